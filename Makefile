@@ -1,0 +1,30 @@
+# The two commands a new user types: `make run` and `make test`. Both install what is missing first.
+JOBS       ?= $(shell nproc)
+TEST_DIR   := build/test
+RUN_DIR    := build/release
+BENCH_DIR  := build/bench
+CMAKE_GEN  := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+EXAMPLE    := examples/Example.pxp
+
+.PHONY: deps run test bench clean
+
+deps:
+	@bash scripts/install-deps
+
+run: deps
+	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_DIR) -j $(JOBS) --target pluvexis
+	$(RUN_DIR)/pluvexis $(EXAMPLE)
+
+test: deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLUVEXIS_SANITIZE=ON -DPLUVEXIS_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLUVEXIS_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build
