@@ -1,6 +1,7 @@
 // Types every part of the model shares: the program-wide exceptions and the dynamic arrays.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 // Growable zero-based arrays with value semantics (copies are independent).
 using TDynamicRealArray = std::vector<double>;
 using TDynamicStringArray = std::vector<std::string>;
+
+// Suppressed pop-up messages: bit i set means message i is not shown again (bit 0 is unused).
+using TSkipMessages = std::bitset<56>;
 
 // An exception that is shown to the user but does not end the program.
 class ENonFatal : public Exception {
