@@ -1,0 +1,39 @@
+// Reading text files and buffers into lines: Windows-1252 bytes with CR LF line ends, with
+// UTF-8 text and lone LF line ends accepted too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An ordered list of lines (Windows-1252 bytes, no line ends).
+using TStringList = std::vector<std::string>;
+
+// Largest file ReadTextLines accepts; every data file of the program is far smaller.
+constexpr std::uintmax_t MaxTextFileBytes = 256u * 1024u * 1024u;
+
+// Reads a whole text file into lines (see SplitTextLines). Raises Exception naming the file when
+// it cannot be opened or read, or when it is larger than MaxTextFileBytes.
+TStringList ReadTextLines(const std::string& fileName);
+
+// Splits a text into lines. UTF-8 (a byte-order mark, or valid UTF-8 holding at least one
+// multi-byte sequence) is converted to Windows-1252 first. Text holding any CR splits at CR LF and
+// at a lone CR, keeping a lone LF inside its line (quoted CSV headings); text without CR splits at
+// LF. A line end after the last line adds no empty line; an empty text gives no lines.
+TStringList SplitTextLines(std::string_view bytes);
+
+// Every line followed by CR LF.
+std::string JoinLinesCRLF(const TStringList& lines);
+
+// True when the text starts with the UTF-8 byte-order mark, or is valid UTF-8 with at least one
+// multi-byte sequence (plain ASCII is not called UTF-8: it reads the same either way).
+bool LooksLikeUtf8(std::string_view bytes);
+
+// UTF-8 to Windows-1252 (a leading byte-order mark is dropped); a character with no
+// Windows-1252 form, or a malformed sequence, becomes "?".
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// Windows-1252 to UTF-8; the five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
+// C1 control characters of the same value, so every byte survives a round trip.
+std::string Cp1252ToUtf8(std::string_view cp1252);
