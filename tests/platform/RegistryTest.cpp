@@ -1,0 +1,304 @@
+// Tests of the settings store: key and value semantics, the file's text form, atomic saving and
+// tolerance of damaged files.
+#include "platform/Registry.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "platform/TempStoreFolder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string ReadFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& fileName, const std::string& text) {
+  std::ofstream out(fileName, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+std::string EveryByte() {
+  std::string text;
+  for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
+  return text;
+}
+
+TEST(Registry, UserStoreLivesInTheConfigFolder) {
+  TempStoreFolder folder;
+  EXPECT_EQ(UserStoreFolder(), folder.Path);
+  EXPECT_EQ(RegistryStoreFile(TRegistryRoot::CurrentUser), folder.Path + "settings.ini");
+}
+
+TEST(Registry, UserStoreFolderFallsBackToXdgThenHome) {
+  TempStoreFolder folder;  // restores PLUVEXIS_CONFIG_DIR afterwards
+  std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("PLUVEXIS_CONFIG_DIR");
+  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(UserStoreFolder(), "/xdg/config/Pluvexis/");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  EXPECT_EQ(UserStoreFolder(), "/home/someone/.config/Pluvexis/");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(UserStoreFolder(), "/home/someone/.config/Pluvexis/");
+  if (!oldXdg.empty()) setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(Registry, KeysAndValuesIgnoreCaseAndKeepTheirOwn) {
+  TempStoreFolder folder;
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  EXPECT_FALSE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  registry.WriteString("PrintDate", "1");
+  registry.WriteString("PRINTDATE", "0");  // same value
+  registry.WriteString("Sounds", "1");
+  EXPECT_EQ(registry.ReadString("printdate"), "0");
+  EXPECT_THAT(registry.GetValueNames(), ElementsAre("PrintDate", "Sounds"));
+  EXPECT_TRUE(registry.KeyExists("\\SOFTWARE\\pluvexis\\settings"));
+  EXPECT_TRUE(registry.KeyExists("\\Software\\Pluvexis"));  // parents are created too
+  ASSERT_TRUE(registry.OpenKey("\\software\\PLUVEXIS", false));
+  EXPECT_THAT(registry.GetKeyNames(), ElementsAre("Settings"));
+  EXPECT_FALSE(registry.ReadValue("Sounds").has_value());
+}
+
+TEST(Registry, RelativePathsStartAtTheCurrentKey) {
+  TempStoreFolder folder;
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis", true));
+  ASSERT_TRUE(registry.OpenKey("Pond\\Items", true));
+  registry.WriteString("Key1", "a");
+  EXPECT_TRUE(registry.KeyExists("\\Software\\Pluvexis\\Pond\\Items"));
+  ASSERT_TRUE(registry.OpenKey("\\\\Software\\\\Pluvexis\\Pond\\Items\\", false));  // doubled and end "\"
+  EXPECT_EQ(registry.ReadString("key1"), "a");
+}
+
+TEST(Registry, DeleteKeyTakesItsSubkeysAndNothingElse) {
+  TempStoreFolder folder;
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Pond\\Items", true));
+  registry.WriteString("a", "1");
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\PondX", true));
+  registry.WriteString("b", "2");
+  EXPECT_TRUE(registry.DeleteKey("\\Software\\Pluvexis\\pond"));
+  EXPECT_FALSE(registry.DeleteKey("\\Software\\Pluvexis\\Pond"));
+  EXPECT_FALSE(registry.KeyExists("\\Software\\Pluvexis\\Pond\\Items"));
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\PondX", false));
+  EXPECT_EQ(registry.ReadString("b"), "2");
+  EXPECT_TRUE(registry.DeleteValue("B"));
+  EXPECT_FALSE(registry.DeleteValue("b"));
+  EXPECT_THAT(registry.GetValueNames(), IsEmpty());
+}
+
+// Names and values with every byte, the separator, line ends, blanks at the ends and escape-like text
+// must come back from the file exactly.
+TEST(Registry, EveryByteRoundTripsThroughTheFile) {
+  TempStoreFolder folder;
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"every byte", EveryByte()},
+      {"a=b", "x=y=z"},
+      {"line ends", "one\r\ntwo\rthree\nfour\n"},
+      {" blanks ", "  both ends  "},
+      {"[looks like a key]", "[Software]"},
+      {";comment", "; not a comment"},
+      {"#hash", "%41%%zz%"},
+      {"", "default value"},
+      {"empty", ""},
+      {"\xC9t\xE9", "caf\xE9"},
+  };
+  {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Odd]Key [x] %20", true));
+    for (const auto& [name, value] : values) registry.WriteString(name, value);
+    registry.Flush();
+  }
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Odd]Key [x] %20", false));
+  ASSERT_EQ(registry.GetValueNames().size(), values.size());
+  for (const auto& [name, value] : values) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(registry.ReadValue(name), value);
+  }
+  EXPECT_TRUE(registry.ValueExists("\xE9T\xC9"));  // Windows-1252 letters fold too
+}
+
+TEST(Registry, FileIsReadableText) {
+  TempStoreFolder folder;
+  {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+    registry.WriteString("ImpPath", "c:\\pluvexis\\pxdata\\");
+    registry.WriteString("Note", "a\r\nb");
+  }  // the destructor flushes
+  std::string text = ReadFile(folder.Path + "settings.ini");
+  EXPECT_NE(text.find("\n[Software\\Pluvexis\\Settings]\nImpPath=c:\\pluvexis\\pxdata\\\nNote=a%0D%0Ab\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("[Software]"), std::string::npos) << "parents without values are implied";
+}
+
+TEST(Registry, DamagedFileKeepsWhatCanBeRead) {
+  TempStoreFolder folder;
+  std::string text =
+      "garbage without separator\n"
+      "orphan=before any key\n"
+      "[Software\\Pluvexis\\Settings]\r\n"
+      "Sounds=0\r\n";
+  text += std::string("\x01\x02\xFF binary\0junk\n", 16);
+  text +=
+      "[broken key line\n"
+      "Lost=value under a broken key\n"
+      "  [Software\\Pluvexis\\Reports]  \n"
+      "  Mine =kept=%zz\n";
+  WriteFile(folder.Path + "settings.ini", text);
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  EXPECT_THAT(registry.GetValueNames(), ElementsAre("Sounds"));
+  EXPECT_EQ(registry.ReadString("Sounds"), "0");
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Reports", false));
+  EXPECT_EQ(registry.ReadString("Mine"), "kept=%zz");
+  EXPECT_FALSE(registry.OpenKey("\\", false) && registry.ValueExists("orphan"));
+}
+
+TEST(Registry, ChangesOfAnotherHandleAreKept) {
+  TempStoreFolder folder;
+  TRegistry first(TRegistryRoot::CurrentUser);
+  TRegistry second(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(first.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  ASSERT_TRUE(second.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  first.WriteString("A", "1");
+  second.WriteString("B", "2");
+  first.Flush();
+  second.Flush();
+  TRegistry reader(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  EXPECT_EQ(reader.ReadString("A"), "1");
+  EXPECT_EQ(reader.ReadString("B"), "2");
+}
+
+TEST(Registry, SuccessfulSaveLeavesNoTemporaryFile) {
+  TempStoreFolder folder;
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  registry.WriteString("A", "1");
+  registry.Flush();
+  registry.WriteString("A", "2");
+  registry.Flush();
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
+}
+
+// A write that fails half way (here: the file size limit) must leave the old file as it was.
+TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
+  TempStoreFolder folder;
+  {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+    registry.WriteString("Company", "Old");
+  }
+  std::string before = ReadFile(folder.Path + "settings.ini");
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  registry.WriteString("Company", std::string(200000, 'x'));
+
+  rlimit oldLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  rlimit smallLimit = oldLimit;
+  smallLimit.rlim_cur = 4096;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
+  bool raised = false;
+  try {
+    registry.Flush();
+  } catch (const Exception& error) {
+    raised = true;
+    EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+  }
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(ReadFile(folder.Path + "settings.ini"), before);
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
+  registry.Flush();  // the change is still pending and is saved once writing works again
+  TRegistry reader(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  EXPECT_EQ(reader.ReadString("Company").size(), 200000u);
+}
+
+TEST(Registry, SaveIntoAFolderThatCannotBeMadeRaises) {
+  TempStoreFolder folder;
+  WriteFile(folder.Path + "plain-file", "x");
+  setenv("PLUVEXIS_CONFIG_DIR", (folder.Path + "plain-file/sub").c_str(), 1);
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  registry.WriteString("A", "1");
+  EXPECT_THROW(registry.Flush(), Exception);
+  EXPECT_EQ(ReadFile(folder.Path + "plain-file"), "x");
+}
+
+// A store file that exists but cannot be read (here a folder in its place) is never overwritten.
+TEST(Registry, UnreadableStoreIsNotOverwritten) {
+  TempStoreFolder folder;
+  std::filesystem::create_directory(folder.Path + "settings.ini");
+  WriteFile(folder.Path + "settings.ini/keep", "x");
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  registry.WriteString("A", "1");
+  EXPECT_THROW(registry.Flush(), Exception);
+  EXPECT_EQ(ReadFile(folder.Path + "settings.ini/keep"), "x");
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
+}
+
+TEST(Registry, MachineStoreIsReadOnly) {
+  TempStoreFolder folder;
+  SetMachineStoreFile(folder.Path + "machine.ini");
+  {
+    TRegistry missing(TRegistryRoot::LocalMachine);
+    EXPECT_FALSE(missing.OpenKey("\\Software\\Pluvexis", false));
+  }
+  WriteFile(folder.Path + "machine.ini", "[Software\\Pluvexis]\nDataDir1=/opt/pluvexis/data\n");
+  TRegistry registry(TRegistryRoot::LocalMachine);
+  EXPECT_TRUE(registry.ReadOnly());
+  EXPECT_FALSE(registry.OpenKey("\\Software\\Other", true));
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis", false));
+  EXPECT_EQ(registry.ReadString("DataDir1"), "/opt/pluvexis/data");
+  EXPECT_THROW(registry.WriteString("DataDir1", "x"), Exception);
+  SetMachineStoreFile("");
+}
+
+TEST(RegistryText, FormatAndParseAgree) {
+  TRegistryKeyMap keys = ParseRegistryText("");
+  ApplyRegistryChange(keys, {TRegistryChange::WriteValue, "A\\B", "n", "v"});
+  ApplyRegistryChange(keys, {TRegistryChange::CreateKey, "A\\Empty", {}, {}});
+  TRegistryKeyMap again = ParseRegistryText(FormatRegistryText(keys));
+  ASSERT_EQ(again.size(), keys.size());
+  for (const auto& [folded, key] : keys) {
+    SCOPED_TRACE(folded);
+    ASSERT_EQ(again.count(folded), 1u);
+    EXPECT_EQ(again[folded].Path, key.Path);
+    EXPECT_EQ(again[folded].Values, key.Values);
+  }
+}
+
+}  // namespace
