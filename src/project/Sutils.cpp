@@ -1,0 +1,408 @@
+// Text, key/value and word helpers of the program's text files. Number conversion lives in
+// NumberText.cpp and data file listing in DataFiles.cpp; all three implement Sutils.h.
+#include "project/Sutils.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string TabsToBlanks(std::string text) {
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return text;
+}
+
+// Cuts text[0, end) off the front and returns it; end may be npos (all of it).
+std::string CutFront(std::string& text, std::size_t end, std::size_t extra = 0) {
+  if (end >= text.size()) {
+    std::string whole = std::move(text);
+    text.clear();
+    return whole;
+  }
+  std::string front = text.substr(0, end);
+  text.erase(0, std::min(text.size(), end + extra));
+  return front;
+}
+
+}  // namespace
+
+std::string TrimLeft(const std::string& text) {
+  auto first = std::find_if_not(text.begin(), text.end(), IsBlank);
+  return std::string(first, text.end());
+}
+
+std::string TrimRight(const std::string& text) {
+  auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlank);
+  return std::string(text.begin(), last.base());
+}
+
+std::string Trim(const std::string& text) { return TrimRight(TrimLeft(text)); }
+
+std::string LowerCase(const std::string& text) {
+  std::string result = text;
+  std::transform(result.begin(), result.end(), result.begin(), ToLowerAscii);
+  return result;
+}
+
+std::string UpperCase(const std::string& text) {
+  std::string result = text;
+  std::transform(result.begin(), result.end(), result.begin(), ToUpperAscii);
+  return result;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return ToLowerAscii(x) == ToLowerAscii(y); });
+}
+
+// ---- Key/value lines ----
+
+void SplitKeyValue(const std::string& line, std::string& lowerKey, std::string& value,
+                   std::string& key) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos) {
+    lowerKey.clear();
+    value.clear();
+    key.clear();
+    return;
+  }
+  key = line.substr(0, equals);
+  lowerKey = LowerCase(key);
+  value = TabsToBlanks(Trim(line.substr(equals + 1)));
+}
+
+std::string ExtractKey(const std::string& line) {
+  const std::size_t equals = line.find('=');
+  return equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+}
+
+int FindKeyValue(const TStringList& lines, const std::string& key, std::string& value,
+                 int startIndex) {
+  value.clear();
+  for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] == '[') return -1;
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos && equals == key.size() &&
+        SameText(line.substr(0, equals), key)) {
+      value = TabsToBlanks(Trim(line.substr(equals + 1)));
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool TakeKeyValue(TStringList& lines, const std::string& key, std::string& value) {
+  const int index = FindKeyValue(lines, key, value, 0);
+  if (index < 0) return false;
+  lines.erase(lines.begin() + index);
+  return true;
+}
+
+bool CheckSectionEnd(TStringList& lines, bool tolerate) {
+  // Lines are dropped in one erase at the end, so a long run of blank lines costs linear time.
+  std::size_t dropped = 0;
+  bool sectionFollows = false;
+  for (; dropped < lines.size(); ++dropped) {
+    const std::string& line = lines[dropped];
+    if (!line.empty() && line[0] == '[') {
+      sectionFollows = true;
+      break;
+    }
+    if (!tolerate && !Trim(line).empty()) {
+      std::string item = line;
+      lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+      throw Exception("Unknown item:\r" + item);
+    }
+  }
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+  return sectionFollows;
+}
+
+void DeleteLines(TStringList& list, int first, int last) {
+  const int count = static_cast<int>(list.size());
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  if (last < first) return;
+  list.erase(list.begin() + first, list.begin() + last + 1);
+}
+
+void UnquoteLines(TStringList& list) {
+  for (std::string& line : list)
+    if (line.size() > 1 && line.front() == '"' && line.back() == '"')
+      line = line.substr(1, line.size() - 2);
+}
+
+// ---- Words and fields ----
+
+std::string TakeWord(std::string& text) {
+  text = Trim(text);
+  return CutFront(text, text.find(' '));
+}
+
+std::string FirstWord(const std::string& text) {
+  std::string copy = text;
+  return TakeWord(copy);
+}
+
+std::string TakeLastWord(std::string& text, bool trimFirst) {
+  if (trimFirst) text = Trim(text);
+  const std::size_t blank = text.rfind(' ');
+  if (blank == std::string::npos) {
+    std::string word = Trim(text);
+    text.clear();
+    return word;
+  }
+  std::string word = text.substr(blank + 1);
+  text.erase(blank);
+  return word;
+}
+
+double TakeNumber(std::string& text) { return StrToFloatLoose(TakeWord(text)); }
+int TakeInteger(std::string& text) { return StrToInt(TakeWord(text)); }
+double TakeFraction(std::string& text) { return StrToFraction(TakeWord(text)); }
+
+std::string TakeCommaField(std::string& text) { return CutFront(text, text.find(','), 1); }
+
+std::string FirstCommaField(const std::string& text) { return text.substr(0, text.find(',')); }
+
+std::string TakeQuoted(std::string& text) {
+  const std::size_t opening = text.find('"');
+  if (opening != std::string::npos) text.erase(0, opening + 1);
+  return CutFront(text, text.find('"'), 1);
+}
+
+std::string TakeCsvField(std::string& text, bool skipLeading) {
+  if (skipLeading) text = TrimLeft(text);
+  if (text.empty()) return {};
+  if (text[0] != '"') return TakeCommaField(text);
+  std::string field = TakeQuoted(text);
+  TakeCommaField(text);
+  return field;
+}
+
+double TakeCsvNumber(std::string& text) { return StrToFloatLoose(TakeCsvField(text, true)); }
+
+double TakeCsvNumberOrZero(std::string& text) {
+  const std::string field = TakeCsvField(text, true);
+  return Trim(field).empty() ? 0.0 : StrToFloatLoose(field);
+}
+
+std::string TakeCurrencyMark(std::string& text) {
+  text = Trim(text);
+  if (text.empty() || text[0] != '$') return {};
+  text.erase(0, 1);
+  return "$";
+}
+
+namespace {
+// Positions of the first "(" and the first ")" after it; false when either is missing.
+bool FindParens(const std::string& text, std::size_t& opening, std::size_t& closing) {
+  opening = text.find('(');
+  if (opening == std::string::npos) return false;
+  closing = text.find(')', opening + 1);
+  return closing != std::string::npos;
+}
+}  // namespace
+
+std::string ExtractParens(const std::string& text) {
+  std::size_t opening = 0, closing = 0;
+  if (!FindParens(text, opening, closing)) return {};
+  return text.substr(opening + 1, closing - opening - 1);
+}
+
+std::string TakeParens(std::string& text) {
+  std::size_t opening = 0, closing = 0;
+  if (!FindParens(text, opening, closing)) return {};
+  std::string inside = text.substr(opening + 1, closing - opening - 1);
+  text.erase(opening, closing - opening + 1);
+  return inside;
+}
+
+void AppendWords(TDynamicStringArray& words, const std::string& text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', pos);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    pos = end;
+  }
+}
+
+std::string TakeSwitches(std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return {};
+  std::string switches = UpperCase(text.substr(slash, 99));
+  text.erase(slash);
+  return switches;
+}
+
+std::size_t ScanParam(const std::string& text, std::size_t pos, std::string& parameter) {
+  constexpr std::size_t MaxParameter = 4096;
+  const std::size_t size = text.size();
+  auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
+  for (;;) {
+    while (pos < size && IsBlank(text[pos])) ++pos;
+    if (at(pos) == '"' && at(pos + 1) == '"')
+      pos += 2;
+    else
+      break;
+  }
+  parameter.clear();
+  auto append = [&](char c) {
+    if (parameter.size() < MaxParameter) parameter += c;
+  };
+  while (pos < size && !IsBlank(text[pos])) {
+    if (text[pos] != '"') {
+      append(text[pos++]);
+      continue;
+    }
+    ++pos;
+    while (pos < size && text[pos] != '"') append(text[pos++]);
+    if (pos < size) ++pos;
+  }
+  return pos;
+}
+
+double TakeYears(std::string& text) {
+  const std::string upper = UpperCase(text);
+  std::size_t word = upper.find("YR");
+  std::size_t wordLength = 2;
+  if (word == std::string::npos) {
+    word = upper.find("YEAR");
+    wordLength = 4;
+  }
+  if (word == std::string::npos) return 0;
+  std::size_t numberEnd = word;
+  if (numberEnd > 0 && (text[numberEnd - 1] == ' ' || text[numberEnd - 1] == '-')) --numberEnd;
+  std::size_t numberStart = numberEnd;
+  while (numberStart > 0 && (IsDigit(text[numberStart - 1]) || text[numberStart - 1] == '.'))
+    --numberStart;
+  const double years = StrToFloatDef(text.substr(numberStart, numberEnd - numberStart), 0);
+  if (years != 0) text.erase(numberStart, word + wordLength - numberStart);
+  return years;
+}
+
+// ---- Small string utilities ----
+
+std::string JoinWithSpace(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + " " + b;
+}
+
+std::string AddTrailingSpace(const std::string& text) { return text.empty() ? text : text + " "; }
+
+std::string RemoveReturns(const std::string& text) {
+  std::string result = text;
+  result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
+  return Trim(result);
+}
+
+std::string CollapseSpaces(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text)
+    if (c != ' ' || result.empty() || result.back() != ' ') result += c;
+  return result;
+}
+
+namespace {
+std::string Blanks(int width, std::size_t length) {
+  return width > static_cast<int>(length) ? std::string(width - length, ' ') : std::string();
+}
+}  // namespace
+
+std::string AlignRight(const std::string& text, int width) {
+  return Blanks(width, text.size()) + text;
+}
+
+std::string AlignLeft(const std::string& text, int width) {
+  return text + Blanks(width, text.size());
+}
+
+std::string AlignCenter(const std::string& text, int width) {
+  const std::string padding = Blanks(width, text.size());
+  const std::size_t before = padding.size() / 2;
+  return padding.substr(0, before) + text + padding.substr(before);
+}
+
+void AddRightAligned(std::string& line, const std::string& text, int width) {
+  line += AlignRight(text, width);
+}
+
+void AddLeftAligned(std::string& line, const std::string& text, int width) {
+  line += AlignLeft(text, width);
+}
+
+void AddCommaItems(TStringList& list, const std::string& text, int maxCount) {
+  std::string joined;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
+      joined += ", ";
+      ++i;
+    } else {
+      joined += text[i];
+    }
+  }
+  int added = 0;
+  std::size_t pos = 0;
+  while (added < maxCount && pos <= joined.size()) {
+    const std::size_t end = std::min(joined.find(", ", pos), joined.size());
+    const std::string piece = Trim(joined.substr(pos, end - pos));
+    if (!piece.empty()) {
+      list.push_back(piece);
+      ++added;
+    }
+    pos = end + 2;
+  }
+}
+
+void AddToCommaList(std::string& listText, const std::string& item) {
+  if (item.empty()) return;
+  if (listText.empty()) {
+    listText = item;
+    return;
+  }
+  std::string rest = listText;
+  while (!rest.empty())
+    if (Trim(TakeCommaField(rest)) == item) return;
+  listText += ", " + item;
+}
+
+bool AddOrSetObject(TObjectStringList& lines, const std::string& text, int64_t object) {
+  auto found = std::find_if(lines.rbegin(), lines.rend(),
+                            [&](const TObjectString& line) { return line.Text == text; });
+  if (found == lines.rend()) {
+    lines.push_back({text, object});
+    return true;
+  }
+  if (object != 0) found->Object = object;
+  return false;
+}
+
+void AppendString(TDynamicStringArray& array, const std::string& text) { array.push_back(text); }
+
+void AppendStrings(TDynamicStringArray& array, const TDynamicStringArray& other) {
+  array.insert(array.end(), other.begin(), other.end());
+}
+
+int IndexOfString(const std::string& text, const TDynamicStringArray& array) {
+  auto found = std::find(array.begin(), array.end(), text);
+  return found == array.end() ? -1 : static_cast<int>(found - array.begin());
+}
+
+bool IsBlankCsvLine(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ',' || IsBlank(c); });
+}
+
+int LastCharPos(char character, const std::string& text) {
+  const std::size_t pos = text.rfind(character);
+  return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+}
