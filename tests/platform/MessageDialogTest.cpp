@@ -1,0 +1,115 @@
+// The message-dialog hook: button results, unattended answers and the two headless dialogs.
+#include "platform/MessageDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TMessageDialogRequest Request(TMsgDlgType kind, TMsgDlgButtons buttons, int suppressBit = 0,
+                              int suppressedResult = mrNone) {
+  TMessageDialogRequest request;
+  request.Caption = "Pluvexis Error";
+  request.Text = "Something failed";
+  request.Kind = kind;
+  request.Buttons = buttons;
+  request.SuppressBit = suppressBit;
+  request.SuppressedResult = suppressedResult;
+  return request;
+}
+
+TEST(MessageDialogTest, ButtonResultsFollowTheButtonBits) {
+  const int expected[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+  for (int i = 0; i < MsgDlgButtonCount; ++i) EXPECT_EQ(ButtonResult(i), expected[i]) << "button " << i;
+  EXPECT_EQ(ButtonResult(-1), mrNone);
+  EXPECT_EQ(ButtonResult(MsgDlgButtonCount), mrNone);
+}
+
+TEST(MessageDialogTest, DefaultAndCancelButtons) {
+  struct Case {
+    const char* name;
+    TMsgDlgButtons buttons;
+    int defaultResult;
+    int cancelResult;
+  };
+  const Case cases[] = {
+      {"OK and Cancel", mbOK | mbCancel, mrOk, mrCancel},
+      {"Yes, No and Cancel", mbYes | mbNo | mbCancel, mrYes, mrCancel},
+      {"Yes and No", mbYes | mbNo, mrYes, mrNo},
+      {"Abort, Retry and Ignore", mbAbort | mbRetry | mbIgnore, mrRetry, mrNone},
+      {"Copy is never the default", mbYesToAll | mbAbort | mbHelp, mrAbort, mrNone},
+      {"only Help", mbHelp, mrNone, mrNone},
+      {"OK with Copy", mbOK | mbYesToAll, mrOk, mrOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DefaultResult(c.buttons), c.defaultResult);
+    EXPECT_EQ(CancelResult(c.buttons), c.cancelResult);
+  }
+}
+
+TEST(MessageDialogTest, UnattendedAnswerTakesTheSuppressedResultOfASuppressibleMessage) {
+  EXPECT_EQ(UnattendedAnswer(Request(mtConfirmation, mbYes | mbNo, 22, mrNo)).Result, mrNo);
+  // Without a suppress bit the caller's result means nothing: the default button answers.
+  EXPECT_EQ(UnattendedAnswer(Request(mtConfirmation, mbYes | mbNo, 0, mrNo)).Result, mrYes);
+  // Copy would bring the dialog straight back.
+  EXPECT_EQ(UnattendedAnswer(Request(mtError, mbOK | mbYesToAll, 5, mrYesToAll)).Result, mrOk);
+  EXPECT_FALSE(UnattendedAnswer(Request(mtError, mbOK)).CheckBoxChecked);
+}
+
+TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
+  TNonInteractiveMessageDialog dialog;
+  TMessageDialogRequest request = Request(mtError, mbOK | mbCancel);
+  // Degree sign (Latin-1 range), euro sign and right double quote (the 0x80..0x9F range).
+  request.Text = "Error 447:  Level 5\xB0 \x80\x94\r\nnext\rline\r\r\r";
+  testing::internal::CaptureStderr();
+  const TMessageDialogAnswer answer = dialog.Show(request);
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, "Pluvexis Error: Error 447:  Level 5\xC2\xB0 \xE2\x82\xAC\xE2\x80\x9D\nnext\nline\n");
+  EXPECT_EQ(answer.Result, mrOk);
+  EXPECT_EQ(dialog.ErrorCount(), 1);
+
+  testing::internal::CaptureStderr();
+  dialog.Show(Request(mtWarning, mbOK));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dialog.ErrorCount(), 1) << "a warning is no error";
+  dialog.ResetErrorCount();
+  EXPECT_EQ(dialog.ErrorCount(), 0);
+}
+
+TEST(MessageDialogTest, ScriptedDialogAnswersInOrderAndRecords) {
+  TScriptedMessageDialog dialog;
+  dialog.Answer(mrNo, true);
+  dialog.Answer(mrCancel);
+  EXPECT_EQ(dialog.Show(Request(mtConfirmation, mbYes | mbNo)).Result, mrNo);
+  const TMessageDialogAnswer second = dialog.Show(Request(mtError, mbOK | mbCancel));
+  EXPECT_EQ(second.Result, mrCancel);
+  EXPECT_FALSE(second.CheckBoxChecked);
+  EXPECT_EQ(dialog.UnansweredCount, 0);
+  // Out of answers: the default button, counted.
+  EXPECT_EQ(dialog.Show(Request(mtError, mbOK | mbCancel)).Result, mrOk);
+  EXPECT_EQ(dialog.UnansweredCount, 1);
+  ASSERT_EQ(dialog.Requests.size(), 3u);
+  EXPECT_EQ(dialog.Requests[0].Kind, mtConfirmation);
+}
+
+TEST(MessageDialogTest, HookInstallerFallsBackToTheNonInteractiveDialog) {
+  EXPECT_EQ(&MessageDialogHook(), &DefaultMessageDialog());
+  TScriptedMessageDialog scripted;
+  {
+    TMessageDialogHookScope scope(scripted);
+    EXPECT_EQ(&MessageDialogHook(), &scripted);
+    TScriptedMessageDialog inner;
+    {
+      TMessageDialogHookScope innerScope(inner);
+      EXPECT_EQ(&MessageDialogHook(), &inner);
+    }
+    EXPECT_EQ(&MessageDialogHook(), &scripted);
+  }
+  EXPECT_EQ(&MessageDialogHook(), &DefaultMessageDialog());
+  SetMessageDialogHook(&scripted);
+  EXPECT_EQ(&MessageDialogHook(), &scripted);
+  SetMessageDialogHook(nullptr);
+  EXPECT_EQ(&MessageDialogHook(), &DefaultMessageDialog());
+}
+
+}  // namespace
