@@ -1,0 +1,508 @@
+// Hydrographs: series operations, cached statistics and the "[hydrograph]" text form.
+#include "project/Hydro.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "project/Sutils.h"
+#include "project/Utils.h"
+
+namespace {
+
+// An interpolation position this close to a whole ordinate index is taken as that index, so a
+// time computed as T0 + i x Dt finds ordinate i despite rounding.
+constexpr double PositionSnap = 1e-9;
+
+// Longest value line of the text form, and most values on one line.
+constexpr size_t MaxValueLineLength = 80;
+constexpr int MaxValuesPerLine = 999;
+
+THydroStat InvalidStat() { return THydroStat{0, 0, 0, 0, false}; }
+
+THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
+  THydroStat peak;
+  if (v.empty()) return peak;
+  peak.Value = -1.7e308;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] > peak.Value) {  // strictly greater: the first of equal maxima wins
+      peak.Value = v[i];
+      peak.Index = static_cast<int32_t>(i);
+    }
+  }
+  peak.Position = peak.Index;
+  peak.Time = t0 + peak.Index * dt;
+  return peak;
+}
+
+// Refines a peak by the parabola through it and its two neighbours, unless the peak sits at the
+// edge or is lopsided (a steep side against a nearly flat one, where the fit would overshoot).
+THydroStat ComputeSmoothPeak(const TDynamicRealArray& v, THydroStat peak, double t0, double dt) {
+  const int32_t p = peak.Index;
+  const int32_t count = static_cast<int32_t>(v.size());
+  if (p < 2 || p > count - 3) return peak;
+  const double d1 = v[p] - v[p - 2];
+  const double d2 = v[p] - v[p + 2];
+  if (0.05 * std::max(d1, d2) > std::min(d1, d2)) return peak;
+  const double curvature = v[p - 1] - 2 * v[p] + v[p + 1];
+  if (curvature == 0 || !std::isfinite(curvature)) return peak;
+  // Vertex offset in steps from the peak ordinate; equal spacing makes it independent of Dt.
+  const double offset = (v[p - 1] - v[p + 1]) / (2 * curvature);
+  if (!std::isfinite(offset)) return peak;
+  peak.Value = v[p] - (v[p - 1] - v[p + 1]) * offset / 4;
+  peak.Position = p + offset;
+  peak.Time = t0 + peak.Position * dt;
+  const double index = std::floor(peak.Position);
+  if (index >= 0 && index < count) peak.Index = static_cast<int32_t>(index);
+  return peak;
+}
+
+// Counts rises above the threshold left by the previous fall that are followed by a fall below
+// the threshold left by that rise; the hysteresis keeps numerical ripple from counting.
+int32_t CountOscillations(const TDynamicRealArray& v, double smoothPeak) {
+  const double h = smoothPeak / 200;
+  bool rising = false;
+  double upper = 0;
+  double lower = 0;
+  int32_t count = 0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const double c = v[i];
+    const double q = v[i - 1];
+    if (c > q) {
+      if (c > upper) rising = true;
+      lower = std::min(c - h, c / 1.01);
+    } else if (c < q) {
+      if (rising && c < lower) {
+        ++count;
+        rising = false;
+      }
+      upper = std::max(c + h, c * 1.01);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Areas
+
+THydroArea MakeHydroArea(double impFraction, double total) {
+  if (total < 0) return THydroArea{-1, 0, 0};
+  return THydroArea{total, total * (1 - impFraction), total * impFraction};
+}
+
+THydroArea ScaleHydroArea(const THydroArea& area, double k) {
+  if (area.IsUnknown()) return THydroArea{-1, 0, 0};
+  return THydroArea{area.Total * k, area.Pervious * k, area.Impervious * k};
+}
+
+bool SameHydroArea(const THydroArea& a, const THydroArea& b) {
+  return a.Total == b.Total && a.Pervious == b.Pervious && a.Impervious == b.Impervious;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and basic access
+
+THydro::THydro(std::string name) : THydro(std::move(name), "Flow", "") {}
+
+THydro::THydro(std::string name, std::string quantity, std::string keyPrefix)
+    : Name(std::move(name)), FQuantity(std::move(quantity)), FKeyPrefix(std::move(keyPrefix)) {}
+
+std::unique_ptr<THydro> THydro::CreateSameKind(const std::string& name) const {
+  return std::make_unique<THydro>(name);
+}
+
+void THydro::Invalidate() {
+  FPeak = FSmoothPeak = FVolume = FOscillations = FCentroid = FSum = InvalidStat();
+  FIsCompleteValid = false;
+}
+
+void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
+  if (i < 0 || i > last)
+    throw InternalError(std::string(operation) + " index " + std::to_string(i) +
+                        " outside 0.." + std::to_string(last) + " of " + Name);
+}
+
+void THydro::SetLength(int32_t n) {
+  if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
+  FValues.assign(static_cast<size_t>(n), 0.0);
+  Invalidate();
+}
+
+void THydro::Resize(int32_t n) {
+  if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
+  if (n == Count()) return;
+  FValues.resize(static_cast<size_t>(n), 0.0);
+  Invalidate();
+}
+
+double THydro::GetValue(int32_t i) const {
+  if (i < 0 || i >= Count()) return 0;
+  return FValues[static_cast<size_t>(i)];
+}
+
+void THydro::SetValue(int32_t i, double v) {
+  if (i >= Count()) FValues.resize(static_cast<size_t>(std::max(i + 1, DefaultLength)), 0.0);
+  if (i >= 0) FValues[static_cast<size_t>(i)] = v;
+}
+
+void THydro::Insert(int32_t i, double v) {
+  CheckIndex(i, Count(), "Insert");
+  FValues.insert(FValues.begin() + i, v);
+  if (i == 0) FT0 -= FDt;
+  Invalidate();
+}
+
+void THydro::SetT0(double t0) {
+  if (t0 == FT0) return;
+  FT0 = t0;
+  Invalidate();
+}
+
+void THydro::SetDt(double dt) {
+  if (dt == FDt) return;
+  FDt = dt;
+  Invalidate();
+}
+
+void THydro::SetArea(const THydroArea& area) {
+  const THydroArea stored = area.IsUnknown() ? THydroArea{-1, 0, 0} : area;
+  if (SameHydroArea(stored, FArea)) return;
+  FArea = stored;
+  Invalidate();
+}
+
+void THydro::SetEventName(const std::string& eventName) {
+  if (eventName == FEventName) return;
+  FEventName = eventName;
+  Invalidate();
+}
+
+void THydro::AddArea(const THydroArea& area) {
+  if (!FArea.IsUnknown()) {
+    if (area.IsUnknown()) {
+      FArea = THydroArea{-1, 0, 0};
+    } else {
+      FArea.Total += area.Total;
+      FArea.Pervious += area.Pervious;
+      FArea.Impervious += area.Impervious;
+    }
+  }
+  Invalidate();
+}
+
+THydroArea THydro::AreaFractions() const {
+  if (FArea.Total <= 0) return THydroArea{0, 0, 0};
+  return THydroArea{1, FArea.Pervious / FArea.Total, FArea.Impervious / FArea.Total};
+}
+
+double THydro::GetDepth() const {
+  if (FArea.Total <= 0) return 0;
+  return GetVolume().Value / FArea.Total;
+}
+
+double THydro::VolumeUpTo(int32_t n) const {
+  if (n < 0) return 0;
+  const int32_t last = std::min(n, Count() - 1);
+  double sum = 0;
+  for (int32_t i = 0; i <= last; ++i) sum += FValues[static_cast<size_t>(i)];
+  return FDt * sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Series operations
+
+double THydro::ValueAt(double t) const {
+  const int32_t count = Count();
+  if (count == 0) return 0;
+  if (FDt == 0) return count == 1 && t >= FT0 ? FValues[0] : 0;
+  double x = (t - FT0) / FDt;
+  if (!std::isfinite(x)) return 0;
+  if (std::fabs(x - std::round(x)) < PositionSnap) x = std::round(x);
+  const double base = std::floor(x);
+  if (base < 0 || base >= count) return 0;
+  const auto b = static_cast<size_t>(base);
+  const double fraction = x - base;
+  if (fraction == 0) return FValues[b];
+  if (base >= count - 1) return 0;
+  return FValues[b] + fraction * (FValues[b + 1] - FValues[b]);
+}
+
+void THydro::FillDefaultLength() {
+  if (FValues.empty() && DefaultLength > 0) FValues.assign(static_cast<size_t>(DefaultLength), 0.0);
+}
+
+void THydro::AddHydro(const THydro& other, int32_t index) {
+  if (other.Count() == 0) return;
+  Invalidate();
+  FillDefaultLength();
+  if (FValues.empty()) throw InternalError("Base hydrograph has zero length");
+  if (index >= 0) CheckIndex(index, Count() - 1, "AddHydro");
+  const bool sameBase = FT0 == other.FT0 && FDt == other.FDt && Count() == other.Count();
+  auto otherValue = [&](int32_t i) { return sameBase ? other.GetValue(i) : other.ValueAt(TimeAt(i)); };
+  if (index >= 0) {
+    FValues[static_cast<size_t>(index)] += otherValue(index);
+    return;
+  }
+  for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += otherValue(i);
+}
+
+void THydro::AddConstant(int32_t index, double c) {
+  if (c == 0) return;
+  FillDefaultLength();
+  auto add = [&](double& v) { v = std::max(0.0, v + c); };
+  if (index < 0) {
+    for (double& v : FValues) add(v);
+  } else if (index < Count()) {
+    add(FValues[static_cast<size_t>(index)]);
+  }
+  Invalidate();
+}
+
+void THydro::ShiftLater(double s) {
+  if (s < 0 || FValues.empty()) return;
+  Invalidate();
+  // Descending, so each interpolation reads only ordinates not yet replaced.
+  for (int32_t i = Count() - 1; i >= 0; --i) FValues[static_cast<size_t>(i)] = ValueAt(TimeAt(i) - s);
+}
+
+void THydro::Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0) {
+  const size_t m = std::min(times.size(), FValues.size());
+  const TDynamicRealArray old = FValues;
+  FT0 = newT0;
+  FDt = newDt;
+  FValues.assign(static_cast<size_t>(std::max(count, 0)), 0.0);
+  size_t k = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const double t = TimeAt(j);
+    while (k < m && times[k] <= t) ++k;
+    if (k > 0 && k < m) {
+      const double fraction = (t - times[k - 1]) / (times[k] - times[k - 1]);
+      FValues[static_cast<size_t>(j)] = old[k - 1] + fraction * (old[k] - old[k - 1]);
+    }
+  }
+  Invalidate();
+}
+
+void THydro::CopyFrom(const THydro& other, bool full) {
+  if (&other == this) return;
+  DefaultLength = other.DefaultLength;
+  FEventName = other.FEventName;
+  FT0 = other.FT0;
+  FDt = other.FDt;
+  if (full) {
+    ImportTag = other.ImportTag;
+    FArea = other.FArea;
+    FValues = other.FValues;
+    Invalidate();
+  } else {
+    SetLength(other.Count());
+  }
+}
+
+bool THydro::AssignIfChanged(const THydro& other) {
+  if (&other == this) return false;
+  const bool changed = FValues != other.FValues || FEventName != other.FEventName ||
+                       FT0 != other.FT0 || FDt != other.FDt || !SameHydroArea(FArea, other.FArea);
+  FValues = other.FValues;
+  DefaultLength = other.DefaultLength;
+  FEventName = other.FEventName;
+  FT0 = other.FT0;
+  FDt = other.FDt;
+  FArea = other.FArea;
+  ImportTag = other.ImportTag;
+  if (changed) Invalidate();
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statistics
+
+THydroStat THydro::GetPeak() const {
+  if (!FPeak.Valid) FPeak = ComputePeak(FValues, FT0, FDt);
+  return FPeak;
+}
+
+THydroStat THydro::GetSmoothPeak() const {
+  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(FValues, GetPeak(), FT0, FDt);
+  return FSmoothPeak;
+}
+
+THydroStat THydro::GetSum() const {
+  if (!FSum.Valid) {
+    FSum = THydroStat{};
+    for (double v : FValues) FSum.Value += v;
+  }
+  return FSum;
+}
+
+THydroStat THydro::GetVolume() const {
+  if (!FVolume.Valid) {
+    FVolume = THydroStat{};
+    FVolume.Value = GetSum().Value * FDt;
+  }
+  return FVolume;
+}
+
+THydroStat THydro::GetCentroidTime() const {
+  if (!FCentroid.Valid) {
+    FCentroid = THydroStat{};
+    double moment = 0;
+    for (size_t i = 0; i < FValues.size(); ++i) moment += static_cast<double>(i) * FValues[i];
+    if (moment > 0 && GetVolume().Value > 0) {
+      FCentroid.Value = FT0 + FDt * moment / GetSum().Value;
+      FCentroid.Time = FCentroid.Value;
+    }
+  }
+  return FCentroid;
+}
+
+THydroStat THydro::GetOscillations() const {
+  if (!FOscillations.Valid) {
+    FOscillations = THydroStat{};
+    FOscillations.Value = CountOscillations(FValues, GetSmoothPeak().Value);
+  }
+  return FOscillations;
+}
+
+bool THydro::IsComplete() const {
+  if (!FIsCompleteValid) {
+    const double threshold = GetPeak().Value / 10000;
+    const int32_t count = Count();
+    bool complete = true;
+    for (int32_t i = std::max(count - 3, 0); i < count; ++i)
+      if (FValues[static_cast<size_t>(i)] > threshold) complete = false;
+    // A hydrograph that starts after time zero must also begin low: flow before T0 is lost.
+    if (FT0 > 0)
+      for (int32_t i = 0; i <= std::min(2, count - 1); ++i)
+        if (FValues[static_cast<size_t>(i)] > threshold) complete = false;
+    FIsComplete = complete;
+    FIsCompleteValid = true;
+  }
+  return FIsComplete;
+}
+
+std::string THydro::CompletenessMark() const { return IsComplete() ? "=" : ">"; }
+
+// ---------------------------------------------------------------------------------------------
+// Text form
+
+void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::string& eventName,
+                            double areaFactor, double valueFactor) const {
+  if (withHeader) {
+    lines.emplace_back();
+    lines.emplace_back("[hydrograph]");
+  }
+  if (!Name.empty()) lines.push_back(Trim(FKeyPrefix + "Name=" + Name));
+  if (!eventName.empty()) lines.push_back(Trim(FKeyPrefix + "Event=" + eventName));
+  if (FArea.Total > 0) lines.push_back(FKeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
+  const double impFraction = AreaFractions().Impervious;
+  if (impFraction > 0) lines.push_back(FKeyPrefix + "ImpFrac=" + FloatToStrG(impFraction));
+  if (FT0 > 0) lines.push_back(FKeyPrefix + "t0=" + FloatToStrG(FT0));
+  if (FDt > 0) lines.push_back(FKeyPrefix + "dt=" + FloatToStrG(FDt));
+
+  const std::string lineStart = FQuantity + "=";
+  std::string line = lineStart;
+  int valuesOnLine = 0;
+  for (double v : FValues) {
+    const std::string item = " " + FloatToStrG(valueFactor * v);
+    if (valuesOnLine > 0 &&
+        (line.size() + item.size() > MaxValueLineLength || valuesOnLine >= MaxValuesPerLine)) {
+      lines.push_back(line);
+      line = lineStart;
+      valuesOnLine = 0;
+    }
+    line += item;
+    ++valuesOnLine;
+  }
+  if (valuesOnLine > 0) lines.push_back(line);
+}
+
+void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double valueFactor) {
+  std::string value;
+  const std::string prefix = LowerCase(FKeyPrefix);
+  if (TakeKeyValue(lines, prefix + "name", value)) Name = value;
+  if (TakeKeyValue(lines, prefix + "event", value)) FEventName = value;
+  double impFraction = 0;
+  if (TakeKeyValue(lines, prefix + "impfrac", value)) impFraction = TakeFraction(value);
+  if (TakeKeyValue(lines, prefix + "area", value))
+    FArea = MakeHydroArea(impFraction, TakeFraction(value) / areaFactor);
+  if (TakeKeyValue(lines, prefix + "t0", value)) FT0 = TakeFraction(value);
+  if (TakeKeyValue(lines, prefix + "dt", value)) FDt = TakeFraction(value);
+  Invalidate();
+  while (TakeKeyValue(lines, FQuantity, value)) {
+    std::replace(value.begin(), value.end(), ',', ' ');
+    while (!Trim(value).empty()) FValues.push_back(TakeNumber(value) / valueFactor);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TElevTable::TElevTable(std::string name) : THydro(std::move(name), "Elev", "Elev") {}
+
+std::unique_ptr<THydro> TElevTable::CreateSameKind(const std::string& name) const {
+  return std::make_unique<TElevTable>(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void THydros::Add(std::unique_ptr<THydro> hydro) {
+  if (!hydro) throw InternalError("No hydrograph to add");
+  FItems.push_back(std::move(hydro));
+}
+
+THydro& THydros::GetItem(int32_t i) {
+  return const_cast<THydro&>(static_cast<const THydros&>(*this).GetItem(i));
+}
+
+const THydro& THydros::GetItem(int32_t i) const {
+  if (i < 0 || i >= Count())
+    throw InternalError("Hydrograph index " + std::to_string(i) + " outside the list of " +
+                        std::to_string(Count()));
+  return *FItems[static_cast<size_t>(i)];
+}
+
+void THydros::Assign(const THydros& other) {
+  if (&other == this) return;
+  Clear();
+  for (const auto& item : other.FItems) {
+    auto copy = item->CreateSameKind(item->Name);
+    copy->CopyFrom(*item, true);
+    FItems.push_back(std::move(copy));
+  }
+}
+
+bool THydros::AssignIfChanged(const THydros& other) {
+  if (&other == this) return false;
+  if (Count() != other.Count()) {
+    Assign(other);
+    return true;
+  }
+  bool changed = false;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->Name != other.FItems[i]->Name) {
+      FItems[i]->Name = other.FItems[i]->Name;
+      changed = true;
+    }
+    if (FItems[i]->AssignIfChanged(*other.FItems[i])) changed = true;
+  }
+  return changed;
+}
+
+THydro* THydros::Find(const std::string& eventName, bool firstUnnamed) const {
+  const std::string wanted = LowerCase(eventName);
+  for (const auto& item : FItems)
+    if (LowerCase(item->EventName()) == wanted) return item.get();
+  if (firstUnnamed)
+    for (const auto& item : FItems)
+      if (item->EventName().empty()) return item.get();
+  return nullptr;
+}
+
+void THydros::WriteToStrings(TStringList& lines, bool alwaysHeader, double areaFactor,
+                             double valueFactor) const {
+  for (const auto& item : FItems) {
+    if (Count() > 1 || alwaysHeader) lines.push_back("[" + UpperCase(item->Quantity()) + "]");
+    item->WriteToStrings(lines, false, item->EventName(), areaFactor, valueFactor);
+  }
+}

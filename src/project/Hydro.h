@@ -1,0 +1,189 @@
+// Hydrographs: equal-interval time series of flow, elevation or storage with their contributing
+// area, cached summary statistics and the "[hydrograph]" text form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/PXTypes.h"
+#include "project/TextLines.h"
+
+// Contributing area of a hydrograph, in calculation area units. A negative total means an unknown
+// area and is kept as (-1, 0, 0); (0, 0, 0) means no area.
+struct THydroArea {
+  double Total = 0;
+  double Pervious = 0;
+  double Impervious = 0;
+
+  bool IsUnknown() const { return Total < 0; }
+};
+
+// (A, A x (1 - f), A x f) for impervious fraction f and total A; a negative total gives the
+// unknown area.
+THydroArea MakeHydroArea(double impFraction, double total);
+// Each part times k; an unknown area stays unknown.
+THydroArea ScaleHydroArea(const THydroArea& area, double k);
+bool SameHydroArea(const THydroArea& a, const THydroArea& b);
+
+// One cached statistic. Index and Position locate a peak among the ordinates, Time is in seconds.
+// The empty statistic is all zero with Valid set.
+struct THydroStat {
+  double Value = 0;
+  int32_t Index = 0;
+  double Position = 0;
+  double Time = 0;
+  bool Valid = true;
+};
+
+// A time series on a uniform time base: ordinate i stands at T0 + i x Dt seconds.
+class THydro {
+public:
+  explicit THydro(std::string name);
+  virtual ~THydro() = default;
+  THydro(const THydro&) = default;
+  THydro& operator=(const THydro&) = default;
+
+  // A new, empty hydrograph of the same class (an elevation table stays an elevation table).
+  virtual std::unique_ptr<THydro> CreateSameKind(const std::string& name) const;
+
+  // --- Basic access ---
+  void Invalidate();  // forget every cached statistic
+  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+  const TDynamicRealArray& Values() const { return FValues; }
+  void SetLength(int32_t n);  // n ordinates, all 0; n < 0 is an internal error
+  void Resize(int32_t n);     // keeps the first ordinates, new ones 0
+  double GetValue(int32_t i) const;  // 0 outside 0..Count-1
+  // Grows to max(i + 1, DefaultLength) when i >= Count; stores only for i >= 0. Does not clear the
+  // statistics: writers that fill a run step by step read them only after the run.
+  void SetValue(int32_t i, double v);
+  // Inserts at i (0..Count); at 0 the start moves one step earlier. Other i: internal error.
+  void Insert(int32_t i, double v);
+
+  double T0() const { return FT0; }  // seconds
+  double Dt() const { return FDt; }  // seconds
+  const THydroArea& Area() const { return FArea; }
+  const std::string& EventName() const { return FEventName; }
+  void SetT0(double t0);
+  void SetDt(double dt);
+  void SetArea(const THydroArea& area);
+  void SetEventName(const std::string& eventName);
+  // Adds the parts of another area; unknown on either side makes the sum unknown (an unknown
+  // area here stays as it is).
+  void AddArea(const THydroArea& area);
+
+  double TimeAt(int32_t i) const { return FT0 + i * FDt; }
+  double TimeAtPosition(double x) const { return FT0 + x * FDt; }
+  // (1, pervious / total, impervious / total), or (0, 0, 0) without a positive total.
+  THydroArea AreaFractions() const;
+  double GetDepth() const;  // volume / total area, 0 without a positive total
+  double VolumeUpTo(int32_t n) const;  // Dt x sum of ordinates 0..min(n, Count - 1); 0 for n < 0
+
+  // --- Series operations ---
+  // Linear interpolation at time t (seconds); 0 before the first and after the last ordinate.
+  double ValueAt(double t) const;
+  // Adds another hydrograph to every ordinate (index < 0) or to the one ordinate at index. Raises
+  // the internal error "Base hydrograph has zero length" when this one has no ordinates and no
+  // default length; an index outside the ordinates is an internal error.
+  void AddHydro(const THydro& other, int32_t index);
+  // Adds c to every ordinate (index < 0) or to one, clamping the results at 0 from below.
+  void AddConstant(int32_t index, double c);
+  // Delays the series by s seconds, keeping its length; nothing for s < 0.
+  void ShiftLater(double s);
+  // Takes the ordinates as values at the ascending times and resamples them onto count ordinates
+  // from newT0 every newDt seconds; 0 before the first time and from the last time on.
+  void Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0);
+  // Copies the time base and event name; with full also the area, import tag and ordinates,
+  // otherwise as many ordinates as the other has, all 0.
+  void CopyFrom(const THydro& other, bool full);
+  // Makes this equal to other; true when anything that matters differed.
+  bool AssignIfChanged(const THydro& other);
+
+  // --- Statistics, each cached until the next invalidating change ---
+  THydroStat GetPeak() const;        // first of equal maxima
+  THydroStat GetSmoothPeak() const;  // vertex of the parabola through the peak and neighbours
+  THydroStat GetSum() const;
+  THydroStat GetVolume() const;        // sum x Dt
+  THydroStat GetCentroidTime() const;  // seconds; the empty statistic when there is no volume
+  THydroStat GetOscillations() const;  // count of rises and falls beyond the hysteresis
+  bool IsComplete() const;
+  std::string CompletenessMark() const;  // "=" when complete, ">" otherwise
+
+  // --- Text form ---
+  // Appends the text form; values are written times valueFactor and the area times areaFactor.
+  void WriteToStrings(TStringList& lines, bool withHeader, const std::string& eventName,
+                      double areaFactor, double valueFactor) const;
+  // Takes this hydrograph's keys out of the lines (current section only) and appends the values
+  // found, each divided by valueFactor; the area is divided by areaFactor. A bad number raises the
+  // number error; values read before it stay.
+  void ReadFromStrings(TStringList& lines, double areaFactor, double valueFactor);
+
+  std::string Name;           // display name, e.g. "Primary Outflow"
+  int32_t DefaultLength = 0;  // length an empty hydrograph takes when a value is added
+  int32_t ImportTag = 0;      // scratch tag of importers; never written to files
+
+  const std::string& Quantity() const { return FQuantity; }    // key of the value lines
+  const std::string& KeyPrefix() const { return FKeyPrefix; }  // put before every other key
+
+protected:
+  THydro(std::string name, std::string quantity, std::string keyPrefix);
+
+private:
+  void CheckIndex(int32_t i, int32_t last, const char* operation) const;
+  void FillDefaultLength();
+
+  double FT0 = 0;
+  double FDt = 0;
+  THydroArea FArea;
+  TDynamicRealArray FValues;
+  std::string FEventName;
+  std::string FQuantity;
+  std::string FKeyPrefix;
+
+  // Cached statistics; Valid false means not yet computed.
+  mutable THydroStat FPeak{0, 0, 0, 0, false};
+  mutable THydroStat FSmoothPeak{0, 0, 0, 0, false};
+  mutable THydroStat FVolume{0, 0, 0, 0, false};
+  mutable THydroStat FOscillations{0, 0, 0, 0, false};
+  mutable THydroStat FCentroid{0, 0, 0, 0, false};
+  mutable THydroStat FSum{0, 0, 0, 0, false};
+  mutable bool FIsComplete = false;
+  mutable bool FIsCompleteValid = false;
+};
+
+// A series of elevations: the same as a hydrograph, with "Elev" as its value key and key prefix.
+class TElevTable : public THydro {
+public:
+  explicit TElevTable(std::string name);
+  std::unique_ptr<THydro> CreateSameKind(const std::string& name) const override;
+};
+
+// An owning list of hydrographs.
+class THydros {
+public:
+  THydros() = default;
+  THydros(const THydros&) = delete;
+  THydros& operator=(const THydros&) = delete;
+
+  void Add(std::unique_ptr<THydro> hydro);
+  void Clear() { FItems.clear(); }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  THydro& GetItem(int32_t i);  // an index outside the list is an internal error
+  const THydro& GetItem(int32_t i) const;
+
+  // Deep copy; each copy keeps its class.
+  void Assign(const THydros& other);
+  // True when anything changed (a different count reassigns the whole list).
+  bool AssignIfChanged(const THydros& other);
+  // First hydrograph of that event (any case); with firstUnnamed, otherwise the first without an
+  // event name; else none.
+  THydro* Find(const std::string& eventName, bool firstUnnamed) const;
+  // Each hydrograph's text form, after a "[FLOW]" or "[ELEV]" line when there are several or
+  // alwaysHeader is set.
+  void WriteToStrings(TStringList& lines, bool alwaysHeader, double areaFactor,
+                      double valueFactor) const;
+
+private:
+  std::vector<std::unique_ptr<THydro>> FItems;
+};

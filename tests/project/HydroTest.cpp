@@ -1,0 +1,444 @@
+// Tests of hydrographs: access, series operations, statistics and the text form.
+#include "project/Hydro.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "CommaLocale.h"
+
+namespace {
+
+THydro MakeHydro(const TDynamicRealArray& values, double t0 = 0, double dt = 60) {
+  THydro hydro("Test");
+  hydro.SetT0(t0);
+  hydro.SetDt(dt);
+  hydro.SetLength(static_cast<int32_t>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) hydro.SetValue(static_cast<int32_t>(i), values[i]);
+  return hydro;
+}
+
+// Vertex of the parabola y = a x^2 + b x + c through three points, solved directly, as an
+// independent check of the smoothed peak.
+void ParabolaVertex(double x0, double y0, double x1, double y1, double x2, double y2, double& x,
+                    double& y) {
+  const double denominator = (x0 - x1) * (x0 - x2) * (x1 - x2);
+  const double a = (x2 * (y1 - y0) + x1 * (y0 - y2) + x0 * (y2 - y1)) / denominator;
+  const double b = (x2 * x2 * (y0 - y1) + x1 * x1 * (y2 - y0) + x0 * x0 * (y1 - y2)) / denominator;
+  const double c = (x1 * x2 * (x1 - x2) * y0 + x2 * x0 * (x2 - x0) * y1 + x0 * x1 * (x0 - x1) * y2) /
+                   denominator;
+  x = -b / (2 * a);
+  y = c - b * b / (4 * a);
+}
+
+bool IsInternalError(const Exception& e) {
+  return e.HelpContext == 9900 && e.Message.rfind("Internal error: ", 0) == 0;
+}
+
+}  // namespace
+
+TEST(Hydro, FirstOfEqualMaximaIsThePeak) {
+  const THydro hydro = MakeHydro({1, 3, 3, 2}, 600, 60);
+  const THydroStat peak = hydro.GetPeak();
+  EXPECT_EQ(peak.Value, 3);
+  EXPECT_EQ(peak.Index, 1);
+  EXPECT_EQ(peak.Position, 1);
+  EXPECT_EQ(peak.Time, 660);
+  EXPECT_TRUE(peak.Valid);
+}
+
+TEST(Hydro, EmptyHydrographGivesEmptyStatistics) {
+  const THydro hydro("Empty");
+  for (const THydroStat& stat : {hydro.GetPeak(), hydro.GetSmoothPeak(), hydro.GetVolume(),
+                                 hydro.GetCentroidTime(), hydro.GetOscillations(), hydro.GetSum()}) {
+    EXPECT_EQ(stat.Value, 0);
+    EXPECT_EQ(stat.Index, 0);
+    EXPECT_TRUE(stat.Valid);
+  }
+  EXPECT_TRUE(hydro.IsComplete());
+  EXPECT_EQ(hydro.CompletenessMark(), "=");
+}
+
+TEST(Hydro, SmoothedPeakGuards) {
+  struct Case {
+    const char* name;
+    TDynamicRealArray values;
+    bool smoothed;
+  };
+  const Case cases[] = {
+      {"peak at index 1", {0, 5, 4, 3, 2, 1}, false},
+      {"peak at Count - 2", {1, 2, 3, 4, 5, 0}, false},
+      {"lopsided: d1 = 10, d2 = 0.4", {0, 5, 10, 9.8, 9.6, 1}, false},
+      {"symmetric peak", {0, 1, 4, 1, 0}, false},
+      {"asymmetric peak", {0, 2, 4, 3, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const THydro hydro = MakeHydro(c.values, 300, 60);
+    const THydroStat peak = hydro.GetPeak();
+    const THydroStat smooth = hydro.GetSmoothPeak();
+    if (!c.smoothed) {
+      EXPECT_EQ(smooth.Value, peak.Value);
+      EXPECT_EQ(smooth.Index, peak.Index);
+      EXPECT_EQ(smooth.Time, peak.Time);
+      continue;
+    }
+    const int p = peak.Index;
+    double vertexTime = 0;
+    double vertexValue = 0;
+    ParabolaVertex(hydro.TimeAt(p - 1), c.values[p - 1], hydro.TimeAt(p), c.values[p],
+                   hydro.TimeAt(p + 1), c.values[p + 1], vertexTime, vertexValue);
+    EXPECT_NEAR(smooth.Time, vertexTime, 1e-9);
+    EXPECT_NEAR(smooth.Value, vertexValue, 1e-12);
+    EXPECT_NEAR(smooth.Position, (vertexTime - 300) / 60, 1e-12);
+    EXPECT_EQ(smooth.Index, static_cast<int32_t>(std::floor(smooth.Position)));
+  }
+}
+
+TEST(Hydro, OscillationsIgnoreRippleBelowHysteresis) {
+  struct Case {
+    const char* name;
+    TDynamicRealArray values;
+    double expected;
+  };
+  const Case cases[] = {
+      {"single rise and fall", {0, 1, 2, 3, 2, 1, 0}, 1},
+      {"two separate peaks", {0, 10, 0, 10, 0}, 2},
+      {"ripple at the crest", {0, 10, 9.99, 10, 0}, 1},
+      {"flat", {2, 2, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MakeHydro(c.values).GetOscillations().Value, c.expected);
+  }
+}
+
+TEST(Hydro, Completeness) {
+  struct Case {
+    const char* name;
+    TDynamicRealArray values;
+    double t0;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"tail at 0.002 of the peak", {0, 5, 10, 3, 0, 0, 0.02}, 0, false},
+      {"tail below the threshold", {0, 5, 10, 3, 0, 0, 0.0009}, 0, true},
+      {"starts at zero time with flow", {4, 5, 10, 3, 0, 0, 0}, 0, true},
+      {"starts later with flow", {4, 5, 10, 3, 0, 0, 0}, 600, false},
+      {"short series", {1}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const THydro hydro = MakeHydro(c.values, c.t0);
+    EXPECT_EQ(hydro.IsComplete(), c.complete);
+    EXPECT_EQ(hydro.CompletenessMark(), c.complete ? "=" : ">");
+  }
+}
+
+TEST(Hydro, VolumeSumAndCentroid) {
+  const THydro hydro = MakeHydro({0, 1, 2, 1, 0}, 100, 10);
+  EXPECT_EQ(hydro.GetSum().Value, 4);
+  EXPECT_EQ(hydro.GetVolume().Value, 40);
+  // Centroid of a symmetric triangle lies at its apex: index 2, time 100 + 2 x 10.
+  EXPECT_DOUBLE_EQ(hydro.GetCentroidTime().Value, 120);
+  EXPECT_EQ(hydro.VolumeUpTo(1), 10);
+  EXPECT_EQ(hydro.VolumeUpTo(99), 40);
+  EXPECT_EQ(hydro.VolumeUpTo(-1), 0);
+  // Flow only at index 0 has no first moment: the empty statistic (0, not T0).
+  EXPECT_EQ(MakeHydro({5, 0, 0}, 100, 10).GetCentroidTime().Value, 0);
+}
+
+TEST(Hydro, DepthAndAreaFractions) {
+  THydro hydro = MakeHydro({1, 1}, 0, 100);
+  EXPECT_EQ(hydro.GetDepth(), 0);
+  hydro.SetArea(MakeHydroArea(0.25, 400));
+  EXPECT_EQ(hydro.Area().Pervious, 300);
+  EXPECT_EQ(hydro.AreaFractions().Impervious, 0.25);
+  EXPECT_EQ(hydro.GetDepth(), 0.5);
+
+  hydro.AddArea(THydroArea{100, 100, 0});
+  EXPECT_TRUE(SameHydroArea(hydro.Area(), THydroArea{500, 400, 100}));
+  hydro.AddArea(THydroArea{-1, 0, 0});
+  EXPECT_TRUE(SameHydroArea(hydro.Area(), THydroArea{-1, 0, 0}));
+  hydro.AddArea(THydroArea{100, 100, 0});  // unknown stays unknown
+  EXPECT_TRUE(hydro.Area().IsUnknown());
+  EXPECT_TRUE(SameHydroArea(ScaleHydroArea(hydro.Area(), 3), THydroArea{-1, 0, 0}));
+  EXPECT_TRUE(SameHydroArea(ScaleHydroArea(THydroArea{2, 1, 1}, 3), THydroArea{6, 3, 3}));
+}
+
+TEST(Hydro, ValueAtInterpolatesInsideTheSeries) {
+  const THydro hydro = MakeHydro({0, 10, 20}, 100, 10);
+  EXPECT_EQ(hydro.ValueAt(99), 0);
+  EXPECT_EQ(hydro.ValueAt(100), 0);
+  EXPECT_EQ(hydro.ValueAt(105), 5);
+  EXPECT_EQ(hydro.ValueAt(120), 20);          // exactly the last ordinate
+  EXPECT_EQ(hydro.ValueAt(120.000001), 0);    // a moment later
+  // A time base whose products do not come out exact still finds its last ordinate.
+  const THydro decimal = MakeHydro({1, 2, 3, 4}, 0.3, 0.1);
+  EXPECT_EQ(decimal.ValueAt(decimal.TimeAt(3)), 4);
+  EXPECT_EQ(decimal.ValueAt(0.3 + 0.1 + 0.1 + 0.1), 4);
+
+  THydro single = MakeHydro({7}, 50, 0);
+  EXPECT_EQ(single.ValueAt(49), 0);
+  EXPECT_EQ(single.ValueAt(1e9), 7);
+  EXPECT_EQ(MakeHydro({1, 2}, 0, 0).ValueAt(0), 0);
+  EXPECT_EQ(THydro("empty").ValueAt(0), 0);
+}
+
+TEST(Hydro, ResampleIsZeroAtAndAfterTheLastSample) {
+  THydro hydro = MakeHydro({0, 10, 30});
+  hydro.Resample({0, 100, 200}, 6, 50, 0);
+  EXPECT_EQ(hydro.T0(), 0);
+  EXPECT_EQ(hydro.Dt(), 50);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{0, 5, 10, 20, 0, 0}));
+  // Only as many times as ordinates are used; a time before the first gives 0.
+  THydro shorter = MakeHydro({4, 8});
+  shorter.Resample({10, 20, 30, 40}, 3, 5, 5);
+  EXPECT_EQ(shorter.Values(), (TDynamicRealArray{0, 4, 6}));
+}
+
+TEST(Hydro, AddHydroSameAndDifferentTimeBase) {
+  THydro receiver = MakeHydro({1, 1, 1}, 0, 10);
+  receiver.AddHydro(MakeHydro({1, 2, 3}, 0, 10), -1);
+  EXPECT_EQ(receiver.Values(), (TDynamicRealArray{2, 3, 4}));
+  receiver.AddHydro(MakeHydro({0, 10}, 0, 20), -1);  // interpolated onto this time base
+  EXPECT_EQ(receiver.Values(), (TDynamicRealArray{2, 8, 14}));
+  receiver.AddHydro(MakeHydro({1, 1, 1}, 0, 10), 1);
+  EXPECT_EQ(receiver.Values(), (TDynamicRealArray{2, 9, 14}));
+
+  THydro empty("Inflow");
+  empty.DefaultLength = 3;
+  empty.SetT0(0);
+  empty.SetDt(10);
+  empty.AddHydro(MakeHydro({1, 2, 3}, 0, 10), -1);
+  EXPECT_EQ(empty.Values(), (TDynamicRealArray{1, 2, 3}));
+}
+
+TEST(Hydro, OutOfRangeIndexesAreInternalErrors) {
+  THydro noLength("Inflow");
+  try {
+    noLength.AddHydro(MakeHydro({1}), -1);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Internal error: Base hydrograph has zero length");
+    EXPECT_EQ(e.HelpContext, 9900);
+  }
+  THydro hydro = MakeHydro({1, 2, 3});
+  auto expectInternal = [](auto action) {
+    try {
+      action();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(IsInternalError(e)) << e.Message;
+    }
+  };
+  expectInternal([&] { hydro.AddHydro(MakeHydro({1, 2, 3}), 3); });
+  expectInternal([&] { hydro.Insert(4, 1); });
+  expectInternal([&] { hydro.Insert(-1, 1); });
+  expectInternal([&] { hydro.SetLength(-2); });
+  THydros list;
+  list.Add(std::make_unique<THydro>("a"));
+  expectInternal([&] { list.GetItem(1); });
+  expectInternal([&] { list.GetItem(-1); });
+  // Reads outside the ordinates are defined as 0, and a negative write stores nothing.
+  EXPECT_EQ(hydro.GetValue(-1), 0);
+  EXPECT_EQ(hydro.GetValue(3), 0);
+  hydro.SetValue(-1, 9);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{1, 2, 3}));
+}
+
+TEST(Hydro, SetValueGrowsToDefaultLengthAtOnce) {
+  THydro hydro("Outflow");
+  hydro.DefaultLength = 100;
+  hydro.SetValue(0, 1);
+  EXPECT_EQ(hydro.Count(), 100);
+  hydro.SetValue(149, 2);
+  EXPECT_EQ(hydro.Count(), 150);
+  EXPECT_EQ(hydro.GetValue(149), 2);
+}
+
+TEST(Hydro, InsertAtStartMovesT0) {
+  THydro hydro = MakeHydro({5, 6}, 100, 10);
+  hydro.Insert(0, 4);
+  EXPECT_EQ(hydro.T0(), 90);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{4, 5, 6}));
+  hydro.Insert(3, 7);
+  EXPECT_EQ(hydro.T0(), 90);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{4, 5, 6, 7}));
+}
+
+TEST(Hydro, AddConstantClampsAtZero) {
+  THydro hydro = MakeHydro({1, 5, 3});
+  hydro.AddConstant(-1, -2);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{0, 3, 1}));
+  hydro.AddConstant(1, 1);
+  hydro.AddConstant(7, 1);  // outside: ignored
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{0, 4, 1}));
+  THydro empty("Base");
+  empty.DefaultLength = 2;
+  empty.AddConstant(-1, 0.5);
+  EXPECT_EQ(empty.Values(), (TDynamicRealArray{0.5, 0.5}));
+}
+
+TEST(Hydro, ShiftLaterKeepsLength) {
+  THydro hydro = MakeHydro({0, 10, 20, 10}, 0, 10);
+  hydro.ShiftLater(15);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{0, 0, 5, 15}));
+  hydro.ShiftLater(-5);  // nothing
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{0, 0, 5, 15}));
+}
+
+TEST(Hydro, StatisticsCacheAndInvalidation) {
+  THydro hydro = MakeHydro({1, 2, 3});
+  EXPECT_EQ(hydro.GetPeak().Value, 3);
+  hydro.SetValue(0, 10);  // ordinate writes keep the cache until Invalidate
+  EXPECT_EQ(hydro.GetPeak().Value, 3);
+  hydro.Invalidate();
+  EXPECT_EQ(hydro.GetPeak().Value, 10);
+  hydro.SetValue(1, 20);
+  hydro.SetT0(60);  // changing the time base clears the cache
+  EXPECT_EQ(hydro.GetPeak().Value, 20);
+  EXPECT_EQ(hydro.GetPeak().Time, 120);
+}
+
+TEST(Hydro, CopyAndAssign) {
+  THydro source = MakeHydro({1, 2}, 30, 10);
+  source.SetEventName("100-yr");
+  source.SetArea(THydroArea{5, 4, 1});
+  source.ImportTag = 7;
+  source.DefaultLength = 12;
+
+  THydro shape("Shape");
+  shape.CopyFrom(source, false);
+  EXPECT_EQ(shape.Values(), (TDynamicRealArray{0, 0}));
+  EXPECT_EQ(shape.EventName(), "100-yr");
+  EXPECT_EQ(shape.ImportTag, 0);
+  EXPECT_EQ(shape.Area().Total, 0);
+
+  THydro full("Full");
+  full.CopyFrom(source, true);
+  EXPECT_EQ(full.Values(), source.Values());
+  EXPECT_EQ(full.ImportTag, 7);
+  EXPECT_EQ(full.DefaultLength, 12);
+  EXPECT_TRUE(SameHydroArea(full.Area(), source.Area()));
+
+  EXPECT_FALSE(full.AssignIfChanged(source));
+  source.SetValue(1, 3);
+  EXPECT_TRUE(full.AssignIfChanged(source));
+  EXPECT_EQ(full.GetPeak().Value, 3);
+}
+
+TEST(Hydro, ValueLinesWrapAtEightyCharacters) {
+  THydro hydro = MakeHydro(TDynamicRealArray(40, 0.0));
+  TStringList lines;
+  hydro.WriteToStrings(lines, false, "", 1, 1);
+  // Name and dt lines come first.
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Name=Test");
+  EXPECT_EQ(lines[1], "dt=60");
+  std::string first = "Flow=";
+  for (int i = 0; i < 37; ++i) first += " 0";
+  EXPECT_EQ(lines[2], first);
+  EXPECT_EQ(lines[2].size(), 79u);
+  EXPECT_EQ(lines[3], "Flow= 0 0 0");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
+}
+
+TEST(Hydro, TextFormRoundTrips) {
+  THydro hydro = MakeHydro({0, 1.5, 2.25, 1e-5, 123456.789}, 1800, 300);
+  hydro.SetArea(MakeHydroArea(0.25, 43560));
+  hydro.Name = "Primary Outflow";
+  TStringList lines;
+  hydro.WriteToStrings(lines, true, "10-yr", 2, 0.5);
+  const TStringList expected = {"",           "[hydrograph]",  "Name=Primary Outflow",
+                                "Event=10-yr", "Area=87120",   "ImpFrac=0.25",
+                                "t0=1800",     "dt=300",       "Flow= 0 0.75 1.125 5E-6 61728.3945"};
+  EXPECT_EQ(lines, expected);
+
+  TStringList section(lines.begin() + 2, lines.end());
+  THydro read("");
+  read.ReadFromStrings(section, 2, 0.5);
+  EXPECT_TRUE(section.empty());
+  EXPECT_EQ(read.Name, "Primary Outflow");
+  EXPECT_EQ(read.EventName(), "10-yr");
+  EXPECT_EQ(read.T0(), 1800);
+  EXPECT_EQ(read.Dt(), 300);
+  EXPECT_TRUE(SameHydroArea(read.Area(), hydro.Area()));
+  ASSERT_EQ(read.Count(), hydro.Count());
+  for (int i = 0; i < read.Count(); ++i) EXPECT_DOUBLE_EQ(read.GetValue(i), hydro.GetValue(i));
+}
+
+TEST(Hydro, ReaderTakesCommasAndAppends) {
+  THydro hydro = MakeHydro({9});
+  TStringList lines = {"flow= 1,2,3", "FLOW=4", "[next]", "Flow=5"};
+  hydro.ReadFromStrings(lines, 1, 1);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{9, 1, 2, 3, 4}));
+  EXPECT_EQ(lines, (TStringList{"[next]", "Flow=5"}));
+}
+
+TEST(Hydro, ReaderBadNumberKeepsEarlierValues) {
+  THydro hydro("x");
+  TStringList lines = {"t0=1/2", "Flow= 1 2 abc 4"};
+  EXPECT_THROW(hydro.ReadFromStrings(lines, 1, 1), Exception);
+  EXPECT_EQ(hydro.T0(), 0.5);
+  EXPECT_EQ(hydro.Values(), (TDynamicRealArray{1, 2}));
+}
+
+TEST(Hydro, TextFormIgnoresTheLocale) {
+  TCommaLocale locale;
+  THydro hydro = MakeHydro({1.5}, 0.5, 0.25);
+  TStringList lines;
+  hydro.WriteToStrings(lines, false, "", 1, 1);
+  EXPECT_EQ(lines, (TStringList{"Name=Test", "t0=0.5", "dt=0.25", "Flow= 1.5"}));
+  THydro read("");
+  read.ReadFromStrings(lines, 1, 1);
+  EXPECT_EQ(read.Values(), (TDynamicRealArray{1.5}));
+  EXPECT_EQ(read.Dt(), 0.25);
+}
+
+TEST(Hydro, ElevationTableUsesItsPrefix) {
+  TElevTable table("Tailwater");
+  table.SetDt(60);
+  table.SetValue(0, 101.5);
+  TStringList lines;
+  table.WriteToStrings(lines, false, "", 1, 1);
+  EXPECT_EQ(lines, (TStringList{"ElevName=Tailwater", "Elevdt=60", "Elev= 101.5"}));
+  TElevTable read("");
+  read.ReadFromStrings(lines, 1, 1);
+  EXPECT_EQ(read.Name, "Tailwater");
+  EXPECT_EQ(read.Dt(), 60);
+  EXPECT_EQ(read.Values(), (TDynamicRealArray{101.5}));
+}
+
+TEST(Hydros, FindAssignAndWrite) {
+  THydros list;
+  auto named = std::make_unique<THydro>("Flow A");
+  named->SetEventName("2-yr");
+  list.Add(std::move(named));
+  list.Add(std::make_unique<THydro>("Flow B"));
+  list.Add(std::make_unique<TElevTable>("Elev C"));
+
+  EXPECT_EQ(list.Find("2-YR", false), &list.GetItem(0));
+  EXPECT_EQ(list.Find("100-yr", false), nullptr);
+  EXPECT_EQ(list.Find("100-yr", true), &list.GetItem(1));
+
+  THydros copy;
+  copy.Assign(list);
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_NE(dynamic_cast<TElevTable*>(&copy.GetItem(2)), nullptr);
+  EXPECT_EQ(copy.GetItem(2).Name, "Elev C");
+  EXPECT_FALSE(copy.AssignIfChanged(list));
+  list.GetItem(1).Name = "Renamed";
+  EXPECT_TRUE(copy.AssignIfChanged(list));
+  EXPECT_EQ(copy.GetItem(1).Name, "Renamed");
+
+  TStringList lines;
+  list.WriteToStrings(lines, false, 1, 1);
+  EXPECT_EQ(lines, (TStringList{"[FLOW]", "Name=Flow A", "Event=2-yr", "[FLOW]", "Name=Renamed",
+                                "[ELEV]", "ElevName=Elev C"}));
+  THydros single;
+  single.Add(std::make_unique<THydro>("Only"));
+  lines.clear();
+  single.WriteToStrings(lines, false, 1, 1);
+  EXPECT_EQ(lines, (TStringList{"Name=Only"}));
+}
