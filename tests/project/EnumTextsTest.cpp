@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -400,6 +402,16 @@ TEST(EnumTexts, OutflowNamesReadBack) {
   EXPECT_EQ(StrToOutflowIndex("Outflow 7"), 7);
   EXPECT_EQ(StrToOutflowIndex("device  2 "), -2);
   EXPECT_EQ(StrToOutflowIndex("  Primary and more"), 1);  // only the first word counts
+}
+
+TEST(EnumTexts, NumberedNamesIgnoreTheLocale) {
+  const TCommaLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
+  EXPECT_EQ(OutflowName(12345), "Outflow 12345");
+  EXPECT_EQ(OutflowName(-12345), "Device 12345");
+  EXPECT_EQ(StrToOutflowIndex("Outflow 12345"), 12345);
+  EXPECT_EQ(VolumeIndexToStr(12344), "Volume 12345");
+  EXPECT_EQ(StrToVolumeIndex("Volume 12345"), 12344);
 }
 
 TEST(EnumTexts, BadRoutingNamesTheLowerCasedWordAndTheRest) {
