@@ -55,8 +55,10 @@ double StrToFloatLoose(const std::string& text) {
   if (number.empty() || !ThousandsWellPlaced(number)) RaiseNotFloat(text);
   number.erase(std::remove(number.begin(), number.end(), ','), number.end());
   std::size_t start = 0;
-  if (number[0] == '+') start = 1;  // from_chars takes only "-"
-  if (start == number.size() || number[start] == '-' || number[start] == '+') RaiseNotFloat(text);
+  if (number[0] == '+') {  // from_chars takes only "-"
+    start = 1;
+    if (start == number.size() || number[start] == '-' || number[start] == '+') RaiseNotFloat(text);
+  }
   const char* first = number.data() + start;
   const char* last = number.data() + number.size();
   double value = 0;

@@ -1,0 +1,282 @@
+// Key/value lines, words and fields taken from a text, and the small string utilities.
+#include "project/Sutils.h"
+
+#include <gtest/gtest.h>
+
+TEST(SutilsKeyValue, FindKeyValueMatchesAnyCaseButNotBlankBeforeEquals) {
+  const TStringList lines = {"Other=1", "NAME=\t Pond\tA  ", "Name =wrong"};
+  std::string value;
+  EXPECT_EQ(FindKeyValue(lines, "Name", value), 1);
+  EXPECT_EQ(value, "Pond A");  // trimmed, inner tab turned into a blank
+  EXPECT_EQ(FindKeyValue(lines, "Name", value, 2), -1);
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(FindKeyValue(lines, "Name", value, 10), -1);
+  EXPECT_EQ(FindKeyValue(lines, "Name ", value), 2);
+  EXPECT_EQ(value, "wrong");
+}
+
+TEST(SutilsKeyValue, SearchStopsAtNextSection) {
+  TStringList lines = {"Number=1", "", "[NODE]", "Name=Second"};
+  std::string value = "stale";
+  EXPECT_FALSE(TakeKeyValue(lines, "Name", value));
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(lines.size(), 4u);
+}
+
+TEST(SutilsKeyValue, TakeKeyValueTakesRepeatedKeysInTurn) {
+  TStringList lines = {"Note=first", "Size=3", "note=second"};
+  std::string value;
+  ASSERT_TRUE(TakeKeyValue(lines, "Note", value));
+  EXPECT_EQ(value, "first");
+  ASSERT_TRUE(TakeKeyValue(lines, "Note", value));
+  EXPECT_EQ(value, "second");
+  EXPECT_FALSE(TakeKeyValue(lines, "Note", value));
+  EXPECT_EQ(lines, TStringList{"Size=3"});
+}
+
+TEST(SutilsKeyValue, SplitKeyValueKeepsKeyAsItStands) {
+  std::string lowerKey, value, key;
+  SplitKeyValue(" StartElev = 12.5\t", lowerKey, value, key);
+  EXPECT_EQ(key, " StartElev ");
+  EXPECT_EQ(lowerKey, " startelev ");
+  EXPECT_EQ(value, "12.5");
+  SplitKeyValue("no equals here", lowerKey, value, key);
+  EXPECT_TRUE(key.empty() && lowerKey.empty() && value.empty());
+  EXPECT_EQ(ExtractKey("  Type = Pond"), "Type");
+  EXPECT_EQ(ExtractKey("Type Pond"), "");
+}
+
+TEST(SutilsKeyValue, CheckSectionEnd) {
+  TStringList lines = {"  ", "", "[EVENT]", "x"};
+  EXPECT_TRUE(CheckSectionEnd(lines));
+  EXPECT_EQ(lines.front(), "[EVENT]");
+
+  TStringList blanks = {"", " \t"};
+  EXPECT_FALSE(CheckSectionEnd(blanks));
+  EXPECT_TRUE(blanks.empty());
+
+  TStringList leftover = {"", "Colour=red", "[NODE]"};
+  try {
+    CheckSectionEnd(leftover);
+    FAIL() << "a key no reader took must be reported";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Unknown item:\rColour=red");
+  }
+
+  TStringList tolerated = {"Colour=red", "[NODE]"};
+  EXPECT_TRUE(CheckSectionEnd(tolerated, true));
+  EXPECT_EQ(tolerated, TStringList{"[NODE]"});
+}
+
+TEST(SutilsLines, DeleteAndUnquoteLines) {
+  TStringList lines = {"a", "b", "c", "d"};
+  DeleteLines(lines, 1, 2);
+  EXPECT_EQ(lines, (TStringList{"a", "d"}));
+  DeleteLines(lines, 1, 0);
+  EXPECT_EQ(lines.size(), 2u);
+  DeleteLines(lines, 1, 99);  // past the end: clamped, never out of bounds
+  EXPECT_EQ(lines, TStringList{"a"});
+
+  TStringList quoted = {"\"x y\"", "\"", "\"\"", "\"open"};
+  UnquoteLines(quoted);
+  EXPECT_EQ(quoted, (TStringList{"x y", "\"", "", "\"open"}));
+}
+
+TEST(SutilsWords, TakeWordLeavesTheEndingBlank) {
+  std::string text = "  12   word";
+  EXPECT_EQ(TakeWord(text), "12");
+  EXPECT_EQ(text, "   word");
+  EXPECT_EQ(TakeWord(text), "word");
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(TakeWord(text), "");
+  EXPECT_EQ(FirstWord(" alpha beta"), "alpha");
+}
+
+TEST(SutilsWords, TakeLastWord) {
+  std::string text = "a b c";
+  EXPECT_EQ(TakeLastWord(text), "c");
+  EXPECT_EQ(text, "a b");
+  std::string single = "  only ";
+  EXPECT_EQ(TakeLastWord(single), "only");
+  EXPECT_EQ(single, "");
+  std::string untrimmed = "a b ";
+  EXPECT_EQ(TakeLastWord(untrimmed, false), "");
+  EXPECT_EQ(untrimmed, "a b");
+}
+
+TEST(SutilsWords, NumbersTakenFromText) {
+  std::string text = " 1,250.5 7 3/4 x";
+  EXPECT_DOUBLE_EQ(TakeNumber(text), 1250.5);
+  EXPECT_EQ(TakeInteger(text), 7);
+  EXPECT_DOUBLE_EQ(TakeFraction(text), 0.75);
+  EXPECT_THROW(TakeNumber(text), Exception);
+}
+
+TEST(SutilsFields, CommaAndQuotedFields) {
+  std::string text = "a, b,,c";
+  EXPECT_EQ(FirstCommaField(text), "a");
+  EXPECT_EQ(TakeCommaField(text), "a");
+  EXPECT_EQ(TakeCommaField(text), " b");
+  EXPECT_EQ(TakeCommaField(text), "");
+  EXPECT_EQ(TakeCommaField(text), "c");
+  EXPECT_EQ(text, "");
+
+  std::string unquoted = "no quotes at all";
+  EXPECT_EQ(TakeQuoted(unquoted), "no quotes at all");
+  EXPECT_EQ(unquoted, "");
+  std::string quoted = "Name \"Pond A\" rest";
+  EXPECT_EQ(TakeQuoted(quoted), "Pond A");
+  EXPECT_EQ(quoted, " rest");
+  std::string open = "x \"unclosed";
+  EXPECT_EQ(TakeQuoted(open), "unclosed");
+  EXPECT_EQ(open, "");
+}
+
+TEST(SutilsFields, CsvFields) {
+  std::string line = "  \"Smith, J\" ,\t12, ,\"He said \"\"hi\"\"\",";
+  EXPECT_EQ(TakeCsvField(line), "Smith, J");
+  EXPECT_DOUBLE_EQ(TakeCsvNumber(line), 12);
+  EXPECT_DOUBLE_EQ(TakeCsvNumberOrZero(line), 0);
+  EXPECT_EQ(TakeCsvField(line), "He said ");  // doubled quotes end the field
+  std::string noSkip = " x,y";
+  EXPECT_EQ(TakeCsvField(noSkip, false), " x");
+  std::string empty;
+  EXPECT_EQ(TakeCsvField(empty), "");
+  EXPECT_THROW(TakeCsvNumber(empty), Exception);
+}
+
+TEST(SutilsFields, CurrencyAndParens) {
+  std::string price = "  $12.50 ";
+  EXPECT_EQ(TakeCurrencyMark(price), "$");
+  EXPECT_EQ(price, "12.50");
+  EXPECT_EQ(TakeCurrencyMark(price), "");
+
+  EXPECT_EQ(ExtractParens("Flow (cfs) peak"), "cfs");
+  EXPECT_EQ(ExtractParens("x) (y"), "");
+  std::string text = "Flow (cfs) peak";
+  EXPECT_EQ(TakeParens(text), "cfs");
+  EXPECT_EQ(text, "Flow  peak");
+  std::string without = "Flow (cfs";
+  EXPECT_EQ(TakeParens(without), "");
+  EXPECT_EQ(without, "Flow (cfs");
+}
+
+TEST(SutilsFields, WordsSwitchesAndCommandLines) {
+  TDynamicStringArray words = {"x"};
+  AppendWords(words, "  one   two three ");
+  EXPECT_EQ(words, (TDynamicStringArray{"x", "one", "two", "three"}));
+
+  std::string command = "Project.pxp /s /e";
+  EXPECT_EQ(TakeSwitches(command), "/S /E");
+  EXPECT_EQ(command, "Project.pxp ");
+
+  const std::string line = "  \"\" \"C:\\My Files\\a.pxp\" /e x\"y z\"w";
+  std::string parameter;
+  std::size_t pos = ScanParam(line, 0, parameter);
+  EXPECT_EQ(parameter, "C:\\My Files\\a.pxp");
+  pos = ScanParam(line, pos, parameter);
+  EXPECT_EQ(parameter, "/e");
+  pos = ScanParam(line, pos, parameter);
+  EXPECT_EQ(parameter, "xy zw");
+  pos = ScanParam(line, pos, parameter);
+  EXPECT_EQ(parameter, "");
+  EXPECT_EQ(pos, line.size());
+
+  std::string huge(10000, 'a');
+  ScanParam(huge, 0, parameter);
+  EXPECT_EQ(parameter.size(), 4096u);
+}
+
+TEST(SutilsFields, TakeYears) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double years;
+    std::string left;
+  } cases[] = {
+      {"dash yr", "Type II 100-yr", 100, "Type II "},
+      {"blank year", "Storm 2.5 Year event", 2.5, "Storm  event"},
+      {"no blank", "10yr", 10, ""},
+      {"YR without number does not look for YEAR", "YR storm 5 year", 0, "YR storm 5 year"},
+      {"none", "Storm", 0, "Storm"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(TakeYears(c.text), c.years);
+    EXPECT_EQ(c.text, c.left);
+  }
+}
+
+TEST(SutilsStrings, SmallUtilities) {
+  EXPECT_EQ(JoinWithSpace("a", "b"), "a b");
+  EXPECT_EQ(JoinWithSpace("", "b"), "b");
+  EXPECT_EQ(JoinWithSpace("a", ""), "a");
+  EXPECT_EQ(AddTrailingSpace("a"), "a ");
+  EXPECT_EQ(AddTrailingSpace(""), "");
+  EXPECT_EQ(RemoveReturns(" a\rb\r "), "ab");
+  EXPECT_EQ(CollapseSpaces("a   b  c "), "a b c ");
+  EXPECT_EQ(SignStr(0), "+");
+  EXPECT_EQ(SignStr(-0.5), "-");
+  EXPECT_EQ(LastCharPos('.', "a.b.c"), 4);
+  EXPECT_EQ(LastCharPos('x', "abc"), 0);
+  EXPECT_TRUE(IsBlankCsvLine(""));
+  EXPECT_TRUE(IsBlankCsvLine(" ,, ,"));
+  EXPECT_FALSE(IsBlankCsvLine(",0,"));
+  EXPECT_EQ(Trim("\t a\xB3 \r"), "a\xB3");  // bytes above 127 are text, not blanks
+  EXPECT_TRUE(SameText("Pond", "pOND"));
+  EXPECT_FALSE(SameText("Pond", "Ponds"));
+}
+
+TEST(SutilsStrings, Alignment) {
+  EXPECT_EQ(AlignCenter("abc", 8), "  abc   ");
+  EXPECT_EQ(AlignCenter("abcdef", 3), "abcdef");
+  EXPECT_EQ(AlignRight("ab", 4), "  ab");
+  EXPECT_EQ(AlignLeft("ab", 4), "ab  ");
+  EXPECT_EQ(AlignRight("abcde", 4), "abcde");
+  EXPECT_EQ(AlignLeft("ab", -3), "ab");
+  std::string line = "|";
+  AddRightAligned(line, "1", 3);
+  AddLeftAligned(line, "2", 3);
+  EXPECT_EQ(line, "|  12  ");
+}
+
+TEST(SutilsStrings, CommaLists) {
+  TStringList items;
+  AddCommaItems(items, "Grass  Woods, , Brush , Roof", 3);
+  EXPECT_EQ(items, (TStringList{"Grass", "Woods", "Brush"}));
+
+  std::string list;
+  AddToCommaList(list, "A");
+  AddToCommaList(list, "B");
+  AddToCommaList(list, "A");
+  AddToCommaList(list, "a");
+  AddToCommaList(list, "");
+  EXPECT_EQ(list, "A, B, a");
+}
+
+TEST(SutilsStrings, ObjectsAndArrays) {
+  TObjectStringList lines;
+  EXPECT_TRUE(AddOrSetObject(lines, "Type II", 5));
+  EXPECT_FALSE(AddOrSetObject(lines, "Type II", 0));  // no object: the old one stays
+  EXPECT_EQ(lines[0].Object, 5);
+  EXPECT_FALSE(AddOrSetObject(lines, "Type II", 9));
+  EXPECT_EQ(lines[0].Object, 9);
+  EXPECT_TRUE(AddOrSetObject(lines, "type ii", 1));
+  EXPECT_EQ(lines.size(), 2u);
+
+  TDynamicStringArray array;
+  AppendString(array, "a");
+  AppendStrings(array, {"b", "c"});
+  EXPECT_EQ(IndexOfString("c", array), 2);
+  EXPECT_EQ(IndexOfString("C", array), -1);
+}
+
+TEST(SutilsStrings, GetNewestFile) {
+  TNewestFile newest{"stale", 3};
+  GetNewestFile({{"a", 0}, {"b", -4}}, newest);
+  EXPECT_EQ(newest.FileName, "");
+  EXPECT_EQ(newest.FileDate, 0);
+  GetNewestFile({{"a", 7}, {"b", 9}, {"c", 9}, {"d", 2}}, newest);
+  EXPECT_EQ(newest.FileName, "b");  // the first of a tie
+  EXPECT_EQ(newest.FileDate, 9);
+}
