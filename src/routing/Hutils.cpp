@@ -48,15 +48,7 @@ void FinishFlow(TDeviceFlowData& f, TFlowControl control) {
 template <typename TUnfilled>
 TSectionData WithFill(double fill, double fullDepth, double depth, TUnfilled unfilled) {
   if (!(depth > fill && fill < fullDepth)) return {};
-  const TSectionData atDepth = unfilled(depth);
-  const TSectionData atFill = unfilled(fill);
-  TSectionData s;
-  s.Area = atDepth.Area - atFill.Area;
-  s.WetPerim = atDepth.WetPerim - atFill.WetPerim + atFill.TopWidth;
-  s.HydRadius = RatioOrZero(s.Area, s.WetPerim);
-  s.TopWidth = atDepth.TopWidth;
-  s.MaxWidth = atDepth.MaxWidth;
-  return s;
+  return SectionAboveFill(unfilled(depth), unfilled(fill));
 }
 
 TSectionData UnfilledCircle(double D, double depth) {
@@ -235,6 +227,16 @@ TSectionData SubtractSections(const TSectionData& a, const TSectionData& b) {
   s.HydRadius = RatioOrZero(s.Area, s.WetPerim);
   s.TopWidth = b.TopWidth;
   s.MaxWidth = b.MaxWidth;
+  return s;
+}
+
+TSectionData SectionAboveFill(const TSectionData& atDepth, const TSectionData& atFill) {
+  TSectionData s;
+  s.Area = atDepth.Area - atFill.Area;
+  s.WetPerim = atDepth.WetPerim - atFill.WetPerim + atFill.TopWidth;
+  s.HydRadius = RatioOrZero(s.Area, s.WetPerim);
+  s.TopWidth = atDepth.TopWidth;
+  s.MaxWidth = atDepth.MaxWidth;
   return s;
 }
 

@@ -87,6 +87,10 @@ double ChordOffset(double D, double chord);
 
 TSectionData AddSections(const TSectionData& a, const TSectionData& b);
 TSectionData SubtractSections(const TSectionData& a, const TSectionData& b);
+// The section between a flat inside fill and the depth, from the unfilled sections at both: the
+// area and perimeter between them plus the wetted surface of the fill (its top width); top and
+// greatest width those at the depth.
+TSectionData SectionAboveFill(const TSectionData& atDepth, const TSectionData& atFill);
 
 // ---- storage shapes between a lower stage (area A1, perimeter P1) and an upper one (A2, P2),
 // a height h apart; the AreaAt laws give the surface area at a fraction t of that height ----
