@@ -1,7 +1,341 @@
 // The program-wide settings and their loading from and saving to the settings store.
 #include "project/Settings.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string_view>
+#include <unistd.h>
+#include <variant>
+
+#include "platform/Registry.h"
+#include "project/Sutils.h"
+
+namespace {
+
+const char* const SettingsKey = "\\Software\\Pluvexis\\Settings";
+const char* const ReportsKey = "\\Software\\Pluvexis\\Reports";
+const char* const ProgramKey = "\\Software\\Pluvexis";
+const char* const ItemsSubkey = "Items";
+
+// One stored value of the plain kinds: text, flag ("1"/"0"), integer or general-format number.
+using TSettingMember = std::variant<std::string TProgramSettings::*, bool TProgramSettings::*,
+                                    int32_t TProgramSettings::*, double TProgramSettings::*>;
+
+struct TSettingEntry {
+  const char* Name;
+  TSettingMember Member;
+  bool Saved = true;  // false: read only
+};
+
+using S = TProgramSettings;
+
+// In the order they are saved. SkipMesgs, MergeItems and UnitsSystem have text forms of their own.
+const TSettingEntry SettingEntries[] = {
+    {"Version", &S::Version},           {"Company", &S::Company},
+    {"ImpPath", &S::ImpPath},           {"ProjPath", &S::ProjPath},
+    {"UpdatePath", &S::UpdatePath},     {"TR20Path", &S::TR20Path},
+    {"SummaryFormat", &S::SummaryFormat}, {"GraphFormat", &S::GraphFormat},
+    {"TableFormat", &S::TableFormat},   {"ExportPath", &S::ExportPath},
+    {"NetProgPath", &S::NetProgPath},   {"Sounds", &S::Sounds},
+    {"PrintColors", &S::PrintColors},   {"PrintPath", &S::PrintPath},
+    {"PrintDate", &S::PrintDate},       {"PrintTime", &S::PrintTime},
+    {"ResetPage", &S::ResetPage},       {"MargL", &S::MargL},
+    {"MargR", &S::MargR},               {"MargT", &S::MargT},
+    {"MargB", &S::MargB},               {"PrinterFontName", &S::PrinterFontName},
+    {"PrinterFontSize", &S::PrinterFontSize}, {"FocusField", &S::FocusField},
+    {"SplashTime", &S::SplashTime},     {"ExtToolTips", &S::ExtToolTips},
+    {"EntryTips", &S::EntryTips},       {"SummaryHelp", &S::SummaryHelp},
+    {"HelpReminder", &S::HelpReminder}, {"MultiWindow", &S::MultiWindow},
+    {"AllowBeta", &S::AllowBeta},       {"HelpOnTop", &S::HelpOnTop},
+    {"AllChambers", &S::AllChambers},   {"AllStorms", &S::AllStorms},
+    {"PeakTime", &S::PeakTime},         {"GraphFirst", &S::GraphFirst},
+    {"Graph3D", &S::Graph3D},           {"LabelPeaks", &S::LabelPeaks},
+    {"ListPeaks", &S::ListPeaks},       {"SeqNodeNum", &S::SeqNodeNum},
+    {"OnTop", &S::OnTop},               {"Minimize", &S::Minimize},
+    {"SortDevices", &S::SortDevices},   {"MaxUndoSteps", &S::MaxUndoSteps},
+    {"LockProject", &S::LockProject},   {"XSstretch", &S::XSstretch},
+    {"XSlines", &S::XSlines},           {"XSoutline", &S::XSoutline},
+    {"ProLines", &S::ProLines},         {"LineWidth2D", &S::LineWidth2D},
+    {"HydroNoteWidth", &S::HydroNoteWidth}, {"ReportOptions", &S::ReportOptions},
+    {"ExtraPageHead", &S::ExtraPageHead}, {"BackupInt", &S::BackupInt},
+    {"ShowCmd", &S::ShowCmd},           {"EventLookup", &S::EventLookup},
+    {"EventID", &S::EventID},           {"UnitsFile", &S::UnitsFile},
+    {"ShowRouting", &S::ShowRouting},   {"ListRouting", &S::ListRouting},
+    {"CustomEvent", &S::CustomEvent},   {"AcadMachine", &S::AcadMachine, false},
+    {"AutoClose", &S::AutoClose},       {"ForceCAD", &S::ForceCAD},
+    {"ResizeGrids", &S::ResizeGrids},   {"ReportWidth", &S::ReportWidth, false},
+    {"ReportHeight", &S::ReportHeight, false},
+};
+
+bool ParseInteger(const std::string& text, int32_t& value) {
+  try {
+    value = StrToInt(text);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// A flag is on when its text is an integer above 0; text that is no integer gives the default.
+bool TextToFlag(const std::string& text, bool defaultValue) {
+  int32_t value = 0;
+  return ParseInteger(text, value) ? value > 0 : defaultValue;
+}
+
+std::string FlagToText(bool value) { return value ? "1" : "0"; }
+
+// Reads one value into the settings; missing, empty or unreadable text keeps the default.
+void ReadEntry(const TRegistry& registry, const TSettingEntry& entry, TProgramSettings& settings) {
+  std::string text = registry.ReadString(entry.Name);
+  std::visit(
+      [&](auto member) {
+        auto& field = settings.*member;
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (!text.empty()) field = text;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          field = TextToFlag(text, field);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          field = StrToIntDef(text, field);
+        } else {
+          field = StrToFloatDef(text, field);
+        }
+      },
+      entry.Member);
+}
+
+std::string EntryText(const TSettingEntry& entry, const TProgramSettings& settings) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        const auto& field = settings.*member;
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, std::string>)
+          return field;
+        else if constexpr (std::is_same_v<T, bool>)
+          return FlagToText(field);
+        else if constexpr (std::is_same_v<T, int32_t>)
+          return IntToStr(field);
+        else
+          return FloatToStrG(field);
+      },
+      entry.Member);
+}
+
+std::string WithTrailingSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string ReportKindKey(int kind) {
+  return std::string(ProgramKey) + "\\" + ReportTypeToStr(static_cast<TNodeType>(kind));
+}
+
+void ReadReports(TRegistry& registry, TProgramSettings& settings) {
+  settings.ReportSettings.clear();
+  if (registry.OpenKey(ReportsKey, false))
+    for (const std::string& name : registry.GetValueNames())
+      settings.ReportSettings.push_back({name, registry.ReadString(name)});
+
+  for (int kind = FirstReportKind; kind <= LastReportKind; ++kind) {
+    TReportKindSettings& report = settings.ReportKind(kind);
+    report.ReportWidth = settings.ReportWidth;
+    report.ReportHeight = settings.ReportHeight;
+    report.Items.clear();
+    if (!registry.OpenKey(ReportKindKey(kind), false)) continue;
+    report.ReportWidth = StrToIntDef(registry.ReadString("ReportWidth"), settings.ReportWidth);
+    report.ReportHeight = StrToIntDef(registry.ReadString("ReportHeight"), settings.ReportHeight);
+    // The items stay in the store until SaveSettings rewrites them, so a crash cannot lose them.
+    if (!registry.OpenKey(ItemsSubkey, false)) continue;
+    for (const std::string& key : registry.GetValueNames())
+      report.Items.push_back({key, registry.ReadString(key)});
+  }
+}
+
+void WriteReports(TRegistry& registry, const TProgramSettings& settings) {
+  registry.DeleteKey(ReportsKey);
+  registry.OpenKey(ReportsKey, true);
+  for (const TReportSettings& report : settings.ReportSettings)
+    registry.WriteString(report.Name, report.State);
+
+  for (int kind = FirstReportKind; kind <= LastReportKind; ++kind) {
+    const TReportKindSettings& report = settings.ReportKinds[kind - FirstReportKind];
+    std::string key = ReportKindKey(kind);
+    registry.OpenKey(key, true);
+    registry.WriteString("ReportWidth", IntToStr(report.ReportWidth));
+    registry.WriteString("ReportHeight", IntToStr(report.ReportHeight));
+    registry.DeleteKey(key + "\\" + ItemsSubkey);
+    registry.OpenKey(key + "\\" + ItemsSubkey, true);
+    for (const TReportItemsRecord& item : report.Items) registry.WriteString(item.Key, item.Items);
+  }
+}
+
+bool FolderExists(const std::string& folder) {
+  std::error_code error;
+  return !folder.empty() && std::filesystem::is_directory(folder, error);
+}
+
+// The source tree of a build tree, from the build's cache; empty when the folder is no build tree.
+std::string SourceTreeOfBuild(const std::string& buildFolder) {
+  std::ifstream cache(buildFolder + "CMakeCache.txt");
+  const std::string_view prefix = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+  std::string line;
+  for (int count = 0; count < 100000 && std::getline(cache, line); ++count)
+    if (line.starts_with(prefix)) return WithTrailingSlash(line.substr(prefix.size()));
+  return {};
+}
+
+// An installation keeps "examples/" and "data/" beside the program. A program run from its build
+// tree finds the data folder copied beside it and the sample projects in the source tree.
+std::string FindInstallationFolder(const std::string& programFolder, const std::string& name) {
+  std::string folder = programFolder + name + "/";
+  if (FolderExists(folder)) return folder;
+  std::string sourceTree = SourceTreeOfBuild(programFolder);
+  if (!sourceTree.empty() && FolderExists(sourceTree + name + "/")) return sourceTree + name + "/";
+  return {};
+}
+
+// Whether the user may create and delete files in the folder, by trying it; message says why not.
+bool CanWriteToFolderCheck(const std::string& folder, std::string& message) {
+  static std::minstd_rand random(std::random_device{}());
+  std::string fileName;
+  int descriptor = -1;
+  // A file of that name may be there already: it is not ours to overwrite, so another name is tried.
+  for (int attempt = 0; attempt < 20 && descriptor < 0; ++attempt) {
+    fileName = folder + "TestFile-" + IntToStr(static_cast<int64_t>(random() % 9999)) + ".tmp";
+    descriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
+  if (descriptor < 0) {
+    message = "Cannot create file " + fileName + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string line = "This is a temporary file used by Pluvexis to test folder access.\n";
+  bool written = write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  int writeError = errno;
+  close(descriptor);
+  if (unlink(fileName.c_str()) != 0) {
+    message = "Cannot delete file " + fileName;
+    return false;
+  }
+  if (!written) {
+    message = "Cannot write file " + fileName + ": " + std::strerror(writeError);
+    return false;
+  }
+  message.clear();
+  return true;
+}
+
+// The installation's folders (step 4 of the start-up): the local-machine store names them; on a
+// system without one, the folders of an ordinary installation stand in. Empty when all is well, else
+// the reason.
+std::string CheckInstallation(TProgramSettings& settings) {
+  TRegistry machine(TRegistryRoot::LocalMachine);
+  bool opened = machine.OpenKey(ProgramKey, false);
+  settings.ProjDir1 = opened ? machine.ReadString("ProjDir1") : "";
+  if (settings.ProjDir1.empty())
+    settings.ProjDir1 = FindInstallationFolder(settings.ProgramFolder, "examples");
+  if (settings.ProjDir1.empty()) return "Sample projects path not defined";
+  settings.ProjDir1 = WithTrailingSlash(settings.ProjDir1);
+
+  settings.DataDir1 = opened ? machine.ReadString("DataDir1") : "";
+  if (settings.DataDir1.empty())
+    settings.DataDir1 = FindInstallationFolder(settings.ProgramFolder, "data");
+  if (settings.DataDir1.empty()) return "Application data path not defined";
+  settings.DataDir1 = WithTrailingSlash(settings.DataDir1);
+  if (!FolderExists(settings.DataDir1))
+    return "Application data path does not exist:\r" + settings.DataDir1;
+  std::string message;
+  if (!CanWriteToFolderCheck(settings.DataDir1, message))
+    return "User must have full access rights to data folder:\r" + settings.DataDir1 + "\r\r" +
+           message;
+  return {};
+}
+
+// The values whose defaults depend on other values or on the system (step 5 of the start-up).
+void ApplyDependentDefaults(TProgramSettings& settings) {
+  if (settings.ProjPath.empty() || !FolderExists(settings.ProjPath))
+    settings.ProjPath = settings.ProjDir1;
+  if (settings.UnitsFile.empty())
+    settings.UnitsFile = GetLocaleCountry().find("USA") != std::string::npos ? "English" : "Metric";
+}
+
+TUnitsSystem ReadUnitsSystem(const std::string& text, const std::string& unitsFile) {
+  TUnitsSystem system = StrToUnitsSystem(text, false);
+  if (system == TUnitsSystem::None) system = StrToUnitsSystem(unitsFile, false);
+  return system == TUnitsSystem::None ? TUnitsSystem::English : system;
+}
+
+void SetVersion(TProgramSettings& settings) {
+  settings.BuildInfo = ProgramBuildInfo();
+  settings.VersionText = VersionText(settings.BuildInfo);
+  settings.FullVersionText = FullVersionText(settings.BuildInfo);
+  settings.NumericVersion = NumericVersion(settings.BuildInfo);
+}
+
+}  // namespace
+
+TReportKindSettings& TProgramSettings::ReportKind(int kind) {
+  if (kind < FirstReportKind || kind > LastReportKind)
+    throw InternalError("report kind " + IntToStr(kind));
+  return ReportKinds[static_cast<size_t>(kind - FirstReportKind)];
+}
+
 TProgramSettings& Settings() {
   static TProgramSettings settings;
   return settings;
+}
+
+bool LoadSettings(const std::string& programFolder, const std::string& commandLine) {
+  TProgramSettings settings;
+  settings.StartupSwitch = UpperCase(commandLine).find("/S") != std::string::npos;
+  // The number format needs no fixing here: every number conversion of the program is locale-free.
+  settings.ProgramFolder = WithTrailingSlash(programFolder);
+  settings.DataFolder = settings.ProgramFolder;
+  settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
+  SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
+
+  std::string unitsSystem;
+  {
+    // Read only: nothing is written before SaveSettings, so a missing key simply gives the defaults.
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    if (registry.OpenKey(SettingsKey, false)) {
+      for (const TSettingEntry& entry : SettingEntries) ReadEntry(registry, entry, settings);
+      settings.SkipMesgs = StrToSkipMessages(registry.ReadString("SkipMesgs"));
+      settings.MergeItems = StrToMergeOptions(registry.ReadString("MergeItems"), 0xFFFF);
+      unitsSystem = registry.ReadString("UnitsSystem");
+    }
+    settings.FirstRun = settings.Version.empty();
+    ReadReports(registry, settings);
+
+    std::string failure = CheckInstallation(settings);
+    if (!failure.empty()) {
+      Settings() = std::move(settings);
+      ShowMessageDlg("Your Pluvexis installation is incomplete\r\r" + failure, mtError, mbOK, {},
+                     mrNone, 0, 9140);
+      return false;
+    }
+    ApplyDependentDefaults(settings);
+    settings.UnitsSystem = ReadUnitsSystem(unitsSystem, settings.UnitsFile);
+  }
+  SetVersion(settings);
+  Settings() = std::move(settings);
+  return true;
+}
+
+void SaveSettings() {
+  TProgramSettings& settings = Settings();
+  settings.Version = settings.VersionText;
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  registry.OpenKey(SettingsKey, true);
+  for (const TSettingEntry& entry : SettingEntries)
+    if (entry.Saved) registry.WriteString(entry.Name, EntryText(entry, settings));
+  registry.WriteString("SkipMesgs", SkipMessagesToStr(settings.SkipMesgs));
+  registry.WriteString("MergeItems", MergeOptionsToStr(settings.MergeItems));
+  registry.WriteString("UnitsSystem", UnitsSystemToStr(settings.UnitsSystem));
+  WriteReports(registry, settings);
+  registry.Flush();
 }
