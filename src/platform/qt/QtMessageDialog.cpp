@@ -1,0 +1,164 @@
+// The message dialog on screen.
+#include "platform/qt/QtMessageDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "platform/Services.h"
+#include "platform/qt/QtServices.h"
+
+namespace {
+
+// Captions of the buttons in bit order; Ignore and Yes to all may be replaced by the request's.
+const char* const standardCaptions[MsgDlgButtonCount] = {
+    "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
+constexpr int ignoreIndex = 6;
+constexpr int yesToAllIndex = 9;
+constexpr int helpIndex = 10;
+constexpr int widestUnwrappedText = 600;  // pixels; longer lines wrap
+
+QStyle::StandardPixmap IconOf(TMsgDlgType kind) {
+  switch (kind) {
+    case mtWarning:
+      return QStyle::SP_MessageBoxWarning;
+    case mtError:
+    case mtCustom:
+      return QStyle::SP_MessageBoxCritical;
+    case mtInformation:
+      return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation:
+      return QStyle::SP_MessageBoxQuestion;
+  }
+  return QStyle::SP_MessageBoxInformation;
+}
+
+// The model leaves blank lines for the check box; this layout gives the box a row of its own.
+QString DisplayText(const TMessageDialogRequest& request) {
+  QString text = ModelTextToQt(request.Text);
+  if (request.HasCheckBox())
+    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
+TMessageDialogForm::TMessageDialogForm(const TMessageDialogRequest& request, QWidget* parent)
+    : QDialog(parent), buttons(request.Buttons), helpContext(request.HelpContext) {
+  setWindowTitle(ModelTextToQt(request.Caption));
+  setModal(true);
+  auto* grid = new QGridLayout(this);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+
+  auto* icon = new QLabel(this);
+  const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  icon->setPixmap(style()->standardIcon(IconOf(request.Kind), nullptr, this).pixmap(iconSize, iconSize));
+  grid->addWidget(icon, 0, 0, Qt::AlignTop);
+
+  lblMessage = new QLabel(DisplayText(request), this);
+  lblMessage->setTextFormat(Qt::PlainText);
+  lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const QFontMetrics metrics(lblMessage->font());
+  int widest = 0;
+  for (const QString& line : lblMessage->text().split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  if (widest > widestUnwrappedText) {
+    lblMessage->setWordWrap(true);
+    lblMessage->setFixedWidth(widestUnwrappedText);
+  }
+  grid->addWidget(lblMessage, 0, 1);
+
+  if (request.HasCheckBox()) {
+    chkDontShow = new QCheckBox(ModelTextToQt(request.CheckBoxCaption), this);
+    grid->addWidget(chkDontShow, 1, 1);
+  }
+
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  AddButtons(request, row);
+  row->addStretch();
+  grid->addLayout(row, 2, 0, 1, 2);
+}
+
+void TMessageDialogForm::AddButtons(const TMessageDialogRequest& request, QHBoxLayout* row) {
+  const int defaultResult = DefaultResult(buttons);
+  for (int i = 0; i < MsgDlgButtonCount; ++i) {
+    if (!(buttons & (1 << i))) continue;
+    QString caption = QString::fromLatin1(standardCaptions[i]);
+    if (i == ignoreIndex && !request.IgnoreCaption.empty()) caption = ModelTextToQt(request.IgnoreCaption);
+    if (i == yesToAllIndex && !request.CopyCaption.empty()) caption = ModelTextToQt(request.CopyCaption);
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    if (i == yesToAllIndex && !request.CopyHint.empty()) button->setToolTip(ModelTextToQt(request.CopyHint));
+    row->addWidget(button);
+    if (i == helpIndex) {
+      btnHelp = button;
+      connect(button, &QPushButton::clicked, this, &TMessageDialogForm::HelpClick);
+      continue;
+    }
+    const int result = ButtonResult(i);
+    resultButtons[result] = button;
+    connect(button, &QPushButton::clicked, this, [this, result] { ButtonClick(result); });
+    if (result == defaultResult) {
+      button->setDefault(true);
+      button->setFocus();
+    }
+  }
+}
+
+QPushButton* TMessageDialogForm::ButtonFor(int result) const {
+  const auto found = resultButtons.find(result);
+  return found == resultButtons.end() ? nullptr : found->second;
+}
+
+TMessageDialogAnswer TMessageDialogForm::Answer() const {
+  return {result(), chkDontShow && chkDontShow->isChecked()};
+}
+
+void TMessageDialogForm::CenterOnScreen() {
+  adjustSize();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void TMessageDialogForm::ButtonClick(int result) { done(result); }
+
+void TMessageDialogForm::HelpClick() {
+  if (helpContext > 0) PlatformServices().Help->ShowHelpContext(helpContext);
+}
+
+void TMessageDialogForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    HelpClick();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    // Escape presses the cancelling button; a dialog without one stays open.
+    if (const int result = CancelResult(buttons)) done(result);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// Closing the window by its frame cancels.
+void TMessageDialogForm::reject() { done(mrCancel); }
+
+TMessageDialogAnswer TQtMessageDialog::Show(const TMessageDialogRequest& request) {
+  TMessageDialogForm form(request, QApplication::activeWindow());
+  form.CenterOnScreen();
+  form.show();
+  form.raise();
+  form.activateWindow();
+  form.exec();
+  return form.Answer();
+}

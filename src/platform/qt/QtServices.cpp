@@ -1,0 +1,105 @@
+// The Qt side of the model's platform services.
+#include "platform/qt/QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/qt/QtMessageDialog.h"
+#include "project/Settings.h"
+#include "project/TextLines.h"
+
+QString ModelTextToQt(const std::string& cp1252) {
+  QString text = QString::fromStdString(Cp1252ToUtf8(cp1252));
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+std::string QtTextToModel(const QString& text) {
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  lines.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return Utf8ToCp1252(lines.toStdString());
+}
+
+void TQtSoundService::PlaySoundFile(const std::string& fileName) {
+  const QString file = ModelTextToQt(fileName);
+  if (!QFileInfo::exists(file)) return;  // no stand-in sound for a missing file
+  if (player && player->state() != QProcess::NotRunning) return;
+  QString program;
+  for (const char* candidate : {"paplay", "pw-play", "aplay"}) {
+    program = QStandardPaths::findExecutable(QString::fromLatin1(candidate));
+    if (!program.isEmpty()) break;
+  }
+  if (program.isEmpty()) return;
+  if (!player) player = std::make_unique<QProcess>();
+  player->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  player->setStandardOutputFile(QProcess::nullDevice());
+  player->start(program, {file});
+}
+
+void TQtSoundService::Beep(int /*dialogKind*/) { QApplication::beep(); }
+
+bool TQtShellService::ShellOpen(const std::string& target) {
+  const QString text = ModelTextToQt(target);
+  if (text.isEmpty()) return false;
+  const bool isAddress = text.contains(QLatin1String("://")) ||
+                         text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+  return QDesktopServices::openUrl(isAddress ? QUrl(text) : QUrl::fromLocalFile(text));
+}
+
+QString TQtHelpService::HelpPageFor(int helpContext) {
+  QString folder = ModelTextToQt(Settings().ProgramFolder);
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  const QDir help(folder + QLatin1String("help"));
+  for (const QString& page : {QString::number(helpContext) + QLatin1String(".html"), QStringLiteral("index.html")}) {
+    const QString path = help.filePath(page);
+    if (QFileInfo::exists(path)) return path;
+  }
+  return {};
+}
+
+void TQtHelpService::ShowHelpContext(int helpContext) {
+  const QString page = HelpPageFor(helpContext);
+  if (!page.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void TQtBusyCursorService::BeginBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+
+void TQtBusyCursorService::EndBusy() {
+  if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+void TQtEventPumpService::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TQtClipboardService::SetText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(ModelTextToQt(text));
+}
+
+std::string TQtClipboardService::GetText() { return QtTextToModel(QGuiApplication::clipboard()->text()); }
+
+void InstallQtServices() {
+  static TQtSoundService sound;
+  static TQtShellService shell;
+  static TQtHelpService help;
+  static TQtBusyCursorService busyCursor;
+  static TQtEventPumpService eventPump;
+  static TQtClipboardService clipboard;
+  static TQtMessageDialog messageDialog;
+  TPlatformServices& services = PlatformServices();
+  services.Sound = &sound;
+  services.Shell = &shell;
+  services.Help = &help;
+  services.BusyCursor = &busyCursor;
+  services.EventPump = &eventPump;
+  services.Clipboard = &clipboard;
+  SetMessageDialogHook(&messageDialog);
+}

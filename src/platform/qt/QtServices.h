@@ -1,0 +1,63 @@
+// The Qt side of the model's platform services: sound, shell open, help, busy cursor, event pump
+// and clipboard, plus the text conversion at the model's boundary.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "platform/Services.h"
+
+// Model text (Windows-1252, "\r\n" or "\r" line breaks) as Unicode with "\n" line breaks.
+QString ModelTextToQt(const std::string& cp1252);
+// Unicode as model text: Windows-1252 ("?" for what it cannot hold), "\r\n" line breaks.
+std::string QtTextToModel(const QString& text);
+
+class TQtSoundService : public TSoundService {
+public:
+  // Hands the file to the desktop's sound player; skipped while an earlier sound still plays or
+  // when no player is installed.
+  void PlaySoundFile(const std::string& fileName) override;
+  void Beep(int dialogKind) override;
+
+private:
+  std::unique_ptr<QProcess> player;
+};
+
+class TQtShellService : public TShellService {
+public:
+  // A web or mail address opens as such; anything else as a local file or folder.
+  bool ShellOpen(const std::string& target) override;
+};
+
+class TQtHelpService : public THelpService {
+public:
+  // Opens the page of the topic in the desktop's browser: "help/<context>.html" under the
+  // program folder, else the help index, else nothing.
+  void ShowHelpContext(int helpContext) override;
+  // The page that would open; empty when there is none.
+  static QString HelpPageFor(int helpContext);
+};
+
+class TQtBusyCursorService : public TBusyCursorService {
+public:
+  void BeginBusy() override;
+  void EndBusy() override;
+};
+
+class TQtEventPumpService : public TEventPumpService {
+public:
+  void ProcessMessages() override;
+};
+
+class TQtClipboardService : public TClipboardService {
+public:
+  void SetText(const std::string& text) override;
+  std::string GetText() override;
+};
+
+// Installs the Qt services and the Qt message dialog; the program calls it once after creating
+// its QApplication.
+void InstallQtServices();
