@@ -1,0 +1,300 @@
+// The calculation driver: orders the uncalculated nodes upstream of a node depth first and runs
+// them statically (node by node) or dynamically (step by step across all of them), summing
+// inflows, carrying areas and posting the run's warnings.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Services.h"
+#include "project/Hydro.h"
+#include "project/Node.h"
+#include "project/NodeMesg.h"
+#include "project/Project.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+
+namespace {
+
+constexpr int LoopHelp = 9520;
+// The fourth visit of a node still not placed can only come from a loop.
+constexpr int32_t LoopVisitCount = 4;
+const THydroArea UnknownArea{-1, 0, 0};
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+int CountOf(const TFlowItemList& list, const TNode* node) {
+  return static_cast<int>(
+      std::count_if(list.begin(), list.end(), [node](const TFlowItem& i) { return i.Node == node; }));
+}
+
+// The message text of a routing warning by routing mode: static, dynamic or simultaneous.
+std::string ByMode(TRoutingMode mode, const char* staticText, const char* dynamicText,
+                   const char* simultaneousText) {
+  switch (mode) {
+    case TRoutingMode::Static: return staticText;
+    case TRoutingMode::Dynamic: return dynamicText;
+    case TRoutingMode::Simultaneous: return simultaneousText;
+  }
+  return staticText;
+}
+
+}  // namespace
+
+bool TNode::EnsureCalculated() {
+  CalcOrder.clear();
+  if (Calculated) return true;
+  TBusyCursorScope busy;
+  bool success = true;
+  std::string failure;
+  int helpContext = 0;
+  try {
+    RunCalculation();
+  } catch (const Exception& error) {
+    success = false;
+    failure = error.Message;
+    helpContext = error.HelpContext;
+  } catch (const std::exception& error) {
+    success = false;
+    failure = error.what();
+  }
+  if (!success) {
+    for (const TFlowItem& item : CalcOrder) item.Node->SetCalculated(false);
+    ShowMessageDlg(failure, mtError, mbOK, {}, mrNone, 0, helpContext);
+  }
+  CalcOrder.clear();
+  return success;
+}
+
+void TNode::RunCalculation() {
+  const TCalcRunSetup setup = Project->PrepareCalculationRun();
+  if (Project->MessagesPending) {
+    Project->MessagesPending = false;
+    NodeMesg::Post({}, Project, nullptr, "Current", false);
+    Project->PostCalcNotes();
+  }
+  const int calculable = Project->NodeCount(true);
+  const int alreadyDone = Project->CalculatedCount();
+  NodeMesg::SetProgress(Ratio(alreadyDone, calculable));
+
+  for (TNode* node : Project->Nodes) {
+    node->InflowListValid = false;
+    node->TargetListValid = false;
+    node->VisitCount = 0;
+    node->LastStep = -1;
+  }
+  BuildCalcOrder(CalcOrder);
+
+  const double orderLength = static_cast<double>(CalcOrder.size());
+  if (setup.Dynamic) {
+    const double steps = setup.Steps;
+    for (int32_t step = 0; step < setup.Steps; ++step) {
+      for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
+        for (const TFlowItem& item : CalcOrder)
+          item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
+      NodeMesg::SetProgress(
+          Ratio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable));
+    }
+  } else {
+    for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
+      CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
+      NodeMesg::SetProgress(Ratio(alreadyDone + static_cast<double>(i) + 1, calculable));
+    }
+  }
+}
+
+void TNode::BuildCalcOrder(TFlowItemList& order) {
+  if (Calculated || VisitCount == -1) return;
+  BuildInflowList();
+  if (++VisitCount == LoopVisitCount) {
+    // Under Sim-Route loops are legal: the one-step lag on every inflow breaks them.
+    if (UsesSimRoute()) return;
+    throw Exception("Illegal loop involving " + GetLabel(), LoopHelp);
+  }
+  for (const TFlowItem& upstream : InflowList) upstream.Node->BuildCalcOrder(order);
+  if (Project->HasFlowPulls()) {
+    for (TNode* node : Project->Nodes)
+      if (node != this && RefersToNode(node->Number)) node->BuildCalcOrder(order);
+  }
+  if (VisitCount == -1) return;
+  order.push_back({this, 0});
+  VisitCount = -1;
+  // A node that reads its tailwater from downstream pulls those nodes into the same run.
+  if (UsesDownstreamStage(true)) {
+    BuildTargetList();
+    for (const TFlowItem& target : TargetList)
+      if (target.Node->HasStage() && target.Node->VisitCount == 0)
+        target.Node->BuildCalcOrder(order);
+  }
+}
+
+void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
+                          int32_t subIntervalCount) {
+  TCalcStep call;
+  call.Step = step;
+  // Under Sim-Route each node sums what its upstream nodes computed at the previous step.
+  call.InflowStep = (UsesSimRoute() && step >= 0) ? step - 1 : step;
+  call.SubInterval = subInterval;
+  call.SubIntervalCount = subIntervalCount;
+  call.FirstStep = step < 1;
+  call.LastStep = step < 0 || step + 1 == stepCount;
+  call.FirstSubInterval = subInterval < 2;
+  call.LastSubInterval = subInterval < 1 || subInterval == subIntervalCount;
+  call.Initial = call.FirstStep && call.FirstSubInterval;
+  call.Final = call.LastStep && call.LastSubInterval;
+
+  if (call.Initial) {
+    NodeMesg::Post("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
+    ResetHydro(*Inflow);
+  }
+  PlayCalcSound();
+  SumInflows(call);
+
+  try {
+    Calculate(call);
+  } catch (const Exception& error) {
+    throw Exception(GetLabel() + " " + error.Message, error.HelpContext);
+  } catch (const std::exception& error) {
+    throw Exception(GetLabel() + " " + error.what());
+  }
+  LastStep = step;
+  if (call.Final) FinishRun();
+}
+
+void TNode::SumInflows(const TCalcStep& call) {
+  BuildInflowList();
+  const int32_t at = call.InflowStep;
+  // The ordinate is summed afresh on every sub-interval.
+  if (at >= 0 && at < Inflow->Count()) Inflow->SetValue(at, 0);
+  for (const TFlowItem& item : InflowList) {
+    TNode& upstream = *item.Node;
+    const THydro& outflow = upstream.GetOutflow(item.Outflow);
+    if (call.Step < 0) {
+      if (!upstream.Calculated)
+        throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
+      Inflow->AddHydro(outflow, -1);
+    } else {
+      if (Inflow->Count() == 0) Inflow->SetLength(Inflow->DefaultLength);
+      if (at >= 0) {
+        if (!upstream.Calculated && upstream.LastStep < at)
+          throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
+        Inflow->AddHydro(outflow, at);
+      }
+    }
+    if (call.Final) {
+      THydroArea area = upstream.Calculated ? outflow.Area() : UnknownArea;
+      if (upstream.GetOutflow(1).Area().IsUnknown()) area = UnknownArea;
+      Inflow->AddArea(area);
+    }
+  }
+}
+
+void TNode::FinishRun() {
+  if (Project->NetFlows && UsesSimRoute()) NetFlows();
+  if (HasStage()) CheckDownstreamOfInflows();
+  CheckFullVolumes();
+  CarryAreas();
+  SetCalculated(true);
+}
+
+void TNode::CheckDownstreamOfInflows() {
+  for (const TFlowItem& item : InflowList) {
+    const std::size_t before = Messages.size();
+    item.Node->CheckDownstream(Messages, item.Outflow, *this);
+    for (std::size_t i = before; i < Messages.size(); ++i)
+      NodeMesg::Post(FormatMessage(Messages[i]), Project, this, "Current", false);
+  }
+}
+
+void TNode::CheckFullVolumes() {
+  const auto incomplete = [](const THydro& hydro) {
+    return hydro.Count() > 0 && !hydro.IsComplete();
+  };
+  FullVolumes = !incomplete(*Inflow);
+  for (int i = 1; i < OutflowCount; ++i)
+    if (incomplete(*Outflows[i].Hydro)) FullVolumes = false;
+  if (!FullVolumes)
+    NodeMesg::Post("[37] Hint: Longer time span advised for full volumes", Project, nullptr,
+                   "Current", true);
+}
+
+void TNode::CarryAreas() {
+  THydro& primary = *Outflows[1].Hydro;
+  THydro& secondary = *Outflows[2].Hydro;
+  primary.SetArea(Inflow->Area());
+  THydroArea own;
+  GetArea(own);
+  primary.AddArea(own);
+  if (AreaMult < 1 && secondary.Count() > 0) {
+    const THydroArea total = primary.Area();
+    if (total.Total > 0) {
+      primary.SetArea(ScaleHydroArea(total, AreaMult));
+      secondary.SetArea(ScaleHydroArea(total, 1 - AreaMult));
+    } else if (total.IsUnknown()) {
+      secondary.SetArea(UnknownArea);
+    }
+  }
+}
+
+void TNode::ResetHydro(THydro& hydro) const {
+  hydro.SetT0(Project->TimeSpanStart);
+  hydro.SetDt(Project->TimeInc);
+  hydro.DefaultLength = Project->NumSteps();
+  hydro.SetLength(0);
+  hydro.SetArea(THydroArea{});
+}
+
+bool TNode::UsesSimRoute() const { return Project->PondMethod == TPondMethod::SimRoute; }
+
+bool TNode::AutoCalculate() {
+  if (AutoCalcOn() && ReportCount() > 0) return EnsureCalculated();
+  return true;
+}
+
+void TNode::NetFlows() {
+  BuildInflowList();
+  BuildTargetList();
+  for (const TFlowItem& in : InflowList) {
+    if (CountOf(InflowList, in.Node) != 1) continue;
+    for (const TFlowItem& out : TargetList) {
+      if (out.Node != in.Node || CountOf(TargetList, out.Node) != 1) continue;
+      TNode& other = *in.Node;
+      THydro& mine = GetOutflow(out.Outflow);
+      THydro& theirs = other.GetOutflow(in.Outflow);
+      for (int32_t k = 0; k < mine.Count(); ++k) {
+        const double a = mine.GetValue(k);
+        const double b = theirs.GetValue(k);
+        double amount = 0;
+        if (a > b && b > 0)
+          amount = b;
+        else if (a <= b && a > 0)
+          amount = a;
+        if (amount == 0) continue;
+        for (THydro* hydro : {Inflow.get(), &mine, OutflowTotal.get(), other.Inflow.get(), &theirs,
+                              other.OutflowTotal.get()}) {
+          const bool isTotal = hydro == OutflowTotal.get() || hydro == other.OutflowTotal.get();
+          if (isTotal && hydro->Count() == 0) continue;
+          hydro->AddConstant(k, -amount);
+        }
+      }
+    }
+  }
+}
+
+void TNode::WarnQoutExceedsQin(double peakOutflow) {
+  const double tolerance = Project->GetUnit("Flow1").Resolution() / 5;
+  if (Inflow->GetSmoothPeak().Value + tolerance >= peakOutflow) return;
+  AddMessage(ByMode(Project->RoutingMode(),
+                    "[88] Warning: Qout>Qin may require smaller dt or Finer Routing",
+                    "[90] Warning: Qout>Qin may require smaller dt or Finer Routing",
+                    "[89] Warning: Qout>Qin may require smaller dt"));
+}
+
+void TNode::WarnOscillations(double allowed, double found) {
+  const double severity = std::nearbyint(found - allowed);
+  if (severity <= 0) return;
+  AddMessage(ByMode(Project->RoutingMode(),
+                    "[85] Warning: Oscillations may require smaller dt or Finer Routing",
+                    "[87] Warning: Oscillations may require smaller dt or Finer Routing",
+                    "[86] Warning: Oscillations may require smaller dt") +
+             " (severity=" + IntToStr(static_cast<int64_t>(severity)) + ")");
+}

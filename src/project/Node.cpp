@@ -1,0 +1,411 @@
+// The node base class: construction, the base virtual operations, change notification and
+// invalidation, field setters, labels, drawing-import exclusions, selection and messages.
+#include "project/Node.h"
+
+#include "project/DiagDisp.h"
+#include "project/Hydro.h"
+#include "project/NodeMesg.h"
+#include "project/Project.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+#include "project/Utils.h"
+
+namespace {
+
+// Merge mask bits handled by the base class.
+constexpr uint32_t MergePosition = 0x4;
+constexpr uint32_t MergeOutflows = 0x8;
+constexpr uint32_t MergeName = 0x10;
+constexpr uint32_t MergeNotes = 0x20;
+
+std::unique_ptr<THydro> NewHydro(const char* name) { return std::make_unique<THydro>(name); }
+
+}  // namespace
+
+// ---- Construction ----
+
+TNode::TNode(TProject* project, TNodeType type)
+    : Type(type),
+      Project(project),
+      Inflow(NewHydro("Inflow")),
+      OutflowTotal(NewHydro("Outflow Total")),
+      Volume(NewHydro("Volume")),
+      Overflow(NewHydro("Overflow")),
+      Elevation(NewHydro("Elevation")),
+      Storage(NewHydro("Storage")) {
+  static const char* const outflowNames[OutflowCount] = {
+      "Discarded Outflow", "Primary Outflow", "Secondary Outflow", "Tertiary Outflow"};
+  for (int i = 0; i < OutflowCount; ++i) Outflows[i].Hydro = NewHydro(outflowNames[i]);
+}
+
+void TNode::AfterCreate() {
+  Clear(true);
+  Changed(true, true, true);
+}
+
+TNode::~TNode() {
+  CloseReports();
+  if (Project) {
+    Changed(true, true, true);
+    Project->DetachNode(this);
+  }
+}
+
+// ---- Base virtual operations ----
+
+void TNode::Calculate(const TCalcStep& call) {
+  if (!call.Initial) return;
+  for (int i = 0; i < OutflowCount; ++i) {
+    THydro& outflow = *Outflows[i].Hydro;
+    ResetHydro(outflow);
+    if (HasOutflow(i)) outflow.SetLength(outflow.DefaultLength);
+  }
+  ResetHydro(*OutflowTotal);
+  ResetHydro(*Elevation);
+  ResetHydro(*Storage);
+  Messages.clear();
+}
+
+void TNode::Clear(bool full) {
+  Name = DefaultName();
+  ElevIntervals = 100;
+  SubIntervals = 1;
+  AreaMult = 1.0;
+  AreaID.clear();
+  Notes.clear();
+  Messages.clear();
+  NoImport.reset();
+  FlowScale = 0;
+  Locked = false;
+  LargeAreas = false;
+  BaseFlow = 0;
+  if (full) {
+    for (int i = 1; i < OutflowCount; ++i) Outflows[i].Target.clear();
+    X = 0;
+    Y = 0;
+  }
+}
+
+// The base keys of a node section are read and written by the node key module.
+void TNode::ReadFromList(TStringList& /*lines*/) {}
+void TNode::WriteToList(TStringList& /*lines*/, bool /*full*/) const {}
+
+void TNode::MergeFrom(const TNode& source, uint32_t flags) {
+  if (source.Type != Type) throw Exception("Cannot merge data from dissimilar nodes", 9750);
+  if (source.Project && Project && source.Project->CalcSystem != Project->CalcSystem)
+    throw Exception("Projects must use same calculation units", 9740);
+  if ((flags & MergeName) && !source.Name.empty()) SetName(source.Name);
+  if ((flags & MergeNotes) && !source.Notes.empty()) SetNotes(source.Notes);
+  if ((flags & MergePosition) && !(source.X == 0 && source.Y == 0))
+    SetPosition(source.X, source.Y);
+  if ((flags & MergeOutflows) && source.HasAnyOutflow()) CopyOutflowsFrom(source);
+}
+
+void TNode::AdjustElevations(double delta) {
+  if (delta == 0 || !IsDescribed()) return;
+  for (int i = 1; i < OutflowCount; ++i) {
+    TTailwaterSetting setting = Outflows[i].Tailwater;
+    if (setting.Mode != TTailwaterMode::FixedElevation) continue;
+    setting.Value += delta;
+    SetTailwater(i, setting);
+  }
+}
+
+void TNode::GetAreaIDs(TDynamicStringArray& ids) const { ids.clear(); }
+
+void TNode::ClearAreaIDs() { SetAreaID({}); }
+
+void TNode::GetArea(THydroArea& area) const { area = THydroArea{}; }
+
+void TNode::AddDataTo(TNode* target) {
+  if (!CanAddData()) throw Exception("Cannot add data from " + GetLabel());
+  if (!target) throw Exception("Cannot add data to non-existent node");
+  if (target == this) throw Exception("Cannot add data to self");
+  if (target->Type != Type) throw Exception("Cannot add data to different node type");
+  if (!target->CanAddData()) throw Exception("Cannot add data to " + target->GetLabel());
+  // The undo step "Node Add" of the target is recorded here once the undo list exists.
+}
+
+void TNode::GetProfileExtents(TProfileExtents& extents) { extents.fill(0); }
+
+void TNode::DrawProfile(TCanvas& /*canvas*/, const TRect& /*rect*/, int /*lineWidth*/,
+                        int /*flags*/, const TProfileExtents& /*extents*/) {}
+
+// ---- Change notification and invalidation ----
+
+void TNode::Changed(bool redraw, bool modified, bool recalc) {
+  if (modified) Modified = true;
+  if (Project) Project->Changed(redraw, modified, false);
+  if (recalc)
+    SetCalculated(false);
+  else if (modified)
+    RefreshReports();
+}
+
+void TNode::SetCalculated(bool value) {
+  if (Calculated == value) return;
+  Calculated = value;
+  if (Project) {
+    if (Project->Display && Project->Display->StatusView) Project->Changed(true, false, false);
+    Project->RefreshProjectReports();
+  }
+  RefreshReports();
+  if (!value) InvalidateDependants(0);
+}
+
+void TNode::InvalidateDependants(int which) {
+  if (!Project) return;
+  for (int i = 1; i < OutflowCount; ++i) {
+    if (which != 0 && which != i) continue;
+    if (TNode* target = Project->FindNode(Outflows[i].Target)) target->SetCalculated(false);
+  }
+  if (Project->HasFlowPulls()) {
+    for (TNode* node : Project->Nodes)
+      if (node != this && node->RefersToNode(Number)) node->SetCalculated(false);
+  }
+  if (which == 0 && HasStage()) {
+    for (TNode* node : Project->Nodes)
+      if (node->HasOutflowTo(Number)) node->InvalidateIfStageUser();
+  }
+}
+
+void TNode::InvalidateIfStageUser() {
+  if (UsesDownstreamStage(true)) SetCalculated(false);
+}
+
+void TNode::RefreshReports() {
+  // A window may close itself while refreshing; walk a copy.
+  const std::vector<TReportWindow*> windows = ReportWindows;
+  for (TReportWindow* window : windows) {
+    if (Calculated)
+      window->UpdateReport();
+    else
+      window->ShowUpdating();
+  }
+}
+
+void TNode::CloseReports() {
+  while (!ReportWindows.empty()) {
+    TReportWindow* window = ReportWindows.back();
+    window->CloseAndRelease();
+    // A window that did not take itself out of the list is taken out here, so this ends.
+    if (!ReportWindows.empty() && ReportWindows.back() == window) ReportWindows.pop_back();
+  }
+}
+
+void TNode::AddReportWindow(TReportWindow* window) { ReportWindows.push_back(window); }
+
+void TNode::RemoveReportWindow(TReportWindow* window) {
+  std::erase(ReportWindows, window);
+}
+
+// ---- Field setters ----
+
+template <class T>
+bool TNode::SetValueField(T& field, const T& value, bool notify) {
+  if (field == value) return false;
+  field = value;
+  if (notify) Changed(false, true, true);
+  return true;
+}
+
+bool TNode::SetFloatField(double& field, double value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetIntField(int32_t& field, int32_t value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetByteField(uint8_t& field, uint8_t value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetOrientationField(TOrientation& field, TOrientation value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetAreaTypeField(TAreaType& field, TAreaType value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetWizardTypeField(TWizardType& field, TWizardType value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetStringField(std::string& field, const std::string& value, bool notify) {
+  return SetValueField(field, value, notify);
+}
+bool TNode::SetNotes(const TStringList& notes, bool notify) {
+  return SetValueField(Notes, notes, notify);
+}
+
+bool TNode::SetManningsField(TMannings& field, const TMannings& value, bool notify) {
+  const bool numberChanged = SetFloatField(field.N, value.N, notify);
+  const bool textChanged = SetStringField(field.Desc, value.Desc, notify);
+  return numberChanged || textChanged;
+}
+
+bool TNode::SetFloatBlock(std::array<double, 7>& block, uint8_t& flag,
+                          const std::array<double, 7>& values, uint8_t flagValue, bool notify) {
+  if (block == values && flag == flagValue) return false;
+  block = values;
+  flag = flagValue;
+  if (notify) Changed(false, true, true);
+  return true;
+}
+
+void TNode::SetElevIntervals(int32_t value) { SetIntField(ElevIntervals, value); }
+void TNode::SetSubIntervals(int32_t value) { SetIntField(SubIntervals, value); }
+void TNode::SetAreaMult(double value) { SetFloatField(AreaMult, value); }
+void TNode::SetBaseFlow(double value) { SetFloatField(BaseFlow, value); }
+
+void TNode::SetName(const std::string& value) {
+  if (Name == value) return;
+  Name = value;
+  Changed(Project && Project->NameHeight > 0, true, true);
+}
+
+void TNode::SetPosition(double x, double y) {
+  if (X == x && Y == y) return;
+  X = x;
+  Y = y;
+  Changed(true, true, false);
+}
+
+void TNode::SetFlowScale(double value) {
+  if (FlowScale == value) return;
+  FlowScale = value;
+  Changed(true, true, false);
+}
+
+void TNode::SetLocked(bool value) {
+  if (Locked == value) return;
+  Locked = value;
+  Changed(true, true, false);
+}
+
+void TNode::SetLargeAreas(bool value) {
+  if (LargeAreas == value) return;
+  LargeAreas = value;
+  Changed(false, true, false);  // refreshes the report windows in the new units
+}
+
+void TNode::SetAreaID(const std::string& value) {
+  if (AreaID == value) return;
+  AreaID = value;
+  Changed(false, true, false);
+}
+
+void TNode::SetTextStyle(const TTextStyle& value) {
+  if (TextStyle == value) return;
+  TextStyle = value;
+  Changed(Project && Project->NameHeight > 0, true, false);
+}
+
+void TNode::SetNoImport(const TImportSet& value) {
+  if (NoImport == value) return;
+  NoImport = value;
+  Changed(true, true, false);
+}
+
+// ---- Labels and units ----
+
+std::string TNode::TypeName() const { return NodeTypeToStr(Type); }
+std::string TNode::LongTypeName() const { return NodeTypeToLongStr(Type); }
+std::string TNode::GetLabel() const { return TypeName() + " " + Number; }
+std::string TNode::GetLabelWithName() const { return GetLabel() + ": " + Name; }
+std::string TNode::GetLongLabel() const { return LongTypeName() + " " + Number + ": " + Name; }
+std::string TNode::DefaultName() const { return "(new " + TypeName() + ")"; }
+bool TNode::HasOwnName() const { return Name.rfind("(new", 0) != 0; }
+
+TUnitsSystem TNode::FileUnits() const { return Project->FileUnits; }
+double TNode::LengthUnitInFeet() const { return Project->LengthUnitInFeet(); }
+const TUnit& TNode::AreaUnit() const { return ::AreaUnit(*Project->ReportUnits, UsesLargeAreas()); }
+const TUnit& TNode::VolumeUnit() const {
+  return ::VolumeUnit(*Project->ReportUnits, UsesLargeAreas());
+}
+double TNode::NodeDiam() const { return Project->NodeDiam; }
+bool TNode::ShowImpervious() const { return Project->ShowImp; }
+
+int32_t TNode::GetSubIntervals() const {
+  switch (Project->RoutingMode()) {
+    case TRoutingMode::Static: return SubIntervals;
+    case TRoutingMode::Dynamic: return Project->SubIntervals;
+    case TRoutingMode::Simultaneous: return 1;
+  }
+  return 1;
+}
+
+bool TNode::IsCalcNode() const { return IsCalcType(Type); }
+
+// ---- Drawing-import exclusions ----
+
+TImportSet TNode::ApplicableImportItems() const {
+  TImportSet typeItems;
+  if (Type == ntSubcat) typeItems.set(imPosition).set(imArea).set(imTc);
+  return Project->ImportItems & typeItems;
+}
+
+bool TNode::CanAutoImport(TImportItem item) const {
+  const TImportSet applicable = ApplicableImportItems();
+  return item == imNil ? applicable.any() : applicable.test(item);
+}
+
+bool TNode::IsImportExcluded(TImportItem item) const {
+  const TImportSet applicable = ApplicableImportItems();
+  if (item == imNil) return (applicable & NoImport).any();
+  return applicable.any() && NoImport.test(item);
+}
+
+bool TNode::IsAutoImported(TImportItem item) const {
+  return CanAutoImport(item) && !IsImportExcluded(item);
+}
+
+void TNode::SetAutoImport(TImportItem item, bool on) {
+  TImportSet excluded = NoImport;
+  if (on)
+    excluded.reset(item);
+  else if (ApplicableImportItems().test(item))
+    excluded.set(item);
+  SetNoImport(excluded);
+}
+
+// ---- Selection ----
+
+void TNode::SetSelected(bool on) {
+  if (Selected == on) return;
+  Selected = on;
+  if (on) SelectTime = NowDateTime();
+  Changed(true, false, false);
+  Project->HighlightDrawingEntities(AllAreaIDs(), on);
+}
+
+void TNode::SelectOnly() {
+  Project->SelectAll(false);
+  SetSelected(true);
+}
+
+TDynamicStringArray TNode::AllAreaIDs() const {
+  TDynamicStringArray ids;
+  GetAreaIDs(ids);
+  if (!AreaID.empty()) ids.push_back(AreaID);
+  return ids;
+}
+
+// ---- Stored calculation messages ----
+
+void TNode::AddMessage(const std::string& text) {
+  if (text.empty()) {
+    Messages.clear();
+    return;
+  }
+  Messages.push_back(text);
+  NodeMesg::Post(FormatMessage(text), Project, this, "Current", false);
+}
+
+std::string TNode::FormatMessage(const std::string& text) const {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return GetLabel() + ": " + text;
+  return text.substr(0, colon + 1) + " " + GetLabel() + text.substr(colon + 1, 99);
+}
+
+void TNode::PostAllMessages() {
+  for (const std::string& message : Messages)
+    NodeMesg::Post(FormatMessage(message), Project, this, "All", false);
+}

@@ -1,0 +1,344 @@
+// The node base class: what every element of the routing diagram shares (identity, position,
+// outflows and tailwater, result hydrographs, messages, change and invalidation rules), the
+// virtual operations through which the project deals with every node type alike, and the
+// calculation driver that orders and calculates nodes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/DPoint.h"
+#include "project/PXTypes.h"
+#include "project/TextLines.h"
+
+class TProject;
+class TNode;
+class THydro;
+struct THydroArea;
+class TCanvas;
+struct TRect;
+class TReportWindow;
+class TUnit;
+
+// "No elevation": no tailwater, no initial water surface.
+inline constexpr double NoElevation = -1e6;
+
+// How an outflow's tailwater is set. Automatic is accepted by TNode::SetTailwater only and
+// means "leave the stored setting as it is".
+enum class TTailwaterMode : uint8_t { FreeDischarge, FixedElevation, BelowHeadwater, Automatic };
+
+struct TTailwaterSetting {
+  TTailwaterMode Mode = TTailwaterMode::FreeDischarge;
+  double Value = 0;  // elevation (fixed) or depth below the headwater, calculation length units
+};
+
+// One outflow of a node: 0 discarded, 1 primary, 2 secondary, 3 tertiary.
+struct TOutflow {
+  std::string Target;            // number of the receiving node; empty: leaves the system
+  TTailwaterSetting Tailwater;   // unused for outflow 0
+  TDPoint ArrowTip;              // where the drawing put the arrow head (hit tests)
+  std::unique_ptr<THydro> Hydro; // owned
+};
+inline constexpr int OutflowCount = 4;
+
+// An outflow of a node: (node, outflow index).
+struct TFlowItem {
+  TNode* Node = nullptr;
+  int32_t Outflow = 0;
+};
+using TFlowItemList = std::vector<TFlowItem>;
+
+// Manning's n with its description; N = 0 means not given.
+struct TMannings {
+  double N = 0;
+  std::string Desc;
+  friend bool operator==(const TMannings&, const TMannings&) = default;
+};
+
+// A node number and type exchanged with the node picker.
+struct TPickNode {
+  std::string Number;
+  TNodeType Type = ntUnknown;
+};
+
+// The seven profile values of a node or storage element (combined by AddProfileExtents).
+using TProfileExtents = std::array<double, 7>;
+
+// Arguments of one TNode::Calculate call. A static run makes one call per node with Step -1,
+// SubInterval -1 and SubIntervalCount 1, so all six flags are true.
+struct TCalcStep {
+  int32_t Step = -1;         // -1: the whole time span at once
+  int32_t InflowStep = -1;   // step whose inflow ordinate is being formed
+  int32_t SubInterval = -1;  // 1-based; -1 in static runs
+  int32_t SubIntervalCount = 1;
+  bool FirstStep = true;
+  bool LastStep = true;
+  bool FirstSubInterval = true;
+  bool LastSubInterval = true;
+  bool Initial = true;  // first step and first sub-interval
+  bool Final = true;    // last step and last sub-interval
+};
+
+// Text styles of node labels: TFontStyles bits fsBold, fsItalic, fsUnderline, fsLarge.
+using TTextStyle = TFontStyles;
+
+class TNode {
+public:
+  // First phase: fields only. The project's factory then calls AfterCreate, which may use the
+  // derived class's overrides; a node is not usable before.
+  TNode(TProject* project, TNodeType type);
+  // Closes the report windows, signals the change and detaches the node from its project.
+  virtual ~TNode();
+  TNode(const TNode&) = delete;
+  TNode& operator=(const TNode&) = delete;
+
+  // Second phase: Clear(true), then Changed(redraw, modified, recalc). Overrides call it first.
+  virtual void AfterCreate();
+
+  // ---- Virtual operations ----
+  // 0: one calculation call; the base resets every result hydrograph on the initial call.
+  virtual void Calculate(const TCalcStep& call);
+  virtual bool UsesLargeAreas() const { return LargeAreas; }  // 1
+  // 2: reset to defaults; full also empties the outflow targets and puts the node at (0, 0).
+  // Tailwater settings are kept.
+  virtual void Clear(bool full);
+  virtual void ReadFromList(TStringList& lines);                  // 3: base keys (node key file)
+  virtual void WriteToList(TStringList& lines, bool full) const;  // 4
+  virtual void Edit() {}                                          // 5: opens the node's editor
+  // 6: copies parts of a node of the same type by the merge mask; raises "Cannot merge data from
+  // dissimilar nodes" (9750) or "Projects must use same calculation units" (9740).
+  virtual void MergeFrom(const TNode& source, uint32_t flags);
+  virtual void AdjustElevations(double delta);  // 7: raise (or lower) every elevation
+  virtual bool IsDescribed() const { return false; }  // 8: holds data of its own
+  virtual void GetAreaIDs(TDynamicStringArray& ids) const;  // 9: drawing entities of parts
+  virtual void ClearAreaIDs();                               // 10
+  // 11: with modified marks the node and project modified; with recalc clears the calculated
+  // flag (and so downstream); otherwise, with modified, refreshes the node's report windows.
+  virtual void Changed(bool redraw, bool modified, bool recalc);
+  virtual void GetArea(THydroArea& area) const;  // 12: own contributing area; base none
+  virtual bool HasOutflow(int index) const { return index == 1; }  // 13
+  virtual std::string GetHintText() { return {}; }                 // 14
+  virtual std::string GetOutflowHintText(int /*index*/) { return {}; }  // 15
+  // 16: tailwater is read from the downstream node's stage every step.
+  virtual bool UsesDownstreamStage(bool /*withChannels*/) const { return false; }
+  virtual bool HasStage() const { return false; }        // 17: computes an elevation series
+  virtual bool HasStorage() const { return false; }      // 18: computes a storage series
+  virtual double InitialElevation() const { return NoElevation; }  // 19
+  virtual double PeakStorage() { return 0; }                       // 20
+  // 21: compares with the receiving node's stage and adds warnings to its messages.
+  virtual void CheckDownstream(TStringList& /*messages*/, int /*outflowIndex*/,
+                               TNode& /*downstream*/) {}
+  // 22: one row (or the headings) of the all-nodes table.
+  virtual void ExportRow(std::string& /*line*/, bool /*heading*/, bool /*allColumns*/,
+                         bool /*commonOnly*/) {}
+  virtual std::string GetListingResults() { return {}; }      // 23
+  virtual std::string GetListingDescription() { return {}; }  // 24
+  virtual bool ShowsRouting() const { return true; }          // 25
+  virtual bool CanAddData() const { return false; }           // 26
+  // 27: checks that this node's data can be added to the target; overrides then copy them.
+  virtual void AddDataTo(TNode* target);
+  // 28: depends on that node other than by routing.
+  virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
+  virtual void GetProfileExtents(TProfileExtents& extents);  // 29: base all zero
+  virtual void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
+                           const TProfileExtents& extents);  // 30
+
+  // ---- Change notification and invalidation ----
+  void SetCalculated(bool value);
+  // Marks the targets of every outflow (which = 0) or of one outflow not calculated, plus nodes
+  // that refer to this one while Flow Match devices exist, plus (which = 0, with stage) the nodes
+  // upstream that read this node's stage.
+  void InvalidateDependants(int which);
+  void InvalidateIfStageUser();  // not calculated when it reads its tailwater from downstream
+  void RefreshReports();
+  void CloseReports();
+  void AddReportWindow(TReportWindow* window);
+  void RemoveReportWindow(TReportWindow* window);
+  int ReportCount() const { return static_cast<int>(ReportWindows.size()); }
+
+  // ---- Field setters: compare, store when different, then (notify) signal the change ----
+  // Each returns whether the value changed. All signal modified and recalc.
+  bool SetFloatField(double& field, double value, bool notify = true);
+  bool SetIntField(int32_t& field, int32_t value, bool notify = true);
+  bool SetByteField(uint8_t& field, uint8_t value, bool notify = true);
+  bool SetOrientationField(TOrientation& field, TOrientation value, bool notify = true);
+  bool SetAreaTypeField(TAreaType& field, TAreaType value, bool notify = true);
+  bool SetWizardTypeField(TWizardType& field, TWizardType value, bool notify = true);
+  bool SetStringField(std::string& field, const std::string& value, bool notify = true);
+  bool SetManningsField(TMannings& field, const TMannings& value, bool notify = true);
+  // Seven doubles and a flag byte.
+  bool SetFloatBlock(std::array<double, 7>& block, uint8_t& flag,
+                     const std::array<double, 7>& values, uint8_t flagValue, bool notify = true);
+  bool SetNotes(const TStringList& notes, bool notify = true);
+
+  void SetElevIntervals(int32_t value);
+  void SetSubIntervals(int32_t value);
+  void SetAreaMult(double value);
+  void SetBaseFlow(double value);  // calculation flow units
+  void SetName(const std::string& value);
+  void SetPosition(double x, double y);
+  void SetFlowScale(double value);
+  void SetLocked(bool value);
+  void SetLargeAreas(bool value);
+  void SetAreaID(const std::string& value);
+  void SetTextStyle(const TTextStyle& value);
+  void SetNoImport(const TImportSet& value);
+
+  // ---- Outflows and tailwater ----
+  std::string GetOutflowTarget(int index) const;  // outflow 1..3; empty otherwise
+  bool HasAnyOutflow() const;
+  // Outflow 0..3, or -1 for the total outflow; another index is an internal error.
+  THydro& GetOutflow(int index) const;
+  // Trimmed; the node's own number (any case) becomes empty. Invalidates the old and the new
+  // target and signals redraw and modified.
+  void SetOutflow(int index, const std::string& number);
+  void CopyOutflowsFrom(const TNode& source);
+  bool HasOutflowTo(const std::string& number) const;  // any case; false for empty
+  // Every outflow targeting old (any case) is set to new, without notification.
+  void ReplaceOutflowTarget(const std::string& oldNumber, const std::string& newNumber);
+  bool TargetExists(int index) const;
+  TTailwaterSetting GetTailwater(int index) const;  // outflow 1..3; free discharge otherwise
+  void SetTailwater(int index, const TTailwaterSetting& setting);
+  // Tailwater elevation of an outflow for a headwater at a time (s); NoElevation for none.
+  double TailwaterElevation(int index, double headwater, double time) const;
+  double DownstreamStageAt(int index, double time) const;
+  double TailwaterAtStep(int index, int32_t step) const;
+
+  // ---- Connections ----
+  // Iterates the project's outflows 1..3 that target this node: start with nodeIndex -1; false
+  // (node none) at the end.
+  bool FindNextInflow(int& nodeIndex, int& outflowIndex, TNode*& node) const;
+  void BuildInflowList();
+  bool HasInflows();
+  void BuildTargetList();
+
+  // ---- Number, labels, units ----
+  // Renumbers the node and rewires the outflows of the project; ignored when another node holds
+  // the number (any case).
+  void SetNumber(const std::string& newNumber);
+  std::string TypeName() const;
+  std::string LongTypeName() const;
+  std::string GetLabel() const;          // "Pond 3P"
+  std::string GetLabelWithName() const;  // "Pond 3P: name"
+  std::string GetLongLabel() const;      // long type name, number and name
+  std::string DefaultName() const;       // "(new Pond)"
+  bool HasOwnName() const;
+  TUnitsSystem FileUnits() const;
+  double LengthUnitInFeet() const;  // 1 for English calculation units, 0.3048 for Metric
+  const TUnit& AreaUnit() const;    // report unit AreaLarge or AreaSmall by UsesLargeAreas
+  const TUnit& VolumeUnit() const;  // VolLarge or VolSmall
+  double NodeDiam() const;          // the project's symbol diameter
+  bool ShowImpervious() const;
+  int32_t GetSubIntervals() const;
+  bool IsCalcNode() const;
+
+  // ---- Drawing-import exclusions ----
+  TImportSet ApplicableImportItems() const;
+  bool CanAutoImport(TImportItem item) const;
+  bool IsImportExcluded(TImportItem item) const;
+  bool IsAutoImported(TImportItem item) const;
+  void SetAutoImport(TImportItem item, bool on);
+
+  // ---- Selection ----
+  void SetSelected(bool on);
+  void SelectOnly();
+  TDynamicStringArray AllAreaIDs() const;
+
+  // ---- Stored calculation messages ----
+  // A non-empty text is stored and posted to the message window; an empty one clears the list.
+  void AddMessage(const std::string& text);
+  int MessageCount() const { return static_cast<int>(Messages.size()); }
+  const std::string& GetMessage(int index) const { return Messages.at(index); }
+  // The text with the node's label put after its first colon (or in front, without one).
+  std::string FormatMessage(const std::string& text) const;
+  void PostAllMessages();
+
+  // ---- Calculation driver ----
+  // Calculates this node and everything upstream that is not calculated. False after an error,
+  // which has been shown to the user; the nodes of the run are then all not calculated.
+  bool EnsureCalculated();
+  void BuildCalcOrder(TFlowItemList& order);
+  void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
+                     int32_t subIntervalCount);
+  void ResetHydro(THydro& hydro) const;
+  bool UsesSimRoute() const;
+  bool AutoCalculate();
+  void WarnQoutExceedsQin(double peakOutflow);
+  void WarnOscillations(double allowed, double found);
+  void NetFlows();
+
+  // ---- Fields ----
+  TNodeType Type;
+  TProject* Project;  // not owned
+  double X = 0;       // diagram position units
+  double Y = 0;
+  bool Selected = false;
+  double SelectTime = 0;  // date-time (days) of the last selection
+  bool Calculated = false;
+  int32_t VisitCount = 0;  // calculation ordering: visits, -1 once placed
+  int32_t LastStep = -1;   // last step computed in the current run
+  bool Locked = false;
+  bool Modified = false;
+  TImportSet NoImport;  // import items not to be imported automatically into this node
+  std::string Number;
+  std::string Name;
+  std::string AreaID;  // identifier of the linked drawing entity
+  int32_t ElevIntervals = 100;
+  double AreaMult = 1.0;  // share of the contributing area credited to the primary outflow
+  double FlowScale = 0;   // full scale of report graphs; 0 automatic
+  std::unique_ptr<THydro> Inflow;
+  std::unique_ptr<THydro> OutflowTotal;
+  std::unique_ptr<THydro> Volume;
+  std::unique_ptr<THydro> Overflow;
+  std::array<TOutflow, OutflowCount> Outflows;
+  std::unique_ptr<THydro> Elevation;
+  std::unique_ptr<THydro> Storage;
+  TStringList Notes;
+  TStringList Messages;
+  TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs
+  TFlowItemList InflowList;
+  TFlowItemList TargetList;
+  bool InflowListValid = false;
+  bool TargetListValid = false;
+  bool FullVolumes = false;
+  std::vector<TReportWindow*> ReportWindows;  // not owned
+  double BaseFlow = 0;  // calculation flow units
+  int32_t SubIntervals = 1;
+  TTextStyle TextStyle;
+  bool LargeAreas = false;
+
+private:
+  // Stores a value that differs and signals modified and recalc when asked to.
+  template <class T>
+  bool SetValueField(T& field, const T& value, bool notify);
+  // The body of EnsureCalculated inside its error guard.
+  void RunCalculation();
+  // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
+  void SumInflows(const TCalcStep& call);
+  void FinishRun();  // the end-of-run work of the final call
+  void CheckDownstreamOfInflows();
+  void CheckFullVolumes();
+  void CarryAreas();
+};
+
+// ---- Node type predicates ----
+bool IsCalcType(TNodeType type);     // Subcat, Reach, Pond, Link
+bool IsRoutingType(TNodeType type);  // Reach, Pond, Link
+bool IsPondOrLink(TNodeType type);
+bool IsPondType(TNodeType type);
+// Subcat 1 only; Reach and Link 1..2; Pond 0..3; other types none.
+bool IsValidOutflowIndex(TNodeType type, int index);
+
+// ---- Sorting (comparisons return -1, 0 or 1) ----
+// Upper-cased number; a leading run of digits is padded with zeros to nine digits.
+std::string NodeNumberKey(const std::string& number);
+int CompareNodeNumbers(const TNode* a, const TNode* b);
+int CompareNodeNumbersDesc(const TNode* a, const TNode* b);
+int CompareNodeTypeAndNumber(const TNode* a, const TNode* b);
+int CompareNodeProjectTypeNumber(const TNode* a, const TNode* b);
+int CompareNodeSelectTime(const TNode* a, const TNode* b);
+// a, except: [0] = a0 + b0, [1] = max, [4] = max, [3] = min and [2] = [4] - [3].
+TProfileExtents AddProfileExtents(const TProfileExtents& a, const TProfileExtents& b);

@@ -1,0 +1,491 @@
+// The project container: construction and defaults, change notification, the setters with their
+// interlocks, the price list, pollutants and land uses, and the report-window list.
+#include "project/Project.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "project/DiagDisp.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+
+// ---- The node list ----
+
+int TNodeList::IndexOf(const TNode* node) const {
+  const auto found = std::find(FItems.begin(), FItems.end(), node);
+  return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+}
+
+void TNodeList::Add(TNode* node) { FItems.push_back(node); }
+
+void TNodeList::Delete(TNode* node) {
+  if (IndexOf(node) >= 0) delete node;  // the destructor extracts it
+}
+
+void TNodeList::Clear() {
+  while (!FItems.empty()) {
+    TNode* node = FItems.back();
+    delete node;
+    // A node without a project does not extract itself.
+    if (!FItems.empty() && FItems.back() == node) FItems.pop_back();
+  }
+}
+
+bool TNodeList::Extract(TNode* node) {
+  const auto found = std::find(FItems.begin(), FItems.end(), node);
+  if (found == FItems.end()) return false;
+  FItems.erase(found);
+  return true;
+}
+
+void TNodeList::Sort(const std::function<int(const TNode*, const TNode*)>& compare) {
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [&compare](const TNode* a, const TNode* b) { return compare(a, b) < 0; });
+}
+
+// ---- Construction ----
+
+TProject::TProject(TPaintBox* paintBox, TCanvas* canvas)
+    : InputUnits(std::make_unique<TUnits>(this, TUnitsUse::Input)),
+      ReportUnits(std::make_unique<TUnits>(this, TUnitsUse::Reports)) {
+  if (paintBox) Display = std::make_unique<TDiagDisp>(canvas, paintBox);
+  SetDefaults();
+  Name.clear();
+}
+
+TProject::~TProject() {
+  // Nodes detach themselves through this project while they are freed, so they go first.
+  Nodes.Clear();
+  ReportWindows.clear();
+}
+
+void TProject::SetDefaults() {
+  Nodes.Clear();
+  const std::string unitsFile = Settings().UnitsFile;
+  FileUnits = LowerCase(unitsFile).find("metric") != std::string::npos ? TUnitsSystem::Metric
+                                                                        : TUnitsSystem::English;
+  CalcSystem = FileUnits;
+  CalcUnits = FileUnits;
+  ReadingUnits = FileUnits;
+  InputUnits->SetName(unitsFile);
+  ReportUnits->SetName(unitsFile);
+
+  ReadOnly = false;
+  LargeAreas = true;
+  GridSnap = GridShow = false;
+  ImportAreas.clear();
+  ImportTc.clear();
+  DefaultCover.clear();
+  DefaultHSG.clear();
+  ImportEngine.clear();
+  LayerSet.clear();
+  ImportItems.reset();
+  DrawingLinkActive = DrawingLayersShown = false;
+  NodeDiam = 1;
+  GridSize = 1;
+  P2 = 0;
+  CBwidth = 0;
+  IaS = DefaultIaS = 0.2;
+  RainSmoothing = TSmoothing::Auto;
+  MinTc = 0;
+  LoadingRain = 0;
+  LoadingFactor = 1.0;
+  LoadingMode = TPollutantMode::Project;
+  NameHeight = 25;
+  HatchScale = 100;
+  BGFile.clear();
+  RevDate.clear();
+  BGShow = BGPrint = BGFrame = false;
+  NetFlows = LandUse = Loading = LookupCN = WeightedQ = SplitCN = false;
+  ShowImp = true;
+  ShowImpCN = UIasPer = false;
+  RoundCN = RoundTc = true;
+  InitialTW = BGole = BackgroundFailed = false;
+  BGArea = {0, 0, 10, 10};
+  Currency = "$";
+  SubIntervals = 1;
+  LastNumber.clear();
+  Export.reset();
+  Notes.clear();
+  CalcEventsRunning = false;
+  Prices.clear();
+  ShowCosts = false;
+  LandUses.Clear();
+  LandUseSummary.Clear();
+  CNlookup = "CN020.txt";
+  GroundOverride.clear();
+  GroundCovers.clear();
+  Pollutants.clear();
+  ReportRefreshRequested = false;
+  FlowPullCount = 0;
+  UnitsWarned = false;
+  View = {0, 0, 10, 10};
+  TimeSpanStart = 18000;
+  TimeSpanEnd = 72000;
+  TimeInc = 180;
+  GraphSpanStart = GraphSpanEnd = GraphInc = 0;
+  TableSpanStart = TableSpanEnd = TableInc = 0;
+  ElevSpanStart = ElevSpanEnd = ElevInc = 0;
+  RunoffMethod = TRunoffMethod::ScsTr20;
+  ReachMethod = TReachMethod::StorIndTrans;
+  PondMethod = TPondMethod::StorInd;
+  UH = "SCS";
+  RatDurat = RatInten = 0;
+  RatRise = RatFall = RatFreq = 1.0;
+  RatExtend = RatFreqLookup = false;
+  MaxGraph = 100;
+  IDFfile.clear();
+  IDFevent.clear();
+  Sources.clear();
+  UnitLines.clear();
+  MessagesPending = false;
+  OldRunoff = CalcWarningsShown = LocalUH = false;
+  Sizing = TSizingOptions{};
+  SizingMargin = SizeStep = SizeMin = SizeMax = 0;
+  DropCaches();
+  if (Display) Display->Invalidate();
+  Modified = false;
+  FirstChangeTime = 0;
+}
+
+// ---- Change notification ----
+
+void TProject::DropCaches() {
+  // The rainfall, unit hydrograph and IDF caches are rebuilt from the settings on next use.
+}
+
+void TProject::Changed(bool redraw, bool modified, bool uncalc) {
+  if (modified) {
+    if (FirstChangeTime == 0) FirstChangeTime = NowDateTime();
+    Modified = true;
+    DropCaches();
+  }
+  if (redraw && Display) Display->Invalidate();
+  if (uncalc)
+    for (TNode* node : Nodes) node->Changed(false, false, true);
+}
+
+void TProject::SetNodesModified(bool value) {
+  for (TNode* node : Nodes) node->Modified = value;
+}
+
+void TProject::AddNote(const std::string& text) {
+  Notes.push_back(text);
+  Modified = true;
+}
+
+// ---- Setters ----
+
+template <class T>
+bool TProject::Store(T& field, const T& value, bool redraw, bool modified, bool uncalc) {
+  if (field == value) return false;
+  field = value;
+  Changed(redraw, modified, uncalc);
+  return true;
+}
+
+void TProject::SetReadOnly(bool value) {
+  if (ReadOnly == value) return;
+  ReadOnly = value;
+  if (value) ClearSizingOptions();
+  Changed(true, false, false);
+}
+
+void TProject::SetNotes(const TStringList& value) { Store(Notes, value, false, true, false); }
+void TProject::SetExportSet(const TExportSet& value) { Store(Export, value, false, true, false); }
+void TProject::SetGridSize(double value) { Store(GridSize, value, true, true, false); }
+void TProject::SetGridSnap(bool value) { Store(GridSnap, value, true, true, false); }
+void TProject::SetGridShow(bool value) { Store(GridShow, value, true, true, false); }
+
+void TProject::SetCatchBasinWidth(double value) {
+  if (std::fabs(value - CatchBasinWidth()) < 0.01) return;
+  Store(CBwidth, value, true, true, false);
+}
+
+void TProject::SetNodeDiam(double value) { Store(NodeDiam, value, true, true, false); }
+void TProject::SetNameHeight(int32_t value) { Store(NameHeight, value, true, true, false); }
+void TProject::SetHatchScale(int32_t value) { Store(HatchScale, value, false, true, false); }
+
+void TProject::SetBGFile(const std::string& value) {
+  BackgroundFailed = false;
+  if (SameText(BGFile, value)) return;
+  BGFile = value;
+  Changed(true, true, false);
+}
+
+void TProject::SetBGOle(bool value) { Store(BGole, value, true, true, false); }
+
+void TProject::SetBGArea(const TDRect& value) {
+  if (SameDRect(BGArea, value)) return;
+  BGArea = value;
+  Changed(true, true, false);
+}
+
+void TProject::SetBGPrint(bool value) { Store(BGPrint, value, false, true, false); }
+void TProject::SetBGShow(bool value) { Store(BGShow, value, true, true, false); }
+void TProject::SetBGFrame(bool value) { Store(BGFrame, value, true, true, false); }
+void TProject::SetInitialTW(bool value) { Store(InitialTW, value, false, true, true); }
+void TProject::SetDefaultCover(const std::string& value) {
+  Store(DefaultCover, value, false, true, false);
+}
+void TProject::SetDefaultHSG(const std::string& value) {
+  Store(DefaultHSG, value, false, true, false);
+}
+void TProject::SetImportTc(const std::string& value) { Store(ImportTc, value, false, true, false); }
+
+void TProject::SetImportAreas(const std::string& value) {
+  if (ImportAreas == value) return;
+  // Entity identifiers belong to the drawing they came from.
+  for (TNode* node : Nodes) node->ClearAreaIDs();
+  ImportAreas = value;
+  Changed(false, true, false);
+}
+
+void TProject::SetImportItems(const TImportSet& value) {
+  Store(ImportItems, value, true, true, false);
+}
+void TProject::SetLayerSet(const std::string& value) { Store(LayerSet, value, true, true, false); }
+
+void TProject::SetShowCosts(bool value) {
+  if (Store(ShowCosts, value, false, true, false)) RequestReportRefresh();
+}
+
+void TProject::SetP2(double value) { Store(P2, value, false, true, true); }
+void TProject::SetIaSRatio(double value) { Store(IaS, value, false, true, true); }
+void TProject::SetRainSmoothing(TSmoothing value) {
+  Store(RainSmoothing, value, false, true, true);
+}
+void TProject::SetMinTc(double value) { Store(MinTc, value, false, true, true); }
+void TProject::SetNetFlows(bool value) { Store(NetFlows, value, false, true, true); }
+
+void TProject::SetWeightedQ(bool value) {
+  if (WeightedQ == value) return;
+  if (value) SetSplitCN(false);
+  Store(WeightedQ, value, false, true, true);
+}
+
+void TProject::SetSplitCN(bool value) {
+  if (SplitCN == value) return;
+  if (value) {
+    SetWeightedQ(false);
+    SetShowImp(true);
+  } else {
+    SetUIasPer(false);
+  }
+  Store(SplitCN, value, false, true, true);
+}
+
+void TProject::SetUIasPer(bool value) { Store(UIasPer, value, false, true, true); }
+void TProject::SetRoundCN(bool value) { Store(RoundCN, value, false, true, true); }
+void TProject::SetRoundTc(bool value) { Store(RoundTc, value, false, true, true); }
+
+void TProject::SetShowImp(bool value) {
+  if (ShowImp == value) return;
+  if (!value) SetShowImpCN(false);
+  Store(ShowImp, value, false, true, true);
+}
+
+void TProject::SetShowImpCN(bool value) {
+  if (ShowImpCN == value) return;
+  if (value) SetShowImp(true);
+  Store(ShowImpCN, value, false, true, true);
+}
+
+void TProject::SetCalcUnits(TUnitsSystem value) { Store(CalcUnits, value, false, true, false); }
+void TProject::SetFileUnits(TUnitsSystem value) { Store(FileUnits, value, false, true, false); }
+
+void TProject::InitCalcUnits(TUnitsSystem value) {
+  CalcSystem = value;
+  CalcUnits = value;
+}
+
+void TProject::SetLargeAreas(bool value) {
+  if (Store(LargeAreas, value, false, true, false)) RefreshResults(true);
+}
+
+void TProject::SetLoadingFactor(double value) { Store(LoadingFactor, value, false, true, true); }
+void TProject::SetLoadingRain(double value) { Store(LoadingRain, value, false, true, true); }
+void TProject::SetLoadingMode(TPollutantMode value) {
+  Store(LoadingMode, value, false, true, true);
+}
+
+void TProject::SetLandUse(bool value) {
+  if (LandUse == value) return;
+  if (!value) SetLoading(false);
+  Store(LandUse, value, false, true, false);
+}
+
+void TProject::SetLoading(bool value) {
+  if (Loading == value) return;
+  if (value) SetLandUse(true);
+  Store(Loading, value, false, true, false);
+}
+
+void TProject::SetRevDate(const std::string& value) { Store(RevDate, value, false, true, false); }
+
+void TProject::SetCurrency(const std::string& value) {
+  if (!value.empty()) Store(Currency, value, false, true, false);
+}
+
+void TProject::SetGroundCoversFile(const std::string& value) {
+  Store(GroundCovers, value, false, true, false);
+}
+
+// ---- Plain accessors ----
+
+int TProject::NodeCount(bool calculableOnly) const {
+  if (!calculableOnly) return Nodes.Count();
+  return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(),
+                                        [](const TNode* node) { return node->IsCalcNode(); }));
+}
+
+int TProject::CalculatedCount() const {
+  return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(),
+                                        [](const TNode* node) { return node->Calculated; }));
+}
+
+int TProject::SelectedCount(bool calculableOnly) const {
+  return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(), [&](const TNode* node) {
+    return node->Selected && (!calculableOnly || node->IsCalcNode());
+  }));
+}
+
+TNode* TProject::FirstSelected(bool calculableOnly) const {
+  for (TNode* node : Nodes)
+    if (node->Selected && (!calculableOnly || node->IsCalcNode())) return node;
+  return nullptr;
+}
+
+void TProject::SelectAll(bool value) {
+  for (TNode* node : Nodes) node->SetSelected(value);
+}
+
+double TProject::MaxFlowScale() const {
+  double largest = 0;
+  for (const TNode* node : Nodes) largest = std::max(largest, node->FlowScale);
+  return largest;
+}
+
+void TProject::SetAllFlowScales(double value) {
+  for (TNode* node : Nodes) node->SetFlowScale(value);
+}
+
+double TProject::CatchBasinWidth() const { return CBwidth > 0 ? CBwidth : 5 * LengthUnitInFeet(); }
+
+void TProject::ClearSizingOptions() {
+  Sizing.CatchBasinCulverts = false;
+  Sizing.PondCulverts = false;
+  Sizing.PipeReaches = false;
+  Sizing.SelectedOnly = false;
+}
+
+namespace {
+
+std::size_t FolderEnd(const std::string& fileName) {
+  const std::size_t separator = fileName.find_last_of("/\\");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+std::string TProject::RelativeFileName(const std::string& fileName) const {
+  const std::size_t folderEnd = FolderEnd(fileName);
+  if (folderEnd > 0 && SameText(fileName.substr(0, folderEnd), Path))
+    return fileName.substr(folderEnd);
+  return fileName;
+}
+
+std::string TProject::ResolveFileName(const std::string& fileName,
+                                      const std::string& extension) const {
+  const std::size_t folderEnd = FolderEnd(fileName);
+  std::string resolved = folderEnd == 0 ? Path + fileName : fileName;
+  if (fileName.find('.', folderEnd) == std::string::npos) resolved += extension;
+  return resolved;
+}
+
+// ---- Price list ----
+
+TPrice* TProject::FindPrice(const std::string& name) const {
+  for (const auto& price : Prices)
+    if (SameText(price->Name, name)) return price.get();
+  return nullptr;
+}
+
+double TProject::GetPrice(const std::string& name) const {
+  const TPrice* price = FindPrice(name);
+  return price ? price->Cost : 0;
+}
+
+void TProject::SetPrice(const std::string& name, const std::string& unitLabel, bool force,
+                        TUnitType unitType, double cost) {
+  if (name.empty()) return;
+  const std::string label = unitLabel.empty() ? "CostEach" : unitLabel;
+  TPrice* price = FindPrice(name);
+  if (price) {
+    if (price->Cost == cost && price->UnitLabel == label && price->UnitType == unitType) return;
+  } else {
+    if (cost == 0 && !force) return;
+    Prices.push_back(std::make_unique<TPrice>());
+    price = Prices.back().get();
+    price->Name = name;
+  }
+  price->Cost = cost;
+  price->UnitLabel = label;
+  price->UnitType = unitType;
+  Changed(false, true, false);
+  RequestReportRefresh();
+}
+
+void TProject::RenamePrice(const std::string& oldName, const std::string& newName) {
+  for (auto& price : Prices)
+    if (SameText(price->Name, oldName)) price->Name = newName;
+}
+
+// ---- Pollutants and land uses ----
+
+int TProject::AddPollutant(const std::string& name) {
+  Pollutants.push_back(TPollutant{name});
+  Changed(false, true, false);
+  return static_cast<int>(Pollutants.size()) - 1;
+}
+
+void TProject::ClearPollutants() {
+  Pollutants.clear();
+  LandUses.ClearLoads();
+  Changed(false, true, true);
+}
+
+void TProject::ClearLandUses() {
+  LandUses.Clear();
+  Changed(false, true, false);
+}
+
+// ---- Drawing link and report windows ----
+
+void TProject::HighlightDrawingEntities(const TDynamicStringArray& ids, bool on) {
+  if (DrawingLinkActive && !ids.empty())
+    ShellServices().DrawingLink->HighlightEntities(this, ids, on);
+}
+
+void TProject::RefreshProjectReports() {
+  if (ReportWindows.empty()) return;
+  const bool allCalculated = CalculatedCount() >= NodeCount(true);
+  const std::vector<TReportWindow*> windows = ReportWindows;
+  for (TReportWindow* window : windows) {
+    if (allCalculated)
+      window->UpdateReport();
+    else
+      window->ShowUpdating();
+  }
+}
+
+void TProject::RefreshResults(bool force) {
+  if (force || ReportRefreshRequested) {
+    RefreshProjectReports();
+    for (TNode* node : Nodes) node->RefreshReports();
+  }
+  ReportRefreshRequested = false;
+}
+
+void TProject::RemoveReportWindow(TReportWindow* window) { std::erase(ReportWindows, window); }

@@ -1,0 +1,357 @@
+// The project: the root object of one open model. It owns the nodes, the price list, land uses
+// and pollutants, the notes and every project-wide calculation and drawing setting; behaviour
+// beyond storing, notifying and finding nodes lives in its collaborators.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/DPoint.h"
+#include "project/Node.h"
+#include "project/PXTypes.h"
+#include "project/TextLines.h"
+#include "project/Uunits.h"
+#include "runoff/LandUse.h"
+
+class TDiagDisp;
+class TPaintBox;
+class TCanvas;
+class TReportWindow;
+
+// One item of the price list. Costs convert between unit systems with the inverted factor.
+struct TPrice {
+  std::string Name;
+  double Cost = 0;
+  std::string UnitLabel = "CostEach";
+  TUnitType UnitType = TUnitType::None;
+};
+
+// How a run steps through time, from the pond routing method.
+enum class TRoutingMode : uint8_t { Simultaneous, Dynamic, Static };
+TRoutingMode RoutingModeOf(TPondMethod method);
+
+// What one calculation run needs, worked out by TProject::PrepareCalculationRun.
+struct TCalcRunSetup {
+  int32_t Steps = 0;         // ordinates of every result series
+  bool Dynamic = false;      // all nodes advance together step by step
+  int32_t SubIntervals = 1;  // per step, Dyn-Stor-Ind only
+};
+
+// The nodes of a project in list order. Owning: removing a node frees it, and a node's
+// destructor takes it out of the list (TProject::DetachNode), so Delete is just "free it".
+class TNodeList {
+public:
+  TNodeList() = default;
+  ~TNodeList() { Clear(); }
+  TNodeList(const TNodeList&) = delete;
+  TNodeList& operator=(const TNodeList&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TNode* operator[](int index) const { return FItems.at(index); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+  int IndexOf(const TNode* node) const;
+  void Add(TNode* node);          // takes ownership
+  void Delete(TNode* node);       // frees the node
+  void Clear();                   // frees every node, last first
+  bool Extract(TNode* node);      // out of the list without freeing; false when absent
+  // Stable sort by a comparison returning -1, 0 or 1.
+  void Sort(const std::function<int(const TNode*, const TNode*)>& compare);
+
+private:
+  std::vector<TNode*> FItems;
+};
+
+// The seven automatic-sizing options of the calculation settings.
+struct TSizingOptions {
+  bool Increase = true;
+  bool Decrease = true;
+  bool UserFloodElev = false;
+  bool CatchBasinCulverts = false;  // the four sizing targets
+  bool PondCulverts = false;
+  bool PipeReaches = false;
+  bool SelectedOnly = false;
+};
+
+class TProject : public TUnitsProject {
+public:
+  // Without a paint box the project has no diagram view (a project read for merging or for
+  // importing settings).
+  explicit TProject(TPaintBox* paintBox = nullptr, TCanvas* canvas = nullptr);
+  ~TProject() override;
+  TProject(const TProject&) = delete;
+  TProject& operator=(const TProject&) = delete;
+
+  // Every setting back to its default; nodes, notes, prices, land uses emptied.
+  void SetDefaults();
+
+  // ---- Change notification ----
+  // modified: marks the project modified (and the time of the first change) and drops the
+  // cached rainfall, unit hydrograph and IDF data; redraw: repaints the diagram; uncalc: every
+  // node becomes not calculated.
+  void Changed(bool redraw, bool modified, bool uncalc);
+  void ClearModified() { Modified = false; }
+  void SetNodesModified(bool value);
+  void AddNote(const std::string& text);
+
+  // ---- Setters (each stores only a different value, then signals) ----
+  void SetReadOnly(bool value);
+  void SetNotes(const TStringList& value);
+  void SetExportSet(const TExportSet& value);
+  void SetGridSize(double value);
+  void SetGridSnap(bool value);
+  void SetGridShow(bool value);
+  void SetCatchBasinWidth(double value);  // kept when within 0.01 of the effective width
+  void SetNodeDiam(double value);
+  void SetNameHeight(int32_t value);
+  void SetHatchScale(int32_t value);
+  void SetBGFile(const std::string& value);  // compared without case
+  void SetBGOle(bool value);
+  void SetBGArea(const TDRect& value);
+  void SetBGPrint(bool value);
+  void SetBGShow(bool value);
+  void SetBGFrame(bool value);
+  void SetInitialTW(bool value);
+  void SetDefaultCover(const std::string& value);
+  void SetDefaultHSG(const std::string& value);
+  void SetImportTc(const std::string& value);
+  void SetImportAreas(const std::string& value);  // clears every node's area IDs on change
+  void SetImportItems(const TImportSet& value);
+  void SetLayerSet(const std::string& value);
+  void SetShowCosts(bool value);
+  void SetP2(double value);
+  void SetIaSRatio(double value);
+  void SetRainSmoothing(TSmoothing value);
+  void SetMinTc(double value);
+  void SetNetFlows(bool value);
+  void SetWeightedQ(bool value);  // on: SplitCN off
+  void SetSplitCN(bool value);    // on: WeightedQ off, ShowImp on; off: UIasPer off
+  void SetUIasPer(bool value);
+  void SetRoundCN(bool value);
+  void SetRoundTc(bool value);
+  void SetShowImp(bool value);     // off: ShowImpCN off
+  void SetShowImpCN(bool value);   // on: ShowImp on
+  void SetCalcUnits(TUnitsSystem value);
+  void SetFileUnits(TUnitsSystem value);
+  void InitCalcUnits(TUnitsSystem value);  // no notification
+  void SetLargeAreas(bool value);
+  void SetLoadingFactor(double value);
+  void SetLoadingRain(double value);
+  void SetLoadingMode(TPollutantMode value);
+  void SetLandUse(bool value);  // off: Loading off
+  void SetLoading(bool value);  // on: LandUse on
+  void SetRevDate(const std::string& value);
+  void SetCurrency(const std::string& value);  // an empty symbol is ignored
+  void SetGroundCoversFile(const std::string& value);
+
+  // ---- Plain accessors ----
+  int NodeCount(bool calculableOnly) const;
+  int CalculatedCount() const;
+  int SelectedCount(bool calculableOnly) const;
+  TNode* FirstSelected(bool calculableOnly) const;
+  void SelectAll(bool value);
+  double MaxFlowScale() const;
+  void SetAllFlowScales(double value);
+  double CatchBasinWidth() const;  // CBwidth when positive, else 5 ft in calculation units
+  double LengthUnitInFeet() const;
+  void IncFlowPulls() { ++FlowPullCount; }
+  void DecFlowPulls() { --FlowPullCount; }
+  bool HasFlowPulls() const { return FlowPullCount > 0; }
+  bool ExportFullPrecision() const { return Export.test(exFullPrec); }
+  void ClearSizingOptions();
+  // The name alone when its folder is the project's (any case), else unchanged.
+  std::string RelativeFileName(const std::string& fileName) const;
+  // Path in front of a name without folder; the extension added when it has none.
+  std::string ResolveFileName(const std::string& fileName, const std::string& extension) const;
+
+  // ---- Price list ----
+  TPrice* FindPrice(const std::string& name) const;
+  double GetPrice(const std::string& name) const;
+  void SetPrice(const std::string& name, const std::string& unitLabel, bool force,
+                TUnitType unitType, double cost);
+  void RenamePrice(const std::string& oldName, const std::string& newName);
+
+  // ---- Pollutants and land uses ----
+  int AddPollutant(const std::string& name);
+  void ClearPollutants();
+  int PollutantCount() const { return static_cast<int>(Pollutants.size()); }
+  TPollutant GetPollutant(int index) const { return Pollutants.at(index); }
+  void ClearLandUses();
+
+  // ---- Nodes ----
+  // A new node of type 2..6 numbered as given, or with the next free number when empty;
+  // another type raises "Invalid node type".
+  TNode* CreateNode(TNodeType type, const std::string& number = {});
+  // First node with that number in any case (none for an empty number).
+  TNode* FindNode(const std::string& number, bool skipSelected = false) const;
+  std::string NextNodeNumber(TNodeType type) const;
+  void SetLastNumber(const std::string& number);
+  // Called by a node's destructor: the shell forgets the node and it leaves the list unfreed.
+  void DetachNode(TNode* node);
+  // Highlights or unhighlights drawing entities when the drawing link is active.
+  void HighlightDrawingEntities(const TDynamicStringArray& ids, bool on);
+
+  // ---- Report windows and refreshing ----
+  void RequestReportRefresh() { ReportRefreshRequested = true; }
+  void RefreshProjectReports();
+  void RefreshResults(bool force);
+  void AddReportWindow(TReportWindow* window) { ReportWindows.push_back(window); }
+  void RemoveReportWindow(TReportWindow* window);
+
+  // ---- Calculation services (ProjectCalc.cpp) ----
+  // Ordinates of a run: round((end - start) / dt) + 1; raises "Invalid dt" or "Invalid time
+  // span or dt" (help 9500).
+  int32_t NumSteps() const;
+  // Whether routing is dynamic; raises "Incompatible routing methods" (help 9510).
+  bool CheckRoutingMethods() const;
+  TRoutingMode RoutingMode() const { return RoutingModeOf(PondMethod); }
+  int32_t GetSubIntervals() const;
+  // The project-level checks and preparations before a run; raises what they find.
+  TCalcRunSetup PrepareCalculationRun();
+
+  // Posts the calculation notes that open a round of recalculation.
+  void PostCalcNotes();
+
+  // ---- Units (ProjectUnits.cpp; conversion rules in UnitConversion) ----
+  // A value in calculation units as file text in FileUnits.
+  std::string FormatFileValue(TUnitType type, bool cost, double value) const;
+  // Takes the next number from the front of text, written in ReadingUnits, and returns it in
+  // calculation units; a bad number raises.
+  double ParseFileValue(std::string& text, TUnitType type, bool cost) const;
+  const TUnit& GetUnit(const std::string& name) const;  // the report set's unit
+  // "*Name" from the report set, any other name from the input set.
+  const TUnit& GetIOUnit(const std::string& name) const;
+  const TUnit& AreaUnit() const;    // AreaLarge or AreaSmall by LargeAreas
+  const TUnit& VolumeUnit() const;  // VolLarge or VolSmall
+  std::string InputUnitsName() const { return InputUnits->Name(); }
+  std::string ReportUnitsName() const { return ReportUnits->Name(); }
+  void SetInputUnits(const std::string& setName);
+  void SetReportUnits(const std::string& setName);
+
+  // TUnitsProject
+  double ConversionFactor(TUnitsSystem system, TUnitType type, bool cost) const override;
+  std::string CurrencySymbol() const override { return Currency; }
+  const TStringList& CustomUnitLines() const override { return UnitLines; }
+  bool MissingUnitsWarned() const override { return UnitsWarned; }
+  void SetMissingUnitsWarned() override { UnitsWarned = true; }
+  void UnitsSetRenamed() override { Changed(false, true, false); }
+
+  // ---- Fields ----
+  bool Modified = false;
+  bool ReadOnly = false;
+  bool LargeAreas = true;  // areas and volumes in AreaLarge / VolLarge
+  bool GridSnap = false;
+  bool GridShow = false;
+  std::string ImportAreas;
+  std::string ImportTc;
+  std::string DefaultCover;
+  std::string DefaultHSG;
+  std::string ImportEngine;
+  std::string LayerSet;
+  TImportSet ImportItems;
+  bool DrawingLinkActive = false;
+  bool DrawingLayersShown = false;
+  double FirstChangeTime = 0;  // date-time (days) of the first unsaved change; 0 none
+  double NodeDiam = 1;         // diagram units
+  double GridSize = 1;         // diagram units
+  double P2 = 0;               // 2-year 24-hour rainfall, calculation length units
+  double CBwidth = 0;          // catch-basin width, length; 0: the default width
+  double IaS = 0.2;
+  double DefaultIaS = 0.2;
+  TSmoothing RainSmoothing = TSmoothing::Auto;
+  double MinTc = 0;         // seconds
+  double LoadingRain = 0;   // length
+  double LoadingFactor = 1.0;
+  TPollutantMode LoadingMode = TPollutantMode::Project;
+  int32_t NameHeight = 25;  // below 1 hides node labels for extent purposes
+  int32_t HatchScale = 100;
+  std::string BGFile;
+  std::string RevDate;
+  bool BGShow = false;
+  bool BGPrint = false;
+  bool BGFrame = false;
+  bool NetFlows = false;
+  bool LandUse = false;
+  bool Loading = false;
+  bool LookupCN = false;
+  bool WeightedQ = false;
+  bool SplitCN = false;
+  bool ShowImp = true;
+  bool ShowImpCN = false;
+  bool UIasPer = false;
+  bool RoundCN = true;
+  bool RoundTc = true;
+  bool InitialTW = false;
+  bool BGole = false;
+  bool BackgroundFailed = false;
+  TDRect BGArea{0, 0, 10, 10};
+  std::string Currency = "$";
+  int32_t SubIntervals = 1;
+  std::string LastNumber;
+  TUnitsSystem CalcSystem = TUnitsSystem::English;  // system of every stored value
+  TUnitsSystem CalcUnits = TUnitsSystem::English;   // the setting, effective on reading
+  TUnitsSystem FileUnits = TUnitsSystem::English;
+  TUnitsSystem ReadingUnits = TUnitsSystem::English;
+  TExportSet Export;
+  TStringList Notes;
+  bool CalcEventsRunning = false;
+  std::vector<std::unique_ptr<TPrice>> Prices;
+  bool ShowCosts = false;
+  TLandUses LandUses;
+  TLandUses LandUseSummary;
+  std::string CNlookup = "CN020.txt";
+  std::string GroundOverride;
+  std::string GroundCovers;
+  std::vector<TPollutant> Pollutants;
+  bool ReportRefreshRequested = false;
+  std::vector<TReportWindow*> ReportWindows;  // not owned
+  int32_t FlowPullCount = 0;                  // Flow Match devices in the project
+  std::string Name;  // file name without folder and extension; empty: no file yet
+  std::string Path;  // folder with a trailing separator
+  bool UnitsWarned = false;  // the missing-unit warning was shown for this project
+  std::unique_ptr<TDiagDisp> Display;  // none without a paint box
+  TDRect View{0, 0, 10, 10};
+  double TimeSpanStart = 18000;  // seconds
+  double TimeSpanEnd = 72000;
+  double TimeInc = 180;  // dt, seconds
+  double GraphSpanStart = 0, GraphSpanEnd = 0, GraphInc = 0;
+  double TableSpanStart = 0, TableSpanEnd = 0, TableInc = 0;
+  double ElevSpanStart = 0, ElevSpanEnd = 0, ElevInc = 0;  // length
+  TRunoffMethod RunoffMethod = TRunoffMethod::ScsTr20;
+  TReachMethod ReachMethod = TReachMethod::StorIndTrans;
+  TPondMethod PondMethod = TPondMethod::StorInd;
+  std::string UH = "SCS";
+  double RatDurat = 0;  // seconds
+  double RatInten = 0;  // length per second
+  double RatRise = 1.0;
+  double RatFall = 1.0;
+  double RatFreq = 1.0;
+  bool RatExtend = false;
+  bool RatFreqLookup = false;
+  int32_t MaxGraph = 100;
+  std::string IDFfile;
+  std::string IDFevent;
+  TStringList Sources;
+  TStringList UnitLines;  // the project's own "[UNITS]" lines
+  std::unique_ptr<TUnits> InputUnits;
+  std::unique_ptr<TUnits> ReportUnits;
+  TNodeList Nodes;
+  bool MessagesPending = false;  // clear the message window and post the notes on next run
+  bool OldRunoff = false;
+  bool CalcWarningsShown = false;
+  bool LocalUH = false;
+  TSizingOptions Sizing;
+  double SizingMargin = 0;  // length
+  double SizeStep = 0;
+  double SizeMin = 0;
+  double SizeMax = 0;
+
+private:
+  // Stores a value that differs and signals; returns whether it changed.
+  template <class T>
+  bool Store(T& field, const T& value, bool redraw, bool modified, bool uncalc);
+  void DropCaches();
+};

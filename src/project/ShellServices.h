@@ -1,0 +1,80 @@
+// What the project model asks of the application shell, the report windows and the drawing link,
+// as small interfaces with do-nothing defaults. The shell installs its own at start-up; tests and
+// batch runs keep the defaults or install fakes.
+#pragma once
+
+#include "project/PXTypes.h"
+
+class TProject;
+class TNode;
+
+// The main window as the model sees it.
+class TMainWindowService {
+public:
+  virtual ~TMainWindowService() = default;
+  // False when the project is none or not open in the main window; else makes it current.
+  virtual bool ActivateProject(TProject* /*project*/) { return false; }
+  // Centres the diagram on the node, selects it when asked, highlights it in a linked drawing.
+  virtual void PanToNode(TNode* /*node*/, bool /*select*/) {}
+  // Opens the project's calculation settings dialog modally.
+  virtual void ShowCalcSettings(TProject* /*project*/) {}
+  // Drops every reference the main window holds to a node that is being destroyed.
+  virtual void ForgetNode(TNode* /*node*/) {}
+  // When the project is the current one: reloads the event list (reload) or only reselects.
+  virtual void RefreshEventSelector(TProject* /*project*/, bool /*reload*/) {}
+  // Opens the merge settings dialog; result 2 (cancel) stops a merge, 1 goes on.
+  virtual int ShowMergeSettings() { return 1; }
+  // The main window's automatic-calculation flag: changes are recalculated at once for open
+  // report windows while it is on. Off without a main window.
+  virtual bool AutoCalc() const { return false; }
+  // Returns once no start-up splash screen is showing.
+  virtual void WaitWhileSplashShown() {}
+};
+
+// One open report window (of a node or of a project).
+class TReportWindow {
+public:
+  virtual ~TReportWindow() = default;
+  // Rebuilds titles, units, charts and tables from the current results.
+  virtual void UpdateReport() {}
+  // Shows the window as waiting for a recalculation.
+  virtual void ShowUpdating() {}
+  // Takes the window out of its node's or project's list and releases it.
+  virtual void CloseAndRelease() {}
+  virtual void Minimize() {}
+  virtual void Restore() {}  // normal state, brought to the front
+  // The state of the all-events Update button; switching it on clears per-event results.
+  virtual void SetCalcEvents(bool /*on*/) {}
+};
+
+// The link to a drawing program, as far as nodes use it.
+class TDrawingLinkService {
+public:
+  virtual ~TDrawingLinkService() = default;
+  // Highlights (on) or unhighlights the drawing entities with these identifiers.
+  virtual void HighlightEntities(TProject* /*project*/, const TDynamicStringArray& /*ids*/,
+                                 bool /*on*/) {}
+};
+
+// Date and time as days since 30 December 1899 with the time of day as the fraction.
+class TClockService {
+public:
+  virtual ~TClockService() = default;
+  virtual double Now() const;  // the system clock
+};
+
+// The installed shell services. Never null: each slot falls back to its do-nothing default.
+struct TShellServices {
+  TMainWindowService* MainWindow;
+  TDrawingLinkService* DrawingLink;
+  TClockService* Clock;
+};
+
+TShellServices& ShellServices();
+// Puts every slot back to its default (tests call it between cases).
+void ResetShellServices();
+
+// Shorthands for the common questions.
+inline bool AutoCalcOn() { return ShellServices().MainWindow->AutoCalc(); }
+inline double NowDateTime() { return ShellServices().Clock->Now(); }
+inline void WaitWhileSplashShown() { ShellServices().MainWindow->WaitWhileSplashShown(); }
