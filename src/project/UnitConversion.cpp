@@ -1,0 +1,159 @@
+// English/Metric conversion factors, file value conversion and data-unit labels. The factors
+// follow the exact international definitions: 1 ft = 0.3048 m, 1 lb = 0.45359237 kg.
+#include "project/UnitConversion.h"
+
+#include <array>
+
+#include "project/Sutils.h"
+
+namespace {
+
+constexpr double MetersPerFoot = 0.3048;
+constexpr double SquareMetersPerSquareFoot = MetersPerFoot * MetersPerFoot;
+constexpr double CubicMetersPerCubicFoot = MetersPerFoot * MetersPerFoot * MetersPerFoot;
+// Weir coefficients scale with the square root of gravity's length unit: sqrt(0.3048) to 8 places.
+constexpr double WeirCoefFactor = 0.55208695;
+constexpr double KilogramsPerPound = 0.45359237;
+constexpr double DensityFactor = KilogramsPerPound / CubicMetersPerCubicFoot;
+
+constexpr int MaxUnitNameLength = 99;
+
+struct TDataUnitLabel {
+  const char* Label;
+  TUnitsSystem System;
+  TUnitType Type;
+  double Multiplier;  // data units per internal unit of System
+};
+
+using enum TUnitType;
+constexpr TUnitsSystem None_ = TUnitsSystem::None;
+constexpr TUnitsSystem English = TUnitsSystem::English;
+constexpr TUnitsSystem Metric = TUnitsSystem::Metric;
+
+const TDataUnitLabel DataUnitLabels[] = {
+    {"", None_, None, 1},
+    {"none", None_, None, 1},
+    {"run/rise", None_, Slope, 1},
+    {"ft/ft", English, Slope, 1},
+    {"m/m", Metric, Slope, 1},
+    {"inches", English, Length, 12},
+    {"in", English, Length, 12},
+    {"millimeters", Metric, Length, 1000},
+    {"mm", Metric, Length, 1000},
+    {"feet", English, Length, 1},
+    {"ft", English, Length, 1},
+    {"meters", Metric, Length, 1},
+    {"m", Metric, Length, 1},
+    {"day", English, Time, 1.0 / 86400},
+    {"hour", English, Time, 1.0 / 3600},
+    {"hours", English, Time, 1.0 / 3600},
+    {"hr", English, Time, 1.0 / 3600},
+    {"minutes", English, Time, 1.0 / 60},
+    {"min", English, Time, 1.0 / 60},
+    {"seconds", English, Time, 1},
+    {"sec", English, Time, 1},
+    {"fps", English, Velocity, 1},
+    {"ft/sec", English, Velocity, 1},
+    {"m/sec", Metric, Velocity, 1},
+    {"cfs", English, Flow, 1},
+    {"gpm", English, Flow, 448.86},
+    {"mgd", English, Flow, 0.6463584},
+    {"m\xB3/s", Metric, Flow, 1},  // "m³/s" in Windows-1252
+    {"cms", Metric, Flow, 1},
+    {"l/min", Metric, Flow, 60000},
+    {"lpm", Metric, Flow, 60000},
+    {"l/sec", Metric, Flow, 1000},
+    {"l/s", Metric, Flow, 1000},
+    {"lps", Metric, Flow, 1000},
+    {"pounds", English, Weight, 1},
+    {"kg", Metric, Weight, 1},
+    {"acres", English, Area, 1.0 / 43560},
+    {"sq-ft", English, Area, 1},
+    {"sf", English, Area, 1},
+    {"hectares", Metric, Area, 0.0001},
+    {"sq-meters", Metric, Area, 1},
+    {"sm", Metric, Area, 1},
+};
+
+}  // namespace
+
+double EnglishToMetricFactor(TUnitType type) {
+  switch (type) {
+    case Length:
+    case Velocity:
+      return MetersPerFoot;
+    case Area:
+      return SquareMetersPerSquareFoot;
+    case Volume:
+    case Flow:
+      return CubicMetersPerCubicFoot;
+    case WeirCoef:
+      return WeirCoefFactor;
+    case Weight:
+      return KilogramsPerPound;
+    case Density:
+      return DensityFactor;
+    case None:
+    case Slope:
+    case Time:
+    case Position:
+      return 1;
+  }
+  return 1;
+}
+
+double ConversionFactor(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type, bool cost) {
+  if (system == TUnitsSystem::None || calcUnits == TUnitsSystem::None || system == calcUnits)
+    return 1;
+  const double englishToMetric = EnglishToMetricFactor(type);
+  // From English to Metric multiplies by the factor; a price per unit goes the other way.
+  const bool toMetric = calcUnits == TUnitsSystem::English;
+  return toMetric != cost ? englishToMetric : 1 / englishToMetric;
+}
+
+std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUnitType type,
+                            bool cost, double value) {
+  return FloatToStrG(value * ConversionFactor(calcUnits, fileUnits, type, cost));
+}
+
+double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+                      TUnitType type, bool cost) {
+  return TakeNumber(text) / ConversionFactor(calcUnits, readingUnits, type, cost);
+}
+
+TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type,
+                         double multiplier) {
+  return TDataUnits{multiplier * ConversionFactor(calcUnits, system, type, false), type};
+}
+
+TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label) {
+  const std::string wanted = LowerCase(Trim(label));
+  for (const TDataUnitLabel& entry : DataUnitLabels)
+    if (wanted == entry.Label) return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
+  throw Exception("Unknown data units: " + wanted);
+}
+
+double LengthUnitInFeet(TUnitsSystem calcUnits) {
+  return calcUnits == TUnitsSystem::Metric ? MetersPerFoot : 1;
+}
+
+double InchInLengthUnits(TUnitsSystem calcUnits) {
+  return calcUnits == TUnitsSystem::Metric ? 0.0254 : 1.0 / 12;
+}
+
+double Gravity(TUnitsSystem calcUnits) { return calcUnits == TUnitsSystem::Metric ? 9.81 : 32.2; }
+
+const TUnit& GetIOUnit(TUnits& inputUnits, TUnits& reportUnits, const std::string& name) {
+  if (!name.empty() && name[0] == '*') return reportUnits.GetUnit(name.substr(1, MaxUnitNameLength));
+  return inputUnits.GetUnit(name);
+}
+
+const TUnit& GetUnit(TUnits& reportUnits, const std::string& name) { return reportUnits.GetUnit(name); }
+
+const TUnit& AreaUnit(TUnits& reportUnits, bool largeAreas) {
+  return reportUnits.GetUnit(largeAreas ? "AreaLarge" : "AreaSmall");
+}
+
+const TUnit& VolumeUnit(TUnits& reportUnits, bool largeAreas) {
+  return reportUnits.GetUnit(largeAreas ? "VolLarge" : "VolSmall");
+}

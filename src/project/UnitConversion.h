@@ -1,0 +1,57 @@
+// Conversion between the English and Metric units systems at file boundaries, data-unit labels of
+// data files, constants in calculation units, and unit lookup in a project's two units sets.
+#pragma once
+
+#include <string>
+
+#include "project/PXTypes.h"
+#include "project/Uunits.h"
+
+// Size of one English unit of the type in Metric units (1 ft = 0.3048 m exactly); 1 for None,
+// Slope, Time and Position, which are never converted.
+double EnglishToMetricFactor(TUnitType type);
+
+// Factor that turns a value in the calculation system into the given system: 1 when system is
+// None or the calculation system (or either is None), or for an unconverted type; else the table
+// factor c when calculating in English, 1/c in Metric. A cost (price per unit) converts inversely.
+double ConversionFactor(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type, bool cost);
+
+// A value in calculation units as file text in fileUnits: shortest general form, at most 15
+// significant digits, "." decimal point.
+std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUnitType type,
+                            bool cost, double value);
+// Takes the next blank-delimited number (thousands separators allowed) from the front of text,
+// written in readingUnits, and returns it in calculation units. A bad number raises.
+double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+                      TUnitType type, bool cost);
+
+// The units of the numbers of a data file: a value read is divided by Multiplier to give
+// calculation units.
+struct TDataUnits {
+  double Multiplier = 1;  // data units per calculation unit
+  TUnitType UnitType = TUnitType::None;
+};
+
+// multiplier (data units per unit of `system`) x ConversionFactor(calcUnits, system, type).
+TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type,
+                         double multiplier);
+// A data-unit label ("cfs", "in", "acres", "m" + 0xB3 + "/s" ...), trimmed and matched in lower
+// case; an empty label means no conversion. Any other label raises
+// "Unknown data units: " + the trimmed, lower-cased label.
+TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label);
+
+// Constants in calculation units.
+// One foot in calculation length units: 1 or 0.3048 (so 5 x it is five feet in either system).
+double LengthUnitInFeet(TUnitsSystem calcUnits);
+double InchInLengthUnits(TUnitsSystem calcUnits);  // 1/12 ft or 0.0254 m
+double Gravity(TUnitsSystem calcUnits);            // 32.2 ft/s2 or 9.81 m/s2
+
+// A unit by name from a project's sets: "*Name" from the report set (the name after the star, at
+// most 99 characters), any other name from the input set.
+const TUnit& GetIOUnit(TUnits& inputUnits, TUnits& reportUnits, const std::string& name);
+// The report set's unit of that name.
+const TUnit& GetUnit(TUnits& reportUnits, const std::string& name);
+// Report units of areas and volumes: "AreaLarge"/"VolLarge" with large areas, else
+// "AreaSmall"/"VolSmall".
+const TUnit& AreaUnit(TUnits& reportUnits, bool largeAreas);
+const TUnit& VolumeUnit(TUnits& reportUnits, bool largeAreas);
