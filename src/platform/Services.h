@@ -9,6 +9,8 @@ public:
   virtual ~TSoundService() = default;
   // Plays a wave file without waiting and without cutting off a sound already playing.
   virtual void PlaySoundFile(const std::string& /*fileName*/) {}
+  // The alert of a message dialog of that kind (TMsgDlgType: warning, error, information,
+  // confirmation; custom gets the plain beep).
   virtual void Beep(int /*dialogKind*/) {}
 };
 

@@ -56,6 +56,8 @@ TMessageDialogForm::TMessageDialogForm(const TMessageDialogRequest& request, QWi
   setModal(true);
   auto* grid = new QGridLayout(this);
   grid->setSizeConstraint(QLayout::SetFixedSize);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(12);
 
   auto* icon = new QLabel(this);
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
