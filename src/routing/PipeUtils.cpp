@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "project/Project.h"
 #include "project/Sutils.h"
+#include "routing/ProjectFileValues.h"
 
 namespace {
 
@@ -292,7 +294,7 @@ bool ReadPipeShapeScaled(TStringList& lines, TPipeShape& shape, double factor) {
 }
 
 bool ReadPipeShape(TStringList& lines, TPipeShape& shape, const TFileValueConverter& files) {
-  return ReadPipeShapeScaled(lines, shape, files.Factor(TUnitType::Length));
+  return ReadPipeShapeScaled(lines, shape, files.ReadFactor(TUnitType::Length));
 }
 
 void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TFileValueConverter& files) {
@@ -314,6 +316,14 @@ void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TFileValu
   writeLength("Rcor", shape.Rcor);
 }
 
+bool ReadPipeShape(TStringList& lines, TPipeShape& shape, const TProject& project) {
+  return ReadPipeShape(lines, shape, TProjectFileValues(project));
+}
+
+void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TProject& project) {
+  WritePipeShape(lines, shape, TProjectFileValues(project));
+}
+
 // ---- texts ----
 
 TPipeShapeText PipeShapeText(const TPipeShape& shape, const TLengthFormatter& formatLength,
@@ -331,4 +341,10 @@ TPipeShapeText PipeShapeText(const TPipeShape& shape, const TLengthFormatter& fo
   }
   if (shape.Fill > 0) texts.FillText = "  w/ " + formatLength(shape.Fill) + " inside fill";
   return texts;
+}
+
+TPipeShapeText PipeShapeText(const TPipeShape& shape, const TProject& project, bool markWidthHeight) {
+  const TUnit& unit = project.GetUnit("Diam");
+  return PipeShapeText(shape, [&unit](double value) { return unit.FormatValue(value, true); },
+                       markWidthHeight);
 }

@@ -11,6 +11,8 @@
 #include "routing/FileValueConverter.h"
 #include "routing/Hutils.h"
 
+class TProject;
+
 // The inside cross-section of a closed conduit, copied by value; lengths in calculation units.
 // The cleared record (all zero) is the shape None.
 struct TPipeShape {
@@ -97,9 +99,14 @@ bool ReadPipeShapeScaled(TStringList& lines, TPipeShape& shape, double factor);
 // Appends the shape keys: Shape= where the dimensions alone would not tell the kind, then each
 // non-zero dimension as a file length.
 void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TFileValueConverter& files);
+// The same in the project's file units (TProjectFileValues).
+bool ReadPipeShape(TStringList& lines, TPipeShape& shape, const TProject& project);
+void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TProject& project);
 
 // Formats a length for reports, with the decimals and label of the project's "Diam" unit.
 using TLengthFormatter = std::function<std::string(double)>;
 // Size, shape name and fill texts; markWidthHeight writes " W x " and " H" instead of " x ".
 TPipeShapeText PipeShapeText(const TPipeShape& shape, const TLengthFormatter& formatLength,
                              bool markWidthHeight);
+// The same with the project's report unit "Diam", its label included.
+TPipeShapeText PipeShapeText(const TPipeShape& shape, const TProject& project, bool markWidthHeight);

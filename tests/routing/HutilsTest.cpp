@@ -8,6 +8,8 @@
 #include <numbers>
 #include <string>
 
+#include "RoutingTestHelpers.h"
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -16,31 +18,12 @@ constexpr TUnitsSystem Metric = TUnitsSystem::Metric;
 constexpr double FtToM = 0.3048;
 constexpr double CfsToCms = 0.028316846592;
 
-void ExpectSection(const TSectionData& s, double area, double perim, double top, double maxWidth,
-                   double tol) {
-  EXPECT_NEAR(s.Area, area, tol);
-  EXPECT_NEAR(s.WetPerim, perim, tol);
-  EXPECT_NEAR(s.HydRadius, perim > 0 ? area / perim : 0.0, tol);
-  EXPECT_NEAR(s.TopWidth, top, tol);
-  EXPECT_NEAR(s.MaxWidth, maxWidth, tol);
-}
-
 // Wetted perimeter of a parabolic channel of top width T and depth y (Chow, Open-Channel
 // Hydraulics, table 2-1): T/2 [sqrt(1 + x^2) + ln(x + sqrt(1 + x^2)) / x] with x = 4y/T.
 double ChowParabolaPerimeter(double T, double y) {
   const double x = 4 * y / T;
   const double root = std::sqrt(1 + x * x);
   return T / 2 * (root + std::log(x + root) / x);
-}
-
-template <typename F>
-std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "(no error)";
 }
 
 // ---- Manning ----

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "../CommaLocale.h"
+#include "RoutingTestHelpers.h"
+#include "project/Project.h"
 
 namespace {
 
@@ -41,14 +43,6 @@ TPipeShape SolvedPipeArch() {
   return s;
 }
 
-void ExpectSection(const TSectionData& s, double area, double perim, double top, double maxWidth,
-                   double tol) {
-  EXPECT_NEAR(s.Area, area, tol);
-  EXPECT_NEAR(s.WetPerim, perim, tol);
-  EXPECT_NEAR(s.TopWidth, top, tol);
-  EXPECT_NEAR(s.MaxWidth, maxWidth, tol);
-}
-
 bool IsZero(const TSectionData& s) {
   return s.Area == 0 && s.WetPerim == 0 && s.HydRadius == 0 && s.TopWidth == 0 && s.MaxWidth == 0;
 }
@@ -56,16 +50,6 @@ bool IsZero(const TSectionData& s) {
 bool IsFinite(const TSectionData& s) {
   return std::isfinite(s.Area) && std::isfinite(s.WetPerim) && std::isfinite(s.HydRadius) &&
          std::isfinite(s.TopWidth) && std::isfinite(s.MaxWidth);
-}
-
-template <typename F>
-std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "(no error)";
 }
 
 // ---- the record ----
@@ -407,7 +391,12 @@ TEST(PipeUtils, ReadingKeys) {
 // A project in Metric calculation units writing English files.
 class TFeetFiles : public TFileValueConverter {
 public:
-  double Factor(TUnitType unitType) const override { return unitType == TUnitType::Length ? 1 / 0.3048 : 1; }
+  double ReadFactor(TUnitType unitType) const override {
+    return unitType == TUnitType::Length ? 1 / 0.3048 : 1;
+  }
+  std::string Format(TUnitType unitType, double value) const override {
+    return FloatToStrG(value * ReadFactor(unitType));
+  }
 };
 
 TEST(PipeUtils, KeysConvertLengthsAtTheFileBoundary) {
@@ -422,6 +411,19 @@ TEST(PipeUtils, KeysConvertLengthsAtTheFileBoundary) {
   EXPECT_TRUE(ReadPipeShape(lines, read, feet));
   EXPECT_NEAR(read.Diam, 0.6096, 1e-15);
   EXPECT_NEAR(read.Fill, 0.1524, 1e-15);
+}
+
+TEST(PipeUtils, KeysInAProjectsFileUnits) {
+  TProject project;
+  project.CalcSystem = TUnitsSystem::English;
+  project.FileUnits = TUnitsSystem::Metric;
+  project.ReadingUnits = TUnitsSystem::Metric;
+  TStringList lines;
+  WritePipeShape(lines, Round(2), project);
+  EXPECT_EQ(lines, (TStringList{"Diam=0.6096"}));
+  TPipeShape read;
+  EXPECT_TRUE(ReadPipeShape(lines, read, project));
+  EXPECT_NEAR(read.Diam, 2, 1e-14);
 }
 
 // ---- texts ----
