@@ -47,13 +47,24 @@ bool IsSubkeyPath(const std::string& folded, const std::string& foldedParent) {
 }
 
 // Creates the key and every missing parent, keeping the case of keys that exist already.
-void EnsureKey(TRegistryKeyMap& keys, const std::string& path) {
+TRegistryKeyData& EnsureKey(TRegistryKeyMap& keys, const std::string& path) {
   std::vector<std::string> parts = SplitKeyPath(path);
+  TRegistryKeyData* key = nullptr;
   for (size_t count = 0; count <= parts.size(); ++count) {
     std::string prefix = JoinKeyPath(parts, count);
     auto [entry, added] = keys.try_emplace(FoldCase(prefix));
     if (added) entry->second.Path = prefix;
+    key = &entry->second;
   }
+  return *key;
+}
+
+void WriteKeyValue(TRegistryKeyData& key, const std::string& name, const std::string& value) {
+  auto [entry, added] = key.Index.try_emplace(FoldCase(name), key.Values.size());
+  if (added)
+    key.Values.emplace_back(name, value);
+  else
+    key.Values[entry->second].second = value;
 }
 
 // --- text form ---
@@ -150,10 +161,8 @@ std::string NormalizeKeyPath(const std::string& path) {
 std::string FoldKeyPath(const std::string& path) { return FoldCase(NormalizeKeyPath(path)); }
 
 int FindRegistryValue(const TRegistryKeyData& key, const std::string& name) {
-  std::string folded = FoldCase(name);
-  for (size_t i = 0; i < key.Values.size(); ++i)
-    if (FoldCase(key.Values[i].first) == folded) return static_cast<int>(i);
-  return -1;
+  auto entry = key.Index.find(FoldCase(name));
+  return entry == key.Index.end() ? -1 : static_cast<int>(entry->second);
 }
 
 bool ApplyRegistryChange(TRegistryKeyMap& keys, const TRegistryChange& change) {
@@ -162,22 +171,19 @@ bool ApplyRegistryChange(TRegistryKeyMap& keys, const TRegistryChange& change) {
     case TRegistryChange::CreateKey:
       EnsureKey(keys, change.Key);
       return true;
-    case TRegistryChange::WriteValue: {
-      EnsureKey(keys, change.Key);
-      TRegistryKeyData& key = keys[folded];
-      int index = FindRegistryValue(key, change.Name);
-      if (index >= 0)
-        key.Values[static_cast<size_t>(index)].second = change.Value;
-      else
-        key.Values.emplace_back(change.Name, change.Value);
+    case TRegistryChange::WriteValue:
+      WriteKeyValue(EnsureKey(keys, change.Key), change.Name, change.Value);
       return true;
-    }
     case TRegistryChange::DeleteValue: {
       auto key = keys.find(folded);
       if (key == keys.end()) return false;
       int index = FindRegistryValue(key->second, change.Name);
       if (index < 0) return false;
-      key->second.Values.erase(key->second.Values.begin() + index);
+      TRegistryKeyData& data = key->second;
+      data.Values.erase(data.Values.begin() + index);
+      data.Index.erase(FoldCase(change.Name));
+      for (auto& entry : data.Index)
+        if (entry.second > static_cast<size_t>(index)) --entry.second;
       return true;
     }
     case TRegistryChange::DeleteKey: {
@@ -211,8 +217,8 @@ std::string FormatRegistryText(const TRegistryKeyMap& keys) {
 TRegistryKeyMap ParseRegistryText(const std::string& text) {
   TRegistryKeyMap keys;
   keys[""];
-  std::string current;      // path of the key the value lines belong to
-  bool inKey = false;       // false before the first key line and after a broken one
+  // The key the value lines belong to; none before the first key line and after a broken one.
+  TRegistryKeyData* current = nullptr;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -223,20 +229,16 @@ TRegistryKeyMap ParseRegistryText(const std::string& text) {
     std::string trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
     if (trimmed[0] == '[') {
-      inKey = trimmed.size() >= 2 && trimmed.back() == ']' &&
-              trimmed.find(']') == trimmed.size() - 1;
-      if (!inKey) continue;
+      current = nullptr;
+      if (trimmed.size() < 2 || trimmed.find(']') != trimmed.size() - 1) continue;
       std::vector<std::string> parts = SplitKeyPath(trimmed.substr(1, trimmed.size() - 2));
       for (std::string& part : parts) part = Decode(part);
-      current = JoinKeyPath(parts, parts.size());
-      ApplyRegistryChange(keys, {TRegistryChange::CreateKey, current, {}, {}});
+      current = &EnsureKey(keys, JoinKeyPath(parts, parts.size()));
       continue;
     }
     size_t equals = line.find('=');
-    if (!inKey || equals == std::string::npos) continue;
-    ApplyRegistryChange(keys, {TRegistryChange::WriteValue, current,
-                               Decode(TrimBlanks(line.substr(0, equals))),
-                               Decode(line.substr(equals + 1))});
+    if (!current || equals == std::string::npos) continue;
+    WriteKeyValue(*current, Decode(TrimBlanks(line.substr(0, equals))), Decode(line.substr(equals + 1)));
   }
   return keys;
 }

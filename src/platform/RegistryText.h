@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@
 struct TRegistryKeyData {
   std::string Path;  // as created: components joined by "\", no leading "\"
   std::vector<std::pair<std::string, std::string>> Values;
+  // Position in Values by folded name: a store with very many values must not be read in
+  // quadratic time.
+  std::unordered_map<std::string, size_t> Index;
 };
 
 // All keys by folded path (`FoldKeyPath`); "" is the root, which always exists.

@@ -51,19 +51,16 @@ TEST(Registry, UserStoreLivesInTheConfigFolder) {
 }
 
 TEST(Registry, UserStoreFolderFallsBackToXdgThenHome) {
-  TempStoreFolder folder;  // restores PLUVEXIS_CONFIG_DIR afterwards
-  std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  unsetenv("PLUVEXIS_CONFIG_DIR");
-  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
-  setenv("HOME", "/home/someone", 1);
+  ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", std::nullopt);
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", "/xdg/config");
+  ScopedEnvironment home("HOME", "/home/someone");
   EXPECT_EQ(UserStoreFolder(), "/xdg/config/Pluvexis/");
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  {
+    ScopedEnvironment relative("XDG_CONFIG_HOME", "relative/ignored");
+    EXPECT_EQ(UserStoreFolder(), "/home/someone/.config/Pluvexis/");
+  }
+  ScopedEnvironment noXdg("XDG_CONFIG_HOME", std::nullopt);
   EXPECT_EQ(UserStoreFolder(), "/home/someone/.config/Pluvexis/");
-  unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(UserStoreFolder(), "/home/someone/.config/Pluvexis/");
-  if (!oldXdg.empty()) setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
-  setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(Registry, KeysAndValuesIgnoreCaseAndKeepTheirOwn) {
@@ -181,6 +178,22 @@ TEST(Registry, DamagedFileKeepsWhatCanBeRead) {
   EXPECT_FALSE(registry.OpenKey("\\", false) && registry.ValueExists("orphan"));
 }
 
+// Many values in one key are read in about linear time (a quadratic reader would not finish).
+TEST(Registry, LargeStoreIsReadWhole) {
+  TempStoreFolder folder;
+  std::string text = "[Software\\Pluvexis\\Settings]\n";
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) text += "Value" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  WriteFile(folder.Path + "settings.ini", text);
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  EXPECT_EQ(registry.GetValueNames().size(), static_cast<size_t>(count));
+  EXPECT_EQ(registry.ReadString("VALUE19999"), "19999");
+  EXPECT_TRUE(registry.DeleteValue("value5"));
+  EXPECT_EQ(registry.ReadString("Value6"), "6");
+  EXPECT_EQ(registry.GetValueNames()[5], "Value6");
+}
+
 TEST(Registry, ChangesOfAnotherHandleAreKept) {
   TempStoreFolder folder;
   TRegistry first(TRegistryRoot::CurrentUser);
@@ -249,7 +262,7 @@ TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
 TEST(Registry, SaveIntoAFolderThatCannotBeMadeRaises) {
   TempStoreFolder folder;
   WriteFile(folder.Path + "plain-file", "x");
-  setenv("PLUVEXIS_CONFIG_DIR", (folder.Path + "plain-file/sub").c_str(), 1);
+  ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", folder.Path + "plain-file/sub");
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
   registry.WriteString("A", "1");
