@@ -17,28 +17,6 @@ namespace {
 
 const char* const SettingsKey = "\\Software\\Pluvexis\\Settings";
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, const char* value) : Name(name) {
-    const char* old = std::getenv(name);
-    HadOld = old != nullptr;
-    if (old) Old = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (HadOld)
-      setenv(Name.c_str(), Old.c_str(), 1);
-    else
-      unsetenv(Name.c_str());
-  }
-
-private:
-  std::string Name;
-  std::string Old;
-  bool HadOld = false;
-};
-
 // A temporary user store and an installed program folder with its "examples/" and "data/" folders.
 class SettingsTest : public ::testing::Test {
 protected:
@@ -55,7 +33,7 @@ protected:
   void Load() { ASSERT_TRUE(LoadSettings(ProgramFolder, "pluvexis")); }
 
   // Writes values into the user store as another run of the program would have left them.
-  void Store_(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values) {
+  void StoreValues(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values) {
     TRegistry registry(TRegistryRoot::CurrentUser);
     ASSERT_TRUE(registry.OpenKey(key, true));
     for (const auto& [name, value] : values) registry.WriteString(name, value);
@@ -183,7 +161,7 @@ TEST_F(SettingsTest, FlagAndNumberTexts) {
   values.push_back({"XSlines", "9"});
   values.push_back({"MargR", "abc"});
   values.push_back({"MargT", "1.5"});
-  Store_(SettingsKey, values);
+  StoreValues(SettingsKey, values);
 
   Load();
   SaveSettings();
@@ -201,7 +179,7 @@ TEST_F(SettingsTest, FlagAndNumberTexts) {
 
 // Margins are stored with "." whatever the C locale says.
 TEST_F(SettingsTest, NumbersIgnoreTheCLocale) {
-  Store_(SettingsKey, {{"MargT", "1.5"}});
+  StoreValues(SettingsKey, {{"MargT", "1.5"}});
   TCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
   Load();
@@ -212,13 +190,13 @@ TEST_F(SettingsTest, NumbersIgnoreTheCLocale) {
 }
 
 TEST_F(SettingsTest, DependentDefaults) {
-  Store_(SettingsKey, {{"ProjPath", Store.Path + "no such folder/"}, {"PrinterFontName", ""}});
+  StoreValues(SettingsKey, {{"ProjPath", Store.Path + "no such folder/"}, {"PrinterFontName", ""}});
   Load();
   EXPECT_EQ(Settings().ProjPath, ProgramFolder + "examples/");
   EXPECT_EQ(Settings().PrinterFontName, "Arial");
   EXPECT_EQ(Settings().UnitsFile, "English");
 
-  Store_(SettingsKey, {{"ProjPath", Store.Path}});
+  StoreValues(SettingsKey, {{"ProjPath", Store.Path}});
   ScopedEnvironment german("LC_ALL", "de_DE.UTF-8");
   Load();
   EXPECT_EQ(Settings().ProjPath, Store.Path);
@@ -243,7 +221,7 @@ TEST_F(SettingsTest, UnitsSystemFallsBackOnTheUnitsFileThenEnglish) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Store_(SettingsKey, {{"UnitsSystem", c.unitsSystem}, {"UnitsFile", c.unitsFile}});
+    StoreValues(SettingsKey, {{"UnitsSystem", c.unitsSystem}, {"UnitsFile", c.unitsFile}});
     Load();
     EXPECT_EQ(Settings().UnitsSystem, c.expected);
   }
@@ -263,10 +241,10 @@ TEST_F(SettingsTest, AllFiftySixSuppressedMessageBitsSurvive) {
 }
 
 TEST_F(SettingsTest, ReportSettingsAndKindsRoundTrip) {
-  Store_("\\Software\\Pluvexis\\Settings", {{"ReportWidth", "640"}, {"ReportHeight", "480"}});
-  Store_("\\Software\\Pluvexis\\Reports", {{"Short", "state 1"}, {"Full", "state 2"}});
-  Store_("\\Software\\Pluvexis\\Pond", {{"ReportWidth", "800"}});
-  Store_("\\Software\\Pluvexis\\Pond\\Items", {{"Peak", "1,2,3"}, {"Volume", "4"}});
+  StoreValues("\\Software\\Pluvexis\\Settings", {{"ReportWidth", "640"}, {"ReportHeight", "480"}});
+  StoreValues("\\Software\\Pluvexis\\Reports", {{"Short", "state 1"}, {"Full", "state 2"}});
+  StoreValues("\\Software\\Pluvexis\\Pond", {{"ReportWidth", "800"}});
+  StoreValues("\\Software\\Pluvexis\\Pond\\Items", {{"Peak", "1,2,3"}, {"Volume", "4"}});
   Load();
   TProgramSettings& settings = Settings();
   ASSERT_EQ(settings.ReportSettings.size(), 2u);
