@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "CommaLocale.h"
 #include "Version.h"
 #include "platform/Services.h"
 #include "project/Settings.h"
@@ -417,6 +418,15 @@ TEST(UtilsNumberTest, Rounding) {
   }
   EXPECT_TRUE(std::isnan(RoundToDigits(5, std::nan(""))));
   EXPECT_EQ(RoundToDigits(5, INFINITY), INFINITY);
+}
+
+TEST(UtilsNumberTest, NoLocaleInNumbersOrVersions) {
+  TCommaLocale locale;
+  ASSERT_TRUE(locale.Active());
+  EXPECT_DOUBLE_EQ(RoundToDigits(3, 1234.5678), 1230);
+  EXPECT_DOUBLE_EQ(RoundToDigits(4, 0.123456), 0.1235);
+  EXPECT_EQ(VersionText({12345, 7, 1, 1, {}}), "12345.07") << "no thousands separator";
+  EXPECT_NEAR(NumericVersion({10, 2, 3, 2, {}}), 10.020302, 1e-12);
 }
 
 TEST(UtilsNumberTest, DivCeilAndSameWithin) {
