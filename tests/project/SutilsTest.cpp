@@ -1,6 +1,8 @@
 // Key/value lines, words and fields taken from a text, and the small string utilities.
 #include "project/Sutils.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 TEST(SutilsKeyValue, FindKeyValueMatchesAnyCaseButNotBlankBeforeEquals) {
@@ -279,4 +281,38 @@ TEST(SutilsStrings, GetNewestFile) {
   GetNewestFile({{"a", 7}, {"b", 9}, {"c", 9}, {"d", 2}}, newest);
   EXPECT_EQ(newest.FileName, "b");  // the first of a tie
   EXPECT_EQ(newest.FileDate, 9);
+}
+
+// Untrusted text: every take operation consumes something, so draining a text always ends, and
+// nothing reads past the end (the sanitizers watch).
+TEST(SutilsFields, DrainingAnyTextEnds) {
+  std::mt19937 random(7);
+  const std::string alphabet = "a1,, \"\"\t./()$-eYR\xB3";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 40);
+  using TTake = std::string (*)(std::string&);
+  const TTake takes[] = {
+      TakeWord, TakeCommaField, TakeQuoted, [](std::string& t) { return TakeCsvField(t, true); },
+      [](std::string& t) { return TakeCsvField(t, false); },
+      [](std::string& t) { return TakeLastWord(t, true); }};
+  for (int i = 0; i < 3000; ++i) {
+    std::string sample;
+    for (std::size_t n = length(random); n > 0; --n) sample += alphabet[pick(random)];
+    for (TTake take : takes) {
+      std::string text = sample;
+      for (std::size_t round = 0; round <= sample.size() && !text.empty(); ++round) take(text);
+      EXPECT_TRUE(Trim(text).empty()) << "'" << sample << "' left '" << text << "'";
+    }
+    std::string text = sample, parameter;
+    for (std::size_t pos = 0, round = 0; pos < sample.size(); ++round) {
+      ASSERT_LE(round, sample.size());
+      pos = ScanParam(sample, pos, parameter);
+    }
+    StrToFloatDef(sample, 0);
+    try {
+      StrToFraction(sample);
+    } catch (const Exception&) {
+    }
+    TakeYears(text);
+    TakeParens(text);
+  }
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include <unistd.h>
 
@@ -87,4 +88,36 @@ TEST(TextLines, ReadTextLines) {
   }
   EXPECT_THROW(ReadTextLines(folder.string()), Exception);  // a folder is no text file
   std::filesystem::remove_all(folder);
+}
+
+// Lines split from any text hold no CR, and text with CR comes back the same after joining with
+// CR LF and splitting again. The alphabet cannot form UTF-8 (0xB3 never starts a sequence).
+TEST(TextLines, SplitJoinProperty) {
+  std::mt19937 random(11);
+  const std::string alphabet = "a \"\r\n\xB3";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 30);
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    SCOPED_TRACE(text);
+    const TStringList lines = SplitTextLines(text);
+    for (const std::string& line : lines) ASSERT_EQ(line.find('\r'), std::string::npos);
+    if (text.find('\r') != std::string::npos) {
+      EXPECT_EQ(SplitTextLines(JoinLinesCRLF(lines)), lines);
+    } else {
+      for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
+  }
+}
+
+// Random bytes never crash the decoder, and each input byte gives at most one output byte.
+TEST(TextLines, DecodingRandomBytes) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < 5000; ++i) {
+    std::string bytes;
+    for (int n = i % 17; n > 0; --n) bytes += static_cast<char>(byte(random));
+    EXPECT_LE(Utf8ToCp1252(bytes).size(), bytes.size());
+    SplitTextLines(bytes);
+  }
 }
