@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -186,6 +187,55 @@ TEST_F(QtServicesTest, CopyThroughTheRealDialogAndClipboard) {
   EXPECT_EQ(ShowMessageDlg("Disk full", mtError, mbOK, {}, mrNone, 0, 9447), mrOk);
   EXPECT_EQ(answerer.Done(), 3u);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Pluvexis Error\n\nError 447:  Disk full\n");
+}
+
+// Puts a stand-in sound player first on the search path for the life of the object.
+class FakePlayer {
+public:
+  FakePlayer() : savedPath(qgetenv("PATH")) {
+    const QString script = folder.filePath("paplay");
+    QFile file(script);
+    if (file.open(QIODevice::WriteOnly)) {
+      // Records its argument, then plays "until" the release file appears (5 seconds at most).
+      file.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/played.txt\"\n"
+                 "i=0\nwhile [ ! -e \"$(dirname \"$0\")/release\" ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n");
+      file.close();
+      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", folder.path().toLocal8Bit() + ":" + savedPath);
+  }
+  ~FakePlayer() { qputenv("PATH", savedPath); }
+  void Release() { QFile(folder.filePath("release")).open(QIODevice::WriteOnly); }
+  QStringList Played() const {
+    QFile file(folder.filePath("played.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  QTemporaryDir folder;
+
+private:
+  QByteArray savedPath;
+};
+
+TEST_F(QtServicesTest, SoundPlaysWithoutCuttingOffTheOneStillPlaying) {
+  FakePlayer player;
+  ASSERT_TRUE(player.folder.isValid());
+  const QString wave = player.folder.filePath("Calc.wav");
+  QFile(wave).open(QIODevice::WriteOnly);
+  TQtSoundService sound;
+  sound.PlaySoundFile(player.folder.filePath("Missing.wav").toStdString());  // nothing to play
+  sound.PlaySoundFile(wave.toStdString());
+  auto* running = QCoreApplication::instance()->findChild<QProcess*>();
+  ASSERT_NE(running, nullptr);
+  ASSERT_TRUE(running->waitForStarted(5000));
+  sound.PlaySoundFile(wave.toStdString());  // still playing: not started again
+  player.Release();
+  ASSERT_TRUE(running->waitForFinished(5000));
+  EXPECT_EQ(player.Played(), QStringList{wave});
+  sound.PlaySoundFile(wave.toStdString());  // done: plays again
+  ASSERT_TRUE(running->waitForFinished(5000));
+  EXPECT_EQ(player.Played(), (QStringList{wave, wave}));
+  delete running;
 }
 
 TEST_F(QtServicesTest, BusyCursorNests) {

@@ -40,7 +40,7 @@ void TQtSoundService::PlaySoundFile(const std::string& fileName) {
     if (!program.isEmpty()) break;
   }
   if (program.isEmpty()) return;
-  if (!player) player = std::make_unique<QProcess>();
+  if (!player) player = new QProcess(QCoreApplication::instance());
   player->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   player->setStandardOutputFile(QProcess::nullDevice());
   player->start(program, {file});

@@ -2,10 +2,10 @@
 // and clipboard, plus the text conversion at the model's boundary.
 #pragma once
 
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 
-#include <memory>
 #include <string>
 
 #include "platform/Services.h"
@@ -23,7 +23,7 @@ public:
   void Beep(int dialogKind) override;
 
 private:
-  std::unique_ptr<QProcess> player;
+  QPointer<QProcess> player;  // owned by the application, so it goes before the application does
 };
 
 class TQtShellService : public TShellService {
