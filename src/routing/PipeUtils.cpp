@@ -120,7 +120,7 @@ void BuildPipeArchCache(const TPipeShape& shape, TShapeCache& cache) {
   cache.Yb = Rbot - std::sqrt(std::max(0.0, Rbot * Rbot - cache.Xb * cache.Xb));
   cache.Xt = cache.Xc * Rtop / (Rtop - Rcor);
   cache.Yt = std::sqrt(std::max(0.0, Rtop * Rtop - cache.Xt * cache.Xt)) + (shape.Height - Rtop);
-  if (!(cache.Yt > cache.Yb) || cache.Yt > shape.Height)
+  if (!(cache.Yt > cache.Yb))
     RaiseThreeRadiusGeometry(shape, "the corner arcs do not fit between the top and bottom arcs");
   const double chord = std::hypot(cache.Xt - cache.Xb, cache.Yt - cache.Yb);
   if (chord > 2 * Rcor * (1 + 1e-9))

@@ -384,7 +384,7 @@ TEST(PipeUtils, ReadingKeys) {
   EXPECT_EQ(shape.Fill, 0.5);
   lines = {"Shape=Oval", "Diam=2"};
   EXPECT_EQ(MessageOf([&] { ReadPipeShape(lines, shape, identity); }), "Unknown pipe shape: Oval");
-  lines = {"Diam=2,0"};
+  lines = {"Diam=two"};
   EXPECT_THROW(ReadPipeShape(lines, shape, identity), Exception);
 }
 
