@@ -1,0 +1,238 @@
+// The calculation driver: ordering and loops, static, dynamic and simultaneous stepping, inflow
+// sums and areas, failures that leave the whole run uncalculated, and the routing warnings.
+#include <gtest/gtest.h>
+
+#include "TestNodes.h"
+#include "project/Hydro.h"
+
+namespace {
+
+class CalcDriverTest : public NodeProjectTest {
+protected:
+  std::vector<double> Ordinates(const THydro& hydro) const { return hydro.Values(); }
+};
+
+TEST_F(CalcDriverTest, StaticChainSumsInflows) {
+  TSourceNode* a = Source("1S");
+  TSourceNode* b = Source("2S");
+  TPassNode* c = Pass("3L");
+  TPassNode* d = Pass("4L");
+  a->Values = {0, 1, 2, 1, 0};
+  b->Values = {0, 10, 20, 10, 0};
+  Chain({a, c, d});
+  b->SetOutflow(1, "3L");
+
+  ASSERT_TRUE(d->EnsureCalculated());
+  EXPECT_TRUE(Dialogs.Requests.empty());
+  for (TNode* node : Project.Nodes) EXPECT_TRUE(node->Calculated) << node->Number;
+  EXPECT_EQ(Ordinates(*c->Inflow), (std::vector<double>{0, 11, 22, 11, 0}));
+  EXPECT_EQ(Ordinates(*d->Inflow), (std::vector<double>{0, 11, 22, 11, 0}));
+  EXPECT_EQ(c->CalculateCalls, 1);  // one call per node in a static run
+  EXPECT_TRUE(d->CalcOrder.empty());
+
+  // Already calculated: nothing runs again.
+  ASSERT_TRUE(d->EnsureCalculated());
+  EXPECT_EQ(c->CalculateCalls, 1);
+}
+
+TEST_F(CalcDriverTest, LoopIsIllegalUnderStorInd) {
+  TPassNode* a = Pass("1L");
+  TPassNode* b = Pass("2L");
+  a->SetOutflow(1, "2L");
+  b->SetOutflow(1, "1L");
+
+  EXPECT_FALSE(b->EnsureCalculated());
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_NE(Dialogs.Requests[0].Text.find("Illegal loop involving Link 2L"), std::string::npos)
+      << Dialogs.Requests[0].Text;
+  EXPECT_EQ(Dialogs.Requests[0].HelpContext, 9520);
+  EXPECT_EQ(a->CalculateCalls + b->CalculateCalls, 0);
+  EXPECT_FALSE(a->Calculated);
+  EXPECT_FALSE(b->Calculated);
+}
+
+TEST_F(CalcDriverTest, LoopRunsUnderSimRoute) {
+  UseRouting(TPondMethod::SimRoute, TReachMethod::SimRoute);
+  TPassNode* a = Pass("1L");
+  TPassNode* b = Pass("2L");
+  a->SetOutflow(1, "2L");
+  b->SetOutflow(1, "1L");
+  EXPECT_TRUE(b->EnsureCalculated());
+  EXPECT_TRUE(Dialogs.Requests.empty());
+  EXPECT_TRUE(a->Calculated);
+  EXPECT_TRUE(b->Calculated);
+}
+
+TEST_F(CalcDriverTest, SimRouteLagsEveryInflowByOneStep) {
+  UseRouting(TPondMethod::SimRoute, TReachMethod::SimRoute);
+  TSourceNode* source = Source("1S");
+  TPassNode* pass = Pass("2L");
+  source->Values = {1, 2, 3, 4, 5};
+  Chain({source, pass});
+  ASSERT_TRUE(pass->EnsureCalculated());
+  // At step k the node has the inflow ordinate of step k - 1, formed from the source's outflow
+  // of that step; step 0 has none. The last inflow ordinate is never formed.
+  EXPECT_EQ(Ordinates(pass->GetOutflow(1)), (std::vector<double>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Ordinates(*pass->Inflow), (std::vector<double>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(source->CalculateCalls, 5);
+}
+
+TEST_F(CalcDriverTest, DynamicStepsTakeTheSameStep) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  Project.SubIntervals = 2;
+  TSourceNode* source = Source("1S");
+  TPassNode* pass = Pass("2L");
+  source->Values = {1, 2, 3, 4, 5};
+  Chain({source, pass});
+  ASSERT_TRUE(pass->EnsureCalculated());
+  EXPECT_EQ(Ordinates(*pass->Inflow), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Ordinates(pass->GetOutflow(1)), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(pass->CalculateCalls, 10);  // five steps of two sub-intervals
+}
+
+TEST_F(CalcDriverTest, FailureLeavesTheWholeRunUncalculatedWithOneMessage) {
+  struct Mode {
+    const char* name;
+    TPondMethod pond;
+    TReachMethod reach;
+  };
+  for (const Mode& mode : {Mode{"static", TPondMethod::StorInd, TReachMethod::StorInd},
+                           Mode{"dynamic", TPondMethod::DynStorInd, TReachMethod::DynStorInd},
+                           Mode{"simultaneous", TPondMethod::SimRoute, TReachMethod::SimRoute}}) {
+    SCOPED_TRACE(mode.name);
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    UseRouting(mode.pond, mode.reach);
+    TSourceNode* first = Source("1S");
+    TPassNode* second = Pass("2L");
+    TPassNode* third = Pass("3L");
+    TPassNode* fourth = Pass("4L");
+    TPassNode* fifth = Pass("5L");
+    third->FailAtStep = 2;
+    Chain({first, second, third, fourth, fifth});
+
+    EXPECT_FALSE(fifth->EnsureCalculated());
+    for (TNode* node : Project.Nodes) EXPECT_FALSE(node->Calculated) << node->Number;
+    ASSERT_EQ(Dialogs.Requests.size(), 1u);
+    EXPECT_NE(Dialogs.Requests[0].Text.find("Link 3L failed on purpose"), std::string::npos)
+        << Dialogs.Requests[0].Text;
+    EXPECT_EQ(Dialogs.Requests[0].HelpContext, 9123);
+    EXPECT_EQ(Dialogs.Requests[0].Kind, mtError);
+  }
+}
+
+TEST_F(CalcDriverTest, NodesCalculatedBeforeARunSurviveItsFailure) {
+  TSourceNode* source = Source("1S");
+  TPassNode* pass = Pass("2L");
+  Chain({source, pass});
+  ASSERT_TRUE(source->EnsureCalculated());
+  pass->FailAtStep = 0;
+  EXPECT_FALSE(pass->EnsureCalculated());
+  EXPECT_TRUE(source->Calculated);
+  EXPECT_FALSE(pass->Calculated);
+}
+
+TEST_F(CalcDriverTest, TimeSpanErrorsStopTheRunBeforeAnyNode) {
+  TSourceNode* source = Source("1S");
+  Project.TimeInc = 0;
+  EXPECT_FALSE(source->EnsureCalculated());
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_NE(Dialogs.Requests[0].Text.find("Invalid dt"), std::string::npos);
+  EXPECT_EQ(source->CalculateCalls, 0);
+
+  Project.TimeInc = 60;
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::StorIndTrans);
+  EXPECT_FALSE(source->EnsureCalculated());
+  ASSERT_EQ(Dialogs.Requests.size(), 2u);
+  EXPECT_NE(Dialogs.Requests[1].Text.find("Incompatible routing methods"), std::string::npos);
+}
+
+TEST_F(CalcDriverTest, AreasAreCarriedAndSplit) {
+  struct Case {
+    const char* name;
+    double areaMult;
+    bool secondary;
+    double primaryArea;
+    double secondaryArea;
+  };
+  const Case cases[] = {
+      {"a quarter on the primary", 0.25, true, 25, 75},
+      {"no secondary keeps all", 0.25, false, 100, 0},
+      {"multiplier 1 keeps all", 1.0, true, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    TSourceNode* source = Source("1S");
+    TPassNode* pass = Pass("2L");
+    TPassNode* below = Pass("3L");
+    source->OwnArea = MakeHydroArea(0.4, 100);
+    Chain({source, pass});
+    pass->UsesSecondary = c.secondary;
+    if (c.secondary) pass->SetOutflow(2, "3L");
+    pass->SetAreaMult(c.areaMult);
+    ASSERT_TRUE(pass->EnsureCalculated());
+    ASSERT_TRUE(below->EnsureCalculated());
+    EXPECT_DOUBLE_EQ(pass->Inflow->Area().Total, 100);
+    EXPECT_DOUBLE_EQ(pass->GetOutflow(1).Area().Total, c.primaryArea);
+    EXPECT_DOUBLE_EQ(pass->GetOutflow(1).Area().Impervious, 0.4 * c.primaryArea);
+    EXPECT_DOUBLE_EQ(pass->GetOutflow(2).Area().Total, c.secondaryArea);
+  }
+}
+
+TEST_F(CalcDriverTest, UnknownAreaIsContagious) {
+  TSourceNode* source = Source("1S");
+  TSourceNode* unknown = Source("2S");
+  TPassNode* pass = Pass("3L");
+  TPassNode* below = Pass("4L");
+  source->OwnArea = MakeHydroArea(0, 50);
+  unknown->OwnArea = THydroArea{-1, 0, 0};
+  Chain({source, pass, below});
+  unknown->SetOutflow(1, "3L");
+  ASSERT_TRUE(below->EnsureCalculated());
+  EXPECT_TRUE(pass->Inflow->Area().IsUnknown());
+  EXPECT_TRUE(below->Inflow->Area().IsUnknown());
+}
+
+TEST_F(CalcDriverTest, RoutingWarningsByMode) {
+  struct Case {
+    const char* name;
+    TPondMethod pond;
+    const char* oscillation;
+  };
+  const Case cases[] = {
+      {"static", TPondMethod::StorInd,
+       "[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=3)"},
+      {"simultaneous", TPondMethod::SimRoute,
+       "[86] Warning: Oscillations may require smaller dt (severity=3)"},
+      {"dynamic", TPondMethod::DynStorInd,
+       "[87] Warning: Oscillations may require smaller dt or Finer Routing (severity=3)"},
+  };
+  TPassNode* node = Pass("1L");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.PondMethod = c.pond;
+    node->AddMessage("");
+    node->WarnOscillations(4, 4.4);  // severity 0: nothing
+    node->WarnOscillations(4, 7.2);
+    ASSERT_EQ(node->MessageCount(), 1);
+    EXPECT_EQ(node->GetMessage(0), c.oscillation);
+  }
+}
+
+TEST_F(CalcDriverTest, NetFlowsKeepOnlyTheNetFlowBetweenTwoNodes) {
+  UseRouting(TPondMethod::SimRoute, TReachMethod::SimRoute);
+  Project.NetFlows = true;
+  TSourceNode* a = Source("1S");
+  TSourceNode* b = Source("2S");
+  a->Values = {3};
+  b->Values = {1};
+  a->SetOutflow(1, "2S");
+  b->SetOutflow(1, "1S");
+  ASSERT_TRUE(b->EnsureCalculated());
+  // Each pair of opposite flows nets out: 3 one way and 1 back leave 2 and 0.
+  EXPECT_EQ(a->GetOutflow(1).GetValue(4), 2);
+  EXPECT_EQ(b->GetOutflow(1).GetValue(4), 0);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The node base class: natural number order, renumbering and rewiring, invalidation downstream,
+// setters, tailwater, labels and messages.
+#include "project/Node.h"
+
+#include <gtest/gtest.h>
+
+#include "TestNodes.h"
+#include "project/Hydro.h"
+
+namespace {
+
+class NodeTest : public NodeProjectTest {};
+
+TEST(NodeNumberOrder, LeadingDigitsCompareAsNumbersWithoutCase) {
+  struct Case {
+    const char* name;
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"2 before 10", "2", "10", -1},
+      {"12 after 9", "12", "9", 1},
+      {"12 before 12A", "12", "12A", -1},
+      {"A1 after 9", "A1", "9", 1},
+      {"case is ignored", "3p", "3P", 0},
+      {"digits then letters", "2R", "10P", -1},
+      {"letters compare as text", "B", "a", 1},
+      {"nine digits are not padded further", "123456789", "99", 1},
+  };
+  TProject project;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNode a(&project, ntSubcat);
+    TNode b(&project, ntSubcat);
+    a.Number = c.a;
+    b.Number = c.b;
+    EXPECT_EQ(CompareNodeNumbers(&a, &b), c.expected);
+    EXPECT_EQ(CompareNodeNumbersDesc(&a, &b), -c.expected);
+  }
+  EXPECT_EQ(NodeNumberKey("12b"), "000000012B");  // seven zeros: nine digits
+}
+
+TEST_F(NodeTest, RenumberingRewiresOutflows) {
+  struct Case {
+    const char* name;
+    std::function<void(TProject&)> check;
+  };
+  // Each case starts from: 1S -> 5P, 2S -> 7R (missing), 5P -> (none).
+  const Case cases[] = {
+      {"a number another node holds is refused",
+       [](TProject& p) {
+         TNode* pond = p.FindNode("5P");
+         pond->SetNumber("1s");
+         EXPECT_EQ(pond->Number, "5P");
+         EXPECT_EQ(p.FindNode("1S")->GetOutflowTarget(1), "5P");
+       }},
+      {"another spelling of its own number is allowed and rewired",
+       [](TProject& p) {
+         p.FindNode("5P")->SetNumber("5p");
+         EXPECT_EQ(p.FindNode("1S")->GetOutflowTarget(1), "5p");
+         EXPECT_EQ(p.LastNumber, "5p");
+       }},
+      {"a new number rewires the nodes that routed to the old one",
+       [](TProject& p) {
+         p.FindNode("5P")->SetNumber("6P");
+         EXPECT_EQ(p.FindNode("1S")->GetOutflowTarget(1), "6P");
+       }},
+      {"a dangling outflow connects to the node that takes its number",
+       [](TProject& p) {
+         p.FindNode("5P")->SetNumber("7R");
+         EXPECT_EQ(p.FindNode("2S")->GetOutflowTarget(1), "7R");
+         EXPECT_EQ(p.FindNode("1S")->GetOutflowTarget(1), "7R");
+       }},
+      {"an outflow to its own new number is dropped",
+       [](TProject& p) {
+         TNode* node = p.FindNode("2S");
+         node->SetNumber("7R");
+         EXPECT_EQ(node->GetOutflowTarget(1), "");
+       }},
+      {"an outflow set to the node's own number is stored empty",
+       [](TProject& p) {
+         TNode* pond = p.FindNode("5P");
+         pond->SetOutflow(1, " 5p ");
+         EXPECT_EQ(pond->GetOutflowTarget(1), "");
+         EXPECT_FALSE(pond->HasAnyOutflow());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    Source("1S")->SetOutflow(1, "5P");
+    Source("2S")->SetOutflow(1, "7R");
+    Pass("5P");
+    c.check(Project);
+  }
+}
+
+// Giving a brand-new node (number still empty) its first number used to rewrite every empty
+// outflow in the project, its own included, to point at it.
+TEST_F(NodeTest, FirstNumberOfANewNodeLeavesOpenOutflowsOpen) {
+  TSourceNode* open = Source("1S");
+  ASSERT_FALSE(open->HasAnyOutflow());
+  TNode* created = Project.CreateNode(ntPond);
+  EXPECT_EQ(created->Number, "1P");
+  EXPECT_FALSE(open->HasAnyOutflow());
+  EXPECT_FALSE(created->HasAnyOutflow());
+  EXPECT_FALSE(created->HasInflows());
+}
+
+TEST_F(NodeTest, ChangeInvalidatesDownstreamOnly) {
+  // 1S -> 2L -> 3L -> 4L, and 5S -> 4L beside them; 6L stands alone.
+  TSourceNode* s1 = Source("1S");
+  TPassNode* l2 = Pass("2L");
+  TPassNode* l3 = Pass("3L");
+  TPassNode* l4 = Pass("4L");
+  TSourceNode* s5 = Source("5S");
+  TPassNode* l6 = Pass("6L");
+  Chain({s1, l2, l3, l4});
+  s5->SetOutflow(1, "4L");
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+
+  l2->SetBaseFlow(0.5);
+
+  EXPECT_TRUE(s1->Calculated);
+  EXPECT_FALSE(l2->Calculated);
+  EXPECT_FALSE(l3->Calculated);
+  EXPECT_FALSE(l4->Calculated);
+  EXPECT_TRUE(s5->Calculated);
+  EXPECT_TRUE(l6->Calculated);
+}
+
+TEST_F(NodeTest, RetargetingInvalidatesOldAndNewTargets) {
+  TSourceNode* s1 = Source("1S");
+  TPassNode* l2 = Pass("2L");
+  TPassNode* l3 = Pass("3L");
+  s1->SetOutflow(1, "2L");
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+  s1->SetOutflow(1, "3L");
+  EXPECT_TRUE(s1->Calculated);
+  EXPECT_FALSE(l2->Calculated);
+  EXPECT_FALSE(l3->Calculated);
+}
+
+TEST_F(NodeTest, SettersCompareFirst) {
+  TPassNode* node = Pass("1L");
+  node->Calculated = true;
+  Project.ClearModified();
+  node->Modified = false;
+
+  node->SetAreaMult(1.0);  // the default: no change
+  node->SetName(node->Name);
+  EXPECT_FALSE(node->Modified);
+  EXPECT_FALSE(Project.Modified);
+  EXPECT_TRUE(node->Calculated);
+
+  node->SetAreaMult(0.5);
+  EXPECT_TRUE(node->Modified);
+  EXPECT_TRUE(Project.Modified);
+  EXPECT_FALSE(node->Calculated);
+
+  node->Calculated = true;
+  node->SetPosition(3, 4);  // redraw and modified, no recalculation
+  EXPECT_TRUE(node->Calculated);
+
+  TMannings mannings{0.013, "Concrete"};
+  TMannings stored;
+  EXPECT_TRUE(node->SetManningsField(stored, mannings));
+  EXPECT_FALSE(node->SetManningsField(stored, mannings));
+}
+
+TEST_F(NodeTest, TailwaterSettingsAndElevations) {
+  TPassNode* node = Pass("1L");
+  node->SetTailwater(1, {TTailwaterMode::FixedElevation, 100});
+  node->SetTailwater(1, {TTailwaterMode::Automatic, 5});  // leaves the setting alone
+  EXPECT_EQ(node->GetTailwater(1).Mode, TTailwaterMode::FixedElevation);
+  EXPECT_EQ(node->TailwaterElevation(1, 105, 0), 100);
+
+  node->SetTailwater(2, {TTailwaterMode::BelowHeadwater, 0.5});
+  EXPECT_EQ(node->TailwaterElevation(2, 105, 0), 104.5);
+  EXPECT_EQ(node->TailwaterElevation(3, 105, 0), NoElevation);
+  EXPECT_EQ(node->GetTailwater(0).Mode, TTailwaterMode::FreeDischarge);
+
+  node->Modified = false;
+  node->AdjustElevations(2);  // not described: nothing moves
+  EXPECT_EQ(node->GetTailwater(1).Value, 100);
+}
+
+TEST_F(NodeTest, LabelsAndDefaults) {
+  TNode* pond = Project.CreateNode(ntPond, "3P");
+  EXPECT_EQ(pond->Name, "(new Pond)");
+  EXPECT_FALSE(pond->HasOwnName());
+  EXPECT_EQ(pond->GetLabel(), "Pond 3P");
+  pond->SetName("Detention");
+  EXPECT_EQ(pond->GetLabelWithName(), "Pond 3P: Detention");
+  EXPECT_EQ(pond->GetLongLabel(), "Pond 3P: Detention");
+  EXPECT_TRUE(pond->HasOwnName());
+  EXPECT_EQ(Project.CreateNode(ntText)->GetLongLabel(), "Text/Image 1T: (new Text)");
+  EXPECT_EQ(pond->ElevIntervals, 100);
+  EXPECT_EQ(pond->AreaMult, 1.0);
+}
+
+TEST_F(NodeTest, InvalidOutflowIndexIsAnInternalError) {
+  TPassNode* node = Pass("1L");
+  EXPECT_EQ(&node->GetOutflow(-1), node->OutflowTotal.get());
+  EXPECT_EQ(node->GetOutflow(2).Name, "Secondary Outflow");
+  try {
+    node->GetOutflow(4);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message, "Internal error: Invalid outflow index 4");
+    EXPECT_EQ(error.HelpContext, 9900);
+  }
+}
+
+TEST_F(NodeTest, MessagesTakeTheLabelAfterTheirColon) {
+  TNode* pond = Project.CreateNode(ntPond, "3P");
+  EXPECT_EQ(pond->FormatMessage("[85] Warning: Oscillations"), "[85] Warning: Pond 3P Oscillations");
+  EXPECT_EQ(pond->FormatMessage("No colon here"), "Pond 3P: No colon here");
+  pond->AddMessage("[88] Warning: Qout>Qin");
+  pond->AddMessage("second");
+  EXPECT_EQ(pond->MessageCount(), 2);
+  pond->AddMessage("");
+  EXPECT_EQ(pond->MessageCount(), 0);
+}
+
+TEST_F(NodeTest, ImportExclusionsApplyToSubcatchmentsOnly) {
+  Project.ImportItems.set(imArea).set(imHotTrack);
+  TNode* subcat = Project.CreateNode(ntSubcat);
+  TNode* pond = Project.CreateNode(ntPond);
+  EXPECT_TRUE(subcat->CanAutoImport(imNil));
+  EXPECT_TRUE(subcat->IsAutoImported(imArea));
+  EXPECT_FALSE(subcat->CanAutoImport(imTc));  // not in the project's items
+  EXPECT_FALSE(pond->CanAutoImport(imNil));
+
+  subcat->SetAutoImport(imArea, false);
+  EXPECT_TRUE(subcat->IsImportExcluded(imNil));
+  EXPECT_FALSE(subcat->IsAutoImported(imArea));
+  pond->SetAutoImport(imArea, false);  // does not apply: nothing to exclude
+  EXPECT_TRUE(pond->NoImport.none());
+  subcat->SetAutoImport(imArea, true);
+  EXPECT_TRUE(subcat->IsAutoImported(imArea));
+}
+
+class FakeClock : public TClockService {
+public:
+  double Now() const override { return Time; }
+  double Time = 45000.25;
+};
+
+TEST_F(NodeTest, SelectingStampsTheTime) {
+  FakeClock clock;
+  ShellServices().Clock = &clock;
+  TNode* a = Project.CreateNode(ntPond);
+  TNode* b = Project.CreateNode(ntPond);
+  a->SetSelected(true);
+  clock.Time += 1;
+  b->SelectOnly();
+  EXPECT_FALSE(a->Selected);
+  EXPECT_TRUE(b->Selected);
+  EXPECT_EQ(b->SelectTime, 45001.25);
+  EXPECT_EQ(CompareNodeSelectTime(a, b), -1);
+}
+
+TEST(NodeProfileExtents, CombineByRule) {
+  const TProfileExtents a{1, 5, 0, 2, 9, 7, 8};
+  const TProfileExtents b{2, 6, 0, 1, 8, 0, 0};
+  const TProfileExtents sum = AddProfileExtents(a, b);
+  EXPECT_EQ(sum, (TProfileExtents{3, 6, 8, 1, 9, 7, 8}));
+}
+
+}  // namespace

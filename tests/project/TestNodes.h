@@ -1,0 +1,114 @@
+// Two small node types for driving the node base class and the calculation driver: a source that
+// emits a given series on its primary outflow, and a pass-through that routes its inflow unchanged
+// (and can be told to fail), plus a project fixture that builds chains of them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/MessageDialog.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+
+// Emits Values[k] at step k (the last value repeats) with its own area.
+class TSourceNode : public TNode {
+public:
+  explicit TSourceNode(TProject* project) : TNode(project, ntSubcat) {}
+
+  void Calculate(const TCalcStep& call) override {
+    TNode::Calculate(call);
+    ++CalculateCalls;
+    THydro& primary = GetOutflow(1);
+    if (call.Step < 0) {
+      for (int32_t k = 0; k < primary.Count(); ++k) primary.SetValue(k, ValueAt(k));
+    } else {
+      primary.SetValue(call.Step, ValueAt(call.Step));
+    }
+  }
+  void GetArea(THydroArea& area) const override { area = OwnArea; }
+
+  double ValueAt(int32_t k) const {
+    if (Values.empty()) return 0;
+    return Values[std::min<std::size_t>(k, Values.size() - 1)];
+  }
+
+  std::vector<double> Values{1};
+  THydroArea OwnArea{0, 0, 0};
+  int CalculateCalls = 0;
+};
+
+// Primary outflow = inflow; with a secondary outflow in use, the secondary gets nothing.
+class TPassNode : public TNode {
+public:
+  explicit TPassNode(TProject* project) : TNode(project, ntLink) {}
+
+  void Calculate(const TCalcStep& call) override {
+    TNode::Calculate(call);
+    ++CalculateCalls;
+    if (FailAtStep.has_value() && (call.Step < 0 || call.Step == *FailAtStep))
+      throw Exception("failed on purpose", 9123);
+    THydro& primary = GetOutflow(1);
+    if (call.Step < 0) {
+      for (int32_t k = 0; k < Inflow->Count(); ++k) primary.SetValue(k, Inflow->GetValue(k));
+    } else if (call.InflowStep >= 0) {
+      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    }
+  }
+  bool HasOutflow(int index) const override { return index == 1 || (index == 2 && UsesSecondary); }
+
+  std::optional<int32_t> FailAtStep;
+  bool UsesSecondary = false;
+  int CalculateCalls = 0;
+};
+
+// A project of test nodes, with a scripted message dialog and default shell services.
+class NodeProjectTest : public ::testing::Test {
+protected:
+  NodeProjectTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().SeqNodeNum = false;  // new nodes take the lowest free number of their letter
+    ResetShellServices();
+    // Five steps: 0 to 240 s every 60 s.
+    Project.TimeSpanStart = 0;
+    Project.TimeSpanEnd = 240;
+    Project.TimeInc = 60;
+  }
+  ~NodeProjectTest() override {
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  // Nodes enter the project the way the factory brings them in: constructed, initialised,
+  // numbered, listed.
+  template <class T>
+  T* Add(const std::string& number) {
+    auto* node = new T(&Project);
+    node->AfterCreate();
+    node->SetNumber(number);
+    Project.Nodes.Add(node);
+    return node;
+  }
+  TSourceNode* Source(const std::string& number) { return Add<TSourceNode>(number); }
+  TPassNode* Pass(const std::string& number) { return Add<TPassNode>(number); }
+
+  // Connects each node's primary outflow to the next one.
+  static void Chain(const std::vector<TNode*>& nodes) {
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->SetOutflow(1, nodes[i + 1]->Number);
+  }
+
+  void UseRouting(TPondMethod pond, TReachMethod reach) {
+    Project.PondMethod = pond;
+    Project.ReachMethod = reach;
+  }
+
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+  TProject Project;
+};
