@@ -1,0 +1,350 @@
+// Numbered calculation messages, the identities carried in window lines, and the message log that
+// decides what the message window lists.
+#include "project/Mesg.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+#include "project/Project.h"
+#include "project/ShellServices.h"
+#include "project/Utils.h"
+
+namespace {
+
+constexpr const char* GroupedSuffix = " - Grouped";
+constexpr int AlertHelpContext = 9000;
+constexpr int AlertSuppressBit = 2;
+constexpr const char* AlertText =
+    "Calculation Warnings Have Occurred!\r\rThese messages MAY indicate that your\rresults are "
+    "INVALID.  For details, click\ron any line in the message window.\r\rTip: Resolve any "
+    "\"storage exceeded\"\ror \"oscillation\" warnings first, since\rthey can trigger other "
+    "messages.";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned char AsciiUpper(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+bool IsHexDigit(char c) { return IsDigit(c) || (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'F'); }
+
+// Ordering of a sorted list box: without regard to ASCII case; stable sorting keeps ties in order.
+bool LessWithoutCase(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char ca = AsciiUpper(a[i]);
+    const unsigned char cb = AsciiUpper(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+// ---- Identities ----
+
+enum class TIdentityKind : uint8_t { Project, Node };
+
+struct TIdentityEntry {
+  uint32_t Identity;
+  TIdentityKind Kind;
+};
+
+class TIdentityTable {
+public:
+  uint32_t IdentityOf(const void* object, TIdentityKind kind) {
+    if (object == nullptr) return 0;
+    const auto found = ByObject.find(object);
+    if (found != ByObject.end() && found->second.Kind == kind) return found->second.Identity;
+    if (found != ByObject.end()) ByIdentity.erase(found->second.Identity);
+    // Handed out once: counting on never reaches an identity already used (2^32 - 1 of them).
+    assert(Next != 0 && "message identities exhausted");
+    const uint32_t identity = Next++;
+    ByObject[object] = {identity, kind};
+    ByIdentity[identity] = {const_cast<void*>(object), kind};
+    return identity;
+  }
+
+  void Forget(const void* object) {
+    const auto found = ByObject.find(object);
+    if (found == ByObject.end()) return;
+    ByIdentity.erase(found->second.Identity);
+    ByObject.erase(found);
+  }
+
+  void* Find(uint32_t identity, TIdentityKind kind) const {
+    const auto found = ByIdentity.find(identity);
+    if (found == ByIdentity.end() || found->second.Kind != kind) return nullptr;
+    return found->second.Object;
+  }
+
+private:
+  struct TObjectEntry {
+    void* Object;
+    TIdentityKind Kind;
+  };
+  uint32_t Next = 1;
+  std::unordered_map<const void*, TIdentityEntry> ByObject;
+  std::unordered_map<uint32_t, TObjectEntry> ByIdentity;
+};
+
+TIdentityTable& Identities() {
+  static TIdentityTable table;
+  return table;
+}
+
+std::string HexIdentity(uint32_t identity) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    text[i] = Digits[identity & 0xF];
+    identity >>= 4;
+  }
+  return text;
+}
+
+// False unless the 8 characters are hexadecimal digits.
+bool ParseHexIdentity(std::string_view text, uint32_t& identity) {
+  if (text.size() != 8) return false;
+  for (char c : text)
+    if (!IsHexDigit(c)) return false;
+  return std::from_chars(text.data(), text.data() + text.size(), identity, 16).ec == std::errc{};
+}
+
+bool ProjectHasNode(const TProject& project, const TNode* node) {
+  return std::find(project.Nodes.begin(), project.Nodes.end(), node) != project.Nodes.end();
+}
+
+std::string EntityIDOf(const std::string& line) {
+  static constexpr std::string_view Marker = "EntityID ";
+  const std::size_t at = line.find(Marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + Marker.size();
+  const std::size_t end = line.find(' ', start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The caption without the grouping mark: grouping does not start a new list.
+std::string BaseCaption(const std::string& caption) {
+  if (!EndsWith(caption, GroupedSuffix)) return caption;
+  return caption.substr(0, caption.size() - std::string_view(GroupedSuffix).size());
+}
+
+TMesgHost DefaultHost;
+TMesgHost* InstalledHost = &DefaultHost;
+
+}  // namespace
+
+// ---- Numbered messages ----
+
+const char* MesgKindText(TMesgKind kind) {
+  switch (kind) {
+    case TMesgKind::Note: return "Note";
+    case TMesgKind::Hint: return "Hint";
+    case TMesgKind::Warning: return "Warning";
+  }
+  return "Note";
+}
+
+std::string NumberedMessage(int number, TMesgKind kind, const std::string& text) {
+  assert(number >= 0 && number <= 99 && "message numbers have two digits");
+  std::string message = "[";
+  message += static_cast<char>('0' + number / 10 % 10);
+  message += static_cast<char>('0' + number % 10);
+  message += "] ";
+  message += MesgKindText(kind);
+  message += ": ";
+  message += text;
+  return message;
+}
+
+int MesgNumber(const std::string& line) {
+  if (line.size() < 3 || !IsDigit(line[1]) || !IsDigit(line[2])) return 0;
+  return (line[1] - '0') * 10 + (line[2] - '0');
+}
+
+std::string FormatMessage(const std::string& label, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return label + ": " + text;
+  return text.substr(0, colon + 1) + " " + label + text.substr(colon + 1, 99);
+}
+
+// ---- Identities ----
+
+uint32_t MesgIdentity(const TProject* project) {
+  return Identities().IdentityOf(project, TIdentityKind::Project);
+}
+
+uint32_t MesgIdentity(const TNode* node) {
+  return Identities().IdentityOf(node, TIdentityKind::Node);
+}
+
+void ForgetMesgIdentity(const void* object) { Identities().Forget(object); }
+
+TProject* FindMesgProject(uint32_t identity) {
+  return static_cast<TProject*>(Identities().Find(identity, TIdentityKind::Project));
+}
+
+TNode* FindMesgNode(uint32_t identity) {
+  return static_cast<TNode*>(Identities().Find(identity, TIdentityKind::Node));
+}
+
+// ---- Window lines ----
+
+std::string MesgTag(const TProject* project, const TNode* node) {
+  return HexIdentity(MesgIdentity(project)) + HexIdentity(MesgIdentity(node));
+}
+
+std::string MesgLineText(const std::string& line) {
+  if (line.size() < MesgTagLength) return {};
+  return line.substr(0, line.size() - MesgTagLength);
+}
+
+TMesgItems DecodeMesgLine(const std::string& line) {
+  TMesgItems items;
+  items.HelpNumber = MesgNumber(line);
+  items.EntityID = EntityIDOf(MesgLineText(line));
+  if (line.size() < MesgTagLength) return items;
+  const std::string_view tag = std::string_view(line).substr(line.size() - MesgTagLength);
+  uint32_t projectIdentity = 0;
+  uint32_t nodeIdentity = 0;
+  if (!ParseHexIdentity(tag.substr(0, 8), projectIdentity) ||
+      !ParseHexIdentity(tag.substr(8), nodeIdentity))
+    return items;
+  TProject* project = FindMesgProject(projectIdentity);
+  if (project == nullptr || !ShellServices().MainWindow->ActivateProject(project)) return items;
+  items.Project = project;
+  TNode* node = FindMesgNode(nodeIdentity);
+  if (node != nullptr && ProjectHasNode(*project, node)) items.Node = node;
+  return items;
+}
+
+// ---- Recording window ----
+
+void TRecordingMesgWindow::ResetLines(const std::string& caption) {
+  Caption = caption;
+  Lines.clear();
+  ++ResetCount;
+}
+
+std::vector<std::string> TRecordingMesgWindow::Texts() const {
+  std::vector<std::string> texts;
+  for (const std::string& line : Lines) texts.push_back(MesgLineText(line));
+  return texts;
+}
+
+// ---- Host ----
+
+TMesgHost& MesgHost() { return *InstalledHost; }
+
+void SetMesgHost(TMesgHost* host) { InstalledHost = host != nullptr ? host : &DefaultHost; }
+
+// ---- The log ----
+
+void TMesgLog::SetWindow(TMesgWindow* window) {
+  Window = window;
+  FCaption = "Messages";
+  FProject = nullptr;
+  FLines.clear();
+  if (Window != nullptr) Window->ResetLines(FCaption);
+}
+
+void TMesgLog::Reset(const std::string& caption, TProject* project) {
+  FCaption = caption;
+  FProject = project;
+  FLines.clear();
+  Window->ResetLines(caption);
+}
+
+void TMesgLog::Post(const std::string& text, TProject* project, TNode* node,
+                    const std::string& category, bool unique) {
+  if (Window == nullptr) return;
+  const std::string title = category + " Messages";
+  if (BaseCaption(FCaption) != title || text.empty() || (project != nullptr && project != FProject))
+    Reset(title, project);
+  std::string line;
+  if (!text.empty()) {
+    line = text + MesgTag(project, node);
+    const bool present = std::find(FLines.begin(), FLines.end(), line) != FLines.end();
+    if (!unique || !present) {
+      FLines.push_back(line);
+      Window->AddLine(line);
+      Window->ShowLastLine();
+    }
+  }
+  Window->Repaint();
+  AlertFirstWarning(line, project);
+}
+
+void TMesgLog::AlertFirstWarning(const std::string& line, TProject* project) {
+  if (project == nullptr || project->CalcWarningsShown ||
+      line.find("Warning") == std::string::npos)
+    return;
+  project->CalcWarningsShown = true;
+  ShowMessageDlg(AlertText, mtWarning, mbOK | mbHelp, {}, mrOk, AlertSuppressBit,
+                 AlertHelpContext);
+}
+
+void TMesgLog::ClearProject(TProject* project) {
+  if (Window == nullptr || project == nullptr || project != FProject) return;
+  Reset("Current Messages", nullptr);
+  Window->Repaint();
+}
+
+void TMesgLog::Group() {
+  if (Window == nullptr) return;
+  if (!EndsWith(FCaption, GroupedSuffix)) FCaption += GroupedSuffix;
+  std::vector<std::string> lines;
+  for (const std::string& line : FLines)
+    if (!MesgLineText(line).empty()) lines.push_back(line);
+  // Alphabetical without regard to case, as a sorted list box orders its items.
+  std::stable_sort(lines.begin(), lines.end(), LessWithoutCase);
+  Reset(FCaption, FProject);
+  for (const std::string& line : lines) {
+    FLines.push_back(line);
+    Window->AddLine(line);
+  }
+  Window->Repaint();
+}
+
+void TMesgLog::ShowAll() {
+  if (Window == nullptr) return;
+  Reset(FCaption, nullptr);
+  if (TProject* project = MesgHost().CurrentProject()) MesgHost().PostAllNodeMessages(project);
+  Window->Repaint();
+}
+
+void TMesgLog::SetProgress(double fraction) {
+  if (Window == nullptr) return;
+  double position =
+      std::round((MesgProgressMax - MesgProgressMin) * fraction + MesgProgressMin);
+  if (!(position >= MesgProgressMin)) position = MesgProgressMin;  // also NaN
+  position = std::min<double>(position, MesgProgressMax);
+  Window->SetProgressPosition(static_cast<int>(position));
+  Window->Repaint();
+}
+
+TMesgLog& MessageLog() {
+  static TMesgLog log;
+  return log;
+}
+
+// ---- Entry points ----
+
+void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
+                     const std::string& category, bool unique) {
+  MessageLog().Post(text, project, node, category, unique);
+}
+
+void ClearProjectMessages(TProject* project) { MessageLog().ClearProject(project); }
+
+void SetCalcProgress(double fraction) { MessageLog().SetProgress(fraction); }
+
+void SetCalcProgressRatio(double a, double b) { SetCalcProgress(b > 0 ? a / b : 0); }

@@ -1,0 +1,181 @@
+// Numbered calculation messages ("[28] Note: Updating ..."), the message log behind the one message
+// window with its tags and project and node identities, and the model side of that window.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class TProject;
+class TNode;
+
+// ---- Numbered messages: "[NN] Kind: text", help topic 9000 + NN ----
+
+enum class TMesgKind : uint8_t { Note, Hint, Warning };
+
+const char* MesgKindText(TMesgKind kind);  // "Note", "Hint", "Warning"
+// "[" + NN (two digits) + "] " + kind + ": " + text. number must lie in 0..99.
+std::string NumberedMessage(int number, TMesgKind kind, const std::string& text);
+// The NN of a message or window line (characters 2 and 3); 0 when they are not digits.
+int MesgNumber(const std::string& line);
+inline int MesgHelpContext(int number) { return 9000 + number; }
+
+// A stored node message as the window shows it, with the node's label ("Pond 3P") put in: without
+// a colon, label + ": " + text; otherwise the text up to and including its first colon, a blank,
+// the label, then at most 99 characters that follow the colon.
+std::string FormatMessage(const std::string& label, const std::string& text);
+
+// ---- Identities of projects and nodes in window lines ----
+
+// A window line carries its project and node as 32-bit identities. An identity is handed out on
+// first use and never again, not even after its object is gone, so a line left over from a deleted
+// node can never be taken for a node created later at the same address. Owners call
+// ForgetMesgIdentity from their destructors. 0 stands for none.
+uint32_t MesgIdentity(const TProject* project);
+uint32_t MesgIdentity(const TNode* node);
+void ForgetMesgIdentity(const void* object);
+TProject* FindMesgProject(uint32_t identity);  // none when unknown, forgotten or not a project
+TNode* FindMesgNode(uint32_t identity);        // none when unknown, forgotten or not a node
+
+// ---- Window lines ----
+
+// A window line is the posted text followed by a 16-character tag: the project's then the node's
+// identity, each as 8 upper-case hexadecimal digits.
+inline constexpr std::size_t MesgTagLength = 16;
+std::string MesgTag(const TProject* project, const TNode* node);
+// The line as shown, copied and printed: without its tag (empty for a line shorter than a tag).
+std::string MesgLineText(const std::string& line);
+
+// What a window line refers to.
+struct TMesgItems {
+  int HelpNumber = 0;         // NN of the line, 0 when none
+  TProject* Project = nullptr;
+  TNode* Node = nullptr;
+  std::string EntityID;       // the word after "EntityID ", empty when absent
+};
+
+// Decodes a line. The project counts only while the main window still has it open (which makes it
+// the current project); the node only while it is in that project's node list. A line that is too
+// short or whose tag is not hexadecimal refers to nothing.
+TMesgItems DecodeMesgLine(const std::string& line);
+
+// ---- The window, as the model sees it ----
+
+// The message window's list and progress bar. Implementations show what they are told; the log
+// decides what the list holds.
+class TMesgWindow {
+public:
+  virtual ~TMesgWindow() = default;
+  virtual void ResetLines(const std::string& caption) = 0;  // empty the list, set the caption
+  virtual void AddLine(const std::string& line) = 0;        // append a tagged line
+  virtual void ShowLastLine() = 0;  // show the window, restore it from minimized, scroll to the end
+  virtual void Repaint() = 0;       // repaint at once: calculations run on the same thread
+  virtual void SetProgressPosition(int position) = 0;  // MesgProgressMin..MesgProgressMax
+};
+
+inline constexpr int MesgProgressMin = 0;
+inline constexpr int MesgProgressMax = 200;
+
+// Records what it is told, for tests and for checking a run headless.
+class TRecordingMesgWindow : public TMesgWindow {
+public:
+  void ResetLines(const std::string& caption) override;
+  void AddLine(const std::string& line) override { Lines.push_back(line); }
+  void ShowLastLine() override { ++ShowCount; }
+  void Repaint() override { ++RepaintCount; }
+  void SetProgressPosition(int position) override { Progress.push_back(position); }
+  std::vector<std::string> Texts() const;  // the lines without tags
+
+  std::string Caption = "Messages";
+  std::vector<std::string> Lines;  // tagged, as added since the last reset
+  int ResetCount = 0;
+  int ShowCount = 0;
+  int RepaintCount = 0;
+  std::vector<int> Progress;  // every position set, in order
+};
+
+// What the window's commands need from the rest of the program, beyond the main window service.
+// The shell installs its own; the default does nothing.
+class TMesgHost {
+public:
+  virtual ~TMesgHost() = default;
+  virtual TProject* CurrentProject() { return nullptr; }  // the main window's current project
+  virtual void SelectNodeOnly(TNode* /*node*/) {}          // select it alone on the diagram
+  virtual void EditNode(TNode* /*node*/) {}
+  virtual void ShowNodeReport(TNode* /*node*/) {}
+  // Highlights (forced) or finds a drawing entity through the project's drawing link.
+  virtual void TrackDrawingEntity(TProject* /*project*/, const std::string& /*id*/) {}
+  virtual void FindDrawingEntity(TProject* /*project*/, const std::string& /*id*/) {}
+  // Sorts the project's nodes by type and number and posts each node's stored messages.
+  virtual void PostAllNodeMessages(TProject* /*project*/) {}
+};
+
+TMesgHost& MesgHost();
+void SetMesgHost(TMesgHost* host);  // not owned; null puts the default back
+
+// ---- The message log: what the window's list holds ----
+
+// One category ("Current", "All") of one project at a time. Posting does nothing while no window
+// is installed.
+class TMesgLog {
+public:
+  // Installs the window (not owned) and starts an empty list titled "Messages"; null removes it.
+  void SetWindow(TMesgWindow* window);
+  bool HasWindow() const { return Window != nullptr; }
+
+  // See ShowCalcMessage.
+  void Post(const std::string& text, TProject* project, TNode* node, const std::string& category,
+            bool unique);
+  // When the list shows that project: empty it under "Current" and forget the project.
+  void ClearProject(TProject* project);
+  // Appends " - Grouped" to the caption once, drops lines without text and sorts the rest once
+  // alphabetically, so they group by number and kind.
+  void Group();
+  // Empties the list, forgets the project and, with a current project, posts every node's stored
+  // messages under "All".
+  void ShowAll();
+  void SetProgress(double fraction);
+
+  const std::vector<std::string>& Lines() const { return FLines; }  // tagged
+  const std::string& Caption() const { return FCaption; }
+  TProject* MesgProject() const { return FProject; }
+
+private:
+  void Reset(const std::string& caption, TProject* project);
+  void AlertFirstWarning(const std::string& line, TProject* project);
+
+  TMesgWindow* Window = nullptr;
+  std::string FCaption = "Messages";
+  TProject* FProject = nullptr;
+  std::vector<std::string> FLines;
+};
+
+// The program's one message log.
+TMesgLog& MessageLog();
+
+// Installs a window for the life of the object, then removes it (tests use it).
+class TMesgWindowScope {
+public:
+  explicit TMesgWindowScope(TMesgWindow& window) { MessageLog().SetWindow(&window); }
+  ~TMesgWindowScope() { MessageLog().SetWindow(nullptr); }
+  TMesgWindowScope(const TMesgWindowScope&) = delete;
+  TMesgWindowScope& operator=(const TMesgWindowScope&) = delete;
+};
+
+// ---- The entry points ----
+
+// The single way to put a line into the message window. Nothing happens while there is no window.
+// The list starts afresh (titled category + " Messages") when the category changes, the text is
+// empty, or a project is given that is not the list's. A non-empty text is appended with its tag
+// (unique: not when the identical line is there already) and the window shown at its end. The
+// first line of a project that holds "Warning" pops the "Calculation Warnings Have Occurred!"
+// alert once for that project.
+void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
+                     const std::string& category, bool unique);
+// Called when a project closes: a list showing it is emptied.
+void ClearProjectMessages(TProject* project);
+// Progress bar at round(MesgProgressMax x fraction), clipped to the bar, repainted at once.
+void SetCalcProgress(double fraction);
+// a / b, or 0 when b <= 0.
+void SetCalcProgressRatio(double a, double b);

@@ -1,0 +1,370 @@
+// Tests of numbered messages, window lines and their identities, and the message log.
+#include "project/Mesg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/MessageDialog.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+
+namespace {
+
+const std::string AlertText =
+    "Calculation Warnings Have Occurred!\r\rThese messages MAY indicate that your\rresults are "
+    "INVALID.  For details, click\ron any line in the message window.\r\rTip: Resolve any "
+    "\"storage exceeded\"\ror \"oscillation\" warnings first, since\rthey can trigger other "
+    "messages.";
+
+// A node that forgets its identity when it goes, as every node must.
+class TForgettingNode : public TNode {
+public:
+  using TNode::TNode;
+  ~TForgettingNode() override { ForgetMesgIdentity(this); }
+};
+
+// The main window holds the projects it was told are open.
+class FakeMainWindow : public TMainWindowService {
+public:
+  bool ActivateProject(TProject* project) override {
+    if (Open.count(project) == 0) return false;
+    Current = project;
+    return true;
+  }
+  std::set<TProject*> Open;
+  TProject* Current = nullptr;
+};
+
+// Show All posts what each node stores, formatted, under "All".
+class FakeHost : public TMesgHost {
+public:
+  TProject* CurrentProject() override { return Current; }
+  void PostAllNodeMessages(TProject* project) override {
+    for (TNode* node : project->Nodes)
+      for (const std::string& message : node->Messages)
+        ShowCalcMessage(FormatMessage(node->GetLabel(), message), project, node, "All", false);
+  }
+  TProject* Current = nullptr;
+};
+
+class MesgTest : public testing::Test {
+protected:
+  void SetUp() override {
+    savedSettings = Settings();
+    Settings().SkipMesgs.reset();
+    ShellServices().MainWindow = &mainWindow;
+    SetMesgHost(&host);
+    mainWindow.Open.insert(&project);
+  }
+  void TearDown() override {
+    SetMesgHost(nullptr);
+    ResetShellServices();
+    Settings() = savedSettings;
+  }
+
+  // A node of the project numbered as given.
+  TNode* AddNode(TProject& owner, TNodeType type, const std::string& number) {
+    auto* node = new TForgettingNode(&owner, type);
+    node->AfterCreate();
+    node->Number = number;
+    owner.Nodes.Add(node);
+    return node;
+  }
+
+  TScriptedMessageDialog dialog;
+  TMessageDialogHookScope hookScope{dialog};
+  TRecordingMesgWindow window;
+  TMesgWindowScope windowScope{window};
+  FakeMainWindow mainWindow;
+  FakeHost host;
+  TProject project;
+
+private:
+  TProgramSettings savedSettings;
+};
+
+}  // namespace
+
+TEST(MesgText, NumberedMessagesKeepNumberKindAndText) {
+  struct Case {
+    const char* name;
+    int number;
+    TMesgKind kind;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"updating note", 28, TMesgKind::Note, "Updating Pond 3P: East basin",
+       "[28] Note: Updating Pond 3P: East basin"},
+      {"full volumes hint", 37, TMesgKind::Hint, "Longer time span advised for full volumes",
+       "[37] Hint: Longer time span advised for full volumes"},
+      {"oscillation warning", 85, TMesgKind::Warning,
+       "Oscillations may require smaller dt or Finer Routing (severity=3)",
+       "[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=3)"},
+      {"Qout warning", 89, TMesgKind::Warning, "Qout>Qin may require smaller dt",
+       "[89] Warning: Qout>Qin may require smaller dt"},
+      {"single digit padded", 7, TMesgKind::Note, "x", "[07] Note: x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = NumberedMessage(c.number, c.kind, c.text);
+    EXPECT_EQ(message, c.expected);
+    EXPECT_EQ(MesgNumber(message), c.number);
+    EXPECT_EQ(MesgHelpContext(MesgNumber(message)), 9000 + c.number);
+  }
+}
+
+TEST(MesgText, NumberOfALineWithoutDigitsIsZero) {
+  for (const char* line : {"", "[", "[2", "[ab] Note: x", "Pond 3P: [28] x", "[2x] Hint: y"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(MesgNumber(line), 0);
+  }
+}
+
+TEST(MesgText, FormatMessagePutsTheLabelAfterTheFirstColon) {
+  EXPECT_EQ(FormatMessage("Pond 3P", "Storage too small"), "Pond 3P: Storage too small");
+  EXPECT_EQ(FormatMessage("Pond 3P", "[85] Warning: Oscillations may require smaller dt"),
+            "[85] Warning: Pond 3P Oscillations may require smaller dt");
+  EXPECT_EQ(FormatMessage("Reach 1R", "[64] Warning: Exceeded Reach 2R outlet bank by 0.1 ft @ 12.00 hrs"),
+            "[64] Warning: Reach 1R Exceeded Reach 2R outlet bank by 0.1 ft @ 12.00 hrs");
+  // At most 99 characters follow the colon.
+  const std::string tail(150, 'x');
+  EXPECT_EQ(FormatMessage("Link 1L", "[40] Hint:" + tail), "[40] Hint: Link 1L" + tail.substr(0, 99));
+}
+
+TEST(MesgText, LineTextDropsTheTag) {
+  EXPECT_EQ(MesgLineText("[28] Note: x" + std::string("0000000100000002")), "[28] Note: x");
+  EXPECT_EQ(MesgLineText("short"), "");
+}
+
+TEST_F(MesgTest, PostedLinesKeepTextsAndReferToTheirNode) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  ShowCalcMessage("[28] Note: Updating Pond 3P: (new Pond)", &project, pond, "Current", false);
+  ShowCalcMessage(FormatMessage(pond->GetLabel(), "[88] Warning: Qout>Qin may require smaller dt or Finer Routing"),
+                  &project, pond, "Current", false);
+
+  EXPECT_EQ(window.Caption, "Current Messages");
+  EXPECT_EQ(window.Texts(), (std::vector<std::string>{
+                                "[28] Note: Updating Pond 3P: (new Pond)",
+                                "[88] Warning: Pond 3P Qout>Qin may require smaller dt or Finer Routing"}));
+  EXPECT_EQ(window.Lines, MessageLog().Lines());
+  EXPECT_EQ(window.ShowCount, 2);
+  EXPECT_GE(window.RepaintCount, 2);
+
+  const TMesgItems items = DecodeMesgLine(window.Lines[1]);
+  EXPECT_EQ(items.HelpNumber, 88);
+  EXPECT_EQ(items.Project, &project);
+  EXPECT_EQ(items.Node, pond);
+  EXPECT_EQ(items.EntityID, "");
+  EXPECT_EQ(mainWindow.Current, &project) << "decoding makes the line's project current";
+}
+
+TEST_F(MesgTest, UniqueLinesAreNotRepeated) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  const std::string hint = "[37] Hint: Longer time span advised for full volumes";
+  ShowCalcMessage(hint, &project, nullptr, "Current", true);
+  ShowCalcMessage(hint, &project, nullptr, "Current", true);
+  EXPECT_EQ(window.Lines.size(), 1u);
+  // Without unique the same line goes in again; a line of another node is another line.
+  ShowCalcMessage(hint, &project, nullptr, "Current", false);
+  ShowCalcMessage(hint, &project, pond, "Current", true);
+  EXPECT_EQ(window.Texts(), (std::vector<std::string>(3, hint)));
+}
+
+TEST_F(MesgTest, NewCategoryProjectOrEmptyTextStartsAFreshList) {
+  TProject other;
+  mainWindow.Open.insert(&other);
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", false);
+  ShowCalcMessage("[13] Note: no project keeps the list", nullptr, nullptr, "Current", false);
+  EXPECT_EQ(window.Lines.size(), 2u);
+
+  ShowCalcMessage("[28] Note: b", &project, nullptr, "All", false);
+  EXPECT_EQ(window.Caption, "All Messages");
+  EXPECT_EQ(window.Texts(), std::vector<std::string>{"[28] Note: b"});
+
+  ShowCalcMessage("[28] Note: c", &other, nullptr, "All", false);
+  EXPECT_EQ(window.Texts(), std::vector<std::string>{"[28] Note: c"});
+  EXPECT_EQ(MessageLog().MesgProject(), &other);
+
+  const int shows = window.ShowCount;
+  ShowCalcMessage("", &other, nullptr, "Current", false);
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_EQ(window.Caption, "Current Messages");
+  EXPECT_EQ(window.ShowCount, shows) << "clearing does not pop the window up";
+}
+
+TEST_F(MesgTest, WarningAlertPopsOncePerProject) {
+  TProject other;
+  mainWindow.Open.insert(&other);
+  ShowCalcMessage("[28] Note: Updating", &project, nullptr, "Current", false);
+  EXPECT_TRUE(dialog.Requests.empty()) << "notes do not alert";
+  ShowCalcMessage("[91] Warning: Storage range exceeded by 0.5 ft", &project, nullptr, "Current", false);
+  ShowCalcMessage("[93] Warning: Storage range exceeded by 0.7 ft", &project, nullptr, "Current", false);
+  ASSERT_EQ(dialog.Requests.size(), 1u);
+  const TMessageDialogRequest& alert = dialog.Requests[0];
+  EXPECT_EQ(alert.Text, AlertText + "\r\r\r") << "room for the suppress box";
+  EXPECT_EQ(alert.Kind, mtWarning);
+  EXPECT_EQ(alert.HelpContext, 9000);
+  EXPECT_EQ(alert.SuppressBit, 2);
+  EXPECT_TRUE(alert.Buttons & mbOK);
+  EXPECT_TRUE(alert.Buttons & mbHelp);
+  EXPECT_TRUE(project.CalcWarningsShown);
+
+  // Another project alerts once too, even when the window starts a new list for it.
+  ShowCalcMessage("[91] Warning: x", &other, nullptr, "Current", false);
+  ShowCalcMessage("[91] Warning: x", &other, nullptr, "Current", true);
+  EXPECT_EQ(dialog.Requests.size(), 2u);
+
+  // A project without a run's warning yet, but with the alert suppressed for good: no dialog.
+  TProject third;
+  Settings().SkipMesgs.set(2);
+  ShowCalcMessage("[91] Warning: y", &third, nullptr, "Current", false);
+  EXPECT_EQ(dialog.Requests.size(), 2u);
+  EXPECT_TRUE(third.CalcWarningsShown);
+}
+
+TEST_F(MesgTest, ProjectDefaultsClearTheAlertFlag) {
+  ShowCalcMessage("[91] Warning: x", &project, nullptr, "Current", false);
+  ASSERT_TRUE(project.CalcWarningsShown);
+  project.SetDefaults();
+  EXPECT_FALSE(project.CalcWarningsShown);
+}
+
+TEST_F(MesgTest, NothingHappensWithoutAWindow) {
+  MessageLog().SetWindow(nullptr);
+  ShowCalcMessage("[91] Warning: x", &project, nullptr, "Current", false);
+  SetCalcProgress(0.5);
+  EXPECT_TRUE(MessageLog().Lines().empty());
+  EXPECT_TRUE(dialog.Requests.empty());
+  EXPECT_FALSE(project.CalcWarningsShown);
+  MessageLog().SetWindow(&window);
+}
+
+TEST_F(MesgTest, IdentitiesAreNeverReusedAfterDeletes) {
+  std::set<uint32_t> seen{MesgIdentity(&project)};
+  TNode* first = AddNode(project, ntPond, "1P");
+  ShowCalcMessage("[88] Warning: first", &project, first, "Current", false);
+  const std::string staleLine = window.Lines.back();
+  const uint32_t firstIdentity = MesgIdentity(first);
+  seen.insert(firstIdentity);
+
+  // Delete and create many nodes: the allocator soon hands out the freed addresses again.
+  for (int i = 0; i < 50; ++i) {
+    project.Nodes.Delete(project.Nodes[0]);
+    TNode* node = AddNode(project, ntPond, "1P");
+    EXPECT_TRUE(seen.insert(MesgIdentity(node)).second) << "identity handed out twice";
+  }
+  EXPECT_EQ(FindMesgNode(firstIdentity), nullptr);
+  const TMesgItems items = DecodeMesgLine(staleLine);
+  EXPECT_EQ(items.Project, &project);
+  EXPECT_EQ(items.Node, nullptr) << "a deleted node's line refers to no node";
+  EXPECT_EQ(items.HelpNumber, 88);
+
+  // A project and a node never answer for each other's identity.
+  EXPECT_EQ(FindMesgProject(MesgIdentity(project.Nodes[0])), nullptr);
+  EXPECT_EQ(FindMesgNode(MesgIdentity(&project)), nullptr);
+  EXPECT_EQ(MesgIdentity(static_cast<const TNode*>(nullptr)), 0u);
+}
+
+TEST_F(MesgTest, LinesOfClosedProjectsOrForeignNodesReferToNothing) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  TProject other;
+  TNode* stranger = AddNode(other, ntReach, "1R");
+  const std::string line = "[63] Warning: see EntityID 2F4A near the inlet" + MesgTag(&project, pond);
+
+  TMesgItems items = DecodeMesgLine(line);
+  EXPECT_EQ(items.Node, pond);
+  EXPECT_EQ(items.EntityID, "2F4A");
+
+  mainWindow.Open.erase(&project);  // closed in the main window
+  items = DecodeMesgLine(line);
+  EXPECT_EQ(items.Project, nullptr);
+  EXPECT_EQ(items.Node, nullptr);
+  EXPECT_EQ(items.HelpNumber, 63) << "the help topic still opens";
+  EXPECT_EQ(items.EntityID, "2F4A");
+
+  mainWindow.Open.insert(&project);
+  items = DecodeMesgLine("[63] Warning: x" + MesgTag(&project, stranger));
+  EXPECT_EQ(items.Project, &project);
+  EXPECT_EQ(items.Node, nullptr) << "a node of another project";
+}
+
+TEST_F(MesgTest, MalformedLinesDecodeToNothing) {
+  const std::string cases[] = {"", "[9", "x", "[28] Note: too short", "[28] Note: tag 0000000G00000001",
+                               std::string(16, 'F'), "EntityID"};
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line);
+    const TMesgItems items = DecodeMesgLine(line);
+    EXPECT_EQ(items.Project, nullptr);
+    EXPECT_EQ(items.Node, nullptr);
+  }
+}
+
+TEST_F(MesgTest, GroupSortsOnceAndMarksTheCaptionOnce) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  for (const char* text : {"[88] Warning: b", "[28] Note: Updating", "[37] Hint: c", "[28] note: lower"})
+    ShowCalcMessage(text, &project, pond, "Current", false);
+  MessageLog().Group();
+  MessageLog().Group();
+  EXPECT_EQ(window.Caption, "Current Messages - Grouped");
+  // Without regard to case: "lower" comes before "Updating".
+  EXPECT_EQ(window.Texts(), (std::vector<std::string>{"[28] note: lower", "[28] Note: Updating",
+                                                      "[37] Hint: c", "[88] Warning: b"}));
+  // Later lines are appended to the grouped list, unsorted.
+  ShowCalcMessage("[13] Note: later", &project, nullptr, "Current", false);
+  EXPECT_EQ(window.Texts().back(), "[13] Note: later");
+  EXPECT_EQ(window.Lines.size(), 5u);
+  EXPECT_EQ(DecodeMesgLine(window.Lines[0]).Node, pond) << "tags survive grouping";
+}
+
+TEST_F(MesgTest, ShowAllPostsEveryNodesStoredMessages) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  pond->Messages = {"[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=2)",
+                    "no colon"};
+  ShowCalcMessage("[28] Note: Updating", &project, pond, "Current", false);
+
+  host.Current = nullptr;
+  MessageLog().ShowAll();
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_EQ(MessageLog().MesgProject(), nullptr);
+
+  host.Current = &project;
+  MessageLog().ShowAll();
+  EXPECT_EQ(window.Caption, "All Messages");
+  EXPECT_EQ(window.Texts(),
+            (std::vector<std::string>{
+                "[85] Warning: Pond 3P Oscillations may require smaller dt or Finer Routing (severity=2)",
+                "Pond 3P: no colon"}));
+}
+
+TEST_F(MesgTest, ClosingTheShownProjectEmptiesTheList) {
+  TProject other;
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "All", false);
+  ClearProjectMessages(&other);
+  EXPECT_EQ(window.Lines.size(), 1u);
+  ClearProjectMessages(&project);
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_EQ(window.Caption, "Current Messages");
+  EXPECT_EQ(MessageLog().MesgProject(), nullptr);
+}
+
+TEST_F(MesgTest, ProgressFollowsTheFraction) {
+  SetCalcProgress(0);
+  SetCalcProgress(0.5);
+  SetCalcProgress(0.9987);
+  SetCalcProgress(1);
+  SetCalcProgressRatio(3, 4);
+  SetCalcProgressRatio(3, 0);
+  SetCalcProgressRatio(3, -1);
+  SetCalcProgress(1.7);  // clipped to the bar
+  SetCalcProgress(-0.2);
+  SetCalcProgress(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(window.Progress, (std::vector<int>{0, 100, 200, 200, 150, 0, 0, 200, 0, 0}));
+}
