@@ -286,6 +286,14 @@ TEST(PipeUtils, CornerRadiusReproducesTheWidth) {
     // 14 halvings of 0.499 Height leave the radius within 1.1e-4 Height; the width moves by a
     // few times that.
     EXPECT_NEAR(2 * (outline.cornerX + shape.Rcor), shape.Width, 1e-3 * shape.Height);
+    // The span crosses the width within 0.499 Height / 2^15 of the result.
+    const double bracket = 0.499 * shape.Height / 32768;
+    const auto spanAt = [&](double r) {
+      TPipeShape trial = shape;
+      trial.Rcor = r;
+      return 2 * (TPipeArchOutline(trial).cornerX + r) - shape.Width;
+    };
+    EXPECT_LE(spanAt(shape.Rcor - bracket) * spanAt(shape.Rcor + bracket), 0.0);
   }
 }
 
