@@ -142,7 +142,8 @@ double THydro::GetValue(int32_t i) const {
 }
 
 void THydro::SetValue(int32_t i, double v) {
-  if (i >= Count()) FValues.resize(static_cast<size_t>(std::max(i + 1, DefaultLength)), 0.0);
+  if (i >= Count())
+    FValues.resize(std::max(static_cast<size_t>(i) + 1, static_cast<size_t>(std::max(DefaultLength, 0))), 0.0);
   if (i >= 0) FValues[static_cast<size_t>(i)] = v;
 }
 

@@ -387,6 +387,9 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
     // One foot of elevation shows as 0.3048 m from the metric file, 1 ft from the English one.
     const std::string shown = units.GetUnit("Elev").FormatValue(0.3048, false);
     EXPECT_EQ(shown, std::string(setName) == "English" ? "1.00" : "0.305");
+    // Files are Windows-1252: the metric flow label carries the superscript three as one byte.
+    EXPECT_EQ(units.GetUnit("Flow1").ShortLabel(),
+              std::string(setName) == "English" ? "cfs" : "m\xB3/s");
     Settings().DataFolder = saved;
   }
 }
