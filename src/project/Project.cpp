@@ -461,6 +461,13 @@ void TProject::ClearLandUses() {
   Changed(false, true, false);
 }
 
+void TProject::ClearLandUseSummary() {
+  if (LandUseSummary.IsEmpty()) return;
+  LandUseSummary.Clear();
+  if (Loading)
+    for (TNode* node : Nodes) node->SetCalculated(false);
+}
+
 // ---- Drawing link and report windows ----
 
 void TProject::HighlightDrawingEntities(const TDynamicStringArray& ids, bool on) {

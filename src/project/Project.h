@@ -180,6 +180,9 @@ public:
   int PollutantCount() const { return static_cast<int>(Pollutants.size()); }
   TPollutant GetPollutant(int index) const { return Pollutants.at(index); }
   void ClearLandUses();
+  // Empties a non-empty land-use summary (rebuilt on demand); with Loading on, every node then
+  // needs recalculating.
+  void ClearLandUseSummary();
 
   // ---- Nodes ----
   // A new node of type 2..6 numbered as given, or with the next free number when empty;

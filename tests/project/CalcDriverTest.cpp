@@ -10,6 +10,15 @@ namespace {
 class CalcDriverTest : public NodeProjectTest {
 protected:
   std::vector<double> Ordinates(const THydro& hydro) const { return hydro.Values(); }
+
+  // 1L -> 2L -> 1L.
+  std::pair<TPassNode*, TPassNode*> MakeLoop() {
+    TPassNode* a = Pass("1L");
+    TPassNode* b = Pass("2L");
+    a->SetOutflow(1, "2L");
+    b->SetOutflow(1, "1L");
+    return {a, b};
+  }
 };
 
 TEST_F(CalcDriverTest, StaticChainSumsInflows) {
@@ -36,10 +45,7 @@ TEST_F(CalcDriverTest, StaticChainSumsInflows) {
 }
 
 TEST_F(CalcDriverTest, LoopIsIllegalUnderStorInd) {
-  TPassNode* a = Pass("1L");
-  TPassNode* b = Pass("2L");
-  a->SetOutflow(1, "2L");
-  b->SetOutflow(1, "1L");
+  auto [a, b] = MakeLoop();
 
   EXPECT_FALSE(b->EnsureCalculated());
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
@@ -53,10 +59,7 @@ TEST_F(CalcDriverTest, LoopIsIllegalUnderStorInd) {
 
 TEST_F(CalcDriverTest, LoopRunsUnderSimRoute) {
   UseRouting(TPondMethod::SimRoute, TReachMethod::SimRoute);
-  TPassNode* a = Pass("1L");
-  TPassNode* b = Pass("2L");
-  a->SetOutflow(1, "2L");
-  b->SetOutflow(1, "1L");
+  auto [a, b] = MakeLoop();
   EXPECT_TRUE(b->EnsureCalculated());
   EXPECT_TRUE(Dialogs.Requests.empty());
   EXPECT_TRUE(a->Calculated);

@@ -257,3 +257,25 @@ TEST_F(ProjectTest, NumStepsAndRoutingChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectTest, ClearingTheLandUseSummaryUncalculatesOnlyWithLoading) {
+  TSourceNode* source = Source("1S");
+  struct Case {
+    const char* name;
+    bool loading;
+    bool stillCalculated;
+  };
+  for (const Case& c : {Case{"without loading", false, true}, Case{"with loading", true, false}}) {
+    SCOPED_TRACE(c.name);
+    Project.Loading = c.loading;
+    Project.LandUseSummary.Items.push_back({"Lawn", 1, 0, {}});
+    source->Calculated = true;
+    Project.ClearLandUseSummary();
+    EXPECT_TRUE(Project.LandUseSummary.IsEmpty());
+    EXPECT_EQ(source->Calculated, c.stillCalculated);
+  }
+}
+
+}  // namespace
