@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -257,6 +258,21 @@ TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
   TRegistry reader(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
   EXPECT_EQ(reader.ReadString("Company").size(), 200000u);
+}
+
+TEST(Registry, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
+  TempStoreFolder folder;
+  WriteFile(folder.Path + "settings.ini", "[Software\\Pluvexis\\Settings]\nA=old\n");
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
+  registry.WriteString("A", "new");
+  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+  EXPECT_THROW(registry.Flush(), Exception);
+  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadFile(folder.Path + "settings.ini"), "[Software\\Pluvexis\\Settings]\nA=old\n");
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
 }
 
 TEST(Registry, SaveIntoAFolderThatCannotBeMadeRaises) {

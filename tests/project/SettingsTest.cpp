@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,21 @@ TEST_F(SettingsTest, MissingSamplesFolderIsReported) {
   EXPECT_FALSE(LoadSettings(ProgramFolder, ""));
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
   EXPECT_NE(Dialogs.Requests[0].Text.find("Sample projects path not defined"), std::string::npos);
+}
+
+TEST_F(SettingsTest, DataFolderWithoutWriteAccessIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
+  std::string data = ProgramFolder + "data/";
+  std::filesystem::permissions(data, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_exec);
+  bool loaded = LoadSettings(ProgramFolder, "");
+  std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+  EXPECT_FALSE(loaded);
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_NE(Dialogs.Requests[0].Text.find(
+                "User must have full access rights to data folder:\r" + data + "\r\rCannot create file "),
+            std::string::npos)
+      << Dialogs.Requests[0].Text;
 }
 
 TEST(FormPlacement, KeyNameStopsAtTheFirstUnderscore) {
