@@ -119,8 +119,8 @@ void THydro::Invalidate() {
 
 void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
   if (i < 0 || i > last)
-    throw InternalError(std::string(operation) + " index " + std::to_string(i) +
-                        " outside 0.." + std::to_string(last) + " of " + Name);
+    throw InternalError(std::string(operation) + " index " + std::to_string(i) + " outside 0.." +
+                        std::to_string(last) + " of " + Name);
 }
 
 void THydro::SetLength(int32_t n) {
@@ -143,7 +143,8 @@ double THydro::GetValue(int32_t i) const {
 
 void THydro::SetValue(int32_t i, double v) {
   if (i >= Count())
-    FValues.resize(std::max(static_cast<size_t>(i) + 1, static_cast<size_t>(std::max(DefaultLength, 0))), 0.0);
+    FValues.resize(
+        std::max(static_cast<size_t>(i) + 1, static_cast<size_t>(std::max(DefaultLength, 0))), 0.0);
   if (i >= 0) FValues[static_cast<size_t>(i)] = v;
 }
 
@@ -240,7 +241,9 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
   if (FValues.empty()) throw InternalError("Base hydrograph has zero length");
   if (index >= 0) CheckIndex(index, Count() - 1, "AddHydro");
   const bool sameBase = FT0 == other.FT0 && FDt == other.FDt && Count() == other.Count();
-  auto otherValue = [&](int32_t i) { return sameBase ? other.GetValue(i) : other.ValueAt(TimeAt(i)); };
+  auto otherValue = [&](int32_t i) {
+    return sameBase ? other.GetValue(i) : other.ValueAt(TimeAt(i));
+  };
   if (index >= 0) {
     FValues[static_cast<size_t>(index)] += otherValue(index);
     return;
@@ -264,7 +267,8 @@ void THydro::ShiftLater(double s) {
   if (s < 0 || FValues.empty()) return;
   Invalidate();
   // Descending, so each interpolation reads only ordinates not yet replaced.
-  for (int32_t i = Count() - 1; i >= 0; --i) FValues[static_cast<size_t>(i)] = ValueAt(TimeAt(i) - s);
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    FValues[static_cast<size_t>(i)] = ValueAt(TimeAt(i) - s);
 }
 
 void THydro::Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0) {
@@ -396,7 +400,8 @@ void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::stri
   }
   if (!Name.empty()) lines.push_back(Trim(FKeyPrefix + "Name=" + Name));
   if (!eventName.empty()) lines.push_back(Trim(FKeyPrefix + "Event=" + eventName));
-  if (FArea.Total > 0) lines.push_back(FKeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
+  if (FArea.Total > 0)
+    lines.push_back(FKeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
   const double impFraction = AreaFractions().Impervious;
   if (impFraction > 0) lines.push_back(FKeyPrefix + "ImpFrac=" + FloatToStrG(impFraction));
   if (FT0 > 0) lines.push_back(FKeyPrefix + "t0=" + FloatToStrG(FT0));

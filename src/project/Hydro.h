@@ -52,8 +52,8 @@ public:
   void Invalidate();  // forget every cached statistic
   int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
   const TDynamicRealArray& Values() const { return FValues; }
-  void SetLength(int32_t n);  // n ordinates, all 0; n < 0 is an internal error
-  void Resize(int32_t n);     // keeps the first ordinates, new ones 0
+  void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
+  void Resize(int32_t n);            // keeps the first ordinates, new ones 0
   double GetValue(int32_t i) const;  // 0 outside 0..Count-1
   // Grows to max(i + 1, DefaultLength) when i >= Count; stores only for i >= 0. Does not clear the
   // statistics: writers that fill a run step by step read them only after the run.
@@ -77,7 +77,7 @@ public:
   double TimeAtPosition(double x) const { return FT0 + x * FDt; }
   // (1, pervious / total, impervious / total), or (0, 0, 0) without a positive total.
   THydroArea AreaFractions() const;
-  double GetDepth() const;  // volume / total area, 0 without a positive total
+  double GetDepth() const;             // volume / total area, 0 without a positive total
   double VolumeUpTo(int32_t n) const;  // Dt x sum of ordinates 0..min(n, Count - 1); 0 for n < 0
 
   // --- Series operations ---

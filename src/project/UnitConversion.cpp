@@ -129,7 +129,8 @@ TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType 
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label) {
   const std::string wanted = LowerCase(Trim(label));
   for (const TDataUnitLabel& entry : DataUnitLabels)
-    if (wanted == entry.Label) return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
+    if (wanted == entry.Label)
+      return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
   throw Exception("Unknown data units: " + wanted);
 }
 
@@ -144,11 +145,14 @@ double InchInLengthUnits(TUnitsSystem calcUnits) {
 double Gravity(TUnitsSystem calcUnits) { return calcUnits == TUnitsSystem::Metric ? 9.81 : 32.2; }
 
 const TUnit& GetIOUnit(TUnits& inputUnits, TUnits& reportUnits, const std::string& name) {
-  if (!name.empty() && name[0] == '*') return reportUnits.GetUnit(name.substr(1, MaxUnitNameLength));
+  if (!name.empty() && name[0] == '*')
+    return reportUnits.GetUnit(name.substr(1, MaxUnitNameLength));
   return inputUnits.GetUnit(name);
 }
 
-const TUnit& GetUnit(TUnits& reportUnits, const std::string& name) { return reportUnits.GetUnit(name); }
+const TUnit& GetUnit(TUnits& reportUnits, const std::string& name) {
+  return reportUnits.GetUnit(name);
+}
 
 const TUnit& AreaUnit(TUnits& reportUnits, bool largeAreas) {
   return reportUnits.GetUnit(largeAreas ? "AreaLarge" : "AreaSmall");

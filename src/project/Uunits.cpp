@@ -22,7 +22,9 @@ bool AttachesDirectly(const std::string& label) {
 }
 
 // A definition writes "." for an empty label.
-std::string LabelFromDefinition(const std::string& word) { return word == "." ? std::string() : word; }
+std::string LabelFromDefinition(const std::string& word) {
+  return word == "." ? std::string() : word;
+}
 std::string LabelToDefinition(const std::string& label) { return label.empty() ? "." : label; }
 
 // The maximum as written in a definition: a plain number with "." as the decimal point and no
@@ -87,8 +89,10 @@ double TUnit::SystemFactor() const {
 
 std::string TUnit::FormatValue(double value, bool withLabel, bool plain) const {
   const double display = value * Factor();
-  std::string text = plain || FStep == 0 ? FloatToStrG(display) : FloatToStrF(display, FDecimals, true);
-  if (withLabel && !FShortLabel.empty()) text += (AttachesDirectly(FShortLabel) ? "" : " ") + FShortLabel;
+  std::string text =
+      plain || FStep == 0 ? FloatToStrG(display) : FloatToStrF(display, FDecimals, true);
+  if (withLabel && !FShortLabel.empty())
+    text += (AttachesDirectly(FShortLabel) ? "" : " ") + FShortLabel;
   return text;
 }
 
@@ -125,12 +129,13 @@ double TUnit::ParseInput(const std::string& text) const {
     // The upper limit is tested first, so a unit whose minimum lies above its maximum reports
     // the maximum.
     if (value > FMaximum)
-      throw Exception("can't exceed " + RangeMessage(FloatToStrF(FMaximum, FDecimals, true),
-                                                     FLongLabel, FName),
-                      HelpInputRange);
+      throw Exception(
+          "can't exceed " + RangeMessage(FloatToStrF(FMaximum, FDecimals, true), FLongLabel, FName),
+          HelpInputRange);
     if (value < FMinimum)
-      throw Exception("can't be less than " + RangeMessage(FloatToStrG(FMinimum), FLongLabel, FName),
-                      HelpInputRange);
+      throw Exception(
+          "can't be less than " + RangeMessage(FloatToStrG(FMinimum), FLongLabel, FName),
+          HelpInputRange);
   }
   return value / Factor();
 }
@@ -171,21 +176,26 @@ void TUnit::SetLabels(const std::string& shortLabel, const std::string& longLabe
   FFactor = factor;
 }
 
+namespace {
+// A unit for the whole run: no name, factor 1, non-numeric, with the same short and long label.
+TUnit LabelOnlyUnit(const std::string& label) {
+  return TUnit("", TUnitsUse::All, "", nullptr, TUnitsSystem::None, TUnitType::None, "", 1, label,
+               label, 0, "");
+}
+}  // namespace
+
 const TUnit& BlankUnit() {
-  static const TUnit unit("", TUnitsUse::All, "", nullptr, TUnitsSystem::None, TUnitType::None,
-                          "", 1, "", "", 0, "");
+  static const TUnit unit = LabelOnlyUnit("");
   return unit;
 }
 
 const TUnit& UnknownUnit() {
-  static const TUnit unit("", TUnitsUse::All, "", nullptr, TUnitsSystem::None, TUnitType::None,
-                          "", 1, "?", "?", 0, "");
+  static const TUnit unit = LabelOnlyUnit("?");
   return unit;
 }
 
 const TUnit& NoProjectUnit() {
-  static const TUnit unit("", TUnitsUse::All, "", nullptr, TUnitsSystem::None, TUnitType::None,
-                          "", 1, "??", "??", 0, "");
+  static const TUnit unit = LabelOnlyUnit("??");
   return unit;
 }
 

@@ -39,8 +39,8 @@ public:
   // gives a non-numeric unit (maximum 0, step 0), which labels a text field.
   TUnit(std::string name, TUnitsUse use, const std::string& description,
         const TUnitsProject* project, TUnitsSystem unitsSystem, TUnitType unitType,
-        const std::string& costMark, double factor, std::string longLabel,
-        std::string shortLabel, double minimum, const std::string& maximumText);
+        const std::string& costMark, double factor, std::string longLabel, std::string shortLabel,
+        double minimum, const std::string& maximumText);
 
   const std::string& Name() const { return FName; }
   const std::string& ShortLabel() const { return FShortLabel; }
@@ -51,7 +51,7 @@ public:
   TUnitType UnitType() const { return FUnitType; }
   TUnitsSystem UnitsSystem() const { return FUnitsSystem; }
   TUnitsUse Use() const { return FUse; }
-  int Decimals() const { return FDecimals; }  // at most MaxUnitDecimals
+  int Decimals() const { return FDecimals; }   // at most MaxUnitDecimals
   double Maximum() const { return FMaximum; }  // display units
   double Minimum() const { return FMinimum; }  // display units
   double Step() const { return FStep; }        // display units; 0 for a non-numeric unit

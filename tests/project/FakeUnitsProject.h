@@ -10,7 +10,8 @@
 
 class TFakeUnitsProject : public TUnitsProject {
 public:
-  explicit TFakeUnitsProject(TUnitsSystem calcUnits = TUnitsSystem::English) : CalcUnits(calcUnits) {}
+  explicit TFakeUnitsProject(TUnitsSystem calcUnits = TUnitsSystem::English)
+      : CalcUnits(calcUnits) {}
 
   double ConversionFactor(TUnitsSystem system, TUnitType type, bool cost) const override {
     return ::ConversionFactor(CalcUnits, system, type, cost);

@@ -25,8 +25,9 @@ void ParabolaVertex(double x0, double y0, double x1, double y1, double x2, doubl
   const double denominator = (x0 - x1) * (x0 - x2) * (x1 - x2);
   const double a = (x2 * (y1 - y0) + x1 * (y0 - y2) + x0 * (y2 - y1)) / denominator;
   const double b = (x2 * x2 * (y0 - y1) + x1 * x1 * (y2 - y0) + x0 * x0 * (y1 - y2)) / denominator;
-  const double c = (x1 * x2 * (x1 - x2) * y0 + x2 * x0 * (x2 - x0) * y1 + x0 * x1 * (x0 - x1) * y2) /
-                   denominator;
+  const double c =
+      (x1 * x2 * (x1 - x2) * y0 + x2 * x0 * (x2 - x0) * y1 + x0 * x1 * (x0 - x1) * y2) /
+      denominator;
   x = -b / (2 * a);
   y = c - b * b / (4 * a);
 }
@@ -49,8 +50,10 @@ TEST(Hydro, FirstOfEqualMaximaIsThePeak) {
 
 TEST(Hydro, EmptyHydrographGivesEmptyStatistics) {
   const THydro hydro("Empty");
-  for (const THydroStat& stat : {hydro.GetPeak(), hydro.GetSmoothPeak(), hydro.GetVolume(),
-                                 hydro.GetCentroidTime(), hydro.GetOscillations(), hydro.GetSum()}) {
+  const THydroStat stats[] = {hydro.GetPeak(),         hydro.GetSmoothPeak(),
+                              hydro.GetVolume(),       hydro.GetCentroidTime(),
+                              hydro.GetOscillations(), hydro.GetSum()};
+  for (const THydroStat& stat : stats) {
     EXPECT_EQ(stat.Value, 0);
     EXPECT_EQ(stat.Index, 0);
     EXPECT_TRUE(stat.Valid);
@@ -350,9 +353,15 @@ TEST(Hydro, TextFormRoundTrips) {
   hydro.Name = "Primary Outflow";
   TStringList lines;
   hydro.WriteToStrings(lines, true, "10-yr", 2, 0.5);
-  const TStringList expected = {"",           "[hydrograph]",  "Name=Primary Outflow",
-                                "Event=10-yr", "Area=87120",   "ImpFrac=0.25",
-                                "t0=1800",     "dt=300",       "Flow= 0 0.75 1.125 5E-6 61728.3945"};
+  const TStringList expected = {"",
+                                "[hydrograph]",
+                                "Name=Primary Outflow",
+                                "Event=10-yr",
+                                "Area=87120",
+                                "ImpFrac=0.25",
+                                "t0=1800",
+                                "dt=300",
+                                "Flow= 0 0.75 1.125 5E-6 61728.3945"};
   EXPECT_EQ(lines, expected);
 
   TStringList section(lines.begin() + 2, lines.end());

@@ -181,7 +181,8 @@ TEST(UnitConversion, DataUnitLabels) {
   EXPECT_NEAR(1 / ParseDataUnits(English, "acres").Multiplier, 43560, 1e-9);
   EXPECT_NEAR(43560 * ParseDataUnits(English, "hectares").Multiplier, 0.40468564224, 1e-14);
 
-  EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(English, " Yards "); }), "Unknown data units: yards");
+  EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(English, " Yards "); }),
+            "Unknown data units: yards");
   // The label is Windows-1252: the UTF-8 spelling of the superscript three is not it.
   EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(Metric, "m\xC2\xB3/s"); }),
             "Unknown data units: m\xC2\xB3/s");
@@ -212,7 +213,9 @@ TEST(UnitConversion, InputAndReportSetsByName) {
   EXPECT_EQ(GetIOUnit(input, report, "RainDepth").Description(), "Input");
   EXPECT_EQ(GetUnit(report, "RainDepth").Description(), "Report");
   EXPECT_EQ(&GetIOUnit(input, report, ""), &BlankUnit());
-  EXPECT_EQ(GetIOUnit(input, report, "*" + std::string(99, 'L') + "XYZ").Description(), "Long name");
+  // After the star, only 99 characters of the name count.
+  EXPECT_EQ(GetIOUnit(input, report, "*" + std::string(99, 'L') + "XYZ").Description(),
+            "Long name");
   EXPECT_EQ(AreaUnit(report, true).Name(), "AreaLarge");
   EXPECT_EQ(AreaUnit(report, false).Name(), "AreaSmall");
   EXPECT_EQ(VolumeUnit(report, true).Name(), "VolLarge");

@@ -291,10 +291,11 @@ TEST(Uunits, MissingUnitWarnsOncePerProject) {
 TEST(Uunits, BadLineEmptiesTheSetAndNamesTheSource) {
   TTestSet set;
   set.project.CustomLines = {"Good=  99  0  .  .  1  None  Fine",
-                             "Bad=  99  0  .  .  1  Furlong  Not a type", "Later=  9  0  .  .  1  None"};
+                             "Bad=  99  0  .  .  1  Furlong  Not a type",
+                             "Later=  9  0  .  .  1  None"};
   EXPECT_EQ(ExceptionMessage([&] { set.units.GetUnit("Elev"); }),
-            "Invalid units definition: Custom\r\rInvalid line= Bad=  99  0  .  .  1  Furlong  Not a "
-            "type\r\rUnknown unit type: Furlong [9445]");
+            "Invalid units definition: Custom\r\rInvalid line= Bad=  99  0  .  .  1  Furlong  "
+            "Not a type\r\rUnknown unit type: Furlong [9445]");
   EXPECT_EQ(set.units.Count(), 0);
 
   struct Case {
@@ -359,7 +360,8 @@ TEST(Uunits, EditorSetters) {
   unit->SetLimits(3, 50, 0);  // a minimum of 0 keeps the stored one
   EXPECT_EQ(unit->Minimum(), -2);
   unit->SetLabels("u", "units", 0.25);
-  EXPECT_EQ(unit->DefinitionLine(), "Edge=  50.000  -2  u  units  1/4  None  Rounded before the range test");
+  EXPECT_EQ(unit->DefinitionLine(),
+            "Edge=  50.000  -2  u  units  1/4  None  Rounded before the range test");
   EXPECT_EQ(set.units.FindUnit("NoSuchUnit"), nullptr);
 }
 
