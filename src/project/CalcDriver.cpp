@@ -7,7 +7,7 @@
 #include "platform/Services.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
-#include "project/NodeMesg.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -19,8 +19,6 @@ constexpr int LoopHelp = 9520;
 // The fourth visit of a node still not placed can only come from a loop.
 constexpr int32_t LoopVisitCount = 4;
 const THydroArea UnknownArea{-1, 0, 0};
-
-double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 int CountOf(const TFlowItemList& list, const TNode* node) {
   return static_cast<int>(
@@ -69,12 +67,12 @@ void TNode::RunCalculation() {
   const TCalcRunSetup setup = Project->PrepareCalculationRun();
   if (Project->MessagesPending) {
     Project->MessagesPending = false;
-    NodeMesg::Post({}, Project, nullptr, "Current", false);
+    ShowCalcMessage({}, Project, nullptr, "Current", false);
     Project->PostCalcNotes();
   }
   const int calculable = Project->NodeCount(true);
   const int alreadyDone = Project->CalculatedCount();
-  NodeMesg::SetProgress(Ratio(alreadyDone, calculable));
+  SetCalcProgressRatio(alreadyDone, calculable);
 
   for (TNode* node : Project->Nodes) {
     node->InflowListValid = false;
@@ -91,13 +89,12 @@ void TNode::RunCalculation() {
       for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
         for (const TFlowItem& item : CalcOrder)
           item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
-      NodeMesg::SetProgress(
-          Ratio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable));
+      SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
     }
   } else {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
       CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
-      NodeMesg::SetProgress(Ratio(alreadyDone + static_cast<double>(i) + 1, calculable));
+      SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
     }
   }
 }
@@ -143,7 +140,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
   call.Final = call.LastStep && call.LastSubInterval;
 
   if (call.Initial) {
-    NodeMesg::Post("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
+    ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
     ResetHydro(*Inflow);
   }
   PlayCalcSound();
@@ -201,7 +198,7 @@ void TNode::CheckDownstreamOfInflows() {
     const std::size_t before = Messages.size();
     item.Node->CheckDownstream(Messages, item.Outflow, *this);
     for (std::size_t i = before; i < Messages.size(); ++i)
-      NodeMesg::Post(FormatMessage(Messages[i]), Project, this, "Current", false);
+      ShowCalcMessage(FormatMessage(Messages[i]), Project, this, "Current", false);
   }
 }
 
@@ -213,7 +210,7 @@ void TNode::CheckFullVolumes() {
   for (int i = 1; i < OutflowCount; ++i)
     if (incomplete(*Outflows[i].Hydro)) FullVolumes = false;
   if (!FullVolumes)
-    NodeMesg::Post("[37] Hint: Longer time span advised for full volumes", Project, nullptr,
+    ShowCalcMessage("[37] Hint: Longer time span advised for full volumes", Project, nullptr,
                    "Current", true);
 }
 

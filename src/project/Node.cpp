@@ -4,7 +4,7 @@
 
 #include "project/DiagDisp.h"
 #include "project/Hydro.h"
-#include "project/NodeMesg.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -45,6 +45,7 @@ void TNode::AfterCreate() {
 }
 
 TNode::~TNode() {
+  ForgetMesgIdentity(this);
   CloseReports();
   if (Project) {
     Changed(true, true, true);
@@ -396,16 +397,14 @@ void TNode::AddMessage(const std::string& text) {
     return;
   }
   Messages.push_back(text);
-  NodeMesg::Post(FormatMessage(text), Project, this, "Current", false);
+  ShowCalcMessage(FormatMessage(text), Project, this, "Current", false);
 }
 
 std::string TNode::FormatMessage(const std::string& text) const {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) return GetLabel() + ": " + text;
-  return text.substr(0, colon + 1) + " " + GetLabel() + text.substr(colon + 1, 99);
+  return ::FormatMessage(GetLabel(), text);
 }
 
 void TNode::PostAllMessages() {
   for (const std::string& message : Messages)
-    NodeMesg::Post(FormatMessage(message), Project, this, "All", false);
+    ShowCalcMessage(FormatMessage(message), Project, this, "All", false);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "project/DiagDisp.h"
+#include "project/Mesg.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -58,6 +59,7 @@ TProject::~TProject() {
   // Nodes detach themselves through this project while they are freed, so they go first.
   Nodes.Clear();
   ReportWindows.clear();
+  ForgetMesgIdentity(this);
 }
 
 void TProject::SetDefaults() {

@@ -4,6 +4,7 @@
 
 #include "TestNodes.h"
 #include "project/Hydro.h"
+#include "project/Mesg.h"
 
 namespace {
 
@@ -236,6 +237,42 @@ TEST_F(CalcDriverTest, NetFlowsKeepOnlyTheNetFlowBetweenTwoNodes) {
   // Each pair of opposite flows nets out: 3 one way and 1 back leave 2 and 0.
   EXPECT_EQ(a->GetOutflow(1).GetValue(4), 2);
   EXPECT_EQ(b->GetOutflow(1).GetValue(4), 0);
+}
+
+TEST_F(CalcDriverTest, RunPostsItsNotesAndTheTimeSpanHintOnce) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  TSourceNode* source = Source("1S");
+  TPassNode* pass = Pass("2L");
+  source->Values = {0, 1, 2, 2, 2};  // never returns to zero: volumes are not complete
+  Chain({source, pass});
+  ASSERT_TRUE(pass->EnsureCalculated());
+  EXPECT_EQ(window.Texts(), (std::vector<std::string>{
+                                "[28] Note: Updating Subcat 1S: (new Subcat)",
+                                "[37] Hint: Longer time span advised for full volumes",
+                                "[28] Note: Updating Link 2L: (new Link)"}));
+  EXPECT_FALSE(window.Progress.empty());
+  EXPECT_EQ(window.Progress.back(), MesgProgressMax);
+
+  // Already calculated: the window is not touched.
+  const std::size_t lines = window.Lines.size();
+  const int resets = window.ResetCount;
+  ASSERT_TRUE(pass->EnsureCalculated());
+  EXPECT_EQ(window.Lines.size(), lines);
+  EXPECT_EQ(window.ResetCount, resets);
+}
+
+TEST_F(CalcDriverTest, PendingMessagesStartAFreshList) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  ShowCalcMessage("[99] Note: left over", &Project, nullptr, "Current", false);
+  TSourceNode* source = Source("1S");
+  source->Values = {0, 1, 0};
+  Project.MessagesPending = true;
+  ASSERT_TRUE(source->EnsureCalculated());
+  EXPECT_FALSE(Project.MessagesPending);
+  EXPECT_EQ(window.Texts(),
+            (std::vector<std::string>{"[28] Note: Updating Subcat 1S: (new Subcat)"}));
 }
 
 }  // namespace
