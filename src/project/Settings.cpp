@@ -35,39 +35,72 @@ using S = TProgramSettings;
 
 // In the order they are saved. SkipMesgs, MergeItems and UnitsSystem have text forms of their own.
 const TSettingEntry SettingEntries[] = {
-    {"Version", &S::Version},           {"Company", &S::Company},
-    {"ImpPath", &S::ImpPath},           {"ProjPath", &S::ProjPath},
-    {"UpdatePath", &S::UpdatePath},     {"TR20Path", &S::TR20Path},
-    {"SummaryFormat", &S::SummaryFormat}, {"GraphFormat", &S::GraphFormat},
-    {"TableFormat", &S::TableFormat},   {"ExportPath", &S::ExportPath},
-    {"NetProgPath", &S::NetProgPath},   {"Sounds", &S::Sounds},
-    {"PrintColors", &S::PrintColors},   {"PrintPath", &S::PrintPath},
-    {"PrintDate", &S::PrintDate},       {"PrintTime", &S::PrintTime},
-    {"ResetPage", &S::ResetPage},       {"MargL", &S::MargL},
-    {"MargR", &S::MargR},               {"MargT", &S::MargT},
-    {"MargB", &S::MargB},               {"PrinterFontName", &S::PrinterFontName},
-    {"PrinterFontSize", &S::PrinterFontSize}, {"FocusField", &S::FocusField},
-    {"SplashTime", &S::SplashTime},     {"ExtToolTips", &S::ExtToolTips},
-    {"EntryTips", &S::EntryTips},       {"SummaryHelp", &S::SummaryHelp},
-    {"HelpReminder", &S::HelpReminder}, {"MultiWindow", &S::MultiWindow},
-    {"AllowBeta", &S::AllowBeta},       {"HelpOnTop", &S::HelpOnTop},
-    {"AllChambers", &S::AllChambers},   {"AllStorms", &S::AllStorms},
-    {"PeakTime", &S::PeakTime},         {"GraphFirst", &S::GraphFirst},
-    {"Graph3D", &S::Graph3D},           {"LabelPeaks", &S::LabelPeaks},
-    {"ListPeaks", &S::ListPeaks},       {"SeqNodeNum", &S::SeqNodeNum},
-    {"OnTop", &S::OnTop},               {"Minimize", &S::Minimize},
-    {"SortDevices", &S::SortDevices},   {"MaxUndoSteps", &S::MaxUndoSteps},
-    {"LockProject", &S::LockProject},   {"XSstretch", &S::XSstretch},
-    {"XSlines", &S::XSlines},           {"XSoutline", &S::XSoutline},
-    {"ProLines", &S::ProLines},         {"LineWidth2D", &S::LineWidth2D},
-    {"HydroNoteWidth", &S::HydroNoteWidth}, {"ReportOptions", &S::ReportOptions},
-    {"ExtraPageHead", &S::ExtraPageHead}, {"BackupInt", &S::BackupInt},
-    {"ShowCmd", &S::ShowCmd},           {"EventLookup", &S::EventLookup},
-    {"EventID", &S::EventID},           {"UnitsFile", &S::UnitsFile},
-    {"ShowRouting", &S::ShowRouting},   {"ListRouting", &S::ListRouting},
-    {"CustomEvent", &S::CustomEvent},   {"AcadMachine", &S::AcadMachine, false},
-    {"AutoClose", &S::AutoClose},       {"ForceCAD", &S::ForceCAD},
-    {"ResizeGrids", &S::ResizeGrids},   {"ReportWidth", &S::ReportWidth, false},
+    {"Version", &S::Version},
+    {"Company", &S::Company},
+    {"ImpPath", &S::ImpPath},
+    {"ProjPath", &S::ProjPath},
+    {"UpdatePath", &S::UpdatePath},
+    {"TR20Path", &S::TR20Path},
+    {"SummaryFormat", &S::SummaryFormat},
+    {"GraphFormat", &S::GraphFormat},
+    {"TableFormat", &S::TableFormat},
+    {"ExportPath", &S::ExportPath},
+    {"NetProgPath", &S::NetProgPath},
+    {"Sounds", &S::Sounds},
+    {"PrintColors", &S::PrintColors},
+    {"PrintPath", &S::PrintPath},
+    {"PrintDate", &S::PrintDate},
+    {"PrintTime", &S::PrintTime},
+    {"ResetPage", &S::ResetPage},
+    {"MargL", &S::MargL},
+    {"MargR", &S::MargR},
+    {"MargT", &S::MargT},
+    {"MargB", &S::MargB},
+    {"PrinterFontName", &S::PrinterFontName},
+    {"PrinterFontSize", &S::PrinterFontSize},
+    {"FocusField", &S::FocusField},
+    {"SplashTime", &S::SplashTime},
+    {"ExtToolTips", &S::ExtToolTips},
+    {"EntryTips", &S::EntryTips},
+    {"SummaryHelp", &S::SummaryHelp},
+    {"HelpReminder", &S::HelpReminder},
+    {"MultiWindow", &S::MultiWindow},
+    {"AllowBeta", &S::AllowBeta},
+    {"HelpOnTop", &S::HelpOnTop},
+    {"AllChambers", &S::AllChambers},
+    {"AllStorms", &S::AllStorms},
+    {"PeakTime", &S::PeakTime},
+    {"GraphFirst", &S::GraphFirst},
+    {"Graph3D", &S::Graph3D},
+    {"LabelPeaks", &S::LabelPeaks},
+    {"ListPeaks", &S::ListPeaks},
+    {"SeqNodeNum", &S::SeqNodeNum},
+    {"OnTop", &S::OnTop},
+    {"Minimize", &S::Minimize},
+    {"SortDevices", &S::SortDevices},
+    {"MaxUndoSteps", &S::MaxUndoSteps},
+    {"LockProject", &S::LockProject},
+    {"XSstretch", &S::XSstretch},
+    {"XSlines", &S::XSlines},
+    {"XSoutline", &S::XSoutline},
+    {"ProLines", &S::ProLines},
+    {"LineWidth2D", &S::LineWidth2D},
+    {"HydroNoteWidth", &S::HydroNoteWidth},
+    {"ReportOptions", &S::ReportOptions},
+    {"ExtraPageHead", &S::ExtraPageHead},
+    {"BackupInt", &S::BackupInt},
+    {"ShowCmd", &S::ShowCmd},
+    {"EventLookup", &S::EventLookup},
+    {"EventID", &S::EventID},
+    {"UnitsFile", &S::UnitsFile},
+    {"ShowRouting", &S::ShowRouting},
+    {"ListRouting", &S::ListRouting},
+    {"CustomEvent", &S::CustomEvent},
+    {"AcadMachine", &S::AcadMachine, false},
+    {"AutoClose", &S::AutoClose},
+    {"ForceCAD", &S::ForceCAD},
+    {"ResizeGrids", &S::ResizeGrids},
+    {"ReportWidth", &S::ReportWidth, false},
     {"ReportHeight", &S::ReportHeight, false},
 };
 
@@ -171,6 +204,23 @@ void WriteReports(TRegistry& registry, const TProgramSettings& settings) {
     registry.OpenKey(key + "\\" + ItemsSubkey, true);
     for (const TReportItemsRecord& item : report.Items) registry.WriteString(item.Key, item.Items);
   }
+}
+
+// Reads the user's values and report layouts; returns the stored units system text, which is
+// resolved once the units file is known. Nothing is written: without a stored key every value keeps
+// its default until SaveSettings creates it.
+std::string ReadUserSettings(TProgramSettings& settings) {
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  std::string unitsSystem;
+  if (registry.OpenKey(SettingsKey, false)) {
+    for (const TSettingEntry& entry : SettingEntries) ReadEntry(registry, entry, settings);
+    settings.SkipMesgs = StrToSkipMessages(registry.ReadString("SkipMesgs"));
+    settings.MergeItems = StrToMergeOptions(registry.ReadString("MergeItems"), 0xFFFF);
+    unitsSystem = registry.ReadString("UnitsSystem");
+  }
+  settings.FirstRun = settings.Version.empty();
+  ReadReports(registry, settings);
+  return unitsSystem;
 }
 
 bool FolderExists(const std::string& folder) {
@@ -298,29 +348,16 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
   SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
 
-  std::string unitsSystem;
-  {
-    // Read only: nothing is written before SaveSettings, so a missing key simply gives the defaults.
-    TRegistry registry(TRegistryRoot::CurrentUser);
-    if (registry.OpenKey(SettingsKey, false)) {
-      for (const TSettingEntry& entry : SettingEntries) ReadEntry(registry, entry, settings);
-      settings.SkipMesgs = StrToSkipMessages(registry.ReadString("SkipMesgs"));
-      settings.MergeItems = StrToMergeOptions(registry.ReadString("MergeItems"), 0xFFFF);
-      unitsSystem = registry.ReadString("UnitsSystem");
-    }
-    settings.FirstRun = settings.Version.empty();
-    ReadReports(registry, settings);
-
-    std::string failure = CheckInstallation(settings);
-    if (!failure.empty()) {
-      Settings() = std::move(settings);
-      ShowMessageDlg("Your Pluvexis installation is incomplete\r\r" + failure, mtError, mbOK, {},
-                     mrNone, 0, 9140);
-      return false;
-    }
-    ApplyDependentDefaults(settings);
-    settings.UnitsSystem = ReadUnitsSystem(unitsSystem, settings.UnitsFile);
+  std::string unitsSystem = ReadUserSettings(settings);
+  std::string failure = CheckInstallation(settings);
+  if (!failure.empty()) {
+    Settings() = std::move(settings);
+    ShowMessageDlg("Your Pluvexis installation is incomplete\r\r" + failure, mtError, mbOK, {},
+                   mrNone, 0, 9140);
+    return false;
   }
+  ApplyDependentDefaults(settings);
+  settings.UnitsSystem = ReadUnitsSystem(unitsSystem, settings.UnitsFile);
   SetVersion(settings);
   Settings() = std::move(settings);
   return true;
