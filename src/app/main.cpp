@@ -9,6 +9,12 @@
 #include "project/Utils.h"
 
 int main(int argc, char* argv[]) {
+  // Without a display there is nothing to show windows on; the program still reports plainly.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::printf("No display found: running without windows.\n");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName("Pluvexis");
   InstallQtServices();
