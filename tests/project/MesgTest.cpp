@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/MessageDialog.h"
+#include "project/MesgFakes.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -22,37 +23,6 @@ const std::string AlertText =
     "INVALID.  For details, click\ron any line in the message window.\r\rTip: Resolve any "
     "\"storage exceeded\"\ror \"oscillation\" warnings first, since\rthey can trigger other "
     "messages.";
-
-// A node that forgets its identity when it goes, as every node must.
-class TForgettingNode : public TNode {
-public:
-  using TNode::TNode;
-  ~TForgettingNode() override { ForgetMesgIdentity(this); }
-};
-
-// The main window holds the projects it was told are open.
-class FakeMainWindow : public TMainWindowService {
-public:
-  bool ActivateProject(TProject* project) override {
-    if (Open.count(project) == 0) return false;
-    Current = project;
-    return true;
-  }
-  std::set<TProject*> Open;
-  TProject* Current = nullptr;
-};
-
-// Show All posts what each node stores, formatted, under "All".
-class FakeHost : public TMesgHost {
-public:
-  TProject* CurrentProject() override { return Current; }
-  void PostAllNodeMessages(TProject* project) override {
-    for (TNode* node : project->Nodes)
-      for (const std::string& message : node->Messages)
-        ShowCalcMessage(FormatMessage(node->GetLabel(), message), project, node, "All", false);
-  }
-  TProject* Current = nullptr;
-};
 
 class MesgTest : public testing::Test {
 protected:
@@ -69,21 +39,16 @@ protected:
     Settings() = savedSettings;
   }
 
-  // A node of the project numbered as given.
   TNode* AddNode(TProject& owner, TNodeType type, const std::string& number) {
-    auto* node = new TForgettingNode(&owner, type);
-    node->AfterCreate();
-    node->Number = number;
-    owner.Nodes.Add(node);
-    return node;
+    return AddForgettingNode(owner, type, number);
   }
 
   TScriptedMessageDialog dialog;
   TMessageDialogHookScope hookScope{dialog};
   TRecordingMesgWindow window;
   TMesgWindowScope windowScope{window};
-  FakeMainWindow mainWindow;
-  FakeHost host;
+  TOpenProjectsMainWindow mainWindow;
+  TRecordingMesgHost host;
   TProject project;
 
 private:
