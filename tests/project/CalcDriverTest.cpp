@@ -275,4 +275,43 @@ TEST_F(CalcDriverTest, PendingMessagesStartAFreshList) {
             (std::vector<std::string>{"[28] Note: Updating Subcat 1S: (new Subcat)"}));
 }
 
+TEST_F(CalcDriverTest, StageUsersPullTheirDownstreamNodeIntoTheRun) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  TSourceNode* source = Source("1S");
+  TPassNode* reader = Pass("2L");
+  TPassNode* stage = Pass("3L");
+  reader->ReadsStage = true;
+  stage->StageNode = true;
+  Chain({source, reader, stage});
+  ASSERT_TRUE(reader->EnsureCalculated());
+  EXPECT_TRUE(stage->Calculated);
+  EXPECT_EQ(stage->Elevation->GetValue(2), 101);
+}
+
+TEST_F(CalcDriverTest, ReferencedNodesJoinTheRunWhileFlowMatchDevicesExist) {
+  TSourceNode* source = Source("1S");
+  TPassNode* referrer = Pass("2L");
+  referrer->RefersTo = "1S";
+  Project.IncFlowPulls();
+  ASSERT_TRUE(referrer->EnsureCalculated());
+  EXPECT_TRUE(source->Calculated);
+}
+
+TEST_F(CalcDriverTest, DownstreamChecksWarnTheReceivingNode) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  TSourceNode* source = Source("1S");
+  TPassNode* upstream = Pass("2L");
+  TPassNode* stage = Pass("3L");
+  source->Values = {0, 1, 0};
+  stage->StageNode = true;
+  upstream->DownstreamWarning = "[54] Warning: Submerged outlet";
+  Chain({source, upstream, stage});
+  ASSERT_TRUE(stage->EnsureCalculated());
+  ASSERT_EQ(stage->MessageCount(), 1);
+  EXPECT_EQ(stage->GetMessage(0), "[54] Warning: Submerged outlet");
+  EXPECT_EQ(upstream->MessageCount(), 0);
+  EXPECT_EQ(window.Texts().back(), "[54] Warning: Link 3L Submerged outlet");
+}
+
 }  // namespace

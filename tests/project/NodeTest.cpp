@@ -269,4 +269,61 @@ TEST(NodeProfileExtents, CombineByRule) {
   EXPECT_EQ(sum, (TProfileExtents{3, 6, 8, 1, 9, 7, 8}));
 }
 
+TEST_F(NodeTest, StageChangesReachUpstreamStageUsersOnly) {
+  // 1S -> 2L (reads its tailwater from downstream) -> 3L (has a stage); 4L -> 3L reads nothing.
+  TSourceNode* source = Source("1S");
+  TPassNode* reader = Pass("2L");
+  TPassNode* stage = Pass("3L");
+  TPassNode* plain = Pass("4L");
+  reader->ReadsStage = true;
+  stage->StageNode = true;
+  Chain({source, reader, stage});
+  plain->SetOutflow(1, "3L");
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+
+  stage->SetBaseFlow(1);
+
+  EXPECT_FALSE(stage->Calculated);
+  EXPECT_FALSE(reader->Calculated);
+  EXPECT_TRUE(plain->Calculated);
+  EXPECT_TRUE(source->Calculated);
+}
+
+TEST_F(NodeTest, NodesThatReferToAnotherFollowItsChangesWhileFlowMatchDevicesExist) {
+  TSourceNode* source = Source("1S");
+  TPassNode* referrer = Pass("2L");
+  referrer->RefersTo = "1S";
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+  source->SetBaseFlow(1);
+  EXPECT_TRUE(referrer->Calculated);  // no Flow Match device: references do not count
+
+  Project.IncFlowPulls();
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+  source->SetBaseFlow(2);
+  EXPECT_FALSE(referrer->Calculated);
+}
+
+TEST_F(NodeTest, DownstreamStage) {
+  TPassNode* upstream = Pass("1L");
+  TPassNode* stage = Pass("2L");
+  upstream->SetOutflow(1, "2L");
+  stage->StageNode = true;
+  stage->Elevation->SetT0(600);
+  stage->Elevation->SetDt(60);
+  for (double v : {101.0, 103.0}) stage->Elevation->SetValue(stage->Elevation->Count(), v);
+
+  EXPECT_EQ(upstream->DownstreamStageAt(1, 630), 102);
+  EXPECT_EQ(upstream->TailwaterAtStep(1, 1), 103);
+  EXPECT_EQ(upstream->DownstreamStageAt(1, 0), NoElevation);  // before its series, no InitialTW
+  EXPECT_EQ(upstream->TailwaterAtStep(1, -1), NoElevation);
+  Project.SetInitialTW(true);
+  EXPECT_EQ(upstream->DownstreamStageAt(1, 0), 99);
+  EXPECT_EQ(upstream->TailwaterAtStep(1, -1), 99);
+  EXPECT_EQ(upstream->DownstreamStageAt(2, 630), NoElevation);  // no target
+
+  upstream->ReadsStage = true;  // tailwater settings give way to the downstream stage
+  upstream->SetTailwater(1, {TTailwaterMode::FixedElevation, 50});
+  EXPECT_EQ(upstream->TailwaterElevation(1, 200, 630), 102);
+}
+
 }  // namespace

@@ -44,7 +44,10 @@ public:
   int CalculateCalls = 0;
 };
 
-// Primary outflow = inflow; with a secondary outflow in use, the secondary gets nothing.
+// Primary outflow = inflow; with a secondary outflow in use, the secondary gets nothing. Optional
+// roles: a node with a stage (elevation = 100 + inflow), a node that reads its tailwater from
+// downstream, a node that refers to another one (as a Flow Match device does), and a node that
+// warns the node it routes into.
 class TPassNode : public TNode {
 public:
   explicit TPassNode(TProject* project) : TNode(project, ntLink) {}
@@ -54,17 +57,33 @@ public:
     ++CalculateCalls;
     if (FailAtStep.has_value() && (call.Step < 0 || call.Step == *FailAtStep))
       throw Exception("failed on purpose", 9123);
-    THydro& primary = GetOutflow(1);
     if (call.Step < 0) {
-      for (int32_t k = 0; k < Inflow->Count(); ++k) primary.SetValue(k, Inflow->GetValue(k));
+      for (int32_t k = 0; k < Inflow->Count(); ++k) Route(k, Inflow->GetValue(k));
     } else if (call.InflowStep >= 0) {
-      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+      Route(call.Step, Inflow->GetValue(call.InflowStep));
     }
   }
+  void Route(int32_t k, double inflow) {
+    GetOutflow(1).SetValue(k, inflow);
+    if (StageNode) Elevation->SetValue(k, 100 + inflow);
+  }
   bool HasOutflow(int index) const override { return index == 1 || (index == 2 && UsesSecondary); }
+  bool HasStage() const override { return StageNode; }
+  double InitialElevation() const override { return StageNode ? 99 : NoElevation; }
+  bool UsesDownstreamStage(bool /*withChannels*/) const override { return ReadsStage; }
+  bool RefersToNode(const std::string& number) const override {
+    return !RefersTo.empty() && RefersTo == number;
+  }
+  void CheckDownstream(TStringList& messages, int /*outflowIndex*/, TNode& /*downstream*/) override {
+    if (!DownstreamWarning.empty()) messages.push_back(DownstreamWarning);
+  }
 
   std::optional<int32_t> FailAtStep;
   bool UsesSecondary = false;
+  bool StageNode = false;
+  bool ReadsStage = false;
+  std::string RefersTo;
+  std::string DownstreamWarning;
   int CalculateCalls = 0;
 };
 
