@@ -314,4 +314,38 @@ TEST_F(CalcDriverTest, DownstreamChecksWarnTheReceivingNode) {
   EXPECT_EQ(window.Texts().back(), "[54] Warning: Link 3L Submerged outlet");
 }
 
+TEST_F(CalcDriverTest, OutflowAboveInflowWarnsBeyondAFifthOfTheFlowResolution) {
+  // Flows shown to 0.01 cfs: outflow may exceed inflow by up to 0.002 cfs unwarned.
+  Project.UnitLines = {"Flow1=  9999.99  0  cfs  cfs  1  Flow  Flow"};
+  TPassNode* node = Pass("1L");
+  node->Inflow->SetDt(60);
+  for (double v : {0.0, 0.5, 1.0, 0.5, 0.0}) node->Inflow->SetValue(node->Inflow->Count(), v);
+  struct Case {
+    const char* name;
+    TPondMethod pond;
+    double peakOutflow;
+    const char* expected;  // empty: no warning
+  };
+  const Case cases[] = {
+      {"within the tolerance", TPondMethod::StorInd, 1.0019, ""},
+      {"static", TPondMethod::StorInd, 1.0021,
+       "[88] Warning: Qout>Qin may require smaller dt or Finer Routing"},
+      {"simultaneous", TPondMethod::SimRoute, 1.01, "[89] Warning: Qout>Qin may require smaller dt"},
+      {"dynamic", TPondMethod::DynStorInd, 1.01,
+       "[90] Warning: Qout>Qin may require smaller dt or Finer Routing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.PondMethod = c.pond;
+    node->AddMessage("");
+    node->WarnQoutExceedsQin(c.peakOutflow);
+    if (*c.expected == 0) {
+      EXPECT_EQ(node->MessageCount(), 0);
+    } else {
+      ASSERT_EQ(node->MessageCount(), 1);
+      EXPECT_EQ(node->GetMessage(0), c.expected);
+    }
+  }
+}
+
 }  // namespace
