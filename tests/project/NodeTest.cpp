@@ -326,4 +326,56 @@ TEST_F(NodeTest, DownstreamStage) {
   EXPECT_EQ(upstream->TailwaterElevation(1, 200, 630), 102);
 }
 
+TEST_F(NodeTest, MergeTakesWhatTheMaskAsksFor) {
+  TNode* target = Project.CreateNode(ntPond, "1P");
+  TProject other;
+  TNode* source = other.CreateNode(ntPond, "9P");
+  source->SetName("Basin");
+  source->SetPosition(4, 5);
+  source->SetOutflow(1, "2R");
+
+  target->MergeFrom(*source, 0x10 | 0x8);  // name and outflows, not the position
+  EXPECT_EQ(target->Name, "Basin");
+  EXPECT_EQ(target->GetOutflowTarget(1), "2R");
+  EXPECT_EQ(target->X, 0);
+
+  struct Case {
+    const char* name;
+    TNodeType sourceType;
+    TUnitsSystem sourceUnits;
+    const char* message;
+    int help;
+  };
+  const Case cases[] = {
+      {"another type", ntReach, TUnitsSystem::English, "Cannot merge data from dissimilar nodes", 9750},
+      {"other calculation units", ntPond, TUnitsSystem::Metric,
+       "Projects must use same calculation units", 9740},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject from;
+    from.InitCalcUnits(c.sourceUnits);
+    TNode* bad = from.CreateNode(c.sourceType);
+    bad->SetName("Changed");
+    try {
+      target->MergeFrom(*bad, 0xFF);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message, c.message);
+      EXPECT_EQ(error.HelpContext, c.help);
+    }
+    EXPECT_EQ(target->Name, "Basin");  // nothing changed before the checks passed
+  }
+}
+
+TEST_F(NodeTest, AddingDataChecksInOrder) {
+  TNode* pond = Project.CreateNode(ntPond, "1P");
+  try {
+    pond->AddDataTo(nullptr);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message, "Cannot add data from Pond 1P");  // the base class has no data
+  }
+}
+
 }  // namespace
