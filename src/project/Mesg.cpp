@@ -242,6 +242,15 @@ std::vector<std::string> TRecordingMesgWindow::Texts() const {
 
 // ---- Host ----
 
+void TMesgHost::SelectNodeOnly(TNode* node) { node->SelectOnly(); }
+
+void TMesgHost::EditNode(TNode* node) { node->Edit(); }
+
+void TMesgHost::PostAllNodeMessages(TProject* project) {
+  project->Nodes.Sort(CompareNodeTypeAndNumber);
+  for (TNode* node : project->Nodes) node->PostAllMessages();
+}
+
 TMesgHost& MesgHost() { return *InstalledHost; }
 
 void SetMesgHost(TMesgHost* host) { InstalledHost = host != nullptr ? host : &DefaultHost; }

@@ -96,19 +96,19 @@ public:
 };
 
 // What the window's commands need from the rest of the program, beyond the main window service.
-// The shell installs its own; the default does nothing.
+// The shell installs its own; the default does what the model can and nothing else.
 class TMesgHost {
 public:
   virtual ~TMesgHost() = default;
   virtual TProject* CurrentProject() { return nullptr; }  // the main window's current project
-  virtual void SelectNodeOnly(TNode* /*node*/) {}          // select it alone on the diagram
-  virtual void EditNode(TNode* /*node*/) {}
+  virtual void SelectNodeOnly(TNode* node);                // select it alone on the diagram
+  virtual void EditNode(TNode* node);                      // the node's editor
   virtual void ShowNodeReport(TNode* /*node*/) {}
   // Highlights (forced) or finds a drawing entity through the project's drawing link.
   virtual void TrackDrawingEntity(TProject* /*project*/, const std::string& /*id*/) {}
   virtual void FindDrawingEntity(TProject* /*project*/, const std::string& /*id*/) {}
   // Sorts the project's nodes by type and number and posts each node's stored messages.
-  virtual void PostAllNodeMessages(TProject* /*project*/) {}
+  virtual void PostAllNodeMessages(TProject* project);
 };
 
 TMesgHost& MesgHost();

@@ -1,5 +1,5 @@
-// Fakes for the message log and window tests: nodes that forget their message identity, a main
-// window that knows which projects are open, and a message host that records what it is asked.
+// Fakes for the message log and window tests: plain nodes, a main window that knows which
+// projects are open, and a message host that records what it is asked.
 #pragma once
 
 #include <set>
@@ -10,16 +10,9 @@
 #include "project/Project.h"
 #include "project/ShellServices.h"
 
-// A node that forgets its message identity when it goes.
-class TForgettingNode : public TNode {
-public:
-  using TNode::TNode;
-  ~TForgettingNode() override { ForgetMesgIdentity(this); }
-};
-
 // Adds a node of the type with the number to the project.
-inline TNode* AddForgettingNode(TProject& project, TNodeType type, const std::string& number) {
-  auto* node = new TForgettingNode(&project, type);
+inline TNode* AddTestNode(TProject& project, TNodeType type, const std::string& number) {
+  auto* node = new TNode(&project, type);
   node->AfterCreate();
   node->Number = number;
   project.Nodes.Add(node);
@@ -45,8 +38,7 @@ public:
   std::vector<TProject*> CalcSettings;
 };
 
-// Records the window's requests; Show All posts each node's stored messages, formatted, under
-// "All".
+// Records the window's requests; Show All is left to the default.
 class TRecordingMesgHost : public TMesgHost {
 public:
   TProject* CurrentProject() override { return Current; }
@@ -54,11 +46,6 @@ public:
   void EditNode(TNode* node) override { Edited.push_back(node); }
   void TrackDrawingEntity(TProject*, const std::string& id) override { Tracked.push_back(id); }
   void FindDrawingEntity(TProject*, const std::string& id) override { Found.push_back(id); }
-  void PostAllNodeMessages(TProject* project) override {
-    for (TNode* node : project->Nodes)
-      for (const std::string& message : node->Messages)
-        ShowCalcMessage(FormatMessage(node->GetLabel(), message), project, node, "All", false);
-  }
 
   TProject* Current = nullptr;
   std::vector<TNode*> Selected;

@@ -40,7 +40,7 @@ protected:
   }
 
   TNode* AddNode(TProject& owner, TNodeType type, const std::string& number) {
-    return AddForgettingNode(owner, type, number);
+    return AddTestNode(owner, type, number);
   }
 
   TScriptedMessageDialog dialog;
@@ -289,11 +289,14 @@ TEST_F(MesgTest, GroupSortsOnceAndMarksTheCaptionOnce) {
   EXPECT_EQ(DecodeMesgLine(window.Lines[0]).Node, pond) << "tags survive grouping";
 }
 
-TEST_F(MesgTest, ShowAllPostsEveryNodesStoredMessages) {
-  TNode* pond = AddNode(project, ntPond, "3P");
-  pond->Messages = {"[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=2)",
-                    "no colon"};
-  ShowCalcMessage("[28] Note: Updating", &project, pond, "Current", false);
+TEST_F(MesgTest, ShowAllPostsEveryNodesStoredMessagesByTypeAndNumber) {
+  TNode* pond10 = AddNode(project, ntPond, "10P");
+  TNode* pond3 = AddNode(project, ntPond, "3P");
+  TNode* subcat = AddNode(project, ntSubcat, "7S");
+  pond10->AddMessage("[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=2)");
+  pond3->AddMessage("no colon");
+  subcat->AddMessage("[45] Hint: Runoff=Zero");
+  EXPECT_EQ(window.Lines.size(), 3u) << "stored and posted";
 
   host.Current = nullptr;
   MessageLog().ShowAll();
@@ -305,8 +308,15 @@ TEST_F(MesgTest, ShowAllPostsEveryNodesStoredMessages) {
   EXPECT_EQ(window.Caption, "All Messages");
   EXPECT_EQ(window.Texts(),
             (std::vector<std::string>{
-                "[85] Warning: Pond 3P Oscillations may require smaller dt or Finer Routing (severity=2)",
-                "Pond 3P: no colon"}));
+                "[45] Hint: Subcat 7S Runoff=Zero", "Pond 3P: no colon",
+                "[85] Warning: Pond 10P Oscillations may require smaller dt or Finer Routing (severity=2)"}));
+  EXPECT_EQ(DecodeMesgLine(window.Lines[1]).Node, pond3);
+  EXPECT_EQ(project.Nodes[0], subcat) << "the project's node list is left sorted";
+
+  // An empty text clears what a node stores and posts nothing.
+  pond3->AddMessage("");
+  EXPECT_EQ(pond3->MessageCount(), 0);
+  EXPECT_EQ(window.Lines.size(), 3u);
 }
 
 TEST_F(MesgTest, ClosingTheShownProjectEmptiesTheList) {

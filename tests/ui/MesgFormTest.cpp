@@ -22,12 +22,23 @@
 #include "platform/Services.h"
 #include "platform/qt/QtServices.h"
 #include "project/MesgFakes.h"
+#include "project/TestNodes.h"
 #include "project/PrintJob.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 
 namespace {
+
+// Passes its inflow on and finds its outflow oscillating three times more than allowed.
+class TOscillatingNode : public TPassNode {
+public:
+  using TPassNode::TPassNode;
+  void Calculate(const TCalcStep& call) override {
+    TPassNode::Calculate(call);
+    if (call.Final) WarnOscillations(2, 5);
+  }
+};
 
 class FakeHelp : public THelpService {
 public:
@@ -84,8 +95,20 @@ protected:
     SetMesgHost(&host);
     SetPrintJobService(&printer);
     mainWindow.Open.insert(&project);
-    pond = AddNode(ntPond, "3P");
-    subcat = AddNode(ntSubcat, "1S");
+    // Five steps, 0 to 240 s every 60 s, statically routed.
+    project.TimeSpanStart = 0;
+    project.TimeSpanEnd = 240;
+    project.TimeInc = 60;
+    source = new TSourceNode(&project);
+    link = new TOscillatingNode(&project);
+    for (TNode* node : std::initializer_list<TNode*>{source, link}) {
+      node->AfterCreate();
+      project.Nodes.Add(node);
+    }
+    source->SetNumber("1S");
+    link->SetNumber("2L");
+    source->SetOutflow(1, "2L");
+    source->Values = {0, 1, 2, 2, 2};  // never back to zero: volumes incomplete
     form = std::make_unique<TMesgForm>();
   }
   void TearDown() override {
@@ -98,19 +121,11 @@ protected:
     qputenv("PLUVEXIS_CONFIG_DIR", savedConfig);
   }
 
-  TNode* AddNode(TNodeType type, const std::string& number) {
-    return AddForgettingNode(project, type, number);
-  }
-
-  // What the calculation driver posts for a run of subcatchment 1S into pond 3P.
+  // Calculates subcatchment 1S into link 2L as a new round of calculation.
   void PostRun() {
-    ShowCalcMessage("", &project, nullptr, "Current", false);
-    ShowCalcMessage("[28] Note: Updating Subcat 1S: (new Subcat)", &project, subcat, "Current", false);
-    ShowCalcMessage("[37] Hint: Longer time span advised for full volumes", &project, nullptr, "Current", true);
-    ShowCalcMessage("[28] Note: Updating Pond 3P: (new Pond)", &project, pond, "Current", false);
-    ShowCalcMessage(FormatMessage(pond->GetLabel(), "[88] Warning: Qout>Qin may require smaller dt or Finer Routing"),
-                    &project, pond, "Current", false);
-    ShowCalcMessage("[37] Hint: Longer time span advised for full volumes", &project, nullptr, "Current", true);
+    source->SetCalculated(false);
+    project.MessagesPending = true;
+    ASSERT_TRUE(link->EnsureCalculated());
   }
 
   std::vector<std::string> ListTexts() const {
@@ -140,16 +155,16 @@ protected:
   FakeClipboard clipboard;
   RecordingPrintJob printer;
   TProject project;
-  TNode* pond = nullptr;
-  TNode* subcat = nullptr;
+  TSourceNode* source = nullptr;
+  TOscillatingNode* link = nullptr;
   std::unique_ptr<TMesgForm> form;
 };
 
 const std::vector<std::string> RunTexts{
     "[28] Note: Updating Subcat 1S: (new Subcat)",
     "[37] Hint: Longer time span advised for full volumes",
-    "[28] Note: Updating Pond 3P: (new Pond)",
-    "[88] Warning: Pond 3P Qout>Qin may require smaller dt or Finer Routing"};
+    "[28] Note: Updating Link 2L: (new Link)",
+    "[85] Warning: Link 2L Oscillations may require smaller dt or Finer Routing (severity=3)"};
 
 }  // namespace
 
@@ -161,6 +176,10 @@ TEST_F(MesgFormTest, ShowsARunsMessagesOffscreen) {
   EXPECT_EQ(form->windowTitle(), "Current Messages");
   EXPECT_EQ(ListTexts(), RunTexts);
   EXPECT_EQ(dialog.Requests.size(), 1u) << "the warning alert, once";
+  EXPECT_EQ(form->ProgressBar->value(), 200) << "the run finished";
+  // Calculated already: the next request leaves the window as it is.
+  ASSERT_TRUE(link->EnsureCalculated());
+  EXPECT_EQ(ListTexts(), RunTexts);
 }
 
 TEST_F(MesgFormTest, LinesAreColouredByKind) {
@@ -191,10 +210,10 @@ TEST_F(MesgFormTest, GroupsOnceAndKeepsLaterLinesAtTheEnd) {
   form->btnGroup->click();
   EXPECT_EQ(form->windowTitle(), "Current Messages - Grouped");
   EXPECT_EQ(ListTexts(), (std::vector<std::string>{
-                             "[28] Note: Updating Pond 3P: (new Pond)",
+                             "[28] Note: Updating Link 2L: (new Link)",
                              "[28] Note: Updating Subcat 1S: (new Subcat)",
                              "[37] Hint: Longer time span advised for full volumes",
-                             "[88] Warning: Pond 3P Qout>Qin may require smaller dt or Finer Routing"}));
+                             "[85] Warning: Link 2L Oscillations may require smaller dt or Finer Routing (severity=3)"}));
   ShowCalcMessage("[13] Note: later", &project, nullptr, "Current", false);
   EXPECT_EQ(ListTexts().back(), "[13] Note: later");
   // A new run starts ungrouped again.
@@ -204,15 +223,14 @@ TEST_F(MesgFormTest, GroupsOnceAndKeepsLaterLinesAtTheEnd) {
 }
 
 TEST_F(MesgFormTest, ShowAllListsEveryNodesStoredMessages) {
-  pond->Messages = {"[85] Warning: Oscillations may require smaller dt or Finer Routing (severity=2)"};
-  subcat->Messages = {"[45] Hint: Runoff=Zero"};
   host.Current = &project;
   PostRun();
+  source->AddMessage("[45] Hint: Runoff=Zero");
   form->btnShowAll->click();
   EXPECT_EQ(form->windowTitle(), "All Messages");
   EXPECT_EQ(ListTexts(), (std::vector<std::string>{
-                             "[85] Warning: Pond 3P Oscillations may require smaller dt or Finer Routing (severity=2)",
-                             "[45] Hint: Subcat 1S Runoff=Zero"}));
+                             "[45] Hint: Subcat 1S Runoff=Zero",
+                             "[85] Warning: Link 2L Oscillations may require smaller dt or Finer Routing (severity=3)"}));
   EXPECT_EQ(form->MesgProject(), &project);
 }
 
@@ -226,11 +244,12 @@ TEST_F(MesgFormTest, CopyPutsTheLinesWithoutTagsOnTheClipboard) {
   // Through the Qt clipboard, Windows-1252 text arrives as Unicode.
   TQtClipboardService qtClipboard;
   PlatformServices().Clipboard = &qtClipboard;
-  ShowCalcMessage("[28] Note: Updating Pond 3P: Bassin \xE9t\xE9", &project, pond, "Current", false);
+  link->SetName("Bassin \xE9t\xE9");
+  PostRun();
   form->btnCopy->click();
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(
-      QString::fromUtf8("Updating Pond 3P: Bassin \u00e9t\u00e9")));
-  EXPECT_EQ(ListTexts().back(), "[28] Note: Updating Pond 3P: Bassin \u00e9t\u00e9");
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
+      QString::fromUtf8("[28] Note: Updating Link 2L: Bassin \u00e9t\u00e9\n[85]")));
+  EXPECT_EQ(ListTexts()[2], "[28] Note: Updating Link 2L: Bassin \u00e9t\u00e9");
 }
 
 TEST_F(MesgFormTest, PrintsCaptionThenStyledLines) {
@@ -303,8 +322,8 @@ TEST_F(MesgFormTest, PopupOffersWhatTheLineRefersTo) {
   form->PrepareMessageMenu(RowPoint(3));
   form->MenuNodeFind->trigger();
   form->MenuNodeEdit->trigger();
-  EXPECT_EQ(mainWindow.Panned, std::vector<TNode*>{pond});
-  EXPECT_EQ(host.Edited, std::vector<TNode*>{pond});
+  EXPECT_EQ(mainWindow.Panned, std::vector<TNode*>{link});
+  EXPECT_EQ(host.Edited, std::vector<TNode*>{link});
   form->PrepareMessageMenu(RowPoint(1));
   form->MenuCalcSet->trigger();
   EXPECT_EQ(mainWindow.CalcSettings, std::vector<TProject*>{&project});
@@ -317,16 +336,16 @@ TEST_F(MesgFormTest, ClickSelectsTheNodeOrEntityAndOpensHelp) {
   PostRun();
   ShowCalcMessage("see EntityID A7F3", &project, nullptr, "Current", false);
   ClickRow(3);
-  EXPECT_EQ(host.Selected, std::vector<TNode*>{pond});
+  EXPECT_EQ(host.Selected, std::vector<TNode*>{link});
   ClickRow(4);
   EXPECT_EQ(host.Tracked, std::vector<std::string>{"A7F3"});
-  EXPECT_EQ(help.Contexts, std::vector<int>{9088}) << "no number, no help topic";
+  EXPECT_EQ(help.Contexts, std::vector<int>{9085}) << "no number, no help topic";
 
   // The node is deleted: its line only opens the help topic.
-  project.Nodes.Delete(pond);
+  project.Nodes.Delete(link);
   ClickRow(3);
   EXPECT_EQ(host.Selected.size(), 1u);
-  EXPECT_EQ(help.Contexts, (std::vector<int>{9088, 9088}));
+  EXPECT_EQ(help.Contexts, (std::vector<int>{9085, 9085}));
 
   form->btnHelp->click();
   EXPECT_EQ(help.Contexts.back(), 5800);
