@@ -369,3 +369,12 @@ TEST_F(MesgFormTest, ListHintFollowsTheHelpReminderSetting) {
   form->show();
   EXPECT_EQ(form->MesgList->toolTip(), "Click any message for details - Right-Click for options");
 }
+
+TEST_F(MesgFormTest, PlacementIsKeptFromOneWindowToTheNext) {
+  form->setGeometry(120, 90, 430, 210);
+  const QRect placed = form->geometry();
+  form.reset();
+  form = std::make_unique<TMesgForm>();
+  EXPECT_EQ(form->geometry(), placed);
+  EXPECT_EQ(MessageWindow(), form.get());
+}

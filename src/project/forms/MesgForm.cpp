@@ -58,10 +58,10 @@ public:
     painter->restore();
   }
 
-  // One line of text: the height of "O" in the list's font.
+  // One line of text: the text height of the list's font (ascent and descent, as for "O").
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(QFontMetrics(option.font).boundingRect(QStringLiteral("O")).height() + 2);
+    size.setHeight(QFontMetrics(option.font).height());
     return size;
   }
 };
