@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FontStyles.h"
+
 // ---- Colours ----
 
 // A colour as 0x00BBGGRR: red in the low byte, then green, then blue (the byte order the program's
@@ -84,10 +86,6 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
 enum TPenMode { pmCopy, pmNot };
 enum TBrushStyle { bsSolid, bsClear };
 
-using TFontStyles = std::uint8_t;  // a set of the bits below
-constexpr TFontStyles fsBold = 1;
-constexpr TFontStyles fsItalic = 2;
-constexpr TFontStyles fsUnderline = 4;
 
 struct TPen {
   TColor Color = clBlack;
@@ -110,7 +108,7 @@ struct TFont {
   // positive value the cell height (the line the text takes, internal leading included).
   // 0 means the destination's default size. TCanvas::SetFontSize sets it from points.
   int Height = -13;
-  TFontStyles Style = 0;
+  TFontStyles Style;
   TColor Color = clBlack;
   int Orientation = 0;  // text angle in tenths of a degree, counter-clockwise; 0 horizontal
   friend bool operator==(const TFont&, const TFont&) = default;

@@ -46,9 +46,9 @@ const char* PenStyleName(TPenStyle style) {
 
 std::string FontStyleLetters(TFontStyles style) {
   std::string letters;
-  if (style & fsBold) letters += 'B';
-  if (style & fsItalic) letters += 'I';
-  if (style & fsUnderline) letters += 'U';
+  if (style.test(fsBold)) letters += 'B';
+  if (style.test(fsItalic)) letters += 'I';
+  if (style.test(fsUnderline)) letters += 'U';
   return letters.empty() ? "-" : letters;
 }
 

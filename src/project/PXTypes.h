@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/FontStyles.h"
 
 // Growable zero-based arrays with value semantics (copies are independent).
 using TDynamicRealArray = std::vector<double>;
@@ -237,8 +238,6 @@ bool HasImportItems(const TImportSet& set);         // any of imNil..imCombine s
 
 // Label font style of text nodes (key NameStyle=): the low three bits are the font's bold,
 // italic and underline; fsLarge draws the label 125/100 as large.
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsLarge };
-using TFontStyles = std::bitset<8>;
 std::string FontStylesToStr(const TFontStyles& styles);  // "Bold Underline": single blanks
 TFontStyles StrToFontStyles(std::string_view text);      // "Unknown font style: " + word
 

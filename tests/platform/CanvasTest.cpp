@@ -74,7 +74,7 @@ TEST(RecordingCanvas, RecordsCallsWithTheStateInEffect) {
   canvas.MoveTo(1, 2);
   canvas.LineTo(3, 4);
   canvas.LineTo(5, 6);
-  canvas.Font.Style = fsBold | fsUnderline;
+  canvas.Font.Style = TFontStyles().set(fsBold).set(fsUnderline);
   canvas.Font.Orientation = 900;
   canvas.TextOut(5, 3, "Pond 1");
   canvas.Brush.Style = bsSolid;
@@ -95,7 +95,7 @@ TEST(RecordingCanvas, RecordsCallsWithTheStateInEffect) {
   EXPECT_EQ(canvas.PenPos(), (TPoint{5, 6}));
   ASSERT_EQ(canvas.RecordsOf("Line").size(), 2u);
   EXPECT_EQ(canvas.RecordsOf("TextOut")[0].Text, "Pond 1");
-  EXPECT_EQ(canvas.RecordsOf("TextOut")[0].Font.Style, fsBold | fsUnderline);
+  EXPECT_EQ(canvas.RecordsOf("TextOut")[0].Font.Style, TFontStyles().set(fsBold).set(fsUnderline));
 }
 
 TEST(RecordingCanvas, SaveAndRestoreBringBackStateAndClip) {

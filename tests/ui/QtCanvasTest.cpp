@@ -169,7 +169,7 @@ TEST(QtCanvas, TextOutInksOnlyItsCell) {
   TPoint extent;
   DrawOn(picture, [&](TCanvas& canvas) {
     canvas.Font.Height = -24;
-    canvas.Font.Style = fsBold;
+    canvas.Font.Style = TFontStyles().set(fsBold);
     canvas.Brush.Style = bsClear;
     extent = canvas.TextExtent("HHHH");
     canvas.TextOut(20, 30, "HHHH");

@@ -142,9 +142,9 @@ void TQtCanvas::UsePenAndBrush() {
 void TQtCanvas::UseFont() {
   if (!FFontMade || !(FAppliedFont == Font)) {
     QFont font(QString::fromStdString(Font.Name));
-    font.setBold(Font.Style & fsBold);
-    font.setItalic(Font.Style & fsItalic);
-    font.setUnderline(Font.Style & fsUnderline);
+    font.setBold(Font.Style.test(fsBold));
+    font.setItalic(Font.Style.test(fsItalic));
+    font.setUnderline(Font.Style.test(fsUnderline));
     int height = Font.Height;
     if (height == 0) height = -std::max(1, int(std::lround(10.0 * PixelsPerInch() / 72)));
     if (height < 0) {
