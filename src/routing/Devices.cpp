@@ -1,0 +1,239 @@
+// Outlet device base: common keys, the evaluation frame, the factory keyed by device type, and the
+// routing check and table reset a pond applies to its device list.
+#include "routing/Devices.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "platform/MessageDialog.h"
+#include "platform/Services.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "routing/DevSpecial.h"
+#include "routing/Pond.h"
+
+namespace {
+
+TDeviceEditorHook* DeviceEditor = nullptr;
+
+// A device type whose flow law is not part of this program yet. It reads, writes, copies and
+// validates like every device; the lines of its own keys are kept as read and written back
+// unchanged after the device keys, so a project holding one loses nothing when saved. Evaluating
+// it raises an error naming the type.
+class TDevPending final : public TDevice {
+public:
+  TDevPending(TPond* pond, TDeviceType type) : TDevice(pond, type) {
+    if (type == TDeviceType::Exfilt) Routing = 0;  // exfiltration leaves the system
+  }
+
+  void ReadFromList(TStringList& lines) override {
+    TDevice::ReadFromList(lines);
+    const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return !line.empty() && line[0] == '[';
+    });
+    OwnLines.clear();
+    std::copy_if(lines.begin(), sectionEnd, std::back_inserter(OwnLines),
+                 [](const std::string& line) { return !Trim(line).empty(); });
+    lines.erase(lines.begin(), sectionEnd);
+  }
+
+  void WriteToList(TStringList& lines) const override {
+    TDevice::WriteToList(lines);
+    lines.insert(lines.end(), OwnLines.begin(), OwnLines.end());
+  }
+
+  void Assign(const TDevice& source, bool notify) override {
+    TDevice::Assign(source, notify);
+    const auto* pending = dynamic_cast<const TDevPending*>(&source);
+    if (pending && pending->OwnLines != OwnLines) {
+      OwnLines = pending->OwnLines;
+      if (notify) Pond->Changed(false, true, true);
+    }
+  }
+
+  bool HasRise() const override {
+    return DeviceType == TDeviceType::SCRWeir || DeviceType == TDeviceType::SCVWeir ||
+           DeviceType == TDeviceType::Breach;
+  }
+
+protected:
+  void FlowLaw(uint8_t, TDeviceFlowData&, double, double, double) override {
+    throw Exception("Outlet device type not available: " + DeviceTypeToLongStr(DeviceType));
+  }
+
+private:
+  TStringList OwnLines;  // the type's own key lines, in the file's units as read
+};
+
+using TDeviceMaker = std::unique_ptr<TDevice> (*)(TPond*);
+
+template <class TClass>
+std::unique_ptr<TDevice> Make(TPond* pond) {
+  return std::make_unique<TClass>(pond);
+}
+
+template <TDeviceType type>
+std::unique_ptr<TDevice> MakePending(TPond* pond) {
+  return std::make_unique<TDevPending>(pond, type);
+}
+
+// One row a device type, in type order; a type that gains its class replaces its MakePending row.
+constexpr TDeviceMaker DeviceMakers[] = {
+    MakePending<TDeviceType::SCRWeir>,   MakePending<TDeviceType::BCRWeir>,
+    MakePending<TDeviceType::SCVWeir>,   MakePending<TDeviceType::CustWeir>,
+    MakePending<TDeviceType::AsymWeir>,  MakePending<TDeviceType::Channel>,
+    MakePending<TDeviceType::Breach>,    MakePending<TDeviceType::Delayed>,
+    MakePending<TDeviceType::Orifice>,   MakePending<TDeviceType::Culvert>,
+    MakePending<TDeviceType::Tube>,      MakePending<TDeviceType::Pump>,
+    MakePending<TDeviceType::Constant>,  Make<TDevSpecial>,
+    MakePending<TDeviceType::Exfilt>,    MakePending<TDeviceType::FlowMatch>,
+    MakePending<TDeviceType::RockFill>,
+};
+static_assert(std::size(DeviceMakers) == DeviceTypeCount);
+
+// "Device 2 (Orifice)": the device's number in its pond and its description.
+std::string DeviceLabel(const TDeviceList& devices, std::size_t index) {
+  return OutflowName(-static_cast<int>(index + 1)) + " (" + devices[index]->GetDescription() + ")";
+}
+
+// Follows the device routings from one device; raises when the walk comes back to a device.
+void CheckNoLoopFrom(const TDeviceList& devices, std::size_t start) {
+  std::vector<std::size_t> path{start};
+  while (devices[path.back()]->Routing < 0) {
+    const std::size_t next = static_cast<std::size_t>(-devices[path.back()]->Routing - 1);
+    const std::size_t seen = std::find(path.begin(), path.end(), next) - path.begin();
+    path.push_back(next);
+    if (seen == path.size() - 1) continue;
+    std::string chain;
+    for (std::size_t k = seen; k < path.size(); ++k)
+      chain += (chain.empty() ? "" : " -> ") + OutflowName(-static_cast<int>(path[k] + 1));
+    throw Exception("Outlet devices cannot form a loop!\r" + chain);
+  }
+}
+
+}  // namespace
+
+void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier) {
+  switch (rule) {
+    case TMultiplierRule::Standard:
+      ApplyDischargeMultiplier(result, multiplier);
+      return;
+    case TMultiplierRule::Scaled:
+      result.Flow *= multiplier;
+      return;
+    case TMultiplierRule::ScaledNonNegative:
+      result.Flow = std::max(0.0, result.Flow * multiplier);
+      return;
+    case TMultiplierRule::InFlowLaw:
+    case TMultiplierRule::None:
+      return;
+  }
+}
+
+TDeviceEditorHook* SetDeviceEditorHook(TDeviceEditorHook* hook) {
+  return std::exchange(DeviceEditor, hook);
+}
+
+// ---- TDevice ----
+
+TDevice::TDevice(TPond* pond, TDeviceType type) : TPondElement(pond), DeviceType(type) {
+  ClearResults();
+}
+
+std::string TDevice::DefaultDescription() const { return DeviceTypeToLongStr(DeviceType); }
+
+void TDevice::ReadFromList(TStringList& lines) {
+  TPondElement::ReadFromList(lines);
+  std::string value;
+  if (TakeKeyValue(lines, "Routing", value)) Routing = StrToOutflowIndex(value);
+  if (TakeKeyValue(lines, "Rise", value))
+    SetRise(Project->ParseFileValue(value, TUnitType::Length, false));
+  if (TakeKeyValue(lines, "DischMult", value)) DischMult = StrToFloatLoose(value);
+  if (TakeKeyValue(lines, "Equation", value)) Equation = StrToEquation(value, EquationCount());
+}
+
+void TDevice::WriteToList(TStringList& lines) const {
+  TPondElement::WriteToList(lines);
+  lines.push_back("Routing=" + OutflowName(Routing));
+  if (FRise > 0) lines.push_back("Rise=" + Project->FormatFileValue(TUnitType::Length, false, FRise));
+  if (DischMult != 1) lines.push_back("DischMult=" + FloatToStrG(DischMult));
+  if (Equation > 0) lines.push_back("Equation=" + EquationToStr(Equation));
+}
+
+void TDevice::Validate() {
+  if (Validated) return;
+  if (DischMult < 0) throw Exception("Discharge multiplier can't be negative");
+  if (Equation < 0 || Equation > EquationCount())
+    throw Exception("Equation " + EquationToStr(Equation) + " not defined");
+  TPondElement::Validate();
+}
+
+void TDevice::SetRise(double value) {
+  if (HasRise()) FRise = value;
+}
+
+void TDevice::ClearResults() {
+  Result = {};
+  RawResult = {};
+}
+
+bool TDevice::Edit(const TStringList& routingItems) {
+  Validated = false;
+  if (DeviceEditor) return DeviceEditor->EditDevice(*this, routingItems);
+  PlatformServices().Sound->Beep(mtCustom);
+  return false;
+}
+
+void TDevice::Assign(const TDevice& source, bool notify) {
+  if (source.DeviceType != DeviceType) throw InternalError("Outlet type mismatch");
+  AssignCommon(source, notify);
+  Pond->SetFloatField(FRise, source.FRise, notify);
+  Pond->SetFloatField(DischMult, source.DischMult, notify);
+  Pond->SetIntField(Routing, source.Routing, notify);
+  Pond->SetIntField(Equation, source.Equation, notify);
+}
+
+void TDevice::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
+                          double tailwater, double step) {
+  Validate();
+  result = {};
+  if (mode == fmResetOff || mode == fmResetOn) ResetState(mode == fmResetOn);
+  FlowLaw(mode, result, headwater, tailwater, step);
+  ApplyMultiplierRule(result, MultiplierRule(), DischMult);
+}
+
+bool TDevice::SetFlagField(bool& field, bool value, bool notify) {
+  uint8_t stored = field ? 1 : 0;
+  const bool changed = Pond->SetByteField(stored, value ? 1 : 0, notify);
+  field = stored != 0;
+  return changed;
+}
+
+// ---- The device list ----
+
+std::unique_ptr<TDevice> MakeDevice(TPond* pond, int type) {
+  if (type < 0 || type >= DeviceTypeCount)
+    throw Exception("Invalid outlet device type #" + IntToStr(type));
+  return DeviceMakers[type](pond);
+}
+
+void ValidateDeviceRouting(const TDeviceList& devices) {
+  const std::size_t count = devices.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const int32_t routing = devices[i]->Routing;
+    if (routing >= OutflowCount)
+      throw Exception(DeviceLabel(devices, i) + " routes to " + OutflowName(routing) +
+                      ", which a pond does not have");
+    const int64_t target = -static_cast<int64_t>(routing);  // device number when positive
+    if (target > 0 && static_cast<std::size_t>(target) > count)
+      throw Exception(DeviceLabel(devices, i) + " routes into Device " + IntToStr(target) +
+                      ", which does not exist");
+  }
+  for (std::size_t i = 0; i < count; ++i) CheckNoLoopFrom(devices, i);
+}
+
+void ResetDevicesForTable(const TDeviceList& devices) {
+  for (const auto& device : devices) device->ResetState(false);
+}

@@ -1,0 +1,149 @@
+// Outlet devices of a pond: the base class every device type derives from (common fields, file
+// keys, the evaluation frame and its discharge-multiplier rules), the factory keyed by device
+// type, and the checks and resets a pond applies to its whole device list.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/Node.h"
+#include "project/PXTypes.h"
+#include "project/TextLines.h"
+#include "routing/Hutils.h"
+#include "routing/PondElement.h"
+
+class TDevice;
+class TPond;
+class TUnit;
+
+// Storage area types a device needs from its pond, indexed by TAreaType.
+using TAreaTypes = std::bitset<AreaTypeCount>;
+
+// How one evaluation treats a switching device (pump, tube, dam breach, delayed gate).
+enum TFlowMode : uint8_t {
+  fmNormal = 0,    // switching devices commit their new state
+  fmResetOff = 1,  // ResetState(false) first, then as fmNormal
+  fmResetOn = 2,   // ResetState(true) first, then as fmNormal
+  fmTrial = 3,     // breach and delayed gate neither commit state nor advance timers
+};
+
+// How a type applies its discharge multiplier to the record its flow law returned.
+enum class TMultiplierRule : uint8_t {
+  Standard,           // ApplyDischargeMultiplier (whole: devices side by side; fraction: coefficient)
+  InFlowLaw,          // the flow law applies it itself (the orifice, before its grate limit)
+  Scaled,             // Flow x DischMult (the pump)
+  ScaledNonNegative,  // max(0, Flow x DischMult) (the special rating table)
+  None,               // not applied (the delayed gate)
+};
+void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier);
+
+// The editor of devices, installed by the user interface: it opens the dialog of the device's
+// type with the routing choices given and returns true when the user confirmed.
+class TDeviceEditorHook {
+public:
+  virtual ~TDeviceEditorHook() = default;
+  virtual bool EditDevice(TDevice& device, const TStringList& routingItems) = 0;
+};
+// Installs the editor (nullptr: none, so Edit beeps and returns false); returns the previous one.
+TDeviceEditorHook* SetDeviceEditorHook(TDeviceEditorHook* hook);
+
+class TDevice : public TPondElement {
+public:
+  TDevice(TPond* pond, TDeviceType type);
+
+  // ---- Pond element operations ----
+  std::string DefaultDescription() const override;  // the long type name
+  // Element keys, then Routing, Rise (length; kept only when HasRise), DischMult, Equation
+  // (letter). "Invalid device routing: " or "Invalid equation type: " on a bad value.
+  void ReadFromList(TStringList& lines) override;
+  // Element lines, Routing= always, Rise= when > 0, DischMult= when not 1, Equation= when > 0.
+  void WriteToList(TStringList& lines) const override;
+  // Once per change: "Discharge multiplier can't be negative", "Equation X not defined".
+  // Descendants make their own checks first and end with this one.
+  void Validate() override;
+
+  // ---- Device operations ----
+  virtual double Rise() const { return FRise; }  // opening above the crest; 0 unrestricted
+  virtual void SetRise(double value);            // ignored unless HasRise
+  virtual void ClearResults();                   // Result and RawResult become zero records
+  // Adds the device's notes of the last run to the pond's messages.
+  virtual void AddRunMessages(const TUnit& /*elevationUnit*/) {}
+  // Clears Validated and opens the type's editor through the installed hook; without one it
+  // beeps and returns false.
+  virtual bool Edit(const TStringList& routingItems);
+  // Copies a device of the same type through the pond's change-aware setters; another type
+  // raises the internal error "Outlet type mismatch" and copies nothing.
+  virtual void Assign(const TDevice& source, bool notify);
+  virtual double LowestElevation() const { return BaseElevation(); }
+  virtual double BaseElevation() const { return Invert(); }  // bottom of the opening
+  virtual double InletInvert() const { return BaseElevation(); }
+  virtual double OutletInvert() const { return InletInvert(); }
+  virtual double TopElevation() const { return InletInvert(); }
+  // Lowest headwater at which the device discharges once running.
+  virtual double LowestFlowElevation() const { return InletInvert(); }
+  // The discharge (flow units) at a headwater and tailwater elevation and a real time-step
+  // index; a negative step is an evaluation outside the time line, during which time-dependent
+  // devices neither trigger nor advance. The frame: Validate, the zero record, the reset of
+  // modes 1 and 2, the type's FlowLaw, then its MultiplierRule.
+  virtual void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
+                           double tailwater, double step);
+  virtual TAreaTypes RequiredAreaTypes() const { return {}; }
+  virtual bool UsesTailwater() const { return true; }
+  virtual int EquationCount() const { return 0; }
+  virtual bool HasRise() const { return false; }
+  // Raises or lowers every elevation of the device; the base moves the invert.
+  virtual void AdjustElevations(double delta) { SetInvert(Invert() + delta); }
+  // Puts a switching device into its "off" (false) or "on" (true) state.
+  virtual void ResetState(bool /*active*/) {}
+  virtual bool AllowsReverseFlow() const { return true; }
+  virtual bool ChecksSubmergence() const { return true; }
+  // Whether the device carries state from step to step in this project.
+  virtual bool IsTimeDependent() const { return false; }
+  // Whether the device reads another node (which must then be calculated first).
+  virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
+
+  // ---- Fields ----
+  const TDeviceType DeviceType;
+  // 0 discarded, 1 primary, 2 secondary, 3 tertiary, n > 3 outflow n, -n into device n (1-based).
+  int32_t Routing = 1;
+  int32_t OutflowReached = 0;        // pond outflow 0..3 finally reached; set by the pond
+  double MinTailwater = NoElevation; // elevation; set with OutflowReached
+  double DischMult = 1;              // whole: identical devices side by side; fraction: coefficient
+  double LastFlow = 0;               // flow units; the pond's last capped evaluation
+  TDeviceFlowData Result;            // at the peak of the outflow it feeds, capped by its feeders
+  TDeviceFlowData RawResult;         // what the device itself returned there
+  int32_t Equation = 0;              // alternative flow equation; 0 ("A") for every type
+
+protected:
+  // The type's flow law into a zero record (the base leaves it zero). Modes 1 and 2 have been
+  // turned into their reset already; mode is passed for the trial rules of mode 3.
+  virtual void FlowLaw(uint8_t /*mode*/, TDeviceFlowData& /*result*/, double /*headwater*/,
+                       double /*tailwater*/, double /*step*/) {}
+  virtual TMultiplierRule MultiplierRule() const { return TMultiplierRule::Standard; }
+  // A flag stored through the pond's byte setter (compare, store, signal when notify).
+  bool SetFlagField(bool& field, bool value, bool notify);
+
+  double FRise = 0;  // length; see Rise
+};
+
+// The devices of a pond in list order; device n of a "Device n" routing is item n - 1.
+using TDeviceList = std::vector<std::unique_ptr<TDevice>>;
+
+// A new device of type number 0..16 owned by nothing yet; any other number raises
+// "Invalid outlet device type #" + number.
+std::unique_ptr<TDevice> MakeDevice(TPond* pond, int type);
+
+// Checks that every device's flow can reach a pond outflow: a routing into a device that does
+// not exist, to an outflow beyond the tertiary, or round a loop of devices raises an error that
+// names the device ("Outlet devices cannot form a loop!" for a loop). The pond calls it with the
+// device validation at the start of a run, since such devices would otherwise silently never
+// discharge.
+void ValidateDeviceRouting(const TDeviceList& devices);
+
+// Puts every switching device into its "off" state. The pond calls it before it builds any
+// table of discharge against elevation (routing tables, the lowest flow elevation of an outflow,
+// report tables), so that a table never depends on the state a previous run or evaluation left.
+void ResetDevicesForTable(const TDeviceList& devices);
