@@ -1,0 +1,153 @@
+// Comma-separated tables: fields and headings written for spreadsheets, and heading and data lines
+// read back with their units.
+#include "project/Csv.h"
+
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+
+namespace {
+
+bool NeedsQuotes(const std::string& field) {
+  return field.find_first_of(",\"\n\r") != std::string::npos;
+}
+
+// How an error names a column: its heading text, or "column " + its 1-based number.
+std::string ColumnName(int column, const TCSVHeadings& headings) {
+  if (column >= 0 && column < static_cast<int>(headings.size()))
+    return headings[static_cast<std::size_t>(column)].Heading;
+  return "column " + IntToStr(column + 1);
+}
+
+// The quoted field at the front of text (which starts with the opening quote): its text with
+// doubled quotes made single, and the position just after the closing quote (npos: unclosed).
+std::string UnquoteField(const std::string& text, std::size_t& end) {
+  std::string field;
+  std::size_t pos = 1;
+  for (;;) {
+    const std::size_t quote = text.find('"', pos);
+    if (quote == std::string::npos) {
+      field.append(text, pos, std::string::npos);
+      end = std::string::npos;
+      return field;
+    }
+    field.append(text, pos, quote - pos);
+    if (quote + 1 < text.size() && text[quote + 1] == '"') {
+      field += '"';
+      pos = quote + 2;
+    } else {
+      end = quote + 1;
+      return field;
+    }
+  }
+}
+
+}  // namespace
+
+void AppendCsvField(std::string& line, const std::string& field) {
+  if (!line.empty()) line += ',';
+  if (!NeedsQuotes(field)) {
+    line += field;
+    return;
+  }
+  line += '"';
+  for (char c : field) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+void AppendCsvHeading(std::string& line, const std::string& heading) {
+  std::string field = heading;
+  for (char& c : field)
+    if (c == ' ') c = '\n';
+  AppendCsvField(line, field);
+}
+
+std::string TakeQuotedCsvField(std::string& text, bool skipLeading) {
+  if (skipLeading) {
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    text.erase(0, start);
+  }
+  if (text.empty()) return {};
+  if (text.front() != '"') return TakeCommaField(text);
+  std::size_t end = 0;
+  std::string field = UnquoteField(text, end);
+  if (end == std::string::npos) {
+    text.clear();
+  } else {
+    const std::size_t comma = text.find(',', end);
+    text.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
+  }
+  return field;
+}
+
+std::string LettersOnly(const std::string& text) {
+  std::string letters;
+  for (char c : UpperCase(text))
+    if (c >= 'A' && c <= 'Z') letters += c;
+  return letters;
+}
+
+void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
+                      TCSVHeadings& headings) {
+  headings.clear();
+  std::string rest = headingLine;
+  while (!rest.empty()) {
+    std::string text = TakeQuotedCsvField(rest);
+    if (text.empty()) break;  // an empty heading cell ends the headings
+    TCSVHeading heading;
+    heading.Units = TakeParens(text);
+    heading.Heading = text;
+    heading.Key = LettersOnly(text);
+    heading.Factor = ParseDataUnits(calcUnits, heading.Units).Multiplier;
+    headings.push_back(std::move(heading));
+  }
+}
+
+void ParseCsvValues(const std::string& line, TCSVValues& values) {
+  values.clear();
+  std::string rest = line;
+  while (!rest.empty()) values.push_back(TakeQuotedCsvField(rest));
+}
+
+int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required) {
+  const std::string key = LettersOnly(columnName);
+  for (std::size_t i = 0; i < headings.size(); ++i)
+    if (headings[i].Key == key) return static_cast<int>(i);
+  if (required) throw Exception("Missing Import Column: " + columnName);
+  return -1;
+}
+
+std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings) {
+  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+  const std::string& cell = values[static_cast<std::size_t>(column)];
+  if (cell.find('\n') == std::string::npos) return cell;
+  std::string joined;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') continue;
+    joined += cell[i] == '\n' ? '|' : cell[i];
+  }
+  throw EcsvMultiline("Too many " + ColumnName(column, headings) + " values:  " + joined);
+}
+
+double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& headings,
+                    double defaultValue) {
+  const std::string cell = GetCsvCell(values, column, headings);
+  if (cell.empty()) return defaultValue;
+  double number = 0;
+  try {
+    number = StrToFloatLoose(cell);
+  } catch (const Exception&) {
+    throw EcsvNotNumber("Invalid " + ColumnName(column, headings) + " value:  " + cell);
+  }
+  if (column < static_cast<int>(headings.size()))
+    number /= headings[static_cast<std::size_t>(column)].Factor;
+  return number;
+}
+
+std::string CsvLineMessage(const std::string& message, int lineNumber,
+                           const std::string& fileName) {
+  return message + "\rin line " + IntToStr(lineNumber) + " of " + fileName;
+}

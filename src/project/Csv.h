@@ -1,0 +1,73 @@
+// Comma-separated tables: writing fields and headings, and reading heading lines with "(units)"
+// suffixes and data lines into cells, text or numbers in calculation units.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "project/PXTypes.h"
+
+// One column of a CSV table, from its heading cell.
+struct TCSVHeading {
+  std::string Heading;  // the cell text without its "(units)" part, otherwise as read
+  std::string Key;      // the heading text upper-cased, letters A to Z only
+  std::string Units;    // the label between the brackets; empty when none
+  double Factor = 1;    // data units per calculation unit: a cell divided by it is in calc units
+};
+using TCSVHeadings = std::vector<TCSVHeading>;
+// The cells of one data line, in column order.
+using TCSVValues = std::vector<std::string>;
+
+// A cell that cannot be used; the importers catch it to report the line and go on or stop.
+class EcsvError : public Exception {
+public:
+  explicit EcsvError(std::string message) : Exception(std::move(message)) {}
+};
+class EcsvNotNumber : public EcsvError {
+public:
+  using EcsvError::EcsvError;
+};
+class EcsvMultiline : public EcsvError {
+public:
+  using EcsvError::EcsvError;
+};
+
+// ---- Writing ----
+// Appends the field, after a comma when the line is not empty. A field holding a comma, a double
+// quote, a line feed or a carriage return is enclosed in double quotes with its quotes doubled.
+void AppendCsvField(std::string& line, const std::string& field);
+// Every blank of the heading becomes a line feed (spreadsheets show the words on lines of one
+// cell), then AppendCsvField.
+void AppendCsvHeading(std::string& line, const std::string& heading);
+
+// ---- Reading ----
+// Takes the next field from the front of the text. skipLeading first drops leading blanks and
+// control characters. A field opening with a double quote runs to the closing quote, a doubled
+// quote inside it standing for one quote (line feeds and commas kept); whatever follows the
+// closing quote up to the next comma is dropped. An unclosed quote runs to the end of the text.
+// Any other field runs to the next comma, untrimmed at its end. The comma is removed too.
+std::string TakeQuotedCsvField(std::string& text, bool skipLeading = true);
+// The headings of a heading line: fields up to the first empty one. "Area (acres)" gives the
+// heading "Area " (the blank stays), key "AREA", units "acres" and the factor of that data-unit
+// label in calcUnits. An unknown label raises "Unknown data units: " + the label.
+void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
+                      TCSVHeadings& headings);
+// The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
+void ParseCsvValues(const std::string& line, TCSVValues& values);
+// The text upper-cased, keeping only the letters A to Z.
+std::string LettersOnly(const std::string& text);
+// Index of the first heading whose key is LettersOnly(columnName); -1 when none, or, when
+// required, raises Exception "Missing Import Column: " + columnName.
+int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required);
+// The cell of the column; empty when the line has no such cell. A cell of several lines raises
+// EcsvMultiline "Too many " + heading + " values:  " + the lines joined by "|".
+std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
+// The cell as a number in calculation units (divided by the column's factor); an empty cell gives
+// defaultValue unchanged. Thousands separators are allowed. A bad number raises EcsvNotNumber
+// "Invalid " + heading + " value:  " + the cell (a column without a heading is named by its
+// 1-based number: "Invalid column 4 value:  x").
+double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& headings,
+                    double defaultValue);
+// The error text of a CSV line: message + "\rin line " + lineNumber + " of " + fileName.
+std::string CsvLineMessage(const std::string& message, int lineNumber, const std::string& fileName);

@@ -1,0 +1,98 @@
+// File helpers: whole-file reading and atomic writing, path and extension helpers, the side files
+// that stand beside a project, data-file location, and the folder-access test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "project/TextLines.h"
+
+// ---- Paths ----
+// File names use "/". Names read from the program's files may hold "\" from Windows-era
+// projects; NativeFileName turns every "\" into "/" before such a name is used.
+std::string NativeFileName(const std::string& storedName);
+// The folder part with its trailing "/" (empty when the name has none), the name after the last
+// "/", the extension from the name's last "." (empty when none), and the name without it.
+std::string ExtractFilePath(const std::string& fileName);
+std::string ExtractFileName(const std::string& fileName);
+std::string ExtractFileExt(const std::string& fileName);
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
+// The folder with a trailing "/" (an empty folder stays empty).
+std::string IncludeTrailingSlash(const std::string& folder);
+bool FileExists(const std::string& fileName);  // a regular file (links followed)
+bool FolderExists(const std::string& folder);
+// True when both names reach the same file (same device and inode: case variants, links and
+// "." or ".." steps included), or, when either does not exist, when the names are equal.
+bool SameFile(const std::string& a, const std::string& b);
+// The system's temporary folder with a trailing "/" ($TMPDIR, else "/tmp/").
+std::string GetTempFolder();
+
+// ---- Dialog filters and extensions ----
+// The four characters after the n-th (1-based) "(*" of a filter string ("Project (*.pxp)|*.pxp"
+// gives ".pxp" for n 1); empty when there are fewer than n.
+std::string FilterExtension(const std::string& filter, int n);
+// The 1-based number of the first "(*" followed by the extension (any case); else defaultIndex.
+int FilterIndex(const std::string& filter, const std::string& extension, int defaultIndex);
+// Replaces an extension of a point and three characters; appends to any other name.
+std::string ForceExtension(const std::string& fileName, const std::string& extension);
+// The folder in front of a name without one; the extension appended to a name without one.
+std::string DefaultPathAndExt(const std::string& fileName, const std::string& folder,
+                              const std::string& extension);
+// Each of  " * / : < > ? \ |  becomes a blank.
+std::string SafeFileName(const std::string& text);
+
+// ---- Reading and writing whole files ----
+// The whole content as bytes. Raises Exception naming the file when it cannot be read or is
+// larger than MaxTextFileBytes.
+std::string ReadFileToString(const std::string& fileName);
+// The file's lines (ReadTextLines: CR LF, CR and LF line ends; UTF-8 turned into Windows-1252).
+// An empty file gives no lines.
+void LoadLinesFromFile(const std::string& fileName, TStringList& lines);
+// Removes the UTF-8 byte-order mark from the front of the first line.
+void StripUtf8Bom(TStringList& lines);
+// Appends the lines, each followed by CR LF, creating the file when missing. Raises on failure.
+void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
+// Replaces the file's content all at once: a temporary file in the same folder is written, flushed
+// to disk and renamed over the old one, so a crash or a full disk leaves either the old content or
+// the new. A new file gets the usual permissions, a replaced one keeps its own; a link is followed
+// and the file it names is replaced. Raises Exception naming the file; the old file then stands.
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes);
+// Whether the user may create and delete files in the folder, by writing and deleting a test
+// file. False with the reason in message (empty on success).
+bool CanWriteToFolder(const std::string& folder, std::string& message);
+// The file's modification date-time in days since 1899-12-30, on the same clock as NowDateTime;
+// -1 when the file does not exist; 0 when its date cannot be read or converted.
+double GetFileDateTime(const std::string& fileName);
+
+// ---- Side files of a project ----
+// The side files of a project are the files this program writes beside it under the project's
+// name, "~" and a suffix: node hydrograph files (".pxe"), CSV tables (".csv") and the diagram
+// pictures ("~Diagram.emf", "~Diagram.bmp"). Other files that merely start with the name and "~"
+// are left alone: "A~B.pxp" and its backup, and the side files of such a project "A~B", belong to
+// the project A~B, not to A. Full paths, sorted.
+std::vector<std::string> ListSideFiles(const std::string& projectFile);
+// The project's automatic backup: the project file name + ".bku".
+std::string ProjectBackupFileName(const std::string& projectFile);
+// Deletes every side file; a failure raises "Access denied: " + the side file's path unless
+// ignoreErrors.
+void DeleteSideFiles(const std::string& projectFile, bool ignoreErrors);
+// Deletes the project file (refused with "Access denied: " + file when another holder keeps it
+// locked or it cannot be written), its backup, and its side files.
+void DeleteProjectFiles(const std::string& projectFile);
+// Moves each side file to the new project's folder and name, keeping everything from its first
+// "~" on. A failing move raises "Access denied:\r\r" + old path + "\r" + new path.
+void RenameSideFiles(const std::string& oldFile, const std::string& newFile);
+// Moves the project file, its backup and its side files to the new name, after deleting whatever
+// project stands at the new name. Nothing happens when both names reach the same file.
+void RenameProjectFiles(const std::string& oldFile, const std::string& newFile);
+
+// ---- Data files ----
+// The file's name when it exists; else the first entry (in byte order) of its folder whose name
+// equals the file's name without regard to ASCII case; else empty. Files written on Windows are
+// named without regard to case, so the projects and data files that name them may differ in case.
+std::string FindFileIgnoringCase(const std::string& fileName);
+// Where to read a data file from: the project's folder first, then the library folder of its
+// kind (GetRainfallFolder ...), each through FindFileIgnoringCase. An absolute name is looked
+// for there only. Empty when neither holds it.
+std::string FindDataFile(const std::string& fileName, const std::string& projectFolder,
+                         const std::string& libraryFolder);
