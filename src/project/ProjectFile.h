@@ -1,0 +1,65 @@
+// The project file (.pxp): writing a project as sectioned key=value text and reading it back,
+// whole or in part. The same text serves the project file, its backup and the node clipboard.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "project/TextLines.h"
+
+class TProject;
+
+// What a load does with [NODE] sections.
+enum TLoadMode : int {
+  lmNoNodes = 0,            // every [NODE] section is skipped
+  lmSkipDuplicates = 1,     // a node whose number is in use is skipped, with note [01]
+  lmRenumberDuplicates = 2  // such a node takes the next free number
+};
+
+// Sections a load reads besides the header and the nodes (combined with "|").
+constexpr int lsEvents = 1;
+constexpr int lsUnits = 2;
+constexpr int lsPrices = 4;
+constexpr int lsLandUse = 8;
+constexpr int lsAllSections = lsEvents | lsUnits | lsPrices | lsLandUse;
+
+// Help context of "Cannot load file" errors, and of an outdated project file.
+constexpr int LoadErrorHelp = 9410;
+constexpr int OutdatedFileHelp = 9400;
+
+// Appends the project's text to lines. Full: the whole project (the node list is first sorted by
+// type and number, and stays so). Not full: "[Pluvexis]", "FileUnits=", the rain events and a
+// [NODE] section for each selected node only (the node clipboard text).
+void SaveProjectToStrings(TProject& project, TStringList& lines, bool full);
+
+// Reads a project text into the project. A project without a Name is fresh: it is reset to its
+// defaults first and everything is read (mode lmSkipDuplicates, every section). Otherwise only
+// FileUnits of the header is read, the selected sections (lsEvents ...) and, unless the mode is
+// lmNoNodes, the nodes. Errors raise Exception "Cannot load file\r\r" + reason (help 9410), or
+// "Outdated project file" (help 9400); what was read before the error stays in the project.
+void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
+                            int sectionFlags);
+
+// The full text with CR LF line ends, as the project file holds it.
+std::string ProjectFileBytes(TProject& project);
+// Writes the full text to the file atomically (the old file stands when writing fails).
+void SaveProjectToFile(TProject& project, const std::string& fileName);
+// Reads the file (CR LF, CR or LF line ends; Windows-1252 or UTF-8) and loads it as above. A file
+// that cannot be read raises Exception naming it.
+void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
+                         int sectionFlags);
+
+// Raises Exception "Cannot load file\r\r" + message with help 9410.
+[[noreturn]] void RaiseLoadError(const std::string& message);
+
+// Takes the next section from position: skips to a line starting with "[" (that line, raw, is the
+// header) and collects the lines after it up to the next project-level section header ([EVENT],
+// [NODE], [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves
+// position at that header. False when no section is left.
+bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
+                        TStringList& section);
+
+// The program's identification, appended to a project's Source list on reading unless it is the
+// list's last line already. Program start-up may set it; it defaults to "Pluvexis " + version.
+const std::string& ProjectSourceText();
+void SetProjectSourceText(const std::string& text);
