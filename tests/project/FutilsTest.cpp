@@ -1,0 +1,405 @@
+// Tests of the file helpers: paths and filters, whole-file reading and atomic writing, the side
+// files of a project, data-file location and the folder-access test.
+#include "project/Futils.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "platform/TempStoreFolder.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+void WriteFile(const std::string& fileName, const std::string& text) {
+  std::ofstream(fileName, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return error.Message;
+  }
+  return "(nothing raised)";
+}
+
+// A project "A" with its backup and the side files of every kind the program writes, beside a
+// project "A~B" with its own, and files that merely share the name.
+struct TProjectFolder {
+  TempStoreFolder Folder;
+  std::string Project = Folder.Path + "A.pxp";
+
+  TProjectFolder() {
+    for (const char* name :
+         {"A.pxp", "A.pxp.bku", "A~Subcat 1.pxe", "A~Subcat 1.csv", "A~AllNodes.csv",
+          "A~Pond.csv", "A~Diagram.emf", "A~Diagram.bmp", "A~Subcats.csv", "A~x~y.csv",
+          "A~B.pxp", "A~B.pxp.bku", "A~B~Pond 2.csv", "A~notes.txt", "A~Photo.jpg",
+          "A-SubAreas.csv", "AB~Pond.csv", "A.pxu"})
+      WriteFile(Folder.Path + name, name);
+  }
+};
+
+// Holds the project file as the program holds an open project: an open descriptor with flock.
+class TFileLockHolder {
+public:
+  explicit TFileLockHolder(const std::string& fileName)
+      : Descriptor(open(fileName.c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_GE(Descriptor, 0);
+    EXPECT_EQ(flock(Descriptor, LOCK_EX | LOCK_NB), 0);
+  }
+  ~TFileLockHolder() { close(Descriptor); }
+  TFileLockHolder(const TFileLockHolder&) = delete;
+  TFileLockHolder& operator=(const TFileLockHolder&) = delete;
+
+private:
+  int Descriptor;
+};
+
+}  // namespace
+
+// ---- Paths, filters and extensions ----
+
+TEST(Futils, PathParts) {
+  struct Case {
+    const char* Name;
+    std::string File, Path, FileName, Ext, WithoutExt;
+  };
+  const Case cases[] = {
+      {"plain", "/p/q/Proj.pxp", "/p/q/", "Proj.pxp", ".pxp", "/p/q/Proj"},
+      {"no folder", "Proj.pxp", "", "Proj.pxp", ".pxp", "Proj"},
+      {"no extension", "/p/q.d/Proj", "/p/q.d/", "Proj", "", "/p/q.d/Proj"},
+      {"two points", "/p/A.pxp.bku", "/p/", "A.pxp.bku", ".bku", "/p/A.pxp"},
+      {"folder only", "/p/", "/p/", "", "", "/p/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ExtractFilePath(c.File), c.Path);
+    EXPECT_EQ(ExtractFileName(c.File), c.FileName);
+    EXPECT_EQ(ExtractFileExt(c.File), c.Ext);
+    EXPECT_EQ(ChangeFileExt(c.File, ""), c.WithoutExt);
+  }
+  EXPECT_EQ(NativeFileName("..\\Rain\\Type II.pxr"), "../Rain/Type II.pxr");
+  EXPECT_EQ(IncludeTrailingSlash("/p"), "/p/");
+  EXPECT_EQ(IncludeTrailingSlash(""), "");
+  EXPECT_EQ(GetTempFolder().back(), '/');
+}
+
+TEST(Futils, FiltersAndExtensions) {
+  const std::string filter = "Project (*.pxp)|*.pxp|Text (*.TXT)|*.txt|All (*.*)|*.*";
+  EXPECT_EQ(FilterExtension(filter, 1), ".pxp");
+  EXPECT_EQ(FilterExtension(filter, 2), ".TXT");
+  EXPECT_EQ(FilterExtension(filter, 4), "");
+  EXPECT_EQ(FilterExtension(filter, 0), "");
+  EXPECT_EQ(FilterIndex(filter, ".txt", 1), 2);
+  EXPECT_EQ(FilterIndex(filter, ".csv", 7), 7);
+  EXPECT_EQ(FilterIndex(filter, "", 7), 7);
+
+  EXPECT_EQ(ForceExtension("/p/Diagram.emf", ".bmp"), "/p/Diagram.bmp");
+  EXPECT_EQ(ForceExtension("/p/Report.html", ".csv"), "/p/Report.html.csv");
+  EXPECT_EQ(ForceExtension("/p.d/Report", ".csv"), "/p.d/Report.csv");
+
+  EXPECT_EQ(DefaultPathAndExt("Rain", "/data", ".pxr"), "/data/Rain.pxr");
+  EXPECT_EQ(DefaultPathAndExt("/x/Rain.txt", "/data/", ".pxr"), "/x/Rain.txt");
+
+  EXPECT_EQ(SafeFileName("Pond 1: \"a\"*b/c<d>e?f\\g|h"), "Pond 1   a  b c d e f g h");
+}
+
+// ---- Reading ----
+
+TEST(Futils, ReadingWholeFilesAndLines) {
+  TempStoreFolder folder;
+  const std::string name = folder.Path + "t.txt";
+  WriteFile(name, "");
+  TStringList lines{"stale"};
+  LoadLinesFromFile(name, lines);
+  EXPECT_THAT(lines, IsEmpty());
+
+  WriteFile(name, "a\r\nb\rc\r\n");
+  EXPECT_EQ(ReadFileToString(name), "a\r\nb\rc\r\n");
+  LoadLinesFromFile(name, lines);
+  EXPECT_THAT(lines, ElementsAre("a", "b", "c"));
+
+  // A UTF-8 file with its mark reads as Windows-1252 without the mark.
+  WriteFile(name, "\xEF\xBB\xBFunits=m\xC2\xB3/s\r\n");
+  LoadLinesFromFile(name, lines);
+  EXPECT_THAT(lines, ElementsAre("units=m\xB3/s"));
+
+  const std::string missing = folder.Path + "none.txt";
+  EXPECT_THAT(MessageOf([&] { ReadFileToString(missing); }), ::testing::HasSubstr(missing));
+  EXPECT_THROW(LoadLinesFromFile(missing, lines), Exception);
+}
+
+TEST(Futils, StripUtf8BomTouchesOnlyTheMark) {
+  TStringList lines{"\xEF\xBB\xBF[Rain]", "\xEF\xBB\xBFsecond"};
+  StripUtf8Bom(lines);
+  EXPECT_THAT(lines, ElementsAre("[Rain]", "\xEF\xBB\xBFsecond"));
+  StripUtf8Bom(lines);
+  EXPECT_EQ(lines[0], "[Rain]");
+  TStringList partial{"\xEF\xBB"}, none;
+  StripUtf8Bom(partial);
+  StripUtf8Bom(none);
+  EXPECT_EQ(partial[0], "\xEF\xBB");
+}
+
+// ---- Writing ----
+
+TEST(Futils, AppendLinesCreatesThenAppends) {
+  TempStoreFolder folder;
+  const std::string name = folder.Path + "log.csv";
+  AppendLinesToFile(name, {"a,b"});
+  AppendLinesToFile(name, {"1,2", "3,4"});
+  EXPECT_EQ(ReadFile(name), "a,b\r\n1,2\r\n3,4\r\n");
+  EXPECT_THROW(AppendLinesToFile(folder.Path + "no/such/x.csv", {"x"}), Exception);
+}
+
+TEST(Futils, WriteFileAtomicReplacesKeepingModeAndLinks) {
+  TempStoreFolder folder;
+  const std::string name = folder.Path + "A.pxp";
+  WriteFileAtomic(name, "first");
+  EXPECT_EQ(ReadFile(name), "first");
+  chmod(name.c_str(), 0640);
+  WriteFileAtomic(name, "second\r\n");
+  EXPECT_EQ(ReadFile(name), "second\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+  // A project reached through a link: the file it names is replaced and the link stays.
+  const std::string link = folder.Path + "Link.pxp";
+  ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
+  WriteFileAtomic(link, "third");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(name), "third");
+  EXPECT_THAT(FolderNames(folder.Path), ElementsAre("A.pxp", "Link.pxp"));
+}
+
+TEST(Futils, FailedAtomicWriteLeavesTheOldFile) {
+  TempStoreFolder folder;
+  const std::string name = folder.Path + "A.pxp";
+  WriteFile(name, "old project");
+
+  rlimit oldLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  rlimit smallLimit = oldLimit;
+  smallLimit.rlim_cur = 4096;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
+  const std::string message = MessageOf([&] { WriteFileAtomic(name, std::string(100000, 'x')); });
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_THAT(message, ::testing::HasSubstr(name));
+  EXPECT_EQ(ReadFile(name), "old project");
+  EXPECT_THAT(FolderNames(folder.Path), ElementsAre("A.pxp"));  // no temporary file left
+  EXPECT_THROW(WriteFileAtomic(folder.Path + "no/such/A.pxp", "x"), Exception);
+}
+
+TEST(Futils, CanWriteToFolder) {
+  TempStoreFolder folder;
+  std::string message = "stale";
+  EXPECT_TRUE(CanWriteToFolder(folder.Path, message));
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(CanWriteToFolder(folder.Path.substr(0, folder.Path.size() - 1), message));
+  EXPECT_THAT(FolderNames(folder.Path), IsEmpty());
+
+  EXPECT_FALSE(CanWriteToFolder(folder.Path + "missing/", message));
+  EXPECT_THAT(message, ::testing::StartsWith("Cannot create file " + folder.Path + "missing/TestFile-"));
+
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
+  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(CanWriteToFolder(folder.Path, message));
+  EXPECT_THAT(message, ::testing::HasSubstr("TestFile-"));
+  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_all);
+}
+
+TEST(Futils, FileDateTime) {
+  TempStoreFolder folder;
+  const std::string name = folder.Path + "A.pxp";
+  EXPECT_EQ(GetFileDateTime(name), -1);
+  WriteFile(name, "x");
+  // 2020-01-01 00:00 UTC is day 43831 of the 1899-12-30 date serial; plus six hours.
+  const timespec times[2] = {{1577836800 + 21600, 0}, {1577836800 + 21600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_NEAR(GetFileDateTime(name), 43831.25, 1e-9);
+}
+
+// ---- Side files ----
+
+TEST(Futils, SideFilesAreOnlyTheKindsTheProgramWrites) {
+  TProjectFolder project;
+  std::vector<std::string> names;
+  for (const std::string& path : ListSideFiles(project.Project)) {
+    EXPECT_EQ(ExtractFilePath(path), project.Folder.Path);
+    names.push_back(ExtractFileName(path));
+  }
+  // Not listed: project "A~B" and its backup and side file, a note, a photo, a table with "-",
+  // another project's side file and the units file.
+  EXPECT_THAT(names, ElementsAre("A~AllNodes.csv", "A~Diagram.bmp", "A~Diagram.emf",
+                                 "A~Pond.csv", "A~Subcat 1.csv", "A~Subcat 1.pxe",
+                                 "A~Subcats.csv", "A~x~y.csv"));
+  EXPECT_EQ(ProjectBackupFileName(project.Project), project.Project + ".bku");
+}
+
+TEST(Futils, DeletingAProjectSparesTheProjectNamedWithATilde) {
+  TProjectFolder project;
+  DeleteProjectFiles(project.Project);
+  EXPECT_THAT(FolderNames(project.Folder.Path),
+              ElementsAre("A-SubAreas.csv", "A.pxu", "AB~Pond.csv", "A~B.pxp", "A~B.pxp.bku",
+                          "A~B~Pond 2.csv", "A~Photo.jpg", "A~notes.txt"));
+  EXPECT_EQ(ReadFile(project.Folder.Path + "A~B.pxp"), "A~B.pxp");
+}
+
+TEST(Futils, DeleteSideFilesLeavesTheProject) {
+  TProjectFolder project;
+  DeleteSideFiles(project.Project, false);
+  EXPECT_TRUE(FileExists(project.Project));
+  EXPECT_TRUE(FileExists(project.Project + ".bku"));
+  EXPECT_THAT(ListSideFiles(project.Project), IsEmpty());
+  EXPECT_TRUE(FileExists(project.Folder.Path + "A~B~Pond 2.csv"));
+}
+
+TEST(Futils, DeletingAProjectHeldOpenIsRefusedAndLosesNothing) {
+  TProjectFolder project;
+  const auto before = FolderNames(project.Folder.Path);
+  {
+    TFileLockHolder lock(project.Project);
+    EXPECT_EQ(MessageOf([&] { DeleteProjectFiles(project.Project); }),
+              "Access denied: " + project.Project);
+  }
+  EXPECT_EQ(FolderNames(project.Folder.Path), before);
+  EXPECT_EQ(ReadFile(project.Project), "A.pxp");  // not emptied by the refused delete
+
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  chmod(project.Project.c_str(), 0444);
+  EXPECT_EQ(MessageOf([&] { DeleteProjectFiles(project.Project); }),
+            "Access denied: " + project.Project);
+  EXPECT_EQ(FolderNames(project.Folder.Path), before);
+}
+
+TEST(Futils, RenamingReplacesTheTargetProjectAndMovesEverySideFile) {
+  TProjectFolder project;
+  const std::string& path = project.Folder.Path;
+  WriteFile(path + "N.pxp", "old N");
+  WriteFile(path + "N~Reach 4.csv", "old N side file");
+  RenameProjectFiles(project.Project, path + "N.pxp");
+  EXPECT_THAT(FolderNames(path),
+              ElementsAre("A-SubAreas.csv", "A.pxu", "AB~Pond.csv", "A~B.pxp", "A~B.pxp.bku",
+                          "A~B~Pond 2.csv", "A~Photo.jpg", "A~notes.txt", "N.pxp", "N.pxp.bku",
+                          "N~AllNodes.csv", "N~Diagram.bmp", "N~Diagram.emf", "N~Pond.csv",
+                          "N~Subcat 1.csv", "N~Subcat 1.pxe", "N~Subcats.csv", "N~x~y.csv"));
+  EXPECT_EQ(ReadFile(path + "N.pxp"), "A.pxp");
+  EXPECT_EQ(ReadFile(path + "N.pxp.bku"), "A.pxp.bku");
+  EXPECT_EQ(ReadFile(path + "N~x~y.csv"), "A~x~y.csv");
+}
+
+TEST(Futils, RenamingAProjectWhoseNameHoldsATildeKeepsWholeSuffixes) {
+  TProjectFolder project;
+  const std::string& path = project.Folder.Path;
+  std::filesystem::create_directory(path + "sub");
+  RenameProjectFiles(path + "A~B.pxp", path + "sub/C.pxp");
+  EXPECT_THAT(FolderNames(path + "sub"), ElementsAre("C.pxp", "C.pxp.bku", "C~Pond 2.csv"));
+  EXPECT_TRUE(FileExists(path + "A.pxp"));
+  EXPECT_EQ(ListSideFiles(path + "A.pxp").size(), 8u);
+}
+
+TEST(Futils, RenamingAProjectToItselfDoesNothing) {
+  TProjectFolder project;
+  const std::string& path = project.Folder.Path;
+  const auto before = FolderNames(path);
+  ASSERT_EQ(link((path + "A.pxp").c_str(), (path + "Hard.pxp").c_str()), 0);
+  ASSERT_EQ(symlink((path + "A.pxp").c_str(), (path + "Soft.pxp").c_str()), 0);
+  struct Case {
+    const char* Name;
+    std::string Target;
+  };
+  const Case cases[] = {{"same name", path + "A.pxp"},
+                        {"through a step", path + "./A.pxp"},
+                        {"hard link", path + "Hard.pxp"},
+                        {"symbolic link", path + "Soft.pxp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RenameProjectFiles(path + "A.pxp", c.Target);
+    EXPECT_EQ(ReadFile(path + "A.pxp"), "A.pxp");
+    EXPECT_EQ(ListSideFiles(path + "A.pxp").size(), 8u);
+  }
+  std::filesystem::remove(path + "Hard.pxp");
+  std::filesystem::remove(path + "Soft.pxp");
+  EXPECT_EQ(FolderNames(path), before);
+}
+
+TEST(Futils, RenameFailureNamesBothFiles) {
+  TempStoreFolder folder;
+  const std::string old = folder.Path + "Gone.pxp";
+  const std::string target = folder.Path + "New.pxp";
+  EXPECT_EQ(MessageOf([&] { RenameProjectFiles(old, target); }),
+            "Access denied:\r\r" + old + "\r" + target);
+}
+
+// ---- Data files ----
+
+TEST(Futils, DataFilesAreLookedForInTheProjectFolderFirst) {
+  TempStoreFolder root;
+  const std::string projectFolder = root.Path + "project/";
+  const std::string library = root.Path + "Rainfall/";
+  std::filesystem::create_directories(projectFolder);
+  std::filesystem::create_directories(library);
+  WriteFile(projectFolder + "Local.pxr", "p");
+  WriteFile(library + "Local.pxr", "l");
+  WriteFile(library + "Type II 24-hr.pxr", "l");
+  WriteFile(projectFolder + "custom.PXR", "p");
+  WriteFile(library + "Custom.pxr", "l");
+  WriteFile(library + "MIXED.pxr", "l");
+
+  struct Case {
+    const char* Name;
+    std::string Wanted, Found;
+  };
+  const Case cases[] = {
+      {"project folder first", "Local.pxr", projectFolder + "Local.pxr"},
+      {"then the library", "Type II 24-hr.pxr", library + "Type II 24-hr.pxr"},
+      {"case-insensitive in the project folder before the library", "Custom.pxr",
+       projectFolder + "custom.PXR"},
+      {"case-insensitive in the library", "mixed.pxr", library + "MIXED.pxr"},
+      {"stored with a Windows folder", "..\\Rainfall\\Local.pxr", projectFolder + "../Rainfall/Local.pxr"},
+      {"absolute", library + "local.PXR", library + "Local.pxr"},
+      {"missing", "Nowhere.pxr", ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(FindDataFile(c.Wanted, projectFolder, library), c.Found);
+  }
+  // An unsaved project has no folder: only the library is searched, never the working folder.
+  EXPECT_EQ(FindDataFile("Local.pxr", "", library), library + "Local.pxr");
+  EXPECT_EQ(FindFileIgnoringCase(projectFolder + "LOCAL.pxr"), projectFolder + "Local.pxr");
+  EXPECT_EQ(FindFileIgnoringCase(projectFolder + "missing/x.pxr"), "");
+}
