@@ -1,0 +1,102 @@
+// The flock hold on an open project file and the replacement of its content under the lock.
+#include "platform/FileLock.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Exception.h"
+
+namespace {
+
+bool WriteWhole(int descriptor, const std::string& bytes) {
+  const char* next = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(descriptor, next, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    next += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The file a name finally reaches, so that replacing it keeps a link in place.
+std::string LinkTarget(const std::string& fileName) {
+  char resolved[PATH_MAX];
+  return realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// A rename is durable only once the folder entry itself reaches the disk.
+void SyncFolder(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  close(descriptor);
+}
+
+}  // namespace
+
+bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
+  Unlock();
+  const int descriptor = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    reason = errno == EWOULDBLOCK ? "the file is locked by another holder" : std::strerror(errno);
+    close(descriptor);
+    return false;
+  }
+  FDescriptor = descriptor;
+  FFileName = fileName;
+  reason.clear();
+  return true;
+}
+
+void TFileLock::Unlock() {
+  if (FDescriptor >= 0) close(FDescriptor);  // closing the descriptor releases the lock
+  FDescriptor = -1;
+  FFileName.clear();
+}
+
+void TFileLock::ReplaceContent(const std::string& bytes) {
+  if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
+  const std::string target = LinkTarget(FFileName);
+  std::string temporary = target + ".tmp-XXXXXX";
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  const auto fail = [&](int error) {
+    throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
+  };
+  if (descriptor < 0) fail(errno);
+  struct stat old {};
+  bool ok = fstat(FDescriptor, &old) == 0 && fchmod(descriptor, old.st_mode & 07777) == 0;
+  // Locked before it gets the project's name, so the name never reaches an unlocked file.
+  ok = ok && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  ok = ok && WriteWhole(descriptor, bytes) && fsync(descriptor) == 0;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    close(descriptor);
+    fail(error);
+  }
+  SyncFolder(FolderOf(target));
+  close(FDescriptor);  // the old content, now nameless
+  FDescriptor = descriptor;
+}

@@ -1,0 +1,36 @@
+// The exclusive hold on an open project file: an open descriptor locked with
+// flock(LOCK_EX | LOCK_NB), kept for as long as the project is open.
+#pragma once
+
+#include <string>
+
+// Keeps other openers out of a file. flock locks belong to the open file description, so a second
+// TFileLock on the same file is refused whether it is in this process or another one.
+class TFileLock {
+public:
+  TFileLock() = default;
+  ~TFileLock() { Unlock(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+  // Releases any file held, then opens the file for reading and writing (creating it, empty, when
+  // missing) and locks it. False when it cannot be opened or another holder has it locked; the
+  // system's reason is then in reason.
+  bool Lock(const std::string& fileName, std::string& reason);
+  // Releases the file; errors are ignored. Nothing happens when none is held.
+  void Unlock();
+  bool Locked() const { return FDescriptor >= 0; }
+  const std::string& FileName() const { return FFileName; }
+
+  // Replaces the held file's whole content and keeps it locked throughout. The content goes to a
+  // temporary file in the same folder, which is locked, flushed to disk and then renamed over the
+  // file; only then is the old content's descriptor let go. So a crash or a full disk leaves the
+  // old file whole, and no other opener can slip in between: the name always reaches a locked
+  // file. A link is followed and the file it names is replaced; the file keeps its permissions.
+  // Raises Exception naming the file (the old file and the lock on it then stand). Must be Locked().
+  void ReplaceContent(const std::string& bytes);
+
+private:
+  int FDescriptor = -1;
+  std::string FFileName;
+};

@@ -1,0 +1,160 @@
+// Tests of the project file lock: exclusivity within and across processes, release, and the
+// replacement of the content under the lock (kept exclusive, and atomic when writing fails).
+#include "platform/FileLock.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// Whether a forked child process can take the lock on the file.
+bool LockableFromAnotherProcess(const std::string& fileName) {
+  const pid_t child = fork();
+  if (child == 0) {
+    TFileLock lock;
+    std::string reason;
+    _exit(lock.Lock(fileName, reason) ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool LockableHere(const std::string& fileName) {
+  TFileLock other;
+  std::string reason;
+  return other.Lock(fileName, reason);
+}
+
+TEST(FileLock, CreatesAMissingFileAndHoldsItAgainstEveryOtherOpener) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "A.pxp";
+  TFileLock lock;
+  std::string reason;
+  ASSERT_TRUE(lock.Lock(file, reason)) << reason;
+  EXPECT_TRUE(lock.Locked());
+  EXPECT_EQ(lock.FileName(), file);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(ReadTestFile(file), "");
+
+  TFileLock second;
+  EXPECT_FALSE(second.Lock(file, reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(second.Locked());
+  EXPECT_FALSE(LockableFromAnotherProcess(file));
+
+  lock.Unlock();
+  EXPECT_FALSE(lock.Locked());
+  EXPECT_TRUE(LockableFromAnotherProcess(file));
+  EXPECT_TRUE(LockableHere(file));
+}
+
+TEST(FileLock, DestructionAndRelockingReleaseTheFormerFile) {
+  TempStoreFolder folder;
+  const std::string first = folder.Path + "A.pxp";
+  const std::string second = folder.Path + "B.pxp";
+  {
+    TFileLock lock;
+    std::string reason;
+    ASSERT_TRUE(lock.Lock(first, reason));
+    ASSERT_TRUE(lock.Lock(second, reason));
+    EXPECT_TRUE(LockableHere(first));
+    EXPECT_FALSE(LockableHere(second));
+  }
+  EXPECT_TRUE(LockableHere(second));
+}
+
+TEST(FileLock, AFileThatCannotBeOpenedIsRefusedWithTheReason) {
+  TempStoreFolder folder;
+  TFileLock lock;
+  std::string reason;
+  EXPECT_FALSE(lock.Lock(folder.Path + "missing/A.pxp", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(lock.Locked());
+}
+
+TEST(FileLock, ReplacedContentStaysLockedAgainstOtherOpeners) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "A.pxp";
+  WriteTestFile(file, "old");
+  chmod(file.c_str(), 0640);
+  TFileLock lock;
+  std::string reason;
+  ASSERT_TRUE(lock.Lock(file, reason));
+  lock.ReplaceContent("new content");
+  EXPECT_EQ(ReadTestFile(file), "new content");
+  // The name now reaches a new file: it must be the one that is locked.
+  EXPECT_FALSE(LockableHere(file));
+  EXPECT_FALSE(LockableFromAnotherProcess(file));
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("A.pxp"));
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+  lock.ReplaceContent("again");
+  EXPECT_EQ(ReadTestFile(file), "again");
+  EXPECT_FALSE(LockableFromAnotherProcess(file));
+  lock.Unlock();
+  EXPECT_TRUE(LockableFromAnotherProcess(file));
+}
+
+TEST(FileLock, ReplacingThroughALinkReplacesTheFileItNames) {
+  TempStoreFolder folder;
+  const std::string target = folder.Path + "Real.pxp";
+  const std::string link = folder.Path + "Link.pxp";
+  WriteTestFile(target, "old");
+  std::filesystem::create_symlink(target, link);
+  TFileLock lock;
+  std::string reason;
+  ASSERT_TRUE(lock.Lock(link, reason));
+  lock.ReplaceContent("new");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadTestFile(target), "new");
+  EXPECT_FALSE(LockableHere(target));
+}
+
+TEST(FileLock, AWriteThatFailsHalfWayLeavesTheOldFileLocked) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "A.pxp";
+  WriteTestFile(file, "the old project");
+  TFileLock lock;
+  std::string reason;
+  ASSERT_TRUE(lock.Lock(file, reason));
+
+  std::string message;
+  {
+    TFileSizeLimitScope limit(4096);
+    try {
+      lock.ReplaceContent(std::string(100000, 'x'));
+    } catch (const Exception& error) {
+      message = error.Message;
+    }
+  }
+
+  EXPECT_NE(message.find("A.pxp"), std::string::npos) << message;
+  EXPECT_EQ(ReadTestFile(file), "the old project");
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("A.pxp"));
+  EXPECT_TRUE(lock.Locked());
+  EXPECT_FALSE(LockableFromAnotherProcess(file));
+  lock.ReplaceContent("works again");
+  EXPECT_EQ(ReadTestFile(file), "works again");
+}
+
+TEST(FileLock, ReplacingWithoutALockIsRefused) {
+  TFileLock lock;
+  EXPECT_THROW(lock.ReplaceContent("x"), Exception);
+}
+
+}  // namespace
