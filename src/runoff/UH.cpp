@@ -1,0 +1,121 @@
+// Dimensionless unit hydrographs: straight lines between the intensity points, integrated into
+// a piecewise quadratic S-curve that rises from 0 to 1 over the time base.
+#include "runoff/UH.h"
+
+#include <cmath>
+
+#include "platform/Exception.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "runoff/CurveText.h"
+
+namespace {
+
+constexpr int HelpInvalidFile = 9610;
+constexpr int HelpNotSpecified = 9615;
+constexpr int HelpUnableToOpen = 9620;
+
+// 2.78784e7 sq ft per sq mi / (12 in per ft x 3600 s per h): the peak rate in cfs per sq mi per
+// inch of runoff for a unit rate K per hour of time to peak.
+constexpr double PeakFactorPerK = 2.78784e7 / 43200;
+
+}  // namespace
+
+void LoadUnitHydroFile(const std::string& name, const TProject& project, TStringList& lines,
+                       std::string& fileName) {
+  if (name.empty()) throw Exception("Unit Hydrograph not specified", HelpNotSpecified);
+  std::string error;
+  if (ReadDataFileLines(name + ".puh", project.Path, GetUnitHydrographFolder(), lines, fileName,
+                        error))
+    return;
+  throw Exception("Unable to open unit hydrograph file: " + name + "\r" + error, HelpUnableToOpen);
+}
+
+TUnitHydro::TUnitHydro(const std::string& name, const TProject& project) : Name(name) {
+  TStringList lines;
+  std::string fileName;
+  LoadUnitHydroFile(name, project, lines, fileName);
+  ReadLines(lines);
+}
+
+TUnitHydro::TUnitHydro(const std::string& name, const TStringList& lines) : Name(name) {
+  ReadLines(lines);
+}
+
+void TUnitHydro::ReadLines(const TStringList& lines) {
+  try {
+    const TKeyLines keyLines = SplitKeyLines(lines);
+    if (const TKeyLine* line = FirstKeyLine(keyLines, "comment")) Comment = line->Value;
+    std::vector<double> values;
+    ForEachKeyLine(keyLines, "inten", [&](const TKeyLine& line) {
+      AppendNumbers(values, line.Value, MaxUnitHydroValues);
+    });
+    BuildPieces(values);
+  } catch (const Exception& error) {
+    throw Exception("Invalid unit hydrograph: " + Name + "\r" + error.Message, HelpInvalidFile);
+  }
+}
+
+void TUnitHydro::BuildPieces(const std::vector<double>& values) {
+  if (values.size() < 2) throw Exception("Data missing");
+  const std::size_t n = values.size() - 1;
+  const double count = static_cast<double>(n);
+  // The first of equal highest values is the peak; the starting value never counts.
+  std::size_t peak = 1;
+  double highest = 0;
+  for (std::size_t k = 1; k <= n; ++k)
+    if (values[k] > highest) {
+      highest = values[k];
+      peak = k;
+    }
+  Pieces.clear();
+  double total = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x0 = static_cast<double>(k) / count;
+    const double x1 = static_cast<double>(k + 1) / count;
+    const double slope = (values[k + 1] - values[k]) * count;
+    const double intercept = values[k] - slope * x0;
+    TPiece piece{total - x0 * (intercept + slope * x0 / 2), intercept, slope / 2};
+    total = piece.C0 + x1 * (piece.C1 + piece.C2 * x1);
+    Pieces.push_back(piece);
+  }
+  BaseRatio = count / static_cast<double>(peak);
+  // With no volume the normalised curve would be NaN and every runoff with it.
+  if (!std::isfinite(total) || total <= 0)
+    throw Exception("Unit hydrograph volume is zero or negative");
+  for (TPiece& piece : Pieces) {
+    piece.C0 /= total;
+    piece.C1 /= total;
+    piece.C2 /= total;
+  }
+}
+
+long TUnitHydro::PieceIndex(double x) const {
+  const double k = std::floor(static_cast<double>(Pieces.size()) * x);
+  if (!(k >= 0) || k > static_cast<double>(Pieces.size()) - 1) return -1;
+  return static_cast<long>(k);
+}
+
+double TUnitHydro::SCurve(double x) const {
+  const long k = PieceIndex(x);
+  if (k < 0) return x < 0 ? 0 : 1;
+  const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
+  return piece.C0 + x * (piece.C1 + x * piece.C2);
+}
+
+double TUnitHydro::Ordinate(double x) const {
+  const long k = PieceIndex(x);
+  if (k < 0) return 0;
+  const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
+  return (piece.C1 + 2 * piece.C2 * x) / BaseRatio;
+}
+
+void TUnitHydro::PeakFactor(bool trueK, double& k, double& peakFactor) const {
+  k = trueK ? Ordinate(1 / BaseRatio) : 2 * SCurve(1 / BaseRatio);
+  peakFactor = k * PeakFactorPerK;
+}
+
+std::string TUnitHydro::Description() const {
+  return IntToStr(static_cast<int64_t>(Pieces.size()) + 1) + " Intensity Points";
+}

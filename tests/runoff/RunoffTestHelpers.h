@@ -1,0 +1,43 @@
+// Shared set-up of the rainfall and unit-hydrograph tests: the program data folder pointed at a
+// test folder, and the exception text and help context a call raises.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "project/Settings.h"
+
+// Points the program data folder at a folder (with a trailing "/") for the object's life.
+class TDataFolderAt {
+public:
+  explicit TDataFolderAt(const std::string& folder) : saved_(Settings().DataFolder) {
+    Settings().DataFolder = folder;
+  }
+  ~TDataFolderAt() { Settings().DataFolder = saved_; }
+  TDataFolderAt(const TDataFolderAt&) = delete;
+  TDataFolderAt& operator=(const TDataFolderAt&) = delete;
+
+private:
+  std::string saved_;
+};
+
+inline const std::string RunoffFixtures = std::string(PLUVEXIS_FIXTURES) + "/runoff/";
+inline const std::string ProgramData = std::string(PLUVEXIS_DATA) + "/";
+
+struct TRaised {
+  std::string Message;
+  int HelpContext = -1;  // -1: nothing was raised
+};
+
+// What the call raised, as an Exception.
+inline TRaised RaisedBy(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& error) {
+    return {error.Message, error.HelpContext};
+  }
+  return {};
+}
