@@ -1,0 +1,205 @@
+// Ground-cover tables: reading the base and override files, merging overrides, the layer-set
+// placeholder and the row writer.
+#include "runoff/GroundUtils.h"
+
+#include "platform/Exception.h"
+#include "project/Csv.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+
+const std::array<TGroundItem TGroundEntry::*, GroundStoredItemCount> GroundStoredItems = {
+    &TGroundEntry::Extra,     &TGroundEntry::Condition, &TGroundEntry::CNA,
+    &TGroundEntry::CNB,       &TGroundEntry::CNC,       &TGroundEntry::CND,
+    &TGroundEntry::Cover,     &TGroundEntry::LandUse,   &TGroundEntry::LayerName,
+    &TGroundEntry::LayerPattern, &TGroundEntry::LayerColor, &TGroundEntry::LayerOrder,
+};
+
+namespace {
+
+constexpr int GroundFileHelp = 9770;
+
+// Items an override replaces when it holds text; FullDesc only when matched by code.
+constexpr TGroundItem TGroundEntry::*MergedItems[] = {
+    &TGroundEntry::Extra,     &TGroundEntry::Condition,    &TGroundEntry::CNA,
+    &TGroundEntry::CNB,       &TGroundEntry::CNC,          &TGroundEntry::CND,
+    &TGroundEntry::Cover,     &TGroundEntry::LandUse,      &TGroundEntry::LayerName,
+    &TGroundEntry::Layer,     &TGroundEntry::LayerPattern, &TGroundEntry::LayerColor,
+    &TGroundEntry::LayerOrder,
+};
+
+// The next field of the fixed format: the text between the next pair of double quotes, the rest
+// of the line when the closing quote is missing, empty when no quote is left.
+std::string TakeFixedField(const std::string& text, std::size_t& pos) {
+  const std::size_t open = text.find('"', pos);
+  if (open == std::string::npos) {
+    pos = text.size();
+    return {};
+  }
+  const std::size_t close = text.find('"', open + 1);
+  if (close == std::string::npos) {
+    pos = text.size();
+    return text.substr(open + 1);
+  }
+  pos = close + 1;
+  return text.substr(open + 1, close - open - 1);
+}
+
+void CombineDescription(TGroundEntry& entry) {
+  if (!entry.Cover.Text.empty() && !entry.Condition.Text.empty())
+    entry.FullDesc.Text = entry.Cover.Text + ", " + entry.Condition.Text;
+}
+
+// Index of the first row the override matches; -1 when none.
+int FindMatch(const TGroundEntry& entry, const TGroundList& list, bool& byCode) {
+  byCode = !entry.Code.empty();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TGroundEntry& row = list[i];
+    if (byCode ? row.Code == entry.Code
+               : !entry.FullDesc.Text.empty() && SameText(row.FullDesc.Text, entry.FullDesc.Text))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void MergeInto(const TGroundEntry& from, TGroundEntry& into, bool byCode) {
+  for (TGroundItem TGroundEntry::*item : MergedItems)
+    if (!(from.*item).Text.empty()) into.*item = from.*item;
+  if (byCode && !from.FullDesc.Text.empty()) into.FullDesc = from.FullDesc;
+}
+
+}  // namespace
+
+TGroundEntry ParseGroundEntry(const std::string& value, bool fixedFormat, uint8_t origin) {
+  TGroundEntry entry;
+  if (fixedFormat) {
+    std::string rest = value;
+    entry.Code = TakeWord(rest);
+    std::size_t pos = 0;
+    for (TGroundItem TGroundEntry::*item : GroundStoredItems)
+      (entry.*item).Text = TakeFixedField(rest, pos);
+  } else {
+    std::string rest = value;
+    entry.Code = TakeQuotedCsvField(rest);
+    for (TGroundItem TGroundEntry::*item : GroundStoredItems)
+      (entry.*item).Text = TakeQuotedCsvField(rest);
+  }
+  for (TGroundItem TGroundEntry::*item : GroundStoredItems) (entry.*item).Origin = origin;
+  entry.FullDesc = entry.Cover;
+  entry.Layer = entry.LayerName;
+  return entry;
+}
+
+std::string FormatGroundEntry(const TGroundEntry& entry) {
+  std::string line;
+  AppendCsvField(line, entry.Code);
+  for (TGroundItem TGroundEntry::*item : GroundStoredItems) {
+    line += ',';
+    std::string field;
+    AppendCsvField(field, (entry.*item).Text);
+    line += field;
+  }
+  return " " + line;
+}
+
+void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list) {
+  list.clear();
+  bool fixedFormat = true;
+  std::string lowerKey, value, key;
+  for (const std::string& line : lines) {
+    SplitKeyValue(line, lowerKey, value, key);
+    if (lowerKey == "format") {
+      fixedFormat = !SameText(value, "CSV");
+      break;
+    }
+  }
+  for (const std::string& line : lines) {
+    SplitKeyValue(line, lowerKey, value, key);
+    if (lowerKey != "line") continue;
+    TGroundEntry entry = ParseGroundEntry(value, fixedFormat, origin);
+    // The heading row keeps its captions as they stand.
+    if (!list.empty()) CombineDescription(entry);
+    list.push_back(std::move(entry));
+  }
+}
+
+void LoadGroundFile(const std::string& folder, const std::string& fileName, uint8_t origin,
+                    TGroundList& list) {
+  list.clear();
+  TStringList lines;
+  try {
+    lines = ReadTextLines(folder + fileName);
+  } catch (const Exception&) {
+    try {
+      lines = ReadTextLines(Settings().DataFolder + fileName);
+    } catch (const Exception& e) {
+      ShowMessageDlg(e.Message, mtError, mbOK, {}, mrNone, 0, GroundFileHelp);
+      return;
+    }
+  }
+  ParseGroundFile(lines, origin, list);
+}
+
+void MergeGroundEntries(const TGroundList& overrides, TGroundList& list) {
+  for (const TGroundEntry& entry : overrides) {
+    bool byCode = false;
+    const int match = FindMatch(entry, list, byCode);
+    if (match >= 0) {
+      MergeInto(entry, list[static_cast<std::size_t>(match)], byCode);
+    } else if (byCode) {
+      list.push_back(entry);
+    }
+  }
+}
+
+void ApplyLayerSet(TGroundList& list, const std::string& layerSet) {
+  for (TGroundEntry& entry : list) {
+    entry.Layer = entry.LayerName;
+    const std::string& name = entry.LayerName.Text;
+    const std::size_t placeholder = name.find('x');
+    if (name.size() >= 2 && placeholder < 4)
+      entry.Layer.Text = name.substr(0, placeholder) + layerSet + name.substr(placeholder + 1);
+  }
+}
+
+void LoadGroundCovers(const std::string& folder, const std::string& baseFile,
+                      const std::string& overrideFile, TGroundList& list,
+                      const std::string& layerSet, const TGroundList& projectRows) {
+  LoadGroundFile(folder, baseFile, goBaseFile, list);
+  if (!overrideFile.empty()) {
+    TGroundList overrides;
+    LoadGroundFile(folder, overrideFile, goOverrideFile, overrides);
+    MergeGroundEntries(overrides, list);
+  }
+  if (!projectRows.empty()) MergeGroundEntries(projectRows, list);
+  ApplyLayerSet(list, layerSet);
+}
+
+void AppendGroundEntry(const TGroundEntry& entry, TGroundList& list) { list.push_back(entry); }
+
+const TGroundEntry* FindGroundEntryByCode(const TGroundList& list, const std::string& code) {
+  if (code.empty()) return nullptr;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].Code == code) return &list[i];
+  return nullptr;
+}
+
+const TGroundEntry* FindGroundEntryByDesc(const TGroundList& list, const std::string& description) {
+  std::string wanted = description;
+  while (!wanted.empty() && (wanted.back() == ',' || static_cast<unsigned char>(wanted.back()) <= ' '))
+    wanted.pop_back();
+  if (wanted.empty()) return nullptr;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (SameText(list[i].FullDesc.Text, wanted)) return &list[i];
+  return nullptr;
+}
+
+const TGroundItem* GroundCNItem(const TGroundEntry& entry, char soilGroup) {
+  switch (soilGroup) {
+    case 'A': case 'a': return &entry.CNA;
+    case 'B': case 'b': return &entry.CNB;
+    case 'C': case 'c': return &entry.CNC;
+    case 'D': case 'd': return &entry.CND;
+    default: return nullptr;
+  }
+}
