@@ -73,8 +73,8 @@ TStormFileSettings ReadHeader(const TKeyLines& header, const TProject& project,
   if (const TKeyLine* line = FirstKeyLine(header, "smoothing")) smoothing = BoolOnLine(*line);
   settings.Smoothing = ApplySmoothingSetting(project.RainSmoothing, smoothing);
   if (const TKeyLine* line = FirstKeyLine(header, "peaktime"); line && settings.DefaultDuration > 0)
-    settings.DefaultPeakFraction = FractionOnLine(*line) / settings.TimeFactor /
-                                   settings.DefaultDuration;
+    settings.DefaultPeakFraction =
+        FractionOnLine(*line) / settings.TimeFactor / settings.DefaultDuration;
   return settings;
 }
 
@@ -178,9 +178,9 @@ double TStorm::TrimmedFraction(double t) const {
   // A dry middle part has no mass to re-scale to 1.
   if (!(Trim.FractionAtEnd > Trim.FractionAtStart))
     throw Exception("Trimmed storm holds no rainfall", HelpTrim);
-  const double fraction = (curve.MassFraction((t + Trim.Offset) / curveDuration) -
-                           Trim.FractionAtStart) /
-                          (Trim.FractionAtEnd - Trim.FractionAtStart);
+  const double fraction =
+      (curve.MassFraction((t + Trim.Offset) / curveDuration) - Trim.FractionAtStart) /
+      (Trim.FractionAtEnd - Trim.FractionAtStart);
   return std::clamp(fraction, 0.0, 1.0);
 }
 

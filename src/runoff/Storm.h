@@ -85,10 +85,10 @@ private:
 
   // The trimmed part, rebuilt when the working duration or the curve changes.
   struct TTrimCache {
-    double Offset = 0;        // s
+    double Offset = 0;  // s
     double FractionAtStart = 0;
     double FractionAtEnd = 0;
-    double Duration = -1;     // s; the working duration it was built for
+    double Duration = -1;  // s; the working duration it was built for
     int Curve = -1;
   };
   mutable TTrimCache Trim;

@@ -18,7 +18,7 @@ class TTabledCurve : public TStormCurve {
 public:
   double MassFraction(double x) const override {
     if (x > 1) return 1;
-    if (x <= 0) return 0;
+    if (!(x > 0)) return 0;  // NaN too
     if (Times.empty()) {
       const double k = std::floor(x / Interval);
       if (k >= static_cast<double>(Pieces.size())) return 1;
@@ -55,10 +55,10 @@ class TPolynomialCurve : public TStormCurve {
 public:
   double MassFraction(double x) const override {
     if (x > 1) return 1;
-    if (x <= 0) return 0;
+    if (!(x > 0)) return 0;  // NaN too
     const double time = x * EndTimes.back();
-    auto found = std::find_if(EndTimes.begin(), EndTimes.end(),
-                              [time](double end) { return end >= time; });
+    auto found =
+        std::find_if(EndTimes.begin(), EndTimes.end(), [time](double end) { return end >= time; });
     std::size_t j = found == EndTimes.end() ? EndTimes.size() - 1 : found - EndTimes.begin();
     return Pieces[j].At(time * TimeFactor);
   }
@@ -77,7 +77,7 @@ class TChicagoCurve : public TStormCurve {
 public:
   double MassFraction(double x) const override {
     if (x > 1) return 1;
-    if (x <= 0) return 0;
+    if (!(x > 0)) return 0;  // NaN too
     const double fromPeak = (x - PeakFraction) * FileDuration;
     // At the peak with b = 0 the formula is 0/0; its limit is the peak mass.
     if (fromPeak == 0) return PeakMass;
@@ -141,8 +141,8 @@ void ReadIncrements(const TKeyLine& line, TCurveData& data, TReadContext& contex
 }
 
 // "timeincr" and "timedepth": a time, then an incremental or a cumulative depth.
-void ReadTimedPoint(const TKeyLine& line, TCurveData& data, TReadContext& context,
-                    bool cumulative, double& startTime, double& lastTime) {
+void ReadTimedPoint(const TKeyLine& line, TCurveData& data, TReadContext& context, bool cumulative,
+                    double& startTime, double& lastTime) {
   data.IsMass = true;
   if (data.Values.size() >= Cap(data, context))
     throw Exception("Too many values (more than " +
@@ -259,7 +259,8 @@ void ReadKind(const TKindReader& reader, TCurveData& data, TReadContext& context
 
 // Position of point k in relative time.
 double PointPosition(const TCurveData& data, std::size_t k) {
-  if (data.Times.empty()) return static_cast<double>(k) / static_cast<double>(data.Values.size() - 1);
+  if (data.Times.empty())
+    return static_cast<double>(k) / static_cast<double>(data.Values.size() - 1);
   return data.Times[k] / data.Times.back();
 }
 
@@ -346,7 +347,8 @@ std::unique_ptr<TStormCurve> ReadStormCurve(const std::string& name, const TKeyL
   for (const TKindReader& reader : KindReaders) {
     const TKeyLine* first = FirstKeyLine(section, reader.Key);
     if (!first) continue;
-    if (data.Kind != TStormCurveKind::None) throw Exception("Conflicting data" + LineSuffix(first->Line));
+    if (data.Kind != TStormCurveKind::None)
+      throw Exception("Conflicting data" + LineSuffix(first->Line));
     data.Kind = reader.Kind;
     ReadKind(reader, data, context);
   }

@@ -16,11 +16,11 @@ enum class TStormCurveKind : uint8_t { None, Inten, Depth, Incr, TimeIncr, TimeD
 
 // What every curve of one file shares, from the file's header and the project.
 struct TStormFileSettings {
-  double DepthFactor = 12;             // file depth units per internal length unit
-  double TimeFactor = 1.0 / 3600;      // file time units per second
-  double DefaultDuration = 0;          // s; 0 when the header gives none
-  double DefaultPeakFraction = 0.5;    // of the default duration
-  bool Smoothing = true;               // mass curves become linearly varying intensities
+  double DepthFactor = 12;           // file depth units per internal length unit
+  double TimeFactor = 1.0 / 3600;    // file time units per second
+  double DefaultDuration = 0;        // s; 0 when the header gives none
+  double DefaultPeakFraction = 0.5;  // of the default duration
+  bool Smoothing = true;             // mass curves become linearly varying intensities
 };
 
 // The most numbers one rainfall file may hold in all its curves; far above any real storm.
@@ -40,9 +40,9 @@ public:
   // "25 Point Mass Curve" and the like.
   virtual std::string Description() const = 0;
 
-  std::string Name;            // empty for a file without "curve" lines
-  double Duration = 0;         // s; 0 when neither the curve nor the file gives one
-  double Depth = 0;            // internal length; 0 when the curve has none
+  std::string Name;     // empty for a file without "curve" lines
+  double Duration = 0;  // s; 0 when neither the curve nor the file gives one
+  double Depth = 0;     // internal length; 0 when the curve has none
   TStormCurveKind Kind = TStormCurveKind::None;
 };
 

@@ -2,10 +2,10 @@
 // test folder, and the exception text and help context a call raises.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/Exception.h"
 #include "project/Settings.h"

@@ -1,16 +1,15 @@
 // Rainfall distribution files: the NRCS 24-hour distributions against the agency's table, every
 // curve kind on a small fixture, duration modes, back-to-back storms, and refused files.
-#include "runoff/Storm.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "CommaLocale.h"
 #include "RunoffTestHelpers.h"
 #include "project/Project.h"
+#include "runoff/Storm.h"
 #include "runoff/StormCurve.h"
 
 namespace {
@@ -50,6 +49,8 @@ TEST_F(NrcsStormTest, TypeIIMatchesTheAgencyTable) {
   EXPECT_NEAR(storm.MassFractionAt(15 * Hour), 0.8535, 1e-12);
   EXPECT_NEAR(storm.CumulativeDepth(24 * Hour), 3 * Inch, 1e-12);
   EXPECT_NEAR(storm.CumulativeDepth(30 * Hour), 3 * Inch, 1e-12);
+  EXPECT_EQ(storm.CumulativeDepth(-1), 0);
+  EXPECT_EQ(storm.CumulativeDepth(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST_F(NrcsStormTest, EveryTypeRisesFromZeroToOneOverADay) {
@@ -94,13 +95,25 @@ TEST_F(StormTest, EveryCurveKindOnTheFixture) {
       {"Inten", "3 Point Intensity Curve", 0, 0, {0.25, 0.75}, {0.125, 0.875}},
       {"Depth", "3 Point Mass Curve", 0, 0, {0.25, 0.5}, {0.25, 0.5}},
       {"Incr", "3 Point Incremental Depth Curve", 0, 4 * Inch, {1.0 / 6, 5.0 / 6}, {0.125, 0.75}},
-      {"TimeIncr", "3 Point Incremental Depth Curve", 3 * Hour, 2 * Inch, {1.0 / 3, 2.0 / 3},
+      {"TimeIncr",
+       "3 Point Incremental Depth Curve",
+       3 * Hour,
+       2 * Inch,
+       {1.0 / 3, 2.0 / 3},
        {0.5, 0.75}},
-      {"TimeDepth", "3 Point Mass Curve", 6 * Hour, 3 * Inch, {1.0 / 3, 2.0 / 3},
+      {"TimeDepth",
+       "3 Point Mass Curve",
+       6 * Hour,
+       3 * Inch,
+       {1.0 / 3, 2.0 / 3},
        {2.0 / 3, 2.5 / 3}},
       {"Coef", "2 Polynomial Coefficents", 2 * Hour, 0, {0.25, 0.75}, {0.125, 0.875}},
-      {"Coef1", "IDF-type Coefficients (\"Chicago\" storm)", 2 * Hour, 10 * total * Inch,
-       {0.25, 0.5}, {chicagoQuarter, 0.5}},
+      {"Coef1",
+       "IDF-type Coefficients (\"Chicago\" storm)",
+       2 * Hour,
+       10 * total * Inch,
+       {0.25, 0.5},
+       {chicagoQuarter, 0.5}},
   };
   ASSERT_EQ(storm.CurveCount(), 7);
   EXPECT_EQ(storm.CommentText(), "Every curve kind");
@@ -142,7 +155,8 @@ TEST_F(StormTest, ProjectSmoothingSettingOverridesTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(SmoothingToStr(c.Setting)) + " / " + c.FileValue);
     Project.RainSmoothing = c.Setting;
-    TStorm storm = FromLines({"duration=4", std::string("smoothing=") + c.FileValue, "depth=0 0.5 1"});
+    TStorm storm =
+        FromLines({"duration=4", std::string("smoothing=") + c.FileValue, "depth=0 0.5 1"});
     EXPECT_NEAR(storm.MassFractionAt(1 * Hour), c.Expected, 1e-12);
   }
 }
@@ -157,9 +171,9 @@ TEST_F(StormTest, HeaderDurationReachesEveryCurveWithoutItsOwn) {
 }
 
 TEST_F(StormTest, UnitsStormDepthAndHeaderKeys) {
-  TStorm storm = FromLines({"// generated", "comment=Metric storm", "hidden=True",
-                            "depthunits=mm", "timeunits=min", "duration=90", "Name=ignored",
-                            "curve=Only", "stormdepth=25.4", "depth=0 1"});
+  TStorm storm = FromLines({"// generated", "comment=Metric storm", "hidden=True", "depthunits=mm",
+                            "timeunits=min", "duration=90", "Name=ignored", "curve=Only",
+                            "stormdepth=25.4", "depth=0 1"});
   EXPECT_EQ(storm.CommentText(), "Metric storm [Hidden]");
   EXPECT_NEAR(storm.CurveDepth(), 1 * Inch, 1e-12);
   EXPECT_NEAR(storm.CurveDuration(), 90 * 60, 1e-9);
@@ -189,8 +203,9 @@ TEST_F(StormTest, ChicagoPeakTimeMustFallInsideTheDuration) {
   EXPECT_NEAR(storm.MassFractionAt(1 * Hour), 0.5, 1e-12);  // peak halfway, symmetric storm
   TStorm late = FromLines({"duration=2", "PeakTime=1.5", "coef1=10 0.25 0.8"});
   EXPECT_LT(late.MassFractionAt(1 * Hour), 0.5);  // more of the rain is still to come
-  const TRaised raised =
-      RaisedBy([&] { FromLines({"duration=2", "PeakTime=2", "coef1=10 0.25 0.8"}); });
+  const TRaised raised = RaisedBy([&] {
+    FromLines({"duration=2", "PeakTime=2", "coef1=10 0.25 0.8"});
+  });
   EXPECT_THAT(raised.Message, HasSubstr("PeakTime must be < Duration"));
 }
 
@@ -307,30 +322,43 @@ TEST_F(StormTest, BadFilesAreRefusedWithTheReasonAndLine) {
       {"mass not from zero", {"depth=0.1 1"}, "Mass curve must start at zero (line 1)"},
       {"mass decreasing", {"depth=0 0.5", "depth=0.4 1"}, "Mass curve can't decrease (line 2)"},
       {"negative increment", {"incr=1 -1"}, "Depth cannot be negative (line 1)"},
-      {"negative timed increment", {"timeincr=0 0", "timeincr=1 -1"},
+      {"negative timed increment",
+       {"timeincr=0 0", "timeincr=1 -1"},
        "Depth cannot be negative (line 2)"},
-      {"timed first depth", {"timeincr=0 0.5", "timeincr=1 1"}, "First depth must be zero (line 1)"},
-      {"time not increasing", {"timedepth=1 0", "timedepth=1 1"},
+      {"timed first depth",
+       {"timeincr=0 0.5", "timeincr=1 1"},
+       "First depth must be zero (line 1)"},
+      {"time not increasing",
+       {"timedepth=1 0", "timedepth=1 1"},
        "Time must increase on each line (line 2)"},
-      {"depth decreasing", {"timedepth=0 0", "timedepth=1 2", "timedepth=2 1"},
+      {"depth decreasing",
+       {"timedepth=0 0", "timedepth=1 2", "timedepth=2 1"},
        "Depth cannot decrease (line 3)"},
       {"chicago without duration", {"coef1=10 0.25 0.8"}, "Duration Required (line 1)"},
-      {"chicago zero coefficient", {"duration=2", "coef1=0 0.25 0.8"},
+      {"chicago zero coefficient",
+       {"duration=2", "coef1=0 0.25 0.8"},
        "Coefficients cannot be zero (line 2)"},
-      {"chicago negative b", {"duration=2", "coef1=10 -0.25 0.8"},
+      {"chicago negative b",
+       {"duration=2", "coef1=10 -0.25 0.8"},
        "Coefficient b cannot be negative (line 2)"},
-      {"incomplete coefficient group", {"coef=1 0 0 0.5"},
+      {"incomplete coefficient group",
+       {"coef=1 0 0 0.5"},
        "'' is not a valid floating point value (line 1)"},
-      {"bad number", {"// values", "depth=0 0,5x 1"},
+      {"bad number",
+       {"// values", "depth=0 0,5x 1"},
        "'0,5x' is not a valid floating point value (line 2)"},
       {"not a number", {"inten=0 nan 1"}, "'nan' is not a valid floating point value (line 1)"},
-      {"overflowing product", {"duration=1e300*1e300", "depth=0 1"},
+      {"overflowing product",
+       {"duration=1e300*1e300", "depth=0 1"},
        "'1e300*1e300' is not a valid floating point value (line 1)"},
-      {"unknown units", {"depthunits=furlongs", "depth=0 1"}, "Unknown data units: furlongs (line 1)"},
+      {"unknown units",
+       {"depthunits=furlongs", "depth=0 1"},
+       "Unknown data units: furlongs (line 1)"},
       {"bad hidden", {"hidden=maybe", "depth=0 1"}, "Invalid True/False value: maybe (line 1)"},
       {"no rain at all", {"depth=0 0 0"}, "Total rainfall is zero"},
       {"no intensity at all", {"inten=0 0 0"}, "Total rainfall is zero"},
-      {"bad curve in second section", {"curve=A", "depth=0 1", "curve=B", "depth=1 0"},
+      {"bad curve in second section",
+       {"curve=A", "depth=0 1", "curve=B", "depth=1 0"},
        "Mass curve must start at zero (line 4)"},
   };
   for (const TBadFile& c : cases) {
@@ -342,8 +370,8 @@ TEST_F(StormTest, BadFilesAreRefusedWithTheReasonAndLine) {
 }
 
 TEST_F(StormTest, UnknownLinesAreDroppedAndOnlyTheFirstSingleKeyCounts) {
-  TStorm storm = FromLines({"comment=first", "comment=second", "whatever=1", "[odd]", "",
-                            "curve=A", "stormdepth=2", "stormdepth=5", "junk line", "depth=0 1"});
+  TStorm storm = FromLines({"comment=first", "comment=second", "whatever=1", "[odd]", "", "curve=A",
+                            "stormdepth=2", "stormdepth=5", "junk line", "depth=0 1"});
   EXPECT_EQ(storm.Comment, "first");
   EXPECT_NEAR(storm.CurveDepth(), 2 * Inch, 1e-12);
 }
@@ -360,9 +388,10 @@ TEST_F(StormTest, ArbitraryBytesNeverCrash) {
   // Every outcome is a storm or an Exception; the sanitizers watch for anything else.
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-  const char* pieces[] = {"inten=", "depth=", "incr=", "timeincr=", "timedepth=", "coef=",
-                          "coef1=", "curve=", "duration=", "PeakTime=", "0", "1", "-1", " ",
-                          "1e308", "/", "*", "0.5", "=", "\t", "stormdepth=", "2"};
+  const char* pieces[] = {"inten=", "depth=", "incr=",       "timeincr=", "timedepth=", "coef=",
+                          "coef1=", "curve=", "duration=",   "PeakTime=", "0",          "1",
+                          "-1",     " ",      "1e308",       "/",         "*",          "0.5",
+                          "=",      "\t",     "stormdepth=", "2"};
   for (int file = 0; file < 300; ++file) {
     TStringList lines;
     const int lineCount = static_cast<int>(next() % 8);

@@ -1,13 +1,12 @@
 // Unit hydrograph files: the S-curve, base ratio and peak factor against hand values and the
 // NRCS dimensionless unit hydrograph's published mass curve, finding files, and refused files.
-#include "runoff/UH.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
 #include "RunoffTestHelpers.h"
 #include "project/Project.h"
+#include "runoff/UH.h"
 
 namespace {
 
@@ -65,8 +64,8 @@ TEST_F(UHTest, NrcsUnitHydrographMatchesTheHandbook) {
 
 TEST_F(UHTest, ValuesOverSeveralLinesReadAsOne) {
   TUnitHydro oneLine("A", TStringList{"inten=0 0.5 1 0.5 0.25 0"});
-  TUnitHydro split("B", TStringList{"Name=B", "inten=0 0.5", "other=3", "inten=1 0.5 0.25",
-                                    "inten=0"});
+  TUnitHydro split("B",
+                   TStringList{"Name=B", "inten=0 0.5", "other=3", "inten=1 0.5 0.25", "inten=0"});
   ASSERT_EQ(split.Pieces.size(), oneLine.Pieces.size());
   for (double x = 0; x <= 1; x += 0.05) EXPECT_DOUBLE_EQ(split.SCurve(x), oneLine.SCurve(x));
   EXPECT_EQ(split.BaseRatio, 2.5);
@@ -96,7 +95,8 @@ TEST_F(UHTest, LoadingErrors) {
 
 TEST_F(UHTest, AFileWithNoVolumeIsRefusedNotTurnedIntoNaN) {
   const TRaised raised = RaisedBy([&] { TUnitHydro("Zero", Project); });
-  EXPECT_EQ(raised.Message, "Invalid unit hydrograph: Zero\rUnit hydrograph volume is zero or negative");
+  EXPECT_EQ(raised.Message,
+            "Invalid unit hydrograph: Zero\rUnit hydrograph volume is zero or negative");
   EXPECT_EQ(raised.HelpContext, 9610);
 }
 
@@ -108,7 +108,8 @@ TEST_F(UHTest, BadValuesAreRefusedWithTheReasonAndLine) {
   } cases[] = {
       {"no values", {"comment=none"}, "Data missing"},
       {"one value", {"inten=1"}, "Data missing"},
-      {"bad number", {"comment=x", "inten=0 1", "inten=0.5 x 0"},
+      {"bad number",
+       {"comment=x", "inten=0 1", "inten=0.5 x 0"},
        "'x' is not a valid floating point value (line 3)"},
       {"infinite", {"inten=0 1e999 0"}, "'1e999' is not a valid floating point value (line 1)"},
       {"negative volume", {"inten=0 -1 0"}, "Unit hydrograph volume is zero or negative"},
