@@ -125,7 +125,7 @@ void TNode::AddDataTo(TNode* target) {
   if (target == this) throw Exception("Cannot add data to self");
   if (target->Type != Type) throw Exception("Cannot add data to different node type");
   if (!target->CanAddData()) throw Exception("Cannot add data to " + target->GetLabel());
-  // The undo step "Node Add" of the target is recorded here once the undo list exists.
+  target->RecordUndo(uaNodeAdd, false);
 }
 
 void TNode::GetProfileExtents(TProfileExtents& extents) { extents.fill(0); }

@@ -22,6 +22,7 @@ class TCanvas;
 struct TRect;
 class TReportWindow;
 class TUnit;
+class TUndoItem;
 
 // "No elevation": no tailwater, no initial water surface.
 inline constexpr double NoElevation = -1e6;
@@ -186,6 +187,13 @@ public:
   void SetAreaID(const std::string& value);
   void SetTextStyle(const TTextStyle& value);
   void SetNoImport(const TImportSet& value);
+
+  // ---- Undo (Undo.cpp) ----
+  // Records a step of the action (TUndoAction) before the change, or right after a renumbering
+  // with the previous number. Nothing when MaxUndoSteps is 0 or less.
+  void RecordUndo(uint8_t action, bool isRedo, const std::string& otherNumber = {});
+  // Restores the node from the item's snapshot; a read error is shown, not raised.
+  void ApplyUndo(const TUndoItem& item);
 
   // ---- Outflows and tailwater ----
   std::string GetOutflowTarget(int index) const;  // outflow 1..3; empty otherwise

@@ -63,6 +63,7 @@ TProject::~TProject() {
 }
 
 void TProject::SetDefaults() {
+  UndoList.Clear();
   Nodes.Clear();
   const std::string unitsFile = Settings().UnitsFile;
   FileUnits = LowerCase(unitsFile).find("metric") != std::string::npos ? TUnitsSystem::Metric

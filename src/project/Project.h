@@ -13,6 +13,7 @@
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
+#include "project/Undo.h"
 #include "project/Uunits.h"
 #include "runoff/LandUse.h"
 
@@ -341,6 +342,7 @@ public:
   TStringList UnitLines;  // the project's own "[UNITS]" lines
   std::unique_ptr<TUnits> InputUnits;
   std::unique_ptr<TUnits> ReportUnits;
+  TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
   bool MessagesPending = false;  // clear the message window and post the notes on next run
   bool OldRunoff = false;

@@ -75,6 +75,6 @@ void TProject::SetLastNumber(const std::string& number) {
 
 void TProject::DetachNode(TNode* node) {
   ShellServices().MainWindow->ForgetNode(node);
-  // The undo list drops its references to the node here once it exists.
+  UndoList.ForgetNode(node);
   Nodes.Extract(node);
 }
