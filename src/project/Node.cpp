@@ -88,10 +88,6 @@ void TNode::Clear(bool full) {
   }
 }
 
-// The base keys of a node section are read and written by the node key module.
-void TNode::ReadFromList(TStringList& /*lines*/) {}
-void TNode::WriteToList(TStringList& /*lines*/, bool /*full*/) const {}
-
 void TNode::MergeFrom(const TNode& source, uint32_t flags) {
   if (source.Type != Type) throw Exception("Cannot merge data from dissimilar nodes", 9750);
   if (source.Project && Project && source.Project->CalcSystem != Project->CalcSystem)

@@ -58,6 +58,10 @@ struct TMannings {
   std::string Desc;
   friend bool operator==(const TMannings&, const TMannings&) = default;
 };
+// The n= and nDesc= pair of a key list: n 0 and nDesc empty when absent; n= written when n > 0,
+// nDesc= when not empty (NodeKeys.cpp).
+void ReadManning(TStringList& lines, TMannings& mannings);
+void WriteManning(TStringList& lines, const TMannings& mannings);
 
 // A node number and type exchanged with the node picker.
 struct TPickNode {
@@ -106,8 +110,15 @@ public:
   // 2: reset to defaults; full also empties the outflow targets and puts the node at (0, 0).
   // Tailwater settings are kept.
   virtual void Clear(bool full);
-  virtual void ReadFromList(TStringList& lines);                  // 3: base keys (node key file)
-  virtual void WriteToList(TStringList& lines, bool full) const;  // 4
+  // 3: takes the base keys out of a [NODE] section's lines (NodeKeys.cpp); an override reads its
+  // own keys after calling it, and the project reader reports any line left over. A type that
+  // keeps its own lines unread (KeepsUnreadLines) takes every remaining line into UnreadLines.
+  virtual void ReadFromList(TStringList& lines);
+  // 4: appends the base keys (full adds XYPos= and the Outflow= lines), then UnreadLines.
+  virtual void WriteToList(TStringList& lines, bool full) const;
+  // True while the type has no key reader of its own: its lines then survive a load and a save
+  // unchanged. A type that reads its own keys answers false.
+  virtual bool KeepsUnreadLines() const { return true; }
   virtual void Edit() {}                                          // 5: opens the node's editor
   // 6: copies parts of a node of the same type by the merge mask; raises "Cannot merge data from
   // dissimilar nodes" (9750) or "Projects must use same calculation units" (9740).
@@ -194,6 +205,14 @@ public:
   void RecordUndo(uint8_t action, bool isRedo, const std::string& otherNumber = {});
   // Restores the node from the item's snapshot; a read error is shown, not raised.
   void ApplyUndo(const TUndoItem& item);
+
+  // ---- Key lines of single aspects (undo snapshots; NodeKeys.cpp) ----
+  void WriteXYPos(TStringList& lines) const;
+  void ReadXYPos(TStringList& lines);
+  void WriteOutflows(TStringList& lines) const;
+  // The Outflow= lines to outflows 1..3 in order; with emptyRest the outflows beyond the lines
+  // read become empty.
+  void ReadOutflows(TStringList& lines, bool emptyRest);
 
   // ---- Outflows and tailwater ----
   std::string GetOutflowTarget(int index) const;  // outflow 1..3; empty otherwise
@@ -317,6 +336,7 @@ public:
   int32_t SubIntervals = 1;
   TTextStyle TextStyle;
   bool LargeAreas = false;
+  TStringList UnreadLines;  // the type's own lines while it has no reader (KeepsUnreadLines)
 
 private:
   // Stores a value that differs and signals modified and recalc when asked to.

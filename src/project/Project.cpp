@@ -142,6 +142,7 @@ void TProject::SetDefaults() {
   IDFevent.clear();
   Sources.clear();
   UnitLines.clear();
+  KeptText.Clear();
   MessagesPending = false;
   OldRunoff = CalcWarningsShown = LocalUH = false;
   Sizing = TSizingOptions{};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/DPoint.h"
+#include "project/KeptText.h"
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
@@ -344,6 +345,7 @@ public:
   std::unique_ptr<TUnits> ReportUnits;
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
+  TKeptProjectText KeptText;  // rain events and ground-cover rows as read, until they have readers
   bool MessagesPending = false;  // clear the message window and post the notes on next run
   bool OldRunoff = false;
   bool CalcWarningsShown = false;

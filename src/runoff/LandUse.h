@@ -14,6 +14,7 @@ struct TLandUse {
   std::string Name;
   double Area = 0;
   double ImperviousArea = 0;
+  std::vector<double> Concentrations;  // per pollutant, calculation density units
   std::vector<double> Loads;  // loading value per pollutant
 };
 
@@ -25,7 +26,10 @@ public:
   void Clear() { Items.clear(); }
   // Forgets every land use's loading values.
   void ClearLoads() {
-    for (TLandUse& item : Items) item.Loads.clear();
+    for (TLandUse& item : Items) {
+      item.Concentrations.clear();
+      item.Loads.clear();
+    }
   }
 
   std::vector<TLandUse> Items;

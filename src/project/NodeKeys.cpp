@@ -1,0 +1,155 @@
+// The keys every node type writes and reads through the base class in its [NODE] section, the
+// single-aspect lines of undo snapshots, and the Manning's n pair that several elements share.
+#include "project/Node.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+
+namespace {
+
+// Outflows 1..3 carry a target and a tailwater setting.
+constexpr int FirstTarget = 1;
+constexpr int LastTarget = 3;
+
+// The number of positional lines needed so that the last set item keeps its place.
+template <class IsSet>
+int PositionalLineCount(IsSet isSet) {
+  for (int index = LastTarget; index >= FirstTarget; --index)
+    if (isSet(index)) return index;
+  return 0;
+}
+
+std::string TailwaterText(const TProject& project, const TTailwaterSetting& setting) {
+  switch (setting.Mode) {
+    case TTailwaterMode::FreeDischarge:
+    case TTailwaterMode::Automatic:
+      return {};
+    case TTailwaterMode::FixedElevation:
+      return project.FormatFileValue(TUnitType::Length, false, setting.Value);
+    case TTailwaterMode::BelowHeadwater:
+      return project.FormatFileValue(TUnitType::Length, false, setting.Value) + " diff";
+  }
+  return {};
+}
+
+// Empty: free discharge; a length, then "diff" (any case): depth below the headwater; a length
+// followed by anything else: a fixed elevation.
+TTailwaterSetting ParseTailwater(const TProject& project, std::string text) {
+  TTailwaterSetting setting;
+  if (Trim(text).empty()) return setting;
+  setting.Value = project.ParseFileValue(text, TUnitType::Length, false);
+  setting.Mode = LowerCase(Trim(text)) == "diff" ? TTailwaterMode::BelowHeadwater
+                                                 : TTailwaterMode::FixedElevation;
+  return setting;
+}
+
+// Removes every further line of the key: only the first three count.
+void DropRemaining(TStringList& lines, const char* key) {
+  std::string ignored;
+  while (TakeKeyValue(lines, key, ignored)) {
+  }
+}
+
+}  // namespace
+
+// ---- Manning's n ----
+
+void ReadManning(TStringList& lines, TMannings& mannings) {
+  std::string value;
+  mannings.N = TakeKeyValue(lines, "n", value) ? StrToFloatLoose(value) : 0;
+  mannings.Desc = TakeKeyValue(lines, "nDesc", value) ? value : std::string();
+}
+
+void WriteManning(TStringList& lines, const TMannings& mannings) {
+  if (mannings.N > 0) lines.push_back("n=" + FloatToStrG(mannings.N));
+  if (!mannings.Desc.empty()) lines.push_back("nDesc=" + mannings.Desc);
+}
+
+// ---- Single aspects ----
+
+void TNode::WriteXYPos(TStringList& lines) const {
+  lines.push_back("XYPos=" + Project->FormatFileValue(TUnitType::Position, false, X) + " " +
+                  Project->FormatFileValue(TUnitType::Position, false, Y));
+}
+
+void TNode::ReadXYPos(TStringList& lines) {
+  std::string value;
+  if (!TakeKeyValue(lines, "xypos", value)) return;
+  const double x = Project->ParseFileValue(value, TUnitType::Position, false);
+  const double y = Project->ParseFileValue(value, TUnitType::Position, false);
+  SetPosition(x, y);
+}
+
+void TNode::WriteOutflows(TStringList& lines) const {
+  const int count =
+      PositionalLineCount([this](int index) { return !Outflows[index].Target.empty(); });
+  for (int index = FirstTarget; index <= count; ++index)
+    lines.push_back("Outflow=" + Outflows[index].Target);
+}
+
+void TNode::ReadOutflows(TStringList& lines, bool emptyRest) {
+  std::string value;
+  int index = FirstTarget;
+  for (; index <= LastTarget && TakeKeyValue(lines, "outflow", value); ++index)
+    SetOutflow(index, value);
+  DropRemaining(lines, "outflow");
+  if (emptyRest)
+    for (; index <= LastTarget; ++index) SetOutflow(index, {});
+}
+
+// ---- The base keys ----
+
+void TNode::WriteToList(TStringList& lines, bool full) const {
+  if (!Name.empty()) lines.push_back("Name=" + Name);
+  if (full) {
+    WriteXYPos(lines);
+    WriteOutflows(lines);
+  }
+  const int tailwaterCount = PositionalLineCount([this](int index) {
+    return Outflows[index].Tailwater.Mode != TTailwaterMode::FreeDischarge;
+  });
+  for (int index = FirstTarget; index <= tailwaterCount; ++index)
+    lines.push_back("Tailwater=" + TailwaterText(*Project, Outflows[index].Tailwater));
+  for (const std::string& note : Notes) lines.push_back("Note=" + note);
+  for (const std::string& message : Messages) lines.push_back("Message=" + message);
+  if (LargeAreas) lines.push_back("LargeAreas=True");
+  if (BaseFlow != 0)
+    lines.push_back("BaseFlow=" + Project->FormatFileValue(TUnitType::Flow, false, BaseFlow));
+  if (FlowScale != 0)
+    lines.push_back("FlowScale=" + Project->FormatFileValue(TUnitType::Flow, false, FlowScale));
+  if (ElevIntervals != 100) lines.push_back("ElevIntervals=" + IntToStr(ElevIntervals));
+  if (SubIntervals > 1) lines.push_back("SubIntervals=" + IntToStr(SubIntervals));
+  if (AreaMult < 1) lines.push_back("AreaMult=" + FloatToStrG(AreaMult));
+  if (Locked) lines.push_back("Locked=True");
+  if (NoImport.any()) lines.push_back("NoImport=" + ImportSetToStr(NoImport));
+  if (!AreaID.empty()) lines.push_back("AreaID=" + AreaID);
+  if (KeepsUnreadLines()) lines.insert(lines.end(), UnreadLines.begin(), UnreadLines.end());
+}
+
+void TNode::ReadFromList(TStringList& lines) {
+  std::string value;
+  if (TakeKeyValue(lines, "name", value)) Name = value;
+  ReadXYPos(lines);
+  ReadOutflows(lines, false);
+  for (int index = FirstTarget; index <= LastTarget && TakeKeyValue(lines, "tailwater", value);
+       ++index)
+    SetTailwater(index, ParseTailwater(*Project, value));
+  DropRemaining(lines, "tailwater");
+  DropRemaining(lines, "source");
+  while (TakeKeyValue(lines, "note", value)) Notes.push_back(value);
+  while (TakeKeyValue(lines, "message", value)) Messages.push_back(value);
+  if (TakeKeyValue(lines, "LargeAreas", value)) LargeAreas = StrToBool(value);
+  if (TakeKeyValue(lines, "BaseFlow", value))
+    SetBaseFlow(Project->ParseFileValue(value, TUnitType::Flow, false));
+  if (TakeKeyValue(lines, "FlowScale", value))
+    SetFlowScale(Project->ParseFileValue(value, TUnitType::Flow, false));
+  if (TakeKeyValue(lines, "ElevIntervals", value)) ElevIntervals = StrToInt(value);
+  if (TakeKeyValue(lines, "SubIntervals", value)) SubIntervals = StrToInt(value);
+  if (TakeKeyValue(lines, "AreaMult", value)) AreaMult = StrToFloatLoose(value);
+  if (TakeKeyValue(lines, "Locked", value)) Locked = StrToBool(value);
+  if (TakeKeyValue(lines, "NoImport", value)) NoImport = StrToImportSet(value);
+  if (TakeKeyValue(lines, "AreaID", value)) AreaID = value;
+  if (KeepsUnreadLines()) {
+    UnreadLines = std::move(lines);
+    lines.clear();
+  }
+}

@@ -1,0 +1,323 @@
+// The project file's frame: the [Pluvexis] header with its units keys, the [PRICES], [LANDUSE],
+// [UNITS], [EVENT] and [NODE] sections, the reader's modes and section flags, and file access.
+#include "project/ProjectFile.h"
+
+#include "project/Futils.h"
+#include "project/Mesg.h"
+#include "project/Project.h"
+#include "project/ProjectHeader.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+
+namespace {
+
+bool IsProjectSectionHeader(const std::string& line) {
+  const std::string name = UpperCase(Trim(line));
+  return name == "[EVENT]" || name == "[NODE]" || name == "[UNITS]" || name == "[PRICES]" ||
+         name == "[LANDUSE]";
+}
+
+std::string& SourceTextStore() {
+  static std::string text = "Pluvexis " + FullVersionText();
+  return text;
+}
+
+void BeginSection(TStringList& lines, const char* header) {
+  lines.push_back({});
+  lines.push_back(header);
+}
+
+// ---- Writing ----
+
+void WriteHeader(const TProject& project, TStringList& lines) {
+  lines.push_back("CalcUnits=" + UnitsSystemToStr(project.CalcUnits));
+  lines.push_back("InputUnits=" + project.InputUnitsName());
+  lines.push_back("ReportUnits=" + project.ReportUnitsName());
+  WriteHeaderKeys(project, lines);
+}
+
+void WritePrices(const TProject& project, TStringList& lines) {
+  if (project.Prices.empty()) return;
+  BeginSection(lines, "[PRICES]");
+  for (const auto& price : project.Prices) {
+    std::string line =
+        price->Name + "=" + project.FormatFileValue(price->UnitType, true, price->Cost);
+    if (price->UnitLabel != "CostEach") {
+      line += " " + price->UnitLabel;
+      if (price->UnitType != TUnitType::None) line += " " + UnitTypeToStr(price->UnitType);
+    }
+    lines.push_back(line);
+  }
+}
+
+void WriteLandUses(const TProject& project, TStringList& lines) {
+  if (project.LandUses.IsEmpty() && project.PollutantCount() == 0) return;
+  BeginSection(lines, "[LANDUSE]");
+  std::string pollutants = "Pollutants=";
+  for (const TPollutant& pollutant : project.Pollutants) pollutants += " " + pollutant.Name;
+  lines.push_back(pollutants);
+  for (const TLandUse& landUse : project.LandUses.Items) {
+    std::string line = landUse.Name + "=";
+    for (double concentration : landUse.Concentrations)
+      line += " " + project.FormatFileValue(TUnitType::Density, false, concentration);
+    lines.push_back(line);
+  }
+}
+
+void WriteUnits(const TProject& project, TStringList& lines) {
+  if (project.UnitLines.empty()) return;
+  BeginSection(lines, "[UNITS]");
+  lines.insert(lines.end(), project.UnitLines.begin(), project.UnitLines.end());
+}
+
+void WriteEvents(const TProject& project, TStringList& lines) {
+  for (const TKeptSection& section : project.KeptText.EventSections) {
+    BeginSection(lines, "[EVENT]");
+    TStringList eventLines = section.Lines;
+    ConvertKeptEventLines(eventLines, section.Units, project.FileUnits);
+    lines.insert(lines.end(), eventLines.begin(), eventLines.end());
+  }
+}
+
+void WriteNode(const TNode& node, TStringList& lines) {
+  BeginSection(lines, "[NODE]");
+  lines.push_back("Number=" + node.Number);
+  lines.push_back("Type=" + NodeTypeToStr(node.Type));
+  node.WriteToList(lines, true);
+}
+
+// ---- Reading ----
+
+// "Unknown units\r" + the reason, for a bad units key.
+template <class Apply>
+void ApplyUnitsKey(Apply apply) {
+  try {
+    apply();
+  } catch (const Exception& error) {
+    RaiseLoadError("Unknown units\r" + error.Message);
+  }
+}
+
+// The header of a fresh project is read whole; otherwise only its FileUnits.
+void ReadHeader(TProject& project, TStringList& lines, bool fresh) {
+  std::string value;
+  if (TakeKeyValue(lines, "FileUnits", value))
+    ApplyUnitsKey([&] { project.ReadingUnits = StrToUnitsSystem(value, true); });
+  if (!fresh) return;
+  if (TakeKeyValue(lines, "CalcUnits", value))
+    ApplyUnitsKey([&] { project.InitCalcUnits(StrToUnitsSystem(value, true)); });
+  if (TakeKeyValue(lines, "InputUnits", value))
+    ApplyUnitsKey([&] { project.InputUnits->SetName(value); });
+  if (TakeKeyValue(lines, "ReportUnits", value))
+    ApplyUnitsKey([&] { project.ReportUnits->SetName(value); });
+
+  // The current event's keys are kept as they stand, with the system their lengths are in.
+  project.KeptText.HeaderUnits = project.ReadingUnits;
+  TStringList others;
+  for (const std::string& line : lines) {
+    std::string lowerKey, key;
+    SplitKeyValue(line, lowerKey, value, key);
+    if (IsCurrentEventKey(lowerKey))
+      project.KeptText.HeaderLines.push_back(line);
+    else
+      others.push_back(line);
+  }
+
+  for (const std::string& line : others) {
+    std::string lowerKey, key;
+    SplitKeyValue(line, lowerKey, value, key);
+    if (lowerKey == "cursor") throw Exception("Outdated project file", OutdatedFileHelp);
+    try {
+      ApplyHeaderKey(project, lowerKey, value, line);
+    } catch (const Exception& error) {
+      RaiseLoadError(error.Message + "\r[Pluvexis] " + line);
+    }
+  }
+}
+
+// Each price line: name=cost [label [unit type]]; errors reach the caller as they are.
+void ReadPrices(TProject& project, const TStringList& lines) {
+  for (const std::string& line : lines) {
+    std::string lowerKey, value, name;
+    SplitKeyValue(line, lowerKey, value, name);
+    if (name.empty()) continue;
+    std::string costText = TakeWord(value);
+    std::string label = TakeWord(value);
+    if (label.empty()) label = "CostEach";
+    const std::string typeName = Trim(value);
+    const TUnitType type = typeName.empty() ? TUnitType::None : StrToUnitType(typeName);
+    const double cost = project.ParseFileValue(costText, type, true);
+    project.SetPrice(name, label, true, type, cost);
+  }
+}
+
+TLandUse& FindOrInsertLandUse(TLandUses& landUses, const std::string& name) {
+  for (TLandUse& landUse : landUses.Items)
+    if (SameText(landUse.Name, name)) return landUse;
+  landUses.Items.push_back(TLandUse{name});
+  return landUses.Items.back();
+}
+
+void ReadLandUses(TProject& project, const TStringList& lines) {
+  project.ClearPollutants();
+  for (const std::string& line : lines) {
+    std::string lowerKey, value, name;
+    SplitKeyValue(line, lowerKey, value, name);
+    if (lowerKey == "pollutants") {
+      TDynamicStringArray names;
+      AppendWords(names, value);
+      for (const std::string& pollutant : names) project.AddPollutant(pollutant);
+      continue;
+    }
+    if (name.empty()) continue;
+    TLandUse& landUse = FindOrInsertLandUse(project.LandUses, name);
+    while (!Trim(value).empty())
+      landUse.Concentrations.push_back(project.ParseFileValue(value, TUnitType::Density, false));
+  }
+}
+
+void ReadUnitsSection(TProject& project, const TStringList& lines) {
+  project.UnitLines = lines;
+  // The sets fill again from the new lines on their next lookup.
+  project.InputUnits->Clear();
+  project.ReportUnits->Clear();
+}
+
+// Until events have a reader of their own the section is kept as it stands; a later event of the
+// same name replaces an earlier one.
+void ReadEventSection(TProject& project, const TStringList& lines) {
+  std::string name, otherName;
+  FindKeyValue(lines, "RainEvent", name);
+  auto& sections = project.KeptText.EventSections;
+  std::erase_if(sections, [&](const TKeptSection& section) {
+    return FindKeyValue(section.Lines, "RainEvent", otherName) >= 0 && SameText(otherName, name);
+  });
+  sections.push_back({lines, project.ReadingUnits});
+}
+
+// Takes the key's line out of the lines before the first sub-section; false when absent.
+bool TakeFrameKey(TStringList& lines, const char* key, std::string& value) {
+  const int index = FindKeyValue(lines, key, value);
+  if (index < 0) return false;
+  lines.erase(lines.begin() + index);
+  return true;
+}
+
+void ReadNodeSection(TProject& project, TStringList lines, int loadMode) {
+  std::string typeText, number;
+  if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
+  const TNodeType type = StrToNodeType(typeText);
+  if (type < ntSubcat || type > ntText) RaiseLoadError("Invalid node type: " + typeText);
+  if (!TakeFrameKey(lines, "Number", number) || number.empty())
+    RaiseLoadError("Missing node number");
+  const std::string typeName = NodeTypeToStr(type);
+  if (TNode* existing = project.FindNode(number)) {
+    if (loadMode == lmSkipDuplicates) {
+      ShowCalcMessage(NumberedMessage(1, TMesgKind::Note,
+                                      typeName + " " + number + " Duplicate node number skipped"),
+                      &project, existing, "Current", false);
+      return;
+    }
+    number.clear();  // the factory gives the next free number
+  }
+  TNode* node = project.CreateNode(type, number);
+  try {
+    node->ReadFromList(lines);
+    if (CheckSectionEnd(lines)) throw Exception("Unknown item:\r" + lines.front());
+  } catch (const Exception& error) {
+    RaiseLoadError(error.Message + "\rin " + typeName + " " + node->Number);
+  }
+}
+
+}  // namespace
+
+// ---- Interface ----
+
+const std::string& ProjectSourceText() { return SourceTextStore(); }
+void SetProjectSourceText(const std::string& text) { SourceTextStore() = text; }
+
+void RaiseLoadError(const std::string& message) {
+  throw Exception("Cannot load file\r\r" + message, LoadErrorHelp);
+}
+
+bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
+                        TStringList& section) {
+  header.clear();
+  section.clear();
+  while (position < lines.size() && (lines[position].empty() || lines[position][0] != '['))
+    ++position;
+  if (position >= lines.size()) return false;
+  header = lines[position++];
+  for (; position < lines.size() && !IsProjectSectionHeader(lines[position]); ++position)
+    if (!Trim(lines[position]).empty()) section.push_back(lines[position]);
+  return true;
+}
+
+void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
+  lines.push_back("[Pluvexis]");
+  lines.push_back("FileUnits=" + UnitsSystemToStr(project.FileUnits));
+  if (full) {
+    WriteHeader(project, lines);
+    WritePrices(project, lines);
+    WriteLandUses(project, lines);
+    WriteUnits(project, lines);
+  }
+  WriteEvents(project, lines);
+  if (full) project.Nodes.Sort(CompareNodeTypeAndNumber);
+  for (const TNode* node : project.Nodes)
+    if (full || node->Selected) WriteNode(*node, lines);
+}
+
+void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
+                            int sectionFlags) {
+  const bool fresh = project.Name.empty();
+  if (fresh) {
+    loadMode = lmSkipDuplicates;
+    sectionFlags = lsAllSections;
+    project.SetDefaults();
+  }
+  project.ReadingUnits = project.FileUnits;
+
+  if (lines.empty()) RaiseLoadError("File is empty");
+  std::size_t position = 0;
+  std::string header;
+  TStringList section;
+  if (!TakeProjectSection(lines, position, header, section) || header != "[Pluvexis]")
+    RaiseLoadError("Missing [Pluvexis] header");
+  ReadHeader(project, section, fresh);
+  if (fresh) project.FileUnits = project.ReadingUnits;
+  if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
+    project.Sources.push_back(ProjectSourceText());
+
+  while (TakeProjectSection(lines, position, header, section)) {
+    const std::string name = UpperCase(header);
+    if (name == "[UNITS]") {
+      if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
+    } else if (name == "[PRICES]") {
+      if (sectionFlags & lsPrices) ReadPrices(project, section);
+    } else if (name == "[LANDUSE]") {
+      if (sectionFlags & lsLandUse) ReadLandUses(project, section);
+    } else if (name == "[EVENT]") {
+      if (sectionFlags & lsEvents) ReadEventSection(project, section);
+    } else if (name == "[NODE]") {
+      if (loadMode != lmNoNodes) ReadNodeSection(project, section, loadMode);
+    } else {
+      RaiseLoadError("Unknown section: " + name);
+    }
+  }
+}
+
+std::string ProjectFileBytes(TProject& project) {
+  TStringList lines;
+  SaveProjectToStrings(project, lines, true);
+  return JoinLinesCRLF(lines);
+}
+
+void SaveProjectToFile(TProject& project, const std::string& fileName) {
+  WriteFileAtomic(fileName, ProjectFileBytes(project));
+}
+
+void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
+                         int sectionFlags) {
+  LoadProjectFromStrings(project, ReadTextLines(fileName), loadMode, sectionFlags);
+}

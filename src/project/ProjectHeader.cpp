@@ -1,0 +1,371 @@
+// The [Pluvexis] header keys: one table gives each key's place in the file, the rule of when it is
+// written, its unit type and how a read value is applied, so writing and reading cannot drift.
+#include "project/ProjectHeader.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "project/DiagDisp.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+
+namespace {
+
+using TKeyWriter = std::function<void(const TProject&, TStringList&)>;
+using TKeyReader =
+    std::function<void(TProject&, const std::string& value, const std::string& line)>;
+
+struct THeaderKey {
+  std::string Key;   // as written
+  TKeyWriter Write;  // none: read but never written
+  TKeyReader Read;
+};
+
+std::string Line(const std::string& key, const std::string& value) { return key + "=" + value; }
+
+std::string Value(const TProject& project, TUnitType type, double value) {
+  return project.FormatFileValue(type, false, value);
+}
+
+double Parse(const TProject& project, std::string& text, TUnitType type) {
+  return project.ParseFileValue(text, type, false);
+}
+
+// A flag written as "True" when on (writtenWhen true) or as "False" when off; read as stored.
+THeaderKey FlagKey(const std::string& key, bool TProject::*field, bool writtenWhen = true) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (p.*field == writtenWhen) lines.push_back(Line(key, BoolToStr(writtenWhen)));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            p.*field = StrToBool(value);
+          }};
+}
+
+// A flag written as "True" when on and read through the project's setter.
+THeaderKey SetterFlagKey(const std::string& key, bool TProject::*field,
+                         void (TProject::*setter)(bool)) {
+  THeaderKey flag = FlagKey(key, field);
+  flag.Read = [=](TProject& p, const std::string& value, const std::string&) {
+    (p.*setter)(StrToBool(value));
+  };
+  return flag;
+}
+
+THeaderKey TextKey(const std::string& key, std::string TProject::*field) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (!(p.*field).empty()) lines.push_back(Line(key, p.*field));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; }};
+}
+
+THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
+                  std::function<bool(int32_t)> written) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (written(p.*field)) lines.push_back(Line(key, IntToStr(p.*field)));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            p.*field = StrToInt(value);
+          }};
+}
+
+THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
+                   std::function<bool(double)> written) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (written(p.*field)) lines.push_back(Line(key, Value(p, type, p.*field)));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            std::string text = value;
+            p.*field = Parse(p, text, type);
+          }};
+}
+
+bool Positive(double value) { return value > 0; }
+bool NotOne(double value) { return value != 1; }
+
+// "start end" of a span, written when either is above 0.
+THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProject::*end,
+                   TUnitType type) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (p.*start > 0 || p.*end > 0)
+              lines.push_back(Line(key, Value(p, type, p.*start) + " " + Value(p, type, p.*end)));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            std::string text = value;
+            p.*start = Parse(p, text, type);
+            p.*end = Parse(p, text, type);
+          }};
+}
+
+std::string RectText(const TProject& p, const TDRect& rect) {
+  return Value(p, TUnitType::Position, rect.X1) + " " + Value(p, TUnitType::Position, rect.Y1) +
+         " " + Value(p, TUnitType::Position, rect.X2) + " " + Value(p, TUnitType::Position, rect.Y2);
+}
+
+TDRect ParseRect(const TProject& p, std::string text) {
+  TDRect rect;
+  rect.X1 = Parse(p, text, TUnitType::Position);
+  rect.Y1 = Parse(p, text, TUnitType::Position);
+  rect.X2 = Parse(p, text, TUnitType::Position);
+  rect.Y2 = Parse(p, text, TUnitType::Position);
+  return rect;
+}
+
+// The view an open diagram shows, else the stored one.
+const TDRect& ViewAtSave(const TProject& p) {
+  return p.Display && p.Display->Interactive ? p.Display->Visible : p.View;
+}
+
+// A key written for every entry of a list and read by appending to it.
+THeaderKey ListKey(const std::string& key, TStringList TProject::*field) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            for (const std::string& entry : p.*field) lines.push_back(Line(key, entry));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            (p.*field).push_back(value);
+          }};
+}
+
+// An enumeration written always, or only when it is not its default.
+template <class T>
+THeaderKey EnumKey(const std::string& key, T TProject::*field, std::string (*toText)(T),
+                   T (*fromText)(std::string_view), std::function<bool(T)> written) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (written(p.*field)) lines.push_back(Line(key, toText(p.*field)));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            p.*field = fromText(value);
+          }};
+}
+
+template <class T>
+bool Always(T) {
+  return true;
+}
+
+std::string KeyOf(const std::string& line) {
+  std::string lowerKey, value, key;
+  SplitKeyValue(line, lowerKey, value, key);
+  return lowerKey;
+}
+
+// Kept lines of one kind, written where the kind belongs; lengths follow the file's units.
+THeaderKey KeptKey(const std::string& key, std::function<bool(const std::string&)> isKind) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            TStringList kept;
+            for (const std::string& line : p.KeptText.HeaderLines)
+              if (isKind(KeyOf(line))) kept.push_back(line);
+            ConvertKeptEventLines(kept, p.KeptText.HeaderUnits, p.FileUnits);
+            lines.insert(lines.end(), kept.begin(), kept.end());
+          },
+          [](TProject& p, const std::string&, const std::string& line) {
+            p.KeptText.HeaderLines.push_back(line);
+          }};
+}
+
+// Writing only while a background file is set.
+THeaderKey WithBackground(THeaderKey key) {
+  TKeyWriter write = key.Write;
+  key.Write = [write](const TProject& p, TStringList& lines) {
+    if (!p.BGFile.empty()) write(p, lines);
+  };
+  return key;
+}
+
+THeaderKey ReadOnlyKey(const std::string& key, TKeyReader read) { return {key, nullptr, read}; }
+
+std::vector<THeaderKey> MakeHeaderKeys() {
+  using P = TProject;
+  return {
+      FlagKey("LargeAreas", &P::LargeAreas, false),
+      ListKey("Source", &P::Sources),
+      ListKey("Note", &P::Notes),
+      TextKey("RevDate", &P::RevDate),
+      {"Name", [](const P& p, TStringList& l) { l.push_back(Line("Name", p.Name)); },
+       [](P&, const std::string&, const std::string&) {}},
+      {"Path", [](const P& p, TStringList& l) { l.push_back(Line("Path", p.Path)); },
+       [](P&, const std::string&, const std::string&) {}},
+      {"View", [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
+       [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
+      RealKey("NodeDiam", &P::NodeDiam, TUnitType::Position, NotOne),
+      RealKey("GridSize", &P::GridSize, TUnitType::Position, NotOne),
+      FlagKey("GridShow", &P::GridShow),
+      FlagKey("GridSnap", &P::GridSnap),
+      IntKey("NameHeight", &P::NameHeight, [](int32_t v) { return v != 25; }),
+      IntKey("HatchScale", &P::HatchScale, [](int32_t v) { return v != 100; }),
+      TextKey("BGFile", &P::BGFile),
+      WithBackground(FlagKey("BGole", &P::BGole)),
+      WithBackground({"BGArea",
+                      [](const P& p, TStringList& l) {
+                        l.push_back(Line("BGArea", RectText(p, p.BGArea)));
+                      },
+                      [](P& p, const std::string& value, const std::string&) {
+                        p.BGArea = ParseRect(p, value);
+                      }}),
+      WithBackground(FlagKey("BGShow", &P::BGShow)),
+      WithBackground(FlagKey("BGPrint", &P::BGPrint)),
+      WithBackground(FlagKey("BGFrame", &P::BGFrame)),
+      SpanKey("TimeSpan", &P::TimeSpanStart, &P::TimeSpanEnd, TUnitType::Time),
+      RealKey("TimeInc", &P::TimeInc, TUnitType::Time, Positive),
+      SpanKey("GraphSpan", &P::GraphSpanStart, &P::GraphSpanEnd, TUnitType::Time),
+      RealKey("GraphInc", &P::GraphInc, TUnitType::Time, Positive),
+      SpanKey("TableSpan", &P::TableSpanStart, &P::TableSpanEnd, TUnitType::Time),
+      RealKey("TableInc", &P::TableInc, TUnitType::Time, Positive),
+      SpanKey("ElevSpan", &P::ElevSpanStart, &P::ElevSpanEnd, TUnitType::Length),
+      RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
+      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }),
+      IntKey("MaxGraph", &P::MaxGraph, [](int32_t v) { return v != 100; }),
+      EnumKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
+                             StrToRunoffMethod, Always<TRunoffMethod>),
+      EnumKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
+                            Always<TReachMethod>),
+      EnumKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
+                           Always<TPondMethod>),
+      {"UH", [](const P& p, TStringList& l) { l.push_back(Line("UH", p.UH)); },
+       [](P& p, const std::string& value, const std::string&) { p.UH = value; }},
+      FlagKey("LocalUH", &P::LocalUH),
+      FlagKey("OldRunoff", &P::OldRunoff),
+      SetterFlagKey("InitialTW", &P::InitialTW, &P::SetInitialTW),
+      {"Ia/S",
+       [](const P& p, TStringList& l) {
+         if (p.IaS != p.DefaultIaS) l.push_back(Line("Ia/S", Value(p, TUnitType::None, p.IaS)));
+       },
+       [](P& p, const std::string& value, const std::string&) {
+         std::string text = value;
+         p.IaS = Parse(p, text, TUnitType::None);
+       }},
+      EnumKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
+                          [](TSmoothing s) { return s != TSmoothing::Auto; }),
+      RealKey("MinTc", &P::MinTc, TUnitType::Time, Positive),
+      FlagKey("NetFlows", &P::NetFlows),
+      FlagKey("WeightedQ", &P::WeightedQ),
+      FlagKey("SplitCN", &P::SplitCN),
+      FlagKey("UIasPer", &P::UIasPer),
+      FlagKey("ShowImp", &P::ShowImp, false),
+      FlagKey("ShowImpCN", &P::ShowImpCN),
+      FlagKey("RoundCN", &P::RoundCN, false),
+      FlagKey("RoundTc", &P::RoundTc, false),
+      RealKey("RatInten", &P::RatInten, TUnitType::Velocity, Positive),
+      RealKey("RatDurat", &P::RatDurat, TUnitType::Time, Positive),
+      RealKey("RatFreq", &P::RatFreq, TUnitType::None, NotOne),
+      FlagKey("RatFreqLookup", &P::RatFreqLookup),
+      RealKey("RatRise", &P::RatRise, TUnitType::None, NotOne),
+      RealKey("RatFall", &P::RatFall, TUnitType::None, NotOne),
+      FlagKey("RatExtend", &P::RatExtend),
+      TextKey("IDFfile", &P::IDFfile),
+      TextKey("IDFevent", &P::IDFevent),
+      KeptKey("RainEvent", IsCurrentEventKey),
+      KeptKey("EventSort", [](const std::string& key) { return key == "eventsort"; }),
+      SetterFlagKey("ReadOnly", &P::ReadOnly, &P::SetReadOnly),
+      {"Export",
+       [](const P& p, TStringList& l) {
+         if (p.Export.any()) l.push_back(Line("Export", ExportSetToStr(p.Export)));
+       },
+       [](P& p, const std::string& value, const std::string&) {
+         p.Export = StrToExportSet(value);
+       }},
+      RealKey("P2", &P::P2, TUnitType::Length, Positive),
+      {"Currency",
+       [](const P& p, TStringList& l) {
+         if (p.Currency != "$") l.push_back(Line("Currency", p.Currency));
+       },
+       [](P& p, const std::string& value, const std::string&) { p.Currency = value; }},
+      {"CNlookup",
+       [](const P& p, TStringList& l) {
+         if (p.CNlookup != "CN020.txt") l.push_back(Line("CNlookup", p.CNlookup));
+       },
+       [](P& p, const std::string& value, const std::string&) { p.CNlookup = value; }},
+      TextKey("GroundOverride", &P::GroundOverride),
+      KeptKey("GroundCover", [](const std::string& key) { return key == "groundcover"; }),
+      TextKey("GroundCovers", &P::GroundCovers),
+      TextKey("DefaultCover", &P::DefaultCover),
+      TextKey("DefaultHSG", &P::DefaultHSG),
+      {"ImportItems",
+       [](const P& p, TStringList& l) {
+         if (HasImportItems(p.ImportItems))
+           l.push_back(Line("ImportItems", ImportSetToStr(p.ImportItems)));
+       },
+       [](P& p, const std::string& value, const std::string&) {
+         p.ImportItems = StrToImportSet(value);
+       }},
+      TextKey("ImportAreas", &P::ImportAreas),
+      TextKey("ImportTc", &P::ImportTc),
+      TextKey("ImportEngine", &P::ImportEngine),
+      TextKey("LayerSet", &P::LayerSet),
+      FlagKey("LandUse", &P::LandUse),
+      FlagKey("Loading", &P::Loading),
+      EnumKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
+                              StrToPollutantMode,
+                              [](TPollutantMode m) { return m != TPollutantMode::Project; }),
+      RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, Positive),
+      RealKey("LoadingFactor", &P::LoadingFactor, TUnitType::None, NotOne),
+      FlagKey("ShowCosts", &P::ShowCosts),
+      RealKey("CBwidth", &P::CBwidth, TUnitType::Length, Positive),
+      // Older files: read, never written.
+      ReadOnlyKey("SortByDepth",
+                  [](P& p, const std::string& value, const std::string&) {
+                    if (StrToBool(value)) p.KeptText.HeaderLines.push_back("EventSort=Depth");
+                  }),
+      ReadOnlyKey("LookupCN", [](P& p, const std::string& value, const std::string&) {
+        p.LookupCN = StrToBool(value);
+      }),
+  };
+}
+
+const std::vector<THeaderKey>& HeaderKeys() {
+  static const std::vector<THeaderKey> keys = MakeHeaderKeys();
+  return keys;
+}
+
+const THeaderKey* FindHeaderKey(const std::string& lowerKey) {
+  static const std::map<std::string, const THeaderKey*> index = [] {
+    std::map<std::string, const THeaderKey*> byName;
+    for (const THeaderKey& key : HeaderKeys()) byName[LowerCase(key.Key)] = &key;
+    return byName;
+  }();
+  const auto found = index.find(lowerKey);
+  return found == index.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void WriteHeaderKeys(const TProject& project, TStringList& lines) {
+  for (const THeaderKey& key : HeaderKeys())
+    if (key.Write) key.Write(project, lines);
+}
+
+bool IsCurrentEventKey(const std::string& lowerKey) {
+  static const char* const keys[] = {"rainevent", "stormtype", "stormcurve",
+                                     "stormdurat", "stormmode", "stormdepth",
+                                     "amc",       "bbstorms",  "p2depth"};
+  return std::find(std::begin(keys), std::end(keys), lowerKey) != std::end(keys);
+}
+
+void ApplyHeaderKey(TProject& project, const std::string& lowerKey, const std::string& value,
+                    const std::string& line) {
+  const THeaderKey* key = FindHeaderKey(lowerKey);
+  if (!key) throw Exception("Unknown item in file");
+  key->Read(project, value, line);
+}
+
+void ConvertKeptEventLines(TStringList& lines, TUnitsSystem from, TUnitsSystem to) {
+  if (from == to) return;
+  for (std::string& line : lines) {
+    std::string lowerKey, value, key;
+    SplitKeyValue(line, lowerKey, value, key);
+    if (lowerKey != "stormdepth" && lowerKey != "p2depth") continue;
+    // The kept text's own system plays the calculation system: it is what the number is in.
+    line = key + "=" + FormatFileValue(to, from, TUnitType::Length, false,
+                                       ParseFileValue(value, from, from, TUnitType::Length, false));
+  }
+}
