@@ -1,0 +1,243 @@
+// Tests of the special rating-table device: linear interpolation, heads and elevations, the
+// multiplier, validation of the table, its keys and copying.
+#include "routing/DevSpecial.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "routing/DeviceTestHelpers.h"
+#include "routing/RoutingTestHelpers.h"
+
+namespace {
+
+class DevSpecialTest : public PondDeviceTest {
+protected:
+  std::unique_ptr<TDevSpecial> Special(const TDynamicRealArray& heads, const TDynamicRealArray& flows,
+                                       double invert = 0) {
+    auto device = std::make_unique<TDevSpecial>(Pond);
+    device->SetInvert(invert);
+    device->SetStages(heads, flows);
+    return device;
+  }
+
+  static TDeviceFlowData Flow(TDevice& device, double headwater, double tailwater = NoElevation) {
+    TDeviceFlowData result;
+    device.ComputeFlow(fmNormal, result, headwater, tailwater, 0);
+    return result;
+  }
+};
+
+// A straight rating of 200 at a head of 20 passes exactly 10 per unit of head anywhere on it.
+// (An invert of 0 keeps the heads free of the rounding of headwater - invert.)
+TEST_F(DevSpecialTest, StraightRatingGivesTenPerUnitOfHead) {
+  const auto device = Special({0, 20}, {0, 200});
+  for (double head : {0.1, 1.0, 5.0, 7.5, 13.25, 19.9, 20.0}) {
+    SCOPED_TRACE(head);
+    const TDeviceFlowData result = Flow(*device, head);
+    EXPECT_DOUBLE_EQ(result.Flow, 10 * head);
+    EXPECT_EQ(result.Control, fcCustom);
+    EXPECT_EQ(result.Velocity, 0);
+    EXPECT_EQ(result.Area, 0);
+  }
+  EXPECT_EQ(Flow(*device, 25).Flow, 200) << "held at the last row";
+  device->Extrapolate = true;
+  EXPECT_DOUBLE_EQ(Flow(*device, 25).Flow, 250) << "the same line beyond the last row";
+
+  const auto raised = Special({0, 20}, {0, 200}, 100);
+  EXPECT_DOUBLE_EQ(Flow(*raised, 107.5).Flow, 75) << "heads above an invert";
+}
+
+TEST_F(DevSpecialTest, InterpolatesBetweenRows) {
+  struct Case {
+    const char* name;
+    bool extrapolate;
+    bool headLoss;
+    double headwater;
+    double tailwater;
+    double flow;
+  };
+  // Rows (0, 0), (1, 10), (2, 30) above an invert of 100.
+  const std::vector<Case> cases = {
+      {"between the second and third rows", false, false, 101.5, NoElevation, 20},
+      {"on a row", false, false, 101, NoElevation, 10},
+      {"above the table, held", false, false, 103, NoElevation, 30},
+      {"above the table, extrapolated", true, false, 103, NoElevation, 50},
+      {"at the invert", false, false, 100, NoElevation, 0},
+      {"below the invert", false, false, 99, NoElevation, 0},
+      {"head above the tailwater", false, true, 101.5, 101.2, 3},
+      {"tailwater below the invert", false, true, 101.5, 95, 20},
+      {"tailwater ignored without head loss", false, false, 101.5, 101.2, 20},
+      {"tailwater above the headwater", false, true, 101.5, 102, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto device = Special({0, 1, 2}, {0, 10, 30}, 100);
+    device->Extrapolate = c.extrapolate;
+    device->HeadLoss = c.headLoss;
+    EXPECT_NEAR(Flow(*device, c.headwater, c.tailwater).Flow, c.flow, 1e-12);  // exact rows
+  }
+}
+
+TEST_F(DevSpecialTest, DegenerateTablesGiveZeroFlow) {
+  for (const TDynamicRealArray& heads : {TDynamicRealArray{}, TDynamicRealArray{0}}) {
+    SCOPED_TRACE(heads.size());
+    const auto device = Special(heads, TDynamicRealArray(heads.size(), 50), 100);
+    for (double headwater : {99.0, 100.0, 101.0, 1000.0}) {
+      const TDeviceFlowData result = Flow(*device, headwater);
+      EXPECT_EQ(result.Flow, 0);
+      EXPECT_EQ(result.Control, fcNone);
+    }
+  }
+}
+
+TEST_F(DevSpecialTest, TableOfElevations) {
+  const auto device = Special({100, 102}, {0, 40});
+  EXPECT_EQ(MessageOf([&] { device->Validate(); }), "(no error)");
+  EXPECT_DOUBLE_EQ(Flow(*device, 101).Flow, 20);
+  EXPECT_EQ(device->BaseElevation(), 100);
+  EXPECT_EQ(device->TopElevation(), 102);
+
+  device->AdjustElevations(2);
+  EXPECT_EQ(device->Invert(), 0);
+  EXPECT_EQ(device->GetStage(0).Head, 102);
+  EXPECT_EQ(device->GetStage(1).Head, 104);
+  EXPECT_DOUBLE_EQ(Flow(*device, 103).Flow, 20);
+
+  device->SetInvert(5);
+  device->Validated = false;
+  EXPECT_EQ(MessageOf([&] { device->Validate(); }), "First Head must be zero");
+}
+
+TEST_F(DevSpecialTest, TableOfHeadsMovesItsInvert) {
+  const auto device = Special({0, 2}, {0, 40}, 100);
+  device->AdjustElevations(2);
+  EXPECT_EQ(device->Invert(), 102);
+  EXPECT_EQ(device->GetStage(1).Head, 2);
+  device->HeadLoss = true;
+  device->SetInvert(0);
+  device->SetStages({1, 2}, {0, 40});
+  EXPECT_EQ(MessageOf([&] { device->Validate(); }), "First Head must be zero") << "head loss needs heads";
+}
+
+// Neighbouring heads that are equal (or fall) would divide by zero, or interpolate backwards:
+// validation refuses them and names the row as the editor numbers it.
+TEST_F(DevSpecialTest, HeadsMustRiseFromRowToRow) {
+  struct Case {
+    const char* name;
+    TDynamicRealArray heads;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"rising", {0, 1, 2, 3}, "(no error)"},
+      {"equal in rows 2 and 3", {0, 1, 1, 3}, "Head in row 3 must be greater than the head in row 2"},
+      {"equal first rows", {0, 0, 1, 3}, "Head in row 2 must be greater than the head in row 1"},
+      {"falling", {0, 1, 2, 1.5}, "Head in row 4 must be greater than the head in row 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto device = Special(c.heads, {0, 10, 20, 30}, 100);
+    EXPECT_EQ(MessageOf([&] { device->Validate(); }), c.message);
+    TDeviceFlowData result;
+    EXPECT_EQ(MessageOf([&] { device->ComputeFlow(fmNormal, result, 101, NoElevation, 0); }), c.message);
+  }
+}
+
+TEST_F(DevSpecialTest, DischargeMultiplier) {
+  const auto device = Special({0, 1, 2}, {0, 10, 30}, 100);
+  device->DischMult = 2;
+  EXPECT_DOUBLE_EQ(Flow(*device, 101.5).Flow, 40);
+  device->DischMult = 0;
+  EXPECT_EQ(Flow(*device, 101.5).Flow, 0);
+  device->DischMult = -1;
+  device->Validated = false;
+  EXPECT_EQ(MessageOf([&] { Flow(*device, 101.5); }), "Discharge multiplier can't be negative");
+
+  const auto negative = Special({0, 1}, {0, -10}, 100);
+  EXPECT_EQ(Flow(*negative, 100.5).Flow, 0) << "a rating never takes water back";
+}
+
+TEST_F(DevSpecialTest, RiseAndTailwaterUse) {
+  const auto device = Special({0, 1.5, 4}, {0, 10, 30}, 100);
+  EXPECT_EQ(device->Rise(), 4);
+  EXPECT_EQ(device->BaseElevation(), 100);
+  EXPECT_EQ(device->TopElevation(), 104);
+  EXPECT_FALSE(device->UsesTailwater());
+  device->HeadLoss = true;
+  EXPECT_TRUE(device->UsesTailwater());
+  device->Extrapolate = true;
+  EXPECT_EQ(device->Rise(), 0);
+  const auto empty = Special({}, {}, 100);
+  EXPECT_EQ(empty->Rise(), 0);
+  EXPECT_EQ(empty->TopElevation(), 100);
+}
+
+TEST_F(DevSpecialTest, RowCountAndBulkSetter) {
+  const auto device = Special({0, 1, 2}, {0, 10, 30}, 100);
+  device->Validate();
+  device->SetStageCount(5);
+  EXPECT_FALSE(device->Validated);
+  EXPECT_EQ(device->StageCount(), 5);
+  EXPECT_EQ(device->GetStage(4).Head, 0);
+  EXPECT_EQ(device->GetStage(4).Flow, 0);
+  device->SetStageCount(2);
+  EXPECT_EQ(device->GetStage(1).Flow, 10);
+  EXPECT_EQ(MessageOf([&] { device->SetStages({0, 1}, {0}); }),
+            "Internal error: Rating table heads and flows differ in length");
+}
+
+TEST_F(DevSpecialTest, KeysRoundTrip) {
+  TStringList lines = {"Routing=Tertiary", "Locked=True", "Extrapolate=true", "Stage=0 0",
+                       "Stage=0.5 2.75", "Stage=1 10"};
+  std::unique_ptr<TDevice> device = ReadDevice(TDeviceType::Special, lines);
+  EXPECT_TRUE(lines.empty());
+  auto& special = static_cast<TDevSpecial&>(*device);
+  EXPECT_TRUE(special.Locked);
+  EXPECT_TRUE(special.Extrapolate);
+  EXPECT_FALSE(special.HeadLoss);
+  ASSERT_EQ(special.StageCount(), 3);
+  EXPECT_EQ(special.GetStage(1).Head, 0.5);
+  EXPECT_EQ(special.GetStage(1).Flow, 2.75);
+  EXPECT_EQ(Written(*device), (TStringList{"Routing=Tertiary", "Locked=True", "Extrapolate=True",
+                                           "Stage=0 0", "Stage=0.5 2.75", "Stage=1 10"}));
+}
+
+TEST_F(DevSpecialTest, StageLinesConvertUnits) {
+  Project.InitCalcUnits(TUnitsSystem::Metric);
+  Project.ReadingUnits = TUnitsSystem::English;
+  Project.FileUnits = TUnitsSystem::English;
+  TStringList lines = {"Stage=0 0", "Stage=10 100"};
+  std::unique_ptr<TDevice> device = ReadDevice(TDeviceType::Special, lines);
+  const auto& special = static_cast<TDevSpecial&>(*device);
+  EXPECT_NEAR(special.GetStage(1).Head, 3.048, 1e-12);               // 10 ft
+  EXPECT_NEAR(special.GetStage(1).Flow, 100 * 0.028316846592, 1e-9);  // 100 cfs in m3/s
+  EXPECT_EQ(Written(*device), (TStringList{"Routing=Primary", "Stage=0 0", "Stage=10 100"}));
+}
+
+TEST_F(DevSpecialTest, BadStageLinesNameTheLine) {
+  for (const std::string& line : {"Stage=1", "Stage=1 x", "Stage="}) {
+    SCOPED_TRACE(line);
+    TStringList lines = {line};
+    const std::string message = MessageOf([&] { ReadDevice(TDeviceType::Special, lines); });
+    EXPECT_EQ(message.rfind("Invalid Stage line: " + line.substr(6), 0), 0u) << message;
+  }
+}
+
+TEST_F(DevSpecialTest, AssignCopiesFlagsAndRows) {
+  const auto source = Special({0, 1, 2}, {0, 10, 30}, 100);
+  source->HeadLoss = true;
+  source->Locked = true;
+  const auto target = Special({0, 1}, {0, 5}, 100);
+  Pond->Modified = false;
+  target->Assign(*source, true);
+  EXPECT_TRUE(Pond->Modified);
+  EXPECT_EQ(Written(*target), Written(*source));
+
+  Pond->Modified = false;
+  target->Assign(*source, true);
+  EXPECT_FALSE(Pond->Modified) << "an equal copy signals nothing";
+}
+
+}  // namespace
