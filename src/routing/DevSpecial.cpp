@@ -89,7 +89,8 @@ void TDevSpecial::AdjustElevations(double delta) {
 }
 
 void TDevSpecial::SetStages(const TDynamicRealArray& heads, const TDynamicRealArray& flows) {
-  if (heads.size() != flows.size()) throw InternalError("Rating table heads and flows differ in length");
+  if (heads.size() != flows.size())
+    throw InternalError("Rating table heads and flows differ in length");
   SetStageCount(static_cast<int>(heads.size()));
   for (std::size_t i = 0; i < heads.size(); ++i) Stages[i] = TSpecStage{heads[i], flows[i]};
 }
@@ -109,6 +110,7 @@ void TDevSpecial::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double head
   if (above == Stages.end() && !Extrapolate) head = Stages.back().Head;
   const TSpecStage& lower = Stages[i - 1];
   const TSpecStage& upper = Stages[i];
-  result.Flow = lower.Flow + (upper.Flow - lower.Flow) * (head - lower.Head) / (upper.Head - lower.Head);
+  result.Flow =
+      lower.Flow + (upper.Flow - lower.Flow) * (head - lower.Head) / (upper.Head - lower.Head);
   result.Control = fcCustom;
 }

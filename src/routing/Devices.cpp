@@ -60,7 +60,8 @@ public:
 
 protected:
   void FlowLaw(uint8_t, TDeviceFlowData&, double, double, double) override {
-    throw Exception("Outlet device type not available: " + DeviceTypeToLongStr(DeviceType));
+    throw Exception(DeviceTypeToLongStr(DeviceType) +
+                    " outlet devices are not available in this version");
   }
 
 private:
@@ -81,14 +82,14 @@ std::unique_ptr<TDevice> MakePending(TPond* pond) {
 
 // One row a device type, in type order; a type that gains its class replaces its MakePending row.
 constexpr TDeviceMaker DeviceMakers[] = {
-    MakePending<TDeviceType::SCRWeir>,   MakePending<TDeviceType::BCRWeir>,
-    MakePending<TDeviceType::SCVWeir>,   MakePending<TDeviceType::CustWeir>,
-    MakePending<TDeviceType::AsymWeir>,  MakePending<TDeviceType::Channel>,
-    MakePending<TDeviceType::Breach>,    MakePending<TDeviceType::Delayed>,
-    MakePending<TDeviceType::Orifice>,   MakePending<TDeviceType::Culvert>,
-    MakePending<TDeviceType::Tube>,      MakePending<TDeviceType::Pump>,
-    MakePending<TDeviceType::Constant>,  Make<TDevSpecial>,
-    MakePending<TDeviceType::Exfilt>,    MakePending<TDeviceType::FlowMatch>,
+    MakePending<TDeviceType::SCRWeir>,  MakePending<TDeviceType::BCRWeir>,
+    MakePending<TDeviceType::SCVWeir>,  MakePending<TDeviceType::CustWeir>,
+    MakePending<TDeviceType::AsymWeir>, MakePending<TDeviceType::Channel>,
+    MakePending<TDeviceType::Breach>,   MakePending<TDeviceType::Delayed>,
+    MakePending<TDeviceType::Orifice>,  MakePending<TDeviceType::Culvert>,
+    MakePending<TDeviceType::Tube>,     MakePending<TDeviceType::Pump>,
+    MakePending<TDeviceType::Constant>, Make<TDevSpecial>,
+    MakePending<TDeviceType::Exfilt>,   MakePending<TDeviceType::FlowMatch>,
     MakePending<TDeviceType::RockFill>,
 };
 static_assert(std::size(DeviceMakers) == DeviceTypeCount);
@@ -157,7 +158,8 @@ void TDevice::ReadFromList(TStringList& lines) {
 void TDevice::WriteToList(TStringList& lines) const {
   TPondElement::WriteToList(lines);
   lines.push_back("Routing=" + OutflowName(Routing));
-  if (FRise > 0) lines.push_back("Rise=" + Project->FormatFileValue(TUnitType::Length, false, FRise));
+  if (FRise > 0)
+    lines.push_back("Rise=" + Project->FormatFileValue(TUnitType::Length, false, FRise));
   if (DischMult != 1) lines.push_back("DischMult=" + FloatToStrG(DischMult));
   if (Equation > 0) lines.push_back("Equation=" + EquationToStr(Equation));
 }
@@ -195,8 +197,8 @@ void TDevice::Assign(const TDevice& source, bool notify) {
   Pond->SetIntField(Equation, source.Equation, notify);
 }
 
-void TDevice::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
-                          double tailwater, double step) {
+void TDevice::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
+                          double step) {
   Validate();
   result = {};
   if (mode == fmResetOff || mode == fmResetOn) ResetState(mode == fmResetOn);

@@ -32,7 +32,7 @@ enum TFlowMode : uint8_t {
 
 // How a type applies its discharge multiplier to the record its flow law returned.
 enum class TMultiplierRule : uint8_t {
-  Standard,           // ApplyDischargeMultiplier (whole: devices side by side; fraction: coefficient)
+  Standard,           // ApplyDischargeMultiplier: whole counts side by side, fraction scales
   InFlowLaw,          // the flow law applies it itself (the orifice, before its grate limit)
   Scaled,             // Flow x DischMult (the pump)
   ScaledNonNegative,  // max(0, Flow x DischMult) (the special rating table)
@@ -109,13 +109,13 @@ public:
   const TDeviceType DeviceType;
   // 0 discarded, 1 primary, 2 secondary, 3 tertiary, n > 3 outflow n, -n into device n (1-based).
   int32_t Routing = 1;
-  int32_t OutflowReached = 0;        // pond outflow 0..3 finally reached; set by the pond
-  double MinTailwater = NoElevation; // elevation; set with OutflowReached
-  double DischMult = 1;              // whole: identical devices side by side; fraction: coefficient
-  double LastFlow = 0;               // flow units; the pond's last capped evaluation
-  TDeviceFlowData Result;            // at the peak of the outflow it feeds, capped by its feeders
-  TDeviceFlowData RawResult;         // what the device itself returned there
-  int32_t Equation = 0;              // alternative flow equation; 0 ("A") for every type
+  int32_t OutflowReached = 0;         // pond outflow 0..3 finally reached; set by the pond
+  double MinTailwater = NoElevation;  // elevation; set with OutflowReached
+  double DischMult = 1;               // whole: devices side by side; fraction: coefficient
+  double LastFlow = 0;                // flow units; the pond's last capped evaluation
+  TDeviceFlowData Result;             // at the peak of the outflow it feeds, capped by feeders
+  TDeviceFlowData RawResult;          // what the device itself returned there
+  int32_t Equation = 0;               // alternative flow equation; 0 ("A") for every type
 
 protected:
   // The type's flow law into a zero record (the base leaves it zero). Modes 1 and 2 have been

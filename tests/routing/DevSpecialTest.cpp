@@ -15,8 +15,8 @@ namespace {
 
 class DevSpecialTest : public PondDeviceTest {
 protected:
-  std::unique_ptr<TDevSpecial> Special(const TDynamicRealArray& heads, const TDynamicRealArray& flows,
-                                       double invert = 0) {
+  std::unique_ptr<TDevSpecial> Special(const TDynamicRealArray& heads,
+                                       const TDynamicRealArray& flows, double invert = 0) {
     auto device = std::make_unique<TDevSpecial>(Pond);
     device->SetInvert(invert);
     device->SetStages(heads, flows);
@@ -119,7 +119,8 @@ TEST_F(DevSpecialTest, TableOfHeadsMovesItsInvert) {
   device->HeadLoss = true;
   device->SetInvert(0);
   device->SetStages({1, 2}, {0, 40});
-  EXPECT_EQ(MessageOf([&] { device->Validate(); }), "First Head must be zero") << "head loss needs heads";
+  EXPECT_EQ(MessageOf([&] { device->Validate(); }), "First Head must be zero")
+      << "head loss needs heads";
 }
 
 // Neighbouring heads that are equal (or fall) would divide by zero, or interpolate backwards:
@@ -132,7 +133,9 @@ TEST_F(DevSpecialTest, HeadsMustRiseFromRowToRow) {
   };
   const std::vector<Case> cases = {
       {"rising", {0, 1, 2, 3}, "(no error)"},
-      {"equal in rows 2 and 3", {0, 1, 1, 3}, "Head in row 3 must be greater than the head in row 2"},
+      {"equal in rows 2 and 3",
+       {0, 1, 1, 3},
+       "Head in row 3 must be greater than the head in row 2"},
       {"equal first rows", {0, 0, 1, 3}, "Head in row 2 must be greater than the head in row 1"},
       {"falling", {0, 1, 2, 1.5}, "Head in row 4 must be greater than the head in row 3"},
   };
@@ -141,7 +144,8 @@ TEST_F(DevSpecialTest, HeadsMustRiseFromRowToRow) {
     const auto device = Special(c.heads, {0, 10, 20, 30}, 100);
     EXPECT_EQ(MessageOf([&] { device->Validate(); }), c.message);
     TDeviceFlowData result;
-    EXPECT_EQ(MessageOf([&] { device->ComputeFlow(fmNormal, result, 101, NoElevation, 0); }), c.message);
+    EXPECT_EQ(MessageOf([&] { device->ComputeFlow(fmNormal, result, 101, NoElevation, 0); }),
+              c.message);
   }
 }
 
@@ -184,13 +188,15 @@ TEST_F(DevSpecialTest, RowCountAndBulkSetter) {
   EXPECT_EQ(device->GetStage(4).Flow, 0);
   device->SetStageCount(2);
   EXPECT_EQ(device->GetStage(1).Flow, 10);
-  EXPECT_EQ(MessageOf([&] { device->SetStages({0, 1}, {0}); }),
+  EXPECT_EQ(MessageOf([&] {
+              device->SetStages({0, 1}, {0});
+            }),
             "Internal error: Rating table heads and flows differ in length");
 }
 
 TEST_F(DevSpecialTest, KeysRoundTrip) {
-  TStringList lines = {"Routing=Tertiary", "Locked=True", "Extrapolate=true", "Stage=0 0",
-                       "Stage=0.5 2.75", "Stage=1 10"};
+  TStringList lines = {"Routing=Tertiary", "Locked=True",    "Extrapolate=true",
+                       "Stage=0 0",        "Stage=0.5 2.75", "Stage=1 10"};
   std::unique_ptr<TDevice> device = ReadDevice(TDeviceType::Special, lines);
   EXPECT_TRUE(lines.empty());
   auto& special = static_cast<TDevSpecial&>(*device);
@@ -211,7 +217,7 @@ TEST_F(DevSpecialTest, StageLinesConvertUnits) {
   TStringList lines = {"Stage=0 0", "Stage=10 100"};
   std::unique_ptr<TDevice> device = ReadDevice(TDeviceType::Special, lines);
   const auto& special = static_cast<TDevSpecial&>(*device);
-  EXPECT_NEAR(special.GetStage(1).Head, 3.048, 1e-12);               // 10 ft
+  EXPECT_NEAR(special.GetStage(1).Head, 3.048, 1e-12);                // 10 ft
   EXPECT_NEAR(special.GetStage(1).Flow, 100 * 0.028316846592, 1e-9);  // 100 cfs in m3/s
   EXPECT_EQ(Written(*device), (TStringList{"Routing=Primary", "Stage=0 0", "Stage=10 100"}));
 }

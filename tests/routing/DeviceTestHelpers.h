@@ -20,7 +20,9 @@ protected:
     Project.Nodes.Add(Pond);  // the project owns and frees it
   }
 
-  std::unique_ptr<TDevice> NewDevice(TDeviceType type) { return MakeDevice(Pond, static_cast<int>(type)); }
+  std::unique_ptr<TDevice> NewDevice(TDeviceType type) {
+    return MakeDevice(Pond, static_cast<int>(type));
+  }
 
   // A device of the type that has read the lines (which it consumes).
   std::unique_ptr<TDevice> ReadDevice(TDeviceType type, TStringList& lines) {

@@ -32,7 +32,8 @@ protected:
 };
 
 bool TypeHasRise(TDeviceType type) {
-  return type == TDeviceType::SCRWeir || type == TDeviceType::SCVWeir || type == TDeviceType::Breach;
+  return type == TDeviceType::SCRWeir || type == TDeviceType::SCVWeir ||
+         type == TDeviceType::Breach;
 }
 
 std::vector<TDeviceType> AllTypes() {
@@ -73,8 +74,9 @@ TEST_F(DevicesTest, FactoryMakesEveryTypeWithItsDefaults) {
 TEST_F(DevicesTest, KeysRoundTripForEveryType) {
   for (TDeviceType type : AllTypes()) {
     SCOPED_TRACE(DeviceTypeToStr(type));
-    TStringList lines = {"Desc=Outlet A", "Invert=100.5", "MatItem=2 15.5 Steel grate",
-                         "Routing=Device 2", "Rise=1.5", "DischMult=2", "Equation=A"};
+    TStringList lines = {"Desc=Outlet A", "Invert=100.5", "MatItem=2 15.5 Steel grate"};
+    for (const char* line : {"Routing=Device 2", "Rise=1.5", "DischMult=2", "Equation=A"})
+      lines.push_back(line);
     for (const std::string& line : OwnLines(type)) lines.push_back(line);
     lines.push_back("");
     lines.push_back("[DEVICE]");
@@ -145,7 +147,8 @@ TEST_F(DevicesTest, SetRiseOnlyWhereTheTypeAcceptsOne) {
 TEST_F(DevicesTest, AssignCopiesSameTypeAndRefusesAnother) {
   const std::unique_ptr<TDevice> pump = NewDevice(TDeviceType::Pump);
   const std::unique_ptr<TDevice> orifice = NewDevice(TDeviceType::Orifice);
-  EXPECT_EQ(MessageOf([&] { orifice->Assign(*pump, true); }), "Internal error: Outlet type mismatch");
+  EXPECT_EQ(MessageOf([&] { orifice->Assign(*pump, true); }),
+            "Internal error: Outlet type mismatch");
 
   TStringList lines = {"Desc=Gate", "Routing=Secondary", "Rise=0.75", "DischMult=3", "Diam=2"};
   const std::unique_ptr<TDevice> source = ReadDevice(TDeviceType::SCRWeir, lines);
@@ -167,11 +170,13 @@ TEST_F(DevicesTest, TypesStillToComeAreNotAvailableWhenEvaluated) {
     SCOPED_TRACE(DeviceTypeToStr(type));
     const std::unique_ptr<TDevice> device = NewDevice(type);
     TDeviceFlowData result;
-    const std::string message = MessageOf([&] { device->ComputeFlow(fmNormal, result, 105, NoElevation, 0); });
+    const std::string message =
+        MessageOf([&] { device->ComputeFlow(fmNormal, result, 105, NoElevation, 0); });
     if (type == TDeviceType::Special)
       EXPECT_EQ(message, "(no error)");
     else
-      EXPECT_EQ(message, "Outlet device type not available: " + DeviceTypeToLongStr(type));
+      EXPECT_EQ(message,
+                DeviceTypeToLongStr(type) + " outlet devices are not available in this version");
   }
 }
 
@@ -180,7 +185,8 @@ TEST_F(DevicesTest, ModesResetSwitchingDevicesBeforeTheLaw) {
     uint8_t mode;
     std::vector<bool> resets;
   };
-  const std::vector<Case> cases = {{fmNormal, {}}, {fmResetOff, {false}}, {fmResetOn, {true}}, {fmTrial, {}}};
+  const std::vector<Case> cases = {
+      {fmNormal, {}}, {fmResetOff, {false}}, {fmResetOn, {true}}, {fmTrial, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     TProbeDevice device(Pond);
@@ -218,8 +224,16 @@ TEST(DeviceMultiplierRules, EachRuleOnOneRecord) {
       {"standard, coefficient", TMultiplierRule::Standard, 0.5, record, {1, 0.5, 2, fcWeir}},
       {"standard, zero", TMultiplierRule::Standard, 0, record, {}},
       {"scaled", TMultiplierRule::Scaled, 3, record, {6, 1, 2, fcWeir}},
-      {"scaled, never below zero", TMultiplierRule::ScaledNonNegative, 2, {-2, 0, 0, fcCustom}, {0, 0, 0, fcCustom}},
-      {"scaled, never below zero, positive", TMultiplierRule::ScaledNonNegative, 2, record, {4, 1, 2, fcWeir}},
+      {"scaled, never below zero",
+       TMultiplierRule::ScaledNonNegative,
+       2,
+       {-2, 0, 0, fcCustom},
+       {0, 0, 0, fcCustom}},
+      {"scaled, never below zero, positive",
+       TMultiplierRule::ScaledNonNegative,
+       2,
+       record,
+       {4, 1, 2, fcWeir}},
       {"in the flow law", TMultiplierRule::InFlowLaw, 3, record, record},
       {"none", TMultiplierRule::None, 3, record, record},
   };
@@ -245,11 +259,19 @@ TEST_F(DevicesTest, RoutingCheckNamesTheDevice) {
   const std::vector<Case> cases = {
       {"chain to the primary", {-2, -3, 1}, "(no error)"},
       {"every outflow", {0, 1, 2, 3}, "(no error)"},
-      {"two devices in a loop", {-2, -1}, "Outlet devices cannot form a loop!\rDevice 1 -> Device 2 -> Device 1"},
+      {"two devices in a loop",
+       {-2, -1},
+       "Outlet devices cannot form a loop!\rDevice 1 -> Device 2 -> Device 1"},
       {"into itself", {1, -2}, "Outlet devices cannot form a loop!\rDevice 2 -> Device 2"},
-      {"loop reached from a feeder", {-2, -3, -2}, "Outlet devices cannot form a loop!\rDevice 2 -> Device 3 -> Device 2"},
-      {"missing device", {1, -5}, "Device 2 (Special & User-Defined) routes into Device 5, which does not exist"},
-      {"fifth outflow", {4}, "Device 1 (Special & User-Defined) routes to Outflow 4, which a pond does not have"},
+      {"loop reached from a feeder",
+       {-2, -3, -2},
+       "Outlet devices cannot form a loop!\rDevice 2 -> Device 3 -> Device 2"},
+      {"missing device",
+       {1, -5},
+       "Device 2 (Special & User-Defined) routes into Device 5, which does not exist"},
+      {"fifth outflow",
+       {4},
+       "Device 1 (Special & User-Defined) routes to Outflow 4, which a pond does not have"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +290,8 @@ TEST_F(DevicesTest, TableResetPutsEverySwitchingDeviceOff) {
   devices.push_back(NewDevice(TDeviceType::Special));
   devices.push_back(std::make_unique<TProbeDevice>(Pond));
   ResetDevicesForTable(devices);
-  for (int i : {0, 2}) EXPECT_EQ(static_cast<TProbeDevice&>(*devices[i]).Resets, std::vector<bool>{false});
+  for (int i : {0, 2})
+    EXPECT_EQ(static_cast<TProbeDevice&>(*devices[i]).Resets, std::vector<bool>{false});
 }
 
 class TCountingSound : public TSoundService {
