@@ -1,16 +1,14 @@
-// Default exchange services (nothing is exported, no drawing is linked), what the project does
-// through them, and the node upkeep of the importers.
+// Default exchange services (no drawing is linked), what the project does through them, and the
+// node upkeep of the importers.
 #include "project/ExchangeServices.h"
 
 #include "project/Project.h"
-#include "project/Utils.h"
 
 namespace {
 
-TAutoExportService DefaultAutoExport;
 TCadLinkService DefaultCadLink;
 
-TExchangeServices Installed{&DefaultAutoExport, &DefaultCadLink};
+TExchangeServices Installed{&DefaultCadLink};
 
 bool OfType(const TNode& node, TNodeType nodeType) {
   return nodeType == ntAny || node.Type == nodeType;
@@ -20,18 +18,7 @@ bool OfType(const TNode& node, TNodeType nodeType) {
 
 TExchangeServices& ExchangeServices() { return Installed; }
 
-void ResetExchangeServices() { Installed = {&DefaultAutoExport, &DefaultCadLink}; }
-
-bool AutoExportProject(TProject& project) {
-  project.ClearSizingOptions();
-  try {
-    ExchangeServices().AutoExport->WriteAutoExports(project);
-    return true;
-  } catch (const Exception& error) {
-    ShowMessageDlg("Automatic export failed:\r\r" + error.Message, mtError, mbOK);
-    return false;
-  }
-}
+void ResetExchangeServices() { Installed = {&DefaultCadLink}; }
 
 bool CadActivateDrawing(const std::string& drawingFileName) {
   try {

@@ -1,6 +1,6 @@
-// What the model asks of the import, export and drawing-link side of the program: the automatic
-// exports on close and the link to a CAD drawing, as interfaces with do-nothing defaults that the
-// exchange subsystem installs; and the node upkeep the importers rely on.
+// What the model asks of the import, export and drawing-link side of the program: the link to a
+// CAD drawing, as an interface with do-nothing defaults that the exchange subsystem installs; and
+// the node upkeep the importers rely on. (The automatic exports on close: ProjectLife.h.)
 #pragma once
 
 #include <string>
@@ -8,16 +8,6 @@
 #include "project/PXTypes.h"
 
 class TProject;
-
-// The exports a project writes when it closes, as its export set asks (diagram picture, node
-// hydrograph files and tables, all-node tables, subcatchment tables; per event with AllEvents).
-class TAutoExportService {
-public:
-  virtual ~TAutoExportService() = default;
-  // Writes the exports beside the project file. Raises Exception on failure. The default writes
-  // nothing.
-  virtual void WriteAutoExports(TProject& /*project*/) {}
-};
 
 // The link to the CAD program holding a project's drawing. The highlighting that node selection
 // asks for goes through ShellServices().DrawingLink.
@@ -36,7 +26,6 @@ public:
 
 // The installed services. Never null: each slot falls back to its do-nothing default.
 struct TExchangeServices {
-  TAutoExportService* AutoExport;
   TCadLinkService* CadLink;
 };
 
@@ -46,10 +35,6 @@ void ResetExchangeServices();
 
 // ---- What the project does through them ----
 
-// The automatic exports of a closing project: clears the automatic-sizing targets, then writes
-// the exports. A failure is shown ("Automatic export failed:\r\r" + message, error) and gives
-// false; the close goes on either way.
-bool AutoExportProject(TProject& project);
 // Brings the linked drawing forward; false (the caller marks the link inactive) when the CAD
 // program raises.
 bool CadActivateDrawing(const std::string& drawingFileName);

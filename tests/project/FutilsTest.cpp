@@ -4,12 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -19,28 +17,12 @@
 
 #include "platform/Exception.h"
 #include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-void WriteFile(const std::string& fileName, const std::string& text) {
-  std::ofstream(fileName, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string MessageOf(const std::function<void()>& action) {
   try {
@@ -63,7 +45,7 @@ struct TProjectFolder {
           "A~Pond.csv", "A~Diagram.emf", "A~Diagram.bmp", "A~Subcats.csv", "A~x~y.csv",
           "A~B.pxp", "A~B.pxp.bku", "A~B~Pond 2.csv", "A~notes.txt", "A~Photo.jpg",
           "A-SubAreas.csv", "AB~Pond.csv", "A.pxu"})
-      WriteFile(Folder.Path + name, name);
+      WriteTestFile(Folder.Path + name, name);
   }
 };
 
@@ -137,18 +119,18 @@ TEST(Futils, FiltersAndExtensions) {
 TEST(Futils, ReadingWholeFilesAndLines) {
   TempStoreFolder folder;
   const std::string name = folder.Path + "t.txt";
-  WriteFile(name, "");
+  WriteTestFile(name, "");
   TStringList lines{"stale"};
   LoadLinesFromFile(name, lines);
   EXPECT_THAT(lines, IsEmpty());
 
-  WriteFile(name, "a\r\nb\rc\r\n");
+  WriteTestFile(name, "a\r\nb\rc\r\n");
   EXPECT_EQ(ReadFileToString(name), "a\r\nb\rc\r\n");
   LoadLinesFromFile(name, lines);
   EXPECT_THAT(lines, ElementsAre("a", "b", "c"));
 
   // A UTF-8 file with its mark reads as Windows-1252 without the mark.
-  WriteFile(name, "\xEF\xBB\xBFunits=m\xC2\xB3/s\r\n");
+  WriteTestFile(name, "\xEF\xBB\xBFunits=m\xC2\xB3/s\r\n");
   LoadLinesFromFile(name, lines);
   EXPECT_THAT(lines, ElementsAre("units=m\xB3/s"));
 
@@ -176,7 +158,7 @@ TEST(Futils, AppendLinesCreatesThenAppends) {
   const std::string name = folder.Path + "log.csv";
   AppendLinesToFile(name, {"a,b"});
   AppendLinesToFile(name, {"1,2", "3,4"});
-  EXPECT_EQ(ReadFile(name), "a,b\r\n1,2\r\n3,4\r\n");
+  EXPECT_EQ(ReadTestFile(name), "a,b\r\n1,2\r\n3,4\r\n");
   EXPECT_THROW(AppendLinesToFile(folder.Path + "no/such/x.csv", {"x"}), Exception);
 }
 
@@ -184,10 +166,10 @@ TEST(Futils, WriteFileAtomicReplacesKeepingModeAndLinks) {
   TempStoreFolder folder;
   const std::string name = folder.Path + "A.pxp";
   WriteFileAtomic(name, "first");
-  EXPECT_EQ(ReadFile(name), "first");
+  EXPECT_EQ(ReadTestFile(name), "first");
   chmod(name.c_str(), 0640);
   WriteFileAtomic(name, "second\r\n");
-  EXPECT_EQ(ReadFile(name), "second\r\n");
+  EXPECT_EQ(ReadTestFile(name), "second\r\n");
   struct stat status {};
   ASSERT_EQ(stat(name.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -197,28 +179,23 @@ TEST(Futils, WriteFileAtomicReplacesKeepingModeAndLinks) {
   ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
   WriteFileAtomic(link, "third");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadFile(name), "third");
-  EXPECT_THAT(FolderNames(folder.Path), ElementsAre("A.pxp", "Link.pxp"));
+  EXPECT_EQ(ReadTestFile(name), "third");
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("A.pxp", "Link.pxp"));
 }
 
 TEST(Futils, FailedAtomicWriteLeavesTheOldFile) {
   TempStoreFolder folder;
   const std::string name = folder.Path + "A.pxp";
-  WriteFile(name, "old project");
+  WriteTestFile(name, "old project");
 
-  rlimit oldLimit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-  rlimit smallLimit = oldLimit;
-  smallLimit.rlim_cur = 4096;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
-  const std::string message = MessageOf([&] { WriteFileAtomic(name, std::string(100000, 'x')); });
-  setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, oldHandler);
-
+  std::string message;
+  {
+    TFileSizeLimitScope limit(4096);
+    message = MessageOf([&] { WriteFileAtomic(name, std::string(100000, 'x')); });
+  }
   EXPECT_THAT(message, ::testing::HasSubstr(name));
-  EXPECT_EQ(ReadFile(name), "old project");
-  EXPECT_THAT(FolderNames(folder.Path), ElementsAre("A.pxp"));  // no temporary file left
+  EXPECT_EQ(ReadTestFile(name), "old project");
+  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("A.pxp"));  // no temporary file left
   EXPECT_THROW(WriteFileAtomic(folder.Path + "no/such/A.pxp", "x"), Exception);
 }
 
@@ -228,7 +205,7 @@ TEST(Futils, CanWriteToFolder) {
   EXPECT_TRUE(CanWriteToFolder(folder.Path, message));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(CanWriteToFolder(folder.Path.substr(0, folder.Path.size() - 1), message));
-  EXPECT_THAT(FolderNames(folder.Path), IsEmpty());
+  EXPECT_THAT(FolderEntries(folder.Path), IsEmpty());
 
   EXPECT_FALSE(CanWriteToFolder(folder.Path + "missing/", message));
   EXPECT_THAT(message, ::testing::StartsWith("Cannot create file " + folder.Path + "missing/TestFile-"));
@@ -245,7 +222,7 @@ TEST(Futils, FileDateTime) {
   TempStoreFolder folder;
   const std::string name = folder.Path + "A.pxp";
   EXPECT_EQ(GetFileDateTime(name), -1);
-  WriteFile(name, "x");
+  WriteTestFile(name, "x");
   // 2020-01-01 00:00 UTC is day 43831 of the 1899-12-30 date serial; plus six hours.
   const timespec times[2] = {{1577836800 + 21600, 0}, {1577836800 + 21600, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
@@ -272,10 +249,10 @@ TEST(Futils, SideFilesAreOnlyTheKindsTheProgramWrites) {
 TEST(Futils, DeletingAProjectSparesTheProjectNamedWithATilde) {
   TProjectFolder project;
   DeleteProjectFiles(project.Project);
-  EXPECT_THAT(FolderNames(project.Folder.Path),
+  EXPECT_THAT(FolderEntries(project.Folder.Path),
               ElementsAre("A-SubAreas.csv", "A.pxu", "AB~Pond.csv", "A~B.pxp", "A~B.pxp.bku",
                           "A~B~Pond 2.csv", "A~Photo.jpg", "A~notes.txt"));
-  EXPECT_EQ(ReadFile(project.Folder.Path + "A~B.pxp"), "A~B.pxp");
+  EXPECT_EQ(ReadTestFile(project.Folder.Path + "A~B.pxp"), "A~B.pxp");
 }
 
 TEST(Futils, DeleteSideFilesLeavesTheProject) {
@@ -289,36 +266,36 @@ TEST(Futils, DeleteSideFilesLeavesTheProject) {
 
 TEST(Futils, DeletingAProjectHeldOpenIsRefusedAndLosesNothing) {
   TProjectFolder project;
-  const auto before = FolderNames(project.Folder.Path);
+  const auto before = FolderEntries(project.Folder.Path);
   {
     TFileLockHolder lock(project.Project);
     EXPECT_EQ(MessageOf([&] { DeleteProjectFiles(project.Project); }),
               "Access denied: " + project.Project);
   }
-  EXPECT_EQ(FolderNames(project.Folder.Path), before);
-  EXPECT_EQ(ReadFile(project.Project), "A.pxp");  // not emptied by the refused delete
+  EXPECT_EQ(FolderEntries(project.Folder.Path), before);
+  EXPECT_EQ(ReadTestFile(project.Project), "A.pxp");  // not emptied by the refused delete
 
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   chmod(project.Project.c_str(), 0444);
   EXPECT_EQ(MessageOf([&] { DeleteProjectFiles(project.Project); }),
             "Access denied: " + project.Project);
-  EXPECT_EQ(FolderNames(project.Folder.Path), before);
+  EXPECT_EQ(FolderEntries(project.Folder.Path), before);
 }
 
 TEST(Futils, RenamingReplacesTheTargetProjectAndMovesEverySideFile) {
   TProjectFolder project;
   const std::string& path = project.Folder.Path;
-  WriteFile(path + "N.pxp", "old N");
-  WriteFile(path + "N~Reach 4.csv", "old N side file");
+  WriteTestFile(path + "N.pxp", "old N");
+  WriteTestFile(path + "N~Reach 4.csv", "old N side file");
   RenameProjectFiles(project.Project, path + "N.pxp");
-  EXPECT_THAT(FolderNames(path),
+  EXPECT_THAT(FolderEntries(path),
               ElementsAre("A-SubAreas.csv", "A.pxu", "AB~Pond.csv", "A~B.pxp", "A~B.pxp.bku",
                           "A~B~Pond 2.csv", "A~Photo.jpg", "A~notes.txt", "N.pxp", "N.pxp.bku",
                           "N~AllNodes.csv", "N~Diagram.bmp", "N~Diagram.emf", "N~Pond.csv",
                           "N~Subcat 1.csv", "N~Subcat 1.pxe", "N~Subcats.csv", "N~x~y.csv"));
-  EXPECT_EQ(ReadFile(path + "N.pxp"), "A.pxp");
-  EXPECT_EQ(ReadFile(path + "N.pxp.bku"), "A.pxp.bku");
-  EXPECT_EQ(ReadFile(path + "N~x~y.csv"), "A~x~y.csv");
+  EXPECT_EQ(ReadTestFile(path + "N.pxp"), "A.pxp");
+  EXPECT_EQ(ReadTestFile(path + "N.pxp.bku"), "A.pxp.bku");
+  EXPECT_EQ(ReadTestFile(path + "N~x~y.csv"), "A~x~y.csv");
 }
 
 TEST(Futils, RenamingAProjectWhoseNameHoldsATildeKeepsWholeSuffixes) {
@@ -326,7 +303,7 @@ TEST(Futils, RenamingAProjectWhoseNameHoldsATildeKeepsWholeSuffixes) {
   const std::string& path = project.Folder.Path;
   std::filesystem::create_directory(path + "sub");
   RenameProjectFiles(path + "A~B.pxp", path + "sub/C.pxp");
-  EXPECT_THAT(FolderNames(path + "sub"), ElementsAre("C.pxp", "C.pxp.bku", "C~Pond 2.csv"));
+  EXPECT_THAT(FolderEntries(path + "sub"), ElementsAre("C.pxp", "C.pxp.bku", "C~Pond 2.csv"));
   EXPECT_TRUE(FileExists(path + "A.pxp"));
   EXPECT_EQ(ListSideFiles(path + "A.pxp").size(), 8u);
 }
@@ -334,7 +311,7 @@ TEST(Futils, RenamingAProjectWhoseNameHoldsATildeKeepsWholeSuffixes) {
 TEST(Futils, RenamingAProjectToItselfDoesNothing) {
   TProjectFolder project;
   const std::string& path = project.Folder.Path;
-  const auto before = FolderNames(path);
+  const auto before = FolderEntries(path);
   ASSERT_EQ(link((path + "A.pxp").c_str(), (path + "Hard.pxp").c_str()), 0);
   ASSERT_EQ(symlink((path + "A.pxp").c_str(), (path + "Soft.pxp").c_str()), 0);
   struct Case {
@@ -348,12 +325,12 @@ TEST(Futils, RenamingAProjectToItselfDoesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     RenameProjectFiles(path + "A.pxp", c.Target);
-    EXPECT_EQ(ReadFile(path + "A.pxp"), "A.pxp");
+    EXPECT_EQ(ReadTestFile(path + "A.pxp"), "A.pxp");
     EXPECT_EQ(ListSideFiles(path + "A.pxp").size(), 8u);
   }
   std::filesystem::remove(path + "Hard.pxp");
   std::filesystem::remove(path + "Soft.pxp");
-  EXPECT_EQ(FolderNames(path), before);
+  EXPECT_EQ(FolderEntries(path), before);
 }
 
 TEST(Futils, RenameFailureNamesBothFiles) {
@@ -372,12 +349,12 @@ TEST(Futils, DataFilesAreLookedForInTheProjectFolderFirst) {
   const std::string library = root.Path + "Rainfall/";
   std::filesystem::create_directories(projectFolder);
   std::filesystem::create_directories(library);
-  WriteFile(projectFolder + "Local.pxr", "p");
-  WriteFile(library + "Local.pxr", "l");
-  WriteFile(library + "Type II 24-hr.pxr", "l");
-  WriteFile(projectFolder + "custom.PXR", "p");
-  WriteFile(library + "Custom.pxr", "l");
-  WriteFile(library + "MIXED.pxr", "l");
+  WriteTestFile(projectFolder + "Local.pxr", "p");
+  WriteTestFile(library + "Local.pxr", "l");
+  WriteTestFile(library + "Type II 24-hr.pxr", "l");
+  WriteTestFile(projectFolder + "custom.PXR", "p");
+  WriteTestFile(library + "Custom.pxr", "l");
+  WriteTestFile(library + "MIXED.pxr", "l");
 
   struct Case {
     const char* Name;

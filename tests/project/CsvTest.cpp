@@ -1,0 +1,267 @@
+// Tests of CSV writing and reading: quoting, headings with units, cells as text and numbers, and
+// the errors the importers report.
+#include "project/Csv.h"
+
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CommaLocale.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Sutils.h"
+#include "project/TextLines.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+std::string Line(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) AppendCsvField(line, field);
+  return line;
+}
+
+template <class E>
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& error) {
+    return error.Message;
+  }
+  return "(nothing raised)";
+}
+
+}  // namespace
+
+// ---- Writing ----
+
+TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  struct Case {
+    const char* Name;
+    std::string Field, Written;
+  };
+  const Case cases[] = {
+      {"plain", "Pond 1", "Pond 1"},
+      {"empty", "", ""},
+      {"comma", "1,234", "\"1,234\""},
+      {"quote", "6\" pipe", "\"6\"\" pipe\""},
+      {"line feed", "Peak\nFlow", "\"Peak\nFlow\""},
+      {"carriage return", "a\rb", "\"a\rb\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string line;
+    AppendCsvField(line, c.Field);
+    EXPECT_EQ(line, c.Written);
+    std::string longer = "x";
+    AppendCsvField(longer, c.Field);
+    EXPECT_EQ(longer, "x," + c.Written);
+  }
+}
+
+TEST(Csv, TwoWordHeadingIsOneCellOfTwoLines) {
+  std::string line;
+  AppendCsvHeading(line, "Node");
+  AppendCsvHeading(line, "Peak Flow");
+  EXPECT_EQ(line, "Node,\"Peak\nFlow\"");
+
+  TCSVHeadings headings;
+  ParseCsvHeadings(line, TUnitsSystem::English, headings);
+  ASSERT_EQ(headings.size(), 2u);
+  EXPECT_EQ(headings[1].Heading, "Peak\nFlow");
+  EXPECT_EQ(headings[1].Key, "PEAKFLOW");
+  EXPECT_EQ(FindCsvColumn(headings, "Peak Flow", true), 1);
+  EXPECT_EQ(FindCsvColumn(headings, "PeakFlow", true), 1);
+  EXPECT_EQ(FindCsvColumn(headings, "peak-flow", true), 1);
+}
+
+// ---- Reading fields ----
+
+TEST(Csv, QuotedFieldsReadBackAsWritten) {
+  // The doubled quote used to end the field: "6"" pipe" read back as 6.
+  const std::vector<std::string> fields = {"6\" pipe", "a,b", "\"quoted\"", "", "two\nlines",
+                                           "plain", "\"\""};
+  TCSVValues values;
+  ParseCsvValues(Line(fields), values);
+  EXPECT_EQ(values, fields);
+
+  struct Case {
+    const char* Name;
+    std::string Line;
+    std::vector<std::string> Cells;
+  };
+  const Case cases[] = {
+      {"doubled quote", "\"6\"\" pipe\",x", {"6\" pipe", "x"}},
+      {"leading blanks skipped, trailing kept", "  a ,\t b", {"a ", "b"}},
+      {"text after the closing quote dropped", "\"a\" junk,b", {"a", "b"}},
+      {"unclosed quote runs to the end", "x,\"a,b", {"x", "a,b"}},
+      {"trailing comma gives no cell", "a,b,", {"a", "b"}},
+      {"adjacent commas give an empty cell", "a,,b", {"a", "", "b"}},
+      {"empty line", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ParseCsvValues(c.Line, values);
+    EXPECT_EQ(values, c.Cells);
+  }
+}
+
+TEST(Csv, TakeQuotedCsvFieldConsumesThroughTheComma) {
+  std::string text = " \"a\"\"b\" , c";
+  EXPECT_EQ(TakeQuotedCsvField(text), "a\"b");
+  EXPECT_EQ(text, " c");
+  EXPECT_EQ(TakeQuotedCsvField(text, false), " c");
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(TakeQuotedCsvField(text), "");
+}
+
+// ---- Headings with units ----
+
+TEST(Csv, HeadingUnitsAndKeys) {
+  TCSVHeadings headings;
+  ParseCsvHeadings("Area (acres),\"Tc\n(min)\",Name,,Ignored", TUnitsSystem::English, headings);
+  ASSERT_EQ(headings.size(), 3u);  // an empty heading cell ends the headings
+  EXPECT_EQ(headings[0].Heading, "Area ");
+  EXPECT_EQ(headings[0].Key, "AREA");
+  EXPECT_EQ(headings[0].Units, "acres");
+  EXPECT_DOUBLE_EQ(headings[0].Factor, 1.0 / 43560);  // 43,560 square feet to the acre
+  EXPECT_EQ(headings[1].Key, "TC");
+  EXPECT_EQ(headings[1].Units, "min");
+  EXPECT_DOUBLE_EQ(headings[1].Factor, 1.0 / 60);  // calculation time is in seconds
+  EXPECT_EQ(headings[2].Units, "");
+  EXPECT_EQ(headings[2].Factor, 1);
+
+  EXPECT_EQ(MessageOf<Exception>([&] {
+              ParseCsvHeadings("Area ( Furlongs )", TUnitsSystem::English, headings);
+            }),
+            "Unknown data units: furlongs");
+  EXPECT_EQ(FindCsvColumn(headings, "Slope", false), -1);
+  EXPECT_EQ(MessageOf<Exception>([&] { FindCsvColumn(headings, "Slope", true); }),
+            "Missing Import Column: Slope");
+  EXPECT_EQ(LettersOnly("Tc-1 (min) é"), "TCMIN");
+}
+
+TEST(Csv, RoundTripInCalculationUnitsOfEitherSystem) {
+  // Values in calculation units are written in the heading's units and come back unchanged;
+  // the expected cells are checked against the exact definitions of the units.
+  struct Case {
+    const char* Name;
+    TUnitsSystem System;
+    const char* Heading;
+    double CalcValue;
+    double Written;
+  };
+  const Case cases[] = {
+      {"acres in an English project", TUnitsSystem::English, "Area (acres)", 87120, 2},
+      {"hectares in a Metric project", TUnitsSystem::Metric, "Area (hectares)", 15000, 1.5},
+      {"acres in a Metric project", TUnitsSystem::Metric, "Area (acres)", 4046.8564224, 1},
+      {"inches in a Metric project", TUnitsSystem::Metric, "Depth (in)", 0.0254 * 3, 3},
+      {"cfs in an English project", TUnitsSystem::English, "Flow (cfs)", 12.5, 12.5},
+      {"l/s in a Metric project", TUnitsSystem::Metric, "Flow (l/s)", 0.25, 250},
+  };
+  TCommaLocale commaLocale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string headingLine, dataLine;
+    AppendCsvHeading(headingLine, "Node");
+    AppendCsvHeading(headingLine, c.Heading);
+    TCSVHeadings headings;
+    ParseCsvHeadings(headingLine, c.System, headings);
+    ASSERT_EQ(headings.size(), 2u);
+    const double written = c.CalcValue * headings[1].Factor;
+    EXPECT_NEAR(written, c.Written, 1e-9 * c.Written);
+    AppendCsvField(dataLine, "Subcat 1");
+    AppendCsvField(dataLine, FloatToStrG(written));
+    TCSVValues values;
+    ParseCsvValues(dataLine, values);
+    const int column = FindCsvColumn(headings, FirstWord(c.Heading), true);
+    EXPECT_NEAR(GetCsvNumber(values, column, headings, -1), c.CalcValue, 1e-12 * c.CalcValue);
+    EXPECT_EQ(GetCsvCell(values, 0, headings), "Subcat 1");
+  }
+}
+
+TEST(Csv, QuotedHeadingsWithLineFeedsSurviveAFile) {
+  TempStoreFolder folder;
+  std::string headingLine, dataLine;
+  AppendCsvHeading(headingLine, "Node Number");
+  AppendCsvHeading(headingLine, "Total Area (acres)");
+  AppendCsvField(dataLine, "1,001");
+  AppendCsvField(dataLine, "1,250.5");
+  WriteTestFile(folder.Path + "t.csv", JoinLinesCRLF({headingLine, dataLine}));
+
+  const TStringList lines = ReadTextLines(folder.Path + "t.csv");
+  ASSERT_EQ(lines.size(), 2u);
+  TCSVHeadings headings;
+  ParseCsvHeadings(lines[0], TUnitsSystem::English, headings);
+  ASSERT_EQ(headings.size(), 2u);
+  EXPECT_EQ(headings[1].Key, "TOTALAREA");
+  EXPECT_EQ(headings[1].Units, "acres");
+  TCSVValues values;
+  ParseCsvValues(lines[1], values);
+  EXPECT_EQ(GetCsvCell(values, FindCsvColumn(headings, "Node Number", true), headings), "1,001");
+  EXPECT_NEAR(GetCsvNumber(values, FindCsvColumn(headings, "Total Area", true), headings, 0),
+              1250.5 * 43560, 1e-6);  // square feet
+}
+
+// ---- Cells ----
+
+TEST(Csv, CellsAndNumbers) {
+  TCSVHeadings headings;
+  ParseCsvHeadings("Name,Area (acres),CN", TUnitsSystem::English, headings);
+  TCSVValues values;
+  ParseCsvValues("A,,\"1,234.5\"", values);
+  EXPECT_EQ(GetCsvNumber(values, 1, headings, 7.5), 7.5);  // empty: the default, undivided
+  EXPECT_EQ(GetCsvNumber(values, 2, headings, 0), 1234.5);  // thousands separator
+  EXPECT_EQ(GetCsvNumber(values, 5, headings, -3), -3);     // outside the line
+  EXPECT_EQ(GetCsvNumber(values, -1, headings, -3), -3);
+  EXPECT_EQ(GetCsvCell(values, 9, headings), "");
+  ParseCsvValues("A,2,3,4", values);
+  EXPECT_EQ(GetCsvNumber(values, 3, headings, 0), 4);  // no heading: undivided
+}
+
+TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
+  TCSVHeadings headings;
+  ParseCsvHeadings("Name,CN", TUnitsSystem::English, headings);
+  TCSVValues values;
+  ParseCsvValues("A,7x,q", values);
+  EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 1, headings, 0); }),
+            "Invalid CN value:  7x");
+  EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 2, headings, 0); }),
+            "Invalid column 3 value:  q");
+
+  ParseCsvValues("\"Pond 1\nPond 2\r\nPond 3\",75", values);
+  EXPECT_EQ(MessageOf<EcsvMultiline>([&] { GetCsvCell(values, 0, headings); }),
+            "Too many Name values:  Pond 1|Pond 2|Pond 3");
+
+  // An importer catches EcsvError, names the line, and goes on with the next one.
+  const TStringList lines = {"Name,CN", "A,75", "B,x", "C,\"1\n2\""};
+  std::vector<std::string> reported;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    try {
+      ParseCsvValues(lines[i], values);
+      GetCsvNumber(values, 1, headings, 0);
+    } catch (const EcsvError& error) {
+      reported.push_back(CsvLineMessage(error.Message, static_cast<int>(i) + 1, "cn.csv"));
+    }
+  }
+  EXPECT_THAT(reported, ElementsAre("Invalid CN value:  x\rin line 3 of cn.csv",
+                                    "Too many CN values:  1|2\rin line 4 of cn.csv"));
+}
+
+TEST(Csv, UntrustedLinesNeverCrash) {
+  const std::string hostile[] = {"\"", "\"\"\"", ",,,,", "\"a\"\"", std::string(3, '\0'),
+                                 "\x01\x02,\"\xFF", "(", ")(", "a (b", "\"(\",\")\""};
+  for (const std::string& line : hostile) {
+    TCSVValues values;
+    TCSVHeadings headings;
+    ParseCsvValues(line, values);
+    EXPECT_LE(values.size(), line.size() + 1);
+    try {
+      ParseCsvHeadings(line, TUnitsSystem::English, headings);
+    } catch (const Exception&) {
+    }
+  }
+}
