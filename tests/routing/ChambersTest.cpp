@@ -10,11 +10,26 @@
 #include "RoutingTestHelpers.h"
 #include "platform/MessageDialog.h"
 #include "project/Project.h"
+#include "project/Settings.h"
 #include "routing/Pond.h"
 
 namespace {
 
 constexpr double Pi = std::numbers::pi;
+
+// Points the program data folder at the shipped data (units files) for the life of the object.
+class TShippedDataScope {
+public:
+  TShippedDataScope() : saved_(Settings().DataFolder) {
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+  }
+  ~TShippedDataScope() { Settings().DataFolder = saved_; }
+  TShippedDataScope(const TShippedDataScope&) = delete;
+  TShippedDataScope& operator=(const TShippedDataScope&) = delete;
+
+private:
+  std::string saved_;
+};
 constexpr double Tight = 1e-9;  // closed forms: rounding only
 
 class ChambersTest : public ::testing::Test {
@@ -418,6 +433,60 @@ TEST_F(ChambersTest, EditWithoutAnEditorDeclines) {
   EXPECT_TRUE(prism->Edit({"Stone"}, false));
   EXPECT_TRUE(asked);
   SetChamberEditor(nullptr);
+}
+
+TEST_F(ChambersTest, DescriptionsInTheReportUnits) {
+  TShippedDataScope data;
+  project.SetReportUnits("English");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TChamber>(TPond&)> make;
+    const char* description;
+    const char* details;
+  };
+  const Case cases[] = {
+      {"prism with sloped sides", [](TPond& p) -> std::unique_ptr<TChamber> { return Prism(p, 10, 20, 2, 3); },
+       "10.00'W x 20.00'L x 2.00'H Prismatoid  Z=3.00", ""},
+      {"pyramid from a point", [](TPond& p) -> std::unique_ptr<TChamber> { return Prism(p, 0, 0, 2, 3); },
+       "2.00'H Prismatoid  Z=3.00", ""},
+      {"cylinder",
+       [](TPond& p) -> std::unique_ptr<TChamber> {
+         auto c = std::make_unique<TChamberCone>(&p);
+         c->BotDiam = 4;
+         c->Height = 3;
+         c->Desc = "Manhole";
+         return c;
+       },
+       "4.00'D x 3.00'H Manhole", ""},
+      {"arch in chamber inches",
+       [](TPond& p) -> std::unique_ptr<TChamber> {
+         auto c = std::make_unique<TChamberArch>(&p);
+         c->Width = 4;
+         c->Height = 3;
+         c->Length = 10;
+         return c;
+       },
+       "48.00\"W x 36.00\"H x 10.00'L Parabolic Arch", ""},
+      {"sloped pipe",
+       [](TPond& p) -> std::unique_ptr<TChamber> {
+         auto c = std::make_unique<TChamberPipe>(&p);
+         c->Shape.Shape = TPipeShapeType::Round;
+         c->Shape.Diam = 2;
+         c->Length = 100;
+         c->Slope = 0.01;
+         return c;
+       },
+       "24.0\"  Round Pipe Storage", "L= 100.0'  S= 0.0100 '/'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TChamber> element = c.make(pond);
+    std::string text;
+    element->GetDescription(text);
+    EXPECT_EQ(text, c.description);
+    element->GetDetails(text);
+    EXPECT_EQ(text, c.details);
+  }
 }
 
 }  // namespace
