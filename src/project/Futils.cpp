@@ -407,6 +407,7 @@ void MoveOrRaise(const std::string& from, const std::string& to) {
 std::vector<std::string> ListSideFiles(const std::string& projectFile) {
   const std::string folder = ExtractFilePath(projectFile);
   const std::string stem = ProjectStem(projectFile);
+  if (stem.empty()) return {};  // no project name: nothing can be its side file
   const std::vector<std::string> entries = FolderEntries(folder);
   const std::vector<std::string> others = LongerProjects(entries, stem);
   std::vector<std::string> sideFiles;

@@ -244,6 +244,8 @@ TEST(Futils, SideFilesAreOnlyTheKindsTheProgramWrites) {
                                  "A~Pond.csv", "A~Subcat 1.csv", "A~Subcat 1.pxe",
                                  "A~Subcats.csv", "A~x~y.csv"));
   EXPECT_EQ(ProjectBackupFileName(project.Project), project.Project + ".bku");
+  WriteTestFile(project.Folder.Path + "~Pond.csv", "");
+  EXPECT_THAT(ListSideFiles(project.Folder.Path + ".pxp"), IsEmpty());  // a project without a name
 }
 
 TEST(Futils, DeletingAProjectSparesTheProjectNamedWithATilde) {
