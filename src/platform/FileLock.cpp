@@ -69,6 +69,15 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   return true;
 }
 
+bool TFileLock::HeldByAnother(const std::string& fileName) {
+  // flock needs no write access, so a read-only project is tested as well.
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(descriptor);  // also lets go of the lock the test may have taken
+  return held;
+}
+
 void TFileLock::Unlock() {
   if (FDescriptor >= 0) close(FDescriptor);  // closing the descriptor releases the lock
   FDescriptor = -1;

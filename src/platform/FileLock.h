@@ -21,6 +21,9 @@ public:
   void Unlock();
   bool Locked() const { return FDescriptor >= 0; }
   const std::string& FileName() const { return FFileName; }
+  // Whether some other holder, in this process or another, has the existing file locked now.
+  // False for a missing file or one that cannot be opened for reading.
+  static bool HeldByAnother(const std::string& fileName);
 
   // Replaces the held file's whole content and keeps it locked throughout. The content goes to a
   // temporary file in the same folder, which is locked, flushed to disk and then renamed over the

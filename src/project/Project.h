@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "project/DPoint.h"
 #include "project/KeptText.h"
 #include "project/Node.h"
@@ -206,6 +207,30 @@ public:
   void AddReportWindow(TReportWindow* window) { ReportWindows.push_back(window); }
   void RemoveReportWindow(TReportWindow* window);
 
+  // ---- File lifecycle (ProjectLife.cpp) ----
+  // Opens the file (folder: the default projects folder when it names none; extension ".pxp"),
+  // offering a backup left by an earlier session and creating a missing file from the template.
+  // With lock the file stays locked while open. False when the user cancels or it fails (shown).
+  bool OpenProject(const std::string& fileName, bool lock);
+  // Locks the project file (created when missing); raises "Cannot lock file ..." (help 9420).
+  void LockFile();
+  void UnlockFile();  // errors ignored
+  // Writes the project file atomically and keeps it locked; quiet: a failure gives false at once,
+  // else it is shown with Abort, Retry and Cancel (only Retry tries again). False when unnamed.
+  bool Save(bool quiet);
+  // Writes the backup file when the first unsaved change is at or before threshold (days), then
+  // waits for the next change. False when that backup fails or the project has no name.
+  bool AutoBackup(double threshold);
+  // Closes reports, saves or asks to, runs the automatic exports, removes the backup and unlocks.
+  // False when the project stays open (the user cancels, or changes could not be kept).
+  bool CloseProject(bool forced);
+  std::string ProjectFileName() const;  // Path + Name + ".pxp"
+  std::string BackupFileName() const;   // the project file name + ".bku"
+  // Loads both units sets now, so a missing or bad units file is reported; raises.
+  void LoadUnitSets();
+  // Closes every report window of the project and of its nodes.
+  void CloseReports();
+
   // ---- Calculation services (ProjectCalc.cpp) ----
   // Ordinates of a run: round((end - start) / dt) + 1; raises "Invalid dt" or "Invalid time
   // span or dt" (help 9500).
@@ -351,12 +376,16 @@ public:
   bool CalcWarningsShown = false;
   bool LocalUH = false;
   TSizingOptions Sizing;
+  TFileLock FileLock;  // the open project file's lock; none when not locked
   double SizingMargin = 0;  // length
   double SizeStep = 0;
   double SizeMin = 0;
   double SizeMax = 0;
 
 private:
+  void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
+  // After a failed save on closing: keeps the changes in the backup when forced and says so.
+  bool KeepUnsavedChanges(bool forced);
   // Stores a value that differs and signals; returns whether it changed.
   template <class T>
   bool Store(T& field, const T& value, bool redraw, bool modified, bool uncalc);

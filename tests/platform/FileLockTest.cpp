@@ -54,9 +54,12 @@ TEST(FileLock, CreatesAMissingFileAndHoldsItAgainstEveryOtherOpener) {
   EXPECT_FALSE(reason.empty());
   EXPECT_FALSE(second.Locked());
   EXPECT_FALSE(LockableFromAnotherProcess(file));
+  EXPECT_TRUE(TFileLock::HeldByAnother(file));
 
   lock.Unlock();
   EXPECT_FALSE(lock.Locked());
+  EXPECT_FALSE(TFileLock::HeldByAnother(file));
+  EXPECT_FALSE(TFileLock::HeldByAnother(folder.Path + "missing.pxp"));
   EXPECT_TRUE(LockableFromAnotherProcess(file));
   EXPECT_TRUE(LockableHere(file));
 }

@@ -1,0 +1,300 @@
+// The project's file lifecycle: opening with backup recovery and creation from the template,
+// the lock held while open, saving, automatic backups and closing.
+#include "project/ProjectLife.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/Services.h"
+#include "project/DiagDisp.h"
+#include "project/Futils.h"
+#include "project/Mesg.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Utils.h"
+
+namespace {
+
+TAutoExportService DefaultAutoExport;
+TAutoExportService* InstalledAutoExport = &DefaultAutoExport;
+
+const char* const TemplateName = "Default.pxp";
+const char* const InUseText = "File may be open or in use by another program.";
+
+// Removes a file that may be missing; false when it stands on.
+bool RemoveFile(const std::string& fileName) {
+  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
+}
+
+void RemoveOrRaise(const std::string& fileName, const std::string& message) {
+  if (!RemoveFile(fileName)) throw Exception(message);
+}
+
+bool AskToRemove(const std::string& question) {
+  return ShowMessageDlg(question, mtConfirmation, mbYes | mbCancel, {}, mrNone, 0,
+                        BackupFileHelp) == mrYes;
+}
+
+// Whole minutes by which the backup is newer, halves to even.
+long long MinutesNewer(double backupDate, double projectDate) {
+  return std::llrint((backupDate - projectDate) * 24 * 60);
+}
+
+// Offers what a backup left by an earlier session holds. False when the user cancels the open.
+// The recovered copy replaces the project file by one rename, so at every moment either the old
+// project or the recovered one stands under the project's name.
+bool CheckBackupFile(const std::string& file) {
+  const std::string backup = ProjectBackupFileName(file);
+  const double backupDate = GetFileDateTime(backup);
+  const double projectDate = GetFileDateTime(file);
+  if (backupDate < 0) return true;
+  if (backupDate == 0) {
+    if (!AskToRemove("Remove undated backup file?")) return false;
+    RemoveOrRaise(backup, "Unable to remove backup file!");
+  } else if (projectDate < 0) {
+    ShowMessageDlg("Using existing backup file!", mtInformation, mbOK, {}, mrNone, 0,
+                   BackupFileHelp);
+    if (std::rename(backup.c_str(), file.c_str()) != 0)
+      throw Exception("Unable to rename backup file!");
+  } else if (projectDate <= backupDate) {
+    const int answer = ShowMessageDlg(
+        "Backup file found that is " + std::to_string(MinutesNewer(backupDate, projectDate)) +
+            " minutes newer than last saved project.\r\r" +
+            "Reload project from backup file?   (See HELP for details)",
+        mtWarning, mbYes | mbNo | mbCancel, {}, mrNone, 0, BackupReloadHelp);
+    if (answer == mrYes) {
+      if (std::rename(backup.c_str(), file.c_str()) != 0)
+        throw Exception("Unable to replace project file!");
+    } else if (answer == mrNo) {
+      RemoveOrRaise(backup, "Unable to remove backup file!");
+    } else {
+      return false;
+    }
+  } else {
+    if (!AskToRemove("Remove outdated backup file?")) return false;
+    RemoveOrRaise(backup, "Unable to remove backup file!");
+  }
+  return true;
+}
+
+// A new project file takes the text of the template beside it, else of the program's template,
+// else a bare header.
+void CreateFromTemplate(const std::string& file, const std::string& folder) {
+  for (const std::string& candidate :
+       {folder + TemplateName, IncludeTrailingSlash(Settings().DataFolder) + TemplateName}) {
+    const std::string found = FindFileIgnoringCase(candidate);
+    if (!found.empty()) {
+      WriteFileAtomic(file, ReadFileToString(found));
+      return;
+    }
+  }
+  WriteFileAtomic(file, "[Pluvexis]\r\n");
+}
+
+std::string LockFailureText(const std::string& file) {
+  return "Cannot lock file " + file + "\r\rThe file may be read-only or in use by another program.";
+}
+
+}  // namespace
+
+// ---- Settings and services ----
+
+bool AutoBackupEnabled() { return Settings().BackupInt > 0; }
+
+double AutoBackupThreshold() { return NowDateTime() - Settings().BackupInt / 1440.0; }
+
+TAutoExportService& AutoExportService() { return *InstalledAutoExport; }
+
+void SetAutoExportService(TAutoExportService* service) {
+  InstalledAutoExport = service ? service : &DefaultAutoExport;
+}
+
+// ---- The lock ----
+
+std::string TProject::ProjectFileName() const { return Path + Name + ".pxp"; }
+
+std::string TProject::BackupFileName() const {
+  return ProjectBackupFileName(ProjectFileName());
+}
+
+void TProject::LockFile() {
+  std::string reason;
+  const std::string file = ProjectFileName();
+  if (!FileLock.Lock(file, reason)) throw Exception(LockFailureText(file), LockFileHelp);
+}
+
+void TProject::UnlockFile() { FileLock.Unlock(); }
+
+// ---- Open ----
+
+bool TProject::OpenProject(const std::string& fileName, bool lock) {
+  const std::string nativeName = NativeFileName(fileName);
+  std::string folder = ExtractFilePath(nativeName);
+  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
+  const std::string name = ChangeFileExt(ExtractFileName(nativeName), "");
+  const std::string file = folder + name + ".pxp";
+
+  // A project another holder has open keeps its backup: that is the holder's live copy.
+  const bool heldByAnother = TFileLock::HeldByAnother(file);
+  if (heldByAnother && lock) {
+    ShowMessageDlg(LockFailureText(file), mtError, mbOK, {}, mrNone, 0, LockFileHelp);
+    return false;
+  }
+  try {
+    if (!heldByAnother && !CheckBackupFile(file)) return false;
+  } catch (const Exception& error) {
+    ShowMessageDlg(error.Message + "\r\r" + InUseText, mtError, mbOK, {}, mrNone, 0,
+                   BackupFileErrorHelp);
+    return false;
+  }
+
+  TBusyCursorScope busy;
+  try {
+    if (!FileExists(file)) CreateFromTemplate(file, folder);
+    Path = folder;
+    Name.clear();  // the reader takes a project without a name as fresh
+    LoadProjectFromFile(*this, file, lmSkipDuplicates, 0);
+    Path = folder;
+    Modified = false;
+    FirstChangeTime = 0;
+    Name = name;
+    if (lock) LockFile();
+    LoadUnitSets();
+    DeleteSideFiles(file, true);
+    return true;
+  } catch (const Exception& error) {
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0,
+                   error.HelpContext ? error.HelpContext : OpenErrorHelp);
+  } catch (const std::exception& error) {
+    ShowMessageDlg(error.what(), mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
+  }
+  Nodes.Clear();
+  UnlockFile();
+  Name.clear();
+  return false;
+}
+
+void TProject::LoadUnitSets() {
+  InputUnits->EnsureLoaded();
+  ReportUnits->EnsureLoaded();
+}
+
+// ---- Save and backup ----
+
+void TProject::WriteProjectFile(const std::string& bytes) {
+  const std::string file = ProjectFileName();
+  const bool existed = FileExists(file);
+  if (!FileLock.Locked() || FileLock.FileName() != file) LockFile();
+  try {
+    FileLock.ReplaceContent(bytes);
+  } catch (const Exception&) {
+    // Locking made an empty file under a new name: it must not pass for a saved project.
+    if (!existed) {
+      UnlockFile();
+      RemoveFile(file);
+    }
+    throw;
+  }
+}
+
+bool TProject::Save(bool quiet) {
+  if (Name.empty()) return false;
+  TBusyCursorScope busy;
+  if (Display) View = Display->Visible;
+  const std::string bytes = ProjectFileBytes(*this);
+  for (;;) {
+    try {
+      WriteProjectFile(bytes);
+      Modified = false;
+      FirstChangeTime = 0;
+      RemoveFile(BackupFileName());
+      return true;
+    } catch (const Exception& error) {
+      if (quiet) return false;
+      // Abort, like Cancel, leaves the project unsaved: the caller must not take it as saved.
+      if (ShowMessageDlg(error.Message, mtError, mbAbort | mbRetry | mbCancel) != mrRetry)
+        return false;
+    }
+  }
+}
+
+bool TProject::AutoBackup(double threshold) {
+  if (FirstChangeTime == 0 || FirstChangeTime > threshold) return true;
+  if (Name.empty()) return false;
+  try {
+    WriteFileAtomic(BackupFileName(), ProjectFileBytes(*this));
+  } catch (const Exception&) {
+    return false;
+  }
+  FirstChangeTime = 0;  // the next backup waits for the next change
+  return true;
+}
+
+// ---- Close ----
+
+void TProject::CloseReports() {
+  while (!ReportWindows.empty()) {
+    TReportWindow* window = ReportWindows.back();
+    window->CloseAndRelease();
+    // A window that did not take itself out of the list is taken out here, so this ends.
+    if (!ReportWindows.empty() && ReportWindows.back() == window) ReportWindows.pop_back();
+  }
+  for (TNode* node : Nodes) node->CloseReports();
+}
+
+bool TProject::KeepUnsavedChanges(bool forced) {
+  const std::string changesOf = "Changes to " + Name;
+  if (!forced) {
+    ShowMessageDlg(changesOf + " were not saved.\r\rThe project stays open.", mtInformation, mbOK);
+    return false;
+  }
+  // A forced close cannot wait for the user: the changes go to the backup, which the next open
+  // offers to reload.
+  try {
+    WriteFileAtomic(BackupFileName(), ProjectFileBytes(*this));
+  } catch (const Exception& error) {
+    ShowMessageDlg(changesOf + " could not be saved, nor kept in a backup file:\r\r" +
+                       error.Message + "\r\rThe project stays open.",
+                   mtError, mbOK);
+    return false;
+  }
+  ShowMessageDlg(changesOf + " could not be saved.\r\rThey are kept in the backup file " +
+                     BackupFileName() + ", which is offered when the project is opened again.",
+                 mtWarning, mbOK);
+  return true;
+}
+
+bool TProject::CloseProject(bool forced) {
+  if (ImportItems.test(imHotTrack)) SelectAll(false);
+  CloseReports();
+  PlatformServices().EventPump->ProcessMessages();
+
+  bool keepBackup = false;
+  bool exports = true;
+  if (Modified && forced) {
+    if (!Save(true) && !Name.empty()) {
+      if (!KeepUnsavedChanges(true)) return false;
+      keepBackup = true;
+    }
+  } else if (Modified) {
+    const int answer =
+        ShowMessageDlg("Save changes to " + Name + " ?", mtWarning, mbYes | mbNo | mbCancel);
+    if (answer == mrYes) {
+      if (!Save(false)) return Name.empty() ? false : KeepUnsavedChanges(false);
+    } else if (answer == mrNo) {
+      exports = false;
+    } else {
+      return false;
+    }
+  }
+  if (exports) AutoExportService().AutoExport(*this);
+
+  ClearProjectMessages(this);
+  if (!keepBackup) RemoveFile(BackupFileName());
+  UnlockFile();
+  return true;
+}

@@ -1,0 +1,630 @@
+// Tests of the project file lifecycle: opening (template, lock, backup recovery, side files),
+// saving under the lock and its failures, automatic backups on a fake clock, and closing.
+#include "project/ProjectLife.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/FileLock.h"
+#include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Utils.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::string InUse = "\r\rFile may be open or in use by another program.";
+
+class FakeClock : public TClockService {
+public:
+  double Now() const override { return Time; }
+  double Time = 46000.5;  // days
+};
+
+class CountingExports : public TAutoExportService {
+public:
+  bool AutoExport(TProject& /*project*/) override {
+    ++Calls;
+    return true;
+  }
+  int Calls = 0;
+};
+
+// A project text whose time step (seconds) tells which file was read.
+std::string ProjectText(int timeInc) {
+  return "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=" + std::to_string(timeInc) + "\r\n";
+}
+
+// Sets the file's modification time, in seconds after 1970.
+void SetFileTime(const std::string& fileName, double seconds) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+  ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0) << fileName;
+}
+
+ino_t InodeOf(const std::string& fileName) {
+  struct stat status {};
+  EXPECT_EQ(stat(fileName.c_str(), &status), 0) << fileName;
+  return status.st_ino;
+}
+
+// The exit status of a forked child running the action: 0 when it returned true.
+int InChildProcess(const std::function<bool()>& action) {
+  const pid_t child = fork();
+  if (child == 0) _exit(action() ? 0 : 1);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ProjectLifeTest : public ::testing::Test {
+protected:
+  ProjectLifeTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().UnitsFile = "English";
+    Settings().DataFolder = Root.Path + "data/";
+    Settings().ProjPath = Root.Path + "projects/";
+    ResetShellServices();
+    ShellServices().Clock = &Clock;
+    SetAutoExportService(&Exports);
+    std::filesystem::create_directory(Settings().DataFolder);
+    std::filesystem::create_directory(Settings().ProjPath);
+    std::filesystem::create_directory(Folder);
+    for (const char* units : {"English.pxu", "Metric.pxu"})
+      std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/" + units,
+                                 Settings().DataFolder + units);
+  }
+  ~ProjectLifeTest() override {
+    SetAutoExportService(nullptr);
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  // Opens the project file A.pxp of the folder, locked, with nothing to ask.
+  void OpenA(TProject& project, int timeInc = 60) {
+    WriteTestFile(FileA, ProjectText(timeInc));
+    ASSERT_TRUE(project.OpenProject(FileA, true));
+  }
+
+  // Whether another process is refused the project file with the lock message.
+  bool RefusedToAnotherProcess(const std::string& file) {
+    return InChildProcess([&] {
+             TScriptedMessageDialog childDialogs;
+             TMessageDialogHookScope childHook(childDialogs);
+             TProject other;
+             return !other.OpenProject(file, true) && childDialogs.Requests.size() == 1 &&
+                    childDialogs.Requests[0].HelpContext == LockFileHelp;
+           }) == 0;
+  }
+
+  TempStoreFolder Root;
+  const std::string Folder = Root.Path + "work/";
+  const std::string FileA = Folder + "A.pxp";
+  const std::string BackupA = FileA + ".bku";
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+  FakeClock Clock;
+  CountingExports Exports;
+};
+
+// ---- Opening ----
+
+TEST_F(ProjectLifeTest, AMissingProjectIsCreatedFromTheNearestTemplate) {
+  struct Case {
+    const char* name;
+    bool templateBeside;
+    bool templateInData;
+    std::string expectedText;
+    double expectedTimeInc;
+  };
+  const std::vector<Case> cases = {
+      {"template beside", true, true, ProjectText(30), 30},
+      {"program template", false, true, ProjectText(90), 90},
+      {"no template", false, false, "[Pluvexis]\r\n", 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(FileA);
+    std::filesystem::remove(Folder + "Default.pxp");
+    std::filesystem::remove(Settings().DataFolder + "Default.pxp");
+    if (c.templateBeside) WriteTestFile(Folder + "Default.pxp", ProjectText(30));
+    if (c.templateInData) WriteTestFile(Settings().DataFolder + "Default.pxp", ProjectText(90));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder + "A", true));
+    EXPECT_EQ(ReadTestFile(FileA), c.expectedText);
+    EXPECT_EQ(project.TimeInc, c.expectedTimeInc);
+    EXPECT_EQ(project.Name, "A");
+    EXPECT_EQ(project.Path, Folder);
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(project.FirstChangeTime, 0);
+    EXPECT_TRUE(project.FileLock.Locked());
+  }
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+}
+
+TEST_F(ProjectLifeTest, TheShippedTemplateIsReadAsADefaultProject) {
+  std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/Default.pxp",
+                             Settings().DataFolder + "Default.pxp");
+  Settings().UnitsFile = "Metric";  // the template leaves the units to the user's setting
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder + "New.pxp", false));
+  TProject fresh;
+  EXPECT_EQ(project.FileUnits, TUnitsSystem::Metric);
+  EXPECT_EQ(project.CalcUnits, TUnitsSystem::Metric);
+  EXPECT_EQ(project.TimeSpanStart, fresh.TimeSpanStart);
+  EXPECT_EQ(project.TimeSpanEnd, fresh.TimeSpanEnd);
+  EXPECT_EQ(project.TimeInc, fresh.TimeInc);
+  EXPECT_EQ(project.PondMethod, fresh.PondMethod);
+  EXPECT_EQ(project.UH, fresh.UH);
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+}
+
+TEST_F(ProjectLifeTest, ANameWithoutFolderOpensInTheDefaultProjectFolder) {
+  WriteTestFile(Settings().ProjPath + "B.pxp", ProjectText(45));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject("B", false));
+  EXPECT_EQ(project.Path, Settings().ProjPath);
+  EXPECT_EQ(project.TimeInc, 45);
+  EXPECT_FALSE(project.FileLock.Locked());
+}
+
+TEST_F(ProjectLifeTest, OpeningRemovesTheProjectsSideFilesOnly) {
+  for (const char* name : {"A~Diagram.emf", "A~1S.pxe", "A~B.pxp", "B~1S.pxe"})
+    WriteTestFile(Folder + name, "x");
+  TProject project;
+  OpenA(project);
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A~B.pxp", "B~1S.pxe"));
+}
+
+TEST_F(ProjectLifeTest, ASecondOpenOfALockedProjectIsRefused) {
+  TProject first;
+  OpenA(first);
+  // The holder's live backup must survive the refused open.
+  WriteTestFile(BackupA, ProjectText(75));
+  SetFileTime(BackupA, 2e9);
+
+  TProject second;
+  EXPECT_FALSE(second.OpenProject(FileA, true));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  const TMessageDialogRequest& request = Dialogs.Requests[0];
+  EXPECT_EQ(request.Text, MessagePrefix(mtError, LockFileHelp) + "Cannot lock file " + FileA +
+                              "\r\rThe file may be read-only or in use by another program.");
+  EXPECT_EQ(request.Kind, mtError);
+  EXPECT_EQ(request.HelpContext, LockFileHelp);
+  EXPECT_EQ(second.Name, "");
+  EXPECT_FALSE(second.FileLock.Locked());
+  EXPECT_EQ(ReadTestFile(BackupA), ProjectText(75));
+  EXPECT_TRUE(RefusedToAnotherProcess(FileA));
+
+  // A reader that does not lock (a merge) may still read it, and leaves the backup alone.
+  TProject reader;
+  EXPECT_TRUE(reader.OpenProject(FileA, false));
+  EXPECT_EQ(reader.TimeInc, 60);
+  EXPECT_EQ(ReadTestFile(BackupA), ProjectText(75));
+
+  first.UnlockFile();
+  EXPECT_EQ(InChildProcess([&] { return TFileLock::HeldByAnother(FileA); }), 1);
+}
+
+TEST_F(ProjectLifeTest, AFileThatCannotBeReadFailsTheOpenAndLeavesTheProjectUnnamed) {
+  WriteTestFile(FileA, "[NotAProject]\r\n");
+  TProject project;
+  EXPECT_FALSE(project.OpenProject(FileA, true));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_EQ(Dialogs.Requests[0].HelpContext, LoadErrorHelp);
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Cannot load file"));
+  EXPECT_EQ(project.Name, "");
+  EXPECT_FALSE(project.FileLock.Locked());
+  EXPECT_EQ(project.Nodes.Count(), 0);
+}
+
+// ---- Backup recovery ----
+
+TEST_F(ProjectLifeTest, ABackupNewerThanTheProjectIsOfferedWithItsAge) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool opened;
+    double expectedTimeInc;
+    bool backupLeft;
+  };
+  const std::vector<Case> cases = {
+      {"reload", mrYes, true, 120, false},
+      {"keep the project", mrNo, true, 60, false},
+      {"cancel", mrCancel, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(FileA, ProjectText(60));
+    WriteTestFile(BackupA, ProjectText(120));
+    SetFileTime(FileA, 1.7e9);
+    SetFileTime(BackupA, 1.7e9 + 3.4 * 60);
+    const ino_t backupInode = InodeOf(BackupA);
+    Dialogs.Requests.clear();
+    Dialogs.Answer(c.answer);
+
+    TProject project;
+    EXPECT_EQ(project.OpenProject(FileA, true), c.opened);
+    ASSERT_EQ(Dialogs.Requests.size(), 1u);
+    const TMessageDialogRequest& request = Dialogs.Requests[0];
+    EXPECT_EQ(request.Text,
+              "Backup file found that is 3 minutes newer than last saved project.\r\r"
+              "Reload project from backup file?   (See HELP for details)");
+    EXPECT_EQ(request.Kind, mtWarning);
+    EXPECT_EQ(request.Buttons & (mbYes | mbNo | mbCancel), mbYes | mbNo | mbCancel);
+    EXPECT_EQ(request.HelpContext, BackupReloadHelp);
+    if (c.opened) {
+      EXPECT_EQ(project.TimeInc, c.expectedTimeInc);
+    }
+    EXPECT_EQ(std::filesystem::exists(BackupA), c.backupLeft);
+    EXPECT_EQ(ReadTestFile(FileA), ProjectText(c.answer == mrYes ? 120 : 60));
+    // The recovered copy took the project's name in one rename: no moment without a project.
+    if (c.answer == mrYes) {
+      EXPECT_EQ(InodeOf(FileA), backupInode);
+    }
+    if (c.backupLeft) {
+      EXPECT_TRUE(std::filesystem::remove(BackupA));
+    }
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  }
+}
+
+TEST_F(ProjectLifeTest, OtherBackupsAreRemovedOrUsedAsAsked) {
+  struct Case {
+    const char* name;
+    bool projectFile;      // the project file exists
+    double backupOffset;   // seconds after the project file; NAN: undated
+    int answer;
+    std::string question;
+    TMsgDlgType kind;
+    bool opened;
+    double expectedTimeInc;
+  };
+  const std::vector<Case> cases = {
+      {"outdated, removed", true, -600, mrYes, "Remove outdated backup file?", mtConfirmation,
+       true, 60},
+      {"outdated, cancel", true, -600, mrCancel, "Remove outdated backup file?", mtConfirmation,
+       false, 0},
+      {"undated, removed", true, NAN, mrYes, "Remove undated backup file?", mtConfirmation, true,
+       60},
+      {"undated, cancel", true, NAN, mrCancel, "Remove undated backup file?", mtConfirmation,
+       false, 0},
+      {"only the backup", false, 0, mrOk, "Using existing backup file!", mtInformation, true, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(FileA);
+    std::filesystem::remove(BackupA);
+    if (c.projectFile) {
+      WriteTestFile(FileA, ProjectText(60));
+      SetFileTime(FileA, 1.7e9);
+    }
+    if (std::isnan(c.backupOffset)) {
+      // A link to itself: its date cannot be read.
+      ASSERT_EQ(symlink(BackupA.c_str(), BackupA.c_str()), 0);
+    } else {
+      WriteTestFile(BackupA, ProjectText(120));
+      SetFileTime(BackupA, 1.7e9 + c.backupOffset);
+    }
+    Dialogs.Requests.clear();
+    Dialogs.Answer(c.answer);
+
+    TProject project;
+    EXPECT_EQ(project.OpenProject(FileA, true), c.opened);
+    ASSERT_EQ(Dialogs.Requests.size(), 1u);
+    EXPECT_EQ(Dialogs.Requests[0].Text, c.question);
+    EXPECT_EQ(Dialogs.Requests[0].Kind, c.kind);
+    EXPECT_EQ(Dialogs.Requests[0].HelpContext, BackupFileHelp);
+    if (c.opened) {
+      EXPECT_EQ(project.TimeInc, c.expectedTimeInc);
+      EXPECT_FALSE(std::filesystem::is_symlink(BackupA));
+      EXPECT_FALSE(std::filesystem::exists(BackupA));
+    } else {
+      EXPECT_EQ(project.Name, "");
+      EXPECT_TRUE(std::filesystem::is_symlink(BackupA) || std::filesystem::exists(BackupA));
+    }
+  }
+}
+
+TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
+  WriteTestFile(FileA, ProjectText(60));
+  SetFileTime(FileA, 1.7e9);
+  // A folder under the backup's name cannot be renamed over the project file.
+  std::filesystem::create_directory(BackupA);
+  SetFileTime(BackupA, 1.7e9 + 600);
+  Dialogs.Answer(mrYes);
+  TProject project;
+  EXPECT_FALSE(project.OpenProject(FileA, true));
+  ASSERT_EQ(Dialogs.Requests.size(), 2u);
+  EXPECT_EQ(Dialogs.Requests[1].Text, "Unable to replace project file!" + InUse);
+  EXPECT_EQ(Dialogs.Requests[1].Kind, mtError);
+  EXPECT_EQ(Dialogs.Requests[1].HelpContext, BackupFileErrorHelp);
+  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+  EXPECT_TRUE(std::filesystem::is_directory(BackupA));
+}
+
+// ---- Saving ----
+
+TEST_F(ProjectLifeTest, AnUnnamedProjectIsNotSaved) {
+  TProject project;
+  project.Path = Folder;
+  EXPECT_FALSE(project.Save(false));
+  EXPECT_THAT(FolderEntries(Folder), IsEmpty());
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+}
+
+TEST_F(ProjectLifeTest, SavingWritesTheProjectRemovesTheBackupAndKeepsItLocked) {
+  for (const bool lock : {true, false}) {
+    SCOPED_TRACE(lock ? "opened locked" : "opened unlocked");
+    WriteTestFile(FileA, ProjectText(60));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(FileA, lock));
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    WriteTestFile(BackupA, "backup");
+    ASSERT_TRUE(project.Save(false));
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(project.FirstChangeTime, 0);
+    EXPECT_FALSE(std::filesystem::exists(BackupA));
+    TProject reader;
+    LoadProjectFromFile(reader, FileA, lmSkipDuplicates, 0);
+    EXPECT_EQ(reader.TimeInc, 30);
+    // The saved file is a new one under the old name: it must be the locked one.
+    EXPECT_TRUE(project.FileLock.Locked());
+    EXPECT_TRUE(RefusedToAnotherProcess(FileA));
+    TProject second;
+    EXPECT_FALSE(second.OpenProject(FileA, true));
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+    Dialogs.Requests.clear();
+  }
+}
+
+TEST_F(ProjectLifeTest, ASaveKilledHalfWayLeavesTheOldFileReadable) {
+  TProject project;
+  OpenA(project, 60);
+  project.TimeInc = 30;
+  project.Notes.assign(200, "A note long enough to make the project file outgrow the limit.");
+  project.Changed(false, true, false);
+  ASSERT_GT(ProjectFileBytes(project).size(), 8192u);
+  Dialogs.Answer(mrRetry);
+  Dialogs.Answer(mrAbort);
+  {
+    TFileSizeLimitScope limit(4096);
+    EXPECT_FALSE(project.Save(true));
+    EXPECT_THAT(Dialogs.Requests, IsEmpty());
+    // Abort gives up like Cancel: the caller must not take the project as saved.
+    EXPECT_FALSE(project.Save(false));
+  }
+  ASSERT_EQ(Dialogs.Requests.size(), 2u);
+  for (const TMessageDialogRequest& request : Dialogs.Requests) {
+    EXPECT_EQ(request.Kind, mtError);
+    EXPECT_EQ(request.Buttons & (mbAbort | mbRetry | mbCancel), mbAbort | mbRetry | mbCancel);
+    EXPECT_THAT(request.Text, HasSubstr("A.pxp"));
+  }
+  EXPECT_TRUE(project.Modified);
+  EXPECT_NE(project.FirstChangeTime, 0);
+  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  EXPECT_TRUE(RefusedToAnotherProcess(FileA));
+  EXPECT_TRUE(project.Save(false));  // the disk has room again
+}
+
+TEST_F(ProjectLifeTest, AFailedSaveUnderANewNameLeavesNoEmptyProject) {
+  TProject project;
+  OpenA(project);
+  project.Name = "B";
+  project.Notes.assign(200, "A note long enough to make the project file outgrow the limit.");
+  {
+    TFileSizeLimitScope limit(4096);
+    EXPECT_FALSE(project.Save(true));
+  }
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  EXPECT_TRUE(project.Save(true));
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "B.pxp"));
+  EXPECT_TRUE(RefusedToAnotherProcess(Folder + "B.pxp"));
+  EXPECT_FALSE(RefusedToAnotherProcess(FileA));
+}
+
+// ---- Automatic backup ----
+
+TEST_F(ProjectLifeTest, OneBackupIsWrittenPerBurstOfChanges) {
+  Settings().BackupInt = 5;  // minutes
+  ASSERT_TRUE(AutoBackupEnabled());
+  TProject project;
+  OpenA(project, 60);
+  const double minute = 1.0 / 1440;
+  EXPECT_TRUE(project.AutoBackup(AutoBackupThreshold()));  // nothing changed
+  EXPECT_FALSE(std::filesystem::exists(BackupA));
+
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  Clock.Time += 4 * minute;
+  project.Changed(false, true, false);  // the burst goes on; its first change counts
+  EXPECT_TRUE(project.AutoBackup(AutoBackupThreshold()));
+  EXPECT_FALSE(std::filesystem::exists(BackupA));
+
+  Clock.Time += 1 * minute;
+  EXPECT_TRUE(project.AutoBackup(AutoBackupThreshold()));
+  ASSERT_TRUE(std::filesystem::exists(BackupA));
+  EXPECT_TRUE(project.Modified);
+  EXPECT_EQ(project.FirstChangeTime, 0);
+  TProject reader;
+  LoadProjectFromFile(reader, BackupA, lmSkipDuplicates, 0);
+  EXPECT_EQ(reader.TimeInc, 30);
+  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+
+  std::filesystem::remove(BackupA);
+  Clock.Time += 60 * minute;
+  EXPECT_TRUE(project.AutoBackup(AutoBackupThreshold()));
+  EXPECT_FALSE(std::filesystem::exists(BackupA));  // no change since the last backup
+
+  project.Changed(false, true, false);
+  Clock.Time += 5 * minute;
+  EXPECT_TRUE(project.AutoBackup(AutoBackupThreshold()));
+  EXPECT_TRUE(std::filesystem::exists(BackupA));
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+
+  Settings().BackupInt = 0;
+  EXPECT_FALSE(AutoBackupEnabled());
+}
+
+TEST_F(ProjectLifeTest, AFailedBackupKeepsTheOldBackupAndTriesAgain) {
+  TProject project;
+  OpenA(project);
+  WriteTestFile(BackupA, "the earlier backup");
+  project.Notes.assign(200, "A note long enough to make the project file outgrow the limit.");
+  project.Changed(false, true, false);
+  {
+    TFileSizeLimitScope limit(4096);
+    EXPECT_FALSE(project.AutoBackup(Clock.Time));
+  }
+  EXPECT_EQ(ReadTestFile(BackupA), "the earlier backup");
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A.pxp.bku"));
+  EXPECT_NE(project.FirstChangeTime, 0);
+  EXPECT_TRUE(project.AutoBackup(Clock.Time));
+
+  TProject unnamed;
+  unnamed.Changed(false, true, false);
+  EXPECT_FALSE(unnamed.AutoBackup(Clock.Time));
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+}
+
+// ---- Closing ----
+
+TEST_F(ProjectLifeTest, ClosingFollowsTheAnswerToTheSaveQuestion) {
+  struct Case {
+    const char* name;
+    bool modified;
+    int answer;  // mrNone: no question
+    bool closed;
+    int exports;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"unmodified", false, mrNone, true, 1, false},
+      {"yes", true, mrYes, true, 1, true},
+      {"no", true, mrNo, true, 0, false},
+      {"cancel", true, mrCancel, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(BackupA);
+    Exports.Calls = 0;
+    Dialogs.Requests.clear();
+    TProject project;
+    OpenA(project, 60);
+    if (c.modified) {
+      project.TimeInc = 30;
+      project.Changed(false, true, false);
+      ASSERT_TRUE(project.AutoBackup(Clock.Time));
+    }
+    if (c.answer != mrNone) Dialogs.Answer(c.answer);
+    EXPECT_EQ(project.CloseProject(false), c.closed);
+    if (c.answer == mrNone) {
+      EXPECT_THAT(Dialogs.Requests, IsEmpty());
+    } else {
+      ASSERT_EQ(Dialogs.Requests.size(), 1u);
+      EXPECT_EQ(Dialogs.Requests[0].Text, "Save changes to A ?");
+      EXPECT_EQ(Dialogs.Requests[0].Kind, mtWarning);
+      EXPECT_EQ(Dialogs.Requests[0].HelpContext, 0);
+    }
+    EXPECT_EQ(Exports.Calls, c.exports);
+    EXPECT_EQ(std::filesystem::exists(BackupA), !c.closed);
+    EXPECT_EQ(project.FileLock.Locked(), !c.closed);
+    EXPECT_EQ(ReadTestFile(FileA).find("TimeInc=30") != std::string::npos, c.saved);
+  }
+}
+
+TEST_F(ProjectLifeTest, AForcedCloseSavesQuietlyAndExports) {
+  TProject project;
+  OpenA(project, 60);
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  EXPECT_TRUE(project.CloseProject(true));
+  EXPECT_THAT(Dialogs.Requests, IsEmpty());
+  EXPECT_EQ(Exports.Calls, 1);
+  EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=30"));
+  EXPECT_FALSE(project.FileLock.Locked());
+}
+
+TEST_F(ProjectLifeTest, ClosingAfterAFailedSaveKeepsTheChanges) {
+  // Another holder keeps the file of a project opened without the lock: saving it fails.
+  WriteTestFile(FileA, ProjectText(60));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(FileA, false));
+  TFileLock holder;
+  std::string reason;
+  ASSERT_TRUE(holder.Lock(FileA, reason));
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+
+  // Asked: Yes, then Abort on the save error. The project stays open and says so.
+  Dialogs.Answer(mrYes);
+  Dialogs.Answer(mrAbort);
+  Dialogs.Answer(mrOk);
+  EXPECT_FALSE(project.CloseProject(false));
+  ASSERT_EQ(Dialogs.Requests.size(), 3u);
+  EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("Cannot lock file " + FileA));
+  EXPECT_EQ(Dialogs.Requests[2].Text, "Changes to A were not saved.\r\rThe project stays open.");
+  EXPECT_TRUE(project.Modified);
+  EXPECT_EQ(Exports.Calls, 0);
+
+  // Forced: the changes go to the backup, which stays for the next open.
+  Dialogs.Requests.clear();
+  EXPECT_TRUE(project.CloseProject(true));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_EQ(Dialogs.Requests[0].Kind, mtWarning);
+  EXPECT_EQ(Dialogs.Requests[0].Text,
+            "Changes to A could not be saved.\r\rThey are kept in the backup file " + BackupA +
+                ", which is offered when the project is opened again.");
+  EXPECT_EQ(Exports.Calls, 1);
+  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+  holder.Unlock();
+  SetFileTime(FileA, 1.7e9);
+  Dialogs.Requests.clear();
+  Dialogs.Answer(mrYes);
+  TProject reopened;
+  ASSERT_TRUE(reopened.OpenProject(FileA, true));
+  EXPECT_EQ(reopened.TimeInc, 30);
+}
+
+TEST_F(ProjectLifeTest, AForcedCloseThatCannotKeepTheChangesLeavesTheProjectOpen) {
+  TProject project;
+  OpenA(project, 60);
+  project.Notes.assign(200, "A note long enough to make the project file outgrow the limit.");
+  project.Changed(false, true, false);
+  {
+    TFileSizeLimitScope limit(4096);
+    EXPECT_FALSE(project.CloseProject(true));
+  }
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_EQ(Dialogs.Requests[0].Kind, mtError);
+  EXPECT_THAT(Dialogs.Requests[0].Text,
+              HasSubstr("Changes to A could not be saved, nor kept in a backup file"));
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("The project stays open."));
+  EXPECT_TRUE(project.FileLock.Locked());
+  EXPECT_TRUE(project.Modified);
+  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+  EXPECT_TRUE(project.CloseProject(true));
+}
+
+}  // namespace
