@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "platform/Registry.h"
+#include "project/Futils.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -223,11 +224,6 @@ std::string ReadUserSettings(TProgramSettings& settings) {
   return unitsSystem;
 }
 
-bool FolderExists(const std::string& folder) {
-  std::error_code error;
-  return !folder.empty() && std::filesystem::is_directory(folder, error);
-}
-
 // The source tree of a build tree, from the build's cache; empty when the folder is no build tree.
 std::string SourceTreeOfBuild(const std::string& buildFolder) {
   std::ifstream cache(buildFolder + "CMakeCache.txt");
@@ -246,37 +242,6 @@ std::string FindInstallationFolder(const std::string& programFolder, const std::
   std::string sourceTree = SourceTreeOfBuild(programFolder);
   if (!sourceTree.empty() && FolderExists(sourceTree + name + "/")) return sourceTree + name + "/";
   return {};
-}
-
-// Whether the user may create and delete files in the folder, by trying it; message says why not.
-bool CanWriteToFolderCheck(const std::string& folder, std::string& message) {
-  static std::minstd_rand random(std::random_device{}());
-  std::string fileName;
-  int descriptor = -1;
-  // A file of that name may be there already: it is not ours to overwrite, so another name is tried.
-  for (int attempt = 0; attempt < 20 && descriptor < 0; ++attempt) {
-    fileName = folder + "TestFile-" + IntToStr(static_cast<int64_t>(random() % 9999)) + ".tmp";
-    descriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0 && errno != EEXIST) break;
-  }
-  if (descriptor < 0) {
-    message = "Cannot create file " + fileName + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string line = "This is a temporary file used by Pluvexis to test folder access.\n";
-  bool written = write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  int writeError = errno;
-  close(descriptor);
-  if (unlink(fileName.c_str()) != 0) {
-    message = "Cannot delete file " + fileName;
-    return false;
-  }
-  if (!written) {
-    message = "Cannot write file " + fileName + ": " + std::strerror(writeError);
-    return false;
-  }
-  message.clear();
-  return true;
 }
 
 // The installation's folders (step 4 of the start-up): the local-machine store names them; on a
@@ -299,7 +264,7 @@ std::string CheckInstallation(TProgramSettings& settings) {
   if (!FolderExists(settings.DataDir1))
     return "Application data path does not exist:\r" + settings.DataDir1;
   std::string message;
-  if (!CanWriteToFolderCheck(settings.DataDir1, message))
+  if (!CanWriteToFolder(settings.DataDir1, message))
     return "User must have full access rights to data folder:\r" + settings.DataDir1 + "\r\r" +
            message;
   return {};
