@@ -1,9 +1,228 @@
-// Ponds: storage with outlet devices that route flow downstream.
+// Ponds: storage elements with outlet devices that route flow downstream. The pond's data, file
+// keys and element lists (Pond.cpp, PondKeys.cpp), its storage and discharge tables
+// (PondTables.cpp) and its routing by Stor-Ind, Dyn-Stor-Ind and Sim-Route (PondRouting*.cpp).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "project/Node.h"
+#include "project/PXTypes.h"
+#include "routing/Chambers.h"
+#include "routing/Devices.h"
+
+class TUnit;
+
+// What the pond holds at one elevation (calculation units), summed over the elements that are
+// not embedded, each times the pond's StoreMult.
+struct TPondStorage {
+  double Storage = 0;
+  double WettedArea = 0;
+  double SurfaceArea = 0;
+  double HorizontalArea = 0;
+  bool Exceeded = false;  // some embedded elements displace more than their host holds
+};
+
+// {lowest bottom, highest top}, calculation length units.
+struct TStorageRange {
+  double Bottom = 0;
+  double Top = 0;
+};
+
+// One entry of an outlet sequence: a device, or (DeviceIndex < 0) the outflow's closing entry,
+// with the indexes of the devices whose Routing leads into it.
+struct TDeviceSequenceData {
+  int32_t DeviceIndex = -1;
+  std::vector<int32_t> Feeders;
+};
+using TOutletSequence = std::vector<TDeviceSequenceData>;
+// Index = outflow 0..3.
+using TOutletSequenceArray = std::array<TOutletSequence, OutflowCount>;
+
+// The peak of one outflow in the last run.
+struct TOutflowPeak {
+  double Flow = 0;
+  double Time = 0;  // s
+  double Elevation = 0;
+  double Tailwater = 0;
+};
+
+// The state Dyn-Stor-Ind keeps from call to call.
+struct TDynState {
+  double PrevInflow = 0;  // flow units
+  double PrevOutflow = 0;
+  double PrevStorage = 0;    // volume units
+  double PrevElevation = 0;  // length units
+  int32_t Bracket = 0;       // row of the elevation table where the last search ended
+  int32_t Evaluations = 0;   // trial states evaluated in this run
+  int32_t OverflowRow = -1;  // first row at or above the storage top; -1 not found yet
+};
+
+// A pond evaluated at one elevation during Dyn-Stor-Ind.
+struct TTrialState {
+  double Elevation = 0;
+  double Outflow = 0;  // total
+  double Storage = 0;
+  double StorageIndication = 0;  // Outflow x dt / 2 + Storage
+  double HighTailwater = NoElevation;
+  double LowTailwater = NoElevation;  // NoElevation when no outflow was evaluated
+  std::array<double, OutflowCount> Flows{};
+};
 
 class TPond : public TNode {
 public:
   explicit TPond(TProject* project, TNodeType type = ntPond);
+  ~TPond() override;
+
+  // ---- TNode operations ----
+  void Calculate(const TCalcStep& call) override;  // PondRouting.cpp
+  bool UsesLargeAreas() const override;
+  void Clear(bool full) override;
+  // Base keys, then StoreMult, StartElev, FloodElev, AutoBase, AutoStart, Overflow (and the old
+  // Shape), then the [STORAGE], [DEVICE] and old [STAGE] sections (PondKeys.cpp).
+  void ReadFromList(TStringList& lines) override;
+  void WriteToList(TStringList& lines, bool full) const override;
+  bool KeepsUnreadLines() const override { return false; }
+  // Merge bit 0x100 copies the storage elements, 0x200 the devices.
+  void MergeFrom(const TNode& source, uint32_t flags) override;
+  void AdjustElevations(double delta) override;
+  bool IsDescribed() const override { return !Storages.empty() || !Devices.empty(); }
+  void Changed(bool redraw, bool modified, bool recalc) override;
+  bool HasOutflow(int index) const override;
+  bool UsesDownstreamStage(bool withChannels) const override;
+  bool HasStage() const override { return true; }
+  bool HasStorage() const override { return true; }
+  double InitialElevation() const override;
+  double PeakStorage() override;
+  bool ShowsRouting() const override;
+  bool CanAddData() const override { return true; }
+  void AddDataTo(TNode* target) override;
+  bool RefersToNode(const std::string& number) const override;
+
+  // ---- Simple queries ----
+  bool IsCatchBasin() const { return !Devices.empty() && Storages.empty(); }
+  bool HasAutoOverflow() const { return Overflow >= 0 && !Storages.empty(); }
+
+  // ---- Setters (signal a change only when the value differs) ----
+  void SetStoreMult(double value);
+  void SetFloodElev(double value);
+  // A value equal to LowestInvert is stored as 0 (no starting elevation).
+  void SetStartElev(double value);
+  void SetAutoBase(bool value);
+  void SetAutoStart(bool value);
+  void SetOverflow(int32_t value);
+
+  // ---- Element lists ----
+  int StorageCount() const { return static_cast<int>(Storages.size()); }
+  TChamber* GetStorage(int index) const { return Storages.at(index).get(); }
+  int DeviceCount() const { return static_cast<int>(Devices.size()); }
+  TDevice* GetDevice(int index) const { return Devices.at(index).get(); }
+  // A new element of the type number owned by the caller (the editors' working copies); a number
+  // outside the types raises "Invalid chamber type #" (internal) or "Invalid outlet device type #".
+  std::unique_ptr<TChamber> CreateStorage(int type);
+  std::unique_ptr<TDevice> CreateDevice(int type);
+  // The same, appended to the pond's list, which owns it.
+  TChamber& AppendStorage(int type);
+  TDevice& AppendDevice(int type);
+  TChamber* FindStorage(TChamberType type, TWizardType wizType, const std::string& group) const;
+  // Make the pond's list equal to the editors' working copies (null entries are skipped).
+  void AssignStorages(const std::vector<const TChamber*>& source);
+  void AssignDevices(const std::vector<const TDevice*>& source);
+  void ClearStorages();
+  void ClearDevices();
+  TAreaTypes NeededAreaTypes() const;
+  bool HasCustomAreaStorage() const;
+
+  // ---- Outlet sequences ----
+  // Builds the four sequences when they are not valid; "Outlet devices cannot form a loop!"
+  // guards the recursion.
+  void BuildOutletSequences();
+  // i < 0: any device; 0..3: a device feeding sequence i; above 3: false.
+  bool HasTimeDependentDevice(int index);
+  // ResetState(active) on every device, or on those whose type is in the set when not empty.
+  void ResetDevices(bool active, const std::vector<TDeviceType>& types = {});
+  void ClearDeviceResults();
+  void NoteSwitch(int32_t n);  // 0 counts one switching, else sets the count
+  int FedDeviceCount(int deviceIndex) const;  // devices whose Routing names it (0-based)
+
+  // ---- Storage and discharge (PondTables.cpp) ----
+  // With raiseOnExcess, embedded elements displacing more than their host raise "Embedded
+  // storage exceeds outer storage!" (9730); otherwise Exceeded is set.
+  void StorageAt(bool raiseOnExcess, TPondStorage& result, double elevation);
+  // One element (0-based) with the elements embedded in it, one level deep.
+  void ChamberStageAt(int index, TEmbeddedStage& result, double elevation);
+  TStorageRange StorageRange();          // over every element; cached until modified
+  TStorageRange PerviousStorageRange();  // over elements neither impervious nor embedded
+  // Validates every element (and its embedding) and spans those considered; {0, 0} without.
+  TStorageRange ComputeStorageRange(bool all);
+  double LowestInvert() const;  // lowest Invert of the storage elements; 0 without any
+  // Over every device: least LowestElevation (lowest) or LowestFlowElevation, greatest top.
+  TStorageRange DeviceRange(bool lowest) const;
+  // Flow of an outflow 0..3 at a headwater, through its outlet sequence; 0 at or below the
+  // storage bottom, for another outflow, or without devices.
+  double OutflowDischarge(int outflow, int32_t step, double headwater, double tailwater,
+                          uint8_t mode);
+  double OutflowAtElev(int outflow, int32_t step, uint8_t mode, double elevation);
+  // The table elevation just below the first one with flow; 1e6 when none flows.
+  double LowestFlowElevOfOutflow(int outflow);
+  // keepRange keeps the first and last elevation of a valid table; leastTop raises the top.
+  void BuildElevTable(bool keepRange, double leastTop);
+  double TableElev(int index);
+  int TableCount();
+  void ExtendElevTable(int count);
+
+  // ---- Fields ----
+  TDeviceList Devices;
+  std::vector<std::unique_ptr<TChamber>> Storages;
+  double StoreMult = 1;
+  double StartElev = 0;  // 0 none
+  double FloodElev = 0;  // 0 none
+  double ElevStep = 0;
+  int32_t ExtraPoints = 0;
+  int32_t SwitchCount = 0;
+  int32_t SwitchCountAtEnd = 0;
+  bool AutoBase = false;
+  bool AutoStart = false;
+  bool SequencesValid = false;
+  bool TablesValid = false;
+  bool HasTimeDependent = false;
+  TOutletSequenceArray OutletSequences;
+  double PlugFlowTime = 0, PlugVolume = 0, PlugFraction = 0;
+  std::string PlugFlowStatus;
+  double CenterMassTime = 0;
+  std::string CenterMassStatus;
+  std::array<TOutflowPeak, OutflowCount> OutflowPeaks{};
+  TDynamicRealArray ElevTable;
+  TDynamicRealArray SimStorageTable;
+  TDynState DynState;
+  int32_t Overflow = -1;  // outflow 0..3 taking automatic overflow; -1 none
+
+private:
+  // PondKeys.cpp
+  void ReadSections(TStringList& lines, TPondShape shape);
+  void WriteSections(TStringList& lines) const;
+  // Pond.cpp
+  void VisitOutlet(int outflow, int target, int& depth);
+  // PondRouting.cpp
+  void ValidateElements();
+  void PrepareStart(int32_t step);
+  void Route(const TCalcStep& call);  // by the project's pond routing method
+  void RouteStorInd();
+  void RouteDynStorInd(const TCalcStep& call);
+  void RouteSimNoStorage(const TCalcStep& call);
+  void RouteSimStorage(const TCalcStep& call);
+  void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
+                  const std::array<bool, OutflowCount>& used,
+                  const std::array<double, OutflowCount>& tailwaters);
+  // PondMessages.cpp
+  void AddEndOfRunMessages();
+  THydro& OverflowHydro() { return *TNode::Overflow; }  // Overflow names the outflow index here
+
+  TStorageRange FStorageRange;
+  TStorageRange FPerviousRange;
+  bool FStorageRangeValid = false;
+  bool FPerviousRangeValid = false;
 };

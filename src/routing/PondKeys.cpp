@@ -1,0 +1,97 @@
+// The pond's keys in its [NODE] section and its [STORAGE], [DEVICE] and older [STAGE]
+// sub-sections, read and written through the project file.
+#include "routing/Pond.h"
+
+#include "project/Project.h"
+#include "project/Sutils.h"
+
+void TPond::ReadFromList(TStringList& lines) {
+  TNode::ReadFromList(lines);
+  TablesValid = false;
+  FStorageRangeValid = false;
+  FPerviousRangeValid = false;
+  std::string value;
+  TPondShape shape = TPondShape::Prismatic;
+  if (TakeKeyValue(lines, "Shape", value)) shape = StrToPondShape(value);
+  if (TakeKeyValue(lines, "StoreMult", value)) StoreMult = StrToFloatLoose(value);
+  if (TakeKeyValue(lines, "StartElev", value))
+    SetStartElev(Project->ParseFileValue(value, TUnitType::Length, false));
+  if (TakeKeyValue(lines, "FloodElev", value))
+    FloodElev = Project->ParseFileValue(value, TUnitType::Length, false);
+  if (TakeKeyValue(lines, "AutoBase", value)) AutoBase = StrToBool(value);
+  if (TakeKeyValue(lines, "AutoStart", value)) AutoStart = StrToBool(value);
+  if (TakeKeyValue(lines, "Overflow", value)) Overflow = StrToOutflowIndex(value);
+  CheckSectionEnd(lines, false);
+  ReadSections(lines, shape);
+}
+
+void TPond::WriteToList(TStringList& lines, bool full) const {
+  TNode::WriteToList(lines, full);
+  if (StoreMult != 1) lines.push_back("StoreMult=" + FloatToStrG(StoreMult));
+  if (StartElev != 0)
+    lines.push_back("StartElev=" + Project->FormatFileValue(TUnitType::Length, false, StartElev));
+  if (FloodElev != 0)
+    lines.push_back("FloodElev=" + Project->FormatFileValue(TUnitType::Length, false, FloodElev));
+  if (AutoBase) lines.push_back("AutoBase=" + BoolToStr(true));
+  if (AutoStart) lines.push_back("AutoStart=" + BoolToStr(true));
+  if (Overflow != -1) lines.push_back("Overflow=" + OutflowName(Overflow));
+  WriteSections(lines);
+}
+
+void TPond::WriteSections(TStringList& lines) const {
+  for (const auto& element : Storages) {
+    lines.push_back("[STORAGE]");
+    if (element->StorageType != TChamberType::Custom)
+      lines.push_back("Type=" + ChamberTypeToStr(element->StorageType));
+    element->WriteToList(lines);
+  }
+  for (const auto& device : Devices) {
+    lines.push_back("[DEVICE]");
+    lines.push_back("Type=" + DeviceTypeToStr(device->DeviceType));
+    device->WriteToList(lines);
+  }
+}
+
+void TPond::ReadSections(TStringList& lines, TPondShape shape) {
+  const int deviceBase = DeviceCount();
+  const int storageBase = StorageCount();
+  std::string greatestGroup;
+  for (const auto& element : Storages)
+    greatestGroup = std::max(greatestGroup, element->WizGroup);
+  TChamberCustom* oldStages = nullptr;  // the element the older [STAGE] sections fill
+
+  while (!lines.empty()) {
+    const std::string header = UpperCase(Trim(lines.front()));
+    lines.erase(lines.begin());
+    std::string value;
+    if (header == "[STAGE]") {
+      lines.insert(lines.begin(), {"Shape=" + PondShapeToStr(shape), "[STAGE]"});
+      if (!oldStages) {
+        Storages.push_back(CreateChamber(TChamberType::Custom, this));
+        oldStages = static_cast<TChamberCustom*>(Storages.back().get());
+      }
+      oldStages->ReadFromList(lines);
+    } else if (header == "[DEVICE]") {
+      const TDeviceType type = TakeKeyValue(lines, "Type", value) ? StrToDeviceType(value)
+                                                                   : TDeviceType::Special;
+      TDevice& device = AppendDevice(static_cast<int>(type));
+      device.ReadFromList(lines);
+      // "Device n" in the section names the n-th device of the sections being read.
+      if (device.Routing < 0) device.Routing -= deviceBase;
+    } else if (header == "[STORAGE]") {
+      const TChamberType type = TakeKeyValue(lines, "Type", value) ? StrToChamberType(value)
+                                                                    : TChamberType::Custom;
+      TChamber& element = AppendStorage(static_cast<int>(type));
+      element.ReadFromList(lines);
+      if (element.Imbed >= 0) element.Imbed += storageBase;
+      if (!element.WizGroup.empty() && !greatestGroup.empty()) {
+        const std::string group = ShiftWizardGroup(element.WizGroup, greatestGroup);
+        if (element.Desc == "Field " + element.WizGroup) element.Desc = "Field " + group;
+        element.WizGroup = group;
+      }
+    } else {
+      throw Exception("Unknown section:\r" + header);
+    }
+    CheckSectionEnd(lines, false);
+  }
+}

@@ -1,0 +1,316 @@
+// Pond routing: the calculation call (validation, automatic start and base flow, the choice of
+// procedure) and static storage-indication routing of the whole inflow hydrograph at once.
+#include "routing/Pond.h"
+
+#include <algorithm>
+
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "routing/PondRoutingSupport.h"
+
+namespace {
+
+constexpr int MethodHelp = 9680;
+constexpr double NoStartElevation = 1e6;
+
+// One row of the Stor-Ind table: the pond at one elevation of the routing table.
+struct TStorIndRow {
+  double Elevation = 0;
+  double Storage = 0;
+  std::array<double, OutflowCount> Flows{};
+  double Outflow = 0;  // sum of Flows
+  double Indication = 0;  // Storage + Outflow x dt / 2
+};
+
+// The pair of rows (k - 1, k) that brackets a value of one column, searched from row 1 up to
+// the second-last row, with the fraction of the way from row k - 1 to row k (0 when equal).
+struct TBracket {
+  std::size_t Upper = 0;
+  double Fraction = 0;
+};
+
+template <class TColumn>
+TBracket BracketRows(const std::vector<TStorIndRow>& rows, double value, TColumn column) {
+  if (rows.size() < 2) return {0, 0};
+  std::size_t k = 1;
+  while (k + 1 < rows.size() && column(rows[k]) < value) ++k;
+  const double low = column(rows[k - 1]);
+  const double high = column(rows[k]);
+  return {k, high == low ? 0.0 : (value - low) / (high - low)};
+}
+
+double Between(double low, double high, double fraction) { return low + (high - low) * fraction; }
+
+// Storage-indication routing over the whole inflow, with the table it routes through.
+class TStorIndRouter {
+public:
+  explicit TStorIndRouter(TPond& pond) : Pond(pond) {}
+  void Run();
+
+private:
+  TStorIndRow RowAt(double elevation);
+  void BuildRows();
+  // Makes row j exist; false when the elevation table had to be rebuilt (the pass restarts).
+  bool EnsureRow(std::size_t j);
+  bool Pass();  // false when the pass must restart
+  void SplitOutflows();
+
+  TPond& Pond;
+  std::vector<TStorIndRow> Rows;
+  double Dt = 0;  // s, the routing step
+  int SubSteps = 1;
+  bool AutoOverflow = false;
+  double StorageTop = 0;
+};
+
+TStorIndRow TStorIndRouter::RowAt(double elevation) {
+  TStorIndRow row;
+  row.Elevation = elevation;
+  TPondStorage storage;
+  Pond.StorageAt(true, storage, elevation);
+  row.Storage = storage.Storage;
+  for (int i = 0; i < OutflowCount; ++i) {
+    row.Flows[i] = Pond.OutflowAtElev(i, -1, fmNormal, elevation);
+    row.Outflow += row.Flows[i];
+  }
+  row.Indication = row.Storage + row.Outflow * Dt / 2;
+  return row;
+}
+
+void TStorIndRouter::BuildRows() {
+  Pond.TableCount();  // builds the elevation table when it is not valid
+  ResetDevicesForTable(Pond.Devices);
+  Rows.clear();
+  for (double elevation : Pond.ElevTable) Rows.push_back(RowAt(elevation));
+  if (Rows.empty()) throw InternalError("Empty SI routing table");
+}
+
+bool TStorIndRouter::EnsureRow(std::size_t j) {
+  while (j >= Rows.size()) {
+    const int regular = static_cast<int>(Pond.ElevTable.size()) - Pond.ExtraPoints;
+    if (regular > 2 * Pond.ElevIntervals) {
+      Pond.BuildElevTable(true, 0);
+      return false;
+    }
+    Pond.ExtendElevTable(static_cast<int>(Rows.size() + 1 - Pond.ElevTable.size()));
+    Rows.push_back(RowAt(Pond.ElevTable[Rows.size()]));
+    const TStorIndRow& below = Rows[Rows.size() - 2];
+    if (Rows.back().Indication == below.Indication)
+      RaiseTableExtension("Unable to extend routing tables above ", Pond, below.Elevation);
+  }
+  return true;
+}
+
+bool TStorIndRouter::Pass() {
+  BuildRows();
+  std::size_t flowing = 0;
+  while (flowing + 1 < Rows.size() && Rows[flowing].Outflow < 1e-6) ++flowing;
+  const double flowElevation = Rows[flowing > 0 ? flowing - 1 : 0].Elevation;
+
+  // The state before the first ordinate.
+  double elevation = Rows[0].Elevation, storage = Rows[0].Storage, outflow = Rows[0].Outflow;
+  double inflowBefore = 0;
+  if (Pond.StartElev != 0 && Pond.StartElev > Rows[0].Elevation) {
+    const TBracket at = BracketRows(Rows, Pond.StartElev,
+                                    [](const TStorIndRow& r) { return r.Elevation; });
+    elevation = Pond.StartElev;
+    storage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
+    outflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
+    inflowBefore = 2 * outflow;
+  }
+
+  const THydro& inflow = *Pond.Inflow;
+  const int32_t n = inflow.Count();
+  for (int32_t h = 0; h < n; ++h) {
+    for (int s = 1; s <= SubSteps; ++s) {
+      double in = inflow.GetValue(h);
+      if (s > 1 && h < n - 1) in += (inflow.GetValue(h + 1) - in) / SubSteps * (s - 1);
+      const double target = (inflowBefore + in) * Dt / 2 + storage - outflow * Dt / 2;
+
+      std::size_t j = 1;
+      std::size_t overflowRow = 0;
+      bool hasOverflowRow = false;
+      for (;; ++j) {
+        if (hasOverflowRow && j > overflowRow) break;
+        if (!EnsureRow(j)) return false;
+        if (AutoOverflow && !hasOverflowRow && Rows[j].Elevation >= StorageTop) {
+          overflowRow = j;
+          hasOverflowRow = true;
+        }
+        if (Rows[j].Indication >= target) break;
+      }
+
+      double newElevation, newStorage, newOutflow, overflowFlow = 0;
+      if (hasOverflowRow && j > overflowRow) {
+        const TStorIndRow& row = Rows[overflowRow];
+        newElevation = row.Elevation;
+        newStorage = row.Storage;
+        newOutflow = row.Outflow;
+        overflowFlow = (((inflowBefore + in) - (outflow + newOutflow)) * Dt / 2 + storage -
+                        newStorage) / Dt;
+      } else {
+        const TStorIndRow& low = Rows[j - 1];
+        double d = target - low.Indication;
+        if (d < 1e-100) d = 0;
+        const double f = d == 0 ? 0 : d / (Rows[j].Indication - low.Indication);
+        newElevation = Between(low.Elevation, Rows[j].Elevation, f);
+        TBracket at{j, f};
+        // A draining pond does not fall below the level at which its outlets start to flow.
+        if (newElevation < flowElevation && newElevation < elevation) {
+          newElevation = std::min(flowElevation, elevation);
+          at = BracketRows(Rows, newElevation, [](const TStorIndRow& r) { return r.Elevation; });
+        }
+        newStorage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
+        newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
+      }
+      if (s == 1) {
+        Pond.OutflowTotal->SetValue(h, newOutflow);
+        Pond.Elevation->SetValue(h, newElevation);
+        Pond.Storage->SetValue(h, newStorage);
+        if (AutoOverflow) Pond.TNode::Overflow->SetValue(h, overflowFlow);
+      }
+      inflowBefore = in;
+      outflow = newOutflow;
+      storage = newStorage;
+      elevation = newElevation;
+    }
+  }
+  return true;
+}
+
+void TStorIndRouter::SplitOutflows() {
+  THydro& total = *Pond.OutflowTotal;
+  for (int32_t h = 0; h < total.Count(); ++h) {
+    const double outflow = total.GetValue(h);
+    if (outflow > 0) {
+      const TBracket at =
+          BracketRows(Rows, outflow, [](const TStorIndRow& r) { return r.Outflow; });
+      for (int i = 0; i < OutflowCount; ++i) {
+        const double flow =
+            Rows.size() < 2 ? Rows[0].Flows[i]
+                            : Between(Rows[at.Upper - 1].Flows[i], Rows[at.Upper].Flows[i],
+                                      at.Fraction);
+        if (flow > 0) Pond.GetOutflow(i).SetValue(h, flow);
+      }
+    }
+    if (!AutoOverflow) continue;
+    const double overflowFlow = Pond.TNode::Overflow->GetValue(h);
+    if (overflowFlow <= 0) continue;
+    total.SetValue(h, total.GetValue(h) + overflowFlow);
+    THydro& target = Pond.GetOutflow(Pond.Overflow);
+    target.SetValue(h, target.GetValue(h) + overflowFlow);
+  }
+}
+
+void TStorIndRouter::Run() {
+  SubSteps = std::max(Pond.GetSubIntervals(), 1);
+  Dt = Pond.Inflow->Dt() / SubSteps;
+  AutoOverflow = Pond.HasAutoOverflow();
+  THydro& overflowHydro = *Pond.TNode::Overflow;
+  if (AutoOverflow)
+    overflowHydro.CopyFrom(*Pond.Inflow, false);
+  else
+    overflowHydro.SetLength(0);
+  StorageTop = Pond.StorageRange().Top;
+  while (!Pass()) {
+  }
+  SplitOutflows();
+}
+
+}  // namespace
+
+// ---- The calculation call ----
+
+void TPond::ValidateElements() {
+  for (int i = 0; i < StorageCount(); ++i) {
+    Storages[i]->Validate();
+    ValidateEmbedding(*Storages[i], i, StorageCount());
+  }
+  for (const auto& device : Devices) device->Validate();
+  ValidateDeviceRouting(Devices);
+  if (Overflow >= OutflowCount)
+    throw Exception("Automatic overflow goes to " + OutflowName(Overflow) +
+                    ", which a pond does not have");
+}
+
+void TPond::Calculate(const TCalcStep& call) {
+  TNode::Calculate(call);
+  if (call.Initial) {
+    PlugFlowStatus = "not calculated";
+    CenterMassStatus = "not calculated";
+    ClearDeviceResults();
+    TablesValid = false;
+    ValidateElements();
+    HasTimeDependent = HasTimeDependentDevice(-1);
+  }
+  if (!IsDescribed()) {
+    THydro& primary = GetOutflow(1);
+    if (call.Step < 0)
+      primary.CopyFrom(*Inflow, true);
+    else
+      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
+    return;
+  }
+  if (Inflow->Count() == 0 && BaseFlow == 0 && StartElev == 0) {
+    if (call.Initial) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
+    return;
+  }
+  if (call.Initial) PrepareStart(call.Step);
+  if (BaseFlow != 0) {
+    if (call.Step < 0)
+      Inflow->AddConstant(-1, BaseFlow);
+    else if (call.InflowStep >= 0)
+      Inflow->AddConstant(call.InflowStep, BaseFlow);
+  }
+  if (call.Initial) {
+    ResetDevices(false);
+    SwitchCount = 0;
+  }
+  Route(call);
+  if (call.Final) AddEndOfRunMessages();
+}
+
+void TPond::Route(const TCalcStep& call) {
+  switch (Project->PondMethod) {
+    case TPondMethod::StorInd: return RouteStorInd();
+    case TPondMethod::DynStorInd: return RouteDynStorInd(call);
+    case TPondMethod::SimRoute:
+      return Storages.empty() ? RouteSimNoStorage(call) : RouteSimStorage(call);
+  }
+  throw Exception("Pond routing method not implemented", MethodHelp);
+}
+
+void TPond::PrepareStart(int32_t step) {
+  if (Inflow->Count() == 0) Inflow->SetLength(Inflow->DefaultLength);
+  if (AutoStart) {
+    if (StartElev != 0) {
+      TablesValid = false;
+      StartElev = 0;
+    }
+    double start = NoStartElevation;
+    for (int i = 0; i < OutflowCount; ++i) {
+      if (!HasOutflow(i)) continue;
+      double elevation = LowestFlowElevOfOutflow(i);
+      const TTailwaterSetting tailwater = GetTailwater(i);
+      if (UsesDownstreamStage(false))
+        elevation = std::max(elevation, TailwaterAtStep(i, -1));
+      else if (tailwater.Mode == TTailwaterMode::FixedElevation)
+        elevation = std::max(elevation, tailwater.Value);
+      start = std::min(start, elevation);
+    }
+    const TStorageRange range = StorageRange();
+    StartElev = (range.Bottom < start && range.Top > start) ? start : 0;
+  } else if (AutoBase) {
+    BaseFlow = 0;
+    for (int i = 0; i < OutflowCount; ++i) BaseFlow += OutflowAtElev(i, step, fmResetOff, StartElev);
+  }
+  if (Storages.empty()) StartElev = 0;
+}
+
+void TPond::RouteStorInd() {
+  TStorIndRouter router(*this);
+  router.Run();
+}

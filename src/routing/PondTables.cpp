@@ -1,0 +1,222 @@
+// Pond storage and discharge: storage summed over the elements with embedding, the storage and
+// device ranges, discharge of an outflow through its outlet sequence, and the routing elevation
+// table of regular steps plus the elevations at which an element changes behaviour.
+#include "routing/Pond.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "project/Utils.h"
+#include "routing/DevSpecial.h"
+
+namespace {
+
+constexpr int EmbeddedExcessHelp = 9730;
+constexpr double NoFlowElevation = 1e6;
+
+}  // namespace
+
+// ---- Storage ----
+
+void TPond::ChamberStageAt(int index, TEmbeddedStage& result, double elevation) {
+  TStorageData own;
+  Storages.at(index)->StageAt(own, elevation);
+  result = TEmbeddedStage(own);
+  for (int j = 0; j < StorageCount(); ++j) {
+    if (j == index || Storages[j]->Imbed != index) continue;
+    TStorageData inner;
+    Storages[j]->StageAt(inner, elevation);
+    result.AddEmbedded(inner);
+  }
+  result.Combine();
+}
+
+void TPond::StorageAt(bool raiseOnExcess, TPondStorage& result, double elevation) {
+  result = TPondStorage{};
+  TEmbeddedStage stage{TStorageData{}};
+  for (int i = 0; i < StorageCount(); ++i) {
+    if (Storages[i]->IsEmbedded()) continue;
+    ChamberStageAt(i, stage, elevation);
+    if (stage.Exceeded) {
+      if (raiseOnExcess)
+        throw Exception("Embedded storage exceeds outer storage!", EmbeddedExcessHelp);
+      result.Exceeded = true;
+    }
+    result.Storage += stage.Own.Storage * StoreMult;
+    result.WettedArea += stage.Own.WettedArea * StoreMult;
+    result.SurfaceArea += stage.Own.SurfaceArea * StoreMult;
+    result.HorizontalArea += stage.Own.HorizontalArea * StoreMult;
+  }
+}
+
+TStorageRange TPond::ComputeStorageRange(bool all) {
+  TStorageRange range;
+  bool first = true;
+  for (int i = 0; i < StorageCount(); ++i) {
+    TChamber& element = *Storages[i];
+    element.Validate();
+    ValidateEmbedding(element, i, StorageCount());
+    if (!all && (element.Impervious || element.IsEmbedded())) continue;
+    if (first) {
+      range = {element.Bottom(), element.Top()};
+      first = false;
+    } else {
+      range.Bottom = std::min(range.Bottom, element.Bottom());
+      range.Top = std::max(range.Top, element.Top());
+    }
+  }
+  return range;
+}
+
+TStorageRange TPond::StorageRange() {
+  if (!FStorageRangeValid) {
+    FStorageRange = ComputeStorageRange(true);
+    FStorageRangeValid = true;
+  }
+  return FStorageRange;
+}
+
+TStorageRange TPond::PerviousStorageRange() {
+  if (!FPerviousRangeValid) {
+    FPerviousRange = ComputeStorageRange(false);
+    FPerviousRangeValid = true;
+  }
+  return FPerviousRange;
+}
+
+double TPond::LowestInvert() const {
+  if (Storages.empty()) return 0;
+  double lowest = Storages.front()->Invert();
+  for (const auto& element : Storages) lowest = std::min(lowest, element->Invert());
+  return lowest;
+}
+
+TStorageRange TPond::DeviceRange(bool lowest) const {
+  TStorageRange range;
+  for (std::size_t i = 0; i < Devices.size(); ++i) {
+    const TDevice& device = *Devices[i];
+    const double bottom = lowest ? device.LowestElevation() : device.LowestFlowElevation();
+    if (i == 0) {
+      range = {bottom, device.TopElevation()};
+    } else {
+      range.Bottom = std::min(range.Bottom, bottom);
+      range.Top = std::max(range.Top, device.TopElevation());
+    }
+  }
+  return range;
+}
+
+// ---- Discharge ----
+
+double TPond::OutflowDischarge(int outflow, int32_t step, double headwater, double tailwater,
+                               uint8_t mode) {
+  BuildOutletSequences();
+  if (outflow < 0 || outflow >= OutflowCount) return 0;
+  if (!Storages.empty() && StorageRange().Bottom >= headwater) return 0;
+  TDeviceFlowData result;
+  for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
+    double fed = 0;
+    for (int32_t feeder : entry.Feeders) fed += Devices[feeder]->LastFlow;
+    if (entry.DeviceIndex < 0) return fed;
+    TDevice& device = *Devices[entry.DeviceIndex];
+    device.ComputeFlow(mode, result, headwater, std::max(device.MinTailwater, tailwater), step);
+    device.LastFlow = result.Flow;
+    // A device fed by others passes at most what they deliver.
+    if (!entry.Feeders.empty()) device.LastFlow = std::min(device.LastFlow, fed);
+  }
+  return 0;
+}
+
+double TPond::OutflowAtElev(int outflow, int32_t step, uint8_t mode, double elevation) {
+  return OutflowDischarge(outflow, step, elevation, TailwaterElevation(outflow, elevation, -1),
+                          mode);
+}
+
+double TPond::LowestFlowElevOfOutflow(int outflow) {
+  const int count = TableCount();
+  ResetDevicesForTable(Devices);
+  for (int i = 1; i < count; ++i)
+    if (OutflowAtElev(outflow, -1000000, fmNormal, ElevTable[i]) > 0)
+      return std::min(ElevTable[i - 1], NoFlowElevation);
+  return NoFlowElevation;
+}
+
+// ---- The routing elevation table ----
+
+void TPond::BuildElevTable(bool keepRange, double leastTop) {
+  SwitchCount = 0;
+  double bottom = 0;
+  double top = 0;
+  const bool staticTailwater = !UsesDownstreamStage(false);
+  if (keepRange && TablesValid && ElevTable.size() > 1) {
+    bottom = ElevTable.front();
+    top = ElevTable.back();
+  } else {
+    ElevTable.clear();
+    TablesValid = true;
+    ElevStep = 0;
+    ExtraPoints = 0;
+    if (!IsDescribed()) return;
+    TStorageRange range;
+    if (Storages.empty()) {
+      range = DeviceRange(false);
+    } else {
+      range = StorageRange();
+      if (!Devices.empty()) range.Top = std::max(range.Top, DeviceRange(false).Top);
+    }
+    bottom = range.Bottom;
+    top = range.Top;
+    for (int i = 1; i < OutflowCount && staticTailwater; ++i) {
+      const TTailwaterSetting tailwater = GetTailwater(i);
+      if (tailwater.Mode == TTailwaterMode::FixedElevation) top = std::max(top, tailwater.Value);
+    }
+    if (FloodElev != 0) top = std::max(top, FloodElev);
+    if (top <= bottom) top = bottom + LengthUnitInFeet();
+  }
+  if (leastTop != 0) top = std::max(top, leastTop);
+
+  // A node read from a file may carry no intervals; one keeps the table usable.
+  const int intervals = std::max(1, ElevIntervals);
+  ElevStep = (top - bottom) / intervals;
+  ElevTable.assign(intervals + 1, 0);
+  for (int i = 0; i < intervals; ++i) ElevTable[i] = bottom + i * ElevStep;
+  ElevTable[intervals] = top;  // exactly, so that a top inserted again is no near-duplicate
+
+  const auto ifHigher = [this](double elevation) {
+    if (elevation > ElevTable.front()) InsertSortedUnique(ElevTable, elevation);
+  };
+  const auto always = [this](double elevation) { InsertSortedUnique(ElevTable, elevation); };
+  if (StartElev != 0) ifHigher(StartElev);
+  for (const auto& element : Storages) {
+    always(element->Bottom());
+    always(element->Top());
+    if (const auto* custom = dynamic_cast<const TChamberCustom*>(element.get()))
+      for (int k = 1; k + 1 < custom->StageCount(); ++k) always(custom->GetStage(k).Elev);
+  }
+  for (const auto& device : Devices) {
+    ifHigher(device->InletInvert());
+    if (const auto* special = dynamic_cast<const TDevSpecial*>(device.get()))
+      for (int k = 1; k < special->StageCount(); ++k)
+        ifHigher(special->Invert() + special->GetStage(k).Head);
+  }
+  for (int i = 1; i < OutflowCount && staticTailwater; ++i) {
+    const TTailwaterSetting tailwater = GetTailwater(i);
+    if (tailwater.Mode == TTailwaterMode::FixedElevation) ifHigher(tailwater.Value);
+  }
+  ExtraPoints = std::max(0, static_cast<int>(ElevTable.size()) - intervals - 1);
+}
+
+double TPond::TableElev(int index) {
+  if (!TablesValid) BuildElevTable(false, 0);
+  return ElevTable.at(index);
+}
+
+int TPond::TableCount() {
+  if (!TablesValid) BuildElevTable(false, 0);
+  return static_cast<int>(ElevTable.size());
+}
+
+void TPond::ExtendElevTable(int count) {
+  if (count <= 0 || ElevTable.empty()) return;
+  for (int i = 0; i < count; ++i) ElevTable.push_back(ElevTable.back() + ElevStep);
+}
