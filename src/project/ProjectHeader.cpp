@@ -173,6 +173,16 @@ THeaderKey KeptKey(const std::string& key, std::function<bool(const std::string&
           }};
 }
 
+// A kept key whose value is checked before it is kept.
+THeaderKey WithCheck(THeaderKey key, void (*check)(const std::string&)) {
+  TKeyReader read = key.Read;
+  key.Read = [read, check](TProject& p, const std::string& value, const std::string& line) {
+    check(value);
+    read(p, value, line);
+  };
+  return key;
+}
+
 // Writing only while a background file is set.
 THeaderKey WithBackground(THeaderKey key) {
   TKeyWriter write = key.Write;
@@ -265,7 +275,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       TextKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
       KeptKey("RainEvent", IsCurrentEventKey),
-      KeptKey("EventSort", [](const std::string& key) { return key == "eventsort"; }),
+      WithCheck(KeptKey("EventSort", [](const std::string& key) { return key == "eventsort"; }),
+                [](const std::string& value) { StrToEventSort(value); }),
       SetterFlagKey("ReadOnly", &P::ReadOnly, &P::SetReadOnly),
       {"Export",
        [](const P& p, TStringList& l) {

@@ -1,0 +1,387 @@
+// The project file: byte-for-byte round trips, the keys a default project writes, units
+// conversion at the file boundary, the reader's errors, load modes and the node clipboard text.
+#include "project/ProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "CommaLocale.h"
+#include "platform/MessageDialog.h"
+#include "project/Futils.h"
+#include "project/Mesg.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+
+namespace {
+
+const std::string FixtureFolder = std::string(PLUVEXIS_FIXTURES) + "/project/";
+const std::string ExampleFile = std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp";
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+  ProjectFileTest() : Hook(Dialogs), SavedSource(ProjectSourceText()) {
+    Settings() = TProgramSettings{};
+    Settings().SeqNodeNum = false;
+    ResetShellServices();
+    SetProjectSourceText("Pluvexis test");
+  }
+  ~ProjectFileTest() override {
+    SetProjectSourceText(SavedSource);
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  // Opens a file the way opening a project does, then names the project as the file does, so
+  // that its Name= and Path= lines come out as they went in.
+  static void OpenAs(TProject& project, const std::string& fileName) {
+    LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections);
+    const TStringList lines = ReadTextLines(fileName);
+    FindKeyValue(lines, "Name", project.Name, 1);
+    FindKeyValue(lines, "Path", project.Path, 1);
+  }
+
+  // The file was last saved by the program whose identification ends its Source lines.
+  static void ExpectRoundTrip(const std::string& fileName) {
+    const TStringList lines = ReadTextLines(fileName);
+    for (const std::string& line : lines)
+      if (ExtractKey(line) == "Source") SetProjectSourceText(line.substr(7));
+    TProject project;
+    OpenAs(project, fileName);
+    EXPECT_EQ(ProjectFileBytes(project), ReadFileToString(fileName));
+  }
+
+  static TStringList SavedText(TProject& project) {
+    TStringList lines;
+    SaveProjectToStrings(project, lines, true);
+    return lines;
+  }
+  static int CountLines(const TStringList& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  // Reads a text into a fresh project; the exception it raises, or none.
+  static std::optional<Exception> LoadError(const TStringList& lines) {
+    TProject project;
+    try {
+      LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections);
+    } catch (const Exception& error) {
+      return error;
+    }
+    return std::nullopt;
+  }
+
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+  std::string SavedSource;
+};
+
+TEST_F(ProjectFileTest, FixtureLoadsAndSavesByteForByte) {
+  ExpectRoundTrip(FixtureFolder + "RoundTrip.pxp");
+}
+
+TEST_F(ProjectFileTest, FixtureRoundTripIgnoresACommaDecimalLocale) {
+  TCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
+  ExpectRoundTrip(FixtureFolder + "RoundTrip.pxp");
+}
+
+TEST_F(ProjectFileTest, FixtureValuesArriveWhereTheyBelong) {
+  TProject project;
+  OpenAs(project, FixtureFolder + "RoundTrip.pxp");
+  EXPECT_TRUE(project.ReadOnly);
+  EXPECT_TRUE(project.InitialTW);
+  EXPECT_FALSE(project.LargeAreas);
+  EXPECT_EQ(project.PondMethod, TPondMethod::DynStorInd);
+  EXPECT_EQ(project.TimeSpanEnd, 86400);
+  EXPECT_EQ(project.Sources.back(), "Pluvexis test") << "no second identification line";
+
+  ASSERT_NE(project.FindPrice("Free item"), nullptr) << "a zero cost stays in the list";
+  EXPECT_EQ(project.GetPrice("Free item"), 0);
+  const TPrice* chamber = project.FindPrice("chamber a");
+  ASSERT_NE(chamber, nullptr);
+  EXPECT_EQ(chamber->Cost, 1500);
+  EXPECT_EQ(chamber->UnitLabel, "CostEach");
+  EXPECT_EQ(chamber->UnitType, TUnitType::None);
+  EXPECT_EQ(project.FindPrice("Pipe")->UnitType, TUnitType::Length);
+
+  ASSERT_EQ(project.PollutantCount(), 3);
+  EXPECT_EQ(project.GetPollutant(2).Name, "Zinc");
+  ASSERT_EQ(project.LandUses.Count(), 2);
+  const auto& landUses = project.LandUses.Items;
+  const auto residential = std::find_if(landUses.begin(), landUses.end(), [](const TLandUse& use) {
+    return use.Name == "Residential";
+  });
+  ASSERT_NE(residential, landUses.end());
+  EXPECT_EQ(residential->Concentrations, (std::vector<double>{0.0049, 2E-5, 3E-7}));
+  EXPECT_EQ(project.UnitLines.size(), 4u);
+  EXPECT_EQ(CountLines(SavedText(project), "[EVENT]"), 2);
+
+  ASSERT_EQ(project.Nodes.Count(), 5);
+  TNode* pond = project.FindNode("2p");
+  ASSERT_NE(pond, nullptr);
+  EXPECT_EQ(pond->GetOutflowTarget(1), "");
+  EXPECT_EQ(pond->GetOutflowTarget(2), "");
+  EXPECT_EQ(pond->GetOutflowTarget(3), "3R");
+  EXPECT_EQ(pond->GetTailwater(1).Mode, TTailwaterMode::FreeDischarge);
+  EXPECT_EQ(pond->GetTailwater(2).Mode, TTailwaterMode::BelowHeadwater);
+  EXPECT_EQ(pond->GetTailwater(2).Value, 0.75);
+  EXPECT_EQ(pond->GetTailwater(3).Mode, TTailwaterMode::FixedElevation);
+  EXPECT_EQ(pond->GetTailwater(3).Value, 98.5);
+  EXPECT_EQ(pond->AreaMult, 0.6);
+}
+
+TEST_F(ProjectFileTest, IdentificationIsAppendedOnce) {
+  SetProjectSourceText("Pluvexis 9.99");
+  TProject project;
+  OpenAs(project, FixtureFolder + "RoundTrip.pxp");
+  ASSERT_EQ(project.Sources.size(), 3u);
+  EXPECT_EQ(project.Sources[1], "Pluvexis test");
+  EXPECT_EQ(project.Sources[2], "Pluvexis 9.99");
+  TStringList lines;
+  SaveProjectToStrings(project, lines, true);
+  project.Name.clear();
+  LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(project.Sources.size(), 3u) << "already the last line";
+}
+
+TEST_F(ProjectFileTest, SavedFileIsWrittenWithCrLf) {
+  TProject project;
+  OpenAs(project, FixtureFolder + "RoundTrip.pxp");
+  const std::string folder = GetTempFolder() + "pluvexis-projectfile-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string fileName = folder + "/Saved.pxp";
+  SaveProjectToFile(project, fileName);
+  EXPECT_EQ(ReadFileToString(fileName), ReadFileToString(FixtureFolder + "RoundTrip.pxp"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ProjectFileTest, DefaultProjectWritesOnlyTheAlwaysKeys) {
+  TProject project;
+  project.Name = "Plain";
+  project.Path = "/projects/";
+  TStringList lines;
+  SaveProjectToStrings(project, lines, true);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "[Pluvexis]");
+  std::vector<std::string> keys;
+  for (size_t i = 1; i < lines.size(); ++i) keys.push_back(ExtractKey(lines[i]));
+  const std::vector<std::string> expected = {
+      "FileUnits", "CalcUnits", "InputUnits", "ReportUnits", "Name",        "Path",      "View",
+      "TimeSpan",  "TimeInc",   "RunoffMethod", "ReachMethod", "PondMethod", "UH"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(lines[7], "View=0 0 10 10");
+  EXPECT_EQ(lines[8], "TimeSpan=18000 72000");
+  EXPECT_EQ(lines[11], "ReachMethod=Stor-Ind+Trans");
+}
+
+// A project read from a Metric file into English calculation units. One foot is 0.3048 m by
+// definition, so the expected feet are exact; the tolerance only covers the division.
+TEST_F(ProjectFileTest, MetricFileIntoEnglishCalculationUnits) {
+  const TStringList text = {
+      "[Pluvexis]",          "FileUnits=Metric",  "CalcUnits=English",
+      "View=0 0 100 50",     "NodeDiam=3",        "GridSize=2",
+      "ElevSpan=30.48 60.96", "ElevInc=0.03048",  "P2=0.0254",
+      "CBwidth=1.524",       "",                  "[NODE]",
+      "Number=1P",           "Type=Pond",         "XYPos=10 20",
+      "Tailwater=30.48 diff", "BaseFlow=0.028316846592"};
+  TProject project;
+  LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(project.CalcSystem, TUnitsSystem::English);
+  EXPECT_EQ(project.FileUnits, TUnitsSystem::Metric);
+  struct Case {
+    const char* name;
+    double actual;
+    double feet;
+  };
+  TNode* pond = project.FindNode("1P");
+  ASSERT_NE(pond, nullptr);
+  const Case cases[] = {
+      {"ElevSpan start", project.ElevSpanStart, 100},
+      {"ElevSpan end", project.ElevSpanEnd, 200},
+      {"ElevInc", project.ElevInc, 0.1},
+      {"P2 (one inch)", project.P2, 1.0 / 12},
+      {"CBwidth", project.CBwidth, 5},
+      {"tailwater depth", pond->GetTailwater(1).Value, 100},
+      {"base flow (one cfs)", pond->BaseFlow, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(std::fabs(c.actual - c.feet) / c.feet, 1e-12);
+  }
+  // Positions are never converted.
+  EXPECT_TRUE(SameDRect(project.View, {0, 0, 100, 50}));
+  EXPECT_EQ(project.NodeDiam, 3);
+  EXPECT_EQ(project.GridSize, 2);
+  EXPECT_EQ(pond->X, 10);
+  EXPECT_EQ(pond->Y, 20);
+
+  // Written back in metres, read again into feet.
+  TStringList saved;
+  project.Name = "Metric";
+  SaveProjectToStrings(project, saved, true);
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "View=0 0 100 50"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "ElevSpan=30.48 60.96"), saved.end());
+  TProject again;
+  LoadProjectFromStrings(again, saved, lmSkipDuplicates, lsAllSections);
+  EXPECT_LT(std::fabs(again.ElevSpanEnd - 200) / 200, 1e-12);
+  EXPECT_LT(std::fabs(again.FindNode("1P")->GetTailwater(1).Value - 100) / 100, 1e-12);
+}
+
+TEST_F(ProjectFileTest, ReaderErrors) {
+  struct Case {
+    const char* name;
+    TStringList text;
+    std::string message;
+    int help;
+  };
+  const std::string prefix = "Cannot load file\r\r";
+  const Case cases[] = {
+      {"empty text", {}, prefix + "File is empty", 9410},
+      {"header in lower case", {"[pluvexis]", "FileUnits=English"},
+       prefix + "Missing [Pluvexis] header", 9410},
+      {"no section at all", {"just text"}, prefix + "Missing [Pluvexis] header", 9410},
+      {"cursor key", {"[Pluvexis]", "Cursor=1 2"}, "Outdated project file", 9400},
+      {"unknown header key", {"[Pluvexis]", "Colour=Red"},
+       prefix + "Unknown item in file\r[Pluvexis] Colour=Red", 9410},
+      {"line without a key", {"[Pluvexis]", "[COLOURS]"},
+       prefix + "Unknown item in file\r[Pluvexis] [COLOURS]", 9410},
+      {"bad flag", {"[Pluvexis]", "GridShow=maybe"},
+       prefix + "Invalid True/False value: maybe\r[Pluvexis] GridShow=maybe", 9410},
+      {"bad number", {"[Pluvexis]", "TimeInc=soon"},
+       prefix + "'soon' is not a valid floating point value\r[Pluvexis] TimeInc=soon", 9410},
+      {"bad units system", {"[Pluvexis]", "FileUnits=Imperial"},
+       prefix + "Unknown units\rUnknown units system: Imperial", 9410},
+      {"section header with a trailing blank", {"[Pluvexis]", "[node] ", "Number=1S"},
+       prefix + "Unknown section: [NODE] ", 9410},
+      {"node without a type", {"[Pluvexis]", "[NODE]", "Number=1S"},
+       prefix + "Missing node type", 9410},
+      {"node of no type", {"[Pluvexis]", "[NODE]", "Type=Pipe", "Number=1S"},
+       prefix + "Invalid node type: Pipe", 9410},
+      {"report kind is no node type", {"[Pluvexis]", "[NODE]", "Type=Overview", "Number=1S"},
+       prefix + "Invalid node type: Overview", 9410},
+      {"node without a number", {"[Pluvexis]", "[NODE]", "Type=Pond", "Number="},
+       prefix + "Missing node number", 9410},
+      {"bad node key", {"[Pluvexis]", "[NODE]", "Type=Subcat", "Number=1S", "Locked=perhaps"},
+       prefix + "Invalid True/False value: perhaps\rin Subcat 1S", 9410},
+      {"bad price: no prefix", {"[Pluvexis]", "[PRICES]", "Pipe=lots"},
+       "'lots' is not a valid floating point value", 0},
+      {"bad price unit type: no prefix", {"[Pluvexis]", "[PRICES]", "Pipe=3 Each Furlongs"},
+       "Unknown unit type: Furlongs", 9445},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Exception> error = LoadError(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Message, c.message);
+    EXPECT_EQ(error->HelpContext, c.help);
+  }
+}
+
+TEST_F(ProjectFileTest, ReaderLeniencies) {
+  const TStringList text = {"written by hand", "[Pluvexis]", "TIMESPAN=0 3600", "[Event]",
+                            "RainEvent=5-yr",  "StormDepth=0.3", "[EVENT]", "RainEvent=5-YR",
+                            "StormDepth=0.35", "[node]",  "Number=1S", "Type=subcat"};
+  TProject project;
+  LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(project.TimeSpanEnd, 3600) << "keys in capitals";
+  const TStringList saved = SavedText(project);
+  EXPECT_EQ(CountLines(saved, "[EVENT]"), 1) << "the later event of a name stays";
+  EXPECT_EQ(CountLines(saved, "StormDepth=0.35"), 1);
+  ASSERT_NE(project.FindNode("1S"), nullptr) << "section headers in lower case";
+  EXPECT_EQ(project.FindNode("1S")->Type, ntSubcat);
+  EXPECT_EQ(project.FileUnits, TUnitsSystem::English) << "no FileUnits: the default system";
+}
+
+TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  const TStringList text = {"[Pluvexis]", "[NODE]", "Number=2P", "Type=Pond", "Name=First",
+                            "[NODE]",     "Number=2p", "Type=Pond", "Name=Second"};
+  TProject project;
+  LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+  ASSERT_EQ(project.Nodes.Count(), 1);
+  EXPECT_EQ(project.Nodes[0]->Name, "First");
+  ASSERT_EQ(window.Texts().size(), 1u);
+  EXPECT_EQ(window.Texts()[0], "[01] Note: Pond 2p Duplicate node number skipped");
+}
+
+TEST_F(ProjectFileTest, SectionFlagsAndModesSelectWhatIsRead) {
+  const TStringList text = ReadTextLines(FixtureFolder + "RoundTrip.pxp");
+  TProject project;
+  project.Name = "Open";  // not fresh
+  project.TimeInc = 30;
+  LoadProjectFromStrings(project, text, lmNoNodes, lsPrices);
+  EXPECT_EQ(project.Prices.size(), 5u);
+  EXPECT_EQ(project.TimeInc, 30) << "the header of a named project is not read";
+  EXPECT_EQ(project.Nodes.Count(), 0);
+  EXPECT_EQ(project.PollutantCount(), 0);
+  EXPECT_TRUE(project.UnitLines.empty());
+  EXPECT_EQ(CountLines(SavedText(project), "[EVENT]"), 0);
+}
+
+// Copying selected nodes and pasting them into another project that holds one of the numbers.
+TEST_F(ProjectFileTest, ClipboardTextOfSelectedNodesPastesIntoAnotherProject) {
+  TProject source;
+  source.Name = "Source";
+  TNode* subcat = source.CreateNode(ntSubcat, "1S");
+  TNode* pond = source.CreateNode(ntPond, "2P");
+  source.CreateNode(ntReach, "3R");
+  subcat->SetPosition(4, 5);
+  subcat->SetOutflow(1, "2P");
+  subcat->SetSelected(true);
+  pond->SetName("Basin");
+  pond->SetSelected(true);
+
+  TStringList clipboard;
+  SaveProjectToStrings(source, clipboard, false);
+  EXPECT_EQ(clipboard[0], "[Pluvexis]");
+  EXPECT_EQ(clipboard[1], "FileUnits=English");
+  EXPECT_EQ(std::count(clipboard.begin(), clipboard.end(), "[NODE]"), 2);
+  EXPECT_EQ(std::count(clipboard.begin(), clipboard.end(), "Number=3R"), 0);
+  EXPECT_EQ(ExtractKey(clipboard[2]), "") << "no other header key";
+
+  TProject target;
+  target.Name = "Target";
+  target.CreateNode(ntSubcat, "1S")->SetPosition(50, 50);
+  LoadProjectFromStrings(target, clipboard, lmRenumberDuplicates, 0);
+  ASSERT_EQ(target.Nodes.Count(), 3);
+  TNode* pasted = target.FindNode("2S");
+  ASSERT_NE(pasted, nullptr) << "the taken number is replaced by the next free one";
+  EXPECT_EQ(pasted->GetOutflowTarget(1), "2P");
+  EXPECT_EQ(pasted->X, 4);
+  EXPECT_EQ(pasted->Y, 5);
+  ASSERT_NE(target.FindNode("2P"), nullptr);
+  EXPECT_EQ(target.FindNode("2P")->Name, "Basin");
+  EXPECT_EQ(target.FindNode("1S")->X, 50) << "the existing node is untouched";
+}
+
+TEST_F(ProjectFileTest, FullWriteSortsTheNodeList) {
+  TProject project;
+  project.Name = "Sorted";
+  project.CreateNode(ntPond, "10P");
+  project.CreateNode(ntSubcat, "2S");
+  project.CreateNode(ntPond, "9P");
+  TStringList lines;
+  SaveProjectToStrings(project, lines, true);
+  EXPECT_EQ(project.Nodes[0]->Number, "2S");
+  EXPECT_EQ(project.Nodes[1]->Number, "9P");
+  EXPECT_EQ(project.Nodes[2]->Number, "10P");
+}
+
+TEST_F(ProjectFileTest, ExampleProjectLoadsAndSavesByteForByte) {
+  ExpectRoundTrip(ExampleFile);
+  TProject project;
+  OpenAs(project, ExampleFile);
+  EXPECT_GE(project.NodeCount(true), 6);
+  EXPECT_EQ(CountLines(SavedText(project), "[EVENT]"), 3);
+}
+
+}  // namespace
