@@ -1,0 +1,287 @@
+// The table model: columns, row range and shown-row step, heading and cell texts, CSV export.
+#include "project/Table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Canvas.h"
+#include "project/Csv.h"
+#include "project/Futils.h"
+#include "project/Hydro.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "project/Uunits.h"
+
+namespace {
+
+// Limits of shown rows when the caller passes 0, and of a CSV export.
+constexpr int32_t DefaultShrunkLimit = 51;
+constexpr int32_t DefaultNormalLimit = 2001;
+constexpr int32_t CsvNormalLimit = 20001;
+
+std::string LabelInParens(const TUnit* units) {
+  if (!units || units->LongLabel().empty()) return {};
+  return "(" + units->LongLabel() + ")";
+}
+
+int WidestText(const std::vector<std::string>& samples) {
+  std::size_t widest = 0;
+  for (const std::string& sample : samples) widest = std::max(widest, sample.size());
+  return static_cast<int>(widest);
+}
+
+int WidestPixels(const std::vector<std::string>& samples, TCanvas& canvas) {
+  int widest = 0;
+  for (const std::string& sample : samples) widest = std::max(widest, canvas.TextWidth(sample));
+  return widest;
+}
+
+int32_t RoundToInt(double x) { return static_cast<int32_t>(std::lround(x)); }
+
+// The first field of a CSV line as its text (quotes removed), for comparing row keys: a key that
+// holds a comma (a time with a thousands separator) is written quoted.
+std::string FirstCsvText(const std::string& line) {
+  std::string rest = line;
+  return TakeQuotedCsvField(rest, false);
+}
+
+// Lines of an earlier export: each ends at a carriage return; line feeds at a line's start are
+// dropped (a heading cell may hold line feeds, so a line feed alone does not end a line).
+std::vector<std::string> SplitExportLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && text[pos] == '\n') ++pos;
+    if (pos >= text.size()) break;
+    const std::size_t end = text.find('\r', pos);
+    lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Starts an output line from the existing one: the key field must match the existing first
+// field, or becomes the line when there is none.
+std::string MergeKey(const std::string& existing, const std::string& encodedKey) {
+  if (existing.empty()) return encodedKey;
+  if (FirstCsvText(existing) != FirstCsvText(encodedKey))
+    throw Exception("Column mismatch on table append");
+  return existing;
+}
+
+}  // namespace
+
+// ---- TColData ----
+
+TColData::TColData(THydro* hydro, const TUnit* units, bool visible, bool ownsHydro,
+                   uint8_t highlight)
+    : OwnsHydro(ownsHydro), Hydro(hydro), Visible(visible), Highlight(highlight) {
+  SetUnit(units);
+  if (hydro) Title = FirstWord(hydro->Name);
+}
+
+TColData::~TColData() {
+  if (OwnsHydro) delete Hydro;
+}
+
+void TColData::SetUnit(const TUnit* units) {
+  Units = units;
+  UnitLabel = LabelInParens(units);
+}
+
+void TColData::SetRowText(int row, const std::string& text) {
+  if (row < 0) return;
+  if (static_cast<std::size_t>(row) >= Texts.size()) Texts.resize(row + 1);
+  Texts[row] = text;
+}
+
+std::string TColData::StringAt(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= Texts.size()) return {};
+  return Texts[row];
+}
+
+std::string TColData::CellText(int row, bool plain) const {
+  if (!Hydro || !Units) return StringAt(row);
+  if (row < 0 || row >= Hydro->Count()) return {};
+  return Units->FormatValue(Hydro->GetValue(row), false, plain);
+}
+
+namespace {
+
+std::vector<std::string> ColumnWidthSamples(const TColData& column) {
+  std::vector<std::string> samples{column.Title, column.UnitLabel};
+  if (column.IsNumeric())
+    samples.push_back(column.Units->FormatMaxSample(false));
+  else
+    samples.insert(samples.end(), column.Texts.begin(), column.Texts.end());
+  return samples;
+}
+
+}  // namespace
+
+int TColData::CharWidth() const { return WidestText(ColumnWidthSamples(*this)); }
+
+int TColData::PixelWidth(TCanvas& canvas) const {
+  return WidestPixels(ColumnWidthSamples(*this), canvas);
+}
+
+// ---- Steps ----
+
+int32_t NiceStep(int32_t count, int32_t limit) {
+  if (count <= 0 || limit <= 0) return 1;
+  const auto shownRows = [count](int64_t step) { return (count + step - 1) / step; };
+  int64_t v = 1;
+  while (shownRows(v) > limit) {
+    if (shownRows(2 * v) <= limit) return static_cast<int32_t>(2 * v);
+    if (shownRows(5 * v) <= limit) return static_cast<int32_t>(5 * v);
+    v *= 10;
+  }
+  return static_cast<int32_t>(v);
+}
+
+// ---- TTableData ----
+
+TTableData::TTableData(TPaintBox* paintBox, const std::string& rowTitle, TProject* project,
+                       uint8_t flags)
+    : PaintBox(paintBox), Project(project), RowTitle(rowTitle), Flags(flags) {}
+
+TColData& TTableData::AddColumn(std::unique_ptr<TColData> column) {
+  Columns.push_back(std::move(column));
+  return *Columns.back();
+}
+
+TColData& TTableData::Column(int i) const {
+  if (i < 0 || i >= ColumnCount())
+    throw InternalError("Table column " + IntToStr(i) + " out of range");
+  return *Columns[i];
+}
+
+TColData* TTableData::FindColumn(const std::string& title) const {
+  for (const auto& column : Columns)
+    if (column->Title == title) return column.get();
+  return nullptr;
+}
+
+void TTableData::SetInflowColumnsVisible(bool shown) {
+  for (const auto& column : Columns)
+    if (column->Title.find("-Inflow") != std::string::npos) column->Visible = shown;
+}
+
+std::string TTableData::Title() const {
+  if (!Caption.empty() && !Subject.empty()) return Caption + " for " + Subject;
+  return Caption + Subject;
+}
+
+std::string TTableData::GetJobName() const {
+  if (!JobName.empty()) return JobName;
+  std::string name;
+  for (char c : Caption)
+    if (c != ' ') name += c;
+  return name + "Table";
+}
+
+std::string TTableData::RowUnitLabel() const { return LabelInParens(RowUnits); }
+
+std::string TTableData::RowHeaderText(int row) const {
+  if (RowUnits && !Columns.empty() && Columns[0]->Hydro)
+    return RowUnits->FormatValue(Columns[0]->Hydro->TimeAt(row), false);
+  if (row < 0 || static_cast<std::size_t>(row) >= RowTexts.size()) return {};
+  return RowTexts[row];
+}
+
+int TTableData::RowHeaderCharWidth() const {
+  std::vector<std::string> samples{RowUnitLabel(), RowTitle};
+  if (RowUnits)
+    samples.push_back(RowUnits->FormatMaxSample(false));
+  else
+    samples.insert(samples.end(), RowTexts.begin(), RowTexts.end());
+  return WidestText(samples);
+}
+
+bool TTableData::IsEmpty() const {
+  return Columns.empty() || !Columns[0]->Hydro || Columns[0]->Hydro->Count() == 0;
+}
+
+bool TTableData::SameTimeBase(const THydro& hydro) const {
+  if (IsEmpty()) return true;
+  const THydro& first = *Columns[0]->Hydro;
+  return first.T0() == hydro.T0() && first.Dt() == hydro.Dt();
+}
+
+TRowRange TTableData::GetRowRange() const {
+  TRowRange range;
+  if (IsEmpty()) return range;
+  const THydro& first = *Columns[0]->Hydro;
+  range.TimeStep = first.Dt();
+  int32_t rows = 0;
+  for (const auto& column : Columns) {
+    if (!column->Visible) continue;
+    const int32_t length =
+        column->Hydro ? column->Hydro->Count() : static_cast<int32_t>(column->Texts.size());
+    rows = std::max(rows, length);
+  }
+  if (rows == 0) rows = first.Count();
+  range.Last = rows - 1;
+  if (range.TimeStep > 0 && End > Start) {
+    range.First = std::max(0, RoundToInt((Start - first.T0()) / range.TimeStep));
+    range.Last = std::min(range.Last, RoundToInt((End - first.T0()) / range.TimeStep));
+  }
+  range.Count = std::max(range.Last - range.First + 1, 0);
+  return range;
+}
+
+int32_t TTableData::RowStep(const TRowRange& range, bool shrink, int32_t shrunkLimit,
+                            int32_t normalLimit) const {
+  if (shrunkLimit == 0) shrunkLimit = DefaultShrunkLimit;
+  if (normalLimit == 0) normalLimit = DefaultNormalLimit;
+  if (Columns.empty() || !RowUnits) return 1;
+  if (shrink && Increment > 0 && range.TimeStep > 0) {
+    const int32_t step = std::max(1, RoundToInt(Increment / range.TimeStep));
+    if (static_cast<double>(range.Count) / step <= normalLimit) return step;
+    return NiceStep(range.Count, normalLimit);
+  }
+  return NiceStep(range.Count, shrink ? shrunkLimit : normalLimit);
+}
+
+void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision,
+                           bool append) const {
+  if (IsEmpty()) throw Exception("Cannot export empty table for\r" + Subject);
+  std::vector<std::string> existing;
+  if (append && FileExists(fileName)) existing = SplitExportLines(ReadFileToString(fileName));
+  std::size_t next = 0;
+  const auto nextExisting = [&]() -> std::string {
+    return next < existing.size() ? existing[next++] : std::string();
+  };
+  const bool hasRowHeader = RowHeaderCharWidth() > 0;
+
+  std::vector<std::string> lines;
+  std::string heading = nextExisting();
+  if (hasRowHeader) {
+    std::string key;
+    AppendCsvHeading(key, RowTitle + " " + RowUnitLabel());
+    heading = MergeKey(heading, key);
+  }
+  for (const auto& column : Columns)
+    if (column->Visible) AppendCsvHeading(heading, column->Title + " " + column->UnitLabel);
+  lines.push_back(std::move(heading));
+
+  const TRowRange range = GetRowRange();
+  const int32_t step = RowStep(range, shrink, 0, CsvNormalLimit);
+  for (int32_t row = range.First; row <= range.Last; row += step) {
+    std::string line = nextExisting();
+    if (hasRowHeader) {
+      std::string key;
+      AppendCsvField(key, RowHeaderText(row));
+      line = MergeKey(line, key);
+    }
+    for (const auto& column : Columns)
+      if (column->Visible) AppendCsvField(line, column->CellText(row, fullPrecision));
+    lines.push_back(std::move(line));
+  }
+  // Rows of the earlier export beyond this table's stay as they were rather than being lost.
+  while (next < existing.size()) lines.push_back(existing[next++]);
+
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  WriteFileAtomic(fileName, bytes);
+}

@@ -1,0 +1,236 @@
+// Tests of the table model: row ranges and shown-row steps, heading and cell texts, and the CSV
+// export with unit headings, full precision and appending to an earlier export.
+#include "project/Table.h"
+
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "CommaLocale.h"
+#include "platform/TempStoreFolder.h"
+#include "project/Futils.h"
+#include "project/Hydro.h"
+#include "project/Uunits.h"
+
+namespace {
+
+// Units made without a project: display value = internal value x factor.
+TUnit MakeUnit(const char* name, TUnitType type, double factor, const char* longLabel,
+               const char* shortLabel, const char* maximumText) {
+  return TUnit(name, TUnitsUse::All, "", nullptr, TUnitsSystem::English, type, "", factor,
+               longLabel, shortLabel, 0, maximumText);
+}
+
+const TUnit FlowUnit = MakeUnit("Flow1", TUnitType::Flow, 1, "cfs", "cfs", "999999.00");
+const TUnit HoursUnit = MakeUnit("RealTime", TUnitType::Time, 1.0 / 3600, "hours", "hrs", "9999.99");
+const TUnit MinutesUnit = MakeUnit("RealTime", TUnitType::Time, 1.0 / 60, "minutes", "min", "99999.9");
+
+THydro* NewHydro(const char* name, double t0, double dt, const std::vector<double>& values) {
+  auto* hydro = new THydro(name);
+  hydro->SetT0(t0);
+  hydro->SetDt(dt);
+  hydro->SetLength(static_cast<int32_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) hydro->SetValue(static_cast<int32_t>(i), values[i]);
+  return hydro;
+}
+
+// A time-based table of owned hydrograph columns.
+struct TFlowTable {
+  TFlowTable() : table(nullptr, "Time", nullptr, 0) {
+    table.RowUnits = &HoursUnit;
+    table.Caption = "Hydrograph";
+    table.Subject = "Pond 1P: Basin";
+  }
+  TColData& Add(const char* name, const std::vector<double>& values, double t0 = 0,
+                double dt = 1800) {
+    return table.AddColumn(std::make_unique<TColData>(NewHydro(name, t0, dt, values), &FlowUnit,
+                                                      true, true, 0));
+  }
+  TTableData table;
+};
+
+std::string RaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message;
+  }
+  return "no exception";
+}
+
+class TableFiles : public ::testing::Test {
+protected:
+  std::string File(const char* name) const { return Folder.Path + name; }
+  std::string Read(const char* name) const { return ReadFileToString(File(name)); }
+  TempStoreFolder Folder;
+};
+
+}  // namespace
+
+TEST(Table, NiceStepIsTheSmallestOneTwoFiveStepWithinTheLimit) {
+  struct Case {
+    const char* name;
+    int32_t count, limit, step;
+  };
+  const Case cases[] = {
+      {"fits", 2001, 2001, 1},       {"one more", 2002, 2001, 2},
+      {"ten thousand", 10000, 2001, 5}, {"screen", 25000, 2001, 20},
+      {"csv", 25000, 20001, 2},      {"shrunk 200", 200, 51, 5},
+      {"no rows", 0, 51, 1},         {"no limit", 100, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NiceStep(c.count, c.limit), c.step);
+  }
+}
+
+TEST(Table, EmptyUnlessColumnZeroHasOrdinates) {
+  TFlowTable flows;
+  EXPECT_TRUE(flows.table.IsEmpty());
+  flows.table.AddColumn(std::make_unique<TColData>(new THydro("Inflow"), &FlowUnit, true, true, 0));
+  flows.Add("Outflow", {1, 2, 3});
+  EXPECT_TRUE(flows.table.IsEmpty());
+  const TRowRange range = flows.table.GetRowRange();
+  EXPECT_EQ(range.Count, 0);
+  EXPECT_EQ(range.Last, -1);
+}
+
+TEST(Table, RowRangeClipsToTheSpanAndIgnoresHiddenColumns) {
+  TFlowTable flows;
+  flows.Add("Inflow", std::vector<double>(50, 1.0), 0, 60);
+  flows.Add("Hidden", std::vector<double>(100, 1.0), 0, 60).Visible = false;
+  TRowRange range = flows.table.GetRowRange();
+  EXPECT_EQ(range.First, 0);
+  EXPECT_EQ(range.Last, 49);
+  EXPECT_EQ(range.Count, 50);
+  EXPECT_EQ(range.TimeStep, 60);
+
+  flows.table.Start = -600;  // before the hydrograph: clipped at the first row
+  flows.table.End = 1200;
+  range = flows.table.GetRowRange();
+  EXPECT_EQ(range.First, 0);
+  EXPECT_EQ(range.Last, 20);
+  flows.table.Start = 600;
+  flows.table.End = 99999;  // past the end: clipped at the last row
+  range = flows.table.GetRowRange();
+  EXPECT_EQ(range.First, 10);
+  EXPECT_EQ(range.Last, 49);
+  flows.table.End = 600;  // not after the start: no clipping
+  EXPECT_EQ(flows.table.GetRowRange().Count, 50);
+}
+
+TEST(Table, RowStepFollowsShrinkIncrementAndLimits) {
+  TFlowTable flows;
+  flows.Add("Inflow", std::vector<double>(200, 1.0), 0, 60);
+  const TRowRange range = flows.table.GetRowRange();
+  EXPECT_EQ(flows.table.RowStep(range, false, 0, 0), 1);
+  EXPECT_EQ(flows.table.RowStep(range, true, 0, 0), 5);  // 40 rows within 51
+  flows.table.Increment = 600;
+  EXPECT_EQ(flows.table.RowStep(range, true, 0, 0), 10);
+  flows.table.Increment = 12;  // a fifth of the time step
+  EXPECT_EQ(flows.table.RowStep(range, true, 0, 0), 1);
+  flows.table.RowUnits = nullptr;  // a text-based table never skips rows
+  EXPECT_EQ(flows.table.RowStep(range, true, 0, 0), 1);
+}
+
+TEST(Table, TitlesJobNamesAndCells) {
+  TFlowTable flows;
+  TColData& inflow = flows.Add("Inflow Hydrograph", {1234.5, 2});
+  EXPECT_EQ(inflow.Title, "Inflow");
+  EXPECT_EQ(inflow.UnitLabel, "(cfs)");
+  EXPECT_EQ(inflow.CellText(0, false), "1,234.50");
+  EXPECT_EQ(inflow.CellText(0, true), "1234.5");
+  EXPECT_EQ(inflow.CellText(2, false), "");
+  EXPECT_EQ(inflow.CharWidth(), 10);  // "999,999.00"
+  EXPECT_EQ(flows.table.Title(), "Hydrograph for Pond 1P: Basin");
+  EXPECT_EQ(flows.table.RowHeaderText(1), "0.50");
+  EXPECT_EQ(flows.table.RowUnitLabel(), "(hours)");
+
+  flows.table.Caption = "Price List";
+  EXPECT_EQ(flows.table.GetJobName(), "PriceListTable");
+  flows.table.JobName = "HydroTable";
+  EXPECT_EQ(flows.table.GetJobName(), "HydroTable");
+  EXPECT_EQ(flows.table.FindColumn("Inflow"), &inflow);
+  EXPECT_EQ(flows.table.FindColumn("inflow"), nullptr);
+
+  TColData text(nullptr, nullptr, true, false, 0);
+  text.SetRowText(2, "Weir");
+  EXPECT_EQ(text.Texts.size(), 3u);
+  EXPECT_EQ(text.CellText(2, false), "Weir");
+  EXPECT_EQ(text.CellText(7, false), "");
+  EXPECT_FALSE(text.IsNumeric());
+}
+
+TEST_F(TableFiles, CsvExportHasUnitHeadingsAndOneRowPerTime) {
+  TCommaLocale comma;  // numbers in the file never follow the locale
+  TFlowTable flows;
+  flows.Add("Inflow", {0, 1.5, 3});
+  flows.Add("Primary Outflow", {0, 0.25, 1.126});
+  flows.table.ExportCsv(File("t.csv"), false, false, false);
+  EXPECT_EQ(Read("t.csv"),
+            "\"Time\n(hours)\",\"Inflow\n(cfs)\",\"Primary\n(cfs)\"\r\n"
+            "0.00,0.00,0.00\r\n"
+            "0.50,1.50,0.25\r\n"
+            "1.00,3.00,1.13\r\n");
+  flows.table.ExportCsv(File("full.csv"), false, true, false);
+  EXPECT_NE(Read("full.csv").find("1.00,3,1.126\r\n"), std::string::npos);
+}
+
+TEST_F(TableFiles, AppendAddsColumnsToTheRightAndKeepsLongerFiles) {
+  TFlowTable first;
+  first.Add("Inflow", {1, 2, 3});
+  first.table.ExportCsv(File("a.csv"), false, false, false);
+  TFlowTable second;
+  second.Add("Outflow", {4, 5});
+  second.table.ExportCsv(File("a.csv"), false, false, true);
+  EXPECT_EQ(Read("a.csv"),
+            "\"Time\n(hours)\",\"Inflow\n(cfs)\",\"Outflow\n(cfs)\"\r\n"
+            "0.00,1.00,4.00\r\n"
+            "0.50,2.00,5.00\r\n"
+            "1.00,3.00\r\n");
+  // Appending to a missing file simply creates it.
+  second.table.ExportCsv(File("new.csv"), false, false, true);
+  EXPECT_EQ(Read("new.csv").substr(0, 7), "\"Time\n(");
+}
+
+TEST_F(TableFiles, AppendWithOtherRowKeysLeavesTheFileAlone) {
+  TFlowTable first;
+  first.Add("Inflow", {1, 2, 3});
+  first.table.ExportCsv(File("a.csv"), false, false, false);
+  const std::string before = Read("a.csv");
+
+  TFlowTable shifted;
+  shifted.Add("Outflow", {4, 5, 6}, 600);
+  EXPECT_EQ(RaisedBy([&] { shifted.table.ExportCsv(File("a.csv"), false, false, true); }),
+            "Column mismatch on table append");
+  TFlowTable minutes;
+  minutes.table.RowUnits = &MinutesUnit;  // another row heading
+  minutes.Add("Outflow", {4, 5, 6});
+  EXPECT_EQ(RaisedBy([&] { minutes.table.ExportCsv(File("a.csv"), false, false, true); }),
+            "Column mismatch on table append");
+  EXPECT_EQ(Read("a.csv"), before);
+}
+
+TEST_F(TableFiles, AppendMatchesRowKeysThatHoldThousandsSeparators) {
+  // 1,020 minutes is written quoted; the earlier export's quoted keys must still match.
+  TFlowTable first;
+  first.table.RowUnits = &MinutesUnit;
+  first.Add("Inflow", {1, 2}, 61200, 60);
+  first.table.ExportCsv(File("m.csv"), false, false, false);
+  TFlowTable second;
+  second.table.RowUnits = &MinutesUnit;
+  second.Add("Outflow", {3, 4}, 61200, 60);
+  second.table.ExportCsv(File("m.csv"), false, false, true);
+  EXPECT_EQ(Read("m.csv"),
+            "\"Time\n(minutes)\",\"Inflow\n(cfs)\",\"Outflow\n(cfs)\"\r\n"
+            "\"1,020.0\",1.00,3.00\r\n"
+            "\"1,021.0\",2.00,4.00\r\n");
+}
+
+TEST_F(TableFiles, EmptyTableIsRefusedWithItsSubject) {
+  TFlowTable flows;
+  EXPECT_EQ(RaisedBy([&] { flows.table.ExportCsv(File("e.csv"), false, false, false); }),
+            "Cannot export empty table for\rPond 1P: Basin");
+  EXPECT_FALSE(FileExists(File("e.csv")));
+}
