@@ -132,8 +132,9 @@ public:
   virtual void Changed(bool redraw, bool modified, bool recalc);
   virtual void GetArea(THydroArea& area) const;  // 12: own contributing area; base none
   virtual bool HasOutflow(int index) const { return index == 1; }  // 13
-  virtual std::string GetHintText() { return {}; }                 // 14
-  virtual std::string GetOutflowHintText(int /*index*/) { return {}; }  // 15
+  // 14: the symbol's tip: peak and volume of inflow and outflow; empty when not calculated.
+  virtual std::string GetHintText();
+  virtual std::string GetOutflowHintText(int index);  // 15: an outflow arrow's tip
   // 16: tailwater is read from the downstream node's stage every step.
   virtual bool UsesDownstreamStage(bool /*withChannels*/) const { return false; }
   virtual bool HasStage() const { return false; }        // 17: computes an elevation series
@@ -144,8 +145,9 @@ public:
   virtual void CheckDownstream(TStringList& /*messages*/, int /*outflowIndex*/,
                                TNode& /*downstream*/) {}
   // 22: one row (or the headings) of the all-nodes table.
-  virtual void ExportRow(std::string& /*line*/, bool /*heading*/, bool /*allColumns*/,
-                         bool /*commonOnly*/) {}
+  // The base appends the common columns (NodeResults.cpp) and ignores commonOnly; the line stays
+  // empty when the node cannot be calculated.
+  virtual void ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly);
   virtual std::string GetListingResults() { return {}; }      // 23
   virtual std::string GetListingDescription() { return {}; }  // 24
   virtual bool ShowsRouting() const { return true; }          // 25
@@ -170,6 +172,39 @@ public:
   void AddReportWindow(TReportWindow* window);
   void RemoveReportWindow(TReportWindow* window);
   int ReportCount() const { return static_cast<int>(ReportWindows.size()); }
+
+  // ---- Results, exports and report windows (NodeResults.cpp) ----
+  // Smoothed peaks. "The outflow" is OutflowTotal, or the primary outflow when the total has no
+  // ordinates.
+  double PeakElevation();      // calculation length units
+  double PeakElevationTime();  // s
+  // (peak inflow - peak outflow) / peak inflow; 0 without both series, without a positive peak
+  // inflow, or outside 0..1.
+  double PeakAttenuation();
+  // Outflow peak time - inflow peak time (s); 0 without both series, a zero outflow peak, or a
+  // negative difference.
+  double PeakLag();
+  bool HasMultipleOutflows() const;  // two or more of outflows 0..3 used, and a total to show
+  // Fills Volume with the outflow's running volume (calculation volume units) and returns it.
+  THydro& GetCumulativeVolume();
+  // "   First-word=peak  volume"; empty for a hydrograph without ordinates.
+  std::string HydroSummary(const THydro& hydro) const;
+  std::string ListingInflowLine();
+  std::string ListingOutflowLines();
+  // Name + " Peak", " Peak Time", " Volume" headings, or the smoothed peak, its time and volume.
+  void ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const;
+  // Appends the hydrograph table to the node's "~<label>.csv" side file. Raises "Calculation
+  // error" when the node cannot be calculated; file errors are raised too.
+  void ExportTable();
+  // Appends [hydrograph] sections to the node's "~<label>.pxe" side file: bit 1 the inflow, bit 2
+  // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist.
+  void ExportHydrographs(uint8_t what);
+  void OpenReport(bool show);  // calculates first; no window when that fails
+  // Opens a window when none is open or MultiWindow is on, else restores the newest one.
+  void ShowReport();
+  void MinimizeReports();
+  void RestoreReports();
+  void SetReportCalcEvents(bool on);
 
   // ---- Field setters: compare, store when different, then (notify) signal the change ----
   // Each returns whether the value changed. All signal modified and recalc.

@@ -7,6 +7,7 @@
 
 class TProject;
 class TNode;
+class TReportWindow;
 
 // The main window as the model sees it.
 class TMainWindowService {
@@ -29,6 +30,9 @@ public:
   virtual bool AutoCalc() const { return false; }
   // Returns once no start-up splash screen is showing.
   virtual void WaitWhileSplashShown() {}
+  // A new report window for the node (the report of its type; none for a type without one), or
+  // with no node the project overview report. The caller lists it with its node or project.
+  virtual TReportWindow* CreateReport(TProject* /*project*/, TNode* /*node*/) { return nullptr; }
 };
 
 // One open report window (of a node or of a project).
@@ -41,6 +45,7 @@ public:
   virtual void ShowUpdating() {}
   // Takes the window out of its node's or project's list and releases it.
   virtual void CloseAndRelease() {}
+  virtual void Show() {}
   virtual void Minimize() {}
   virtual void Restore() {}  // normal state, brought to the front
   // The state of the all-events Update button; switching it on clears per-event results.

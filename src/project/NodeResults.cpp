@@ -1,0 +1,282 @@
+// Results every calculated node offers: derived peak figures, the running volume, diagram tips,
+// listing lines, the all-nodes table row, the hydrograph table and hydrograph-file side exports,
+// and the report windows open on the node.
+#include "project/Node.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "project/Csv.h"
+#include "project/Futils.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+#include "project/Table.h"
+#include "project/Uunits.h"
+
+namespace {
+
+// The outflow the figures speak of: the total, or the primary when the total has no ordinates.
+const THydro& ResultOutflow(const TNode& node) {
+  return node.OutflowTotal->Count() > 0 ? *node.OutflowTotal : node.GetOutflow(1);
+}
+
+double SmoothPeak(const THydro& hydro) { return hydro.GetSmoothPeak().Value; }
+
+// Peak (Flow1) and volume (project volume unit), each with its label.
+std::string PeakAndVolume(const TProject& project, const THydro& hydro) {
+  return project.GetUnit("Flow1").FormatValue(SmoothPeak(hydro), true) + "  " +
+         project.VolumeUnit().FormatValue(hydro.GetVolume().Value, true);
+}
+
+// One column of the all-nodes table: the heading with the unit's suffix, or the value in it.
+void AppendColumn(std::string& line, bool heading, const std::string& title, const TUnit& unit,
+                  double value) {
+  if (heading)
+    AppendCsvHeading(line, title + unit.HeadingSuffix());
+  else
+    AppendCsvField(line, unit.FormatValue(value, false));
+}
+
+void AppendTextColumn(std::string& line, bool heading, const std::string& title,
+                      const std::string& value) {
+  if (heading)
+    AppendCsvHeading(line, title);
+  else
+    AppendCsvField(line, value);
+}
+
+std::string SideFileName(const TNode& node, const std::string& extension) {
+  const TProject& project = *node.Project;
+  return project.Path + project.Name + "~" + SafeFileName(node.GetLabel()) + extension;
+}
+
+void AddColumn(TTableData& table, THydro& hydro, const TUnit& unit) {
+  table.AddColumn(std::make_unique<TColData>(&hydro, &unit, true, false, 0));
+}
+
+}  // namespace
+
+// ---- Derived figures ----
+
+double TNode::PeakElevation() { return SmoothPeak(*Elevation); }
+
+double TNode::PeakElevationTime() { return Elevation->GetSmoothPeak().Time; }
+
+double TNode::PeakAttenuation() {
+  const THydro& outflow = ResultOutflow(*this);
+  if (Inflow->Count() == 0 || outflow.Count() == 0) return 0;
+  const double peakInflow = SmoothPeak(*Inflow);
+  if (peakInflow <= 0) return 0;
+  const double attenuation = (peakInflow - SmoothPeak(outflow)) / peakInflow;
+  return attenuation < 0 || attenuation > 1 ? 0 : attenuation;
+}
+
+double TNode::PeakLag() {
+  const THydro& outflow = ResultOutflow(*this);
+  if (Inflow->Count() == 0 || outflow.Count() == 0) return 0;
+  const THydroStat outflowPeak = outflow.GetSmoothPeak();
+  if (outflowPeak.Value == 0) return 0;
+  const double lag = outflowPeak.Time - Inflow->GetSmoothPeak().Time;
+  return lag < 0 ? 0 : lag;
+}
+
+bool TNode::HasMultipleOutflows() const {
+  int used = 0;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (HasOutflow(i)) ++used;
+  return used >= 2 && OutflowTotal->Count() > 0;
+}
+
+THydro& TNode::GetCumulativeVolume() {
+  const THydro& outflow = ResultOutflow(*this);
+  Volume->CopyFrom(outflow, false);
+  Volume->Name = FirstWord(outflow.Name) + "-Volume";
+  double total = 0;
+  for (int32_t i = 0; i < outflow.Count(); ++i) {
+    total += outflow.GetValue(i) * outflow.Dt();
+    Volume->SetValue(i, total);
+  }
+  Volume->Invalidate();
+  return *Volume;
+}
+
+// ---- Tool tips and listing lines ----
+
+std::string TNode::GetHintText() {
+  if (!Calculated) return {};
+  const THydro& outflow = SmoothPeak(*OutflowTotal) > 0 ? *OutflowTotal : GetOutflow(1);
+  return "\rQin  = " + PeakAndVolume(*Project, *Inflow) + "\rQout= " +
+         PeakAndVolume(*Project, outflow);
+}
+
+std::string TNode::GetOutflowHintText(int index) {
+  if (!Calculated) return {};
+  return "\r" + PeakAndVolume(*Project, GetOutflow(index));
+}
+
+std::string TNode::HydroSummary(const THydro& hydro) const {
+  if (hydro.Count() == 0) return {};
+  return "   " + FirstWord(hydro.Name) + "=" + PeakAndVolume(*Project, hydro);
+}
+
+std::string TNode::ListingInflowLine() { return GetListingResults() + HydroSummary(*Inflow); }
+
+std::string TNode::ListingOutflowLines() {
+  std::vector<std::string> summaries;
+  for (int i = 0; i < OutflowCount; ++i) {
+    std::string summary = HydroSummary(GetOutflow(i));
+    if (!summary.empty()) summaries.push_back(std::move(summary));
+  }
+  const std::string total = HydroSummary(*OutflowTotal);
+  // A single outflow says what the total says.
+  if (!total.empty() && summaries.size() == 1) summaries.clear();
+  std::string line = GetListingDescription();
+  for (const std::string& summary : summaries) line += summary;
+  return line + total;
+}
+
+// ---- The all-nodes table ----
+
+void TNode::ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const {
+  const THydroStat peak = hydro.GetSmoothPeak();
+  AppendColumn(line, heading, hydro.Name + " Peak", Project->GetUnit("Flow1"), peak.Value);
+  AppendColumn(line, heading, hydro.Name + " Peak Time", Project->GetUnit("RealTime"), peak.Time);
+  AppendColumn(line, heading, hydro.Name + " Volume", Project->VolumeUnit(),
+               hydro.GetVolume().Value);
+}
+
+void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*commonOnly*/) {
+  if (!EnsureCalculated()) return;
+  const TProject& project = *Project;
+  const auto unit = [&project](const char* name) -> const TUnit& { return project.GetUnit(name); };
+  AppendTextColumn(line, heading, "Type", TypeName());
+  AppendTextColumn(line, heading, "Number", Number);
+  AppendTextColumn(line, heading, "Name", Name);
+  AppendTextColumn(line, heading, "Notes", RemoveReturns(JoinLinesCRLF(Notes)));
+  AppendTextColumn(line, heading, "X-Pos", FloatToStrG(X));
+  AppendTextColumn(line, heading, "Y-Pos", FloatToStrG(Y));
+  AppendTextColumn(line, heading, "Event", project.CurrentEventName());
+  if (project.RunoffMethod == TRunoffMethod::Rational) {
+    AppendColumn(line, heading, "Rainfall Duration", unit("RatDurat"), project.RatDurat);
+    AppendColumn(line, heading, "Rainfall Intenisty", unit("RatInten"), project.RatInten);
+    AppendColumn(line, heading, "Cf", unit("RatFreq"), project.RatFreq);
+  } else {
+    AppendColumn(line, heading, "Rainfall Duration", unit("StormDurat"),
+                 project.StormDuration(true));
+    AppendColumn(line, heading, "Rainfall Depth", unit("RainDepth"), project.RainfallDepth());
+    AppendColumn(line, heading, "AMC", unit("AMC"), project.EventAMC());
+  }
+  AppendTextColumn(line, heading, "Message Count", IntToStr(MessageCount()));
+  if (allColumns || IsRoutingType(Type)) {
+    ExportHydroColumns(line, heading, *Inflow);
+    AppendColumn(line, heading, "Inflow Area", project.AreaUnit(),
+                 std::max(0.0, Inflow->Area().Total));
+    if (project.ShowImp)
+      AppendColumn(line, heading, "Imperv. Inflow Area", unit("AreaPercent"),
+                   Inflow->AreaFractions().Impervious);
+    AppendColumn(line, heading, "Inflow Depth", unit("RainDepth"), Inflow->GetDepth());
+    AppendColumn(line, heading, "Base Flow", unit("Flow1"), BaseFlow);
+  }
+  if (allColumns || IsPondOrLink(Type)) {
+    if (heading)
+      AppendCsvHeading(line, "Primary Area Multiplier");
+    else
+      AppendCsvField(line, unit("AreaMult").FormatValue(AreaMult, false));
+  }
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!allColumns && !IsValidOutflowIndex(Type, i)) continue;
+    if (i > 0) AppendTextColumn(line, heading, OutflowName(i) + " Routing", Outflows[i].Target);
+    ExportHydroColumns(line, heading, GetOutflow(i));
+  }
+  if (allColumns || IsPondType(Type)) ExportHydroColumns(line, heading, *OutflowTotal);
+  if (allColumns || HasStage()) {
+    AppendColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
+    AppendColumn(line, heading, "Peak Elevation Time", unit("RealTime"), PeakElevationTime());
+  }
+  if (allColumns || HasStorage())
+    AppendColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
+}
+
+// ---- Side-file exports ----
+
+void TNode::ExportTable() {
+  if (!IsCalcNode()) return;
+  if (!EnsureCalculated()) throw Exception("Calculation error");
+  TTableData table(nullptr, "Time", Project, 0);
+  table.RowUnits = &Project->GetUnit("RealTime");
+  table.Caption = "Hydrograph";
+  table.Subject = GetLongLabel();
+  const TUnit& flow = Project->GetUnit("Flow1");
+  if (Inflow->Count() > 0) AddColumn(table, *Inflow, flow);
+  if (HasStorage()) AddColumn(table, *Storage, VolumeUnit());
+  if (HasStage()) AddColumn(table, *Elevation, Project->GetUnit("Elev"));
+  if (HasMultipleOutflows()) AddColumn(table, *OutflowTotal, flow);
+  for (int i = 0; i < OutflowCount; ++i)
+    if (GetOutflow(i).Count() > 0) AddColumn(table, GetOutflow(i), flow);
+  const std::string event = Project->CurrentEventName();
+  if (!event.empty())
+    for (const auto& column : table.Columns) column->Title = event + " " + column->Title;
+  table.ExportCsv(SideFileName(*this, ".csv"), false, Project->ExportFullPrecision(), true);
+}
+
+void TNode::ExportHydrographs(uint8_t what) {
+  if (!IsCalcNode()) return;
+  std::vector<const THydro*> selected;
+  if (what & 1) selected.push_back(Inflow.get());
+  for (int i = 1; i < OutflowCount; ++i) {
+    if (!HasOutflow(i)) continue;
+    if ((what & 2) || ((what & 4) && !TargetExists(i))) selected.push_back(&GetOutflow(i));
+  }
+  if (selected.empty()) return;
+  if (!EnsureCalculated()) throw Exception("Calculation error");
+
+  const std::string fileName = SideFileName(*this, ".pxe");
+  const bool exists = FileExists(fileName);
+  TStringList lines;
+  if (!exists) {
+    lines.push_back("FileUnits=" + UnitsSystemToStr(Project->FileUnits));
+    lines.push_back("Comment=" + GetLabelWithName());
+  }
+  const double areaFactor = Project->ConversionFactor(Project->FileUnits, TUnitType::Area, false);
+  const double flowFactor = Project->ConversionFactor(Project->FileUnits, TUnitType::Flow, false);
+  for (const THydro* hydro : selected)
+    hydro->WriteToStrings(lines, true, Project->CurrentEventName(), areaFactor, flowFactor);
+  // Appended by rewriting the whole file, so a failed write leaves the earlier events intact.
+  const std::string earlier = exists ? ReadFileToString(fileName) : std::string();
+  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines));
+}
+
+// ---- Report windows ----
+
+void TNode::OpenReport(bool show) {
+  if (!IsCalcNode() || !EnsureCalculated()) return;
+  TReportWindow* window = ShellServices().MainWindow->CreateReport(Project, this);
+  if (!window) return;
+  AddReportWindow(window);
+  if (show) window->Show();
+  window->UpdateReport();
+}
+
+void TNode::ShowReport() {
+  if (ReportWindows.empty() || Settings().MultiWindow)
+    OpenReport(true);
+  else
+    ReportWindows.back()->Restore();
+}
+
+void TNode::MinimizeReports() {
+  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
+    (*window)->Minimize();
+}
+
+void TNode::RestoreReports() {
+  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
+    (*window)->Restore();
+}
+
+void TNode::SetReportCalcEvents(bool on) {
+  for (TReportWindow* window : ReportWindows) window->SetCalcEvents(on);
+}
