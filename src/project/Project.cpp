@@ -10,6 +10,8 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "runoff/Storm.h"
+#include "runoff/UH.h"
 
 // ---- The node list ----
 
@@ -157,6 +159,8 @@ void TProject::SetDefaults() {
 
 void TProject::DropCaches() {
   // The rainfall, unit hydrograph and IDF caches are rebuilt from the settings on next use.
+  StormCache.reset();
+  DefaultUHCache.reset();
 }
 
 void TProject::Changed(bool redraw, bool modified, bool uncalc) {

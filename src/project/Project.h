@@ -3,6 +3,7 @@
 // beyond storing, notifying and finding nodes lives in its collaborators.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ class TDiagDisp;
 class TPaintBox;
 class TCanvas;
 class TReportWindow;
+class TStorm;
+class TUnitHydro;
 
 // One item of the price list. Costs convert between unit systems with the inverted factor.
 struct TPrice {
@@ -35,6 +38,9 @@ struct TPrice {
 // How a run steps through time, from the pond routing method.
 enum class TRoutingMode : uint8_t { Simultaneous, Dynamic, Static };
 TRoutingMode RoutingModeOf(TPondMethod method);
+
+// A set of node types: bit i stands for TNodeType i.
+using TNodeTypeSet = std::bitset<16>;
 
 // What one calculation run needs, worked out by TProject::PrepareCalculationRun.
 struct TCalcRunSetup {
@@ -235,15 +241,76 @@ public:
   // Ordinates of a run: round((end - start) / dt) + 1; raises "Invalid dt" or "Invalid time
   // span or dt" (help 9500).
   int32_t NumSteps() const;
-  // Whether routing is dynamic; raises "Incompatible routing methods" (help 9510).
+  // Whether routing is dynamic; raises "Incompatible routing methods" (help 9510) unless the
+  // pond and reach methods agree on being dynamic and on being sequential.
   bool CheckRoutingMethods() const;
   TRoutingMode RoutingMode() const { return RoutingModeOf(PondMethod); }
   int32_t GetSubIntervals() const;
+  bool IsDynamicPondRouting() const;   // Dyn-Stor-Ind or Sim-Route
+  bool IsDynamicReachRouting() const;  // Dyn-Stor-Ind, Sim-Route, Dyn-Muskingum-Cunge, Dyn-Convex
+  bool IsPondRoutingSequential() const { return PondMethod != TPondMethod::SimRoute; }
+  bool IsReachRoutingSequential() const { return ReachMethod != TReachMethod::SimRoute; }
+  // Nodes take upstream outflows of the same step unless ponds route by Sim-Route.
+  bool IsSequentialRouting() const { return IsPondRoutingSequential(); }
+  double TimeAtStep(double step) const;  // s: start + step x dt; 0 for a negative step
   // The project-level checks and preparations before a run; raises what they find.
   TCalcRunSetup PrepareCalculationRun();
 
+  // The current rainfall event. Until the project holds rain events of its own, the event is the
+  // one the project file's header named (kept as read); its values are in calculation units.
+  std::string CurrentEventName() const;  // IDFevent with Rational, else the rain event's name
+  std::string RainEventName() const;
+  std::string StormType() const;  // rainfall file name
+  std::string StormCurve() const;
+  std::string StormDescription() const;  // storm type and curve
+  double StormDepth() const;             // length; 0: the curve's depth
+  TDurationMode StormDurationMode() const;
+  int32_t BackToBackStorms() const;
+  int32_t EventAMC() const;
+  // s: the event's duration; when 0 and useStorm, the built storm's (0 when none is built).
+  double StormDuration(bool useStorm) const;
+  bool HasEventP2() const;      // not Rational and the event carries a P2 depth
+  double EventP2Depth() const;  // length; 0 with Rational
+  double RainfallDepth() const;  // length: RatDurat x RatInten with Rational, else StormDepth
+  // The rest of a name that starts with the project's Name (trimmed, 99 characters at most).
+  std::string StripProjectPrefix(const std::string& name) const;
+  // Names for the rainfall and IDF file pickers: the data folder's files, then the project
+  // folder's, then current when given. Hidden rainfall files only with the AllStorms option.
+  TStringList RainfallFileChoices(const std::string& current = {}) const;
+  TStringList IdfFileChoices(const std::string& current = {}) const;
+
+  // Cached data, built on first use and dropped by a modifying change.
+  // Cumulative rainfall depth (length) t seconds into the current event; raises the rainfall
+  // file's errors and "Storm depth is zero" (help 9560).
+  double CumulativeRainfall(double t);
+  const TStorm* BuiltStorm() const { return StormCache.get(); }  // none until built
+  double DefaultUHSCurve(double x);  // S-curve of the project's unit hydrograph UH
+  double DefaultUHBaseRatio();       // its time base over time to peak
+
+  // The calculation notes; without tag the number and kind in front are dropped.
+  std::string TimeSpanNote(bool tag) const;                              // [13]
+  std::string RunoffMethodNote(bool tag, const std::string& uhName = {}) const;  // [16]
+  std::string RainfallNote(bool tag);       // [18] Rational, else [19]; builds the storm
+  std::string StormRescaleHint(bool tag) const;  // [35]; empty when it does not apply
+  std::string ReachRoutingNote(bool tag) const;  // [22]
+  std::string PondRoutingNote(bool tag) const;   // [25]
   // Posts the calculation notes that open a round of recalculation.
   void PostCalcNotes();
+
+  // Calculates every node whose type is in the set (bits of TNodeType; none: all types) in list
+  // order; false as soon as one fails (the failure has been shown).
+  bool CalculateAll(TNodeTypeSet types = {});
+  // With Auto Calc on, recalculates what open report windows show; false after a failure.
+  bool AutoCalculate();
+  int ReportWindowCount() const;  // the project's and every node's
+  void MinimizeReports();
+  void RestoreReports();
+  // The state of the report windows' all-events Update button; switching on clears the sizing
+  // targets.
+  void SetCalcEvents(bool on);
+  // Runs the newest undo (or redo) item, of the selected nodes when some are selected; raises
+  // EUndoWarning "Nothing to undo for any node" and the like (help 3161).
+  void UndoRedo(bool redo);
 
   // ---- Units (ProjectUnits.cpp; conversion rules in UnitConversion) ----
   // A value in calculation units as file text in FileUnits.
@@ -328,6 +395,7 @@ public:
   TExportSet Export;
   TStringList Notes;
   bool CalcEventsRunning = false;
+  bool CalcEvents = false;  // report windows update every event
   std::vector<std::unique_ptr<TPrice>> Prices;
   bool ShowCosts = false;
   TLandUses LandUses;
@@ -368,6 +436,8 @@ public:
   TStringList UnitLines;  // the project's own "[UNITS]" lines
   std::unique_ptr<TUnits> InputUnits;
   std::unique_ptr<TUnits> ReportUnits;
+  std::unique_ptr<TStorm> StormCache;         // of the current event; none until built
+  std::unique_ptr<TUnitHydro> DefaultUHCache;  // of UH; none until built
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
   TKeptProjectText KeptText;  // rain events and ground-cover rows as read, until they have readers

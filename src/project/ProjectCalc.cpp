@@ -1,16 +1,28 @@
-// Project calculation services the driver relies on: the run's time steps, the routing mode and
-// the checks made before a run starts.
+// Project calculation services: the run's time steps and routing-method checks, the current
+// rainfall event with the cached storm and unit hydrograph, the calculation notes, whole-project
+// calculation, report windows and undo/redo.
 #include <cmath>
 
+#include "project/Mesg.h"
 #include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+#include "project/Utils.h"
+#include "runoff/RainEvent.h"
+#include "runoff/Storm.h"
+#include "runoff/UH.h"
 
 namespace {
 
 constexpr int TimeSpanHelp = 9500;
 constexpr int RoutingMethodsHelp = 9510;
+constexpr int StormDepthHelp = 9560;
+constexpr int NothingToUndoHelp = 3161;
 constexpr double MaxIntervals = 2147483646.0;
-
-bool IsDynamic(TPondMethod method) { return method != TPondMethod::StorInd; }
+constexpr std::size_t NoteTagLength = 11;  // "[13] Note: "
+constexpr std::size_t UntaggedNoteLength = 99;
 
 bool IsDynamic(TReachMethod method) {
   switch (method) {
@@ -26,7 +38,42 @@ bool IsDynamic(TReachMethod method) {
   return false;
 }
 
+// A note as posted (tag) or without its number and kind.
+std::string Tagged(const std::string& note, bool tag) {
+  if (tag) return note;
+  return note.size() > NoteTagLength ? note.substr(NoteTagLength, UntaggedNoteLength)
+                                     : std::string();
+}
+
+// The current rain event: the one the project file's header named, kept as read until the
+// project holds a current event of its own. Lengths come in the kept lines' units.
+TRainEvent CurrentEvent(const TProject& project) {
+  TRainEvent event;  // without a project the values are taken as written
+  TStringList lines = project.KeptText.HeaderLines;
+  event.LoadFromStrings(lines);
+  // A value in the kept units divided by the factor from calculation units gives calculation units.
+  const double factor = ConversionFactor(project.CalcSystem, project.KeptText.HeaderUnits,
+                                         TUnitType::Length, false);
+  event.StormDepth /= factor;
+  event.P2Depth /= factor;
+  return event;
+}
+
+TStringList DataFileChoices(const TProject& project, const std::string& folder,
+                            const std::string& extension, int flags, const std::string& current) {
+  TObjectStringList files;
+  ListDataFiles(files, folder + "*" + extension, flags);
+  // A project never saved has no folder of its own; listing "" would list the working folder.
+  if (!project.Path.empty()) ListDataFiles(files, project.Path + "*" + extension, flags);
+  TStringList names;
+  for (const TObjectString& file : files) names.push_back(file.Text);
+  if (!current.empty()) names.push_back(current);
+  return names;
+}
+
 }  // namespace
+
+// ---- Time steps and routing methods ----
 
 TRoutingMode RoutingModeOf(TPondMethod method) {
   switch (method) {
@@ -46,28 +93,283 @@ int32_t TProject::NumSteps() const {
   return static_cast<int32_t>(intervals) + 1;
 }
 
+bool TProject::IsDynamicPondRouting() const { return PondMethod != TPondMethod::StorInd; }
+bool TProject::IsDynamicReachRouting() const { return IsDynamic(ReachMethod); }
+
 bool TProject::CheckRoutingMethods() const {
-  const bool pondSimultaneous = PondMethod == TPondMethod::SimRoute;
-  const bool reachSimultaneous = ReachMethod == TReachMethod::SimRoute;
-  if (IsDynamic(PondMethod) != IsDynamic(ReachMethod) || pondSimultaneous != reachSimultaneous)
+  if (IsDynamicReachRouting() != IsDynamicPondRouting() ||
+      IsReachRoutingSequential() != IsPondRoutingSequential())
     throw Exception("Incompatible routing methods", RoutingMethodsHelp);
-  return IsDynamic(PondMethod);
+  return IsDynamicPondRouting();
 }
 
 int32_t TProject::GetSubIntervals() const {
   return RoutingMode() == TRoutingMode::Dynamic ? SubIntervals : 1;
 }
 
+double TProject::TimeAtStep(double step) const {
+  return step >= 0 ? TimeSpanStart + step * TimeInc : 0;
+}
+
 TCalcRunSetup TProject::PrepareCalculationRun() {
   TCalcRunSetup setup;
   setup.Steps = NumSteps();
   setup.Dynamic = CheckRoutingMethods();
-  // The Rational method's intensity is refreshed from the IDF data here once events exist.
+  // With the Rational method the intensity is refreshed here from the IDF data once the project
+  // loads IDF files (ApplyIdfDuration).
   setup.SubIntervals = GetSubIntervals();
   return setup;
 }
 
+// ---- The current rainfall event ----
+// Events listed by the project and their selection (EventCount, SelectEvent ...) and the IDF
+// events of the Rational method join here when rain events and IDF data have classes of their
+// own; until then the current event is the one the project file named.
+
+std::string TProject::CurrentEventName() const {
+  return RunoffMethod == TRunoffMethod::Rational ? IDFevent : RainEventName();
+}
+
+std::string TProject::RainEventName() const { return CurrentEvent(*this).Name; }
+std::string TProject::StormType() const { return CurrentEvent(*this).StormType; }
+std::string TProject::StormCurve() const { return CurrentEvent(*this).StormCurve; }
+double TProject::StormDepth() const { return CurrentEvent(*this).StormDepth; }
+TDurationMode TProject::StormDurationMode() const { return CurrentEvent(*this).DurationMode; }
+int32_t TProject::BackToBackStorms() const { return CurrentEvent(*this).BackToBack; }
+int32_t TProject::EventAMC() const { return CurrentEvent(*this).AMC; }
+
+std::string TProject::StormDescription() const { return CurrentEvent(*this).StormDescription(); }
+
+double TProject::StormDuration(bool useStorm) const {
+  const double duration = CurrentEvent(*this).StormDuration;
+  if (duration == 0 && useStorm) return StormCache ? StormCache->Duration : 0;
+  return duration;
+}
+
+bool TProject::HasEventP2() const { return EventP2Depth() > 0; }
+
+double TProject::EventP2Depth() const {
+  return RunoffMethod == TRunoffMethod::Rational ? 0 : CurrentEvent(*this).P2Depth;
+}
+
+double TProject::RainfallDepth() const {
+  return RunoffMethod == TRunoffMethod::Rational ? RatDurat * RatInten : StormDepth();
+}
+
+std::string TProject::StripProjectPrefix(const std::string& name) const {
+  if (Name.empty() || name.compare(0, Name.size(), Name) != 0) return name;
+  return Trim(name.substr(Name.size(), UntaggedNoteLength));
+}
+
+TStringList TProject::RainfallFileChoices(const std::string& current) const {
+  return DataFileChoices(*this, GetRainfallFolder(), ".pxr",
+                         Settings().AllStorms ? 0 : DataFileSkipHidden, current);
+}
+
+TStringList TProject::IdfFileChoices(const std::string& current) const {
+  return DataFileChoices(*this, GetIDFFolder(), ".pxi", 0, current);
+}
+
+// ---- Cached data ----
+
+double TProject::CumulativeRainfall(double t) {
+  if (!StormCache) {
+    const TRainEvent event = CurrentEvent(*this);
+    auto storm = std::make_unique<TStorm>(event.StormType, *this);
+    storm->SelectCurve(event.StormCurve);
+    if (event.StormDepth > 0) storm->Depth = event.StormDepth;
+    if (event.StormDuration > 0) {
+      storm->Duration = event.StormDuration;
+      storm->SetDurationMode(event.DurationMode);
+    }
+    if (event.BackToBack != 1) storm->BackToBack = event.BackToBack;
+    StormCache = std::move(storm);
+  }
+  if (!(StormCache->Depth > 0)) throw Exception("Storm depth is zero", StormDepthHelp);
+  return StormCache->CumulativeDepth(t);
+}
+
+double TProject::DefaultUHSCurve(double x) {
+  if (!DefaultUHCache) DefaultUHCache = std::make_unique<TUnitHydro>(UH, *this);
+  return DefaultUHCache->SCurve(x);
+}
+
+double TProject::DefaultUHBaseRatio() {
+  if (!DefaultUHCache) DefaultUHCache = std::make_unique<TUnitHydro>(UH, *this);
+  return DefaultUHCache->BaseRatio;
+}
+
+// ---- Calculation notes ----
+
+namespace {
+
+std::string WithUnit(const TProject& project, const char* unit, double value, bool withLabel) {
+  return project.GetUnit(unit).FormatValue(value, withLabel);
+}
+
+}  // namespace
+
+std::string TProject::TimeSpanNote(bool tag) const {
+  std::string note = "[13] Note: Time span=" + WithUnit(*this, "RealTime", TimeSpanStart, false) +
+                     "-" + WithUnit(*this, "RealTime", TimeSpanEnd, true) +
+                     ", dt=" + WithUnit(*this, "TimeInc", TimeInc, true) + ", " +
+                     IntToStr(NumSteps()) + " points";
+  if (GetSubIntervals() > 1) note += " x " + IntToStr(GetSubIntervals());
+  return Tagged(note, tag);
+}
+
+std::string TProject::RunoffMethodNote(bool tag, const std::string& uhName) const {
+  std::string note = "[16] Note: Runoff by " + RunoffMethodToStr(RunoffMethod) + " method";
+  if (RunoffMethod == TRunoffMethod::Rational) {
+    note += ", Rise/Fall=" + WithUnit(*this, "RatRate", RatRise, false) + "/" +
+            WithUnit(*this, "RatRate", RatFall, true);
+    return Tagged(note, tag);
+  }
+  if (RunoffMethod == TRunoffMethod::ScsTr20)
+    note += ", UH=" + StripProjectPrefix(uhName.empty() ? UH : uhName);
+  if (SplitCN)
+    note += std::string(", Split Pervious/Imperv.") + (UIasPer ? " UI as Pervious" : "");
+  else if (WeightedQ)
+    note += ", Weighted-Q";
+  else
+    note += ", Weighted-CN";
+  return Tagged(note, tag);
+}
+
+std::string TProject::RainfallNote(bool tag) {
+  if (RunoffMethod == TRunoffMethod::Rational) {
+    std::string note = "[18] Note: ";
+    note += IDFevent.empty() ? std::string("Rainfall  ") : IDFfile + " " + IDFevent + "  ";
+    note += "Duration=" + WithUnit(*this, "RatDurat", RatDurat, true) +
+            ",  Inten=" + WithUnit(*this, "RatInten", RatInten, true);
+    if (RatFreq != 1) note += ",  Cf=" + WithUnit(*this, "RatFreq", RatFreq, false);
+    return Tagged(note, tag);
+  }
+  try {
+    CumulativeRainfall(0);  // builds the storm
+    const TStorm& storm = *StormCache;
+    const TRainEvent event = CurrentEvent(*this);
+    std::string note = "[19] Note: " + StripProjectPrefix(event.StormDescription());
+    if (event.StormDuration > 0 && event.StormDuration != storm.CurveDuration())
+      note += " " + DurationModeToPhrase(event.DurationMode) + " " +
+              WithUnit(*this, "StormDurat", event.StormDuration, true);
+    note += "  ";
+    if (!event.Name.empty() && event.Name != event.StormCurve) note += event.Name + " ";
+    note += "Rainfall=" + WithUnit(*this, "RainDepth", storm.Depth, true);
+    if (storm.BackToBack > 1) note += " x " + IntToStr(storm.BackToBack);
+    if (event.AMC != 2) note += ", AMC=" + IntToStr(event.AMC);
+    if (IaS != 0.2) note += ", Ia/S=" + WithUnit(*this, "Ia/S", IaS, true);
+    if (RainSmoothing != TSmoothing::Auto)
+      note += std::string(", Smoothing=") + (RainSmoothing == TSmoothing::On ? "On" : "Off");
+    if (HasEventP2()) note += ", P2=" + WithUnit(*this, "RainDepth", event.P2Depth, true);
+    return Tagged(note, tag);
+  } catch (const std::exception& error) {
+    return Tagged(std::string("[19] Note: ") + error.what(), tag);
+  }
+}
+
+std::string TProject::StormRescaleHint(bool tag) const {
+  if (!StormCache || StormCache->DurationMode != TDurationMode::Scale) return {};
+  const double curveDuration = StormCache->CurveDuration();
+  if (!(curveDuration > 0) || curveDuration == StormDuration(false)) return {};
+  return Tagged("[35] Hint: " + StripProjectPrefix(StormDescription()) +
+                    " storm should not be rescaled (use trim instead)",
+                tag);
+}
+
+std::string TProject::ReachRoutingNote(bool tag) const {
+  return Tagged("[22] Note: Reach routing by " + ReachMethodToStr(ReachMethod) + " method", tag);
+}
+
+std::string TProject::PondRoutingNote(bool tag) const {
+  std::string note = "[25] Note: Pond routing by " + PondMethodToStr(PondMethod) + " method";
+  if (NetFlows && PondMethod == TPondMethod::SimRoute) note += " w/Net Flows";
+  return Tagged(note, tag);
+}
+
 void TProject::PostCalcNotes() {
-  // The time span, runoff, rainfall and routing notes are posted here once the message window
-  // and the rainfall services exist.
+  const auto post = [this](const std::string& note) {
+    if (!note.empty()) ShowCalcMessage(note, this, nullptr, "Current", false);
+  };
+  post(TimeSpanNote(true));
+  post(RunoffMethodNote(true));
+  post(RainfallNote(true));
+  post(StormRescaleHint(true));
+  post(ReachRoutingNote(true));
+  post(PondRoutingNote(true));
+}
+
+// ---- Calculation and report windows ----
+// Opening a project report window waits for the report windows of the shell: they register
+// themselves with AddReportWindow, and RemoveReportWindow takes them out when they close.
+
+bool TProject::CalculateAll(TNodeTypeSet types) {
+  // A failed calculation may close windows but never frees nodes; walk a copy all the same.
+  const std::vector<TNode*> nodes(Nodes.begin(), Nodes.end());
+  for (TNode* node : nodes)
+    if ((types.none() || types.test(node->Type)) && !node->EnsureCalculated()) return false;
+  return true;
+}
+
+bool TProject::AutoCalculate() {
+  MessagesPending = true;
+  if (AutoCalcOn() && !ReportWindows.empty() && !CalculateAll()) return false;
+  bool result = true;
+  const std::vector<TNode*> nodes(Nodes.begin(), Nodes.end());
+  for (TNode* node : nodes) {
+    result = node->AutoCalculate();
+    if (!result) break;
+  }
+  return result;
+}
+
+int TProject::ReportWindowCount() const {
+  int count = static_cast<int>(ReportWindows.size());
+  for (const TNode* node : Nodes) count += node->ReportCount();
+  return count;
+}
+
+void TProject::MinimizeReports() {
+  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
+    (*window)->Minimize();
+  for (TNode* node : Nodes)
+    for (auto window = node->ReportWindows.rbegin(); window != node->ReportWindows.rend(); ++window)
+      (*window)->Minimize();
+}
+
+void TProject::RestoreReports() {
+  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
+    (*window)->Restore();
+  for (TNode* node : Nodes)
+    for (auto window = node->ReportWindows.rbegin(); window != node->ReportWindows.rend(); ++window)
+      (*window)->Restore();
+  // Activating the linked drawing (HotTrack) joins here with the drawing link's services.
+}
+
+void TProject::SetCalcEvents(bool on) {
+  if (CalcEvents == on) return;
+  if (on) ClearSizingOptions();
+  for (TNode* node : Nodes)
+    for (TReportWindow* window : node->ReportWindows) window->SetCalcEvents(on);
+  CalcEvents = on;
+}
+
+// ---- Undo and redo ----
+
+void TProject::UndoRedo(bool redo) {
+  const bool someSelected = SelectedCount(false) > 0;
+  for (int i = 0; i < UndoList.Count(); ++i) {
+    TUndoItem* item = UndoList.GetItem(i);
+    if (item->IsRedo != redo) continue;
+    if (someSelected) {
+      const TNode* node = FindNode(item->NodeNumber);
+      if (!node || !node->Selected) continue;
+    }
+    item->Execute();
+    AutoCalculate();
+    return;
+  }
+  throw EUndoWarning(std::string("Nothing to ") + (redo ? "redo" : "undo") +
+                         (someSelected ? " for selected node(s)" : " for any node"),
+                     NothingToUndoHelp);
 }

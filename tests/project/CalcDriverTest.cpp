@@ -2,6 +2,8 @@
 // sums and areas, failures that leave the whole run uncalculated, and the routing warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestNodes.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
@@ -268,11 +270,17 @@ TEST_F(CalcDriverTest, PendingMessagesStartAFreshList) {
   ShowCalcMessage("[99] Note: left over", &Project, nullptr, "Current", false);
   TSourceNode* source = Source("1S");
   source->Values = {0, 1, 0};
+  Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";  // the notes format with units
+  Project.SetReportUnits("English");
   Project.MessagesPending = true;
   ASSERT_TRUE(source->EnsureCalculated());
   EXPECT_FALSE(Project.MessagesPending);
-  EXPECT_EQ(window.Texts(),
-            (std::vector<std::string>{"[28] Note: Updating Subcat 1S: (new Subcat)"}));
+  // The fresh list opens with the calculation notes, time span first.
+  const std::vector<std::string> texts = window.Texts();
+  ASSERT_GT(texts.size(), 1u);
+  EXPECT_EQ(texts.front().substr(0, 4), "[13]");
+  EXPECT_EQ(texts.back(), "[28] Note: Updating Subcat 1S: (new Subcat)");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "[99] Note: left over"), 0);
 }
 
 TEST_F(CalcDriverTest, StageUsersPullTheirDownstreamNodeIntoTheRun) {
