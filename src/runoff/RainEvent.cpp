@@ -1,0 +1,261 @@
+// Rainfall events and the project's event list: [EVENT] keys, duration check, sorting and
+// matching by recurrence interval and duration.
+#include "runoff/RainEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Exception.h"
+#include "project/Node.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+#include "project/Utils.h"
+#include "runoff/Storm.h"
+
+namespace {
+
+// A value as file text; an event without a project writes its values as they are.
+std::string FileText(const TProject* project, TUnitType type, double value) {
+  if (project) return project->FormatFileValue(type, false, value);
+  return FormatFileValue(TUnitsSystem::English, TUnitsSystem::English, type, false, value);
+}
+
+double FileNumber(const TProject* project, std::string text, TUnitType type) {
+  if (project) return project->ParseFileValue(text, type, false);
+  return ParseFileValue(text, TUnitsSystem::English, TUnitsSystem::English, type, false);
+}
+
+// A count written as a number, rounded; a value no 32-bit integer can hold is refused rather than
+// turned into an arbitrary count.
+int32_t FileCount(const std::string& text) {
+  const double value = std::round(StrToFloatLoose(text));
+  if (!(value >= std::numeric_limits<int32_t>::min() &&
+        value <= std::numeric_limits<int32_t>::max()))
+    throw Exception("'" + text + "' is not a valid integer value");
+  return static_cast<int32_t>(value);
+}
+
+void AddLine(TStringList& lines, const char* key, const std::string& value) {
+  lines.push_back(std::string(key) + "=" + value);
+}
+
+// The sorting key of an event name: a leading number padded to nine digits, upper-cased, the
+// same rule that orders node numbers.
+std::string NameSortKey(const std::string& name) { return NodeNumberKey(name); }
+
+// The final duration of an event, 0 when its storm cannot be read.
+double FinalDuration(TRainEvent& event) {
+  TFinalDuration result;
+  event.CheckDuration(true, result);
+  return result.Duration;
+}
+
+}  // namespace
+
+// ---- TRainEvent ----
+
+TRainEvent::TRainEvent(TProject* project) : Project(project) { Clear(); }
+
+void TRainEvent::Clear() {
+  Name.clear();
+  StormType.clear();
+  StormCurve.clear();
+  StormDepth = 0;
+  StormDuration = 0;
+  P2Depth = 0;
+  DurationMode = TDurationMode::Default;
+  AMC = 2;
+  BackToBack = 1;
+}
+
+void TRainEvent::LoadFromStrings(TStringList& lines) {
+  Clear();
+  std::string value;
+  if (TakeKeyValue(lines, "rainevent", value)) Name = value;
+  if (TakeKeyValue(lines, "stormtype", value)) StormType = value;
+  if (TakeKeyValue(lines, "stormcurve", value)) StormCurve = value;
+  if (TakeKeyValue(lines, "stormdurat", value))
+    StormDuration = FileNumber(Project, value, TUnitType::Time);
+  // A file without a mode but with a duration scales the storm to it.
+  if (StormDuration > 0) DurationMode = TDurationMode::Scale;
+  if (TakeKeyValue(lines, "stormmode", value)) DurationMode = StrToDurationMode(value);
+  if (TakeKeyValue(lines, "stormdepth", value))
+    StormDepth = FileNumber(Project, value, TUnitType::Length);
+  if (TakeKeyValue(lines, "amc", value)) AMC = FileCount(value);
+  if (TakeKeyValue(lines, "bbstorms", value)) BackToBack = FileCount(value);
+  if (TakeKeyValue(lines, "p2depth", value))
+    P2Depth = FileNumber(Project, value, TUnitType::Length);
+}
+
+void TRainEvent::SaveToStrings(TStringList& lines) const {
+  if (!Name.empty()) AddLine(lines, "RainEvent", Name);
+  if (!StormType.empty()) AddLine(lines, "StormType", StormType);
+  if (!StormCurve.empty()) AddLine(lines, "StormCurve", StormCurve);
+  if (StormDuration > 0)
+    AddLine(lines, "StormDurat", FileText(Project, TUnitType::Time, StormDuration));
+  // Scale is what a duration without a mode reads as, so only Trim needs saying.
+  if (DurationMode > TDurationMode::Scale)
+    AddLine(lines, "StormMode", DurationModeToStr(DurationMode));
+  if (StormDepth > 0) AddLine(lines, "StormDepth", FileText(Project, TUnitType::Length, StormDepth));
+  if (AMC != 2) AddLine(lines, "AMC", IntToStr(AMC));
+  if (BackToBack != 1) AddLine(lines, "BBStorms", IntToStr(BackToBack));
+  if (P2Depth > 0) AddLine(lines, "P2Depth", FileText(Project, TUnitType::Length, P2Depth));
+}
+
+void TRainEvent::Assign(const TRainEvent* source) {
+  if (!source || source == this) return;
+  double lengthFactor = 1;
+  if (Project && source->Project && Project->CalcSystem != source->Project->CalcSystem)
+    lengthFactor = Project->LengthUnitInFeet() / source->Project->LengthUnitInFeet();
+  Name = source->Name;
+  StormType = source->StormType;
+  StormCurve = source->StormCurve;
+  StormDepth = source->StormDepth * lengthFactor;
+  StormDuration = source->StormDuration;
+  P2Depth = source->P2Depth * lengthFactor;
+  DurationMode = source->DurationMode;
+  BackToBack = source->BackToBack;
+  AMC = source->AMC;
+}
+
+std::string TRainEvent::StormDescription() const {
+  return StormCurve.empty() ? StormType : StormType + " " + StormCurve;
+}
+
+// A positive duration equal to the curve's own says nothing the curve does not: the event goes
+// back to Default with duration 0, so that it follows the curve should the file change.
+void TRainEvent::CheckDuration(bool silent, TFinalDuration& result) {
+  try {
+    if (!Project) throw InternalError("Rain event without a project");
+    TStorm storm(StormType, *Project);
+    storm.SelectCurve(StormCurve);
+    const double curveDuration = storm.CurveDuration();
+    result.Status = "OK";
+    if (StormDuration > 0 && StormDuration == curveDuration) {
+      DurationMode = TDurationMode::Default;
+      StormDuration = 0;
+      result.Status = "Updated";
+    }
+    result.Duration = StormDuration > 0 ? StormDuration : curveDuration;
+  } catch (const std::exception& error) {
+    if (!silent) throw Exception(error.what());
+    result.Duration = 0;
+    result.Status = "Error";
+  }
+}
+
+// ---- TRainEvents ----
+
+TRainEvent* TRainEvents::GetEvent(int index) const {
+  return index >= 0 && index < Count() ? Events[index].get() : nullptr;
+}
+
+int TRainEvents::IndexOf(const std::string& name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(Events[i]->Name, name)) return i;
+  return -1;
+}
+
+TRainEvent* TRainEvents::FindByName(const std::string& name) const {
+  return GetEvent(IndexOf(name));
+}
+
+TRainEvent* TRainEvents::AddEvent() {
+  Events.push_back(std::make_unique<TRainEvent>(Project));
+  Modified = true;
+  return Events.back().get();
+}
+
+TRainEvent* TRainEvents::AddOrUpdate(const TRainEvent& event) {
+  TRainEvent* target = FindByName(event.Name);
+  if (!target) target = AddEvent();
+  target->Assign(&event);
+  Modified = true;
+  return target;
+}
+
+void TRainEvents::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  Events.erase(Events.begin() + index);
+  Modified = true;
+}
+
+bool TRainEvents::DeleteByName(const std::string& name) {
+  const int index = IndexOf(name);
+  if (index < 0) return false;
+  Delete(index);
+  return true;
+}
+
+void TRainEvents::Clear(bool resetSorting) {
+  if (!Events.empty()) Modified = true;
+  Events.clear();
+  Note.clear();
+  if (resetSorting) FSorting = TEventSort::Manual;
+}
+
+// A list bound to a project keeps it: its events stay in that project's unit system (the copies
+// are rescaled) and never point at a project that may be freed before the list, such as the
+// temporary project of an import.
+void TRainEvents::Assign(const TRainEvents& source) {
+  if (&source == this) return;
+  if (!Project) Project = source.Project;
+  FSorting = source.FSorting;
+  Note.clear();
+  Events.clear();
+  for (const auto& event : source.Events) AddEvent()->Assign(event.get());
+  Modified = false;
+}
+
+int TRainEvents::CountWithP2() const {
+  return static_cast<int>(std::count_if(Events.begin(), Events.end(),
+                                        [](const auto& event) { return event->P2Depth > 0; }));
+}
+
+void TRainEvents::SetSorting(TEventSort sorting) {
+  if (sorting == FSorting) return;
+  FSorting = sorting;
+  Sort();
+  Modified = true;
+}
+
+void TRainEvents::Sort() {
+  switch (FSorting) {
+    case TEventSort::Manual: return;
+    case TEventSort::Depth:
+      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        return a->StormDepth < b->StormDepth;
+      });
+      return;
+    case TEventSort::Name:
+      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        return NameSortKey(a->Name) < NameSortKey(b->Name);
+      });
+      return;
+  }
+}
+
+TRainEvent* TRainEvents::FindMatching(TRainEvent* current, double years, double duration) const {
+  // The name without its interval; an absent current event counts as an empty name.
+  std::string currentRest = current ? current->Name : std::string();
+  const double currentYears = TakeYears(currentRest);
+  if (current && currentYears == years && FinalDuration(*current) == duration) return current;
+
+  TRainEvent* sameNamed = nullptr;
+  TRainEvent* anyMatch = nullptr;
+  int sameNamedCount = 0, matchCount = 0;
+  for (const auto& event : Events) {
+    std::string rest = event->Name;
+    if (TakeYears(rest) != years || FinalDuration(*event) != duration) continue;
+    ++matchCount;
+    anyMatch = event.get();
+    if (SameText(rest, currentRest)) {
+      ++sameNamedCount;
+      sameNamed = event.get();
+    }
+  }
+  if (sameNamedCount == 1) return sameNamed;
+  return matchCount == 1 ? anyMatch : nullptr;
+}

@@ -1,0 +1,99 @@
+// Rainfall events: the design storms a project can run (rainfall file, curve, depth, duration and
+// how it is applied), their [EVENT] keys, the project's ordered event list with its sorting, and
+// the matching of an event by recurrence interval and duration.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/PXTypes.h"
+#include "project/TextLines.h"
+
+class TProject;
+
+// The result of a duration check.
+struct TFinalDuration {
+  double Duration = 0;  // s: the duration the event runs with
+  std::string Status;   // "OK", "Updated" or "Error"
+};
+
+class TRainEvent {
+public:
+  // Bound to the project whose unit system its values are in (none: values taken as they are).
+  explicit TRainEvent(TProject* project = nullptr);
+
+  // Names empty; depth, duration and P2 depth 0; mode Default; AMC 2; one storm.
+  void Clear();
+  // Clears, then takes the event's keys (any case) out of lines, converting lengths from the
+  // project's reading units. Lines left over are the caller's to check. Raises what the value
+  // parsers raise ("Unknown duration mode: " + text, bad numbers).
+  void LoadFromStrings(TStringList& lines);
+  // Appends the keys whose values differ from their defaults, lengths in the file's units.
+  void SaveToStrings(TStringList& lines) const;
+  // Copies every value but the project; lengths are rescaled when the two projects calculate in
+  // different unit systems. Nothing for no source.
+  void Assign(const TRainEvent* source);
+  // Storm type and curve name, or the storm type alone when the curve is empty.
+  std::string StormDescription() const;
+  // Checks the duration against the curve's (see RainEvent.cpp). Silent: a failure gives status
+  // "Error" and duration 0; otherwise it is raised again as a plain Exception.
+  void CheckDuration(bool silent, TFinalDuration& result);
+
+  std::string Name;        // such as "10-yr"
+  std::string StormType;   // rainfall file name without folder and extension
+  std::string StormCurve;  // curve within that file
+  double StormDepth = 0;     // calculation length; 0: the curve's depth
+  double StormDuration = 0;  // s; 0: the curve's duration
+  double P2Depth = 0;        // calculation length: 2-year 24-hour depth; 0: none
+  // Default goes with a duration of 0, Scale or Trim with a positive one.
+  TDurationMode DurationMode = TDurationMode::Default;
+  int32_t BackToBack = 1;  // storms in a row
+  int32_t AMC = 2;         // antecedent moisture condition
+  TProject* Project = nullptr;  // not owned
+};
+
+class TRainEvents {
+public:
+  explicit TRainEvents(TProject* project = nullptr) : Project(project) {}
+  TRainEvents(const TRainEvents&) = delete;
+  TRainEvents& operator=(const TRainEvents&) = delete;
+
+  int Count() const { return static_cast<int>(Events.size()); }
+  TRainEvent* GetEvent(int index) const;  // none outside 0..Count-1
+  int IndexOf(const std::string& name) const;  // first of that name in any case, else -1
+  TRainEvent* FindByName(const std::string& name) const;
+
+  // A new cleared event bound to the list's project, appended.
+  TRainEvent* AddEvent();
+  // The event of the same name (any case), or a new one appended, after copying event into it.
+  TRainEvent* AddOrUpdate(const TRainEvent& event);
+  void Delete(int index);  // nothing outside 0..Count-1
+  bool DeleteByName(const std::string& name);
+  // Empties the list and the note; sorting back to Manual when resetSorting.
+  void Clear(bool resetSorting);
+  // Takes the source's project, sorting and a copy of every event; ends not modified.
+  void Assign(const TRainEvents& source);
+  int CountWithP2() const;
+
+  TEventSort Sorting() const { return FSorting; }
+  // Stores a different mode, sorts and marks modified.
+  void SetSorting(TEventSort sorting);
+  // Depth: ascending depth; Name: ascending by the name with its leading number padded to nine
+  // digits, upper-cased; Manual leaves the order. Events of equal keys may change places.
+  void Sort();
+
+  // The event for a recurrence interval (years) and a duration (s): current when it fits, else
+  // the only fitting event of the current event's name without its interval, else the only
+  // fitting event at all; none otherwise. Current may be none.
+  TRainEvent* FindMatching(TRainEvent* current, double years, double duration) const;
+
+  std::string Note;       // where the events came from; cleared by Clear and Assign
+  bool Modified = false;  // set by every change of the list; cleared by Assign
+  TProject* Project = nullptr;  // not owned
+
+private:
+  std::vector<std::unique_ptr<TRainEvent>> Events;
+  TEventSort FSorting = TEventSort::Manual;
+};
