@@ -19,6 +19,7 @@
 #include "project/Undo.h"
 #include "project/Uunits.h"
 #include "runoff/LandUse.h"
+#include "runoff/RainEvent.h"
 
 class TDiagDisp;
 class TPaintBox;
@@ -26,6 +27,7 @@ class TCanvas;
 class TReportWindow;
 class TStorm;
 class TUnitHydro;
+class TRainEvent;
 
 // One item of the price list. Costs convert between unit systems with the inverted factor.
 struct TPrice {
@@ -256,8 +258,18 @@ public:
   // The project-level checks and preparations before a run; raises what they find.
   TCalcRunSetup PrepareCalculationRun();
 
-  // The current rainfall event. Until the project holds rain events of its own, the event is the
-  // one the project file's header named (kept as read); its values are in calculation units.
+  // The events a run can choose from: the rain events, or with Rational the IDF file's events
+  // (none until IDF data load). Names are empty outside 0..EventCount-1.
+  int EventCount() const;
+  int RainEventCount() const;  // 0 with Rational
+  std::string EventName(int index) const;
+  int EventIndex(const std::string& name) const;  // first of that name in any case, else -1
+  // Every event name, for the event selector (which selects EventIndex(CurrentEventName())).
+  TStringList EventNames() const;
+  TRainEvent* AddRainEvent();  // a new cleared event at the end; marks the project modified
+
+  // The current rainfall event: the one the project file's header named (kept as read) until
+  // the project holds a current event of its own; its values are in calculation units.
   std::string CurrentEventName() const;  // IDFevent with Rational, else the rain event's name
   std::string RainEventName() const;
   std::string StormType() const;  // rainfall file name
@@ -441,6 +453,7 @@ public:
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
   TKeptProjectText KeptText;  // rain events and ground-cover rows as read, until they have readers
+  TRainEvents RainEvents{this};  // the listed rain events ([EVENT] sections), in list order
   bool MessagesPending = false;  // clear the message window and post the notes on next run
   bool OldRunoff = false;
   bool CalcWarningsShown = false;
