@@ -18,6 +18,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "TestNodes.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -552,6 +553,35 @@ TEST_F(ProjectLifeTest, ClosingFollowsTheAnswerToTheSaveQuestion) {
     EXPECT_EQ(project.FileLock.Locked(), !c.closed);
     EXPECT_EQ(ReadTestFile(FileA).find("TimeInc=30") != std::string::npos, c.saved);
   }
+}
+
+TEST_F(ProjectLifeTest, ClosingClosesTheReportWindowsAndForgetsTheSelection) {
+  struct Window : TReportWindow {
+    explicit Window(TProject& owner) : Owner(owner) {}
+    void CloseAndRelease() override {
+      ++Closed;
+      Owner.RemoveReportWindow(this);
+    }
+    TProject& Owner;
+    int Closed = 0;
+  };
+  TProject project;
+  OpenA(project);
+  Window first(project), second(project);
+  project.AddReportWindow(&first);
+  project.AddReportWindow(&second);
+  auto* node = new TSourceNode(&project);
+  node->AfterCreate();
+  node->SetNumber("1S");
+  project.Nodes.Add(node);
+  node->Selected = true;
+  // With hot tracking, highlighted drawing entities are released by deselecting.
+  project.ImportItems.set(imHotTrack);
+  EXPECT_TRUE(project.CloseProject(false));
+  EXPECT_EQ(first.Closed, 1);
+  EXPECT_EQ(second.Closed, 1);
+  EXPECT_TRUE(project.ReportWindows.empty());
+  EXPECT_FALSE(node->Selected);
 }
 
 TEST_F(ProjectLifeTest, AForcedCloseSavesQuietlyAndExports) {
