@@ -1,9 +1,137 @@
-// Subcatchments: areas of land that turn rainfall into runoff.
+// Subcatchments: the runoff nodes of the routing diagram. A subcatchment holds its land as
+// sub-areas and its flow path as time-of-concentration segments, and reads and writes both as
+// [AREA] and [TC] sub-sections of its [NODE] section.
 #pragma once
 
-#include "project/Node.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class TSubcat : public TNode {
+#include "project/Node.h"
+#include "runoff/LandUse.h"
+#include "runoff/SubcatAreas.h"
+#include "runoff/Tc.h"
+
+class TUnitHydro;
+
+// One piece of a subcatchment's land.
+struct TSubArea {
+  double Area = 0;  // calculation area units; 0 = not given
+  double CN = 0;    // curve number; not above 1 counts as missing
+  double C = 0;     // Rational runoff coefficient; 0 = not given
+  std::string Desc;     // ground-cover description ("Lawn, HSG B"), may hold "% imp" or "unconnected"
+  std::string CNindex;  // ground-cover table code followed by the soil-group letter; empty = none
+  std::string LandUse;  // land use for pollutant loading; empty = "(undefined)"
+  std::string AreaID;   // blank-separated identifiers of the drawing areas imported into it
+};
+
+// Merge mask bits of the subcatchment's own data.
+inline constexpr uint32_t MergeSubAreas = 0x40;
+inline constexpr uint32_t MergeTcSegments = 0x80;
+
+class TSubcat : public TNode, public TTcSource {
 public:
   explicit TSubcat(TProject* project, TNodeType type = ntSubcat);
+  ~TSubcat() override;
+
+  // ---- Sub-areas ----
+  int SubAreaCount() const { return static_cast<int>(SubAreas.size()); }
+  TSubArea& GetSubArea(int index) { return *SubAreas.at(index); }
+  const TSubArea& GetSubArea(int index) const { return *SubAreas.at(index); }
+  // Appends a new empty sub-area, without notification.
+  TSubArea& NewSubArea();
+  // Appends a sub-area holding the values, without change notification (area imports).
+  void AddSubArea(const std::string& desc, const std::string& cnIndex, const std::string& areaID,
+                  const std::string& landUse, double area, double cn, double c);
+  // Deletes from the end or appends empty sub-areas until there are n; one notification when the
+  // count changed.
+  void SetSubAreaCount(int n);
+  void ClearSubAreas();  // one notification
+  // Sets count and fields from parallel arrays of one length through the field setters, which
+  // notify only on a real change; AreaID is cleared. Raises an internal error on unequal lengths.
+  void SetSubAreas(const std::vector<double>& areas, const std::vector<double>& cns,
+                   const std::vector<double>& cs, const std::vector<std::string>& descs,
+                   const std::vector<std::string>& cnIndexes,
+                   const std::vector<std::string>& landUses);
+  // Count and every field (AreaID included) from another list, field by field.
+  void AssignSubAreas(const std::vector<std::unique_ptr<TSubArea>>& source);
+  // Places a sub-area delivered by an area import by the project's import options Sort and
+  // Combine (see Subcat.cpp). No notification.
+  void AddImportedSubArea(const std::string& desc, const std::string& cnIndex,
+                          const std::string& areaID, const std::string& landUse, double area,
+                          double cn, double c);
+  void ClearLandUses();  // one notification per sub-area that had a land use
+  int CountMissingCN() const;  // sub-areas whose CN is not above 1
+  double TotalArea() const override;  // plain sum of the sub-area areas
+
+  // ---- Tc segments (upstream first) ----
+  int TcCount() const { return static_cast<int>(TcSegments.size()); }
+  TTc0& GetTc(int index) const { return *TcSegments.at(index); }
+  // A new segment of the method index 0..10 owned by this subcatchment (it answers the segment's
+  // area and CN questions), appended when asked; "Invalid Tc method #" + index otherwise. A
+  // segment not appended is the caller's.
+  std::unique_ptr<TTc0> NewTcSegment(int methodIndex);
+  TTc0& AppendTcSegment(int methodIndex);
+  void ClearTc();  // one notification
+  // Makes the own segments equal to the source's: same-method segments are updated field by
+  // field, others replaced by a copy (one notification each), surplus ones cut.
+  void AssignTcSegments(const std::vector<std::unique_ptr<TTc0>>& source);
+
+  // ---- Unit hydrograph ----
+  void SetUHName(const std::string& name);  // case-sensitive compare; drops OwnUH
+
+  // ---- Area totals (SubcatAreas) ----
+  // A copy of the cached buckets, rebuilt first when a change has invalidated them.
+  TTotalArea GetAreaTotals() const;
+  const TTotalArea& AreaTotalsRef() const;
+
+  // ---- Sub-sections ----
+  // [AREA] and [TC] sections of the sub-areas and segments, in order.
+  void WriteSections(TStringList& lines) const;
+  // Takes every remaining line as [AREA] and [TC] sections, appending to the lists; another
+  // section raises "Unknown section:\r" + the upper-cased line, a leftover key "Unknown item:\r".
+  void ReadSections(TStringList& lines);
+
+  // ---- TNode ----
+  void Clear(bool full) override;
+  void ReadFromList(TStringList& lines) override;
+  void WriteToList(TStringList& lines, bool full) const override;
+  bool KeepsUnreadLines() const override { return false; }
+  void Edit() override;
+  void MergeFrom(const TNode& source, uint32_t flags) override;
+  bool IsDescribed() const override { return !SubAreas.empty(); }
+  void GetAreaIDs(TDynamicStringArray& ids) const override;
+  void ClearAreaIDs() override;
+  void Changed(bool redraw, bool modified, bool recalc) override;
+  void GetArea(THydroArea& area) const override;
+  bool CanAddData() const override { return true; }
+  void AddDataTo(TNode* target) override;
+
+  // ---- TTcSource ----
+  double WeightedCN() const override;  // total bucket's WeightedCN
+  double EventP2() const override;
+
+  // ---- Fields ----
+  std::vector<std::unique_ptr<TSubArea>> SubAreas;
+  std::vector<std::unique_ptr<TTc0>> TcSegments;
+  mutable TTotalArea AreaTotals;  // cache; Valid tells whether it is current
+  TLandUses LandUses;             // filled by the calculation while pollutant loading is on
+  std::string UHName;             // own unit hydrograph; empty = the project's
+  std::unique_ptr<TUnitHydro> OwnUH;  // loaded for UHName on first use
+
+private:
+  void ReadAreaSection(TStringList& lines);
+  void ReadTcSection(TStringList& lines);
+  // Copies a sub-area's fields through the field setters.
+  void AssignSubArea(TSubArea& target, const TSubArea& source, bool withAreaID);
+  void TakeImportedArea(TSubArea& target, double area, const std::string& areaID);
 };
+
+// ---- Sub-area descriptions "<cover>, HSG <letter>" ----
+// The description without its soil-group suffix (all of it when it holds no "HSG").
+std::string SubAreaCoverName(const TSubArea& subArea);
+// The soil-group letter two places after "HSG", or 0 when there is none.
+char SubAreaSoilGroup(const TSubArea& subArea);
+// Desc := name + ", HSG " + group, or the name alone for group 0.
+void SetSubAreaDescription(TSubArea& subArea, const std::string& name, char group);

@@ -5,8 +5,7 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/MessageDialog.h"
-#include "platform/Services.h"
+#include "project/EditorServices.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
@@ -14,11 +13,6 @@
 #include "runoff/Subcat.h"
 
 namespace {
-
-TTcEditor& InstalledEditor() {
-  static TTcEditor editor;
-  return editor;
-}
 
 void ReadKey(const TProject& project, TStringList& lines, const TTcKey& key) {
   std::string value;
@@ -59,8 +53,6 @@ constexpr TSegmentMaker SegmentMakers[TcMethodCount] = {
 };
 
 }  // namespace
-
-void SetTcEditor(TTcEditor editor) { InstalledEditor() = std::move(editor); }
 
 // ---- TTc0 ----
 
@@ -112,11 +104,7 @@ void TTc0::WriteToList(TStringList& lines) const {
   WriteExtra(lines);
 }
 
-bool TTc0::Edit() {
-  if (InstalledEditor()) return InstalledEditor()(*this);
-  PlatformServices().Sound->Beep(mtError);
-  return false;
-}
+bool TTc0::Edit() { return EditorServices().EditTcSegment(*this); }
 
 TUnitsSystem TTc0::Units() const { return Project->CalcSystem; }
 

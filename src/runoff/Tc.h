@@ -3,7 +3,6 @@
 // shallow concentrated and channel flow), NEH 630 chapter 15 (lag), Kerby (1959), Kirpich (1940).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +40,6 @@ struct TTcKey {
 };
 using TTcKeys = std::vector<TTcKey>;
 
-// The editor of a segment: opens its form modally and answers whether it closed with OK. The
-// interface installs it; without one Edit beeps and answers false.
-using TTcEditor = std::function<bool(TTc0&)>;
-void SetTcEditor(TTcEditor editor);
-
 // Base of every segment. Lengths in calculation length units, times in seconds, slopes as ratios.
 class TTc0 {
 public:
@@ -67,6 +61,8 @@ public:
   virtual void ReadFromList(TStringList& lines);
   // Appends the keys (in the project's file units); Method= is the subcatchment's to write.
   virtual void WriteToList(TStringList& lines) const;
+  // Opens the segment's dialog through the installed editors (EditorServices.h): true when it
+  // closed with OK.
   virtual bool Edit();
   virtual bool IsAllowed() const { return true; }
 

@@ -270,7 +270,7 @@ TEST_F(ProjectTest, ClearingTheLandUseSummaryUncalculatesOnlyWithLoading) {
   for (const Case& c : {Case{"without loading", false, true}, Case{"with loading", true, false}}) {
     SCOPED_TRACE(c.name);
     Project.Loading = c.loading;
-    Project.LandUseSummary.Items.push_back({"Lawn", 1, 0, {}});
+    Project.LandUseSummary.Find("Lawn", true);
     source->Calculated = true;
     Project.ClearLandUseSummary();
     EXPECT_TRUE(Project.LandUseSummary.IsEmpty());

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CommaLocale.h"
+#include "project/EditorServices.h"
 #include "project/Lookup.h"
 #include "project/Project.h"
 #include "runoff/Subcat.h"
@@ -430,12 +431,17 @@ TEST(Tc, LagNeedsCurveNumbersAndEditNeedsAnEditor) {
   EXPECT_TRUE(TTcSheet(&project, nullptr).IsAllowed());
 
   EXPECT_FALSE(lag.Edit());
-  TTc0* edited = nullptr;
-  SetTcEditor([&](TTc0& segment) {
-    edited = &segment;
-    return true;
-  });
-  EXPECT_TRUE(lag.Edit());
-  EXPECT_EQ(edited, &lag);
-  SetTcEditor(nullptr);
+  struct TFakeEditors : TEditorServices {
+    bool EditTcSegment(TTc0& segment) override {
+      Edited = &segment;
+      return true;
+    }
+    TTc0* Edited = nullptr;
+  } editors;
+  {
+    TEditorServicesScope installed(&editors);
+    EXPECT_TRUE(lag.Edit());
+  }
+  EXPECT_EQ(editors.Edited, &lag);
+  EXPECT_FALSE(lag.Edit());
 }
