@@ -151,13 +151,6 @@ void ReadPrices(TProject& project, const TStringList& lines) {
   }
 }
 
-TLandUse& FindOrInsertLandUse(TLandUses& landUses, const std::string& name) {
-  for (TLandUse& landUse : landUses.Items)
-    if (SameText(landUse.Name, name)) return landUse;
-  landUses.Items.push_back(TLandUse{name});
-  return landUses.Items.back();
-}
-
 void ReadLandUses(TProject& project, const TStringList& lines) {
   project.ClearPollutants();
   for (const std::string& line : lines) {
@@ -170,9 +163,9 @@ void ReadLandUses(TProject& project, const TStringList& lines) {
       continue;
     }
     if (name.empty()) continue;
-    TLandUse& landUse = FindOrInsertLandUse(project.LandUses, name);
+    TLandUse* landUse = project.LandUses.Find(name, true);
     while (!Trim(value).empty())
-      landUse.Concentrations.push_back(project.ParseFileValue(value, TUnitType::Density, false));
+      landUse->AppendConcentration(project.ParseFileValue(value, TUnitType::Density, false));
   }
 }
 
