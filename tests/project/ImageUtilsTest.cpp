@@ -1,24 +1,14 @@
 // Tests of the picture interface: the default loader's refusals and an installed loader.
 #include "project/ImageUtils.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
+#include "RaisedText.h"
 #include "platform/Exception.h"
 #include "platform/TempStoreFolder.h"
 #include "project/Futils.h"
 
 namespace {
-
-std::string RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
-}
 
 class THalfImageLoader : public TImageLoader {
 public:

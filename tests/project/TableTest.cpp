@@ -2,12 +2,10 @@
 // export with unit headings, full precision and appending to an earlier export.
 #include "project/Table.h"
 
-#include <filesystem>
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "platform/TempStoreFolder.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -49,15 +47,6 @@ struct TFlowTable {
   }
   TTableData table;
 };
-
-std::string RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
-}
 
 class TableFiles : public ::testing::Test {
 protected:
