@@ -174,22 +174,19 @@ void TPond::SetStartElev(double value) {
   SetFloatField(StartElev, value == LowestInvert() ? 0.0 : value);
 }
 
-void TPond::SetAutoBase(bool value) {
-  if (AutoBase == value) return;
-  AutoBase = value;
-  Changed(false, true, true);
-}
-
-void TPond::SetAutoStart(bool value) {
-  if (AutoStart == value) return;
-  AutoStart = value;
-  Changed(false, true, true);
-}
+void TPond::SetAutoBase(bool value) { SetFlag(AutoBase, value, false); }
+void TPond::SetAutoStart(bool value) { SetFlag(AutoStart, value, false); }
 
 void TPond::SetOverflow(int32_t value) {
   if (Overflow == value) return;
   Overflow = value;
   Changed(true, true, true);
+}
+
+void TPond::SetFlag(bool& field, bool value, bool redraw) {
+  if (field == value) return;
+  field = value;
+  Changed(redraw, true, true);
 }
 
 // ---- Element lists ----

@@ -201,6 +201,7 @@ public:
   int32_t Overflow = -1;  // outflow 0..3 taking automatic overflow; -1 none
 
 private:
+  void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change
   // PondKeys.cpp
   void ReadSections(TStringList& lines, TPondShape shape);
   void WriteSections(TStringList& lines) const;

@@ -1,0 +1,380 @@
+// Tests of pond routing: the linear reservoir against the closed-form recurrences of each method,
+// mass balance over a storm, automatic start, base flow and overflow, the end-of-run messages,
+// and the faults a run reports instead of hanging or silently dropping flow.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+
+#include "project/Settings.h"
+#include "project/Uunits.h"
+#include "routing/PondTestHelpers.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct TMethodCase {
+  const char* Name;
+  TPondMethod Pond;
+  TReachMethod Reach;
+  int32_t SubIntervals;
+};
+
+const TMethodCase Methods[] = {
+    {"Stor-Ind", TPondMethod::StorInd, TReachMethod::StorIndTrans, 1},
+    {"Dyn-Stor-Ind", TPondMethod::DynStorInd, TReachMethod::DynStorInd, 1},
+    {"Dyn-Stor-Ind with 3 sub-intervals", TPondMethod::DynStorInd, TReachMethod::DynStorInd, 3},
+    {"Sim-Route", TPondMethod::SimRoute, TReachMethod::SimRoute, 1},
+};
+
+class PondRoutingTest : public PondProjectTest {
+protected:
+  void Use(const TMethodCase& method) {
+    UseRouting(method.Pond, method.Reach);
+    Project.SubIntervals = method.SubIntervals;
+  }
+
+  // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all.
+  void UseStorm(TSourceNode& source) {
+    Project.TimeSpanEnd = 21600;
+    source.Values.clear();
+    for (int k = 0; k <= 72; ++k) {
+      const double t = k * 300.0;
+      source.Values.push_back(t <= 3600 ? 60 * t / 3600 : std::max(0.0, 60 * (10800 - t) / 7200));
+    }
+  }
+};
+
+// A linear reservoir S = K x O with K = 1,000 s under a constant 10 cfs from time 0, dt = 300 s.
+// Storage indication is the trapezoidal rule: O(n) = (2 x 10 x a + (1 - a) x O(n-1)) / (1 + a)
+// with a = dt / 2K, starting from O = 0 and an inflow of 0 before the first ordinate. Sim-Route
+// is the explicit Euler step lagged one step: O(n) = O(n-1) + (10 - O(n-1)) x dt / K.
+TEST_F(PondRoutingTest, LinearReservoirFollowsEachMethodsRecurrence) {
+  const std::vector<double> storageIndication{1.30435, 3.57278, 5.24945, 6.48872, 7.40471, 8.08174};
+  const std::vector<double> simRoute{0, 3.0, 5.1, 6.57, 7.599, 8.3193};
+  for (const TMethodCase& method : Methods) {
+    SCOPED_TRACE(method.Name);
+    Project.Nodes.Clear();
+    Use(method);
+    TPond* pond = LinearReservoirFedBy({10});
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    const std::vector<double>& expected =
+        method.Pond == TPondMethod::SimRoute ? simRoute : storageIndication;
+    ASSERT_EQ(pond->OutflowTotal->Count(), 6);
+    for (int k = 0; k < 6; ++k) {
+      // The expected values are given to five or six significant digits.
+      EXPECT_NEAR(pond->OutflowTotal->GetValue(k), expected[k], 5e-6) << "ordinate " << k;
+      EXPECT_NEAR(pond->GetOutflow(1).GetValue(k), expected[k], 5e-6) << "ordinate " << k;
+      EXPECT_NEAR(pond->Storage->GetValue(k), 1000 * expected[k], 5e-3) << "ordinate " << k;
+      EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + expected[k] / 10, 1e-6) << "ordinate " << k;
+    }
+  }
+}
+
+TEST_F(PondRoutingTest, MassBalancesOverAStormForEveryMethod) {
+  for (const TMethodCase& method : Methods) {
+    SCOPED_TRACE(method.Name);
+    Project.Nodes.Clear();
+    Use(method);
+    TPond* pond = LinearReservoirFedBy({});
+    UseStorm(*static_cast<TSourceNode*>(Project.FindNode("1S")));
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    const double inflow = pond->Inflow->GetVolume().Value;
+    const double outflow = pond->OutflowTotal->GetVolume().Value;
+    const double stored = pond->Storage->GetValue(pond->Storage->Count() - 1);
+    EXPECT_GT(inflow, 300000);
+    EXPECT_LT(std::fabs(inflow - outflow - stored), 0.001 * inflow);
+    EXPECT_GT(pond->OutflowTotal->GetPeak().Value, 10) << "the storm went through";
+  }
+}
+
+TEST_F(PondRoutingTest, FinerRoutingStoresOnlyTheInflowOrdinates) {
+  Use(Methods[0]);
+  TPond* pond = LinearReservoirFedBy({10});
+  pond->SubIntervals = 3;
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  // Three sub-steps of 100 s: a = 0.05 each, from O = 0 with the inflow rising from 0 to 10 in
+  // the first sub-step only.
+  double o = (10 * 0.05) / 1.05;
+  EXPECT_NEAR(pond->OutflowTotal->GetValue(0), o, 1e-9);
+  for (int s = 0; s < 3; ++s) o = (2 * 10 * 0.05 + 0.95 * o) / 1.05;
+  EXPECT_NEAR(pond->OutflowTotal->GetValue(1), o, 1e-9);
+  EXPECT_EQ(pond->OutflowTotal->Count(), 6);
+}
+
+TEST_F(PondRoutingTest, AutomaticStartTakesTheLevelWhereOutletsBeginToFlow) {
+  struct TCase {
+    const char* Name;
+    double Crest;
+    double ExpectedStart;
+  };
+  const TCase cases[] = {{"crest within the storage", 101, 101},
+                         {"crest above the storage top", 106, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 105}, {1000, 1000});
+    AddRating(*pond, c.Crest, {0, 4}, {0, 40});
+    pond->SetAutoStart(true);
+    TSourceNode* source = Source("1S");
+    Chain({source, pond});
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    EXPECT_NEAR(pond->StartElev, c.ExpectedStart, 1e-9);
+  }
+}
+
+TEST_F(PondRoutingTest, AutomaticBaseFlowIsTheDischargeAtTheStart) {
+  TPond* pond = LinearReservoirFedBy({10});
+  pond->SetStartElev(102);
+  pond->SetAutoBase(true);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_NEAR(pond->BaseFlow, 20, 1e-9);
+  EXPECT_NEAR(pond->Inflow->GetValue(3), 30, 1e-9);
+}
+
+TEST_F(PondRoutingTest, StartElevationDrainsAPondWithoutInflow) {
+  TPond* pond = NewPond("1P");
+  MakeLinearReservoir(*pond);
+  pond->SetStartElev(105);
+  TSourceNode* source = Source("1S");
+  source->Values = {0};
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  // From O = 50 with a previous inflow of 2 x 50: O(0) = (100 x a + (1 - a) x 50) / (1 + a).
+  const double a = 0.15;
+  EXPECT_NEAR(pond->OutflowTotal->GetValue(0), (100 * a + (1 - a) * 50) / (1 + a), 1e-6);
+  EXPECT_LT(pond->OutflowTotal->GetValue(5), pond->OutflowTotal->GetValue(0));
+}
+
+TEST_F(PondRoutingTest, AutomaticOverflowHoldsTheLevelAtTheStorageTop) {
+  for (const TMethodCase& method : {Methods[0], Methods[1]}) {
+    SCOPED_TRACE(method.Name);
+    Project.Nodes.Clear();
+    Use(method);
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 101}, {10000, 10000});
+    AddRating(*pond, 100, {0, 20}, {0, 20});
+    pond->SetOverflow(2);
+    TSourceNode* source = Source("1S");
+    source->Values = {50};
+    Chain({source, pond});
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    const int last = pond->OutflowTotal->Count() - 1;
+    EXPECT_NEAR(pond->Elevation->GetValue(last), 101, 1e-9);
+    EXPECT_GT(pond->GetOutflow(2).GetValue(last), 0);
+    EXPECT_NEAR(pond->GetOutflow(1).GetValue(last) + pond->GetOutflow(2).GetValue(last),
+                pond->OutflowTotal->GetValue(last), 1e-9);
+    // Once full, everything that comes in leaves: 1 cfs through the rating, 49 overflowing.
+    EXPECT_NEAR(pond->OutflowTotal->GetValue(last), 50, 1e-6);
+  }
+}
+
+TEST_F(PondRoutingTest, SimRouteWithStorageRefusesAutomaticOverflowUnlessAllowed) {
+  Use(Methods[3]);
+  TPond* pond = NewPond("1P");
+  AddCustomStorage(*pond, {100, 101}, {1000, 1000});
+  AddRating(*pond, 100, {0, 20}, {0, 2});
+  pond->SetOverflow(2);
+  TSourceNode* source = Source("1S");
+  source->Values = {50};
+  Chain({source, pond});
+  EXPECT_FALSE(pond->EnsureCalculated());
+  EXPECT_THAT(LastError(), HasSubstr("Automatic overflow not currently supported with SimRoute."));
+
+  Settings().AllowBeta = true;
+  pond->Changed(false, false, true);
+  EXPECT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_GT(pond->GetOutflow(2).GetPeak().Value, 0);
+}
+
+// ---- End-of-run messages ----
+
+TEST_F(PondRoutingTest, UndescribedPondPassesItsInflow) {
+  TSourceNode* source = Source("1S");
+  source->Values = {3, 4, 5};
+  TPond* pond = NewPond("1P");
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_TRUE(HasMessage(*pond, "[40] Hint: Not Described (Outflow=Inflow)"));
+  EXPECT_EQ(pond->GetOutflow(1).Values(), pond->Inflow->Values());
+}
+
+TEST_F(PondRoutingTest, PondWithoutInflowLeavesItsOutflowsZero) {
+  TPond* pond = NewPond("1P");
+  MakeLinearReservoir(*pond);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_TRUE(HasMessage(*pond, "[43] Hint: Has no inflow (Outflow=Zero)"));
+  EXPECT_EQ(pond->OutflowTotal->GetPeak().Value, 0);
+}
+
+TEST_F(PondRoutingTest, StorageLimitsAndGapsAreReported) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPond&)> Build;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"catch basin without flood elevation",
+       [](TPond& pond) { AddRating(pond, 100, {0, 10}, {0, 100}); },
+       "[57] Hint: Peaked at 101.00' (Flood elevation advised)"},
+      {"gap between storage volumes",
+       [](TPond& pond) {
+         AddCustomStorage(pond, {100, 102}, {5000, 5000});
+         AddCustomStorage(pond, {104, 110}, {5000, 5000});
+         AddRating(pond, 100, {0, 10}, {0, 100});
+       },
+       "[42] Hint: Gap in defined storage above volume #1 at 102.00'"},
+      {"device below the storage",
+       [](TPond& pond) {
+         AddCustomStorage(pond, {100, 110}, {5000, 5000});
+         AddRating(pond, 100, {0, 10}, {0, 100});
+         AddRating(pond, 99.5, {0, 10}, {0, 1});
+       },
+       "[44] Hint: Outlet device #2 is below defined storage"},
+      {"device above the storage",
+       [](TPond& pond) {
+         AddCustomStorage(pond, {100, 110}, {5000, 5000});
+         AddRating(pond, 100, {0, 10}, {0, 100});
+         AddRating(pond, 111, {0, 1}, {0, 1});
+       },
+       "[92] Warning: Device #2 is above defined storage"},
+      {"storage range exceeded",
+       [](TPond& pond) {
+         AddCustomStorage(pond, {100, 100.5}, {1, 1});  // too small to make Stor-Ind swing
+         AddRating(pond, 100, {0, 10}, {0, 100});
+       },
+       "[93] Warning: Storage range exceeded by 0.50'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    TSourceNode* source = Source("1S");
+    source->Values = {10};
+    TPond* pond = NewPond("1P");
+    c.Build(*pond);
+    Chain({source, pond});
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    EXPECT_TRUE(HasMessage(*pond, c.Expected)) << (pond->MessageCount() > 0 ? pond->GetMessage(0) : "");
+  }
+}
+
+// ---- Faults reported instead of hanging or dropping flow ----
+
+TEST_F(PondRoutingTest, SimRouteWithoutStorageStopsWhenDischargeStopsRising) {
+  struct TCase {
+    const char* Name;
+    double Multiplier;
+    TDynamicRealArray Flows;
+  };
+  const TCase cases[] = {{"zero multiplier", 0, {0, 10}}, {"all-zero rating", 1, {0, 0}},
+                         {"rating capped below the inflow", 1, {0, 4}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    Use(Methods[3]);
+    TSourceNode* source = Source("1S");
+    source->Values = {5};
+    TPond* pond = NewPond("1P");
+    AddRating(*pond, 100, {0, 2}, c.Flows).DischMult = c.Multiplier;
+    Chain({source, pond});
+    EXPECT_FALSE(pond->EnsureCalculated());
+    EXPECT_THAT(LastError(), HasSubstr("Unable to extend discharge table above "));
+  }
+}
+
+TEST_F(PondRoutingTest, SimRouteWithoutStorageStepsDownNoLowerThanItsDevices) {
+  Use(Methods[3]);
+  TSourceNode* source = Source("1S");
+  source->Values = {-5};  // a negative inflow can never be matched by a discharge
+  TPond* pond = NewPond("1P");
+  AddRating(*pond, 100, {0, 2}, {0, 10});
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_EQ(pond->Elevation->GetValue(3), 100);
+  EXPECT_EQ(pond->OutflowTotal->GetValue(3), 0);
+}
+
+TEST_F(PondRoutingTest, BadRoutingsAndEmbeddingsAreReportedAtTheStart) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPond&)> Break;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"devices in a loop",
+       [](TPond& pond) {
+         AddRating(pond, 100, {0, 1}, {0, 1}, -3);
+         AddRating(pond, 100, {0, 1}, {0, 1}, -2);
+       },
+       "Outlet devices cannot form a loop!"},
+      {"device into a device that does not exist",
+       [](TPond& pond) { AddRating(pond, 100, {0, 1}, {0, 1}, -7); }, "Device 7"},
+      {"device to an outflow a pond does not have",
+       [](TPond& pond) { AddRating(pond, 100, {0, 1}, {0, 1}, 5); }, "Outflow 5"},
+      {"storage embedded in itself", [](TPond& pond) { pond.GetStorage(0)->Imbed = 0; },
+       "is embedded in itself"},
+      {"storage embedded in a missing volume", [](TPond& pond) { pond.GetStorage(0)->Imbed = 4; },
+       "which does not exist"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    TPond* pond = LinearReservoirFedBy({10});
+    c.Break(*pond);
+    pond->Changed(false, true, true);
+    EXPECT_FALSE(pond->EnsureCalculated());
+    EXPECT_THAT(LastError(), HasSubstr(c.Expected));
+  }
+}
+
+// A switching device that latches on once the water reaches 105 during a run, and stays on
+// until it is reset: left on, every table built afterwards would flow from the bottom.
+class TLatchDevice : public TDevice {
+public:
+  explicit TLatchDevice(TPond* pond) : TDevice(pond, TDeviceType::Special) {}
+  bool IsTimeDependent() const override { return true; }
+  void ResetState(bool active) override { On = active; }
+  double InletInvert() const override { return 105; }
+  bool On = false;
+
+protected:
+  void FlowLaw(uint8_t mode, TDeviceFlowData& result, double headwater, double /*tailwater*/,
+               double step) override {
+    if (step >= 0 && mode == fmNormal && headwater > 105) On = true;
+    result.Flow = (On || headwater > 105) ? 5 : 0;
+  }
+};
+
+TEST_F(PondRoutingTest, SwitchingDevicesAreResetBeforeEveryTable) {
+  TPond* pond = LinearReservoirFedBy({10});
+  pond->Devices.push_back(std::make_unique<TLatchDevice>(pond));
+  pond->Changed(false, true, true);
+  auto& latch = static_cast<TLatchDevice&>(*pond->Devices.back());
+
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  const TDynamicRealArray first = pond->OutflowTotal->Values();
+  latch.On = true;  // as a previous run or evaluation may leave it
+  EXPECT_NEAR(pond->LowestFlowElevOfOutflow(1), 100, 1e-9) << "the rating flows from 100";
+  pond->Devices.erase(pond->Devices.begin());  // the latch alone
+  pond->SequencesValid = false;
+  pond->Changed(false, true, true);
+  latch.On = true;
+  EXPECT_NEAR(pond->LowestFlowElevOfOutflow(1), 105, 1e-6);
+
+  // Routing again after the latch was left on gives the same result as the first run.
+  pond->Devices.insert(pond->Devices.begin(), std::make_unique<TDevSpecial>(pond));
+  static_cast<TDevSpecial&>(*pond->Devices.front()).SetInvert(100);
+  static_cast<TDevSpecial&>(*pond->Devices.front()).SetStages({0, 20}, {0, 200});
+  pond->SequencesValid = false;
+  pond->Changed(false, true, true);
+  latch.On = true;
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_EQ(pond->OutflowTotal->Values(), first);
+}
+
+}  // namespace
