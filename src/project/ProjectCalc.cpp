@@ -121,10 +121,42 @@ TCalcRunSetup TProject::PrepareCalculationRun() {
   return setup;
 }
 
-// ---- The current rainfall event ----
-// Events listed by the project and their selection (EventCount, SelectEvent ...) and the IDF
-// events of the Rational method join here when rain events and IDF data have classes of their
-// own; until then the current event is the one the project file named.
+// ---- Rainfall events ----
+// Selecting an event (SelectEvent, DeselectEvent, SetRainEventName) joins here once the project
+// holds its current event itself rather than as kept header lines; the IDF events of the
+// Rational method once IDF data load.
+
+int TProject::EventCount() const {
+  // The IDF events of the Rational method are counted here once IDF data load.
+  return RunoffMethod == TRunoffMethod::Rational ? 0 : RainEvents.Count();
+}
+
+int TProject::RainEventCount() const {
+  return RunoffMethod == TRunoffMethod::Rational ? 0 : RainEvents.Count();
+}
+
+std::string TProject::EventName(int index) const {
+  if (index < 0 || index >= EventCount()) return {};
+  return RainEvents.GetEvent(index)->Name;
+}
+
+int TProject::EventIndex(const std::string& name) const {
+  for (int i = 0; i < EventCount(); ++i)
+    if (SameText(EventName(i), name)) return i;
+  return -1;
+}
+
+TStringList TProject::EventNames() const {
+  TStringList names;
+  for (int i = 0; i < EventCount(); ++i) names.push_back(EventName(i));
+  return names;
+}
+
+TRainEvent* TProject::AddRainEvent() {
+  TRainEvent* event = RainEvents.AddEvent();
+  Changed(false, true, false);
+  return event;
+}
 
 std::string TProject::CurrentEventName() const {
   return RunoffMethod == TRunoffMethod::Rational ? IDFevent : RainEventName();

@@ -247,6 +247,40 @@ TEST_F(ProjectCalcTest, RationalRainfallNote) {
   EXPECT_DOUBLE_EQ(Project.RainfallDepth(), 0.06);
 }
 
+// ---- Rainfall events ----
+
+TEST_F(ProjectCalcTest, EventsAreTheRainEventsExceptWithRational) {
+  for (const char* name : {"2-yr", "10-yr"}) Project.AddRainEvent()->Name = name;
+  EXPECT_TRUE(Project.Modified);
+  EXPECT_EQ(Project.EventCount(), 2);
+  EXPECT_EQ(Project.EventName(1), "10-yr");
+  EXPECT_EQ(Project.EventName(2), "");
+  EXPECT_EQ(Project.EventName(-1), "");
+  EXPECT_EQ(Project.EventIndex("10-YR"), 1);
+  EXPECT_EQ(Project.EventIndex("100-yr"), -1);
+  EXPECT_THAT(Project.EventNames(), ElementsAre("2-yr", "10-yr"));
+
+  UseEvent({"RainEvent=10-yr", "StormType=Type II 24-hr"});
+  EXPECT_EQ(Project.CurrentEventName(), "10-yr");
+  EXPECT_EQ(Project.EventIndex(Project.CurrentEventName()), 1);
+
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  EXPECT_EQ(Project.RainEventCount(), 0);
+  EXPECT_EQ(Project.EventName(0), "");
+  EXPECT_EQ(Project.CurrentEventName(), "");  // IDFevent
+}
+
+TEST_F(ProjectCalcTest, EventLengthsAreReadInTheUnitsTheyWereKeptIn) {
+  Project.KeptText.HeaderLines = {"StormType=Type II 24-hr", "StormDepth=0.1524", "P2Depth=0.0762"};
+  Project.KeptText.HeaderUnits = TUnitsSystem::Metric;  // metres, the project calculates in feet
+  EXPECT_DOUBLE_EQ(Project.StormDepth(), 0.5);
+  EXPECT_DOUBLE_EQ(Project.EventP2Depth(), 0.25);
+  EXPECT_TRUE(Project.HasEventP2());
+  EXPECT_EQ(Project.StormDescription(), "Type II 24-hr");
+  Project.KeptText.HeaderLines.push_back("StormCurve=B");
+  EXPECT_EQ(Project.StormDescription(), "Type II 24-hr B");
+}
+
 // ---- The current event's storm ----
 
 TEST_F(ProjectCalcTest, CumulativeRainfallFollowsTheAgencyTypeIIDistribution) {
