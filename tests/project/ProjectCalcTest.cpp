@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "CommaLocale.h"
 #include "TestNodes.h"
+#include "platform/TempStoreFolder.h"
 #include "project/Mesg.h"
 #include "project/Undo.h"
 #include "runoff/Storm.h"
@@ -15,6 +18,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 constexpr double Hour = 3600;
 
@@ -365,6 +369,22 @@ TEST_F(ProjectCalcTest, StripProjectPrefixAndFilePickers) {
   const TStringList storms = Project.RainfallFileChoices("Mine");
   EXPECT_THAT(storms, Contains("Type II 24-hr"));
   EXPECT_EQ(storms.back(), "Mine");
+}
+
+TEST_F(ProjectCalcTest, AnUnsavedProjectListsNoFilesOfTheWorkingFolder) {
+  TempStoreFolder folder;
+  std::ofstream(folder.Path + "/Stray.pxr") << "duration=24\ndepth=0 1\n";
+  std::ofstream(folder.Path + "/Stray.pxi") << "\n";
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path);
+  Project.Path.clear();
+  const TStringList storms = Project.RainfallFileChoices();
+  const TStringList idf = Project.IdfFileChoices();
+  std::filesystem::current_path(saved);
+  EXPECT_THAT(storms, Not(Contains("Stray")));
+  EXPECT_THAT(idf, Not(Contains("Stray")));
+  Project.Path = folder.Path + "/";
+  EXPECT_THAT(Project.RainfallFileChoices(), Contains("Stray"));
 }
 
 // ---- Calculating and refreshing ----

@@ -170,6 +170,11 @@ TEST_F(UndoTest, RefusedStepsStayListedAndChangeNothing) {
          project.CreateNode(ntReach, "4R");
        },
        "Unable to restore the node number: 4R\r\rThe number is already in use."},
+      {"no number to restore",  // would leave the node without a number
+       [](TProject& project) {
+         project.CreateNode(ntReach, "4R")->RecordUndo(uaNodeRenumber, false, "");
+       },
+       "Unable to restore the node number: \r\rThe number is already in use."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
