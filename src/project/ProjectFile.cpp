@@ -71,11 +71,9 @@ void WriteUnits(const TProject& project, TStringList& lines) {
 }
 
 void WriteEvents(const TProject& project, TStringList& lines) {
-  for (const TKeptSection& section : project.KeptText.EventSections) {
+  for (int i = 0; i < project.RainEvents.Count(); ++i) {
     BeginSection(lines, "[EVENT]");
-    TStringList eventLines = section.Lines;
-    ConvertKeptEventLines(eventLines, section.Units, project.FileUnits);
-    lines.insert(lines.end(), eventLines.begin(), eventLines.end());
+    project.RainEvents.GetEvent(i)->SaveToStrings(lines);
   }
 }
 
@@ -176,16 +174,21 @@ void ReadUnitsSection(TProject& project, const TStringList& lines) {
   project.ReportUnits->Clear();
 }
 
-// Until events have a reader of their own the section is kept as it stands; a later event of the
-// same name replaces an earlier one.
-void ReadEventSection(TProject& project, const TStringList& lines) {
-  std::string name, otherName;
-  FindKeyValue(lines, "RainEvent", name);
-  auto& sections = project.KeptText.EventSections;
-  std::erase_if(sections, [&](const TKeptSection& section) {
-    return FindKeyValue(section.Lines, "RainEvent", otherName) >= 0 && SameText(otherName, name);
-  });
-  sections.push_back({lines, project.ReadingUnits});
+// A new event at the end of the list; a later event of the same name replaces an earlier one. A
+// bad event is dropped again, so the list holds only events read whole.
+void ReadEventSection(TProject& project, TStringList lines) {
+  TRainEvents& events = project.RainEvents;
+  TRainEvent* event = events.AddEvent();
+  try {
+    event->LoadFromStrings(lines);
+    if (!lines.empty()) throw Exception("Unknown line: " + lines.front());
+  } catch (const Exception& error) {
+    const std::string name = event->Name;
+    events.Delete(events.Count() - 1);
+    RaiseLoadError("Bad rainfall event " + name + "\r" + error.Message);
+  }
+  for (int i = events.Count() - 2; i >= 0; --i)
+    if (SameText(events.GetEvent(i)->Name, event->Name)) events.Delete(i);
 }
 
 // Takes the key's line out of the lines before the first sub-section; false when absent.
@@ -298,6 +301,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
       RaiseLoadError("Unknown section: " + name);
     }
   }
+  if (sectionFlags & lsEvents) project.RainEvents.Sort();
 }
 
 std::string ProjectFileBytes(TProject& project) {
