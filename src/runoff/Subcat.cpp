@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/Uunits.h"
 #include "runoff/UH.h"
 
 namespace {
@@ -128,6 +129,36 @@ void TSubcat::AddImportedSubArea(const std::string& desc, const std::string& cnI
 
 void TSubcat::ClearLandUses() {
   for (auto& subArea : SubAreas) SetStringField(subArea->LandUse, {});
+}
+
+void TSubcat::AssignGroundCovers(const TGroundList& table, bool withLandUse, bool force) {
+  for (auto& subArea : SubAreas) {
+    const TGroundEntry* entry = nullptr;
+    char group = 0;
+    if (!subArea->CNindex.empty()) {
+      // The code is the index without its last character, the soil-group letter.
+      group = subArea->CNindex.back();
+      entry = FindGroundEntryByCode(table, subArea->CNindex.substr(0, subArea->CNindex.size() - 1));
+      if (!entry) continue;
+      if (force || subArea->CN <= 1) SetFloatField(subArea->CN, GroundEntryCN(*entry, group));
+      if (force || subArea->Desc.empty()) {
+        TSubArea described;
+        SetSubAreaDescription(described, entry->FullDesc.Text, group);
+        SetStringField(subArea->Desc, described.Desc);
+      }
+    } else {
+      group = SubAreaSoilGroup(*subArea);
+      if (!group) continue;
+      entry = FindGroundEntryByDesc(table, SubAreaCoverName(*subArea));
+      if (!entry) continue;
+      const double cn = GroundEntryCN(*entry, group);
+      if (!(force || subArea->CN <= 1 || subArea->CN == cn)) continue;
+      SetStringField(subArea->CNindex, entry->Code + group);
+      SetFloatField(subArea->CN, cn);
+    }
+    if (withLandUse && (force || subArea->LandUse.empty()))
+      SetStringField(subArea->LandUse, entry->LandUse.Text);
+  }
 }
 
 int TSubcat::CountMissingCN() const {
@@ -256,6 +287,14 @@ void TSubcat::GetArea(THydroArea& area) const {
   area = THydroArea{totals.Total.Area, totals.Pervious.Area, totals.Impervious.Area};
 }
 
+std::string TSubcat::GetHintText() {
+  if (!Calculated) return {};
+  const THydro& runoff = GetOutflow(1);
+  return "\rArea= " + AreaUnit().FormatValue(AreaTotalsRef().Total.Area, true) + "\r" +
+         "Runoff= " + Project->GetUnit("Flow1").FormatValue(runoff.GetSmoothPeak().Value, true) +
+         "  " + Project->VolumeUnit().FormatValue(runoff.GetVolume().Value, true);
+}
+
 void TSubcat::AddDataTo(TNode* target) {
   TNode::AddDataTo(target);
   auto* subcat = static_cast<TSubcat*>(target);  // the base checked the type
@@ -351,7 +390,12 @@ void TSubcat::WriteSections(TStringList& lines) const {
   }
 }
 
-// ---- Sub-area descriptions ----
+// ---- Ground covers and sub-area descriptions ----
+
+double GroundEntryCN(const TGroundEntry& entry, char soilGroup) {
+  const TGroundItem* item = GroundCNItem(entry, soilGroup);
+  return item ? StrToFloatDef(Trim(item->Text), 0) : 0;
+}
 
 std::string SubAreaCoverName(const TSubArea& subArea) {
   const std::size_t at = subArea.Desc.find("HSG");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "project/Node.h"
+#include "runoff/GroundUtils.h"
 #include "runoff/LandUse.h"
 #include "runoff/SubcatAreas.h"
 #include "runoff/Tc.h"
@@ -62,6 +63,11 @@ public:
                           const std::string& areaID, const std::string& landUse, double area,
                           double cn, double c);
   void ClearLandUses();  // one notification per sub-area that had a land use
+  // Fills sub-areas from a ground-cover table (the project's merged table): by CNindex the CN,
+  // the description and (withLandUse) the land use, each where missing or when forced; without
+  // a CNindex but with a soil group in the description, CNindex and CN from the row of that
+  // cover name, where the CN is missing, already equal, or forced. Each change notifies.
+  void AssignGroundCovers(const TGroundList& table, bool withLandUse, bool force);
   int CountMissingCN() const;  // sub-areas whose CN is not above 1
   double TotalArea() const override;  // plain sum of the sub-area areas
 
@@ -105,6 +111,8 @@ public:
   void ClearAreaIDs() override;
   void Changed(bool redraw, bool modified, bool recalc) override;
   void GetArea(THydroArea& area) const override;
+  // Empty while not calculated; else the area, the peak runoff and its volume, one a line.
+  std::string GetHintText() override;
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;
 
@@ -127,6 +135,10 @@ private:
   void AssignSubArea(TSubArea& target, const TSubArea& source, bool withAreaID);
   void TakeImportedArea(TSubArea& target, double area, const std::string& areaID);
 };
+
+// The curve number of a ground-cover row for a soil-group letter; 0 for another letter, an
+// empty column or a text that is no number.
+double GroundEntryCN(const TGroundEntry& entry, char soilGroup);
 
 // ---- Sub-area descriptions "<cover>, HSG <letter>" ----
 // The description without its soil-group suffix (all of it when it holds no "HSG").

@@ -213,6 +213,50 @@ TEST_F(SubAreaTest, ImperviousFractionOfOneSubArea) {
   }
 }
 
+TEST_F(SubAreaTest, GroundCoversFillMissingValues) {
+  TGroundList table(1);  // row 0: the headings
+  AppendGroundEntry(ParseGroundEntry("L1,,Good,39,61,74,80,Lawn,Open space,,,,", false, goProject),
+                    table);
+  AppendGroundEntry(ParseGroundEntry("P1,,,98,98,98,98,Paved parking,Paved,,,,", false, goProject),
+                    table);
+  table[1].FullDesc.Text = "Lawn, Good";
+  TSubcat& subcat = AddSubcat("1S", {{1, 0, 0, "", "L1C"},
+                                     {1, 70, 0, "Mine", "L1B", "Park"},
+                                     {1, 0, 0, "Lawn, Good, HSG D"},
+                                     {1, 75, 0, "Paved parking, HSG A"},
+                                     {1, 0, 0, "Gravel, HSG B"},
+                                     {1, 0, 0, "", "Z9A"}});
+  subcat.AssignGroundCovers(table, true, false);
+  struct TExpected {
+    double CN;
+    const char* Desc;
+    const char* CNindex;
+    const char* LandUse;
+  } expected[] = {{74, "Lawn, Good, HSG C", "L1C", "Open space"},
+                  {70, "Mine", "L1B", "Park"},
+                  {80, "Lawn, Good, HSG D", "L1D", "Open space"},
+                  {75, "Paved parking, HSG A", "", ""},  // a CN of its own, not forced
+                  {0, "Gravel, HSG B", "", ""},
+                  {0, "", "Z9A", ""}};
+  for (int i = 0; i < subcat.SubAreaCount(); ++i) {
+    SCOPED_TRACE(i);
+    const TSubArea& s = subcat.GetSubArea(i);
+    EXPECT_EQ(s.CN, expected[i].CN);
+    EXPECT_EQ(s.Desc, expected[i].Desc);
+    EXPECT_EQ(s.CNindex, expected[i].CNindex);
+    EXPECT_EQ(s.LandUse, expected[i].LandUse);
+  }
+  subcat.Calculated = true;
+  subcat.AssignGroundCovers(table, false, true);
+  EXPECT_FALSE(subcat.Calculated);
+  EXPECT_EQ(subcat.GetSubArea(1).CN, 61);
+  EXPECT_EQ(subcat.GetSubArea(1).Desc, "Lawn, Good, HSG B");
+  EXPECT_EQ(subcat.GetSubArea(1).LandUse, "Park");
+  EXPECT_EQ(subcat.GetSubArea(3).CNindex, "P1A");
+  EXPECT_EQ(subcat.GetSubArea(3).CN, 98);
+  EXPECT_EQ(GroundEntryCN(table[1], 'E'), 0);
+}
+
 TEST_F(SubAreaTest, PercentIsReadTheSameUnderACommaLocale) {
   TCommaLocale comma;
   TSubcat& subcat = AddSubcat("1S", {{1, 80, 0, "Lots 12.5% imp"}});

@@ -297,6 +297,19 @@ TEST_F(SubcatTest, EditOpensTheInstalledNodeEditor) {
   EXPECT_EQ(editors.Edited, &subcat);
 }
 
+TEST_F(SubcatTest, HintTextOnceCalculated) {
+  TSubcat& subcat = AddSubcat("1S", {{2.5, 61, 0, "Lawn"}});
+  EXPECT_EQ(subcat.GetHintText(), "");
+  THydro& runoff = subcat.GetOutflow(1);
+  runoff.SetDt(60);
+  runoff.SetLength(3);
+  runoff.SetValue(1, 2);
+  subcat.Calculated = true;
+  EXPECT_EQ(subcat.GetHintText(), "\rArea= " + subcat.AreaUnit().FormatValue(2.5 * SquareFeetPerAcre, true) +
+                                      "\rRunoff= " + Project.GetUnit("Flow1").FormatValue(2, true) +
+                                      "  " + Project.VolumeUnit().FormatValue(120, true));
+}
+
 TEST_F(SubcatTest, DescriptionHelpers) {
   struct TCase {
     const char* Desc;
