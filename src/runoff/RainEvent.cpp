@@ -98,7 +98,8 @@ void TRainEvent::SaveToStrings(TStringList& lines) const {
   // Scale is what a duration without a mode reads as, so only Trim needs saying.
   if (DurationMode > TDurationMode::Scale)
     AddLine(lines, "StormMode", DurationModeToStr(DurationMode));
-  if (StormDepth > 0) AddLine(lines, "StormDepth", FileText(Project, TUnitType::Length, StormDepth));
+  if (StormDepth > 0)
+    AddLine(lines, "StormDepth", FileText(Project, TUnitType::Length, StormDepth));
   if (AMC != 2) AddLine(lines, "AMC", IntToStr(AMC));
   if (BackToBack != 1) AddLine(lines, "BBStorms", IntToStr(BackToBack));
   if (P2Depth > 0) AddLine(lines, "P2Depth", FileText(Project, TUnitType::Length, P2Depth));

@@ -431,7 +431,8 @@ TEST_F(RainEventTest, FindMatchingByIntervalAndDuration) {
     TRainEvents events(&Project);
     for (const std::string& name : c.Events) events.AddOrUpdate(Event(name));
     TRainEvent current = Event(c.Current ? c.Current : "");
-    const TRainEvent* found = events.FindMatching(c.Current ? &current : nullptr, c.Years, c.Duration);
+    const TRainEvent* found =
+        events.FindMatching(c.Current ? &current : nullptr, c.Years, c.Duration);
     if (!c.Expected) {
       EXPECT_EQ(found, nullptr);
       continue;
