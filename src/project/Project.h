@@ -267,6 +267,12 @@ public:
   // Every event name, for the event selector (which selects EventIndex(CurrentEventName())).
   TStringList EventNames() const;
   TRainEvent* AddRainEvent();  // a new cleared event at the end; marks the project modified
+  // Makes the named event current (unless it already is, and not forced): true. A name that is
+  // no event leaves an unnamed custom event with the current settings: false. Refreshes the
+  // event selector and, with Auto Calc on, the results.
+  bool SelectEvent(const std::string& name, bool force = false, bool reload = false);
+  void DeselectEvent(const std::string& name);  // when it is the current event
+  void SetRainEventName(const std::string& name);
 
   // The current rainfall event: the one the project file's header named (kept as read) until
   // the project holds a current event of its own; its values are in calculation units.

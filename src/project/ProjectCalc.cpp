@@ -5,6 +5,7 @@
 
 #include "project/Mesg.h"
 #include "project/Project.h"
+#include "project/ProjectHeader.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -58,6 +59,22 @@ TRainEvent CurrentEvent(const TProject& project) {
   event.P2Depth /= factor;
   return event;
 }
+
+// Replaces the kept lines of the current event (keys of isEventKey) by lines written in the
+// project's file units, keeping them in the kept lines' units.
+void ReplaceKeptEventLines(TProject& project, TStringList lines,
+                           bool (*isEventKey)(const std::string&)) {
+  ConvertKeptEventLines(lines, project.FileUnits, project.KeptText.HeaderUnits);
+  TStringList& kept = project.KeptText.HeaderLines;
+  std::erase_if(kept, [isEventKey](const std::string& line) {
+    std::string lowerKey, value, key;
+    SplitKeyValue(line, lowerKey, value, key);
+    return isEventKey(lowerKey);
+  });
+  kept.insert(kept.begin(), lines.begin(), lines.end());
+}
+
+bool IsEventNameKey(const std::string& lowerKey) { return lowerKey == "rainevent"; }
 
 TStringList DataFileChoices(const TProject& project, const std::string& folder,
                             const std::string& extension, int flags, const std::string& current) {
@@ -122,9 +139,8 @@ TCalcRunSetup TProject::PrepareCalculationRun() {
 }
 
 // ---- Rainfall events ----
-// Selecting an event (SelectEvent, DeselectEvent, SetRainEventName) joins here once the project
-// holds its current event itself rather than as kept header lines; the IDF events of the
-// Rational method once IDF data load.
+// The current event lives in the project file's kept header lines until the project holds a
+// current event of its own; the IDF events of the Rational method join once IDF data load.
 
 int TProject::EventCount() const {
   // The IDF events of the Rational method are counted here once IDF data load.
@@ -156,6 +172,47 @@ TRainEvent* TProject::AddRainEvent() {
   TRainEvent* event = RainEvents.AddEvent();
   Changed(false, true, false);
   return event;
+}
+
+bool TProject::SelectEvent(const std::string& name, bool force, bool reload) {
+  if (!force && SameText(name, CurrentEventName())) return true;
+  const bool rational = RunoffMethod == TRunoffMethod::Rational;
+  const int index = EventIndex(name);
+  if (index >= 0) {
+    if (rational) {
+      IDFevent = name;
+    } else {
+      TRainEvent selected(this);
+      selected.Assign(RainEvents.GetEvent(index));
+      TStringList lines;
+      selected.SaveToStrings(lines);
+      ReplaceKeptEventLines(*this, lines, IsCurrentEventKey);
+    }
+    ShellServices().MainWindow->RefreshEventSelector(this, reload);
+    Changed(false, true, true);
+    if (AutoCalcOn()) AutoCalculate();
+    return true;
+  }
+  // No such event: the current one keeps its settings as an unnamed custom event.
+  if (rational)
+    IDFevent.clear();
+  else
+    ReplaceKeptEventLines(*this, {}, IsEventNameKey);
+  ShellServices().MainWindow->RefreshEventSelector(this, reload);
+  Changed(false, true, false);
+  if (AutoCalcOn()) RefreshResults(true);
+  return false;
+}
+
+void TProject::DeselectEvent(const std::string& name) {
+  if (SameText(RainEventName(), name)) SelectEvent({}, false, false);
+}
+
+void TProject::SetRainEventName(const std::string& name) {
+  if (name == RainEventName()) return;
+  ReplaceKeptEventLines(*this, name.empty() ? TStringList{} : TStringList{"RainEvent=" + name},
+                        IsEventNameKey);
+  Changed(false, true, false);
 }
 
 std::string TProject::CurrentEventName() const {

@@ -12,6 +12,7 @@
 #include "platform/TempStoreFolder.h"
 #include "project/Mesg.h"
 #include "project/Undo.h"
+#include "runoff/RainEvent.h"
 #include "runoff/Storm.h"
 
 namespace {
@@ -272,6 +273,67 @@ TEST_F(ProjectCalcTest, EventsAreTheRainEventsExceptWithRational) {
   EXPECT_EQ(Project.RainEventCount(), 0);
   EXPECT_EQ(Project.EventName(0), "");
   EXPECT_EQ(Project.CurrentEventName(), "");  // IDFevent
+}
+
+// Records the event selector's refreshes.
+class TEventSelectorMainWindow : public TAutoCalcMainWindow {
+public:
+  void RefreshEventSelector(TProject* /*project*/, bool reload) override {
+    Refreshes.push_back(reload);
+  }
+  std::vector<bool> Refreshes;
+};
+
+TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnamesIt) {
+  TEventSelectorMainWindow shell;
+  shell.On = false;
+  ShellServices().MainWindow = &shell;
+  for (const auto& [name, depth] : {std::pair{"2-yr", 0.25}, std::pair{"10-yr", 0.4}}) {
+    TRainEvent* event = Project.AddRainEvent();
+    event->Name = name;
+    event->StormType = "Type II 24-hr";
+    event->StormDepth = depth;  // feet
+  }
+  // The kept lines are in metres: the selected event's depth is kept in them.
+  Project.KeptText.HeaderUnits = TUnitsSystem::Metric;
+  Project.KeptText.HeaderLines = {"RainEvent=2-yr", "StormType=Type II 24-hr",
+                                  "StormDepth=0.0762", "EventSort=Depth"};
+  EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.25);
+  Project.ClearModified();
+
+  EXPECT_TRUE(Project.SelectEvent("10-YR", false, true));
+  EXPECT_EQ(Project.RainEventName(), "10-yr");
+  EXPECT_DOUBLE_EQ(Project.StormDepth(), 0.4);
+  EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.4);  // the storm was rebuilt
+  EXPECT_TRUE(Project.Modified);
+  EXPECT_THAT(shell.Refreshes, ElementsAre(true));
+  EXPECT_THAT(Project.KeptText.HeaderLines, Contains("EventSort=Depth"));
+
+  EXPECT_TRUE(Project.SelectEvent("10-yr"));  // already current: nothing happens
+  EXPECT_EQ(shell.Refreshes.size(), 1u);
+
+  shell.On = true;
+  Project.MessagesPending = false;
+  EXPECT_FALSE(Project.SelectEvent("Custom"));
+  EXPECT_EQ(Project.RainEventName(), "");
+  EXPECT_EQ(Project.StormType(), "Type II 24-hr");  // the settings stay
+  EXPECT_DOUBLE_EQ(Project.StormDepth(), 0.4);
+  EXPECT_EQ(shell.Refreshes.size(), 2u);
+
+  EXPECT_TRUE(Project.SelectEvent("2-yr"));
+  EXPECT_TRUE(Project.MessagesPending);  // Auto Calc ran
+  Project.DeselectEvent("10-yr");        // not the current one
+  EXPECT_EQ(Project.RainEventName(), "2-yr");
+  Project.DeselectEvent("2-YR");
+  EXPECT_EQ(Project.RainEventName(), "");
+  Project.SetRainEventName("Mine");
+  EXPECT_EQ(Project.RainEventName(), "Mine");
+  EXPECT_EQ(Project.StormDepth(), 0.25);
+
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  Project.IDFevent = "5-yr";
+  EXPECT_FALSE(Project.SelectEvent("10-yr"));  // no IDF events without IDF data
+  EXPECT_EQ(Project.IDFevent, "");
 }
 
 TEST_F(ProjectCalcTest, EventLengthsAreReadInTheUnitsTheyWereKeptIn) {
