@@ -189,13 +189,19 @@ std::string TTableData::RowHeaderText(int row) const {
   return RowTexts[row];
 }
 
-int TTableData::RowHeaderCharWidth() const {
+std::vector<std::string> TTableData::RowHeaderSamples() const {
   std::vector<std::string> samples{RowUnitLabel(), RowTitle};
   if (RowUnits)
     samples.push_back(RowUnits->FormatMaxSample(false));
   else
     samples.insert(samples.end(), RowTexts.begin(), RowTexts.end());
-  return WidestText(samples);
+  return samples;
+}
+
+int TTableData::RowHeaderCharWidth() const { return WidestText(RowHeaderSamples()); }
+
+int TTableData::RowHeaderPixelWidth(TCanvas& canvas) const {
+  return WidestPixels(RowHeaderSamples(), canvas);
 }
 
 bool TTableData::IsEmpty() const {

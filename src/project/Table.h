@@ -84,7 +84,9 @@ public:
   std::string GetJobName() const;  // JobName, else the caption without blanks + "Table"
   std::string RowUnitLabel() const;  // "(" + RowUnits' long label + ")"; empty without
   std::string RowHeaderText(int row) const;
+  // The widest of the row title, its unit label and the times or row texts.
   int RowHeaderCharWidth() const;
+  int RowHeaderPixelWidth(TCanvas& canvas) const;
 
   bool IsEmpty() const;
   bool SameTimeBase(const THydro& hydro) const;  // true for an empty table
@@ -119,4 +121,7 @@ public:
   int32_t ColumnSpacing = 1;
   double LineSpacing = 1.0;
   uint8_t Flags = 0;
+
+private:
+  std::vector<std::string> RowHeaderSamples() const;
 };

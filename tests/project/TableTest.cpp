@@ -6,6 +6,7 @@
 
 #include "CommaLocale.h"
 #include "RaisedText.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/TempStoreFolder.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -132,6 +133,10 @@ TEST(Table, TitlesJobNamesAndCells) {
   EXPECT_EQ(inflow.CellText(0, true), "1234.5");
   EXPECT_EQ(inflow.CellText(2, false), "");
   EXPECT_EQ(inflow.CharWidth(), 10);  // "999,999.00"
+  EXPECT_EQ(flows.table.RowHeaderCharWidth(), 8);  // "9,999.99" beside "(hours)" and "Time"
+  TRecordingCanvas canvas;  // 7.8 pixels a character
+  EXPECT_EQ(inflow.PixelWidth(canvas), 78);
+  EXPECT_EQ(flows.table.RowHeaderPixelWidth(canvas), 62);
   EXPECT_EQ(flows.table.Title(), "Hydrograph for Pond 1P: Basin");
   EXPECT_EQ(flows.table.RowHeaderText(1), "0.50");
   EXPECT_EQ(flows.table.RowUnitLabel(), "(hours)");
@@ -149,6 +154,12 @@ TEST(Table, TitlesJobNamesAndCells) {
   EXPECT_EQ(text.CellText(2, false), "Weir");
   EXPECT_EQ(text.CellText(7, false), "");
   EXPECT_FALSE(text.IsNumeric());
+
+  TTableData listing(nullptr, "Node", nullptr, 0);  // text-based: row texts as row headers
+  listing.RowTexts = {"Weir 1", "Culvert"};
+  EXPECT_EQ(listing.RowHeaderText(1), "Culvert");
+  EXPECT_EQ(listing.RowHeaderText(2), "");
+  EXPECT_EQ(listing.RowHeaderCharWidth(), 7);
 }
 
 TEST_F(TableFiles, CsvExportHasUnitHeadingsAndOneRowPerTime) {
