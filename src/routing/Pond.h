@@ -198,7 +198,9 @@ public:
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;
   TDynState DynState;
-  int32_t Overflow = -1;  // outflow 0..3 taking automatic overflow; -1 none
+  // Outflow 0..3 taking automatic overflow; -1 none. It hides TNode::Overflow, the overflow
+  // hydrograph, which pond code reaches as TNode::Overflow.
+  int32_t Overflow = -1;
 
 private:
   void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change
@@ -220,7 +222,6 @@ private:
                   const std::array<double, OutflowCount>& tailwaters);
   // PondMessages.cpp
   void AddEndOfRunMessages();
-  THydro& OverflowHydro() { return *TNode::Overflow; }  // Overflow names the outflow index here
 
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;

@@ -1,0 +1,109 @@
+// Speed of pond routing: a 24-hour storm every 5 minutes through 1,000 ponds of custom storage
+// with a rating-table outlet, by Stor-Ind, Dyn-Stor-Ind and Sim-Route.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "routing/Chambers.h"
+#include "routing/DevSpecial.h"
+#include "routing/Pond.h"
+
+namespace {
+
+constexpr int PondCount = 1000;
+
+// Emits a triangular storm on its primary outflow: 0 to 50 cfs between hours 10 and 12, back to
+// 0 at hour 16.
+class TStormSource : public TNode {
+public:
+  explicit TStormSource(TProject* project) : TNode(project, ntSubcat) {}
+
+  void Calculate(const TCalcStep& call) override {
+    TNode::Calculate(call);
+    THydro& primary = GetOutflow(1);
+    if (call.Step >= 0) {
+      primary.SetValue(call.Step, FlowAt(primary.TimeAt(call.Step)));
+      return;
+    }
+    for (int32_t k = 0; k < primary.Count(); ++k) primary.SetValue(k, FlowAt(primary.TimeAt(k)));
+  }
+
+private:
+  static double FlowAt(double t) {
+    const double hour = t / 3600;
+    if (hour <= 10 || hour >= 16) return 0;
+    return hour <= 12 ? 25 * (hour - 10) : 12.5 * (16 - hour);
+  }
+};
+
+// The program's data folder beside this file's folder, for the units files.
+std::string ShippedDataFolder() {
+  const std::string file = __FILE__;
+  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
+}
+
+template <class T>
+T* AddNode(TProject& project, const std::string& number) {
+  auto* node = new T(&project);
+  node->AfterCreate();
+  node->SetNumber(number);
+  project.Nodes.Add(node);
+  return node;
+}
+
+void BuildProject(TProject& project, TPondMethod pondMethod, TReachMethod reachMethod) {
+  project.TimeSpanStart = 0;
+  project.TimeSpanEnd = 86400;
+  project.TimeInc = 300;
+  project.PondMethod = pondMethod;
+  project.ReachMethod = reachMethod;
+  project.SetInputUnits("English");
+  project.SetReportUnits("English");
+  for (int i = 1; i <= PondCount; ++i) {
+    TStormSource* source = AddNode<TStormSource>(project, std::to_string(i) + "S");
+    TPond* pond = AddNode<TPond>(project, std::to_string(i) + "P");
+    auto& storage =
+        static_cast<TChamberCustom&>(pond->AppendStorage(static_cast<int>(TChamberType::Custom)));
+    storage.SetStages(TStageType::Area, TPondShape::Prismatic, {100, 104, 110}, {}, {},
+                      {15000, 20000, 30000}, {}, {}, false);
+    auto& outlet =
+        static_cast<TDevSpecial&>(pond->AppendDevice(static_cast<int>(TDeviceType::Special)));
+    outlet.SetInvert(100);
+    outlet.SetStages({0, 1, 2, 4, 10}, {0, 2, 8, 25, 90});
+    pond->Changed(false, true, true);
+    source->SetOutflow(1, pond->Number);
+  }
+}
+
+void RouteStorm(benchmark::State& state, TPondMethod pondMethod, TReachMethod reachMethod) {
+  Settings().DataFolder = ShippedDataFolder();
+  TProject project;
+  BuildProject(project, pondMethod, reachMethod);
+  for (auto _ : state) {
+    project.Changed(false, false, true);  // every node needs calculating again
+    if (!project.CalculateAll()) state.SkipWithError("calculation failed");
+  }
+  state.SetItemsProcessed(state.iterations() * PondCount);
+}
+
+void BM_PondStorInd(benchmark::State& state) {
+  RouteStorm(state, TPondMethod::StorInd, TReachMethod::StorIndTrans);
+}
+void BM_PondDynStorInd(benchmark::State& state) {
+  RouteStorm(state, TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+}
+void BM_PondSimRoute(benchmark::State& state) {
+  RouteStorm(state, TPondMethod::SimRoute, TReachMethod::SimRoute);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PondStorInd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PondDynStorInd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PondSimRoute)->Unit(benchmark::kMillisecond);
