@@ -105,8 +105,10 @@ THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProj
 }
 
 std::string RectText(const TProject& p, const TDRect& rect) {
-  return Value(p, TUnitType::Position, rect.X1) + " " + Value(p, TUnitType::Position, rect.Y1) +
-         " " + Value(p, TUnitType::Position, rect.X2) + " " + Value(p, TUnitType::Position, rect.Y2);
+  std::string text;
+  for (double value : {rect.X1, rect.Y1, rect.X2, rect.Y2})
+    text += (text.empty() ? "" : " ") + Value(p, TUnitType::Position, value);
+  return text;
 }
 
 TDRect ParseRect(const TProject& p, std::string text) {
@@ -205,7 +207,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](P&, const std::string&, const std::string&) {}},
       {"Path", [](const P& p, TStringList& l) { l.push_back(Line("Path", p.Path)); },
        [](P&, const std::string&, const std::string&) {}},
-      {"View", [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
+      {"View",
+       [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
        [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
       RealKey("NodeDiam", &P::NodeDiam, TUnitType::Position, NotOne),
       RealKey("GridSize", &P::GridSize, TUnitType::Position, NotOne),
