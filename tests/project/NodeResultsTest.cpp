@@ -383,6 +383,8 @@ TEST_F(NodeResultsTest, HydrographExportReadsBackAndASecondEventAppends) {
     EXPECT_EQ(hydro.Values(), node->Inflow->Values());
     EXPECT_DOUBLE_EQ(hydro.GetVolume().Value, 480);
   }
+  // The file is one of the project's side files: renamed and deleted with it.
+  EXPECT_EQ(ListSideFiles(Folder.Path + "Site.pxp"), std::vector<std::string>{fileName});
 }
 
 TEST_F(NodeResultsTest, HydrographExportSelectsOutflowsAndConvertsUnits) {
