@@ -365,6 +365,21 @@ TEST_F(ProjectCalcTest, CumulativeRainfallFollowsTheAgencyTypeIIDistribution) {
   EXPECT_NEAR(Project.CumulativeRainfall(48 * Hour), 0.5, 1e-12);
 }
 
+TEST_F(ProjectCalcTest, DefaultUnitHydrographIsTheAgencyCurveAndFollowsUH) {
+  // NEH 630 chapter 16: time base 5 Tp, mass 0.375 at the peak; the file's straight lines stay
+  // within 0.002 of the handbook's rounded table.
+  EXPECT_EQ(Project.DefaultUHBaseRatio(), 5);
+  EXPECT_NEAR(Project.DefaultUHSCurve(1.0 / 5), 0.375, 0.002);
+  EXPECT_EQ(Project.DefaultUHSCurve(1), 1);
+  Project.UH = "Missing";
+  EXPECT_EQ(Project.DefaultUHBaseRatio(), 5);  // cached until a modifying change
+  Project.Changed(false, true, false);
+  int help = 0;
+  EXPECT_THAT(Raised([&] { Project.DefaultUHBaseRatio(); }, &help),
+              ::testing::StartsWith("Unable to open unit hydrograph file: Missing"));
+  EXPECT_EQ(help, 9620);
+}
+
 TEST_F(ProjectCalcTest, RainfallNotesAndTheirFailures) {
   TCommaLocale comma;
   const std::string depth = Project.GetUnit("RainDepth").FormatValue(0.4, true);
