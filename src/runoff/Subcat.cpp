@@ -240,6 +240,10 @@ void TSubcat::Clear(bool full) {
   TNode::Clear(full);
   SubAreas.clear();
   TcSegments.clear();
+  // An undo step clears the node and reads its snapshot, which has no UH= line when the node
+  // had no unit hydrograph of its own; a name kept here would survive the undo.
+  UHName.clear();
+  OwnUH.reset();
 }
 
 void TSubcat::Edit() {

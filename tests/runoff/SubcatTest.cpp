@@ -13,6 +13,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
+#include "project/Undo.h"
 
 namespace {
 
@@ -214,6 +215,21 @@ TEST_F(SubcatTest, SettersNotifyOnlyOnRealChanges) {
   subcat.Calculated = true;
   subcat.SetUHName("Delmarva");
   EXPECT_TRUE(subcat.Calculated);
+}
+
+TEST_F(SubcatTest, UndoRestoresTheWholeSubcatchment) {
+  TSubcat& subcat = AddSubcat("1S", {{1, 61, 0, "Lawn"}});
+  subcat.AppendTcSegment(static_cast<int>(TTcMethod::Lake));
+  subcat.RecordUndo(uaNodeEdit, false);
+  subcat.SetUHName("Delmarva");
+  subcat.AddSubArea("Roof", "", "", "", 1, 98, 0);
+  subcat.ClearTc();
+  Project.UndoRedo(false);
+  EXPECT_EQ(subcat.UHName, "");
+  ASSERT_EQ(subcat.SubAreaCount(), 1);
+  EXPECT_EQ(subcat.GetSubArea(0).Desc, "Lawn");
+  ASSERT_EQ(subcat.TcCount(), 1);
+  EXPECT_EQ(subcat.GetTc(0).Method, TTcMethod::Lake);
 }
 
 TEST_F(SubcatTest, AssignTcSegmentsUpdatesOrReplacesBySegmentMethod) {
