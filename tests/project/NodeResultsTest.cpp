@@ -24,7 +24,8 @@ public:
     THydro& primary = GetOutflow(1);
     for (int32_t k = 0; k < Inflow->Count(); ++k) primary.SetValue(k, Inflow->GetValue(k - 1) / 2);
     if (UsesSecondary)
-      for (int32_t k = 0; k < Inflow->Count(); ++k) GetOutflow(2).SetValue(k, Inflow->GetValue(k) / 2);
+      for (int32_t k = 0; k < Inflow->Count(); ++k)
+        GetOutflow(2).SetValue(k, Inflow->GetValue(k) / 2);
     OutflowTotal->CopyFrom(primary, true);
     if (UsesSecondary) OutflowTotal->AddHydro(GetOutflow(2), -1);
     for (int32_t k = 0; k < Inflow->Count(); ++k) {
@@ -49,7 +50,9 @@ public:
   void Show() override { Log.push_back(Name + " show"); }
   void Minimize() override { Log.push_back(Name + " minimize"); }
   void Restore() override { Log.push_back(Name + " restore"); }
-  void SetCalcEvents(bool on) override { Log.push_back(Name + (on ? " events on" : " events off")); }
+  void SetCalcEvents(bool on) override {
+    Log.push_back(Name + (on ? " events on" : " events off"));
+  }
   std::vector<std::string>& Log;
   std::string Name;
 };
@@ -57,8 +60,8 @@ public:
 class TRecordingMainWindow : public TMainWindowService {
 public:
   TReportWindow* CreateReport(TProject* /*project*/, TNode* node) override {
-    Windows.push_back(
-        std::make_unique<TRecordingReport>(Log, node->Number + "#" + std::to_string(Windows.size())));
+    Windows.push_back(std::make_unique<TRecordingReport>(
+        Log, node->Number + "#" + std::to_string(Windows.size())));
     return Windows.back().get();
   }
   std::vector<std::unique_ptr<TRecordingReport>> Windows;
@@ -164,7 +167,8 @@ TEST_F(NodeResultsTest, AttenuationAndLagOfKnownSeries) {
     }
     node->OutflowTotal->SetLength(0);  // no total: the primary is the outflow
     for (std::size_t i = 0; i < c.inflow.size(); ++i) node->Inflow->SetValue(i, c.inflow[i]);
-    for (std::size_t i = 0; i < c.outflow.size(); ++i) node->GetOutflow(1).SetValue(i, c.outflow[i]);
+    for (std::size_t i = 0; i < c.outflow.size(); ++i)
+      node->GetOutflow(1).SetValue(i, c.outflow[i]);
     node->Inflow->Invalidate();
     node->GetOutflow(1).Invalidate();
     EXPECT_DOUBLE_EQ(node->PeakAttenuation(), c.attenuation);
@@ -247,8 +251,8 @@ TEST_F(NodeResultsTest, AllNodesRowHasTheCommonColumns) {
       "Primary\nOutflow\nVolume\n(acre-feet)",
       "Secondary\nRouting", "Secondary\nOutflow\nPeak\n(cfs)",
       "Secondary\nOutflow\nPeak\nTime\n(hours)", "Secondary\nOutflow\nVolume\n(acre-feet)",
-      "Tertiary\nRouting", "Tertiary\nOutflow\nPeak\n(cfs)", "Tertiary\nOutflow\nPeak\nTime\n(hours)",
-      "Tertiary\nOutflow\nVolume\n(acre-feet)",
+      "Tertiary\nRouting", "Tertiary\nOutflow\nPeak\n(cfs)",
+      "Tertiary\nOutflow\nPeak\nTime\n(hours)", "Tertiary\nOutflow\nVolume\n(acre-feet)",
       "Outflow\nTotal\nPeak\n(cfs)", "Outflow\nTotal\nPeak\nTime\n(hours)",
       "Outflow\nTotal\nVolume\n(acre-feet)",
       "Peak\nElevation\n(feet)", "Peak\nElevation\nTime\n(hours)", "Peak\nStorage\n(acre-feet)"};
@@ -404,7 +408,8 @@ TEST_F(NodeResultsTest, HydrographExportSelectsOutflowsAndConvertsUnits) {
   EXPECT_EQ(file.Header.front(), "FileUnits=Metric");
   ASSERT_EQ(file.Hydros.size(), 1u);
   EXPECT_EQ(file.Hydros[0].Name, "Secondary Outflow");
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(file.Hydros[0].GetValue(k), pond->GetOutflow(2).GetValue(k), 1e-12);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(file.Hydros[0].GetValue(k), pond->GetOutflow(2).GetValue(k), 1e-12);
   // A value in the file is in cubic metres per second.
   TStringList lines;
   LoadLinesFromFile(fileName, lines);

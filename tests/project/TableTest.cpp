@@ -22,15 +22,18 @@ TUnit MakeUnit(const char* name, TUnitType type, double factor, const char* long
 }
 
 const TUnit FlowUnit = MakeUnit("Flow1", TUnitType::Flow, 1, "cfs", "cfs", "999999.00");
-const TUnit HoursUnit = MakeUnit("RealTime", TUnitType::Time, 1.0 / 3600, "hours", "hrs", "9999.99");
-const TUnit MinutesUnit = MakeUnit("RealTime", TUnitType::Time, 1.0 / 60, "minutes", "min", "99999.9");
+const TUnit HoursUnit =
+    MakeUnit("RealTime", TUnitType::Time, 1.0 / 3600, "hours", "hrs", "9999.99");
+const TUnit MinutesUnit =
+    MakeUnit("RealTime", TUnitType::Time, 1.0 / 60, "minutes", "min", "99999.9");
 
 THydro* NewHydro(const char* name, double t0, double dt, const std::vector<double>& values) {
   auto* hydro = new THydro(name);
   hydro->SetT0(t0);
   hydro->SetDt(dt);
   hydro->SetLength(static_cast<int32_t>(values.size()));
-  for (std::size_t i = 0; i < values.size(); ++i) hydro->SetValue(static_cast<int32_t>(i), values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    hydro->SetValue(static_cast<int32_t>(i), values[i]);
   return hydro;
 }
 
