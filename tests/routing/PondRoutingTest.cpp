@@ -190,6 +190,24 @@ TEST_F(PondRoutingTest, SimRouteWithStorageRefusesAutomaticOverflowUnlessAllowed
   EXPECT_GT(pond->GetOutflow(2).GetPeak().Value, 0);
 }
 
+TEST_F(PondRoutingTest, SimRouteWithoutStoragePassesThePreviousInflow) {
+  Use(Methods[3]);
+  TSourceNode* source = Source("1S");
+  source->Values = {5, 5, 8, 2};
+  TPond* pond = NewPond("1P");
+  AddRating(*pond, 100, {0, 2}, {0, 10});
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  const double expected[] = {0, 5, 5, 8, 2, 2};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    // Six decimal refinements from one foot end well below a millionth of the rating's range.
+    EXPECT_NEAR(pond->OutflowTotal->GetValue(k), expected[k], 1e-6);
+    EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + expected[k] / 5, 1e-6);
+  }
+  EXPECT_EQ(pond->Storage->GetPeak().Value, 0);
+}
+
 // ---- End-of-run messages ----
 
 TEST_F(PondRoutingTest, UndescribedPondPassesItsInflow) {

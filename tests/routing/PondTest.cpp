@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
 #include "project/ProjectFile.h"
 #include "routing/PondTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
@@ -234,6 +235,9 @@ TEST_F(PondTest, KeysAndSectionsRoundTripThroughTheProjectFile) {
   pond->SetOverflow(3);
 
   const std::string first = ProjectFileBytes(Project);
+  EXPECT_NE(first.find("StoreMult=1.25\r\nStartElev=100.75\r\nFloodElev=105.5\r\n"),
+            std::string::npos);
+  TCommaLocale comma;  // reading and writing again must not follow the locale
   TProject copy;
   LoadProjectFromStrings(copy, SplitTextLines(first), lmSkipDuplicates, lsAllSections);
   const std::string second = ProjectFileBytes(copy);
