@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/PXTypes.h"
@@ -33,6 +34,9 @@ struct TLandUseTotals {
 // One land use. Reading an array index beyond its end gives 0; writing beyond it grows the array
 // with zeros.
 struct TLandUse {
+  TLandUse() = default;
+  explicit TLandUse(std::string name) : Name(std::move(name)) {}
+
   std::string Name;
   std::string Subcats;  // comma-separated numbers of the contributing subcatchments, each once
   TLandUseTotals Totals;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/Node.h"
@@ -18,6 +19,12 @@ class TUnitHydro;
 
 // One piece of a subcatchment's land.
 struct TSubArea {
+  TSubArea() = default;
+  TSubArea(double area, double cn, double c, std::string desc = {}, std::string cnIndex = {},
+           std::string landUse = {}, std::string areaID = {})
+      : Area(area), CN(cn), C(c), Desc(std::move(desc)), CNindex(std::move(cnIndex)),
+        LandUse(std::move(landUse)), AreaID(std::move(areaID)) {}
+
   double Area = 0;  // calculation area units; 0 = not given
   double CN = 0;    // curve number; not above 1 counts as missing
   double C = 0;     // Rational runoff coefficient; 0 = not given
@@ -25,6 +32,13 @@ struct TSubArea {
   std::string CNindex;  // ground-cover table code followed by the soil-group letter; empty = none
   std::string LandUse;  // land use for pollutant loading; empty = "(undefined)"
   std::string AreaID;   // blank-separated identifiers of the drawing areas imported into it
+};
+
+// The time of concentration of a flow path, seconds.
+struct TcResult {
+  double Sum = 0;               // the segments' travel times
+  double Tc = 0;                // used: MinTc when 0 < Sum < MinTc, else Sum
+  bool MinimumApplied = false;
 };
 
 // Merge mask bits of the subcatchment's own data.
@@ -87,6 +101,43 @@ public:
   // ---- Unit hydrograph ----
   void SetUHName(const std::string& name);  // case-sensitive compare; drops OwnUH
 
+  // ---- Runoff (SubcatRunoff.cpp) ----
+  // The whole runoff hydrograph on the initial call of a run, by the project's runoff method;
+  // hints and warnings go to the node's messages. Errors of the storm, the unit hydrograph or a
+  // Tc segment are raised.
+  void Calculate(const TCalcStep& call) override;
+  // Travel times of the segments (each rounded to the input "Tc" resolution with RoundTc), with
+  // MinTc applied to a positive sum. Raises a segment's error; ComputeTcQuiet gives zeros instead.
+  TcResult ComputeTc() const;
+  TcResult ComputeTcQuiet() const;
+  // Potential retention S = 1000/CN - 10 inches, in calculation length units; raises
+  // "CN required" for a CN below 1.
+  double Retention(double cn) const;
+  // Runoff depth (length) of the cumulative rainfall p (length): 0 for a CN below 1, p for CN 100.
+  double RunoffDepth(double cn, double p) const;
+  // The own unit hydrograph is used with the project option LocalUH and a UHName.
+  bool HasOwnUH() const;
+  TUnitHydro& OwnUnitHydro();  // loaded for UHName on first use; raises its file's errors
+  double UHSCurve(double x);   // S-curve of the unit hydrograph in use
+  double UHBaseRatio();        // its time base over time to peak
+  std::string UHNameInUse() const;  // the own name with HasOwnUH, else the project's UH
+
+  // ---- Results (SubcatResults.cpp) ----
+  std::string GetListingResults() override;
+  std::string GetListingDescription() override;
+  void ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) override;
+  // Appends the CSV rows of the sub-areas (and first the headings when lines is empty).
+  void ExportSubAreas(TStringList& lines) const;
+  // Appends the 26-column CSV rows of the Tc segments (headings first when lines is empty);
+  // a segment's travel-time error is raised.
+  void ExportTcSegments(TStringList& lines) const;
+  double FlowLength() const;  // sum of the segment lengths, calculation length units
+  // The one slope of every segment with a slope above 0; 0 when none or when they differ.
+  double FlowSlope() const;
+  void GetProfileExtents(TProfileExtents& extents) override;
+  void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
+                   const TProfileExtents& extents) override;
+
   // ---- Area totals (SubcatAreas) ----
   // A copy of the cached buckets, rebuilt first when a change has invalidated them.
   TTotalArea GetAreaTotals() const;
@@ -129,6 +180,8 @@ public:
   std::unique_ptr<TUnitHydro> OwnUH;  // loaded for UHName on first use
 
 private:
+  // The peak checks of a finished runoff hydrograph: [45], [73] and [47] messages.
+  void CheckRunoffPeak(const THydro& runoff);
   void ReadAreaSection(TStringList& lines);
   void ReadTcSection(TStringList& lines);
   // Copies a sub-area's fields through the field setters.
