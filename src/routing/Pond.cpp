@@ -201,12 +201,16 @@ std::unique_ptr<TDevice> TPond::CreateDevice(int type) { return MakeDevice(this,
 
 TChamber& TPond::AppendStorage(int type) {
   Storages.push_back(CreateStorage(type));
+  FStorageRangeValid = false;
+  FPerviousRangeValid = false;
+  TablesValid = false;
   return *Storages.back();
 }
 
 TDevice& TPond::AppendDevice(int type) {
   Devices.push_back(CreateDevice(type));
   SequencesValid = false;
+  TablesValid = false;
   return *Devices.back();
 }
 

@@ -78,7 +78,9 @@ public:
   ~TPond() override;
 
   // ---- TNode operations ----
-  void Calculate(const TCalcStep& call) override;  // PondRouting.cpp
+  // Validates every element, its embedding and the device routings on the initial call, then
+  // routes by the project's pond routing method (PondRouting.cpp, PondDynamic.cpp).
+  void Calculate(const TCalcStep& call) override;
   bool UsesLargeAreas() const override;
   void Clear(bool full) override;
   // Base keys, then StoreMult, StartElev, FloodElev, AutoBase, AutoStart, Overflow (and the old
@@ -124,7 +126,8 @@ public:
   // outside the types raises "Invalid chamber type #" (internal) or "Invalid outlet device type #".
   std::unique_ptr<TChamber> CreateStorage(int type);
   std::unique_ptr<TDevice> CreateDevice(int type);
-  // The same, appended to the pond's list, which owns it.
+  // The same, appended to the pond's list, which owns it. The pond's caches are dropped but no
+  // change is signalled: callers that edit signal once they are done.
   TChamber& AppendStorage(int type);
   TDevice& AppendDevice(int type);
   TChamber* FindStorage(TChamberType type, TWizardType wizType, const std::string& group) const;
@@ -166,7 +169,8 @@ public:
   double OutflowDischarge(int outflow, int32_t step, double headwater, double tailwater,
                           uint8_t mode);
   double OutflowAtElev(int outflow, int32_t step, uint8_t mode, double elevation);
-  // The table elevation just below the first one with flow; 1e6 when none flows.
+  // The table elevation just below the first one with flow; 1e6 when none flows. Switching
+  // devices are put off first, so the answer never depends on what an earlier run left.
   double LowestFlowElevOfOutflow(int outflow);
   // keepRange keeps the first and last elevation of a valid table; leastTop raises the top.
   void BuildElevTable(bool keepRange, double leastTop);
