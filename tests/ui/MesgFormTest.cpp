@@ -124,7 +124,9 @@ protected:
   // Calculates subcatchment 1S into link 2L as a new round of calculation.
   void PostRun() {
     source->SetCalculated(false);
-    project.MessagesPending = true;
+    // A fresh list, as a new round starts it; the round's calculation notes are the driver's
+    // business and are left out here.
+    ShowCalcMessage({}, &project, nullptr, "Current", false);
     ASSERT_TRUE(link->EnsureCalculated());
   }
 
