@@ -369,12 +369,27 @@ TEST_F(NodeTest, MergeTakesWhatTheMaskAsksFor) {
 }
 
 TEST_F(NodeTest, AddingDataChecksInOrder) {
-  TNode* pond = Project.CreateNode(ntPond, "1P");
-  try {
-    pond->AddDataTo(nullptr);
-    FAIL() << "no error";
-  } catch (const Exception& error) {
-    EXPECT_EQ(error.Message, "Cannot add data from Pond 1P");  // the base class has no data
+  struct Case {
+    const char* name;
+    TNodeType type;
+    const char* number;
+    const char* message;
+  };
+  const Case cases[] = {
+      // A reach holds no data of this kind, so the first check trips.
+      {"source without data", ntReach, "1R", "Cannot add data from Reach 1R"},
+      // A pond does; then the missing target is next in line.
+      {"missing target", ntPond, "1P", "Cannot add data to non-existent node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNode* node = Project.CreateNode(c.type, c.number);
+    try {
+      node->AddDataTo(nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message, c.message);
+    }
   }
 }
 
