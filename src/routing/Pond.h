@@ -172,6 +172,9 @@ public:
   // The table elevation just below the first one with flow; 1e6 when none flows. Switching
   // devices are put off first, so the answer never depends on what an earlier run left.
   double LowestFlowElevOfOutflow(int outflow);
+  // Before any table of discharge against elevation (routing, reports): validates every device
+  // and the device routings, then puts every switching device off.
+  void PrepareDeviceTable();
   // keepRange keeps the first and last elevation of a valid table; leastTop raises the top.
   void BuildElevTable(bool keepRange, double leastTop);
   double TableElev(int index);

@@ -81,7 +81,7 @@ TStorIndRow TStorIndRouter::RowAt(double elevation) {
 
 void TStorIndRouter::BuildRows() {
   Pond.TableCount();  // builds the elevation table when it is not valid
-  ResetDevicesForTable(Pond.Devices);
+  Pond.PrepareDeviceTable();
   Rows.clear();
   for (double elevation : Pond.ElevTable) Rows.push_back(RowAt(elevation));
   if (Rows.empty()) throw InternalError("Empty SI routing table");
@@ -228,8 +228,7 @@ void TPond::ValidateElements() {
     Storages[i]->Validate();
     ValidateEmbedding(*Storages[i], i, StorageCount());
   }
-  for (const auto& device : Devices) device->Validate();
-  ValidateDeviceRouting(Devices);
+  PrepareDeviceTable();
   if (Overflow >= OutflowCount)
     throw Exception("Automatic overflow goes to " + OutflowName(Overflow) +
                     ", which a pond does not have");

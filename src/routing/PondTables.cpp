@@ -134,11 +134,17 @@ double TPond::OutflowAtElev(int outflow, int32_t step, uint8_t mode, double elev
 
 double TPond::LowestFlowElevOfOutflow(int outflow) {
   const int count = TableCount();
-  ResetDevicesForTable(Devices);
+  PrepareDeviceTable();
   for (int i = 1; i < count; ++i)
     if (OutflowAtElev(outflow, -1000000, fmNormal, ElevTable[i]) > 0)
       return std::min(ElevTable[i - 1], NoFlowElevation);
   return NoFlowElevation;
+}
+
+void TPond::PrepareDeviceTable() {
+  for (const auto& device : Devices) device->Validate();
+  ValidateDeviceRouting(Devices);
+  ResetDevicesForTable(Devices);
 }
 
 // ---- The routing elevation table ----

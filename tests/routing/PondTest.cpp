@@ -91,6 +91,16 @@ TEST_F(PondTest, SequencesListFeedersFirstAndCapFedDevices) {
   EXPECT_EQ(pond->FedDeviceCount(2), 2);
 }
 
+TEST_F(PondTest, TablesOutsideARunRefuseBadRoutingsToo) {
+  TPond* pond = NewPond("1P");
+  AddRating(*pond, 100, {0, 10}, {0, 10}, 1);
+  AddRating(*pond, 100, {0, 10}, {0, 10}, -9);
+  EXPECT_EQ(MessageOf([&] { pond->LowestFlowElevOfOutflow(1); }),
+            "Device 2 (Special & User-Defined) routes into Device 9, which does not exist");
+  pond->GetDevice(1)->Routing = 1;
+  EXPECT_EQ(pond->LowestFlowElevOfOutflow(1), 100);
+}
+
 TEST_F(PondTest, HeadwaterAtTheStorageBottomEvaluatesNoDevice) {
   TPond* pond = NewPond("1P");
   AddCustomStorage(*pond, {100, 110}, {100, 100});
