@@ -1,0 +1,326 @@
+// What a calculated subcatchment shows outside its calculation: the listing lines, its columns of
+// the all-nodes table, the sub-area and flow-segment CSV tables, and the flow-path sketch.
+#include <array>
+#include <cmath>
+
+#include "platform/Canvas.h"
+#include "project/Csv.h"
+#include "project/Gutils.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Uunits.h"
+#include "runoff/Subcat.h"
+
+namespace {
+
+// Weighted and adjusted values agree when they differ only by rounding noise.
+bool SameValue(double a, double b) {
+  return std::abs(a - b) <= std::max(1e-12, 1e-12 * std::min(std::abs(a), std::abs(b)));
+}
+
+std::string Labelled(const TProject& project, const char* unit, double value) {
+  return project.GetUnit(unit).FormatValue(value, true);
+}
+
+// A full-precision number of a CSV table, in the unit, without label.
+std::string Plain(const TProject& project, const char* unit, double value) {
+  return project.GetUnit(unit).FormatValue(value, false, true);
+}
+
+// A column of the all-nodes table: the heading with the unit's suffix, or the value in it.
+void AppendUnitColumn(std::string& line, bool heading, const std::string& title, const TUnit& unit,
+                      double value) {
+  if (heading)
+    AppendCsvHeading(line, title + unit.HeadingSuffix());
+  else
+    AppendCsvField(line, unit.FormatValue(value, false));
+}
+
+// The " Area" column of a bucket and, when asked, its weighted and adjusted CN or C.
+void AppendBucketColumns(std::string& line, bool heading, const TProject& project,
+                         const std::string& prefix, const TSubcatAreaData& bucket,
+                         bool withCoefficients) {
+  AppendUnitColumn(line, heading, prefix + " Area", project.AreaUnit(), bucket.Area);
+  if (!withCoefficients) return;
+  if (project.RunoffMethod == TRunoffMethod::Rational) {
+    AppendUnitColumn(line, heading, prefix + " Weighted C", project.GetUnit("RatC"), bucket.WeightedC);
+    AppendUnitColumn(line, heading, prefix + " Adjusted C", project.GetUnit("RatC"), bucket.AdjustedC);
+  } else {
+    AppendUnitColumn(line, heading, prefix + " Weighted CN", project.GetUnit("CN"), bucket.WeightedCN);
+    AppendUnitColumn(line, heading, prefix + " Adjusted CN", project.GetUnit("CN"), bucket.AdjustedCN);
+  }
+}
+
+// "   CN=", or "   AMC Adjusted CN=" and the like, by whether an adjustment changed the value.
+std::string CoefficientCaption(const char* name, double weighted, double adjusted,
+                               const std::string& adjustments) {
+  if (SameValue(weighted, adjusted)) return std::string("   ") + name + "=";
+  return "   " + adjustments + "Adjusted " + name + "=";
+}
+
+// ---- The flow-segment table ----
+
+enum TSegmentColumn {
+  scNumber, scName, scSegment, scSegmentName, scFlowType, scTc, scLength, scSlope, scVelocity,
+  scSurface, scN, scKv, scP2, scCapacity, scXSect, scPerimeter, scWidth, scDepth, scZleft,
+  scZright, scContLen, scContInt, scRtop, scRbot, scRcor, scInFill, SegmentColumnCount
+};
+
+struct TSegmentHeading {
+  const char* Title;
+  const char* Unit;  // none for a text column
+};
+
+constexpr std::array<TSegmentHeading, SegmentColumnCount> SegmentHeadings{{
+    {"Node Number", nullptr}, {"Node Name", nullptr}, {"Segment Number", nullptr},
+    {"Segment Name", nullptr}, {"Flow Type", nullptr}, {"Tc", "Tc"}, {"Flow Length", "SubcatLen"},
+    {"Slope", "SlopeA"}, {"Velocity", "FlowVel"}, {"Surface", nullptr}, {"n", "n"}, {"Kv", "Kv"},
+    {"P2", "RainDepth"}, {"Capacity", "ReachFlow"}, {"X-Sect", "EndArea"},
+    {"Perimeter", "Perim"}, {"Width", "BoxDim"}, {"Depth", "BoxDim"}, {"Zleft", "SideZ"},
+    {"Zright", "SideZ"}, {"ContLen", "ContLen"}, {"ContInt", "ContLen"}, {"Rtop", "BoxDim"},
+    {"Rbot", "BoxDim"}, {"Rcor", "BoxDim"}, {"InFill", "BoxDim"},
+}};
+
+using TSegmentRow = std::array<std::string, SegmentColumnCount>;
+
+// The cells that only some segment kinds fill.
+void FillSegmentKindCells(const TProject& project, TTc0& segment, TSegmentRow& row) {
+  const auto number = [&project, &row](TSegmentColumn column, double value) {
+    row[column] = Plain(project, SegmentHeadings[column].Unit, value);
+  };
+  if (auto* channel = dynamic_cast<TTc2*>(&segment)) {
+    row[scSurface] = channel->Mannings.Desc;
+    number(scN, channel->Mannings.N);
+    number(scCapacity, channel->Capacity);
+    number(scXSect, channel->FlowArea);
+    number(scPerimeter, channel->WettedPerimeter);
+  }
+  if (auto* pipe = dynamic_cast<TTcPipe*>(&segment)) {
+    row[scFlowType] += "/" + PipeShapeToStr(pipe->Shape.Shape);
+    number(scWidth, PipeSpan(pipe->Shape));
+    number(scDepth, PipeRise(pipe->Shape));
+    number(scRtop, pipe->Shape.Rtop);
+    number(scRbot, pipe->Shape.Rbot);
+    number(scRcor, pipe->Shape.Rcor);
+    number(scInFill, pipe->Shape.Fill);
+  } else if (auto* parabola = dynamic_cast<TTcParab*>(&segment)) {
+    number(scWidth, parabola->Width);
+    number(scDepth, parabola->Depth);
+    if (auto* trapezoid = dynamic_cast<TTcTrap*>(&segment)) {
+      number(scZleft, trapezoid->SideZ1);
+      number(scZright, trapezoid->SideZ2);
+    }
+  } else if (auto* sheet = dynamic_cast<TTcSheet*>(&segment)) {
+    row[scSurface] = sheet->Surface;
+    number(scN, sheet->n);
+    number(scP2, sheet->GetP2());
+  } else if (auto* shallow = dynamic_cast<TTcShallow*>(&segment)) {
+    row[scSurface] = shallow->Surface;
+    number(scKv, shallow->Kv);
+  } else if (auto* kerby = dynamic_cast<TTcKerby*>(&segment)) {
+    row[scSurface] = kerby->Surface;
+    number(scN, kerby->N);
+  } else if (auto* kirpich = dynamic_cast<TTcKirpich*>(&segment)) {
+    row[scSurface] = kirpich->Surface;
+    number(scN, kirpich->k);
+  } else if (auto* lake = dynamic_cast<TTcLake*>(&segment)) {
+    number(scDepth, lake->Depth);
+  } else if (auto* lag = dynamic_cast<TTcLag*>(&segment)) {
+    number(scContLen, lag->Clength);
+    number(scContInt, lag->Cinterval);
+  }
+}
+
+std::string JoinCsv(const TSegmentRow& row) {
+  std::string line;
+  for (const std::string& cell : row) AppendCsvField(line, cell);
+  return line;
+}
+
+}  // namespace
+
+// ---- Flow path ----
+
+double TSubcat::FlowLength() const {
+  double length = 0;
+  for (const auto& segment : TcSegments) length += segment->Length;
+  return length;
+}
+
+double TSubcat::FlowSlope() const {
+  double slope = 0;
+  for (const auto& segment : TcSegments) {
+    if (!(segment->Slope > 0)) continue;
+    if (slope == 0)
+      slope = segment->Slope;
+    else if (segment->Slope != slope)
+      slope = -1;
+  }
+  return slope < 0 ? 0 : slope;
+}
+
+// ---- Listing lines ----
+
+std::string TSubcat::GetListingResults() {
+  if (!IsDescribed()) return {};
+  const THydro& runoff = GetOutflow(1);
+  std::string text = "Runoff Area=" + AreaUnit().FormatValue(runoff.Area().Total, true);
+  if (Project->ShowImp)
+    text += "   " + Labelled(*Project, "AreaPercent", runoff.AreaFractions().Impervious) +
+            " Impervious";
+  return text + "   Runoff Depth" + runoff.CompletenessMark() +
+         Labelled(*Project, "RainDepth", runoff.GetDepth());
+}
+
+std::string TSubcat::GetListingDescription() {
+  if (!IsDescribed()) return {};
+  const TProject& project = *Project;
+  std::string text;
+  if (project.RunoffMethod == TRunoffMethod::ScsTr20 && HasOwnUH()) text += "   UH=" + UHName;
+  if (FlowLength() > 0) text += "   Flow Length=" + Labelled(project, "SubcatLen", FlowLength());
+  if (FlowSlope() > 0) text += "   Slope=" + Labelled(project, "SlopeA", FlowSlope());
+  text += "   Tc=" + Labelled(project, "Tc", ComputeTcQuiet().Tc);
+  const TTotalArea& totals = AreaTotalsRef();
+  const TSubcatAreaData& total = totals.Total;
+  if (project.RunoffMethod == TRunoffMethod::Rational)
+    return text + CoefficientCaption("C", total.WeightedC, total.AdjustedC, total.CAdjustments) +
+           Labelled(project, "RatC", total.AdjustedC);
+  text += CoefficientCaption("CN", total.WeightedCN, total.AdjustedCN, total.CNAdjustments);
+  if (project.SplitCN)
+    return text + project.GetUnit("CN").FormatValue(totals.Pervious.AdjustedCN, false) + "/" +
+           Labelled(project, "CN", totals.Impervious.AdjustedCN);
+  if (project.WeightedQ && SubAreaCount() > 1) return text + "WQ";
+  return text + Labelled(project, "CN", total.AdjustedCN);
+}
+
+// ---- All-nodes table ----
+
+void TSubcat::ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) {
+  const std::size_t start = line.size();
+  TNode::ExportRow(line, heading, allColumns, commonOnly);
+  if (line.size() == start || commonOnly) return;
+  const TProject& project = *Project;
+  AppendUnitColumn(line, heading, "Runoff Depth", project.GetUnit("RainDepth"),
+                   GetOutflow(1).GetDepth());
+  const TTotalArea& totals = AreaTotalsRef();
+  AppendBucketColumns(line, heading, project, "Total", totals.Total, true);
+  if (project.ShowImp) {
+    AppendBucketColumns(line, heading, project, "Pervious", totals.Pervious, project.SplitCN);
+    AppendBucketColumns(line, heading, project, "Imperv.", totals.Impervious, project.SplitCN);
+    AppendBucketColumns(line, heading, project, "Unc.Imp.", totals.Unconnected, false);
+  }
+  AppendUnitColumn(line, heading, "Flow Length", project.GetUnit("SubcatLen"), FlowLength());
+  AppendUnitColumn(line, heading, "Tc", project.GetUnit("Tc"), ComputeTcQuiet().Tc);
+  AppendUnitColumn(line, heading, "Ia/S", project.GetUnit("Ia/S"), project.IaS);
+  AppendCsvField(line, heading ? std::string("UH") : UHNameInUse());
+}
+
+// ---- Sub-area and flow-segment tables ----
+
+void TSubcat::ExportSubAreas(TStringList& lines) const {
+  const TProject& project = *Project;
+  if (lines.empty()) {
+    std::string line;
+    for (const char* title : {"Node Number", "Node Name", "X-Pos", "Y-Pos", "Subarea Number",
+                              "Ground Cover", "Soil Group", "Cover Index", "Land Use", "CN", "C"})
+      AppendCsvHeading(line, title);
+    AppendCsvHeading(line, "Area" + project.AreaUnit().HeadingSuffix());
+    AppendCsvHeading(line, "AreaID");
+    lines.push_back(line);
+  }
+  for (int i = 0; i < SubAreaCount(); ++i) {
+    const TSubArea& subArea = GetSubArea(i);
+    const char group = SubAreaSoilGroup(subArea);
+    std::string line;
+    for (const std::string& cell :
+         {Number, Name, FloatToStrG(X), FloatToStrG(Y), IntToStr(i + 1), SubAreaCoverName(subArea),
+          group ? std::string(1, group) : std::string(), subArea.CNindex, subArea.LandUse,
+          Plain(project, "CN", subArea.CN), Plain(project, "RatC", subArea.C),
+          project.AreaUnit().FormatValue(subArea.Area, false, true), subArea.AreaID})
+      AppendCsvField(line, cell);
+    lines.push_back(line);
+  }
+}
+
+void TSubcat::ExportTcSegments(TStringList& lines) const {
+  const TProject& project = *Project;
+  if (lines.empty()) {
+    std::string line;
+    for (const TSegmentHeading& heading : SegmentHeadings)
+      AppendCsvHeading(line, std::string(heading.Title) +
+                                 (heading.Unit ? project.GetUnit(heading.Unit).HeadingSuffix() : ""));
+    lines.push_back(line);
+  }
+  for (std::size_t k = 0; k < TcSegments.size(); ++k) {
+    TTc0& segment = *TcSegments[k];
+    const double travelTime = segment.TravelTime();
+    TSegmentRow row;
+    row[scNumber] = Number;
+    row[scName] = Name;
+    row[scSegment] = IntToStr(static_cast<int64_t>(k + 1));
+    row[scSegmentName] = segment.Desc;
+    row[scFlowType] = TcMethodToStr(segment.Method);
+    row[scTc] = Plain(project, "Tc", travelTime);
+    row[scLength] = Plain(project, "SubcatLen", segment.Length);
+    if (segment.Slope > 0) row[scSlope] = Plain(project, "SlopeA", segment.Slope);
+    if (segment.Length > 0 && travelTime > 0)
+      row[scVelocity] = Plain(project, "FlowVel", segment.Length / travelTime);
+    FillSegmentKindCells(project, segment, row);
+    lines.push_back(JoinCsv(row));
+  }
+}
+
+// ---- Flow-path sketch ----
+
+void TSubcat::GetProfileExtents(TProfileExtents& extents) {
+  extents.fill(0);
+  if (!IsDescribed()) return;
+  for (const auto& segment : TcSegments) {
+    extents[0] += segment->Length;
+    extents[2] += segment->Length * segment->Slope;
+  }
+  const double area = AreaTotalsRef().Total.Area;
+  if (extents[0] > 0) {
+    extents[1] = area / extents[0];
+  } else {
+    extents[0] = std::sqrt(area);
+    extents[1] = extents[0];
+  }
+  extents[6] = extents[0];
+}
+
+void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
+                          const TProfileExtents& extents) {
+  TNode::DrawProfile(canvas, rect, lineWidth, flags, extents);
+  const int w = lineWidth;
+  TRect area = rect;
+  if (flags) {
+    canvas.Pen = TPen{clGreen, 2 * w};
+    canvas.Brush = TBrush{0xC0FFC0, bsSolid};
+    canvas.Rectangle(area);
+    area = InflateRectBy(area, -2 * w);
+  }
+  if (area.Width() > 4 && area.Height() > 4 && extents[0] > 0 && extents[2] > 0) {
+    const double sx = area.Width() / extents[0];
+    const double sy = area.Height() / extents[2];
+    int x = area.Left, y = area.Top;
+    for (const auto& segment : TcSegments) {
+      if (!(segment->Length > 0)) continue;
+      const int dx = static_cast<int>(std::lround(segment->Length * sx));
+      const int dy = static_cast<int>(std::lround(segment->Length * segment->Slope * sy));
+      canvas.Pen = TPen{clBlue, 2 * w};
+      canvas.Line(x, y, x + dx, y + dy);
+      canvas.Pen = TPen{clBlack, w};
+      canvas.Line(x + dx, y + dy - 6 * w, x + dx, y + dy + 6 * w);
+      canvas.Brush.Style = bsClear;
+      DrawAnchoredText(canvas, x + dx / 2, y + dy / 2, area, 4, segment->Desc);
+      x += dx;
+      y += dy;
+    }
+  }
+  // The title shows even without a flow path to sketch.
+  canvas.Font.Style.set(fsBold);
+  canvas.Brush.Style = bsClear;
+  DrawAnchoredText(canvas, area.Right - 20 * w, area.Top + 20 * w, area, 6, GetLongLabel());
+}

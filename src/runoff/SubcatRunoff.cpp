@@ -1,0 +1,302 @@
+// Runoff hydrographs of a subcatchment: curve-number runoff (NRCS TR-55 eq. 2-1 to 2-4) convolved
+// with a dimensionless unit hydrograph (NEH 630 ch. 16), routed through the SBUH linear reservoir,
+// or the Rational method's trapezoid; the time of concentration and the unit hydrograph in use.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/UnitConversion.h"
+#include "project/Utils.h"
+#include "project/Uunits.h"
+#include "runoff/Subcat.h"
+#include "runoff/UH.h"
+
+namespace {
+
+constexpr int RationalMissingHelp = 9550;
+
+// Curve-number runoff of the buckets in use, one increment of cumulative rainfall at a time.
+class TRunoffIncrements {
+public:
+  TRunoffIncrements(const TSubcat& subcat, const TTotalArea& totals, double dt)
+      : Subcat(subcat), Dt(dt) {
+    const TProject& project = *subcat.Project;
+    if (project.SplitCN)
+      Buckets = {&totals.Pervious, &totals.Impervious};
+    else if (project.WeightedQ)
+      for (const TSubcatAreaData& bucket : totals.PerSubArea) Buckets.push_back(&bucket);
+    else
+      Buckets = {&totals.Total};
+    States.resize(Buckets.size());
+  }
+
+  // Total runoff volume rate (volume per second) from the last cumulative rainfall to p (length).
+  double Next(double p) {
+    double rate = 0;
+    for (std::size_t k = 0; k < Buckets.size(); ++k) {
+      TState& state = States[k];
+      state.PreviousQ = state.Q;
+      state.Q = Subcat.RunoffDepth(Buckets[k]->AdjustedCN, p);
+      state.R = (state.Q - state.PreviousQ) * Buckets[k]->Area / Dt;
+      rate += state.R;
+    }
+    return rate;
+  }
+
+private:
+  struct TState {
+    double Q = 0;          // cumulative runoff depth, length
+    double PreviousQ = 0;
+    double R = 0;          // volume rate of the last increment
+  };
+  const TSubcat& Subcat;
+  double Dt;
+  std::vector<const TSubcatAreaData*> Buckets;
+  std::vector<TState> States;
+};
+
+// What every method needs: the node, its buckets, the time line and the ordinates to fill.
+struct TRunoffRun {
+  TSubcat& Subcat;
+  TProject& Project;
+  const TTotalArea& Totals;
+  double Tc;                     // s
+  double T0;                     // s
+  double Dt;                     // s
+  int32_t N;
+  std::vector<double>& Ordinates;  // calculation flow units
+};
+
+bool CurveNumberMissing(TRunoffRun& run) {
+  if (run.Totals.Total.AdjustedCN >= 1) return false;
+  run.Subcat.AddMessage("[40] Hint: Not Described (CN=0)");
+  return true;
+}
+
+// Each rainfall block of length Tc/7.5 spreads its runoff volume over the following ordinates by
+// the unit hydrograph's S-curve, so the hydrograph holds exactly the runoff volume.
+void ConvolveBlocks(TRunoffRun& run, double h) {
+  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
+  const double block = run.Tc / 7.5;
+  const double timeToPeak = 5 * block;
+  const double base = run.Subcat.UHBaseRatio() * timeToPeak;
+  double tr = std::trunc(std::max(0.0, run.T0 - base - run.Dt) / block) * block;
+  const double tend = run.T0 + run.N * run.Dt;
+  for (; tr <= tend; tr += block) {
+    const double rate = increments.Next(run.Project.CumulativeRainfall(tr));
+    if (!(rate > 0)) continue;
+    auto i = static_cast<int64_t>(std::floor((tr - run.T0) / run.Dt));
+    for (double s = 0; s < 1 && i < run.N; ++i) {
+      const double u = (static_cast<double>(i) + h) * run.Dt + run.T0 - tr;
+      const double next = run.Subcat.UHSCurve(u / base);
+      if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] += (next - s) * rate;
+      s = next;
+    }
+  }
+}
+
+// Without a time of concentration the runoff leaves as it forms; the first pass only primes the
+// runoff state.
+void InstantRunoff(TRunoffRun& run, double h) {
+  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
+  for (int32_t i = -1; i < run.N; ++i) {
+    const double t = (i + h) * run.Dt + run.T0;
+    const double rate = increments.Next(run.Project.CumulativeRainfall(t));
+    if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] = rate;
+  }
+}
+
+void ScsRunoff(TRunoffRun& run) {
+  run.Project.CumulativeRainfall(0);  // raises the storm's errors before anything is posted
+  run.Subcat.UHSCurve(0);
+  if (CurveNumberMissing(run)) return;
+  const double h = run.Project.OldRunoff ? 1.0 : 0.5;
+  if (run.Tc > 0) {
+    if (2 * run.Dt > run.Tc) run.Subcat.AddMessage("[49] Hint: Tc<2dt may require smaller dt");
+    ConvolveBlocks(run, h);
+  } else {
+    run.Subcat.AddMessage("[46] Hint: Tc=0 (Instant runoff peak depends on dt)");
+    InstantRunoff(run, h);
+  }
+}
+
+// The excess routed through a linear reservoir of storage constant Tc by the trapezoidal rule.
+void SbuhRunoff(TRunoffRun& run) {
+  run.Project.CumulativeRainfall(0);
+  if (CurveNumberMissing(run)) return;
+  if (run.Tc == 0)
+    run.Subcat.AddMessage("[46] Hint: Tc=0 (Instant runoff peak depends on dt)");
+  else if (2 * run.Dt > run.Tc)
+    run.Subcat.AddMessage("[49] Hint: Tc<2dt may require smaller dt");
+  const double w = run.Dt / (run.Dt + 2 * run.Tc);
+  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
+  double inflow = 0, outflow = 0;
+  // From the storm's start, even when the time span starts later.
+  const auto first = -static_cast<int64_t>(std::floor(run.T0 / run.Dt));
+  for (int64_t i = first; i < run.N; ++i) {
+    const double previousInflow = inflow;
+    const double previousOutflow = outflow;
+    inflow = increments.Next(run.Project.CumulativeRainfall(run.T0 + i * run.Dt));
+    outflow = previousOutflow + (previousInflow + inflow - 2 * previousOutflow) * w;
+    if (outflow < 1e-100) outflow = 0;  // no denormal tail
+    if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] = outflow;
+  }
+}
+
+// C i A with a linear rise over Tc x RatRise, a plateau and a linear recession over Tc x RatFall.
+void RationalRunoff(TRunoffRun& run) {
+  const TProject& project = run.Project;
+  if (!(project.RatInten > 0) || !(project.RatDurat > 0))
+    throw Exception("Rational intensity or duration missing", RationalMissingHelp);
+  const TSubcatAreaData& total = run.Totals.Total;
+  if (!(total.AdjustedC > 0)) {
+    run.Subcat.AddMessage("[40] Hint: Not Described (C=0)");
+    return;
+  }
+  if (run.Tc > 0 && 8 * run.Dt > run.Tc)
+    run.Subcat.AddMessage("[70] Warning: Tc<8dt requires smaller dt");
+  const double rise = run.Tc * project.RatRise;
+  const double fall = run.Tc * project.RatFall;
+  double peakTime = rise, fraction = 1;
+  if (project.RatDurat < rise) {
+    run.Subcat.AddMessage("[48] Hint: Peak<CiA due to short duration");
+    peakTime = project.RatDurat;
+    fraction = project.RatDurat / rise;
+  }
+  const double plateauEnd = project.RatExtend ? std::max(rise, project.RatDurat) : project.RatDurat;
+  const double peak = total.AdjustedC * project.RatInten * total.Area;
+  for (int32_t i = 0; i < run.N; ++i) {
+    const double t = run.T0 + i * run.Dt;
+    double g;
+    if (t < peakTime)
+      g = t / rise;
+    else if (t <= plateauEnd)
+      g = fraction;
+    else
+      g = fall > 0 ? std::max(0.0, fraction - (t - plateauEnd) / fall) : 0;
+    run.Ordinates[static_cast<std::size_t>(i)] = g * peak;
+  }
+}
+
+}  // namespace
+
+// ---- Time of concentration ----
+
+TcResult TSubcat::ComputeTc() const {
+  TcResult result;
+  const double resolution = Project->RoundTc ? Project->GetIOUnit("Tc").Resolution() : 0;
+  for (const auto& segment : TcSegments)
+    result.Sum += resolution > 0 ? RoundToMultiple(resolution, segment->TravelTime())
+                                 : segment->TravelTime();
+  result.Tc = result.Sum;
+  // An empty or zero flow path stays instant: the minimum is for short real paths.
+  if (result.Sum > 0 && result.Sum < Project->MinTc) {
+    result.Tc = Project->MinTc;
+    result.MinimumApplied = true;
+  }
+  return result;
+}
+
+TcResult TSubcat::ComputeTcQuiet() const {
+  try {
+    return ComputeTc();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// ---- Curve-number runoff ----
+
+double TSubcat::Retention(double cn) const {
+  if (cn < 1) throw Exception("CN required");
+  return (1000 / cn - 10) * InchInLengthUnits(Project->CalcSystem);
+}
+
+double TSubcat::RunoffDepth(double cn, double p) const {
+  if (cn < 1) return 0;
+  const double s = Retention(cn);
+  if (!(s > 0)) return p;
+  const double excess = std::max(0.0, p - Project->IaS * s);
+  return excess * excess / (excess + s);
+}
+
+// ---- Unit hydrograph in use ----
+
+bool TSubcat::HasOwnUH() const { return Project->LocalUH && !UHName.empty(); }
+
+TUnitHydro& TSubcat::OwnUnitHydro() {
+  if (!OwnUH) OwnUH = std::make_unique<TUnitHydro>(UHName, *Project);
+  return *OwnUH;
+}
+
+double TSubcat::UHSCurve(double x) {
+  return HasOwnUH() ? OwnUnitHydro().SCurve(x) : Project->DefaultUHSCurve(x);
+}
+
+double TSubcat::UHBaseRatio() {
+  return HasOwnUH() ? OwnUnitHydro().BaseRatio : Project->DefaultUHBaseRatio();
+}
+
+std::string TSubcat::UHNameInUse() const { return HasOwnUH() ? UHName : Project->UH; }
+
+// ---- The calculation ----
+
+void TSubcat::Calculate(const TCalcStep& call) {
+  TNode::Calculate(call);
+  if (!call.Initial) return;
+  if (Inflow->Count() > 0) {
+    AddMessage("[67] Warning: Inflow not allowed - Ignored");
+    Inflow->SetLength(0);
+    // Its area too: the runoff area is the subcatchment's own.
+    Inflow->SetArea(THydroArea{});
+  }
+  if (Project->Loading) LandUses.Clear();
+  const TTotalArea totals = GetAreaTotals();
+  if (!(totals.Total.Area > 0)) {
+    AddMessage("[40] Hint: Not Described (Area=0)");
+    return;
+  }
+  const double tc = ComputeTc().Tc;
+  THydro& runoff = GetOutflow(1);
+  const int32_t n = Project->NumSteps();
+  std::vector<double> ordinates(static_cast<std::size_t>(n), 0.0);
+  TRunoffRun run{*this, *Project, totals, tc, Project->TimeSpanStart, Project->TimeInc, n, ordinates};
+  switch (Project->RunoffMethod) {
+    case TRunoffMethod::ScsTr20: ScsRunoff(run); break;
+    case TRunoffMethod::Sbuh: SbuhRunoff(run); break;
+    case TRunoffMethod::Rational: RationalRunoff(run); break;
+  }
+  runoff.SetLength(n);
+  for (int32_t i = 0; i < n; ++i) runoff.SetValue(i, ordinates[static_cast<std::size_t>(i)]);
+  runoff.Invalidate();
+  CheckRunoffPeak(runoff);
+  if (Project->Loading) {
+    for (int i = 0; i < SubAreaCount(); ++i) LandUses.AddSubArea(*this, i);
+    LandUses.ComputeLoading(runoff.GetVolume().Value / totals.Total.Area);
+  }
+}
+
+void TSubcat::CheckRunoffPeak(const THydro& runoff) {
+  const THydroStat peak = runoff.GetSmoothPeak();
+  if (peak.Value == 0) {
+    AddMessage("[45] Hint: Runoff=Zero");
+    return;
+  }
+  const double t0 = runoff.T0();
+  const double span = (runoff.Count() - 1) * runoff.Dt();
+  const double f = span > 0 ? (peak.Time - t0) / span : 0;
+  if ((f < 0.05 && t0 > 0) || f > 0.95)
+    AddMessage("[73] Warning: Peak may fall outside time span");
+  for (std::size_t k = 0; k < TcSegments.size(); ++k) {
+    const auto* channel = dynamic_cast<const TTc2*>(TcSegments[k].get());
+    if (!channel || !(channel->Capacity > 0)) continue;
+    const double percent = std::round(peak.Value / channel->Capacity * 100);
+    if (percent > 100)
+      AddMessage("[47] Hint: Peak is " + FloatToStrG(percent) + "% of capacity of segment #" +
+                 IntToStr(static_cast<int64_t>(k + 1)));
+  }
+}

@@ -1,0 +1,354 @@
+// Tests of the subcatchment runoff calculation: curve-number depths against NRCS TR-55, the unit
+// hydrograph's peak and volume against the NRCS peak-rate formula, the SBUH reservoir against
+// its closed form, the Rational trapezoid, the hints and warnings, and whole-project runs.
+#include "runoff/Subcat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CommaLocale.h"
+#include "RunoffProjectHelpers.h"
+#include "project/UnitConversion.h"
+
+namespace {
+
+constexpr double CubicFeetPerAcreInch = SquareFeetPerAcre / InchesPerFoot;
+// 1 in/h on 1 ac in cfs: 43,560 / 43,200.
+constexpr double CfsPerAcreInchPerHour = SquareFeetPerAcre / InchesPerFoot / SecondsPerHour;
+
+class RunoffTest : public RunoffProjectTest {};
+
+// NRCS TR-55 Table 2-1 (runoff depth in inches by rainfall and CN), a hand-worked case of eq. 2-3
+// and Q = P for CN 100.
+TEST_F(RunoffTest, RunoffDepthMatchesTr55Table) {
+  struct {
+    const char* name;
+    double cn, rainInches, runoffInches;
+  } cases[] = {
+      {"P 5.0 on CN 80", 80, 5.0, 2.89},
+      // S = 10 in, Ia = 2 in: 8^2 / 18 by hand.
+      {"P 10 on CN 50", 50, 10.0, 3.56},
+      {"P 1.0 on CN 60, below Ia", 60, 1.0, 0.0},
+      {"CN 100 gives the rain", 100, 2.5, 2.5},
+  };
+  TSubcat& subcat = AddSubcat("1", {TSubArea{1, 80, 0}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Table 2-1 prints two decimals.
+    EXPECT_NEAR(subcat.RunoffDepth(c.cn, c.rainInches / InchesPerFoot) * InchesPerFoot,
+                c.runoffInches, 0.005);
+  }
+  EXPECT_EQ(subcat.RunoffDepth(0.5, 1), 0);
+  EXPECT_DOUBLE_EQ(subcat.Retention(50), 10 / InchesPerFoot);  // S = 1000/50 - 10 = 10 in
+  EXPECT_STREQ(RaisedBy([&] { subcat.Retention(0.9); }).Message.c_str(), "CN required");
+}
+
+TEST_F(RunoffTest, HydrographVolumeIsRunoffDepthTimesArea) {
+  UseStorm("Pulse", 5.0);
+  for (TRunoffMethod method : {TRunoffMethod::ScsTr20, TRunoffMethod::Sbuh}) {
+    SCOPED_TRACE(RunoffMethodToStr(method));
+    Project.RunoffMethod = method;
+    Project.Changed(false, true, true);
+    TSubcat& subcat = AddRunoffSubcat(RunoffMethodToStr(method), 10, 80, 0, 30);
+    const double expected = (25 - 10 * 0.5 + 0.25) / 7.0 * 10 * CubicFeetPerAcreInch;
+    // The closed form of eq. 2-3 against the stored series; the SBUH tail is cut by the span.
+    EXPECT_NEAR(Runoff(subcat).GetVolume().Value, expected, expected * 1e-6);
+    EXPECT_NEAR(Runoff(subcat).GetVolume().Value / (10 * SquareFeetPerAcre) * InchesPerFoot, 2.89,
+                0.005);
+  }
+}
+
+// One inch of runoff from one square mile, Tc 1.5 h: D = 0.2 h, Tp = 1 h, qp = 484 A Q / Tp.
+TEST_F(RunoffTest, ScsUnitHydrographPeakAndVolume) {
+  TSubcat& subcat = AddRunoffSubcat("1", 640, 100, 0, 90);
+  const THydro& runoff = Runoff(subcat);
+  const THydroStat peak = runoff.GetSmoothPeak();
+  EXPECT_NEAR(peak.Value, 484, 4.84);  // within 1 %
+  // The whole pulse falls in the block at 0.2 h, so the peak is Tp later.
+  EXPECT_NEAR(peak.Time / SecondsPerHour, 1.2, 0.02);
+  EXPECT_NEAR(runoff.GetVolume().Value, 2323200, 2323200 * 1e-9);
+  EXPECT_TRUE(runoff.IsComplete());
+  EXPECT_EQ(subcat.MessageCount(), 0);
+}
+
+TEST_F(RunoffTest, OldRunoffShiftsByHalfAStep) {
+  TSubcat& subcat = AddRunoffSubcat("1", 640, 100, 0, 90);
+  const TDynamicRealArray current = Runoff(subcat).Values();
+  Project.OldRunoff = true;
+  Project.Changed(false, true, true);
+  const TDynamicRealArray old = Runoff(subcat).Values();
+  // Ordinate i then holds what the default gives half a step later: between its neighbours.
+  int between = 0, checked = 0;
+  for (std::size_t i = 1; i + 1 < current.size(); ++i) {
+    if (current[i] == current[i + 1]) continue;
+    ++checked;
+    if (old[i] >= std::min(current[i], current[i + 1]) - 1e-9 &&
+        old[i] <= std::max(current[i], current[i + 1]) + 1e-9)
+      ++between;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(between, checked * 9 / 10);
+}
+
+TEST_F(RunoffTest, TcZeroGivesRainfallExcess) {
+  UseStorm("Steady");
+  SetSpan(0, 10, 0.1);
+  for (TRunoffMethod method : {TRunoffMethod::ScsTr20, TRunoffMethod::Sbuh}) {
+    SCOPED_TRACE(RunoffMethodToStr(method));
+    Project.RunoffMethod = method;
+    Project.Changed(false, true, true);
+    TSubcat& subcat = AddRunoffSubcat(RunoffMethodToStr(method), 1, 100, 0, 0);
+    const THydro& runoff = Runoff(subcat);
+    ASSERT_EQ(runoff.Count(), 101);
+    for (int i = 2; i < runoff.Count(); ++i)
+      EXPECT_NEAR(runoff.GetValue(i), CfsPerAcreInchPerHour, 1e-9) << i;
+    EXPECT_TRUE(HasMessage(subcat, "[46] Hint: Tc=0 (Instant runoff peak depends on dt)"));
+  }
+}
+
+// With a steady excess I from the first step, the reservoir gives O1 = w I and then
+// I - On = I (1 - w) (1 - 2w)^(n - 1), w = dt / (dt + 2 Tc); a later span start sees the same curve.
+TEST_F(RunoffTest, SbuhApproachesTheSteadyInflow) {
+  UseStorm("Steady");
+  Project.RunoffMethod = TRunoffMethod::Sbuh;
+  const double dtHours = 0.05, tcHours = 0.5;
+  const double w = dtHours / (dtHours + 2 * tcHours);
+  for (double startHours : {0.0, 1.0}) {
+    SCOPED_TRACE(startHours);
+    SetSpan(startHours, startHours + 6, dtHours);
+    TSubcat& subcat = AddRunoffSubcat(startHours == 0 ? "A" : "B", 1, 100, 0, tcHours * 60);
+    const THydro& runoff = Runoff(subcat);
+    ASSERT_EQ(runoff.Count(), 121);
+    const int offset = static_cast<int>(std::lround(startHours / dtHours));
+    for (int i = 0; i < runoff.Count(); ++i) {
+      const int n = i + offset;
+      const double expected =
+          n == 0 ? 0 : CfsPerAcreInchPerHour * (1 - (1 - w) * std::pow(1 - 2 * w, n - 1));
+      EXPECT_NEAR(runoff.GetValue(i), expected, 1e-9) << i;
+    }
+  }
+}
+
+struct TRationalCase {
+  const char* name;
+  double durationMinutes;
+  bool extend;
+  double peakCfs, peakMinutes;
+  bool shortHint;
+};
+
+// C 0.5, 4 in/h, 10 ac: C i A = 20.17 cfs; Tc 10 min with rise and fall of one Tc each.
+TEST_F(RunoffTest, RationalTrapezoid) {
+  const double ciA = 0.5 * 4 * 10 * CfsPerAcreInchPerHour;
+  EXPECT_NEAR(ciA, 20.17, 0.005);
+  const TRationalCase cases[] = {
+      {"long storm", 60, false, ciA, 10, false},
+      {"duration equal to the rise", 10, false, ciA, 10, false},
+      {"short storm", 5, false, ciA / 2, 5, true},
+      {"short storm, extended plateau", 5, true, ciA / 2, 5, true},
+  };
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  Project.RatInten = 4 / InchesPerFoot / SecondsPerHour;
+  SetSpan(0, 3, 1.0 / 60);
+  for (const TRationalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.RatDurat = c.durationMinutes * 60;
+    Project.RatExtend = c.extend;
+    Project.Changed(false, true, true);
+    TSubcat& subcat = AddRunoffSubcat(c.name, 10, 0, 0.5, 10);
+    const THydro& runoff = Runoff(subcat);
+    ASSERT_EQ(runoff.Count(), 181);
+    const double plateauEnd = c.extend ? std::max(10.0, c.durationMinutes) : c.durationMinutes;
+    for (int minute = 0; minute < runoff.Count(); ++minute) {
+      double expected;
+      if (minute < c.peakMinutes)
+        expected = ciA * minute / 10;
+      else if (minute <= plateauEnd)
+        expected = c.peakCfs;
+      else
+        expected = std::max(0.0, c.peakCfs - ciA * (minute - plateauEnd) / 10);
+      EXPECT_NEAR(runoff.GetValue(minute), expected, 1e-9) << minute;
+    }
+    EXPECT_EQ(HasMessage(subcat, "[48] Hint: Peak<CiA due to short duration"), c.shortHint);
+  }
+}
+
+TEST_F(RunoffTest, RationalWithoutIntensityIsRaised) {
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  Project.RatDurat = 3600;
+  Project.Changed(false, true, true);
+  TSubcat& subcat = AddRunoffSubcat("1", 10, 0, 0.5, 10);
+  EXPECT_FALSE(subcat.EnsureCalculated());
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_NE(Dialogs.Requests[0].Text.find("Rational intensity or duration missing"),
+            std::string::npos);
+  EXPECT_EQ(Dialogs.Requests[0].HelpContext, 9550);
+  EXPECT_FALSE(subcat.Calculated);
+}
+
+TEST_F(RunoffTest, HintsAndWarnings) {
+  struct {
+    const char* name;
+    TRunoffMethod method;
+    double acres, cn, c, tcMinutes, dtHours;
+    const char* message;
+  } cases[] = {
+      {"no area", TRunoffMethod::ScsTr20, 0, 80, 0, 30, 0.01, "[40] Hint: Not Described (Area=0)"},
+      {"no CN", TRunoffMethod::ScsTr20, 10, 0, 0, 30, 0.01, "[40] Hint: Not Described (CN=0)"},
+      {"no CN, SBUH", TRunoffMethod::Sbuh, 10, 0, 0, 30, 0.01, "[40] Hint: Not Described (CN=0)"},
+      {"no C", TRunoffMethod::Rational, 10, 80, 0, 30, 0.01, "[40] Hint: Not Described (C=0)"},
+      {"no runoff", TRunoffMethod::ScsTr20, 10, 40, 0, 30, 0.01, "[45] Hint: Runoff=Zero"},
+      {"Tc below 2 dt", TRunoffMethod::ScsTr20, 10, 80, 0, 6, 0.1,
+       "[49] Hint: Tc<2dt may require smaller dt"},
+      {"Tc below 2 dt, SBUH", TRunoffMethod::Sbuh, 10, 80, 0, 6, 0.1,
+       "[49] Hint: Tc<2dt may require smaller dt"},
+      {"Tc below 8 dt", TRunoffMethod::Rational, 10, 0, 0.5, 30, 0.1,
+       "[70] Warning: Tc<8dt requires smaller dt"},
+  };
+  Project.RatInten = 1 / InchesPerFoot / SecondsPerHour;
+  Project.RatDurat = 3600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.RunoffMethod = c.method;
+    SetSpan(0, 20, c.dtHours);
+    TSubcat& subcat = AddRunoffSubcat(c.name, c.acres, c.cn, c.c, c.tcMinutes);
+    const THydro& runoff = Runoff(subcat);
+    EXPECT_TRUE(HasMessage(subcat, c.message));
+    const std::string text = c.message;
+    if (text.starts_with("[40]") || text.starts_with("[45]")) {
+      EXPECT_EQ(runoff.GetPeak().Value, 0);
+      EXPECT_FALSE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
+    }
+  }
+}
+
+TEST_F(RunoffTest, PeakNearTheEndsOfTheSpan) {
+  TSubcat& subcat = AddRunoffSubcat("1", 640, 100, 0, 90);
+  SetSpan(0, 1.0, 0.01);  // the peak comes at 1.2 h
+  Runoff(subcat);
+  EXPECT_TRUE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
+  SetSpan(0, 30, 0.01);  // peak at 4 % of the span, but the span starts at 0
+  Runoff(subcat);
+  EXPECT_FALSE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
+  SetSpan(1.1, 30, 0.01);  // peak early in a span that starts later
+  Runoff(subcat);
+  EXPECT_TRUE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
+}
+
+// A span that starts late: its first block carries all the runoff up to its time, so every
+// later block, and so every ordinate, is that of a span starting with the storm.
+TEST_F(RunoffTest, LateSpanStartGivesTheSameOrdinates) {
+  UseStorm("Steady");
+  TSubcat& subcat = AddRunoffSubcat("1", 10, 80, 0, 90);
+  SetSpan(0, 12, 0.01);
+  const THydro full = Runoff(subcat);
+  SetSpan(6, 12, 0.01);
+  const THydro& late = Runoff(subcat);
+  ASSERT_EQ(late.Count(), 601);
+  for (int i = 0; i < late.Count(); ++i)
+    EXPECT_NEAR(late.GetValue(i), full.GetValue(i + 600), 1e-9) << i;
+}
+
+TEST_F(RunoffTest, TimeOfConcentration) {
+  TSubcat& subcat = AddRunoffSubcat("1", 10, 80, 0, 0);
+  EXPECT_EQ(subcat.ComputeTc().Tc, 0);
+  Project.MinTc = 360;
+  EXPECT_EQ(subcat.ComputeTc().Tc, 0);  // an empty path stays instant
+  auto& direct = static_cast<TTcDirect&>(subcat.AppendTcSegment(0));
+  direct.Tc = 100.04;  // rounded to the input unit's 0.1 min
+  TcResult tc = subcat.ComputeTc();
+  EXPECT_NEAR(tc.Sum, 102, 1e-9);
+  EXPECT_EQ(tc.Tc, 360);
+  EXPECT_TRUE(tc.MinimumApplied);
+  Project.RoundTc = false;
+  EXPECT_DOUBLE_EQ(subcat.ComputeTc().Sum, 100.04);
+  // A segment error is raised, or quietly zero for listings.
+  auto& lag = static_cast<TTcLag&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Lag)));
+  lag.Length = 1000;
+  EXPECT_FALSE(RaisedBy([&] { subcat.ComputeTc(); }).Message.empty());
+  EXPECT_EQ(subcat.ComputeTcQuiet().Tc, 0);
+}
+
+TEST_F(RunoffTest, SegmentCapacityHint) {
+  TSubcat& subcat = AddRunoffSubcat("1", 640, 100, 0, 90);
+  auto& channel =
+      static_cast<TTcChannel&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Channel)));
+  channel.Length = 100;
+  channel.Slope = 0.01;
+  channel.Area = 10;
+  channel.Perim = 10;
+  channel.Mannings.N = 0.03;
+  subcat.Changed(false, true, true);
+  const double peak = Runoff(subcat).GetSmoothPeak().Value;
+  // Manning: Q = 1.486 / n A R^(2/3) S^(1/2) with R = 1 ft.
+  const double capacity = 1.486 / 0.03 * 10 * std::sqrt(0.01);
+  EXPECT_NEAR(channel.Capacity, capacity, 1e-6);
+  EXPECT_TRUE(HasMessage(subcat, "[47] Hint: Peak is " +
+                                     FloatToStrG(std::round(peak / capacity * 100)) +
+                                     "% of capacity of segment #2"));
+}
+
+TEST_F(RunoffTest, InflowIsIgnored) {
+  TSubcat& upstream = AddRunoffSubcat("1", 10, 90, 0, 30);
+  TSubcat& subcat = AddRunoffSubcat("2", 10, 90, 0, 30);
+  upstream.SetOutflow(1, "2");
+  const double alone = Runoff(upstream).GetVolume().Value;
+  EXPECT_NEAR(Runoff(subcat).GetVolume().Value, alone, alone * 1e-12);
+  EXPECT_TRUE(HasMessage(subcat, "[67] Warning: Inflow not allowed - Ignored"));
+  EXPECT_EQ(subcat.Inflow->Count(), 0);
+  // The upstream area is not carried into the runoff either.
+  EXPECT_NEAR(subcat.GetOutflow(1).Area().Total, 10 * SquareFeetPerAcre, 1e-6);
+}
+
+TEST_F(RunoffTest, OwnUnitHydrograph) {
+  TSubcat& subcat = AddRunoffSubcat("1", 640, 100, 0, 90);
+  subcat.SetUHName("Triangle");
+  EXPECT_FALSE(subcat.HasOwnUH());  // LocalUH is off
+  EXPECT_EQ(subcat.UHNameInUse(), "SCS");
+  Project.LocalUH = true;
+  Project.Path = RunoffFixtures + "Rainfall/";  // where the triangle lives
+  EXPECT_TRUE(subcat.HasOwnUH());
+  EXPECT_EQ(subcat.UHNameInUse(), "Triangle");
+  EXPECT_DOUBLE_EQ(subcat.UHSCurve(0.5), 0.5);  // half the triangle's volume at its peak
+}
+
+// Weighted-Q, split pervious/impervious and the weighted CN give their own depths.
+TEST_F(RunoffTest, CurveNumberBuckets) {
+  UseStorm("Pulse", 3.0);
+  SetSpan(0, 30, 0.05);
+  TSubcat& subcat = AddSubcat("1", {TSubArea{5, 98, 0}, TSubArea{5, 61, 0}});
+  const auto volumeInches = [&] {
+    subcat.Changed(false, true, true);
+    return Runoff(subcat).GetVolume().Value / CubicFeetPerAcreInch;
+  };
+  const auto q = [&](double cn) { return subcat.RunoffDepth(cn, 3 / InchesPerFoot) * 12; };
+  const double weightedCN = subcat.AreaTotalsRef().Total.AdjustedCN;
+  EXPECT_NEAR(weightedCN, 80, 0.5);  // (98 + 61) / 2, rounded
+  EXPECT_NEAR(volumeInches(), 10 * q(weightedCN), 1e-6);
+  Project.SetWeightedQ(true);
+  EXPECT_NEAR(volumeInches(), 5 * q(98) + 5 * q(61), 1e-6);
+  Project.SetSplitCN(true);
+  EXPECT_NEAR(volumeInches(), 5 * q(98) + 5 * q(61), 1e-6);
+}
+
+TEST_F(RunoffTest, WholeProjectCalculates) {
+  TCommaLocale comma;
+  UseStorm("Pulse", 4.0);
+  SetSpan(0, 30, 0.02);
+  const double acres[] = {5, 12.5, 40, 3};
+  const double cns[] = {98, 74, 61, 85};
+  for (int i = 0; i < 4; ++i) AddRunoffSubcat(std::to_string(i + 1), acres[i], cns[i], 0, 10 * (i + 1));
+  ASSERT_TRUE(Project.CalculateAll());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto& subcat = static_cast<TSubcat&>(*Project.FindNode(std::to_string(i + 1)));
+    EXPECT_TRUE(subcat.Calculated);
+    const THydro& runoff = subcat.GetOutflow(1);
+    EXPECT_NEAR(runoff.GetVolume().Value,
+                subcat.RunoffDepth(cns[i], 4 / InchesPerFoot) * acres[i] * SquareFeetPerAcre, 1e-3);
+    EXPECT_NEAR(runoff.Area().Total, acres[i] * SquareFeetPerAcre, 1e-6);
+  }
+}
+
+}  // namespace
