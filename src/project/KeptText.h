@@ -15,7 +15,7 @@ struct TKeptSection {
 };
 
 struct TKeptProjectText {
-  // [Pluvexis] lines of the current rain event, of EventSort and of GroundCover, in file order.
+  // [Pluvexis] lines of the current rain event and of GroundCover, in file order.
   TStringList HeaderLines;
   TUnitsSystem HeaderUnits = TUnitsSystem::English;  // of the lengths in HeaderLines
   std::vector<TKeptSection> EventSections;           // in list order

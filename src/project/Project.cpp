@@ -145,6 +145,9 @@ void TProject::SetDefaults() {
   Sources.clear();
   UnitLines.clear();
   KeptText.Clear();
+  RainEvents.Clear(false);
+  RainEvents.SetSorting(TEventSort::Name);
+  RainEvents.Modified = false;
   MessagesPending = false;
   OldRunoff = CalcWarningsShown = LocalUH = false;
   Sizing = TSizingOptions{};

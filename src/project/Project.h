@@ -458,7 +458,7 @@ public:
   std::unique_ptr<TUnitHydro> DefaultUHCache;  // of UH; none until built
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
-  TKeptProjectText KeptText;  // rain events and ground-cover rows as read, until they have readers
+  TKeptProjectText KeptText;  // current rain event and ground-cover rows as read, until they have readers
   TRainEvents RainEvents{this};  // the listed rain events ([EVENT] sections), in list order
   bool MessagesPending = false;  // clear the message window and post the notes on next run
   bool OldRunoff = false;

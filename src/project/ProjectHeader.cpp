@@ -175,16 +175,6 @@ THeaderKey KeptKey(const std::string& key, std::function<bool(const std::string&
           }};
 }
 
-// A kept key whose value is checked before it is kept.
-THeaderKey WithCheck(THeaderKey key, void (*check)(const std::string&)) {
-  TKeyReader read = key.Read;
-  key.Read = [read, check](TProject& p, const std::string& value, const std::string& line) {
-    check(value);
-    read(p, value, line);
-  };
-  return key;
-}
-
 // Writing only while a background file is set.
 THeaderKey WithBackground(THeaderKey key) {
   TKeyWriter write = key.Write;
@@ -278,8 +268,14 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       TextKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
       KeptKey("RainEvent", IsCurrentEventKey),
-      WithCheck(KeptKey("EventSort", [](const std::string& key) { return key == "eventsort"; }),
-                [](const std::string& value) { StrToEventSort(value); }),
+      {"EventSort",
+       [](const P& p, TStringList& l) {
+         if (p.RainEvents.Sorting() != TEventSort::Name)
+           l.push_back(Line("EventSort", EventSortToStr(p.RainEvents.Sorting())));
+       },
+       [](P& p, const std::string& value, const std::string&) {
+         p.RainEvents.SetSorting(StrToEventSort(value));
+       }},
       SetterFlagKey("ReadOnly", &P::ReadOnly, &P::SetReadOnly),
       {"Export",
        [](const P& p, TStringList& l) {
@@ -328,7 +324,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       // Older files: read, never written.
       ReadOnlyKey("SortByDepth",
                   [](P& p, const std::string& value, const std::string&) {
-                    if (StrToBool(value)) p.KeptText.HeaderLines.push_back("EventSort=Depth");
+                    if (StrToBool(value)) p.RainEvents.SetSorting(TEventSort::Depth);
                   }),
       ReadOnlyKey("LookupCN", [](P& p, const std::string& value, const std::string&) {
         p.LookupCN = StrToBool(value);

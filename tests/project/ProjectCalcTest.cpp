@@ -297,7 +297,7 @@ TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnames
   // The kept lines are in metres: the selected event's depth is kept in them.
   Project.KeptText.HeaderUnits = TUnitsSystem::Metric;
   Project.KeptText.HeaderLines = {"RainEvent=2-yr", "StormType=Type II 24-hr",
-                                  "StormDepth=0.0762", "EventSort=Depth"};
+                                  "StormDepth=0.0762", "GroundCover= 61,,Good,39,61,74,80,Lawn"};
   EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.25);
   Project.ClearModified();
 
@@ -307,7 +307,7 @@ TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnames
   EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.4);  // the storm was rebuilt
   EXPECT_TRUE(Project.Modified);
   EXPECT_THAT(shell.Refreshes, ElementsAre(true));
-  EXPECT_THAT(Project.KeptText.HeaderLines, Contains("EventSort=Depth"));
+  EXPECT_THAT(Project.KeptText.HeaderLines, Contains("GroundCover= 61,,Good,39,61,74,80,Lawn"));
 
   EXPECT_TRUE(Project.SelectEvent("10-yr"));  // already current: nothing happens
   EXPECT_EQ(shell.Refreshes.size(), 1u);

@@ -303,6 +303,62 @@ TEST_F(ProjectFileTest, ReaderLeniencies) {
   EXPECT_EQ(project.FileUnits, TUnitsSystem::English) << "no FileUnits: the default system";
 }
 
+// EventSort= sets the list's sorting and is written unless it is Name, the default; the older
+// SortByDepth=True means Depth and False changes nothing.
+TEST_F(ProjectFileTest, EventSortingIsReadIntoTheEventListAndWrittenFromIt) {
+  const TStringList events = {"[EVENT]", "RainEvent=10-yr", "StormDepth=0.4",
+                              "[EVENT]", "RainEvent=2-yr",  "StormDepth=0.5"};
+  struct Case {
+    const char* name;
+    TStringList header;
+    TEventSort sorting;
+    const char* first;      // the event listed first after reading
+    const char* written;    // the header's sorting line, or none
+  };
+  const Case cases[] = {
+      {"default", {}, TEventSort::Name, "2-yr", nullptr},
+      {"depth", {"EventSort=Depth"}, TEventSort::Depth, "10-yr", "EventSort=Depth"},
+      {"manual", {"eventsort=manual"}, TEventSort::Manual, "10-yr", "EventSort=Manual"},
+      {"by name", {"EventSort=Name"}, TEventSort::Name, "2-yr", nullptr},
+      {"older depth", {"SortByDepth=True"}, TEventSort::Depth, "10-yr", "EventSort=Depth"},
+      {"older off", {"EventSort=Manual", "SortByDepth=False"}, TEventSort::Manual, "10-yr",
+       "EventSort=Manual"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList text = {"[Pluvexis]"};
+    text.insert(text.end(), c.header.begin(), c.header.end());
+    text.insert(text.end(), events.begin(), events.end());
+    TProject project;
+    LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+    EXPECT_EQ(project.RainEvents.Sorting(), c.sorting);
+    ASSERT_EQ(project.RainEvents.Count(), 2);
+    EXPECT_EQ(project.RainEvents.GetEvent(0)->Name, c.first);
+    const TStringList saved = SavedText(project);
+    const auto sortLines = std::count_if(saved.begin(), saved.end(), [](const std::string& l) {
+      return ExtractKey(l) == "EventSort" || ExtractKey(l) == "SortByDepth";
+    });
+    EXPECT_EQ(sortLines, c.written ? 1 : 0);
+    if (c.written) EXPECT_EQ(CountLines(saved, c.written), 1);
+  }
+  const std::optional<Exception> error = LoadError({"[Pluvexis]", "EventSort=Random"});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message,
+            "Cannot load file\r\rUnknown event sorting: Random\r[Pluvexis] EventSort=Random");
+}
+
+// Defaults empty the event list and sort it by name, without leaving it modified.
+TEST_F(ProjectFileTest, DefaultsClearTheEventsAndSortThemByName) {
+  TProject project;
+  EXPECT_EQ(project.RainEvents.Sorting(), TEventSort::Name);
+  project.AddRainEvent()->Name = "5-yr";
+  project.RainEvents.SetSorting(TEventSort::Depth);
+  project.SetDefaults();
+  EXPECT_EQ(project.RainEvents.Count(), 0);
+  EXPECT_EQ(project.RainEvents.Sorting(), TEventSort::Name);
+  EXPECT_FALSE(project.RainEvents.Modified);
+}
+
 TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
   TRecordingMesgWindow window;
   TMesgWindowScope scope(window);
