@@ -359,6 +359,29 @@ TEST_F(ProjectFileTest, DefaultsClearTheEventsAndSortThemByName) {
   EXPECT_FALSE(project.RainEvents.Modified);
 }
 
+// Land uses arrive in name order with their concentrations; reading the section again (the
+// pollutant import) first drops the earlier pollutants and concentrations, never the new ones.
+TEST_F(ProjectFileTest, LandUsesAreReadInNameOrderAndKeepTheirConcentrations) {
+  const TStringList text = {"[Pluvexis]", "[LANDUSE]", "Pollutants= TSS TP",
+                            "Residential= 0.005 2E-5", "commercial= 0.0075 3E-5"};
+  TProject project;
+  LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+  ASSERT_EQ(project.LandUses.Count(), 2);
+  EXPECT_EQ(project.LandUses.GetItem(0).Name, "commercial");
+  EXPECT_EQ(project.LandUses.GetItem(0).Concentrations, (TDynamicRealArray{0.0075, 3E-5}));
+  EXPECT_EQ(project.LandUses.GetItem(1).Concentrations, (TDynamicRealArray{0.005, 2E-5}));
+
+  project.Name = "Open";
+  LoadProjectFromStrings(project, {"[Pluvexis]", "[LANDUSE]", "Pollutants= Zinc", "Park= 4E-7"},
+                         lmNoNodes, lsLandUse);
+  ASSERT_EQ(project.PollutantCount(), 1);
+  EXPECT_EQ(project.GetPollutant(0).Name, "Zinc");
+  ASSERT_EQ(project.LandUses.Count(), 3);
+  EXPECT_EQ(project.LandUses.GetItem(1).Name, "Park");
+  EXPECT_EQ(project.LandUses.GetItem(1).Concentrations, (TDynamicRealArray{4E-7}));
+  EXPECT_TRUE(project.LandUses.GetItem(0).Concentrations.empty()) << "the old pollutants' values";
+}
+
 TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
   TRecordingMesgWindow window;
   TMesgWindowScope scope(window);
