@@ -18,6 +18,14 @@
 namespace {
 
 constexpr int RationalMissingHelp = 9550;
+// Far beyond any real run (a day at 0.001 s); more would hang the program on a bad Tc or span.
+constexpr double MaxRunoffSteps = 1e8;
+
+void CheckRunoffSteps(double count) {
+  if (!(count <= MaxRunoffSteps))
+    throw Exception("Tc or dt too small for the time span (" + FloatToStrG(count, 3) +
+                    " runoff steps)");
+}
 
 // Curve-number runoff of the buckets in use, one increment of cumulative rainfall at a time.
 class TRunoffIncrements {
@@ -84,9 +92,13 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
   const double block = run.Tc / 7.5;
   const double timeToPeak = 5 * block;
   const double base = run.Subcat.UHBaseRatio() * timeToPeak;
-  double tr = std::trunc(std::max(0.0, run.T0 - base - run.Dt) / block) * block;
+  const double first = std::trunc(std::max(0.0, run.T0 - base - run.Dt) / block) * block;
   const double tend = run.T0 + run.N * run.Dt;
-  for (; tr <= tend; tr += block) {
+  CheckRunoffSteps((tend - first) / block);
+  // Counted blocks: a tiny block added to a large time would not advance it.
+  for (int64_t k = 0;; ++k) {
+    const double tr = first + static_cast<double>(k) * block;
+    if (tr > tend) break;
     const double rate = increments.Next(run.Project.CumulativeRainfall(tr));
     if (!(rate > 0)) continue;
     auto i = static_cast<int64_t>(std::floor((tr - run.T0) / run.Dt));
@@ -136,6 +148,7 @@ void SbuhRunoff(TRunoffRun& run) {
   TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
   double inflow = 0, outflow = 0;
   // From the storm's start, even when the time span starts later.
+  CheckRunoffSteps(run.T0 / run.Dt + run.N);
   const auto first = -static_cast<int64_t>(std::floor(run.T0 / run.Dt));
   for (int64_t i = first; i < run.N; ++i) {
     const double previousInflow = inflow;

@@ -250,6 +250,30 @@ TEST_F(RunoffTest, LateSpanStartGivesTheSameOrdinates) {
     EXPECT_NEAR(late.GetValue(i), full.GetValue(i + 600), 1e-9) << i;
 }
 
+// Inputs that would take hours of steps are refused instead of hanging the program.
+TEST_F(RunoffTest, AbsurdStepCountsAreRefused) {
+  struct {
+    const char* name;
+    TRunoffMethod method;
+    double tcSeconds, startHours;
+  } cases[] = {
+      {"SCS blocks of a microsecond Tc", TRunoffMethod::ScsTr20, 1e-6, 0},
+      {"SBUH steps from the storm to a span a million hours on", TRunoffMethod::Sbuh, 600, 1e6},
+  };
+  Project.RoundTc = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.RunoffMethod = c.method;
+    SetSpan(c.startHours, c.startHours + 20, 0.0001);
+    TSubcat& subcat = AddRunoffSubcat(c.name, 10, 80, 0, c.tcSeconds / 60);
+    Dialogs.Requests.clear();
+    EXPECT_FALSE(subcat.EnsureCalculated());
+    ASSERT_EQ(Dialogs.Requests.size(), 1u);
+    EXPECT_NE(Dialogs.Requests[0].Text.find("Tc or dt too small for the time span"),
+              std::string::npos);
+  }
+}
+
 TEST_F(RunoffTest, TimeOfConcentration) {
   TSubcat& subcat = AddRunoffSubcat("1", 10, 80, 0, 0);
   EXPECT_EQ(subcat.ComputeTc().Tc, 0);
