@@ -421,25 +421,20 @@ int TProject::ReportWindowCount() const {
 void TProject::MinimizeReports() {
   for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
     (*window)->Minimize();
-  for (TNode* node : Nodes)
-    for (auto window = node->ReportWindows.rbegin(); window != node->ReportWindows.rend(); ++window)
-      (*window)->Minimize();
+  for (TNode* node : Nodes) node->MinimizeReports();
 }
 
 void TProject::RestoreReports() {
   for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
     (*window)->Restore();
-  for (TNode* node : Nodes)
-    for (auto window = node->ReportWindows.rbegin(); window != node->ReportWindows.rend(); ++window)
-      (*window)->Restore();
+  for (TNode* node : Nodes) node->RestoreReports();
   // Activating the linked drawing (HotTrack) joins here with the drawing link's services.
 }
 
 void TProject::SetCalcEvents(bool on) {
   if (CalcEvents == on) return;
   if (on) ClearSizingOptions();
-  for (TNode* node : Nodes)
-    for (TReportWindow* window : node->ReportWindows) window->SetCalcEvents(on);
+  for (TNode* node : Nodes) node->SetReportCalcEvents(on);
   CalcEvents = on;
 }
 
