@@ -61,6 +61,9 @@ TProject::~TProject() {
   // Nodes detach themselves through this project while they are freed, so they go first.
   Nodes.Clear();
   ReportWindows.clear();
+  // A project freed without closing (a temporary one of an import, or at exit) must not stay the
+  // message list's project.
+  ClearProjectMessages(this);
   ForgetMesgIdentity(this);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/TestFiles.h"
 #include "TestNodes.h"
 #include "project/Futils.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
@@ -582,6 +583,35 @@ TEST_F(ProjectLifeTest, ClosingClosesTheReportWindowsAndForgetsTheSelection) {
   EXPECT_EQ(second.Closed, 1);
   EXPECT_TRUE(project.ReportWindows.empty());
   EXPECT_FALSE(node->Selected);
+}
+
+// The message list forgets a project that closes or is freed, and keeps it while it stays open.
+TEST_F(ProjectLifeTest, ClosingOrFreeingAProjectEmptiesItsMessageList) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  TProject project;
+  OpenA(project);
+  const auto post = [&window](TProject* shown) {
+    ShowCalcMessage("[28] Note: a", shown, nullptr, "All", false);
+    ASSERT_EQ(window.Lines.size(), 1u);
+    ASSERT_EQ(MessageLog().MesgProject(), shown);
+  };
+  post(&project);
+  project.Changed(false, true, false);
+  Dialogs.Answer(mrCancel);
+  EXPECT_FALSE(project.CloseProject(false));
+  EXPECT_EQ(window.Lines.size(), 1u) << "the project stays open";
+  Dialogs.Answer(mrNo);
+  EXPECT_TRUE(project.CloseProject(false));
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_EQ(MessageLog().MesgProject(), nullptr);
+
+  {
+    TProject temporary;
+    post(&temporary);
+  }
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_EQ(MessageLog().MesgProject(), nullptr);
 }
 
 TEST_F(ProjectLifeTest, AForcedCloseSavesQuietlyAndExports) {
