@@ -356,6 +356,20 @@ TEST_F(RunoffTest, CurveNumberBuckets) {
   EXPECT_NEAR(volumeInches(), 5 * q(98) + 5 * q(61), 1e-6);
 }
 
+TEST_F(RunoffTest, PollutantLoadingUsesTheRunoff) {
+  TSubcat& subcat = AddSubcat("1", {TSubArea{6, 98, 0, "Paved", "", "Commercial"},
+                                    TSubArea{4, 61, 0, "Lawn", "", ""}});
+  Project.SetLoading(true);
+  Runoff(subcat);
+  ASSERT_EQ(subcat.LandUses.Count(), 2);
+  EXPECT_NEAR(subcat.LandUses.Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
+  EXPECT_NE(subcat.LandUses.Find("Commercial"), nullptr);
+  EXPECT_NE(subcat.LandUses.Find(UndefinedLandUse), nullptr);
+  subcat.Changed(false, true, true);
+  Runoff(subcat);  // a second run starts from an empty list
+  EXPECT_NEAR(subcat.LandUses.Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
+}
+
 TEST_F(RunoffTest, WholeProjectCalculates) {
   TCommaLocale comma;
   UseStorm("Pulse", 4.0);
