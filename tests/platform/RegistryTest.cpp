@@ -2,11 +2,7 @@
 // tolerance of damaged files.
 #include "platform/Registry.h"
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -14,30 +10,12 @@
 
 #include "platform/Exception.h"
 #include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& fileName, const std::string& text) {
-  std::ofstream out(fileName, std::ios::binary);
-  out << text;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
 
 std::string EveryByte() {
   std::string text;
@@ -149,7 +127,7 @@ TEST(Registry, FileIsReadableText) {
     registry.WriteString("ImpPath", "c:\\pluvexis\\pxdata\\");
     registry.WriteString("Note", "a\r\nb");
   }  // the destructor flushes
-  std::string text = ReadFile(folder.Path + "settings.ini");
+  std::string text = ReadTestFile(folder.Path + "settings.ini");
   EXPECT_NE(text.find("\n[Software\\Pluvexis\\Settings]\nImpPath=c:\\pluvexis\\pxdata\\\nNote=a%0D%0Ab\n"),
             std::string::npos)
       << text;
@@ -169,7 +147,7 @@ TEST(Registry, DamagedFileKeepsWhatCanBeRead) {
       "Lost=value under a broken key\n"
       "  [Software\\Pluvexis\\Reports]  \n"
       "  Mine =kept=%zz\n";
-  WriteFile(folder.Path + "settings.ini", text);
+  WriteTestFile(folder.Path + "settings.ini", text);
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
   EXPECT_THAT(registry.GetValueNames(), ElementsAre("Sounds"));
@@ -185,7 +163,7 @@ TEST(Registry, LargeStoreIsReadWhole) {
   std::string text = "[Software\\Pluvexis\\Settings]\n";
   const int count = 20000;
   for (int i = 0; i < count; ++i) text += "Value" + std::to_string(i) + "=" + std::to_string(i) + "\n";
-  WriteFile(folder.Path + "settings.ini", text);
+  WriteTestFile(folder.Path + "settings.ini", text);
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
   EXPECT_EQ(registry.GetValueNames().size(), static_cast<size_t>(count));
@@ -230,29 +208,24 @@ TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
     ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
     registry.WriteString("Company", "Old");
   }
-  std::string before = ReadFile(folder.Path + "settings.ini");
+  std::string before = ReadTestFile(folder.Path + "settings.ini");
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
   registry.WriteString("Company", std::string(200000, 'x'));
 
-  rlimit oldLimit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-  rlimit smallLimit = oldLimit;
-  smallLimit.rlim_cur = 4096;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
   bool raised = false;
-  try {
-    registry.Flush();
-  } catch (const Exception& error) {
-    raised = true;
-    EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+  {
+    TFileSizeLimitScope limit(4096);
+    try {
+      registry.Flush();
+    } catch (const Exception& error) {
+      raised = true;
+      EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_TRUE(raised);
-  EXPECT_EQ(ReadFile(folder.Path + "settings.ini"), before);
+  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini"), before);
   EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
   registry.Flush();  // the change is still pending and is saved once writing works again
   TRegistry reader(TRegistryRoot::CurrentUser);
@@ -263,7 +236,7 @@ TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
 TEST(Registry, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
   TempStoreFolder folder;
-  WriteFile(folder.Path + "settings.ini", "[Software\\Pluvexis\\Settings]\nA=old\n");
+  WriteTestFile(folder.Path + "settings.ini", "[Software\\Pluvexis\\Settings]\nA=old\n");
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
   registry.WriteString("A", "new");
@@ -271,31 +244,31 @@ TEST(Registry, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
                                                 std::filesystem::perms::owner_exec);
   EXPECT_THROW(registry.Flush(), Exception);
   std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadFile(folder.Path + "settings.ini"), "[Software\\Pluvexis\\Settings]\nA=old\n");
+  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini"), "[Software\\Pluvexis\\Settings]\nA=old\n");
   EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
 }
 
 TEST(Registry, SaveIntoAFolderThatCannotBeMadeRaises) {
   TempStoreFolder folder;
-  WriteFile(folder.Path + "plain-file", "x");
+  WriteTestFile(folder.Path + "plain-file", "x");
   ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", folder.Path + "plain-file/sub");
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
   registry.WriteString("A", "1");
   EXPECT_THROW(registry.Flush(), Exception);
-  EXPECT_EQ(ReadFile(folder.Path + "plain-file"), "x");
+  EXPECT_EQ(ReadTestFile(folder.Path + "plain-file"), "x");
 }
 
 // A store file that exists but cannot be read (here a folder in its place) is never overwritten.
 TEST(Registry, UnreadableStoreIsNotOverwritten) {
   TempStoreFolder folder;
   std::filesystem::create_directory(folder.Path + "settings.ini");
-  WriteFile(folder.Path + "settings.ini/keep", "x");
+  WriteTestFile(folder.Path + "settings.ini/keep", "x");
   TRegistry registry(TRegistryRoot::CurrentUser);
   ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
   registry.WriteString("A", "1");
   EXPECT_THROW(registry.Flush(), Exception);
-  EXPECT_EQ(ReadFile(folder.Path + "settings.ini/keep"), "x");
+  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini/keep"), "x");
   EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
 }
 
@@ -306,7 +279,7 @@ TEST(Registry, MachineStoreIsReadOnly) {
     TRegistry missing(TRegistryRoot::LocalMachine);
     EXPECT_FALSE(missing.OpenKey("\\Software\\Pluvexis", false));
   }
-  WriteFile(folder.Path + "machine.ini", "[Software\\Pluvexis]\nDataDir1=/opt/pluvexis/data\n");
+  WriteTestFile(folder.Path + "machine.ini", "[Software\\Pluvexis]\nDataDir1=/opt/pluvexis/data\n");
   TRegistry registry(TRegistryRoot::LocalMachine);
   EXPECT_TRUE(registry.ReadOnly());
   EXPECT_FALSE(registry.OpenKey("\\Software\\Other", true));

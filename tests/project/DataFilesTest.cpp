@@ -7,11 +7,11 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/Services.h"
+#include "platform/TestFiles.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     ResetPlatformServices();
   }
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream((folder_ / name).string(), std::ios::binary) << text;
+    WriteTestFile((folder_ / name).string(), text);
   }
   std::string Mask(const std::string& pattern) const { return (folder_ / pattern).string(); }
   static std::vector<std::string> Names(const TObjectStringList& lines) {

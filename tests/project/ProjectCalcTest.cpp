@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "CommaLocale.h"
 #include "TestNodes.h"
 #include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "project/Mesg.h"
 #include "project/Undo.h"
 #include "runoff/RainEvent.h"
@@ -450,8 +450,8 @@ TEST_F(ProjectCalcTest, StripProjectPrefixAndFilePickers) {
 
 TEST_F(ProjectCalcTest, AnUnsavedProjectListsNoFilesOfTheWorkingFolder) {
   TempStoreFolder folder;
-  std::ofstream(folder.Path + "/Stray.pxr") << "duration=24\ndepth=0 1\n";
-  std::ofstream(folder.Path + "/Stray.pxi") << "\n";
+  WriteTestFile(folder.Path + "/Stray.pxr", "duration=24\ndepth=0 1\n");
+  WriteTestFile(folder.Path + "/Stray.pxi", "\n");
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path);
   Project.Path.clear();

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/Registry.h"
 #include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "CommaLocale.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
   }
 
   void WriteMachineStore(const std::string& text) {
-    std::ofstream(ProgramFolder + "machine.ini", std::ios::binary) << text;
+    WriteTestFile(ProgramFolder + "machine.ini", text);
   }
 
   TempStoreFolder Store;
@@ -276,9 +276,9 @@ TEST_F(SettingsTest, ReportSettingsAndKindsRoundTrip) {
 
 TEST_F(SettingsTest, DamagedStoreFileIsTolerated) {
   std::filesystem::create_directories(Store.Path);
-  std::ofstream(Store.Path + "settings.ini", std::ios::binary)
-      << "\x7F\x45LF garbage\n[Software\\Pluvexis\\Settings\nSounds=0\n"
-         "[Software\\Pluvexis\\Settings]\nnonsense line\nPrintTime=1\n\xFF\xFE\n";
+  WriteTestFile(Store.Path + "settings.ini",
+                "\x7F\x45LF garbage\n[Software\\Pluvexis\\Settings\nSounds=0\n"
+                "[Software\\Pluvexis\\Settings]\nnonsense line\nPrintTime=1\n\xFF\xFE\n");
   Load();
   EXPECT_TRUE(Settings().Sounds);  // its key line is broken
   EXPECT_TRUE(Settings().PrintTime);
@@ -313,8 +313,8 @@ TEST_F(SettingsTest, BuildTreeTakesTheSamplesOfItsSourceTree) {
   std::string build = Store.Path + "source/build/debug/";
   std::filesystem::create_directories(source + "examples");
   std::filesystem::create_directories(build + "data");
-  std::ofstream(build + "CMakeCache.txt") << "# cache\nCMAKE_HOME_DIRECTORY:INTERNAL=" +
-                                                 source.substr(0, source.size() - 1) + "\n";
+  WriteTestFile(build + "CMakeCache.txt", "# cache\nCMAKE_HOME_DIRECTORY:INTERNAL=" +
+                                              source.substr(0, source.size() - 1) + "\n");
   ASSERT_TRUE(LoadSettings(build, ""));
   EXPECT_EQ(Settings().ProjDir1, source + "examples/");
   EXPECT_EQ(Settings().DataDir1, build + "data/");
@@ -336,7 +336,7 @@ TEST_F(SettingsTest, BrokenInstallationShowsTheInstallationMessage) {
   };
   std::string missing = Store.Path + "missing";
   std::string file = Store.Path + "plain-file";
-  std::ofstream(file) << "x";
+  WriteTestFile(file, "x");
   auto expand = [&](std::string text) {
     for (auto [mark, value] : {std::pair{"%M", missing}, std::pair{"%F", file}})
       for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))

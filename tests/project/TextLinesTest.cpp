@@ -2,7 +2,6 @@
 #include "project/TextLines.h"
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
+#include "platform/TestFiles.h"
 
 TEST(TextLines, LineEnds) {
   struct Case {
@@ -76,7 +76,7 @@ TEST(TextLines, ReadTextLines) {
                       ("pluvexis-textlines-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "a.txt").string();
-  std::ofstream(file, std::ios::binary) << "x=1\r\ny=\xB3\r\n";
+  WriteTestFile(file, "x=1\r\ny=\xB3\r\n");
   EXPECT_EQ(ReadTextLines(file), (TStringList{"x=1", "y=\xB3"}));
 
   const std::string missing = (folder / "missing.txt").string();
