@@ -171,25 +171,9 @@ void TNode::InvalidateIfStageUser() {
   if (UsesDownstreamStage(true)) SetCalculated(false);
 }
 
-void TNode::RefreshReports() {
-  // A window may close itself while refreshing; walk a copy.
-  const std::vector<TReportWindow*> windows = ReportWindows;
-  for (TReportWindow* window : windows) {
-    if (Calculated)
-      window->UpdateReport();
-    else
-      window->ShowUpdating();
-  }
-}
+void TNode::RefreshReports() { RefreshReportWindows(ReportWindows, Calculated); }
 
-void TNode::CloseReports() {
-  while (!ReportWindows.empty()) {
-    TReportWindow* window = ReportWindows.back();
-    window->CloseAndRelease();
-    // A window that did not take itself out of the list is taken out here, so this ends.
-    if (!ReportWindows.empty() && ReportWindows.back() == window) ReportWindows.pop_back();
-  }
-}
+void TNode::CloseReports() { CloseReportWindows(ReportWindows); }
 
 void TNode::AddReportWindow(TReportWindow* window) { ReportWindows.push_back(window); }
 

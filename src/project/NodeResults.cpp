@@ -267,15 +267,9 @@ void TNode::ShowReport() {
     ReportWindows.back()->Restore();
 }
 
-void TNode::MinimizeReports() {
-  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
-    (*window)->Minimize();
-}
+void TNode::MinimizeReports() { ForEachReportNewestFirst(ReportWindows, &TReportWindow::Minimize); }
 
-void TNode::RestoreReports() {
-  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
-    (*window)->Restore();
-}
+void TNode::RestoreReports() { ForEachReportNewestFirst(ReportWindows, &TReportWindow::Restore); }
 
 void TNode::SetReportCalcEvents(bool on) {
   for (TReportWindow* window : ReportWindows) window->SetCalcEvents(on);

@@ -491,14 +491,7 @@ void TProject::HighlightDrawingEntities(const TDynamicStringArray& ids, bool on)
 
 void TProject::RefreshProjectReports() {
   if (ReportWindows.empty()) return;
-  const bool allCalculated = CalculatedCount() >= NodeCount(true);
-  const std::vector<TReportWindow*> windows = ReportWindows;
-  for (TReportWindow* window : windows) {
-    if (allCalculated)
-      window->UpdateReport();
-    else
-      window->ShowUpdating();
-  }
+  RefreshReportWindows(ReportWindows, CalculatedCount() >= NodeCount(true));
 }
 
 void TProject::RefreshResults(bool force) {

@@ -419,14 +419,12 @@ int TProject::ReportWindowCount() const {
 }
 
 void TProject::MinimizeReports() {
-  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
-    (*window)->Minimize();
+  ForEachReportNewestFirst(ReportWindows, &TReportWindow::Minimize);
   for (TNode* node : Nodes) node->MinimizeReports();
 }
 
 void TProject::RestoreReports() {
-  for (auto window = ReportWindows.rbegin(); window != ReportWindows.rend(); ++window)
-    (*window)->Restore();
+  ForEachReportNewestFirst(ReportWindows, &TReportWindow::Restore);
   for (TNode* node : Nodes) node->RestoreReports();
   // Activating the linked drawing (HotTrack) joins here with the drawing link's services.
 }

@@ -237,12 +237,7 @@ bool TProject::AutoBackup(double threshold) {
 // ---- Close ----
 
 void TProject::CloseReports() {
-  while (!ReportWindows.empty()) {
-    TReportWindow* window = ReportWindows.back();
-    window->CloseAndRelease();
-    // A window that did not take itself out of the list is taken out here, so this ends.
-    if (!ReportWindows.empty() && ReportWindows.back() == window) ReportWindows.pop_back();
-  }
+  CloseReportWindows(ReportWindows);
   for (TNode* node : Nodes) node->CloseReports();
 }
 

@@ -23,4 +23,27 @@ TShellServices Installed{&DefaultMainWindow, &DefaultDrawingLink, &DefaultClock}
 
 TShellServices& ShellServices() { return Installed; }
 
+void CloseReportWindows(TReportWindowList& windows) {
+  while (!windows.empty()) {
+    TReportWindow* window = windows.back();
+    window->CloseAndRelease();
+    if (!windows.empty() && windows.back() == window) windows.pop_back();
+  }
+}
+
+void RefreshReportWindows(const TReportWindowList& windows, bool calculated) {
+  // A window may close itself while refreshing; walk a copy.
+  const TReportWindowList copy = windows;
+  for (TReportWindow* window : copy) {
+    if (calculated)
+      window->UpdateReport();
+    else
+      window->ShowUpdating();
+  }
+}
+
+void ForEachReportNewestFirst(const TReportWindowList& windows, void (TReportWindow::*action)()) {
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) ((*window)->*action)();
+}
+
 void ResetShellServices() { Installed = {&DefaultMainWindow, &DefaultDrawingLink, &DefaultClock}; }

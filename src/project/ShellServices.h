@@ -3,6 +3,8 @@
 // batch runs keep the defaults or install fakes.
 #pragma once
 
+#include <vector>
+
 #include "project/PXTypes.h"
 
 class TProject;
@@ -51,6 +53,17 @@ public:
   // The state of the all-events Update button; switching it on clears per-event results.
   virtual void SetCalcEvents(bool /*on*/) {}
 };
+
+// The open report windows of a node or of the project, oldest first.
+using TReportWindowList = std::vector<TReportWindow*>;
+
+// Closes every window, newest first; a window that does not take itself out of the list is taken
+// out all the same.
+void CloseReportWindows(TReportWindowList& windows);
+// Updates every window when its results are calculated, else shows it as updating.
+void RefreshReportWindows(const TReportWindowList& windows, bool calculated);
+// Runs the action (Minimize, Restore) on every window, newest first.
+void ForEachReportNewestFirst(const TReportWindowList& windows, void (TReportWindow::*action)());
 
 // The link to a drawing program, as far as nodes use it.
 class TDrawingLinkService {
