@@ -55,23 +55,35 @@ THeaderKey SetterFlagKey(const std::string& key, bool TProject::*field,
   return flag;
 }
 
-THeaderKey TextKey(const std::string& key, std::string TProject::*field) {
+// Text written unless it is the unwritten default.
+THeaderKey TextKey(const std::string& key, std::string TProject::*field,
+                   const std::string& unwritten = {}) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
-            if (!(p.*field).empty()) lines.push_back(Line(key, p.*field));
+            if (p.*field != unwritten) lines.push_back(Line(key, p.*field));
           },
           [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; }};
 }
 
-THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
-                  std::function<bool(int32_t)> written) {
+// A value kept as its text form (an enumeration's keyword, an integer's digits), written when
+// written says so.
+template <class T>
+THeaderKey ValueKey(const std::string& key, T TProject::*field,
+                    std::function<std::string(T)> toText,
+                    std::function<T(const std::string&)> fromText,
+                    std::function<bool(T)> written) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
-            if (written(p.*field)) lines.push_back(Line(key, IntToStr(p.*field)));
+            if (written(p.*field)) lines.push_back(Line(key, toText(p.*field)));
           },
           [=](TProject& p, const std::string& value, const std::string&) {
-            p.*field = StrToInt(value);
+            p.*field = fromText(value);
           }};
+}
+
+THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
+                  std::function<bool(int32_t)> written) {
+  return ValueKey<int32_t>(key, field, IntToStr, StrToInt, written);
 }
 
 THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
@@ -136,18 +148,6 @@ THeaderKey ListKey(const std::string& key, TStringList TProject::*field) {
           }};
 }
 
-// An enumeration written always, or only when it is not its default.
-template <class T>
-THeaderKey EnumKey(const std::string& key, T TProject::*field, std::string (*toText)(T),
-                   T (*fromText)(std::string_view), std::function<bool(T)> written) {
-  return {key,
-          [=](const TProject& p, TStringList& lines) {
-            if (written(p.*field)) lines.push_back(Line(key, toText(p.*field)));
-          },
-          [=](TProject& p, const std::string& value, const std::string&) {
-            p.*field = fromText(value);
-          }};
-}
 
 template <class T>
 bool Always(T) {
@@ -228,12 +228,12 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
       IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }),
       IntKey("MaxGraph", &P::MaxGraph, [](int32_t v) { return v != 100; }),
-      EnumKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
-                             StrToRunoffMethod, Always<TRunoffMethod>),
-      EnumKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
-                            Always<TReachMethod>),
-      EnumKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
-                           Always<TPondMethod>),
+      ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
+                              StrToRunoffMethod, Always<TRunoffMethod>),
+      ValueKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
+                             Always<TReachMethod>),
+      ValueKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
+                            Always<TPondMethod>),
       {"UH", [](const P& p, TStringList& l) { l.push_back(Line("UH", p.UH)); },
        [](P& p, const std::string& value, const std::string&) { p.UH = value; }},
       FlagKey("LocalUH", &P::LocalUH),
@@ -247,8 +247,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          std::string text = value;
          p.IaS = Parse(p, text, TUnitType::None);
        }},
-      EnumKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
-                          [](TSmoothing s) { return s != TSmoothing::Auto; }),
+      ValueKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
+                           [](TSmoothing s) { return s != TSmoothing::Auto; }),
       RealKey("MinTc", &P::MinTc, TUnitType::Time, Positive),
       FlagKey("NetFlows", &P::NetFlows),
       FlagKey("WeightedQ", &P::WeightedQ),
@@ -285,16 +285,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          p.Export = StrToExportSet(value);
        }},
       RealKey("P2", &P::P2, TUnitType::Length, Positive),
-      {"Currency",
-       [](const P& p, TStringList& l) {
-         if (p.Currency != "$") l.push_back(Line("Currency", p.Currency));
-       },
-       [](P& p, const std::string& value, const std::string&) { p.Currency = value; }},
-      {"CNlookup",
-       [](const P& p, TStringList& l) {
-         if (p.CNlookup != "CN020.txt") l.push_back(Line("CNlookup", p.CNlookup));
-       },
-       [](P& p, const std::string& value, const std::string&) { p.CNlookup = value; }},
+      TextKey("Currency", &P::Currency, "$"),
+      TextKey("CNlookup", &P::CNlookup, "CN020.txt"),
       TextKey("GroundOverride", &P::GroundOverride),
       KeptKey("GroundCover", [](const std::string& key) { return key == "groundcover"; }),
       TextKey("GroundCovers", &P::GroundCovers),
@@ -314,9 +306,9 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       TextKey("LayerSet", &P::LayerSet),
       FlagKey("LandUse", &P::LandUse),
       FlagKey("Loading", &P::Loading),
-      EnumKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
-                              StrToPollutantMode,
-                              [](TPollutantMode m) { return m != TPollutantMode::Project; }),
+      ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
+                               StrToPollutantMode,
+                               [](TPollutantMode m) { return m != TPollutantMode::Project; }),
       RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, Positive),
       RealKey("LoadingFactor", &P::LoadingFactor, TUnitType::None, NotOne),
       FlagKey("ShowCosts", &P::ShowCosts),
