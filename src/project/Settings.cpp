@@ -249,18 +249,17 @@ std::string FindInstallationFolder(const std::string& programFolder, const std::
 // the reason.
 std::string CheckInstallation(TProgramSettings& settings) {
   TRegistry machine(TRegistryRoot::LocalMachine);
-  bool opened = machine.OpenKey(ProgramKey, false);
-  settings.ProjDir1 = opened ? machine.ReadString("ProjDir1") : "";
-  if (settings.ProjDir1.empty())
-    settings.ProjDir1 = FindInstallationFolder(settings.ProgramFolder, "examples");
-  if (settings.ProjDir1.empty()) return "Sample projects path not defined";
-  settings.ProjDir1 = WithTrailingSlash(settings.ProjDir1);
-
-  settings.DataDir1 = opened ? machine.ReadString("DataDir1") : "";
-  if (settings.DataDir1.empty())
-    settings.DataDir1 = FindInstallationFolder(settings.ProgramFolder, "data");
-  if (settings.DataDir1.empty()) return "Application data path not defined";
-  settings.DataDir1 = WithTrailingSlash(settings.DataDir1);
+  const bool opened = machine.OpenKey(ProgramKey, false);
+  // The store's value, else the installation's subfolder; false when neither names one.
+  const auto locate = [&](std::string& folder, const char* valueName, const char* subfolder) {
+    folder = opened ? machine.ReadString(valueName) : "";
+    if (folder.empty()) folder = FindInstallationFolder(settings.ProgramFolder, subfolder);
+    if (folder.empty()) return false;
+    folder = WithTrailingSlash(folder);
+    return true;
+  };
+  if (!locate(settings.ProjDir1, "ProjDir1", "examples")) return "Sample projects path not defined";
+  if (!locate(settings.DataDir1, "DataDir1", "data")) return "Application data path not defined";
   if (!FolderExists(settings.DataDir1))
     return "Application data path does not exist:\r" + settings.DataDir1;
   std::string message;
