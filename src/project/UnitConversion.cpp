@@ -73,6 +73,28 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"hectares", Metric, Area, 0.0001},
     {"sq-meters", Metric, Area, 1},
     {"sm", Metric, Area, 1},
+    // The long labels of the shipped unit sets, which the headings of our own CSV tables carry
+    // ("Peak Storage (acre-feet)"), so that every table we write reads back through these labels.
+    // A cost unit's label is left out: a price per unit cannot be read as a quantity.
+    {".", None_, None, 1},  // a unitless column as a units definition spells it
+    {"percent", None_, None, 100},
+    {"degrees", None_, None, 1},
+    {"horizontal/vertical", None_, None, 1},
+    {"milligrams/liter", None_, None, 1},
+    {"feet/foot", English, Slope, 1},
+    {"meters/meter", Metric, Slope, 1},
+    {"feet/second", English, Velocity, 1},
+    {"inches/hour", English, Velocity, 43200},
+    {"meters/second", Metric, Velocity, 1},
+    {"millimeters/hour", Metric, Velocity, 3600000},
+    {"square-feet", English, Area, 1},
+    {"square-meters", Metric, Area, 1},
+    {"cubic-feet", English, Volume, 1},
+    {"cubic-yards", English, Volume, 1.0 / 27},
+    {"acre-feet", English, Volume, 1.0 / 43560},
+    {"cubic-meters", Metric, Volume, 1},
+    {"hectare-meters", Metric, Volume, 0.0001},
+    {"kilograms", Metric, Weight, 1},
 };
 
 }  // namespace

@@ -36,7 +36,9 @@ struct TDataUnits {
 TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type,
                          double multiplier);
 // A data-unit label ("cfs", "in", "acres", "m" + 0xB3 + "/s" ...), trimmed and matched in lower
-// case; an empty label means no conversion. Any other label raises
+// case; an empty label, "none" or "." means no conversion. The long labels of the shipped unit
+// sets ("acre-feet", "percent" ...) are data-unit labels too, so that the headings of our own
+// CSV tables read back; a cost unit's label is not. Any other label raises
 // "Unknown data units: " + the trimmed, lower-cased label.
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label);
 

@@ -1,6 +1,7 @@
 // Tests of node results: peak figures, the running volume, tips, listing lines, the all-nodes
 // table row, the hydrograph table and hydrograph-file side exports, and report windows.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -281,6 +282,80 @@ TEST_F(NodeResultsTest, AllNodesRowHasTheCommonColumns) {
   EXPECT_EQ(sourceHeading.find("Inflow"), std::string::npos);
   EXPECT_EQ(sourceHeading.find("Discarded"), std::string::npos);
   EXPECT_NE(sourceHeading.find("Primary\nOutflow\nPeak"), std::string::npos);
+}
+
+// The all-nodes row and the hydrograph table read back through our own CSV reader, whatever
+// units set labels the columns: each number returns in calculation units to within half the
+// step the column displays.
+TEST_F(NodeResultsTest, OwnTablesReadBackThroughTheCsvReader) {
+  struct Case {
+    const char* Name;
+    const char* UnitsSet;
+    bool LargeAreas;
+  };
+  const Case cases[] = {
+      {"English, acres and acre-feet", "English", true},
+      {"English, square and cubic feet", "English", false},
+      {"Metric, hectares and hectare-metres", "Metric", true},
+      {"Metric, square and cubic metres", "Metric", false},
+  };
+  TCommaLocale comma;
+  SetEvent("10-Year");
+  auto* pond = TriangleInto<THalfDelayNode>("2P");
+  static_cast<TSourceNode*>(Project.FindNode("S2P"))->OwnArea = {87120, 65340, 21780};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.SetReportUnits(c.UnitsSet);
+    Project.SetLargeAreas(c.LargeAreas);
+    std::string headingLine, valueLine;
+    pond->ExportRow(headingLine, true, true, false);
+    pond->ExportRow(valueLine, false, true, false);
+    TCSVHeadings headings;
+    ASSERT_NO_THROW(ParseCsvHeadings(headingLine, Project.CalcSystem, headings)) << headingLine;
+    TCSVValues values;
+    ParseCsvValues(valueLine, values);
+    ASSERT_EQ(values.size(), headings.size());
+    const auto expectNumber = [&](const char* column, const TUnit& unit, double expected) {
+      SCOPED_TRACE(column);
+      const double read =
+          GetCsvNumber(values, FindCsvColumn(headings, column, true), headings, -1);
+      EXPECT_NEAR(read, expected, unit.HalfResolution() * (1 + 1e-9));
+    };
+    const auto unit = [&](const char* name) -> const TUnit& { return Project.GetUnit(name); };
+    expectNumber("Inflow Peak", unit("Flow1"), 4);
+    expectNumber("Inflow Peak Time", unit("RealTime"), 120);
+    expectNumber("Inflow Volume", Project.VolumeUnit(), 480);  // triangle: 240 s x 4 cfs / 2
+    expectNumber("Inflow Area", Project.AreaUnit(), 87120);
+    expectNumber("Imperv. Inflow Area", unit("AreaPercent"), 0.25);
+    expectNumber("Primary Outflow Peak", unit("Flow1"), 2);
+    expectNumber("Primary Outflow Peak Time", unit("RealTime"), 180);
+    expectNumber("Primary Area Multiplier", unit("AreaMult"), 1);
+    expectNumber("Peak Elevation", unit("Elev"), pond->PeakElevation());
+    expectNumber("Peak Storage", Project.VolumeUnit(), pond->PeakStorage());
+
+    // The hydrograph table: its hydrograph columns at full precision read back exactly.
+    Project.Export.set(exFullPrec);
+    const std::string fileName = Folder.Path + "Site~Pond 2P.csv";
+    std::filesystem::remove(fileName);
+    pond->ExportTable();
+    // Rows end in CR LF; a heading cell holds bare line feeds.
+    TStringList lines;
+    std::string text = ReadFileToString(fileName);
+    for (std::size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2))
+      lines.push_back(text.substr(0, end));
+    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_NO_THROW(ParseCsvHeadings(lines[0], Project.CalcSystem, headings)) << lines[0];
+    const int storage = FindCsvColumn(headings, "10-Year Storage", true);
+    const int inflow = FindCsvColumn(headings, "10-Year Inflow", true);
+    for (int row = 0; row < 5; ++row) {
+      ParseCsvValues(lines[static_cast<std::size_t>(row) + 1], values);
+      // The time column keeps its displayed decimals.
+      EXPECT_NEAR(GetCsvNumber(values, 0, headings, -1), 60.0 * row,
+                  unit("RealTime").HalfResolution() * (1 + 1e-9));
+      EXPECT_NEAR(GetCsvNumber(values, inflow, headings, -1), pond->Inflow->GetValue(row), 1e-12);
+      EXPECT_NEAR(GetCsvNumber(values, storage, headings, -1), pond->Storage->GetValue(row), 1e-9);
+    }
+  }
 }
 
 TEST_F(NodeResultsTest, RationalRowAndFailedNodeRow) {

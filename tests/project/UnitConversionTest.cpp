@@ -8,6 +8,7 @@
 
 #include "CommaLocale.h"
 #include "FakeUnitsProject.h"
+#include "project/Futils.h"
 
 namespace {
 
@@ -186,6 +187,37 @@ TEST(UnitConversion, DataUnitLabels) {
   // The label is Windows-1252: the UTF-8 spelling of the superscript three is not it.
   EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(Metric, "m\xC2\xB3/s"); }),
             "Unknown data units: m\xC2\xB3/s");
+}
+
+// Our CSV tables label their columns with the long labels of the shipped unit sets; each must
+// read back as a data unit to the factor it was written with, or a table cannot be imported.
+TEST(UnitConversion, EveryHeadingLabelOfTheShippedUnitSetsReadsBack) {
+  for (const TUnitsSystem calc : {English, Metric}) {
+    TFakeUnitsProject project(calc);
+    for (const std::string setName : {"English", "Metric"}) {
+      TStringList lines;
+      LoadLinesFromFile(std::string(PLUVEXIS_DATA) + "/" + setName + ".pxu", lines);
+      TUnits units(&project, TUnitsUse::All);
+      units.LoadDefinitions(lines, setName);
+      ASSERT_GT(units.Count(), 50) << setName;
+      for (int i = 0; i < units.Count(); ++i) {
+        const TUnit& unit = units.Item(i);
+        if (unit.HeadingSuffix().empty() || unit.IsCost()) continue;
+        SCOPED_TRACE(setName + " " + unit.Name() + " (" + unit.LongLabel() + ")" +
+                     (calc == English ? " in English" : " in Metric"));
+        const TDataUnits read = ParseDataUnits(calc, unit.LongLabel());
+        EXPECT_NEAR(read.Multiplier, unit.Factor(), unit.Factor() * 1e-14);
+      }
+    }
+  }
+  // Independent values: an acre-foot is 1,233.48183754752 m3 exactly, an inch an hour is
+  // 1/43,200 ft/s, a hectare-metre 10,000 m3; a unitless column reads as written.
+  EXPECT_NEAR(1 / ParseDataUnits(Metric, "Acre-Feet").Multiplier, 1233.48183754752, 1e-9);
+  EXPECT_EQ(ParseDataUnits(Metric, "acre-feet").UnitType, TUnitType::Volume);
+  EXPECT_EQ(ParseDataUnits(English, "inches/hour").Multiplier, 43200);
+  EXPECT_NEAR(ParseDataUnits(Metric, "hectare-meters").Multiplier * 10000, 1, 1e-15);
+  EXPECT_EQ(ParseDataUnits(English, " . ").Multiplier, 1);
+  EXPECT_EQ(ParseDataUnits(English, "percent").Multiplier, 100);
 }
 
 TEST(UnitConversion, ConstantsInCalculationUnits) {

@@ -26,6 +26,44 @@ protected:
     return static_cast<T&>(subcat.AppendTcSegment(static_cast<int>(method)));
   }
 
+  struct TSampleSegments {
+    TTcSheet& Sheet;
+    TTcShallow& Shallow;
+    TTcTrap& Trap;
+    TTcPipe& Pipe;
+  };
+  // Sheet flow over grass, shallow flow over unpaved ground, a grassy trapezoidal channel and an
+  // 18-inch round pipe, with TR-55 values.
+  TSampleSegments AppendSampleSegments(TSubcat& subcat) {
+    auto& sheet = Append<TTcSheet>(subcat, TTcMethod::Sheet);
+    sheet.Desc = "Sheet over grass";
+    sheet.Length = 100;
+    sheet.Slope = 0.01;
+    sheet.n = 0.24;
+    sheet.P2 = 3.5 / 12;
+    sheet.Surface = "Dense grass";
+    auto& shallow = Append<TTcShallow>(subcat, TTcMethod::Shallow);
+    shallow.Length = 500;
+    shallow.Slope = 0.02;
+    shallow.Kv = 16.1345;
+    shallow.Surface = "Unpaved";
+    auto& trap = Append<TTcTrap>(subcat, TTcMethod::Trap);
+    trap.Length = 1200;
+    trap.Slope = 0.005;
+    trap.Width = 4;
+    trap.Depth = 2;
+    trap.SideZ1 = 3;
+    trap.SideZ2 = 2;
+    trap.Mannings = {0.035, "Earth, grassy"};
+    auto& pipe = Append<TTcPipe>(subcat, TTcMethod::Pipe);
+    pipe.Length = 300;
+    pipe.Slope = 0.01;
+    pipe.Shape.Diam = 1.5;
+    pipe.Shape.Shape = TPipeShapeType::Round;
+    pipe.Mannings.N = 0.013;
+    return {sheet, shallow, trap, pipe};
+  }
+
   // Shallow segments of the slopes, 100 ft each.
   void SetSlopes(TSubcat& subcat, const std::vector<double>& slopes) {
     subcat.TcSegments.clear();
@@ -240,32 +278,7 @@ TEST_F(SubcatResultsTest, SubAreaTableReadsBack) {
 TEST_F(SubcatResultsTest, FlowSegmentTableReadsBack) {
   TCommaLocale comma;
   TSubcat& subcat = AddSubcat("7", {TSubArea{10, 80, 0}});
-  auto& sheet = Append<TTcSheet>(subcat, TTcMethod::Sheet);
-  sheet.Desc = "Sheet over grass";
-  sheet.Length = 100;
-  sheet.Slope = 0.01;
-  sheet.n = 0.24;
-  sheet.P2 = 3.5 / 12;
-  sheet.Surface = "Dense grass";
-  auto& shallow = Append<TTcShallow>(subcat, TTcMethod::Shallow);
-  shallow.Length = 500;
-  shallow.Slope = 0.02;
-  shallow.Kv = 16.1345;
-  shallow.Surface = "Unpaved";
-  auto& trap = Append<TTcTrap>(subcat, TTcMethod::Trap);
-  trap.Length = 1200;
-  trap.Slope = 0.005;
-  trap.Width = 4;
-  trap.Depth = 2;
-  trap.SideZ1 = 3;
-  trap.SideZ2 = 2;
-  trap.Mannings = {0.035, "Earth, grassy"};
-  auto& pipe = Append<TTcPipe>(subcat, TTcMethod::Pipe);
-  pipe.Length = 300;
-  pipe.Slope = 0.01;
-  pipe.Shape.Diam = 1.5;
-  pipe.Shape.Shape = TPipeShapeType::Round;
-  pipe.Mannings.N = 0.013;
+  const auto [sheet, shallow, trap, pipe] = AppendSampleSegments(subcat);
   auto& direct = Append<TTcDirect>(subcat, TTcMethod::Direct);
   direct.Tc = 600;
   subcat.Changed(false, true, true);
@@ -374,3 +387,106 @@ TEST_F(SubcatResultsTest, FlowPathSketch) {
 }
 
 }  // namespace
+
+// The all-nodes row, the sub-area table and the flow-segment table read back through our own CSV
+// reader (headings with their units, cells divided into calculation units) in either units set.
+TEST_F(SubcatResultsTest, OwnTablesReadBackThroughTheCsvReader) {
+  TCommaLocale comma;
+  TSubcat& subcat = AddSubcat("3", {TSubArea{7.5, 61, 0.25, "Lawn, HSG B", "L20B", "", "E1"},
+                                    TSubArea{2.5, 98, 0.9, "Roof", "", "", ""}});
+  Project.SetSplitCN(true);
+  const auto [sheet, shallow, trap, pipe] = AppendSampleSegments(subcat);
+  pipe.Shape.Fill = 0.25;
+  auto& lag = Append<TTcLag>(subcat, TTcMethod::Lag);
+  lag.Length = 800;
+  lag.Clength = 3000;
+  lag.Cinterval = 2;
+  auto& lake = Append<TTcLake>(subcat, TTcMethod::Lake);
+  lake.Length = 400;
+  lake.Depth = 6;
+  subcat.Changed(false, true, true);
+
+  for (const char* unitsSet : {"English", "Metric"}) {
+    SCOPED_TRACE(unitsSet);
+    Project.SetReportUnits(unitsSet);
+    const auto unit = [&](const char* name) -> const TUnit& { return Project.GetUnit(name); };
+    TCSVHeadings headings;
+    TCSVValues values;
+    const auto number = [&](const char* column) {
+      return GetCsvNumber(values, FindCsvColumn(headings, column, true), headings, -1);
+    };
+
+    // The all-nodes row: displayed decimals, so within half a displayed step.
+    std::string headingLine, valueLine;
+    subcat.ExportRow(headingLine, true, true, false);
+    subcat.ExportRow(valueLine, false, true, false);
+    ASSERT_NO_THROW(ParseCsvHeadings(headingLine, Project.CalcSystem, headings)) << headingLine;
+    ParseCsvValues(valueLine, values);
+    ASSERT_EQ(values.size(), headings.size());
+    const TTotalArea& totals = subcat.AreaTotalsRef();
+    const struct {
+      const char* Column;
+      const TUnit& Unit;
+      double Expected;  // calculation units
+    } rowCases[] = {
+        {"Runoff Depth", unit("RainDepth"), subcat.GetOutflow(1).GetDepth()},
+        {"Total Area", Project.AreaUnit(), 10 * SquareFeetPerAcre},
+        {"Total Weighted CN", unit("CN"), totals.Total.WeightedCN},
+        {"Pervious Area", Project.AreaUnit(), totals.Pervious.Area},
+        {"Imperv. Adjusted CN", unit("CN"), totals.Impervious.AdjustedCN},
+        {"Flow Length", unit("SubcatLen"), subcat.FlowLength()},
+        {"Tc", unit("Tc"), subcat.ComputeTcQuiet().Tc},
+        {"Ia/S", unit("Ia/S"), 0.2},
+        {"Runoff Peak", unit("Flow1"), subcat.GetOutflow(1).GetSmoothPeak().Value},
+        {"Runoff Volume", Project.VolumeUnit(), subcat.GetOutflow(1).GetVolume().Value},
+    };
+    for (const auto& c : rowCases) {
+      SCOPED_TRACE(c.Column);
+      EXPECT_NEAR(number(c.Column), c.Expected, c.Unit.HalfResolution() * (1 + 1e-9));
+    }
+
+    // The sub-area table: full precision.
+    TStringList lines;
+    subcat.ExportSubAreas(lines);
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_NO_THROW(ParseCsvHeadings(lines[0], Project.CalcSystem, headings)) << lines[0];
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      ParseCsvValues(lines[static_cast<std::size_t>(i) + 1], values);
+      const TSubArea& subArea = subcat.GetSubArea(i);
+      EXPECT_NEAR(number("Area"), subArea.Area, subArea.Area * 1e-14);
+      EXPECT_EQ(number("CN"), subArea.CN);
+      EXPECT_EQ(number("C"), subArea.C);
+    }
+
+    // The flow-segment table: full precision; a cell that does not apply reads as the default.
+    lines.clear();
+    subcat.ExportTcSegments(lines);
+    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_NO_THROW(ParseCsvHeadings(lines[0], Project.CalcSystem, headings)) << lines[0];
+    ASSERT_EQ(headings.size(), 26u);
+    const struct {
+      int Row;  // 1-based segment
+      const char* Column;
+      double Expected;  // calculation units; -1: empty
+    } segmentCases[] = {
+        {1, "Tc", sheet.TravelTime()},     {1, "Flow Length", 100},
+        {1, "Slope", 0.01},                {1, "Velocity", 100 / sheet.TravelTime()},
+        {1, "n", 0.24},                    {1, "P2", 3.5 / 12},
+        {1, "Kv", -1},                     {2, "Kv", 16.1345},
+        {3, "Capacity", trap.Capacity},    {3, "X-Sect", trap.FlowArea},
+        {3, "Perimeter", trap.WettedPerimeter}, {3, "Width", 4},
+        {3, "Depth", 2},                   {3, "Zleft", 3},
+        {3, "Zright", 2},                  {4, "Width", 1.5},
+        {4, "InFill", 0.25},               {4, "Rtop", 0},
+        {5, "ContLen", 3000},              {5, "ContInt", 2},
+        {5, "Slope", lag.Slope},           {6, "Depth", 6},
+        {6, "InFill", -1},
+    };
+    for (const auto& c : segmentCases) {
+      SCOPED_TRACE(std::to_string(c.Row) + " " + c.Column);
+      ParseCsvValues(lines[static_cast<std::size_t>(c.Row)], values);
+      EXPECT_NEAR(number(c.Column), c.Expected, std::abs(c.Expected) * 1e-13);
+    }
+  }
+}
