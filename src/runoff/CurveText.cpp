@@ -46,6 +46,12 @@ double StrToFiniteFraction(const std::string& text) {
 
 std::string LineSuffix(int line) { return " (line " + IntToStr(line) + ")"; }
 
+double ScaledOnLine(const TKeyLine& line, double factor) {
+  const double value = FractionOnLine(line) / factor;
+  if (!std::isfinite(value)) throw Exception("Value out of range" + LineSuffix(line.Line));
+  return value;
+}
+
 namespace {
 
 bool TryReadLines(const std::string& fileName, TStringList& lines, std::string& error) {

@@ -72,3 +72,7 @@ void ForEachKeyLine(const TKeyLines& lines, const std::string& key, Action actio
 inline double FractionOnLine(const TKeyLine& line) {
   return ReadOnLine(line, [](const TKeyLine& l) { return StrToFiniteFraction(l.Value); });
 }
+
+// FractionOnLine in internal units (divided by the file's units factor); a value that overflows
+// on the way, such as 1e308 hours, raises "Value out of range" with the line.
+double ScaledOnLine(const TKeyLine& line, double factor);

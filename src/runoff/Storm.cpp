@@ -68,13 +68,13 @@ TStormFileSettings ReadHeader(const TKeyLines& header, const TProject& project,
   settings.DepthFactor = UnitFactor(header, "depthunits", "inches", project.CalcSystem);
   settings.TimeFactor = UnitFactor(header, "timeunits", "hours", project.CalcSystem);
   if (const TKeyLine* line = FirstKeyLine(header, "duration"))
-    settings.DefaultDuration = FractionOnLine(*line) / settings.TimeFactor;
+    settings.DefaultDuration = ScaledOnLine(*line, settings.TimeFactor);
   bool smoothing = true;
   if (const TKeyLine* line = FirstKeyLine(header, "smoothing")) smoothing = BoolOnLine(*line);
   settings.Smoothing = ApplySmoothingSetting(project.RainSmoothing, smoothing);
   if (const TKeyLine* line = FirstKeyLine(header, "peaktime"); line && settings.DefaultDuration > 0)
     settings.DefaultPeakFraction =
-        FractionOnLine(*line) / settings.TimeFactor / settings.DefaultDuration;
+        ScaledOnLine(*line, settings.TimeFactor) / settings.DefaultDuration;
   return settings;
 }
 

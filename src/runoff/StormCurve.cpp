@@ -150,6 +150,7 @@ void ReadTimedPoint(const TKeyLine& line, TCurveData& data, TReadContext& contex
   std::string text = line.Value;
   const double time = StrToFiniteFraction(TakeWord(text)) / context.Settings.TimeFactor;
   const double value = StrToFiniteFraction(Trim(text)) / context.Settings.DepthFactor;
+  if (!std::isfinite(time) || !std::isfinite(value)) throw Exception("Value out of range");
   const double previous = data.Values.empty() ? 0 : data.Values.back();
   if (cumulative && value < previous) throw Exception("Depth cannot decrease");
   if (!cumulative && value < 0) throw Exception("Depth cannot be negative");
@@ -182,6 +183,9 @@ void ReadCoefficients(const TKeyLine& line, TCurveData& data, TReadContext& cont
   for (std::size_t i = 0; i < numbers.size(); i += 5) {
     curve.EndTimes.push_back(numbers[i] / context.Settings.TimeFactor);
     curve.Pieces.push_back({numbers[i + 1], numbers[i + 2], numbers[i + 3], numbers[i + 4]});
+    // Huge coefficients or end times overflow to a mass that no storm can use.
+    if (!std::isfinite(curve.EndTimes.back()) || !std::isfinite(curve.Pieces.back().At(numbers[i])))
+      throw Exception("Value out of range");
   }
 }
 
@@ -198,7 +202,7 @@ void ReadChicago(const TKeyLine& line, TCurveData& data, TReadContext& context) 
   if (b < 0) throw Exception("Coefficient b cannot be negative");
   double peakFraction = settings.DefaultPeakFraction;
   if (const TKeyLine* peak = FirstKeyLine(context.Section, "peaktime"))
-    peakFraction = FractionOnLine(*peak) / settings.TimeFactor / context.Duration;
+    peakFraction = ScaledOnLine(*peak, settings.TimeFactor) / context.Duration;
   if (!(peakFraction > 0 && peakFraction < 1)) throw Exception("PeakTime must be < Duration");
 
   auto curve = std::make_unique<TChicagoCurve>();
@@ -338,9 +342,9 @@ std::unique_ptr<TStormCurve> ReadStormCurve(const std::string& name, const TKeyL
                                             std::size_t& valueBudget) {
   double depth = 0, duration = settings.DefaultDuration;
   if (const TKeyLine* line = FirstKeyLine(section, "stormdepth"))
-    depth = FractionOnLine(*line) / settings.DepthFactor;
+    depth = ScaledOnLine(*line, settings.DepthFactor);
   if (const TKeyLine* line = FirstKeyLine(section, "duration"))
-    duration = FractionOnLine(*line) / settings.TimeFactor;
+    duration = ScaledOnLine(*line, settings.TimeFactor);
 
   TCurveData data;
   TReadContext context{settings, section, valueBudget, duration, depth};
