@@ -256,7 +256,10 @@ void TUnits::LoadLine(const std::string& key, const std::string& value, TUnitsSy
   const double minimum = TakeNumber(rest);
   const std::string shortLabel = LabelFromDefinition(TakeWord(rest));
   const std::string longLabel = LabelFromDefinition(TakeWord(rest));
+  const std::string factorText = FirstWord(rest);
   const double factor = TakeFraction(rest);
+  // Display values are divided by the factor: zero, negative or overflowing ones cannot convert.
+  if (!(factor > 0) || !std::isfinite(factor)) throw Exception("Invalid factor: " + factorText);
   const std::string costMark = TakeCurrencyMark(rest);
   const TUnitType unitType = StrToUnitType(TakeWord(rest));
   FUnits.push_back(std::make_unique<TUnit>(key, use, rest, FProject, system, unitType, costMark,
