@@ -4,6 +4,7 @@
 
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
+#include "project/Uunits.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ void AppendCsvHeading(std::string& line, const std::string& heading) {
   for (char& c : field)
     if (c == ' ') c = '\n';
   AppendCsvField(line, field);
+}
+
+void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& title,
+                         const TUnit& unit, double value) {
+  if (heading)
+    AppendCsvHeading(line, title + unit.HeadingSuffix());
+  else
+    AppendCsvField(line, unit.FormatValue(value, false));
 }
 
 std::string TakeQuotedCsvField(std::string& text, bool skipLeading) {

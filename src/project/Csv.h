@@ -8,6 +8,8 @@
 #include "platform/Exception.h"
 #include "project/PXTypes.h"
 
+class TUnit;
+
 // One column of a CSV table, from its heading cell.
 struct TCSVHeading {
   std::string Heading;  // the cell text without its "(units)" part, otherwise as read
@@ -40,6 +42,12 @@ void AppendCsvField(std::string& line, const std::string& field);
 // Every blank of the heading becomes a line feed (spreadsheets show the words on lines of one
 // cell), then AppendCsvField.
 void AppendCsvHeading(std::string& line, const std::string& heading);
+
+// One column of a table whose first line holds the headings: on the heading line the title with
+// the unit's heading suffix ("Peak Storage (acre-feet)"), on a value line the value (calculation
+// units) in the unit, displayed decimals, no label.
+void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& title,
+                         const TUnit& unit, double value);
 
 // ---- Reading ----
 // Takes the next field from the front of the text. skipLeading first drops leading blanks and

@@ -31,15 +31,6 @@ std::string PeakAndVolume(const TProject& project, const THydro& hydro) {
          project.VolumeUnit().FormatValue(hydro.GetVolume().Value, true);
 }
 
-// One column of the all-nodes table: the heading with the unit's suffix, or the value in it.
-void AppendColumn(std::string& line, bool heading, const std::string& title, const TUnit& unit,
-                  double value) {
-  if (heading)
-    AppendCsvHeading(line, title + unit.HeadingSuffix());
-  else
-    AppendCsvField(line, unit.FormatValue(value, false));
-}
-
 void AppendTextColumn(std::string& line, bool heading, const std::string& title,
                       const std::string& value) {
   if (heading)
@@ -142,10 +133,11 @@ std::string TNode::ListingOutflowLines() {
 
 void TNode::ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const {
   const THydroStat peak = hydro.GetSmoothPeak();
-  AppendColumn(line, heading, hydro.Name + " Peak", Project->GetUnit("Flow1"), peak.Value);
-  AppendColumn(line, heading, hydro.Name + " Peak Time", Project->GetUnit("RealTime"), peak.Time);
-  AppendColumn(line, heading, hydro.Name + " Volume", Project->VolumeUnit(),
-               hydro.GetVolume().Value);
+  AppendCsvUnitColumn(line, heading, hydro.Name + " Peak", Project->GetUnit("Flow1"), peak.Value);
+  AppendCsvUnitColumn(line, heading, hydro.Name + " Peak Time", Project->GetUnit("RealTime"),
+                      peak.Time);
+  AppendCsvUnitColumn(line, heading, hydro.Name + " Volume", Project->VolumeUnit(),
+                      hydro.GetVolume().Value);
 }
 
 void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*commonOnly*/) {
@@ -160,25 +152,26 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
   AppendTextColumn(line, heading, "Y-Pos", FloatToStrG(Y));
   AppendTextColumn(line, heading, "Event", project.CurrentEventName());
   if (project.RunoffMethod == TRunoffMethod::Rational) {
-    AppendColumn(line, heading, "Rainfall Duration", unit("RatDurat"), project.RatDurat);
-    AppendColumn(line, heading, "Rainfall Intenisty", unit("RatInten"), project.RatInten);
-    AppendColumn(line, heading, "Cf", unit("RatFreq"), project.RatFreq);
+    AppendCsvUnitColumn(line, heading, "Rainfall Duration", unit("RatDurat"), project.RatDurat);
+    AppendCsvUnitColumn(line, heading, "Rainfall Intenisty", unit("RatInten"), project.RatInten);
+    AppendCsvUnitColumn(line, heading, "Cf", unit("RatFreq"), project.RatFreq);
   } else {
-    AppendColumn(line, heading, "Rainfall Duration", unit("StormDurat"),
-                 project.StormDuration(true));
-    AppendColumn(line, heading, "Rainfall Depth", unit("RainDepth"), project.RainfallDepth());
-    AppendColumn(line, heading, "AMC", unit("AMC"), project.EventAMC());
+    AppendCsvUnitColumn(line, heading, "Rainfall Duration", unit("StormDurat"),
+                        project.StormDuration(true));
+    AppendCsvUnitColumn(line, heading, "Rainfall Depth", unit("RainDepth"),
+                        project.RainfallDepth());
+    AppendCsvUnitColumn(line, heading, "AMC", unit("AMC"), project.EventAMC());
   }
   AppendTextColumn(line, heading, "Message Count", IntToStr(MessageCount()));
   if (allColumns || IsRoutingType(Type)) {
     ExportHydroColumns(line, heading, *Inflow);
-    AppendColumn(line, heading, "Inflow Area", project.AreaUnit(),
-                 std::max(0.0, Inflow->Area().Total));
+    AppendCsvUnitColumn(line, heading, "Inflow Area", project.AreaUnit(),
+                        std::max(0.0, Inflow->Area().Total));
     if (project.ShowImp)
-      AppendColumn(line, heading, "Imperv. Inflow Area", unit("AreaPercent"),
-                   Inflow->AreaFractions().Impervious);
-    AppendColumn(line, heading, "Inflow Depth", unit("RainDepth"), Inflow->GetDepth());
-    AppendColumn(line, heading, "Base Flow", unit("Flow1"), BaseFlow);
+      AppendCsvUnitColumn(line, heading, "Imperv. Inflow Area", unit("AreaPercent"),
+                          Inflow->AreaFractions().Impervious);
+    AppendCsvUnitColumn(line, heading, "Inflow Depth", unit("RainDepth"), Inflow->GetDepth());
+    AppendCsvUnitColumn(line, heading, "Base Flow", unit("Flow1"), BaseFlow);
   }
   if (allColumns || IsPondOrLink(Type)) {
     if (heading)
@@ -193,11 +186,12 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
   }
   if (allColumns || IsPondType(Type)) ExportHydroColumns(line, heading, *OutflowTotal);
   if (allColumns || HasStage()) {
-    AppendColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
-    AppendColumn(line, heading, "Peak Elevation Time", unit("RealTime"), PeakElevationTime());
+    AppendCsvUnitColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
+    AppendCsvUnitColumn(line, heading, "Peak Elevation Time", unit("RealTime"),
+                        PeakElevationTime());
   }
   if (allColumns || HasStorage())
-    AppendColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
+    AppendCsvUnitColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
 }
 
 // ---- Side-file exports ----

@@ -28,27 +28,20 @@ std::string Plain(const TProject& project, const char* unit, double value) {
   return project.GetUnit(unit).FormatValue(value, false, true);
 }
 
-// A column of the all-nodes table: the heading with the unit's suffix, or the value in it.
-void AppendUnitColumn(std::string& line, bool heading, const std::string& title, const TUnit& unit,
-                      double value) {
-  if (heading)
-    AppendCsvHeading(line, title + unit.HeadingSuffix());
-  else
-    AppendCsvField(line, unit.FormatValue(value, false));
-}
-
 // The " Area" column of a bucket and, when asked, its weighted and adjusted CN or C.
 void AppendBucketColumns(std::string& line, bool heading, const TProject& project,
                          const std::string& prefix, const TSubcatAreaData& bucket,
                          bool withCoefficients) {
-  AppendUnitColumn(line, heading, prefix + " Area", project.AreaUnit(), bucket.Area);
+  AppendCsvUnitColumn(line, heading, prefix + " Area", project.AreaUnit(), bucket.Area);
   if (!withCoefficients) return;
   if (project.RunoffMethod == TRunoffMethod::Rational) {
-    AppendUnitColumn(line, heading, prefix + " Weighted C", project.GetUnit("RatC"), bucket.WeightedC);
-    AppendUnitColumn(line, heading, prefix + " Adjusted C", project.GetUnit("RatC"), bucket.AdjustedC);
+    const TUnit& c = project.GetUnit("RatC");
+    AppendCsvUnitColumn(line, heading, prefix + " Weighted C", c, bucket.WeightedC);
+    AppendCsvUnitColumn(line, heading, prefix + " Adjusted C", c, bucket.AdjustedC);
   } else {
-    AppendUnitColumn(line, heading, prefix + " Weighted CN", project.GetUnit("CN"), bucket.WeightedCN);
-    AppendUnitColumn(line, heading, prefix + " Adjusted CN", project.GetUnit("CN"), bucket.AdjustedCN);
+    const TUnit& cn = project.GetUnit("CN");
+    AppendCsvUnitColumn(line, heading, prefix + " Weighted CN", cn, bucket.WeightedCN);
+    AppendCsvUnitColumn(line, heading, prefix + " Adjusted CN", cn, bucket.AdjustedCN);
   }
 }
 
@@ -201,8 +194,8 @@ void TSubcat::ExportRow(std::string& line, bool heading, bool allColumns, bool c
   TNode::ExportRow(line, heading, allColumns, commonOnly);
   if (line.size() == start || commonOnly) return;
   const TProject& project = *Project;
-  AppendUnitColumn(line, heading, "Runoff Depth", project.GetUnit("RainDepth"),
-                   GetOutflow(1).GetDepth());
+  AppendCsvUnitColumn(line, heading, "Runoff Depth", project.GetUnit("RainDepth"),
+                      GetOutflow(1).GetDepth());
   const TTotalArea& totals = AreaTotalsRef();
   AppendBucketColumns(line, heading, project, "Total", totals.Total, true);
   if (project.ShowImp) {
@@ -210,9 +203,9 @@ void TSubcat::ExportRow(std::string& line, bool heading, bool allColumns, bool c
     AppendBucketColumns(line, heading, project, "Imperv.", totals.Impervious, project.SplitCN);
     AppendBucketColumns(line, heading, project, "Unc.Imp.", totals.Unconnected, false);
   }
-  AppendUnitColumn(line, heading, "Flow Length", project.GetUnit("SubcatLen"), FlowLength());
-  AppendUnitColumn(line, heading, "Tc", project.GetUnit("Tc"), ComputeTcQuiet().Tc);
-  AppendUnitColumn(line, heading, "Ia/S", project.GetUnit("Ia/S"), project.IaS);
+  AppendCsvUnitColumn(line, heading, "Flow Length", project.GetUnit("SubcatLen"), FlowLength());
+  AppendCsvUnitColumn(line, heading, "Tc", project.GetUnit("Tc"), ComputeTcQuiet().Tc);
+  AppendCsvUnitColumn(line, heading, "Ia/S", project.GetUnit("Ia/S"), project.IaS);
   AppendCsvField(line, heading ? std::string("UH") : UHNameInUse());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/TestFiles.h"
 #include "project/Sutils.h"
 #include "project/TextLines.h"
+#include "project/Uunits.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -76,6 +77,20 @@ TEST(Csv, TwoWordHeadingIsOneCellOfTwoLines) {
   EXPECT_EQ(FindCsvColumn(headings, "Peak Flow", true), 1);
   EXPECT_EQ(FindCsvColumn(headings, "PeakFlow", true), 1);
   EXPECT_EQ(FindCsvColumn(headings, "peak-flow", true), 1);
+}
+
+TEST(Csv, UnitColumnWritesItsHeadingAndItsDisplayedValue) {
+  const TUnit acreFeet("VolLarge", TUnitsUse::All, "", nullptr, TUnitsSystem::English,
+                       TUnitType::Volume, "", 1.0 / 43560, "acre-feet", "af", 0, "99999.000");
+  const TUnit plain("AreaMult", TUnitsUse::All, "", nullptr, TUnitsSystem::English,
+                    TUnitType::None, "", 1, "", "", 0, "999.000");
+  std::string heading, values;
+  AppendCsvUnitColumn(heading, true, "Peak Storage", acreFeet, 0);
+  AppendCsvUnitColumn(heading, true, "Area Multiplier", plain, 0);
+  AppendCsvUnitColumn(values, false, "Peak Storage", acreFeet, 43560 * 1234.5);
+  AppendCsvUnitColumn(values, false, "Area Multiplier", plain, 2);
+  EXPECT_EQ(heading, "\"Peak\nStorage\n(acre-feet)\",\"Area\nMultiplier\"");
+  EXPECT_EQ(values, "\"1,234.500\",2.000");
 }
 
 // ---- Reading fields ----
