@@ -2,6 +2,8 @@
 // read back with their units.
 #include "project/Csv.h"
 
+#include <cmath>
+
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Uunits.h"
@@ -157,14 +159,18 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
                     double defaultValue) {
   const std::string cell = GetCsvCell(values, column, headings);
   if (cell.empty()) return defaultValue;
+  const std::string invalid = "Invalid " + ColumnName(column, headings) + " value:  " + cell;
   double number = 0;
   try {
     number = StrToFloatLoose(cell);
   } catch (const Exception&) {
-    throw EcsvNotNumber("Invalid " + ColumnName(column, headings) + " value:  " + cell);
+    throw EcsvNotNumber(invalid);
   }
   if (column < static_cast<int>(headings.size()))
     number /= headings[static_cast<std::size_t>(column)].Factor;
+  // A huge number in a large unit ("1e308" acres) overflows in calculation units; an infinity
+  // would poison every calculation it reaches.
+  if (!std::isfinite(number)) throw EcsvNotNumber(invalid);
   return number;
 }
 

@@ -73,7 +73,8 @@ int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, b
 // EcsvMultiline "Too many " + heading + " values:  " + the lines joined by "|".
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
 // The cell as a number in calculation units (divided by the column's factor); an empty cell gives
-// defaultValue unchanged. Thousands separators are allowed. A bad number raises EcsvNotNumber
+// defaultValue unchanged. Thousands separators are allowed. A bad number, or one too large for
+// calculation units, raises EcsvNotNumber
 // "Invalid " + heading + " value:  " + the cell (a column without a heading is named by its
 // 1-based number: "Invalid column 4 value:  x").
 double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& headings,

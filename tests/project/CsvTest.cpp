@@ -262,6 +262,12 @@ TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
             "Invalid CN value:  7x");
   EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 2, headings, 0); }),
             "Invalid column 3 value:  q");
+  // 1e308 acres is no number of square feet a double holds.
+  TCSVHeadings areaHeadings;
+  ParseCsvHeadings("Area (acres)", TUnitsSystem::English, areaHeadings);
+  ParseCsvValues("-1e308", values);
+  EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 0, areaHeadings, 0); }),
+            "Invalid Area  value:  -1e308");
 
   ParseCsvValues("\"Pond 1\nPond 2\r\nPond 3\",75", values);
   EXPECT_EQ(MessageOf<EcsvMultiline>([&] { GetCsvCell(values, 0, headings); }),
