@@ -201,7 +201,9 @@ TEST_F(SubcatResultsTest, AllNodesTableColumns) {
     EXPECT_NE(index, -1) << column;
     const std::string suffix = Project.GetUnit(unit).HeadingSuffix();
     // The heading's blanks became line feeds; the unit's label closes it.
-    if (!suffix.empty()) EXPECT_TRUE(EndsWith(CellOf(headings, index), suffix.substr(2))) << column;
+    if (!suffix.empty()) {
+      EXPECT_TRUE(EndsWith(CellOf(headings, index), suffix.substr(2))) << column;
+    }
     return StrToFloatLoose(WithoutThousands(CellOf(values, index))) / Project.GetUnit(unit).Factor();
   };
   EXPECT_NEAR(number("Total Area", "AreaLarge"), 12.5 * SquareFeetPerAcre, 0.0005 * SquareFeetPerAcre);
