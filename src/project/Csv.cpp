@@ -44,31 +44,6 @@ std::string UnquoteField(const std::string& text, std::size_t& end) {
   }
 }
 
-// TakeQuotedCsvField, telling also whether a comma after the field was taken (so another field,
-// perhaps empty, follows).
-std::string TakeField(std::string& text, bool skipLeading, bool& commaTaken) {
-  if (skipLeading) {
-    std::size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    text.erase(0, start);
-  }
-  commaTaken = false;
-  if (text.empty()) return {};
-  std::size_t comma = 0;
-  std::string field;
-  if (text.front() == '"') {
-    std::size_t end = 0;
-    field = UnquoteField(text, end);
-    comma = end == std::string::npos ? std::string::npos : text.find(',', end);
-  } else {
-    comma = text.find(',');
-    field = text.substr(0, comma);
-  }
-  commaTaken = comma != std::string::npos;
-  text.erase(0, commaTaken ? comma + 1 : std::string::npos);
-  return field;
-}
-
 }  // namespace
 
 void AppendCsvField(std::string& line, const std::string& field) {
@@ -101,8 +76,22 @@ void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& tit
 }
 
 std::string TakeQuotedCsvField(std::string& text, bool skipLeading) {
-  bool commaTaken = false;
-  return TakeField(text, skipLeading, commaTaken);
+  if (skipLeading) {
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    text.erase(0, start);
+  }
+  if (text.empty()) return {};
+  if (text.front() != '"') return TakeCommaField(text);
+  std::size_t end = 0;
+  std::string field = UnquoteField(text, end);
+  if (end == std::string::npos) {
+    text.clear();
+  } else {
+    const std::size_t comma = text.find(',', end);
+    text.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
+  }
+  return field;
 }
 
 std::string LettersOnly(const std::string& text) {
@@ -131,8 +120,7 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
 void ParseCsvValues(const std::string& line, TCSVValues& values) {
   values.clear();
   std::string rest = line;
-  // A line of n fields written by AppendCsvField reads back as n cells, the last one empty too.
-  for (bool more = !rest.empty(); more;) values.push_back(TakeField(rest, true, more));
+  while (!rest.empty()) values.push_back(TakeQuotedCsvField(rest));
 }
 
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required) {

@@ -61,8 +61,7 @@ std::string TakeQuotedCsvField(std::string& text, bool skipLeading = true);
 // label in calcUnits. An unknown label raises "Unknown data units: " + the label.
 void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
                       TCSVHeadings& headings);
-// The cells of a data line, as many as AppendCsvField wrote: "a,,b" and "a,b," give three cells,
-// the empty one included; an empty line gives none.
+// The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
 void ParseCsvValues(const std::string& line, TCSVValues& values);
 // The text upper-cased, keeping only the letters A to Z.
 std::string LettersOnly(const std::string& text);
