@@ -339,7 +339,9 @@ TEST_F(ProjectFileTest, EventSortingIsReadIntoTheEventListAndWrittenFromIt) {
       return ExtractKey(l) == "EventSort" || ExtractKey(l) == "SortByDepth";
     });
     EXPECT_EQ(sortLines, c.written ? 1 : 0);
-    if (c.written) EXPECT_EQ(CountLines(saved, c.written), 1);
+    if (c.written) {
+      EXPECT_EQ(CountLines(saved, c.written), 1);
+    }
   }
   const std::optional<Exception> error = LoadError({"[Pluvexis]", "EventSort=Random"});
   ASSERT_TRUE(error.has_value());

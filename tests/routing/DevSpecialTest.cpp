@@ -223,7 +223,7 @@ TEST_F(DevSpecialTest, StageLinesConvertUnits) {
 }
 
 TEST_F(DevSpecialTest, BadStageLinesNameTheLine) {
-  for (const std::string& line : {"Stage=1", "Stage=1 x", "Stage="}) {
+  for (const std::string line : {"Stage=1", "Stage=1 x", "Stage="}) {
     SCOPED_TRACE(line);
     TStringList lines = {line};
     const std::string message = MessageOf([&] { ReadDevice(TDeviceType::Special, lines); });
