@@ -2,10 +2,13 @@
 // pasting, outlet sequences, storage with embedded elements, discharge and the elevation table.
 #include "routing/Pond.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
 #include "project/ProjectFile.h"
+#include "routing/PipeUtils.h"
 #include "routing/PondTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
 
@@ -264,6 +267,64 @@ TEST_F(PondTest, KeysAndSectionsRoundTripThroughTheProjectFile) {
   EXPECT_EQ(read->GetDevice(0)->Routing, -2);
   EXPECT_EQ(read->Overflow, 3);
   EXPECT_EQ(read->StartElev, 100.75);
+}
+
+// Every conduit shape of a pipe-storage element crosses a project file written in Metric and
+// comes back in English calculation units as it was: lengths within rounding to 15 digits.
+TEST_F(PondTest, ConduitShapesCrossAMetricProjectFile) {
+  const auto sized = [](TPipeShapeType kind, double width, double height, double top,
+                        double bottom) {
+    TPipeShape shape;
+    shape.Shape = kind;
+    shape.Width = width;
+    shape.Height = height;
+    shape.Rtop = top;
+    shape.Rbot = bottom;
+    return shape;
+  };
+  TPipeShape round;
+  round.Shape = TPipeShapeType::Round;
+  round.Diam = 2;
+  TPipeShape pipeArch = sized(TPipeShapeType::PipeArch, 5, 3.6, 2.6, 7);
+  pipeArch.Rcor = SolveCornerRadius(pipeArch);
+  TPipeShape elliptical = sized(TPipeShapeType::Elliptical, 4, 3, 2.3, 2.3);
+  elliptical.Rcor = SolveCornerRadius(elliptical);
+  TPipeShape boxWithFill = sized(TPipeShapeType::Box, 4, 3, 0, 0);
+  boxWithFill.Fill = 0.5;
+  const std::vector<TPipeShape> shapes = {round, boxWithFill,
+                                          sized(TPipeShapeType::Arch, 6, 3, 3.5, 0), pipeArch,
+                                          elliptical, sized(TPipeShapeType::Ellipse, 4, 2.5, 0, 0)};
+  TPond* pond = NewPond("1P");
+  for (const TPipeShape& shape : shapes) {
+    auto& pipe =
+        static_cast<TChamberPipe&>(pond->AppendStorage(static_cast<int>(TChamberType::Hcyl)));
+    pipe.SetInvert(100);
+    pipe.Length = 50;
+    pipe.Shape = shape;
+  }
+  pond->Changed(false, true, true);
+  Project.SetFileUnits(TUnitsSystem::Metric);
+
+  const std::string text = ProjectFileBytes(Project);
+  EXPECT_NE(text.find("\r\nDiam=0.6096\r\n"), std::string::npos) << "2 ft written in meters";
+  TProject copy;
+  LoadProjectFromStrings(copy, SplitTextLines(text), lmSkipDuplicates, lsAllSections);
+  auto* read = static_cast<TPond*>(copy.FindNode("1P"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->StorageCount(), static_cast<int>(shapes.size()));
+  const auto near = [](double expected) { return std::abs(expected) * 1e-12 + 1e-15; };
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(PipeShapeToStr(shapes[i].Shape));
+    const TPipeShape& back = static_cast<const TChamberPipe&>(*read->GetStorage(i)).Shape;
+    EXPECT_EQ(back.Shape, shapes[i].Shape);
+    EXPECT_NEAR(back.Diam, shapes[i].Diam, near(shapes[i].Diam));
+    EXPECT_NEAR(back.Width, shapes[i].Width, near(shapes[i].Width));
+    EXPECT_NEAR(back.Height, shapes[i].Height, near(shapes[i].Height));
+    EXPECT_NEAR(back.Fill, shapes[i].Fill, near(shapes[i].Fill));
+    EXPECT_NEAR(back.Rtop, shapes[i].Rtop, near(shapes[i].Rtop));
+    EXPECT_NEAR(back.Rbot, shapes[i].Rbot, near(shapes[i].Rbot));
+    EXPECT_NEAR(back.Rcor, shapes[i].Rcor, near(shapes[i].Rcor));
+  }
 }
 
 TEST_F(PondTest, MergeCopiesElementListsAndAdjustMovesEveryElevation) {
