@@ -86,6 +86,9 @@ void TChamber::Validate() {
   if (WallThick < 0) throw Exception("Wall thickness can't be <0");
   if (StoreMult < 0) throw Exception("Storage multiplier can't be <0");
   if (IntSteps < 10) throw Exception("Integration steps must be >=10");
+  // The count comes from the file and sets the work of every stage evaluation.
+  if (IntSteps > MaxIntSteps)
+    throw Exception("Integration steps must be <=" + IntToStr(MaxIntSteps));
   TPondElement::Validate();
 }
 

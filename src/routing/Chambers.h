@@ -75,7 +75,8 @@ public:
   double RowSpace = 0;    // calculation length units; prefab systems and the wizard
   bool Impervious = false;  // no exfiltration surface
   int32_t WettedEnds = 0;   // end faces counted in the wetted area
-  int32_t IntSteps = 100;   // integration slices, at least 10
+  int32_t IntSteps = 100;   // integration slices, 10 to MaxIntSteps
+  static constexpr int32_t MaxIntSteps = 100000;
   int32_t RowCount = 0;     // chamber rows; prefab systems and the wizard
   int32_t Imbed = -1;       // 0-based index of the host element in the pond; -1 none
 
