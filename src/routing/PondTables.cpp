@@ -13,6 +13,7 @@ namespace {
 
 constexpr int EmbeddedExcessHelp = 9730;
 constexpr double NoFlowElevation = 1e6;
+constexpr int MaxElevIntervals = 100000;
 
 }  // namespace
 
@@ -150,6 +151,9 @@ void TPond::PrepareDeviceTable() {
 // ---- The routing elevation table ----
 
 void TPond::BuildElevTable(bool keepRange, double leastTop) {
+  // The count comes from the file; too many would allocate without bound.
+  if (ElevIntervals > MaxElevIntervals)
+    throw Exception("Too many elevation intervals (more than " + IntToStr(MaxElevIntervals) + ")");
   SwitchCount = 0;
   double bottom = 0;
   double top = 0;
