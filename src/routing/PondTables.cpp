@@ -20,8 +20,10 @@ constexpr int MaxElevIntervals = 100000;
 // ---- Storage ----
 
 void TPond::ChamberStageAt(int index, TEmbeddedStage& result, double elevation) {
+  if (index < 0 || index >= StorageCount())
+    throw InternalError("Storage element index " + IntToStr(index) + " out of range");
   TStorageData own;
-  Storages.at(index)->StageAt(own, elevation);
+  Storages[index]->StageAt(own, elevation);
   result = TEmbeddedStage(own);
   for (int j = 0; j < StorageCount(); ++j) {
     if (j == index || Storages[j]->Imbed != index) continue;
@@ -217,8 +219,9 @@ void TPond::BuildElevTable(bool keepRange, double leastTop) {
 }
 
 double TPond::TableElev(int index) {
-  if (!TablesValid) BuildElevTable(false, 0);
-  return ElevTable.at(index);
+  if (index < 0 || index >= TableCount())
+    throw InternalError("Elevation table index " + IntToStr(index) + " out of range");
+  return ElevTable[index];
 }
 
 int TPond::TableCount() {
