@@ -43,14 +43,6 @@ void FinishFlow(TDeviceFlowData& f, TFlowControl control) {
   f.Control = control;
 }
 
-// Applies a flat inside fill to an unfilled section law: the section between the fill surface
-// and the depth, whose perimeter includes the wetted surface of the fill.
-template <typename TUnfilled>
-TSectionData WithFill(double fill, double fullDepth, double depth, TUnfilled unfilled) {
-  if (!(depth > fill && fill < fullDepth)) return {};
-  return SectionAboveFill(unfilled(depth), unfilled(fill));
-}
-
 TSectionData UnfilledCircle(double D, double depth) {
   TSectionData s;
   if (depth <= 0) return s;
@@ -139,7 +131,7 @@ TSectionData TrapezoidSectionProps(double bottomWidth, double depth, double z1, 
 // ---- closed conduits ----
 
 TSectionData CircleSectionProps(double D, double depth, double fill) {
-  if (fill > 0) return WithFill(fill, D, depth, [D](double y) { return UnfilledCircle(D, y); });
+  if (fill > 0) return SectionWithFill(fill, D, depth, [D](double y) { return UnfilledCircle(D, y); });
   return UnfilledCircle(D, depth);
 }
 
@@ -165,8 +157,8 @@ TSectionData BoxSectionProps(double width, double height, double depth, double f
 
 TSectionData EllipseSectionProps(double width, double height, double depth, double fill) {
   if (fill > 0)
-    return WithFill(fill, height, depth,
-                    [width, height](double y) { return UnfilledEllipse(width, height, y); });
+    return SectionWithFill(fill, height, depth,
+                           [width, height](double y) { return UnfilledEllipse(width, height, y); });
   return UnfilledEllipse(width, height, depth);
 }
 

@@ -91,6 +91,14 @@ TSectionData SubtractSections(const TSectionData& a, const TSectionData& b);
 // area and perimeter between them plus the wetted surface of the fill (its top width); top and
 // greatest width those at the depth.
 TSectionData SectionAboveFill(const TSectionData& atDepth, const TSectionData& atFill);
+// An unfilled section law (depth -> section) with a flat inside fill applied: SectionAboveFill
+// of the law at the depth and at the fill; empty at or below the fill, or when the fill reaches
+// the full depth.
+template <typename TUnfilled>
+TSectionData SectionWithFill(double fill, double fullDepth, double depth, TUnfilled unfilled) {
+  if (!(depth > fill && fill < fullDepth)) return {};
+  return SectionAboveFill(unfilled(depth), unfilled(fill));
+}
 
 // ---- storage shapes between a lower stage (area A1, perimeter P1) and an upper one (A2, P2),
 // a height h apart; the AreaAt laws give the surface area at a fraction t of that height ----

@@ -17,13 +17,6 @@ bool IsThreeRadius(TPipeShapeType kind) {
   return kind == TPipeShapeType::PipeArch || kind == TPipeShapeType::Elliptical;
 }
 
-// Applies the inside fill to an unfilled section law of a shape of the given height.
-template <typename TUnfilled>
-TSectionData FilledSection(double fill, double height, double depth, TUnfilled unfilled) {
-  if (!(depth > fill && fill < height)) return {};
-  return SectionAboveFill(unfilled(depth), unfilled(fill));
-}
-
 // ---- Arch ----
 
 void BuildArchCache(const TPipeShape& shape, TShapeCache& cache) {
@@ -182,7 +175,7 @@ TSectionData ArchSectionProps(const TPipeShape& shape, TShapeCache& cache, bool 
   if (!HasArea(shape)) return {};
   if (!cache.Built || !(cache.BuiltFor == shape)) BuildArchCache(shape, cache);
   const auto unfilled = [&](double y) { return UnfilledArch(shape, cache, y); };
-  if (withFill && shape.Fill > 0) return FilledSection(shape.Fill, shape.Height, depth, unfilled);
+  if (withFill && shape.Fill > 0) return SectionWithFill(shape.Fill, shape.Height, depth, unfilled);
   return unfilled(depth);
 }
 
@@ -191,7 +184,7 @@ TSectionData PipeArchSectionProps(const TPipeShape& shape, TShapeCache& cache, b
   if (!HasArea(shape)) return {};
   if (!cache.Built || !(cache.BuiltFor == shape)) BuildPipeArchCache(shape, cache);
   const auto unfilled = [&](double y) { return UnfilledPipeArch(shape, cache, y); };
-  if (withFill && shape.Fill > 0) return FilledSection(shape.Fill, shape.Height, depth, unfilled);
+  if (withFill && shape.Fill > 0) return SectionWithFill(shape.Fill, shape.Height, depth, unfilled);
   return unfilled(depth);
 }
 
