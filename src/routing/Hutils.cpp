@@ -202,24 +202,27 @@ double ChordOffset(double D, double chord) {
 
 // ---- section arithmetic ----
 
-TSectionData AddSections(const TSectionData& a, const TSectionData& b) {
+namespace {
+
+// a plus sign times b in area and perimeter; the widths are b's.
+TSectionData CombineSections(const TSectionData& a, const TSectionData& b, double sign) {
   TSectionData s;
-  s.Area = a.Area + b.Area;
-  s.WetPerim = a.WetPerim + b.WetPerim;
+  s.Area = a.Area + sign * b.Area;
+  s.WetPerim = a.WetPerim + sign * b.WetPerim;
   s.HydRadius = RatioOrZero(s.Area, s.WetPerim);
   s.TopWidth = b.TopWidth;
   s.MaxWidth = b.MaxWidth;
   return s;
 }
 
+}  // namespace
+
+TSectionData AddSections(const TSectionData& a, const TSectionData& b) {
+  return CombineSections(a, b, 1);
+}
+
 TSectionData SubtractSections(const TSectionData& a, const TSectionData& b) {
-  TSectionData s;
-  s.Area = a.Area - b.Area;
-  s.WetPerim = a.WetPerim - b.WetPerim;
-  s.HydRadius = RatioOrZero(s.Area, s.WetPerim);
-  s.TopWidth = b.TopWidth;
-  s.MaxWidth = b.MaxWidth;
-  return s;
+  return CombineSections(a, b, -1);
 }
 
 TSectionData SectionAboveFill(const TSectionData& atDepth, const TSectionData& atFill) {
