@@ -11,23 +11,9 @@
 #include <unistd.h>
 
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 
 namespace {
-
-bool WriteWhole(int descriptor, const std::string& bytes) {
-  const char* next = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = write(descriptor, next, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // The file a name finally reaches, so that replacing it keeps a link in place.
 std::string LinkTarget(const std::string& fileName) {
@@ -39,14 +25,6 @@ std::string FolderOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-// A rename is durable only once the folder entry itself reaches the disk.
-void SyncFolder(const std::string& folder) {
-  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  fsync(descriptor);
-  close(descriptor);
 }
 
 }  // namespace
@@ -97,7 +75,7 @@ void TFileLock::ReplaceContent(const std::string& bytes) {
   bool ok = fstat(FDescriptor, &old) == 0 && fchmod(descriptor, old.st_mode & 07777) == 0;
   // Locked before it gets the project's name, so the name never reaches an unlocked file.
   ok = ok && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-  ok = ok && WriteWhole(descriptor, bytes) && fsync(descriptor) == 0;
+  ok = ok && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
   ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     const int error = errno;

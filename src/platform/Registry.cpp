@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 
 namespace {
 
@@ -87,17 +88,6 @@ void MakeFolders(const std::string& folder) {
   mkdir(folder.c_str(), 0700);
 }
 
-bool WriteAll(int descriptor, const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<size_t>(count);
-  }
-  return true;
-}
-
 // Writes a temporary file beside the target, makes it durable, then renames it over the target, so the
 // store is always either the old file or the new one. Raises, leaving the old file, on any failure.
 void ReplaceFileAtomically(const std::string& fileName, const std::string& text) {
@@ -122,12 +112,7 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
     unlink(temporary.c_str());
     throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(error));
   }
-  // Make the rename itself durable; the data is safe either way, so a failure here is not reported.
-  int folderDescriptor = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0) {
-    fsync(folderDescriptor);
-    close(folderDescriptor);
-  }
+  SyncFolder(folder.empty() ? "/" : folder);
 }
 
 }  // namespace

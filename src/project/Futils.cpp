@@ -17,6 +17,7 @@
 #include <random>
 
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -30,17 +31,6 @@ std::size_t NameStart(const std::string& fileName) {
 std::size_t ExtensionStart(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
   return (dot == std::string::npos || dot < NameStart(fileName)) ? std::string::npos : dot;
-}
-
-bool WriteAll(int descriptor, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 std::minstd_rand& RandomNumbers() {
@@ -69,14 +59,6 @@ std::string FollowLinks(const std::string& fileName) {
   std::string target = resolved;
   std::free(resolved);
   return target;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int descriptor = open(folder.empty() ? "." : folder.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;  // the data are safe already; only the rename may be lost
-  fsync(descriptor);
-  close(descriptor);
 }
 
 // Names of a folder's entries except "." and "..", in byte order; none when it cannot be read.
