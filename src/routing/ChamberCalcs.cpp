@@ -18,10 +18,15 @@ TStorageData StartRecord(double depth, double height) {
   return r;
 }
 
-void SetAllAreas(TStorageData& r, double area) {
-  r.SurfaceArea = area;
-  r.WettedArea = area;
-  r.HorizontalArea = area;
+// True at or below the bottom, where the record is complete: empty below, every area the bottom
+// area at it.
+bool AtOrBelowBottom(TStorageData& r, double depth, double bottomArea) {
+  if (depth == 0) {
+    r.SurfaceArea = bottomArea;
+    r.WettedArea = bottomArea;
+    r.HorizontalArea = bottomArea;
+  }
+  return depth <= 0;
 }
 
 // Adds a section's widths, perimeter and area times a length along the conduit.
@@ -62,12 +67,8 @@ void AddPartlyFilledLength(TStorageData& r, TShapeCache& cache, const TPipeShape
 
 TStorageData PrismatoidStage(double z, double length, double width, double height, double depth) {
   TStorageData r = StartRecord(depth, height);
-  if (depth < 0) return r;
   const double bottomArea = length * width;
-  if (depth == 0) {
-    SetAllAreas(r, bottomArea);
-    return r;
-  }
+  if (AtOrBelowBottom(r, depth, bottomArea)) return r;
   const double h = std::min(height, depth);
   const double grow = 2 * h * z;
   const double topWidth = width + grow;
@@ -83,13 +84,9 @@ TStorageData PrismatoidStage(double z, double length, double width, double heigh
 
 TStorageData ConeStage(double z, double diameter, double height, double depth) {
   TStorageData r = StartRecord(depth, height);
-  if (depth < 0) return r;
   const double bottomRadius = diameter / 2;
   const double bottomArea = Pi * bottomRadius * bottomRadius;
-  if (depth == 0) {
-    SetAllAreas(r, bottomArea);
-    return r;
-  }
+  if (AtOrBelowBottom(r, depth, bottomArea)) return r;
   const double h = std::min(height, depth);
   const double radius = bottomRadius + h * z;
   r.SurfaceArea = Pi * radius * radius;
@@ -123,12 +120,8 @@ TStorageData PipeStage(TShapeCache& cache, const TPipeShape& shape, int wettedEn
 
 TStorageData ArchStage(int wettedEnds, double length, double height, double width, double depth) {
   TStorageData r = StartRecord(depth, height);
-  if (depth < 0) return r;
   const double footprint = width * length;
-  if (depth == 0) {
-    SetAllAreas(r, footprint);
-    return r;
-  }
+  if (AtOrBelowBottom(r, depth, footprint)) return r;
   // The arch is a parabolic channel section upside down: the dry crown is the channel's
   // bottom part, up to the height left above the water.
   const TSectionData full = ParabolicSectionProps(width, height, height);
