@@ -41,10 +41,6 @@ void AddLine(TStringList& lines, const char* key, const std::string& value) {
   lines.push_back(std::string(key) + "=" + value);
 }
 
-// The sorting key of an event name: a leading number padded to nine digits, upper-cased, the
-// same rule that orders node numbers.
-std::string NameSortKey(const std::string& name) { return NodeNumberKey(name); }
-
 // The final duration of an event, 0 when its storm cannot be read.
 double FinalDuration(TRainEvent& event) {
   TFinalDuration result;
@@ -231,8 +227,9 @@ void TRainEvents::Sort() {
       });
       return;
     case TEventSort::Name:
+      // Names order as node numbers do: a leading number padded to nine digits, upper-cased.
       std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
-        return NameSortKey(a->Name) < NameSortKey(b->Name);
+        return NodeNumberKey(a->Name) < NodeNumberKey(b->Name);
       });
       return;
   }
