@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 #include "project/Sutils.h"
@@ -27,12 +28,7 @@ std::string Line(const std::vector<std::string>& fields) {
 
 template <class E>
 std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.Message;
-  }
-  return "(nothing raised)";
+  return RaisedMessage<E>(action, "(nothing raised)");
 }
 
 }  // namespace

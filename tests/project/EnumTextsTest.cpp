@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,11 +30,7 @@ std::string Upper(std::string text) {
 
 // Runs the call and returns the exception it raises; fails the test when it raises none.
 Exception RaisedBy(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e;
-  }
+  if (std::optional<Exception> error = RaisedException(call)) return *error;
   ADD_FAILURE() << "no exception raised";
   return Exception("");
 }

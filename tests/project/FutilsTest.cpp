@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "RaisedText.h"
 #include "platform/Exception.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -25,12 +26,7 @@ using ::testing::IsEmpty;
 namespace {
 
 std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error.Message;
-  }
-  return "(nothing raised)";
+  return RaisedMessage(action, "(nothing raised)");
 }
 
 // A project "A" with its backup and the side files of every kind the program writes, beside a

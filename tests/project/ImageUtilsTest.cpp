@@ -26,11 +26,12 @@ public:
 TEST(ImageUtils, DefaultLoaderRefusesWithTheReason) {
   TempStoreFolder folder;
   const std::string missing = folder.Path + "none.bmp";
-  EXPECT_EQ(RaisedBy([&] { CreateImage(missing, false); }), "Cannot open picture file " + missing);
+  EXPECT_EQ(RaisedMessage([&] { CreateImage(missing, false); }),
+            "Cannot open picture file " + missing);
   const std::string present = folder.Path + "plan.bmp";
   WriteFileAtomic(present, "BM");
-  EXPECT_EQ(RaisedBy([&] { CreateImage(present, false); }), "Cannot load picture " + present);
-  EXPECT_EQ(RaisedBy([&] { CreateImage(present, true); }),
+  EXPECT_EQ(RaisedMessage([&] { CreateImage(present, false); }), "Cannot load picture " + present);
+  EXPECT_EQ(RaisedMessage([&] { CreateImage(present, true); }),
             "Could not get OLE IViewObject2 interface");
 }
 

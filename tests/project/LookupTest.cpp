@@ -4,18 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "FakeUnitsProject.h"
+#include "RaisedText.h"
 
 namespace {
 
 const std::string LookupFolder = std::string(PLUVEXIS_FIXTURES) + "/lookup/";
 
 std::string LoadError(const std::string& fileName, TLookupRecords& records) {
-  try {
-    LoadLookupFile(fileName, TUnitsSystem::English, records);
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
+  return RaisedMessage([&] { LoadLookupFile(fileName, TUnitsSystem::English, records); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "TestNodes.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -67,13 +68,9 @@ protected:
     Project.Changed(false, true, false);
   }
   std::string Raised(const std::function<void()>& call, int* help = nullptr) {
-    try {
-      call();
-    } catch (const Exception& error) {
-      if (help) *help = error.HelpContext;
-      return error.Message;
-    }
-    return "(nothing)";
+    const std::optional<Exception> error = RaisedException(call);
+    if (error && help) *help = error->HelpContext;
+    return error ? error->Message : "(nothing)";
   }
   TShippedData Data;
 };

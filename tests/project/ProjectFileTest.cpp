@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "platform/MessageDialog.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -70,12 +71,8 @@ protected:
   // Reads a text into a fresh project; the exception it raises, or none.
   static std::optional<Exception> LoadError(const TStringList& lines) {
     TProject project;
-    try {
-      LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections);
-    } catch (const Exception& error) {
-      return error;
-    }
-    return std::nullopt;
+    return RaisedException(
+        [&] { LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections); });
   }
 
   TScriptedMessageDialog Dialogs;

@@ -205,12 +205,12 @@ TEST_F(TableFiles, AppendWithOtherRowKeysLeavesTheFileAlone) {
 
   TFlowTable shifted;
   shifted.Add("Outflow", {4, 5, 6}, 600);
-  EXPECT_EQ(RaisedBy([&] { shifted.table.ExportCsv(File("a.csv"), false, false, true); }),
+  EXPECT_EQ(RaisedMessage([&] { shifted.table.ExportCsv(File("a.csv"), false, false, true); }),
             "Column mismatch on table append");
   TFlowTable minutes;
   minutes.table.RowUnits = &MinutesUnit;  // another row heading
   minutes.Add("Outflow", {4, 5, 6});
-  EXPECT_EQ(RaisedBy([&] { minutes.table.ExportCsv(File("a.csv"), false, false, true); }),
+  EXPECT_EQ(RaisedMessage([&] { minutes.table.ExportCsv(File("a.csv"), false, false, true); }),
             "Column mismatch on table append");
   EXPECT_EQ(Read("a.csv"), before);
 }
@@ -233,7 +233,7 @@ TEST_F(TableFiles, AppendMatchesRowKeysThatHoldThousandsSeparators) {
 
 TEST_F(TableFiles, EmptyTableIsRefusedWithItsSubject) {
   TFlowTable flows;
-  EXPECT_EQ(RaisedBy([&] { flows.table.ExportCsv(File("e.csv"), false, false, false); }),
+  EXPECT_EQ(RaisedMessage([&] { flows.table.ExportCsv(File("e.csv"), false, false, false); }),
             "Cannot export empty table for\rPond 1P: Basin");
   EXPECT_FALSE(FileExists(File("e.csv")));
 }

@@ -8,6 +8,7 @@
 
 #include "CommaLocale.h"
 #include "FakeUnitsProject.h"
+#include "RaisedText.h"
 #include "project/Futils.h"
 
 namespace {
@@ -15,15 +16,6 @@ namespace {
 constexpr TUnitsSystem English = TUnitsSystem::English;
 constexpr TUnitsSystem Metric = TUnitsSystem::Metric;
 constexpr TUnitsSystem NoSystem = TUnitsSystem::None;
-
-std::string ExceptionMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
-}
 
 }  // namespace
 
@@ -182,10 +174,10 @@ TEST(UnitConversion, DataUnitLabels) {
   EXPECT_NEAR(1 / ParseDataUnits(English, "acres").Multiplier, 43560, 1e-9);
   EXPECT_NEAR(43560 * ParseDataUnits(English, "hectares").Multiplier, 0.40468564224, 1e-14);
 
-  EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(English, " Yards "); }),
+  EXPECT_EQ(RaisedMessage([] { ParseDataUnits(English, " Yards "); }),
             "Unknown data units: yards");
   // The label is Windows-1252: the UTF-8 spelling of the superscript three is not it.
-  EXPECT_EQ(ExceptionMessage([] { ParseDataUnits(Metric, "m\xC2\xB3/s"); }),
+  EXPECT_EQ(RaisedMessage([] { ParseDataUnits(Metric, "m\xC2\xB3/s"); }),
             "Unknown data units: m\xC2\xB3/s");
 }
 

@@ -7,6 +7,7 @@
 
 #include "CommaLocale.h"
 #include "FakeUnitsProject.h"
+#include "RaisedText.h"
 #include "platform/MessageDialog.h"
 #include "project/Sutils.h"
 
@@ -23,13 +24,10 @@ struct TTestSet {
   TUnits units;
 };
 
+// The message with its help context in brackets, as the cases compare it.
 std::string ExceptionMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message + " [" + std::to_string(e.HelpContext) + "]";
-  }
-  return "no exception";
+  const std::optional<Exception> error = RaisedException(action);
+  return error ? error->Message + " [" + std::to_string(error->HelpContext) + "]" : "no exception";
 }
 
 }  // namespace

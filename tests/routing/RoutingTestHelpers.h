@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "RaisedText.h"
 #include "platform/Exception.h"
 #include "routing/Hutils.h"
 
@@ -22,10 +23,5 @@ inline void ExpectSection(const TSectionData& s, double area, double perim, doub
 // The message of the Exception the call raises, or "(no error)".
 template <typename F>
 std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "(no error)";
+  return RaisedMessage([&call] { call(); }, "(no error)");
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "platform/MessageDialog.h"
 #include "project/Settings.h"
 
@@ -27,12 +28,7 @@ double WetCN(double cn) { return cn / (0.427 + 0.00573 * cn); }
 
 std::string AmcLoadError(const TStringList& lines) {
   TAmcTable table;
-  try {
-    table.Load(lines, "amc.txt");
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
+  return RaisedMessage([&] { table.Load(lines, "amc.txt"); });
 }
 
 }  // namespace

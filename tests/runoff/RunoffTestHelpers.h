@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "RaisedText.h"
 #include "platform/Exception.h"
 #include "project/Settings.h"
 
@@ -34,10 +35,6 @@ struct TRaised {
 
 // What the call raised, as an Exception.
 inline TRaised RaisedBy(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& error) {
-    return {error.Message, error.HelpContext};
-  }
-  return {};
+  const std::optional<Exception> error = RaisedException(call);
+  return error ? TRaised{error->Message, error->HelpContext} : TRaised{};
 }

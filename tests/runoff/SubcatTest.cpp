@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "SubcatTestHelpers.h"
 #include "project/Hydro.h"
 #include "platform/MessageDialog.h"
@@ -42,12 +43,7 @@ protected:
   // The message a node section's lines raise when the subcatchment reads them.
   std::string ReadError(TStringList lines) {
     TSubcat& subcat = AddSubcat("9S", {});
-    try {
-      subcat.ReadFromList(lines);
-    } catch (const Exception& error) {
-      return error.Message;
-    }
-    return "no error";
+    return RaisedMessage([&] { subcat.ReadFromList(lines); }, "no error");
   }
 
   TScriptedMessageDialog Dialogs;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CommaLocale.h"
+#include "RaisedText.h"
 #include "project/EditorServices.h"
 #include "project/Lookup.h"
 #include "project/Project.h"
@@ -40,12 +41,7 @@ double LookupValue(const std::string& file, const std::string& name) {
 }
 
 std::string TravelTimeError(TTc0& segment) {
-  try {
-    segment.TravelTime();
-  } catch (const Exception& e) {
-    return e.Message;
-  }
-  return "no exception";
+  return RaisedMessage([&] { segment.TravelTime(); });
 }
 
 // A segment written, read into a fresh segment of its method and written again.
