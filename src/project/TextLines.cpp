@@ -2,11 +2,8 @@
 #include "project/TextLines.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
-#include "platform/Exception.h"
+#include "project/Futils.h"
 
 namespace {
 
@@ -79,22 +76,6 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-std::string ReadWholeFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
-  // Read in pieces up to the cap, so a device or a growing file cannot exhaust memory.
-  std::string bytes;
-  std::array<char, 65536> buffer{};
-  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
-    bytes.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > MaxTextFileBytes)
-      throw Exception("File \"" + fileName + "\" is too large to read (more than " +
-                      std::to_string(MaxTextFileBytes / (1024 * 1024)) + " MB)");
-  }
-  if (file.bad()) throw Exception("Cannot read file \"" + fileName + "\"");
-  return bytes;
-}
-
 }  // namespace
 
 bool LooksLikeUtf8(std::string_view bytes) {
@@ -165,5 +146,5 @@ std::string JoinLinesCRLF(const TStringList& lines) {
 }
 
 TStringList ReadTextLines(const std::string& fileName) {
-  return SplitTextLines(ReadWholeFile(fileName));
+  return SplitTextLines(ReadFileToString(fileName));
 }
