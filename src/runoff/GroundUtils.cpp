@@ -30,19 +30,12 @@ constexpr TGroundItem TGroundEntry::*MergedItems[] = {
 
 // The next field of the fixed format: the text between the next pair of double quotes, the rest
 // of the line when the closing quote is missing, empty when no quote is left.
-std::string TakeFixedField(const std::string& text, std::size_t& pos) {
-  const std::size_t open = text.find('"', pos);
-  if (open == std::string::npos) {
-    pos = text.size();
+std::string TakeFixedField(std::string& text) {
+  if (text.find('"') == std::string::npos) {
+    text.clear();
     return {};
   }
-  const std::size_t close = text.find('"', open + 1);
-  if (close == std::string::npos) {
-    pos = text.size();
-    return text.substr(open + 1);
-  }
-  pos = close + 1;
-  return text.substr(open + 1, close - open - 1);
+  return TakeQuoted(text);
 }
 
 void CombineDescription(TGroundEntry& entry) {
@@ -75,9 +68,8 @@ TGroundEntry ParseGroundEntry(const std::string& value, bool fixedFormat, uint8_
   if (fixedFormat) {
     std::string rest = value;
     entry.Code = TakeWord(rest);
-    std::size_t pos = 0;
     for (TGroundItem TGroundEntry::*item : GroundStoredItems)
-      (entry.*item).Text = TakeFixedField(rest, pos);
+      (entry.*item).Text = TakeFixedField(rest);
   } else {
     std::string rest = value;
     entry.Code = TakeQuotedCsvField(rest);
