@@ -16,26 +16,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-TPipeShape Round(double diam) {
-  TPipeShape s;
-  s.Diam = diam;
-  s.Shape = TPipeShapeType::Round;
-  return s;
-}
-
-TPipeShape Sized(TPipeShapeType kind, double width, double height, double rtop = 0, double rbot = 0,
-                 double rcor = 0, double fill = 0) {
-  TPipeShape s;
-  s.Width = width;
-  s.Height = height;
-  s.Rtop = rtop;
-  s.Rbot = rbot;
-  s.Rcor = rcor;
-  s.Fill = fill;
-  s.Shape = kind;
-  return s;
-}
-
 // A pipe arch about 5 ft by 3.6 ft with its corner radius solved, so its arcs meet tangentially.
 TPipeShape SolvedPipeArch() {
   TPipeShape s = Sized(TPipeShapeType::PipeArch, 5, 3.6, 2.6, 7);

@@ -272,28 +272,16 @@ TEST_F(PondTest, KeysAndSectionsRoundTripThroughTheProjectFile) {
 // Every conduit shape of a pipe-storage element crosses a project file written in Metric and
 // comes back in English calculation units as it was: lengths within rounding to 15 digits.
 TEST_F(PondTest, ConduitShapesCrossAMetricProjectFile) {
-  const auto sized = [](TPipeShapeType kind, double width, double height, double top,
-                        double bottom) {
-    TPipeShape shape;
-    shape.Shape = kind;
-    shape.Width = width;
-    shape.Height = height;
-    shape.Rtop = top;
-    shape.Rbot = bottom;
-    return shape;
-  };
-  TPipeShape round;
-  round.Shape = TPipeShapeType::Round;
-  round.Diam = 2;
-  TPipeShape pipeArch = sized(TPipeShapeType::PipeArch, 5, 3.6, 2.6, 7);
+  const TPipeShape round = Round(2);
+  TPipeShape pipeArch = Sized(TPipeShapeType::PipeArch, 5, 3.6, 2.6, 7);
   pipeArch.Rcor = SolveCornerRadius(pipeArch);
-  TPipeShape elliptical = sized(TPipeShapeType::Elliptical, 4, 3, 2.3, 2.3);
+  TPipeShape elliptical = Sized(TPipeShapeType::Elliptical, 4, 3, 2.3, 2.3);
   elliptical.Rcor = SolveCornerRadius(elliptical);
-  TPipeShape boxWithFill = sized(TPipeShapeType::Box, 4, 3, 0, 0);
+  TPipeShape boxWithFill = Sized(TPipeShapeType::Box, 4, 3, 0, 0);
   boxWithFill.Fill = 0.5;
   const std::vector<TPipeShape> shapes = {round, boxWithFill,
-                                          sized(TPipeShapeType::Arch, 6, 3, 3.5, 0), pipeArch,
-                                          elliptical, sized(TPipeShapeType::Ellipse, 4, 2.5, 0, 0)};
+                                          Sized(TPipeShapeType::Arch, 6, 3, 3.5, 0), pipeArch,
+                                          elliptical, Sized(TPipeShapeType::Ellipse, 4, 2.5, 0, 0)};
   TPond* pond = NewPond("1P");
   for (const TPipeShape& shape : shapes) {
     auto& pipe =
