@@ -1,5 +1,6 @@
-// Reading the rainfall and unit-hydrograph files: finding them, key lines kept with their line
-// numbers, and numbers taken from a value with a cap on how many a file may hold.
+// Reading the data files (rainfall, unit hydrographs, ground covers): finding them, key lines
+// kept with their line numbers, and numbers taken from a value with a cap on how many a file may
+// hold.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/CurveText.h"
 
 const std::array<TGroundItem TGroundEntry::*, GroundStoredItemCount> GroundStoredItems = {
     &TGroundEntry::Extra,     &TGroundEntry::Condition, &TGroundEntry::CNA,
@@ -119,15 +120,10 @@ void LoadGroundFile(const std::string& folder, const std::string& fileName, uint
                     TGroundList& list) {
   list.clear();
   TStringList lines;
-  try {
-    lines = ReadTextLines(folder + fileName);
-  } catch (const Exception&) {
-    try {
-      lines = ReadTextLines(Settings().DataFolder + fileName);
-    } catch (const Exception& e) {
-      ShowMessageDlg(e.Message, mtError, mbOK, {}, mrNone, 0, GroundFileHelp);
-      return;
-    }
+  std::string path, error;
+  if (!ReadDataFileLines(fileName, folder, Settings().DataFolder, lines, path, error)) {
+    ShowMessageDlg(error, mtError, mbOK, {}, mrNone, 0, GroundFileHelp);
+    return;
   }
   ParseGroundFile(lines, origin, list);
 }
