@@ -74,7 +74,6 @@ public:
   void AddArea(const THydroArea& area);
 
   double TimeAt(int32_t i) const { return FT0 + i * FDt; }
-  double TimeAtPosition(double x) const { return FT0 + x * FDt; }
   // (1, pervious / total, impervious / total), or (0, 0, 0) without a positive total.
   THydroArea AreaFractions() const;
   double GetDepth() const;             // volume / total area, 0 without a positive total
@@ -124,7 +123,6 @@ public:
   int32_t ImportTag = 0;      // scratch tag of importers; never written to files
 
   const std::string& Quantity() const { return FQuantity; }    // key of the value lines
-  const std::string& KeyPrefix() const { return FKeyPrefix; }  // put before every other key
 
 protected:
   THydro(std::string name, std::string quantity, std::string keyPrefix);
@@ -139,7 +137,7 @@ private:
   TDynamicRealArray FValues;
   std::string FEventName;
   std::string FQuantity;
-  std::string FKeyPrefix;
+  std::string FKeyPrefix;  // put before every other key
 
   // Cached statistics; Valid false means not yet computed.
   mutable THydroStat FPeak{0, 0, 0, 0, false};

@@ -122,7 +122,6 @@ class TMesgLog {
 public:
   // Installs the window (not owned) and starts an empty list titled "Messages"; null removes it.
   void SetWindow(TMesgWindow* window);
-  bool HasWindow() const { return Window != nullptr; }
 
   // See ShowCalcMessage.
   void Post(const std::string& text, TProject* project, TNode* node, const std::string& category,

@@ -208,12 +208,6 @@ bool TTableData::IsEmpty() const {
   return Columns.empty() || !Columns[0]->Hydro || Columns[0]->Hydro->Count() == 0;
 }
 
-bool TTableData::SameTimeBase(const THydro& hydro) const {
-  if (IsEmpty()) return true;
-  const THydro& first = *Columns[0]->Hydro;
-  return first.T0() == hydro.T0() && first.Dt() == hydro.Dt();
-}
-
 TRowRange TTableData::GetRowRange() const {
   TRowRange range;
   if (IsEmpty()) return range;

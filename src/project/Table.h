@@ -77,7 +77,6 @@ public:
   int ColumnCount() const { return static_cast<int>(Columns.size()); }
   TColData& Column(int i) const;  // an index outside the columns is an internal error
   TColData* FindColumn(const std::string& title) const;  // exact title; none when absent
-  void ClearColumns() { Columns.clear(); }
   void SetInflowColumnsVisible(bool shown);  // every column whose title holds "-Inflow"
 
   std::string Title() const;    // Caption, " for " when both are set, Subject
@@ -89,7 +88,6 @@ public:
   int RowHeaderPixelWidth(TCanvas& canvas) const;
 
   bool IsEmpty() const;
-  bool SameTimeBase(const THydro& hydro) const;  // true for an empty table
   TRowRange GetRowRange() const;
   // Rows to advance between shown rows; a limit of 0 stands for 51 (shrunk) or 2001 (normal).
   int32_t RowStep(const TRowRange& range, bool shrink, int32_t shrunkLimit,

@@ -83,7 +83,6 @@ public:
   void Remove(const TUndoItem* item) { Extract(item); }  // takes out and frees
   // Frees the oldest items beyond MaxUndoSteps (all of them when that is 0 or less).
   void Trim();
-  void ApplyLimit() { Trim(); }
   // Drops every reference to a node that is being destroyed.
   void ForgetNode(const TNode* node);
 
