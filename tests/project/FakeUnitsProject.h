@@ -1,10 +1,10 @@
-// A stand-in for the project that units sets belong to, and a scope that points the program data
-// folder at a fixture folder.
+// A stand-in for the project that units sets belong to; its tests point the program data folder
+// at a fixture folder with TDataFolderScope.
 #pragma once
 
 #include <string>
 
-#include "project/Settings.h"
+#include "DataFolderScope.h"
 #include "project/UnitConversion.h"
 #include "project/Uunits.h"
 
@@ -27,18 +27,4 @@ public:
   TStringList CustomLines;
   bool Warned = false;
   int RenameCount = 0;
-};
-
-// Points the program data folder at a folder under the test fixtures for the life of the object.
-class TDataFolderScope {
-public:
-  explicit TDataFolderScope(const std::string& subFolder) : saved_(Settings().DataFolder) {
-    Settings().DataFolder = std::string(PLUVEXIS_FIXTURES) + "/" + subFolder + "/";
-  }
-  ~TDataFolderScope() { Settings().DataFolder = saved_; }
-  TDataFolderScope(const TDataFolderScope&) = delete;
-  TDataFolderScope& operator=(const TDataFolderScope&) = delete;
-
-private:
-  std::string saved_;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "CommaLocale.h"
+#include "DataFolderScope.h"
 #include "RaisedText.h"
 #include "TestNodes.h"
 #include "platform/TempStoreFolder.h"
@@ -42,18 +43,6 @@ public:
   bool On = true;
 };
 
-// Points the program data folder at the shipped data for the object's life.
-class TShippedData {
-public:
-  TShippedData() : Saved(Settings().DataFolder) {
-    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
-  }
-  ~TShippedData() { Settings().DataFolder = Saved; }
-
-private:
-  std::string Saved;
-};
-
 class ProjectCalcTest : public NodeProjectTest {
 protected:
   ProjectCalcTest() {
@@ -72,7 +61,7 @@ protected:
     if (error && help) *help = error->HelpContext;
     return error ? error->Message : "(nothing)";
   }
-  TShippedData Data;
+  TShippedDataScope Data;
 };
 
 // ---- Time steps and routing methods ----

@@ -374,8 +374,7 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
       "P2", "RatInten", "WeirCoef", "SymbolSize", "ImageWidth", "TimeMult", "Perim"};
   for (const char* setName : {"English", "Metric"}) {
     SCOPED_TRACE(setName);
-    const std::string saved = Settings().DataFolder;
-    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    TShippedDataScope data;
     TFakeUnitsProject project(TUnitsSystem::Metric);
     TUnits units(&project, TUnitsUse::Input);
     units.SetName(setName);
@@ -390,6 +389,5 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
     // Files are Windows-1252: the metric flow label carries the superscript three as one byte.
     EXPECT_EQ(units.GetUnit("Flow1").ShortLabel(),
               std::string(setName) == "English" ? "cfs" : "m\xB3/s");
-    Settings().DataFolder = saved;
   }
 }

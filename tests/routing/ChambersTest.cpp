@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "DataFolderScope.h"
 #include "RoutingTestHelpers.h"
 #include "platform/MessageDialog.h"
 #include "project/Project.h"
@@ -17,19 +18,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// Points the program data folder at the shipped data (units files) for the life of the object.
-class TShippedDataScope {
-public:
-  TShippedDataScope() : saved_(Settings().DataFolder) {
-    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
-  }
-  ~TShippedDataScope() { Settings().DataFolder = saved_; }
-  TShippedDataScope(const TShippedDataScope&) = delete;
-  TShippedDataScope& operator=(const TShippedDataScope&) = delete;
-
-private:
-  std::string saved_;
-};
 constexpr double Tight = 1e-9;  // closed forms: rounding only
 
 class ChambersTest : public ::testing::Test {

@@ -7,23 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "DataFolderScope.h"
 #include "RaisedText.h"
 #include "platform/Exception.h"
 #include "project/Settings.h"
-
-// Points the program data folder at a folder (with a trailing "/") for the object's life.
-class TDataFolderAt {
-public:
-  explicit TDataFolderAt(const std::string& folder) : saved_(Settings().DataFolder) {
-    Settings().DataFolder = folder;
-  }
-  ~TDataFolderAt() { Settings().DataFolder = saved_; }
-  TDataFolderAt(const TDataFolderAt&) = delete;
-  TDataFolderAt& operator=(const TDataFolderAt&) = delete;
-
-private:
-  std::string saved_;
-};
 
 inline const std::string RunoffFixtures = std::string(PLUVEXIS_FIXTURES) + "/runoff/";
 inline const std::string ProgramData = std::string(PLUVEXIS_DATA) + "/";
