@@ -2,6 +2,8 @@
 // embedding check; the prefab placeholder.
 #include "routing/Chambers.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/MessageDialog.h"
@@ -186,11 +188,14 @@ void ValidateEmbedding(const TChamber& element, int index, int storageCount) {
 
 void TChamberPrefab::ReadFromList(TStringList& lines) {
   TChamber::ReadFromList(lines);
+  // Up to the next section, taken out at once: erasing line by line is quadratic in a long one.
+  const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return !line.empty() && line[0] == '[';
+  });
   OwnLines.clear();
-  while (!lines.empty() && !(lines.front().size() > 0 && lines.front()[0] == '[')) {
-    if (!Trim(lines.front()).empty()) OwnLines.push_back(lines.front());
-    lines.erase(lines.begin());
-  }
+  std::copy_if(lines.begin(), sectionEnd, std::back_inserter(OwnLines),
+               [](const std::string& line) { return !Trim(line).empty(); });
+  lines.erase(lines.begin(), sectionEnd);
 }
 
 void TChamberPrefab::WriteToList(TStringList& lines) const {
