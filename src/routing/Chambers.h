@@ -41,7 +41,7 @@ public:
   void ReadFromList(TStringList& lines) override;
   void WriteToList(TStringList& lines) const override;
   // Nothing once validated; else the class's checks, then voids 0..1, walls and multiplier not
-  // negative, at least 10 integration steps. Raises Exception with the message.
+  // negative, 10 to MaxIntSteps integration steps. Raises Exception with the message.
   void Validate() override;
 
   // ---- Storage element operations ----
