@@ -1,14 +1,8 @@
 // The program-wide settings and their loading from and saving to the settings store.
 #include "project/Settings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string_view>
-#include <unistd.h>
 #include <variant>
 
 #include "platform/Registry.h"
@@ -105,19 +99,13 @@ const TSettingEntry SettingEntries[] = {
     {"ReportHeight", &S::ReportHeight, false},
 };
 
-bool ParseInteger(const std::string& text, int32_t& value) {
-  try {
-    value = StrToInt(text);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
 // A flag is on when its text is an integer above 0; text that is no integer gives the default.
 bool TextToFlag(const std::string& text, bool defaultValue) {
-  int32_t value = 0;
-  return ParseInteger(text, value) ? value > 0 : defaultValue;
+  try {
+    return StrToInt(text) > 0;
+  } catch (const Exception&) {
+    return defaultValue;
+  }
 }
 
 std::string FlagToText(bool value) { return value ? "1" : "0"; }
@@ -157,11 +145,6 @@ std::string EntryText(const TSettingEntry& entry, const TProgramSettings& settin
           return FloatToStrG(field);
       },
       entry.Member);
-}
-
-std::string WithTrailingSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
 }
 
 std::string ReportKindKey(int kind) {
@@ -230,7 +213,7 @@ std::string SourceTreeOfBuild(const std::string& buildFolder) {
   const std::string_view prefix = "CMAKE_HOME_DIRECTORY:INTERNAL=";
   std::string line;
   for (int count = 0; count < 100000 && std::getline(cache, line); ++count)
-    if (line.starts_with(prefix)) return WithTrailingSlash(line.substr(prefix.size()));
+    if (line.starts_with(prefix)) return IncludeTrailingSlash(line.substr(prefix.size()));
   return {};
 }
 
@@ -255,7 +238,7 @@ std::string CheckInstallation(TProgramSettings& settings) {
     folder = opened ? machine.ReadString(valueName) : "";
     if (folder.empty()) folder = FindInstallationFolder(settings.ProgramFolder, subfolder);
     if (folder.empty()) return false;
-    folder = WithTrailingSlash(folder);
+    folder = IncludeTrailingSlash(folder);
     return true;
   };
   if (!locate(settings.ProjDir1, "ProjDir1", "examples")) return "Sample projects path not defined";
@@ -307,7 +290,7 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   TProgramSettings settings;
   settings.StartupSwitch = UpperCase(commandLine).find("/S") != std::string::npos;
   // The number format needs no fixing here: every number conversion of the program is locale-free.
-  settings.ProgramFolder = WithTrailingSlash(programFolder);
+  settings.ProgramFolder = IncludeTrailingSlash(programFolder);
   settings.DataFolder = settings.ProgramFolder;
   settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
   SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
