@@ -180,7 +180,7 @@ void ValidateEmbedding(const TChamber& element, int index, int storageCount) {
       "Storage volume #" + IntToStr(index + 1) + " (" + element.GetDescription() + ")";
   if (element.Imbed == index) throw Exception(name + " is embedded in itself");
   if (element.Imbed >= storageCount)
-    throw Exception(name + " is embedded in volume #" + IntToStr(element.Imbed + 1) +
+    throw Exception(name + " is embedded in volume #" + IntToStr(int64_t{element.Imbed} + 1) +
                     ", which does not exist");
 }
 

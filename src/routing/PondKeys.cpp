@@ -2,6 +2,8 @@
 // sub-sections, read and written through the project file.
 #include "routing/Pond.h"
 
+#include <limits>
+
 #include "project/Project.h"
 #include "project/Sutils.h"
 
@@ -77,13 +79,16 @@ void TPond::ReadSections(TStringList& lines, TPondShape shape) {
       TDevice& device = AppendDevice(static_cast<int>(type));
       device.ReadFromList(lines);
       // "Device n" in the section names the n-th device of the sections being read.
-      if (device.Routing < 0) device.Routing -= deviceBase;
+      // A number beyond any device stays beyond them rather than overflowing.
+      if (device.Routing < 0 && device.Routing >= std::numeric_limits<int32_t>::min() + deviceBase)
+        device.Routing -= deviceBase;
     } else if (header == "[STORAGE]") {
       const TChamberType type = TakeKeyValue(lines, "Type", value) ? StrToChamberType(value)
                                                                     : TChamberType::Custom;
       TChamber& element = AppendStorage(static_cast<int>(type));
       element.ReadFromList(lines);
-      if (element.Imbed >= 0) element.Imbed += storageBase;
+      if (element.Imbed >= 0 && element.Imbed <= std::numeric_limits<int32_t>::max() - storageBase)
+        element.Imbed += storageBase;
       if (!element.WizGroup.empty() && !greatestGroup.empty()) {
         const std::string group = ShiftWizardGroup(element.WizGroup, greatestGroup);
         if (element.Desc == "Field " + element.WizGroup) element.Desc = "Field " + group;
