@@ -126,14 +126,9 @@ std::string EntityIDOf(const std::string& line) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The caption without the grouping mark: grouping does not start a new list.
 std::string BaseCaption(const std::string& caption) {
-  if (!EndsWith(caption, GroupedSuffix)) return caption;
+  if (!caption.ends_with(GroupedSuffix)) return caption;
   return caption.substr(0, caption.size() - std::string_view(GroupedSuffix).size());
 }
 
@@ -309,7 +304,7 @@ void TMesgLog::ClearProject(TProject* project) {
 
 void TMesgLog::Group() {
   if (Window == nullptr) return;
-  if (!EndsWith(FCaption, GroupedSuffix)) FCaption += GroupedSuffix;
+  if (!FCaption.ends_with(GroupedSuffix)) FCaption += GroupedSuffix;
   std::vector<std::string> lines;
   for (const std::string& line : FLines)
     if (!MesgLineText(line).empty()) lines.push_back(line);
