@@ -54,6 +54,14 @@ void AssignList(TPond& pond, std::vector<std::unique_ptr<TElement>>& own,
   }
 }
 
+// The elements of a list as the working copies AssignList takes.
+template <class TElement>
+std::vector<const TElement*> Borrowed(const std::vector<std::unique_ptr<TElement>>& list) {
+  std::vector<const TElement*> items;
+  for (const auto& element : list) items.push_back(element.get());
+  return items;
+}
+
 }  // namespace
 
 TPond::TPond(TProject* project, TNodeType type) : TNode(project, type) {}
@@ -87,15 +95,11 @@ void TPond::MergeFrom(const TNode& source, uint32_t flags) {
   const auto& from = static_cast<const TPond&>(source);
   if ((flags & MergeStorages) && !from.Storages.empty()) {
     ClearStorages();
-    std::vector<const TChamber*> items;
-    for (const auto& element : from.Storages) items.push_back(element.get());
-    AssignStorages(items);
+    AssignStorages(Borrowed(from.Storages));
   }
   if ((flags & MergeDevices) && !from.Devices.empty()) {
     ClearDevices();
-    std::vector<const TDevice*> items;
-    for (const auto& device : from.Devices) items.push_back(device.get());
-    AssignDevices(items);
+    AssignDevices(Borrowed(from.Devices));
   }
 }
 
