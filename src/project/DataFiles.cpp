@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Services.h"
+#include "project/Futils.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ int64_t AccessTimeTenSeconds(const std::string& fileName) {
                             10'000'000 +
                         info.st_atim.tv_nsec / 100;
   return ticks / 100'000'000;
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 }  // namespace
@@ -98,7 +94,8 @@ void ListDataFiles(TObjectStringList& lines, const std::string& mask, int flags)
   for (const std::string& name : names) {
     const std::string path = folder + name;
     if (IsHiddenDataFile(path, flags)) continue;
-    const std::string listed = (flags & DataFileWithExtension) != 0 ? name : WithoutExtension(name);
+    const std::string listed =
+        (flags & DataFileWithExtension) != 0 ? name : ChangeFileExt(name, "");
     AddOrSetObject(lines, listed, AccessTimeTenSeconds(path));
   }
 }
