@@ -2,8 +2,6 @@
 // embedding check; the prefab placeholder.
 #include "routing/Chambers.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "platform/MessageDialog.h"
@@ -188,14 +186,7 @@ void ValidateEmbedding(const TChamber& element, int index, int storageCount) {
 
 void TChamberPrefab::ReadFromList(TStringList& lines) {
   TChamber::ReadFromList(lines);
-  // Up to the next section, taken out at once: erasing line by line is quadratic in a long one.
-  const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return !line.empty() && line[0] == '[';
-  });
-  OwnLines.clear();
-  std::copy_if(lines.begin(), sectionEnd, std::back_inserter(OwnLines),
-               [](const std::string& line) { return !Trim(line).empty(); });
-  lines.erase(lines.begin(), sectionEnd);
+  OwnLines = TakeOwnSectionLines(lines);
 }
 
 void TChamberPrefab::WriteToList(TStringList& lines) const {

@@ -30,13 +30,7 @@ public:
 
   void ReadFromList(TStringList& lines) override {
     TDevice::ReadFromList(lines);
-    const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-      return !line.empty() && line[0] == '[';
-    });
-    OwnLines.clear();
-    std::copy_if(lines.begin(), sectionEnd, std::back_inserter(OwnLines),
-                 [](const std::string& line) { return !Trim(line).empty(); });
-    lines.erase(lines.begin(), sectionEnd);
+    OwnLines = TakeOwnSectionLines(lines);
   }
 
   void WriteToList(TStringList& lines) const override {

@@ -2,7 +2,9 @@
 // file keys they share.
 #include "routing/PondElement.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -59,4 +61,15 @@ std::string ShiftWizardGroup(const std::string& group, const std::string& base) 
   if (group.empty() || base.empty()) return group;
   const int code = static_cast<unsigned char>(group[0]) + static_cast<unsigned char>(base[0]) - 64;
   return std::string(1, static_cast<char>(code & 0xFF));
+}
+
+TStringList TakeOwnSectionLines(TStringList& lines) {
+  const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return !line.empty() && line[0] == '[';
+  });
+  TStringList own;
+  std::copy_if(lines.begin(), sectionEnd, std::back_inserter(own),
+               [](const std::string& line) { return !Trim(line).empty(); });
+  lines.erase(lines.begin(), sectionEnd);
+  return own;
 }
