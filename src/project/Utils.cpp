@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -212,11 +211,10 @@ std::string LocaleTerritory(const std::string& locale) {
   const size_t end = locale.find_first_of(".@", underscore + 1);
   std::string territory = locale.substr(underscore + 1, end == std::string::npos ? std::string::npos
                                                                                   : end - underscore - 1);
+  territory = UpperCase(territory);
   if (territory.size() != 2) return {};
-  for (char& c : territory) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) return {};
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  for (char c : territory)
+    if (c < 'A' || c > 'Z') return {};
   return territory;
 }
 
