@@ -21,12 +21,6 @@ std::string LinkTarget(const std::string& fileName) {
   return realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
 }
 
-std::string FolderOf(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 }  // namespace
 
 bool TFileLock::Lock(const std::string& fileName, std::string& reason) {

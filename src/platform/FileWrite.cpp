@@ -3,7 +3,9 @@
 #include "platform/FileWrite.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool WriteAll(int descriptor, const std::string& bytes) {
@@ -23,4 +25,33 @@ void SyncFolder(const std::string& folder) {
   if (descriptor < 0) return;
   fsync(descriptor);
   close(descriptor);
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
+                         const std::string& bytes, bool keepTargetMode) {
+  struct stat old {};
+  bool ok = !keepTargetMode || stat(target.c_str(), &old) != 0 ||
+            fchmod(descriptor, old.st_mode & 07777) == 0;
+  ok = ok && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  int error = errno;
+  if (close(descriptor) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  SyncFolder(FolderOf(target));
+  return 0;
 }

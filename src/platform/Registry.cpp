@@ -96,23 +96,10 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
   if (!folder.empty()) MakeFolders(folder);
   std::string temporary = fileName + ".tmp-XXXXXX";
   int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0)
-    throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(errno));
-  bool ok = WriteAll(descriptor, text) && fsync(descriptor) == 0;
-  int error = errno;
-  if (close(descriptor) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temporary.c_str(), fileName.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
+  const int error =
+      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, fileName, text, false);
+  if (error != 0)
     throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(error));
-  }
-  SyncFolder(folder.empty() ? "/" : folder);
 }
 
 }  // namespace

@@ -218,30 +218,13 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines) {
 
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
   const std::string target = FollowLinks(fileName);
-  const auto fail = [&](int error) {
-    throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
-  };
   std::string temporary;
+  // A new file gets the permissions the umask allows, a replaced one keeps its own.
   const int descriptor = CreateUniqueFile(target + ".tmp-", "", temporary);
-  if (descriptor < 0) fail(errno);
-  // A replaced file keeps its permissions; a new one gets those the umask allows.
-  struct stat old {};
-  bool ok = stat(target.c_str(), &old) != 0 || fchmod(descriptor, old.st_mode & 07777) == 0;
-  ok = ok && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
-  int error = errno;
-  if (close(descriptor) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    fail(error);
-  }
-  SyncFolder(ExtractFilePath(target));
+  const int error =
+      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, target, bytes, true);
+  if (error != 0)
+    throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
 }
 
 bool CanWriteToFolder(const std::string& folder, std::string& message) {
