@@ -2,7 +2,6 @@
 #include "platform/FileLock.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,16 +11,6 @@
 
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
-
-namespace {
-
-// The file a name finally reaches, so that replacing it keeps a link in place.
-std::string LinkTarget(const std::string& fileName) {
-  char resolved[PATH_MAX];
-  return realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
-}
-
-}  // namespace
 
 bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   Unlock();
@@ -58,7 +47,7 @@ void TFileLock::Unlock() {
 
 void TFileLock::ReplaceContent(const std::string& bytes) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
-  const std::string target = LinkTarget(FFileName);
+  const std::string target = FollowLinks(FFileName);
   std::string temporary = target + ".tmp-XXXXXX";
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   const auto fail = [&](int error) {

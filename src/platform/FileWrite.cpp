@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,16 @@ void SyncFolder(const std::string& folder) {
   if (descriptor < 0) return;
   fsync(descriptor);
   close(descriptor);
+}
+
+std::string FollowLinks(const std::string& fileName) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return fileName;
+  char* resolved = realpath(fileName.c_str(), nullptr);
+  if (!resolved) return fileName;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
 }
 
 std::string FolderOf(const std::string& fileName) {

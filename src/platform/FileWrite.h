@@ -12,6 +12,10 @@ bool WriteAll(int descriptor, const std::string& bytes);
 // Failures are ignored: the data are safe already, only the rename may be lost.
 void SyncFolder(const std::string& folder);
 
+// The file a name reaches once links are followed, so that replacing it keeps a link in place;
+// the name itself when it is no link, or a dangling one (a new file then takes its place).
+std::string FollowLinks(const std::string& fileName);
+
 // The folder part of a name without its trailing "/": "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& fileName);
 

@@ -50,17 +50,6 @@ int CreateUniqueFile(const std::string& prefix, const std::string& suffix, std::
   return descriptor;
 }
 
-// The file a name reaches once links are followed; the name itself when it is no link.
-std::string FollowLinks(const std::string& fileName) {
-  struct stat status {};
-  if (lstat(fileName.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return fileName;
-  char* resolved = realpath(fileName.c_str(), nullptr);
-  if (!resolved) return fileName;  // a dangling link: write a new file in its place
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
 // Names of a folder's entries except "." and "..", in byte order; none when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
