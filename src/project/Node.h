@@ -368,7 +368,7 @@ public:
   bool FullVolumes = false;
   std::vector<TReportWindow*> ReportWindows;  // not owned
   double BaseFlow = 0;  // calculation flow units
-  int32_t SubIntervals = 1;
+  int32_t SubIntervals = 1;  // read through SubIntervalsFromText
   TTextStyle TextStyle;
   bool LargeAreas = false;
   TStringList UnreadLines;  // the type's own lines while it has no reader (KeepsUnreadLines)
@@ -397,6 +397,11 @@ bool IsValidOutflowIndex(TNodeType type, int index);
 
 // ---- Sorting (comparisons return -1, 0 or 1) ----
 // Upper-cased number; a leading run of digits is padded with zeros to nine digits.
+// A sub-interval count read from a file. Every routing step loops this many times, so a count no
+// engineer would use is refused rather than left to hang a run.
+constexpr int32_t MaxSubIntervals = 10000;
+int32_t SubIntervalsFromText(const std::string& text);
+
 std::string NodeNumberKey(const std::string& number);
 int CompareNodeNumbers(const TNode* a, const TNode* b);
 int CompareNodeNumbersDesc(const TNode* a, const TNode* b);

@@ -143,7 +143,7 @@ void TNode::ReadFromList(TStringList& lines) {
   if (TakeKeyValue(lines, "FlowScale", value))
     SetFlowScale(Project->ParseFileValue(value, TUnitType::Flow, false));
   if (TakeKeyValue(lines, "ElevIntervals", value)) ElevIntervals = StrToInt(value);
-  if (TakeKeyValue(lines, "SubIntervals", value)) SubIntervals = StrToInt(value);
+  if (TakeKeyValue(lines, "SubIntervals", value)) SubIntervals = SubIntervalsFromText(value);
   if (TakeKeyValue(lines, "AreaMult", value)) AreaMult = StrToFloatLoose(value);
   if (TakeKeyValue(lines, "Locked", value)) Locked = StrToBool(value);
   if (TakeKeyValue(lines, "NoImport", value)) NoImport = StrToImportSet(value);
@@ -152,4 +152,11 @@ void TNode::ReadFromList(TStringList& lines) {
     UnreadLines = std::move(lines);
     lines.clear();
   }
+}
+
+int32_t SubIntervalsFromText(const std::string& text) {
+  const int32_t count = StrToInt(text);
+  if (count > MaxSubIntervals)
+    throw Exception("Too many sub-intervals: " + text + " (at most " + IntToStr(MaxSubIntervals) + ")");
+  return count;
 }

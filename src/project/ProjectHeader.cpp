@@ -82,8 +82,9 @@ THeaderKey ValueKey(const std::string& key, T TProject::*field,
 }
 
 THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
-                  std::function<bool(int32_t)> written) {
-  return ValueKey<int32_t>(key, field, IntToStr, StrToInt, written);
+                  std::function<bool(int32_t)> written,
+                  int32_t (*fromText)(const std::string&) = StrToInt) {
+  return ValueKey<int32_t>(key, field, IntToStr, fromText, written);
 }
 
 THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
@@ -226,7 +227,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       RealKey("TableInc", &P::TableInc, TUnitType::Time, Positive),
       SpanKey("ElevSpan", &P::ElevSpanStart, &P::ElevSpanEnd, TUnitType::Length),
       RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
-      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }),
+      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }, SubIntervalsFromText),
       IntKey("MaxGraph", &P::MaxGraph, [](int32_t v) { return v != 100; }),
       ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
                               StrToRunoffMethod, Always<TRunoffMethod>),

@@ -275,6 +275,13 @@ TEST_F(ProjectFileTest, ReaderErrors) {
        "'lots' is not a valid floating point value", 0},
       {"bad price unit type: no prefix", {"[Pluvexis]", "[PRICES]", "Pipe=3 Each Furlongs"},
        "Unknown unit type: Furlongs", 9445},
+      // Every routing step loops over the sub-intervals: an absurd count must not hang a run.
+      {"absurd project sub-intervals", {"[Pluvexis]", "SubIntervals=2000000000"},
+       prefix + "Too many sub-intervals: 2000000000 (at most 10000)\r[Pluvexis] SubIntervals=2000000000",
+       9410},
+      {"absurd node sub-intervals",
+       {"[Pluvexis]", "[NODE]", "Type=Pond", "Number=1P", "SubIntervals=10001"},
+       prefix + "Too many sub-intervals: 10001 (at most 10000)\rin Pond 1P", 9410},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
