@@ -325,6 +325,9 @@ TEST_F(ChambersTest, ValidationMessages) {
       {"9 integration steps", withBase([](TChamber& c) { c.IntSteps = 9; }),
        "Integration steps must be >=10"},
       {"10 integration steps", withBase([](TChamber& c) { c.IntSteps = 10; }), "(no error)"},
+      // Every stage of a sloped pipe loops over the steps: a count from a file is bounded.
+      {"too many integration steps", withBase([](TChamber& c) { c.IntSteps = 100001; }),
+       "Integration steps must be <=100000"},
       {"cone height", cone(4, 0, 0), "Height must be >0"},
       {"cone diameter", cone(-4, 3, 0), "Bottom Diameter can't be <0"},
       {"cone side", cone(4, 3, -1), "Side-Z can't be <0"},

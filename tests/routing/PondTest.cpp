@@ -156,6 +156,18 @@ TEST_F(PondTest, ElevationTableHasRegularStepsAndCriticalPoints) {
   EXPECT_NEAR(pond->TableElev(103), 110.2, 1e-9);
 }
 
+TEST_F(PondTest, AnAbsurdIntervalCountIsRefusedBeforeTheTableIsBuilt) {
+  TPond* pond = NewPond("1P");
+  AddPrism(*pond, 100, 10, 10, 10);
+  pond->ElevIntervals = 2000000000;  // as a damaged file could give it
+  try {
+    pond->BuildElevTable(false, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message, "Too many elevation intervals (more than 100000)");
+  }
+}
+
 TEST_F(PondTest, CatchBasinTableSpansItsDevices) {
   TPond* pond = NewPond("1P");
   AddRating(*pond, 101, {0, 3}, {0, 5});
