@@ -2,6 +2,7 @@
 // invalidation, field setters, labels, drawing-import exclusions, selection and messages.
 #include "project/Node.h"
 
+#include "platform/Canvas.h"
 #include "project/DiagDisp.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
@@ -126,8 +127,11 @@ void TNode::AddDataTo(TNode* target) {
 
 void TNode::GetProfileExtents(TProfileExtents& extents) { extents.fill(0); }
 
-void TNode::DrawProfile(TCanvas& /*canvas*/, const TRect& /*rect*/, int /*lineWidth*/,
-                        int /*flags*/, const TProfileExtents& /*extents*/) {}
+// Node types without a profile leave the canvas in a plain font for whatever is drawn next.
+void TNode::DrawProfile(TCanvas& canvas, const TRect& /*rect*/, int /*lineWidth*/, int /*flags*/,
+                        const TProfileExtents& /*extents*/) {
+  canvas.Font.Style.reset();
+}
 
 // ---- Change notification and invalidation ----
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestNodes.h"
+#include "platform/RecordingCanvas.h"
 #include "project/Hydro.h"
 
 namespace {
@@ -391,6 +392,16 @@ TEST_F(NodeTest, AddingDataChecksInOrder) {
       EXPECT_EQ(error.Message, c.message);
     }
   }
+}
+
+TEST_F(NodeTest, ANodeWithoutAProfileLeavesAPlainFont) {
+  TNode* reach = Project.CreateNode(ntReach, "1R");
+  TRecordingCanvas canvas;
+  canvas.Font.Style.set(fsBold).set(fsUnderline);
+  TProfileExtents extents{};
+  reach->DrawProfile(canvas, TRect{0, 0, 100, 100}, 1, 0, extents);
+  EXPECT_TRUE(canvas.Font.Style.none());
+  EXPECT_TRUE(canvas.Records.empty()) << "nothing is drawn";
 }
 
 }  // namespace
