@@ -1,0 +1,121 @@
+// Link nodes in a calculation: the source hydrograph of the run, and each step's primary and
+// secondary outflow and elevation.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "project/Project.h"
+#include "runoff/ExtData.h"
+#include "runoff/Link.h"
+
+namespace {
+
+// What is left of a slice volume below this is nothing (calculation volume units).
+constexpr double SliceVolumeTolerance = 1e-6;
+
+}  // namespace
+
+void TLink::Calculate(const TCalcStep& call) {
+  TNode::Calculate(call);
+  if (call.Initial) {
+    BuildSource();
+    FRunElevTable = CurrentElevationTable();
+    FVolumeIndex = -1;
+    FVolumeSum = 0;
+  }
+  if (call.Step < 0)
+    Inflow->AddHydro(*Source, -1);
+  else if (call.InflowStep >= 0)  // under Sim-Route step 0 has no inflow ordinate yet
+    Inflow->AddHydro(*Source, call.InflowStep);
+  if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
+
+  if (call.Step < 0) {
+    // Every step of the run, so the elevation series is complete even without any inflow.
+    const int32_t steps = GetOutflow(1).Count();
+    for (int32_t k = 0; k < steps; ++k) ComputeStep(k, k);
+  } else {
+    ComputeStep(call.InflowStep, call.Step);
+  }
+  // The source's area reaches the outflow like the areas of upstream nodes.
+  if (call.Final) Inflow->AddArea(Source->Area());
+}
+
+void TLink::BuildSource() {
+  Source = std::make_unique<THydro>("Source");
+  SourceEvent.clear();
+  if (LinkType == TLinkType::Manual) {
+    if (const THydro* table = CurrentManualHydrograph()) Source->CopyFrom(*table, true);
+  } else if (LinkType == TLinkType::File) {
+    const std::string event = Project->CurrentEventName();
+    const TExtData data(File, *Project);
+    const THydro& hydro = data.FindHydro(FileHydro, event);
+    Source->CopyFrom(hydro, true);
+    SourceEvent = FileHydro == MultiEventName ? event : hydro.EventName();
+  }
+  Source->SetT0(Source->T0() * TimeMult);
+  Source->SetDt(Source->Dt() * TimeMult);
+}
+
+void TLink::ComputeStep(int32_t i, int32_t k) {
+  THydro& primary = GetOutflow(1);
+  const double dt = primary.Dt();
+  const double t = primary.TimeAt(k);
+  const double inflow =
+      TimeLag > 0 ? Inflow->ValueAt(Inflow->TimeAt(i) - TimeLag) : Inflow->GetValue(i);
+
+  double q = std::max(0.0, inflow - Threshold);
+  if (FlowLimit > 0) q = std::min(FlowLimit, q);
+  q *= DischMult;
+  // Start and end act on the interval from t to t + dt: a cut interval passes its share.
+  if (TimeStart > 0) {
+    const double wait = TimeStart - t;
+    if (wait >= dt)
+      q = 0;
+    else if (wait > 0)
+      q *= 1 - wait / dt;
+  }
+  if (TimeEnd > 0) {
+    const double left = TimeEnd - t;
+    if (left <= 0)
+      q = 0;
+    else if (left < dt)
+      q *= left / dt;
+  }
+  if (SliceVol > 0) {
+    const double rest = SliceVol - PrimaryVolumeBefore(k);
+    q = rest <= SliceVolumeTolerance ? 0 : std::min(q, rest / dt);
+  }
+
+  primary.SetValue(k, q);
+  if (IsDiverting()) GetOutflow(2).SetValue(k, std::max(0.0, inflow - q));
+  Elevation->SetValue(k, ElevationAt(k, FRunElevTable));
+}
+
+// Kept as a running sum, so a slice costs one addition a step; a step computed again (the
+// sub-intervals of dynamic routing) reuses the sum up to the step before it.
+double TLink::PrimaryVolumeBefore(int32_t k) {
+  const THydro& primary = GetOutflow(1);
+  const int32_t last = std::min(k - 1, primary.Count() - 1);
+  if (last < 0) return 0;
+  if (FVolumeIndex > last) {
+    FVolumeIndex = -1;
+    FVolumeSum = 0;
+  }
+  while (FVolumeIndex < last) FVolumeSum += primary.GetValue(++FVolumeIndex);
+  return FVolumeSum * primary.Dt();
+}
+
+double TLink::ElevationAt(int32_t k) const {
+  return ElevationAt(k, ElevTables.Count() > 0 ? CurrentElevationTable() : nullptr);
+}
+
+// The time of ordinate k on the project's grid, which every run's series use; so the initial
+// elevation asked for before the link's own series are reset has the right time too.
+double TLink::ElevationAt(int32_t k, const THydro* table) const {
+  const double t = Project->TimeAtStep(k);
+  if (ElevTables.Count() > 0) return table ? table->ValueAt(t) : 0;
+  if (TideCycle != 0)
+    return TideMin + (std::cos(2 * std::numbers::pi * (t - TideStart) / TideCycle) + 1) / 2 *
+                         (TideMax - TideMin);
+  return TideMax;
+}
