@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "LinkTestHelpers.h"
 #include "project/Futils.h"
 #include "project/ProjectFile.h"
@@ -241,6 +242,7 @@ protected:
   static std::vector<double> Ordinates(const THydro& hydro) {
     return std::vector<double>(hydro.Values().begin(), hydro.Values().end());
   }
+  void CheckFileLinks();
 };
 
 // The header names the 10-yr event; the upstream link's 10-yr table rises 8 cfs every 600 s to 16
@@ -263,7 +265,9 @@ TEST_F(LinkProjectFileTest, AManualTableOpensCalculatesAndSavesUnchanged) {
   EXPECT_NEAR(outfall.Elevation->GetValue(0), 102, 1e-12);  // the high tide at the start
 }
 
-TEST_F(LinkProjectFileTest, AHydrographFileBesideTheProjectFeedsItsLink) {
+// Links reading a ".pxe" file and a ".csv" table beside the project, both for the header's
+// 10-yr event.
+void LinkProjectFileTest::CheckFileLinks() {
   Open("FileLink.pxp");
   TLink& link = Link("1L");
   EXPECT_EQ(link.File, "Inflow.pxe");
@@ -276,6 +280,17 @@ TEST_F(LinkProjectFileTest, AHydrographFileBesideTheProjectFeedsItsLink) {
   // Its elevation table is the one of the event, read from the link's own keys.
   EXPECT_EQ(link.Elevation->GetValue(0), 100);
   EXPECT_EQ(link.Elevation->GetValue(4), 101);
+  // The gauge table: 0, 2.5, 5, 2.5, 0 every 10 minutes.
+  const std::vector<double> gauge = {0, 1.25, 2.5, 3.75, 5, 3.75, 2.5, 1.25, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Ordinates(Link("3L").GetOutflow(1)), gauge);
+}
+
+TEST_F(LinkProjectFileTest, HydrographFilesBesideTheProjectFeedTheirLinks) { CheckFileLinks(); }
+
+TEST_F(LinkProjectFileTest, HydrographFilesReadTheSameUnderACommaDecimalLocale) {
+  TCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
+  CheckFileLinks();
 }
 
 }  // namespace
