@@ -3,15 +3,18 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "project/PXTypes.h"
+#include "routing/DevRows.h"
 #include "routing/Devices.h"
 
 // One row of a rating table.
 struct TSpecStage {
   double Head = 0;  // length: above Invert, or an elevation when Invert is 0
   double Flow = 0;  // flow units
+
+  static constexpr double TSpecStage::*Columns[2] = {&TSpecStage::Head, &TSpecStage::Flow};
+  static constexpr TUnitType Units[2] = {TUnitType::Length, TUnitType::Flow};
 };
 
 class TDevSpecial : public TDevice {
@@ -38,10 +41,12 @@ public:
   bool UsesTailwater() const override { return HeadLoss; }
   // A table of elevations (first head not 0) moves every head; a table of heads moves Invert.
   void AdjustElevations(double delta) override;
+  // The inlet invert and Invert + the head of every row after the first (if higher).
+  void AddCriticalElevations(TCriticalElevations& points) const override;
 
   // ---- Rows ----
-  int StageCount() const { return static_cast<int>(Stages.size()); }
-  const TSpecStage& GetStage(int index) const { return Stages.at(index); }
+  int StageCount() const { return Stages.Count(); }
+  const TSpecStage& GetStage(int index) const { return Stages.Get(index); }
   // Heads and flows of equal length become the rows; clears Validated.
   void SetStages(const TDynamicRealArray& heads, const TDynamicRealArray& flows);
   // Drops rows from the end or appends zero rows until there are count; clears Validated.
@@ -60,5 +65,5 @@ protected:
   TMultiplierRule MultiplierRule() const override { return TMultiplierRule::ScaledNonNegative; }
 
 private:
-  std::vector<TSpecStage> Stages;  // in file order; heads rise strictly once validated
+  TDeviceRows<TSpecStage> Stages;  // in file order; heads rise strictly once validated
 };

@@ -11,7 +11,12 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "routing/DevCulvert.h"
+#include "routing/DevOrifice.h"
+#include "routing/DevPump.h"
 #include "routing/DevSpecial.h"
+#include "routing/DevTube.h"
+#include "routing/DevWeirs.h"
 #include "routing/Pond.h"
 
 namespace {
@@ -47,11 +52,6 @@ public:
     }
   }
 
-  bool HasRise() const override {
-    return DeviceType == TDeviceType::SCRWeir || DeviceType == TDeviceType::SCVWeir ||
-           DeviceType == TDeviceType::Breach;
-  }
-
 protected:
   void FlowLaw(uint8_t, TDeviceFlowData&, double, double, double) override {
     throw Exception(DeviceTypeToLongStr(DeviceType) +
@@ -76,12 +76,12 @@ std::unique_ptr<TDevice> MakePending(TPond* pond) {
 
 // One row a device type, in type order; a type that gains its class replaces its MakePending row.
 constexpr TDeviceMaker DeviceMakers[] = {
-    MakePending<TDeviceType::SCRWeir>,  MakePending<TDeviceType::BCRWeir>,
-    MakePending<TDeviceType::SCVWeir>,  MakePending<TDeviceType::CustWeir>,
-    MakePending<TDeviceType::AsymWeir>, MakePending<TDeviceType::Channel>,
-    MakePending<TDeviceType::Breach>,   MakePending<TDeviceType::Delayed>,
-    MakePending<TDeviceType::Orifice>,  MakePending<TDeviceType::Culvert>,
-    MakePending<TDeviceType::Tube>,     MakePending<TDeviceType::Pump>,
+    Make<TDevSCRWeir>,                 Make<TDevBCRWeir>,
+    Make<TDevSCVWeir>,                 Make<TDevCustWeir>,
+    Make<TDevAsymWeir>,                MakePending<TDeviceType::Channel>,
+    Make<TDevBreach>,                  MakePending<TDeviceType::Delayed>,
+    Make<TDevOrifice>,                 Make<TDevCulvert>,
+    Make<TDevTube>,                    Make<TDevPump>,
     MakePending<TDeviceType::Constant>, Make<TDevSpecial>,
     MakePending<TDeviceType::Exfilt>,   MakePending<TDeviceType::FlowMatch>,
     MakePending<TDeviceType::RockFill>,
@@ -200,11 +200,39 @@ void TDevice::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwate
   ApplyMultiplierRule(result, MultiplierRule(), DischMult);
 }
 
+void TDevice::AddCriticalElevations(TCriticalElevations& points) const {
+  points.IfHigher(InletInvert());
+}
+
+TUnitsSystem TDevice::Units() const { return Project->CalcSystem; }
+
+bool TDevice::IsDynamicRouting() const { return Project->IsDynamicPondRouting(); }
+
 bool TDevice::SetFlagField(bool& field, bool value, bool notify) {
   uint8_t stored = field ? 1 : 0;
   const bool changed = Pond->SetByteField(stored, value ? 1 : 0, notify);
   field = stored != 0;
   return changed;
+}
+
+bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitType type,
+                            double& field) const {
+  return TakeFileValue(lines, key, *Project, type, field);
+}
+
+std::string TDevice::FileValueLine(const std::string& key, TUnitType type, double value) const {
+  return key + "=" + Project->FormatFileValue(type, false, value);
+}
+
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
+                   TUnitType type, double& field) {
+  std::string value;
+  if (!TakeKeyValue(lines, key, value)) return false;
+  std::string text = value;
+  const double number = project.ParseFileValue(text, type, false);
+  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+  field = number;
+  return true;
 }
 
 // ---- The device list ----

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 class TDevice;
 class TPond;
+class TProject;
 class TUnit;
 
 // Storage area types a device needs from its pond, indexed by TAreaType.
@@ -39,6 +41,14 @@ enum class TMultiplierRule : uint8_t {
   None,               // not applied (the delayed gate)
 };
 void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier);
+
+// The elevations at which a device changes behaviour, which the pond inserts into its routing
+// elevation table so that the table's linear interpolation never straddles a change of law.
+struct TCriticalElevations {
+  std::function<void(double)> IfHigher;  // inserted only above the table's first elevation
+  std::function<void(double)> Always;    // inserted wherever it falls, extending the table
+  double ElevStep = 0;                   // the table's regular step, length units
+};
 
 // The editor of devices, installed by the user interface: it opens the dialog of the device's
 // type with the routing choices given and returns true when the user confirmed.
@@ -104,6 +114,15 @@ public:
   virtual bool IsTimeDependent() const { return false; }
   // Whether the device reads another node (which must then be calculated first).
   virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
+  // Adds the elevations at which the device changes behaviour; the base adds its inlet invert
+  // (if higher). Types with table rows or switching levels add those too.
+  virtual void AddCriticalElevations(TCriticalElevations& points) const;
+
+  // The calculation units system of the project, for the formulas.
+  TUnitsSystem Units() const;
+  // Whether the project routes ponds dynamically (Dyn-Stor-Ind or Sim-Route), so that switching
+  // devices keep their state from step to step.
+  bool IsDynamicRouting() const;
 
   // ---- Fields ----
   const TDeviceType DeviceType;
@@ -125,9 +144,21 @@ protected:
   virtual TMultiplierRule MultiplierRule() const { return TMultiplierRule::Standard; }
   // A flag stored through the pond's byte setter (compare, store, signal when notify).
   bool SetFlagField(bool& field, bool value, bool notify);
+  // Takes "key=value" out of the lines into field, converted from the file's units by the unit
+  // type (None for a plain number); the value must be one number. False when the key is absent.
+  bool ReadFileValue(TStringList& lines, const std::string& key, TUnitType type,
+                     double& field) const;
+  // "key=value" in the file's units.
+  std::string FileValueLine(const std::string& key, TUnitType type, double value) const;
 
   double FRise = 0;  // length; see Rise
 };
+
+// Takes "key=value" out of the lines into field, converted from the project's file units by the
+// unit type (None for a plain number); the value must be exactly one number, else "'<value>' is
+// not a valid floating point value". False when the key is absent.
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
+                   TUnitType type, double& field);
 
 // The devices of a pond in list order; device n of a "Device n" routing is item n - 1.
 using TDeviceList = std::vector<std::unique_ptr<TDevice>>;

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "project/Utils.h"
-#include "routing/DevSpecial.h"
 
 namespace {
 
@@ -205,12 +204,8 @@ void TPond::BuildElevTable(bool keepRange, double leastTop) {
     if (const auto* custom = dynamic_cast<const TChamberCustom*>(element.get()))
       for (int k = 1; k + 1 < custom->StageCount(); ++k) always(custom->GetStage(k).Elev);
   }
-  for (const auto& device : Devices) {
-    ifHigher(device->InletInvert());
-    if (const auto* special = dynamic_cast<const TDevSpecial*>(device.get()))
-      for (int k = 1; k < special->StageCount(); ++k)
-        ifHigher(special->Invert() + special->GetStage(k).Head);
-  }
+  TCriticalElevations devicePoints{ifHigher, always, ElevStep};
+  for (const auto& device : Devices) device->AddCriticalElevations(devicePoints);
   for (int i = 1; i < OutflowCount && staticTailwater; ++i) {
     const TTailwaterSetting tailwater = GetTailwater(i);
     if (tailwater.Mode == TTailwaterMode::FixedElevation) ifHigher(tailwater.Value);

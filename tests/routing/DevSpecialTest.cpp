@@ -191,7 +191,7 @@ TEST_F(DevSpecialTest, RowCountAndBulkSetter) {
   EXPECT_EQ(MessageOf([&] {
               device->SetStages({0, 1}, {0});
             }),
-            "Internal error: Rating table heads and flows differ in length");
+            "Internal error: Row table columns differ in length");
 }
 
 TEST_F(DevSpecialTest, KeysRoundTrip) {

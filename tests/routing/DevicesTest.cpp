@@ -11,6 +11,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "routing/DevSpecial.h"
+#include "routing/DevWeirs.h"
 #include "routing/DeviceTestHelpers.h"
 #include "routing/RoutingTestHelpers.h"
 
@@ -42,11 +43,60 @@ std::vector<TDeviceType> AllTypes() {
   return types;
 }
 
-// The lines of a type's own keys in the key tests: real keys of the built types, and made-up
-// ones that a type still to come must carry through unchanged.
-TStringList OwnLines(TDeviceType type) {
-  if (type == TDeviceType::Special) return {"HeadLoss=True", "Stage=0 0", "Stage=2 12.25"};
-  return {"Diam=1.5", "Coef=0.6 Horiz"};
+// A type's own key lines as it writes them, and the rise it reports after reading them with the
+// common lines below (Rise=1.5, Invert=100.5). Types still to come carry made-up lines through
+// unchanged.
+struct TOwnKeys {
+  TStringList Lines;
+  double Rise;
+};
+
+TOwnKeys OwnKeys(TDeviceType type) {
+  switch (type) {
+    case TDeviceType::SCRWeir:
+      return {{"Length=10", "Height=2.5", "Contractions=1"}, 1.5};
+    case TDeviceType::BCRWeir:
+      return {{"Length=12", "Breadth=1.5", "SideZ=2", "Profile=K4", "Stage=0.5 2.8",
+               "Stage=1.5 3.1"},
+              0};
+    case TDeviceType::SCVWeir:
+      return {{"Angle=90", "C=2.5", "Length=1.25"}, 1.5};
+    case TDeviceType::CustWeir:
+      return {{"C=2.616", "Stage=0 0", "Stage=1 4", "Stage=2.25 4"}, 2.25};
+    case TDeviceType::AsymWeir:
+      return {{"C=3.27", "Station=0 2", "Station=1 0", "Station=9 0.5", "Station=10 2.5"}, 2.5};
+    case TDeviceType::Breach:
+      return {{"Angle=90", "C=2.616", "Length=20", "StartElev=104", "StartTime=3600",
+               "BreachTime=1800"},
+              1.5};
+    case TDeviceType::Orifice:
+      return {{"Diam=1.5", "GWidth=2", "GHeight=2.5", "C=0.62", "WeirFlow=False", "Plane=Horiz",
+               "RowMult=3"},
+              0};
+    case TDeviceType::Culvert:  // the barrel's keys follow Invert=, which the barrel writes
+      return {{"Invert=100.5", "OutletInvert=99", "Length=50", "Diam=2", "n=0.013",
+               "nDesc=Concrete pipe", "Entrance=Projecting", "Ke=0.9", "CC=0.8", "DepthSteps=50"},
+              0};
+    case TDeviceType::Tube:
+      return {{"StartElev=101", "BreakElev=100.75", "DischElev=95", "OrifDiam=0.5", "OrifCoef=0.6",
+               "TrickDiam=0.1", "Length=30", "DischCoef=120"},
+              0};
+    case TDeviceType::Pump:
+      return {{"OffElev=100", "MaxElev=110", "PriGroup=True", "DischElev=120", "DischLen=200",
+               "DischDiam=0.5", "DischCoef=120", "Locked=True", "Stage=0 40", "Stage=2 30",
+               "Stage=4 10"},
+              0};
+    case TDeviceType::Special:
+      return {{"HeadLoss=True", "Stage=0 0", "Stage=2 12.25"}, 2};
+    default:
+      return {{"Diam=1.5", "Coef=0.6 Horiz"}, 0};
+  }
+}
+
+bool IsStillToCome(TDeviceType type) {
+  return type == TDeviceType::Channel || type == TDeviceType::Delayed ||
+         type == TDeviceType::Constant || type == TDeviceType::Exfilt ||
+         type == TDeviceType::FlowMatch || type == TDeviceType::RockFill;
 }
 
 class DevicesTest : public PondDeviceTest {};
@@ -77,7 +127,8 @@ TEST_F(DevicesTest, KeysRoundTripForEveryType) {
     TStringList lines = {"Desc=Outlet A", "Invert=100.5", "MatItem=2 15.5 Steel grate"};
     for (const char* line : {"Routing=Device 2", "Rise=1.5", "DischMult=2", "Equation=A"})
       lines.push_back(line);
-    for (const std::string& line : OwnLines(type)) lines.push_back(line);
+    const TOwnKeys own = OwnKeys(type);
+    for (const std::string& line : own.Lines) lines.push_back(line);
     lines.push_back("");
     lines.push_back("[DEVICE]");
     lines.push_back("Type=Orifice");
@@ -85,14 +136,15 @@ TEST_F(DevicesTest, KeysRoundTripForEveryType) {
     std::erase(lines, "");  // blank lines are the pond's section check's to drop
     EXPECT_EQ(lines, (TStringList{"[DEVICE]", "Type=Orifice"}));
     EXPECT_EQ(device->Routing, -2);
-    // The special device's rise is its table's height.
-    EXPECT_EQ(device->Rise(), type == TDeviceType::Special ? 2 : TypeHasRise(type) ? 1.5 : 0);
+    EXPECT_EQ(device->Rise(), own.Rise);
 
-    TStringList expected = {"Desc=Outlet A", "Invert=100.5", "MatItem=2 15.5 Steel grate",
-                            "Routing=Device 2"};
+    TStringList expected = {"Desc=Outlet A"};
+    if (type != TDeviceType::Culvert) expected.push_back("Invert=100.5");
+    expected.push_back("MatItem=2 15.5 Steel grate");
+    expected.push_back("Routing=Device 2");
     if (TypeHasRise(type)) expected.push_back("Rise=1.5");
     expected.push_back("DischMult=2");
-    for (const std::string& line : OwnLines(type)) expected.push_back(line);
+    for (const std::string& line : own.Lines) expected.push_back(line);
     const TStringList written = Written(*device);
     EXPECT_EQ(written, expected);
 
@@ -169,14 +221,15 @@ TEST_F(DevicesTest, TypesStillToComeAreNotAvailableWhenEvaluated) {
   for (TDeviceType type : AllTypes()) {
     SCOPED_TRACE(DeviceTypeToStr(type));
     const std::unique_ptr<TDevice> device = NewDevice(type);
+    if (type == TDeviceType::Breach) static_cast<TDevBreach&>(*device).BreachTime = 60;
     TDeviceFlowData result;
     const std::string message =
         MessageOf([&] { device->ComputeFlow(fmNormal, result, 105, NoElevation, 0); });
-    if (type == TDeviceType::Special)
-      EXPECT_EQ(message, "(no error)");
-    else
+    if (IsStillToCome(type))
       EXPECT_EQ(message,
                 DeviceTypeToLongStr(type) + " outlet devices are not available in this version");
+    else
+      EXPECT_EQ(message, "(no error)");
   }
 }
 
@@ -340,7 +393,8 @@ TEST_F(DevicesTest, RiseConvertsAtTheFileBoundaryWhateverTheLocale) {
   const std::unique_ptr<TDevice> weir = ReadDevice(TDeviceType::SCRWeir, lines);
   EXPECT_NEAR(weir->Rise(), 0.762, 1e-12);  // 2.5 ft exactly in metres
   EXPECT_EQ(weir->DischMult, 1.5);          // a plain number: never converted
-  EXPECT_EQ(Written(*weir), (TStringList{"Routing=Primary", "Rise=2.5", "DischMult=1.5"}));
+  EXPECT_EQ(Written(*weir), (TStringList{"Routing=Primary", "Rise=2.5", "DischMult=1.5",
+                                         "Length=0", "Height=0", "Contractions=2"}));
 }
 
 }  // namespace

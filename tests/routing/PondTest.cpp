@@ -107,7 +107,7 @@ TEST_F(PondTest, TablesOutsideARunRefuseBadRoutingsToo) {
 TEST_F(PondTest, HeadwaterAtTheStorageBottomEvaluatesNoDevice) {
   TPond* pond = NewPond("1P");
   AddCustomStorage(*pond, {100, 110}, {100, 100});
-  pond->AppendDevice(static_cast<int>(TDeviceType::Orifice));  // raises when evaluated
+  pond->AppendDevice(static_cast<int>(TDeviceType::Breach));  // no breach time: raises when evaluated
   EXPECT_EQ(pond->OutflowDischarge(1, -1, 100, NoElevation, fmNormal), 0);
   EXPECT_EQ(pond->OutflowDischarge(5, -1, 105, NoElevation, fmNormal), 0);
   EXPECT_NE(MessageOf([&] { pond->OutflowDischarge(1, -1, 105, NoElevation, fmNormal); }),
