@@ -14,6 +14,7 @@
 #include "routing/Chambers.h"
 #include "routing/Devices.h"
 
+class TDevCulvert;
 class TUnit;
 
 // What the pond holds at one elevation (calculation units), summed over the elements that are
@@ -148,6 +149,10 @@ public:
   // ResetState(active) on every device, or on those whose type is in the set when not empty.
   void ResetDevices(bool active, const std::vector<TDeviceType>& types = {});
   void ClearDeviceResults();
+  // The culvert that Stor-Ind may resize under the project's automatic sizing options: the
+  // pond's only culvert with a positive multiplier, neither fed by nor routed into another
+  // device; none for a locked pond or one the options do not cover.
+  TDevCulvert* AutoSizeCulvert();
   void NoteSwitch(int32_t n);  // 0 counts one switching, else sets the count
   int FedDeviceCount(int deviceIndex) const;  // devices whose Routing names it (0-based)
 

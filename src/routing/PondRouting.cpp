@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "routing/DevCulvert.h"
 #include "routing/PondRoutingSupport.h"
 
 namespace {
@@ -55,6 +56,14 @@ private:
   // Makes row j exist; false when the elevation table had to be rebuilt (the pass restarts).
   bool EnsureRow(std::size_t j);
   bool Pass();  // false when the pass must restart
+  // Passes until the elevation table holds every row the routing needs.
+  void Route() {
+    while (!Pass()) {
+    }
+  }
+  // Passes until the culvert's size keeps the peak at its limit, or no size is left; then
+  // "[59] Hint: Culvert outlet resized to ..." when the size changed.
+  void RouteSizing(TDevCulvert& culvert);
   void SplitOutflows();
 
   TPond& Pond;
@@ -214,9 +223,44 @@ void TStorIndRouter::Run() {
   else
     overflowHydro.SetLength(0);
   StorageTop = Pond.StorageRange().Top;
-  while (!Pass()) {
-  }
+  if (TDevCulvert* culvert = Pond.AutoSizeCulvert())
+    RouteSizing(*culvert);
+  else
+    Route();
   SplitOutflows();
+}
+
+void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {
+  const TProject& project = *Pond.Project;
+  const TSizingOptions& options = project.Sizing;
+  TPipe& barrel = culvert.Barrel;
+  const std::string sizeBefore = barrel.ShapeText().Size;
+  if (options.Increase && options.Decrease) barrel.Resize(false, false);
+  bool increased = false;
+  bool decreased = false;
+  bool limitReached = false;
+  for (;;) {
+    Route();
+    if (limitReached) break;
+    // The crown, unless the user's flood elevation is to be kept.
+    const double limit =
+        options.UserFloodElev && Pond.FloodElev > 0 ? Pond.FloodElev : culvert.TopElevation();
+    const double peak = Pond.PeakElevation();
+    bool up = false;
+    if ((options.Increase || decreased) && peak > limit)
+      up = true;
+    else if (!(options.Decrease && !increased && peak < limit - project.SizingMargin))
+      break;
+    if (barrel.Resize(up, !up))
+      (up ? increased : decreased) = true;
+    else
+      limitReached = true;
+    Pond.Elevation->Invalidate();
+  }
+  const std::string sizeAfter = barrel.ShapeText().Size;
+  if (sizeAfter != sizeBefore)
+    Pond.AddMessage("[59] Hint: Culvert outlet resized to " + sizeAfter +
+                    (limitReached ? " LIMIT" : ""));
 }
 
 }  // namespace
@@ -307,6 +351,22 @@ void TPond::PrepareStart(int32_t step) {
     for (int i = 0; i < OutflowCount; ++i) BaseFlow += OutflowAtElev(i, step, fmResetOff, StartElev);
   }
   if (Storages.empty()) StartElev = 0;
+}
+
+TDevCulvert* TPond::AutoSizeCulvert() {
+  const TSizingOptions& options = Project->Sizing;
+  if (Locked || !(options.Increase || options.Decrease)) return nullptr;
+  const bool qualifies = (IsCatchBasin() ? options.CatchBasinCulverts : options.PondCulverts) ||
+                         (Selected && options.SelectedOnly);
+  if (!qualifies) return nullptr;
+  int taken = -1;
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (Devices[i]->DeviceType != TDeviceType::Culvert) continue;
+    if (taken >= 0) return nullptr;  // which of two culverts to size is not ours to guess
+    if (Devices[i]->DischMult > 0) taken = i;
+  }
+  if (taken < 0 || Devices[taken]->Routing < 0 || FedDeviceCount(taken) > 0) return nullptr;
+  return static_cast<TDevCulvert*>(Devices[taken].get());
 }
 
 void TPond::RouteStorInd() {

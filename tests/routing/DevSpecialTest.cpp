@@ -22,12 +22,6 @@ protected:
     device->SetStages(heads, flows);
     return device;
   }
-
-  static TDeviceFlowData Flow(TDevice& device, double headwater, double tailwater = NoElevation) {
-    TDeviceFlowData result;
-    device.ComputeFlow(fmNormal, result, headwater, tailwater, 0);
-    return result;
-  }
 };
 
 // A straight rating of 200 at a head of 20 passes exactly 10 per unit of head anywhere on it.

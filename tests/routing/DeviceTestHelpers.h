@@ -31,6 +31,20 @@ protected:
     return device;
   }
 
+  // A device of a class of its own, owned by the test and belonging to the pond.
+  template <class TClass>
+  std::unique_ptr<TClass> New() {
+    return std::make_unique<TClass>(Pond);
+  }
+
+  // One evaluation; without a tailwater the outflow has none.
+  static TDeviceFlowData Flow(TDevice& device, double headwater, double tailwater = NoElevation,
+                              double step = 0, uint8_t mode = fmNormal) {
+    TDeviceFlowData result;
+    device.ComputeFlow(mode, result, headwater, tailwater, step);
+    return result;
+  }
+
   static TStringList Written(const TDevice& device) {
     TStringList lines;
     device.WriteToList(lines);
