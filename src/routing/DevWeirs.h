@@ -123,6 +123,8 @@ public:
   // Fully breached (true) or intact (false), with no start recorded.
   void ResetState(bool active) override;
   bool IsTimeDependent() const override { return IsDynamicRouting(); }
+  // Whether the editor offers the timed fields: dynamic pond routing.
+  bool NeedsDynamicRouting() const { return IsDynamicRouting(); }
   // "[56] Hint: <description> started at <time>  WSE=<elevation>" once the breach has begun.
   void AddRunMessages(const TUnit& elevationUnit) override;
   // Invert and, when set, StartElev.

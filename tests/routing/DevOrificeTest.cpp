@@ -202,9 +202,7 @@ TEST_F(DevOrificeTest, Keys) {
 TEST_F(DevOrificeTest, AssignCopiesBothOpenings) {
   TStringList lines = {"Width=1", "Height=0.5", "GDiam=2", "C=0.62", "Plane=Horiz", "RowMult=2"};
   const auto source = ReadDevice(TDeviceType::Orifice, lines);
-  auto target = New<TDevOrifice>();
-  target->Assign(*source, false);
-  EXPECT_EQ(Written(*target), Written(*source));
+  ExpectAssignSignalsOnlyChanges(*source, *New<TDevOrifice>());
 }
 
 }  // namespace

@@ -221,6 +221,8 @@ TEST_F(DevPumpTest, ElevationsMoveAndKeysWriteWhatIsSet) {
                                         "DischElev=42", "Stage=0 40", "Stage=2 30", "Stage=4 10"}));
   pump.DischDiam = 0.5;
   EXPECT_EQ(Written(pump).size(), 8u) << "no pipe keys without a pipe length";
+  pump.PriGroup = true;
+  ExpectAssignSignalsOnlyChanges(pump, *New<TDevPump>());
 }
 
 }  // namespace

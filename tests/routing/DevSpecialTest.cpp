@@ -229,15 +229,7 @@ TEST_F(DevSpecialTest, AssignCopiesFlagsAndRows) {
   const auto source = Special({0, 1, 2}, {0, 10, 30}, 100);
   source->HeadLoss = true;
   source->Locked = true;
-  const auto target = Special({0, 1}, {0, 5}, 100);
-  Pond->Modified = false;
-  target->Assign(*source, true);
-  EXPECT_TRUE(Pond->Modified);
-  EXPECT_EQ(Written(*target), Written(*source));
-
-  Pond->Modified = false;
-  target->Assign(*source, true);
-  EXPECT_FALSE(Pond->Modified) << "an equal copy signals nothing";
+  ExpectAssignSignalsOnlyChanges(*source, *Special({0, 1}, {0, 5}, 100));
 }
 
 }  // namespace

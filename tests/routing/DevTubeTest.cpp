@@ -166,9 +166,7 @@ TEST_F(DevTubeTest, Keys) {
   EXPECT_EQ(Written(*tube), (TStringList{"Routing=Primary", "OrifDiam=0.5", "OrifCoef=0.6"}))
       << "no coefficient without a length";
   EXPECT_EQ(static_cast<TDevTube&>(*tube).DischCoef, 120);
-  auto copy = New<TDevTube>();
-  copy->Assign(*tube, false);
-  EXPECT_EQ(copy->DischCoef, 120);
+  ExpectAssignSignalsOnlyChanges(*tube, *New<TDevTube>());
 }
 
 }  // namespace

@@ -428,14 +428,11 @@ TEST_F(DevWeirsTest, AssignCopiesTablesAndSignalsACountChange) {
   auto source = New<TDevCustWeir>();
   source->SetStages({0, 1, 2}, {1, 2, 3});
   source->C = 3;
-  auto target = New<TDevCustWeir>();
-  Pond->Modified = false;
-  target->Assign(*source, true);
-  EXPECT_TRUE(Pond->Modified);
-  EXPECT_EQ(Written(*target), Written(*source));
-  Pond->Modified = false;
-  target->Assign(*source, true);
-  EXPECT_FALSE(Pond->Modified) << "nothing differs";
+  ExpectAssignSignalsOnlyChanges(*source, *New<TDevCustWeir>());
+  auto breach = New<TDevBreach>();
+  breach->StartElev = 104;
+  breach->BreachTime = 60;
+  ExpectAssignSignalsOnlyChanges(*breach, *New<TDevBreach>());
 }
 
 }  // namespace

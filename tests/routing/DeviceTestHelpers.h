@@ -51,6 +51,18 @@ protected:
     return lines;
   }
 
+  // Copying with notification: the copy writes what the source writes, a copy that changed
+  // something signals the pond, and an equal copy signals nothing.
+  void ExpectAssignSignalsOnlyChanges(const TDevice& source, TDevice& target) {
+    Pond->Modified = false;
+    target.Assign(source, true);
+    EXPECT_TRUE(Pond->Modified);
+    EXPECT_EQ(Written(target), Written(source));
+    Pond->Modified = false;
+    target.Assign(source, true);
+    EXPECT_FALSE(Pond->Modified) << "an equal copy signals nothing";
+  }
+
   TProject Project;
   TPond* Pond = nullptr;
 };

@@ -291,9 +291,7 @@ TEST_F(PipesTest, NewCulvertDefaultsAndKeys) {
   EXPECT_EQ(device.Barrel.Invert, 99);
   EXPECT_EQ(device.Barrel.OutletInvert, 98.5);
 
-  auto copy = New<TDevCulvert>();
-  copy->Assign(device, false);
-  EXPECT_EQ(Written(*copy), Written(device));
+  ExpectAssignSignalsOnlyChanges(device, *New<TDevCulvert>());
 }
 
 TEST_F(PipesTest, BadBarrelValues) {

@@ -1,0 +1,363 @@
+// Ponds with the switching and sizing outlet devices: a project file holding every kind opens,
+// calculates and saves back unchanged; the routing table holds each device's critical
+// elevations; a siphon and a pump keep running down to their break and off levels only under
+// dynamic routing; a breach is reported; Stor-Ind sizes a culvert up to its crown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "project/Futils.h"
+#include "project/Hydro.h"
+#include "project/ProjectFile.h"
+#include "project/Sutils.h"
+#include "project/Uunits.h"
+#include "routing/DevCulvert.h"
+#include "routing/DevPump.h"
+#include "routing/DevTube.h"
+#include "routing/DevWeirs.h"
+#include "routing/PondTestHelpers.h"
+#include "routing/RoutingTestHelpers.h"
+
+namespace {
+
+const std::string FixtureFile = std::string(PLUVEXIS_FIXTURES) + "/routing/EveryOutlet.pxp";
+
+class PondDevicesTest : public PondProjectTest {
+protected:
+  PondDevicesTest() : SavedSource(ProjectSourceText()) { SetProjectSourceText("Pluvexis test"); }
+  ~PondDevicesTest() override { SetProjectSourceText(SavedSource); }
+
+  // A pond of 10,000 sq ft from 100 to 110 ft fed by a source of the series, every 300 s.
+  TPond* PondFedBy(const std::vector<double>& inflow) {
+    TSourceNode* source = Source("1S");
+    source->Values = inflow;
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 110}, {10000, 10000});
+    Chain({source, pond});
+    return pond;
+  }
+
+  // A storm rising to its peak in an hour, falling for two, then dry for the rest of the span.
+  std::vector<double> Storm(double peak, double hours) {
+    Project.TimeSpanEnd = hours * 3600;
+    std::vector<double> flows;
+    for (double t = 0; t <= hours * 3600; t += 300)
+      flows.push_back(t <= 3600 ? peak * t / 3600 : std::max(0.0, peak * (10800 - t) / 7200));
+    return flows;
+  }
+
+  template <class TDeviceClass>
+  static TDeviceClass& Append(TPond& pond, TDeviceType type) {
+    return static_cast<TDeviceClass&>(pond.AppendDevice(static_cast<int>(type)));
+  }
+
+  static double LastElevation(const TPond& pond) {
+    return pond.Elevation->GetValue(pond.Elevation->Count() - 1);
+  }
+
+  // After the storm the pond stands where its switching outlet stopped: exactly at a start (a
+  // static table puts the last flowing row there), or, under dynamic routing, at most one step's
+  // drawdown (a few hundredths of a foot here) below the break or off level, since the step in
+  // which the level passes it still drains.
+  static void ExpectSettledAt(const TPond& pond, double level, bool dynamic) {
+    const double last = LastElevation(pond);
+    if (!dynamic) {
+      EXPECT_NEAR(last, level, 1e-6);
+      return;
+    }
+    EXPECT_LE(last, level);
+    EXPECT_GT(last, level - 0.15);
+  }
+
+  std::string SavedSource;
+};
+
+// Opened from its file as a user has it, calculated by every pond routing method, saved back
+// byte for byte.
+TEST_F(PondDevicesTest, ProjectFileWithEveryOutletCalculatesAndSavesUnchanged) {
+  const std::string original = ReadFileToString(FixtureFile);
+  for (TPondMethod method : {TPondMethod::StorInd, TPondMethod::DynStorInd, TPondMethod::SimRoute}) {
+    SCOPED_TRACE(PondMethodToStr(method));
+    TProject project;
+    LoadProjectFromFile(project, FixtureFile, lmSkipDuplicates, lsAllSections);
+    project.Name = "EveryOutlet";
+    project.Path = "";
+    EXPECT_EQ(ProjectFileBytes(project), original) << "as read";
+    auto* pond = dynamic_cast<TPond*>(project.FindNode("1P"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(pond->DeviceCount(), 11);
+    project.PondMethod = method;
+    project.ReachMethod = method == TPondMethod::StorInd ? TReachMethod::StorIndTrans
+                          : method == TPondMethod::DynStorInd ? TReachMethod::DynStorInd
+                                                              : TReachMethod::SimRoute;
+    ASSERT_TRUE(project.CalculateAll()) << LastError();
+    for (int outflow : {1, 2}) {
+      SCOPED_TRACE(outflow);
+      EXPECT_GT(pond->GetOutflow(outflow).GetPeak().Value, 0);
+    }
+    // A steady 20 cfs from 103 ft: the pond settles where its outlets pass it.
+    EXPECT_NEAR(pond->OutflowTotal->GetValue(pond->OutflowTotal->Count() - 1), 20, 0.5);
+    project.PondMethod = TPondMethod::StorInd;
+    project.ReachMethod = TReachMethod::StorIndTrans;
+    EXPECT_EQ(ProjectFileBytes(project), original) << "after calculating";
+  }
+}
+
+TEST_F(PondDevicesTest, RoutingTableHoldsEachDevicesCriticalElevations) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  TPond* pond = NewPond("1P");
+  AddCustomStorage(*pond, {100, 110}, {10000, 10000});
+  pond->ElevIntervals = 10;  // a step of 1 ft
+  auto& tube = Append<TDevTube>(*pond, TDeviceType::Tube);
+  tube.SetInvert(100.2);
+  tube.OrifDiam = 0.5;
+  tube.StartElev = 106.3;
+  tube.BreakElev = 104.35;
+  tube.DischElev = 101.7;
+  auto& pump = Append<TDevPump>(*pond, TDeviceType::Pump);
+  pump.SetInvert(103.25);
+  pump.OffElev = 101.45;
+  pump.DischElev = 112.5;
+  pump.SetStages({0, 1}, {4.75, 2});
+  auto& weir = Append<TDevCustWeir>(*pond, TDeviceType::CustWeir);
+  weir.SetInvert(107);
+  weir.SetStages({0, 0.6, 1.15}, {1, 2, 2});
+  pond->Changed(false, true, true);
+  pond->BuildElevTable(false, 0);
+  const double step = pond->ElevStep;  // 1.25: the pump's discharge raises the top to 112.5
+  EXPECT_DOUBLE_EQ(step, 1.25);
+  const std::vector<double> expected = {
+      106.3,           // tube start elevation
+      106.3 + step,    // ... plus one step
+      104.35,          // tube break elevation
+      112.5,           // pump discharge elevation
+      103.25 + step,   // pump on elevation plus one step
+      107.75,          // discharge elevation less the head of the first point
+      110.5,           // ... and of the second
+      101.45,          // pump off elevation
+      107.6,           // custom weir rows above the first
+      108.15,
+  };
+  for (double elevation : expected) {
+    SCOPED_TRACE(elevation);
+    EXPECT_TRUE(std::any_of(pond->ElevTable.begin(), pond->ElevTable.end(),
+                            [elevation](double e) { return std::fabs(e - elevation) < 1e-9; }));
+  }
+  EXPECT_TRUE(std::is_sorted(pond->ElevTable.begin(), pond->ElevTable.end()));
+
+  UseRouting(TPondMethod::StorInd, TReachMethod::StorIndTrans);
+  pond->BuildElevTable(false, 0);
+  for (double latchLevel : {104.35, 101.45}) {
+    SCOPED_TRACE(latchLevel);
+    EXPECT_FALSE(std::any_of(pond->ElevTable.begin(), pond->ElevTable.end(),
+                             [latchLevel](double e) { return std::fabs(e - latchLevel) < 1e-9; }))
+        << "break and off levels matter to dynamic routing only";
+  }
+}
+
+// The storm fills the pond above the siphon's start at 104 ft. Under dynamic routing the siphon
+// keeps draining down to its break at 102 ft; under Stor-Ind it stops at its start.
+TEST_F(PondDevicesTest, SiphonDrawsDownToItsBreakUnderDynamicRoutingOnly) {
+  struct Case {
+    const char* name;
+    TPondMethod pond;
+    TReachMethod reach;
+    double settles;
+  };
+  const std::vector<Case> cases = {
+      {"Stor-Ind", TPondMethod::StorInd, TReachMethod::StorIndTrans, 104},
+      {"Dyn-Stor-Ind", TPondMethod::DynStorInd, TReachMethod::DynStorInd, 102},
+      {"Sim-Route", TPondMethod::SimRoute, TReachMethod::SimRoute, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    UseRouting(c.pond, c.reach);
+    TPond* pond = PondFedBy(Storm(20, 24));
+    auto& siphon = Append<TDevTube>(*pond, TDeviceType::Tube);
+    siphon.SetInvert(100);
+    siphon.OrifDiam = 1;
+    siphon.StartElev = 104;
+    siphon.BreakElev = 102;
+    pond->Changed(false, true, true);
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    EXPECT_GT(pond->PeakElevation(), 104.5);
+    ExpectSettledAt(*pond, c.settles, c.pond != TPondMethod::StorInd);
+    EXPECT_EQ(pond->SwitchCountAtEnd > 0, c.pond != TPondMethod::StorInd);
+  }
+}
+
+TEST_F(PondDevicesTest, PumpRunsDownToItsOffElevationUnderDynamicRouting) {
+  for (TPondMethod method : {TPondMethod::StorInd, TPondMethod::DynStorInd}) {
+    SCOPED_TRACE(PondMethodToStr(method));
+    Project.Nodes.Clear();
+    UseRouting(method, method == TPondMethod::StorInd ? TReachMethod::StorIndTrans
+                                                      : TReachMethod::DynStorInd);
+    TPond* pond = PondFedBy(Storm(10, 24));
+    auto& pump = Append<TDevPump>(*pond, TDeviceType::Pump);
+    pump.SetInvert(104);
+    pump.OffElev = 101;
+    pump.DischElev = 112;
+    pump.SetStages({0, 5, 10}, {20, 15, 5});
+    pond->Changed(false, true, true);
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    EXPECT_GT(pond->PeakElevation(), 104);
+    const bool dynamic = method != TPondMethod::StorInd;
+    ExpectSettledAt(*pond, dynamic ? 101 : 104, dynamic);
+  }
+}
+
+TEST_F(PondDevicesTest, BreachIsReportedAfterADynamicRun) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  TPond* pond = PondFedBy(Storm(30, 6));
+  auto& breach = Append<TDevBreach>(*pond, TDeviceType::Breach);
+  breach.Desc = "Dam";
+  breach.SetInvert(103);
+  breach.SetRise(3);
+  breach.Angle = 90;
+  breach.Length = 2;
+  breach.StartElev = 105;
+  breach.BreachTime = 900;
+  pond->Changed(false, true, true);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  bool reported = false;
+  for (int i = 0; i < pond->MessageCount(); ++i)
+    reported = reported || pond->GetMessage(i).starts_with("[56] Hint: Dam started at ");
+  EXPECT_TRUE(reported);
+  EXPECT_LT(LastElevation(*pond), 104) << "the breach drained the pond below its start";
+}
+
+// ---- Automatic culvert sizing ----
+
+class CulvertSizingTest : public PondDevicesTest {
+protected:
+  CulvertSizingTest() {
+    Project.Sizing.Increase = true;
+    Project.Sizing.Decrease = false;
+    Project.Sizing.PondCulverts = true;
+    Project.SizeStep = 0.5;  // 6 in
+    Project.SizeMin = 1;
+    Project.SizeMax = 4;
+  }
+
+  // A pond with a 12 in culvert at 100 ft, under a storm that a 12 in pipe cannot pass.
+  TPond* PondWithCulvert() {
+    TPond* pond = PondFedBy(Storm(40, 12));
+    auto& culvert = Append<TDevCulvert>(*pond, TDeviceType::Culvert);
+    culvert.Barrel.SetShape(Round(1));
+    culvert.Barrel.SetInvert(100);
+    culvert.Barrel.SetOutletInvert(99.5);
+    culvert.Barrel.SetLength(50);
+    culvert.Barrel.SetMannings({0.013, ""});
+    culvert.Barrel.SetKe(0.5);
+    pond->Changed(false, true, true);
+    return pond;
+  }
+
+  static TDevCulvert& CulvertOf(TPond& pond) { return static_cast<TDevCulvert&>(*pond.GetDevice(0)); }
+
+  std::vector<std::string> Hints(const TPond& pond) const {
+    std::vector<std::string> hints;
+    for (int i = 0; i < pond.MessageCount(); ++i)
+      if (pond.GetMessage(i).starts_with("[59]")) hints.push_back(pond.GetMessage(i));
+    return hints;
+  }
+
+  // The peak of the pond with its culvert one size smaller and sizing off.
+  double PeakOneSizeSmaller(TPond& pond) {
+    Project.Sizing.PondCulverts = false;
+    TPipeShape smaller = CulvertOf(pond).Barrel.Shape;
+    smaller.Diam -= Project.SizeStep;
+    CulvertOf(pond).Barrel.SetShape(smaller);
+    pond.Changed(false, true, true);
+    EXPECT_TRUE(pond.EnsureCalculated()) << LastError();
+    return pond.PeakElevation();
+  }
+};
+
+TEST_F(CulvertSizingTest, GrowsUntilThePeakStaysBelowTheCrown) {
+  TPond* pond = PondWithCulvert();
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  TDevCulvert& culvert = CulvertOf(*pond);
+  const double diameter = culvert.Barrel.Shape.Diam;
+  EXPECT_GT(diameter, 1);
+  EXPECT_LT(diameter, 4);
+  EXPECT_LE(pond->PeakElevation(), culvert.TopElevation());
+  const std::string size = Project.GetUnit("Diam").FormatValue(diameter, true);
+  EXPECT_EQ(Hints(*pond), std::vector<std::string>{"[59] Hint: Culvert outlet resized to " + size});
+  EXPECT_TRUE(Project.Modified) << "the new size is the user's to save";
+  const double crownSmaller = 100 + diameter - Project.SizeStep;
+  EXPECT_GT(PeakOneSizeSmaller(*pond), crownSmaller) << "one size smaller would not do";
+}
+
+TEST_F(CulvertSizingTest, LargestSizeIsMarkedAsTheLimit) {
+  Project.SizeMax = 1.5;
+  TPond* pond = PondWithCulvert();
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_EQ(CulvertOf(*pond).Barrel.Shape.Diam, 1.5);
+  EXPECT_GT(pond->PeakElevation(), CulvertOf(*pond).TopElevation());
+  const std::string size = Project.GetUnit("Diam").FormatValue(1.5, true);
+  EXPECT_EQ(Hints(*pond),
+            std::vector<std::string>{"[59] Hint: Culvert outlet resized to " + size + " LIMIT"});
+}
+
+TEST_F(CulvertSizingTest, ShrinksToTheSmallestSizeThatKeepsThePeakDown) {
+  Project.Sizing.Increase = false;
+  Project.Sizing.Decrease = true;
+  TPond* pond = PondWithCulvert();
+  TPipeShape large = Round(4);
+  CulvertOf(*pond).Barrel.SetShape(large);
+  pond->Changed(false, true, true);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  const double diameter = CulvertOf(*pond).Barrel.Shape.Diam;
+  EXPECT_LT(diameter, 4);
+  EXPECT_LE(pond->PeakElevation(), CulvertOf(*pond).TopElevation())
+      << "a size that went too far is taken back";
+  EXPECT_GT(PeakOneSizeSmaller(*pond), 100 + diameter - Project.SizeStep);
+}
+
+TEST_F(CulvertSizingTest, OnlyAQualifyingLoneCulvertIsSized) {
+  TPond* pond = PondWithCulvert();
+  EXPECT_EQ(pond->AutoSizeCulvert(), &CulvertOf(*pond));
+  struct Case {
+    const char* name;
+    std::function<void(TPond&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"locked pond", [](TPond& p) { p.Locked = true; }},
+      {"pond culverts not chosen", [this](TPond&) { Project.Sizing.PondCulverts = false; }},
+      {"neither direction",
+       [this](TPond&) { Project.Sizing.Increase = Project.Sizing.Decrease = false; }},
+      {"a second culvert", [](TPond& p) { p.AppendDevice(static_cast<int>(TDeviceType::Culvert)); }},
+      {"routed into another device",
+       [](TPond& p) {
+         p.AppendDevice(static_cast<int>(TDeviceType::Orifice));
+         p.GetDevice(0)->Routing = -2;
+       }},
+      {"fed by another device",
+       [](TPond& p) { p.AppendDevice(static_cast<int>(TDeviceType::Orifice)).Routing = -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    Project.Sizing = TSizingOptions{};
+    Project.Sizing.PondCulverts = true;
+    TPond* p = PondWithCulvert();
+    c.change(*p);
+    EXPECT_EQ(p->AutoSizeCulvert(), nullptr);
+  }
+  Project.Nodes.Clear();
+  Project.Sizing.PondCulverts = false;
+  Project.Sizing.CatchBasinCulverts = true;
+  TPond* basin = NewPond("2P");
+  auto& culvert = Append<TDevCulvert>(*basin, TDeviceType::Culvert);
+  EXPECT_EQ(basin->AutoSizeCulvert(), &culvert) << "a catch basin with its option";
+  culvert.DischMult = 0;
+  EXPECT_EQ(basin->AutoSizeCulvert(), nullptr) << "a culvert switched off";
+}
+
+}  // namespace
