@@ -59,7 +59,9 @@ TEST_F(DevWeirsTest, RectangularWeirFollowsRehbockAndFrancis) {
     weir->Contractions = c.contractions;
     const TDeviceFlowData result = Flow(*weir, c.headwater, c.tailwater);
     EXPECT_NEAR(result.Flow, c.expected, 1e-9);  // the same closed form
-    if (c.expected > 0) EXPECT_EQ(result.Control, fcWeir);
+    if (c.expected > 0) {
+      EXPECT_EQ(result.Control, fcWeir);
+    }
   }
   EXPECT_NEAR(RehbockFrancis(10, 2, 0, 1), 32.046, 1e-9) << "3.27 x 9.8 ft x 1 ft^1.5";
 }

@@ -254,7 +254,9 @@ TEST_F(PipesTest, ResizeSteps) {
     EXPECT_TRUE(Pond->Modified) << "the owner is told in every case";
     const bool round = c.shape.Shape == TPipeShapeType::Round;
     EXPECT_EQ(round ? barrel.Shape.Diam : barrel.Shape.Width, c.width);
-    if (!round) EXPECT_EQ(barrel.Shape.Height, c.height);
+    if (!round) {
+      EXPECT_EQ(barrel.Shape.Height, c.height);
+    }
   }
   Project.SizeStep = 0;
   TPipe barrel(Pond);
