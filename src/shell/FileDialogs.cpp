@@ -1,0 +1,63 @@
+// The file dialogs service and its Qt default.
+#include "shell/FileDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <utility>
+
+#include "platform/qt/QtServices.h"
+
+namespace {
+
+TFileDialogService QtDialogs;
+TFileDialogService* Installed = nullptr;
+
+QString ToPath(const std::string& name) { return QString::fromStdString(name); }
+
+bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileName) {
+  QFileDialog dialog(QApplication::activeWindow(), ModelTextToQt(request.Title),
+                     ToPath(request.Folder), ModelTextToQt(QtFilterText(request.Filter)));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile
+                          : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToPath(request.DefaultExt));
+  if (!request.FileName.empty()) dialog.selectFile(ModelTextToQt(request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().front().toStdString();
+  return true;
+}
+
+}  // namespace
+
+bool TFileDialogService::OpenFile(const TFileDialogRequest& request, std::string& fileName) {
+  return RunDialog(request, false, fileName);
+}
+
+bool TFileDialogService::SaveFile(const TFileDialogRequest& request, std::string& fileName) {
+  return RunDialog(request, true, fileName);
+}
+
+TFileDialogService& FileDialogs() { return Installed ? *Installed : QtDialogs; }
+
+TFileDialogService* SetFileDialogs(TFileDialogService* service) {
+  return std::exchange(Installed, service);
+}
+
+std::string QtFilterText(const std::string& filter) {
+  std::string result;
+  std::size_t start = 0;
+  bool description = true;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (description && !part.empty()) {
+      if (!result.empty()) result += ";;";
+      result += part;
+    }
+    description = !description;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return result;
+}

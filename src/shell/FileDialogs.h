@@ -1,0 +1,43 @@
+// The open and save file dialogs as one replaceable service, so forms can be driven without a
+// person at the screen (tests install their own answers).
+#pragma once
+
+#include <string>
+
+// What a file dialog shows. Filters are written "Description (*.ext)|*.ext|..."; file names are
+// the file system's own bytes.
+struct TFileDialogRequest {
+  std::string Title;
+  std::string Folder;       // where it starts
+  std::string FileName;     // proposed name (save)
+  std::string Filter;
+  std::string DefaultExt;   // without the dot; added to a name chosen without extension
+  bool MustExist = false;   // open: only an existing file is accepted
+};
+
+class TFileDialogService {
+public:
+  virtual ~TFileDialogService() = default;
+  // False when the user cancels; else the chosen file's full name.
+  virtual bool OpenFile(const TFileDialogRequest& request, std::string& fileName);
+  virtual bool SaveFile(const TFileDialogRequest& request, std::string& fileName);
+};
+
+// The installed dialogs (Qt's file dialogs while none is installed).
+TFileDialogService& FileDialogs();
+// Installs dialogs (not owned; null puts Qt's back) and returns the previous ones.
+TFileDialogService* SetFileDialogs(TFileDialogService* service);
+
+class TFileDialogsScope {
+public:
+  explicit TFileDialogsScope(TFileDialogService* service) : FPrevious(SetFileDialogs(service)) {}
+  ~TFileDialogsScope() { SetFileDialogs(FPrevious); }
+  TFileDialogsScope(const TFileDialogsScope&) = delete;
+  TFileDialogsScope& operator=(const TFileDialogsScope&) = delete;
+
+private:
+  TFileDialogService* FPrevious;
+};
+
+// "Description (*.ext)|*.ext|..." as Qt's "Description (*.ext);;..." (the pattern parts dropped).
+std::string QtFilterText(const std::string& filter);

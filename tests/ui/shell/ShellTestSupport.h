@@ -1,0 +1,81 @@
+// What the dialog and input tests share: the shipped units, scripted message answers, recorded
+// help and clipboard, and a plain dialog that lends its project to the frames inside it.
+#pragma once
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DataFolderScope.h"
+#include "platform/MessageDialog.h"
+#include "platform/Services.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "shell/Dialog1.h"
+
+class TRecordingHelp : public THelpService {
+public:
+  void ShowHelpContext(int helpContext) override { Contexts.push_back(helpContext); }
+  std::vector<int> Contexts;
+};
+
+class TRecordingClipboard : public TClipboardService {
+public:
+  void SetText(const std::string& text) override { Text = text; }
+  std::string GetText() override { return Text; }
+  std::string Text;
+};
+
+// Settings, services and the message hook of one test, put back when it ends. The project has
+// the shipped English units.
+class ShellTest : public testing::Test {
+protected:
+  ShellTest() : savedSettings(Settings()), hookScope(messages) {
+    Settings().UnitsFile = "English";
+    Settings().SkipMesgs.reset();
+    Settings().EntryTips = true;
+    Settings().FocusField = true;
+    PlatformServices().Help = &help;
+    PlatformServices().Clipboard = &clipboard;
+    project = std::make_unique<TProject>();
+  }
+  ~ShellTest() override {
+    project.reset();
+    ResetPlatformServices();
+    Settings() = savedSettings;
+  }
+
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const TMessageDialogRequest& request : messages.Requests) texts.push_back(request.Text);
+    return texts;
+  }
+
+  TShippedDataScope data;
+  TProgramSettings savedSettings;
+  TScriptedMessageDialog messages;
+  TMessageDialogHookScope hookScope;
+  TRecordingHelp help;
+  TRecordingClipboard clipboard;
+  std::unique_ptr<TProject> project;
+};
+
+// A plain dialog holding frames in a vertical layout.
+class THostDialog : public TDialog1Form {
+public:
+  explicit THostDialog(TProject* project) : TDialog1Form(nullptr, project) {
+    Layout = new QVBoxLayout(ClientArea);
+  }
+  template <class Frame, class... Args>
+  Frame* Add(Args&&... args) {
+    auto* frame = new Frame(ClientArea, std::forward<Args>(args)...);
+    Layout->addWidget(frame);
+    return frame;
+  }
+  QVBoxLayout* Layout;
+};
