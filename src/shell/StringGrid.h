@@ -1,0 +1,83 @@
+// A grid of texts with the indices of a classic string grid: column 0 is the fixed column of row
+// labels, the first one or two rows are fixed header rows, and data cells follow. The header rows
+// show as the column headings and column 0 as the row labels, so both stay in view while the data
+// scroll. A column of width 0 is hidden.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TStringGridModel;
+
+class TStringGrid : public QTableView {
+  Q_OBJECT
+
+public:
+  explicit TStringGrid(QWidget* parent);
+
+  // ---- Size (grid indices: rows include the header rows, columns the fixed column) ----
+  int ColCount() const;
+  void SetColCount(int count);  // at least 2
+  int RowCount() const;
+  void SetRowCount(int count);  // at least the header rows + 1
+  int FixedRows() const;
+  void SetFixedRows(int count);  // 1 or 2
+
+  // ---- Cells (Windows-1252 texts) and their invalid marks ----
+  const std::string& Cell(int column, int row) const;  // empty outside the grid
+  void SetCell(int column, int row, const std::string& text);
+  bool Marked(int column, int row) const;
+  void SetMarked(int column, int row, bool marked);
+  // Moves grid row from to position to (the rows between shift by one), cells and marks.
+  void MoveRow(int from, int to);
+
+  // ---- Columns ----
+  int ColWidth(int column) const;  // 0 for a hidden column
+  void SetColWidth(int column, int width);
+
+  // ---- Cursor (a data cell) ----
+  int Row() const;  // the header rows when there is no current cell
+  int Col() const;  // 1 when there is no current cell
+  void SetCursor(int column, int row);
+  int TopRow() const;
+  void SetTopRow(int row);
+
+  // ---- Options ----
+  void SetEditing(bool on);
+  bool Editing() const { return FEditing; }
+  void SetRowMoving(bool on);
+  bool RowMoving() const { return FRowMoving; }
+
+  // ---- Events ----
+  std::function<void(int from, int to)> OnRowMoved;  // a drag moved a row's cells
+  std::function<void(int column, int row)> OnCellEdited;  // the cell editor wrote a text
+  std::function<void()> OnClick;  // a click on a data cell (after the cursor moved)
+  std::function<void()> OnExit;   // the focus left the grid and its cell editor
+  std::function<void()> OnEnter;  // Enter with no cell editor open
+  // Right button at a grid cell (header cells included) and a screen point.
+  std::function<void(int column, int row, const QPoint& globalPos)> OnRightClick;
+
+protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void HeaderRowDragged(int oldVisual, int newVisual);
+  void FocusChanged(QWidget* old, QWidget* now);
+  bool Owns(const QWidget* widget) const;
+  bool PaintCorner(QWidget* corner);
+  bool IsOwnShortcut(const QKeyEvent* event) const;
+
+  TStringGridModel* FModel;
+  bool FEditing = true;
+  bool FRowMoving = true;
+  bool FRestoringDrag = false;
+
+  friend class TGridEditorDelegate;
+};
