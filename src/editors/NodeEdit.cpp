@@ -1,0 +1,119 @@
+// The node editor base and the table of node editors.
+#include "editors/NodeEdit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "platform/qt/QtServices.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Undo.h"
+#include "shell/Input1.h"
+
+TStringList CleanNoteLines(TStringList lines) {
+  for (std::string& line : lines) line = TrimRight(line);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+namespace {
+
+// The memo's text as lines (Windows-1252).
+TStringList MemoLines(const QPlainTextEdit* memo) {
+  TStringList lines;
+  for (const QString& line : memo->toPlainText().split(QLatin1Char('\n')))
+    lines.push_back(QtTextToModel(line));
+  return lines;
+}
+
+QString NotesText(const TStringList& notes) {
+  QStringList lines;
+  for (const std::string& line : notes) lines.append(ModelTextToQt(line));
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TNodeEditForm::TNodeEditForm(TProject* project, TNode* node) : TDialog2Form(project, node) {
+  GeneralLayout = new QVBoxLayout(General);
+  NodeName = new TInput1Frame(General, QStringLiteral("Node &Name:"), {});
+  NodeName->setToolTip(QStringLiteral("Node name to appear on diagram and reports"));
+  LockNode = new QCheckBox(QStringLiteral("&Lock Node"), General);
+  LockNode->setToolTip(QStringLiteral("Prevents accidental changes"));
+  GeneralLayout->addWidget(NodeName);
+  GeneralLayout->addWidget(LockNode);
+
+  Notes = AddTab(QStringLiteral("Notes"), NotesHelpContext);
+  auto* notesLayout = new QVBoxLayout(Notes);
+  NodeNotesLabel = new QLabel(QStringLiteral("&Text to appear in summary report:"), Notes);
+  NodeNotes = new QPlainTextEdit(Notes);
+  NodeNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  NodeNotes->setLineWrapMode(QPlainTextEdit::NoWrap);
+  NodeNotesLabel->setBuddy(NodeNotes);
+  notesLayout->addWidget(NodeNotesLabel);
+  notesLayout->addWidget(NodeNotes, 1);
+  // The dialog may grow from its built size, never shrink below it (set when first shown).
+  SetSizeable(true);
+}
+
+void TNodeEditForm::FormShow() {
+  TDialog2Form::FormShow();
+  setMinimumSize(size());
+  const std::string title = MyProject != nullptr ? MyProject->Name : std::string();
+  setWindowTitle(ModelTextToQt("Edit " + MyNode->GetLabel() + " - " + title));
+  NodeName->SetText(MyNode->Name);
+  LockNode->setChecked(MyNode->Locked);
+  NodeNotes->setPlainText(NotesText(MyNode->Notes));
+  NodeNotes->document()->setModified(false);
+  if (Settings().FocusField) NodeName->SetFocus();
+  const int notesIndex = PageControl->indexOf(Notes);
+  PageControl->tabBar()->moveTab(notesIndex, PageControl->count() - 1);
+}
+
+void TNodeEditForm::ApplyNodeBase() {
+  Applied = true;
+  // Taken on every Apply, before anything changes, also when nothing will.
+  MyNode->RecordUndo(uaNodeEdit, false);
+  if (SetErrorTab(General)) {
+    MyNode->SetName(NodeName->GetText());
+    MyNode->SetLocked(LockNode->isChecked());
+  }
+  if (SetErrorTab(Notes) && NodeNotes->document()->isModified()) {
+    MyNode->SetNotes(CleanNoteLines(MemoLines(NodeNotes)));
+    NodeNotes->document()->setModified(false);
+  }
+}
+
+void TNodeEditForm::btnApplyClick() {
+  ApplyNodeBase();
+  TryInput([this] {
+    ApplyTabs();
+    ErrorTab = nullptr;
+    if (MyProject != nullptr) MyProject->AutoCalculate();
+  });
+  AfterApply(ErrorTab == nullptr);
+  raise();
+  activateWindow();
+}
+
+bool ShowNodeEditor(std::unique_ptr<TNodeEditForm> editor) {
+  if (!editor) return false;
+  editor->exec();
+  return editor->Applied;
+}
+
+void TQtEditorServices::RegisterNodeEditor(TNodeType type, TFactory factory) {
+  FFactories[type] = std::move(factory);
+}
+
+bool TQtEditorServices::EditNode(TNode& node) {
+  const auto found = FFactories.find(node.Type);
+  if (found == FFactories.end()) return TEditorServices::EditNode(node);
+  return ShowNodeEditor(found->second(node.Project, &node));
+}
