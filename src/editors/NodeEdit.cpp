@@ -54,7 +54,6 @@ TNodeEditForm::TNodeEditForm(TProject* project, TNode* node) : TDialog2Form(proj
   NodeNotesLabel = new QLabel(QStringLiteral("&Text to appear in summary report:"), Notes);
   NodeNotes = new QPlainTextEdit(Notes);
   NodeNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  NodeNotes->setLineWrapMode(QPlainTextEdit::NoWrap);
   NodeNotesLabel->setBuddy(NodeNotes);
   notesLayout->addWidget(NodeNotesLabel);
   notesLayout->addWidget(NodeNotes, 1);

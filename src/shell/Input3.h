@@ -146,6 +146,7 @@ public:
   bool CopyColumnOffered = false;
   bool PasteColumnOffered = false;
   bool AutoPopup = true;  // the right button opens the row menu
+  int MaxFileRows = 100000;  // data rows a table file may fill; far beyond any real table
 
   std::vector<std::string> GridSettings;
   std::string FileFolder;

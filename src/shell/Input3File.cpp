@@ -67,6 +67,12 @@ void TInput3Frame::LoadLines(const std::vector<std::string>& lines,
   const std::vector<int> columns = VisibleDataColumns();
   for (std::size_t line = 1; line < lines.size(); ++line) {
     const int row = static_cast<int>(line) - 1;
+    if (row >= MaxFileRows) {
+      // A file marked locked is never questioned, so its size alone must not exhaust memory.
+      ShowMessageDlg("Only the first " + IntToStr(MaxFileRows) + " rows of the file were loaded.",
+                     mtWarning, mbOK);
+      return;
+    }
     if (AsksBeforeRow(row, LoadLocked) &&
         ShowMessageDlg(IntToStr(row) + " Rows loaded.\r\rContinue loading?", mtConfirmation,
                        mbOK | mbCancel) != mrOk)

@@ -482,6 +482,16 @@ TEST_F(Input3Test, ALockedFileLoadsWithoutAsking) {
   EXPECT_EQ(grid->CurrentDataRow(), 119) << "the cursor follows the loading";
 }
 
+TEST_F(Input3Test, ALockedFileStopsAtTheRowLimit) {
+  grid->MaxFileRows = 60;
+  fileDialogs.Answer = WriteFile("huge.csv", Rows(75, "Elevation,Flow,locked"));
+  grid->LoadFromFile();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Only the first 60 rows of the file were loaded."});
+  EXPECT_EQ(grid->UsedRowCount(), 60);
+  EXPECT_EQ(grid->LastFileName, fileDialogs.Answer);
+}
+
 TEST_F(Input3Test, ALongFileAsksEveryFiftyRows) {
   fileDialogs.Answer = WriteFile("long.csv", Rows(120, "Elevation,Flow"));
   messages.Answer(mrOk);
