@@ -10,6 +10,7 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "runoff/IDF.h"
 #include "runoff/Storm.h"
 #include "runoff/UH.h"
 
@@ -167,6 +168,7 @@ void TProject::DropCaches() {
   // The rainfall, unit hydrograph and IDF caches are rebuilt from the settings on next use.
   StormCache.reset();
   DefaultUHCache.reset();
+  IdfCache.reset();
 }
 
 void TProject::Changed(bool redraw, bool modified, bool uncalc) {

@@ -27,6 +27,7 @@ class TCanvas;
 class TReportWindow;
 class TStorm;
 class TUnitHydro;
+class TIDFdata;
 class TRainEvent;
 
 // One item of the price list. Costs convert between unit systems with the inverted factor.
@@ -304,6 +305,14 @@ public:
   const TStorm* BuiltStorm() const { return StormCache.get(); }  // none until built
   double DefaultUHSCurve(double x);  // S-curve of the project's unit hydrograph UH
   double DefaultUHBaseRatio();       // its time base over time to peak
+  // Loads the IDF data of IDFfile unless loaded: true when they are. A load error is raised
+  // when raise is set, else the result is false.
+  bool LoadIdfData(bool raise) const;
+  const TIDFdata* IdfData() const { return IdfCache.get(); }  // none until loaded
+  double IdfMaxDuration() const;  // s: the IDF data's longest duration; 0 when they cannot load
+  // The Rational intensity (and, with RatFreqLookup, the frequency factor) of the IDF event
+  // IDFevent for a storm of that many seconds; raises the IDF file's errors.
+  void ApplyIdfDuration(double duration);
 
   // The calculation notes; without tag the number and kind in front are dropped.
   std::string TimeSpanNote(bool tag) const;                              // [13]
@@ -456,6 +465,7 @@ public:
   std::unique_ptr<TUnits> ReportUnits;
   std::unique_ptr<TStorm> StormCache;         // of the current event; none until built
   std::unique_ptr<TUnitHydro> DefaultUHCache;  // of UH; none until built
+  mutable std::unique_ptr<TIDFdata> IdfCache;  // of IDFfile; none until loaded
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
   TKeptProjectText KeptText;  // current rain event and ground-cover rows as read, until they have readers

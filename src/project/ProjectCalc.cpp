@@ -11,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Utils.h"
+#include "runoff/IDF.h"
 #include "runoff/RainEvent.h"
 #include "runoff/Storm.h"
 #include "runoff/UH.h"
@@ -132,19 +133,20 @@ TCalcRunSetup TProject::PrepareCalculationRun() {
   TCalcRunSetup setup;
   setup.Steps = NumSteps();
   setup.Dynamic = CheckRoutingMethods();
-  // With the Rational method the intensity is refreshed here from the IDF data once the project
-  // loads IDF files (ApplyIdfDuration).
+  // The Rational intensity of an IDF event follows the storm duration.
+  if (RunoffMethod == TRunoffMethod::Rational && !IDFevent.empty()) ApplyIdfDuration(RatDurat);
   setup.SubIntervals = GetSubIntervals();
   return setup;
 }
 
 // ---- Rainfall events ----
 // The current event lives in the project file's kept header lines until the project holds a
-// current event of its own; the IDF events of the Rational method join once IDF data load.
+// current event of its own. With the Rational method the events are the IDF file's.
 
 int TProject::EventCount() const {
-  // The IDF events of the Rational method are counted here once IDF data load.
-  return RunoffMethod == TRunoffMethod::Rational ? 0 : RainEvents.Count();
+  if (RunoffMethod == TRunoffMethod::Rational)
+    return LoadIdfData(false) ? IdfCache->EventCount() : 0;
+  return RainEvents.Count();
 }
 
 int TProject::RainEventCount() const {
@@ -153,6 +155,7 @@ int TProject::RainEventCount() const {
 
 std::string TProject::EventName(int index) const {
   if (index < 0 || index >= EventCount()) return {};
+  if (RunoffMethod == TRunoffMethod::Rational) return IdfCache->EventName(index);
   return RainEvents.GetEvent(index)->Name;
 }
 
@@ -276,6 +279,27 @@ double TProject::CumulativeRainfall(double t) {
   }
   if (!(StormCache->Depth > 0)) throw Exception("Storm depth is zero", StormDepthHelp);
   return StormCache->CumulativeDepth(t);
+}
+
+bool TProject::LoadIdfData(bool raise) const {
+  if (IdfCache) return true;
+  try {
+    IdfCache = std::make_unique<TIDFdata>(IDFfile, *this);
+  } catch (const Exception&) {
+    if (raise) throw;
+    return false;
+  }
+  return true;
+}
+
+double TProject::IdfMaxDuration() const {
+  return LoadIdfData(false) ? IdfCache->MaxDuration() : 0;
+}
+
+void TProject::ApplyIdfDuration(double duration) {
+  LoadIdfData(true);
+  if (RatFreqLookup) RatFreq = IdfCache->EventFactor(IDFevent);
+  RatInten = IdfCache->Intensity(IDFevent, duration);
 }
 
 double TProject::DefaultUHSCurve(double x) {

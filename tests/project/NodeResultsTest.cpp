@@ -360,9 +360,11 @@ TEST_F(NodeResultsTest, OwnTablesReadBackThroughTheCsvReader) {
 
 TEST_F(NodeResultsTest, RationalRowAndFailedNodeRow) {
   Project.RunoffMethod = TRunoffMethod::Rational;
+  // The run takes the intensity of the IDF event: 2 inches per hour at every duration.
+  WriteFileAtomic(Folder.Path + "County.pxi", "Duration= 5 60\r\nEvent= 25-Year\r\nInten= 2 2\r\n");
+  Project.IDFfile = "County";
   Project.IDFevent = "25-Year";
   Project.RatDurat = 600;
-  Project.RatInten = 2.0 / 12 / 3600;  // 2 inches per hour in feet per second
   TSourceNode* source = Source("1S");
   std::string heading, values;
   source->ExportRow(heading, true, false, false);
