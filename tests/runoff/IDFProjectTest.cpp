@@ -4,11 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 
+#include "IDFTestHelpers.h"
 #include "RunoffTestHelpers.h"
 #include "platform/MessageDialog.h"
 #include "project/Futils.h"
@@ -42,17 +40,12 @@ std::string RationalProject(const std::string& idfFile, const std::string& event
 
 class IDFProjectTest : public ::testing::Test {
 protected:
-  IDFProjectTest()
-      : Folder(GetTempFolder() + "pluvexis-idfproject-" + std::to_string(getpid()) + "/"),
-        Hook(Dialogs) {
-    std::filesystem::create_directories(Folder);
+  IDFProjectTest() : Hook(Dialogs) {
     // An IDF file of the project's own, with a frequency factor for its 100-year event.
     WriteFileAtomic(Folder + "Town.pxi",
                     "Comment= Town\r\nDuration= 5 60\r\nEvent= 10-yr\r\nInten= 6 2\r\n"
                     "Event= 100-yr\r\nCf= 1.25\r\nInten= 9 3\r\n");
   }
-  ~IDFProjectTest() override { std::filesystem::remove_all(Folder); }
-
   // Writes the project text and opens it as the user would.
   void Open(const std::string& text) {
     WriteFileAtomic(Folder + "Rational.pxp", text);
@@ -68,7 +61,8 @@ protected:
     return peak;
   }
 
-  std::string Folder;
+  TTempProjectFolder Temp{"idfproject"};
+  const std::string& Folder = Temp.Path;
   TDataFolderAt Data{ProgramData};
   TScriptedMessageDialog Dialogs;
   TMessageDialogHookScope Hook;
