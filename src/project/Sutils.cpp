@@ -186,6 +186,28 @@ std::string TakeCsvField(std::string& text, bool skipLeading) {
   return field;
 }
 
+TDynamicStringArray SplitCsvFields(const std::string& text) {
+  TDynamicStringArray fields;
+  const std::size_t size = text.size();
+  std::size_t pos = 0;
+  while (pos < size) {
+    while (pos < size && static_cast<unsigned char>(text[pos]) <= ' ') ++pos;
+    if (pos >= size) break;
+    std::size_t end = 0;
+    if (text[pos] == '"') {
+      end = std::min(text.find('"', pos + 1), size);
+      fields.push_back(Trim(text.substr(pos + 1, end - pos - 1)));
+    } else {
+      end = std::min(text.find(',', pos), size);
+      fields.push_back(Trim(text.substr(pos, end - pos)));
+    }
+    const std::size_t comma = text.find(',', end);
+    pos = comma == std::string::npos ? size : comma + 1;
+  }
+  while (!fields.empty() && fields.back().empty()) fields.pop_back();
+  return fields;
+}
+
 double TakeCsvNumber(std::string& text) { return StrToFloatLoose(TakeCsvField(text, true)); }
 
 double TakeCsvNumberOrZero(std::string& text) {

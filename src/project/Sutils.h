@@ -74,6 +74,10 @@ std::string TakeQuoted(std::string& text);
 // A field starting with a double quote ends at the next quote (doubled quotes are not unescaped)
 // and the text through the following comma is dropped.
 std::string TakeCsvField(std::string& text, bool skipLeading = true);
+// Every field of a line as TakeCsvField takes them one after another, each trimmed, found in one
+// pass (a hostile line of many fields costs no more than its length). Empty fields at the end,
+// the padding of spreadsheet rows, are dropped.
+TDynamicStringArray SplitCsvFields(const std::string& text);
 double TakeCsvNumber(std::string& text);        // an empty field raises
 double TakeCsvNumberOrZero(std::string& text);  // an empty field gives 0
 // Trims; a leading "$" is removed and returned, else returns empty.

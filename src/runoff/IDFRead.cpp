@@ -68,31 +68,6 @@ TDynamicRealArray TakeFractions(const std::string& text, std::size_t maxCount) {
   return values;
 }
 
-// The comma-separated fields of a line, trimmed, as TakeCsvField takes them one by one (a field
-// opening with a double quote runs to the next quote), found in one pass. Empty fields at the
-// end, which spreadsheets pad their rows with, are dropped.
-TDynamicStringArray CsvFields(const std::string& text) {
-  TDynamicStringArray fields;
-  const std::size_t size = text.size();
-  std::size_t pos = 0;
-  while (pos < size) {
-    while (pos < size && static_cast<unsigned char>(text[pos]) <= ' ') ++pos;
-    if (pos >= size) break;
-    std::size_t end = 0;
-    if (text[pos] == '"') {
-      end = std::min(text.find('"', pos + 1), size);
-      fields.push_back(Trim(text.substr(pos + 1, end - pos - 1)));
-    } else {
-      end = std::min(text.find(',', pos), size);
-      fields.push_back(Trim(text.substr(pos, end - pos)));
-    }
-    const std::size_t comma = text.find(',', end);
-    pos = comma == std::string::npos ? size : comma + 1;
-  }
-  while (!fields.empty() && fields.back().empty()) fields.pop_back();
-  return fields;
-}
-
 // A duration heading such as "5-min" or "24-hr:" in seconds (as its logarithm); factor receives
 // its unit's factor.
 double DurationField(const std::string& field, TUnitsSystem calcSystem, double& factor) {
@@ -225,7 +200,7 @@ void TIDFdata::ReadPointEstimates(const TStringList& rawLines, const TProject& p
   if (heading >= lines.size()) throw Exception("Freq heading not found");
   std::string frequencyUnit;
   OnTableLine(heading, [&] {
-    const TDynamicStringArray fields = CsvFields(lines[heading]);
+    const TDynamicStringArray fields = SplitCsvFields(lines[heading]);
     frequencyUnit = ExtractParens(fields.empty() ? std::string() : fields[0]);
     for (std::size_t f = 1; f < fields.size(); ++f)
       AppendDuration(Durations, DurationField(fields[f], system, DurationFactor));
@@ -233,7 +208,7 @@ void TIDFdata::ReadPointEstimates(const TStringList& rawLines, const TProject& p
 
   const std::size_t count = Durations.size();
   for (std::size_t i = heading + 1; i < lines.size(); ++i) {
-    const TDynamicStringArray fields = CsvFields(lines[i]);
+    const TDynamicStringArray fields = SplitCsvFields(lines[i]);
     if (fields.empty() || !(StrToFloatDef(fields[0], 0) > 0)) break;
     OnTableLine(i, [&] {
       const std::string name = fields[0] + "-" + frequencyUnit;
@@ -259,7 +234,7 @@ void TIDFdata::ReadNoaaTable(const TStringList& rawLines, const TProject& projec
   for (std::size_t i = 5; i < 9 && i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
     if (colon == std::string::npos) break;
-    for (const std::string& field : CsvFields(lines[i].substr(colon + 1)))
+    for (const std::string& field : SplitCsvFields(lines[i].substr(colon + 1)))
       if (field.size() > 1) Comment += ", " + field;
   }
 
@@ -277,13 +252,14 @@ void TIDFdata::ReadNoaaTable(const TStringList& rawLines, const TProject& projec
     // Without a unit in the first field, the heading's last word names it.
     if (frequencyUnit.empty()) frequencyUnit = TakeLastWord(text);
     if (SameText(frequencyUnit, "years")) frequencyUnit = "yr";
-    for (const std::string& field : CsvFields(text)) eventNames.push_back(field + "-" + frequencyUnit);
+    for (const std::string& field : SplitCsvFields(text))
+      eventNames.push_back(field + "-" + frequencyUnit);
     if (eventNames.empty()) throw Exception("No events present");
   });
 
   std::vector<TDynamicRealArray> depths(eventNames.size());
   for (std::size_t i = heading + 1; i < lines.size(); ++i) {
-    const TDynamicStringArray fields = CsvFields(lines[i]);
+    const TDynamicStringArray fields = SplitCsvFields(lines[i]);
     if (fields.empty() || fields[0].find('-') == std::string::npos) break;
     OnTableLine(i, [&] {
       AppendDuration(Durations, DurationField(fields[0], system, DurationFactor));

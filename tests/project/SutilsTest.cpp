@@ -147,6 +147,29 @@ TEST(SutilsFields, CsvFields) {
   EXPECT_THROW(TakeCsvNumber(empty), Exception);
 }
 
+// SplitCsvFields takes the same fields TakeCsvField takes one by one, trimmed, without the
+// padding at the end of a row.
+TEST(SutilsFields, SplitCsvFieldsAgreesWithTakeCsvField) {
+  const std::string lines[] = {
+      "  \"Smith, J\" ,\t12, ,\"He said \"\"hi\"\"\",",
+      "ID,State,\"Adams, North \",II,1.5,,2.5,,,",
+      "x \"unclosed, more",
+      ",,,",
+      "",
+      "a",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    TDynamicStringArray expected;
+    std::string rest = line;
+    while (!rest.empty()) expected.push_back(Trim(TakeCsvField(rest)));
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(SplitCsvFields(line), expected);
+  }
+  EXPECT_EQ(SplitCsvFields("ID,State,\"Adams, North \",II,1.5,,2.5,,,"),
+            (TDynamicStringArray{"ID", "State", "Adams, North", "II", "1.5", "", "2.5"}));
+}
+
 TEST(SutilsFields, CurrencyAndParens) {
   std::string price = "  $12.50 ";
   EXPECT_EQ(TakeCurrencyMark(price), "$");
