@@ -18,14 +18,15 @@ namespace {
 
 // Region marks the published tables add to county names, removed in this order.
 const char* const CountySuffixes[] = {
-    "AK_I", "AK_IA", "MSE-1", "MSE-2", "MSE-3", "MSE-4", "MSE-5", "MSE-6", "MSE 1", "MSE 2",
-    "MSE 3", "MSE 4", "MSE 5", "MSE 6", "MSE1", "MSE2", "MSE3", "MSE4", "MSE5", "MSE6", "NOAA-A",
-    "NOAA-B", "NOAA-C", "NOAA-D", "NOAA_A", "NOAA_B", "NOAA_C", "NOAA_D", "NO_A", "NO_B", "NO_C",
-    "NO_D", "NRCC-A", "NRCC-B", "NRCC-C", "NRCC-D", "NRCC_A", "NRCC_B", "NRCC_C", "NRCC_D",
-    "NOAA-14", "NOAA", "(B)", "(C)", "N PAC", "AM SAMOA", "Sw-1", "Sw-2", "Sw-3", "Sw-4", "Sw-5",
-    "Sw_1", "Sw_2", "Sw_3", "Sw_4", "Sw_5", "Ca-1", "Ca-2", "Ca-3", "Ca-4", "Ca-5", "Ca-6",
-    "N10_A", "N10_B", "N10_C", "N10_D", "10A", "10B", "10C", "10D", "N14_10", "1_ND", "2_ND",
-    "3_ND", "4_ND", "TX_A", "TX_B", "TX_C", "TX_D", "-"};
+    "AK_I",     "AK_IA",  "MSE-1",  "MSE-2",  "MSE-3",   "MSE-4",  "MSE-5",  "MSE-6",  "MSE 1",
+    "MSE 2",    "MSE 3",  "MSE 4",  "MSE 5",  "MSE 6",   "MSE1",   "MSE2",   "MSE3",   "MSE4",
+    "MSE5",     "MSE6",   "NOAA-A", "NOAA-B", "NOAA-C",  "NOAA-D", "NOAA_A", "NOAA_B", "NOAA_C",
+    "NOAA_D",   "NO_A",   "NO_B",   "NO_C",   "NO_D",    "NRCC-A", "NRCC-B", "NRCC-C", "NRCC-D",
+    "NRCC_A",   "NRCC_B", "NRCC_C", "NRCC_D", "NOAA-14", "NOAA",   "(B)",    "(C)",    "N PAC",
+    "AM SAMOA", "Sw-1",   "Sw-2",   "Sw-3",   "Sw-4",    "Sw-5",   "Sw_1",   "Sw_2",   "Sw_3",
+    "Sw_4",     "Sw_5",   "Ca-1",   "Ca-2",   "Ca-3",    "Ca-4",   "Ca-5",   "Ca-6",   "N10_A",
+    "N10_B",    "N10_C",  "N10_D",  "10A",    "10B",     "10C",    "10D",    "N14_10", "1_ND",
+    "2_ND",     "3_ND",   "4_ND",   "TX_A",   "TX_B",    "TX_C",   "TX_D",   "-"};
 
 struct TStormCode {
   const char* Code;
@@ -33,16 +34,20 @@ struct TStormCode {
 };
 
 const TStormCode StormCodes[] = {
-    {"NV_N", "Nevada_North"}, {"NV_S", "Nevada_South"}, {"NV_W", "Nevada_West"},
+    {"NV_N", "Nevada_North"},   {"NV_S", "Nevada_South"},   {"NV_W", "Nevada_West"},
     {"NV2_N", "Nevada2_North"}, {"NV2_S", "Nevada2_South"}, {"NV2_W", "Nevada2_West"},
-    {"NO_A", "NOAA_A"}, {"NO_B", "NOAA_B"}, {"NO_C", "NOAA_C"}, {"NO_D", "NOAA_D"},
-    {"NR_A", "NRCC_A"}, {"NR_B", "NRCC_B"}, {"NR_C", "NRCC_C"}, {"NR_D", "NRCC_D"},
-    {"N10_A", "NOAA10_A"}, {"N10_B", "NOAA10_B"}, {"N10_C", "NOAA10_C"}, {"N10_D", "NOAA10_D"},
-    {"MSE1", "MSE_1"}, {"MSE2", "MSE_2"}, {"MSE3", "MSE_3"}, {"MSE4", "MSE_4"}, {"MSE5", "MSE_5"},
-    {"MSE6", "MSE_6"}, {"CA-1", "CA_1"}, {"CA-2", "CA_2"}, {"CA-3", "CA_3"}, {"CA-4", "CA_4"},
-    {"CA-5", "CA_5"}, {"CA-6", "CA_6"}, {"HI-1", "HI_1"}, {"HI-2", "HI_2"}, {"HI-3", "HI_3"},
-    {"HI-4", "HI_4"}, {"HI-5", "HI_5"}, {"HI-6", "HI_6"}, {"1_ND", "ND_1"}, {"2_ND", "ND_2"},
-    {"3_ND", "ND_3"}, {"4_ND", "ND_4"}, {"AM SAMOA", "AmSamoa"}, {"N PAC", "NoPacific"}};
+    {"NO_A", "NOAA_A"},         {"NO_B", "NOAA_B"},         {"NO_C", "NOAA_C"},
+    {"NO_D", "NOAA_D"},         {"NR_A", "NRCC_A"},         {"NR_B", "NRCC_B"},
+    {"NR_C", "NRCC_C"},         {"NR_D", "NRCC_D"},         {"N10_A", "NOAA10_A"},
+    {"N10_B", "NOAA10_B"},      {"N10_C", "NOAA10_C"},      {"N10_D", "NOAA10_D"},
+    {"MSE1", "MSE_1"},          {"MSE2", "MSE_2"},          {"MSE3", "MSE_3"},
+    {"MSE4", "MSE_4"},          {"MSE5", "MSE_5"},          {"MSE6", "MSE_6"},
+    {"CA-1", "CA_1"},           {"CA-2", "CA_2"},           {"CA-3", "CA_3"},
+    {"CA-4", "CA_4"},           {"CA-5", "CA_5"},           {"CA-6", "CA_6"},
+    {"HI-1", "HI_1"},           {"HI-2", "HI_2"},           {"HI-3", "HI_3"},
+    {"HI-4", "HI_4"},           {"HI-5", "HI_5"},           {"HI-6", "HI_6"},
+    {"1_ND", "ND_1"},           {"2_ND", "ND_2"},           {"3_ND", "ND_3"},
+    {"4_ND", "ND_4"},           {"AM SAMOA", "AmSamoa"},    {"N PAC", "NoPacific"}};
 
 // The tables NRCS2-Rain.txt replaces.
 const char* const OldLookupFiles[] = {"ATLAS-14-Rain.txt", "TP-40-Rain.txt", "NRCS-Rain.txt"};
@@ -50,8 +55,7 @@ const char* const OldLookupFiles[] = {"ATLAS-14-Rain.txt", "TP-40-Rain.txt", "NR
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool EndsWithText(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         SameText(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // The fields after the first four.
@@ -155,11 +159,11 @@ std::string LookupFileSetting() {
   if (setting.empty()) setting = DefaultLookupFile;
   for (const char* old : OldLookupFiles)
     if (SameText(setting, old)) {
-      const int answer = ShowMessageDlg(
-          std::string("A new event lookup table is available:\r\r") + DefaultLookupFile +
-              "\r\rDo you want to use the new table?",
-          mtConfirmation, mbYes | mbNo | mbHelp, {}, mrNo, NewLookupTableSuppressBit,
-          EventLookupHelp);
+      const int answer =
+          ShowMessageDlg(std::string("A new event lookup table is available:\r\r") +
+                             DefaultLookupFile + "\r\rDo you want to use the new table?",
+                         mtConfirmation, mbYes | mbNo | mbHelp, {}, mrNo, NewLookupTableSuppressBit,
+                         EventLookupHelp);
       if (answer == mrYes) setting = DefaultLookupFile;
       break;
     }

@@ -16,8 +16,8 @@ class TRainEvents;
 struct TTableLine {
   std::string ID;
   std::string State;
-  std::string County;  // without the table's region suffixes, in proper case
-  std::string Storm;   // one distribution name, or several joined by ","
+  std::string County;          // without the table's region suffixes, in proper case
+  std::string Storm;           // one distribution name, or several joined by ","
   TDynamicStringArray Depths;  // depth texts (inches) in column order; missing ones are absent
 };
 

@@ -69,14 +69,13 @@ double TIDFinten::Intensity(double duration) const {
   const TDynamicRealArray& durations = Owner->Durations;
   const double logDuration = std::log(duration);
   const auto end = durations.begin() + static_cast<std::ptrdiff_t>(LogValues.size());
-  const std::size_t k =
-      static_cast<std::size_t>(std::lower_bound(durations.begin(), end, logDuration) -
-                               durations.begin());
+  const std::size_t k = static_cast<std::size_t>(
+      std::lower_bound(durations.begin(), end, logDuration) - durations.begin());
   // Held constant outside the data.
   if (k == 0) return std::exp(LogValues.front());
   if (k >= LogValues.size()) return std::exp(LogValues.back());
-  return std::exp(Interpolate(logDuration, durations[k - 1], LogValues[k - 1], durations[k],
-                              LogValues[k]));
+  return std::exp(
+      Interpolate(logDuration, durations[k - 1], LogValues[k - 1], durations[k], LogValues[k]));
 }
 
 std::string TIDFinten::KindText() const {
@@ -213,8 +212,8 @@ double TIDFdata::SmoothedIntensity(const std::string& name, int smoothing, doubl
   while (anchors[k] < duration) ++k;
   const double x0 = std::log(anchors[k - 1]);
   const double x1 = std::log(anchors[k]);
-  return std::exp(Interpolate(std::log(duration), x0, std::log(event.Intensity(anchors[k - 1])),
-                              x1, std::log(event.Intensity(anchors[k]))));
+  return std::exp(Interpolate(std::log(duration), x0, std::log(event.Intensity(anchors[k - 1])), x1,
+                              std::log(event.Intensity(anchors[k]))));
 }
 
 double TIDFdata::EventFactor(const std::string& name) const {

@@ -55,8 +55,8 @@ public:
   // values are depths in file units over each duration. A value not above 0 raises "Intensity
   // must be greater than zero" or "Depth must be greater than zero". Values beyond the number
   // of durations are ignored.
-  TIDFinten(const TIDFdata& owner, std::string name, const TDynamicRealArray& values,
-            double factor, double frequencyFactor);
+  TIDFinten(const TIDFdata& owner, std::string name, const TDynamicRealArray& values, double factor,
+            double frequencyFactor);
 
   double Intensity(double duration) const override;
   bool HasAllPoints(std::size_t count) const override { return LogValues.size() == count; }
@@ -143,20 +143,20 @@ public:
   double SmoothedIntensity(const std::string& name, int smoothing, double duration,
                            double stormDuration) const;
   double EventFactor(const std::string& name) const;  // 1 for an unknown event
-  double MaxDuration() const;  // s
-  double MinDuration() const;  // s
+  double MaxDuration() const;                         // s
+  double MinDuration() const;                         // s
   // "No Events", or "4 Events Defined using 10 Intensity Points" and the like.
   std::string Description() const;
 
   std::string FileName;  // the name it was opened with
   std::string Comment;
-  bool Smoothed = false;                   // the published table was smoothed already
-  double DepthFactor = 12;                 // file depth units per internal length unit
-  double TimeFactor = 1.0 / 3600;          // file time units (of intensities) per second
-  double DurationFactor = 1.0 / 60;        // file duration units per second
-  double IntensityFactor = 12.0 * 3600;    // file intensity units per internal intensity
-  std::string DepthUnitName = "inches";    // the depth unit's label as read
-  TDynamicRealArray Durations;             // ln of each duration in seconds, increasing
+  bool Smoothed = false;                 // the published table was smoothed already
+  double DepthFactor = 12;               // file depth units per internal length unit
+  double TimeFactor = 1.0 / 3600;        // file time units (of intensities) per second
+  double DurationFactor = 1.0 / 60;      // file duration units per second
+  double IntensityFactor = 12.0 * 3600;  // file intensity units per internal intensity
+  std::string DepthUnitName = "inches";  // the depth unit's label as read
+  TDynamicRealArray Durations;           // ln of each duration in seconds, increasing
   std::vector<std::unique_ptr<TIDFevent>> Events;
 
 private:
@@ -169,8 +169,8 @@ private:
   TStringList BeginTable(const TStringList& lines, TUnitsSystem system);
   void CheckDurations() const;
   // Appends an intensity or depth event, counting its values against the file's budget.
-  TIDFinten& AddPointEvent(const std::string& name, const TDynamicRealArray& values,
-                           double factor, double frequencyFactor);
+  TIDFinten& AddPointEvent(const std::string& name, const TDynamicRealArray& values, double factor,
+                           double frequencyFactor);
   const TIDFevent& EventOrRaise(const std::string& name) const;
 
   std::size_t ValueBudget = MaxIdfValues;

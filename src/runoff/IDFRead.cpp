@@ -16,8 +16,7 @@ namespace {
 // Data units per internal unit of a label, which must be of the expected kind.
 double UnitFactor(const std::string& label, TUnitType type, TUnitsSystem calcSystem) {
   const TDataUnits units = ParseDataUnits(calcSystem, label);
-  if (units.UnitType != type || !(units.Multiplier > 0))
-    throw Exception("Invalid units: " + label);
+  if (units.UnitType != type || !(units.Multiplier > 0)) throw Exception("Invalid units: " + label);
   return units.Multiplier;
 }
 
@@ -101,8 +100,8 @@ void TIDFdata::ReadKeyed(const TStringList& lines, const TProject& project) {
   const TKeyLines keyLines = SplitKeyLines(lines);
   const TUnitsSystem system = project.CalcSystem;
   if (const TKeyLine* line = FirstKeyLine(keyLines, "comment")) Comment = line->Value;
-  DepthFactor = KeyedUnitFactor(keyLines, "depthunits", "inches", TUnitType::Length, system,
-                                &DepthUnitName);
+  DepthFactor =
+      KeyedUnitFactor(keyLines, "depthunits", "inches", TUnitType::Length, system, &DepthUnitName);
   TimeFactor = KeyedUnitFactor(keyLines, "timeunits", "hours", TUnitType::Time, system);
   IntensityFactor = DepthFactor / TimeFactor;
   DurationFactor = KeyedUnitFactor(keyLines, "duratunits", "minutes", TUnitType::Time, system);

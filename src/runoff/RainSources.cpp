@@ -25,6 +25,9 @@ constexpr int EventNameWidth = 8;
 // A peak within this many seconds of the middle is the middle.
 constexpr double PeakTolerance = 1e-6;
 
+// Where the download buttons and table notes point.
+constexpr const char* SupportSite = "https://support.pluvexis.example/";
+
 const TUnit& DurationUnit(const TProject& project) { return project.GetIOUnit("StormDurat"); }
 
 std::string Hours(double seconds) { return FloatToStrG(seconds / Hour); }
@@ -135,8 +138,7 @@ std::vector<int> AlternatingBlockPositions(int n, int peakPosition) {
 }
 
 TDynamicRealArray BuildMassCurve(const TIDFdata& idf, const std::string& event,
-                                 const TMassCurveOptions& options, int n,
-                                 const TProject& project) {
+                                 const TMassCurveOptions& options, int n, const TProject& project) {
   const double duration = options.StormDuration;
   const double step = duration / n;
   // Halves go to the even neighbour, as everywhere in the program.
@@ -229,6 +231,8 @@ void AppendRainfallCurve(TStringList& lines, const TIDFdata& idf, const std::str
   }
   if (line != key) lines.push_back(line);
 }
+
+std::string SupportPage(const std::string& page) { return SupportSite + page; }
 
 TMassCurveResult CreateMassCurves(const TProject& project, const TIDFdata* idf,
                                   const TStringList& events, const TMassCurveOptions& options,

@@ -14,10 +14,10 @@ class TIDFdata;
 
 // The choices of a conversion, as the dialog's Options tab holds them.
 struct TMassCurveOptions {
-  double StormDuration = 86400;  // s: D
-  double PeakTime = 43200;       // s: P, from the storm's start
-  double TimeStep = 360;         // s: the width of one block
-  int Smoothing = 1;             // 0 none, 1 the 3-point log-log smoothing
+  double StormDuration = 86400;   // s: D
+  double PeakTime = 43200;        // s: P, from the storm's start
+  double TimeStep = 360;          // s: the width of one block
+  int Smoothing = 1;              // 0 none, 1 the 3-point log-log smoothing
   bool ToRainfallFolder = false;  // else the project's folder
   bool SeparateFiles = false;     // else one combined file with a curve per event
 };
@@ -60,8 +60,7 @@ std::vector<int> AlternatingBlockPositions(int n, int peakPosition);
 // block holding the peak time. A depth that falls with a longer duration raises "Invalid IDF
 // data: " + file + "\r\r" + event + " depth decreases at " + time (help 9586).
 TDynamicRealArray BuildMassCurve(const TIDFdata& idf, const std::string& event,
-                                 const TMassCurveOptions& options, int n,
-                                 const TProject& project);
+                                 const TMassCurveOptions& options, int n, const TProject& project);
 
 // The file name every file of a run starts with: the IDF file's name, the duration in hours
 // ("X 24-hr", or "X  6-hr" so names sort by duration), " P" and the peak in hours when it is not
@@ -79,6 +78,9 @@ void AppendRainfallHead(TStringList& lines, const TIDFdata& idf, const TMassCurv
 // file's depth unit, and the mass curve on "Depth=" lines of at most about 72 characters.
 void AppendRainfallCurve(TStringList& lines, const TIDFdata& idf, const std::string& event,
                          const TMassCurveOptions& options, const TDynamicRealArray& massCurve);
+
+// The address of a page of the program's support web site, such as "rainfall/idf.htm".
+std::string SupportPage(const std::string& page);
 
 // What a conversion did.
 struct TMassCurveResult {

@@ -51,7 +51,7 @@ TEST(EventLookupNames, CountiesLoseTheirRegionMarks) {
       {"Aleutians East, Cold Bay AP AK_IA", "Aleutians East, Cold Bay Ap"},
       {"Bethel, Aniak AP AK_I", "Bethel, Aniak Ap"},
       {"Kent DMV - NOAA_C", "Kent Dmv"},  // NOAA_C, then the dash
-      {"Apache sw-1", "Apache"},           // any case
+      {"Apache sw-1", "Apache"},          // any case
       {"Hawaii (B)", "Hawaii"},
       {"NOAA", "Noaa"},  // no longer than the mark: kept
       {"McDONALD", "McDonald"},
@@ -91,10 +91,10 @@ TEST(EventLookupNames, StormCodesAndDistributions) {
 }
 
 TEST_F(EventLookupTest, RowsOfOnePlaceWithEqualDepthsMerge) {
-  const TLookupTable table = ParseLookupTable(
-      "TestRain.txt", {"ID,State,County,Storm,1-yr (24 h),2-yr", "", "7,MD,ADAMS NOAA_B,NO_A,2.5,3.1",
-                       "8,MD,Adams,II,2.5,3.1", "9,MD,Adams,II,2.5,3.2,9.9", "  ",
-                       "10,VA,Bath,,,0"});
+  const TLookupTable table =
+      ParseLookupTable("TestRain.txt", {"ID,State,County,Storm,1-yr (24 h),2-yr", "",
+                                        "7,MD,ADAMS NOAA_B,NO_A,2.5,3.1", "8,MD,Adams,II,2.5,3.1",
+                                        "9,MD,Adams,II,2.5,3.2,9.9", "  ", "10,VA,Bath,,,0"});
   EXPECT_EQ(table.Heading.ID, "ID");
   EXPECT_EQ(table.Heading.County, "County");
   EXPECT_THAT(table.Heading.Depths, ElementsAre("1-yr", "2-yr"));
@@ -119,8 +119,8 @@ TEST_F(EventLookupTest, RowsOfOnePlaceWithEqualDepthsMerge) {
 
 TEST_F(EventLookupTest, ALocationMakesOneEventPerDepth) {
   const TLookupTable table = ParseLookupTable(
-      "TestRain.txt", {"ID,State,County,Storm,1-yr,2-yr,5-yr,10-yr",
-                       "42,MD,CARROLL NORTH,NO_C,2.5,3.1,0,"});
+      "TestRain.txt",
+      {"ID,State,County,Storm,1-yr,2-yr,5-yr,10-yr", "42,MD,CARROLL NORTH,NO_C,2.5,3.1,0,"});
   Events.AddEvent()->Name = "Kept";
   const int made = CreateLookupEvents(Events, table, 0, {"NOAA_C", "B", false}, Project);
   EXPECT_EQ(made, 2);  // a depth of 0 and a blank depth make none
@@ -134,8 +134,7 @@ TEST_F(EventLookupTest, ALocationMakesOneEventPerDepth) {
   EXPECT_EQ(Events.GetEvent(2)->Name, "2-yr B");
   EXPECT_DOUBLE_EQ(Events.GetEvent(2)->StormDepth, 3.1 * Inch);
   EXPECT_TRUE(Events.Modified);
-  EXPECT_EQ(Events.Note,
-            "Rainfall events imported from \"TestRain.txt\" for 42 MD Carroll North");
+  EXPECT_EQ(Events.Note, "Rainfall events imported from \"TestRain.txt\" for 42 MD Carroll North");
   EXPECT_EQ(Settings().EventLookup, "TestRain.txt");
   EXPECT_EQ(Settings().EventID, "42");
 }
@@ -208,8 +207,7 @@ TEST_F(EventLookupTest, TheShippedTableMakesEventsThatRunOnTheShippedStorms) {
     EXPECT_EQ(final.Status, "OK");
     EXPECT_EQ(final.Duration, 86400);
   }
-  EXPECT_EQ(Events.Note,
-            "Rainfall events imported from \"NRCS2-Rain.txt\" for 6397 OR Baker");
+  EXPECT_EQ(Events.Note, "Rainfall events imported from \"NRCS2-Rain.txt\" for 6397 OR Baker");
 
   EXPECT_THAT(RaisedBy([] { LoadLookupTable("Missing-Rain.txt"); }).Message,
               ::testing::HasSubstr("Missing-Rain.txt"));

@@ -30,11 +30,13 @@ std::string RationalProject(const std::string& idfFile, const std::string& event
   std::string text =
       "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nInputUnits=English\r\n"
       "ReportUnits=English\r\nTimeSpan=0 7200\r\nTimeInc=60\r\nRunoffMethod=Rational\r\n"
-      "RatDurat=" + FloatToStrG(durationSeconds) + "\r\n";
+      "RatDurat=" +
+      FloatToStrG(durationSeconds) + "\r\n";
   if (frequencyLookup) text += "RatFreqLookup=True\r\n";
   text += "IDFfile=" + idfFile + "\r\nIDFevent=" + event + "\r\n\r\n";
-  text += "[NODE]\r\nNumber=1S\r\nType=Subcat\r\nName=Lot\r\nXYPos=0 0\r\n[AREA]\r\n"
-          "Area=435600\r\nC=0.5\r\nDesc=Lot\r\n[TC]\r\nMethod=Direct\r\nTc=600\r\n";
+  text +=
+      "[NODE]\r\nNumber=1S\r\nType=Subcat\r\nName=Lot\r\nXYPos=0 0\r\n[AREA]\r\n"
+      "Area=435600\r\nC=0.5\r\nDesc=Lot\r\n[TC]\r\nMethod=Direct\r\nTc=600\r\n";
   return text;
 }
 
@@ -112,9 +114,8 @@ TEST_F(IDFProjectTest, TheEventsOfARationalProjectAreTheIdfFilesEvents) {
   ASSERT_TRUE(Project.CalculateAll());
   EXPECT_NEAR(Project.RatInten / InchPerHour, 2 * 2.05, 1e-9);  // 100-year 30-minute 2.05 in
   EXPECT_EQ(Project.RainfallNote(false),
-            "Ann Arbor MI 100-yr  Duration=" +
-                Project.GetUnit("RatDurat").FormatValue(1800, true) + ",  Inten=" +
-                Project.GetUnit("RatInten").FormatValue(Project.RatInten, true));
+            "Ann Arbor MI 100-yr  Duration=" + Project.GetUnit("RatDurat").FormatValue(1800, true) +
+                ",  Inten=" + Project.GetUnit("RatInten").FormatValue(Project.RatInten, true));
 
   EXPECT_FALSE(Project.SelectEvent("7-yr"));  // no such IDF event
   EXPECT_EQ(Project.IDFevent, "");
@@ -141,14 +142,14 @@ TEST_F(IDFProjectTest, TheIdfDataAreReadOnceAndDroppedByAChange) {
   EXPECT_TRUE(Project.LoadIdfData(true));
   EXPECT_EQ(Project.IdfData(), first);
   // A changed IDF file takes effect after the project changes.
-  WriteFileAtomic(Folder + "Town.pxi", "Comment= Town\r\nDuration= 5 60\r\nEvent= 10-yr\r\n"
-                                       "Inten= 12 4\r\n");
+  WriteFileAtomic(Folder + "Town.pxi",
+                  "Comment= Town\r\nDuration= 5 60\r\nEvent= 10-yr\r\n"
+                  "Inten= 12 4\r\n");
   Project.Changed(false, true, true);
   EXPECT_EQ(Project.IdfData(), nullptr);
   ASSERT_TRUE(Project.CalculateAll());
-  EXPECT_NEAR(Project.RatInten / InchPerHour, 12 * std::exp(std::log(4.0 / 12) * std::log(2.0) /
-                                                                    std::log(12.0)),
-              1e-9);
+  EXPECT_NEAR(Project.RatInten / InchPerHour,
+              12 * std::exp(std::log(4.0 / 12) * std::log(2.0) / std::log(12.0)), 1e-9);
 }
 
 }  // namespace

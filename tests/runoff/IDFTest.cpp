@@ -87,9 +87,9 @@ TEST_F(IDFTest, ADepthIsTheAverageIntensityOverItsDuration) {
 
 TEST_F(IDFTest, EquationsGiveTheirIntensityInFileUnitsWithinTheDurationRange) {
   // Durations 5 to 120 minutes; equations take u in minutes and give in/h.
-  const TIDFdata idf = FromLines({"Duration= 5 120", "Event= One", "Coef1= 60 10 1",
-                                  "Event= Two", "Coef2= 100 5 2", "Event= Three",
-                                  "Coef3= 5 0 0 0", "Event= Poly", "Coef3= 1 0.5 0.25 0.125"});
+  const TIDFdata idf =
+      FromLines({"Duration= 5 120", "Event= One", "Coef1= 60 10 1", "Event= Two", "Coef2= 100 5 2",
+                 "Event= Three", "Coef3= 5 0 0 0", "Event= Poly", "Coef3= 1 0.5 0.25 0.125"});
   const double lnU = std::log(20.0);
   struct TCase {
     const char* Name;
@@ -172,21 +172,29 @@ TEST_F(IDFTest, KeyedFilesAreRefusedWithTheirReason) {
       {"too few depths",
        {"Duration= 5 10 60", "Event= 2-yr", "Depth= 1"},
        "Number of 2-yr depth values\rmust match number of duration values (line 3)"},
-      {"a zero intensity", {"Duration= 5 10", "Inten= 3 0"},
+      {"a zero intensity",
+       {"Duration= 5 10", "Inten= 3 0"},
        "Intensity must be greater than zero (line 2)"},
-      {"a negative depth", {"Duration= 5 10", "Depth= -1 2"},
+      {"a negative depth",
+       {"Duration= 5 10", "Depth= -1 2"},
        "Depth must be greater than zero (line 2)"},
-      {"a multiple with nothing to multiply", {"Duration= 5 10", "Inten= 2X"},
+      {"a multiple with nothing to multiply",
+       {"Duration= 5 10", "Inten= 2X"},
        "No intensity values to multiply (line 2)"},
-      {"a zero multiple", {"Duration= 5 10", "Inten= 3 2", "Inten= 0X"},
+      {"a zero multiple",
+       {"Duration= 5 10", "Inten= 3 2", "Inten= 0X"},
        "Intensity must be greater than zero (line 3)"},
-      {"a bad number", {"Duration= 5 10", "Inten= 3 two"},
+      {"a bad number",
+       {"Duration= 5 10", "Inten= 3 two"},
        "'two' is not a valid floating point value (line 2)"},
-      {"a missing coefficient", {"Duration= 5 10", "Coef1= 3 2"},
+      {"a missing coefficient",
+       {"Duration= 5 10", "Coef1= 3 2"},
        "'' is not a valid floating point value (line 2)"},
-      {"a time unit for depths", {"DepthUnits= hours", "Duration= 5 10"},
+      {"a time unit for depths",
+       {"DepthUnits= hours", "Duration= 5 10"},
        "Invalid units: hours (line 1)"},
-      {"an unknown unit", {"DuratUnits= fortnights", "Duration= 5 10"},
+      {"an unknown unit",
+       {"DuratUnits= fortnights", "Duration= 5 10"},
        "Unknown data units: fortnights (line 1)"},
       {"a single line", {"Duration= 5 10"}, "Empty file"},
       {"a binary first line", {"\x89PNG", "Duration= 5 10"}, "Invalid character(s) in file"},
@@ -219,8 +227,8 @@ TEST_F(IDFTest, MultiplesCannotMakeAFileAllocateWithoutBound) {
 class IDFSmoothingTest : public IDFTest {
 protected:
   // A curved event: ln i is not a straight line in ln t between the anchors.
-  const TIDFdata Idf = FromLines({"DuratUnits= hours", "Duration= 1/12 1 3 6 12 24 48",
-                                  "Event= E", "Inten= 8 3 1.6 1 0.7 0.45 0.3"});
+  const TIDFdata Idf = FromLines({"DuratUnits= hours", "Duration= 1/12 1 3 6 12 24 48", "Event= E",
+                                  "Inten= 8 3 1.6 1 0.7 0.45 0.3"});
 
   double Raw(double hours) { return Idf.Intensity("E", hours * Hour); }
   double Smoothed(double hours, double stormHours) {
@@ -339,20 +347,15 @@ TEST_F(IDFTest, TablesAreRefusedWithTheirReason) {
     std::string Reason;
   } cases[] = {
       {"no Freq heading", with(pointsHead, {"Year, 5-min"}), "Freq heading not found"},
-      {"a duration without a dash",
-       with(pointsHead, {"Freq (years), 5min, 60-min"}),
+      {"a duration without a dash", with(pointsHead, {"Freq (years), 5min, 60-min"}),
        "Invalid duration: 5min (line 10)"},
-      {"a zero duration",
-       with(pointsHead, {"Freq (years), 0-min, 60-min"}),
+      {"a zero duration", with(pointsHead, {"Freq (years), 0-min, 60-min"}),
        "Invalid duration: 0-min (line 10)"},
-      {"a duration without its unit",
-       with(pointsHead, {"Freq (years), 5-, 60-min"}),
+      {"a duration without its unit", with(pointsHead, {"Freq (years), 5-, 60-min"}),
        "Missing duration units: 5- (line 10)"},
-      {"too few depths in a row",
-       with(pointsHead, {"Freq (years), 5-min, 60-min", "2, 0.3"}),
+      {"too few depths in a row", with(pointsHead, {"Freq (years), 5-min, 60-min", "2, 0.3"}),
        "Number of 2-years depth values cannot\rbe less than number of duration values (line 11)"},
-      {"durations out of order",
-       with(pointsHead, {"Freq (years), 60-min, 5-min", "2, 0.3, 1.1"}),
+      {"durations out of order", with(pointsHead, {"Freq (years), 60-min, 5-min", "2, 0.3, 1.1"}),
        "Durations out of order"},
       {"no ARI heading", with(noaaHead, {"by duration, 1, 2"}), "ARI heading not found"},
       {"no events", with(noaaHead, {"by duration for ARI (years):"}), "No events present (line 9)"},
@@ -375,9 +378,9 @@ TEST_F(IDFTest, TablesAreRefusedWithTheirReason) {
 }
 
 TEST_F(IDFTest, ANoaaHeadingWithoutItsUnitTakesTheLineLastWord) {
-  const TIDFdata idf = FromLines({"Estimates (millimeters)", "NOAA", "", "", "", "", "", "",
-                                  "by duration for ARI:, 2, 10 years", "5-min:, 10, 20",
-                                  "60-min:, 30, 60"});
+  const TIDFdata idf =
+      FromLines({"Estimates (millimeters)", "NOAA", "", "", "", "", "", "",
+                 "by duration for ARI:, 2, 10 years", "5-min:, 10, 20", "60-min:, 30, 60"});
   ASSERT_EQ(idf.EventCount(), 2);
   EXPECT_EQ(idf.EventName(0), "2-yr");
   EXPECT_EQ(idf.EventName(1), "10-yr");

@@ -38,11 +38,14 @@ struct TField : TFocusTarget {
 // them is that power law at every duration, so every block depth is known in closed form. The
 // second event's depth falls with duration.
 TStringList PowerLawIdf() {
-  return {"Comment= Power law", "Duration= 5 2880", "Event= 10-yr",
+  return {"Comment= Power law",
+          "Duration= 5 2880",
+          "Event= 10-yr",
           "Depth= " + FloatToStrG(std::pow(5.0, Exponent)) + " " +
               FloatToStrG(std::pow(2880.0, Exponent)),
-          "Event= 100-yr", "Depth= " + FloatToStrG(1.5 * std::pow(5.0, Exponent)) + " " +
-                               FloatToStrG(1.5 * std::pow(2880.0, Exponent))};
+          "Event= 100-yr",
+          "Depth= " + FloatToStrG(1.5 * std::pow(5.0, Exponent)) + " " +
+              FloatToStrG(1.5 * std::pow(2880.0, Exponent))};
 }
 
 class RainSourcesTest : public ::testing::Test {
@@ -92,7 +95,8 @@ TEST(AlternatingBlocks, RanksFillAroundThePeakThenTheSideWithRoom) {
     SCOPED_TRACE(c.Name);
     EXPECT_THAT(AlternatingBlockPositions(c.N, c.Peak), ElementsAreArray(c.Expected));
   }
-  EXPECT_EQ(RaisedMessage([] { AlternatingBlockPositions(10, 12); }), "Internal error: Invalid index");
+  EXPECT_EQ(RaisedMessage([] { AlternatingBlockPositions(10, 12); }),
+            "Internal error: Invalid index");
 }
 
 TEST(AlternatingBlocks, EveryPositionIsTakenOnce) {
@@ -261,19 +265,20 @@ TEST_F(RainSourcesTest, SeparateFilesReadBackWithTheirMassCurveAndDepth) {
   EXPECT_EQ(result.BaseName, "X 24-hr S1");
   EXPECT_EQ(result.Folder, Temp.Path);
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
-  EXPECT_EQ(Dialogs.Requests[0].Text, "2 Mass Curves created from X\r\rStored in 2 file(s) X 24-hr "
-                                      "S1\r\r" + Temp.Path);
+  EXPECT_EQ(Dialogs.Requests[0].Text,
+            "2 Mass Curves created from X\r\rStored in 2 file(s) X 24-hr "
+            "S1\r\r" +
+                Temp.Path);
 
   const TStringList lines = ReadTextLines(Temp.Path + "X 24-hr S1   10-yr.pxr");
   ASSERT_GE(lines.size(), 10u);
-  EXPECT_EQ(lines[0], "// Pluvexis rainfall file generated from IDF data by Pluvexis " +
-                          FullVersionText());
+  EXPECT_EQ(lines[0],
+            "// Pluvexis rainfall file generated from IDF data by Pluvexis " + FullVersionText());
   EXPECT_EQ(TStringList(lines.begin() + 1, lines.begin() + 11),
             (TStringList{"// Data smoothing has been applied as noted by \"S\" value below", "",
                          "Name= X 24-hr S1   10-yr", "Comment= Power law", "Duration= 24",
                          "Smoothing= False", "DepthUnits= inches", "",
-                         "StormDepth= " + FloatToStrG(std::pow(1440.0, Exponent)),
-                         lines[10]}));
+                         "StormDepth= " + FloatToStrG(std::pow(1440.0, Exponent)), lines[10]}));
   for (std::size_t i = 10; i < lines.size(); ++i) {
     EXPECT_THAT(lines[i], StartsWith("Depth= "));
     EXPECT_LE(lines[i].size(), 72u + 1 + 17);  // closed once past 72, by one value at most
