@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RunoffTestHelpers.h"
+#include "TextMutator.h"
+#include "project/Futils.h"
 #include "platform/MessageDialog.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -211,6 +215,20 @@ TEST_F(EventLookupTest, TheShippedTableMakesEventsThatRunOnTheShippedStorms) {
 
   EXPECT_THAT(RaisedBy([] { LoadLookupTable("Missing-Rain.txt"); }).Message,
               ::testing::HasSubstr("Missing-Rain.txt"));
+}
+
+TEST_F(EventLookupTest, DamagedTablesReadWithoutFailing) {
+  const std::string file = ProgramData + "Rainfall/NRCS2-Rain.txt";
+  ForEachMutatedText(ReadFileToString(file), file, 2134, 100, [&](const std::string& text) {
+    ExpectReturnsOrRaisesException([&] {
+      const TLookupTable table = ParseLookupTable("Damaged-Rain.txt", SplitTextLines(text));
+      for (const TTableLine& row : table.Rows) {
+        EXPECT_LE(row.Depths.size(), table.Heading.Depths.size());
+        for (std::size_t column = 0; column < row.Depths.size(); ++column)
+          EXPECT_TRUE(std::isfinite(LookupDepth(row, static_cast<int>(column), Project)));
+      }
+    });
+  });
 }
 
 // ---- Choosing the table ----
