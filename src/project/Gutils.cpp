@@ -1,8 +1,23 @@
-// Small drawing helpers on TCanvas: rectangle growth, dashed lines and anchored text.
+// Small drawing helpers on TCanvas: rectangles and points, the world-to-device canvas, dashed
+// lines, anchored and fitted text, colour and font-size steps.
 #include "project/Gutils.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// a x b / c rounded to the nearest integer, halves away from zero; 0 when c is 0.
+int MulDivRound(int a, int b, int c) {
+  if (c == 0) return 0;
+  return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+
+int RoundToPixel(double x) { return static_cast<int>(std::lround(x)); }
+
+}  // namespace
+
+// ---- Pixel rectangles and points ----
 
 TRect InflateRectBy(const TRect& rect, int n) {
   return {rect.Left - n, rect.Top - n, rect.Right + n, rect.Bottom + n};
@@ -12,6 +27,50 @@ bool RectContainsDPoint(const TRect& rect, const TDPoint& point) {
   return rect.Left <= point.X && point.X < rect.Right && rect.Top <= point.Y &&
          point.Y < rect.Bottom;
 }
+
+TPoint RectSize(const TRect& rect) { return {rect.Width(), rect.Height()}; }
+TPoint RectTopRight(const TRect& rect) { return {rect.Right, rect.Top}; }
+TPoint RectBottomLeft(const TRect& rect) { return {rect.Left, rect.Bottom}; }
+TPoint RectBottomRight(const TRect& rect) { return {rect.Right, rect.Bottom}; }
+
+double FitScale(TPoint size, const TDRect& world) {
+  const double width = world.X2 - world.X1;
+  const double height = world.Y2 - world.Y1;
+  // A zero extent would give an infinite scale, and an infinite scale no pixel at all.
+  if (width > 0 && height > 0) return std::min(size.X / width, size.Y / height);
+  if (width > 0) return size.X / width;
+  if (height > 0) return size.Y / height;
+  return 1;
+}
+
+TRect FitAspectRect(const TRect& rect, int percent, bool centred) {
+  TRect out = rect;
+  const int width = rect.Width();
+  const int height = rect.Height();
+  const int wantedHeight = MulDivRound(width, percent, 100);
+  const int wantedWidth = MulDivRound(height, 100, percent);
+  if (wantedHeight <= 0 || wantedWidth <= 0) return out;
+  if (wantedWidth < width) {
+    out.Left = rect.Left + (width - wantedWidth) / 2;
+    out.Right = out.Left + wantedWidth;
+  } else if (wantedHeight < height) {
+    if (centred) out.Top = rect.Top + (height - wantedHeight) / 2;
+    out.Bottom = out.Top + wantedHeight;
+  }
+  return out;
+}
+
+// ---- Colours and fonts ----
+
+TColor ShiftColour(TColor colour, int n) {
+  const TColor rgb = ColorToRGB(colour);
+  const auto shift = [n](int value) { return std::clamp(value + n, 0, 255); };
+  return RGB(shift(GetRValue(rgb)), shift(GetGValue(rgb)), shift(GetBValue(rgb)));
+}
+
+int StepFontSize(int size, int n) { return size < 0 ? size - n : size + n; }
+
+// ---- Text and lines ----
 
 void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas) {
   const double dx = p2.X - p1.X;
@@ -53,3 +112,53 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
   top = std::max(std::min(top, bounds.Bottom - extent.Y), bounds.Top);
   canvas.TextOut(left, top, text);
 }
+
+void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text) {
+  const int savedHeight = canvas.Font.Height;
+  int width = canvas.TextWidth(text);
+  if (maxWidth > 0 && width > maxWidth) {
+    // Never down to 0: a height of 0 would mean the destination's default size.
+    const int scaled = MulDivRound(savedHeight, maxWidth, width);
+    canvas.Font.Height = scaled != 0 ? scaled : (savedHeight < 0 ? -1 : 1);
+    width = canvas.TextWidth(text);
+  }
+  canvas.TextOut(x - width / 2, y, text);
+  y += std::abs(canvas.Font.Height);
+  canvas.Font.Height = savedHeight;
+}
+
+// ---- TUserCanvas ----
+
+TUserCanvas::TUserCanvas(TCanvas& canvas, const TRect& rect)
+    : Canvas(canvas),
+      DeviceRect{rect.Left, rect.Top, std::max(rect.Left, rect.Right - 1),
+                 std::max(rect.Top, rect.Bottom - 1)} {}
+
+void TUserCanvas::SetWorld(const TDRect& world, bool centred) {
+  Scale = FitScale(RectSize(DeviceRect), world);
+  Origin = {world.X1, world.Y1};
+  const int worldWidth = RoundToPixel((world.X2 - world.X1) * Scale);
+  OffsetX = centred ? (DeviceRect.Left + DeviceRect.Right - worldWidth) / 2 : DeviceRect.Left;
+  OffsetY = RoundToPixel((world.Y2 - world.Y1) * Scale) + DeviceRect.Top;
+}
+
+TPoint TUserCanvas::ToDevice(double x, double y) const {
+  return {RoundToPixel((x - Origin.X) * Scale) + OffsetX,
+          OffsetY - RoundToPixel((y - Origin.Y) * Scale)};
+}
+
+TRect TUserCanvas::WorldRectToDevice(const TDRect& world) const {
+  const TPoint bottomLeft = ToDevice(world.X1, world.Y1);
+  const TPoint topRight = ToDevice(world.X2, world.Y2);
+  return {bottomLeft.X, topRight.Y, topRight.X, bottomLeft.Y};
+}
+
+void TUserCanvas::DeviceLine(TPoint p1, TPoint p2) { Canvas.Line(p1.X, p1.Y, p2.X, p2.Y); }
+
+void TUserCanvas::Line(const TDPoint& p1, const TDPoint& p2) {
+  DeviceLine(PointToDevice(p1), PointToDevice(p2));
+}
+
+void TUserCanvas::DeviceRectangle(const TRect& rect) { Canvas.Rectangle(rect); }
+
+void TUserCanvas::Rectangle(const TDRect& world) { DeviceRectangle(WorldRectToDevice(world)); }

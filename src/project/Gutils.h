@@ -1,6 +1,6 @@
-// Small drawing helpers shared by node drawings, report graphs and pages: pixel rectangles grown
-// or shrunk, a dashed line, text anchored at a point and kept inside a rectangle, and the test of
-// a world point against a pixel rectangle. They draw only through TCanvas.
+// Small drawing helpers shared by node drawings, report graphs, pages and sketches: pixel
+// rectangles and points, a world-to-device canvas with one uniform scale, dashed lines, anchored
+// and fitted text, colour and font-size steps. They draw only through TCanvas.
 #pragma once
 
 #include <string>
@@ -8,11 +8,49 @@
 #include "platform/Canvas.h"
 #include "project/DPoint.h"
 
+// ---- Pixel rectangles and points ----
+
 // The rectangle grown by n pixels on every side; a negative n shrinks it.
 TRect InflateRectBy(const TRect& rect, int n);
 
 // Left <= X < Right and Top <= Y < Bottom: the right and bottom edges lie outside.
 bool RectContainsDPoint(const TRect& rect, const TDPoint& point);
+
+// (Right - Left, Bottom - Top).
+TPoint RectSize(const TRect& rect);
+TPoint RectTopRight(const TRect& rect);
+TPoint RectBottomLeft(const TRect& rect);
+TPoint RectBottomRight(const TRect& rect);
+inline TPoint CopyPoint(const TPoint& point) { return point; }
+
+struct TRectPair {
+  TRect A;
+  TRect B;
+};
+inline TRectPair MakeRectPair(const TRect& a, const TRect& b) { return {a, b}; }
+
+// Pixels per world unit that fit the world rectangle into a size in pixels: the smaller of
+// size.X / (X2 - X1) and size.Y / (Y2 - Y1). A world side of no extent does not limit the scale;
+// with neither side of any extent the scale is 1.
+double FitScale(TPoint size, const TDRect& world);
+
+// The largest part of rect whose height is percent % of its width: the full height and a width
+// of height x 100 / percent centred across when that is narrower than rect; else the full width
+// and a height of width x percent / 100, at the top or, with centred, in the middle. Both by an
+// integer multiply-divide that rounds. rect itself when either wanted size is not positive.
+TRect FitAspectRect(const TRect& rect, int percent, bool centred);
+
+// ---- Colours and fonts ----
+
+// The colour with n added to each of red, green and blue, each kept within 0..255; system
+// colours are resolved first.
+TColor ShiftColour(TColor colour, int n);
+
+// A font size moved n points away from zero with its sign kept: size + n for a positive size
+// (or 0), size - n for a negative one (a negative size is a cell height).
+int StepFontSize(int size, int n);
+
+// ---- Text and lines ----
 
 // Dashes of the given length (at least 1, at most the line's length) with gaps as long, from p1
 // towards p2, drawn with the canvas pen: (length / dash) / 2 dashes in all. Nothing for a line
@@ -25,3 +63,48 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 // starts no further left or up than the bounds' left and top edges.
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text);
+
+// Draws the text centred on x with its top at y and moves y down by the font's height. A text
+// wider than maxWidth (when above 0) is drawn with the font height scaled by maxWidth / width, so
+// that it fits; the canvas font is the same afterwards.
+void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text);
+
+// ---- World drawing ----
+
+// Two world points, the ends of a line.
+struct TDSegment {
+  TDPoint P1;
+  TDPoint P2;
+};
+
+// Draws world coordinates (y up) on a device canvas (y down) with one scale in both directions.
+class TUserCanvas {
+public:
+  // The drawing area is rect with its right and bottom edges moved one pixel in, but never left
+  // of its left or above its top edge. The canvas is not owned.
+  TUserCanvas(TCanvas& canvas, const TRect& rect);
+
+  // Fits the world rectangle (X1 < X2, Y1 < Y2) into the drawing area with the largest scale
+  // that shows all of it, its top edge on the area's top; across it starts at the area's left
+  // edge or, with centred, lies in the middle.
+  void SetWorld(const TDRect& world, bool centred);
+
+  TPoint ToDevice(double x, double y) const;
+  TPoint PointToDevice(const TDPoint& point) const { return ToDevice(point.X, point.Y); }
+  // Left and bottom from (X1, Y1), right and top from (X2, Y2).
+  TRect WorldRectToDevice(const TDRect& world) const;
+
+  void DeviceLine(TPoint p1, TPoint p2);
+  void Line(const TDPoint& p1, const TDPoint& p2);
+  void Segment(const TDSegment& segment) { Line(segment.P1, segment.P2); }
+  // Outlined with the canvas pen and filled with its brush.
+  void DeviceRectangle(const TRect& rect);
+  void Rectangle(const TDRect& world);
+
+  TCanvas& Canvas;
+  TRect DeviceRect;
+  TDPoint Origin;    // the world point shown at (OffsetX, OffsetY)
+  int OffsetX = 0;
+  int OffsetY = 0;
+  double Scale = 1;  // pixels per world unit
+};

@@ -1,4 +1,5 @@
-// The table model: columns, row range and shown-row step, heading and cell texts, CSV export.
+// The table model: columns, row range and shown-row step, heading and cell texts, CSV and text
+// exports.
 #include "project/Table.h"
 
 #include <algorithm>
@@ -141,9 +142,15 @@ int32_t NiceStep(int32_t count, int32_t limit) {
 
 // ---- TTableData ----
 
-TTableData::TTableData(TPaintBox* paintBox, const std::string& rowTitle, TProject* project,
+TTableData::TTableData(TTableBox* paintBox, const std::string& rowTitle, TProject* project,
                        uint8_t flags)
-    : PaintBox(paintBox), Project(project), RowTitle(rowTitle), Flags(flags) {}
+    : PaintBox(paintBox), Project(project), RowTitle(rowTitle), Flags(flags) {
+  if (PaintBox) PaintBox->AttachTable(this);
+}
+
+TTableData::~TTableData() {
+  if (PaintBox) PaintBox->AttachTable(nullptr);
+}
 
 TColData& TTableData::AddColumn(std::unique_ptr<TColData> column) {
   Columns.push_back(std::move(column));
@@ -165,6 +172,16 @@ TColData* TTableData::FindColumn(const std::string& title) const {
 void TTableData::SetInflowColumnsVisible(bool shown) {
   for (const auto& column : Columns)
     if (column->Title.find("-Inflow") != std::string::npos) column->Visible = shown;
+}
+
+void TTableData::SetShrink(bool shrink) {
+  if (Shrink == shrink) return;
+  Shrink = shrink;
+  Invalidate();
+}
+
+void TTableData::Invalidate() const {
+  if (PaintBox) PaintBox->Invalidate();
 }
 
 std::string TTableData::Title() const {
@@ -208,6 +225,12 @@ bool TTableData::IsEmpty() const {
   return Columns.empty() || !Columns[0]->Hydro || Columns[0]->Hydro->Count() == 0;
 }
 
+bool TTableData::SameTimeBase(const THydro& hydro) const {
+  if (IsEmpty()) return true;
+  const THydro& first = *Columns[0]->Hydro;
+  return first.T0() == hydro.T0() && first.Dt() == hydro.Dt();
+}
+
 TRowRange TTableData::GetRowRange() const {
   TRowRange range;
   if (IsEmpty()) return range;
@@ -243,9 +266,13 @@ int32_t TTableData::RowStep(const TRowRange& range, bool shrink, int32_t shrunkL
   return NiceStep(range.Count, shrink ? shrunkLimit : normalLimit);
 }
 
+void TTableData::RefuseEmptyExport() const {
+  if (IsEmpty()) throw Exception("Cannot export empty table for\r" + Subject);
+}
+
 void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision,
                            bool append) const {
-  if (IsEmpty()) throw Exception("Cannot export empty table for\r" + Subject);
+  RefuseEmptyExport();
   std::vector<std::string> existing;
   if (append && FileExists(fileName)) existing = SplitExportLines(ReadFileToString(fileName));
   std::size_t next = 0;
@@ -281,7 +308,50 @@ void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPr
   // Rows of the earlier export beyond this table's stay as they were rather than being lost.
   while (next < existing.size()) lines.push_back(existing[next++]);
 
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  WriteFileAtomic(fileName, bytes);
+  WriteFileAtomic(fileName, JoinLinesCRLF(lines));
+}
+
+void TTableData::ExportText(const std::string& fileName, bool shrink) const {
+  RefuseEmptyExport();
+  struct TTextColumn {
+    const TColData* Column;
+    int Spacing;  // blanks before the column
+    int Width;    // characters, spacing included
+  };
+  const int rowHeaderWidth = RowHeaderCharWidth();
+  int lineWidth = rowHeaderWidth;
+  std::vector<TTextColumn> shown;
+  for (const auto& column : Columns) {
+    if (!column->Visible) continue;
+    const int spacing = ColumnSpacing + column->ExtraSpace;
+    shown.push_back({column.get(), spacing, column->CharWidth() + spacing});
+    lineWidth += shown.back().Width;
+  }
+  // Numbers end at the column's right edge; texts start after its spacing.
+  const auto addCell = [](std::string& line, const TTextColumn& cell, const std::string& text) {
+    if (cell.Column->IsNumeric())
+      AddRightAligned(line, text, cell.Width);
+    else
+      AddLeftAligned(line, std::string(std::max(cell.Spacing, 0), ' ') + text, cell.Width);
+  };
+
+  TStringList lines{AlignCenter(Title(), lineWidth), ""};
+  std::string titles = AlignRight(RowTitle, rowHeaderWidth);
+  std::string unitLabels = AlignRight(RowUnitLabel(), rowHeaderWidth);
+  for (const TTextColumn& cell : shown) {
+    addCell(titles, cell, cell.Column->Title);
+    addCell(unitLabels, cell, cell.Column->UnitLabel);
+  }
+  lines.push_back(std::move(titles));
+  lines.push_back(std::move(unitLabels));
+  lines.push_back(std::string(std::max(lineWidth, 0), '-'));
+
+  const TRowRange range = GetRowRange();
+  const int32_t step = RowStep(range, shrink, 0, 0);
+  for (int32_t row = range.First; row <= range.Last; row += step) {
+    std::string line = AlignRight(RowHeaderText(row), rowHeaderWidth);
+    for (const TTextColumn& cell : shown) addCell(line, cell, cell.Column->CellText(row, false));
+    lines.push_back(std::move(line));
+  }
+  WriteFileAtomic(fileName, JoinLinesCRLF(lines));
 }

@@ -1,6 +1,7 @@
 // The table model behind every tabular result (hydrograph, stage and event tables, listings,
-// CSV node exports): columns of hydrograph ordinates or texts, the rows shown, and the CSV export.
-// Painting and printing belong to the report windows; this part is free of any user interface.
+// CSV node exports): columns of hydrograph ordinates or texts, the rows shown, and the CSV and
+// text exports. Painting, printing and metafiles belong to the reports; this part is free of any
+// user interface.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,24 @@
 
 class TCanvas;
 class THydro;
-class TPaintBox;
 class TProject;
+class TTableData;
 class TUnit;
+
+// The screen control a table paints itself on (the report windows' table box), as far as the
+// table and its painting need it.
+class TTableBox {
+public:
+  virtual ~TTableBox() = default;
+  // From now on the box paints this table and offers its column menu on a right click; nullptr
+  // stops both (the table is going).
+  virtual void AttachTable(TTableData* table) = 0;
+  virtual void Invalidate() = 0;  // repaint soon
+  virtual int BoxWidth() const = 0;  // pixels
+  virtual int BoxHeight() const = 0;
+  // Resizes the box, keeping its position, and repaints it.
+  virtual void SetBoxSize(int width, int height) = 0;
+};
 
 // One column: the ordinates of a hydrograph in a unit (numeric), or texts row by row.
 class TColData {
@@ -68,7 +84,9 @@ public:
   static constexpr uint8_t FlagLandscape = 1;
   static constexpr uint8_t FlagNoRainHeading = 2;
 
-  TTableData(TPaintBox* paintBox, const std::string& rowTitle, TProject* project, uint8_t flags);
+  // With a box, the box paints the table until the table goes.
+  TTableData(TTableBox* paintBox, const std::string& rowTitle, TProject* project, uint8_t flags);
+  ~TTableData();
   TTableData(const TTableData&) = delete;
   TTableData& operator=(const TTableData&) = delete;
 
@@ -78,6 +96,9 @@ public:
   TColData& Column(int i) const;  // an index outside the columns is an internal error
   TColData* FindColumn(const std::string& title) const;  // exact title; none when absent
   void SetInflowColumnsVisible(bool shown);  // every column whose title holds "-Inflow"
+  // Stores the shrink mode and repaints, when it changes.
+  void SetShrink(bool shrink);
+  void Invalidate() const;  // repaints the box, when there is one
 
   std::string Title() const;    // Caption, " for " when both are set, Subject
   std::string GetJobName() const;  // JobName, else the caption without blanks + "Table"
@@ -88,6 +109,9 @@ public:
   int RowHeaderPixelWidth(TCanvas& canvas) const;
 
   bool IsEmpty() const;
+  // True for an empty table, or when column 0's hydrograph has exactly the start time and time
+  // step of this one (the tables of two nodes can then be compared row by row).
+  bool SameTimeBase(const THydro& hydro) const;
   TRowRange GetRowRange() const;
   // Rows to advance between shown rows; a limit of 0 stands for 51 (shrunk) or 2001 (normal).
   int32_t RowStep(const TRowRange& range, bool shrink, int32_t shrunkLimit,
@@ -100,8 +124,13 @@ public:
   // unformatted; the row keys are always formatted. An empty table raises
   // "Cannot export empty table for\r" + Subject.
   void ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision, bool append) const;
+  // Writes the table as fixed-width text (at most 2,001 rows, each line ended by CR LF, replacing
+  // the file atomically): the title centred, an empty line, two heading lines, a rule of "-",
+  // then one line per shown row; numbers right-aligned and texts left-aligned in columns as wide
+  // as their widest heading or sample. An empty table raises as ExportCsv.
+  void ExportText(const std::string& fileName, bool shrink) const;
 
-  TPaintBox* PaintBox = nullptr;  // not owned; none for a table that is only exported
+  TTableBox* PaintBox = nullptr;  // not owned; none for a table that is only printed or exported
   bool Shrink = false;
   int32_t PaintedWidth = 0;
   int32_t PaintedHeight = 0;
@@ -122,4 +151,6 @@ public:
 
 private:
   std::vector<std::string> RowHeaderSamples() const;
+  // Raises "Cannot export empty table for" + CR + Subject for an empty table.
+  void RefuseEmptyExport() const;
 };

@@ -52,7 +52,9 @@ TEST(Gutils, DashedLineDrawsDashesAndGapsOfTheDashLength) {
     DrawDashedLine(c.p1, c.p2, c.dash, canvas);
     const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
     ASSERT_EQ(lines.size(), c.dashes);
-    if (!lines.empty()) EXPECT_EQ(lines.front().Args, c.firstDash);
+    if (!lines.empty()) {
+      EXPECT_EQ(lines.front().Args, c.firstDash);
+    }
   }
   TRecordingCanvas canvas;
   DrawDashedLine({0, 0}, {100, 0}, 10, canvas);
@@ -87,4 +89,123 @@ TEST(Gutils, AnchoredTextIsPlacedByAnchorAndKeptInsideTheBounds) {
     EXPECT_EQ(texts[0].Args, c.at);
     EXPECT_EQ(texts[0].Text, c.text);
   }
+}
+
+TEST(Gutils, StepFontSizeMovesAwayFromZeroKeepingTheSign) {
+  struct Case {
+    int size, n, stepped;
+  };
+  const Case cases[] = {{-12, -1, -11}, {12, -1, 11}, {-12, 2, -14}, {10, 2, 12}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " by " << c.n);
+    EXPECT_EQ(StepFontSize(c.size, c.n), c.stepped);
+  }
+}
+
+TEST(Gutils, ShiftColourClampsEachChannel) {
+  struct Case {
+    const char* name;
+    TColor colour;
+    int n;
+    TColor shifted;
+  };
+  const Case cases[] = {
+      {"red lighter", clRed, 40, RGB(255, 40, 40)},
+      {"red far darker", clRed, -300, clBlack},
+      {"grey darker", RGB(100, 150, 200), -50, RGB(50, 100, 150)},
+      {"system colour resolved first", clWindow, -16, RGB(239, 239, 239)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShiftColour(c.colour, c.n), c.shifted);
+  }
+}
+
+TEST(Gutils, FitAspectRectKeepsTheRatioInsideTheRectangle) {
+  struct Case {
+    const char* name;
+    TRect rect;
+    int percent;
+    bool centred;
+    TRect fitted;
+  };
+  const Case cases[] = {
+      {"square, at the top", {0, 0, 1000, 1000}, 55, false, {0, 0, 1000, 550}},
+      {"square, centred", {0, 0, 1000, 1000}, 55, true, {0, 225, 1000, 775}},
+      // 400 x 100 / 55 = 727.3, rounded; the 273 pixels left over are shared (136 before).
+      {"wide", {0, 0, 1000, 400}, 55, false, {136, 0, 863, 400}},
+      {"offset rectangle", {100, 50, 1100, 1050}, 55, true, {100, 275, 1100, 825}},
+      {"no percent", {0, 0, 1000, 400}, 0, false, {0, 0, 1000, 400}},
+      {"empty", {10, 10, 10, 10}, 55, false, {10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitAspectRect(c.rect, c.percent, c.centred), c.fitted);
+  }
+}
+
+TEST(Gutils, UserCanvasMapsTheWorldOntoTheDrawingArea) {
+  TRecordingCanvas device;
+  TUserCanvas canvas(device, {0, 0, 201, 101});
+  EXPECT_EQ(canvas.DeviceRect, (TRect{0, 0, 200, 100}));
+  canvas.SetWorld(MakeDRect(0, 0, 10, 10), false);
+  EXPECT_DOUBLE_EQ(canvas.Scale, 10);
+  EXPECT_EQ(canvas.ToDevice(0, 0), (TPoint{0, 100}));
+  EXPECT_EQ(canvas.ToDevice(10, 10), (TPoint{100, 0}));
+  EXPECT_EQ(canvas.WorldRectToDevice(MakeDRect(2, 3, 4, 8)), (TRect{20, 20, 40, 70}));
+  canvas.SetWorld(MakeDRect(0, 0, 10, 10), true);
+  EXPECT_EQ(canvas.OffsetX, 50);
+  EXPECT_EQ(canvas.PointToDevice(DPoint(10, 0)), (TPoint{150, 100}));
+
+  canvas.Line(DPoint(0, 0), DPoint(10, 10));
+  canvas.Rectangle(MakeDRect(0, 0, 1, 1));
+  EXPECT_EQ(device.RecordsOf("Line").at(0).Args, (std::vector<int>{50, 100, 150, 0}));
+  EXPECT_EQ(device.RecordsOf("Rectangle").at(0).Args, (std::vector<int>{50, 90, 60, 100}));
+
+  // A world offset from the origin, and a rectangle smaller than one pixel that stays put.
+  canvas.SetWorld(MakeDRect(-5, 100, 15, 110), false);
+  EXPECT_DOUBLE_EQ(canvas.Scale, 10);
+  EXPECT_EQ(canvas.ToDevice(-5, 100), (TPoint{0, 100}));
+  TUserCanvas tiny(device, {30, 40, 30, 40});
+  EXPECT_EQ(tiny.DeviceRect, (TRect{30, 40, 30, 40}));
+}
+
+TEST(Gutils, FitScaleIgnoresASideWithoutExtent) {
+  EXPECT_DOUBLE_EQ(FitScale({200, 100}, MakeDRect(0, 0, 10, 10)), 10);
+  EXPECT_DOUBLE_EQ(FitScale({200, 100}, MakeDRect(0, 0, 10, 0)), 20);  // a horizontal line
+  EXPECT_DOUBLE_EQ(FitScale({200, 100}, MakeDRect(5, 5, 5, 5)), 1);    // one point
+}
+
+TEST(Gutils, CentredFittedTextShrinksOnlyWhatIsTooWide) {
+  // 13-pixel font: "ABCDEFGHIJ" is 78 pixels wide.
+  TRecordingCanvas canvas;
+  int y = 10;
+  DrawCentredFittedText(canvas, 100, y, 200, "ABCDEFGHIJ");
+  EXPECT_EQ(y, 23);
+  DrawCentredFittedText(canvas, 100, y, 39, "ABCDEFGHIJ");  // half the width: height 7 (6.5)
+  const std::vector<TCanvasRecord> texts = canvas.RecordsOf("TextOut");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].Args, (std::vector<int>{61, 10}));
+  EXPECT_EQ(texts[1].Font.Height, -7);
+  EXPECT_EQ(texts[1].Args, (std::vector<int>{79, 23}));  // 42 wide at 7 pixels
+  EXPECT_EQ(y, 30);
+  EXPECT_EQ(canvas.Font.Height, -13);
+}
+
+TEST(Gutils, PointAndRectangleArithmetic) {
+  EXPECT_TRUE(SameDPoint(SubDPoint(DPoint(5, 7), DPoint(2, 10)), DPoint(3, -3)));
+  EXPECT_TRUE(SameDPoint(WeightedDPoint(DPoint(0, 0), DPoint(10, 20), 3, 1), DPoint(2.5, 5)));
+  EXPECT_TRUE(IsZeroDPoint(WeightedDPoint(DPoint(4, 4), DPoint(10, 20), 1, -1)));
+  EXPECT_TRUE(NearDPoint(DPoint(1, 1), DPoint(1.09, 0.91), 0.1));
+  EXPECT_FALSE(NearDPoint(DPoint(1, 1), DPoint(1.1, 1), 0.1));
+  EXPECT_TRUE(SameDRect(NormalizeDRect(MakeDRect(5, 8, 1, 2)), MakeDRect(1, 2, 5, 8)));
+  EXPECT_TRUE(SameDPoint(DRectCentre(MakeDRect(0, 2, 10, 4)), DPoint(5, 3)));
+  EXPECT_TRUE(SameDRect(DRectAround(DPoint(5, 5), 4, 2), MakeDRect(3, 4, 7, 6)));
+  EXPECT_TRUE(IsLandscapeDRect(MakeDRect(0, 0, 10, 5)));
+  EXPECT_FALSE(IsLandscapeDRect(MakeDRect(0, 0, 5, 5)));
+  const TRect rect{10, 20, 40, 60};
+  EXPECT_EQ(RectSize(rect), (TPoint{30, 40}));
+  EXPECT_EQ(RectTopRight(rect), (TPoint{40, 20}));
+  EXPECT_EQ(RectBottomLeft(rect), (TPoint{10, 60}));
+  EXPECT_EQ(RectBottomRight(rect), (TPoint{40, 60}));
 }

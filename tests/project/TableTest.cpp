@@ -237,3 +237,105 @@ TEST_F(TableFiles, EmptyTableIsRefusedWithItsSubject) {
             "Cannot export empty table for\rPond 1P: Basin");
   EXPECT_FALSE(FileExists(File("e.csv")));
 }
+
+TEST_F(TableFiles, TextExportLinesUpHeadingsNumbersAndTexts) {
+  TFlowTable flows;
+  flows.Add("Inflow", {0, 1.5, 3});
+  flows.Add("Primary Outflow", {0, 0.25, 1.126});
+  flows.Add("Hidden", {7, 7, 7}).Visible = false;
+  TColData& notes = flows.table.AddColumn(std::make_unique<TColData>(nullptr, nullptr, true, false, 0));
+  notes.Title = "Note";
+  notes.SetRowText(0, "weir");
+  notes.SetRowText(2, "spill over");
+  flows.table.ExportText(File("t.txt"), false);
+  // Row header 8 ("9,999.99"), numbers 10 ("999,999.00") and the text 10 ("spill over"), each
+  // column after one blank: 41 characters.
+  const std::vector<std::string> expected{
+      "      Hydrograph for Pond 1P: Basin      ",
+      "",
+      "    Time     Inflow    Primary Note      ",
+      " (hours)      (cfs)      (cfs)           ",
+      std::string(41, '-'),
+      "    0.00       0.00       0.00 weir      ",
+      "    0.50       1.50       0.25           ",
+      "    1.00       3.00       1.13 spill over",
+  };
+  std::string text;
+  for (const std::string& line : expected) text += line + "\r\n";
+  EXPECT_EQ(Read("t.txt"), text);
+
+  TFlowTable empty;
+  EXPECT_EQ(RaisedMessage([&] { empty.table.ExportText(File("e.txt"), false); }),
+            "Cannot export empty table for\rPond 1P: Basin");
+  EXPECT_FALSE(FileExists(File("e.txt")));
+}
+
+TEST_F(TableFiles, TextExportShowsAtMost2001Rows) {
+  TFlowTable flows;
+  flows.Add("Inflow", std::vector<double>(2002, 1.0), 0, 60);
+  flows.table.ExportText(File("long.txt"), false);
+  const TStringList lines = SplitTextLines(Read("long.txt"));
+  ASSERT_EQ(lines.size(), 5u + 1001u);  // every second row
+  EXPECT_EQ(lines[6].substr(0, 8), "    0.03");  // two minutes in hours
+}
+
+TEST(Table, SameTimeBaseComparesStartAndStep) {
+  TFlowTable flows;
+  const std::unique_ptr<THydro> other(NewHydro("Other", 0, 1800, {1}));
+  EXPECT_TRUE(flows.table.SameTimeBase(*other));  // empty
+  flows.Add("Inflow", {1, 2, 3});
+  EXPECT_TRUE(flows.table.SameTimeBase(*other));
+  other->SetT0(60);
+  EXPECT_FALSE(flows.table.SameTimeBase(*other));
+  other->SetT0(0);
+  other->SetDt(900);
+  EXPECT_FALSE(flows.table.SameTimeBase(*other));
+}
+
+TEST(Table, InflowColumnsShowAndHideTogether) {
+  TFlowTable flows;
+  flows.Add("Pond-Inflow", {1});
+  flows.Add("Reach-Inflow", {1}).Visible = false;
+  flows.Add("Outflow", {1}).Visible = false;
+  flows.table.SetInflowColumnsVisible(false);
+  EXPECT_FALSE(flows.table.Column(0).Visible);
+  EXPECT_FALSE(flows.table.Column(1).Visible);
+  flows.table.SetInflowColumnsVisible(true);
+  EXPECT_TRUE(flows.table.Column(0).Visible);
+  EXPECT_TRUE(flows.table.Column(1).Visible);
+  EXPECT_FALSE(flows.table.Column(2).Visible);  // not an inflow column
+}
+
+namespace {
+
+class FakeTableBox : public TTableBox {
+public:
+  void AttachTable(TTableData* table) override { Attached.push_back(table); }
+  void Invalidate() override { ++Invalidated; }
+  int BoxWidth() const override { return 0; }
+  int BoxHeight() const override { return 0; }
+  void SetBoxSize(int, int) override {}
+  std::vector<TTableData*> Attached;
+  int Invalidated = 0;
+};
+
+}  // namespace
+
+TEST(Table, BoxPaintsTheTableForItsLifeAndRepaintsOnShrinkChanges) {
+  FakeTableBox box;
+  {
+    TTableData table(&box, "Time", nullptr, 0);
+    ASSERT_EQ(box.Attached.size(), 1u);
+    EXPECT_EQ(box.Attached[0], &table);
+    table.SetShrink(true);
+    table.SetShrink(true);  // unchanged: no repaint
+    EXPECT_EQ(box.Invalidated, 1);
+    table.Invalidate();
+    EXPECT_EQ(box.Invalidated, 2);
+  }
+  ASSERT_EQ(box.Attached.size(), 2u);
+  EXPECT_EQ(box.Attached[1], nullptr);  // the table is gone: the box lets go of it
+  TTableData unboxed(nullptr, "Time", nullptr, 0);
+  unboxed.SetShrink(true);  // nothing to repaint
+  EXPECT_TRUE(unboxed.Shrink);
+}
