@@ -65,7 +65,7 @@ struct TProgramSettings {
   double MargT = 0.75;
   double MargB = 0.75;
   std::string PrinterFontName = "Arial";
-  int32_t PrinterFontSize = -12;  // negative: character height
+  int32_t PrinterFontSize = -12;  // points; negative: a cell height (the font dialog's size negated)
   bool FocusField = true;
   int32_t SplashTime = 6;  // seconds; 0 or less shows no splash screen
   bool ExtToolTips = true;

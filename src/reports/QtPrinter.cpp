@@ -1,0 +1,141 @@
+// QPrinter behind the page engine's printer, with PDF output written under a temporary name and
+// renamed into place when the job ends.
+#include "reports/QtPrinter.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include "platform/Exception.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtServices.h"
+#include "project/Futils.h"
+#include "reports/Print.h"
+
+TQtPrinter::TQtPrinter(const std::string& pdfFile)
+    : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)), FPdfFile(pdfFile) {
+  // Painting starts at the printable area's corner, as the page engine's offsets assume.
+  FPrinter->setFullPage(false);
+}
+
+TQtPrinter::~TQtPrinter() {
+  if (FPrinting) Abort();
+}
+
+TCanvas& TQtPrinter::Canvas() {
+  if (FCanvas) return *FCanvas;
+  return FIdleCanvas;
+}
+
+void TQtPrinter::SetTitle(const std::string& title) {
+  FPrinter->setDocName(ModelTextToQt(title));
+}
+
+TPrinterOrientation TQtPrinter::Orientation() const {
+  return FPrinter->pageLayout().orientation() == QPageLayout::Landscape
+             ? TPrinterOrientation::Landscape
+             : TPrinterOrientation::Portrait;
+}
+
+void TQtPrinter::SetOrientation(TPrinterOrientation orientation) {
+  FPrinter->setPageOrientation(orientation == TPrinterOrientation::Landscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+}
+
+TPrinterCaps TQtPrinter::Caps() const {
+  const int dpi = FPrinter->resolution();
+  const QRect paper = FPrinter->paperRect(QPrinter::DevicePixel).toRect();
+  const QRect page = FPrinter->pageRect(QPrinter::DevicePixel).toRect();
+  return {dpi,          dpi,           page.left() - paper.left(), page.top() - paper.top(),
+          page.width(), page.height(), paper.width(),              paper.height()};
+}
+
+bool TQtPrinter::SetColourMode(bool colour) {
+  FPrinter->setColorMode(colour ? QPrinter::Color : QPrinter::GrayScale);
+  return true;
+}
+
+bool TQtPrinter::BeginDoc() {
+  FTarget = FPdfFile;
+  if (FTarget.empty() && QPrinterInfo::availablePrinters().isEmpty()) {
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, "Print to PDF File", QString(),
+                                                        "PDF File (*.pdf)");
+    if (chosen.isEmpty()) return false;
+    FTarget = QtTextToModel(chosen);
+    if (ExtractFileExt(FTarget).empty()) FTarget += ".pdf";
+  }
+  if (!FTarget.empty()) {
+    // The pages go to a temporary file beside the PDF, which takes its name only when the job
+    // ends well: an aborted or failed job leaves the old file, or none.
+    QTemporaryFile temporary(ModelTextToQt(FTarget + ".XXXXXX"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
+      throw Exception("Cannot print to " + FTarget + ":\r" + QtTextToModel(temporary.errorString()));
+    FTemporary = QtTextToModel(temporary.fileName());
+    temporary.close();
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    FPrinter->setOutputFileName(temporary.fileName());
+  } else {
+    FPrinter->setOutputFormat(QPrinter::NativeFormat);
+  }
+  if (!FPainter.begin(FPrinter.get())) {
+    if (!FTemporary.empty()) std::remove(FTemporary.c_str());
+    FTemporary.clear();
+    throw Exception(FTarget.empty() ? std::string("Unable to start printing")
+                                    : "Unable to start printing to " + FTarget);
+  }
+  FCanvas = std::make_unique<TQtCanvas>(FPainter);
+  FPrinting = true;
+  return true;
+}
+
+void TQtPrinter::NewPage() {
+  if (FPrinting && !FPrinter->newPage()) throw Exception("Unable to start a new page");
+}
+
+bool TQtPrinter::StopPainting() {
+  FCanvas.reset();
+  const bool ended = FPainter.isActive() ? FPainter.end() : true;
+  FPrinting = false;
+  return ended;
+}
+
+void TQtPrinter::EndDoc() {
+  if (!FPrinting) return;
+  const bool ended = StopPainting();
+  if (FTemporary.empty()) {
+    if (!ended) throw Exception("Printing failed");
+    return;
+  }
+  const std::string temporary = FTemporary;
+  FTemporary.clear();
+  if (!ended || std::rename(temporary.c_str(), FTarget.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw Exception("Cannot write " + FTarget);
+  }
+}
+
+void TQtPrinter::Abort() {
+  if (!FPrinting) return;
+  if (FTemporary.empty()) FPrinter->abort();
+  StopPainting();
+  if (!FTemporary.empty()) std::remove(FTemporary.c_str());
+  FTemporary.clear();
+}
+
+void InstallPrinting() {
+  // The printer lives as long as the application, and goes before it.
+  auto* printer = new TQtPrinter();
+  SetPrinter(printer);
+  QObject::connect(qApp, &QObject::destroyed, [printer] {
+    SetPrinter(nullptr);
+    delete printer;
+  });
+  InstallPrintJobService();
+}

@@ -1,0 +1,55 @@
+// The printer on Qt: the system's default printer, or a PDF file when there is no printer (asked
+// for when a job starts) or when one is named. A PDF appears only when its job ends well.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QPainter>
+
+#include "platform/RecordingCanvas.h"
+#include "reports/Printer.h"
+
+class QPrinter;
+class TQtCanvas;
+
+class TQtPrinter : public TPrinter {
+public:
+  // pdfFile: print into that PDF file; empty: the system's default printer, or a PDF file the
+  // user names when a job starts and there is no printer.
+  explicit TQtPrinter(const std::string& pdfFile = {});
+  ~TQtPrinter() override;
+
+  QPrinter& Device() { return *FPrinter; }
+
+  TCanvas& Canvas() override;
+  bool Printing() const override { return FPrinting; }
+  void SetTitle(const std::string& title) override;
+  TPrinterOrientation Orientation() const override;
+  void SetOrientation(TPrinterOrientation orientation) override;
+  TPrinterCaps Caps() const override;
+  bool HasDeviceMode() const override { return true; }
+  void SelectAgain() override {}
+  bool SetColourMode(bool colour) override;
+  bool BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+
+private:
+  // Stops painting; false when the painter reported a failure.
+  bool StopPainting();
+
+  std::unique_ptr<QPrinter> FPrinter;
+  QPainter FPainter;
+  std::unique_ptr<TQtCanvas> FCanvas;
+  TRecordingCanvas FIdleCanvas{0, 0, 96};  // measures and draws nothing between jobs
+  std::string FPdfFile;
+  std::string FTarget;     // the PDF being printed, when printing into one
+  std::string FTemporary;  // where it is written until the job ends
+  bool FPrinting = false;
+};
+
+// Installs the Qt printer and serves the model's print job with the page engine; the program
+// calls it once after creating its application.
+void InstallPrinting();
