@@ -7,6 +7,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "reports/QtPrinter.h"
 
 int main(int argc, char* argv[]) {
   // Without a display there is nothing to show windows on; the program still reports plainly.
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Pluvexis");
   InstallQtServices();
+  InstallPrinting();
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];

@@ -129,6 +129,8 @@ public:
   // then one line per shown row; numbers right-aligned and texts left-aligned in columns as wide
   // as their widest heading or sample. An empty table raises as ExportCsv.
   void ExportText(const std::string& fileName, bool shrink) const;
+  // Raises "Cannot export empty table for" + CR + Subject for an empty table (every export).
+  void RefuseEmptyExport() const;
 
   TTableBox* PaintBox = nullptr;  // not owned; none for a table that is only printed or exported
   bool Shrink = false;
@@ -151,6 +153,4 @@ public:
 
 private:
   std::vector<std::string> RowHeaderSamples() const;
-  // Raises "Cannot export empty table for" + CR + Subject for an empty table.
-  void RefuseEmptyExport() const;
 };

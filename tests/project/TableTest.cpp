@@ -1,5 +1,6 @@
-// Tests of the table model: row ranges and shown-row steps, heading and cell texts, and the CSV
-// export with unit headings, full precision and appending to an earlier export.
+// Tests of the table model: row ranges and shown-row steps, heading and cell texts, the CSV
+// export with unit headings, full precision and appending to an earlier export, the text export,
+// and the table's box.
 #include "project/Table.h"
 
 #include <gtest/gtest.h>
@@ -10,47 +11,10 @@
 #include "platform/TempStoreFolder.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
+#include "project/TestTables.h"
 #include "project/Uunits.h"
 
 namespace {
-
-// Units made without a project: display value = internal value x factor.
-TUnit MakeUnit(const char* name, TUnitType type, double factor, const char* longLabel,
-               const char* shortLabel, const char* maximumText) {
-  return TUnit(name, TUnitsUse::All, "", nullptr, TUnitsSystem::English, type, "", factor,
-               longLabel, shortLabel, 0, maximumText);
-}
-
-const TUnit FlowUnit = MakeUnit("Flow1", TUnitType::Flow, 1, "cfs", "cfs", "999999.00");
-const TUnit HoursUnit =
-    MakeUnit("RealTime", TUnitType::Time, 1.0 / 3600, "hours", "hrs", "9999.99");
-const TUnit MinutesUnit =
-    MakeUnit("RealTime", TUnitType::Time, 1.0 / 60, "minutes", "min", "99999.9");
-
-THydro* NewHydro(const char* name, double t0, double dt, const std::vector<double>& values) {
-  auto* hydro = new THydro(name);
-  hydro->SetT0(t0);
-  hydro->SetDt(dt);
-  hydro->SetLength(static_cast<int32_t>(values.size()));
-  for (std::size_t i = 0; i < values.size(); ++i)
-    hydro->SetValue(static_cast<int32_t>(i), values[i]);
-  return hydro;
-}
-
-// A time-based table of owned hydrograph columns.
-struct TFlowTable {
-  TFlowTable() : table(nullptr, "Time", nullptr, 0) {
-    table.RowUnits = &HoursUnit;
-    table.Caption = "Hydrograph";
-    table.Subject = "Pond 1P: Basin";
-  }
-  TColData& Add(const char* name, const std::vector<double>& values, double t0 = 0,
-                double dt = 1800) {
-    return table.AddColumn(std::make_unique<TColData>(NewHydro(name, t0, dt, values), &FlowUnit,
-                                                      true, true, 0));
-  }
-  TTableData table;
-};
 
 class TableFiles : public ::testing::Test {
 protected:
@@ -243,10 +207,7 @@ TEST_F(TableFiles, TextExportLinesUpHeadingsNumbersAndTexts) {
   flows.Add("Inflow", {0, 1.5, 3});
   flows.Add("Primary Outflow", {0, 0.25, 1.126});
   flows.Add("Hidden", {7, 7, 7}).Visible = false;
-  TColData& notes = flows.table.AddColumn(std::make_unique<TColData>(nullptr, nullptr, true, false, 0));
-  notes.Title = "Note";
-  notes.SetRowText(0, "weir");
-  notes.SetRowText(2, "spill over");
+  flows.AddTexts("Note", {"weir", "", "spill over"});
   flows.table.ExportText(File("t.txt"), false);
   // Row header 8 ("9,999.99"), numbers 10 ("999,999.00") and the text 10 ("spill over"), each
   // column after one blank: 41 characters.

@@ -26,10 +26,7 @@ public:
   bool Printing() const override { return Busy || FPrinting; }
   void SetTitle(const std::string& title) override { Title = title; }
   TPrinterOrientation Orientation() const override { return FOrientation; }
-  void SetOrientation(TPrinterOrientation orientation) override {
-    FOrientation = orientation;
-    MakeCanvas();
-  }
+  void SetOrientation(TPrinterOrientation orientation) override { FOrientation = orientation; }
   TPrinterCaps Caps() const override {
     const bool turned = FOrientation == TPrinterOrientation::Landscape;
     const double width = turned ? FHeight : FWidth;
@@ -57,7 +54,7 @@ public:
     if (Declines) return false;
     FPrinting = true;
     ++Documents;
-    FCanvas.Clear();
+    MakeCanvas();  // the paper of the job's orientation; the last job's records stay till now
     PageStarts = {0};
     return true;
   }

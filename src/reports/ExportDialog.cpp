@@ -1,0 +1,91 @@
+// The export save dialog on Qt, and the bookkeeping around it.
+#include "reports/ExportDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "platform/MessageDialog.h"
+#include "platform/qt/QtServices.h"
+#include "project/Futils.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+
+namespace {
+
+// Qt's name filters for "Description (*.ext)|*.a;*.b|...": each description keeps its own text
+// and matches all its patterns.
+QStringList NameFilters(const std::string& filter) {
+  QStringList filters;
+  const QStringList parts = ModelTextToQt(filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    const int parenthesis = description.indexOf('(');
+    if (parenthesis >= 0) description = description.left(parenthesis).trimmed();
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << description + " (" + patterns + ")";
+  }
+  return filters;
+}
+
+class TQtSaveDialog : public TSaveDialogHook {
+public:
+  std::optional<TSaveDialogChoice> Ask(const TSaveDialogRequest& request) override {
+    QFileDialog dialog(nullptr, ModelTextToQt(request.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The name's extension is settled after the dialog, and replacing is confirmed then.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = NameFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    if (!request.InitialFolder.empty()) dialog.setDirectory(ModelTextToQt(request.InitialFolder));
+    dialog.selectFile(ModelTextToQt(request.FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return TSaveDialogChoice{QtTextToModel(dialog.selectedFiles().first()),
+                             int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+  }
+};
+
+TQtSaveDialog QtSaveDialog;
+TSaveDialogHook* InstalledSaveDialog = &QtSaveDialog;
+
+}  // namespace
+
+TSaveDialogHook& SaveDialogHook() { return *InstalledSaveDialog; }
+
+void SetSaveDialogHook(TSaveDialogHook* hook) {
+  InstalledSaveDialog = hook ? hook : &QtSaveDialog;
+}
+
+std::optional<TExportTarget> ChooseExportFile(const std::string& title, int helpContext,
+                                              const std::string& filter,
+                                              std::string& formatSetting,
+                                              const std::string& folder,
+                                              const std::string& defaultName) {
+  std::string& exportPath = Settings().ExportPath;
+  TSaveDialogRequest request;
+  request.Title = title;
+  request.HelpContext = helpContext;
+  request.Filter = filter;
+  request.FilterIndex = FilterIndex(filter, formatSetting, 1);
+  request.InitialFolder = exportPath.empty() ? folder : exportPath;
+  request.FileName = SafeFileName(defaultName);
+  const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
+  if (!choice) return {};
+
+  // Folder names are compared exactly: on this system they differ by case.
+  exportPath = ExtractFilePath(choice->FileName);
+  if (exportPath == IncludeTrailingSlash(folder)) exportPath.clear();
+  const std::string extension = FilterExtension(filter, choice->FilterIndex);
+  formatSetting = extension;
+  const std::string fileName = ForceExtension(choice->FileName, extension);
+  if (FileExists(fileName) &&
+      ShowMessageDlg(fileName + " already exists.\r\rDo you want to replace it?", mtConfirmation,
+                     mbYes | mbNo) != mrYes)
+    return {};
+  return TExportTarget{fileName, extension};
+}

@@ -1,0 +1,80 @@
+// Metafile, bitmap and clipboard output of drawings.
+#include "reports/PictureExport.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Exception.h"
+#include "platform/qt/QtCanvas.h"
+#include "project/Futils.h"
+
+namespace {
+
+constexpr int DotsPerMetre96 = 3780;  // 96 dots to the inch
+
+QImage BlankImage(int width, int height) {
+  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  image.setDotsPerMeterX(DotsPerMetre96);
+  image.setDotsPerMeterY(DotsPerMetre96);
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+QImage RenderPicture(int width, int height, const TDrawPicture& draw) {
+  QImage image = BlankImage(width, height);
+  QPainter painter(&image);
+  {
+    TQtCanvas canvas(painter);
+    draw(canvas);
+  }
+  painter.end();
+  return image;
+}
+
+bool IsClipboardName(const std::string& fileName) {
+  std::string start = fileName.substr(0, 10);
+  for (char& c : start) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return start == "clipboard.";
+}
+
+void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& size,
+                             const std::string& description, const TDrawPicture& draw) {
+  const TMetafileKind kind = MetafileKindOf(fileName);
+  // Text is measured as the screen would show it.
+  QImage measureImage = BlankImage(1, 1);
+  QPainter measurePainter(&measureImage);
+  std::string bytes;
+  {
+    TQtCanvas measure(measurePainter);
+    TMetafileCanvas canvas(kind, size, measure, "Pluvexis", description);
+    draw(canvas);
+    bytes = canvas.Finish();
+  }
+  measurePainter.end();
+
+  if (!IsClipboardName(fileName)) {
+    WriteFileAtomic(fileName, bytes);
+    return;
+  }
+  auto* data = new QMimeData;
+  data->setData(kind == TMetafileKind::Enhanced ? "image/x-emf" : "image/x-wmf",
+                QByteArray(bytes.data(), qsizetype(bytes.size())));
+  data->setImageData(RenderPicture(size.Width, size.Height, draw));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void SaveBitmapFile(const QImage& image, const std::string& fileName) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) throw Exception("Cannot make a bitmap of " + fileName);
+  WriteFileAtomic(fileName, bytes.toStdString());
+}

@@ -1,0 +1,31 @@
+// Pictures of anything drawn on a canvas: as a metafile file or on the clipboard, as a bitmap or
+// JPEG file, and as an image in memory.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QImage>
+
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+
+// Draws a picture into the canvas's rectangle (0, 0, width, height).
+using TDrawPicture = std::function<void(TCanvas& canvas)>;
+
+// The drawing on a white image of that size, 96 dots to the inch.
+QImage RenderPicture(int width, int height, const TDrawPicture& draw);
+
+// Draws the picture on a metafile, enhanced for a name ending in ".emf" (any case) and Windows
+// otherwise, with the program as its creator and the description. A name beginning with
+// "clipboard." (any case) puts the metafile on the clipboard together with an image of it;
+// any other name is written atomically. Raises Exception on a drawing or file error, leaving an
+// existing file as it was.
+void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& size,
+                             const std::string& description, const TDrawPicture& draw);
+
+// True for a name beginning with "clipboard." in any case.
+bool IsClipboardName(const std::string& fileName);
+
+// The image as a Windows bitmap file, written atomically.
+void SaveBitmapFile(const QImage& image, const std::string& fileName);

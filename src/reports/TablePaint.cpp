@@ -1,0 +1,383 @@
+// One drawing routine for tables on screen, metafiles and the printer, with the layout worked out
+// for each drawing; printing as a job or a chapter; the column menu's effect; the exports.
+#include "reports/TablePaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Exception.h"
+#include "platform/Services.h"
+#include "project/Gutils.h"
+#include "project/Hydro.h"
+#include "project/Settings.h"
+#include "project/Table.h"
+#include "reports/ExportDialog.h"
+#include "reports/PictureExport.h"
+#include "reports/Print.h"
+#include "reports/Printer.h"
+
+namespace {
+
+enum class TDestination { Screen, Metafile, Printer };
+
+// Screen and metafile drawings start this far from the picture's left and top edges.
+constexpr int FrameLeft = 5;
+constexpr int FrameTop = 3;
+
+// The sizes of one drawing, in the destination's pixels.
+struct TTableLayout {
+  int Gap = 0;
+  int XHeight = 0;
+  int LineHeight = 0;
+  int HeadingHeight = 0;
+  int RowHeaderWidth = 0;
+  int TableWidth = 0;
+  std::vector<int> Spacing;  // per column (visible or not)
+  std::vector<int> Width;    // per column, its spacing included
+};
+
+void SetTextFont(TCanvas& canvas, TDestination destination) {
+  if (destination == TDestination::Printer) {
+    const std::string& name = Settings().PrinterFontName;
+    canvas.Font.Name = name.empty() ? std::string("Arial") : name;
+    canvas.SetFontSize(StepFontSize(Settings().PrinterFontSize, -1));
+  } else {
+    canvas.Font.Name = "Arial";
+    canvas.SetFontSize(-11);
+  }
+  canvas.Font.Style.reset();
+  canvas.Font.Color = clBlack;
+  canvas.Font.Orientation = 0;
+  canvas.Brush.Style = bsClear;
+  canvas.Pen = TPen{};
+}
+
+TTableLayout MeasureTable(const TTableData& table, TCanvas& canvas) {
+  TTableLayout layout;
+  layout.Gap = std::abs(canvas.Font.Height) / 12;
+  layout.XHeight = canvas.TextHeight("X");
+  layout.LineHeight = int(layout.XHeight + layout.XHeight * (table.LineSpacing - 1) + 0.5);
+  layout.HeadingHeight = 2 * layout.LineHeight + layout.Gap;
+  layout.RowHeaderWidth = table.RowHeaderPixelWidth(canvas);
+  layout.TableWidth = layout.RowHeaderWidth;
+  for (const auto& column : table.Columns) {
+    const int blanks = std::max(table.ColumnSpacing + column->ExtraSpace, 0);
+    layout.Spacing.push_back(canvas.TextWidth(std::string(std::size_t(blanks), 'X')));
+    layout.Width.push_back(column->PixelWidth(canvas) + layout.Spacing.back());
+    if (column->Visible) layout.TableWidth += layout.Width.back();
+  }
+  return layout;
+}
+
+// The pieces a text cell is drawn in within a width: each the longest leading part that fits and
+// ends in a blank, else the longest that fits; none more once not one character fits.
+std::vector<std::string> WrapCell(TCanvas& canvas, std::string text, int width) {
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    std::size_t length = 0;
+    for (std::size_t blank = text.find(' '); blank != std::string::npos;
+         blank = text.find(' ', blank + 1)) {
+      if (canvas.TextWidth(text.substr(0, blank + 1)) > width) break;
+      length = blank + 1;
+    }
+    if (length == 0)
+      while (length < text.size() && canvas.TextWidth(text.substr(0, length + 1)) <= width)
+        ++length;
+    if (length == 0) break;
+    pieces.push_back(text.substr(0, length));
+    text.erase(0, length);
+  }
+  return pieces;
+}
+
+bool IsHighlighted(const TColData& column, int row, int step) {
+  if (column.Highlight == 1 && column.Hydro)
+    return std::abs(row - column.Hydro->GetPeak().Index) < step;
+  if (column.Highlight == 2) {
+    const int last = column.Hydro ? column.Hydro->Count() - 1 : int(column.Texts.size()) - 1;
+    return row == last;
+  }
+  return false;
+}
+
+// One drawing of headings and rows.
+struct TRowsDrawing {
+  TDestination Destination;
+  TRect Frame;       // left and right edges of the table; top of the drawing
+  TRect Limits;      // screen: the clip rectangle; printer: the block
+  int Step = 1;
+  int Last = -1;
+};
+
+void TextAt(TCanvas& canvas, int x, int y, const std::string& text) {
+  if (!text.empty()) canvas.TextOut(x, y, text);
+}
+
+void TextRightAligned(TCanvas& canvas, int right, int y, const std::string& text) {
+  TextAt(canvas, right - canvas.TextWidth(text), y, text);
+}
+
+// Draws the headings at offset below the frame's top, then rows from row on; returns the row to
+// continue with (past Last when all are drawn).
+int DrawRows(const TTableData& table, TCanvas& canvas, const TTableLayout& layout,
+             const TRowsDrawing& drawing, int offset, int row) {
+  SetTextFont(canvas, drawing.Destination);
+  const TRect& frame = drawing.Frame;
+  const TRect& limits = drawing.Limits;
+  const int lineHeight = layout.LineHeight;
+  int y = frame.Top + offset;
+  const bool onScreen = drawing.Destination == TDestination::Screen;
+  if (!onScreen || !(limits.Top > y + layout.HeadingHeight || limits.Bottom < y)) {
+    int x = frame.Left + layout.RowHeaderWidth;
+    TextRightAligned(canvas, x, y, table.RowTitle);
+    TextRightAligned(canvas, x, y + lineHeight, table.RowUnitLabel());
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+      const TColData& column = *table.Columns[i];
+      if (!column.Visible) continue;
+      const int left = x + layout.Spacing[i];
+      x += layout.Width[i];
+      if (column.IsNumeric()) {
+        TextRightAligned(canvas, x, y, column.Title);
+        TextRightAligned(canvas, x, y + lineHeight, column.UnitLabel);
+      } else {
+        TextAt(canvas, left, y, column.Title);
+        TextAt(canvas, left, y + lineHeight, column.UnitLabel);
+      }
+    }
+    y += 2 * lineHeight;
+    canvas.Line(frame.Left, y, std::min(x, frame.Right), y);
+  }
+
+  y = frame.Top + offset + layout.HeadingHeight + (lineHeight - layout.XHeight);
+  for (; row <= drawing.Last; row += drawing.Step, y += lineHeight) {
+    if (onScreen) {
+      if (y + lineHeight < limits.Top) continue;
+      if (y > limits.Bottom) break;
+    } else if (drawing.Destination == TDestination::Printer) {
+      if (y < limits.Top) continue;
+      if (y + lineHeight > limits.Bottom) break;
+    }
+    int x = frame.Left + layout.RowHeaderWidth;
+    TextRightAligned(canvas, x, y, table.RowHeaderText(row));
+    int rowLines = 1;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+      const TColData& column = *table.Columns[i];
+      if (!column.Visible) continue;
+      const int left = x + layout.Spacing[i];
+      x += layout.Width[i];
+      const std::string cell = column.CellText(row, false);
+      if (cell.empty()) continue;
+      if (IsHighlighted(column, row, drawing.Step)) canvas.Font.Style.set(fsBold);
+      if (column.IsNumeric()) {
+        TextRightAligned(canvas, x, y, cell);
+      } else {
+        // A long text runs on over lines of its own; the row grows to hold them.
+        const std::vector<std::string> pieces =
+            WrapCell(canvas, cell, std::min(x, frame.Right) - left);
+        for (std::size_t line = 0; line < pieces.size(); ++line)
+          canvas.TextOut(left, y + int(line) * lineHeight, pieces[line]);
+        rowLines = std::max(rowLines, int(pieces.size()));
+      }
+      canvas.Font.Style.reset();
+    }
+    y += (rowLines - 1) * lineHeight;
+  }
+  return row;
+}
+
+int ShownRowCount(const TRowRange& range, int step) { return (range.Count + step - 1) / step; }
+
+// A page that cannot hold the headings and one row would be followed by another like it, for ever.
+[[noreturn]] void RefuseTooSmallPage(const TTableData& table) {
+  throw Exception("The page is too small to print the table \"" + table.Title() +
+                  "\": its headings and one row do not fit below the page header.\r\r"
+                  "Please make the page margins or the printer font smaller.");
+}
+
+// Restores the printer's orientation when printing ends, also after an error.
+class TOrientationScope {
+public:
+  TOrientationScope() : FSaved(Printer().Orientation()) {}
+  ~TOrientationScope() { Printer().SetOrientation(FSaved); }
+
+private:
+  TPrinterOrientation FSaved;
+};
+
+// Restores the job's rainfall heading after a chapter.
+class TRainfallHeadingScope {
+public:
+  TRainfallHeadingScope() : FSaved(PrintState().RainfallHeading) {}
+  ~TRainfallHeadingScope() { PrintState().RainfallHeading = FSaved; }
+
+private:
+  std::string FSaved;
+};
+
+}  // namespace
+
+void DrawTable(TTableData& table, TTableBox& box, TCanvas& canvas, bool shrink) {
+  if (table.IsEmpty()) return;
+  SetTextFont(canvas, TDestination::Screen);
+  const TTableLayout layout = MeasureTable(table, canvas);
+  const TRowRange range = table.GetRowRange();
+  const int step = table.RowStep(range, shrink, 0, 0);
+  const int width = layout.TableWidth + 2 * FrameLeft;
+  const int height =
+      ShownRowCount(range, step) * layout.LineHeight + layout.HeadingHeight + FrameTop;
+  if (box.BoxWidth() != width || box.BoxHeight() != height) {
+    box.SetBoxSize(width, height);  // the repaint that follows draws
+    return;
+  }
+  table.PaintedWidth = width;
+  table.PaintedHeight = height + 2 * layout.LineHeight;
+  const TRowsDrawing drawing{TDestination::Screen,
+                             {FrameLeft, FrameTop, width - FrameLeft, height},
+                             canvas.ClipRect(), step, range.Last};
+  DrawRows(table, canvas, layout, drawing, 0, range.First);
+}
+
+void DrawTable(TTableData& table, TCanvas& canvas, bool shrink) {
+  if (table.IsEmpty()) return;
+  SetTextFont(canvas, TDestination::Metafile);
+  const TTableLayout layout = MeasureTable(table, canvas);
+  const TRowRange range = table.GetRowRange();
+  const int step = table.RowStep(range, shrink, 0, 0);
+  const int width = layout.TableWidth + 2 * FrameLeft;
+
+  const std::string title = table.Title();
+  canvas.Font.Style.set(fsBold);
+  canvas.TextOut(std::max((FrameLeft + width - canvas.TextWidth(title)) / 2, 0), FrameTop, title);
+  canvas.Font.Style.reset();
+
+  const TRect picture = canvas.DeviceRect();
+  // Text columns wrap within a picture narrower than the table.
+  const TRowsDrawing drawing{TDestination::Metafile,
+                             {FrameLeft, FrameTop, picture.Right - FrameLeft, picture.Bottom},
+                             picture, step, range.Last};
+  DrawRows(table, canvas, layout, drawing, 2 * layout.LineHeight, range.First);
+}
+
+void DrawTable(TTableData& table, bool shrink) {
+  if (table.IsEmpty()) return;
+  TCanvas& canvas = PrintCanvas();
+  const TRowRange range = table.GetRowRange();
+  int row = range.First;
+  int step = 0;  // chosen on the first page
+  TTableLayout layout;
+  int blockGap = 0;
+  for (;;) {
+    // Each page starts from the report font, as the first did.
+    ResetPrinterFont();
+    PrintText(table.Title() + (row > range.First ? " (continued)" : ""), paCentre,
+              TFontStyles().set(fsBold), 2, true);
+    PrintText("", paLeft, {}, 0, true);
+    TRect block;
+    GetFreeRect(0, block);
+    SetTextFont(canvas, TDestination::Printer);
+    if (step == 0) {
+      layout = MeasureTable(table, canvas);
+      blockGap = canvas.TextWidth("XXX");
+    }
+    const int blockWidth = block.Width();
+    const int rowsPerBlock = (block.Height() - layout.HeadingHeight) / std::max(layout.LineHeight, 1);
+    if (rowsPerBlock < 1) RefuseTooSmallPage(table);
+    if (step == 0) {
+      int rowsPerPage = rowsPerBlock;
+      if (layout.TableWidth < blockWidth + blockGap)
+        rowsPerPage = rowsPerBlock * ((blockWidth + blockGap) / (layout.TableWidth + blockGap));
+      step = table.RowStep(range, shrink, rowsPerPage, 10 * rowsPerPage);
+    }
+    const int pageRight = PrintState().PageRect.Right;
+    for (;;) {
+      const TRowsDrawing drawing{TDestination::Printer, block, block, step, range.Last};
+      const int firstRow = row;
+      row = DrawRows(table, canvas, layout, drawing, 0, row);
+      if (row == firstRow) RefuseTooSmallPage(table);
+      FinishPage(false);
+      if (row > range.Last) return;
+      block.Left += layout.TableWidth + blockGap;
+      if (block.Left + layout.TableWidth > pageRight) break;  // the next page
+      canvas.Pen = TPen{};
+      canvas.Line(block.Left - blockGap / 2, block.Top, block.Left - blockGap / 2, block.Bottom);
+    }
+  }
+}
+
+void PrintTable(TTableData& table, bool asJob, bool shrink, bool force, bool tocEntry) {
+  if (table.IsEmpty() && !force) return;
+  if (!asJob) {
+    TRainfallHeadingScope heading;
+    if (table.Flags & TTableData::FlagNoRainHeading) PrintState().RainfallHeading.clear();
+    FinishPage(true);
+    if (tocEntry) AddTOCEntry(table.Caption, false);
+    DrawTable(table, shrink);
+    return;
+  }
+  TOrientationScope orientation;
+  if (table.Flags & TTableData::FlagLandscape)
+    Printer().SetOrientation(TPrinterOrientation::Landscape);
+  try {
+    if (!BeginPrintJob(table.Project, table.GetJobName())) return;
+    if (table.Flags & TTableData::FlagNoRainHeading) PrintState().RainfallHeading.clear();
+    PrintState().PageNumber = 0;
+    DrawTable(table, shrink);
+    EndPrintJob();
+  } catch (...) {
+    AbortPrintJob();
+    throw;
+  }
+}
+
+void ToggleTableColumn(TTableData& table, int column) {
+  TColData& chosen = table.Column(column);
+  const bool shown = !chosen.Visible;
+  chosen.Visible = shown;
+  if (chosen.Title.find("-Inflow") != std::string::npos) table.SetInflowColumnsVisible(shown);
+  table.Invalidate();
+}
+
+void ExportTableToFile(TTableData& table, const std::string& folder,
+                       const std::string& defaultName, bool fullPrecision) {
+  const std::string filter =
+      "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.csv;*.txt|"
+      "Windows Metafile (*.wmf)|*.emf;*.wmf;*.csv;*.txt|"
+      "Comma Separated Values (*.csv)|*.emf;*.wmf;*.csv;*.txt|"
+      "Text File (*.txt)|*.emf;*.wmf;*.csv;*.txt";
+  const std::optional<TExportTarget> target = ChooseExportFile(
+      "Export Table to File", 5604, filter, Settings().TableFormat, folder, defaultName);
+  if (target) ExportTableAs(table, target->FileName, target->Extension, fullPrecision);
+}
+
+void ExportTableAs(TTableData& table, const std::string& fileName, const std::string& extension,
+                   bool fullPrecision) {
+  if (extension == ".csv")
+    table.ExportCsv(fileName, table.Shrink, fullPrecision, false);
+  else if (extension == ".txt")
+    table.ExportText(fileName, table.Shrink);
+  else if (extension == ".emf" || extension == ".wmf")
+    ExportTableMetafile(table, fileName, table.Shrink);
+  else
+    throw Exception("Invalid file type: " + extension);
+}
+
+void ExportTableMetafile(TTableData& table, const std::string& fileName, bool shrink) {
+  table.RefuseEmptyExport();
+  TBusyCursorScope busy;
+  TMetafileSize size;
+  if (table.PaintedWidth > 0) {
+    size = MetafileSizeFromPixels(table.PaintedWidth, table.PaintedHeight);
+  } else {
+    // Never shown: the printable part of a letter page.
+    const TProgramSettings& settings = Settings();
+    const auto hundredthsMm = [](double inches) { return int(std::lround(inches * 2540)); };
+    size = MetafileSizeFromHundredthsMm(hundredthsMm(8.5 - settings.MargL - settings.MargR),
+                                        hundredthsMm(11 - settings.MargT - settings.MargB));
+    if (size.Width <= 0 || size.Height <= 0)
+      throw Exception("The page margins leave no room for a picture of the table");
+  }
+  ExportPictureAsMetafile(fileName, size, "Summary",
+                          [&](TCanvas& canvas) { DrawTable(table, canvas, shrink); });
+}

@@ -1,0 +1,34 @@
+// The report windows' table box: a widget that paints its table, sized to it, and offers the
+// column menu on a right click.
+#pragma once
+
+#include <QWidget>
+
+#include "project/Table.h"
+
+class QMenu;
+
+class TTablePaintBox : public QWidget, public TTableBox {
+  Q_OBJECT
+
+public:
+  explicit TTablePaintBox(QWidget* parent = nullptr);
+
+  void AttachTable(TTableData* table) override;
+  void Invalidate() override { update(); }
+  int BoxWidth() const override { return width(); }
+  int BoxHeight() const override { return height(); }
+  void SetBoxSize(int width, int height) override;
+
+  TTableData* Table() const { return FTable; }
+  // One checkable item a column, visible or not, titled with the column's title; the item's
+  // data is the column's index.
+  void FillColumnMenu(QMenu& menu) const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;         // PaintBoxPaint
+  void contextMenuEvent(QContextMenuEvent* event) override;  // PaintBoxContextPopup
+
+private:
+  TTableData* FTable = nullptr;
+};
