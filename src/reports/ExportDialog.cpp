@@ -57,6 +57,15 @@ TSaveDialogHook* InstalledSaveDialog = &QtSaveDialog;
 
 TSaveDialogHook& SaveDialogHook() { return *InstalledSaveDialog; }
 
+std::string ExportFilter(const std::vector<std::pair<std::string, std::string>>& kinds) {
+  std::string patterns;
+  for (const auto& kind : kinds) patterns += (patterns.empty() ? "*" : ";*") + kind.second;
+  std::string filter;
+  for (const auto& [description, extension] : kinds)
+    filter += (filter.empty() ? "" : "|") + description + " (*" + extension + ")|" + patterns;
+  return filter;
+}
+
 void SetSaveDialogHook(TSaveDialogHook* hook) {
   InstalledSaveDialog = hook ? hook : &QtSaveDialog;
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What a save dialog is asked to show. Filters as "Description (*.ext)|*.a;*.b|...".
 struct TSaveDialogRequest {
@@ -32,6 +34,10 @@ public:
 
 TSaveDialogHook& SaveDialogHook();
 void SetSaveDialogHook(TSaveDialogHook* hook);  // not owned; null puts the Qt dialog back
+
+// A save dialog filter of kinds {description, extension}: each kind shows its own extension and
+// lists every kind's files ("Text File (*.txt)|*.csv;*.txt|...").
+std::string ExportFilter(const std::vector<std::pair<std::string, std::string>>& kinds);
 
 // Where an export goes: the file name with the chosen filter's extension, and that extension.
 struct TExportTarget {

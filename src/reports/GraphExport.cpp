@@ -17,11 +17,10 @@ constexpr int JpegQuality = 90;
 void ExportGraphToFile(TGraphDrawing* chart, const std::string& folder,
                        const std::string& defaultName) {
   if (!chart) return;
-  const std::string filter =
-      "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.bmp;*.jpg|"
-      "Windows Metafile (*.wmf)|*.emf;*.wmf;*.bmp;*.jpg|"
-      "Bitmap (*.bmp)|*.emf;*.wmf;*.bmp;*.jpg|"
-      "Jpeg File (*.jpg)|*.emf;*.wmf;*.bmp;*.jpg";
+  const std::string filter = ExportFilter({{"Enhanced Metafile", ".emf"},
+                                            {"Windows Metafile", ".wmf"},
+                                            {"Bitmap", ".bmp"},
+                                            {"Jpeg File", ".jpg"}});
   const std::optional<TExportTarget> target = ChooseExportFile(
       "Export Graph to File", 5603, filter, Settings().GraphFormat, folder, defaultName);
   if (target) SaveGraphAs(*chart, target->FileName, target->Extension);

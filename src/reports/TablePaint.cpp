@@ -189,6 +189,23 @@ int DrawRows(const TTableData& table, TCanvas& canvas, const TTableLayout& layou
 
 int ShownRowCount(const TRowRange& range, int step) { return (range.Count + step - 1) / step; }
 
+// What a screen or metafile drawing works out first: every row within 2,001 (51 when shrunk),
+// the picture as wide as the table and a margin on each side.
+struct TPictureDrawing {
+  TPictureDrawing(const TTableData& table, TCanvas& canvas, TDestination destination,
+                  bool shrink) {
+    SetTextFont(canvas, destination);
+    Layout = MeasureTable(table, canvas);
+    Range = table.GetRowRange();
+    Step = table.RowStep(Range, shrink, 0, 0);
+    Width = Layout.TableWidth + 2 * FrameLeft;
+  }
+  TTableLayout Layout;
+  TRowRange Range;
+  int Step = 1;
+  int Width = 0;
+};
+
 // A page that cannot hold the headings and one row would be followed by another like it, for ever.
 [[noreturn]] void RefuseTooSmallPage(const TTableData& table) {
   throw Exception("The page is too small to print the table \"" + table.Title() +
@@ -220,13 +237,12 @@ private:
 
 void DrawTable(TTableData& table, TTableBox& box, TCanvas& canvas, bool shrink) {
   if (table.IsEmpty()) return;
-  SetTextFont(canvas, TDestination::Screen);
-  const TTableLayout layout = MeasureTable(table, canvas);
-  const TRowRange range = table.GetRowRange();
-  const int step = table.RowStep(range, shrink, 0, 0);
-  const int width = layout.TableWidth + 2 * FrameLeft;
+  const TPictureDrawing picture(table, canvas, TDestination::Screen, shrink);
+  const TTableLayout& layout = picture.Layout;
+  const int width = picture.Width;
   const int height =
-      ShownRowCount(range, step) * layout.LineHeight + layout.HeadingHeight + FrameTop;
+      ShownRowCount(picture.Range, picture.Step) * layout.LineHeight + layout.HeadingHeight +
+      FrameTop;
   if (box.BoxWidth() != width || box.BoxHeight() != height) {
     box.SetBoxSize(width, height);  // the repaint that follows draws
     return;
@@ -235,28 +251,28 @@ void DrawTable(TTableData& table, TTableBox& box, TCanvas& canvas, bool shrink) 
   table.PaintedHeight = height + 2 * layout.LineHeight;
   const TRowsDrawing drawing{TDestination::Screen,
                              {FrameLeft, FrameTop, width - FrameLeft, height},
-                             canvas.ClipRect(), step, range.Last};
-  DrawRows(table, canvas, layout, drawing, 0, range.First);
+                             canvas.ClipRect(), picture.Step, picture.Range.Last};
+  DrawRows(table, canvas, layout, drawing, 0, picture.Range.First);
 }
 
 void DrawTable(TTableData& table, TCanvas& canvas, bool shrink) {
   if (table.IsEmpty()) return;
-  SetTextFont(canvas, TDestination::Metafile);
-  const TTableLayout layout = MeasureTable(table, canvas);
-  const TRowRange range = table.GetRowRange();
-  const int step = table.RowStep(range, shrink, 0, 0);
-  const int width = layout.TableWidth + 2 * FrameLeft;
+  const TPictureDrawing picture(table, canvas, TDestination::Metafile, shrink);
+  const TTableLayout& layout = picture.Layout;
+  const int width = picture.Width;
+  const TRowRange& range = picture.Range;
+  const int step = picture.Step;
 
   const std::string title = table.Title();
   canvas.Font.Style.set(fsBold);
   canvas.TextOut(std::max((FrameLeft + width - canvas.TextWidth(title)) / 2, 0), FrameTop, title);
   canvas.Font.Style.reset();
 
-  const TRect picture = canvas.DeviceRect();
+  const TRect bounds = canvas.DeviceRect();
   // Text columns wrap within a picture narrower than the table.
   const TRowsDrawing drawing{TDestination::Metafile,
-                             {FrameLeft, FrameTop, picture.Right - FrameLeft, picture.Bottom},
-                             picture, step, range.Last};
+                             {FrameLeft, FrameTop, bounds.Right - FrameLeft, bounds.Bottom},
+                             bounds, step, range.Last};
   DrawRows(table, canvas, layout, drawing, 2 * layout.LineHeight, range.First);
 }
 
@@ -341,11 +357,10 @@ void ToggleTableColumn(TTableData& table, int column) {
 
 void ExportTableToFile(TTableData& table, const std::string& folder,
                        const std::string& defaultName, bool fullPrecision) {
-  const std::string filter =
-      "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.csv;*.txt|"
-      "Windows Metafile (*.wmf)|*.emf;*.wmf;*.csv;*.txt|"
-      "Comma Separated Values (*.csv)|*.emf;*.wmf;*.csv;*.txt|"
-      "Text File (*.txt)|*.emf;*.wmf;*.csv;*.txt";
+  const std::string filter = ExportFilter({{"Enhanced Metafile", ".emf"},
+                                            {"Windows Metafile", ".wmf"},
+                                            {"Comma Separated Values", ".csv"},
+                                            {"Text File", ".txt"}});
   const std::optional<TExportTarget> target = ChooseExportFile(
       "Export Table to File", 5604, filter, Settings().TableFormat, folder, defaultName);
   if (target) ExportTableAs(table, target->FileName, target->Extension, fullPrecision);

@@ -78,6 +78,11 @@ TEST_F(ExportTest, TableDialogForcesTheChosenFiltersExtensionAndRemembersIt) {
   const TSaveDialogRequest& request = saveDialog.Requests[0];
   EXPECT_EQ(request.Title, "Export Table to File");
   EXPECT_EQ(request.HelpContext, 5604);
+  EXPECT_EQ(request.Filter,
+            "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.csv;*.txt|"
+            "Windows Metafile (*.wmf)|*.emf;*.wmf;*.csv;*.txt|"
+            "Comma Separated Values (*.csv)|*.emf;*.wmf;*.csv;*.txt|"
+            "Text File (*.txt)|*.emf;*.wmf;*.csv;*.txt");
   EXPECT_EQ(request.FilterIndex, 3);  // the remembered CSV
   EXPECT_EQ(request.FileName, "Basin  Pond 1 Hydrograph Table");  // made safe
   EXPECT_EQ(request.InitialFolder, Folder());
@@ -166,6 +171,10 @@ TEST_F(ExportTest, GraphExportWritesEveryFormatUnderItsOwnExtension) {
   ExportGraphToFile(&graph, Folder(), "Pond 1 Hydrograph");
   EXPECT_EQ(saveDialog.Requests[0].Title, "Export Graph to File");
   EXPECT_EQ(saveDialog.Requests[0].HelpContext, 5603);
+  EXPECT_EQ(saveDialog.Requests[0].Filter,
+            "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.bmp;*.jpg|"
+            "Windows Metafile (*.wmf)|*.emf;*.wmf;*.bmp;*.jpg|"
+            "Bitmap (*.bmp)|*.emf;*.wmf;*.bmp;*.jpg|Jpeg File (*.jpg)|*.emf;*.wmf;*.bmp;*.jpg");
   EXPECT_FALSE(FileExists(Path("chart.bmp")));
   const std::string jpeg = ReadFileToString(Path("chart.jpg"));
   EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
