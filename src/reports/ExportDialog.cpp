@@ -29,6 +29,13 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
+// The 1-based number of the chosen filter; the dialog may report it without its patterns.
+int FilterNumber(const QStringList& filters, const QString& chosen) {
+  for (int i = 0; i < filters.size(); ++i)
+    if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) return i + 1;
+  return 1;
+}
+
 class TQtSaveDialog : public TSaveDialogHook {
 public:
   std::optional<TSaveDialogChoice> Ask(const TSaveDialogRequest& request) override {
@@ -46,7 +53,7 @@ public:
     dialog.selectFile(ModelTextToQt(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return TSaveDialogChoice{QtTextToModel(dialog.selectedFiles().first()),
-                             int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+                             FilterNumber(filters, dialog.selectedNameFilter())};
   }
 };
 

@@ -2,11 +2,14 @@
 // extension, replacing), metafile sizes and the clipboard, and the picture formats.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <deque>
 
@@ -218,4 +221,30 @@ TEST_F(ExportTest, TableExportRefusesAnUnknownType) {
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message, "Invalid file type: .pdf");
   }
+}
+
+TEST_F(ExportTest, QtSaveDialogOffersTheFiltersAndReportsTheChoice) {
+  SetSaveDialogHook(nullptr);
+  Settings().TableFormat = ".txt";
+  const QString typed = folder.filePath("typed.txt");
+  QStringList filters;
+  QString title;
+  QString selected;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    selected = dialog->selectedNameFilter();
+    dialog->selectNameFilter(filters.value(2));
+    dialog->selectFile(typed);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  ExportTableToFile(flows.table, Folder(), "typed", false);
+  EXPECT_EQ(title, "Export Table to File");
+  ASSERT_EQ(filters.size(), 4);
+  EXPECT_EQ(filters[0], "Enhanced Metafile (*.emf *.wmf *.csv *.txt)");
+  EXPECT_TRUE(filters[3].startsWith(selected));  // the remembered text format
+  EXPECT_TRUE(FileExists(Path("typed.csv")));
+  EXPECT_EQ(Settings().TableFormat, ".csv");
 }

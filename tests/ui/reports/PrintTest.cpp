@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLocale>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/MessageDialog.h"
 #include "platform/qt/QtServices.h"
@@ -440,4 +444,33 @@ TEST(QtPrinterTest, TwoPageJobGivesATwoPagePdfAndAnAbortedOneNone) {
   SetPrinter(nullptr);
   Settings() = saved;
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.pdf"});
+}
+
+TEST(QtPrinterTest, WithoutAPrinterTheJobAsksForAPdfFile) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  TProgramSettings saved = Settings();
+  QTemporaryDir folder;
+  const QString chosen = folder.filePath("asked");  // ".pdf" is added
+  TQtPrinter printer;
+  SetPrinter(&printer);
+  // Cancelled: the job is refused.
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+      dialog->reject();
+  });
+  EXPECT_FALSE(BeginPrintJob(nullptr, "Asked"));
+  EXPECT_FALSE(printer.Printing());
+  // A file named: the pages go there.
+  QTimer::singleShot(0, [chosen] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      dialog->selectFile(chosen);
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  ASSERT_TRUE(BeginPrintJob(nullptr, "Asked"));
+  PrintText("To a file", paLeft, {}, 0, true);
+  EndPrintJob();
+  SetPrinter(nullptr);
+  Settings() = saved;
+  EXPECT_TRUE(QFile::exists(chosen + ".pdf"));
 }
