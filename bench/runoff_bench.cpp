@@ -28,8 +28,10 @@ void BuildProject(TProject& project, TRunoffMethod method) {
   project.RatDurat = 3600;
   project.SetInputUnits("English");
   project.SetReportUnits("English");
-  project.KeptText.HeaderLines = {"RainEvent=100-yr", "StormType=Type II 24-hr",
-                                  "StormDepth=0.5"};  // 6 in
+  TRainEvent& event = project.CurrentEvent();
+  event.Name = "100-yr";
+  event.StormType = "Type II 24-hr";
+  event.StormDepth = 0.5;  // ft: 6 in
   for (int i = 1; i <= SubcatCount; ++i) {
     auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, std::to_string(i)));
     // Sizes, covers and Tc spread so that no two subcatchments are alike.

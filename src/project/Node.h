@@ -111,8 +111,11 @@ public:
   // Tailwater settings are kept.
   virtual void Clear(bool full);
   // 3: takes the base keys out of a [NODE] section's lines (NodeKeys.cpp); an override reads its
-  // own keys after calling it, and the project reader reports any line left over. A type that
-  // keeps its own lines unread (KeepsUnreadLines) takes every remaining line into UnreadLines.
+  // own keys after calling it, and the project reader reports any line left over. A second line
+  // of a key the base reads once (Name, XYPos, LargeAreas, BaseFlow ... AreaID) before the first
+  // sub-section raises "Repeated item:\r" + the line; AreaMult outside 0..1 raises "Invalid
+  // AreaMult value: " + text. A type that keeps its own lines unread (KeepsUnreadLines) takes
+  // every remaining line into UnreadLines.
   virtual void ReadFromList(TStringList& lines);
   // 4: appends the base keys (full adds XYPos= and the Outflow= lines), then UnreadLines.
   virtual void WriteToList(TStringList& lines, bool full) const;

@@ -49,6 +49,30 @@ void DropRemaining(TStringList& lines, const char* key) {
   }
 }
 
+// Keys the base reads once: a second line of one would stay among the node's lines and come back
+// in place of the first on the next reading (or, for a node that keeps its own lines, be written
+// out again), so a repeat is refused.
+constexpr const char* SingleKeys[] = {"name",          "xypos",        "largeareas", "baseflow",
+                                      "flowscale",     "elevintervals", "subintervals",
+                                      "areamult",      "locked",        "noimport",   "areaid"};
+
+void RefuseRepeatedKeys(const TStringList& lines) {
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '[') return;  // the node's sub-sections have keys of their own
+    std::string lowerKey, value, key;
+    SplitKeyValue(line, lowerKey, value, key);
+    for (const char* single : SingleKeys)
+      if (lowerKey == single) throw Exception("Repeated item:\r" + line);
+  }
+}
+
+// The share of the area credited to the primary outflow; the writer leaves out 1 and above.
+double AreaMultFromText(const std::string& text) {
+  const double value = StrToFloatLoose(text);
+  if (!(value >= 0 && value <= 1)) throw Exception("Invalid AreaMult value: " + text);
+  return value;
+}
+
 }  // namespace
 
 // ---- Manning's n ----
@@ -144,10 +168,11 @@ void TNode::ReadFromList(TStringList& lines) {
     SetFlowScale(Project->ParseFileValue(value, TUnitType::Flow, false));
   if (TakeKeyValue(lines, "ElevIntervals", value)) ElevIntervals = StrToInt(value);
   if (TakeKeyValue(lines, "SubIntervals", value)) SubIntervals = SubIntervalsFromText(value);
-  if (TakeKeyValue(lines, "AreaMult", value)) AreaMult = StrToFloatLoose(value);
+  if (TakeKeyValue(lines, "AreaMult", value)) AreaMult = AreaMultFromText(value);
   if (TakeKeyValue(lines, "Locked", value)) Locked = StrToBool(value);
   if (TakeKeyValue(lines, "NoImport", value)) NoImport = StrToImportSet(value);
   if (TakeKeyValue(lines, "AreaID", value)) AreaID = value;
+  RefuseRepeatedKeys(lines);
   if (KeepsUnreadLines()) {
     UnreadLines = std::move(lines);
     lines.clear();

@@ -12,6 +12,7 @@
 #include "project/Sutils.h"
 #include "runoff/IDF.h"
 #include "runoff/Storm.h"
+#include "runoff/Subcat.h"
 #include "runoff/UH.h"
 
 // ---- The node list ----
@@ -124,15 +125,19 @@ void TProject::SetDefaults() {
   LandUseSummary.Clear();
   CNlookup = "CN020.txt";
   GroundOverride.clear();
-  GroundCovers.clear();
+  GroundCoverKeys.clear();
+  GroundCoverEntries.clear();
+  GroundCoverTable.clear();
+  KvLookup.Clear();
+  SFRCLookup.Clear();
   Pollutants.clear();
   ReportRefreshRequested = false;
   FlowPullCount = 0;
   UnitsWarned = false;
   View = {0, 0, 10, 10};
-  TimeSpanStart = 18000;
-  TimeSpanEnd = 72000;
-  TimeInc = 180;
+  TimeSpanStart = DefaultTimeSpanStart;
+  TimeSpanEnd = DefaultTimeSpanEnd;
+  TimeInc = DefaultTimeInc;
   GraphSpanStart = GraphSpanEnd = GraphInc = 0;
   TableSpanStart = TableSpanEnd = TableInc = 0;
   ElevSpanStart = ElevSpanEnd = ElevInc = 0;
@@ -148,7 +153,7 @@ void TProject::SetDefaults() {
   IDFevent.clear();
   Sources.clear();
   UnitLines.clear();
-  KeptText.Clear();
+  FCurrentEvent.Clear();
   RainEvents.Clear(false);
   RainEvents.SetSorting(TEventSort::Name);
   RainEvents.Modified = false;
@@ -261,7 +266,10 @@ void TProject::SetImportAreas(const std::string& value) {
 void TProject::SetImportItems(const TImportSet& value) {
   Store(ImportItems, value, true, true, false);
 }
-void TProject::SetLayerSet(const std::string& value) { Store(LayerSet, value, true, true, false); }
+void TProject::SetLayerSet(const std::string& value) {
+  // The layers of the ground-cover table are named after the layer set.
+  if (Store(LayerSet, value, true, true, false)) DropGroundCoverTable();
+}
 
 void TProject::SetShowCosts(bool value) {
   if (Store(ShowCosts, value, false, true, false)) RequestReportRefresh();
@@ -345,7 +353,7 @@ void TProject::SetCurrency(const std::string& value) {
 }
 
 void TProject::SetGroundCoversFile(const std::string& value) {
-  Store(GroundCovers, value, false, true, false);
+  Store(GroundCoverKeys, value, false, true, false);
 }
 
 // ---- Plain accessors ----
@@ -475,6 +483,12 @@ void TProject::ClearPollutants() {
 void TProject::ClearLandUses() {
   LandUses.Clear();
   Changed(false, true, false);
+}
+
+void TProject::ClearAllLandUses() {
+  for (TNode* node : Nodes)
+    if (auto* subcat = dynamic_cast<TSubcat*>(node)) subcat->ClearLandUses();
+  ClearLandUses();
 }
 
 void TProject::ClearLandUseSummary() {

@@ -12,12 +12,13 @@
 
 #include "platform/FileLock.h"
 #include "project/DPoint.h"
-#include "project/KeptText.h"
+#include "project/Lookup.h"
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
 #include "project/Undo.h"
 #include "project/Uunits.h"
+#include "runoff/GroundUtils.h"
 #include "runoff/LandUse.h"
 #include "runoff/RainEvent.h"
 
@@ -37,6 +38,11 @@ struct TPrice {
   std::string UnitLabel = "CostEach";
   TUnitType UnitType = TUnitType::None;
 };
+
+// The time span and step of a new project (seconds), which a file without them keeps.
+inline constexpr double DefaultTimeSpanStart = 18000;
+inline constexpr double DefaultTimeSpanEnd = 72000;
+inline constexpr double DefaultTimeInc = 180;
 
 // How a run steps through time, from the pond routing method.
 enum class TRoutingMode : uint8_t { Simultaneous, Dynamic, Static };
@@ -157,7 +163,7 @@ public:
   void SetLoading(bool value);  // on: LandUse on
   void SetRevDate(const std::string& value);
   void SetCurrency(const std::string& value);  // an empty symbol is ignored
-  void SetGroundCoversFile(const std::string& value);
+  void SetGroundCoversFile(const std::string& value);  // the GroundCoverKeys selection
 
   // ---- Plain accessors ----
   int NodeCount(bool calculableOnly) const;
@@ -192,6 +198,8 @@ public:
   int PollutantCount() const { return static_cast<int>(Pollutants.size()); }
   TPollutant GetPollutant(int index) const { return Pollutants.at(index); }
   void ClearLandUses();
+  // Clears the land use of every sub-area of every subcatchment, then the project's land uses.
+  void ClearAllLandUses();
   // Empties a non-empty land-use summary (rebuilt on demand); with Loading on, every node then
   // needs recalculating.
   void ClearLandUseSummary();
@@ -275,8 +283,10 @@ public:
   void DeselectEvent(const std::string& name);  // when it is the current event
   void SetRainEventName(const std::string& name);
 
-  // The current rainfall event: the one the project file's header named (kept as read) until
-  // the project holds a current event of its own; its values are in calculation units.
+  // The project's own current rain event (a copy of a listed event, or an unnamed custom one);
+  // its values are in calculation units.
+  TRainEvent& CurrentEvent() { return FCurrentEvent; }
+  const TRainEvent& CurrentEvent() const { return FCurrentEvent; }
   std::string CurrentEventName() const;  // IDFevent with Rational, else the rain event's name
   std::string RainEventName() const;
   std::string StormType() const;  // rainfall file name
@@ -324,6 +334,10 @@ public:
   // Posts the calculation notes that open a round of recalculation.
   void PostCalcNotes();
 
+  // A project report window: a new one (every node calculated first; none after a failure, or
+  // when the shell makes none) while none is open or the MultiWindow option is on, else the last
+  // one restored and brought to the front.
+  TReportWindow* OpenProjectReport();
   // Calculates every node whose type is in the set (bits of TNodeType; none: all types) in list
   // order; false as soon as one fails (the failure has been shown).
   bool CalculateAll(TNodeTypeSet types = {});
@@ -338,6 +352,51 @@ public:
   // Runs the newest undo (or redo) item, of the selected nodes when some are selected; raises
   // EUndoWarning "Nothing to undo for any node" and the like (help 3161).
   void UndoRedo(bool redo);
+
+  // ---- Ground covers and lookup tables (ProjectLookups.cpp) ----
+  // The merged ground-cover table (row 0 the headings): built on first use from the project
+  // folder, CNlookup, GroundOverride, LayerSet and the project's own GroundCoverEntries, then
+  // kept until one of them changes. A file that cannot be found is reported and leaves the table
+  // empty (or unmerged).
+  const TGroundList& GroundCovers();
+  // Stores the base file (empty: "CN020.txt"), the override file and the project's own rows
+  // when a file name differs or either list of rows is not empty; then drops the table and the
+  // GroundCoverKeys selection, adds the table's land uses with land-use reporting on, and, when a
+  // file name changed and calculable nodes exist, asks "Lookup new CN values?" (help 6179) and on
+  // Yes fills every curve number anew.
+  void SetGroundCoverSettings(const std::string& cnFile, const std::string& overrideFile,
+                              const TGroundList& entries);
+  // Fills the sub-areas of every subcatchment from the table (curve numbers, descriptions and,
+  // withLandUse, land uses), where missing or with overwrite; nothing with the Rational method or
+  // an empty table.
+  void AssignGroundCovers(bool withLandUse, bool overwrite);
+  int MissingCNCount() const;  // sub-areas of all subcatchments whose CN is not above 1
+  // The row of a CNindex (a code and a soil-group letter), or an empty entry.
+  TGroundEntry FindGroundCoverByKey(const std::string& cnIndex);
+  // The row whose description equals the text (any case, trailing blanks and commas cut), or an
+  // empty entry.
+  TGroundEntry FindGroundCoverByDesc(const std::string& description);
+  // The drawing layer of the row of that description; raises "Layer not specified: " +
+  // description (help 9186) when it has none.
+  std::string GroundCoverLayer(const std::string& description);
+  // Writes "1, 1, 1, 1, " + description for every described row to the file; raises on failure.
+  void ExportGroundCoverNames(const std::string& fileName);
+  // Values of the program data folder's "Kv.txt" and "SFRC.txt" (read on first use) for a
+  // description in any case, 0 when it is not listed; a file error raises its message +
+  // "\rwhile loading lookup file " + the file.
+  double LookupKv(const std::string& description);
+  double LookupSFRC(const std::string& description);
+  void DropGroundCoverTable() { GroundCoverTable.clear(); }
+
+  // ---- Diagram (ProjectDiagram.cpp) ----
+  // The rectangle (diagram units) round nodes first..last of the list (last -1: the last node),
+  // every one with all, else only selected ones, with room for the symbol and its label; with
+  // the background frame shown it takes in BGArea when all nodes are asked for. (0, 0, 10, 10)
+  // when no node is included.
+  TDRect GetExtents(bool all, int first = 0, int last = -1) const;
+  // Moves the node by (+step, -step) until no other node lies within 0.99 x step of it in both
+  // directions.
+  void SeparateNode(TNode& node, double step);
 
   // ---- Units (ProjectUnits.cpp; conversion rules in UnitConversion) ----
   // A value in calculation units as file text in FileUnits.
@@ -429,7 +488,8 @@ public:
   TLandUses LandUseSummary;
   std::string CNlookup = "CN020.txt";
   std::string GroundOverride;
-  std::string GroundCovers;
+  std::string GroundCoverKeys;  // key GroundCovers: the selected ground-cover codes; empty all
+  TGroundList GroundCoverEntries;  // the project's own override rows (GroundCover lines)
   std::vector<TPollutant> Pollutants;
   bool ReportRefreshRequested = false;
   std::vector<TReportWindow*> ReportWindows;  // not owned
@@ -439,9 +499,9 @@ public:
   bool UnitsWarned = false;  // the missing-unit warning was shown for this project
   std::unique_ptr<TDiagDisp> Display;  // none without a paint box
   TDRect View{0, 0, 10, 10};
-  double TimeSpanStart = 18000;  // seconds
-  double TimeSpanEnd = 72000;
-  double TimeInc = 180;  // dt, seconds
+  double TimeSpanStart = DefaultTimeSpanStart;  // seconds
+  double TimeSpanEnd = DefaultTimeSpanEnd;
+  double TimeInc = DefaultTimeInc;  // dt, seconds
   double GraphSpanStart = 0, GraphSpanEnd = 0, GraphInc = 0;
   double TableSpanStart = 0, TableSpanEnd = 0, TableInc = 0;
   double ElevSpanStart = 0, ElevSpanEnd = 0, ElevInc = 0;  // length
@@ -468,7 +528,6 @@ public:
   mutable std::unique_ptr<TIDFdata> IdfCache;  // of IDFfile; none until loaded
   TUndoList UndoList{this};  // must outlive the nodes, which leave it as they are freed
   TNodeList Nodes;
-  TKeptProjectText KeptText;  // current rain event and ground-cover rows as read, until they have readers
   TRainEvents RainEvents{this};  // the listed rain events ([EVENT] sections), in list order
   bool MessagesPending = false;  // clear the message window and post the notes on next run
   bool OldRunoff = false;
@@ -482,6 +541,11 @@ public:
   double SizeMax = 0;
 
 private:
+  TRainEvent FCurrentEvent{this};
+  TGroundList GroundCoverTable;  // cache of GroundCovers(); empty until built
+  TDataLookup KvLookup{KvLookupFile};
+  TDataLookup SFRCLookup{SFRCLookupFile};
+
   void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
   // After a failed save on closing: keeps the changes in the backup when forced and says so.
   bool KeepUnsavedChanges(bool forced);

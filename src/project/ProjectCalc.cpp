@@ -3,9 +3,9 @@
 // calculation, report windows and undo/redo.
 #include <cmath>
 
+#include "project/ExchangeServices.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
-#include "project/ProjectHeader.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -46,36 +46,6 @@ std::string Tagged(const std::string& note, bool tag) {
   return note.size() > NoteTagLength ? note.substr(NoteTagLength, UntaggedNoteLength)
                                      : std::string();
 }
-
-// The current rain event: the one the project file's header named, kept as read until the
-// project holds a current event of its own. Lengths come in the kept lines' units.
-TRainEvent CurrentEvent(const TProject& project) {
-  TRainEvent event;  // without a project the values are taken as written
-  TStringList lines = project.KeptText.HeaderLines;
-  event.LoadFromStrings(lines);
-  // A value in the kept units divided by the factor from calculation units gives calculation units.
-  const double factor = ConversionFactor(project.CalcSystem, project.KeptText.HeaderUnits,
-                                         TUnitType::Length, false);
-  event.StormDepth /= factor;
-  event.P2Depth /= factor;
-  return event;
-}
-
-// Replaces the kept lines of the current event (keys of isEventKey) by lines written in the
-// project's file units, keeping them in the kept lines' units.
-void ReplaceKeptEventLines(TProject& project, TStringList lines,
-                           bool (*isEventKey)(const std::string&)) {
-  ConvertKeptEventLines(lines, project.FileUnits, project.KeptText.HeaderUnits);
-  TStringList& kept = project.KeptText.HeaderLines;
-  std::erase_if(kept, [isEventKey](const std::string& line) {
-    std::string lowerKey, value, key;
-    SplitKeyValue(line, lowerKey, value, key);
-    return isEventKey(lowerKey);
-  });
-  kept.insert(kept.begin(), lines.begin(), lines.end());
-}
-
-bool IsEventNameKey(const std::string& lowerKey) { return lowerKey == "rainevent"; }
 
 TStringList DataFileChoices(const TProject& project, const std::string& folder,
                             const std::string& extension, int flags, const std::string& current) {
@@ -140,8 +110,7 @@ TCalcRunSetup TProject::PrepareCalculationRun() {
 }
 
 // ---- Rainfall events ----
-// The current event lives in the project file's kept header lines until the project holds a
-// current event of its own. With the Rational method the events are the IDF file's.
+// With the Rational method the events are the IDF file's.
 
 int TProject::EventCount() const {
   if (RunoffMethod == TRunoffMethod::Rational)
@@ -180,17 +149,13 @@ TRainEvent* TProject::AddRainEvent() {
 bool TProject::SelectEvent(const std::string& name, bool force, bool reload) {
   if (!force && SameText(name, CurrentEventName())) return true;
   const bool rational = RunoffMethod == TRunoffMethod::Rational;
-  const int index = EventIndex(name);
+  // An empty name unnames the current event even when a listed event has no name either.
+  const int index = name.empty() ? -1 : EventIndex(name);
   if (index >= 0) {
-    if (rational) {
+    if (rational)
       IDFevent = name;
-    } else {
-      TRainEvent selected(this);
-      selected.Assign(RainEvents.GetEvent(index));
-      TStringList lines;
-      selected.SaveToStrings(lines);
-      ReplaceKeptEventLines(*this, lines, IsCurrentEventKey);
-    }
+    else
+      FCurrentEvent.Assign(RainEvents.GetEvent(index));
     ShellServices().MainWindow->RefreshEventSelector(this, reload);
     Changed(false, true, true);
     if (AutoCalcOn()) AutoCalculate();
@@ -200,7 +165,7 @@ bool TProject::SelectEvent(const std::string& name, bool force, bool reload) {
   if (rational)
     IDFevent.clear();
   else
-    ReplaceKeptEventLines(*this, {}, IsEventNameKey);
+    FCurrentEvent.Name.clear();
   ShellServices().MainWindow->RefreshEventSelector(this, reload);
   Changed(false, true, false);
   if (AutoCalcOn()) RefreshResults(true);
@@ -212,9 +177,8 @@ void TProject::DeselectEvent(const std::string& name) {
 }
 
 void TProject::SetRainEventName(const std::string& name) {
-  if (name == RainEventName()) return;
-  ReplaceKeptEventLines(*this, name.empty() ? TStringList{} : TStringList{"RainEvent=" + name},
-                        IsEventNameKey);
+  if (name == FCurrentEvent.Name) return;
+  FCurrentEvent.Name = name;
   Changed(false, true, false);
 }
 
@@ -222,18 +186,18 @@ std::string TProject::CurrentEventName() const {
   return RunoffMethod == TRunoffMethod::Rational ? IDFevent : RainEventName();
 }
 
-std::string TProject::RainEventName() const { return CurrentEvent(*this).Name; }
-std::string TProject::StormType() const { return CurrentEvent(*this).StormType; }
-std::string TProject::StormCurve() const { return CurrentEvent(*this).StormCurve; }
-double TProject::StormDepth() const { return CurrentEvent(*this).StormDepth; }
-TDurationMode TProject::StormDurationMode() const { return CurrentEvent(*this).DurationMode; }
-int32_t TProject::BackToBackStorms() const { return CurrentEvent(*this).BackToBack; }
-int32_t TProject::EventAMC() const { return CurrentEvent(*this).AMC; }
+std::string TProject::RainEventName() const { return FCurrentEvent.Name; }
+std::string TProject::StormType() const { return FCurrentEvent.StormType; }
+std::string TProject::StormCurve() const { return FCurrentEvent.StormCurve; }
+double TProject::StormDepth() const { return FCurrentEvent.StormDepth; }
+TDurationMode TProject::StormDurationMode() const { return FCurrentEvent.DurationMode; }
+int32_t TProject::BackToBackStorms() const { return FCurrentEvent.BackToBack; }
+int32_t TProject::EventAMC() const { return FCurrentEvent.AMC; }
 
-std::string TProject::StormDescription() const { return CurrentEvent(*this).StormDescription(); }
+std::string TProject::StormDescription() const { return FCurrentEvent.StormDescription(); }
 
 double TProject::StormDuration(bool useStorm) const {
-  const double duration = CurrentEvent(*this).StormDuration;
+  const double duration = FCurrentEvent.StormDuration;
   if (duration == 0 && useStorm) return StormCache ? StormCache->Duration : 0;
   return duration;
 }
@@ -241,7 +205,7 @@ double TProject::StormDuration(bool useStorm) const {
 bool TProject::HasEventP2() const { return EventP2Depth() > 0; }
 
 double TProject::EventP2Depth() const {
-  return RunoffMethod == TRunoffMethod::Rational ? 0 : CurrentEvent(*this).P2Depth;
+  return RunoffMethod == TRunoffMethod::Rational ? 0 : FCurrentEvent.P2Depth;
 }
 
 double TProject::RainfallDepth() const {
@@ -266,7 +230,7 @@ TStringList TProject::IdfFileChoices(const std::string& current) const {
 
 double TProject::CumulativeRainfall(double t) {
   if (!StormCache) {
-    const TRainEvent event = CurrentEvent(*this);
+    const TRainEvent& event = FCurrentEvent;
     auto storm = std::make_unique<TStorm>(event.StormType, *this);
     storm->SelectCurve(event.StormCurve);
     if (event.StormDepth > 0) storm->Depth = event.StormDepth;
@@ -361,7 +325,7 @@ std::string TProject::RainfallNote(bool tag) {
   try {
     CumulativeRainfall(0);  // builds the storm
     const TStorm& storm = *StormCache;
-    const TRainEvent event = CurrentEvent(*this);
+    const TRainEvent& event = FCurrentEvent;
     std::string note = "[19] Note: " + StripProjectPrefix(event.StormDescription());
     if (event.StormDuration > 0 && event.StormDuration != storm.CurveDuration())
       note += " " + DurationModeToPhrase(event.DurationMode) + " " +
@@ -413,8 +377,6 @@ void TProject::PostCalcNotes() {
 }
 
 // ---- Calculation and report windows ----
-// Opening a project report window waits for the report windows of the shell: they register
-// themselves with AddReportWindow, and RemoveReportWindow takes them out when they close.
 
 bool TProject::CalculateAll(TNodeTypeSet types) {
   // A failed calculation may close windows but never frees nodes; walk a copy all the same.
@@ -436,6 +398,20 @@ bool TProject::AutoCalculate() {
   return result;
 }
 
+TReportWindow* TProject::OpenProjectReport() {
+  if (!ReportWindows.empty() && !Settings().MultiWindow) {
+    ReportWindows.back()->Restore();
+    return ReportWindows.back();
+  }
+  if (!CalculateAll()) return nullptr;
+  TReportWindow* window = ShellServices().MainWindow->CreateReport(this, nullptr);
+  if (!window) return nullptr;
+  AddReportWindow(window);
+  window->UpdateReport();
+  window->Show();
+  return window;
+}
+
 int TProject::ReportWindowCount() const {
   int count = static_cast<int>(ReportWindows.size());
   for (const TNode* node : Nodes) count += node->ReportCount();
@@ -450,7 +426,9 @@ void TProject::MinimizeReports() {
 void TProject::RestoreReports() {
   ForEachReportNewestFirst(ReportWindows, &TReportWindow::Restore);
   for (TNode* node : Nodes) node->RestoreReports();
-  // Activating the linked drawing (HotTrack) joins here with the drawing link's services.
+  if (DrawingLinkActive && ImportItems.test(imHotTrack) &&
+      !CadActivateDrawing(ResolveFileName(ImportAreas, {})))
+    DrawingLinkActive = false;
 }
 
 void TProject::SetCalcEvents(bool on) {

@@ -8,6 +8,7 @@
 #include "project/ProjectHeader.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/RainEvent.h"
 
 namespace {
 
@@ -96,12 +97,13 @@ void ApplyUnitsKey(Apply apply) {
   }
 }
 
-// The header of a fresh project is read whole; otherwise only its FileUnits.
-void ReadHeader(TProject& project, TStringList& lines, bool fresh) {
+// The header of a fresh project is read whole; otherwise only its FileUnits. Returns whether a
+// View line gave a usable view.
+bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   std::string value;
   if (TakeKeyValue(lines, "FileUnits", value))
     ApplyUnitsKey([&] { project.ReadingUnits = StrToUnitsSystem(value, true); });
-  if (!fresh) return;
+  if (!fresh) return false;
   if (TakeKeyValue(lines, "CalcUnits", value))
     ApplyUnitsKey([&] { project.InitCalcUnits(StrToUnitsSystem(value, true)); });
   if (TakeKeyValue(lines, "InputUnits", value))
@@ -109,19 +111,14 @@ void ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   if (TakeKeyValue(lines, "ReportUnits", value))
     ApplyUnitsKey([&] { project.ReportUnits->SetName(value); });
 
-  // The current event's keys are kept as they stand, with the system their lengths are in.
-  project.KeptText.HeaderUnits = project.ReadingUnits;
-  TStringList others;
-  for (const std::string& line : lines) {
-    std::string lowerKey, key;
-    SplitKeyValue(line, lowerKey, value, key);
-    if (IsCurrentEventKey(lowerKey))
-      project.KeptText.HeaderLines.push_back(line);
-    else
-      others.push_back(line);
+  try {
+    project.CurrentEvent().LoadFromStrings(lines);
+  } catch (const Exception& error) {
+    RaiseLoadError("Bad rainfall data\r" + error.Message);
   }
 
-  for (const std::string& line : others) {
+  bool viewValid = false;
+  for (const std::string& line : lines) {
     std::string lowerKey, key;
     SplitKeyValue(line, lowerKey, value, key);
     if (lowerKey == "cursor") throw Exception("Outdated project file", OutdatedFileHelp);
@@ -130,7 +127,10 @@ void ReadHeader(TProject& project, TStringList& lines, bool fresh) {
     } catch (const Exception& error) {
       RaiseLoadError(error.Message + "\r[Pluvexis] " + line);
     }
+    if (lowerKey == "view")
+      viewValid = project.View.X1 < project.View.X2 && project.View.Y1 < project.View.Y2;
   }
+  return viewValid;
 }
 
 // Each price line: name=cost [label [unit type]]; errors reach the caller as they are.
@@ -223,6 +223,19 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode) {
   } catch (const Exception& error) {
     RaiseLoadError(error.Message + "\rin " + typeName + " " + node->Number);
   }
+  // A pasted node must not hide a node already on the diagram.
+  if (loadMode != lmSkipDuplicates) project.SeparateNode(*node, project.NodeDiam / 4);
+}
+
+// A fresh project's current event: a copy of the listed event it names, made current again so
+// that the event selector and the caches follow. A Rational project whose IDF events cannot be
+// listed keeps the event it names.
+void SelectReadEvent(TProject& project) {
+  TRainEvent& current = project.CurrentEvent();
+  // An unnamed current event is a custom one, never a copy of an unnamed listed event.
+  if (!current.Name.empty()) current.Assign(project.RainEvents.FindByName(current.Name));
+  if (project.RunoffMethod == TRunoffMethod::Rational && project.EventCount() == 0) return;
+  project.SelectEvent(project.CurrentEventName(), true);
 }
 
 }  // namespace
@@ -280,7 +293,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   TStringList section;
   if (!TakeProjectSection(lines, position, header, section) || header != "[Pluvexis]")
     RaiseLoadError("Missing [Pluvexis] header");
-  ReadHeader(project, section, fresh);
+  const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
@@ -301,7 +314,11 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
       RaiseLoadError("Unknown section: " + name);
     }
   }
+  if (project.LookupCN || project.MissingCNCount() >= 1)
+    project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
+  if (fresh) SelectReadEvent(project);
+  if (!viewValid) project.View = project.GetExtents(true);
 }
 
 std::string ProjectFileBytes(TProject& project) {

@@ -65,6 +65,12 @@ THeaderKey TextKey(const std::string& key, std::string TProject::*field,
           [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; }};
 }
 
+// A value the writer would leave out must be the one reading the file back gives, or a save would
+// change it silently.
+void CheckKept(bool written, bool isDefault, const std::string& value) {
+  if (!written && !isDefault) throw Exception("Value out of range: " + value);
+}
+
 // A value kept as its text form (an enumeration's keyword, an integer's digits), written when
 // written says so.
 template <class T>
@@ -83,28 +89,37 @@ THeaderKey ValueKey(const std::string& key, T TProject::*field,
 
 THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
                   std::function<bool(int32_t)> written,
-                  int32_t (*fromText)(const std::string&) = StrToInt) {
-  return ValueKey<int32_t>(key, field, IntToStr, fromText, written);
+                  int32_t (*fromText)(const std::string&) = StrToInt, int32_t unwritten = 0) {
+  return ValueKey<int32_t>(
+      key, field, IntToStr,
+      [=](const std::string& text) {
+        const int32_t number = fromText(text);
+        CheckKept(written(number), number == unwritten, text);
+        return number;
+      },
+      written);
 }
 
 THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
-                   std::function<bool(double)> written) {
+                   std::function<bool(double)> written, double unwritten = 0) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
             if (written(p.*field)) lines.push_back(Line(key, Value(p, type, p.*field)));
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             std::string text = value;
-            p.*field = Parse(p, text, type);
+            const double number = Parse(p, text, type);
+            CheckKept(written(number), number == unwritten, value);
+            p.*field = number;
           }};
 }
 
 bool Positive(double value) { return value > 0; }
 bool NotOne(double value) { return value != 1; }
 
-// "start end" of a span, written when either is above 0.
+// "start end" of a span, written when either is above 0; otherwise it must be the default pair.
 THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProject::*end,
-                   TUnitType type) {
+                   TUnitType type, double unwrittenStart = 0, double unwrittenEnd = 0) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
             if (p.*start > 0 || p.*end > 0)
@@ -112,8 +127,12 @@ THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProj
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             std::string text = value;
-            p.*start = Parse(p, text, type);
-            p.*end = Parse(p, text, type);
+            const double first = Parse(p, text, type);
+            const double last = Parse(p, text, type);
+            CheckKept(first > 0 || last > 0,
+                              first == unwrittenStart && last == unwrittenEnd, value);
+            p.*start = first;
+            p.*end = last;
           }};
 }
 
@@ -155,25 +174,41 @@ bool Always(T) {
   return true;
 }
 
-std::string KeyOf(const std::string& line) {
-  std::string lowerKey, value, key;
-  SplitKeyValue(line, lowerKey, value, key);
-  return lowerKey;
+// The current event: its name when it has one (reading takes the listed event of that name),
+// else its own keys. Reading them is the event's own business, before the other header keys.
+THeaderKey CurrentEventKeys() {
+  return {"RainEvent",
+          [](const TProject& p, TStringList& lines) {
+            const TRainEvent& event = p.CurrentEvent();
+            if (!event.Name.empty())
+              lines.push_back(Line("RainEvent", event.Name));
+            else
+              event.SaveToStrings(lines);
+          },
+          nullptr};
 }
 
-// Kept lines of one kind, written where the kind belongs; lengths follow the file's units.
-THeaderKey KeptKey(const std::string& key, std::function<bool(const std::string&)> isKind) {
-  return {key,
-          [=](const TProject& p, TStringList& lines) {
-            TStringList kept;
-            for (const std::string& line : p.KeptText.HeaderLines)
-              if (isKind(KeyOf(line))) kept.push_back(line);
-            ConvertKeptEventLines(kept, p.KeptText.HeaderUnits, p.FileUnits);
-            lines.insert(lines.end(), kept.begin(), kept.end());
+// The project's own ground-cover rows, one CSV line each.
+THeaderKey GroundCoverKey() {
+  return {"GroundCover",
+          [](const TProject& p, TStringList& lines) {
+            for (const TGroundEntry& entry : p.GroundCoverEntries)
+              lines.push_back(Line("GroundCover", FormatGroundEntry(entry)));
           },
-          [](TProject& p, const std::string&, const std::string& line) {
-            p.KeptText.HeaderLines.push_back(line);
+          [](TProject& p, const std::string& value, const std::string&) {
+            p.GroundCoverEntries.push_back(ParseGroundDataRow(value, false, goProject));
+            p.DropGroundCoverTable();
           }};
+}
+
+// Reading drops the ground-cover table built from the old value.
+THeaderKey DroppingTable(THeaderKey key) {
+  TKeyReader read = key.Read;
+  key.Read = [read](TProject& p, const std::string& value, const std::string& line) {
+    read(p, value, line);
+    p.DropGroundCoverTable();
+  };
+  return key;
 }
 
 // Writing only while a background file is set.
@@ -219,15 +254,17 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       WithBackground(FlagKey("BGShow", &P::BGShow)),
       WithBackground(FlagKey("BGPrint", &P::BGPrint)),
       WithBackground(FlagKey("BGFrame", &P::BGFrame)),
-      SpanKey("TimeSpan", &P::TimeSpanStart, &P::TimeSpanEnd, TUnitType::Time),
-      RealKey("TimeInc", &P::TimeInc, TUnitType::Time, Positive),
+      SpanKey("TimeSpan", &P::TimeSpanStart, &P::TimeSpanEnd, TUnitType::Time, DefaultTimeSpanStart,
+              DefaultTimeSpanEnd),
+      RealKey("TimeInc", &P::TimeInc, TUnitType::Time, Positive, DefaultTimeInc),
       SpanKey("GraphSpan", &P::GraphSpanStart, &P::GraphSpanEnd, TUnitType::Time),
       RealKey("GraphInc", &P::GraphInc, TUnitType::Time, Positive),
       SpanKey("TableSpan", &P::TableSpanStart, &P::TableSpanEnd, TUnitType::Time),
       RealKey("TableInc", &P::TableInc, TUnitType::Time, Positive),
       SpanKey("ElevSpan", &P::ElevSpanStart, &P::ElevSpanEnd, TUnitType::Length),
       RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
-      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }, SubIntervalsFromText),
+      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; },
+             SubIntervalsFromText, 1),
       IntKey("MaxGraph", &P::MaxGraph, [](int32_t v) { return v != 100; }),
       ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
                               StrToRunoffMethod, Always<TRunoffMethod>),
@@ -268,7 +305,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       FlagKey("RatExtend", &P::RatExtend),
       TextKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
-      KeptKey("RainEvent", IsCurrentEventKey),
+      CurrentEventKeys(),
       {"EventSort",
        [](const P& p, TStringList& l) {
          if (p.RainEvents.Sorting() != TEventSort::Name)
@@ -287,10 +324,10 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        }},
       RealKey("P2", &P::P2, TUnitType::Length, Positive),
       TextKey("Currency", &P::Currency, "$"),
-      TextKey("CNlookup", &P::CNlookup, "CN020.txt"),
-      TextKey("GroundOverride", &P::GroundOverride),
-      KeptKey("GroundCover", [](const std::string& key) { return key == "groundcover"; }),
-      TextKey("GroundCovers", &P::GroundCovers),
+      DroppingTable(TextKey("CNlookup", &P::CNlookup, "CN020.txt")),
+      DroppingTable(TextKey("GroundOverride", &P::GroundOverride)),
+      GroundCoverKey(),
+      TextKey("GroundCovers", &P::GroundCoverKeys),
       TextKey("DefaultCover", &P::DefaultCover),
       TextKey("DefaultHSG", &P::DefaultHSG),
       {"ImportItems",
@@ -304,7 +341,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       TextKey("ImportAreas", &P::ImportAreas),
       TextKey("ImportTc", &P::ImportTc),
       TextKey("ImportEngine", &P::ImportEngine),
-      TextKey("LayerSet", &P::LayerSet),
+      DroppingTable(TextKey("LayerSet", &P::LayerSet)),
       FlagKey("LandUse", &P::LandUse),
       FlagKey("Loading", &P::Loading),
       ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
@@ -347,28 +384,9 @@ void WriteHeaderKeys(const TProject& project, TStringList& lines) {
     if (key.Write) key.Write(project, lines);
 }
 
-bool IsCurrentEventKey(const std::string& lowerKey) {
-  static const char* const keys[] = {"rainevent", "stormtype", "stormcurve",
-                                     "stormdurat", "stormmode", "stormdepth",
-                                     "amc",       "bbstorms",  "p2depth"};
-  return std::find(std::begin(keys), std::end(keys), lowerKey) != std::end(keys);
-}
-
 void ApplyHeaderKey(TProject& project, const std::string& lowerKey, const std::string& value,
                     const std::string& line) {
   const THeaderKey* key = FindHeaderKey(lowerKey);
-  if (!key) throw Exception("Unknown item in file");
+  if (!key || !key->Read) throw Exception("Unknown item in file");
   key->Read(project, value, line);
-}
-
-void ConvertKeptEventLines(TStringList& lines, TUnitsSystem from, TUnitsSystem to) {
-  if (from == to) return;
-  for (std::string& line : lines) {
-    std::string lowerKey, value, key;
-    SplitKeyValue(line, lowerKey, value, key);
-    if (lowerKey != "stormdepth" && lowerKey != "p2depth") continue;
-    // The kept text's own system plays the calculation system: it is what the number is in.
-    line = key + "=" + FormatFileValue(to, from, TUnitType::Length, false,
-                                       ParseFileValue(value, from, from, TUnitType::Length, false));
-  }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/EditorServices.h"
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -72,6 +73,11 @@ TPond::~TPond() = default;
 
 bool TPond::UsesLargeAreas() const {
   return Storages.empty() ? Project->LargeAreas : LargeAreas;
+}
+
+void TPond::Edit() {
+  TNode::Edit();
+  EditorServices().EditNode(*this);
 }
 
 void TPond::Clear(bool full) {

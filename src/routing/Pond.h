@@ -89,6 +89,9 @@ public:
   void ReadFromList(TStringList& lines) override;
   void WriteToList(TStringList& lines, bool full) const override;
   bool KeepsUnreadLines() const override { return false; }
+  // Opens the pond editor, which applies its changes through the pond's setters and the
+  // Assign/Clear operations of its element lists.
+  void Edit() override;
   // Merge bit 0x100 copies the storage elements, 0x200 the devices.
   void MergeFrom(const TNode& source, uint32_t flags) override;
   void AdjustElevations(double delta) override;

@@ -83,6 +83,12 @@ TGroundEntry ParseGroundEntry(const std::string& value, bool fixedFormat, uint8_
   return entry;
 }
 
+TGroundEntry ParseGroundDataRow(const std::string& value, bool fixedFormat, uint8_t origin) {
+  TGroundEntry entry = ParseGroundEntry(value, fixedFormat, origin);
+  CombineDescription(entry);
+  return entry;
+}
+
 std::string FormatGroundEntry(const TGroundEntry& entry) {
   std::string line;
   AppendCsvField(line, entry.Code);
@@ -109,10 +115,9 @@ void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list
   for (const std::string& line : lines) {
     SplitKeyValue(line, lowerKey, value, key);
     if (lowerKey != "line") continue;
-    TGroundEntry entry = ParseGroundEntry(value, fixedFormat, origin);
     // The heading row keeps its captions as they stand.
-    if (!list.empty()) CombineDescription(entry);
-    list.push_back(std::move(entry));
+    list.push_back(list.empty() ? ParseGroundEntry(value, fixedFormat, origin)
+                                : ParseGroundDataRow(value, fixedFormat, origin));
   }
 }
 

@@ -47,6 +47,9 @@ extern const std::array<TGroundItem TGroundEntry::*, GroundStoredItemCount> Grou
 // the fixed format (the code is the first word, each further field the text between the next pair
 // of double quotes). Every item gets the origin; FullDesc := Cover and Layer := LayerName.
 TGroundEntry ParseGroundEntry(const std::string& value, bool fixedFormat, uint8_t origin);
+// A data row (not a heading row): ParseGroundEntry, then FullDesc := "Cover, Condition" when both
+// are given, as the rows after the first of a file get it.
+TGroundEntry ParseGroundDataRow(const std::string& value, bool fixedFormat, uint8_t origin);
 // One CSV line: a blank, the code and the twelve stored items. ParseGroundEntry reads it back.
 std::string FormatGroundEntry(const TGroundEntry& entry);
 

@@ -37,6 +37,15 @@ int32_t FileCount(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
+// A length or duration that must not be negative: the writer leaves out what is not above 0, so
+// a negative value would come back as 0 after a save.
+double NonNegative(const TProject* project, const std::string& text, TUnitType type,
+                   const char* key) {
+  const double value = FileNumber(project, text, type);
+  if (value < 0) throw Exception(std::string("Invalid ") + key + " value: " + text);
+  return value;
+}
+
 void AddLine(TStringList& lines, const char* key, const std::string& value) {
   lines.push_back(std::string(key) + "=" + value);
 }
@@ -73,16 +82,23 @@ void TRainEvent::LoadFromStrings(TStringList& lines) {
   if (TakeKeyValue(lines, "stormtype", value)) StormType = value;
   if (TakeKeyValue(lines, "stormcurve", value)) StormCurve = value;
   if (TakeKeyValue(lines, "stormdurat", value))
-    StormDuration = FileNumber(Project, value, TUnitType::Time);
+    StormDuration = NonNegative(Project, value, TUnitType::Time, "StormDurat");
   // A file without a mode but with a duration scales the storm to it.
   if (StormDuration > 0) DurationMode = TDurationMode::Scale;
-  if (TakeKeyValue(lines, "stormmode", value)) DurationMode = StrToDurationMode(value);
+  if (TakeKeyValue(lines, "stormmode", value)) {
+    DurationMode = StrToDurationMode(value);
+    // Default runs the curve's own duration, which a saved duration would turn into Scale.
+    if (DurationMode == TDurationMode::Default && StormDuration > 0)
+      throw Exception("A storm duration needs the duration mode Scale or Trim");
+    // Without a duration the mode changes nothing; it reads as Default, as it is written.
+    if (StormDuration == 0) DurationMode = TDurationMode::Default;
+  }
   if (TakeKeyValue(lines, "stormdepth", value))
-    StormDepth = FileNumber(Project, value, TUnitType::Length);
+    StormDepth = NonNegative(Project, value, TUnitType::Length, "StormDepth");
   if (TakeKeyValue(lines, "amc", value)) AMC = FileCount(value);
   if (TakeKeyValue(lines, "bbstorms", value)) BackToBack = FileCount(value);
   if (TakeKeyValue(lines, "p2depth", value))
-    P2Depth = FileNumber(Project, value, TUnitType::Length);
+    P2Depth = NonNegative(Project, value, TUnitType::Length, "P2Depth");
 }
 
 void TRainEvent::SaveToStrings(TStringList& lines) const {

@@ -28,7 +28,9 @@ public:
   void Clear();
   // Clears, then takes the event's keys (any case) out of lines, converting lengths from the
   // project's reading units. Lines left over are the caller's to check. Raises what the value
-  // parsers raise ("Unknown duration mode: " + text, bad numbers).
+  // parsers raise ("Unknown duration mode: " + text, bad numbers), "Invalid <key> value: " +
+  // text for a negative duration or depth, and "A storm duration needs the duration mode Scale
+  // or Trim" for StormMode=Default with a duration. A mode without a duration reads as Default.
   void LoadFromStrings(TStringList& lines);
   // Appends the keys whose values differ from their defaults, lengths in the file's units.
   void SaveToStrings(TStringList& lines) const;

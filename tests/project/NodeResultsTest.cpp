@@ -122,7 +122,10 @@ protected:
     return node;
   }
 
-  void SetEvent(const std::string& name) { Project.KeptText.HeaderLines = {"RainEvent=" + name}; }
+  void SetEvent(const std::string& name) {
+    Project.CurrentEvent().Clear();
+    Project.CurrentEvent().Name = name;
+  }
 
   TempStoreFolder Folder;
   TRecordingMainWindow MainWindow;

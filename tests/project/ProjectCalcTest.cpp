@@ -50,10 +50,10 @@ protected:
     Project.SetInputUnits("English");
     Project.SetReportUnits("English");
   }
-  // The current event as the project file's header names it (English file units: feet).
-  void UseEvent(const TStringList& lines) {
-    Project.KeptText.HeaderLines = lines;
-    Project.KeptText.HeaderUnits = TUnitsSystem::English;
+  // The current event read from header lines (English file units: feet).
+  void UseEvent(TStringList lines) {
+    Project.ReadingUnits = TUnitsSystem::English;
+    Project.CurrentEvent().LoadFromStrings(lines);
     Project.Changed(false, true, false);
   }
   std::string Raised(const std::function<void()>& call, int* help = nullptr) {
@@ -280,10 +280,7 @@ TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnames
     event->StormType = "Type II 24-hr";
     event->StormDepth = depth;  // feet
   }
-  // The kept lines are in metres: the selected event's depth is kept in them.
-  Project.KeptText.HeaderUnits = TUnitsSystem::Metric;
-  Project.KeptText.HeaderLines = {"RainEvent=2-yr", "StormType=Type II 24-hr",
-                                  "StormDepth=0.0762", "GroundCover= 61,,Good,39,61,74,80,Lawn"};
+  Project.CurrentEvent().Assign(Project.RainEvents.GetEvent(0));
   EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.25);
   Project.ClearModified();
 
@@ -293,7 +290,7 @@ TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnames
   EXPECT_DOUBLE_EQ(Project.CumulativeRainfall(24 * Hour), 0.4);  // the storm was rebuilt
   EXPECT_TRUE(Project.Modified);
   EXPECT_THAT(shell.Refreshes, ElementsAre(true));
-  EXPECT_THAT(Project.KeptText.HeaderLines, Contains("GroundCover= 61,,Good,39,61,74,80,Lawn"));
+  EXPECT_EQ(Project.RainEvents.GetEvent(1)->StormDepth, 0.4) << "the listed event stays as it was";
 
   EXPECT_TRUE(Project.SelectEvent("10-yr"));  // already current: nothing happens
   EXPECT_EQ(shell.Refreshes.size(), 1u);
@@ -322,14 +319,15 @@ TEST_F(ProjectCalcTest, SelectingAnEventMakesACopyCurrentAndAnUnknownNameUnnames
   EXPECT_EQ(Project.IDFevent, "");
 }
 
-TEST_F(ProjectCalcTest, EventLengthsAreReadInTheUnitsTheyWereKeptIn) {
-  Project.KeptText.HeaderLines = {"StormType=Type II 24-hr", "StormDepth=0.1524", "P2Depth=0.0762"};
-  Project.KeptText.HeaderUnits = TUnitsSystem::Metric;  // metres, the project calculates in feet
+TEST_F(ProjectCalcTest, EventLengthsAreReadInTheFilesUnits) {
+  Project.ReadingUnits = TUnitsSystem::Metric;  // metres, the project calculates in feet
+  TStringList lines = {"StormType=Type II 24-hr", "StormDepth=0.1524", "P2Depth=0.0762"};
+  Project.CurrentEvent().LoadFromStrings(lines);
   EXPECT_DOUBLE_EQ(Project.StormDepth(), 0.5);
   EXPECT_DOUBLE_EQ(Project.EventP2Depth(), 0.25);
   EXPECT_TRUE(Project.HasEventP2());
   EXPECT_EQ(Project.StormDescription(), "Type II 24-hr");
-  Project.KeptText.HeaderLines.push_back("StormCurve=B");
+  Project.CurrentEvent().StormCurve = "B";
   EXPECT_EQ(Project.StormDescription(), "Type II 24-hr B");
 }
 

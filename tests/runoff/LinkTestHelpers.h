@@ -56,8 +56,8 @@ protected:
   }
 
   void SetCurrentEvent(const std::string& name) {
-    Project.KeptText.HeaderUnits = TUnitsSystem::English;
-    Project.KeptText.HeaderLines = {"RainEvent=" + name};
+    Project.CurrentEvent().Clear();
+    Project.CurrentEvent().Name = name;
     Project.Changed(false, true, true);
   }
 

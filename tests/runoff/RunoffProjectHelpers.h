@@ -34,11 +34,11 @@ protected:
 
   // The current event takes the storm file; a depth (inches) above 0 rescales it.
   void UseStorm(const std::string& storm, double depthInches = 0) {
-    Project.KeptText.HeaderUnits = TUnitsSystem::English;
-    Project.KeptText.HeaderLines = {"RainEvent=Test", "StormType=" + storm};
-    if (depthInches > 0)
-      Project.KeptText.HeaderLines.push_back("StormDepth=" +
-                                             FloatToStrG(depthInches / InchesPerFoot));
+    TRainEvent& event = Project.CurrentEvent();
+    event.Clear();
+    event.Name = "Test";
+    event.StormType = storm;
+    event.StormDepth = depthInches / InchesPerFoot;
     Project.Changed(false, true, true);
   }
 

@@ -35,7 +35,10 @@ protected:
 
   // Makes the current rain event's AMC the given one.
   void SetEventAMC(int amc) {
-    Project.KeptText.HeaderLines = {"RainEvent=Test", "AMC=" + std::to_string(amc)};
+    TRainEvent& event = Project.CurrentEvent();
+    event.Clear();
+    event.Name = "Test";
+    event.AMC = amc;
     Project.Changed(false, true, true);
   }
 
