@@ -60,7 +60,7 @@ public:
     auto found =
         std::find_if(EndTimes.begin(), EndTimes.end(), [time](double end) { return end >= time; });
     std::size_t j = found == EndTimes.end() ? EndTimes.size() - 1 : found - EndTimes.begin();
-    return Pieces[j].At(time * TimeFactor);
+    return std::clamp(Pieces[j].At(time * TimeFactor), 0.0, 1.0);
   }
   std::string Description() const override {
     return IntToStr(static_cast<int64_t>(Pieces.size())) + " Polynomial Coefficents";
@@ -69,6 +69,7 @@ public:
   std::vector<TCubicPiece> Pieces;
   TDynamicRealArray EndTimes;  // s
   double TimeFactor = 1;
+  double LastMass = 0;  // while reading: the highest mass of the pieces so far
 };
 
 // Kind "coef1": the Chicago storm built on an IDF relation i = a / (t + b)^c, with its peak at a
@@ -115,7 +116,10 @@ std::size_t Cap(const TCurveData& data, const TReadContext& context) {
 }
 
 void ReadIntensities(const TKeyLine& line, TCurveData& data, TReadContext& context) {
+  const std::size_t first = data.Values.size();
   AppendNumbers(data.Values, line.Value, Cap(data, context));
+  for (std::size_t i = first; i < data.Values.size(); ++i)
+    if (data.Values[i] < 0) throw Exception("Intensity cannot be negative");
 }
 
 void ReadMasses(const TKeyLine& line, TCurveData& data, TReadContext& context) {
@@ -167,6 +171,44 @@ void ReadTimedPoint(const TKeyLine& line, TCurveData& data, TReadContext& contex
   lastTime = time;
 }
 
+// How far a fitted polynomial mass may stray outside 0..1 (the curve is clamped to 0..1 when used)
+// and how far it may fall (rounding of the printed coefficients) before the curve counts as wrong.
+constexpr double MassRangeTolerance = 1e-4;
+constexpr double MassFallTolerance = 1e-6;
+
+// The masses of a piece at the ends of the file times from..to and at its turning points within,
+// in time order.
+TDynamicRealArray PieceMasses(const TCubicPiece& piece, double from, double to) {
+  TDynamicRealArray times = {from};
+  // Turning points: roots of c1 + 2 c2 t + 3 c3 t^2.
+  const double a = 3 * piece.C3, b = 2 * piece.C2, c = piece.C1;
+  if (a == 0) {
+    if (b != 0) times.push_back(-c / b);
+  } else if (const double discriminant = b * b - 4 * a * c; discriminant >= 0) {
+    times.push_back((-b - std::sqrt(discriminant)) / (2 * a));
+    times.push_back((-b + std::sqrt(discriminant)) / (2 * a));
+  }
+  times.push_back(to);
+  std::sort(times.begin() + 1, times.end() - 1);
+  TDynamicRealArray masses;
+  for (double t : times)
+    if (t >= from && t <= to) masses.push_back(piece.At(t));
+  return masses;
+}
+
+// A polynomial piece must keep the mass within 0..1 and never let it fall, from the end of the
+// piece before it (whose mass is previousMass) to its own end; else it rains negative or more
+// than the storm's depth.
+void CheckPolynomialMass(const TCubicPiece& piece, double from, double to, double& previousMass) {
+  if (!(to > from)) return;  // a piece that ends before the one before it is never used
+  for (double mass : PieceMasses(piece, from, to)) {
+    if (mass < -MassRangeTolerance || mass > 1 + MassRangeTolerance)
+      throw Exception("Mass must lie between 0 and 1");
+    if (mass < previousMass - MassFallTolerance) throw Exception("Mass curve can't decrease");
+    previousMass = std::max(previousMass, mass);
+  }
+}
+
 void ReadCoefficients(const TKeyLine& line, TCurveData& data, TReadContext& context) {
   TDynamicRealArray numbers;
   AppendNumbers(numbers, line.Value, context.Budget);
@@ -181,11 +223,13 @@ void ReadCoefficients(const TKeyLine& line, TCurveData& data, TReadContext& cont
   }
   auto& curve = static_cast<TPolynomialCurve&>(*data.Formula);
   for (std::size_t i = 0; i < numbers.size(); i += 5) {
+    const double from = curve.EndTimes.empty() ? 0 : curve.EndTimes.back() * context.Settings.TimeFactor;
     curve.EndTimes.push_back(numbers[i] / context.Settings.TimeFactor);
     curve.Pieces.push_back({numbers[i + 1], numbers[i + 2], numbers[i + 3], numbers[i + 4]});
     // Huge coefficients or end times overflow to a mass that no storm can use.
     if (!std::isfinite(curve.EndTimes.back()) || !std::isfinite(curve.Pieces.back().At(numbers[i])))
       throw Exception("Value out of range");
+    CheckPolynomialMass(curve.Pieces.back(), from, numbers[i], curve.LastMass);
   }
 }
 
@@ -213,6 +257,10 @@ void ReadChicago(const TKeyLine& line, TCurveData& data, TReadContext& context) 
   const double massAfter = after / std::pow(2 * after + b, c);
   const double total = massBefore + massAfter;
   if (!std::isfinite(total) || total <= 0) throw Exception("Total rainfall is zero");
+  // The intensity t / (2t + b)^c of either limb grows with t while 2t (1 - c) + b >= 0; with
+  // c above 1 it turns at t = b / (2 (c - 1)), after which the mass would fall.
+  if (c > 1 && 2 * std::max(before, after) * (c - 1) > b)
+    throw Exception("Mass curve can't decrease");
   curve->PeakFraction = peakFraction;
   curve->PeakMass = massBefore / total;
   curve->FileDuration = fileDuration;
@@ -221,6 +269,7 @@ void ReadChicago(const TKeyLine& line, TCurveData& data, TReadContext& context) 
   curve->C = c;
   if (context.Depth == 0) {
     double depth = a * total;
+    if (depth < 0) throw Exception("Depth cannot be negative");
     if (std::fabs(depth - 1) < 0.01) depth = 0;
     context.Depth = depth / settings.DepthFactor;
   }

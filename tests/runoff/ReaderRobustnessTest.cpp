@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "RunoffTestHelpers.h"
 #include "TextMutator.h"
@@ -30,20 +31,34 @@ void ForEachMutation(const std::string& fileName, uint32_t loopSeed,
 // A number a reader accepted, checked where it is used.
 #define EXPECT_FINITE(x) EXPECT_TRUE(std::isfinite(x)) << #x << " = " << (x)
 
-// The storm's mass curve over its working span: finite, from 0 to at most the storm depth.
-void ExpectFiniteStorm(TStorm& storm) {
+// The storm's mass curve over its working span, as a run meets it: finite, from 0 to 1 of the
+// depth, never falling (within rounding: 1e-9 of the depth for the tabled and formula curves,
+// and the 1e-6 a fitted polynomial may fall by), so no accepted file rains negative or more than
+// its depth.
+void ExpectSoundStorm(TStorm& storm) {
+  constexpr double Rounding = 1e-9;
+  constexpr double PolynomialFall = 1e-6;
+  constexpr int Samples = 40;
   for (int curve = 0; curve < storm.CurveCount(); ++curve) {
     SCOPED_TRACE("curve " + std::to_string(curve));
     EXPECT_FINITE(storm.CurveDepth(curve));
+    EXPECT_GE(storm.CurveDepth(curve), 0);
     EXPECT_FINITE(storm.CurveDuration(curve));
     ExpectReturnsOrRaisesException([&] {
       storm.SetCurveIndex(curve);
       storm.Depth = 1;
       if (!(storm.Duration > 0)) storm.Duration = 6 * Hour;
-      for (double share : {-0.1, 0.0, 0.1, 0.37, 0.5, 0.9, 1.0, 1.5}) {
-        const double fraction = storm.MassFractionAt(share * storm.Duration);
+      double previous = 0;
+      for (int k = -2; k <= Samples + 8; ++k) {
+        const double t = storm.Duration * k / Samples;
+        const double fraction = storm.MassFractionAt(t);
+        const double depth = storm.CumulativeDepth(t);
         EXPECT_FINITE(fraction);
-        EXPECT_FINITE(storm.CumulativeDepth(share * storm.Duration));
+        EXPECT_FINITE(depth);
+        EXPECT_GE(fraction, -Rounding) << "at " << t << " s";
+        EXPECT_LE(fraction, 1 + Rounding) << "at " << t << " s";
+        EXPECT_GE(depth, previous - PolynomialFall) << "at " << t << " s";
+        previous = depth;
       }
     });
   }
@@ -68,8 +83,33 @@ TEST_F(RunoffReaderRobustnessTest, RainfallFilesSurviveDamage) {
       std::unique_ptr<TStorm> storm;
       ExpectReturnsOrRaisesException(
           [&] { storm = std::make_unique<TStorm>("Damaged", lines, Project); });
-      if (storm) ExpectFiniteStorm(*storm);
+      if (storm) ExpectSoundStorm(*storm);
     });
+  }
+}
+
+// Lines made of the rainfall file's keywords and hostile numbers, each file a few of them.
+TEST_F(RunoffReaderRobustnessTest, RainfallKeywordSoupSurvives) {
+  std::mt19937 random(12345);
+  const char* pieces[] = {"inten=", "depth=", "incr=",       "timeincr=", "timedepth=", "coef=",
+                          "coef1=", "curve=", "duration=",   "PeakTime=", "0",          "1",
+                          "-1",     " ",      "1e308",       "/",         "*",          "0.5",
+                          "=",      "\t",     "stormdepth=", "2"};
+  for (int file = 0; file < 300; ++file) {
+    SCOPED_TRACE("file " + std::to_string(file));
+    TStringList lines;
+    const int lineCount = static_cast<int>(random() % 8);
+    for (int i = 0; i < lineCount; ++i) {
+      std::string text;
+      const int pieceCount = static_cast<int>(random() % 6) + 1;
+      for (int p = 0; p < pieceCount; ++p) text += pieces[random() % std::size(pieces)];
+      lines.push_back(text);
+    }
+    Project.RainSmoothing = file % 2 ? TSmoothing::On : TSmoothing::Off;
+    std::unique_ptr<TStorm> storm;
+    ExpectReturnsOrRaisesException(
+        [&] { storm = std::make_unique<TStorm>("Soup", lines, Project); });
+    if (storm) ExpectSoundStorm(*storm);
   }
 }
 
