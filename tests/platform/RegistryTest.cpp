@@ -2,8 +2,12 @@
 // tolerance of damaged files.
 #include "platform/Registry.h"
 
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -200,76 +204,86 @@ TEST(Registry, SuccessfulSaveLeavesNoTemporaryFile) {
   EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
 }
 
-// A write that fails half way (here: the file size limit) must leave the old file as it was.
-TEST(Registry, FailedSaveLeavesTheOldFileIntact) {
-  TempStoreFolder folder;
-  {
+// Every file below the folder with its bytes, folders marked with a trailing "/".
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_directory())
+      contents[name + "/"] = {};
+    else
+      contents[name] = ReadTestFile(entry.path().string());
+  }
+  return contents;
+}
+
+// Ways a save of the store can fail. Each must raise and leave everything that stood before as it
+// was: no half-written store, no temporary file, nothing overwritten.
+TEST(Registry, FailedSavesLeaveWhatStoodBefore) {
+  namespace fs = std::filesystem;
+  struct TCase {
+    const char* Name;
+    // Makes the save fail; returns the store folder to use (the temporary folder by default).
+    std::function<std::string(const std::string& folder)> Prepare;
+    // Undoes what Prepare did to permissions, so that the folder can be removed.
+    std::function<void(const std::string& folder)> Restore;
+    bool WriteLimit;         // the write fails part-way, as on a full disk
+    bool NeedsUnprivileged;  // the superuser may write anywhere
+  };
+  const auto none = [](const std::string&) {};
+  const TCase cases[] = {
+      {"a write that fails half way", [](const std::string& f) { return f; }, none, true, false},
+      {"a read-only folder",
+       [](const std::string& f) {
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec);
+         return f;
+       },
+       [](const std::string& f) { fs::permissions(f, fs::perms::owner_all); }, false, true},
+      {"a folder that cannot be made",
+       [](const std::string& f) {
+         WriteTestFile(f + "plain-file", "x");
+         return f + "plain-file/sub/";
+       },
+       none, false, false},
+      {"a store that exists but cannot be read (a folder in its place)",
+       [](const std::string& f) {
+         fs::remove(f + "settings.ini");
+         fs::create_directory(f + "settings.ini");
+         WriteTestFile(f + "settings.ini/keep", "x");
+         return f;
+       },
+       none, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsUnprivileged && geteuid() == 0) continue;  // run unprivileged by the test wrapper
+    TempStoreFolder folder;
+    WriteTestFile(folder.Path + "settings.ini", "[Software\\Pluvexis\\Settings]\nCompany=Old\n");
+    ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", c.Prepare(folder.Path));
+    const auto before = FolderContents(folder.Path);
+
     TRegistry registry(TRegistryRoot::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
-    registry.WriteString("Company", "Old");
-  }
-  std::string before = ReadTestFile(folder.Path + "settings.ini");
-  TRegistry registry(TRegistryRoot::CurrentUser);
-  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
-  registry.WriteString("Company", std::string(200000, 'x'));
-
-  bool raised = false;
-  {
-    TFileSizeLimitScope limit(4096);
-    try {
-      registry.Flush();
-    } catch (const Exception& error) {
-      raised = true;
-      EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+    registry.WriteString("Company", std::string(200000, 'x'));
+    {
+      std::optional<TFileSizeLimitScope> limit;
+      if (c.WriteLimit) limit.emplace(4096);
+      try {
+        registry.Flush();
+        ADD_FAILURE() << "saved";
+      } catch (const Exception& error) {
+        EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+      }
     }
+    c.Restore(folder.Path);
+    EXPECT_EQ(FolderContents(folder.Path), before);
+    if (!c.WriteLimit) continue;
+    // The change is still pending and is saved once writing works again.
+    registry.Flush();
+    TRegistry reader(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
+    EXPECT_EQ(reader.ReadString("Company").size(), 200000u);
   }
-
-  EXPECT_TRUE(raised);
-  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini"), before);
-  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
-  registry.Flush();  // the change is still pending and is saved once writing works again
-  TRegistry reader(TRegistryRoot::CurrentUser);
-  ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
-  EXPECT_EQ(reader.ReadString("Company").size(), 200000u);
-}
-
-TEST(Registry, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
-  TempStoreFolder folder;
-  WriteTestFile(folder.Path + "settings.ini", "[Software\\Pluvexis\\Settings]\nA=old\n");
-  TRegistry registry(TRegistryRoot::CurrentUser);
-  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", false));
-  registry.WriteString("A", "new");
-  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
-  EXPECT_THROW(registry.Flush(), Exception);
-  std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini"), "[Software\\Pluvexis\\Settings]\nA=old\n");
-  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
-}
-
-TEST(Registry, SaveIntoAFolderThatCannotBeMadeRaises) {
-  TempStoreFolder folder;
-  WriteTestFile(folder.Path + "plain-file", "x");
-  ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", folder.Path + "plain-file/sub");
-  TRegistry registry(TRegistryRoot::CurrentUser);
-  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
-  registry.WriteString("A", "1");
-  EXPECT_THROW(registry.Flush(), Exception);
-  EXPECT_EQ(ReadTestFile(folder.Path + "plain-file"), "x");
-}
-
-// A store file that exists but cannot be read (here a folder in its place) is never overwritten.
-TEST(Registry, UnreadableStoreIsNotOverwritten) {
-  TempStoreFolder folder;
-  std::filesystem::create_directory(folder.Path + "settings.ini");
-  WriteTestFile(folder.Path + "settings.ini/keep", "x");
-  TRegistry registry(TRegistryRoot::CurrentUser);
-  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
-  registry.WriteString("A", "1");
-  EXPECT_THROW(registry.Flush(), Exception);
-  EXPECT_EQ(ReadTestFile(folder.Path + "settings.ini/keep"), "x");
-  EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("settings.ini"));
 }
 
 TEST(Registry, MachineStoreIsReadOnly) {

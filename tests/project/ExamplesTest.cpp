@@ -70,9 +70,8 @@ TEST_F(ExamplesTest, EveryExampleOpensAndCalculates) {
     TProject project;
     ASSERT_TRUE(project.OpenProject(copy, false)) << Shown();
     EXPECT_TRUE(project.CalculateAll()) << Shown();
-    for (const TNode* node : project.Nodes) {
-      if (node->IsCalcNode()) EXPECT_TRUE(node->Calculated) << node->Number;
-    }
+    for (const TNode* node : project.Nodes)
+      EXPECT_TRUE(node->Calculated || !node->IsCalcNode()) << node->Number;
     EXPECT_THAT(Dialogs.Requests, IsEmpty()) << Shown();
     // Saved again, the project reads back to the same text.
     ASSERT_TRUE(project.Save(true));

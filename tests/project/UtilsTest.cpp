@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -89,41 +92,42 @@ TEST_F(UtilsTest, TickedSuppressBitIsNeverAskedAgain) {
   EXPECT_EQ(mainWindow.SplashWaits, 2) << "the splash screen is waited for even then";
 }
 
-TEST_F(UtilsTest, TickingAndCancelDoesNotSuppress) {
-  dialog.Answer(mrCancel, true);
-  EXPECT_EQ(ShowMessageDlg("Overwrite?", mtConfirmation, mbOK | mbCancel, {}, mrOk, 22), mrCancel);
-  EXPECT_FALSE(Settings().SkipMesgs.test(22));
-  // An unticked box suppresses nothing either.
-  dialog.Answer(mrOk, false);
-  ShowMessageDlg("Overwrite?", mtConfirmation, mbOK | mbCancel, {}, mrOk, 22);
-  EXPECT_TRUE(Settings().SkipMesgs.none());
-}
-
-TEST_F(UtilsTest, SuppressBitZeroHasNoCheckBoxAndNoBlankLines) {
-  dialog.Answer(mrOk, true);
-  ShowMessageDlg("Done", mtInformation, mbOK);
-  ASSERT_EQ(dialog.Requests.size(), 1u);
-  const TMessageDialogRequest& request = dialog.Requests[0];
-  EXPECT_FALSE(request.HasCheckBox());
-  EXPECT_EQ(request.Text, "Done");
-  EXPECT_EQ(request.SuppressBit, 0);
-  EXPECT_TRUE(Settings().SkipMesgs.none());
-}
-
-TEST_F(UtilsTest, SuppressBitAddsRoomForTheCheckBox) {
-  ShowMessageDlg("Done", mtInformation, mbOK, {}, mrOk, 7);
-  ASSERT_EQ(dialog.Requests.size(), 1u);
-  EXPECT_EQ(dialog.Requests[0].Text, "Done\r\r\r");
-  EXPECT_EQ(dialog.Requests[0].SuppressBit, 7);
-  EXPECT_EQ(dialog.Requests[0].SuppressedResult, mrOk);
-}
-
-TEST_F(UtilsTest, BitsAbove55ShowTheBoxButAreNeverStored) {
-  dialog.Answer(mrOk, true);
-  ShowMessageDlg("Note", mtInformation, mbOK, {}, mrOk, 56);
-  ASSERT_EQ(dialog.Requests.size(), 1u);
-  EXPECT_TRUE(dialog.Requests[0].HasCheckBox());
-  EXPECT_TRUE(Settings().SkipMesgs.none());
+// What a dialog with a suppress bit shows, and what a tick in its box stores, by bit and answer.
+TEST_F(UtilsTest, SuppressBitsShowTheBoxAndATickedAnswerStoresThem) {
+  struct Case {
+    const char* Name;
+    int Bit;
+    TMsgDlgButtons Buttons;
+    int Answer;
+    bool Ticked;
+    const char* Shown;  // the text as the dialog shows it
+    bool Stored;        // the bit is set afterwards
+  };
+  const Case cases[] = {
+      {"no bit: no box and no room for one", 0, mbOK, mrOk, true, "Done", false},
+      {"a bit adds three lines of room for the box", 7, mbOK, mrOk, false, "Done\r\r\r", false},
+      {"ticked and confirmed stores the bit", 22, mbOK | mbCancel, mrOk, true, "Done\r\r\r", true},
+      {"ticked and cancelled stores nothing", 22, mbOK | mbCancel, mrCancel, true, "Done\r\r\r",
+       false},
+      {"unticked stores nothing", 22, mbOK | mbCancel, mrOk, false, "Done\r\r\r", false},
+      {"bits above 55 show the box but are never stored", 56, mbOK, mrOk, true, "Done\r\r\r",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings().SkipMesgs.reset();
+    dialog.Requests.clear();
+    dialog.Answer(c.Answer, c.Ticked);
+    EXPECT_EQ(ShowMessageDlg("Done", mtInformation, c.Buttons, {}, mrOk, c.Bit), c.Answer);
+    ASSERT_EQ(dialog.Requests.size(), 1u);
+    const TMessageDialogRequest& request = dialog.Requests[0];
+    EXPECT_EQ(request.Text, c.Shown);
+    EXPECT_EQ(request.HasCheckBox(), c.Bit > 0);
+    EXPECT_EQ(request.SuppressBit, c.Bit);
+    EXPECT_EQ(request.SuppressedResult, mrOk) << "the caller's result, kept with the request";
+    EXPECT_EQ(Settings().SkipMesgs.count(), c.Stored ? 1u : 0u);
+    EXPECT_TRUE(!c.Stored || Settings().SkipMesgs.test(static_cast<std::size_t>(c.Bit)));
+  }
 }
 
 TEST_F(UtilsTest, PrefixCaptionAndHelpButton) {
@@ -369,9 +373,28 @@ TEST(UtilsSystemTest, LocaleCountry) {
   }
 }
 
-TEST(UtilsSystemTest, ComputerAndUserNames) {
-  EXPECT_FALSE(GetComputerNameText().empty());
-  EXPECT_FALSE(GetUserNameText().empty());
+// The first line a shell command prints, without its line end.
+std::string CommandOutput(const char* command) {
+  std::string text;
+  if (FILE* pipe = popen(command, "r")) {
+    char buffer[256];
+    if (std::fgets(buffer, sizeof buffer, pipe)) text = buffer;
+    pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Checked against what the system says by other ways: the kernel's node name and the user name
+// of the effective user as "id" prints it (ASCII names cross the Windows-1252 conversion as they
+// are).
+TEST(UtilsSystemTest, ComputerAndUserNamesAreTheSystemsOwn) {
+  utsname system{};
+  ASSERT_EQ(uname(&system), 0);
+  EXPECT_EQ(GetComputerNameText(), system.nodename);
+  const std::string user = CommandOutput("id -un 2>/dev/null");
+  if (user.empty()) GTEST_SKIP() << "no \"id\" command to compare with";
+  EXPECT_EQ(GetUserNameText(), user);
 }
 
 TEST(UtilsReportItemsTest, CopyAndCompare) {

@@ -83,21 +83,27 @@ TEST_F(UHTest, ProjectFolderComesBeforeTheLibraryFolder) {
   EXPECT_EQ(TUnitHydro("triangle", Project).BaseRatio, 2);  // names differ in case on Windows
 }
 
-TEST_F(UHTest, LoadingErrors) {
-  TRaised raised = RaisedBy([&] { TUnitHydro("", Project); });
-  EXPECT_EQ(raised.Message, "Unit Hydrograph not specified");
-  EXPECT_EQ(raised.HelpContext, 9615);
-  raised = RaisedBy([&] { TUnitHydro("Nowhere", Project); });
-  EXPECT_THAT(raised.Message, StartsWith("Unable to open unit hydrograph file: Nowhere\r"));
-  EXPECT_THAT(raised.Message, HasSubstr("Nowhere.puh"));
-  EXPECT_EQ(raised.HelpContext, 9620);
-}
-
-TEST_F(UHTest, AFileWithNoVolumeIsRefusedNotTurnedIntoNaN) {
-  const TRaised raised = RaisedBy([&] { TUnitHydro("Zero", Project); });
-  EXPECT_EQ(raised.Message,
-            "Invalid unit hydrograph: Zero\rUnit hydrograph volume is zero or negative");
-  EXPECT_EQ(raised.HelpContext, 9610);
+// Files that cannot be used, by name: each raises its own text and help context.
+TEST_F(UHTest, FilesThatCannotBeUsedAreRefusedByName) {
+  const struct {
+    const char* Name;
+    const char* Starts;   // the message begins with it
+    const char* Holds;    // and holds this
+    int Help;
+  } cases[] = {
+      {"", "Unit Hydrograph not specified", "", 9615},
+      {"Nowhere", "Unable to open unit hydrograph file: Nowhere\r", "Nowhere.puh", 9620},
+      // An all-zero file would otherwise turn into NaN ordinates.
+      {"Zero", "Invalid unit hydrograph: Zero\rUnit hydrograph volume is zero or negative", "",
+       9610},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRaised raised = RaisedBy([&] { TUnitHydro(c.Name, Project); });
+    EXPECT_THAT(raised.Message, StartsWith(c.Starts));
+    EXPECT_THAT(raised.Message, HasSubstr(c.Holds));
+    EXPECT_EQ(raised.HelpContext, c.Help);
+  }
 }
 
 TEST_F(UHTest, BadValuesAreRefusedWithTheReasonAndLine) {
