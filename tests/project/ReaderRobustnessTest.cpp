@@ -93,11 +93,94 @@ TEST_F(ReaderRobustnessTest, ProjectFilesSurviveDamage) {
           },
           &accepted);
       if (!accepted) return;
-      // Whatever was accepted writes back without a non-finite number.
+      // Whatever was accepted writes back without a non-finite number, and reads back to the
+      // same values: saved again, the text is the same.
       TStringList saved;
       ExpectReturnsOrRaisesException([&] { SaveProjectToStrings(project, saved, true); });
       EXPECT_EQ(NonFiniteLine(saved), "");
+      TProject reread;
+      ASSERT_NO_THROW(LoadProjectFromStrings(reread, saved, lmSkipDuplicates, lsAllSections))
+          << JoinLinesCRLF(saved);
+      TStringList resaved;
+      SaveProjectToStrings(reread, resaved, true);
+      EXPECT_EQ(JoinLinesCRLF(resaved), JoinLinesCRLF(saved)) << "read from:\n" << text;
     });
+}
+
+// Values that a reading once accepted and a save then lost or changed, each the smallest text
+// that showed it: refused now with the reason, or, where the value is kept, read back the same.
+TEST_F(ReaderRobustnessTest, ProjectRoundTripRegressions) {
+  struct TCase {
+    const char* Name;
+    TStringList Lines;     // after "[Pluvexis]"
+    const char* Refused;   // part of the error; empty: accepted
+  };
+  const TStringList reach = {"[NODE]", "Number=1R", "Type=Reach"};
+  const auto node = [&](const TStringList& keys) {
+    TStringList lines = reach;
+    lines.insert(lines.end(), keys.begin(), keys.end());
+    return lines;
+  };
+  const std::vector<TCase> cases = {
+      {"zero dt", {"TimeInc=0"}, "Value out of range: 0\r[Pluvexis] TimeInc=0"},
+      {"negative dt", {"TimeInc=-60"}, "Value out of range: -60"},
+      {"empty time span", {"TimeSpan=0 0"}, "Value out of range: 0 0"},
+      {"negative time span", {"TimeSpan=-5 -1"}, "Value out of range: -5 -1"},
+      {"negative graph span", {"GraphSpan=-5 -1"}, "Value out of range"},
+      {"empty graph span", {"GraphSpan=0 0"}, ""},
+      {"negative table step", {"TableInc=-1"}, "Value out of range"},
+      {"no sub-intervals", {"SubIntervals=0"}, "Value out of range: 0"},
+      {"one sub-interval", {"SubIntervals=1"}, ""},
+      {"negative P2", {"P2=-1"}, "Value out of range"},
+      {"negative Rational intensity", {"RatInten=-1"}, "Value out of range"},
+      {"negative minimum Tc", {"MinTc=-1"}, "Value out of range"},
+      {"negative catch-basin width", {"CBwidth=-1"}, "Value out of range"},
+      {"negative event depth", {"StormDepth=-1"}, "Invalid StormDepth value: -1"},
+      {"default mode with a duration",
+       {"StormDurat=3600", "StormMode=Default"},
+       "A storm duration needs the duration mode Scale or Trim"},
+      {"trim without a duration", {"StormMode=Trim"}, ""},
+      {"repeated event key in the header", {"StormDepth=1", "StormDepth=2"}, "Unknown item in file"},
+      {"area share above one", node({"AreaMult=1.5"}), "Invalid AreaMult value: 1.5"},
+      {"negative area share", node({"AreaMult=-0.5"}), "Invalid AreaMult value: -0.5"},
+      {"area share of one", node({"AreaMult=1"}), ""},
+      {"repeated LargeAreas", node({"LargeAreas=True", "LargeAreas=Maybe"}),
+       "Repeated item:\rLargeAreas=Maybe\rin Reach 1R"},
+      {"repeated name", node({"Name=A", "name=B"}), "Repeated item:\rname=B"},
+      {"repeated position", node({"XYPos=1 2", "XYPos=3 4"}), "Repeated item:\rXYPos=3 4"},
+      {"repeated base flow", node({"BaseFlow=1", "BaseFlow=2"}), "Repeated item:\rBaseFlow=2"},
+      {"repeated key in a link", {"[NODE]", "Number=1L", "Type=Link", "AreaID=A", "AreaID=B"},
+       "Repeated item:\rAreaID=B\rin Link 1L"},
+      {"repeated key in a subcatchment",
+       {"[NODE]", "Number=1S", "Type=Subcat", "Locked=True", "Locked=False"},
+       "Repeated item:\rLocked=False\rin Subcat 1S"},
+      {"a base key inside a sub-section is the section's",
+       {"[NODE]", "Number=1P", "Type=Pond", "Name=P", "[DEVICE]", "Type=Special", "Name=D"},
+       "Unknown item"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringList lines = {"[Pluvexis]"};
+    lines.insert(lines.end(), c.Lines.begin(), c.Lines.end());
+    TProject project;
+    std::string error;
+    try {
+      LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    if (*c.Refused) {
+      EXPECT_NE(error.find(c.Refused), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    TStringList saved, resaved;
+    SaveProjectToStrings(project, saved, true);
+    TProject reread;
+    LoadProjectFromStrings(reread, saved, lmSkipDuplicates, lsAllSections);
+    SaveProjectToStrings(reread, resaved, true);
+    EXPECT_EQ(JoinLinesCRLF(resaved), JoinLinesCRLF(saved));
+  }
 }
 
 // The node clipboard path reads the same text into a named project, nodes renumbered.
