@@ -12,6 +12,7 @@
 #include "TestNodes.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "project/ExchangeServices.h"
 #include "project/Mesg.h"
 #include "project/Undo.h"
 #include "runoff/RainEvent.h"
@@ -529,6 +530,74 @@ TEST_F(ProjectCalcTest, ReportWindowsMinimizeRestoreAndTakeTheCalcEventsFlag) {
   EXPECT_TRUE(Project.CalcEvents);
   Project.RemoveReportWindow(&projectWindow);
   node->RemoveReportWindow(&nodeWindow);
+}
+
+// Restoring the windows also brings the linked drawing forward while hot tracking; a drawing the
+// CAD program cannot bring forward ends the link.
+TEST_F(ProjectCalcTest, RestoringReportsActivatesTheLinkedDrawing) {
+  struct TFakeCad : TCadLinkService {
+    void ActivateDrawing(const std::string& fileName) override {
+      Activated.push_back(fileName);
+      if (Fail) throw Exception("CAD program not running");
+    }
+    std::vector<std::string> Activated;
+    bool Fail = false;
+  } cad;
+  ExchangeServices().CadLink = &cad;
+  Project.Path = "/projects/";
+  Project.ImportAreas = "site.dwg";
+  Project.RestoreReports();
+  EXPECT_THAT(cad.Activated, ::testing::IsEmpty()) << "no drawing link";
+  Project.DrawingLinkActive = true;
+  Project.RestoreReports();
+  EXPECT_THAT(cad.Activated, ::testing::IsEmpty()) << "not hot tracking";
+  Project.ImportItems.set(imHotTrack);
+  Project.RestoreReports();
+  EXPECT_THAT(cad.Activated, ElementsAre("/projects/site.dwg"));
+  EXPECT_TRUE(Project.DrawingLinkActive);
+  cad.Fail = true;
+  Project.RestoreReports();
+  EXPECT_FALSE(Project.DrawingLinkActive);
+  ResetExchangeServices();
+}
+
+// The overview report: a new window after calculating every node while none is open (or with
+// MultiWindow), else the last one brought to the front.
+TEST_F(ProjectCalcTest, OpeningTheProjectReport) {
+  struct TReportShell : TMainWindowService {
+    TReportWindow* CreateReport(TProject* project, TNode* node) override {
+      EXPECT_EQ(node, nullptr) << "the project's own report";
+      EXPECT_EQ(project->CalculatedCount(), project->NodeCount(true));
+      if (!Make) return nullptr;
+      Windows.push_back(std::make_unique<TCountingReportWindow>());
+      return Windows.back().get();
+    }
+    std::vector<std::unique_ptr<TCountingReportWindow>> Windows;
+    bool Make = true;
+  } shell;
+  ShellServices().MainWindow = &shell;
+  TPassNode* pass = Pass("2L");
+  Chain({Source("1S"), pass});
+
+  TReportWindow* first = Project.OpenProjectReport();
+  ASSERT_EQ(shell.Windows.size(), 1u);
+  EXPECT_EQ(first, shell.Windows[0].get());
+  EXPECT_EQ(shell.Windows[0]->Updates, 1);
+  EXPECT_EQ(Project.ReportWindowCount(), 1);
+  EXPECT_EQ(Project.OpenProjectReport(), first) << "the open one again";
+  EXPECT_EQ(shell.Windows[0]->Restored, 1);
+  Settings().MultiWindow = true;
+  EXPECT_NE(Project.OpenProjectReport(), first);
+  EXPECT_EQ(Project.ReportWindowCount(), 2);
+
+  pass->FailAtStep = 0;
+  pass->SetCalculated(false);
+  EXPECT_EQ(Project.OpenProjectReport(), nullptr) << "a failed calculation opens nothing";
+  pass->FailAtStep.reset();
+  shell.Make = false;
+  EXPECT_EQ(Project.OpenProjectReport(), nullptr);
+  EXPECT_EQ(Project.ReportWindowCount(), 2);
+  for (const auto& window : shell.Windows) Project.RemoveReportWindow(window.get());
 }
 
 // ---- Undo and redo through the project ----

@@ -451,6 +451,114 @@ TEST_F(ProjectFileTest, ClipboardTextOfSelectedNodesPastesIntoAnotherProject) {
   EXPECT_EQ(target.FindNode("1S")->X, 50) << "the existing node is untouched";
 }
 
+// A pasted node that lands on a node of the project moves off it, NodeDiam / 4 at a time, right
+// and down; opening a file (the first mode) leaves every node where the file puts it.
+TEST_F(ProjectFileTest, PastedNodesMoveOffTheNodesTheyCover) {
+  const TStringList clipboard = {"[Pluvexis]", "[NODE]", "Number=1S", "Type=Subcat",
+                                 "XYPos=10 10"};
+  TProject target;
+  target.Name = "Target";
+  target.NodeDiam = 2;
+  target.CreateNode(ntSubcat, "1S")->SetPosition(10, 10);
+  target.CreateNode(ntPond, "1P")->SetPosition(10.5, 9.5);
+  LoadProjectFromStrings(target, clipboard, lmRenumberDuplicates, 0);
+  const TNode* pasted = target.FindNode("2S");
+  ASSERT_NE(pasted, nullptr);
+  // (10, 10) covers 1S; (10.5, 9.5) covers 1P; (11, 9) is 1 from 1P in x: clear of 0.99 x 0.5.
+  EXPECT_EQ(pasted->X, 11);
+  EXPECT_EQ(pasted->Y, 9);
+
+  TProject opened;
+  LoadProjectFromStrings(opened,
+                         {"[Pluvexis]", "View=0 0 20 20", "[NODE]", "Number=1S", "Type=Subcat",
+                          "XYPos=10 10", "[NODE]", "Number=2S", "Type=Subcat", "XYPos=10 10"},
+                         lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(opened.FindNode("2S")->X, 10);
+}
+
+// A file whose View is missing or empty shows all of its nodes.
+TEST_F(ProjectFileTest, AnUnusableViewBecomesTheExtentsOfTheNodes) {
+  const TStringList nodes = {"[NODE]", "Number=1S", "Type=Subcat", "XYPos=0 0",
+                             "[NODE]", "Number=2P", "Type=Pond",   "XYPos=20 10"};
+  struct Case {
+    const char* name;
+    TStringList header;
+    TDRect view;
+  };
+  // NodeDiam 1 and NameHeight 25: 1.375 to the sides, 1 above and 1.675 below for the label.
+  const TDRect extents{-1.375, -1.675, 21.375, 11};
+  const Case cases[] = {
+      {"no view", {}, extents},
+      {"an empty view", {"View=5 5 5 8"}, extents},
+      {"a reversed view", {"View=10 0 0 10"}, extents},
+      {"a usable view", {"View=1 2 3 4"}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList text = {"[Pluvexis]"};
+    text.insert(text.end(), c.header.begin(), c.header.end());
+    text.insert(text.end(), nodes.begin(), nodes.end());
+    TProject project;
+    LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+    EXPECT_NEAR(project.View.X1, c.view.X1, 1e-12);
+    EXPECT_NEAR(project.View.Y1, c.view.Y1, 1e-12);
+    EXPECT_NEAR(project.View.X2, c.view.X2, 1e-12);
+    EXPECT_NEAR(project.View.Y2, c.view.Y2, 1e-12);
+  }
+}
+
+// The header names the current event when it has a name, and a fresh reading takes that listed
+// event's settings; an unnamed (custom) event is written with its own keys and read from them.
+TEST_F(ProjectFileTest, TheCurrentEventIsNamedOrWrittenWithItsOwnKeys) {
+  const TStringList text = {"[Pluvexis]",       "RainEvent=10-yr",      "StormDepth=0.1",
+                            "[EVENT]",          "RainEvent=10-yr",      "StormType=Type II 24-hr",
+                            "StormDepth=0.4",   "AMC=3",                "[EVENT]",
+                            "RainEvent=2-yr",   "StormDepth=0.25"};
+  TProject project;
+  LoadProjectFromStrings(project, text, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(project.CurrentEventName(), "10-yr");
+  EXPECT_EQ(project.StormType(), "Type II 24-hr") << "the listed event's settings";
+  EXPECT_EQ(project.StormDepth(), 0.4);
+  EXPECT_EQ(project.EventAMC(), 3);
+  TStringList saved = SavedText(project);
+  EXPECT_EQ(CountLines(saved, "RainEvent=10-yr"), 2) << "the header names it, the list holds it";
+  EXPECT_EQ(CountLines(saved, "StormDepth=0.1"), 0);
+
+  // A custom event: its keys in the header, lengths in the file's units, read back as they were.
+  project.SelectEvent("Custom");
+  project.CurrentEvent().StormCurve = "Mine";
+  project.CurrentEvent().BackToBack = 2;
+  project.FileUnits = TUnitsSystem::Metric;
+  saved = SavedText(project);
+  const auto header = std::find(saved.begin(), saved.end(), "UH=SCS");
+  ASSERT_NE(header, saved.end());
+  EXPECT_EQ(std::vector<std::string>(header + 1, header + 6),
+            (std::vector<std::string>{"StormType=Type II 24-hr", "StormCurve=Mine",
+                                      "StormDepth=0.12192", "AMC=3", "BBStorms=2"}));
+  TProject reread;
+  LoadProjectFromStrings(reread, saved, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(reread.CurrentEventName(), "");
+  EXPECT_EQ(reread.StormCurve(), "Mine");
+  EXPECT_NEAR(reread.StormDepth(), 0.4, 1e-12) << "0.12192 m in a project calculating in feet";
+  EXPECT_EQ(reread.BackToBackStorms(), 2);
+}
+
+// GroundCover lines become the project's own ground-cover rows (data rows: the description joins
+// cover and condition) and are written back as CSV lines.
+TEST_F(ProjectFileTest, GroundCoverLinesAreTheProjectsOwnRows) {
+  TProject project;
+  OpenAs(project, FixtureFolder + "RoundTrip.pxp");
+  ASSERT_EQ(project.GroundCoverEntries.size(), 2u);
+  const TGroundEntry& lawn = project.GroundCoverEntries[1];
+  EXPECT_EQ(lawn.Code, "61");
+  EXPECT_EQ(lawn.CNB.Text, "61");
+  EXPECT_EQ(lawn.FullDesc.Text, "Lawn, Good");
+  EXPECT_EQ(lawn.LandUse.Text, "Open space");
+  EXPECT_EQ(lawn.CNA.Origin, goProject);
+  EXPECT_EQ(CountLines(SavedText(project), "GroundCover= 61,,Good,39,61,74,80,Lawn,Open space,,,,"),
+            1);
+}
+
 TEST_F(ProjectFileTest, FullWriteSortsTheNodeList) {
   TProject project;
   project.Name = "Sorted";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestNodes.h"
+#include "project/EditorServices.h"
 #include "project/TextNode.h"
 #include "routing/Pond.h"
 #include "routing/Reach.h"
@@ -150,6 +151,25 @@ TEST_F(ProjectTest, FactoryCreatesEveryType) {
     }
   }
   EXPECT_EQ(Project.NodeCount(false), 5);
+}
+
+// Node types with a property dialog open it through the installed editors; the others open
+// nothing.
+TEST_F(ProjectTest, EditOpensTheNodeEditorOfTypesThatHaveOne) {
+  struct TFakeEditors : TEditorServices {
+    bool EditNode(TNode& node) override {
+      Edited.push_back(&node);
+      return true;
+    }
+    std::vector<TNode*> Edited;
+  } editors;
+  TEditorServicesScope installed(&editors);
+  for (TNodeType type : {ntSubcat, ntPond}) {
+    TNode* node = Project.CreateNode(type);
+    node->Edit();
+    ASSERT_FALSE(editors.Edited.empty()) << NodeTypeToStr(type);
+    EXPECT_EQ(editors.Edited.back(), node);
+  }
 }
 
 TEST_F(ProjectTest, DeletingANodeDetachesIt) {
