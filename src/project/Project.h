@@ -17,6 +17,7 @@
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
 #include "project/Undo.h"
+#include "project/UnitConversion.h"
 #include "project/Uunits.h"
 #include "runoff/GroundUtils.h"
 #include "runoff/LandUse.h"
@@ -407,6 +408,18 @@ public:
   const TUnit& GetUnit(const std::string& name) const;  // the report set's unit
   // "*Name" from the report set, any other name from the input set.
   const TUnit& GetIOUnit(const std::string& name) const;
+  // The value formatted with the report unit of that name (and its label).
+  std::string FormatWithUnit(const std::string& name, bool withLabel, double value) const;
+  double UnitResolution(const std::string& name) const;  // of GetIOUnit(name), calculation units
+  // Data units of a data file: a multiplier per unit of the system, or a label ("cfs", "in" ...;
+  // another raises "Unknown data units: " + label), as data units per calculation unit.
+  TDataUnits MakeDataUnits(TUnitsSystem system, TUnitType type, double multiplier) const;
+  TDataUnits ParseDataUnits(const std::string& label) const;
+  double InchInLengthUnits() const;  // 1/12 ft or 0.0254 m
+  double Gravity() const;            // 32.2 ft/s2 or 9.81 m/s2
+  // The project's own unit lines: unless append the old ones go; every line not blank is added,
+  // trimmed. The units sets read them again on their next lookup.
+  void SetCustomUnits(const TStringList& lines, bool append);
   const TUnit& AreaUnit() const;    // AreaLarge or AreaSmall by LargeAreas
   const TUnit& VolumeUnit() const;  // VolLarge or VolSmall
   std::string InputUnitsName() const { return InputUnits->Name(); }

@@ -278,18 +278,10 @@ double TProject::DefaultUHBaseRatio() {
 
 // ---- Calculation notes ----
 
-namespace {
-
-std::string WithUnit(const TProject& project, const char* unit, double value, bool withLabel) {
-  return project.GetUnit(unit).FormatValue(value, withLabel);
-}
-
-}  // namespace
-
 std::string TProject::TimeSpanNote(bool tag) const {
-  std::string note = "[13] Note: Time span=" + WithUnit(*this, "RealTime", TimeSpanStart, false) +
-                     "-" + WithUnit(*this, "RealTime", TimeSpanEnd, true) +
-                     ", dt=" + WithUnit(*this, "TimeInc", TimeInc, true) + ", " +
+  std::string note = "[13] Note: Time span=" + FormatWithUnit("RealTime", false, TimeSpanStart) +
+                     "-" + FormatWithUnit("RealTime", true, TimeSpanEnd) +
+                     ", dt=" + FormatWithUnit("TimeInc", true, TimeInc) + ", " +
                      IntToStr(NumSteps()) + " points";
   if (GetSubIntervals() > 1) note += " x " + IntToStr(GetSubIntervals());
   return Tagged(note, tag);
@@ -298,8 +290,8 @@ std::string TProject::TimeSpanNote(bool tag) const {
 std::string TProject::RunoffMethodNote(bool tag, const std::string& uhName) const {
   std::string note = "[16] Note: Runoff by " + RunoffMethodToStr(RunoffMethod) + " method";
   if (RunoffMethod == TRunoffMethod::Rational) {
-    note += ", Rise/Fall=" + WithUnit(*this, "RatRate", RatRise, false) + "/" +
-            WithUnit(*this, "RatRate", RatFall, true);
+    note += ", Rise/Fall=" + FormatWithUnit("RatRate", false, RatRise) + "/" +
+            FormatWithUnit("RatRate", true, RatFall);
     return Tagged(note, tag);
   }
   if (RunoffMethod == TRunoffMethod::ScsTr20)
@@ -317,9 +309,9 @@ std::string TProject::RainfallNote(bool tag) {
   if (RunoffMethod == TRunoffMethod::Rational) {
     std::string note = "[18] Note: ";
     note += IDFevent.empty() ? std::string("Rainfall  ") : IDFfile + " " + IDFevent + "  ";
-    note += "Duration=" + WithUnit(*this, "RatDurat", RatDurat, true) +
-            ",  Inten=" + WithUnit(*this, "RatInten", RatInten, true);
-    if (RatFreq != 1) note += ",  Cf=" + WithUnit(*this, "RatFreq", RatFreq, false);
+    note += "Duration=" + FormatWithUnit("RatDurat", true, RatDurat) +
+            ",  Inten=" + FormatWithUnit("RatInten", true, RatInten);
+    if (RatFreq != 1) note += ",  Cf=" + FormatWithUnit("RatFreq", false, RatFreq);
     return Tagged(note, tag);
   }
   try {
@@ -329,16 +321,16 @@ std::string TProject::RainfallNote(bool tag) {
     std::string note = "[19] Note: " + StripProjectPrefix(event.StormDescription());
     if (event.StormDuration > 0 && event.StormDuration != storm.CurveDuration())
       note += " " + DurationModeToPhrase(event.DurationMode) + " " +
-              WithUnit(*this, "StormDurat", event.StormDuration, true);
+              FormatWithUnit("StormDurat", true, event.StormDuration);
     note += "  ";
     if (!event.Name.empty() && event.Name != event.StormCurve) note += event.Name + " ";
-    note += "Rainfall=" + WithUnit(*this, "RainDepth", storm.Depth, true);
+    note += "Rainfall=" + FormatWithUnit("RainDepth", true, storm.Depth);
     if (storm.BackToBack > 1) note += " x " + IntToStr(storm.BackToBack);
     if (event.AMC != 2) note += ", AMC=" + IntToStr(event.AMC);
-    if (IaS != 0.2) note += ", Ia/S=" + WithUnit(*this, "Ia/S", IaS, true);
+    if (IaS != 0.2) note += ", Ia/S=" + FormatWithUnit("Ia/S", true, IaS);
     if (RainSmoothing != TSmoothing::Auto)
       note += std::string(", Smoothing=") + (RainSmoothing == TSmoothing::On ? "On" : "Off");
-    if (HasEventP2()) note += ", P2=" + WithUnit(*this, "RainDepth", event.P2Depth, true);
+    if (HasEventP2()) note += ", P2=" + FormatWithUnit("RainDepth", true, event.P2Depth);
     return Tagged(note, tag);
   } catch (const std::exception& error) {
     return Tagged(std::string("[19] Note: ") + error.what(), tag);

@@ -24,6 +24,33 @@ const TUnit& TProject::GetIOUnit(const std::string& name) const {
   return ::GetIOUnit(*InputUnits, *ReportUnits, name);
 }
 
+std::string TProject::FormatWithUnit(const std::string& name, bool withLabel, double value) const {
+  return GetUnit(name).FormatValue(value, withLabel);
+}
+
+double TProject::UnitResolution(const std::string& name) const {
+  return GetIOUnit(name).Resolution();
+}
+
+TDataUnits TProject::MakeDataUnits(TUnitsSystem system, TUnitType type, double multiplier) const {
+  return ::MakeDataUnits(CalcSystem, system, type, multiplier);
+}
+
+TDataUnits TProject::ParseDataUnits(const std::string& label) const {
+  return ::ParseDataUnits(CalcSystem, label);
+}
+
+double TProject::InchInLengthUnits() const { return ::InchInLengthUnits(CalcSystem); }
+double TProject::Gravity() const { return ::Gravity(CalcSystem); }
+
+void TProject::SetCustomUnits(const TStringList& lines, bool append) {
+  if (!append) UnitLines.clear();
+  for (const std::string& line : lines)
+    if (!Trim(line).empty()) UnitLines.push_back(Trim(line));
+  InputUnits->Clear();
+  ReportUnits->Clear();
+}
+
 const TUnit& TProject::AreaUnit() const { return ::AreaUnit(*ReportUnits, LargeAreas); }
 const TUnit& TProject::VolumeUnit() const { return ::VolumeUnit(*ReportUnits, LargeAreas); }
 

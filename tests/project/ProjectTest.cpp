@@ -172,6 +172,39 @@ TEST_F(ProjectTest, EditOpensTheNodeEditorOfTypesThatHaveOne) {
   }
 }
 
+// The project's unit services answer in its calculation system.
+TEST_F(ProjectTest, UnitServicesFollowTheCalculationSystem) {
+  TProject metric;
+  metric.InitCalcUnits(TUnitsSystem::Metric);
+  EXPECT_EQ(metric.InchInLengthUnits(), 0.0254);
+  EXPECT_EQ(metric.Gravity(), 9.81);
+  // Gallons per minute per cubic metre per second.
+  EXPECT_DOUBLE_EQ(metric.ParseDataUnits(" GPM ").Multiplier, 448.86 / 0.028316846592);
+  EXPECT_EQ(metric.ParseDataUnits("gpm").UnitType, TUnitType::Flow);
+  EXPECT_DOUBLE_EQ(Project.ParseDataUnits("gpm").Multiplier, 448.86);
+  EXPECT_DOUBLE_EQ(metric.MakeDataUnits(TUnitsSystem::English, TUnitType::Length, 12).Multiplier,
+                   12 / 0.3048);
+  try {
+    metric.ParseDataUnits(" Yards");
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message, "Unknown data units: yards");
+  }
+}
+
+// Custom unit lines are trimmed, blank ones dropped, and the sets read them on their next lookup.
+TEST_F(ProjectTest, CustomUnitLinesReplaceOrAppend) {
+  Project.SetCustomUnits({"  Elev=  9999  -9999  ft  feet  1  Length  Mine  ", "", "   "}, false);
+  EXPECT_EQ(Project.UnitLines, TStringList{"Elev=  9999  -9999  ft  feet  1  Length  Mine"});
+  EXPECT_EQ(Project.GetUnit("Elev").Description(), "Mine");
+  Project.SetCustomUnits({"Flow=  999  0  cfs  cfs  1  Flow  Also"}, true);
+  EXPECT_EQ(Project.UnitLines.size(), 2u);
+  EXPECT_EQ(Project.GetUnit("Flow").Description(), "Also");
+  EXPECT_EQ(Project.FormatWithUnit("Flow", true, 2.5), Project.GetUnit("Flow").FormatValue(2.5, true));
+  Project.SetCustomUnits({}, false);
+  EXPECT_TRUE(Project.UnitLines.empty());
+}
+
 TEST_F(ProjectTest, DeletingANodeDetachesIt) {
   struct Shell : TMainWindowService {
     void ForgetNode(TNode* node) override { Forgotten.push_back(node); }
