@@ -398,13 +398,14 @@ bool IsPondType(TNodeType type);
 // Subcat 1 only; Reach and Link 1..2; Pond 0..3; other types none.
 bool IsValidOutflowIndex(TNodeType type, int index);
 
-// ---- Sorting (comparisons return -1, 0 or 1) ----
-// Upper-cased number; a leading run of digits is padded with zeros to nine digits.
-// A sub-interval count read from a file. Every routing step loops this many times, so a count no
-// engineer would use is refused rather than left to hang a run.
+// A sub-interval count read from a file: 1 to MaxSubIntervals. Every routing step loops this many
+// times, so a count no engineer would use is refused rather than left to hang a run; one below 1
+// would be saved as the default 1.
 constexpr int32_t MaxSubIntervals = 10000;
 int32_t SubIntervalsFromText(const std::string& text);
 
+// ---- Sorting (comparisons return -1, 0 or 1) ----
+// Upper-cased number; a leading run of digits is padded with zeros to nine digits.
 std::string NodeNumberKey(const std::string& number);
 int CompareNodeNumbers(const TNode* a, const TNode* b);
 int CompareNodeNumbersDesc(const TNode* a, const TNode* b);

@@ -183,5 +183,6 @@ int32_t SubIntervalsFromText(const std::string& text) {
   const int32_t count = StrToInt(text);
   if (count > MaxSubIntervals)
     throw Exception("Too many sub-intervals: " + text + " (at most " + IntToStr(MaxSubIntervals) + ")");
+  if (count < 1) throw Exception("Too few sub-intervals: " + text + " (at least 1)");
   return count;
 }

@@ -346,12 +346,16 @@ void TSubcat::ReadSections(TStringList& lines) {
 void TSubcat::ReadAreaSection(TStringList& lines) {
   TSubArea& subArea = NewSubArea();
   std::string value;
-  if (TakeKeyValue(lines, "Area", value))
-    subArea.Area = Project->ParseFileValue(value, TUnitType::Area, false);
-  if (TakeKeyValue(lines, "CN", value))
-    subArea.CN = Project->ParseFileValue(value, TUnitType::None, false);
-  if (TakeKeyValue(lines, "C", value))
-    subArea.C = Project->ParseFileValue(value, TUnitType::None, false);
+  // Only values above 0 are written, so a negative one would come back as 0.
+  const auto nonNegative = [&](const char* key, TUnitType type, double& field) {
+    if (!TakeKeyValue(lines, key, value)) return;
+    std::string text = value;
+    field = Project->ParseFileValue(text, type, false);
+    if (field < 0) throw Exception(std::string("Invalid ") + key + " value: " + value);
+  };
+  nonNegative("Area", TUnitType::Area, subArea.Area);
+  nonNegative("CN", TUnitType::None, subArea.CN);
+  nonNegative("C", TUnitType::None, subArea.C);
   if (TakeKeyValue(lines, "CNindex", value)) subArea.CNindex = value;
   if (TakeKeyValue(lines, "Desc", value)) subArea.Desc = value;
   if (TakeKeyValue(lines, "LandUse", value)) subArea.LandUse = value;
