@@ -123,7 +123,8 @@ void TNode::ReadOutflows(TStringList& lines, bool emptyRest) {
 // ---- The base keys ----
 
 void TNode::WriteToList(TStringList& lines, bool full) const {
-  if (!Name.empty()) lines.push_back("Name=" + Name);
+  // An empty name is written too: without the line, reading gives the type's default name.
+  lines.push_back("Name=" + Name);
   if (full) {
     WriteXYPos(lines);
     WriteOutflows(lines);

@@ -151,6 +151,8 @@ TEST_F(ReaderRobustnessTest, ProjectRoundTripRegressions) {
       {"area share above one", node({"AreaMult=1.5"}), "Invalid AreaMult value: 1.5"},
       {"negative area share", node({"AreaMult=-0.5"}), "Invalid AreaMult value: -0.5"},
       {"area share of one", node({"AreaMult=1"}), ""},
+      {"an empty node name", node({"Name="}), ""},
+      {"no node name: the default", node({}), ""},
       {"repeated LargeAreas", node({"LargeAreas=True", "LargeAreas=Maybe"}),
        "Repeated item:\rLargeAreas=Maybe\rin Reach 1R"},
       {"repeated name", node({"Name=A", "name=B"}), "Repeated item:\rname=B"},
