@@ -164,7 +164,7 @@ TEST_F(ProjectTest, EditOpensTheNodeEditorOfTypesThatHaveOne) {
     std::vector<TNode*> Edited;
   } editors;
   TEditorServicesScope installed(&editors);
-  for (TNodeType type : {ntSubcat, ntPond}) {
+  for (TNodeType type : {ntSubcat, ntPond, ntLink}) {
     TNode* node = Project.CreateNode(type);
     node->Edit();
     ASSERT_FALSE(editors.Edited.empty()) << NodeTypeToStr(type);
