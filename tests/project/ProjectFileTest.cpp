@@ -543,6 +543,37 @@ TEST_F(ProjectFileTest, TheCurrentEventIsNamedOrWrittenWithItsOwnKeys) {
   EXPECT_EQ(reread.BackToBackStorms(), 2);
 }
 
+// With the Rational method the header's IDFevent is made current again on reading: it stays when
+// the IDF file lists it, goes when the file lists no such event, and stays when the file cannot be
+// read (a project moved without its IDF file keeps its event).
+TEST_F(ProjectFileTest, ARationalProjectKeepsAnIdfEventItsFileCannotDeny) {
+  const std::string folder = GetTempFolder() + "pluvexis-idf-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  WriteFileAtomic(folder + "County.pxi", "Duration= 5 60\r\nEvent= 25-Year\r\nInten= 2 2\r\n");
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* event;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"an event of the file", "County", "25-year", "25-year"},
+      {"no such event in the file", "County", "10-Year", ""},
+      {"a file that cannot be read", "Elsewhere", "10-Year", "10-Year"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    project.Path = folder;
+    LoadProjectFromStrings(project,
+                           {"[Pluvexis]", "RunoffMethod=Rational", std::string("IDFfile=") + c.file,
+                            std::string("IDFevent=") + c.event},
+                           lmSkipDuplicates, lsAllSections);
+    EXPECT_EQ(project.IDFevent, c.kept);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // GroundCover lines become the project's own ground-cover rows (data rows: the description joins
 // cover and condition) and are written back as CSV lines.
 TEST_F(ProjectFileTest, GroundCoverLinesAreTheProjectsOwnRows) {
