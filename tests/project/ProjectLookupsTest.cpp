@@ -56,8 +56,13 @@ protected:
 };
 
 TEST_F(ProjectLookupsTest, TheTableMergesTheProjectRowsAndNamesLayersAfterTheLayerSet) {
-  Project.GroundCoverEntries = {Row("3,,,,70,,,,,,,,"),  // overrides the B column of code 3
-                                Row("90,,,100,100,100,100,Pond surface,Water,,,,")};
+  Project.GroundCoverEntries = {
+      Row("3,,,,70,,,,,,,,"),  // the B column of code 3
+      // The D column of the row of that description: cover and condition make it up, as in the
+      // table.
+      Row(",,Good (grass cover > 75%),,,,85,\"Open space (lawns, parks, golf courses, "
+          "cemeteries)\",,,,,"),
+      Row("90,,,100,100,100,100,Pond surface,Water,,,,")};
   Project.SetLayerSet("PRE");
   const TGroundList& table = Project.GroundCovers();
   ASSERT_EQ(table.size(), 83u) << "the heading, 81 TR-55 rows and the new project row";
@@ -66,6 +71,7 @@ TEST_F(ProjectLookupsTest, TheTableMergesTheProjectRowsAndNamesLayersAfterTheLay
   EXPECT_EQ(lawn.CNA.Text, "39");
   EXPECT_EQ(lawn.CNB.Text, "70");
   EXPECT_EQ(lawn.CNB.Origin, goProject);
+  EXPECT_EQ(lawn.CND.Text, "85");
   EXPECT_EQ(lawn.Layer.Text, "PRE-OpenSpace");
   EXPECT_EQ(Project.FindGroundCoverByDesc("pond surface").Code, "90");
 
