@@ -174,13 +174,14 @@ bool Always(T) {
   return true;
 }
 
-// The current event: its name when it has one (reading takes the listed event of that name),
-// else its own keys. Reading them is the event's own business, before the other header keys.
+// The current event: its name when it is a listed event (reading takes the listed event of that
+// name), else its own keys, so that the settings of an event whose name is listed nowhere are not
+// lost. Reading them is the event's own business, before the other header keys.
 THeaderKey CurrentEventKeys() {
   return {"RainEvent",
           [](const TProject& p, TStringList& lines) {
             const TRainEvent& event = p.CurrentEvent();
-            if (!event.Name.empty())
+            if (!event.Name.empty() && p.RainEvents.IndexOf(event.Name) >= 0)
               lines.push_back(Line("RainEvent", event.Name));
             else
               event.SaveToStrings(lines);

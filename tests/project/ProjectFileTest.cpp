@@ -541,6 +541,16 @@ TEST_F(ProjectFileTest, TheCurrentEventIsNamedOrWrittenWithItsOwnKeys) {
   EXPECT_EQ(reread.StormCurve(), "Mine");
   EXPECT_NEAR(reread.StormDepth(), 0.4, 1e-12) << "0.12192 m in a project calculating in feet";
   EXPECT_EQ(reread.BackToBackStorms(), 2);
+
+  // A name that no listed event has would lose the settings if it were written alone.
+  reread.SetRainEventName("Unlisted");
+  saved = SavedText(reread);
+  EXPECT_EQ(CountLines(saved, "RainEvent=Unlisted"), 1);
+  EXPECT_EQ(CountLines(saved, "StormCurve=Mine"), 1);
+  TProject again;
+  LoadProjectFromStrings(again, saved, lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(again.StormCurve(), "Mine");
+  EXPECT_EQ(again.CurrentEventName(), "") << "made current again, a name listed nowhere goes";
 }
 
 // With the Rational method the header's IDFevent is made current again on reading: it stays when
