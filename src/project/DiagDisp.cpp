@@ -7,8 +7,17 @@
 
 namespace {
 
-// Rounds half to even, as every other rounding of the program does.
-int RoundPixel(double value) { return static_cast<int>(std::nearbyint(value)); }
+// Far beyond any surface, yet with room to add a client offset and to take differences of two
+// pixels without overflowing an int.
+constexpr double PixelLimit = 1e9;
+
+// Rounds half to even, as every other rounding of the program does. A point far off a zoomed-in
+// view is held at the limit (and NaN put at 0) instead of overflowing the conversion.
+int RoundPixel(double value) {
+  if (!(value > -PixelLimit)) return value != value ? 0 : static_cast<int>(-PixelLimit);
+  if (value > PixelLimit) return static_cast<int>(PixelLimit);
+  return static_cast<int>(std::nearbyint(value));
+}
 
 }  // namespace
 

@@ -21,6 +21,8 @@ public:
       : Canvas(canvas), PaintBox(paintBox) {}
 
   // Pixel of a world point: x = round((x - xmin) * scale) + left, y = top - round((y - ymax) * scale).
+  // Each rounded term is held within +-1e9 pixels, so points far off a zoomed-in view stay
+  // representable.
   TPoint WorldToScreen(const TDPoint& world) const;
   // World point of a pixel: x = (px - left) / scale + xmin, y = (top - py) / scale + ymax.
   TDPoint ScreenToWorld(const TPoint& pixel) const;

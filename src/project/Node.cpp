@@ -321,10 +321,14 @@ bool TNode::IsCalcNode() const { return IsCalcType(Type); }
 
 // ---- Drawing-import exclusions ----
 
+TImportSet ImportItemsOfType(TNodeType type) {
+  TImportSet items;
+  if (type == ntSubcat) items.set(imPosition).set(imArea).set(imTc);
+  return items;
+}
+
 TImportSet TNode::ApplicableImportItems() const {
-  TImportSet typeItems;
-  if (Type == ntSubcat) typeItems.set(imPosition).set(imArea).set(imTc);
-  return Project->ImportItems & typeItems;
+  return Project->ImportItems & ImportItemsOfType(Type);
 }
 
 bool TNode::CanAutoImport(TImportItem item) const {

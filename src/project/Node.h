@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct TRect;
 class TReportWindow;
 class TUnit;
 class TUndoItem;
+class TDiagDisp;
+class TNodeNumberIndex;
 
 // "No elevation": no tailwater, no initial water surface.
 inline constexpr double NoElevation = -1e6;
@@ -40,7 +43,9 @@ struct TTailwaterSetting {
 struct TOutflow {
   std::string Target;            // number of the receiving node; empty: leaves the system
   TTailwaterSetting Tailwater;   // unused for outflow 0
-  TDPoint ArrowTip;              // where the drawing put the arrow head (hit tests)
+  // Where the drawing put the arrow head (hit tests); nowhere until the node is drawn.
+  TDPoint ArrowTip{std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::quiet_NaN()};
   std::unique_ptr<THydro> Hydro; // owned
 };
 inline constexpr int OutflowCount = 4;
@@ -162,6 +167,18 @@ public:
   virtual void GetProfileExtents(TProfileExtents& extents);  // 29: base all zero
   virtual void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
                            const TProfileExtents& extents);  // 30
+
+  // ---- Drawing on the routing diagram (NodeDraw.cpp) ----
+  // Paints the symbol, number and name and an arrow along each outflow onto the view's canvas,
+  // and stores where each arrow head went (TOutflow::ArrowTip) for ArrowHitTest. Targets are
+  // found through the index when one is given (a whole diagram builds it once), else through the
+  // project.
+  void Draw(TDiagDisp& display, const TNodeNumberIndex* targets = nullptr);
+  // True when the world point lies closer than NodeDiam x factor to the node's position.
+  bool HitTest(const TDPoint& point, double factor) const;
+  // The first outflow 1..3 whose drawn arrow head lies closer than 0.2 x NodeDiam to the world
+  // point; 0 when none.
+  int ArrowHitTest(const TDPoint& point) const;
 
   // ---- Change notification and invalidation ----
   void SetCalculated(bool value);
@@ -397,6 +414,8 @@ bool IsPondOrLink(TNodeType type);
 bool IsPondType(TNodeType type);
 // Subcat 1 only; Reach and Link 1..2; Pond 0..3; other types none.
 bool IsValidOutflowIndex(TNodeType type, int index);
+// The drawing-import items a node type can take automatically (Subcat: Position, Area, Tc).
+TImportSet ImportItemsOfType(TNodeType type);
 
 // A sub-interval count read from a file: 1 to MaxSubIntervals. Every routing step loops this many
 // times, so a count no engineer would use is refused rather than left to hang a run; one below 1
@@ -412,5 +431,10 @@ int CompareNodeNumbersDesc(const TNode* a, const TNode* b);
 int CompareNodeTypeAndNumber(const TNode* a, const TNode* b);
 int CompareNodeProjectTypeNumber(const TNode* a, const TNode* b);
 int CompareNodeSelectTime(const TNode* a, const TNode* b);
+// The number with its leading run of decimal digits moved by offset, written in plain decimal
+// (leading zeros vanish) before the rest: "07R" + 1 gives "8R". Raises "Numeric prefix not
+// present on all nodes!" without leading digits and "Adjustment causes negative numbers!" when
+// the sum is below 0 (ProjectRenumber.cpp).
+std::string AdjustNumericPrefix(const std::string& number, int64_t offset);
 // a, except: [0] = a0 + b0, [1] = max, [4] = max, [3] = min and [2] = [4] - [3].
 TProfileExtents AddProfileExtents(const TProfileExtents& a, const TProfileExtents& b);

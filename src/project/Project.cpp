@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "project/DiagDisp.h"
+#include "project/ImageUtils.h"
 #include "project/Mesg.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -112,6 +113,7 @@ void TProject::SetDefaults() {
   ShowImpCN = UIasPer = false;
   RoundCN = RoundTc = true;
   InitialTW = BGole = BackgroundFailed = false;
+  BackgroundImage.reset();
   BGArea = {0, 0, 10, 10};
   Currency = "$";
   SubIntervals = 1;
@@ -230,12 +232,15 @@ void TProject::SetHatchScale(int32_t value) { Store(HatchScale, value, false, tr
 
 void TProject::SetBGFile(const std::string& value) {
   BackgroundFailed = false;
+  BackgroundImage.reset();
   if (SameText(BGFile, value)) return;
   BGFile = value;
   Changed(true, true, false);
 }
 
-void TProject::SetBGOle(bool value) { Store(BGole, value, true, true, false); }
+void TProject::SetBGOle(bool value) {
+  if (Store(BGole, value, true, true, false)) BackgroundImage.reset();
+}
 
 void TProject::SetBGArea(const TDRect& value) {
   if (SameDRect(BGArea, value)) return;

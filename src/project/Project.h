@@ -31,6 +31,12 @@ class TStorm;
 class TUnitHydro;
 class TIDFdata;
 class TRainEvent;
+class TAnyImage;
+struct TPoint;
+
+// What the renumber dialog asks for: move the numeric prefix of every selected number by an
+// offset, or put a prefix in front of it or take one away.
+enum class TRenumberAction : uint8_t { Increase, Decrease, InsertPrefix, RemovePrefix };
 
 // One item of the price list. Costs convert between unit systems with the inverted factor.
 struct TPrice {
@@ -390,14 +396,73 @@ public:
   void DropGroundCoverTable() { GroundCoverTable.clear(); }
 
   // ---- Diagram (ProjectDiagram.cpp) ----
+  // Draws the diagram. Without a display: on the project's own one, with its background (when
+  // BGShow) and grid (when GridShow). With a display (printing, pictures): its background when
+  // BGPrint, never the grid. Text and picture nodes go first, then the calculable nodes, so the
+  // hydrologic symbols lie on top; all: every node, else only the selected ones.
+  void DrawDiagram(TDiagDisp* display, bool all);
+  // The background picture (BGFile, resolved against the project folder) stretched over BGArea;
+  // a failure is shown once ("Background image failure", help 9470) until BGFile is set again.
+  void DrawBackground(TDiagDisp& display);
+  // Light grey lines every GridSize over the visible world rectangle; none while GridSize is not
+  // above 0 or the lines would stand closer than two pixels.
+  void DrawGrid(TDiagDisp& display);
   // The rectangle (diagram units) round nodes first..last of the list (last -1: the last node),
   // every one with all, else only selected ones, with room for the symbol and its label; with
-  // the background frame shown it takes in BGArea when all nodes are asked for. (0, 0, 10, 10)
-  // when no node is included.
+  // the background frame shown it takes in BGArea when the whole list is asked for.
+  // (0, 0, 10, 10) when nothing is included.
   TDRect GetExtents(bool all, int first = 0, int last = -1) const;
+  // False without nodes or while every node stands where the first one does.
+  bool NodesSpread() const;
+  // The node under a pixel of the project's view (none without a view); see NodeAtPosition.
+  TNode* NodeAtPoint(const TPoint& pixel, bool skipSelected, double factor) const;
+  // The last node in list order (the one drawn on top) whose centre lies closer than
+  // NodeDiam x factor to the world point; selected nodes are passed over with skipSelected.
+  TNode* NodeAtPosition(const TDPoint& point, bool skipSelected, double factor) const;
+  // The first node in list order with an arrow head (outflow 1, 2, then 3) closer than
+  // 0.2 x NodeDiam to the world point, with that outflow; none and 0 when no head is hit.
+  TFlowItem ArrowAtPosition(const TDPoint& point) const;
+  // The node picker in "Select Existing Node" mode, preset to the first selected node; the node
+  // of the chosen number, or none (cancelled or unknown number).
+  TNode* ChooseExistingNode();
+  // Sorts the node list by number, then shows the node picker with the pick's number and type,
+  // the mode flags and the caption (empty: the picker's own); true on OK, with the chosen number
+  // and type in the pick.
+  bool PickNode(TPickNode& pick, int mode, const std::string& caption);
+  // After opening or importing: refits NodeDiam when it is far from the spacing the nodes allow,
+  // then lays out the nodes still at (0, 0) in a row below the others (from (1, 0) when every
+  // node is unplaced), selects them and posts note [04].
+  void RepositionUnplacedNodes();
+  // The largest symbol size the node spacing allows, in steps of the "SymbolSize" unit's minimum
+  // (its resolution when the minimum is 0), never below that step.
+  double SuggestedNodeDiam() const;
+  // The smallest distance between two nodes at different positions, at most limit.
+  double ClosestNodeDistance(double limit) const;
+  // Selects the nodes of every pair no further apart than the distance (with selectBoth both,
+  // else the one further right, or the later one at equal X), the others deselected; returns
+  // the number of such pairs.
+  int SelectCloseNodes(bool selectBoth, double distance);
   // Moves the node by (+step, -step) until no other node lies within 0.99 x step of it in both
   // directions.
   void SeparateNode(TNode& node, double step);
+  // Renumbers the selected nodes as the renumber dialog chose (input: the offset or the
+  // prefix). Every new number is checked before any changes; a failure raises the dialog's
+  // message ("Adjustment causes duplicate numbers!" ...) and leaves every number as it was.
+  void RenumberSelected(TRenumberAction action, const std::string& input);
+  // Raises or lowers every elevation of the selected nodes by delta (calculation length units),
+  // then recalculates what the open reports show. Nothing for a delta of 0.
+  void AdjustSelectedElevations(double delta);
+
+  // ---- Adding and merging project files (ProjectMerge.cpp) ----
+  // Adds the nodes of another project file below the existing diagram, selected; numbers in use
+  // are skipped with note [01]. Unless quiet, asks before keeping them and says so when there is
+  // nothing to add. Errors are shown and undo the addition. Nothing for an unnamed project.
+  void AddProject(const std::string& fileName, bool quiet);
+  // Updates the project from another version of it under the program's merge mask (MergeItems):
+  // nodes of the same number merge part by part (locked ones never), new nodes are added and
+  // selected, disused unlocked nodes can be removed, rain events can be taken over. The file is
+  // only read. Unless quiet, asks first. A failure is shown and leaves the project as it was.
+  void MergeProject(const std::string& fileName, bool quiet);
 
   // ---- Units (ProjectUnits.cpp; conversion rules in UnitConversion) ----
   // A value in calculation units as file text in FileUnits.
@@ -465,6 +530,7 @@ public:
   int32_t NameHeight = 25;  // below 1 hides node labels for extent purposes
   int32_t HatchScale = 100;
   std::string BGFile;
+  std::unique_ptr<TAnyImage> BackgroundImage;  // the picture of BGFile once loaded
   std::string RevDate;
   bool BGShow = false;
   bool BGPrint = false;

@@ -3,6 +3,7 @@
 // batch runs keep the defaults or install fakes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "project/PXTypes.h"
@@ -10,6 +11,7 @@
 class TProject;
 class TNode;
 class TReportWindow;
+struct TPickNode;
 
 // The main window as the model sees it.
 class TMainWindowService {
@@ -27,6 +29,13 @@ public:
   virtual void RefreshEventSelector(TProject* /*project*/, bool /*reload*/) {}
   // Opens the merge settings dialog; result 2 (cancel) stops a merge, 1 goes on.
   virtual int ShowMergeSettings() { return 1; }
+  // Shows the node picker modally for the project, preset to the pick's number and type, with
+  // the mode flags (1 create, 2 select existing, 4 routing types only, 8 renumber) and a caption
+  // (empty: the picker's own). True on OK, with the chosen number and type in the pick.
+  virtual bool PickNode(TProject* /*project*/, TPickNode& /*pick*/, int /*mode*/,
+                        const std::string& /*caption*/) {
+    return false;
+  }
   // The main window's automatic-calculation flag: changes are recalculated at once for open
   // report windows while it is on. Off without a main window.
   virtual bool AutoCalc() const { return false; }

@@ -50,3 +50,15 @@ TEST(DiagDisp, InvalidatesItsPaintBoxOnly) {
 }
 
 }  // namespace
+
+TEST(DiagDisp, PointsFarOffAZoomedInViewStayWithinRange) {
+  TDiagDisp view(nullptr);
+  view.Scale = 1e6;
+  view.Visible = {0, 0, 1, 1};
+  const TPoint far = view.WorldToScreen({1e12, -1e12});
+  EXPECT_EQ(far.X, 1000000000);
+  EXPECT_EQ(far.Y, 1000000000);
+  EXPECT_EQ(view.WorldToScreen({-1e12, 1e12}).X, -1000000000);
+  // Differences of two such pixels still fit an int.
+  EXPECT_GT(far.X - view.WorldToScreen({-1e12, 0}).X, 0);
+}
