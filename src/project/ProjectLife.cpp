@@ -164,6 +164,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     Name = name;
     if (lock) LockFile();
     LoadUnitSets();
+    RepositionUnplacedNodes();
     DeleteSideFiles(file, true);
     return true;
   } catch (const Exception& error) {

@@ -180,6 +180,22 @@ TEST_F(ProjectLifeTest, TheShippedTemplateIsReadAsADefaultProject) {
   EXPECT_THAT(Dialogs.Requests, IsEmpty());
 }
 
+// A node a user left at the origin is laid out below the placed ones as the file opens.
+TEST_F(ProjectLifeTest, OpeningLaysOutNodesLeftWithoutAPosition) {
+  WriteTestFile(FileA,
+                "[Pluvexis]\r\nFileUnits=English\r\nNodeDiam=2\r\n"
+                "[NODE]\r\nNumber=1S\r\nType=Subcat\r\nXYPos=0 0\r\nOutflow=2P\r\n"
+                "[NODE]\r\nNumber=2P\r\nType=Pond\r\nXYPos=10 20\r\n");
+  TRecordingMesgWindow messages;
+  TMesgWindowScope scope(messages);
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(FileA, false));
+  const TNode* subcat = project.FindNode("1S");
+  EXPECT_EQ(subcat->X, 10);
+  EXPECT_EQ(subcat->Y, 14);  // a row 3 x NodeDiam below the lowest placed node
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"[04] Note: Repositioned 1 nodes"}));
+}
+
 TEST_F(ProjectLifeTest, ANameWithoutFolderOpensInTheDefaultProjectFolder) {
   WriteTestFile(Settings().ProjPath + "B.pxp", ProjectText(45));
   TProject project;
