@@ -317,6 +317,25 @@ void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TProject&
   WritePipeShape(lines, shape, TProjectFileValues(project));
 }
 
+// ---- copying ----
+
+std::array<double, 7> PipeShapeBlock(const TPipeShape& shape) {
+  return {shape.Diam, shape.Width, shape.Height, shape.Fill, shape.Rtop, shape.Rbot, shape.Rcor};
+}
+
+TPipeShape PipeShapeFromBlock(const std::array<double, 7>& block, uint8_t kind) {
+  TPipeShape shape;
+  shape.Diam = block[0];
+  shape.Width = block[1];
+  shape.Height = block[2];
+  shape.Fill = block[3];
+  shape.Rtop = block[4];
+  shape.Rbot = block[5];
+  shape.Rcor = block[6];
+  shape.Shape = static_cast<TPipeShapeType>(kind);
+  return shape;
+}
+
 // ---- texts ----
 
 TPipeShapeText PipeShapeText(const TPipeShape& shape, const TLengthFormatter& formatLength,

@@ -2,6 +2,8 @@
 // section properties at a depth, the corner-radius solver, its project-file keys and report texts.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -71,6 +73,10 @@ public:
 // Ellipse is never inferred.
 TPipeShapeType InferPipeShape(const TPipeShape& shape);
 double PipeRise(const TPipeShape& shape);  // Diam for Round, else Height
+// The seven dimensions in field order (Diam to Rcor) and back, with the kind as a byte: the form
+// in which owners copy a shape through their change-aware setters (TNode::SetFloatBlock).
+std::array<double, 7> PipeShapeBlock(const TPipeShape& shape);
+TPipeShape PipeShapeFromBlock(const std::array<double, 7>& block, uint8_t kind);
 double PipeSpan(const TPipeShape& shape);  // Diam for Round, else Width
 
 // Section at a flow depth above the invert, the inside fill applied. Depths at or below the fill,

@@ -21,23 +21,6 @@ constexpr int MaxDepthSteps = 100000;  // the strip table is allocated from this
 constexpr double OutletDepthShare = 0.75;
 constexpr double FrictionExponent = 1.333;
 
-std::array<double, 7> ShapeBlock(const TPipeShape& shape) {
-  return {shape.Diam, shape.Width, shape.Height, shape.Fill, shape.Rtop, shape.Rbot, shape.Rcor};
-}
-
-TPipeShape ShapeFromBlock(const std::array<double, 7>& block, uint8_t kind) {
-  TPipeShape shape;
-  shape.Diam = block[0];
-  shape.Width = block[1];
-  shape.Height = block[2];
-  shape.Fill = block[3];
-  shape.Rtop = block[4];
-  shape.Rbot = block[5];
-  shape.Rcor = block[6];
-  shape.Shape = static_cast<TPipeShapeType>(kind);
-  return shape;
-}
-
 }  // namespace
 
 TPipe::TPipe(TNode* owner)
@@ -97,11 +80,11 @@ void TPipe::Assign(const TPipe& source, bool notify) {
   Owner->SetFloatField(Invert, source.Invert, notify);
   Owner->SetFloatField(OutletInvert, source.OutletInvert, notify);
   Owner->SetFloatField(Length, source.Length, notify);
-  std::array<double, 7> block = ShapeBlock(Shape);
+  std::array<double, 7> block = PipeShapeBlock(Shape);
   auto kind = static_cast<uint8_t>(Shape.Shape);
-  if (Owner->SetFloatBlock(block, kind, ShapeBlock(source.Shape),
+  if (Owner->SetFloatBlock(block, kind, PipeShapeBlock(source.Shape),
                            static_cast<uint8_t>(source.Shape.Shape), notify))
-    Shape = ShapeFromBlock(block, kind);
+    Shape = PipeShapeFromBlock(block, kind);
   Owner->SetManningsField(Mannings, source.Mannings, notify);
   Owner->SetStringField(Entrance, source.Entrance, notify);
   Owner->SetFloatField(Ke, source.Ke, notify);
@@ -202,6 +185,30 @@ bool TPipe::Resize(bool up, bool down) {
   if (changed) Invalidate();
   Owner->Changed(false, true, true);
   return changed;
+}
+
+TSizingOutcome SizeBarrelByPasses(TPipe& barrel, const TSizingOptions& options, double margin,
+                                  const std::function<TSizingPass()>& pass) {
+  TSizingOutcome outcome;
+  outcome.SizeBefore = barrel.ShapeText().Size;
+  if (options.Increase && options.Decrease) barrel.Resize(false, false);
+  bool increased = false;
+  bool decreased = false;
+  for (;;) {
+    const TSizingPass result = pass();
+    if (outcome.LimitReached) break;
+    bool up = false;
+    if ((options.Increase || decreased) && result.Peak > result.Limit)
+      up = true;
+    else if (!(options.Decrease && !increased && result.Peak < result.Limit - margin))
+      break;
+    if (barrel.Resize(up, !up))
+      (up ? increased : decreased) = true;
+    else
+      outcome.LimitReached = true;
+  }
+  outcome.SizeAfter = barrel.ShapeText().Size;
+  return outcome;
 }
 
 // ---- Flow ----

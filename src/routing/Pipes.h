@@ -4,6 +4,7 @@
 // downstream level), and sizes itself one standard step up or down for automatic sizing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class TNode;
 class TProject;
+struct TSizingOptions;
 
 // The section of the barrel at one depth of its inlet-control table.
 struct TPipeSectionRow {
@@ -102,3 +104,24 @@ private:
   std::vector<TPipeSectionRow> InletTable;  // DepthSteps + 1 rows
   bool InletTableValid = false;
 };
+
+// ---- Automatic sizing between routing passes ----
+
+// What a routing pass reports: its peak and the level the peak must not pass (in one measure,
+// elevations or depths).
+struct TSizingPass {
+  double Peak = 0;
+  double Limit = 0;
+};
+struct TSizingOutcome {
+  std::string SizeBefore;  // the barrel's size text before sizing
+  std::string SizeAfter;
+  bool LimitReached = false;  // the last step asked for had no size left
+};
+// Runs pass with the barrel as it stands, then, while the options ask for it, one size larger
+// while the peak stands above the limit (after an increase, or after a decrease that went too
+// far) or one size smaller while it stays below the limit less the margin (never after an
+// increase), running pass again after every step. With both directions allowed the barrel is
+// first rounded into the sizing range. One more pass follows a step with no size left.
+TSizingOutcome SizeBarrelByPasses(TPipe& barrel, const TSizingOptions& options, double margin,
+                                  const std::function<TSizingPass()>& pass);

@@ -233,34 +233,18 @@ void TStorIndRouter::Run() {
 void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {
   const TProject& project = *Pond.Project;
   const TSizingOptions& options = project.Sizing;
-  TPipe& barrel = culvert.Barrel;
-  const std::string sizeBefore = barrel.ShapeText().Size;
-  if (options.Increase && options.Decrease) barrel.Resize(false, false);
-  bool increased = false;
-  bool decreased = false;
-  bool limitReached = false;
-  for (;;) {
-    Route();
-    if (limitReached) break;
-    // The crown, unless the user's flood elevation is to be kept.
-    const double limit =
-        options.UserFloodElev && Pond.FloodElev > 0 ? Pond.FloodElev : culvert.TopElevation();
-    const double peak = Pond.PeakElevation();
-    bool up = false;
-    if ((options.Increase || decreased) && peak > limit)
-      up = true;
-    else if (!(options.Decrease && !increased && peak < limit - project.SizingMargin))
-      break;
-    if (barrel.Resize(up, !up))
-      (up ? increased : decreased) = true;
-    else
-      limitReached = true;
-    Pond.Elevation->Invalidate();
-  }
-  const std::string sizeAfter = barrel.ShapeText().Size;
-  if (sizeAfter != sizeBefore)
-    Pond.AddMessage("[59] Hint: Culvert outlet resized to " + sizeAfter +
-                    (limitReached ? " LIMIT" : ""));
+  const TSizingOutcome outcome =
+      SizeBarrelByPasses(culvert.Barrel, options, project.SizingMargin, [&]() -> TSizingPass {
+        Pond.Elevation->Invalidate();
+        Route();
+        // The crown, unless the user's flood elevation is to be kept.
+        const double limit = options.UserFloodElev && Pond.FloodElev > 0 ? Pond.FloodElev
+                                                                          : culvert.TopElevation();
+        return {Pond.PeakElevation(), limit};
+      });
+  if (outcome.SizeAfter != outcome.SizeBefore)
+    Pond.AddMessage("[59] Hint: Culvert outlet resized to " + outcome.SizeAfter +
+                    (outcome.LimitReached ? " LIMIT" : ""));
 }
 
 }  // namespace

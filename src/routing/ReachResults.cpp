@@ -1,0 +1,201 @@
+// What a routed reach says about its run: the result queries, the end-of-run hints and warnings,
+// the check of the receiving node's stage against the reach's inlet, outlet and banks, the two
+// listing texts and the reach columns of the all-nodes table.
+#include "routing/Reach.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "project/Csv.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "project/Uunits.h"
+
+namespace {
+
+std::string Labelled(const TProject& project, const char* unit, double value) {
+  return project.GetUnit(unit).FormatValue(value, true);
+}
+
+// The larger of two (exceedance, time) pairs; the first one on a tie.
+struct TExceedance {
+  double Value = 0;
+  double Time = 0;
+  void Take(double value, double time) {
+    if (value <= Value) return;
+    Value = value;
+    Time = time;
+  }
+};
+
+}  // namespace
+
+// ---- Result queries ----
+
+double TReach::PeakDepth() {
+  const double depth = std::max(0.0, PeakElevation() - InletInvert);
+  return IsPipe() ? std::min(depth, PipeRise(Shape)) : depth;
+}
+
+double TReach::AvgTravelTime() const { return AvgVelocity > 0 ? Length / AvgVelocity : 0; }
+
+double TReach::MinTravelTime() const { return MaxVelocity > 0 ? Length / MaxVelocity : 0; }
+
+TPipeShapeText TReach::ShapeText(bool markWidthHeight) const {
+  return PipeShapeText(Shape, *Project, markWidthHeight);
+}
+
+std::string TReach::PctCapacityText() const {
+  if (PctCapacity == CapacityNotApplicable) return "n/a";
+  return FloatToStrG(PctCapacity) + "%";
+}
+
+// ---- End of the run ----
+
+void TReach::AddEndOfRunMessages() {
+  const TProject& project = *Project;
+  const TUnit& elevUnit = project.GetUnit("Elev");
+  const double tolerance = elevUnit.HalfResolution();
+  const double inflowPeak = Inflow->GetSmoothPeak().Value;
+
+  const double first = Inflow->GetValue(0);
+  if (std::min(first - BaseFlow, first) > inflowPeak / 1000 && Inflow->T0() > 0)
+    AddMessage("[82] Warning: Early inflow requires earlier time span");
+
+  const double peakDepth = PeakDepth();
+  const double beyondFull = peakDepth - FullDepth();
+  if (beyondFull > tolerance)
+    AddMessage("[91] Warning: Storage range exceeded by " + elevUnit.FormatValue(beyondFull, true));
+
+  // A reach that carries nothing when full (flat or adverse) has no capacity to compare with.
+  if (CapacityRow.Flow > 0) {
+    PctCapacity = RoundToPowerOf10(0, inflowPeak / CapacityRow.Flow * 100);
+    if (PctCapacity > 100 && !Overflow)
+      AddMessage("[55] Hint: Peak inflow is " + FloatToStrG(PctCapacity) +
+                 "% of Manning's capacity");
+  } else {
+    PctCapacity = CapacityNotApplicable;
+  }
+
+  const double aboveFlood = peakDepth - FloodDepth;
+  if (aboveFlood > tolerance && FloodDepth > 0)
+    AddMessage("[58] Hint: Peaked " + elevUnit.FormatValue(aboveFlood, true) +
+               " above defined flood level");
+
+  const TUnit& volumeUnit = project.VolumeUnit();
+  if (MaxDetained > volumeUnit.HalfResolution())
+    AddMessage("[76] Warning: Detained " + volumeUnit.FormatValue(MaxDetained, true) +
+               " (Pond w/culvert advised)");
+
+  const THydro& primary = GetOutflow(1);
+  WarnQoutExceedsQin(primary.GetSmoothPeak().Value);
+  const double allowed = std::max(1.0, Inflow->GetOscillations().Value) + (IsPipe() ? 2 : 0);
+  WarnOscillations(allowed, primary.GetOscillations().Value);
+}
+
+// ---- The receiving node's stage ----
+
+void TReach::CheckDownstream(TStringList& messages, int outflowIndex, TNode& downstream) {
+  TNode::CheckDownstream(messages, outflowIndex, downstream);
+  if (!IsDescribed() || InletInvert == 0) return;
+  const double full = FullDepth();
+  if (full == 0) return;
+  const TProject& project = *Project;
+  const double tolerance = project.GetUnit("Elev").HalfResolution();
+  const std::string label = GetLabel();
+  const auto at = [&](double value, double time) {
+    return Labelled(project, "Elev", value) + " @ " + Labelled(project, "RealTime", time);
+  };
+
+  // The last ordinate is left out: a receiving stage may rise there only because the span ends.
+  TExceedance inlet, outlet;
+  const THydro& own = *Elevation;
+  const THydro& theirs = *downstream.Elevation;
+  for (int32_t k = 0; k + 1 < own.Count(); ++k) {
+    const double e = own.GetValue(k);
+    const double E = theirs.GetValue(k);
+    inlet.Take(E - e, own.TimeAt(k));
+    outlet.Take(E - (e - InletInvert + OutletInvert), own.TimeAt(k));
+  }
+  if (inlet.Value > tolerance) {
+    messages.push_back("[63] Warning: Exceeded " + label + " INLET depth by " +
+                       at(inlet.Value, inlet.Time));
+  } else if (outflowIndex == 1 && !UsesDownstreamStage(false)) {
+    if (outlet.Value > tolerance) {
+      messages.push_back("[62] Hint: Exceeded " + label + " OUTLET depth by " +
+                         at(outlet.Value, outlet.Time));
+    } else {
+      const THydroStat peak = theirs.GetPeak();
+      const double aboveInvert = peak.Value - OutletInvert;
+      if (aboveInvert > tolerance)
+        messages.push_back("[61] Hint: Exceeded " + label + " outlet invert by " +
+                           at(aboveInvert, peak.Time));
+    }
+  }
+  if (!IsPipe()) {
+    const double aboveBank = downstream.PeakElevation() - (full + OutletInvert);
+    if (aboveBank > tolerance)
+      messages.push_back("[64] Warning: Exceeded " + label + " outlet bank by " +
+                         at(aboveBank, downstream.PeakElevationTime()));
+  }
+}
+
+// ---- Listing texts and the all-nodes table ----
+
+std::string TReach::GetListingResults() {
+  if (!IsDescribed()) return {};
+  const TProject& project = *Project;
+  return "Avg. Flow Depth=" + Labelled(project, "FlowDepth", PeakDepth() - ReachPipeFill(*this)) +
+         "   Max Vel=" + Labelled(project, "FlowVel", MaxVelocity);
+}
+
+std::string TReach::GetListingDescription() {
+  if (!IsDescribed()) return {};
+  const TProject& project = *Project;
+  std::string text;
+  if (IsPipe()) {
+    const TPipeShapeText shape = ShapeText(false);
+    text = shape.Size + shape.ShapeName + " Pipe" + shape.FillText;
+  }
+  if (DischMult != 1) text += " x " + project.GetUnit("DischMult").FormatValue(DischMult, false);
+  if (Mannings.N > 0) text += "   n=" + Labelled(project, "n", Mannings.N);
+  text += "   L=" + Labelled(project, "ReachLen", Length);
+  const double slope = Slope();
+  if (slope != 0) text += "   S=" + Labelled(project, "SlopeA", slope);
+  text += "   Capacity=" + Labelled(project, "Flow1", CapacityRow.Flow);
+  return Trim(text);
+}
+
+void TReach::ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) {
+  const std::size_t start = line.size();
+  TNode::ExportRow(line, heading, allColumns, commonOnly);
+  if (line.size() == start || commonOnly) return;
+  const TProject& project = *Project;
+  const auto column = [&](const char* title, const TUnit& unit, double value) {
+    AppendCsvUnitColumn(line, heading, title, unit, value);
+  };
+  const auto unit = [&](const char* name) -> const TUnit& { return project.GetUnit(name); };
+  // Values are only worked out for a value line; the slope raises for a reach without length.
+  const bool values = !heading && IsDescribed();
+  column("Avg. Depth", unit("FlowDepth"), heading ? 0 : PeakDepth());
+  column("Max. Velocity", unit("FlowVel"), MaxVelocity);
+  column("Max. Detained", project.VolumeUnit(), MaxDetained);
+  column("Inlet Invert", unit("Elev"), InletInvert);
+  column("Outlet Invert", unit("Elev"), OutletInvert);
+  column("Diameter", unit("Diam"), Shape.Diam);
+  column("Width", unit("Diam"), Shape.Width);
+  column("Height", unit("Diam"), Shape.Height);
+  column("Fill", unit("Diam"), ReachPipeFill(*this));
+  column("Parabolic Width", unit("BoxDim"), TopWidth);
+  column("Bottom Width", unit("BoxDim"), BotWidth);
+  column("Channel Depth", unit("BoxDim"), Depth);
+  column("Left Side Slope", unit("SideZ"), SideZLeft);
+  column("Right Side Slope", unit("SideZ"), SideZRight);
+  column("n", unit("n"), Mannings.N);
+  column("Length", unit("ReachLen"), Length);
+  column("Slope", unit("SlopeA"), values ? Slope() : 0);
+  column("Discharge Multiplier", unit("DischMult"), DischMult);
+  column("Capacity", unit("Flow1"), values ? CapacityRow.Flow : 0);
+}

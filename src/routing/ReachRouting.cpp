@@ -1,0 +1,290 @@
+// Reach routing: the calculation call (base flow, the choice of procedure, automatic pipe sizing,
+// the end of the run) and the storage procedures on the stage table: storage indication over the
+// whole hydrograph (Stor-Ind, with an optional translation), storage indication step by step
+// (Dyn-Stor-Ind) and the explicit mass balance of Sim-Route.
+#include "routing/Reach.h"
+
+#include <algorithm>
+
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Utils.h"
+#include "routing/Pipes.h"
+#include "routing/ReachRoutingSupport.h"
+
+namespace {
+
+constexpr int MethodHelp = 9680;
+constexpr double MinSampleArea = 0.0001;  // a flow area that small gives no velocity sample
+constexpr double FlowCeiling = 1e9;      // Sim-Route's explicit step stays finite
+constexpr double SizingLimitShare = 0.999;
+
+// Storage indication S + O dt / 2 of every row.
+TDynamicRealArray StorageIndication(const TStageDataArray& table, double dt) {
+  TDynamicRealArray values;
+  values.reserve(table.size());
+  for (const TStageData& row : table) values.push_back(row.Storage + row.Flow * dt / 2);
+  return values;
+}
+
+}  // namespace
+
+// ---- The calculation call ----
+
+void TReach::Calculate(const TCalcStep& call) {
+  TNode::Calculate(call);
+  THydro& primary = GetOutflow(1);
+  const bool isStatic = call.Step < 0;
+  if (!IsDescribed()) {
+    if (isStatic)
+      primary.CopyFrom(*Inflow, true);
+    else
+      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
+    return;
+  }
+  if (call.Initial) {
+    FullDepth();  // geometry errors before any other
+    BuildStageTable();
+  }
+  if (Inflow->Count() == 0 && BaseFlow == 0) {
+    if (call.Initial) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
+    return;
+  }
+  if (call.Initial) {
+    if (Inflow->Count() == 0) Inflow->SetLength(Inflow->DefaultLength);
+    if (IsPipe()) AddMessage("[52] Hint: Inlet/Outlet conditions not evaluated");
+    if (InletInvert == 0) AddMessage("[65] Warning: Inlet elevation not specified");
+  }
+  if (BaseFlow != 0) {
+    if (isStatic)
+      Inflow->AddConstant(-1, BaseFlow);
+    else if (call.InflowStep >= 0)
+      Inflow->AddConstant(call.InflowStep, BaseFlow);
+  }
+
+  // A method number outside the table (a damaged setting) is refused.
+  const auto route = [&]() {
+    switch (Project->ReachMethod) {
+      case TReachMethod::StorInd: return AutoSizePipe(&TReach::RouteStorInd);
+      case TReachMethod::StorIndTrans:
+        AutoSizePipe(&TReach::RouteStorInd);
+        // The wave moves at the fastest velocity of the run: translation without attenuation.
+        if (MaxVelocity > 0) primary.ShiftLater(Length / MaxVelocity);
+        return;
+      case TReachMethod::DynStorInd: return RouteDynStorInd(call);
+      case TReachMethod::SimRoute: return RouteSimRoute(call);
+      case TReachMethod::MuskingumCunge:
+      case TReachMethod::Convex: return AutoSizePipe(&TReach::RouteMuskingumConvexStatic);
+      case TReachMethod::DynMuskingumCunge:
+      case TReachMethod::DynConvex:
+        return RouteMuskingumConvex(call.Step, call.SubIntervalCount, call.FirstSubInterval,
+                                    call.LastSubInterval, call.Initial, call.Final, true);
+    }
+    throw Exception("Reach routing method not implemented", MethodHelp);
+  };
+  route();
+
+  if (call.Final) {
+    if (VelocityCount > 0) AvgVelocity /= VelocityCount;
+    AddEndOfRunMessages();
+  }
+}
+
+// ---- Shared steps ----
+
+void TReach::SampleVelocity(double flow, double area) {
+  if (!(area > MinSampleArea)) return;
+  const double velocity = flow / area;
+  MaxVelocity = std::max(MaxVelocity, velocity);
+  AvgVelocity += velocity;
+  ++VelocityCount;
+}
+
+double TReach::TakeOverflow(double& flow) const {
+  if (!Overflow || !(flow > CapacityRow.Flow)) return 0;
+  const double excess = flow - CapacityRow.Flow;
+  flow = CapacityRow.Flow;
+  return excess;
+}
+
+void TReach::WriteStep(int32_t step, double outflow, double excess, double depth, double storage) {
+  GetOutflow(1).SetValue(step, outflow);
+  if (Overflow) GetOutflow(2).SetValue(step, excess);
+  Elevation->SetValue(step, InletInvert + depth);
+  Storage->SetValue(step, storage);
+}
+
+// ---- Automatic pipe sizing ----
+
+void TReach::AutoSizePipe(void (TReach::*procedure)()) {
+  const TSizingOptions& options = Project->Sizing;
+  const bool sizes = IsPipe() && !Locked &&
+                     (options.PipeReaches || (options.SelectedOnly && Selected));
+  if (!sizes) {
+    (this->*procedure)();
+    return;
+  }
+  TPipe barrel(this);
+  barrel.SetShape(Shape);
+  const TSizingOutcome outcome =
+      SizeBarrelByPasses(barrel, options, Project->SizingMargin, [&]() -> TSizingPass {
+        Shape = barrel.Shape;
+        ShapeCache.Reset();
+        Elevation->Invalidate();
+        BuildStageTable();
+        (this->*procedure)();
+        const double rise = barrel.Rise();
+        const bool userFlood = options.UserFloodElev && FloodDepth > 0;
+        return {PeakDepth(), SizingLimitShare * (userFlood ? std::min(rise, FloodDepth) : rise)};
+      });
+  if (outcome.SizeAfter != outcome.SizeBefore)
+    AddMessage("[59] Hint: Resized to " + outcome.SizeAfter + (outcome.LimitReached ? " LIMIT" : ""));
+}
+
+// ---- Stor-Ind ----
+
+void TReach::RouteStorInd() {
+  const int32_t subs = std::max(GetSubIntervals(), 1);
+  const double dt = Inflow->Dt() / subs;
+  const TDynamicRealArray indication = StorageIndication(StageTable, dt);
+  const auto rows = static_cast<int32_t>(StageTable.size());
+  const double fill = ReachPipeFill(*this);
+  const THydro& inflow = *Inflow;
+  const int32_t count = inflow.Count();
+
+  // The reach is empty at the first ordinate.
+  double i1 = -inflow.GetValue(0), o1 = 0, s1 = 0, carry = 0;
+  for (int32_t r = 0; r < count; ++r) {
+    const double ir = inflow.GetValue(r);
+    for (int32_t j = 1; j <= subs; ++j) {
+      double i2 = ir + carry;
+      if (j > 1 && r < count - 1) i2 += (inflow.GetValue(r + 1) - ir) / subs * (j - 1);
+      const double excess = TakeOverflow(i2);
+      const double target = (i1 + i2) * dt / 2 + s1 - o1 * dt / 2;
+      int32_t i = 1;
+      while (i < rows && indication[i] < target) ++i;
+
+      TStageData at;
+      if (i == rows && IsPipe()) {
+        // Full and surcharged: the pipe passes its capacity and holds the rest back.
+        at = CapacityRow;
+        const double filling = FullPipeInflow(i1, o1, s1, at.Flow, at.Storage, dt);
+        carry = i2 - filling;
+        MaxDetained = std::max(MaxDetained, carry);
+        i2 = filling;
+      } else {
+        i = std::min(i, rows - 1);
+        at = InterpolateStageData(StageTable[i - 1], StageTable[i],
+                                  FractionOrFail(indication[i - 1], indication[i], target));
+        at.Depth = std::max(at.Depth, fill);
+        carry = 0;
+      }
+      if (j == 1) {
+        SampleVelocity(at.Flow, at.Area);
+        WriteStep(r, std::max(at.Flow, 0.0), excess, at.Depth, at.Storage);
+      }
+      i1 = i2;
+      o1 = at.Flow;
+      s1 = at.Storage;
+    }
+  }
+  MaxDetained *= dt;
+}
+
+// ---- Dyn-Stor-Ind ----
+
+void TReach::RouteDynStorInd(const TCalcStep& call) {
+  const double dt = Inflow->Dt();
+  TDynStorIndState& state = DynStorIndState;
+  if (call.Initial) {
+    state = TDynStorIndState{};
+    IndicationTable = StorageIndication(StageTable, dt);
+  }
+  const TDynamicRealArray& indication = IndicationTable;
+  const auto rows = static_cast<int32_t>(StageTable.size());
+  double i2 = Inflow->GetValue(call.Step) + state.Carry;
+  const double excess = TakeOverflow(i2);
+  const double target = (state.PrevInflow + i2) * dt / 2 + state.PrevStorage -
+                        state.PrevOutflow * dt / 2;
+  MoveBracket(state.Row, rows, target, [&](int32_t k) { return indication[k]; });
+  const int32_t b = state.Row;
+
+  TStageData at;
+  double carry = 0;
+  if (target > indication[rows - 1] && IsPipe()) {
+    at = CapacityRow;
+    const double filling =
+        FullPipeInflow(state.PrevInflow, state.PrevOutflow, state.PrevStorage, at.Flow, at.Storage, dt);
+    carry = i2 - filling;
+    if (call.LastSubInterval) MaxDetained = std::max(MaxDetained, carry);
+    i2 = filling;
+  } else {
+    at = InterpolateStageData(StageTable[b - 1], StageTable[b],
+                              FractionOrFail(indication[b - 1], indication[b], target));
+    at.Depth = std::max(at.Depth, ReachPipeFill(*this));
+  }
+  const double outflow = std::max(at.Flow, 0.0);
+  if (call.LastSubInterval) SampleVelocity(at.Flow, at.Area);
+  WriteStep(call.Step, outflow, excess, at.Depth, at.Storage);
+  // Earlier sub-intervals are trials against upstream values of the same step.
+  if (call.LastSubInterval) {
+    state.PrevInflow = i2;
+    state.PrevOutflow = outflow;
+    state.PrevStorage = at.Storage;
+    state.Carry = carry;
+  }
+  if (call.Final) MaxDetained *= dt;
+}
+
+// ---- Sim-Route ----
+
+void TReach::RouteSimRoute(const TCalcStep& call) {
+  const double fill = ReachPipeFill(*this);
+  const int32_t step = call.Step;
+  TSimRouteState& state = SimRouteState;
+  if (call.Initial) {
+    state = TSimRouteState{};
+    if (fill > 0) {
+      const TStageData atFill = PropertiesAtDepth(fill);
+      state.PrevStorage = atFill.Storage;
+      state.PrevInflow = atFill.Flow;
+      state.PrevOutflow = atFill.Flow;
+    }
+  } else if (step >= 1) {
+    state.PrevInflow = Inflow->GetValue(step - 1);
+    state.PrevStorage = Storage->GetValue(step - 1);
+    state.PrevOutflow = GetOutflow(1).GetValue(step - 1);
+  }
+  const double dt = Inflow->Dt();
+  const double excess = TakeOverflow(state.PrevInflow);
+  double storage =
+      (state.PrevInflow - state.PrevOutflow) * dt + state.PrevStorage + state.Carry;
+
+  double depth = 0, flow = 0, area = 0;
+  if (storage <= 0) {
+    storage = 0;
+    state.Carry = 0;
+  } else if (IsPipe() && storage > CapacityRow.Storage) {
+    depth = CapacityRow.Depth;
+    flow = CapacityRow.Flow;
+    area = CapacityRow.Area;
+    state.Carry = storage - CapacityRow.Storage;  // a volume
+    MaxDetained = std::max(MaxDetained, state.Carry);
+    storage = CapacityRow.Storage;
+  } else {
+    state.Carry = 0;
+    const auto rows = static_cast<int32_t>(StageTable.size());
+    int32_t i = 1;
+    while (i < rows - 1 && StageTable[i].Storage < storage) ++i;
+    const TStageData& lo = StageTable[i - 1];
+    const TStageData& hi = StageTable[i];
+    depth = LinearInterp(lo.Depth, hi.Depth, FractionOrFail(lo.Storage, hi.Storage, storage));
+    const TStageData at = ComputeAtDepth(depth);
+    flow = at.Flow;
+    area = at.Area;
+  }
+  flow = std::min(flow, FlowCeiling);
+  SampleVelocity(flow, area);
+  WriteStep(step, flow, excess, std::max(fill, depth), storage);
+}

@@ -1,0 +1,37 @@
+// What the reach routing procedures share: the search for the stage rows that bracket a value of
+// one column (storage indication or storage), the fraction between them, and the inflow that
+// exactly fills a pipe flowing full.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/Exception.h"
+
+inline constexpr int ExtrapolationHelp = 9690;
+
+// Moves row (kept from the previous call) to the upper row of the pair that brackets the target:
+// down while the row below still lies above it (not below row 1), up while the row lies below it
+// (at most to the last row). value(i) is the column of row i; rows is at least 2.
+template <class TColumn>
+void MoveBracket(int32_t& row, int32_t rows, double target, TColumn value) {
+  row = std::clamp(row, 1, rows - 1);
+  while (row > 1 && value(row - 1) > target) --row;
+  while (row < rows - 1 && value(row) < target) ++row;
+}
+
+// The fraction of the way from the lower to the upper row's value: 0 when the target sits
+// (almost) on the lower value or below it; "Discharge extrapolation failed" when the rows do not
+// rise, so that no extrapolation divides by zero.
+inline double FractionOrFail(double lower, double upper, double target) {
+  const double numerator = target - lower;
+  if (numerator < 1e-100) return 0;
+  if (!(upper > lower)) throw Exception("Discharge extrapolation failed", ExtrapolationHelp);
+  return numerator / (upper - lower);
+}
+
+// The inflow that takes a reach from storage s1 (inflow i1, outflow o1) to a full pipe of storage
+// s2 and outflow o2 over dt by continuity.
+inline double FullPipeInflow(double i1, double o1, double s1, double o2, double s2, double dt) {
+  return o1 + o2 + 2 * (s2 - s1) / dt - i1;
+}
