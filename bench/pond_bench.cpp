@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "project/Hydro.h"
+#include "BenchSupport.h"
 #include "project/Project.h"
-#include "project/Settings.h"
 #include "routing/Chambers.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevSpecial.h"
@@ -20,45 +19,6 @@
 namespace {
 
 constexpr int PondCount = 1000;
-
-// Emits a triangular storm on its primary outflow: 0 to 50 cfs between hours 10 and 12, back to
-// 0 at hour 16.
-class TStormSource : public TNode {
-public:
-  explicit TStormSource(TProject* project) : TNode(project, ntSubcat) {}
-
-  void Calculate(const TCalcStep& call) override {
-    TNode::Calculate(call);
-    THydro& primary = GetOutflow(1);
-    if (call.Step >= 0) {
-      primary.SetValue(call.Step, FlowAt(primary.TimeAt(call.Step)));
-      return;
-    }
-    for (int32_t k = 0; k < primary.Count(); ++k) primary.SetValue(k, FlowAt(primary.TimeAt(k)));
-  }
-
-private:
-  static double FlowAt(double t) {
-    const double hour = t / 3600;
-    if (hour <= 10 || hour >= 16) return 0;
-    return hour <= 12 ? 25 * (hour - 10) : 12.5 * (16 - hour);
-  }
-};
-
-// The program's data folder beside this file's folder, for the units files.
-std::string ShippedDataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
-
-template <class T>
-T* AddNode(TProject& project, const std::string& number) {
-  auto* node = new T(&project);
-  node->AfterCreate();
-  node->SetNumber(number);
-  project.Nodes.Add(node);
-  return node;
-}
 
 enum class TOutlet { RatingTable, CulvertAndWeir };
 
@@ -90,13 +50,7 @@ void AddOutlet(TPond& pond, TOutlet outlet) {
 
 void BuildProject(TProject& project, TPondMethod pondMethod, TReachMethod reachMethod,
                   TOutlet outlet) {
-  project.TimeSpanStart = 0;
-  project.TimeSpanEnd = 86400;
-  project.TimeInc = 300;
-  project.PondMethod = pondMethod;
-  project.ReachMethod = reachMethod;
-  project.SetInputUnits("English");
-  project.SetReportUnits("English");
+  PrepareStormProject(project, pondMethod, reachMethod);
   for (int i = 1; i <= PondCount; ++i) {
     TStormSource* source = AddNode<TStormSource>(project, std::to_string(i) + "S");
     TPond* pond = AddNode<TPond>(project, std::to_string(i) + "P");
@@ -112,14 +66,9 @@ void BuildProject(TProject& project, TPondMethod pondMethod, TReachMethod reachM
 
 void RouteStorm(benchmark::State& state, TPondMethod pondMethod, TReachMethod reachMethod,
                 TOutlet outlet = TOutlet::RatingTable) {
-  Settings().DataFolder = ShippedDataFolder();
   TProject project;
   BuildProject(project, pondMethod, reachMethod, outlet);
-  for (auto _ : state) {
-    project.Changed(false, false, true);  // every node needs calculating again
-    if (!project.CalculateAll()) state.SkipWithError("calculation failed");
-  }
-  state.SetItemsProcessed(state.iterations() * PondCount);
+  CalculateEveryIteration(state, project, PondCount);
 }
 
 void BM_PondStorInd(benchmark::State& state) {

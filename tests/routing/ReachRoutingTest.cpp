@@ -1,0 +1,450 @@
+// Reach routing: the linear reach against the closed-form recurrence of each method, mass balance
+// over a storm for all eight methods, Muskingum-Cunge and Convex coefficients against the
+// textbook formulas, a cascade of sub-reaches against reaches in series, translation, surcharged
+// pipes, overflow, automatic pipe sizing and the errors a run reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "project/Hydro.h"
+#include "project/Uunits.h"
+#include "routing/ReachTestHelpers.h"
+
+namespace {
+
+class ReachRoutingTest : public ReachProjectTest {
+protected:
+  void Use(const TMethodCase& method) { UseRouting(method.Pond, method.Reach); }
+
+  TReach* LinearReachFedBy(const std::vector<double>& inflow) {
+    TReach* reach = NewReach("1R");
+    MakeLinearReach(*reach);
+    Feed(*reach, inflow);
+    return reach;
+  }
+
+  static std::vector<double> Ordinates(const THydro& hydro) {
+    return {hydro.Values().begin(), hydro.Values().end()};
+  }
+
+  // Inflow volume less outflow volume and final storage, as a share of the inflow volume.
+  static double MassError(TReach& reach) {
+    const double in = reach.Inflow->GetVolume().Value;
+    double out = 0;
+    for (int i = 1; i <= 2; ++i) out += reach.GetOutflow(i).GetVolume().Value;
+    const double stored = reach.Storage->GetValue(reach.Storage->Count() - 1);
+    return (in - out - stored) / in;
+  }
+};
+
+// Storage indication on the linear reach (S = K O, K = 1,000 s, dt = 300 s) is the trapezoidal
+// rule O(n) = (a (I(n-1) + I(n)) + (1 - a) O(n-1)) / (1 + a), a = dt / 2K = 0.15. Dyn-Stor-Ind
+// starts from an inflow of 0 before the first ordinate; Stor-Ind from an empty reach at the first
+// ordinate, whatever the inflow there. Sim-Route is the explicit step lagged once:
+// O(n) = O(n-1) + (I(n-1) - O(n-1)) dt / K.
+TEST_F(ReachRoutingTest, LinearReachFollowsEachMethodsRecurrence) {
+  const std::vector<double> fromZero{1.30435, 3.57278, 5.24945, 6.48872, 7.40471, 8.08174};
+  std::vector<double> storInd{0};
+  for (int n = 1; n < 6; ++n) storInd.push_back((0.15 * 20 + 0.85 * storInd.back()) / 1.15);
+  EXPECT_NEAR(storInd[1], 2.608696, 5e-7);
+  struct TCase {
+    const char* Name;
+    TMethodCase Method;
+    int32_t SubIntervals;
+    std::vector<double> Inflow;
+    std::vector<double> Outflow;
+  };
+  const TCase cases[] = {
+      {"Dyn-Stor-Ind", AllMethods[2], 1, {10}, fromZero},
+      {"Dyn-Stor-Ind, 3 sub-intervals", AllMethods[2], 3, {10}, fromZero},
+      {"Stor-Ind", AllMethods[0], 1, {10}, storInd},
+      {"Stor-Ind from a dry first ordinate", AllMethods[0], 1, {0, 10},
+       {0, 1.30435, 3.57278, 5.24945, 6.48872, 7.40471}},
+      {"Sim-Route", AllMethods[3], 1, {10}, {0, 3.0, 5.1, 6.57, 7.599, 8.3193}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Use(c.Method);
+    Project.SubIntervals = c.SubIntervals;
+    TReach* reach = LinearReachFedBy(c.Inflow);
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    ASSERT_EQ(reach->GetOutflow(1).Count(), 6);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      const double out = c.Outflow[k];
+      // The expected values are given to five or six significant digits.
+      EXPECT_NEAR(reach->GetOutflow(1).GetValue(k), out, 5e-6);
+      EXPECT_NEAR(reach->Storage->GetValue(k), 1000 * out, 5e-3);
+      EXPECT_NEAR(reach->Elevation->GetValue(k), 100 + out / 10, 1e-6);
+    }
+  }
+}
+
+// Two sub-steps a step: the same recurrence with dt = 150 s (a = 0.075), the inflow interpolated
+// between ordinates and every other value recorded.
+TEST_F(ReachRoutingTest, StorIndSubStepsHalveTheStep) {
+  const std::vector<double> inflow{0, 10, 20, 20, 5, 0};
+  TReach* reach = LinearReachFedBy(inflow);
+  reach->SetSubIntervals(2);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  const double a = 0.075;
+  double previousInflow = -inflow[0], out = 0;
+  for (int r = 0; r < 6; ++r) {
+    for (int j = 1; j <= 2; ++j) {
+      const double in = j == 1 || r == 5 ? inflow[r] : (inflow[r] + inflow[r + 1]) / 2;
+      out = (a * (previousInflow + in) + (1 - a) * out) / (1 + a);
+      previousInflow = in;
+      if (j == 1) EXPECT_NEAR(reach->GetOutflow(1).GetValue(r), out, 1e-9) << r;
+    }
+  }
+}
+
+TEST_F(ReachRoutingTest, EveryMethodKeepsTheMassOfAStorm) {
+  for (const TMethodCase& method : AllMethods) {
+    SCOPED_TRACE(ReachMethodToStr(method.Reach));
+    Project.Nodes.Clear();
+    Use(method);
+    TReach* reach = NewReach("1R");
+    MakeTrapezoid(*reach, 4, 2, 3, 2000, 4, 0.035);
+    Feed(*reach, Storm(60, 12));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    // The storm is routed out well before the end of the span; the sums of the rectangle rule
+    // and of the methods' trapezoidal continuity differ by far less than this.
+    EXPECT_NEAR(MassError(*reach), 0, 0.005);
+    EXPECT_GT(reach->GetOutflow(1).GetPeak().Value, 30);
+    EXPECT_LE(reach->GetOutflow(1).GetPeak().Value, 60 * 1.001) << "no gain";
+    EXPECT_GT(reach->MaxVelocity, 0);
+    EXPECT_GT(reach->AvgVelocity, 0);
+    EXPECT_LE(reach->AvgVelocity, reach->MaxVelocity);
+  }
+}
+
+// The linear reach's table rows at 5 and 10 ft carry 1 ft/s and m = 1. A reference flow of 75
+// cfs lies halfway: depth 7.5 ft, c = 1 ft/s, so N = round(1,000 / (1 x 300)) = 3 sub-reaches of
+// 333.33 ft. With S = 0.05: X = (1 - 7.5 / (0.05 x 1 x 333.33)) / 2 = 0.275, K = 333.33 s,
+// r = dt / K = 0.9, D = r + 2 - 2X = 2.35, C0 = (r + 2X) / D, C1 = (r - 2X) / D,
+// C2 = (2 - r - 2X) / D (Ponce's form of Cunge's coefficients).
+TEST_F(ReachRoutingTest, MuskingumCungeCoefficientsFollowTheirFormulas) {
+  UseRouting(TPondMethod::StorInd, TReachMethod::MuskingumCunge);
+  TReach* reach = LinearReachFedBy(Storm(80, 6));
+  reach->SetOutletInvert(50);
+  reach->SetRefFlow(75);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  const TMuskingumState& st = reach->MuskingumState;
+  EXPECT_EQ(st.N, 3);
+  EXPECT_NEAR(st.Dx, 1000.0 / 3, 1e-9);
+  EXPECT_NEAR(st.Reference.Depth, 7.5, 1e-12);
+  EXPECT_NEAR(st.M, 1, 1e-12);
+  EXPECT_NEAR(st.Celerity, 1, 1e-12);
+  EXPECT_NEAR(st.X, 0.275, 1e-12);
+  EXPECT_NEAR(st.K, 1000.0 / 3, 1e-9);
+  EXPECT_NEAR(st.C0, 1.45 / 2.35, 1e-12);
+  EXPECT_NEAR(st.C1, 0.35 / 2.35, 1e-12);
+  EXPECT_NEAR(st.C2, 0.55 / 2.35, 1e-12);
+  EXPECT_NEAR(st.C0 + st.C1 + st.C2, 1, 1e-12);
+  EXPECT_EQ(MessageStartingWith(*reach, "[97]"), "");
+  EXPECT_NEAR(MassError(*reach), 0, 0.005);
+}
+
+// One reach of three sub-reaches routes as three reaches of one third of the length in series,
+// and the first of those follows O2 = C0 I1 + C1 I2 + C2 O1 with the coefficients above.
+TEST_F(ReachRoutingTest, SubReachesCascadeLikeReachesInSeries) {
+  UseRouting(TPondMethod::StorInd, TReachMethod::MuskingumCunge);
+  const std::vector<double> inflow = Storm(80, 6);
+  TReach* whole = LinearReachFedBy(inflow);
+  whole->SetOutletInvert(50);
+  whole->SetRefFlow(75);
+
+  TSourceNode* source = Source("2S");
+  source->Values = inflow;
+  std::vector<TNode*> chain{source};
+  for (const char* number : {"2R", "3R", "4R"}) {
+    TReach* third = NewReach(number);
+    MakeLinearReach(*third);
+    third->SetLength(1000.0 / 3);
+    third->SetOutletInvert(100 - 50.0 / 3);
+    third->SetRefFlow(75);
+    chain.push_back(third);
+  }
+  Chain(chain);
+  ASSERT_TRUE(Project.CalculateAll()) << LastError();
+  auto* first = static_cast<TReach*>(chain[1]);
+  auto* last = static_cast<TReach*>(chain[3]);
+  EXPECT_EQ(first->MuskingumState.N, 1);
+  EXPECT_EQ(whole->MuskingumState.N, 3);
+  for (int k = 0; k < whole->GetOutflow(1).Count(); ++k)
+    EXPECT_NEAR(whole->GetOutflow(1).GetValue(k), last->GetOutflow(1).GetValue(k), 1e-9) << k;
+
+  const double c0 = 1.45 / 2.35, c1 = 0.35 / 2.35, c2 = 0.55 / 2.35;
+  double i1 = 0, o1 = 0;
+  for (int k = 0; k < first->GetOutflow(1).Count(); ++k) {
+    const double o2 = c0 * i1 + c1 * inflow[k] + c2 * o1;
+    EXPECT_NEAR(first->GetOutflow(1).GetValue(k), o2, 1e-9) << k;
+    i1 = inflow[k];
+    o1 = o2;
+  }
+}
+
+TEST_F(ReachRoutingTest, AShallowSlopeGivesANegativeXWhichIsClippedWithAWarning) {
+  UseRouting(TPondMethod::StorInd, TReachMethod::MuskingumCunge);
+  TReach* reach = LinearReachFedBy(Storm(80, 6));
+  reach->SetRefFlow(75);  // S = 0.001: X' = (1 - 7.5 / (0.001 x 333.33)) / 2 = -10.75
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(reach->MuskingumState.X, 0);
+  EXPECT_TRUE(HasMessage(*reach, "[97] Warning: Factor X out of range"));
+  EXPECT_NEAR(MassError(*reach), 0, 0.005);
+}
+
+TEST_F(ReachRoutingTest, DynamicTrialsLeaveTheCascadeAlone) {
+  std::vector<double> single;
+  for (int32_t subIntervals : {1, 3}) {
+    SCOPED_TRACE(subIntervals);
+    Project.Nodes.Clear();
+    UseRouting(TPondMethod::DynStorInd, TReachMethod::DynMuskingumCunge);
+    Project.SubIntervals = subIntervals;
+    TReach* reach = LinearReachFedBy(Storm(80, 6));
+    reach->SetOutletInvert(50);
+    reach->SetRefFlow(75);
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    EXPECT_EQ(reach->MuskingumState.N, 3);
+    if (single.empty())
+      single = Ordinates(reach->GetOutflow(1));
+    else
+      EXPECT_EQ(Ordinates(reach->GetOutflow(1)), single);
+  }
+}
+
+// A reach whose velocity is 1.7 ft/s at every depth: C = v / (v + 1.7) = 0.5, one sub-reach
+// (C L / V / dt = 0.98), r = (dt / (C dx / V) + 0.5) / 1.5 and C0 = 1 - (1 - C)^r.
+TEST_F(ReachRoutingTest, ConvexCoefficientIsOneHalfAt1Point7FeetPerSecond) {
+  for (TReachMethod method : {TReachMethod::Convex, TReachMethod::DynConvex}) {
+    SCOPED_TRACE(ReachMethodToStr(method));
+    Project.Nodes.Clear();
+    UseRouting(method == TReachMethod::Convex ? TPondMethod::StorInd : TPondMethod::DynStorInd,
+               method);
+    TReach* reach = NewReach("1R");
+    reach->SetStageDischTable({0, 5, 10}, {0, 50, 100}, {0, 85, 170});
+    reach->SetRefFlow(127.5);  // between the rows at 5 and 10 ft
+    reach->SetLength(1000);
+    reach->SetInletInvert(100);
+    reach->SetOutletInvert(99);
+    Feed(*reach, Storm(100, 6));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    const TMuskingumState& st = reach->MuskingumState;
+    EXPECT_NEAR(st.Reference.Velocity, 1.7, 1e-12);
+    EXPECT_NEAR(st.C, 0.5, 1e-12);
+    EXPECT_EQ(st.N, 1);
+    const double r = (300 / (0.5 * 1000 / 1.7) + 0.5) / 1.5;
+    EXPECT_NEAR(st.C0, 1 - std::pow(0.5, r), 1e-12);
+    EXPECT_EQ(st.C1, 0);
+    EXPECT_NEAR(st.C2, std::pow(0.5, r), 1e-12);
+    EXPECT_NEAR(MassError(*reach), 0, 0.005);
+  }
+}
+
+TEST_F(ReachRoutingTest, TranslationDelaysOnlyThePrimaryOutflowByTheTravelTime) {
+  THydro routed("Stor-Ind");
+  std::vector<double> elevation;
+  for (TReachMethod method : {TReachMethod::StorInd, TReachMethod::StorIndTrans}) {
+    Project.Nodes.Clear();
+    UseRouting(TPondMethod::StorInd, method);
+    TReach* reach = LinearReachFedBy(Storm(60, 6));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    EXPECT_NEAR(reach->MaxVelocity, 1, 1e-9) << "every depth flows at 1 ft/s";
+    if (method == TReachMethod::StorInd) {
+      routed = reach->GetOutflow(1);
+      elevation = Ordinates(*reach->Elevation);
+      continue;
+    }
+    EXPECT_EQ(Ordinates(*reach->Elevation), elevation);
+    const THydro& shifted = reach->GetOutflow(1);
+    ASSERT_EQ(shifted.Count(), routed.Count());
+    // 1,000 ft at 1 ft/s: 1,000 s later, between the ordinates of the untranslated outflow.
+    for (int k = 0; k < shifted.Count(); ++k)
+      EXPECT_NEAR(shifted.GetValue(k), routed.ValueAt(shifted.TimeAt(k) - 1000), 1e-9) << k;
+    EXPECT_EQ(shifted.GetValue(3), 0) << "nothing arrives before 1,000 s";
+  }
+}
+
+// A 1 ft pipe at 1 % carries about 3.6 cfs full; a 10 cfs storm surcharges it. Every method
+// warns of the detained volume. Storage indication passes at most the capacity and holds the
+// rest back for later; Muskingum-Cunge and Convex route the outflow by their coefficients and
+// hold back only what would overfill the pipe. Sim-Route's explicit step drains this small pipe
+// many times over within one step, which no balance survives.
+TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
+  for (const TMethodCase& method : AllMethods) {
+    SCOPED_TRACE(ReachMethodToStr(method.Reach));
+    Project.Nodes.Clear();
+    Use(method);
+    TReach* reach = NewReach("1R");
+    reach->SetPipeShape(RoundPipe(1));
+    reach->SetLength(100);
+    reach->SetInletInvert(100);
+    reach->SetOutletInvert(99);
+    reach->SetMannings({0.013, {}});
+    Feed(*reach, Storm(10, 12));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    EXPECT_GT(reach->MaxDetained, 0);
+    EXPECT_EQ(MessageStartingWith(*reach, "[76]"),
+              "[76] Warning: Detained " + Project.VolumeUnit().FormatValue(reach->MaxDetained, true) +
+                  " (Pond w/culvert advised)");
+    EXPECT_NEAR(reach->PeakDepth(), 1, 1e-9) << "full, and never above the crown";
+    EXPECT_EQ(MessageStartingWith(*reach, "[91]"), "") << "a pipe's storage is never exceeded";
+    EXPECT_TRUE(HasMessage(*reach, "[52] Hint: Inlet/Outlet conditions not evaluated"));
+    const bool storageIndication = method.Reach == TReachMethod::StorInd ||
+                                   method.Reach == TReachMethod::StorIndTrans ||
+                                   method.Reach == TReachMethod::DynStorInd;
+    if (storageIndication)
+      EXPECT_LE(reach->GetOutflow(1).GetPeak().Value, reach->CapacityRow.Flow * (1 + 1e-12));
+    if (method.Reach != TReachMethod::SimRoute)
+      EXPECT_NEAR(MassError(*reach), 0, 0.005) << "what is held back comes out later";
+  }
+}
+
+TEST_F(ReachRoutingTest, OverflowTakesWhatTheChannelCannotCarry) {
+  TReach* reach = NewReach("1R");
+  MakeTrapezoid(*reach, 2, 1, 1, 500, 1, 0.035);
+  reach->SetOverflow(true);
+  Feed(*reach, Storm(40, 12));
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  const double capacity = reach->CapacityRow.Flow;
+  EXPECT_LT(capacity, 20);
+  EXPECT_LE(reach->GetOutflow(1).GetPeak().Value, capacity * 1.0001);
+  EXPECT_NEAR(reach->GetOutflow(2).GetPeak().Value, 40 - capacity, 1e-9);
+  EXPECT_NEAR(MassError(*reach), 0, 0.005);
+  EXPECT_EQ(MessageStartingWith(*reach, "[55]"), "") << "the overflow takes the excess";
+}
+
+TEST_F(ReachRoutingTest, AReachWithoutGeometryPassesItsInflowOn) {
+  TReach* reach = NewReach("1R");
+  Feed(*reach, {0, 4, 9, 3});
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(Ordinates(reach->GetOutflow(1)), Ordinates(*reach->Inflow));
+  EXPECT_TRUE(HasMessage(*reach, "[40] Hint: Not Described (Outflow=Inflow)"));
+}
+
+TEST_F(ReachRoutingTest, AReachWithoutInflowOrBaseFlowCarriesNothing) {
+  TReach* reach = NewReach("1R");
+  MakeLinearReach(*reach);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_TRUE(HasMessage(*reach, "[43] Hint: Has no inflow (Outflow=Zero)"));
+  EXPECT_EQ(reach->GetOutflow(1).GetPeak().Value, 0);
+
+  reach->SetBaseFlow(5);
+  reach->SetInletInvert(0);
+  Project.TimeSpanEnd = 6 * 3600;
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_FALSE(HasMessage(*reach, "[43] Hint: Has no inflow (Outflow=Zero)"));
+  EXPECT_TRUE(HasMessage(*reach, "[65] Warning: Inlet elevation not specified"));
+  const THydro& out = reach->GetOutflow(1);
+  EXPECT_NEAR(out.GetValue(out.Count() - 1), 5, 1e-4) << "the base flow, once the reach is full";
+  EXPECT_NEAR(reach->InitialElevation(), 0.5, 1e-12) << "5 cfs at 0.5 ft";
+}
+
+TEST_F(ReachRoutingTest, RowsThatDoNotRiseStopTheRun) {
+  TReach* reach = LinearReachFedBy({0, 5, 5});
+  reach->SetDischMult(0);  // nothing flows and nothing is stored at any depth
+  EXPECT_FALSE(reach->EnsureCalculated());
+  EXPECT_EQ(LastError(), "Error 690:  Reach 1R Discharge extrapolation failed");
+  EXPECT_EQ(Dialogs.Requests.back().HelpContext, 9690);
+}
+
+struct TRunError {
+  const char* Name;
+  TReachMethod Method;
+  std::function<void(TReach&)> Make;
+  const char* Error;
+};
+
+TEST_F(ReachRoutingTest, MuskingumCungeAndConvexRefuseParametersTheyCannotDivideBy) {
+  const TRunError cases[] = {
+      {"Muskingum-Cunge on a level reach", TReachMethod::MuskingumCunge,
+       [](TReach& r) { r.SetOutletInvert(100); },
+       "Error 760:  Reach 1R Slope required for Muskingum-Cunge routing"},
+      {"Muskingum-Cunge on a reach that carries nothing", TReachMethod::MuskingumCunge,
+       [](TReach& r) { r.SetStageDischTable({0, 5, 10}, {0, 50, 100}, {0, 0, 0}); },
+       "Error 760:  Reach 1R No wave celerity for Muskingum-Cunge routing (no flow at the reference depth)"},
+      {"Convex on a level channel", TReachMethod::Convex,
+       [](TReach& r) {
+         r.SetTrapezoid(4, 2, 2, 2);
+         r.SetMannings({0.03, {}});
+         r.SetOutletInvert(100);
+       },
+       "Error 760:  Reach 1R No velocity for Convex routing (no flow at the reference depth)"},
+      {"Convex with a coefficient above 1", TReachMethod::Convex,
+       [](TReach& r) { r.SetCValue(1.5); }, "Error 760:  Reach 1R Invalid Convex C value: 1.5 (at most 1)"},
+      {"Muskingum-Cunge needing too many sub-reaches", TReachMethod::MuskingumCunge,
+       // 1,000,000 miles at the 0.3 ft/s of 15 cfs.
+       [](TReach& r) { r.SetLength(1e9); }, "Error 760:  Reach 1R Too many sub-reaches: 1.10919E7 (at most 10000)"},
+  };
+  for (const TRunError& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    UseRouting(TPondMethod::StorInd, c.Method);
+    TReach* reach = LinearReachFedBy(Storm(20, 6));
+    c.Make(*reach);
+    EXPECT_FALSE(reach->EnsureCalculated());
+    EXPECT_EQ(LastError(), c.Error);
+    EXPECT_EQ(Dialogs.Requests.back().HelpContext, 9760);
+  }
+}
+
+class ReachSizingTest : public ReachRoutingTest {
+protected:
+  ReachSizingTest() {
+    Project.Sizing.PipeReaches = true;
+    Project.SizeStep = 0.5;  // 6 in
+    Project.SizeMin = 1;
+    Project.SizeMax = 4;
+  }
+  // A pipe at 1 %, 100 ft long, fed a 10 cfs storm: 1.5 ft (about 10.5 cfs full) is the
+  // smallest standard size that carries it below the crown.
+  TReach* SizedPipe(double diam) {
+    TReach* reach = NewReach("1R");
+    reach->SetPipeShape(RoundPipe(diam));
+    reach->SetLength(100);
+    reach->SetInletInvert(100);
+    reach->SetOutletInvert(99);
+    reach->SetMannings({0.013, {}});
+    Feed(*reach, Storm(10, 6));
+    return reach;
+  }
+};
+
+TEST_F(ReachSizingTest, AFullPipeGrowsUntilItCarriesThePeak) {
+  Project.Sizing.Decrease = false;
+  TReach* reach = SizedPipe(1);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(reach->Shape.Diam, 1.5);
+  EXPECT_TRUE(HasMessage(*reach, "[59] Hint: Resized to 18.0\""));
+  EXPECT_LT(reach->PeakDepth(), 0.999 * 1.5);
+  EXPECT_EQ(reach->MaxDetained, 0) << "the results are those of the last size";
+}
+
+TEST_F(ReachSizingTest, ALargePipeShrinksToTheSmallestThatCarriesThePeak) {
+  TReach* reach = SizedPipe(3);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(reach->Shape.Diam, 1.5);
+  EXPECT_TRUE(HasMessage(*reach, "[59] Hint: Resized to 18.0\""));
+}
+
+TEST_F(ReachSizingTest, ThePipeStopsAtTheLargestSize) {
+  Project.SizeMax = 1.5;
+  TReach* reach = SizedPipe(1);
+  reach->Inflow->SetLength(0);
+  static_cast<TSourceNode*>(Project.FindNode("1S"))->Values = Storm(30, 6);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(reach->Shape.Diam, 1.5);
+  EXPECT_TRUE(HasMessage(*reach, "[59] Hint: Resized to 18.0\" LIMIT"));
+}
+
+TEST_F(ReachSizingTest, ALockedPipeKeepsItsSize) {
+  TReach* reach = SizedPipe(1);
+  reach->SetLocked(true);
+  ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+  EXPECT_EQ(reach->Shape.Diam, 1);
+  EXPECT_EQ(MessageStartingWith(*reach, "[59]"), "");
+}
+
+}  // namespace
