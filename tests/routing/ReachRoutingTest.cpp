@@ -215,27 +215,41 @@ TEST_F(ReachRoutingTest, DynamicTrialsLeaveTheCascadeAlone) {
   }
 }
 
-// A reach whose velocity is 1.7 ft/s at every depth: C = v / (v + 1.7) = 0.5, one sub-reach
-// (C L / V / dt = 0.98), r = (dt / (C dx / V) + 0.5) / 1.5 and C0 = 1 - (1 - C)^r.
+// A reach whose velocity is 1.7 ft/s at every depth: C = v / (v + 1.7) = 0.5 with v in ft/s,
+// one sub-reach (C L / V / dt is about 1), r = (dt / (C dx / V) + 0.5) / 1.5 and
+// C0 = 1 - (1 - C)^r. In metric units the same velocity is 0.51816 m/s.
 TEST_F(ReachRoutingTest, ConvexCoefficientIsOneHalfAt1Point7FeetPerSecond) {
-  for (TReachMethod method : {TReachMethod::Convex, TReachMethod::DynConvex}) {
-    SCOPED_TRACE(ReachMethodToStr(method));
+  struct TCase {
+    TReachMethod Method;
+    TUnitsSystem Units;
+    double Velocity;  // calculation units
+  };
+  const TCase cases[] = {
+      {TReachMethod::Convex, TUnitsSystem::English, 1.7},
+      {TReachMethod::DynConvex, TUnitsSystem::English, 1.7},
+      {TReachMethod::Convex, TUnitsSystem::Metric, 1.7 * 0.3048},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ReachMethodToStr(c.Method) + " " + UnitsSystemToStr(c.Units));
     Project.Nodes.Clear();
-    UseRouting(method == TReachMethod::Convex ? TPondMethod::StorInd : TPondMethod::DynStorInd,
-               method);
+    Project.InitCalcUnits(c.Units);
+    UseRouting(c.Method == TReachMethod::Convex ? TPondMethod::StorInd : TPondMethod::DynStorInd,
+               c.Method);
     TReach* reach = NewReach("1R");
-    reach->SetStageDischTable({0, 5, 10}, {0, 50, 100}, {0, 85, 170});
-    reach->SetRefFlow(127.5);  // between the rows at 5 and 10 ft
-    reach->SetLength(1000);
+    const double v = c.Velocity;
+    const double length = 1000 * v / 1.7;  // 1,000 ft
+    reach->SetStageDischTable({0, 5, 10}, {0, 50, 100}, {0, 50 * v, 100 * v});
+    reach->SetRefFlow(75 * v);  // between the rows at 5 and 10
+    reach->SetLength(length);
     reach->SetInletInvert(100);
     reach->SetOutletInvert(99);
-    Feed(*reach, Storm(100, 6));
+    Feed(*reach, Storm(100 * v, 6));
     ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
     const TMuskingumState& st = reach->MuskingumState;
-    EXPECT_NEAR(st.Reference.Velocity, 1.7, 1e-12);
+    EXPECT_NEAR(st.Reference.Velocity, v, 1e-12);
     EXPECT_NEAR(st.C, 0.5, 1e-12);
     EXPECT_EQ(st.N, 1);
-    const double r = (300 / (0.5 * 1000 / 1.7) + 0.5) / 1.5;
+    const double r = (300 / (0.5 * length / v) + 0.5) / 1.5;
     EXPECT_NEAR(st.C0, 1 - std::pow(0.5, r), 1e-12);
     EXPECT_EQ(st.C1, 0);
     EXPECT_NEAR(st.C2, std::pow(0.5, r), 1e-12);

@@ -295,10 +295,26 @@ TEST_F(ReachStageTest, AGeometryThatCannotHoldWaterIsNamed) {
   }
 }
 
-TEST_F(ReachStageTest, StageDepthsMustRise) {
-  TReach* reach = AreaTable(TInterpMode::Linear, {0, 2, 2}, {0, 3, 4}, {0, 1, 2});
-  EXPECT_EQ(RaisedMessage([&] { reach->BuildStageTable(); }),
+TEST_F(ReachStageTest, TablesThatCannotBeBuiltAreRefused) {
+  TReach* repeated = AreaTable(TInterpMode::Linear, {0, 2, 2}, {0, 3, 4}, {0, 1, 2});
+  EXPECT_EQ(RaisedMessage([&] { repeated->BuildStageTable(); }),
             "Invalid stage data: the depth of stage 3 is not above the one before");
+  TReach* falling = AreaTable(TInterpMode::MultiPoint, {0, 2, 1}, {0, 3, 4}, {0, 1, 2});
+  EXPECT_EQ(RaisedMessage([&] { falling->BuildStageTable(); }),
+            "Invalid stage data: the depth of stage 3 is not above the one before");
+  TReach* fine = AreaTable(TInterpMode::MultiPoint, {0, 1, 2}, {0, 3, 4}, {0, 1, 2});
+  fine->ElevIntervals = 100001;
+  EXPECT_EQ(RaisedMessage([&] { fine->BuildStageTable(); }),
+            "Too many elevation intervals (more than 100000)");
+}
+
+// Metric calculation units take Manning's constant 1 (m and s).
+TEST_F(ReachStageTest, ManningFlowInMetricUnits) {
+  Project.InitCalcUnits(TUnitsSystem::Metric);
+  TReach* reach = NewReach("1R");
+  MakeTrapezoid(*reach, 2, 0, 2, 1000, 1, 0.03);  // a rectangle 2 m wide at 0.1 %
+  EXPECT_NEAR(reach->ComputeAtDepth(1).Flow,
+              1 / 0.03 * 2 * std::pow(2.0 / 4, 2.0 / 3.0) * std::sqrt(0.001), 1e-12);
 }
 
 // The kinematic ratio m = dlnQ/dlnA: 4/3 in a vee (Q ~ A^4/3 exactly), near 5/3 in a channel
@@ -330,6 +346,11 @@ TEST_F(ReachStageTest, MValuesOfUserStagesAreInterpolatedOntoTheGrid) {
   ASSERT_EQ(reach->StageTable.size(), 103u);
   ASSERT_EQ(reach->MValues.size(), 103u);
   for (double m : reach->MValues) EXPECT_NEAR(m, 1.5, 1e-9);
+
+  // Two stages of one area give no slope: they add nothing to the mean, never a NaN.
+  TReach* flat = AreaTable(TInterpMode::Linear, {0, 1, 2, 3}, {0, 2, 2, 4}, {0, 1, 2, 4});
+  flat->BuildStageTable();
+  EXPECT_EQ(flat->MValues, (TDynamicRealArray{0, 0, 0, 0.5}));
 
   TReach* dry = AreaTable(TInterpMode::Linear, {0, 1, 2}, {0, 2, 4}, {0, 0, 0});
   dry->BuildStageTable();
