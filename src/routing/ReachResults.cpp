@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string Labelled(const TProject& project, const char* unit, double value) {
-  return project.GetUnit(unit).FormatValue(value, true);
-}
-
 // The larger of two (exceedance, time) pairs; the first one on a tie.
 struct TExceedance {
   double Value = 0;
@@ -106,7 +102,8 @@ void TReach::CheckDownstream(TStringList& messages, int outflowIndex, TNode& dow
   const double tolerance = project.GetUnit("Elev").HalfResolution();
   const std::string label = GetLabel();
   const auto at = [&](double value, double time) {
-    return Labelled(project, "Elev", value) + " @ " + Labelled(project, "RealTime", time);
+    return project.FormatWithUnit("Elev", true, value) + " @ " +
+           project.FormatWithUnit("RealTime", true, time);
   };
 
   // The last ordinate is left out: a receiving stage may rise there only because the span ends.
@@ -147,8 +144,9 @@ void TReach::CheckDownstream(TStringList& messages, int outflowIndex, TNode& dow
 std::string TReach::GetListingResults() {
   if (!IsDescribed()) return {};
   const TProject& project = *Project;
-  return "Avg. Flow Depth=" + Labelled(project, "FlowDepth", PeakDepth() - ReachPipeFill(*this)) +
-         "   Max Vel=" + Labelled(project, "FlowVel", MaxVelocity);
+  const double flowDepth = PeakDepth() - ReachPipeFill(*this);
+  return "Avg. Flow Depth=" + project.FormatWithUnit("FlowDepth", true, flowDepth) +
+         "   Max Vel=" + project.FormatWithUnit("FlowVel", true, MaxVelocity);
 }
 
 std::string TReach::GetListingDescription() {
@@ -160,11 +158,11 @@ std::string TReach::GetListingDescription() {
     text = shape.Size + shape.ShapeName + " Pipe" + shape.FillText;
   }
   if (DischMult != 1) text += " x " + project.GetUnit("DischMult").FormatValue(DischMult, false);
-  if (Mannings.N > 0) text += "   n=" + Labelled(project, "n", Mannings.N);
-  text += "   L=" + Labelled(project, "ReachLen", Length);
+  if (Mannings.N > 0) text += "   n=" + project.FormatWithUnit("n", true, Mannings.N);
+  text += "   L=" + project.FormatWithUnit("ReachLen", true, Length);
   const double slope = Slope();
-  if (slope != 0) text += "   S=" + Labelled(project, "SlopeA", slope);
-  text += "   Capacity=" + Labelled(project, "Flow1", CapacityRow.Flow);
+  if (slope != 0) text += "   S=" + project.FormatWithUnit("SlopeA", true, slope);
+  text += "   Capacity=" + project.FormatWithUnit("Flow1", true, CapacityRow.Flow);
   return Trim(text);
 }
 
