@@ -165,6 +165,18 @@ TEST_F(ReachStageTest, AWholeMultiplierIsParallelReachesAFractionACoefficient) {
   EXPECT_NEAR(fraction.Area, one.Area, 1e-12);
 }
 
+TEST_F(ReachStageTest, InterpolationsBetweenTwoOrThreePoints) {
+  EXPECT_EQ(LinearInterp(2, 6, 0.25), 3);
+  EXPECT_EQ(LinearInterp(2, 6, 1.5), 8) << "beyond the upper point";
+  EXPECT_DOUBLE_EQ(LogInterp(1, 100, 0.5), 10);
+  EXPECT_EQ(LogInterp(0, 6, 0.5), 3) << "linear from zero";
+  EXPECT_EQ(LogInterp(2, 0, 0.5), 1) << "linear to zero, never 0^t";
+  EXPECT_DOUBLE_EQ(QuadraticThrough3(0, 0, 1, 1, 2, 4, 3), 9);
+  EXPECT_EQ(QuadraticThrough3(0, 4, 1, 1, 2, 0, 3), 1) << "the parabola (x - 2)^2";
+  EXPECT_EQ(QuadraticThrough3(0, 0, 1, 2, 2, 0, 3), 0) << "never below 0";
+  EXPECT_EQ(QuadraticThrough3(0, 0, 0, 1, 2, 4, 1), 2) << "coincident points: the outer line";
+}
+
 // Areas y^2 at depths 0 to 3: each interpolation mode between the stages, and beyond the last.
 TEST_F(ReachStageTest, UserStagesInterpolateByTheirMode) {
   struct TCase {
