@@ -18,9 +18,25 @@ TChamberEditor& InstalledEditor() {
   return editor;
 }
 
+TChamberFieldWizard& InstalledWizard() {
+  static TChamberFieldWizard wizard;
+  return wizard;
+}
+
 }  // namespace
 
 void SetChamberEditor(TChamberEditor editor) { InstalledEditor() = std::move(editor); }
+
+void SetChamberFieldWizard(TChamberFieldWizard wizard) { InstalledWizard() = std::move(wizard); }
+
+bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field) {
+  const TChamberFieldWizard& wizard = InstalledWizard();
+  if (!wizard) {
+    ShowMessageDlg("The Chamber Wizard is not available in this version", mtInformation, mbOK);
+    return false;
+  }
+  return wizard(chambers, areaExfiltration, field);
+}
 
 TChamber::TChamber(TPond* pond, TChamberType type) : TPondElement(pond), StorageType(type) {}
 
@@ -108,14 +124,14 @@ void TChamber::GetDescription(std::string& text) const { text = GetDescription()
 
 void TChamber::GetDetails(std::string& text) const { text.clear(); }
 
-bool TChamber::Edit(const TDynamicStringArray& embedTargets, bool allowExfiltration) {
+bool TChamber::Edit(const TEmbedChoices& choices, bool areaExfiltration) {
   const TChamberEditor& editor = InstalledEditor();
   if (!editor) {
     PlatformServices().Sound->Beep(mtCustom);
     return false;
   }
   Validated = false;
-  return editor(*this, embedTargets, allowExfiltration);
+  return editor(*this, choices, areaExfiltration);
 }
 
 void TChamber::Assign(const TChamber& source, bool notify) {
@@ -172,14 +188,17 @@ std::unique_ptr<TChamber> CreateChamber(TChamberType type, TPond* pond) {
   throw InternalError("Invalid chamber type #" + IntToStr(static_cast<int>(type)));
 }
 
-void ValidateEmbedding(const TChamber& element, int index, int storageCount) {
-  if (!element.IsEmbedded()) return;
+void ValidateEmbedding(const std::vector<const TChamber*>& elements, int index) {
+  const TChamber* element = elements.at(index);
+  if (element == nullptr || !element->IsEmbedded()) return;
   const std::string name =
-      "Storage volume #" + IntToStr(index + 1) + " (" + element.GetDescription() + ")";
-  if (element.Imbed == index) throw Exception(name + " is embedded in itself");
-  if (element.Imbed >= storageCount)
-    throw Exception(name + " is embedded in volume #" + IntToStr(int64_t{element.Imbed} + 1) +
-                    ", which does not exist");
+      "Storage volume #" + IntToStr(index + 1) + " (" + element->GetDescription() + ")";
+  const int32_t outer = element->Imbed;
+  if (outer == index) throw Exception(name + " is embedded in itself");
+  const std::string target = name + " is embedded in volume #" + IntToStr(int64_t{outer} + 1);
+  if (outer >= static_cast<int64_t>(elements.size()) || elements[outer] == nullptr)
+    throw Exception(target + ", which does not exist");
+  if (elements[outer]->IsEmbedded()) throw Exception(target + ", which is itself embedded");
 }
 
 // ---- Prefab placeholder ----
@@ -194,10 +213,6 @@ void TChamberPrefab::WriteToList(TStringList& lines) const {
   lines.insert(lines.end(), OwnLines.begin(), OwnLines.end());
 }
 
-void TChamberPrefab::Validate() {
-  throw Exception("Prefab chamber storage is not available in this version");
-}
-
 void TChamberPrefab::Assign(const TChamber& source, bool notify) {
   TChamber::Assign(source, notify);
   const auto& from = static_cast<const TChamberPrefab&>(source);
@@ -207,4 +222,6 @@ void TChamberPrefab::Assign(const TChamber& source, bool notify) {
   }
 }
 
-void TChamberPrefab::StageAt(TStorageData& /*r*/, double /*elevation*/) { Validate(); }
+void TChamberPrefab::StageAt(TStorageData& /*r*/, double /*elevation*/) {
+  throw Exception("Prefab chamber storage is not available in this version");
+}

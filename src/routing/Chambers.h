@@ -14,12 +14,33 @@
 #include "routing/PondElement.h"
 
 class TChamber;
+class TChamberPrefab;
+class TChamberPrism;
 
-// Opens the dialog of a storage element: true when closed with OK. The interface installs one;
-// without it TChamber::Edit beeps and returns false.
-using TChamberEditor = std::function<bool(TChamber& element, const TDynamicStringArray& embedTargets,
-                                          bool allowExfiltration)>;
+// One entry of the "Embed Inside" list of a storage element's dialog: "Nothing" or "Volume n",
+// with whether the element may exfiltrate when it takes that choice.
+struct TEmbedChoice {
+  std::string Text;
+  bool AllowsExfiltration = false;
+  friend bool operator==(const TEmbedChoice&, const TEmbedChoice&) = default;
+};
+using TEmbedChoices = std::vector<TEmbedChoice>;
+
+// Opens the dialog of a storage element: true when closed with OK. areaExfiltration tells
+// whether the pond has exfiltration by velocity or conductivity, which needs the element's
+// areas. The interface installs one; without it TChamber::Edit beeps and returns false.
+using TChamberEditor = std::function<bool(TChamber& element, const TEmbedChoices& choices,
+                                          bool areaExfiltration)>;
 void SetChamberEditor(TChamberEditor editor);
+
+// The chamber-field wizard: sizes a field of prefab chambers (chambers) inside the stone field
+// that holds them (field), editing both in place; true when the user confirmed. The interface
+// installs one; without it the user is told that the wizard is not available and the answer is
+// false.
+using TChamberFieldWizard =
+    std::function<bool(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field)>;
+void SetChamberFieldWizard(TChamberFieldWizard wizard);
+bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field);
 
 // A length or slope field of a shape class with its file key (read when present, written when
 // above 0).
@@ -50,8 +71,9 @@ public:
   using TPondElement::GetDescription;
   virtual void GetDescription(std::string& text) const;  // dimension line for listings
   virtual void GetDetails(std::string& text) const;      // second line; empty
-  // Opens the type's dialog through the installed editor.
-  virtual bool Edit(const TDynamicStringArray& embedTargets, bool allowExfiltration);
+  // Opens the type's dialog through the installed editor; LargeUnits goes to the dialog and
+  // comes back with the user's choice.
+  virtual bool Edit(const TEmbedChoices& choices, bool areaExfiltration);
   // Copies an element of the same type through the pond's change-aware setters; another type
   // raises the internal error "Storage chamber type mismatch" and copies nothing.
   virtual void Assign(const TChamber& source, bool notify);
@@ -79,6 +101,8 @@ public:
   static constexpr int32_t MaxIntSteps = 100000;
   int32_t RowCount = 0;     // chamber rows; prefab systems and the wizard
   int32_t Imbed = -1;       // 0-based index of the host element in the pond; -1 none
+  // The pond editor's "large units" choice while the element's dialog runs; never in files.
+  bool LargeUnits = false;
 
 protected:
   // The class's length and slope fields with their keys, in file order; none in the base.
@@ -96,11 +120,12 @@ protected:
 // internal error "Invalid chamber type #" + number.
 std::unique_ptr<TChamber> CreateChamber(TChamberType type, TPond* pond);
 
-// Checks a pond's element at 0-based index against the pond's storage count: an element
-// embedded in itself or in an element that does not exist would silently lose its storage.
-// Raises Exception "Storage volume #n (description) is embedded in itself" or "... is embedded
-// in volume #m, which does not exist".
-void ValidateEmbedding(const TChamber& element, int index, int storageCount);
+// Checks the embedding of the element at 0-based index among a pond's elements (an entry may be
+// null). Embedding is one level deep, so an element embedded in itself, in an element that does
+// not exist or in one that is itself embedded would silently lose its storage. Raises Exception
+// "Storage volume #n (description) is embedded in itself", "... is embedded in volume #m, which
+// does not exist" or "... is embedded in volume #m, which is itself embedded".
+void ValidateEmbedding(const std::vector<const TChamber*>& elements, int index);
 
 // ---- Simple shapes: lengths in calculation units ----
 
@@ -185,14 +210,14 @@ protected:
 };
 
 // Prefab chamber systems: their definitions are not available yet. The element keeps the keys
-// of its section as they stand, so files load and save unchanged, and refuses to be evaluated
-// with "Prefab chamber storage is not available in this version".
+// of its section as they stand, so files load and save unchanged; it validates like any element
+// (so a pond holding one can still be edited) and refuses to be evaluated with "Prefab chamber
+// storage is not available in this version".
 class TChamberPrefab : public TChamber {
 public:
   explicit TChamberPrefab(TPond* pond) : TChamber(pond, TChamberType::Prefab) {}
   void ReadFromList(TStringList& lines) override;
   void WriteToList(TStringList& lines) const override;
-  void Validate() override;
   void Assign(const TChamber& source, bool notify) override;
   void StageAt(TStorageData& r, double elevation) override;
 

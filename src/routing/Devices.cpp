@@ -43,6 +43,25 @@ public:
     lines.insert(lines.end(), OwnLines.begin(), OwnLines.end());
   }
 
+  // Read from the kept Flow, Velocity and Ksat keys; a value that does not read counts as unset.
+  int ExfiltrationMode() const override {
+    if (DeviceType != TDeviceType::Exfilt) return -1;
+    static constexpr std::pair<const char*, int> rates[] = {{"Ksat", 2}, {"Velocity", 1}, {"Flow", 0}};
+    int mode = 0;
+    // The later key wins, so flow comes before velocity and velocity before conductivity.
+    for (const auto& [key, keyMode] : rates) {
+      TStringList lines = OwnLines;
+      double value = 0;
+      try {
+        TakeFileValue(lines, key, *Project, TUnitType::None, value);
+      } catch (const Exception&) {
+        value = 0;
+      }
+      if (value > 0) mode = keyMode;
+    }
+    return mode;
+  }
+
   void Assign(const TDevice& source, bool notify) override {
     TDevice::Assign(source, notify);
     const auto* pending = dynamic_cast<const TDevPending*>(&source);

@@ -103,6 +103,10 @@ public:
   virtual TAreaTypes RequiredAreaTypes() const { return {}; }
   virtual bool UsesTailwater() const { return true; }
   virtual int EquationCount() const { return 0; }
+  // The mode of an exfiltration device: 0 constant flow when a flow is set, else 1 velocity
+  // when a velocity is set, else 2 conductivity when a conductivity is set, else 0. -1 for every
+  // other type.
+  virtual int ExfiltrationMode() const { return -1; }
   virtual bool HasRise() const { return false; }
   // Raises or lowers every elevation of the device; the base moves the invert.
   virtual void AdjustElevations(double delta) { SetInvert(Invert() + delta); }

@@ -256,6 +256,8 @@ void TPond::ClearDevices() {
   Changed(true, true, true);
 }
 
+std::vector<const TChamber*> TPond::BorrowedStorages() const { return Borrowed(Storages); }
+
 TAreaTypes TPond::NeededAreaTypes() const {
   TAreaTypes types;
   for (const auto& device : Devices) types |= device->RequiredAreaTypes();

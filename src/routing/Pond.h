@@ -140,6 +140,8 @@ public:
   void AssignDevices(const std::vector<const TDevice*>& source);
   void ClearStorages();
   void ClearDevices();
+  // The storage elements in order, as the embedding check takes them.
+  std::vector<const TChamber*> BorrowedStorages() const;
   TAreaTypes NeededAreaTypes() const;
   bool HasCustomAreaStorage() const;
 

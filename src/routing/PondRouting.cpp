@@ -252,9 +252,10 @@ void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {
 // ---- The calculation call ----
 
 void TPond::ValidateElements() {
+  const std::vector<const TChamber*> elements = BorrowedStorages();
   for (int i = 0; i < StorageCount(); ++i) {
     Storages[i]->Validate();
-    ValidateEmbedding(*Storages[i], i, StorageCount());
+    ValidateEmbedding(elements, i);
   }
   PrepareDeviceTable();
   if (Overflow >= OutflowCount)

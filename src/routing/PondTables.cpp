@@ -54,10 +54,11 @@ void TPond::StorageAt(bool raiseOnExcess, TPondStorage& result, double elevation
 TStorageRange TPond::ComputeStorageRange(bool all) {
   TStorageRange range;
   bool first = true;
+  const std::vector<const TChamber*> elements = BorrowedStorages();
   for (int i = 0; i < StorageCount(); ++i) {
     TChamber& element = *Storages[i];
     element.Validate();
-    ValidateEmbedding(element, i, StorageCount());
+    ValidateEmbedding(elements, i);
     if (!all && (element.Impervious || element.IsEmbedded())) continue;
     if (first) {
       range = {element.Bottom(), element.Top()};

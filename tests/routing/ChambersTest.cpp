@@ -386,18 +386,39 @@ TEST_F(ChambersTest, AssignCopiesTheSameTypeOnly) {
   EXPECT_EQ(cone->OpenSpace, 1) << "nothing is copied";
 }
 
-TEST_F(ChambersTest, EmbeddingInItselfOrInAMissingElementIsReported) {
+// Embedding is one level deep: a volume embedded in itself, in a missing volume or in a volume
+// that is itself embedded would lose its storage without a word.
+TEST_F(ChambersTest, EmbeddingTheRunCannotHonourIsReported) {
+  auto outer = Prism(pond, 10, 20, 2);
   auto element = Prism(pond, 10, 20, 2);
+  auto third = Prism(pond, 10, 20, 2);
   element->Desc = "Chamber row";
-  EXPECT_EQ(MessageOf([&] { ValidateEmbedding(*element, 1, 2); }), "(no error)");
-  element->Imbed = 0;
-  EXPECT_EQ(MessageOf([&] { ValidateEmbedding(*element, 1, 2); }), "(no error)");
+  const std::vector<const TChamber*> elements{outer.get(), element.get(), third.get()};
+  const struct {
+    const char* name;
+    int32_t outerImbed;
+    int32_t imbed;
+    const char* message;
+  } cases[] = {
+      {"not embedded", -1, -1, "(no error)"},
+      {"in the first volume", -1, 0, "(no error)"},
+      {"in a later volume", -1, 2, "(no error)"},
+      {"in itself", -1, 1, "Storage volume #2 (Chamber row) is embedded in itself"},
+      {"in a missing volume", -1, 4,
+       "Storage volume #2 (Chamber row) is embedded in volume #5, which does not exist"},
+      {"in an embedded volume", 2, 0,
+       "Storage volume #2 (Chamber row) is embedded in volume #1, which is itself embedded"},
+  };
+  for (const auto& c : cases) {
+    outer->Imbed = c.outerImbed;
+    element->Imbed = c.imbed;
+    EXPECT_EQ(MessageOf([&] { ValidateEmbedding(elements, 1); }), c.message) << c.name;
+  }
   element->Imbed = 1;
-  EXPECT_EQ(MessageOf([&] { ValidateEmbedding(*element, 1, 2); }),
-            "Storage volume #2 (Chamber row) is embedded in itself");
-  element->Imbed = 4;
-  EXPECT_EQ(MessageOf([&] { ValidateEmbedding(*element, 1, 2); }),
-            "Storage volume #2 (Chamber row) is embedded in volume #5, which does not exist");
+  const std::vector<const TChamber*> withGap{outer.get(), nullptr, element.get()};
+  EXPECT_EQ(MessageOf([&] { ValidateEmbedding(withGap, 2); }),
+            "Storage volume #3 (Chamber row) is embedded in volume #2, which does not exist")
+      << "an empty row holds nothing to embed in";
 }
 
 TEST_F(ChambersTest, PrefabKeepsItsKeysAndRefusesToBeEvaluated) {
@@ -412,18 +433,52 @@ TEST_F(ChambersTest, PrefabKeepsItsKeysAndRefusesToBeEvaluated) {
   TStorageData r;
   EXPECT_EQ(MessageOf([&] { prefab->StageAt(r, 1); }),
             "Prefab chamber storage is not available in this version");
-  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }),
-            "Prefab chamber storage is not available in this version");
+  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }), "(no error)")
+      << "only evaluation refuses, so a pond holding one can still be edited";
+  prefab->Validated = false;
+  prefab->OpenSpace = 1.5;
+  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }), "Voids must be between 0 and 100%")
+      << "the checks every element makes still apply";
 }
 
 TEST_F(ChambersTest, EditWithoutAnEditorDeclines) {
   auto prism = Prism(pond, 10, 20, 2);
   EXPECT_FALSE(prism->Edit({}, true));
-  bool asked = false;
-  SetChamberEditor([&asked](TChamber&, const TDynamicStringArray&, bool) { return asked = true; });
-  EXPECT_TRUE(prism->Edit({"Stone"}, false));
-  EXPECT_TRUE(asked);
+  TEmbedChoices given;
+  bool areaExfiltration = false;
+  SetChamberEditor([&](TChamber& element, const TEmbedChoices& choices, bool area) {
+    given = choices;
+    areaExfiltration = area;
+    element.LargeUnits = !element.LargeUnits;  // the dialog's choice comes back on the element
+    return true;
+  });
+  prism->LargeUnits = true;
+  const TEmbedChoices choices{{"Nothing", true}, {"Volume 2", false}};
+  EXPECT_TRUE(prism->Edit(choices, true));
+  EXPECT_EQ(given, choices) << "each choice keeps its flag";
+  EXPECT_TRUE(areaExfiltration);
+  EXPECT_FALSE(prism->LargeUnits);
   SetChamberEditor(nullptr);
+}
+
+TEST_F(ChambersTest, TheChamberFieldWizardGoesThroughItsSeam) {
+  TScriptedMessageDialog messages;
+  TMessageDialogHookScope scope(messages);
+  TChamberPrefab chambers(&pond);
+  TChamberPrism field(&pond);
+  EXPECT_FALSE(RunChamberFieldWizard(chambers, false, field));
+  ASSERT_EQ(messages.Requests.size(), 1u);
+  EXPECT_EQ(messages.Requests[0].Text, "The Chamber Wizard is not available in this version");
+
+  SetChamberFieldWizard([](TChamberPrefab& c, bool area, TChamberPrism& f) {
+    c.RowCount = 3;
+    f.Height = area ? 4 : 5;
+    return true;
+  });
+  EXPECT_TRUE(RunChamberFieldWizard(chambers, true, field));
+  EXPECT_EQ(chambers.RowCount, 3);
+  EXPECT_EQ(field.Height, 4);
+  SetChamberFieldWizard(nullptr);
 }
 
 TEST_F(ChambersTest, DescriptionsInTheReportUnits) {

@@ -233,6 +233,34 @@ TEST_F(DevicesTest, TypesStillToComeAreNotAvailableWhenEvaluated) {
   }
 }
 
+// The pond editor needs an exfiltration device's mode before the type's own class exists: it is
+// read from the kept keys, the first positive rate of flow, velocity and conductivity winning.
+TEST_F(DevicesTest, ExfiltrationModeFromTheKeptKeys) {
+  const struct {
+    const char* name;
+    TStringList lines;
+    int mode;
+  } cases[] = {
+      {"no rate", {"AreaType=Wetted"}, 0},
+      {"flow", {"Flow=0.5"}, 0},
+      {"flow beats velocity", {"Flow=0.5", "Velocity=2"}, 0},
+      {"velocity", {"Velocity=2", "AreaType=Horizontal"}, 1},
+      {"velocity beats conductivity", {"Velocity=2", "Ksat=1"}, 1},
+      {"conductivity", {"Ksat=1", "GWelev=90"}, 2},
+      {"a zero flow leaves velocity", {"Flow=0", "Velocity=2"}, 1},
+      {"an unreadable rate counts as unset", {"Flow=fast", "Ksat=1"}, 2},
+  };
+  for (const auto& c : cases) {
+    TStringList lines = c.lines;
+    EXPECT_EQ(ReadDevice(TDeviceType::Exfilt, lines)->ExfiltrationMode(), c.mode) << c.name;
+  }
+  for (TDeviceType type : AllTypes()) {
+    if (type != TDeviceType::Exfilt) {
+      EXPECT_EQ(NewDevice(type)->ExfiltrationMode(), -1);
+    }
+  }
+}
+
 TEST_F(DevicesTest, ModesResetSwitchingDevicesBeforeTheLaw) {
   struct Case {
     uint8_t mode;

@@ -337,6 +337,16 @@ TEST_F(PondRoutingTest, BadRoutingsAndEmbeddingsAreReportedAtTheStart) {
        "is embedded in itself"},
       {"storage embedded in a missing volume", [](TPond& pond) { pond.GetStorage(0)->Imbed = 4; },
        "which does not exist"},
+      {"storage embedded in an embedded volume",
+       [](TPond& pond) {
+         for (int32_t outer : {0, 1}) {
+           auto& inner = static_cast<TChamberPrism&>(pond.AppendStorage(0));
+           inner.SetInvert(100);
+           inner.Height = inner.BotWidth = inner.BotLength = 1;
+           inner.Imbed = outer;
+         }
+       },
+       "Storage volume #3 (Prismatoid) is embedded in volume #2, which is itself embedded"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
