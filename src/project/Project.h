@@ -452,6 +452,14 @@ public:
   // Raises or lowers every elevation of the selected nodes by delta (calculation length units),
   // then recalculates what the open reports show. Nothing for a delta of 0.
   void AdjustSelectedElevations(double delta);
+  // Whether the node is a pipe reach of this project; with convert it becomes a pond of the same
+  // number, position and name that drains through one culvert of the reach's conduit, so every
+  // outflow that reached the reach reaches the pond, and node is then the pond. Anything else:
+  // false, and nothing changes.
+  bool ConvertReachToPond(TNode*& node, bool convert);
+  // The same for every selected node, from the last node to the first; with convert each new
+  // pond is selected. Returns how many selected nodes are (or were) pipe reaches.
+  int ConvertReachesToPonds(bool convert);
 
   // ---- Adding and merging project files (ProjectMerge.cpp) ----
   // Adds the nodes of another project file below the existing diagram, selected; numbers in use
