@@ -3,42 +3,27 @@
 
 #include <cstdio>
 
+#include "platform/TextCodec.h"
+
 namespace {
 
 // Result code of each button bit; Help closes nothing.
 constexpr int buttonResults[MsgDlgButtonCount] = {mrYes,   mrNo,  mrOk,      mrCancel,     mrAbort, mrRetry,
                                                   mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
-// The platform layer sits below the text helpers, so it carries its own small Windows-1252 decoder
-// for standard error: the UTF-8 forms of the bytes 0x80..0x9F, the only ones that are not Latin-1.
-constexpr const char* cp1252High[32] = {
-    "\xE2\x82\xAC", "\xC2\x81", "\xE2\x80\x9A", "\xC6\x92", "\xE2\x80\x9E", "\xE2\x80\xA6",
-    "\xE2\x80\xA0", "\xE2\x80\xA1", "\xCB\x86", "\xE2\x80\xB0", "\xC5\xA0", "\xE2\x80\xB9",
-    "\xC5\x92", "\xC2\x8D", "\xC5\xBD", "\xC2\x8F", "\xC2\x90", "\xE2\x80\x98",
-    "\xE2\x80\x99", "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\xA2", "\xE2\x80\x93", "\xE2\x80\x94",
-    "\xCB\x9C", "\xE2\x84\xA2", "\xC5\xA1", "\xE2\x80\xBA", "\xC5\x93", "\xC2\x9D",
-    "\xC5\xBE", "\xC5\xB8",
-};
-
 // One message as lines for a terminal: "\r\n" and "\r" become "\n", trailing blank lines go.
 std::string TerminalText(const std::string& cp1252) {
   std::string out;
   for (size_t i = 0; i < cp1252.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cp1252[i]);
-    if (byte == '\r') {
-      out += '\n';
-      if (i + 1 < cp1252.size() && cp1252[i + 1] == '\n') ++i;
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
-    } else if (byte < 0xA0) {
-      out += cp1252High[byte - 0x80];
-    } else {  // Latin-1: U+00A0..U+00FF
-      out += static_cast<char>(byte < 0xC0 ? 0xC2 : 0xC3);
-      out += static_cast<char>(byte & 0xBF);
+    if (cp1252[i] != '\r') {
+      out += cp1252[i];
+      continue;
     }
+    out += '\n';
+    if (i + 1 < cp1252.size() && cp1252[i + 1] == '\n') ++i;
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return Cp1252ToUtf8(out);
 }
 
 TMessageDialogHook* installedHook = nullptr;
@@ -73,7 +58,15 @@ TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request) {
   if (request.SuppressBit > 0 && request.SuppressedResult != mrNone &&
       request.SuppressedResult != mrYesToAll)
     return {request.SuppressedResult, false};
-  return {DefaultResult(request.Buttons), false};
+  int result = DefaultResult(request.Buttons);
+  // Nobody is there to mend what made the step fail: trying again would only fail again, and a
+  // caller that loops while the answer is Retry (a failing save) would never end.
+  if (result == mrRetry) {
+    result = CancelResult(request.Buttons);
+    if (result == mrNone && (request.Buttons & mbAbort)) result = mrAbort;
+    if (result == mrNone && (request.Buttons & mbIgnore)) result = mrIgnore;
+  }
+  return {result, false};
 }
 
 TMessageDialogAnswer TNonInteractiveMessageDialog::Show(const TMessageDialogRequest& request) {

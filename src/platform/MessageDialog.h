@@ -104,7 +104,8 @@ private:
   std::deque<TMessageDialogAnswer> answers;
 };
 
-// The answer a dialog gives when nobody is there to ask.
+// The answer a dialog gives when nobody is there to ask: the suppressed result of a suppressible
+// message, else the default button, but never Retry (Cancel, Abort or Ignore instead).
 TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request);
 
 // The installed hook; a program-wide non-interactive one until something else is installed.

@@ -283,12 +283,15 @@ TReportKindSettings& TProgramSettings::ReportKind(int kind) {
 
 TProgramSettings& Settings() {
   static TProgramSettings settings;
+  // The platform's services read their part of the settings through the platform layer.
+  static const bool installed = (SetPlatformSettings(&settings), true);
+  (void)installed;
   return settings;
 }
 
 bool LoadSettings(const std::string& programFolder, const std::string& commandLine) {
   TProgramSettings settings;
-  settings.StartupSwitch = UpperCase(commandLine).find("/S") != std::string::npos;
+  settings.StartupSwitch = CommandHasSwitch(commandLine, "/S");
   // The number format needs no fixing here: every number conversion of the program is locale-free.
   settings.ProgramFolder = IncludeTrailingSlash(programFolder);
   settings.DataFolder = settings.ProgramFolder;

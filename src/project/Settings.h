@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformSettings.h"
 #include "project/PXTypes.h"
 #include "project/Utils.h"
 
@@ -31,9 +32,9 @@ struct TReportKindSettings {
 // The program's preferences and folders. One instance lives for the program's run (`Settings()`);
 // the settings dialogs change it in memory and `SaveSettings` writes it back at program end.
 // Members named as stored values keep the stored name; their initial values are the defaults.
-struct TProgramSettings {
+struct TProgramSettings : TPlatformSettings {
   // ---- Folders, each with a trailing "/" ----
-  std::string ProgramFolder;  // folder of the running program
+  // ProgramFolder (TPlatformSettings): folder of the running program
   std::string DataFolder;     // program data folder: units files, Rainfall/, IDF/, Chambers/
   std::string HelpFile;       // ProgramFolder + "Pluvexis.chm"
   std::string ProjDir1;       // sample projects folder

@@ -56,6 +56,26 @@ TEST(MessageDialogTest, UnattendedAnswerTakesTheSuppressedResultOfASuppressibleM
   EXPECT_FALSE(UnattendedAnswer(Request(mtError, mbOK)).CheckBoxChecked);
 }
 
+TEST(MessageDialogTest, UnattendedAnswerNeverRetries) {
+  // A save that fails asks Abort, Retry or Cancel and tries again on Retry: unattended, it would
+  // loop for ever.
+  struct Case {
+    const char* name;
+    TMsgDlgButtons buttons;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Abort, Retry and Cancel", mbAbort | mbRetry | mbCancel, mrCancel},
+      {"Abort, Retry and Ignore", mbAbort | mbRetry | mbIgnore, mrAbort},
+      {"Retry and Ignore", mbRetry | mbIgnore, mrIgnore},
+      {"Retry alone closes nothing", mbRetry, mrNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnattendedAnswer(Request(mtError, c.buttons)).Result, c.expected);
+  }
+}
+
 TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
   TNonInteractiveMessageDialog dialog;
   TMessageDialogRequest request = Request(mtError, mbOK | mbCancel);

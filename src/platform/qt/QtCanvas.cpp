@@ -14,7 +14,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "project/TextLines.h"
+#include "platform/TextCodec.h"
 
 namespace {
 

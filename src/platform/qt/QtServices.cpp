@@ -11,9 +11,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/PlatformSettings.h"
+#include "platform/TextCodec.h"
 #include "platform/qt/QtMessageDialog.h"
-#include "project/Settings.h"
-#include "project/TextLines.h"
 
 QString ModelTextToQt(const std::string& cp1252) {
   QString text = QString::fromStdString(Cp1252ToUtf8(cp1252));
@@ -57,7 +57,7 @@ bool TQtShellService::ShellOpen(const std::string& target) {
 }
 
 QString TQtHelpService::HelpPageFor(int helpContext) {
-  QString folder = ModelTextToQt(Settings().ProgramFolder);
+  QString folder = ModelTextToQt(PlatformSettings().ProgramFolder);
   if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   const QDir help(folder + QLatin1String("help"));
   for (const QString& page : {QString::number(helpContext) + QLatin1String(".html"), QStringLiteral("index.html")}) {

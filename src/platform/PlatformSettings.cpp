@@ -1,0 +1,15 @@
+// The platform's view of the program's settings.
+#include "platform/PlatformSettings.h"
+
+namespace {
+
+TPlatformSettings BlankSettings;
+TPlatformSettings* InstalledSettings = &BlankSettings;
+
+}  // namespace
+
+TPlatformSettings& PlatformSettings() { return *InstalledSettings; }
+
+void SetPlatformSettings(TPlatformSettings* settings) {
+  InstalledSettings = settings ? settings : &BlankSettings;
+}

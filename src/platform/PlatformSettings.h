@@ -1,0 +1,14 @@
+// The settings the platform's own services read (the help service's folder): the part of the
+// program's settings that lies below the model, so those services need nothing of it.
+#pragma once
+
+#include <string>
+
+struct TPlatformSettings {
+  std::string ProgramFolder;  // folder of the running program, with a trailing "/"
+};
+
+// The installed settings (the program installs its own), else a blank set.
+TPlatformSettings& PlatformSettings();
+// Installs the settings (not owned); null puts the blank set back.
+void SetPlatformSettings(TPlatformSettings* settings);
