@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/Registry.h"
+#include "project/CommandLine.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
 

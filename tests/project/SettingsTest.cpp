@@ -287,10 +287,24 @@ TEST_F(SettingsTest, DamagedStoreFileIsTolerated) {
 }
 
 TEST_F(SettingsTest, StartupSwitchFromTheCommandLine) {
-  ASSERT_TRUE(LoadSettings(ProgramFolder, "pluvexis /s project.pxp"));
-  EXPECT_TRUE(Settings().StartupSwitch);
-  ASSERT_TRUE(LoadSettings(ProgramFolder, "pluvexis project.pxp"));
-  EXPECT_FALSE(Settings().StartupSwitch);
+  struct Case {
+    const char* commandLine;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {"pluvexis /s project.pxp", true},
+      {"pluvexis project.pxp", false},
+      {"pluvexis project.pxp/S", true},
+      // Folders are written with "/": a path is no switch.
+      {"pluvexis /srv/a.pxp", false},
+      {"pluvexis /home/sam/Sites.pxp", false},
+      {"pluvexis \"/srv/My Sites/a.pxp\" /C", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    ASSERT_TRUE(LoadSettings(ProgramFolder, c.commandLine));
+    EXPECT_EQ(Settings().StartupSwitch, c.quiet);
+  }
 }
 
 TEST_F(SettingsTest, MachineStoreNamesTheInstallationFolders) {

@@ -1,0 +1,95 @@
+// Parameters of the command line: file names, switches and the command text between copies.
+#include "project/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+
+#include "project/Sutils.h"
+
+namespace {
+
+constexpr std::array<const char*, 13> KnownSwitches = {"/S",  "/A",  "/M",  "/XS", "/XA",
+                                                       "/XF", "/IS", "/IA", "/IF", "/IW",
+                                                       "/C",  "/E",  "/H"};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "/" followed by one or more letters and nothing else.
+bool LooksLikeSwitch(const std::string& text) {
+  return text.size() >= 2 && text[0] == '/' &&
+         std::all_of(text.begin() + 1, text.end(), IsLetter);
+}
+
+bool HasBlank(const std::string& text) { return text.find_first_of(" \t") != std::string::npos; }
+
+}  // namespace
+
+bool IsKnownSwitch(const std::string& upperSwitch) {
+  return std::find(KnownSwitches.begin(), KnownSwitches.end(), upperSwitch) !=
+         KnownSwitches.end();
+}
+
+TCommandParam SplitCommandParam(const std::string& parameter) {
+  if (LooksLikeSwitch(parameter)) return {{}, UpperCase(parameter)};
+  const std::size_t slash = parameter.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    const std::string suffix = UpperCase(parameter.substr(slash));
+    if (LooksLikeSwitch(suffix) && IsKnownSwitch(suffix)) return {parameter.substr(0, slash), suffix};
+  }
+  return {parameter, {}};
+}
+
+std::vector<std::string> CommandParams(const std::string& command) {
+  std::vector<std::string> params;
+  std::string parameter;
+  for (std::size_t pos = 0; pos < command.size();) {
+    pos = ScanParam(command, pos, parameter);
+    if (!parameter.empty()) params.push_back(parameter);
+  }
+  return params;
+}
+
+std::string JoinCommandParams(const std::vector<std::string>& params) {
+  std::string command;
+  for (const std::string& parameter : params) {
+    if (!command.empty()) command += ' ';
+    command += HasBlank(parameter) ? '"' + parameter + '"' : parameter;
+  }
+  return command;
+}
+
+bool CommandHasSwitch(const std::string& command, const std::string& upperSwitch) {
+  for (const std::string& parameter : CommandParams(command))
+    if (SplitCommandParam(parameter).Switch == upperSwitch) return true;
+  return false;
+}
+
+std::string RemoveFirstSwitch(const std::string& command, const std::string& upperSwitch) {
+  std::vector<std::string> params = CommandParams(command);
+  for (auto it = params.begin(); it != params.end(); ++it) {
+    const TCommandParam split = SplitCommandParam(*it);
+    if (split.Switch != upperSwitch) continue;
+    if (split.Name.empty())
+      params.erase(it);
+    else
+      *it = split.Name;
+    return JoinCommandParams(params);
+  }
+  return command;
+}
+
+std::string CommandFromArguments(const std::vector<std::string>& arguments,
+                                 const std::string& folder) {
+  std::vector<std::string> params;
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) continue;
+    const TCommandParam split = SplitCommandParam(argument);
+    if (split.Name.empty() || split.Name[0] == '/') {
+      params.push_back(argument);
+      continue;
+    }
+    // Keep the switch as it was typed: only the name gains the folder.
+    params.push_back(folder + argument);
+  }
+  return JoinCommandParams(params);
+}
