@@ -1,0 +1,223 @@
+// One copy per user: the lock, the command channel between copies, halting, a copy that died and
+// folders others could open. Running copies are child processes, as they would be.
+#include "platform/OneCopy.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TempStoreFolder.h"
+
+namespace {
+
+// Short waits: the protocol's own (10 x 200 ms, 100 x 200 ms) would only slow the tests.
+constexpr TOneCopyTiming FastTiming{5, 20, 10, 20};
+
+// A private runtime folder for the test's copies.
+class OneCopyTest : public testing::Test {
+protected:
+  OneCopyTest() : Folder(MakeFolder()), Runtime("XDG_RUNTIME_DIR", Folder) {}
+  ~OneCopyTest() override {
+    std::error_code ignored;
+    std::filesystem::permissions(Folder, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(Folder, ignored);
+  }
+
+  static std::string MakeFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pluvexis-runtime-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return pattern;
+  }
+
+  // Waits for one command on a first copy, at most two seconds.
+  static bool WaitForCommand(TOneCopy& copy, std::string& command) {
+    pollfd wait{copy.ListenDescriptor(), POLLIN, 0};
+    return poll(&wait, 1, 2000) == 1 && copy.ReceiveCommand(command);
+  }
+
+  // Starts a first copy in a child process. The child reports on the pipe once it listens, then
+  // serves commands until one is "/H" (it ends then, 0) or its parent kills it.
+  pid_t StartFirstCopy() {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ready[0]);
+      TOneCopy copy("site", FastTiming);
+      const bool first = copy.Start("", false) == TOneCopyOutcome::Run;
+      const char report = first ? 'R' : 'F';
+      if (write(ready[1], &report, 1) != 1 || !first) _exit(2);
+      for (;;) {
+        std::string command;
+        if (WaitForCommand(copy, command) && command == "/H") {
+          // Ending takes a moment, as a real copy's does.
+          usleep(50 * 1000);
+          _exit(0);
+        }
+      }
+    }
+    close(ready[1]);
+    char report = 0;
+    const bool started = read(ready[0], &report, 1) == 1 && report == 'R';
+    close(ready[0]);
+    EXPECT_TRUE(started) << "the child did not become the first copy";
+    return child;
+  }
+
+  std::string Folder;
+  ScopedEnvironment Runtime;
+};
+
+TEST_F(OneCopyTest, TheSecondCopyHandsItsCommandToTheFirst) {
+  TOneCopy first("site", FastTiming);
+  ASSERT_EQ(first.Start("", false), TOneCopyOutcome::Run);
+  EXPECT_GE(first.ListenDescriptor(), 0);
+  std::string command;
+  EXPECT_FALSE(first.ReceiveCommand(command)) << "nobody is waiting yet";
+
+  TOneCopy second("site", FastTiming);
+  EXPECT_EQ(second.Start("\"/home/sam/My Site.pxp\" /C", false), TOneCopyOutcome::Forwarded);
+  EXPECT_EQ(second.ListenDescriptor(), -1);
+  ASSERT_TRUE(WaitForCommand(first, command));
+  EXPECT_EQ(command, "\"/home/sam/My Site.pxp\" /C");
+
+  // An empty command only asks the running copy to come to the front.
+  TOneCopy third("site", FastTiming);
+  EXPECT_EQ(third.Start("", false), TOneCopyOutcome::Forwarded);
+  ASSERT_TRUE(WaitForCommand(first, command));
+  EXPECT_EQ(command, "");
+
+  // Another instance name is another program.
+  TOneCopy other("other", FastTiming);
+  EXPECT_EQ(other.Start("", false), TOneCopyOutcome::Run);
+}
+
+TEST_F(OneCopyTest, TheReceiverReadsAtMostTheLongestCommand) {
+  TOneCopy first("site", FastTiming);
+  ASSERT_EQ(first.Start("", false), TOneCopyOutcome::Run);
+  // A sender that does not keep to the limit.
+  const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = Folder + "/site.socket";
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string longCommand(400, 'x');
+  ASSERT_EQ(write(peer, longCommand.data(), longCommand.size()), ssize_t(longCommand.size()));
+  std::string command;
+  ASSERT_TRUE(WaitForCommand(first, command));
+  EXPECT_EQ(command, std::string(TOneCopy::MaxCommandLength, 'x'));
+  close(peer);
+}
+
+TEST_F(OneCopyTest, HaltWaitsForTheRunningCopyToEnd) {
+  const pid_t child = StartFirstCopy();
+  ASSERT_GT(child, 0);
+  TOneCopy halting("site", FastTiming);
+  EXPECT_EQ(halting.Start("/H", true), TOneCopyOutcome::Halted);
+  // The first copy ended because it was told to halt, not because the test gave up on it.
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(OneCopyTest, HaltWithNoCopyRunningEndsAtOnce) {
+  TOneCopy halting("site", FastTiming);
+  EXPECT_EQ(halting.Start("/H", true), TOneCopyOutcome::Halted);
+  EXPECT_EQ(halting.ListenDescriptor(), -1) << "a halting copy never serves commands";
+}
+
+TEST_F(OneCopyTest, HaltGivesUpWhenTheRunningCopyStays) {
+  TOneCopy first("site", FastTiming);
+  ASSERT_EQ(first.Start("", false), TOneCopyOutcome::Run);
+  TOneCopy halting("site", FastTiming);
+  EXPECT_EQ(halting.Start("/H", true), TOneCopyOutcome::HaltTimedOut);
+}
+
+TEST_F(OneCopyTest, ACopyThatDiedBlocksNothing) {
+  const pid_t child = StartFirstCopy();
+  ASSERT_GT(child, 0);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(std::filesystem::exists(Folder + "/site.socket")) << "the dead copy's socket stays";
+
+  TOneCopy next("site", FastTiming);
+  ASSERT_EQ(next.Start("a.pxp", false), TOneCopyOutcome::Run);
+  TOneCopy second("site", FastTiming);
+  EXPECT_EQ(second.Start("b.pxp", false), TOneCopyOutcome::Forwarded);
+  std::string command;
+  ASSERT_TRUE(WaitForCommand(next, command));
+  EXPECT_EQ(command, "b.pxp");
+}
+
+TEST_F(OneCopyTest, ALockHolderThatTakesNoCommandIsNotReached) {
+  const int holder = open((Folder + "/site.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  TOneCopy second("site", FastTiming);
+  EXPECT_EQ(second.Start("a.pxp", false), TOneCopyOutcome::NotReached);
+  close(holder);
+}
+
+TEST_F(OneCopyTest, AFolderOthersCanOpenIsRefused) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  const Case cases[] = {{"group may enter", 0710}, {"anyone may read", 0705}, {"open to all", 0777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod(Folder.c_str(), c.mode), 0);
+    TOneCopy copy("site", FastTiming);
+    EXPECT_EQ(copy.Start("", false), TOneCopyOutcome::Failed);
+    EXPECT_NE(copy.Failure().find("other users can open it"), std::string::npos) << copy.Failure();
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/site.lock")) << "nothing is made there";
+  }
+  ASSERT_EQ(chmod(Folder.c_str(), 0700), 0);
+
+  // A link to a private folder is not taken either: whoever owns the link's folder could change it.
+  const std::string link = Folder + "-link";
+  ASSERT_EQ(symlink(Folder.c_str(), link.c_str()), 0);
+  {
+    ScopedEnvironment linked("XDG_RUNTIME_DIR", link);
+    TOneCopy copy("site", FastTiming);
+    EXPECT_EQ(copy.Start("", false), TOneCopyOutcome::Failed);
+    EXPECT_NE(copy.Failure().find("not a folder"), std::string::npos) << copy.Failure();
+  }
+  unlink(link.c_str());
+}
+
+TEST_F(OneCopyTest, WithoutARuntimeFolderAPrivateOneIsMadeInTheTemporaryFolder) {
+  ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnvironment temporary("TMPDIR", Folder);
+  std::string reason;
+  const std::string folder = TOneCopy::InstanceFolder(reason);
+  EXPECT_EQ(folder, Folder + "/pluvexis-" + std::to_string(geteuid()) + "/") << reason;
+  struct stat status{};
+  ASSERT_EQ(stat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  // A folder of that name that others can open is not used.
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(TOneCopy::InstanceFolder(reason), "");
+  EXPECT_NE(reason.find("other users can open it"), std::string::npos);
+}
+
+TEST_F(OneCopyTest, InstanceNamesAreFileNames) {
+  ScopedEnvironment name("PLUVEXIS_INSTANCE", "../a b/c");
+  EXPECT_EQ(TOneCopy::DefaultInstanceName(), ".._a_b_c");
+  ScopedEnvironment unset("PLUVEXIS_INSTANCE", std::nullopt);
+  EXPECT_EQ(TOneCopy::DefaultInstanceName(), "pluvexis");
+}
+
+}  // namespace
