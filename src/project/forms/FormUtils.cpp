@@ -3,9 +3,14 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QWidget>
+
+#include <vector>
 
 #include "project/Settings.h"
 
@@ -31,4 +36,38 @@ void ScaleGridToScreen(QTableView* grid, int dotsPerInch) {
   const int textHeight = QFontMetrics(grid->font()).height();  // the height of "Hy": ascent + descent
   QHeaderView* rows = grid->verticalHeader();
   rows->setDefaultSectionSize(std::max(rows->defaultSectionSize(), textHeight + gridLineWidth + 1));
+}
+
+void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSize& designedSize) {
+  const TFormPlacement placement = ReadFormPlacement(formName);
+  std::vector<TMonitorRect> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    monitors.push_back({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  }
+  form->resize(designedSize);
+  switch (ChooseFormPlacement(placement, monitors)) {
+    case TPlacementAction::UseStoredBounds:
+      form->setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+      break;
+    case TPlacementAction::CenterStoredSize:
+      form->resize(placement.Width, placement.Height);
+      [[fallthrough]];
+    case TPlacementAction::CenterDesigned:
+      if (const QScreen* screen = QGuiApplication::primaryScreen())
+        form->move(screen->availableGeometry().center() - form->rect().center());
+      break;
+  }
+  if (placement.HasState && placement.State == wsMaximized) form->setWindowState(Qt::WindowMaximized);
+}
+
+void SaveFormPlacement(const QWidget* form, const std::string& formName) {
+  TFormPlacement placement;
+  placement.State = form->isMaximized() ? wsMaximized : form->isMinimized() ? wsMinimized : wsNormal;
+  const QRect bounds = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
+  placement.Left = bounds.left();
+  placement.Top = bounds.top();
+  placement.Width = bounds.width();
+  placement.Height = bounds.height();
+  WriteFormPlacement(formName, placement);
 }

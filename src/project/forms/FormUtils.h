@@ -1,9 +1,13 @@
-// Small helpers every form uses: setting a check box without running its handlers, and fitting
-// grid columns to the screen's resolution.
+// Small helpers every form uses: setting a check box without running its handlers, fitting grid
+// columns to the screen's resolution, and where a window opens.
 #pragma once
 
+#include <string>
+
 class QAbstractButton;
+class QSize;
 class QTableView;
+class QWidget;
 
 // Sets the box's state with its signals blocked, so no handler runs.
 void SetCheckedSilently(QAbstractButton* box, bool checked);
@@ -14,3 +18,10 @@ void SetCheckedSilently(QAbstractButton* box, bool checked);
 void ScaleGridToScreen(QTableView* grid);
 // The same for a given resolution (dots per inch).
 void ScaleGridToScreen(QTableView* grid, int dotsPerInch);
+
+// Sizes and places a window from its stored placement (ChooseFormPlacement over the screens):
+// the stored bounds, or the stored or designed size centred on the primary screen; maximized
+// again when it was.
+void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSize& designedSize);
+// Stores the window's state and its normal bounds under the form's name.
+void SaveFormPlacement(const QWidget* form, const std::string& formName);

@@ -3,14 +3,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -23,6 +21,7 @@
 #include "project/ShellServices.h"
 #include "project/TextLines.h"
 #include "project/Utils.h"
+#include "project/forms/FormUtils.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ TMesgForm::TMesgForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("Messages"));
   CreateControls();
   ConnectHandlers();
-  RestorePlacement();
+  RestoreFormPlacement(this, FormName, QSize(560, 220));
   Instance = this;
   MessageLog().SetWindow(this);
 }
@@ -92,7 +91,7 @@ TMesgForm::TMesgForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 TMesgForm::~TMesgForm() {
   MessageLog().SetWindow(nullptr);
   if (Instance == this) Instance = nullptr;
-  SavePlacement();
+  SaveFormPlacement(this, FormName);
 }
 
 void TMesgForm::CreateControls() {
@@ -327,38 +326,4 @@ bool TMesgForm::eventFilter(QObject* watched, QEvent* event) {
       (event->type() == QEvent::MouseMove || event->type() == QEvent::ToolTip))
     UpdateListHint();
   return QWidget::eventFilter(watched, event);
-}
-
-void TMesgForm::RestorePlacement() {
-  const TFormPlacement placement = ReadFormPlacement(FormName);
-  std::vector<TMonitorRect> monitors;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->geometry();
-    monitors.push_back({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
-  }
-  resize(560, 220);
-  switch (ChooseFormPlacement(placement, monitors)) {
-    case TPlacementAction::UseStoredBounds:
-      setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
-      break;
-    case TPlacementAction::CenterStoredSize:
-      resize(placement.Width, placement.Height);
-      [[fallthrough]];
-    case TPlacementAction::CenterDesigned:
-      if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-      break;
-  }
-  if (placement.HasState && placement.State == wsMaximized) setWindowState(Qt::WindowMaximized);
-}
-
-void TMesgForm::SavePlacement() const {
-  TFormPlacement placement;
-  placement.State = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
-  const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
-  placement.Left = bounds.left();
-  placement.Top = bounds.top();
-  placement.Width = bounds.width();
-  placement.Height = bounds.height();
-  WriteFormPlacement(FormName, placement);
 }

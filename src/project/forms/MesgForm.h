@@ -80,8 +80,6 @@ private:
   void ConnectHandlers();
   void UpdateListHint();
   void PrintMessages();
-  void RestorePlacement();
-  void SavePlacement() const;
 };
 
 // The program's message window while one exists.
