@@ -198,9 +198,9 @@ void SetPrinterColourMode() {
   TPrinter& printer = Printer();
   if (!printer.HasDeviceMode()) {
     printer.SelectAgain();
-    if (!printer.HasDeviceMode()) throw Exception("Unable to load printer driver");
+    if (!printer.HasDeviceMode()) throw EPrinter("Unable to load printer driver");
   }
-  if (!printer.SetColourMode(Settings().PrintColors)) throw Exception("Unable to set printer mode");
+  if (!printer.SetColourMode(Settings().PrintColors)) throw EPrinter("Unable to set printer mode");
 }
 
 void ResetPrinterFont() {

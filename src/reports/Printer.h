@@ -8,6 +8,14 @@
 #include <string>
 
 #include "platform/Canvas.h"
+#include "platform/Exception.h"
+
+// A failure of the printer itself (it cannot start, take a page or finish): shown, and the
+// program goes on.
+class EPrinter : public Exception {
+public:
+  using Exception::Exception;
+};
 
 enum class TPrinterOrientation : std::uint8_t { Portrait, Landscape };
 

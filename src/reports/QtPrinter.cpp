@@ -76,7 +76,7 @@ bool TQtPrinter::BeginDoc() {
     QTemporaryFile temporary(ModelTextToQt(FTarget + ".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-      throw Exception("Cannot print to " + FTarget + ":\r" + QtTextToModel(temporary.errorString()));
+      throw EPrinter("Cannot print to " + FTarget + ":\r" + QtTextToModel(temporary.errorString()));
     FTemporary = QtTextToModel(temporary.fileName());
     temporary.close();
     FPrinter->setOutputFormat(QPrinter::PdfFormat);
@@ -87,7 +87,7 @@ bool TQtPrinter::BeginDoc() {
   if (!FPainter.begin(FPrinter.get())) {
     if (!FTemporary.empty()) std::remove(FTemporary.c_str());
     FTemporary.clear();
-    throw Exception(FTarget.empty() ? std::string("Unable to start printing")
+    throw EPrinter(FTarget.empty() ? std::string("Unable to start printing")
                                     : "Unable to start printing to " + FTarget);
   }
   FCanvas = std::make_unique<TQtCanvas>(FPainter);
@@ -96,7 +96,7 @@ bool TQtPrinter::BeginDoc() {
 }
 
 void TQtPrinter::NewPage() {
-  if (FPrinting && !FPrinter->newPage()) throw Exception("Unable to start a new page");
+  if (FPrinting && !FPrinter->newPage()) throw EPrinter("Unable to start a new page");
 }
 
 bool TQtPrinter::StopPainting() {
@@ -110,14 +110,14 @@ void TQtPrinter::EndDoc() {
   if (!FPrinting) return;
   const bool ended = StopPainting();
   if (FTemporary.empty()) {
-    if (!ended) throw Exception("Printing failed");
+    if (!ended) throw EPrinter("Printing failed");
     return;
   }
   const std::string temporary = FTemporary;
   FTemporary.clear();
   if (!ended || std::rename(temporary.c_str(), FTarget.c_str()) != 0) {
     std::remove(temporary.c_str());
-    throw Exception("Cannot write " + FTarget);
+    throw EPrinter("Cannot write " + FTarget);
   }
 }
 
