@@ -295,7 +295,11 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   settings.StartupSwitch = CommandHasSwitch(commandLine, "/S");
   // The number format needs no fixing here: every number conversion of the program is locale-free.
   settings.ProgramFolder = IncludeTrailingSlash(programFolder);
-  settings.DataFolder = settings.ProgramFolder;
+  // The program's data (units files, Rainfall/, IDF/, Chambers/, the templates) stand in "data/"
+  // beside the program, where the build copies them; a program without that folder keeps them in
+  // its own folder.
+  settings.DataFolder = FolderExists(settings.ProgramFolder + "data/") ? settings.ProgramFolder + "data/"
+                                                                      : settings.ProgramFolder;
   settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
   SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
 

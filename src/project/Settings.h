@@ -35,7 +35,8 @@ struct TReportKindSettings {
 struct TProgramSettings : TPlatformSettings {
   // ---- Folders, each with a trailing "/" ----
   // ProgramFolder (TPlatformSettings): folder of the running program
-  std::string DataFolder;     // program data folder: units files, Rainfall/, IDF/, Chambers/
+  std::string DataFolder;     // program data folder (ProgramFolder + "data/" when there is one):
+                              // units files, Rainfall/, IDF/, Chambers/, templates
   std::string HelpFile;       // ProgramFolder + "Pluvexis.chm"
   std::string ProjDir1;       // sample projects folder
   std::string DataDir1;       // application data folder

@@ -63,7 +63,7 @@ TEST_F(SettingsTest, FreshStoreGivesEveryDefaultAndSaveWritesThemAll) {
   Load();
   const TProgramSettings& settings = Settings();
   EXPECT_EQ(settings.ProgramFolder, ProgramFolder);
-  EXPECT_EQ(settings.DataFolder, ProgramFolder);
+  EXPECT_EQ(settings.DataFolder, ProgramFolder + "data/");
   EXPECT_EQ(settings.ProjDir1, ProgramFolder + "examples/");
   EXPECT_EQ(settings.DataDir1, ProgramFolder + "data/");
   EXPECT_TRUE(settings.FirstRun);
