@@ -14,7 +14,9 @@ deps:
 run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RUN_DIR) -j $(JOBS) --target pluvexis
-	$(RUN_DIR)/pluvexis $(EXAMPLE)
+	@# The program opens a copy, so the example in the source tree never changes.
+	cp -u $(EXAMPLE) $(RUN_DIR)/
+	$(RUN_DIR)/pluvexis $(RUN_DIR)/$(notdir $(EXAMPLE))
 
 test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLUVEXIS_SANITIZE=ON -DPLUVEXIS_TESTS=ON

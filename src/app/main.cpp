@@ -1,33 +1,88 @@
-// Program start: Qt services first, then the settings, then (once it exists) the main window.
+// Program start: one copy per user (a later copy hands its command line over and ends), the
+// settings, then the main window and the message window, and the event loop.
+#include <QDir>
+#include <QSocketNotifier>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include <QApplication>
-
+#include "platform/OneCopy.h"
 #include "platform/qt/QtServices.h"
+#include "project/CommandLine.h"
+#include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "project/forms/MesgForm.h"
 #include "reports/QtPrinter.h"
+#include "shell/Application.h"
+#include "shell/Main.h"
+
+namespace {
+
+constexpr int AlreadyRunningHelp = 9218;
+constexpr int UnableToHaltHelp = 9219;
+
+// The single-instance check: true when this copy goes on to start; else the exit code is set.
+bool SingleInstanceCheck(TOneCopy& oneCopy, const std::string& command, int& exitCode) {
+  const bool halt = CommandHasSwitch(command, "/H");
+  // "/E" is meant for the copy it was given to: the running copy does not close for it.
+  const std::string forwarded = CommandToAtom(RemoveFirstSwitch(command, "/E"));
+  exitCode = 1;
+  switch (oneCopy.Start(forwarded, halt)) {
+    case TOneCopyOutcome::Run:
+      return true;
+    case TOneCopyOutcome::Forwarded:
+    case TOneCopyOutcome::Halted:
+      exitCode = 0;
+      return false;
+    case TOneCopyOutcome::HaltTimedOut:
+      ShowMessageDlg("Unable to Halt Pluvexis", mtWarning, mbOK, {}, mrNone, 0, UnableToHaltHelp);
+      return false;
+    case TOneCopyOutcome::NotReached:
+      ShowMessageDlg("Pluvexis is already running!\r\rPlease use the existing Pluvexis window.",
+                     mtWarning, mbOK, {}, mrNone, 0, AlreadyRunningHelp);
+      return false;
+    case TOneCopyOutcome::Failed:
+      ShowMessageDlg(oneCopy.Failure(), mtError, mbOK);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  // Without a display there is nothing to show windows on; the program still reports plainly.
+  // Without a display there is nothing to show windows on: the program runs unattended.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    std::printf("No display found: running without windows.\n");
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
+  TApplication application(argc, argv);
   QApplication::setApplicationName("Pluvexis");
   InstallQtServices();
   InstallPrinting();
+  const bool unattended = !TApplication::HasScreen();
+  if (unattended) InstallUnattendedServices();
 
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
+  // Names are made absolute here: the running copy that may receive them works in another folder.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string command =
+      CommandFromArguments(arguments, IncludeTrailingSlash(QDir::currentPath().toStdString()));
+  TOneCopy oneCopy;
+  int exitCode = 0;
+  if (!SingleInstanceCheck(oneCopy, command, exitCode)) return exitCode;
+
   const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
-  if (!LoadSettings(programFolder, commandLine)) return 1;
+  if (!LoadSettings(programFolder, command)) return 1;
 
-  std::printf("Pluvexis %s\n", FullVersionText().c_str());
-  std::printf("The main window is not built yet: this build holds the calculation model and its tests.\n");
-  if (argc > 1) std::printf("Project given: %s (not opened).\n", argv[1]);
-  return 0;
+  TMainForm mainForm(unattended);
+  TMesgForm messages;
+  mainForm.MessageWindow = &messages;
+  QSocketNotifier commands(oneCopy.ListenDescriptor(), QSocketNotifier::Read);
+  QObject::connect(&commands, &QSocketNotifier::activated, &mainForm, [&] {
+    std::string received;
+    while (oneCopy.ReceiveCommand(received)) mainForm.PostCommand(received);
+  });
+  mainForm.ShowMainWindow(command);
+  return application.exec();
 }

@@ -12,6 +12,7 @@
 namespace {
 
 TAppExceptionHandler InstalledHandler;
+int Painting = 0;
 
 void DefaultAppException(const std::exception& error) {
   const auto* known = dynamic_cast<const Exception*>(&error);
@@ -33,3 +34,9 @@ void ApplicationException(const std::exception& error) {
 TAppExceptionHandler SetAppExceptionHandler(TAppExceptionHandler handler) {
   return std::exchange(InstalledHandler, std::move(handler));
 }
+
+int PaintingDepth() { return Painting; }
+
+TPaintingScope::TPaintingScope() { ++Painting; }
+
+TPaintingScope::~TPaintingScope() { --Painting; }

@@ -50,6 +50,8 @@ public:
 class TQtEventPumpService : public TEventPumpService {
 public:
   void ProcessMessages() override;
+  // Whether a long job is letting events run now (ProcessMessages is on the stack).
+  static bool Pumping();
 };
 
 class TQtClipboardService : public TClipboardService {

@@ -1,0 +1,46 @@
+// The application object and the unattended services.
+#include "shell/Application.h"
+
+#include <QGuiApplication>
+
+#include <optional>
+
+#include "platform/MessageDialog.h"
+#include "shell/AppException.h"
+#include "shell/FileDialogs.h"
+
+namespace {
+
+// A file dialog nobody can answer is a cancelled one.
+class TUnattendedFileDialogs : public TFileDialogService {
+public:
+  bool OpenFile(const TFileDialogRequest&, std::string&) override { return false; }
+  bool SaveFile(const TFileDialogRequest&, std::string&) override { return false; }
+};
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Counted around the catch too: the policy must not show a message from inside the paint.
+  std::optional<TPaintingScope> painting;
+  if (event->type() == QEvent::Paint) painting.emplace();
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ApplicationException(error);
+    return false;
+  }
+}
+
+bool TApplication::HasScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void InstallUnattendedServices() {
+  static TUnattendedFileDialogs fileDialogs;
+  SetMessageDialogHook(nullptr);
+  SetFileDialogs(&fileDialogs);
+}

@@ -1,0 +1,20 @@
+// The program's application object: every event passes through it, so an exception that an
+// event handler lets through is caught here and goes to the exception policy.
+#pragma once
+
+#include <QApplication>
+
+class TApplication : public QApplication {
+public:
+  TApplication(int& argc, char** argv);
+  // Dispatches the event; an exception (of the std::exception family) goes to
+  // ApplicationException and the event counts as not handled. Paint events are counted while
+  // they run (PaintingDepth).
+  bool notify(QObject* receiver, QEvent* event) override;
+  // Whether the program runs without a screen (no display, or Qt's offscreen platform).
+  static bool HasScreen();
+};
+
+// Installs what the program uses when nobody is at the screen: messages go to standard error
+// and take their default answers (never Retry), and file dialogs are cancelled.
+void InstallUnattendedServices();

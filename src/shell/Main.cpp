@@ -1,0 +1,417 @@
+// The main window's life: creation, showing, the backup tick, the exception policy, the node
+// palette, closing and the end of the program.
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindowStateChangeEvent>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "platform/MessageDialog.h"
+#include "platform/Services.h"
+#include "platform/TextCodec.h"
+#include "platform/qt/QtServices.h"
+#include "project/EditorServices.h"
+#include "project/Futils.h"
+#include "project/PXTypes.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectLife.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "project/forms/FormUtils.h"
+#include "reports/Printer.h"
+#include "reports/QtPrinter.h"
+#include "shell/DiagramBox.h"
+#include "shell/ShellDiagram.h"
+#include "shell/Splash.h"
+
+namespace {
+
+TMainForm* TheMainForm = nullptr;
+
+constexpr const char* FormName = "MainForm";
+constexpr int TutorialBit = 1;
+constexpr int TutorialHelp = 10000;
+constexpr int MaximizeBit = 10;
+constexpr int MaximizeHelp = 805;
+constexpr int NoPrinterHelp = 9125;
+constexpr double PaletteSpacing = 2;      // node diameters between palette symbols
+constexpr double PaletteSymbolSize = 1.9;  // palette symbols drawn larger than their spacing
+
+std::string ProgramTitle() { return "Pluvexis " + VersionText(); }
+
+// The palette project's file: in the program folder, else in the application data folder.
+std::string PaletteFileName() {
+  for (const std::string& folder : {Settings().ProgramFolder, Settings().DataDir1}) {
+    if (folder.empty()) continue;
+    const std::string found = FindFileIgnoringCase(IncludeTrailingSlash(folder) + "Palette.pxp");
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+void WriteToStandardError(const std::string& cp1252) {
+  std::fputs((Cp1252ToUtf8(cp1252) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+TMainForm* MainForm() { return TheMainForm; }
+
+// ---- Creation ----
+
+TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
+  Terminate = [](int code) { QCoreApplication::exit(code); };
+  HaltProcess = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
+  setObjectName(QString::fromLatin1(FormName));
+  CreateControls();
+  // 1. Exceptions that reach the application come here.
+  FPreviousHandler = SetAppExceptionHandler([this](const std::exception& error) { AppException(error); });
+  TheMainForm = this;
+  FPreviousMainWindow = ShellServices().MainWindow;
+  ShellServices().MainWindow = this;
+  SetMesgHost(this);
+  FPreviousEditors = SetEditorServices(&NodeEditors);
+  // 2. The settings were loaded at program start, before any window: a broken installation ends
+  // the program there.
+  // 3. The splash, which nobody would see without a screen.
+  if (!Unattended) TSplashForm::ShowSplash(false);
+  // 4.
+  ProbeDefaultPrinter();
+  // 5.
+  RestoreFormPlacement(this, FormName, QSize(760, 540));
+  // 6. OpenProjects and NodeClipboard start empty. 7.
+  BuildPalette();
+  // 8. Qt paints every widget double-buffered.
+  // 9.
+  SetAutoCalc(true);
+  // 10.
+  Created = true;
+}
+
+void TMainForm::CreateControls() {
+  setWindowTitle(QString::fromStdString(ProgramTitle()));
+  setMinimumSize(356, 262);
+  auto* central = new QWidget(this);
+  auto* columns = new QHBoxLayout(central);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(2);
+
+  panPalette = new QWidget(central);
+  panPalette->setFixedWidth(64);
+  auto* paletteLayout = new QVBoxLayout(panPalette);
+  paletteLayout->setContentsMargins(0, 0, 0, 0);
+  pbPalette = new TDiagramBox(panPalette);
+  pbPalette->setCursor(Qt::ArrowCursor);
+  paletteLayout->addWidget(pbPalette);
+  columns->addWidget(panPalette);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(0);
+  panDiagram = new QWidget(central);
+  auto* diagramLayout = new QGridLayout(panDiagram);
+  diagramLayout->setContentsMargins(0, 0, 0, 0);
+  diagramLayout->setSpacing(0);
+  pbDiagram = new TDiagramBox(panDiagram);
+  sbVert = new QScrollBar(Qt::Vertical, panDiagram);
+  sbHoriz = new QScrollBar(Qt::Horizontal, panDiagram);
+  for (QScrollBar* bar : {sbHoriz, sbVert}) {
+    bar->setSingleStep(200);
+    bar->setPageStep(ScrollRange);
+    bar->setRange(0, 0);
+  }
+  diagramLayout->addWidget(pbDiagram, 0, 0);
+  diagramLayout->addWidget(sbVert, 0, 1);
+  diagramLayout->addWidget(sbHoriz, 1, 0);
+  right->addWidget(panDiagram, 1);
+  tcProject = new QTabBar(central);
+  tcProject->setShape(QTabBar::RoundedSouth);
+  tcProject->setDrawBase(false);
+  tcProject->setExpanding(false);
+  tcProject->setToolTip(QStringLiteral("Select an open project"));
+  right->addWidget(tcProject);
+  columns->addLayout(right, 1);
+  setCentralWidget(central);
+
+  for (int i = 0; i < 4; ++i) StatusPanels[i] = new QLabel(this);
+  statusBar()->addWidget(StatusPanels[0], 1);
+  for (int i = 1; i < 4; ++i) statusBar()->addPermanentWidget(StatusPanels[i]);
+  statusBar()->setToolTip(QStringLiteral("Status information appears here"));
+
+  SetAuto = new QAction(QStringLiteral("&Auto Calc"), this);
+  SetAuto->setCheckable(true);
+  connect(SetAuto, &QAction::triggered, this, [this] { RunHandler([this] { SetAutoCalc(!FAutoCalc); }); });
+  CreateProjectMenu();
+
+  pbDiagram->OnPaint = [this](TCanvas& canvas) { pbDiagramPaint(canvas); };
+  pbDiagram->OnResize = [this] { RunHandler([this] { panDiagramResize(); }); };
+  pbDiagram->OnClick = [this] { RunHandler([this] { panDiagramClick(); }); };
+  pbPalette->OnPaint = [this](TCanvas& canvas) { pbPalettePaint(canvas); };
+  pbPalette->OnResize = [this] { RunHandler([this] { pbPaletteResize(); }); };
+  connect(sbHoriz, &QScrollBar::actionTriggered, this,
+          [this](int action) { RunHandler([this, action] { sbHorizScroll(action); }); });
+  connect(sbVert, &QScrollBar::actionTriggered, this,
+          [this](int action) { RunHandler([this, action] { sbVertScroll(action); }); });
+  connect(tcProject, &QTabBar::currentChanged, this, [this] { RunHandler([this] { tcProjectChange(); }); });
+
+  CommandTimer = new QTimer(this);
+  CommandTimer->setSingleShot(true);
+  connect(CommandTimer, &QTimer::timeout, this, [this] { RunPendingCommands(); });
+}
+
+void TMainForm::ProbeDefaultPrinter() {
+  // The Qt printer falls back to a PDF file when the system has none, so only a program without
+  // any printer installed has printing disabled.
+  if (dynamic_cast<TQtPrinter*>(&Printer())) return;
+  ShowMessageDlg("No default printer selected.\r\rTo print from Pluvexis you MUST set a default "
+                 "printer\rin the Windows Control Panel BEFORE using Pluvexis.\r\rAlthough you "
+                 "can use Pluvexis without a default\rprinter, all printing will be disabled.",
+                 mtWarning, mbOK, {}, mrNone, 0, NoPrinterHelp);
+}
+
+void TMainForm::BuildPalette() {
+  // 1. The palette is read as data only: it is never saved, so it needs no lock, no backup and
+  // no template, and a missing file is no error.
+  PaletteProject = std::make_unique<TProject>(pbPalette, nullptr);
+  TProject& palette = *PaletteProject;
+  const std::string file = PaletteFileName();
+  if (!file.empty()) {
+    try {
+      LoadProjectFromFile(palette, file, lmSkipDuplicates, lsAllSections);
+    } catch (const Exception& error) {
+      // Whatever nodes were read stay.
+      ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+    }
+  }
+  // 2.
+  if (palette.Nodes.Count() == 0) {
+    for (const TNodeType type : {ntSubcat, ntReach, ntPond, ntLink, ntText}) {
+      TNode* node = palette.CreateNode(type, NodeTypeToStr(type));
+      node->SetName(NodeTypeToLongStr(type));
+    }
+  }
+  // 3.
+  palette.SetGridShow(false);
+  palette.SetGridSnap(false);
+  palette.SetBGShow(false);
+  // 4.
+  for (int i = 0; i < palette.Nodes.Count(); ++i)
+    palette.Nodes[i]->SetPosition(0, -PaletteSpacing * i * palette.NodeDiam);
+  // 5.
+  palette.SetNameHeight(0);
+  // 6. The scale follows the paint box's width from now on (pbPaletteResize).
+  PaletteWindow = ProjectExtents(palette, true);
+  pbPaletteResize();
+  // 7.
+  palette.SetNodeDiam(palette.NodeDiam * PaletteSymbolSize);
+}
+
+// ---- Destruction ----
+
+TMainForm::~TMainForm() {
+  CommandTimer->stop();
+  if (BackupTimer) BackupTimer->stop();
+  if (Created && !Halted) {
+    SaveFormPlacement(this, FormName);
+    try {
+      SaveSettings();
+    } catch (const Exception& error) {
+      WriteToStandardError(error.Message);
+    }
+  }
+  // Projects still open (the program was ended by its exception policy) keep their backups.
+  for (TProject* project : OpenProjects) delete project;
+  OpenProjects.clear();
+  FCurrentProject = nullptr;
+  NodeClipboard.clear();
+  PaletteProject.reset();
+  TSplashForm::FreeSplash();
+  SetEditorServices(FPreviousEditors);
+  SetMesgHost(nullptr);
+  ShellServices().MainWindow = FPreviousMainWindow;
+  SetAppExceptionHandler(std::move(FPreviousHandler));
+  TheMainForm = nullptr;
+}
+
+// ---- Showing ----
+
+void TMainForm::ShowMainWindow(const std::string& commandTail) {
+  show();
+  // 1.
+  RefreshUI();
+  // 2.
+  if (!BackupTimer) {
+    BackupTimer = new QTimer(this);
+    BackupTimer->setInterval(BackupInterval);
+    connect(BackupTimer, &QTimer::timeout, this, [this] { RunHandler([this] { AutoBackupTick(); }); });
+  }
+  BackupTimer->start();
+  // 3.
+  if (!Settings().StartupSwitch) OfferTutorial();
+  // 4. Run once the event loop runs, as a command from another copy would be.
+  const std::string tail = CommandToAtom(Trim(commandTail));
+  if (!tail.empty()) PostCommand(tail);
+}
+
+void TMainForm::OfferTutorial() {
+  const int answer = ShowMessageDlg(
+      "Welcome to the Pluvexis\xAE Stormwater Modeling System!\r\r     Do you want to read the "
+      "Tutorial?\r\r     (Highly recommended for all new users)",
+      mtConfirmation, mbYes | mbNo, {}, mrNo, TutorialBit, 0);
+  if (answer == mrYes) PlatformServices().Help->ShowHelpContext(TutorialHelp);
+}
+
+// ---- Auto Calc, backups, forgetting nodes ----
+
+void TMainForm::SetAutoCalc(bool value) {
+  const bool changed = value && value != FAutoCalc;
+  FAutoCalc = value;
+  if (changed) ProjectChanged();
+  SetAuto->setChecked(value);
+}
+
+void TMainForm::AutoBackupTick() {
+  if (!AutoBackupEnabled()) return;
+  const double threshold = AutoBackupThreshold();
+  for (TProject* project : OpenProjects) project->AutoBackup(threshold);
+}
+
+void TMainForm::ForgetNode(TNode* /*node*/) {
+  // The pointer state of the diagram (pressed node, dragged outflow) comes with the mouse
+  // handling; until then the window holds no node.
+}
+
+void TMainForm::WaitWhileSplashShown() { TSplashForm::WaitWhileSplashShown(); }
+
+void TMainForm::ShowCalcSettings(TProject* /*project*/) {
+  throw ENonFatal("The calculation settings dialog is not available yet.");
+}
+
+// ---- The exception policy ----
+
+void TMainForm::AppException(const std::exception& error) {
+  const auto* known = dynamic_cast<const Exception*>(&error);
+  const std::string text = known ? known->Message : std::string(error.what());
+  const int helpContext = known ? known->HelpContext : 0;
+  // Only the exact classes are harmless: a descendant of either still ends the program.
+  const bool fatal = typeid(error) != typeid(ENonFatal) && typeid(error) != typeid(EPrinter);
+  const auto handle = [this, text, helpContext, fatal] {
+    // The work goes to the backups before anything can keep the program from ending.
+    if (fatal) WriteEmergencyBackups();
+    ShowMessageDlg(text, mtError, mbOK, {}, mrNone, 0, helpContext);
+    if (fatal) Terminate(1);
+  };
+  if (PaintingDepth() > 0)
+    QTimer::singleShot(0, this, handle);
+  else
+    handle();
+}
+
+bool TMainForm::WriteEmergencyBackups() {
+  bool nothingUnsaved = true;
+  for (TProject* project : OpenProjects) {
+    if (!project->Modified || project->Name.empty()) continue;
+    nothingUnsaved = false;
+    const std::string backup = project->BackupFileName();
+    try {
+      WriteFileAtomic(backup, ProjectFileBytes(*project));
+      WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
+                           " are kept in the backup file " + backup);
+    } catch (const Exception& error) {
+      WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
+                           " could not be kept: " + error.Message);
+    }
+  }
+  if (!nothingUnsaved) UnsavedWork = true;
+  return nothingUnsaved;
+}
+
+void TMainForm::Halt() {
+  Halted = true;
+  HaltProcess(WriteEmergencyBackups() ? 0 : 1);
+}
+
+int TMainForm::ExitCode() const {
+  if (UnsavedWork) return 1;
+  return Unattended && DefaultMessageDialog().ErrorCount() > 0 ? 1 : 0;
+}
+
+// ---- Titles ----
+
+void TMainForm::RefreshUI() {
+  TProject* project = FCurrentProject;
+  // 1.
+  std::string caption = ProgramTitle();
+  if (project) caption = project->Name + (project->ReadOnly ? " [read-only] " : " - ") + caption;
+  setWindowTitle(ModelTextToQt(caption));
+  // 2.
+  if (project) {
+    DiagramCaption.clear();
+  } else {
+    DiagramCaption = "Click here to open or create a project";
+    pbDiagram->setToolTip({});
+    pbPalette->setToolTip({});
+    ShowCalcMessage("", nullptr, nullptr, "Current", false);
+    if (MessageWindow) MessageWindow->hide();
+  }
+  pbDiagram->update();
+}
+
+// ---- Closing ----
+
+bool TMainForm::FormCloseQuery() {
+  if (!CloseAllProjects(false)) return false;
+  // The help pages open in the desktop's browser, which stays open on its own.
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool canClose = false;
+  RunHandler([&] { canClose = FormCloseQuery(); });
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  Terminate(ExitCode());
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMaximized()) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if (change->oldState() & Qt::WindowMaximized) return;
+  ShowMessageDlg("Maximizing the main window may hide report windows.\r\rWe recommend that you "
+                 "use a smaller window size\rso that any report windows are not fully obscured.",
+                 mtWarning, mbOK | mbYesToAll, {}, mrOk, MaximizeBit, MaximizeHelp);
+}
+
+void TMainForm::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  RunHandler([this, delta] {
+    if (delta > 0) DiagZoomInExecute();
+    else if (delta < 0) DiagZoomOutExecute();
+  });
+  event->accept();
+}

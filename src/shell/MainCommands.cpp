@@ -1,0 +1,352 @@
+// The command protocol: commands queued as they arrive (the program's own command line and those
+// of later copies), each parameter acted on by its switch, opening files by extension, and the
+// import and export routines the switches and the Project menu share.
+#include <QApplication>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+#include "platform/qt/QtServices.h"
+#include "project/CommandLine.h"
+#include "project/Futils.h"
+#include "project/PXTypes.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+#include "shell/ShellDiagram.h"
+
+namespace {
+
+constexpr int CommandRetryMs = 100;  // how soon a waiting command is tried again
+constexpr int UnknownFileTypeHelp = 9405;
+const char* const ProjectFilter = "Pluvexis Project (*.pxp)|*.pxp";
+const char* const CsvFilter = "CSV File (*.csv)|*.csv";
+
+[[noreturn]] void NotAvailable(const std::string& what) {
+  throw ENonFatal(what + " is not available yet.");
+}
+
+// The command as the ShowCmd message shows it: each quoted parameter on a line of its own.
+std::string CommandLines(const std::string& command) {
+  std::string text;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    text += command[i];
+    if (command[i] == '"' && i + 1 < command.size() && command[i + 1] == ' ') {
+      text += '\r';
+      ++i;
+    }
+  }
+  return text;
+}
+
+// The library viewers that open a file of their kind.
+struct TViewerKind {
+  const char* Extension;
+  const char* Viewer;
+};
+constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer"},
+                                                 {".puh", "The unit hydrograph viewer"},
+                                                 {".pxi", "The IDF curve viewer"},
+                                                 {".pxc", "The chamber viewer"}}};
+
+// The failure text of a routine: its prefix and the exception's text, with the exception's help
+// context when it has one above 0, else the routine's.
+void ShowFailure(const std::string& prefix, const std::exception& error, int helpContext) {
+  const auto* known = dynamic_cast<const Exception*>(&error);
+  const int context = known && known->HelpContext > 0 ? known->HelpContext : helpContext;
+  ShowMessageDlg(prefix + error.what(), mtError, mbOK, {}, mrNone, 0, context);
+}
+
+}  // namespace
+
+// ---- The queue ----
+
+void TMainForm::PostCommand(const std::string& command) {
+  // A halt must not wait for a dialog that may never close: it is the way out of one.
+  if (CommandHasSwitch(command, "/H") && CommandsMustWait()) {
+    Halt();
+    return;
+  }
+  PendingCommands.push_back(command);
+  CommandTimer->start(0);
+}
+
+bool TMainForm::CommandsMustWait() const {
+  return !Created || FRunningCommand || QApplication::activeModalWidget() != nullptr ||
+         TQtEventPumpService::Pumping();
+}
+
+void TMainForm::RunPendingCommands() {
+  if (PendingCommands.empty()) return;
+  if (CommandsMustWait()) {
+    CommandTimer->start(CommandRetryMs);
+    return;
+  }
+  FRunningCommand = true;
+  while (!PendingCommands.empty() && !Halted) {
+    const std::string command = PendingCommands.front();
+    PendingCommands.pop_front();
+    WMUserCommand(command);
+  }
+  FRunningCommand = false;
+}
+
+// ---- One command ----
+
+void TMainForm::WMUserCommand(const std::string& received) {
+  // 2.
+  if (isMinimized()) showNormal();
+  // 3.
+  const std::string command = Trim(received);
+  if (command.empty()) return;
+  // 4.
+  if (Settings().ShowCmd) {
+    raise();
+    activateWindow();
+    ShowMessageDlg("  RECEIVED COMMAND:\r\r" + CommandLines(command), mtInformation, mbOK | mbYesToAll);
+  }
+  // 5. The quiet flag holds for the rest of this command.
+  bool quiet = false;
+  std::string parameter;
+  for (std::size_t position = 0;;) {
+    position = ScanParam(command, position, parameter);
+    if (parameter.empty()) return;
+    const TCommandParam split = SplitCommandParam(parameter);
+    const bool textFollows = !Trim(command.substr(position)).empty();
+    // A failure of one parameter is shown (ending the program unless it is harmless); the next
+    // parameter still runs.
+    bool halt = false;
+    RunHandler([&] {
+      const std::string& name = split.Name;
+      const std::string& key = split.Switch;
+      TProject* current = FCurrentProject;
+      if (key.empty()) OpenByExtension(name, quiet || textFollows);
+      else if (key == "/S") quiet = true;
+      else if (key == "/A") AddProjectFile(current, name, quiet);
+      else if (key == "/M") MergeProjectFile(current, name, quiet);
+      else if (key == "/XS") ExportSubcatchments(current, quiet);
+      else if (key == "/XA") ExportSubAreas(current, name, quiet);
+      else if (key == "/XF") ExportFlowSegments(current, name, quiet);
+      else if (key == "/IS") ImportSubcatchments(current, quiet);
+      else if (key == "/IA") ImportSubAreas(current, name, quiet);
+      else if (key == "/IF") ImportFlowSegments(current, name, quiet);
+      else if (key == "/IW") ImportWatershed(current, quiet);
+      else if (key == "/C") CloseProject(current, quiet);
+      else if (key == "/E") {
+        // Nobody at the screen can answer a refusal: the program ends all the same, its unsaved
+        // work in the backups.
+        if (!close() && Unattended) {
+          WriteEmergencyBackups();
+          Terminate(ExitCode());
+        }
+      } else if (key == "/H") {
+        halt = true;
+        Halt();
+      } else {
+        ShowMessageDlg("Unknown Pluvexis command line parameter:\r\r" + name + key, mtError, mbOK);
+      }
+    });
+    if (halt) return;
+  }
+}
+
+bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
+  if (!quiet && !Unattended) {
+    raise();
+    activateWindow();
+  }
+  std::string extension = LowerCase(ExtractFileExt(fileName));
+  if (extension.empty()) extension = ".pxp";
+  if (extension == ".pxp") return OpenProject(fileName, quiet) != nullptr;
+  for (const TViewerKind& viewer : Viewers)
+    if (extension == viewer.Extension) NotAvailable(viewer.Viewer);
+  ShowMessageDlg("Unknown file type: " + extension, mtError, mbOK | mbHelp, {}, mrNone, 0,
+                 UnknownFileTypeHelp);
+  return false;
+}
+
+TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
+  if (FCurrentProject) return FCurrentProject;
+  TFileDialogRequest request;
+  request.Title = "Select or Create Pluvexis Project to receive " + what;
+  request.Folder = Settings().ProjPath;
+  request.Filter = ProjectFilter;
+  request.DefaultExt = "pxp";
+  (void)helpContext;  // the file dialogs have no help button
+  std::string file;
+  if (!FileDialogs().OpenFile(request, file) || !ConfirmNewProjectFile(file)) return nullptr;
+  return OpenProject(file, false);
+}
+
+// ---- Adding and merging ----
+
+void TMainForm::AddProjectFile(TProject* project, const std::string& fileName, bool quiet) {
+  CombineProjectFile(project, fileName, quiet, "No project to ADD to", AddProjectNodes);
+}
+
+void TMainForm::MergeProjectFile(TProject* project, const std::string& fileName, bool quiet) {
+  CombineProjectFile(project, fileName, quiet, "No project to MERGE with", MergeProjectNodes);
+}
+
+void TMainForm::CombineProjectFile(TProject* project, const std::string& fileName, bool quiet,
+                                   const char* noProject,
+                                   void (*combine)(TProject&, const std::string&, bool)) {
+  if (!project) {
+    ShowMessageDlg(noProject, mtError, mbOK);
+    return;
+  }
+  combine(*project, ForceExtension(NativeFileName(fileName), ".pxp"), quiet);
+  ActivateProject(project);
+  FitView(ProjectExtents(*project, true));
+  project->AutoCalculate();
+}
+
+// ---- Imports ----
+
+// What one import routine takes: the project it asks for, its failure text and, until the import
+// itself is built, the operation that is not available yet.
+struct TImportKind {
+  const char* What;  // for EnsureProject
+  int HelpContext;
+  const char* Failure;  // prefix of the failure message; none: the watershed import's rules
+  const char* Operation;
+};
+
+namespace {
+
+constexpr TImportKind WatershedImport{"Watershed Data", 1093, nullptr, "The watershed import"};
+constexpr TImportKind SubcatchmentImport{"Subcatchment Data", 1090, "Subcatchment import failed:\r\r",
+                                         "The subcatchment import"};
+constexpr TImportKind SubAreaImport{"Sub-Areas", 1091, "Sub-Areas import failed:\r\r", "The sub-area import"};
+constexpr TImportKind FlowSegmentImport{"Flow Segments", 1092, "Flow Segment import failed:\r\r",
+                                        "The flow segment import"};
+
+void ShowImportFailure(const TImportKind& kind, const std::exception& error) {
+  const std::string text = error.what();
+  if (kind.Failure) {
+    ShowMessageDlg(kind.Failure + text, mtError, mbOK, {}, mrNone, 0, kind.HelpContext);
+    return;
+  }
+  const auto* known = dynamic_cast<const Exception*>(&error);
+  if (known && known->HelpContext > 0)
+    ShowMessageDlg(text, mtError, mbOK, {}, mrNone, 0, known->HelpContext);
+  else if (text.starts_with("Layer"))
+    ShowMessageDlg(text, mtError, mbOK, {}, mrNone, 0, 9187);
+  else
+    ShowMessageDlg("Watershed import failed:\r\r" + text, mtError, mbOK, {}, mrNone, 0, 9189);
+}
+
+// Whether to go on: always when quiet, else the user's OK (which a suppressed question gives).
+bool Confirmed(bool quiet, const std::string& question, int suppressBit, int helpContext) {
+  return quiet || ShowMessageDlg(question, mtConfirmation, mbOK | mbCancel, {}, mrOk, suppressBit,
+                                 helpContext) == mrOk;
+}
+
+// The file of a CSV import: the given one, the project's default one when quiet, else the
+// user's choice; false when the user cancels.
+bool ChooseImportFile(std::string& fileName, bool quiet, TProject* project, const std::string& title) {
+  if (!fileName.empty() || (quiet && project)) return true;
+  TFileDialogRequest request;
+  request.Title = title;
+  request.Folder = Settings().ProjPath;
+  request.Filter = CsvFilter;
+  request.MustExist = true;
+  return FileDialogs().OpenFile(request, fileName);
+}
+
+}  // namespace
+
+void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& /*file*/) {
+  if (!project) project = EnsureProject(kind.What, kind.HelpContext);
+  if (!project) return;
+  try {
+    NotAvailable(kind.Operation);
+  } catch (const std::exception& error) {
+    ShowImportFailure(kind, error);
+    return;
+  }
+  ActivateProject(project);
+  FitView(ProjectExtents(*project, true));
+  project->AutoCalculate();
+}
+
+void TMainForm::ImportWatershed(TProject* project, bool quiet) {
+  if (Confirmed(quiet, "Import watershed data into current project?", 25, WatershedImport.HelpContext))
+    RunImport(project, WatershedImport, {});
+}
+
+void TMainForm::ImportSubcatchments(TProject* project, bool quiet) {
+  if (Confirmed(quiet, "Import subcatchment data from default files?", 26, SubcatchmentImport.HelpContext))
+    RunImport(project, SubcatchmentImport, {});
+}
+
+void TMainForm::ImportSubAreas(TProject* project, const std::string& fileName, bool quiet) {
+  std::string file = fileName;
+  if (ChooseImportFile(file, quiet, project, "Import Sub-Area data")) RunImport(project, SubAreaImport, file);
+}
+
+void TMainForm::ImportFlowSegments(TProject* project, const std::string& fileName, bool quiet) {
+  std::string file = fileName;
+  if (ChooseImportFile(file, quiet, project, "Import Flow Segments"))
+    RunImport(project, FlowSegmentImport, file);
+}
+
+// ---- Exports: they need a project; without one they do nothing ----
+
+namespace {
+
+struct TExportKind {
+  const char* Title;  // of the save dialog; none: the default files, confirmed instead
+  int HelpContext;
+  const char* Failure;
+  const char* Operation;
+};
+
+constexpr TExportKind SubcatchmentExport{nullptr, 1130, "Subcatchment export failed:\r\r",
+                                         "The subcatchment export"};
+constexpr TExportKind SubAreaExport{"Export Sub-Areas to:", 1131, "Sub-Area export failed:\r\r",
+                                    "The sub-area export"};
+constexpr TExportKind FlowSegmentExport{"Export Flow Segments to:", 1132,
+                                        "Flow segment export failed:\r\r", "The flow segment export"};
+
+// Whether to go on, with the file when the export writes one: the given file, the project's
+// default one when quiet, else the user's choice in the project's folder.
+bool ChooseExport(const TExportKind& kind, const TProject& project, std::string& fileName, bool quiet) {
+  if (!kind.Title)
+    return Confirmed(quiet, "Export subcatchment data to default files?", 27, kind.HelpContext);
+  if (!fileName.empty() || quiet) return true;
+  TFileDialogRequest request;
+  request.Title = kind.Title;
+  request.Folder = project.Path;
+  request.Filter = CsvFilter;
+  request.DefaultExt = "csv";
+  return FileDialogs().SaveFile(request, fileName);
+}
+
+void RunExport(TProject* project, const TExportKind& kind, const std::string& fileName, bool quiet) {
+  std::string file = fileName;
+  if (!project || !ChooseExport(kind, *project, file, quiet)) return;
+  try {
+    NotAvailable(kind.Operation);
+  } catch (const std::exception& error) {
+    ShowFailure(kind.Failure, error, kind.HelpContext);
+  }
+}
+
+}  // namespace
+
+void TMainForm::ExportSubcatchments(TProject* project, bool quiet) {
+  RunExport(project, SubcatchmentExport, {}, quiet);
+}
+
+void TMainForm::ExportSubAreas(TProject* project, const std::string& fileName, bool quiet) {
+  RunExport(project, SubAreaExport, fileName, quiet);
+}
+
+void TMainForm::ExportFlowSegments(TProject* project, const std::string& fileName, bool quiet) {
+  RunExport(project, FlowSegmentExport, fileName, quiet);
+}

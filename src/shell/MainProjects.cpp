@@ -1,0 +1,409 @@
+// The open projects as tabs, and the commands of the Project menu.
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/qt/QtServices.h"
+#include "project/DiagDisp.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "shell/FileDialogs.h"
+#include "shell/DiagramBox.h"
+#include "shell/Main.h"
+#include "shell/ShellDiagram.h"
+
+namespace {
+
+const char* const ProjectFilter = "Pluvexis Project (*.pxp)|*.pxp";
+constexpr int DeleteHelp = 1070;
+constexpr int PropertiesHelp = 1100;
+constexpr int HistoryLines = 20;
+
+// The system's temporary folder (or one inside it) is no place to remember as the projects folder.
+bool InTemporaryFolder(const std::string& folder) {
+  const std::string temporary = GetTempFolder();
+  return IncludeTrailingSlash(folder).compare(0, temporary.size(), temporary) == 0;
+}
+
+std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+
+TFileDialogRequest ProjectDialog(const std::string& title, const std::string& folder,
+                                 const std::string& fileName, bool mustExist) {
+  TFileDialogRequest request;
+  request.Title = title;
+  request.Folder = folder;
+  request.FileName = fileName;
+  request.Filter = ProjectFilter;
+  request.DefaultExt = "pxp";
+  request.MustExist = mustExist;
+  return request;
+}
+
+[[noreturn]] void NotAvailable(const std::string& what) {
+  throw ENonFatal(what + " is not available yet.");
+}
+
+}  // namespace
+
+// ---- Opening ----
+
+TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
+  // 1.
+  const std::string native = NativeFileName(fileName);
+  std::string folder = ExtractFilePath(native);
+  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
+  const std::string name = ChangeFileExt(ExtractFileName(native), "");
+  const std::string file = folder + name + ".pxp";
+  // 2. One file is one project, whatever name reaches it (a link, "..").
+  for (TProject* open : OpenProjects) {
+    if (!SameFile(open->ProjectFileName(), file)) continue;
+    ActivateProject(open);
+    if (!quiet)
+      ShowMessageDlg("\"" + name + "\"\r\r is already open in Pluvexis", mtInformation, mbOK);
+    return nullptr;
+  }
+  // 3.
+  auto* project = new TProject(pbDiagram, nullptr);
+  project->Display->Interactive = true;
+  if (!project->OpenProject(file, Settings().LockProject)) {
+    delete project;
+    RefreshUI();
+    return nullptr;
+  }
+  // 4.
+  if (FCurrentProject && Settings().Minimize) FCurrentProject->MinimizeReports();
+  FCurrentProject = project;
+  OpenProjects.push_back(project);
+  {
+    const QSignalBlocker quietTabs(tcProject);
+    tcProject->addTab(ModelTextToQt(project->Name));
+    tcProject->setCurrentIndex(tcProject->count() - 1);
+  }
+  FitView(project->View);
+  // 5.
+  RefreshUI();
+  // 6.
+  if (!InTemporaryFolder(project->Path) && Settings().UpdatePath) Settings().ProjPath = project->Path;
+  return project;
+}
+
+bool TMainForm::IsProjectOpen(const TProject* project) const {
+  return project && std::find(OpenProjects.begin(), OpenProjects.end(), project) != OpenProjects.end();
+}
+
+bool TMainForm::ActivateProject(TProject* project) {
+  if (!IsProjectOpen(project)) return false;
+  if (project != FCurrentProject) {
+    const auto index = std::find(OpenProjects.begin(), OpenProjects.end(), project) - OpenProjects.begin();
+    SelectTab(static_cast<int>(index));
+  }
+  return true;
+}
+
+// ---- Tabs ----
+
+void TMainForm::SelectTab(int index) {
+  {
+    const QSignalBlocker quietTabs(tcProject);
+    tcProject->setCurrentIndex(index);
+  }
+  CurrentTabChanged();
+}
+
+void TMainForm::CurrentTabChanged() {
+  if (FCurrentProject && Settings().Minimize) FCurrentProject->MinimizeReports();
+  const int index = tcProject->currentIndex();
+  FCurrentProject = index >= 0 && index < static_cast<int>(OpenProjects.size()) ? OpenProjects[index] : nullptr;
+  RefreshUI();
+  panDiagramResize();
+  if (FCurrentProject) FCurrentProject->RestoreReports();
+}
+
+void TMainForm::tcProjectChange() {
+  CurrentTabChanged();
+  ProjectChanged();
+}
+
+// ---- Closing, saving, renaming ----
+
+bool TMainForm::CloseProject(TProject* project, bool quiet) {
+  if (!project) return true;
+  if (!project->CloseProject(quiet)) return false;
+  const bool wasCurrent = project == FCurrentProject;
+  if (wasCurrent) FCurrentProject = nullptr;
+  const auto found = std::find(OpenProjects.begin(), OpenProjects.end(), project);
+  const int index = static_cast<int>(found - OpenProjects.begin());
+  delete project;
+  if (found == OpenProjects.end()) return true;
+  OpenProjects.erase(found);
+  {
+    const QSignalBlocker quietTabs(tcProject);
+    tcProject->removeTab(index);
+  }
+  const int count = static_cast<int>(OpenProjects.size());
+  if (!wasCurrent && FCurrentProject) {
+    // Another project closed: the current one stays current, on its tab's new place.
+    const auto current = std::find(OpenProjects.begin(), OpenProjects.end(), FCurrentProject);
+    const QSignalBlocker quietTabs(tcProject);
+    tcProject->setCurrentIndex(static_cast<int>(current - OpenProjects.begin()));
+    return true;
+  }
+  SelectTab(count == 0 ? -1 : std::min(index, count - 1));
+  return true;
+}
+
+bool TMainForm::CloseAllProjects(bool quiet) {
+  while (!OpenProjects.empty()) {
+    TProject* project = FCurrentProject ? FCurrentProject : OpenProjects.front();
+    if (!CloseProject(project, quiet)) {
+      ProjectChanged();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TMainForm::SaveAllProjects(bool quiet) {
+  bool saved = true;
+  for (TProject* project : OpenProjects) saved = project->Save(quiet) && saved;
+  return saved;
+}
+
+void TMainForm::ProjectRenamed(TProject* project, const std::string& name) {
+  const auto found = std::find(OpenProjects.begin(), OpenProjects.end(), project);
+  if (found != OpenProjects.end())
+    tcProject->setTabText(static_cast<int>(found - OpenProjects.begin()), ModelTextToQt(name));
+  if (project == FCurrentProject) RefreshUI();
+  project->RefreshResults(true);
+}
+
+bool TMainForm::ProjectChanged() { return FCurrentProject ? FCurrentProject->AutoCalculate() : true; }
+
+void TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
+  const std::string oldBackup = project->BackupFileName();
+  const std::string oldName = project->Name;
+  const std::string oldPath = project->Path;
+  const bool wasLocked = project->FileLock.Locked();
+  const std::string file = ForceExtension(NativeFileName(fileName), ".pxp");
+  project->Name = ChangeFileExt(ExtractFileName(file), "");
+  project->Path = ExtractFilePath(file);
+  if (project->Save(false)) {
+    if (Settings().UpdatePath) Settings().ProjPath = project->Path;
+    if (!SameFile(oldBackup, project->BackupFileName())) std::remove(oldBackup.c_str());
+  } else {
+    // The project stays what it was: its name, its folder and the hold on its own file.
+    project->Name = oldName;
+    project->Path = oldPath;
+    if (wasLocked) {
+      try {
+        project->LockFile();
+      } catch (const Exception& error) {
+        ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+      }
+    } else {
+      project->UnlockFile();
+    }
+  }
+  ProjectRenamed(project, project->Name);
+}
+
+void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
+  const std::string oldFile = project->ProjectFileName();
+  const std::string newFile = ForceExtension(NativeFileName(fileName), ".pxp");
+  // Names differing only in case are two files here.
+  if (newFile == oldFile) return;
+  const bool wasLocked = project->FileLock.Locked();
+  project->UnlockFile();
+  try {
+    RenameProjectFiles(oldFile, newFile);
+    project->Name = ChangeFileExt(ExtractFileName(newFile), "");
+    project->Path = ExtractFilePath(newFile);
+    if (Settings().UpdatePath) Settings().ProjPath = project->Path;
+    ProjectRenamed(project, project->Name);
+    if (wasLocked) project->LockFile();
+  } catch (const Exception& error) {
+    // The project keeps its hold on whichever file it now has.
+    if (wasLocked && !project->FileLock.Locked()) {
+      try {
+        project->LockFile();
+      } catch (const Exception&) {
+      }
+    }
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+  }
+}
+
+bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
+  const std::string file = DefaultPathAndExt(fileName, Settings().ProjPath, ".pxp");
+  if (FileExists(file)) return true;
+  return ShowMessageDlg(file + "\r\rThis project does not exist yet. Create it?", mtConfirmation,
+                        mbYes | mbNo) == mrYes;
+}
+
+// ---- The Project menu ----
+
+void TMainForm::CreateProjectMenu() {
+  ProjectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
+  const auto item = [this](QMenu* menu, const char* caption, void (TMainForm::*handler)(),
+                           const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    return action;
+  };
+  const auto unbuilt = [this](QMenu* menu, const char* caption, const char* what) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    const std::string text = what;
+    connect(action, &QAction::triggered, this, [text] { RunHandler([&text] { NotAvailable(text); }); });
+  };
+  ProjectOpen = item(ProjectMenu, "&Open...", &TMainForm::ProjectOpenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
+  ProjectAdd = item(ProjectMenu, "A&dd...", &TMainForm::ProjectAddClick);
+  ProjectMerge = item(ProjectMenu, "&Merge...", &TMainForm::ProjectMergeClick);
+  ProjectImportMenu = ProjectMenu->addMenu(QStringLiteral("&Import"));
+  unbuilt(ProjectImportMenu, "Settings...", "The watershed settings dialog");
+  item(ProjectImportMenu, "Import Watershed", &TMainForm::ActionImportWatershedExecute);
+  item(ProjectImportMenu, "&Subcatchments...", &TMainForm::ProjectImportSubcatsClick);
+  item(ProjectImportMenu, "Sub-&Areas...", &TMainForm::ProjectImportSubareasClick);
+  item(ProjectImportMenu, "&Flow Segments...", &TMainForm::ProjectImportFlowsegsClick);
+  item(ProjectImportMenu, "&Pluvexis 5...", &TMainForm::ProjectImportPX5Click);
+  item(ProjectImportMenu, "&TR-20...", &TMainForm::ProjectImportTR20Click);
+  ProjectExportMenu = ProjectMenu->addMenu(QStringLiteral("&Export"));
+  unbuilt(ProjectExportMenu, "Settings...", "The export settings dialog");
+  item(ProjectExportMenu, "&Subcatchments...", &TMainForm::ProjectExportSubcatsClick);
+  item(ProjectExportMenu, "Sub-&Areas...", &TMainForm::ProjectExportSubareasClick);
+  item(ProjectExportMenu, "&Flow Segments...", &TMainForm::ProjectExportFlowSegsClick);
+  item(ProjectExportMenu, "&Ground Cover Lookup Table...", &TMainForm::ProjectExportRCNClick);
+  ProjectMenu->addSeparator();
+  ProjectSave = item(ProjectMenu, "&Save", &TMainForm::ProjectSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+  ProjectSaveAll = item(ProjectMenu, "Sa&ve All", &TMainForm::ProjectSaveAllClick);
+  ProjectSaveAs = item(ProjectMenu, "Save &As...", &TMainForm::ProjectSaveAsClick);
+  ProjectClose = item(ProjectMenu, "&Close", &TMainForm::ProjectCloseClick, QKeySequence(Qt::CTRL | Qt::Key_F4));
+  ProjectCloseAll = item(ProjectMenu, "C&lose All", &TMainForm::ProjectCloseAllClick,
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4));
+  ProjectMenu->addSeparator();
+  ProjectRename = item(ProjectMenu, "&Rename/Move...", &TMainForm::ProjectRenameClick,
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2));
+  ProjectDelete = item(ProjectMenu, "&Delete...", &TMainForm::ProjectDeleteClick,
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+  ProjectMenu->addSeparator();
+  ProjectNotes = item(ProjectMenu, "&Notes...", &TMainForm::ProjectNotesClick);
+  ProjectProperties = item(ProjectMenu, "&Properties...", &TMainForm::ProjectPropertiesClick,
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return));
+  ProjectMenu->addSeparator();
+  ProjectExit = item(ProjectMenu, "E&xit", &TMainForm::ProjectExitClick);
+}
+
+void TMainForm::panDiagramClick() {
+  if (!FCurrentProject) ProjectOpenClick();
+}
+
+void TMainForm::ProjectOpenClick() {
+  std::string file;
+  if (!FileDialogs().OpenFile(ProjectDialog("Open/Create Pluvexis Project", Settings().ProjPath, {}, false), file))
+    return;
+  if (ConfirmNewProjectFile(file)) OpenProject(file, false);
+}
+
+void TMainForm::ProjectAddClick() {
+  if (!FCurrentProject) return;
+  std::string file;
+  if (FileDialogs().OpenFile(ProjectDialog("Add Pluvexis Project", Settings().ProjPath, {}, true), file))
+    AddProjectFile(FCurrentProject, file, false);
+}
+
+void TMainForm::ProjectMergeClick() {
+  if (!FCurrentProject) return;
+  std::string file;
+  if (FileDialogs().OpenFile(ProjectDialog("Merge Pluvexis Project", Settings().ProjPath, {}, true), file))
+    MergeProjectFile(FCurrentProject, file, false);
+}
+
+void TMainForm::ActionImportWatershedExecute() { ImportWatershed(FCurrentProject, false); }
+void TMainForm::ProjectImportSubcatsClick() { ImportSubcatchments(FCurrentProject, false); }
+void TMainForm::ProjectImportSubareasClick() { ImportSubAreas(FCurrentProject, {}, false); }
+void TMainForm::ProjectImportFlowsegsClick() { ImportFlowSegments(FCurrentProject, {}, false); }
+void TMainForm::ProjectExportSubcatsClick() { ExportSubcatchments(FCurrentProject, false); }
+void TMainForm::ProjectExportSubareasClick() { ExportSubAreas(FCurrentProject, {}, false); }
+void TMainForm::ProjectExportFlowSegsClick() { ExportFlowSegments(FCurrentProject, {}, false); }
+
+void TMainForm::ProjectImportPX5Click() { NotAvailable("The import of earlier projects"); }
+
+void TMainForm::ProjectImportTR20Click() { NotAvailable("The TR-20 import"); }
+
+void TMainForm::ProjectExportRCNClick() {
+  if (FCurrentProject) NotAvailable("The export of the ground cover lookup table");
+}
+
+void TMainForm::ProjectSaveClick() {
+  if (FCurrentProject) FCurrentProject->Save(false);
+}
+
+void TMainForm::ProjectSaveAllClick() { SaveAllProjects(false); }
+
+void TMainForm::ProjectSaveAsClick() {
+  if (!FCurrentProject) return;
+  const std::string name = FCurrentProject->Name;
+  std::string file;
+  if (FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", Settings().ProjPath, name, false), file))
+    SaveProjectAs(FCurrentProject, file);
+}
+
+void TMainForm::ProjectCloseClick() {
+  if (CloseProject(FCurrentProject, false)) ProjectChanged();
+}
+
+void TMainForm::ProjectCloseAllClick() { CloseAllProjects(false); }
+
+void TMainForm::ProjectRenameClick() {
+  if (!FCurrentProject || FCurrentProject->Name.empty()) return;
+  const std::string name = FCurrentProject->Name;
+  std::string file;
+  if (FileDialogs().SaveFile(ProjectDialog("Rename " + name, FCurrentProject->Path, name, false), file))
+    RenameProject(FCurrentProject, file);
+}
+
+void TMainForm::ProjectDeleteClick() {
+  std::string file;
+  TFileDialogRequest request = ProjectDialog("Delete Pluvexis Project", Settings().ProjPath, {}, true);
+  if (!FileDialogs().OpenFile(request, file)) return;
+  file = ForceExtension(NativeFileName(file), ".pxp");
+  const std::string name = ChangeFileExt(ExtractFileName(file), "");
+  if (ShowMessageDlg("Delete all files for " + name + " ?", mtWarning, mbYes | mbNo | mbHelp, {},
+                     mrNone, 0, DeleteHelp) != mrYes)
+    return;
+  try {
+    DeleteProjectFiles(file);
+  } catch (const Exception& error) {
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+  }
+}
+
+void TMainForm::ProjectNotesClick() {
+  if (FCurrentProject) NotAvailable("The project notes dialog");
+}
+
+void TMainForm::ProjectPropertiesClick() {
+  TProject* project = FCurrentProject;
+  if (!project) return;
+  std::string history;
+  const std::size_t count = project->Sources.size();
+  if (count > HistoryLines) history += "\r(more)";
+  for (std::size_t i = count > HistoryLines ? count - HistoryLines : 0; i < count; ++i)
+    history += "\r" + project->Sources[i];
+  ShowMessageDlg("Name: " + project->Name + "\r" + "\rLocation: " + project->Path +
+                     "\rNodes: " + IntToStr(project->Nodes.Count()) + "\rModified: " +
+                     YesNo(project->Modified) + "\rReadOnly: " + YesNo(project->ReadOnly) +
+                     "\rFlow-Pulls: " + IntToStr(project->FlowPullCount) + "\r\rHistory:\r" + history,
+                 mtInformation, mbOK | mbYesToAll, {}, mrNone, 0, PropertiesHelp);
+}
+
+void TMainForm::ProjectExitClick() { close(); }

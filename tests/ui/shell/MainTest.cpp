@@ -1,0 +1,326 @@
+// The main window's life: the node palette, titles, Auto Calc, the backup tick, the exception
+// policy, the halt, the splash and the tutorial offer.
+#include "shell/Main.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include "MainTestSupport.h"
+#include "project/DiagDisp.h"
+#include "project/Futils.h"
+#include "project/PXTypes.h"
+#include "reports/Printer.h"
+#include "shell/AppException.h"
+#include "shell/DiagramBox.h"
+#include "shell/Splash.h"
+
+namespace {
+
+TEST_F(MainFormTest, AMissingPaletteGivesFiveNodesInAColumnAndWritesNothing) {
+  TMainForm& window = Form();
+  ASSERT_TRUE(window.PaletteProject);
+  const TProject& palette = *window.PaletteProject;
+  struct Expected {
+    TNodeType type;
+    const char* number;
+    const char* name;
+  };
+  const Expected expected[] = {{ntSubcat, "Subcat", "Subcatchment"},
+                               {ntReach, "Reach", "Reach"},
+                               {ntPond, "Pond", "Pond"},
+                               {ntLink, "Link", "Link"},
+                               {ntText, "Text", "Text/Image"}};
+  ASSERT_EQ(palette.Nodes.Count(), 5);
+  // Laid out with the spacing of the symbol size before it grew by 1.9.
+  const double spacing = 2 * palette.NodeDiam / 1.9;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(expected[i].number);
+    const TNode* node = palette.Nodes[i];
+    EXPECT_EQ(node->Type, expected[i].type);
+    EXPECT_EQ(node->Number, expected[i].number);
+    EXPECT_EQ(node->Name, expected[i].name);
+    EXPECT_DOUBLE_EQ(node->X, 0);
+    EXPECT_NEAR(node->Y, -spacing * i, 1e-9);
+  }
+  EXPECT_FALSE(palette.GridShow);
+  EXPECT_FALSE(palette.GridSnap);
+  EXPECT_FALSE(palette.BGShow);
+  EXPECT_EQ(palette.NameHeight, 0);
+  EXPECT_TRUE(palette.Name.empty()) << "the palette is never a project file";
+  for (const TMessageDialogRequest& request : Messages.Requests)
+    EXPECT_EQ(request.HelpContext, 9125) << "a missing palette is no error: " << request.Text;
+  // Nothing was made where the palette is looked for.
+  EXPECT_TRUE(FolderEntries(Folder + "program").empty());
+  EXPECT_TRUE(FolderEntries(Folder + "appdata").empty());
+}
+
+TEST_F(MainFormTest, ThePaletteIsReadAsDataAndScalesWithItsPaintBox) {
+  const std::string palette = Copy("Palette.pxp", "program/Palette.pxp");
+  const std::string before = ReadTestFile(palette);
+  TMainForm& window = Form();
+  ASSERT_EQ(window.PaletteProject->Nodes.Count(), 2);
+  EXPECT_EQ(window.PaletteProject->Nodes[0]->Number, "P1");
+  EXPECT_EQ(window.PaletteProject->Nodes[1]->Number, "L1");
+  // Read, nothing more: no lock, no backup, no change to the file or its folder.
+  EXPECT_FALSE(window.PaletteProject->FileLock.Locked());
+  EXPECT_EQ(ReadTestFile(palette), before);
+  EXPECT_EQ(FolderEntries(Folder + "program"), std::vector<std::string>{"Palette.pxp"});
+
+  // The column's width fills the paint box whatever its width.
+  const TDiagDisp& view = *window.PaletteProject->Display;
+  const double width = window.PaletteWindow.X2 - window.PaletteWindow.X1;
+  ASSERT_GT(width, 0);
+  EXPECT_DOUBLE_EQ(view.Scale, view.ClientWidth() / width);
+  window.panPalette->setFixedWidth(120);
+  QApplication::processEvents();
+  EXPECT_EQ(view.ClientWidth(), window.pbPalette->width());
+  EXPECT_DOUBLE_EQ(view.Scale, window.pbPalette->width() / width);
+}
+
+TEST_F(MainFormTest, ABrokenPaletteKeepsWhatWasReadAndSaysWhy) {
+  WriteTestFile(Folder + "program/Palette.pxp", "[Pluvexis]\r\nTimeInc=abc\r\n");
+  TMainForm& window = Form();
+  EXPECT_TRUE(Shown("Cannot load file"));
+  EXPECT_EQ(window.PaletteProject->Nodes.Count(), 5) << "left empty, it is filled as a missing one";
+}
+
+TEST_F(MainFormTest, CreationSwitchesAutoCalcOnAndTheTitleFollowsTheProject) {
+  TMainForm& window = Form();
+  EXPECT_TRUE(window.Created);
+  EXPECT_TRUE(window.AutoCalc());
+  EXPECT_TRUE(window.SetAuto->isChecked());
+  EXPECT_EQ(ShellServices().MainWindow, &window);
+  window.SetAutoCalc(false);
+  EXPECT_FALSE(AutoCalcOn());
+  EXPECT_FALSE(window.SetAuto->isChecked());
+
+  window.RefreshUI();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Pluvexis " + VersionText());
+  EXPECT_EQ(window.DiagramCaption, "Click here to open or create a project");
+  TProject* project = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(project);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Site - Pluvexis " + VersionText());
+  EXPECT_EQ(window.DiagramCaption, "");
+  project->SetReadOnly(true);
+  window.RefreshUI();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Site [read-only] Pluvexis " + VersionText());
+}
+
+TEST_F(MainFormTest, WithoutAPrinterTheStartSaysPrintingIsDisabled) {
+  // The tests install no printer.
+  Form();
+  ASSERT_FALSE(Messages.Requests.empty());
+  EXPECT_EQ(Messages.Requests.front().HelpContext, 9125);
+  EXPECT_NE(Messages.Requests.front().Text.find("No default printer selected."), std::string::npos);
+}
+
+TEST_F(MainFormTest, TheBackupTickBacksUpChangesOlderThanTheInterval) {
+  constexpr double Minute = 1.0 / 1440;
+  struct Case {
+    const char* name;
+    int backupInt;          // minutes
+    double changedMinutes;  // before the tick
+    bool written;
+  };
+  const Case cases[] = {
+      {"no backups", 0, 60, false},
+      {"change older than the interval", 5, 6, true},
+      {"change too recent", 5, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings().BackupInt = c.backupInt;
+    TMainForm& window = Form();
+    TProject* project = window.OpenProject(Copy("Site.pxp"), true);
+    ASSERT_TRUE(project);
+    const std::string backup = project->BackupFileName();
+    Clock.Value = 45000;
+    project->Nodes[0]->SetPosition(12, 40);
+    Clock.Value += c.changedMinutes * Minute;
+    window.AutoBackupTick();
+    EXPECT_EQ(FileExists(backup), c.written);
+    if (c.written) {
+      // Not again until the next change.
+      std::filesystem::remove(backup);
+      Clock.Value += 10 * Minute;
+      window.AutoBackupTick();
+      EXPECT_FALSE(FileExists(backup));
+      project->Nodes[0]->SetPosition(14, 40);
+      Clock.Value += 6 * Minute;
+      window.AutoBackupTick();
+      EXPECT_TRUE(FileExists(backup));
+    }
+    project->ClearModified();
+    ASSERT_TRUE(window.CloseAllProjects(true));
+    form.reset();
+  }
+}
+
+// The policy, by the exact class of what reached the application.
+class EMoreThanNonFatal : public ENonFatal {
+public:
+  using ENonFatal::ENonFatal;
+};
+
+TEST_F(MainFormTest, OnlyHarmlessExceptionsLetTheProgramGoOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"ENonFatal", [] { throw ENonFatal("not available yet"); }, false},
+      {"EPrinter", [] { throw EPrinter("Unable to start printing"); }, false},
+      {"a descendant of ENonFatal", [] { throw EMoreThanNonFatal("worse"); }, true},
+      {"Exception", [] { throw Exception("Internal error: lost", 9900); }, true},
+      {"a standard exception", [] { throw std::runtime_error("vector::at"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMainForm& window = Form();
+    TProject* project = window.OpenProject(Copy("Site.pxp"), true);
+    ASSERT_TRUE(project);
+    project->Nodes[1]->SetPosition(55, 20);
+    Messages.Requests.clear();
+    testing::internal::CaptureStderr();
+    RunHandler(c.raise);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Messages.Requests.size(), 1u);
+    EXPECT_EQ(Messages.Requests[0].Kind, mtError);
+    EXPECT_EQ(Terminated, c.ends ? std::vector<int>{1} : std::vector<int>{});
+    // Before the program ends, the unsaved work goes to the backup.
+    EXPECT_EQ(FileExists(project->BackupFileName()), c.ends);
+    std::filesystem::remove(project->BackupFileName());
+    Terminated.clear();
+    project->ClearModified();
+    ASSERT_TRUE(window.CloseAllProjects(true));
+    form.reset();
+  }
+}
+
+TEST_F(MainFormTest, AnExceptionRaisedInAPaintIsShownAfterIt) {
+  Form();
+  Messages.Requests.clear();
+  {
+    const TPaintingScope painting;
+    ApplicationException(ENonFatal("drawing failed"));
+    EXPECT_FALSE(Shown("drawing failed"));
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(Shown("drawing failed"));
+}
+
+TEST_F(MainFormTest, HaltKeepsUnsavedWorkInBackupsAndEndsAtOnce) {
+  TMainForm& window = Form();
+  TProject* changed = window.OpenProject(Copy("Site.pxp"), true);
+  TProject* unchanged = window.OpenProject(Copy("Site.pxp", "Other.pxp"), true);
+  ASSERT_TRUE(changed && unchanged);
+  changed->Nodes[0]->SetPosition(11, 40);
+  testing::internal::CaptureStderr();
+  window.WMUserCommand("/H Other.pxp/C");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Halted, std::vector<int>{1}) << "unsaved work: not a clean end";
+  EXPECT_TRUE(FileExists(changed->BackupFileName()));
+  EXPECT_NE(said.find(changed->BackupFileName()), std::string::npos) << said;
+  EXPECT_FALSE(FileExists(unchanged->BackupFileName()));
+  EXPECT_EQ(window.OpenProjects.size(), 2u) << "nothing after the halt runs";
+  EXPECT_TRUE(window.Halted);
+
+  changed->ClearModified();
+  window.Halted = false;
+  Halted.clear();
+  window.WMUserCommand("/h");
+  EXPECT_EQ(Halted, std::vector<int>{0});
+}
+
+TEST_F(MainFormTest, TheSplashEndsAfterItsTimeOrOnAClick) {
+  Settings().StartupSwitch = false;
+  Settings().SplashTime = 3;
+  TSplashForm::ShowSplash(false);
+  TSplashForm* splash = TSplashForm::Current();
+  ASSERT_TRUE(splash);
+  EXPECT_TRUE(TSplashForm::Showing());
+  EXPECT_TRUE(splash->CloseText->isVisible());
+  splash->TimerTimer();
+  splash->TimerTimer();
+  EXPECT_TRUE(TSplashForm::Showing()) << "one second is left";
+  splash->TimerTimer();
+  EXPECT_FALSE(TSplashForm::Showing());
+  EXPECT_EQ(TSplashForm::Current(), nullptr);
+  QApplication::processEvents();
+
+  TSplashForm::ShowSplash(true);
+  splash = TSplashForm::Current();
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->height(), 80);
+  EXPECT_FALSE(splash->CloseText->isVisible()) << "compact: no closing hint";
+  QTest::mouseClick(splash->Image, Qt::LeftButton);
+  EXPECT_FALSE(TSplashForm::Showing());
+  QApplication::processEvents();
+
+  // Not shown when its time is 0 or the program starts quietly.
+  Settings().SplashTime = 0;
+  TSplashForm::ShowSplash(false);
+  EXPECT_EQ(TSplashForm::Current(), nullptr);
+  Settings().SplashTime = 3;
+  Settings().StartupSwitch = true;
+  TSplashForm::ShowSplash(false);
+  EXPECT_EQ(TSplashForm::Current(), nullptr);
+}
+
+TEST_F(MainFormTest, AMessageWaitsUntilTheSplashHasGone) {
+  Form();
+  Settings().StartupSwitch = false;
+  Settings().SplashTime = 30;
+  TSplashForm::ShowSplash(false);
+  ASSERT_TRUE(TSplashForm::Showing());
+  // A hook that notes whether the splash was still there when the message came up.
+  struct TSplashWitness : TMessageDialogHook {
+    TMessageDialogAnswer Show(const TMessageDialogRequest&) override {
+      SplashShowing = TSplashForm::Showing();
+      return {mrOk, false};
+    }
+    bool SplashShowing = true;
+  } witness;
+  TMessageDialogHookScope scope(witness);
+  QTimer::singleShot(20, [] { TSplashForm::CloseSplash(); });
+  ShowMessageDlg("after the splash", mtInformation, mbOK);
+  EXPECT_FALSE(witness.SplashShowing);
+}
+
+TEST_F(MainFormTest, TheTutorialIsOfferedUnlessTheStartIsQuiet) {
+  struct Case {
+    const char* name;
+    bool quietStart;
+    bool suppressed;
+    int answer;
+    bool offered;
+    bool helpOpened;
+  };
+  const Case cases[] = {
+      {"quiet start", true, false, mrYes, false, false},
+      {"Yes opens the tutorial", false, false, mrYes, true, true},
+      {"No", false, false, mrNo, true, false},
+      {"suppressed answers No unseen", false, true, mrYes, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings().StartupSwitch = c.quietStart;
+    Settings().SkipMesgs.reset();
+    if (c.suppressed) Settings().SkipMesgs.set(1);
+    Messages.Requests.clear();
+    Help.Contexts.clear();
+    TMainForm& window = Form();
+    Messages.Requests.clear();
+    if (c.offered) Messages.Answer(c.answer);
+    window.ShowMainWindow("");
+    EXPECT_EQ(Shown("Do you want to read the Tutorial?"), c.offered);
+    EXPECT_EQ(Help.Contexts, c.helpOpened ? std::vector<int>{10000} : std::vector<int>{});
+    EXPECT_EQ(Messages.PendingAnswers(), 0u);
+    form.reset();
+  }
+}
+
+}  // namespace
