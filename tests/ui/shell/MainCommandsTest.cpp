@@ -1,0 +1,181 @@
+// The command protocol inside the running program: parameters by switch, the quiet flag, files
+// by extension, commands that must wait, and the end of an unattended run.
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include "MainTestSupport.h"
+#include "project/Futils.h"
+
+namespace {
+
+TEST_F(MainFormTest, ACommandOpensAQuotedProjectQuietlyThenExportsItsSubAreas) {
+  TMainForm& window = Form();
+  std::filesystem::create_directories(Folder + "My Sites");
+  Copy("Site.pxp", "My Sites/Site.pxp");
+  Messages.Requests.clear();
+  window.WMUserCommand("\"" + Folder + "My Sites/Site.pxp\" /S Out.csv/XA");
+  ASSERT_EQ(window.OpenProjects.size(), 1u);
+  EXPECT_EQ(window.CurrentProject()->Path, Folder + "My Sites/");
+  EXPECT_TRUE(FileDialogs.Requests.empty()) << "quiet: no dialog";
+  // The export itself is not built yet: it says so, as its failure.
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "Sub-Area export failed:\r\rThe sub-area export is not available yet."});
+}
+
+TEST_F(MainFormTest, SwitchesActOnTheCurrentProjectInTheirOrder) {
+  TMainForm& window = Form();
+  Copy("Site.pxp");
+  struct Case {
+    const char* name;
+    std::string command;
+    std::vector<std::string> messages;
+    size_t openProjects;
+  };
+  const Case cases[] = {
+      {"an export without a project does nothing and says nothing", "/XS", {}, 0},
+      {"a bare name without extension is a project", Folder + "Site", {}, 1},
+      {"an unknown switch is said and the next parameter runs",
+       "/Q " + Folder + "Site.pxp",
+       {"Unknown Pluvexis command line parameter:\r\r/Q"},
+       1},
+      {"a second /S changes nothing; /C closes the project quietly",
+       "/S " + Folder + "Site.pxp /S /C",
+       {},
+       0},
+      {"an unknown file type", Folder + "Notes.txt", {"Error 405:  Unknown file type: .txt"}, 0},
+      {"a library viewer not built yet", "\"" + Folder + "Type II.pxr\"",
+       {"The rainfall distribution viewer is not available yet."}, 0},
+      {"a name twice opens one project and says so the second time",
+       Folder + "Site.pxp " + Folder + "Site.pxp",
+       {"\"Site\"\r\r is already open in Pluvexis"},
+       1},
+      {"adding needs a project", "Other.pxp/A", {"No project to ADD to"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.CloseAllProjects(true);
+    Messages.Requests.clear();
+    window.WMUserCommand(c.command);
+    EXPECT_EQ(MessageTexts(), c.messages);
+    EXPECT_EQ(window.OpenProjects.size(), c.openProjects);
+    EXPECT_TRUE(Terminated.empty()) << "nothing here ends the program";
+  }
+}
+
+TEST_F(MainFormTest, AnImportWithoutAProjectAsksForOne) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  FileDialogs.Answers.push_back(site);
+  Messages.Requests.clear();
+  window.WMUserCommand("Site.csv/IA");
+  ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+  EXPECT_EQ(FileDialogs.Requests[0].Title, "Select or Create Pluvexis Project to receive Sub-Areas");
+  EXPECT_EQ(window.OpenProjects.size(), 1u);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "Sub-Areas import failed:\r\rThe sub-area import is not available yet."});
+
+  // Cancelled: nothing more happens.
+  window.CloseAllProjects(true);
+  Messages.Requests.clear();
+  window.WMUserCommand("Site.csv/IF");
+  EXPECT_TRUE(Messages.Requests.empty());
+}
+
+TEST_F(MainFormTest, CloseWithoutTheQuietFlagAsksBeforeSaving) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  struct Case {
+    const char* name;
+    const char* command;
+    bool asked;
+  };
+  const Case cases[] = {{"quiet: saved without asking", "/S /C", false}, {"asked", "/C", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(site, original);
+    ASSERT_TRUE(window.OpenProject(site, true));
+    window.CurrentProject()->Nodes[0]->SetPosition(7, 7);
+    Messages.Requests.clear();
+    if (c.asked) Messages.Answer(mrYes);
+    window.WMUserCommand(c.command);
+    EXPECT_EQ(Shown("Save changes to Site ?"), c.asked);
+    EXPECT_TRUE(window.OpenProjects.empty());
+    EXPECT_NE(ReadTestFile(site), original) << "saved";
+  }
+}
+
+TEST_F(MainFormTest, EndingTheWindowRunsTheRestOfTheCommand) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  window.WMUserCommand("/E " + site);
+  EXPECT_EQ(Terminated, std::vector<int>{0});
+  EXPECT_EQ(window.OpenProjects.size(), 1u) << "/E is followed by the next parameter";
+}
+
+TEST_F(MainFormTest, ShowCmdShowsEachQuotedParameterOnItsOwnLine) {
+  Settings().ShowCmd = true;
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  window.WMUserCommand("\"/a b/c.pxp\" \"/d e/f.pxp\" /XS");
+  ASSERT_FALSE(Messages.Requests.empty());
+  EXPECT_EQ(Messages.Requests[0].Text, "  RECEIVED COMMAND:\r\r\"/a b/c.pxp\"\r\"/d e/f.pxp\"\r/XS");
+}
+
+TEST_F(MainFormTest, CommandsWaitForTheWindowAndForModalDialogs) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+
+  // Before the window is created.
+  window.Created = false;
+  window.PostCommand(site);
+  window.RunPendingCommands();
+  EXPECT_TRUE(window.OpenProjects.empty());
+  window.Created = true;
+  window.RunPendingCommands();
+  EXPECT_EQ(window.OpenProjects.size(), 1u);
+  window.CloseAllProjects(true);
+
+  // While a modal dialog is open, the command waits for it to close.
+  QDialog dialog;
+  bool openedDuringDialog = true;
+  QTimer::singleShot(0, &dialog, [&] {
+    window.PostCommand(site);
+    window.RunPendingCommands();
+    openedDuringDialog = !window.OpenProjects.empty();
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_FALSE(openedDuringDialog);
+  EXPECT_TRUE(window.OpenProjects.empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.OpenProjects.empty(); }, 5000));
+  EXPECT_EQ(window.OpenProjects.size(), 1u) << "the waiting command ran after the dialog";
+
+  // A halt does not wait: it is the way out of a dialog that never closes.
+  QTimer::singleShot(0, &dialog, [&] {
+    window.PostCommand("/H");
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_EQ(Halted, std::vector<int>{0});
+}
+
+TEST_F(MainFormTest, UnattendedTheProgramEndsEvenWhenAProjectCannotBeSaved) {
+  TMainForm& window = Form(true);
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  site->Nodes[0]->SetPosition(5, 5);
+  {
+    // As on a full disk: neither the project nor its backup can be written.
+    TFileSizeLimitScope fullDisk(64);
+    window.WMUserCommand("/S /C /E");
+  }
+  ASSERT_EQ(Terminated.size(), 1u) << "it ended, and did not loop on the failing save";
+  EXPECT_NE(Terminated[0], 0);
+  EXPECT_TRUE(window.UnsavedWork);
+  EXPECT_FALSE(FileExists(site->BackupFileName()));
+  site->ClearModified();
+}
+
+}  // namespace

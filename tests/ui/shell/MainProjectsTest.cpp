@@ -1,0 +1,277 @@
+// Open projects as tabs, and the project commands: open, already open, close, save as,
+// rename and move, delete, properties.
+#include <QSignalBlocker>
+#include <QTabBar>
+
+#include <filesystem>
+
+#include "MainTestSupport.h"
+#include "platform/FileLock.h"
+#include "project/Futils.h"
+
+namespace {
+
+std::vector<std::string> TabTexts(const TMainForm& form) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < form.tcProject->count(); ++i) texts.push_back(form.tcProject->tabText(i).toStdString());
+  return texts;
+}
+
+TEST_F(MainFormTest, ClosingATabMakesItsNeighbourCurrent) {
+  TMainForm& window = Form();
+  TProject* a = window.OpenProject(Copy("Site.pxp", "A.pxp"), true);
+  TProject* b = window.OpenProject(Copy("Site.pxp", "B.pxp"), true);
+  TProject* c = window.OpenProject(Copy("Site.pxp", "C.pxp"), true);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(window.CurrentProject(), c) << "a project opens on a new last tab";
+  EXPECT_EQ(window.tcProject->currentIndex(), 2);
+
+  window.SelectTab(1);
+  EXPECT_EQ(window.CurrentProject(), b);
+  ASSERT_TRUE(window.CloseProject(b, true));
+  EXPECT_EQ(TabTexts(window), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(window.CurrentProject(), c) << "the former third is the new middle";
+  EXPECT_EQ(window.tcProject->currentIndex(), 1);
+
+  ASSERT_TRUE(window.CloseProject(c, true));
+  EXPECT_EQ(window.CurrentProject(), a) << "closing the last tab makes the new last one current";
+  EXPECT_EQ(window.tcProject->currentIndex(), 0);
+
+  // Closing a project that is not current leaves the current one.
+  TProject* d = window.OpenProject(Copy("Site.pxp", "D.pxp"), true);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(window.CloseProject(a, true));
+  EXPECT_EQ(window.CurrentProject(), d);
+  EXPECT_EQ(window.tcProject->currentIndex(), 0);
+
+  ASSERT_TRUE(window.CloseProject(d, true));
+  EXPECT_EQ(window.CurrentProject(), nullptr);
+  EXPECT_EQ(window.tcProject->count(), 0);
+  EXPECT_TRUE(window.CloseProject(nullptr, true));
+}
+
+TEST_F(MainFormTest, AProjectIsItsFileNotItsName) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  // Names that differ in case are two files here.
+  Copy("Site.pxp", "site.pxp");
+  ASSERT_TRUE(window.OpenProject(site, true));
+  ASSERT_TRUE(window.OpenProject(Folder + "site.pxp", true));
+  EXPECT_EQ(TabTexts(window), (std::vector<std::string>{"Site", "site"}));
+
+  // A link, or another path, to an open file reaches the open project.
+  std::filesystem::create_symlink(site, Folder + "Link.pxp");
+  std::filesystem::create_directories(Folder + "sub");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* shownName;
+  };
+  const Case cases[] = {
+      {"a link", Folder + "Link.pxp", "Link"},
+      {"a path through another folder", Folder + "sub/../Site.pxp", "Site"},
+      {"the same name without extension", Folder + "Site", "Site"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    EXPECT_EQ(window.OpenProject(c.file, false), nullptr);
+    EXPECT_EQ(window.OpenProjects.size(), 2u);
+    EXPECT_EQ(window.CurrentProject()->Name, "Site") << "the open project is activated";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"" + std::string(c.shownName) +
+                                                        "\"\r\r is already open in Pluvexis"});
+    window.SelectTab(1);
+  }
+  Messages.Requests.clear();
+  EXPECT_EQ(window.OpenProject(Folder + "Link.pxp", true), nullptr);
+  EXPECT_TRUE(Messages.Requests.empty()) << "quiet";
+}
+
+TEST_F(MainFormTest, AProjectThatFailsToOpenGetsNoTab) {
+  TMainForm& window = Form();
+  WriteTestFile(Folder + "Bad.pxp", "[Pluvexis]\r\nTimeInc=abc\r\n");
+  Messages.Requests.clear();
+  EXPECT_EQ(window.OpenProject(Folder + "Bad.pxp", true), nullptr);
+  EXPECT_TRUE(Shown("Cannot load file"));
+  EXPECT_EQ(window.tcProject->count(), 0);
+  EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Bad.pxp")) << "its lock went with it";
+}
+
+TEST_F(MainFormTest, SaveAsOntoAFileHeldOpenKeepsTheOldNameFolderAndLock) {
+  TMainForm& window = Form();
+  const std::string other = Copy("Site.pxp", "Other.pxp");
+  const std::string before = ReadTestFile(other);
+  TProject* held = window.OpenProject(other, true);
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(held && site);
+  site->Nodes[0]->SetPosition(15, 45);
+  Messages.Requests.clear();
+  window.SaveProjectAs(site, other);
+  EXPECT_TRUE(Shown("Cannot lock file"));
+  EXPECT_EQ(site->Name, "Site");
+  EXPECT_EQ(site->Path, Folder);
+  EXPECT_TRUE(site->Modified);
+  EXPECT_TRUE(site->FileLock.Locked());
+  EXPECT_EQ(site->FileLock.FileName(), Folder + "Site.pxp");
+  EXPECT_EQ(TabTexts(window), (std::vector<std::string>{"Other", "Site"}));
+  EXPECT_EQ(ReadTestFile(other), before);
+  EXPECT_TRUE(held->FileLock.Locked()) << "the other project keeps its file";
+  site->ClearModified();
+}
+
+TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
+  Settings().BackupInt = 1;
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  site->Nodes[0]->SetPosition(15, 45);
+  ASSERT_TRUE(site->AutoBackup(Clock.Value + 1));
+  const std::string oldBackup = site->BackupFileName();
+  ASSERT_TRUE(FileExists(oldBackup));
+
+  FileDialogs.Answers.push_back(Folder + "Renamed.pxp");
+  window.ProjectSaveAsClick();
+  ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+  EXPECT_EQ(FileDialogs.Requests[0].Title, "Save Site As");
+  EXPECT_EQ(FileDialogs.Requests[0].FileName, "Site");
+  EXPECT_EQ(site->Name, "Renamed");
+  EXPECT_EQ(TabTexts(window), std::vector<std::string>{"Renamed"});
+  EXPECT_FALSE(site->Modified);
+  EXPECT_TRUE(FileExists(Folder + "Renamed.pxp"));
+  EXPECT_TRUE(FileExists(Folder + "Site.pxp")) << "Save As leaves the old file";
+  EXPECT_FALSE(FileExists(oldBackup));
+  EXPECT_EQ(site->FileLock.FileName(), Folder + "Renamed.pxp");
+  EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
+}
+
+TEST_F(MainFormTest, RenameMovesTheFilesOrKeepsTheLockWhenItFails) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+
+  // A folder that does not exist: the move fails, and the project holds its own file again.
+  Messages.Requests.clear();
+  window.RenameProject(site, Folder + "missing/Moved.pxp");
+  EXPECT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_EQ(site->Name, "Site");
+  EXPECT_TRUE(site->FileLock.Locked());
+  EXPECT_EQ(site->FileLock.FileName(), Folder + "Site.pxp");
+
+  // The same name does nothing; a name differing in case is another file.
+  window.RenameProject(site, Folder + "Site.pxp");
+  EXPECT_TRUE(FileExists(Folder + "Site.pxp"));
+  FileDialogs.Answers.push_back(Folder + "site");
+  window.ProjectRenameClick();
+  EXPECT_EQ(FileDialogs.Requests.back().Title, "Rename Site");
+  EXPECT_EQ(site->Name, "site");
+  EXPECT_EQ(TabTexts(window), std::vector<std::string>{"site"});
+  EXPECT_TRUE(FileExists(Folder + "site.pxp"));
+  EXPECT_FALSE(FileExists(Folder + "Site.pxp"));
+  EXPECT_EQ(site->FileLock.FileName(), Folder + "site.pxp");
+}
+
+TEST_F(MainFormTest, OpenAsksBeforeCreatingAProject) {
+  TMainForm& window = Form();
+  struct Case {
+    const char* name;
+    int answer;
+    bool created;
+  };
+  const Case cases[] = {{"No keeps the disk as it was", mrNo, false}, {"Yes creates it", mrYes, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileDialogs.Answers.push_back(Folder + "Fresh.pxp");
+    Messages.Requests.clear();
+    Messages.Answer(c.answer);
+    window.ProjectOpenClick();
+    EXPECT_TRUE(Shown("This project does not exist yet. Create it?"));
+    EXPECT_EQ(FileExists(Folder + "Fresh.pxp"), c.created);
+    EXPECT_EQ(window.OpenProjects.size(), c.created ? 1u : 0u);
+  }
+  EXPECT_EQ(FileDialogs.Requests.back().Title, "Open/Create Pluvexis Project");
+
+  // An existing file opens without a question.
+  window.CloseAllProjects(true);
+  FileDialogs.Answers.push_back(Copy("Site.pxp"));
+  Messages.Requests.clear();
+  window.ProjectOpenClick();
+  EXPECT_TRUE(Messages.Requests.empty());
+  EXPECT_EQ(window.OpenProjects.size(), 1u);
+}
+
+TEST_F(MainFormTest, TheProjectsFolderFollowsOpeningOutsideTheTemporaryFolder) {
+  TMainForm& window = Form();
+  Settings().ProjPath = "/nowhere/";
+  {
+    ScopedEnvironment temporary("TMPDIR", std::filesystem::temp_directory_path().string());
+    ASSERT_TRUE(window.OpenProject(Copy("Site.pxp"), true));
+    EXPECT_EQ(Settings().ProjPath, "/nowhere/") << "the test folder lies in the temporary folder";
+    window.CloseAllProjects(true);
+  }
+
+  ScopedEnvironment otherTemporary("TMPDIR", "/var/empty-temporary");
+  ASSERT_TRUE(window.OpenProject(Folder + "Site.pxp", true));
+  EXPECT_EQ(Settings().ProjPath, Folder);
+}
+
+TEST_F(MainFormTest, ClosingTheWindowAsksEveryProjectAndACancelKeepsAllOpen) {
+  TMainForm& window = Form();
+  TProject* a = window.OpenProject(Copy("Site.pxp", "A.pxp"), true);
+  TProject* b = window.OpenProject(Copy("Site.pxp", "B.pxp"), true);
+  ASSERT_TRUE(a && b);
+  a->Nodes[0]->SetPosition(1, 1);
+  b->Nodes[0]->SetPosition(2, 2);
+  Messages.Requests.clear();
+  Messages.Answer(mrNo);      // B, the current one, first: closed without saving
+  Messages.Answer(mrCancel);  // then A
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(Terminated.empty());
+  EXPECT_EQ(window.OpenProjects, std::vector<TProject*>{a});
+  EXPECT_TRUE(Shown("Save changes to A ?"));
+
+  a->ClearModified();
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(Terminated, std::vector<int>{0});
+  EXPECT_TRUE(window.OpenProjects.empty());
+}
+
+TEST_F(MainFormTest, PropertiesListTheLastTwentySourceLines) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  site->Sources.clear();
+  for (int i = 1; i <= 25; ++i) site->Sources.push_back("Source " + std::to_string(i));
+  Messages.Requests.clear();
+  window.ProjectPropertiesClick();
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  std::string history;
+  for (int i = 6; i <= 25; ++i) history += "\rSource " + std::to_string(i);
+  EXPECT_EQ(Messages.Requests[0].Text, "Name: Site\r\rLocation: " + Folder +
+                                           "\rNodes: 3\rModified: No\rReadOnly: No\rFlow-Pulls: 0"
+                                           "\r\rHistory:\r\r(more)" + history);
+  EXPECT_EQ(Messages.Requests[0].HelpContext, 1100);
+}
+
+TEST_F(MainFormTest, DeleteRefusesAFileHeldOpen) {
+  TMainForm& window = Form();
+  ASSERT_TRUE(window.OpenProject(Copy("Site.pxp"), true));
+  Copy("Site.pxp", "Old.pxp");
+  struct Case {
+    const char* name;
+    const char* file;
+    bool deleted;
+  };
+  const Case cases[] = {{"held by this program", "Site.pxp", false}, {"not open", "Old", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileDialogs.Answers.push_back(Folder + c.file);
+    Messages.Requests.clear();
+    Messages.Answer(mrYes);
+    window.ProjectDeleteClick();
+    const std::string file = ForceExtension(Folder + c.file, ".pxp");
+    EXPECT_EQ(FileExists(file), !c.deleted);
+    EXPECT_EQ(Shown("Access denied"), !c.deleted);
+  }
+}
+
+}  // namespace
