@@ -96,6 +96,8 @@ public:
   void DiagPanDownExecute();
   void DiagPanLeftExecute();
   void DiagPanRightExecute();
+  // Pan to X,Y: the coordinate dialog, starting at the centre; OK centres the view there.
+  void DiagPanToXYExecute();
   void PanToNode(TNode* node, bool select) override;
   void sbHorizScroll(int action);
   void sbVertScroll(int action);

@@ -9,6 +9,7 @@
 #include "project/DiagDisp.h"
 #include "project/Project.h"
 #include "shell/DiagramBox.h"
+#include "shell/GetXY.h"
 #include "shell/Main.h"
 #include "shell/ShellDiagram.h"
 
@@ -146,6 +147,15 @@ void TMainForm::DiagPanUpExecute() { MoveCentre(0, PanDistance(FCurrentProject))
 void TMainForm::DiagPanDownExecute() { MoveCentre(0, -PanDistance(FCurrentProject)); }
 void TMainForm::DiagPanRightExecute() { MoveCentre(PanDistance(FCurrentProject), 0); }
 void TMainForm::DiagPanLeftExecute() { MoveCentre(-PanDistance(FCurrentProject), 0); }
+
+void TMainForm::DiagPanToXYExecute() {
+  if (!FCurrentProject || !FCurrentProject->Display) return;
+  TDPoint point = FCurrentProject->Display->Centre;
+  if (!AskXY(point, "Pan to Coordinate", FCurrentProject)) return;
+  FCurrentProject->Display->Centre = point;
+  ActivateProject(FCurrentProject);
+  panDiagramResize();
+}
 
 void TMainForm::PanToNode(TNode* node, bool select) {
   if (!node || !node->Project || !node->Project->Display) return;

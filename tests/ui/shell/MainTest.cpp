@@ -290,6 +290,20 @@ TEST_F(MainFormTest, AMessageWaitsUntilTheSplashHasGone) {
   EXPECT_FALSE(witness.SplashShowing);
 }
 
+TEST_F(MainFormTest, MaximizingWarnsThatReportWindowsMayHide) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  window.setWindowState(Qt::WindowMaximized);
+  QApplication::processEvents();
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_EQ(Messages.Requests[0].Text.rfind("Maximizing the main window may hide report windows.", 0), 0u);
+  EXPECT_EQ(Messages.Requests[0].SuppressBit, 10);
+  EXPECT_EQ(Messages.Requests[0].HelpContext, 805);
+  window.setWindowState(Qt::WindowNoState);
+  QApplication::processEvents();
+  EXPECT_EQ(Messages.Requests.size(), 1u) << "only on becoming maximized";
+}
+
 TEST_F(MainFormTest, TheTutorialIsOfferedUnlessTheStartIsQuiet) {
   struct Case {
     const char* name;

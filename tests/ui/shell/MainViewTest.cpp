@@ -1,6 +1,10 @@
 // The diagram view of the main window: zoom limits, pan steps, fitting, the scroll bars and
 // panning to a node.
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -8,6 +12,8 @@
 #include "MainTestSupport.h"
 #include "project/DiagDisp.h"
 #include "shell/DiagramBox.h"
+#include "shell/GetXY.h"
+#include "shell/Input1.h"
 
 namespace {
 
@@ -206,6 +212,56 @@ TEST_F(MainViewTest, PanToNodeCentresItsProjectOnIt) {
   EXPECT_EQ(site->SelectedCount(false), 1);
   EXPECT_TRUE(site->Nodes[2]->Selected);
   window.PanToNode(nullptr, true);  // nothing
+}
+
+TEST_F(MainViewTest, ThePositionDialogRefusesWhatTheUnitRefusesAndPansToWhatItTakes) {
+  TProject* site = OpenSite();
+  ASSERT_TRUE(site);
+  TGetXYForm dialog(nullptr, site, "Pan to Coordinate", {12.5, -3});
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Pan to Coordinate");
+  EXPECT_EQ(dialog.HelpContext, 840);
+  EXPECT_DOUBLE_EQ(dialog.X->GetValue(), 12.5);
+  EXPECT_DOUBLE_EQ(dialog.Y->GetValue(), -3);
+  struct Case {
+    const char* name;
+    const char* x;
+    const char* y;
+  };
+  // "XYpos" takes -99,999.99 to 99,999.99.
+  const Case refused[] = {{"X not a number", "east", "1"}, {"Y beyond the unit's range", "1", "200000"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    dialog.X->Field->setText(c.x);
+    dialog.Y->Field->setText(c.y);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Messages.Requests.size(), 1u);
+    EXPECT_DOUBLE_EQ(dialog.Point.X, 12.5) << "nothing taken";
+  }
+  dialog.X->Field->setText("40");
+  dialog.Y->Field->setText("-7.25");
+  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(dialog.Point.X, 40);
+  EXPECT_DOUBLE_EQ(dialog.Point.Y, -7.25);
+
+  // Through the main window: OK centres the view on the point, Cancel leaves it.
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    View().Centre = {50, 25};
+    QTimer::singleShot(0, [ok] {
+      auto* modal = qobject_cast<TGetXYForm*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(modal);
+      modal->X->Field->setText("70");
+      modal->Y->Field->setText("5");
+      QTest::mouseClick(ok ? modal->btnOK : modal->btnCancel, Qt::LeftButton);
+    });
+    form->DiagPanToXYExecute();
+    EXPECT_DOUBLE_EQ(View().Centre.X, ok ? 70 : 50);
+    EXPECT_DOUBLE_EQ(View().Centre.Y, ok ? 5 : 25);
+  }
 }
 
 }  // namespace
