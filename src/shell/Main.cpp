@@ -39,7 +39,6 @@
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
-#include "shell/ShellDiagram.h"
 #include "shell/Splash.h"
 
 namespace {
@@ -221,7 +220,7 @@ void TMainForm::BuildPalette() {
   // 5.
   palette.SetNameHeight(0);
   // 6. The scale follows the paint box's width from now on (pbPaletteResize).
-  PaletteWindow = ProjectExtents(palette, true);
+  PaletteWindow = palette.GetExtents(true);
   pbPaletteResize();
   // 7.
   palette.SetNodeDiam(palette.NodeDiam * PaletteSymbolSize);

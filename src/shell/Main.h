@@ -236,7 +236,7 @@ private:
   // Adding and merging: another file's nodes into the project, then its tab, the fitted view
   // and a recalculation.
   void CombineProjectFile(TProject* project, const std::string& fileName, bool quiet,
-                          const char* noProject, void (*combine)(TProject&, const std::string&, bool));
+                          const char* noProject, void (TProject::*combine)(const std::string&, bool));
   void Halt();
 
   std::deque<std::string> PendingCommands;

@@ -17,7 +17,6 @@
 #include "project/Utils.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
-#include "shell/ShellDiagram.h"
 
 namespace {
 
@@ -185,23 +184,23 @@ TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
 // ---- Adding and merging ----
 
 void TMainForm::AddProjectFile(TProject* project, const std::string& fileName, bool quiet) {
-  CombineProjectFile(project, fileName, quiet, "No project to ADD to", AddProjectNodes);
+  CombineProjectFile(project, fileName, quiet, "No project to ADD to", &TProject::AddProject);
 }
 
 void TMainForm::MergeProjectFile(TProject* project, const std::string& fileName, bool quiet) {
-  CombineProjectFile(project, fileName, quiet, "No project to MERGE with", MergeProjectNodes);
+  CombineProjectFile(project, fileName, quiet, "No project to MERGE with", &TProject::MergeProject);
 }
 
 void TMainForm::CombineProjectFile(TProject* project, const std::string& fileName, bool quiet,
                                    const char* noProject,
-                                   void (*combine)(TProject&, const std::string&, bool)) {
+                                   void (TProject::*combine)(const std::string&, bool)) {
   if (!project) {
     ShowMessageDlg(noProject, mtError, mbOK);
     return;
   }
-  combine(*project, ForceExtension(NativeFileName(fileName), ".pxp"), quiet);
+  (project->*combine)(ForceExtension(NativeFileName(fileName), ".pxp"), quiet);
   ActivateProject(project);
-  FitView(ProjectExtents(*project, true));
+  FitView(project->GetExtents(true));
   project->AutoCalculate();
 }
 
@@ -270,7 +269,7 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
     return;
   }
   ActivateProject(project);
-  FitView(ProjectExtents(*project, true));
+  FitView(project->GetExtents(true));
   project->AutoCalculate();
 }
 

@@ -19,7 +19,6 @@
 #include "shell/FileDialogs.h"
 #include "shell/DiagramBox.h"
 #include "shell/Main.h"
-#include "shell/ShellDiagram.h"
 
 namespace {
 

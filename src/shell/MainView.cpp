@@ -11,7 +11,6 @@
 #include "shell/DiagramBox.h"
 #include "shell/GetXY.h"
 #include "shell/Main.h"
-#include "shell/ShellDiagram.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ void TMainForm::panDiagramResize() {
   // 2.
   view.SetVisibleAroundCentre();
   // 3. to 5.
-  LayOutScrollBars(view.Visible, ProjectExtents(*FCurrentProject, true));
+  LayOutScrollBars(view.Visible, FCurrentProject->GetExtents(true));
   // 6.
   view.Invalidate();
 }
@@ -114,13 +113,13 @@ void TMainForm::DiagZoomCloseupExecute() {
 }
 
 void TMainForm::DiagZoomFullExecute() {
-  if (FCurrentProject) FitView(ProjectExtents(*FCurrentProject, true));
+  if (FCurrentProject) FitView(FCurrentProject->GetExtents(true));
 }
 
 void TMainForm::ZoomToSelection() {
   if (!FCurrentProject || FCurrentProject->SelectedCount(false) < 1) return;
   ActivateProject(FCurrentProject);
-  FitView(ProjectExtents(*FCurrentProject, false));
+  FitView(FCurrentProject->GetExtents(false));
 }
 
 // ---- Pan ----
@@ -213,13 +212,13 @@ void TMainForm::pbDiagramPaint(TCanvas& canvas) {
     return;
   }
   const TPaintCanvasScope lent(*FCurrentProject->Display, canvas);
-  DrawProjectDiagram(*FCurrentProject);
+  FCurrentProject->DrawDiagram(nullptr, true);
 }
 
 void TMainForm::pbPalettePaint(TCanvas& canvas) {
   if (!PaletteProject || !PaletteProject->Display) return;
   const TPaintCanvasScope lent(*PaletteProject->Display, canvas);
-  DrawProjectDiagram(*PaletteProject);
+  PaletteProject->DrawDiagram(nullptr, true);
 }
 
 void TMainForm::pbPaletteResize() {

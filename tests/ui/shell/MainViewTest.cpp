@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <filesystem>
 
 #include "MainTestSupport.h"
 #include "project/DiagDisp.h"
@@ -103,12 +104,19 @@ TEST_F(MainViewTest, FittingShowsTheNodesAndZoomSelectedOnlyTheSelection) {
 
   site->Nodes[1]->SetSelected(true);
   window.ZoomToSelection();
-  // Node 2P stands at (50, 20): the view is centred on it and holds it with its margins.
+  // Node 2P stands at (50, 20): the view holds it with the margins of its symbol and label,
+  // which lies below it, and little else.
+  const TDRect extents = site->GetExtents(false);
   EXPECT_NEAR(View().Centre.X, 50, 1e-9);
-  EXPECT_NEAR(View().Centre.Y, 20, 1e-9);
-  EXPECT_LE(View().Visible.X1, 50 - site->NodeDiam / 2);
-  EXPECT_GE(View().Visible.X2, 50 + site->NodeDiam / 2);
+  EXPECT_NEAR(View().Centre.Y, (extents.Y1 + extents.Y2) / 2, 1e-9);
+  EXPECT_LE(View().Visible.X1, extents.X1 + 1e-9);
+  EXPECT_GE(View().Visible.X2, extents.X2 - 1e-9);
+  EXPECT_LE(View().Visible.Y1, extents.Y1 + 1e-9);
+  EXPECT_GE(View().Visible.Y2, extents.Y2 - 1e-9);
+  EXPECT_LE(View().Visible.Y1, 20 - site->NodeDiam / 2);
+  EXPECT_GE(View().Visible.Y2, 20 + site->NodeDiam / 2);
   EXPECT_GT(View().Scale, 6);
+  EXPECT_FALSE(View().Visible.X1 <= 10 && View().Visible.X2 >= 90) << "only the selection";
 
   window.DiagZoomFullExecute();
   for (const TNode* node : site->Nodes) {
@@ -261,6 +269,52 @@ TEST_F(MainViewTest, ThePositionDialogRefusesWhatTheUnitRefusesAndPansToWhatItTa
     form->DiagPanToXYExecute();
     EXPECT_DOUBLE_EQ(View().Centre.X, ok ? 70 : 50);
     EXPECT_DOUBLE_EQ(View().Centre.Y, ok ? 5 : 25);
+  }
+}
+
+// What "make run" shows: the example project opened in the window, its nodes drawn where the
+// view puts them, and the palette's symbols.
+TEST_F(MainViewTest, TheExampleShowsItsNodes) {
+  TMainForm& window = Form();
+  window.pbDiagram->setFixedSize(700, 480);
+  QApplication::processEvents();
+  std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", Folder + "Example.pxp");
+  TProject* example = window.OpenProject(Folder + "Example.pxp", false);
+  ASSERT_TRUE(example);
+  QApplication::processEvents();
+  const QImage shown = window.pbDiagram->grab().toImage();
+  const TDiagDisp& view = View();
+  const int r = int(std::lround(example->NodeDiam * view.Scale / 2));
+  ASSERT_GE(r, 8) << "symbols large enough to sample inside their outlines";
+  struct Case {
+    const char* number;
+    QRgb fill;
+  };
+  // Left of and below the number, inside each symbol's outline.
+  const Case cases[] = {{"1S", qRgb(0xC0, 0xFF, 0xC0)}, {"2S", qRgb(0xC0, 0xFF, 0xC0)},
+                        {"3S", qRgb(0xC0, 0xFF, 0xC0)}, {"4P", qRgb(0xD0, 0xF0, 0xFF)},
+                        {"5R", qRgb(0xFF, 0xE0, 0xC0)}, {"6L", qRgb(0xFF, 0xE0, 0xE0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const TNode* node = example->FindNode(c.number);
+    ASSERT_TRUE(node);
+    const TPoint centre = view.WorldToScreen({node->X, node->Y});
+    const QPoint sample(centre.X - int(std::lround(0.6 * r)), centre.Y + int(std::lround(0.4 * r)));
+    ASSERT_TRUE(shown.rect().contains(sample)) << "the node is in view";
+    EXPECT_EQ(shown.pixel(sample), c.fill);
+  }
+  // The palette shows its five symbols, one below the other.
+  const QImage palette = window.pbPalette->grab().toImage();
+  const TDiagDisp& paletteView = *window.PaletteProject->Display;
+  for (const TNode* node : window.PaletteProject->Nodes) {
+    SCOPED_TRACE(node->Number);
+    const TPoint centre = paletteView.WorldToScreen({node->X, node->Y});
+    ASSERT_TRUE(palette.rect().contains(centre.X, centre.Y));
+    bool drawn = false;
+    for (int dy = -3; dy <= 3 && !drawn; ++dy)
+      for (int dx = -3; dx <= 3 && !drawn; ++dx)
+        drawn = palette.pixel(centre.X + dx, centre.Y + dy) != qRgb(0xFF, 0xFF, 0xFF);
+    EXPECT_TRUE(drawn);
   }
 }
 

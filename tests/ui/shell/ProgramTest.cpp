@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <string>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/FileLock.h"
 #include "platform/TestFiles.h"
@@ -172,6 +175,62 @@ TEST_F(ProgramTest, ALockFolderOthersCanOpenIsRefused) {
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_NE(run.Errors.find("other users can open it"), std::string::npos) << run.Errors;
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+}
+
+// A user and group id that no account and no group uses, for running the program unprivileged.
+uid_t ThrowawayUserId() {
+  uid_t id = 61000;
+  while (getpwuid(id) || getgrgid(id)) ++id;
+  return id;
+}
+
+TEST_F(ProgramTest, AProjectThatCanBeNeitherSavedNorBackedUpEndsTheRunWithAFailure) {
+  // The superuser may write into a read-only folder, so then the program runs as a throwaway
+  // user, from a copy of its installation that user can reach.
+  const bool superuser = geteuid() == 0;
+  QString program = PLUVEXIS_PROGRAM;
+  const uid_t user = superuser ? ThrowawayUserId() : geteuid();
+  if (superuser) {
+    const std::string install = Folder + "install/";
+    std::filesystem::create_directories(install + "examples");
+    std::filesystem::copy(std::filesystem::path(PLUVEXIS_PROGRAM).parent_path() / "data", install + "data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(PLUVEXIS_PROGRAM, install + "pluvexis");
+    program = QString::fromStdString(install + "pluvexis");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder))
+      chown(entry.path().c_str(), user, user);
+    chown(Folder.c_str(), user, user);
+    chmod(Folder.c_str(), 0755);
+  }
+  const std::string site = Copy("Site.pxp");
+  WriteTestFile(Projects + "Other.pxp",
+                "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                "Name=Added\r\nXYPos=50 -40\r\n");
+  chown(site.c_str(), user, user);
+  const std::string original = ReadTestFile(site);
+  chmod(Projects.c_str(), 0555);  // the project file stays writable; its folder takes no new file
+
+  QProcess* process = Prepare({"/S", "Site.pxp", "Other.pxp/A", "/C", "/E"});
+  if (superuser) {
+    process->setProgram("setpriv");
+    process->setArguments(QStringList{"--reuid=" + QString::number(user), "--regid=" + QString::number(user),
+                                      "--clear-groups", program} +
+                          process->arguments());
+  }
+  process->start();
+  const bool finished = process->waitForFinished(FinishMs);
+  if (!finished) process->kill();
+  process->waitForFinished(FinishMs);
+  const std::string errors = process->readAllStandardError().toStdString();
+  const int exitCode = process->exitCode();
+  delete process;
+  chmod(Projects.c_str(), 0755);
+
+  ASSERT_TRUE(finished) << "the program hung";
+  EXPECT_NE(exitCode, 0) << errors;
+  EXPECT_NE(errors.find("could not be kept"), std::string::npos) << errors;
+  EXPECT_EQ(ReadTestFile(site), original) << "the project file stands as it was";
+  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Other.pxp", "Site.pxp"}));
 }
 
 }  // namespace
