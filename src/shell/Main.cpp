@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "editors/PondEdit.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
@@ -91,6 +92,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   FPreviousMainWindow = ShellServices().MainWindow;
   ShellServices().MainWindow = this;
   SetMesgHost(this);
+  RegisterPondEditor(NodeEditors);
   FPreviousEditors = SetEditorServices(&NodeEditors);
   // 2. The settings were loaded at program start, before any window: a broken installation ends
   // the program there.

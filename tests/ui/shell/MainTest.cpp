@@ -9,6 +9,7 @@
 
 #include "MainTestSupport.h"
 #include "project/DiagDisp.h"
+#include "project/EditorServices.h"
 #include "project/Futils.h"
 #include "project/PXTypes.h"
 #include "reports/Printer.h"
@@ -92,6 +93,7 @@ TEST_F(MainFormTest, CreationSwitchesAutoCalcOnAndTheTitleFollowsTheProject) {
   EXPECT_TRUE(window.AutoCalc());
   EXPECT_TRUE(window.SetAuto->isChecked());
   EXPECT_EQ(ShellServices().MainWindow, &window);
+  EXPECT_EQ(&EditorServices(), &window.NodeEditors) << "nodes open their editors through the window's";
   window.SetAutoCalc(false);
   EXPECT_FALSE(AutoCalcOn());
   EXPECT_FALSE(window.SetAuto->isChecked());
