@@ -6,15 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/MessageDialog.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "routing/Pond.h"
 
 namespace {
-
-constexpr int HelpShapeChanged = 8460;
 
 // The value of an optional array at an index, or a default when the array is shorter.
 double ValueAt(const TDynamicRealArray& values, std::size_t index, double defaultValue) {
@@ -307,11 +304,13 @@ void TChamberCustom::GetDescription(std::string& text) const {
 
 bool TChamberCustom::SupportsAreaType(TAreaType areaType) {
   if (areaType == TAreaType::Wetted && GivesAreas() && Shape == TPondShape::Prismatic) {
+    // Asked while a run validates its devices: the note goes to the pond's messages rather than
+    // a dialog, and the changed shape is the pond's data, to be saved.
     Shape = TPondShape::Conic;
     Prepared = false;  // the wetted areas must follow the new law
-    ShowMessageDlg("Custom storage shape changed from Prismatic\rto Conic to allow calculation of "
-                   "wetted area.",
-                   mtInformation, mbOK, {}, mrNone, 0, HelpShapeChanged);
+    Pond->AddMessage("[50] Hint: Custom storage shape changed from Prismatic to Conic to allow "
+                     "calculation of wetted area");
+    Pond->Changed(false, true, false);
   }
   switch (areaType) {
     case TAreaType::Surface:

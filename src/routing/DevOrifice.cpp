@@ -23,18 +23,8 @@ TDevOrifice::TDevOrifice(TPond* pond) : TDevice(pond, TDeviceType::Orifice) {}
 
 void TDevOrifice::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
-  // A round opening wins: width and height are taken out but kept only without a diameter.
-  const auto readOpening = [&](const std::string& prefix, TOrificeOpening& opening) {
-    ReadFileValue(lines, prefix + "Diam", TUnitType::Length, opening.Diam);
-    double width = 0, height = 0;
-    const bool hasWidth = ReadFileValue(lines, prefix + "Width", TUnitType::Length, width);
-    const bool hasHeight = ReadFileValue(lines, prefix + "Height", TUnitType::Length, height);
-    if (opening.Diam != 0) return;
-    if (hasWidth) opening.Width = width;
-    if (hasHeight) opening.Height = height;
-  };
-  readOpening("", Opening);
-  readOpening("G", Grate);
+  ReadOpening(lines, "", Opening);
+  ReadOpening(lines, "G", Grate);
   ReadFileValue(lines, "C", TUnitType::None, C);
   std::string value;
   if (TakeKeyValue(lines, "WeirFlow", value)) WeirFlow = StrToBool(value);
@@ -51,15 +41,8 @@ void TDevOrifice::ReadFromList(TStringList& lines) {
 
 void TDevOrifice::WriteToList(TStringList& lines) const {
   TDevice::WriteToList(lines);
-  const auto writeOpening = [&](const std::string& prefix, const TOrificeOpening& opening) {
-    if (opening.Diam > 0) lines.push_back(FileValueLine(prefix + "Diam", TUnitType::Length, opening.Diam));
-    if (opening.Width > 0)
-      lines.push_back(FileValueLine(prefix + "Width", TUnitType::Length, opening.Width));
-    if (opening.Height > 0)
-      lines.push_back(FileValueLine(prefix + "Height", TUnitType::Length, opening.Height));
-  };
-  writeOpening("", Opening);
-  writeOpening("G", Grate);
+  WriteOpening(lines, "", Opening);
+  WriteOpening(lines, "G", Grate);
   lines.push_back(FileValueLine("C", TUnitType::None, C));
   if (!WeirFlow) lines.push_back("WeirFlow=" + BoolToStr(false));
   if (Plane == TOrientation::Custom)
@@ -76,11 +59,8 @@ void TDevOrifice::WriteToList(TStringList& lines) const {
 void TDevOrifice::Assign(const TDevice& source, bool notify) {
   TDevice::Assign(source, notify);
   const auto& orifice = static_cast<const TDevOrifice&>(source);  // same type: checked above
-  for (auto [own, from] : {std::pair{&Opening, &orifice.Opening}, {&Grate, &orifice.Grate}}) {
-    Pond->SetFloatField(own->Diam, from->Diam, notify);
-    Pond->SetFloatField(own->Width, from->Width, notify);
-    Pond->SetFloatField(own->Height, from->Height, notify);
-  }
+  AssignOpening(Opening, orifice.Opening, notify);
+  AssignOpening(Grate, orifice.Grate, notify);
   Pond->SetFloatField(C, orifice.C, notify);
   SetFlagField(WeirFlow, orifice.WeirFlow, notify);
   Pond->SetOrientationField(Plane, orifice.Plane, notify);

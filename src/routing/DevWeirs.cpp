@@ -214,10 +214,7 @@ void TDevBreach::ResetState(bool active) {
 }
 
 void TDevBreach::AddRunMessages(const TUnit& elevationUnit) {
-  if (BreachStart < 0) return;
-  Pond->AddMessage("[56] Hint: " + GetDescription() + " started at " +
-                   Project->GetUnit("RealTime").FormatValue(BreachStart, true) +
-                   "  WSE=" + elevationUnit.FormatValue(BreachWSE, true));
+  if (BreachStart >= 0) AddStartedHint(BreachStart, BreachWSE, elevationUnit);
 }
 
 void TDevBreach::AdjustElevations(double delta) {

@@ -11,9 +11,14 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/Uunits.h"
 #include "routing/DevCulvert.h"
+#include "routing/DevDelayed.h"
+#include "routing/DevExfilt.h"
+#include "routing/DevFlowMatch.h"
 #include "routing/DevOrifice.h"
 #include "routing/DevPump.h"
+#include "routing/DevRockFill.h"
 #include "routing/DevSpecial.h"
 #include "routing/DevTube.h"
 #include "routing/DevWeirs.h"
@@ -95,15 +100,12 @@ std::unique_ptr<TDevice> MakePending(TPond* pond) {
 
 // One row a device type, in type order; a type that gains its class replaces its MakePending row.
 constexpr TDeviceMaker DeviceMakers[] = {
-    Make<TDevSCRWeir>,                 Make<TDevBCRWeir>,
-    Make<TDevSCVWeir>,                 Make<TDevCustWeir>,
-    Make<TDevAsymWeir>,                MakePending<TDeviceType::Channel>,
-    Make<TDevBreach>,                  MakePending<TDeviceType::Delayed>,
-    Make<TDevOrifice>,                 Make<TDevCulvert>,
-    Make<TDevTube>,                    Make<TDevPump>,
-    MakePending<TDeviceType::Constant>, Make<TDevSpecial>,
-    MakePending<TDeviceType::Exfilt>,   MakePending<TDeviceType::FlowMatch>,
-    MakePending<TDeviceType::RockFill>,
+    Make<TDevSCRWeir>,   Make<TDevBCRWeir>,  Make<TDevSCVWeir>,
+    Make<TDevCustWeir>,  Make<TDevAsymWeir>, MakePending<TDeviceType::Channel>,
+    Make<TDevBreach>,    Make<TDevDelayed>,  Make<TDevOrifice>,
+    Make<TDevCulvert>,   Make<TDevTube>,     Make<TDevPump>,
+    Make<TDevConstant>,  Make<TDevSpecial>,  Make<TDevExfilt>,
+    Make<TDevFlowMatch>, Make<TDevRockFill>,
 };
 static_assert(std::size(DeviceMakers) == DeviceTypeCount);
 
@@ -241,6 +243,55 @@ bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitTyp
 
 std::string TDevice::FileValueLine(const std::string& key, TUnitType type, double value) const {
   return key + "=" + Project->FormatFileValue(type, false, value);
+}
+
+void TDevice::AddStartedHint(double time, double elevation, const TUnit& elevationUnit) const {
+  Pond->AddMessage("[56] Hint: " + GetDescription() + " started at " +
+                   Project->GetUnit("RealTime").FormatValue(time, true) +
+                   "  WSE=" + elevationUnit.FormatValue(elevation, true));
+}
+
+void TDevice::ReadValues(TStringList& lines, const TDeviceValues& values) const {
+  for (const TDeviceValue& v : values) ReadFileValue(lines, v.Key, v.Unit, *v.Value);
+}
+
+void TDevice::WriteValues(TStringList& lines, const TDeviceValues& values) const {
+  for (const TDeviceValue& v : values) {
+    const bool written = v.Rule == TWriteRule::Positive ? *v.Value > 0 : *v.Value != 0;
+    if (written) lines.push_back(FileValueLine(v.Key, v.Unit, *v.Value));
+  }
+}
+
+void TDevice::AssignValues(const TDeviceValues& own, const TDeviceValues& source, bool notify) {
+  // Same type, so both lists hold the same fields in the same order.
+  for (std::size_t i = 0; i < own.size(); ++i)
+    Pond->SetFloatField(*own[i].Value, *source[i].Value, notify);
+}
+
+void TDevice::ReadOpening(TStringList& lines, const std::string& prefix,
+                          TOrificeOpening& opening) const {
+  ReadFileValue(lines, prefix + "Diam", TUnitType::Length, opening.Diam);
+  double width = 0, height = 0;
+  const bool hasWidth = ReadFileValue(lines, prefix + "Width", TUnitType::Length, width);
+  const bool hasHeight = ReadFileValue(lines, prefix + "Height", TUnitType::Length, height);
+  if (opening.Diam != 0) return;
+  if (hasWidth) opening.Width = width;
+  if (hasHeight) opening.Height = height;
+}
+
+void TDevice::WriteOpening(TStringList& lines, const std::string& prefix,
+                           const TOrificeOpening& opening) const {
+  if (opening.Diam > 0) lines.push_back(FileValueLine(prefix + "Diam", TUnitType::Length, opening.Diam));
+  if (opening.Width > 0)
+    lines.push_back(FileValueLine(prefix + "Width", TUnitType::Length, opening.Width));
+  if (opening.Height > 0)
+    lines.push_back(FileValueLine(prefix + "Height", TUnitType::Length, opening.Height));
+}
+
+void TDevice::AssignOpening(TOrificeOpening& own, const TOrificeOpening& source, bool notify) {
+  Pond->SetFloatField(own.Diam, source.Diam, notify);
+  Pond->SetFloatField(own.Width, source.Width, notify);
+  Pond->SetFloatField(own.Height, source.Height, notify);
 }
 
 bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,

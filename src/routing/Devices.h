@@ -50,6 +50,17 @@ struct TCriticalElevations {
   double ElevStep = 0;                   // the table's regular step, length units
 };
 
+// A number field of a device type with its file key, in file order: read when present, written
+// when positive or, for elevations and the like, when not 0.
+enum class TWriteRule : uint8_t { Positive, NonZero };
+struct TDeviceValue {
+  const char* Key;
+  TUnitType Unit;  // None for a plain number
+  double* Value;
+  TWriteRule Rule = TWriteRule::Positive;
+};
+using TDeviceValues = std::vector<TDeviceValue>;
+
 // The editor of devices, installed by the user interface: it opens the dialog of the device's
 // type with the routing choices given and returns true when the user confirmed.
 class TDeviceEditorHook {
@@ -154,6 +165,20 @@ protected:
                      double& field) const;
   // "key=value" in the file's units.
   std::string FileValueLine(const std::string& key, TUnitType type, double value) const;
+  // "[56] Hint: <description> started at <time>  WSE=<elevation>": when a switching device
+  // began to open in the last run (time in s).
+  void AddStartedHint(double time, double elevation, const TUnit& elevationUnit) const;
+  // Each value read when its key is present; each written by its rule; each copied from the same
+  // list of a device of the same type through the pond's change-aware setter.
+  void ReadValues(TStringList& lines, const TDeviceValues& values) const;
+  void WriteValues(TStringList& lines, const TDeviceValues& values) const;
+  void AssignValues(const TDeviceValues& own, const TDeviceValues& source, bool notify);
+  // An opening's prefix + "Diam", "Width" and "Height" keys (lengths): a diameter wins, width and
+  // height are taken out but kept only without one. Each written when positive.
+  void ReadOpening(TStringList& lines, const std::string& prefix, TOrificeOpening& opening) const;
+  void WriteOpening(TStringList& lines, const std::string& prefix,
+                    const TOrificeOpening& opening) const;
+  void AssignOpening(TOrificeOpening& own, const TOrificeOpening& source, bool notify);
 
   double FRise = 0;  // length; see Rise
 };

@@ -213,21 +213,24 @@ TEST_F(ChamberCustomTest, RepeatedElevationsNeverDivideByZero) {
   }
 }
 
+// Asked while a run validates an exfiltration device: no dialog in the middle of a calculation,
+// but a note in the pond's messages, and the pond marked changed so that the shape is saved.
 TEST_F(ChamberCustomTest, WettedAreaTurnsAPrismaticTableConic) {
   SetAreas(TPondShape::Prismatic, {100, 102}, {std::numbers::pi * 100, std::numbers::pi * 400});
   EXPECT_NEAR(At(102).WettedArea, 0, Tight) << "vertical sides and no floor";
   TScriptedMessageDialog dialog;
   TMessageDialogHookScope scope(dialog);
+  pond.Modified = false;
   EXPECT_TRUE(custom.SupportsAreaType(TAreaType::Surface));
-  EXPECT_TRUE(dialog.Requests.empty());
+  EXPECT_FALSE(pond.Modified);
+  EXPECT_EQ(pond.MessageCount(), 0);
   EXPECT_TRUE(custom.SupportsAreaType(TAreaType::Wetted));
   EXPECT_EQ(custom.Shape, TPondShape::Conic);
-  ASSERT_EQ(dialog.Requests.size(), 1u);
-  EXPECT_NE(dialog.Requests[0].Text.find(
-                "Custom storage shape changed from Prismatic\rto Conic to allow calculation of wetted area."),
-            std::string::npos);
-  EXPECT_EQ(dialog.Requests[0].Kind, mtInformation);
-  EXPECT_EQ(dialog.Requests[0].HelpContext, 8460);
+  EXPECT_TRUE(dialog.Requests.empty());
+  ASSERT_EQ(pond.MessageCount(), 1);
+  EXPECT_EQ(pond.GetMessage(0), "[50] Hint: Custom storage shape changed from Prismatic to Conic to "
+                                "allow calculation of wetted area");
+  EXPECT_TRUE(pond.Modified);
   // Radius 10 to 20 over 2: floor plus the slant side of the frustum.
   EXPECT_NEAR(At(102).WettedArea, std::numbers::pi * 100 + std::numbers::pi * 30 * std::sqrt(4 + 100), 1e-8)
       << "rows prepared before the switch follow the new law";
@@ -235,7 +238,7 @@ TEST_F(ChamberCustomTest, WettedAreaTurnsAPrismaticTableConic) {
   custom.SetStages(TStageType::CumStore, TPondShape::Prismatic, {100, 101}, {}, {}, {}, {0, 10}, {}, false);
   EXPECT_FALSE(custom.SupportsAreaType(TAreaType::Wetted));
   EXPECT_FALSE(custom.SupportsAreaType(TAreaType::Surface));
-  EXPECT_EQ(dialog.Requests.size(), 1u);
+  EXPECT_EQ(pond.MessageCount(), 1);
 }
 
 TEST_F(ChamberCustomTest, InvertMovesTheWholeTable) {

@@ -88,16 +88,25 @@ TOwnKeys OwnKeys(TDeviceType type) {
               0};
     case TDeviceType::Special:
       return {{"HeadLoss=True", "Stage=0 0", "Stage=2 12.25"}, 2};
+    case TDeviceType::Delayed:
+      return {{"Width=2", "Height=1.5", "C=0.6", "Trigger=102", "Delay=600", "Opening=1200",
+               "TimeStep=300", "Range=2", "Rotary=True", "Angular=True"},
+              0};
+    case TDeviceType::Constant:
+      return {{"Flow=2.5", "PhaseIn=0.5"}, 0};
+    case TDeviceType::Exfilt:
+      return {{"Velocity=0.0001", "AreaType=Wetted", "MaxElev=104", "GWelev=95", "PhaseIn=0.25"}, 0};
+    case TDeviceType::FlowMatch:
+      return {{"MatchNode=2P", "MatchOutflow=Primary", "Width=2", "Height=1", "C=0.62"}, 0};
+    case TDeviceType::RockFill:
+      return {{"Breadth=6", "Length=20", "Height=3", "RockDiam=0.5", "RockSD=0.1", "RockPor=0.45"},
+              3};
     default:
       return {{"Diam=1.5", "Coef=0.6 Horiz"}, 0};
   }
 }
 
-bool IsStillToCome(TDeviceType type) {
-  return type == TDeviceType::Channel || type == TDeviceType::Delayed ||
-         type == TDeviceType::Constant || type == TDeviceType::Exfilt ||
-         type == TDeviceType::FlowMatch || type == TDeviceType::RockFill;
-}
+bool IsStillToCome(TDeviceType type) { return type == TDeviceType::Channel; }
 
 class DevicesTest : public PondDeviceTest {};
 
@@ -217,7 +226,8 @@ TEST_F(DevicesTest, AssignCopiesSameTypeAndRefusesAnother) {
   EXPECT_TRUE(Pond->Modified);
 }
 
-TEST_F(DevicesTest, TypesStillToComeAreNotAvailableWhenEvaluated) {
+// A new device evaluates as it stands, or names what it still lacks; a type still to come says so.
+TEST_F(DevicesTest, NewDevicesEvaluateOrNameWhatTheyLack) {
   for (TDeviceType type : AllTypes()) {
     SCOPED_TRACE(DeviceTypeToStr(type));
     const std::unique_ptr<TDevice> device = NewDevice(type);
@@ -228,6 +238,10 @@ TEST_F(DevicesTest, TypesStillToComeAreNotAvailableWhenEvaluated) {
     if (IsStillToCome(type))
       EXPECT_EQ(message,
                 DeviceTypeToLongStr(type) + " outlet devices are not available in this version");
+    else if (type == TDeviceType::FlowMatch)
+      EXPECT_EQ(message, "Matching node does not exist: ");
+    else if (type == TDeviceType::RockFill)
+      EXPECT_EQ(message, "Length must be >0");
     else
       EXPECT_EQ(message, "(no error)");
   }

@@ -1,0 +1,82 @@
+// The flow match outlet device: another node's outflow at the same time, limited by the orifice
+// capacity of the device's opening.
+#include "routing/DevFlowMatch.h"
+
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "routing/Pond.h"
+
+TDevFlowMatch::TDevFlowMatch(TPond* pond) : TDevice(pond, TDeviceType::FlowMatch) {
+  Project->IncFlowPulls();
+}
+
+TDevFlowMatch::~TDevFlowMatch() { Project->DecFlowPulls(); }
+
+void TDevFlowMatch::ReadFromList(TStringList& lines) {
+  TDevice::ReadFromList(lines);
+  std::string value;
+  if (TakeKeyValue(lines, "MatchNode", value)) MatchNode = value;
+  if (TakeKeyValue(lines, "MatchOutflow", value)) MatchOutflow = value;
+  ReadOpening(lines, "", MatchOpening);
+  ReadFileValue(lines, "C", TUnitType::None, C);
+}
+
+void TDevFlowMatch::WriteToList(TStringList& lines) const {
+  TDevice::WriteToList(lines);
+  if (!MatchNode.empty()) lines.push_back("MatchNode=" + MatchNode);
+  if (!MatchOutflow.empty()) lines.push_back("MatchOutflow=" + MatchOutflow);
+  WriteOpening(lines, "", MatchOpening);
+  if (C > 0) lines.push_back(FileValueLine("C", TUnitType::None, C));
+}
+
+void TDevFlowMatch::Assign(const TDevice& source, bool notify) {
+  TDevice::Assign(source, notify);
+  const auto& match = static_cast<const TDevFlowMatch&>(source);
+  Pond->SetStringField(MatchNode, match.MatchNode, notify);
+  Pond->SetStringField(MatchOutflow, match.MatchOutflow, notify);
+  AssignOpening(MatchOpening, match.MatchOpening, notify);
+  Pond->SetFloatField(C, match.C, notify);
+}
+
+void TDevFlowMatch::Validate() {
+  if (Validated) return;
+  MatchedNode = Project->FindNode(MatchNode);
+  MatchedOutflow = -1;
+  if (!MatchedNode) throw Exception("Matching node does not exist: " + MatchNode);
+  for (int i = 0; i < OutflowCount; ++i)
+    if (MatchedNode->HasOutflow(i) && FirstWord(MatchedNode->GetOutflow(i).Name) == MatchOutflow)
+      MatchedOutflow = i;
+  if (MatchedOutflow < 0) throw Exception("Matching outflow does not exist: " + MatchOutflow);
+  TDevice::Validate();
+}
+
+void TDevFlowMatch::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
+                                double tailwater, double step) {
+  Validated = false;
+  TDevice::ComputeFlow(mode, result, headwater, tailwater, step);
+}
+
+bool TDevFlowMatch::RefersToNode(const std::string& number) const {
+  return SameText(number, MatchNode);
+}
+
+void TDevFlowMatch::CheckRoutingMethods() const { Project->CheckRoutingMethods(); }
+
+double TDevFlowMatch::TopElevation() const {
+  return Invert() + (MatchOpening.Diam > 0 ? MatchOpening.Diam : MatchOpening.Height);
+}
+
+void TDevFlowMatch::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
+                            double tailwater, double step) {
+  const TDeviceFlowData capacity = OrificeFlow(MatchOpening, Units(), TOrientation::Vert, false, C,
+                                               headwater - Invert(), tailwater - Invert());
+  if (step < 0) {
+    result = capacity;
+    return;
+  }
+  TDeviceFlowData target;
+  target.Flow = MatchedNode->GetOutflow(MatchedOutflow).ValueAt(Project->TimeAtStep(step));
+  result = LesserFlow(capacity, target);
+  if (result.Flow > 0) Pond->NoteSwitch(1);
+}
