@@ -164,3 +164,12 @@ void TEmbeddedStage::Combine() {
   NetStorage = Own.Storage * hostShare;
   Own.Storage = NetStorage + EmbeddedStorage;
 }
+
+TPipeShape ExpandShape(const TPipeShape& shape, double wallThick) {
+  TPipeShape outer = shape;
+  for (double* span : {&outer.Diam, &outer.Width, &outer.Height})
+    if (*span > 0) *span += 2 * wallThick;
+  for (double* radius : {&outer.Rtop, &outer.Rbot, &outer.Rcor})
+    if (*radius > 0) *radius += wallThick;
+  return outer;
+}

@@ -33,6 +33,9 @@ TStorageData ConeStage(double z, double diameter, double height, double depth);
 // for a box, done in closed form. wettedEnds 1 or 2 adds the low (and high) end faces.
 TStorageData PipeStage(TShapeCache& cache, const TPipeShape& shape, int wettedEnds, int slices,
                        double slope, double length, double depth);
+// The conduit shape with walls of a thickness: spans and rises grow by twice the wall, radii by
+// the wall (each only when positive); the fill stays.
+TPipeShape ExpandShape(const TPipeShape& shape, double wallThick);
 // Parabolic arch of base width W and height H over an open bottom W x L; wettedEnds end faces.
 TStorageData ArchStage(int wettedEnds, double length, double height, double width, double depth);
 

@@ -25,16 +25,6 @@ double SlopedWallGrowth(double wallThick, double sideZ) {
   return 2 * wallThick * std::sqrt(sideZ * sideZ + 1);
 }
 
-// The conduit shape with walls: spans and rises grow by twice the wall, radii by the wall.
-TPipeShape ExpandShape(const TPipeShape& shape, double wallThick) {
-  TPipeShape outer = shape;
-  for (double* span : {&outer.Diam, &outer.Width, &outer.Height})
-    if (*span > 0) *span += 2 * wallThick;
-  for (double* radius : {&outer.Rtop, &outer.Rbot, &outer.Rcor})
-    if (*radius > 0) *radius += wallThick;
-  return outer;
-}
-
 }  // namespace
 
 // ---- Prismatoid ----

@@ -1,5 +1,5 @@
 // Storage element base: keys, validation, scaling of raw stage records, the type factory and the
-// embedding check; the prefab placeholder.
+// embedding check.
 #include "routing/Chambers.h"
 
 #include <utility>
@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 
 namespace {
@@ -199,29 +200,4 @@ void ValidateEmbedding(const std::vector<const TChamber*>& elements, int index) 
   if (outer >= static_cast<int64_t>(elements.size()) || elements[outer] == nullptr)
     throw Exception(target + ", which does not exist");
   if (elements[outer]->IsEmbedded()) throw Exception(target + ", which is itself embedded");
-}
-
-// ---- Prefab placeholder ----
-
-void TChamberPrefab::ReadFromList(TStringList& lines) {
-  TChamber::ReadFromList(lines);
-  OwnLines = TakeOwnSectionLines(lines);
-}
-
-void TChamberPrefab::WriteToList(TStringList& lines) const {
-  TChamber::WriteToList(lines);
-  lines.insert(lines.end(), OwnLines.begin(), OwnLines.end());
-}
-
-void TChamberPrefab::Assign(const TChamber& source, bool notify) {
-  TChamber::Assign(source, notify);
-  const auto& from = static_cast<const TChamberPrefab&>(source);
-  if (OwnLines != from.OwnLines) {
-    OwnLines = from.OwnLines;
-    if (notify) Pond->Changed(false, true, true);
-  }
-}
-
-void TChamberPrefab::StageAt(TStorageData& /*r*/, double /*elevation*/) {
-  throw Exception("Prefab chamber storage is not available in this version");
 }

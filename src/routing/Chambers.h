@@ -1,6 +1,6 @@
 // Storage elements of a pond: the base class (multiplier, voids, walls, embedding), the simple
-// shapes (prismatoid, cone or cylinder, pipe, parabolic arch), custom stage tables, the prefab
-// placeholder, and the factory that makes each type.
+// shapes (prismatoid, cone or cylinder, pipe, parabolic arch), custom stage tables, and the factory
+// that makes each type (prefab chamber systems: ChamberPrefab.h).
 #pragma once
 
 #include <cstdint>
@@ -207,21 +207,6 @@ public:
 
 protected:
   TChamberDimensions Dimensions() override;
-};
-
-// Prefab chamber systems: their definitions are not available yet. The element keeps the keys
-// of its section as they stand, so files load and save unchanged; it validates like any element
-// (so a pond holding one can still be edited) and refuses to be evaluated with "Prefab chamber
-// storage is not available in this version".
-class TChamberPrefab : public TChamber {
-public:
-  explicit TChamberPrefab(TPond* pond) : TChamber(pond, TChamberType::Prefab) {}
-  void ReadFromList(TStringList& lines) override;
-  void WriteToList(TStringList& lines) const override;
-  void Assign(const TChamber& source, bool notify) override;
-  void StageAt(TStorageData& r, double elevation) override;
-
-  TStringList OwnLines;  // the prefab keys, as read
 };
 
 // ---- Custom stage tables ----

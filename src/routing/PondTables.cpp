@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "project/Utils.h"
+#include "routing/ChamberPrefab.h"
 
 namespace {
 
@@ -204,6 +205,9 @@ void TPond::BuildElevTable(bool keepRange, double leastTop) {
     always(element->Top());
     if (const auto* custom = dynamic_cast<const TChamberCustom*>(element.get()))
       for (int k = 1; k + 1 < custom->StageCount(); ++k) always(custom->GetStage(k).Elev);
+    if (auto* prefab = dynamic_cast<TChamberPrefab*>(element.get()))
+      for (int k = 1; k + 1 < prefab->StageCount(); ++k)
+        always(prefab->Invert() + prefab->GetStage(k).Depth);
   }
   TCriticalElevations devicePoints{ifHigher, always, ElevStep};
   for (const auto& device : Devices) device->AddCriticalElevations(devicePoints);

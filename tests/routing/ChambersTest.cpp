@@ -421,24 +421,22 @@ TEST_F(ChambersTest, EmbeddingTheRunCannotHonourIsReported) {
       << "an empty row holds nothing to embed in";
 }
 
-TEST_F(ChambersTest, PrefabKeepsItsKeysAndRefusesToBeEvaluated) {
+// A prefab element whose definition file is missing still loads and saves its keys; it stores
+// nothing and its validation names the file.
+TEST_F(ChambersTest, PrefabWithoutItsDefinitionKeepsItsKeys) {
   std::unique_ptr<TChamber> prefab = CreateChamber(TChamberType::Prefab, &pond);
   TStringList lines{"Desc=Chamber Field A", "Imbed=0", "Length=120", "Model=Chamber 36",
                     "", "[DEVICE]"};
   prefab->ReadFromList(lines);
-  EXPECT_EQ(lines, TStringList{"[DEVICE]"});
+  EXPECT_EQ(lines, (TStringList{"", "[DEVICE]"})) << "blank lines are the pond's to drop";
   TStringList written;
   EXPECT_EQ(RoundTrip(*prefab, &written), written);
   EXPECT_EQ(written, (TStringList{"Desc=Chamber Field A", "Imbed=0", "Length=120", "Model=Chamber 36"}));
   TStorageData r;
-  EXPECT_EQ(MessageOf([&] { prefab->StageAt(r, 1); }),
-            "Prefab chamber storage is not available in this version");
-  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }), "(no error)")
-      << "only evaluation refuses, so a pond holding one can still be edited";
-  prefab->Validated = false;
-  prefab->OpenSpace = 1.5;
-  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }), "Voids must be between 0 and 100%")
-      << "the checks every element makes still apply";
+  EXPECT_EQ(MessageOf([&] { prefab->StageAt(r, 1); }), "(no error)");
+  EXPECT_EQ(r.Storage, 0);
+  EXPECT_TRUE(r.BelowBottom);
+  EXPECT_EQ(MessageOf([&] { prefab->Validate(); }), "Unable to open chamber file: Chamber 36");
 }
 
 TEST_F(ChambersTest, EditWithoutAnEditorDeclines) {

@@ -24,6 +24,7 @@
 #include "editors/TWSet.h"
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
+#include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 #include "shell/Input2.h"
 #include "shell/Input3.h"
@@ -487,16 +488,16 @@ TEST_F(PondEditTest, AnExistingGroupOpensWithItsMembers) {
   auto editor = Open("2P");
   editor->StorageTable->SetCurrentDataRow(1);
   double height = 0;
-  std::string model;
+  double length = 0;
   SetChamberFieldWizard([&](TChamberPrefab& chambers, bool, TChamberPrism& field) {
     height = field.Height;
-    model = chambers.OwnLines.back();
+    length = chambers.Length;
     field.Height = 5;
     return true;
   });
   editor->EditStorageClick();
   EXPECT_EQ(height, 4.5);
-  EXPECT_EQ(model, "Length=7.12");
+  EXPECT_EQ(length, 7.12);
   EXPECT_EQ(editor->StorageTable->RowObjectAs<TChamberPrism>(0)->Height, 5);
   EXPECT_NE(editor->StorageTable->RowObjectAs<TChamberPrefab>(1), nullptr) << "the members keep their rows";
   EXPECT_EQ(editor->StorageTable->GetRowObject(2), nullptr);
