@@ -107,6 +107,23 @@ public:
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;
   bool RefersToNode(const std::string& number) const override;
+  // After the inherited check: reverse flow while the downstream stage stood above the pond's,
+  // and devices submerged by the downstream peak ([78] to [81] warnings, PondResults.cpp).
+  void CheckDownstream(TStringList& messages, int outflowIndex, TNode& downstream) override;
+  // The all-nodes table: the inherited columns, then peak area, detention times and the storage
+  // at its bottom, start and top.
+  void ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) override;
+  // "Peak Elev=..." and, with storage, "  Storage=..."; empty for an undescribed pond.
+  std::string GetListingResults() override;
+  // The barrel of a pond whose only device is a culvert; empty otherwise.
+  std::string GetListingDescription() override;
+  // The storage and the outlet lengths, from the lowest invert to the highest of the storage,
+  // the devices, the peak and FloodElev; all zero for an undescribed pond.
+  void GetProfileExtents(TProfileExtents& extents) override;
+  // The outlet diagram: storage, water up to the peak, each routed device and its marks
+  // (PondDiagram.cpp).
+  void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
+                   const TProfileExtents& extents) override;
 
   // ---- Simple queries ----
   bool IsCatchBasin() const { return !Devices.empty() && Storages.empty(); }
@@ -191,6 +208,24 @@ public:
   int TableCount();
   void ExtendElevTable(int count);
 
+  // ---- Results of a run (PondResults.cpp) ----
+  // Each used outflow's peak: its time, the elevation and tailwater then, and the device flows
+  // at that moment (PeakDeviceFlows). Pumps are put into their running state first.
+  void ComputePeaks();
+  void GetOutflowPeak(int index, TOutflowPeak& peak) const { peak = OutflowPeaks.at(index); }
+  // Walks the outflow's sequence like OutflowDischarge with trial evaluations at a fractional
+  // step, storing each device's Result (zero while dry; a device fed by others passes at most
+  // what they deliver, or, when it limits them, they show its control) and RawResult.
+  double PeakDeviceFlows(int outflow, double step, double tailwater, double elevation);
+  // Detention times from the total outflow and the inflow: plug flow (first in, first out, in
+  // plugs of (outflow volume - initial storage) / ordinates) and centre of mass. A status text
+  // says why a value could not be calculated; it is empty for a valid value.
+  void ComputePlugFlow();
+  void ComputeCenterMass();
+  // The storage elements' extents combined, or for a catch basin the devices' lowest elevation
+  // over the project's catch-basin width.
+  TProfileExtents StorageProfileExtents();
+
   // ---- Fields ----
   TDeviceList Devices;
   std::vector<std::unique_ptr<TChamber>> Storages;
@@ -239,6 +274,8 @@ private:
                   const std::array<double, OutflowCount>& tailwaters);
   // PondMessages.cpp
   void AddEndOfRunMessages();
+  // PondResults.cpp
+  void MarkControlledFeeders(int deviceIndex);
 
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;

@@ -1,5 +1,6 @@
-// The hints and warnings a pond adds to its messages at the end of a run: early inflow, flood
-// elevation, submerged devices, gaps and limits of the defined storage, exceeded device rises.
+// The hints and warnings a pond adds to its messages at the end of a run, with its detention times
+// and peaks: early inflow, flood elevation, submerged devices, gaps and limits of the defined
+// storage, exceeded device rises.
 #include "routing/Pond.h"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ void TPond::AddEndOfRunMessages() {
   if (std::min(firstInflow - BaseFlow, firstInflow) > Inflow->GetSmoothPeak().Value / 1000 &&
       Inflow->T0() > 0)
     AddMessage("[82] Warning: Early inflow requires earlier time span");
+
+  ComputePlugFlow();
+  ComputeCenterMass();
+  ComputePeaks();
 
   if (Storages.empty() && FloodElev == 0)
     AddMessage("[57] Hint: Peaked at " + withUnit(peak) + " (Flood elevation advised)");

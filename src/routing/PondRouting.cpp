@@ -284,6 +284,7 @@ void TPond::Calculate(const TCalcStep& call) {
   }
   if (Inflow->Count() == 0 && BaseFlow == 0 && StartElev == 0) {
     if (call.Initial) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
+    if (call.Final) ComputePeaks();
     return;
   }
   if (call.Initial) PrepareStart(call.Step);

@@ -1,0 +1,350 @@
+// What a routed pond reports beyond its hydrographs: the device flows at each outflow's peak, the
+// plug-flow and centre-of-mass detention times, its checks against the stage downstream, listing
+// lines, all-nodes table columns and the extents of its outlet diagram.
+#include <algorithm>
+#include <cmath>
+
+#include "project/Csv.h"
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "project/Uunits.h"
+#include "routing/DevCulvert.h"
+#include "routing/DevPump.h"
+#include "routing/DevRockFill.h"
+#include "routing/DevTube.h"
+#include "routing/DevWeirs.h"
+#include "routing/Pond.h"
+
+namespace {
+
+const std::string NotCalculated = "not calculated";
+
+// The fractional ordinate at which the hydrograph, from the fractional ordinate start, has passed
+// a volume, each ordinate taken as constant over its interval; 0 when its end comes first.
+double VolumeToIndex(const THydro& hydro, double start, double volume) {
+  const int32_t count = hydro.Count();
+  const double dt = hydro.Dt();
+  int32_t d = static_cast<int32_t>(std::floor(start));
+  if (d < 0 || d >= count) return 0;
+  double passed = hydro.GetValue(d) * (d + 1 - start) * dt;
+  while (passed < volume) {
+    if (++d >= count) return 0;
+    passed += hydro.GetValue(d) * dt;
+  }
+  const double last = hydro.GetValue(d) * dt;
+  return last > 0 ? d + 1 - (passed - volume) / last : d + 1;
+}
+
+// The record of a device whose flow is set by others: no velocity or area of its own.
+TDeviceFlowData PassThrough(double flow) { return {flow, -1, -1, fcNone}; }
+
+std::string WithUnit(const TProject& project, const char* unit, double value) {
+  return project.GetUnit(unit).FormatValue(value, true);
+}
+
+}  // namespace
+
+// ---- Peaks ----
+
+void TPond::ComputePeaks() {
+  ResetDevices(true, {TDeviceType::Pump});
+  BuildOutletSequences();
+  for (int i = 0; i < OutflowCount; ++i) {
+    TOutflowPeak& peak = OutflowPeaks[i];
+    peak = TOutflowPeak{};
+    if (!HasOutflow(i)) continue;
+    const THydroStat smooth = GetOutflow(i).GetSmoothPeak();
+    peak.Time = smooth.Time;
+    peak.Elevation = Elevation->ValueAt(peak.Time);
+    peak.Tailwater = TailwaterElevation(i, peak.Elevation, peak.Time);
+    peak.Flow = PeakDeviceFlows(i, smooth.Position, peak.Tailwater, peak.Elevation);
+  }
+}
+
+double TPond::PeakDeviceFlows(int outflow, double step, double tailwater, double elevation) {
+  BuildOutletSequences();
+  if (outflow < 0 || outflow >= OutflowCount) return 0;
+  const bool dry = !Storages.empty() && StorageRange().Bottom >= elevation;
+  for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
+    double fed = 0;
+    for (int32_t feeder : entry.Feeders) fed += Devices[feeder]->Result.Flow;
+    if (entry.DeviceIndex < 0) return fed;
+    TDevice& device = *Devices[entry.DeviceIndex];
+    device.ComputeFlow(fmTrial, device.RawResult, elevation, std::max(device.MinTailwater, tailwater),
+                       step);
+    device.Result = dry ? TDeviceFlowData{} : device.RawResult;
+    if (entry.Feeders.empty()) continue;
+    if (fed > device.Result.Flow)
+      MarkControlledFeeders(entry.DeviceIndex);
+    else
+      device.Result = PassThrough(fed);
+  }
+  return 0;
+}
+
+// The feeders of a device that limits them show its control: the only flowing one its flow,
+// several flowing ones no flow of their own (-1); and so on up the chain.
+void TPond::MarkControlledFeeders(int deviceIndex) {
+  const int32_t encoded = -(deviceIndex + 1);
+  const int flowing = static_cast<int>(std::count_if(Devices.begin(), Devices.end(), [encoded](const auto& d) {
+    return d->Routing == encoded && d->Result.Flow > 0;
+  }));
+  const double limit = Devices[deviceIndex]->Result.Flow;
+  for (int k = 0; k < DeviceCount(); ++k) {
+    TDevice& feeder = *Devices[k];
+    if (feeder.Routing != encoded || !(feeder.Result.Flow > 0)) continue;
+    feeder.Result = PassThrough(flowing == 1 ? limit : -1);
+    MarkControlledFeeders(k);
+  }
+}
+
+// ---- Detention times ----
+
+void TPond::ComputePlugFlow() {
+  PlugFlowTime = 0;
+  PlugVolume = 0;
+  PlugFraction = 0;
+  PlugFlowStatus = NotCalculated;
+  const THydro& outflow = *OutflowTotal;
+  const int32_t count = outflow.Count();
+  if (count == 0 || Storage->Count() == 0) {
+    PlugFlowStatus += ": no outflow hydrograph";
+    return;
+  }
+  const double initialStorage = Storage->GetValue(0);
+  const double plug = (outflow.GetVolume().Value - initialStorage) / count;
+  if (!(plug > 0)) {
+    PlugFlowStatus += ": initial storage exceeds outflow";
+    return;
+  }
+  // Water present at the start leaves first: the plugs of the inflow follow it out.
+  double in = 0;
+  double out = initialStorage != 0 ? VolumeToIndex(outflow, 0, initialStorage) : 0;
+  double sum = 0;
+  int plugs = 0;
+  for (;;) {
+    const double inEnd = VolumeToIndex(*Inflow, in, plug);
+    if (inEnd == 0) break;
+    const double outEnd = VolumeToIndex(outflow, out, plug);
+    if (outEnd == 0) break;
+    if (inEnd > outEnd) {
+      PlugFlowStatus += ": outflow precedes inflow";
+      return;
+    }
+    sum += (out + outEnd) - (in + inEnd);
+    ++plugs;
+    in = inEnd;
+    out = outEnd;
+  }
+  if (plugs == 0 || !(sum > 0)) {
+    PlugFlowStatus += ": no plugs found";
+    return;
+  }
+  PlugFlowTime = sum / 2 * outflow.Dt() / plugs;
+  PlugVolume = plug * plugs;
+  const double inflowVolume = Inflow->GetVolume().Value;
+  if (inflowVolume > 0) PlugFraction = PlugVolume / inflowVolume;
+  PlugFlowStatus.clear();
+}
+
+void TPond::ComputeCenterMass() {
+  CenterMassTime = 0;
+  CenterMassStatus = NotCalculated;
+  const double in = Inflow->GetCentroidTime().Value;
+  if (!(in > 0)) {
+    CenterMassStatus += ": no inflow";
+    return;
+  }
+  const double out = OutflowTotal->GetCentroidTime().Value;
+  if (!(out > 0)) {
+    CenterMassStatus += ": no outflow";
+    return;
+  }
+  if (out - in < 0) {
+    CenterMassStatus += ": outflow precedes inflow";
+    return;
+  }
+  CenterMassTime = out - in;
+  CenterMassStatus.clear();
+}
+
+// ---- Checks against the stage downstream ----
+
+void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& downstream) {
+  TNode::CheckDownstream(messages, outflowIndex, downstream);
+  const TProject& project = *Project;
+  const int lag = project.PondMethod == TPondMethod::SimRoute ? 1 : 0;
+  const THydro& own = *Elevation;
+  const THydro& down = *downstream.Elevation;
+  const double dt = own.Dt();
+  double largest = 0, reverseFlow = 0, reverseVolume = 0, when = 0;
+  for (int32_t s = lag; s + 1 < own.Count(); ++s) {
+    const double ownLevel = own.GetValue(s - lag);
+    const double downLevel = down.GetValue(s);
+    if (downLevel <= ownLevel) continue;
+    const double q = OutflowDischarge(outflowIndex, s, downLevel, ownLevel, fmResetOff);
+    if (!(q > 0)) continue;
+    reverseVolume += q * dt;
+    if (downLevel - ownLevel > largest) {
+      largest = downLevel - ownLevel;
+      reverseFlow = q;
+      when = down.TimeAt(s);
+    }
+  }
+  const TUnit& elevUnit = project.GetUnit("Elev");
+  const double tolerance = elevUnit.HalfResolution();
+  const bool exceeded = largest > tolerance;
+  const bool usesStage = UsesDownstreamStage(false);
+  const double downPeak = down.GetPeak().Value;
+  const TTailwaterSetting tailwater = GetTailwater(outflowIndex);
+  bool reversible = false;
+  for (int n = 0; n < DeviceCount(); ++n) {
+    const TDevice& device = *Devices[n];
+    if (device.Routing != outflowIndex) continue;
+    if (device.AllowsReverseFlow()) reversible = true;
+    if (!device.ChecksSubmergence()) continue;
+    std::string code = "[78]";
+    if (device.UsesTailwater()) {
+      const bool fixedCovers = tailwater.Mode == TTailwaterMode::FixedElevation && tailwater.Value >= downPeak;
+      const bool depthCovers = tailwater.Mode == TTailwaterMode::BelowHeadwater &&
+                               PeakElevation() - tailwater.Value >= downPeak;
+      if (exceeded || usesStage || fixedCovers || depthCovers) continue;
+      code = "[79]";
+    }
+    std::string suffix;
+    double excess = downPeak - device.InletInvert();
+    if (excess > tolerance) {
+      if (device.OutletInvert() != device.InletInvert()) suffix = " INLET";
+    } else {
+      excess = downPeak - device.OutletInvert();
+      if (!(excess > tolerance)) continue;
+      suffix = " OUTLET";
+    }
+    messages.push_back(code + " Warning: Submerged " + GetLabel() + " " + OutflowName(outflowIndex) +
+                       " device # " + IntToStr(n + 1) + suffix + " by " + elevUnit.FormatValue(excess, true));
+  }
+  if (!exceeded || !reversible) return;
+  const std::string head = " Warning: Exceeded " + GetLabel() + " by " + elevUnit.FormatValue(largest, true) +
+                           " @ " + WithUnit(project, "RealTime", when);
+  if (!usesStage)
+    messages.push_back("[81]" + head);
+  else if (!downstream.HasOutflowTo(Number))
+    messages.push_back("[80]" + head + " (" + WithUnit(project, "Flow1", reverseFlow) + " " +
+                       project.VolumeUnit().FormatValue(reverseVolume, true) + ") ");
+}
+
+// ---- Listings and the all-nodes table ----
+
+std::string TPond::GetListingResults() {
+  if (!IsDescribed()) return {};
+  std::string text = "Peak Elev=" + WithUnit(*Project, "Elev", PeakElevation());
+  if (!Storages.empty()) text += "  Storage=" + VolumeUnit().FormatValue(PeakStorage(), true);
+  return text;
+}
+
+std::string TPond::GetListingDescription() {
+  if (DeviceCount() != 1 || Devices[0]->DeviceType != TDeviceType::Culvert) return {};
+  const auto& culvert = static_cast<const TDevCulvert&>(*Devices[0]);
+  const TPipe& barrel = culvert.Barrel;
+  const TPipeShapeText shape = barrel.ShapeText();
+  std::string text = shape.Size + shape.ShapeName + " Culvert" + shape.FillText;
+  if (culvert.DischMult != 1) text += " x " + Project->GetUnit("DischMult").FormatValue(culvert.DischMult, false);
+  const double slope = barrel.Length > 0 ? barrel.Slope() : 0;
+  return text + "  n=" + WithUnit(*Project, "n", barrel.Mannings.N) + "  L=" +
+         WithUnit(*Project, "ReachLen", barrel.Length) + "  S=" + WithUnit(*Project, "SlopeA", slope);
+}
+
+void TPond::ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) {
+  const std::size_t start = line.size();
+  TNode::ExportRow(line, heading, allColumns, commonOnly);
+  if (line.size() == start || commonOnly) return;
+  const TProject& project = *Project;
+  const TUnit& area = AreaUnit();
+  const TUnit& volume = VolumeUnit();
+  const TUnit& elevation = project.GetUnit("Elev");
+  TPondStorage at;
+  StorageAt(false, at, PeakElevation());
+  AppendCsvUnitColumn(line, heading, "Peak Area", area, at.SurfaceArea);
+  AppendCsvUnitColumn(line, heading, "Plug Flow Detention Time", project.GetUnit("TravTime"), PlugFlowTime);
+  AppendCsvUnitColumn(line, heading, "Center Mass Detention Time", project.GetUnit("TravTime"),
+                      CenterMassTime);
+  if (heading)
+    AppendCsvHeading(line, "Storage Definitions");
+  else
+    AppendCsvField(line, IntToStr(StorageCount()));
+  AppendCsvUnitColumn(line, heading, "Storage Multiplier", project.GetUnit("StoreMult"), StoreMult);
+  const TStorageRange range = StorageRange();
+  const struct {
+    const char* Name;
+    double Elevation;
+  } levels[] = {{"Bottom", range.Bottom}, {"Starting", StartElev}, {"Top", range.Top}};
+  for (const auto& level : levels) {
+    const std::string name = level.Name;
+    StorageAt(false, at, level.Elevation);
+    AppendCsvUnitColumn(line, heading, name + " Elevation", elevation, level.Elevation);
+    AppendCsvUnitColumn(line, heading, name + " Storage", volume, at.Storage);
+    AppendCsvUnitColumn(line, heading, name + " Area", area, at.SurfaceArea);
+  }
+}
+
+// ---- Profile extents ----
+
+TProfileExtents TPond::StorageProfileExtents() {
+  TProfileExtents e{};
+  if (Storages.empty()) {
+    e[3] = e[4] = DeviceRange(true).Bottom;
+    e[6] = Project->CatchBasinWidth();
+  } else {
+    Storages.front()->GetProfileExtents(e);
+    for (std::size_t i = 1; i < Storages.size(); ++i) {
+      TProfileExtents other{};
+      Storages[i]->GetProfileExtents(other);
+      e[5] = std::min(e[5], other[5]);
+      e[3] = std::min(e[3], other[3]);
+      e[6] = std::max(e[6], other[6]);
+      e[1] = std::max(e[1], other[1]);
+      e[4] = std::max(e[4], other[4]);
+    }
+  }
+  e[0] = e[6] - e[5];
+  return e;
+}
+
+void TPond::GetProfileExtents(TProfileExtents& extents) {
+  extents.fill(0);
+  if (!IsDescribed()) return;
+  TProfileExtents e = StorageProfileExtents();
+  if (!Devices.empty()) {
+    TStorageRange devices = DeviceRange(true);
+    if (devices.Top == devices.Bottom && devices.Bottom != 0) devices.Top = devices.Bottom + LengthUnitInFeet();
+    if (devices.Top > devices.Bottom) {
+      e[3] = Storages.empty() ? devices.Bottom : std::min(e[3], devices.Bottom);
+      e[4] = Storages.empty() ? devices.Top : std::max(e[4], devices.Top);
+    }
+  }
+  double outletLength = 0;
+  for (const auto& device : Devices) {
+    if (device->Routing < 0) continue;
+    if (const auto* culvert = dynamic_cast<const TDevCulvert*>(device.get())) {
+      outletLength = std::max(outletLength, culvert->Barrel.Length);
+      e[3] = std::min(e[3], culvert->Barrel.LowerInvert());
+    } else if (const auto* tube = dynamic_cast<const TDevTube*>(device.get())) {
+      outletLength = std::max(outletLength, tube->Length);
+      if (tube->DischElev != 0) e[3] = std::min(e[3], tube->DischElev);
+    } else if (const auto* pump = dynamic_cast<const TDevPump*>(device.get())) {
+      outletLength = std::max(outletLength, pump->DischLen);
+      if (pump->DischLen > 0) e[4] = std::max(e[4], pump->DischElev + pump->DischDiam);
+    } else if (const auto* weir = dynamic_cast<const TDevBCRWeir*>(device.get())) {
+      outletLength = std::max(outletLength, weir->Breadth);
+    } else if (const auto* fill = dynamic_cast<const TDevRockFill*>(device.get())) {
+      outletLength = std::max(outletLength, fill->Breadth);
+    }
+  }
+  if (Elevation->Count() > 0) e[4] = std::max(e[4], PeakElevation());
+  if (FloodElev != 0) e[4] = std::max(e[4], FloodElev);
+  e[2] = e[4] - e[3];
+  e[0] += outletLength;
+  e[6] = e[0];
+  extents = e;
+}
