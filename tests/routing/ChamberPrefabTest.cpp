@@ -13,6 +13,8 @@
 
 #include "DataFolderScope.h"
 #include "RaisedText.h"
+#include "TextMutator.h"
+#include "project/Futils.h"
 #include "project/Project.h"
 #include "routing/ChamberPrefabTrans.h"
 #include "routing/Pond.h"
@@ -302,6 +304,32 @@ TEST_F(ChamberPrefabTest, DefinitionErrorsNameTheModel) {
     EXPECT_EQ(error->HelpContext, 9720);
     EXPECT_EQ(element.StageCount(), 0);
     EXPECT_FALSE(element.IsLoaded());
+  }
+}
+
+// Damaged definitions read, store and describe themselves or raise Exception, and nothing else.
+TEST_F(ChamberPrefabTest, DamagedDefinitionsReadOrRaise) {
+  TTempProjectFolder folder("prefab-damage");
+  Project.Path = folder.Path;
+  uint32_t loopSeed = 1801;
+  for (const char* model : {"Arch 30", "Vault 600", "Round Pipe 24", "Box Culvert 4x3", "Stacked Chamber"}) {
+    const std::string text = ReadFileToString(std::string(PLUVEXIS_DATA) + "/Chambers/" + model + ".pxc");
+    ForEachMutatedText(text, model, loopSeed++, 60, [&](const std::string& damaged) {
+      {
+        std::ofstream file(folder.Path + "Damaged.pxc", std::ios::binary | std::ios::trunc);
+        file << damaged;
+      }
+      TChamberPrefab& element = Add("Damaged");
+      element.StoreMult = 10;
+      element.RowCount = 2;
+      ExpectReturnsOrRaisesException([&] {
+        element.Validate();
+        TStorageData r;
+        for (double depth : {-1.0, 0.0, 0.7, 1.9, 50.0}) element.StageAt(r, depth);
+        element.SystemDescription();
+      });
+      Pond.ClearStorages();
+    });
   }
 }
 

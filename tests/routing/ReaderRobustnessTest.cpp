@@ -51,7 +51,8 @@ TEST_F(RoutingReaderRobustnessTest, PondSectionsSurviveDamage) {
   uint32_t loopSeed = 601;
   for (const std::string& file : {std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp",
                                   fixtures + "project/RoundTrip.pxp",
-                                  fixtures + "routing/EveryOutlet.pxp"}) {
+                                  fixtures + "routing/EveryOutlet.pxp",
+                                  fixtures + "routing/ChamberField.pxp"}) {
     std::string header, node;
     SplitAtNode(ReadFileToString(file), "Pond", header, node);
     for (int caseNumber = 0; caseNumber < CasesPerFixture; ++caseNumber) {
