@@ -15,12 +15,7 @@ void TDevCulvert::ReadFromList(TStringList& lines) {
 }
 
 void TDevCulvert::WriteToList(TStringList& lines) const {
-  const auto first = static_cast<std::ptrdiff_t>(lines.size());
-  TDevice::WriteToList(lines);
-  const auto elementInvert =
-      std::find_if(lines.begin() + first, lines.end(),
-                   [](const std::string& line) { return line.starts_with("Invert="); });
-  if (elementInvert != lines.end()) lines.erase(elementInvert);
+  WriteDeviceLinesWithoutInvert(lines);
   Barrel.WriteToList(lines);
 }
 

@@ -12,6 +12,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "routing/DevChannel.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevDelayed.h"
 #include "routing/DevExfilt.h"
@@ -28,64 +29,6 @@ namespace {
 
 TDeviceEditorHook* DeviceEditor = nullptr;
 
-// A device type whose flow law is not part of this program yet. It reads, writes, copies and
-// validates like every device; the lines of its own keys are kept as read and written back
-// unchanged after the device keys, so a project holding one loses nothing when saved. Evaluating
-// it raises an error naming the type.
-class TDevPending final : public TDevice {
-public:
-  TDevPending(TPond* pond, TDeviceType type) : TDevice(pond, type) {
-    if (type == TDeviceType::Exfilt) Routing = 0;  // exfiltration leaves the system
-  }
-
-  void ReadFromList(TStringList& lines) override {
-    TDevice::ReadFromList(lines);
-    OwnLines = TakeOwnSectionLines(lines);
-  }
-
-  void WriteToList(TStringList& lines) const override {
-    TDevice::WriteToList(lines);
-    lines.insert(lines.end(), OwnLines.begin(), OwnLines.end());
-  }
-
-  // Read from the kept Flow, Velocity and Ksat keys; a value that does not read counts as unset.
-  int ExfiltrationMode() const override {
-    if (DeviceType != TDeviceType::Exfilt) return -1;
-    static constexpr std::pair<const char*, int> rates[] = {{"Ksat", 2}, {"Velocity", 1}, {"Flow", 0}};
-    int mode = 0;
-    // The later key wins, so flow comes before velocity and velocity before conductivity.
-    for (const auto& [key, keyMode] : rates) {
-      TStringList lines = OwnLines;
-      double value = 0;
-      try {
-        TakeFileValue(lines, key, *Project, TUnitType::None, value);
-      } catch (const Exception&) {
-        value = 0;
-      }
-      if (value > 0) mode = keyMode;
-    }
-    return mode;
-  }
-
-  void Assign(const TDevice& source, bool notify) override {
-    TDevice::Assign(source, notify);
-    const auto* pending = dynamic_cast<const TDevPending*>(&source);
-    if (pending && pending->OwnLines != OwnLines) {
-      OwnLines = pending->OwnLines;
-      if (notify) Pond->Changed(false, true, true);
-    }
-  }
-
-protected:
-  void FlowLaw(uint8_t, TDeviceFlowData&, double, double, double) override {
-    throw Exception(DeviceTypeToLongStr(DeviceType) +
-                    " outlet devices are not available in this version");
-  }
-
-private:
-  TStringList OwnLines;  // the type's own key lines, in the file's units as read
-};
-
 using TDeviceMaker = std::unique_ptr<TDevice> (*)(TPond*);
 
 template <class TClass>
@@ -93,15 +36,10 @@ std::unique_ptr<TDevice> Make(TPond* pond) {
   return std::make_unique<TClass>(pond);
 }
 
-template <TDeviceType type>
-std::unique_ptr<TDevice> MakePending(TPond* pond) {
-  return std::make_unique<TDevPending>(pond, type);
-}
-
-// One row a device type, in type order; a type that gains its class replaces its MakePending row.
+// One row a device type, in type order.
 constexpr TDeviceMaker DeviceMakers[] = {
     Make<TDevSCRWeir>,   Make<TDevBCRWeir>,  Make<TDevSCVWeir>,
-    Make<TDevCustWeir>,  Make<TDevAsymWeir>, MakePending<TDeviceType::Channel>,
+    Make<TDevCustWeir>,  Make<TDevAsymWeir>, Make<TDevChannel>,
     Make<TDevBreach>,    Make<TDevDelayed>,  Make<TDevOrifice>,
     Make<TDevCulvert>,   Make<TDevTube>,     Make<TDevPump>,
     Make<TDevConstant>,  Make<TDevSpecial>,  Make<TDevExfilt>,
@@ -243,6 +181,15 @@ bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitTyp
 
 std::string TDevice::FileValueLine(const std::string& key, TUnitType type, double value) const {
   return key + "=" + Project->FormatFileValue(type, false, value);
+}
+
+void TDevice::WriteDeviceLinesWithoutInvert(TStringList& lines) const {
+  const auto first = static_cast<std::ptrdiff_t>(lines.size());
+  TDevice::WriteToList(lines);
+  const auto elementInvert =
+      std::find_if(lines.begin() + first, lines.end(),
+                   [](const std::string& line) { return line.starts_with("Invert="); });
+  if (elementInvert != lines.end()) lines.erase(elementInvert);
 }
 
 void TDevice::AddStartedHint(double time, double elevation, const TUnit& elevationUnit) const {

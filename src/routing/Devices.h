@@ -165,6 +165,9 @@ protected:
                      double& field) const;
   // "key=value" in the file's units.
   std::string FileValueLine(const std::string& key, TUnitType type, double value) const;
+  // The device keys without the element's Invert= line, for types whose invert is not their own
+  // (a culvert's barrel writes it, a channel's follows its reach).
+  void WriteDeviceLinesWithoutInvert(TStringList& lines) const;
   // "[56] Hint: <description> started at <time>  WSE=<elevation>": when a switching device
   // began to open in the last run (time in s).
   void AddStartedHint(double time, double elevation, const TUnit& elevationUnit) const;

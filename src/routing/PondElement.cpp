@@ -62,14 +62,3 @@ std::string ShiftWizardGroup(const std::string& group, const std::string& base) 
   const int code = static_cast<unsigned char>(group[0]) + static_cast<unsigned char>(base[0]) - 64;
   return std::string(1, static_cast<char>(code & 0xFF));
 }
-
-TStringList TakeOwnSectionLines(TStringList& lines) {
-  const auto sectionEnd = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return !line.empty() && line[0] == '[';
-  });
-  TStringList own;
-  std::copy_if(lines.begin(), sectionEnd, std::back_inserter(own),
-               [](const std::string& line) { return !Trim(line).empty(); });
-  lines.erase(lines.begin(), sectionEnd);
-  return own;
-}

@@ -66,7 +66,3 @@ protected:
 // greatest of them): code(group[0]) + code(base[0]) - 64, so base "A" moves "A" to "B". An empty
 // group or base leaves the group unchanged.
 std::string ShiftWizardGroup(const std::string& group, const std::string& base);
-
-// Takes the lines up to the next section (a line starting with "[") out of lines, in one pass,
-// and returns those that are not blank: the keys of an element this program keeps as read.
-TStringList TakeOwnSectionLines(TStringList& lines);

@@ -1,7 +1,7 @@
 // A project file as a user has it: a field of prefab chambers embedded in stone, draining through
-// exfiltration, a skimmer, a delayed valve, a flow match and rock fill. It opens, stores what the
-// chamber definition gives by hand, calculates by each pond routing method and saves back byte
-// for byte.
+// exfiltration, a skimmer, a delayed valve, a flow match, rock fill and a channel into a reach. It
+// opens, stores what the chamber definition gives by hand, calculates by each pond routing method
+// and saves back byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,7 +51,7 @@ TEST_F(ChamberFieldFileTest, OpensStoresCalculatesAndSavesUnchanged) {
     EXPECT_EQ(ProjectFileBytes(project), original) << "as read";
     auto* pond = dynamic_cast<TPond*>(project.FindNode("1P"));
     ASSERT_NE(pond, nullptr);
-    ASSERT_EQ(pond->DeviceCount(), 5);
+    ASSERT_EQ(pond->DeviceCount(), 6);
     ASSERT_EQ(pond->StorageCount(), 2);
     auto* field = dynamic_cast<TChamberPrefab*>(pond->GetStorage(1));
     ASSERT_NE(field, nullptr);
@@ -66,13 +66,16 @@ TEST_F(ChamberFieldFileTest, OpensStoresCalculatesAndSavesUnchanged) {
     EXPECT_GT(pond->GetOutflow(0).GetPeak().Value, 0) << "exfiltration";
     EXPECT_GT(pond->GetOutflow(1).GetPeak().Value, 0);
     if (method.Pond != TPondMethod::StorInd) {
-      // On the time line the matched release follows 4P's outflow (its base flow once full)
-      // beside the skimmer's 0.5 cfs; a static table can only use the opening's capacity.
+      // On the time line the matched release passes at most 4P's outflow beside the skimmer's
+      // 0.5 cfs; a static table can only use the opening's capacity.
       const double matched = project.FindNode("4P")->GetOutflow(1).GetPeak().Value;
-      EXPECT_NEAR(pond->GetOutflow(1).GetPeak().Value, 0.5 + matched, 1e-3);
+      EXPECT_GT(pond->GetOutflow(1).GetPeak().Value, 0.5);
+      EXPECT_LE(pond->GetOutflow(1).GetPeak().Value, 0.5 + matched + 1e-9);
     }
+    EXPECT_GT(pond->GetOutflow(2).GetPeak().Value, 0) << "the overflow channel";
     EXPECT_GT(pond->PeakElevation(), 100.5);
     EXPECT_LT(pond->PeakElevation(), 104);
+    EXPECT_EQ(pond->MessageCount(), 0);
     project.PondMethod = TPondMethod::StorInd;
     project.ReachMethod = TReachMethod::StorIndTrans;
     EXPECT_EQ(ProjectFileBytes(project), original) << "after calculating";

@@ -44,8 +44,7 @@ std::vector<TDeviceType> AllTypes() {
 }
 
 // A type's own key lines as it writes them, and the rise it reports after reading them with the
-// common lines below (Rise=1.5, Invert=100.5). Types still to come carry made-up lines through
-// unchanged.
+// common lines below (Rise=1.5, Invert=100.5).
 struct TOwnKeys {
   TStringList Lines;
   double Rise;
@@ -101,12 +100,17 @@ TOwnKeys OwnKeys(TDeviceType type) {
     case TDeviceType::RockFill:
       return {{"Breadth=6", "Length=20", "Height=3", "RockDiam=0.5", "RockSD=0.1", "RockPor=0.45"},
               3};
-    default:
-      return {{"Diam=1.5", "Coef=0.6 Horiz"}, 0};
+    case TDeviceType::Channel:  // its reach gives it everything
+      return {{}, 0};
   }
+  return {{}, 0};
 }
 
-bool IsStillToCome(TDeviceType type) { return type == TDeviceType::Channel; }
+// The invert of a culvert is its barrel's and a channel's its reach's: neither writes the
+// element's own.
+bool WritesElementInvert(TDeviceType type) {
+  return type != TDeviceType::Culvert && type != TDeviceType::Channel;
+}
 
 class DevicesTest : public PondDeviceTest {};
 
@@ -148,7 +152,7 @@ TEST_F(DevicesTest, KeysRoundTripForEveryType) {
     EXPECT_EQ(device->Rise(), own.Rise);
 
     TStringList expected = {"Desc=Outlet A"};
-    if (type != TDeviceType::Culvert) expected.push_back("Invert=100.5");
+    if (WritesElementInvert(type)) expected.push_back("Invert=100.5");
     expected.push_back("MatItem=2 15.5 Steel grate");
     expected.push_back("Routing=Device 2");
     if (TypeHasRise(type)) expected.push_back("Rise=1.5");
@@ -226,7 +230,7 @@ TEST_F(DevicesTest, AssignCopiesSameTypeAndRefusesAnother) {
   EXPECT_TRUE(Pond->Modified);
 }
 
-// A new device evaluates as it stands, or names what it still lacks; a type still to come says so.
+// A new device evaluates as it stands, or names what it still lacks.
 TEST_F(DevicesTest, NewDevicesEvaluateOrNameWhatTheyLack) {
   for (TDeviceType type : AllTypes()) {
     SCOPED_TRACE(DeviceTypeToStr(type));
@@ -235,10 +239,7 @@ TEST_F(DevicesTest, NewDevicesEvaluateOrNameWhatTheyLack) {
     TDeviceFlowData result;
     const std::string message =
         MessageOf([&] { device->ComputeFlow(fmNormal, result, 105, NoElevation, 0); });
-    if (IsStillToCome(type))
-      EXPECT_EQ(message,
-                DeviceTypeToLongStr(type) + " outlet devices are not available in this version");
-    else if (type == TDeviceType::FlowMatch)
+    if (type == TDeviceType::FlowMatch)
       EXPECT_EQ(message, "Matching node does not exist: ");
     else if (type == TDeviceType::RockFill)
       EXPECT_EQ(message, "Length must be >0");
