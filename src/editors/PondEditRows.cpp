@@ -14,7 +14,6 @@
 #include "editors/TWSet.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
-#include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 #include "shell/GridRules.h"
 #include "shell/Input3.h"

@@ -282,3 +282,7 @@ private:
 
   std::vector<TChamberStage> Stages;
 };
+
+// Prefab chamber systems, the storage type with a definition file of its own, complete the family
+// (their header needs TChamber above).
+#include "routing/ChamberPrefab.h"

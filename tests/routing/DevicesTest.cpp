@@ -263,12 +263,15 @@ TEST_F(DevicesTest, ExfiltrationModeFromTheKeptKeys) {
       {"velocity beats conductivity", {"Velocity=2", "Ksat=1"}, 1},
       {"conductivity", {"Ksat=1", "GWelev=90"}, 2},
       {"a zero flow leaves velocity", {"Flow=0", "Velocity=2"}, 1},
-      {"an unreadable rate counts as unset", {"Flow=fast", "Ksat=1"}, 2},
   };
   for (const auto& c : cases) {
     TStringList lines = c.lines;
     EXPECT_EQ(ReadDevice(TDeviceType::Exfilt, lines)->ExfiltrationMode(), c.mode) << c.name;
   }
+  TStringList unreadable = {"Flow=fast", "Ksat=1"};
+  EXPECT_EQ(MessageOf([&] { ReadDevice(TDeviceType::Exfilt, unreadable); }),
+            "'fast' is not a valid floating point value")
+      << "a rate that does not read is refused with the file";
   for (TDeviceType type : AllTypes()) {
     if (type != TDeviceType::Exfilt) {
       EXPECT_EQ(NewDevice(type)->ExfiltrationMode(), -1);

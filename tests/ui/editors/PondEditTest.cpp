@@ -24,7 +24,7 @@
 #include "editors/TWSet.h"
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
-#include "routing/ChamberPrefab.h"
+#include "routing/DevExfilt.h"
 #include "routing/Pond.h"
 #include "shell/Input2.h"
 #include "shell/Input3.h"
@@ -250,6 +250,10 @@ TEST_F(PondEditTest, AnOverflowFromTheFileThatNoPondHasOpensUnchosen) {
 
 TEST_F(PondEditTest, TheKindDecidesWhatApplyKeeps) {
   {
+    // Exfiltration over an area needs storage to give it; a constant rate works in a catch basin.
+    auto& exfiltration = static_cast<TDevExfilt&>(*Pond("1P")->GetDevice(3));
+    exfiltration.Velocity = 0;
+    exfiltration.Flow = 0.25;
     auto editor = Open("1P");
     editor->StoreType->button(pkCatchBasin)->click();
     EXPECT_FALSE(editor->IsTabVisible(editor->StorageTab));
