@@ -71,7 +71,7 @@ struct TPrefabSpec3 {
 // model (9710) for a name that is not a plain file name (separators, ".."): a model from a
 // project file never reaches outside those folders; "Unable to open chamber file: " + model (9710).
 void OpenChamberFile(const std::string& model, const std::string& size, const TProject& project,
-                     TStringList& lines, TPrefabSpec3& spec);
+                     TStringList& lines, TPrefabSpec3& found);
 
 // The size lines of a system's description (inside and outside, rows, caps, headers, border).
 using TInOutText = std::array<std::string, 8>;

@@ -607,16 +607,16 @@ void TDefinitionReader::Derive() {
 // ---- Finding the file ----
 
 void OpenChamberFile(const std::string& model, const std::string& size, const TProject& project,
-                     TStringList& lines, TPrefabSpec3& spec) {
+                     TStringList& lines, TPrefabSpec3& found) {
   if (model.empty()) throw Exception("Chamber not specified", HelpNotSpecified);
   if (!IsPlainFileName(model)) throw Exception("Invalid chamber model: " + model, HelpUnableToOpen);
-  spec = TPrefabSpec3{{}, model, size, false};
+  found = TPrefabSpec3{{}, model, size, false};
   const std::string fileName = model + ".pxc";
   for (const std::string& folder : {project.Path, GetChambersFolder()}) {
     if (folder.empty()) continue;
     const std::string path = FindFileIgnoringCase(IncludeTrailingSlash(folder) + fileName);
     if (TryReadLines(path, lines)) {
-      spec.Path = path;
+      found.Path = path;
       return;
     }
   }
@@ -630,7 +630,7 @@ void OpenChamberFile(const std::string& model, const std::string& size, const TP
   } catch (const Exception& error) {
     throw Exception("Unable to open chamber file: " + renamed.Model + "\r" + error.Message, HelpUnableToOpen);
   }
-  spec = TPrefabSpec3{path, renamed.Model, renamed.Size, true};
+  found = TPrefabSpec3{path, renamed.Model, renamed.Size, true};
 }
 
 // ---- Reading the definition ----
@@ -639,13 +639,13 @@ void TChamberPrefab::ReadDefinition() {
   LoadedModel.clear();
   Def = TPrefabDefinition{};
   TStringList lines;
-  TPrefabSpec3 spec;
-  OpenChamberFile(Model, Size, *Project, lines, spec);
-  if (spec.Renamed) {
+  TPrefabSpec3 found;
+  OpenChamberFile(Model, Size, *Project, lines, found);
+  if (found.Renamed) {
     Renamed = true;
-    if (Desc == Model || Desc == Model + SizeText()) Desc = spec.Model + (spec.Size.empty() ? "" : "  " + spec.Size);
-    Model = spec.Model;
-    Size = spec.Size;
+    if (Desc == Model || Desc == Model + SizeText()) Desc = found.Model + (found.Size.empty() ? "" : "  " + found.Size);
+    Model = found.Model;
+    Size = found.Size;
     Pond->Changed(false, true, false);  // the new name is the pond's data, to be saved
   }
   try {
