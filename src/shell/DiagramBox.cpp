@@ -1,7 +1,6 @@
 // The diagram's paint box.
 #include "shell/DiagramBox.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -31,9 +30,4 @@ void TDiagramBox::paintEvent(QPaintEvent* event) {
 void TDiagramBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (OnResize) OnResize();
-}
-
-void TDiagramBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && OnClick) OnClick();
-  QWidget::mouseReleaseEvent(event);
 }

@@ -15,7 +15,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include <cstdio>
@@ -55,8 +54,6 @@ constexpr int NoPrinterHelp = 9125;
 constexpr double PaletteSpacing = 2;      // node diameters between palette symbols
 constexpr double PaletteSymbolSize = 1.9;  // palette symbols drawn larger than their spacing
 
-std::string ProgramTitle() { return "Pluvexis " + VersionText(); }
-
 // The palette project's file: in the program folder, else in the application data folder.
 std::string PaletteFileName() {
   for (const std::string& folder : {Settings().ProgramFolder, Settings().DataDir1}) {
@@ -75,6 +72,8 @@ void WriteToStandardError(const std::string& cp1252) {
 }  // namespace
 
 TMainForm* MainForm() { return TheMainForm; }
+
+std::string TMainForm::ProgramTitle() { return "Pluvexis " + VersionText(); }
 
 // ---- Creation ----
 
@@ -109,10 +108,14 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   SetAutoCalc(true);
   // 10.
   Created = true;
+  // Every input event of the program passes the window first (eventFilter).
+  qApp->installEventFilter(this);
+  UpdateEnabling();
 }
 
 void TMainForm::CreateControls() {
   setWindowTitle(QString::fromStdString(ProgramTitle()));
+  CreateActions();
   setMinimumSize(356, 262);
   auto* central = new QWidget(this);
   auto* columns = new QHBoxLayout(central);
@@ -155,19 +158,31 @@ void TMainForm::CreateControls() {
   columns->addLayout(right, 1);
   setCentralWidget(central);
 
-  for (int i = 0; i < 4; ++i) StatusPanels[i] = new QLabel(this);
-  statusBar()->addWidget(StatusPanels[0], 1);
-  for (int i = 1; i < 4; ++i) statusBar()->addPermanentWidget(StatusPanels[i]);
+  // Panel 0 is the status bar's message area; the others stay.
+  StatusX = new QLabel(this);
+  StatusY = new QLabel(this);
+  StatusCounts = new QLabel(this);
+  for (QLabel* panel : {StatusX, StatusY, StatusCounts}) {
+    panel->setMinimumWidth(90);
+    statusBar()->addPermanentWidget(panel);
+  }
   statusBar()->setToolTip(QStringLiteral("Status information appears here"));
+  statusBar()->setProperty("helpContext", 960);
 
   SetAuto = new QAction(QStringLiteral("&Auto Calc"), this);
   SetAuto->setCheckable(true);
-  connect(SetAuto, &QAction::triggered, this, [this] { RunHandler([this] { SetAutoCalc(!FAutoCalc); }); });
+  connect(SetAuto, &QAction::triggered, this, [this] {
+    RunHandler([this] { SetAutoClick(); });
+    ScheduleEnabling();
+  });
   CreateProjectMenu();
+  CreateMenus();
+  CreateToolBars();
 
   pbDiagram->OnPaint = [this](TCanvas& canvas) { pbDiagramPaint(canvas); };
   pbDiagram->OnResize = [this] { RunHandler([this] { panDiagramResize(); }); };
-  pbDiagram->OnClick = [this] { RunHandler([this] { panDiagramClick(); }); };
+  pbDiagram->OnInvalidate = [this] { ScheduleEnabling(); };
+  pbDiagram->setFocusPolicy(Qt::ClickFocus);
   pbPalette->OnPaint = [this](TCanvas& canvas) { pbPalettePaint(canvas); };
   pbPalette->OnResize = [this] { RunHandler([this] { pbPaletteResize(); }); };
   connect(sbHoriz, &QScrollBar::actionTriggered, this,
@@ -175,6 +190,10 @@ void TMainForm::CreateControls() {
   connect(sbVert, &QScrollBar::actionTriggered, this,
           [this](int action) { RunHandler([this, action] { sbVertScroll(action); }); });
   connect(tcProject, &QTabBar::currentChanged, this, [this] { RunHandler([this] { tcProjectChange(); }); });
+
+  EnablingTimer = new QTimer(this);
+  EnablingTimer->setSingleShot(true);
+  connect(EnablingTimer, &QTimer::timeout, this, [this] { RunHandler([this] { UpdateEnabling(); }); });
 
   CommandTimer = new QTimer(this);
   CommandTimer->setSingleShot(true);
@@ -231,6 +250,8 @@ void TMainForm::BuildPalette() {
 // ---- Destruction ----
 
 TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  EnablingTimer->stop();
   CommandTimer->stop();
   if (BackupTimer) BackupTimer->stop();
   if (Created && !Halted) {
@@ -298,9 +319,10 @@ void TMainForm::AutoBackupTick() {
   for (TProject* project : OpenProjects) project->AutoBackup(threshold);
 }
 
-void TMainForm::ForgetNode(TNode* /*node*/) {
-  // The pointer state of the diagram (pressed node, dragged outflow) comes with the mouse
-  // handling; until then the window holds no node.
+void TMainForm::ForgetNode(TNode* node) {
+  if (DragNode == node) DragNode = nullptr;
+  if (ArrowNode == node) ArrowNode = nullptr;
+  if (HintKey.Node == node) HintKey = {};
 }
 
 void TMainForm::WaitWhileSplashShown() { TSplashForm::WaitWhileSplashShown(); }
@@ -358,27 +380,6 @@ int TMainForm::ExitCode() const {
   return Unattended && DefaultMessageDialog().ErrorCount() > 0 ? 1 : 0;
 }
 
-// ---- Titles ----
-
-void TMainForm::RefreshUI() {
-  TProject* project = FCurrentProject;
-  // 1.
-  std::string caption = ProgramTitle();
-  if (project) caption = project->Name + (project->ReadOnly ? " [read-only] " : " - ") + caption;
-  setWindowTitle(ModelTextToQt(caption));
-  // 2.
-  if (project) {
-    DiagramCaption.clear();
-  } else {
-    DiagramCaption = "Click here to open or create a project";
-    pbDiagram->setToolTip({});
-    pbPalette->setToolTip({});
-    ShowCalcMessage("", nullptr, nullptr, "Current", false);
-    if (MessageWindow) MessageWindow->hide();
-  }
-  pbDiagram->update();
-}
-
 // ---- Closing ----
 
 bool TMainForm::FormCloseQuery() {
@@ -406,13 +407,4 @@ void TMainForm::changeEvent(QEvent* event) {
   ShowMessageDlg("Maximizing the main window may hide report windows.\r\rWe recommend that you "
                  "use a smaller window size\rso that any report windows are not fully obscured.",
                  mtWarning, mbOK | mbYesToAll, {}, mrOk, MaximizeBit, MaximizeHelp);
-}
-
-void TMainForm::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
-  RunHandler([this, delta] {
-    if (delta > 0) DiagZoomInExecute();
-    else if (delta < 0) DiagZoomOutExecute();
-  });
-  event->accept();
 }

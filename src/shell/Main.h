@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 
 #include <deque>
 #include <exception>
@@ -19,15 +21,29 @@
 #include "shell/AppException.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QScrollBar;
 class QTabBar;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class TCanvas;
 class TDiagramBox;
 class TProject;
+class TUndoItem;
 struct TImportKind;
+struct TActionSpec;
+
+// What a hint describes: a node, or a node and one of its outflows 1 to 3 (0: the node itself).
+// No node: nothing.
+struct THintKey {
+  const TNode* Node = nullptr;
+  int Outflow = 0;
+  friend bool operator==(const THintKey&, const THintKey&) = default;
+};
 
 class TMainForm : public QMainWindow, public TMainWindowService, public TMesgHost {
   Q_OBJECT
@@ -36,6 +52,8 @@ public:
   static constexpr int HelpContext = 800;
   static constexpr int BackupInterval = 20000;  // ms between backup ticks
   static constexpr int ScrollRange = 9999;      // the scroll bars run from 0 to this
+  // "Pluvexis" and the version.
+  static std::string ProgramTitle();
 
   // Creates the window as FormCreate does (the program settings are loaded before, at program
   // start): exception policy, splash, printer check, placement, palette, Auto Calc on. It installs
@@ -55,7 +73,8 @@ public:
   // program unless its class is exactly ENonFatal or EPrinter; modified projects write their
   // backups first.
   void AppException(const std::exception& error);
-  // Titles and the state of the empty diagram (the menus' enabling is added with the menus).
+  // Titles, the state of the empty diagram, the enabling of the project-level commands and the
+  // rainfall-event selector (MainEnabling.cpp).
   void RefreshUI();
   // Ends the program with the code (QCoreApplication::exit; tests record it instead).
   std::function<void(int)> Terminate;
@@ -130,8 +149,43 @@ public:
   // backup, each said on standard error; false when one had to be written or failed.
   bool WriteEmergencyBackups();
 
+  // ---- Menus, actions and their enabling (MainActions.cpp, MainMenus.cpp, MainEnabling.cpp) ----
+  // The project-level enabling of RefreshUI (steps 3 to 5) and both update events, at once.
+  void UpdateEnabling();
+  // The same once the events now waiting have been handled; many calls make one update.
+  void ScheduleEnabling();
+  // The enabling of the Node actions from the selection of the current project.
+  void ActionNodeUpdate();
+  // The enabling of the View actions, and the node counts in the status bar.
+  void ActionViewUpdate();
+  void RefreshEventSelector(TProject* project, bool reload) override;
+  void EventSelectBoxChange();
+  // Fills the diagram's pop-up menu with its enabled items.
+  void PopupMenuPopup();
+
+  // ---- Pointer on the diagram, the palette and the tabs (DiagramMouse.cpp, DiagramDrag.cpp,
+  // PaletteMouse.cpp). Pixels are the paint box's own. ----
+  void pbDiagramMouseDown(const QMouseEvent& event);
+  void pbDiagramMouseMove(const QMouseEvent& event);
+  void pbDiagramMouseUp(const QMouseEvent& event);
+  void pbDiagramDblClick();
+  void pbPaletteMouseDown(const QMouseEvent& event);
+  void pbPaletteMouseMove(const QMouseEvent& event);
+  // One step of a running drag over each target; each answers whether a drop there is accepted.
+  bool pbDiagramDragOver(const QPoint& pixel);
+  bool pbPaletteDragOver(const QPoint& pixel);
+  bool tcProjectDragOver(const QPoint& pixel);
+  // The end of a drag from the diagram or the palette: the view laid out and recalculated.
+  void pbDiagramEndDrag();
+  // A copy of DragNode in the current project, with the next free number of its type.
+  TNode* CloneDraggedNode();
+  // Whether a drag is running.
+  bool Dragging() const { return FDragSource != TDragSource::None; }
+
   // ---- TMainWindowService ----
   void ForgetNode(TNode* node) override;
+  // The node picker comes with the node commands; until then asking for a node says so.
+  bool PickNode(TProject* project, TPickNode& pick, int mode, const std::string& caption) override;
   bool AutoCalc() const override { return FAutoCalc; }
   void WaitWhileSplashShown() override;
   void ShowCalcSettings(TProject* project) override;
@@ -161,7 +215,11 @@ public:
   QScrollBar* sbHoriz;
   QScrollBar* sbVert;
   QTabBar* tcProject;
-  QLabel* StatusPanels[4];
+  // Status bar: panel 0 is its message area (the long part of hints); then the pointer's X and Y
+  // and the node counts.
+  QLabel* StatusX;
+  QLabel* StatusY;
+  QLabel* StatusCounts;
   QTimer* BackupTimer = nullptr;
   QTimer* CommandTimer;
   QAction* SetAuto;  // "&Auto Calc", checked while it is on
@@ -181,6 +239,169 @@ public:
   QAction* ProjectNotes;
   QAction* ProjectProperties;
   QAction* ProjectExit;
+
+  // ---- Actions, by category (created from one table, MainActions.cpp) ----
+  QAction* ActionNodeNew;
+  QAction* ActionNodeEdit;
+  QAction* ActionNodeConvert;
+  QAction* ActionNodeRaise;
+  QAction* ActionNodeMoveToXY;
+  QAction* ActionNodeRenumber;
+  QAction* ActionNodeReroute;
+  QAction* ActionNodeLock;
+  QAction* ActionNodeDelete;
+  QAction* ActionNodeCut;
+  QAction* ActionNodeCopy;
+  QAction* ActionNodePaste;
+  QAction* ActionNodeAdd;
+  QAction* ActionNodeUndoHistory;
+  QAction* ActionNodeUndoNow;
+  QAction* ActionNodeRedoNow;
+  QAction* ActionNodeFind;
+  QAction* ActionNodeSelect;
+  QAction* ActionNodeSelectAll;
+  QAction* ActionNodeInvert;
+  QAction* ActionDiagPanToNode;
+  QAction* ActionDiagPanToXY;
+  QAction* ActionDiagPanUp;
+  QAction* ActionDiagPanDown;
+  QAction* ActionDiagPanRight;
+  QAction* ActionDiagPanLeft;
+  QAction* ActionDiagZoomIn;
+  QAction* ActionDiagZoomOut;
+  QAction* ActionDiagZoomCloseup;
+  QAction* ActionDiagZoomFull;
+  QAction* ActionDiagZoomSelected;
+  QAction* ActionDiagRefresh;
+  QAction* ActionViewReport;
+  QAction* ActionViewCompare;
+  QAction* ActionViewProject;
+  QAction* ActionViewMinimize;
+  QAction* ActionViewRestore;
+  QAction* ActionViewClose;
+  QAction* ActionViewAll;
+  QAction* ActionViewMesgs;
+  QAction* ActionViewDrawing;
+  QAction* ActionViewResultLayers;
+  QAction* ActionViewChamber;
+  QAction* ActionViewUH;
+  QAction* ActionViewStorm;
+  QAction* ActionViewIDF;
+  QAction* ActionViewRainfall;
+  QAction* ActionPrintReport;
+  QAction* ActionPrintDiag;
+  QAction* ActionExportDiag;
+  QAction* ActionCopyDiag;
+  QAction* ActionPageSet;
+  QAction* ActionPrintSet;
+  QAction* ActionSetCalc;
+  QAction* ActionSetUnits;
+  QAction* ActionSetWatershed;
+  QAction* ActionSetLand;
+  QAction* ActionSetPrice;
+  QAction* ActionSetDiag;
+  QAction* ActionSetExport;
+  QAction* ActionSetGen;
+  QAction* ActionImportWatershed;
+  // Every action above, in table order; each carries its category and help context as the
+  // properties "category" and "helpContext".
+  std::vector<QAction*> Actions;
+
+  // ---- Menus, tool bars and the items that are no actions (MainMenus.cpp) ----
+  QMenu* DiagramMenu;
+  QMenu* NodeMenu;
+  QMenu* ViewMenu;
+  QMenu* PrintMenu;
+  QMenu* SettingsMenu;
+  QMenu* HelpMenu;
+  QMenu* PopupMenu;  // the diagram's, filled each time it opens
+  QMenu* ImportPopupMenu;
+  QMenu* LibraryPopupMenu;
+  QToolBar* ToolBar;
+  QToolBar* RightBar;
+  QToolButton* btnImportControl;
+  QToolButton* btnLibrary;
+  QComboBox* EventSelectBox;
+  QAction* ViewStatus;  // "&Status", checked while the diagram shows calculation status
+  QAction* SetReadOnly;  // "&Read-Only", checked while the project is read-only
+  QAction* SetMerge;
+  QAction* SetNetwork;
+  QAction* HelpContents;  // "&Contents", also on the tool bar
+  QAction* PopupReportItem;   // the pop-up menu's "&Node Report"
+  QAction* PopupCompareItem;  // and "&Comparison Report"
+
+  // ---- Action handlers (MainActions.cpp) ----
+  void NodeNewExecute();
+  void NodeEditExecute();
+  void NodeConvertExecute();
+  void NodeRaiseExecute();
+  void NodeMoveToXYExecute();
+  void NodeRenumberExecute();
+  void NodeRerouteExecute();
+  void ActionNodeLockExecute();
+  void NodeDeleteExecute();
+  void NodeCutExecute();
+  void NodeCopyExecute();
+  void NodePasteExecute();
+  void ActionNodeAddExecute();
+  void ActionNodeUndoHistoryExecute();
+  void ActionNodeUndoNowExecute();
+  void ActionNodeRedoNowExecute();
+  void ActionNodeFindExecute();
+  void NodeSelectExecute();
+  void NodeSelectAllExecute();
+  void NodeInvertExecute();
+  void DiagPanToNodeExecute();
+  void ViewReportExecute();
+  void ViewCompareExecute();
+  void ViewProjectExecute();
+  void ViewMinimizeExecute();
+  void ViewRestoreExecute();
+  void ViewCloseExecute();
+  void ViewAllExecute();
+  void ViewMesgsExecute();
+  void ActionViewDrawingExecute();
+  void ActionViewResultLayersExecute();
+  void ViewChamberExecute();
+  void ViewUHExecute();
+  void ViewStormExecute();
+  void ViewIDFExecute();
+  void ActionViewRainfallExecute();
+  void PrintReportExecute();
+  void PrintDiagExecute();
+  void ActionExportDiagExecute();
+  void ActionCopyDiagExecute();
+  void ActionPageSetExecute();
+  void ActionPrintSetExecute();
+  void SetCalcExecute();
+  void SetUnitsExecute();
+  void ActionSetWatershedExecute();
+  void SetLandExecute();
+  void SetPriceExecute();
+  void SetDiagExecute();
+  void SetExportExecute();
+  void SetGenExecute();
+  // Undo Now and Redo Now: the newest step of the selected nodes (of any node when none is
+  // selected); a step that cannot run is shown as a warning.
+  void UndoRedo(bool redo);
+
+  // ---- Handlers of the menu items that are no actions (MainMenus.cpp) ----
+  void ViewStatusClick();
+  void SetAutoClick();
+  void SetReadOnlyClick();
+  void SetMergeClick();
+  void SetNetworkClick();
+
+  // ---- Pointer state ----
+  TNode* DragNode = nullptr;  // the node pressed last (diagram or palette)
+  THintKey HintKey;           // what the hint shows
+  TNode* ArrowNode = nullptr;  // whose outflow arrow is being dragged
+  int ArrowIndex = 0;          // which outflow, 1 to 3
+  bool CopyMode = false;       // the drag copies DragNode instead of moving the selection
+  QPoint DownPixel;            // where the last press was, diagram pixels
+  TDPoint DownWorld;           // the same in the world
+  QRect BandRect;              // the rubber band, diagram pixels (corners as pressed and now)
+  bool BandShown = false;      // the band is being drawn
 
   // ---- Project menu handlers (MainProjects.cpp) ----
   void tcProjectChange();
@@ -213,10 +434,51 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // Input of the whole program passes here first (MainInput.cpp): it schedules the enabling,
+  // routes the pointer of the paint boxes, and during a drag takes every move, the release and
+  // Escape, whichever widget they reach.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  enum class TDragSource { None, Diagram, Palette };
+
   void CreateControls();
+  void CreateActions();
   void CreateProjectMenu();
+  void CreateMenus();
+  void CreateToolBars();
+  // Runs the action's handler when the action is enabled now (shortcuts never meet a stale state).
+  void RunAction(QAction* action, void (TMainForm::*handler)());
+  // A menu item that shows its own caption for an action and follows its state.
+  QAction* ActionItem(QMenu* menu, QAction* action, const char* caption);
+  // The project-level enabling (RefreshUI steps 3 to 5).
+  void RefreshProjectEnabling();
+  // ---- Pointer helpers ----
+  // Steps 4 and 5 of a move: hint, cursor and the pointer's coordinates.
+  void ShowPointerInfo(const QPoint& pixel, bool dragging);
+  void ShowHint(const THintKey& key, const std::string& shortPart, const std::string& longPart,
+                QWidget* box);
+  void ClearHint(QWidget* box);
+  // The rubber band: a zero-size band at the pixel; the band to the pixel with the nodes inside
+  // it selected; the band gone.
+  void StartRubberBand(const QPoint& pixel);
+  void StretchRubberBand(const QPoint& pixel);
+  void EndRubberBand();
+  void StartDrag(TDragSource source);
+  // One step of the drag at a global pixel: the target under it decides.
+  void DragMove(const QPoint& global);
+  // The drag ends where it stands: released, or Escape (cancelled).
+  void EndDrag(bool cancelled);
+  // The pointer on an outflow arrow: live re-linking, and its undoing when the drag ends away
+  // from a target that took it.
+  bool ArrowDragOver(const TDPoint& point);
+  void EndArrowDrag(bool keep);
+  // Steps 3a to 3g of a node dragged over the diagram at the world point.
+  bool NodeDragOver(const TDPoint& pointer);
+  bool MoveToOtherProject(const TDPoint& position);
+  // The diagram world point under a diagram pixel (none without a current project).
+  TDPoint DiagramWorld(const QPoint& pixel) const;
+  void SetDragCursor(bool accepted);
   void BuildPalette();
   void ProbeDefaultPrinter();
   void OfferTutorial();
@@ -240,6 +502,18 @@ private:
   void Halt();
 
   std::deque<std::string> PendingCommands;
+  QTimer* EnablingTimer;
+  int FWheelDelta = 0;  // wheel angle not yet turned into zoom steps
+  // The running drag: where it started, whether its last step was accepted, where that step was.
+  TDragSource FDragSource = TDragSource::None;
+  bool FDragAccepted = false;
+  QPoint FDragGlobal;
+  bool FDragged = false;  // the last press started a drag, so its release is no click
+  // An outflow arrow's drag: the target it had, the newest undo step before it, and whether the
+  // pointer is on a node that took it.
+  std::string FArrowTarget;
+  const TUndoItem* FArrowUndoMark = nullptr;
+  bool FArrowOnTarget = false;
   TAppExceptionHandler FPreviousHandler;
   TMainWindowService* FPreviousMainWindow = nullptr;
   TEditorServices* FPreviousEditors = nullptr;

@@ -17,6 +17,7 @@
 #include "project/Utils.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
+#include "shell/NotAvailable.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ constexpr int CommandRetryMs = 100;  // how soon a waiting command is tried agai
 constexpr int UnknownFileTypeHelp = 9405;
 const char* const ProjectFilter = "Pluvexis Project (*.pxp)|*.pxp";
 const char* const CsvFilter = "CSV File (*.csv)|*.csv";
-
-[[noreturn]] void NotAvailable(const std::string& what) {
-  throw ENonFatal(what + " is not available yet.");
-}
 
 // The command as the ShowCmd message shows it: each quoted parameter on a line of its own.
 std::string CommandLines(const std::string& command) {

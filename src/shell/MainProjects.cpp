@@ -19,6 +19,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/DiagramBox.h"
 #include "shell/Main.h"
+#include "shell/NotAvailable.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ TFileDialogRequest ProjectDialog(const std::string& title, const std::string& fo
   request.DefaultExt = "pxp";
   request.MustExist = mustExist;
   return request;
-}
-
-[[noreturn]] void NotAvailable(const std::string& what) {
-  throw ENonFatal(what + " is not available yet.");
 }
 
 }  // namespace
@@ -256,27 +253,25 @@ void TMainForm::CreateProjectMenu() {
                            const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] {
+      RunHandler([this, handler] { (this->*handler)(); });
+      ScheduleEnabling();
+    });
     return action;
-  };
-  const auto unbuilt = [this](QMenu* menu, const char* caption, const char* what) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    const std::string text = what;
-    connect(action, &QAction::triggered, this, [text] { RunHandler([&text] { NotAvailable(text); }); });
   };
   ProjectOpen = item(ProjectMenu, "&Open...", &TMainForm::ProjectOpenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
   ProjectAdd = item(ProjectMenu, "A&dd...", &TMainForm::ProjectAddClick);
   ProjectMerge = item(ProjectMenu, "&Merge...", &TMainForm::ProjectMergeClick);
   ProjectImportMenu = ProjectMenu->addMenu(QStringLiteral("&Import"));
-  unbuilt(ProjectImportMenu, "Settings...", "The watershed settings dialog");
-  item(ProjectImportMenu, "Import Watershed", &TMainForm::ActionImportWatershedExecute);
+  ActionItem(ProjectImportMenu, ActionSetWatershed, "Settings...");
+  ProjectImportMenu->addAction(ActionImportWatershed);
   item(ProjectImportMenu, "&Subcatchments...", &TMainForm::ProjectImportSubcatsClick);
   item(ProjectImportMenu, "Sub-&Areas...", &TMainForm::ProjectImportSubareasClick);
   item(ProjectImportMenu, "&Flow Segments...", &TMainForm::ProjectImportFlowsegsClick);
   item(ProjectImportMenu, "&Pluvexis 5...", &TMainForm::ProjectImportPX5Click);
   item(ProjectImportMenu, "&TR-20...", &TMainForm::ProjectImportTR20Click);
   ProjectExportMenu = ProjectMenu->addMenu(QStringLiteral("&Export"));
-  unbuilt(ProjectExportMenu, "Settings...", "The export settings dialog");
+  ActionItem(ProjectExportMenu, ActionSetExport, "Settings...");
   item(ProjectExportMenu, "&Subcatchments...", &TMainForm::ProjectExportSubcatsClick);
   item(ProjectExportMenu, "Sub-&Areas...", &TMainForm::ProjectExportSubareasClick);
   item(ProjectExportMenu, "&Flow Segments...", &TMainForm::ProjectExportFlowSegsClick);
@@ -297,6 +292,9 @@ void TMainForm::CreateProjectMenu() {
   ProjectNotes = item(ProjectMenu, "&Notes...", &TMainForm::ProjectNotesClick);
   ProjectProperties = item(ProjectMenu, "&Properties...", &TMainForm::ProjectPropertiesClick,
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return));
+  // "Enter" is either key of that name.
+  ProjectProperties->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
   ProjectMenu->addSeparator();
   ProjectExit = item(ProjectMenu, "E&xit", &TMainForm::ProjectExitClick);
 }

@@ -213,6 +213,13 @@ void TMainForm::pbDiagramPaint(TCanvas& canvas) {
   }
   const TPaintCanvasScope lent(*FCurrentProject->Display, canvas);
   FCurrentProject->DrawDiagram(nullptr, true);
+  if (BandShown) {
+    // Dotted and inverting, so that it shows on any background.
+    const QRect band = BandRect.normalized();
+    canvas.Pen = TPen{clBlack, 1, psDot, pmNot};
+    canvas.Brush.Style = bsClear;
+    canvas.Rectangle({band.left(), band.top(), band.right() + 1, band.bottom() + 1});
+  }
 }
 
 void TMainForm::pbPalettePaint(TCanvas& canvas) {
