@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -35,12 +36,13 @@ public:
       : Cell(project.NodeDiam * OverlapDistance) {
     if (!(Cell > 0)) return;
     for (const TNode* node : project.Nodes)
-      if (!(skipSelected && node->Selected)) Cells[Key(CellOf(node->X), CellOf(node->Y))].push_back(node);
+      if (!(skipSelected && node->Selected) && Placed(node->X, node->Y))
+        Cells[Key(CellOf(node->X), CellOf(node->Y))].push_back(node);
   }
 
   // Whether a node stands nearer than the overlap distance to the point.
   bool Overlaps(const TDPoint& point) const {
-    if (!(Cell > 0)) return false;
+    if (!(Cell > 0) || !Placed(point.X, point.Y)) return false;
     const long long cx = CellOf(point.X), cy = CellOf(point.Y);
     for (long long dx = -1; dx <= 1; ++dx) {
       for (long long dy = -1; dy <= 1; ++dy) {
@@ -54,7 +56,11 @@ public:
   }
 
 private:
-  long long CellOf(double value) const { return static_cast<long long>(std::floor(value / Cell)); }
+  static bool Placed(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+  // Far out, cells merge: their nodes are still tested one by one.
+  long long CellOf(double value) const {
+    return static_cast<long long>(std::clamp(std::floor(value / Cell), -1e15, 1e15));
+  }
   static unsigned long long Key(long long x, long long y) {
     return (static_cast<unsigned long long>(x) << 32) ^ static_cast<unsigned long long>(y & 0xFFFFFFFFLL);
   }
@@ -69,7 +75,6 @@ private:
 
 void TMainForm::StartDrag(TDragSource source) {
   FDragSource = source;
-  FDragAccepted = false;
   FDragGlobal = QPoint(-1, -1);
   QToolTip::hideText();
   if (ArrowNode) {
@@ -93,7 +98,6 @@ void TMainForm::DragMove(const QPoint& global) {
   } else if (Under(pbDiagram, global)) {
     accepted = pbDiagramDragOver(pbDiagram->mapFromGlobal(global));
   }
-  FDragAccepted = accepted;
   SetDragCursor(accepted);
 }
 

@@ -170,7 +170,10 @@ void TMainForm::ShowHint(const THintKey& key, const std::string& shortPart, cons
 }
 
 void TMainForm::ClearHint(QWidget* box) {
-  if (HintKey.Node || !box->toolTip().isEmpty()) statusBar()->clearMessage();
+  if (HintKey.Node || !box->toolTip().isEmpty()) {
+    QToolTip::hideText();
+    statusBar()->clearMessage();
+  }
   box->setToolTip({});
   HintKey = {};
 }

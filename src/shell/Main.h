@@ -504,11 +504,9 @@ private:
   std::deque<std::string> PendingCommands;
   QTimer* EnablingTimer;
   int FWheelDelta = 0;  // wheel angle not yet turned into zoom steps
-  // The running drag: where it started, whether its last step was accepted, where that step was.
+  // The running drag: where it started, and where its last step was (global pixels).
   TDragSource FDragSource = TDragSource::None;
-  bool FDragAccepted = false;
   QPoint FDragGlobal;
-  bool FDragged = false;  // the last press started a drag, so its release is no click
   // An outflow arrow's drag: the target it had, the newest undo step before it, and whether the
   // pointer is on a node that took it.
   std::string FArrowTarget;

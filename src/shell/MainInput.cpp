@@ -37,7 +37,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   // Windows see the same input as their widgets; the widgets' copy is the one handled.
   if (!watched->isWidgetType()) return false;
 
-  if (Dragging()) {
+  // A drag belongs to this window: a message shown meanwhile keeps its own pointer and keys.
+  if (Dragging() && static_cast<QWidget*>(watched)->window() == this) {
     if (type == QEvent::MouseMove) {
       const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
       RunHandler([this, global] { DragMove(global); });
@@ -63,6 +64,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
   if (!pointer || (watched != pbDiagram && watched != pbPalette)) return false;
+  // Qt hands a disabled widget's input to the filters all the same.
+  if (!static_cast<QWidget*>(watched)->isEnabled()) return false;
   const auto& mouse = *static_cast<QMouseEvent*>(event);
   if (watched == pbDiagram) {
     RunHandler([&] {

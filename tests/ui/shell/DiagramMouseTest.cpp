@@ -170,7 +170,14 @@ TEST_F(DiagramTest, APaletteNodeDroppedOnTheDiagramMakesANewNode) {
   Release(72, 70);
   EXPECT_EQ(project->Nodes.Count(), 7);
 
+  // Over the palette the drag is taken only while the pointer stays on the node picked.
   QTest::mousePress(window.pbPalette, Qt::LeftButton, {}, onPalette);
+  EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::DragCopyCursor);
+  const TNode* link = palette.FindNode("Link");
+  const TPoint linkAt = palette.Display->WorldToScreen({link->X, link->Y});
+  QTest::mouseMove(window.pbPalette, QPoint(linkAt.X, linkAt.Y));
+  EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::ForbiddenCursor);
+  QTest::mouseMove(window.pbPalette, onPalette + QPoint(1, 1));
   EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::DragCopyCursor);
   MoveTo(130.2, 49.9);
   Release(130.2, 49.9);
@@ -410,6 +417,19 @@ TEST_F(DiagramTest, TheMiddleButtonPansKeepingTheGrabbedPoint) {
   Hover(Diagram(), QPoint(8, 3));
   EXPECT_EQ(Diagram()->cursor().shape(), Qt::CrossCursor);
   EXPECT_DOUBLE_EQ(project->Display->Scale, Scale) << "panning keeps the zoom";
+}
+
+TEST_F(DiagramTest, ShiftCtrlClickCentresTheViewOnANodeOrAPoint) {
+  TProject* project = OpenDiagram();
+  ASSERT_TRUE(project);
+  Click(102, 71, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(project->Display->Centre.X, 100) << "on the node's centre";
+  EXPECT_DOUBLE_EQ(project->Display->Centre.Y, 70);
+  EXPECT_TRUE(Selected().empty()) << "and nothing else";
+  ShowWorld(project);
+  Click(130, 90, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(project->Display->Centre.X, 130);
+  EXPECT_DOUBLE_EQ(project->Display->Centre.Y, 90);
 }
 
 TEST_F(DiagramTest, EachWholeWheelNotchIsOneZoomStep) {
