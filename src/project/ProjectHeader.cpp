@@ -115,7 +115,17 @@ THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType ty
 }
 
 bool Positive(double value) { return value > 0; }
-bool NotOne(double value) { return value != 1; }
+
+// A value written unless it is its default: the default read back explicitly is accepted too.
+THeaderKey RealKeyUnless(const std::string& key, double TProject::*field, TUnitType type,
+                         double unwritten) {
+  return RealKey(key, field, type, [=](double value) { return value != unwritten; }, unwritten);
+}
+
+THeaderKey IntKeyUnless(const std::string& key, int32_t TProject::*field, int32_t unwritten) {
+  return IntKey(key, field, [=](int32_t value) { return value != unwritten; }, StrToInt,
+                unwritten);
+}
 
 // "start end" of a span, written when either is above 0; otherwise it must be the default pair.
 THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProject::*end,
@@ -237,12 +247,12 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       {"View",
        [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
        [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
-      RealKey("NodeDiam", &P::NodeDiam, TUnitType::Position, NotOne),
-      RealKey("GridSize", &P::GridSize, TUnitType::Position, NotOne),
+      RealKeyUnless("NodeDiam", &P::NodeDiam, TUnitType::Position, 1),
+      RealKeyUnless("GridSize", &P::GridSize, TUnitType::Position, 1),
       FlagKey("GridShow", &P::GridShow),
       FlagKey("GridSnap", &P::GridSnap),
-      IntKey("NameHeight", &P::NameHeight, [](int32_t v) { return v != 25; }),
-      IntKey("HatchScale", &P::HatchScale, [](int32_t v) { return v != 100; }),
+      IntKeyUnless("NameHeight", &P::NameHeight, 25),
+      IntKeyUnless("HatchScale", &P::HatchScale, 100),
       TextKey("BGFile", &P::BGFile),
       WithBackground(FlagKey("BGole", &P::BGole)),
       WithBackground({"BGArea",
@@ -266,7 +276,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
       IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; },
              SubIntervalsFromText, 1),
-      IntKey("MaxGraph", &P::MaxGraph, [](int32_t v) { return v != 100; }),
+      IntKeyUnless("MaxGraph", &P::MaxGraph, 100),
       ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
                               StrToRunoffMethod, Always<TRunoffMethod>),
       ValueKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
@@ -299,10 +309,10 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       FlagKey("RoundTc", &P::RoundTc, false),
       RealKey("RatInten", &P::RatInten, TUnitType::Velocity, Positive),
       RealKey("RatDurat", &P::RatDurat, TUnitType::Time, Positive),
-      RealKey("RatFreq", &P::RatFreq, TUnitType::None, NotOne),
+      RealKeyUnless("RatFreq", &P::RatFreq, TUnitType::None, 1),
       FlagKey("RatFreqLookup", &P::RatFreqLookup),
-      RealKey("RatRise", &P::RatRise, TUnitType::None, NotOne),
-      RealKey("RatFall", &P::RatFall, TUnitType::None, NotOne),
+      RealKeyUnless("RatRise", &P::RatRise, TUnitType::None, 1),
+      RealKeyUnless("RatFall", &P::RatFall, TUnitType::None, 1),
       FlagKey("RatExtend", &P::RatExtend),
       TextKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
@@ -349,7 +359,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
                                StrToPollutantMode,
                                [](TPollutantMode m) { return m != TPollutantMode::Project; }),
       RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, Positive),
-      RealKey("LoadingFactor", &P::LoadingFactor, TUnitType::None, NotOne),
+      RealKeyUnless("LoadingFactor", &P::LoadingFactor, TUnitType::None, 1),
       FlagKey("ShowCosts", &P::ShowCosts),
       RealKey("CBwidth", &P::CBwidth, TUnitType::Length, Positive),
       // Older files: read, never written.
