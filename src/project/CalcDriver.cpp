@@ -74,12 +74,9 @@ void TNode::RunCalculation() {
   const int alreadyDone = Project->CalculatedCount();
   SetCalcProgressRatio(alreadyDone, calculable);
 
-  for (TNode* node : Project->Nodes) {
-    node->InflowListValid = false;
-    node->TargetListValid = false;
-    node->VisitCount = 0;
-    node->LastStep = -1;
-  }
+  // Every node starts the run unvisited with stale lists; each is reset as the run first touches
+  // it (JoinRun), so a run costs what its own nodes cost.
+  ++Project->CalcRunNumber;
   BuildCalcOrder(CalcOrder);
 
   const double orderLength = static_cast<double>(CalcOrder.size());
@@ -99,7 +96,17 @@ void TNode::RunCalculation() {
   }
 }
 
+void TNode::JoinRun() {
+  if (FRunNumber == Project->CalcRunNumber) return;
+  FRunNumber = Project->CalcRunNumber;
+  InflowListValid = false;
+  TargetListValid = false;
+  VisitCount = 0;
+  LastStep = -1;
+}
+
 void TNode::BuildCalcOrder(TFlowItemList& order) {
+  JoinRun();
   if (Calculated || VisitCount == -1) return;
   BuildInflowList();
   if (++VisitCount == LoopVisitCount) {
@@ -118,9 +125,11 @@ void TNode::BuildCalcOrder(TFlowItemList& order) {
   // A node that reads its tailwater from downstream pulls those nodes into the same run.
   if (UsesDownstreamStage(true)) {
     BuildTargetList();
-    for (const TFlowItem& target : TargetList)
+    for (const TFlowItem& target : TargetList) {
+      target.Node->JoinRun();
       if (target.Node->HasStage() && target.Node->VisitCount == 0)
         target.Node->BuildCalcOrder(order);
+    }
   }
 }
 
@@ -144,6 +153,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
     ResetHydro(*Inflow);
   }
   PlayCalcSound();
+  JoinRun();
   SumInflows(call);
 
   try {
@@ -164,6 +174,7 @@ void TNode::SumInflows(const TCalcStep& call) {
   if (at >= 0 && at < Inflow->Count()) Inflow->SetValue(at, 0);
   for (const TFlowItem& item : InflowList) {
     TNode& upstream = *item.Node;
+    upstream.JoinRun();
     const THydro& outflow = upstream.GetOutflow(item.Outflow);
     if (call.Step < 0) {
       if (!upstream.Calculated)

@@ -83,7 +83,7 @@ void TNode::Clear(bool full) {
   LargeAreas = false;
   BaseFlow = 0;
   if (full) {
-    for (int i = 1; i < OutflowCount; ++i) Outflows[i].Target.clear();
+    for (int i = 1; i < OutflowCount; ++i) StoreTarget(i, {});
     X = 0;
     Y = 0;
   }
@@ -147,6 +147,7 @@ void TNode::Changed(bool redraw, bool modified, bool recalc) {
 void TNode::SetCalculated(bool value) {
   if (Calculated == value) return;
   Calculated = value;
+  if (FList) FList->CalculatedChanged(*this);
   if (Project) {
     if (Project->Display && Project->Display->StatusView) Project->Changed(true, false, false);
     Project->RefreshProjectReports();
@@ -166,8 +167,10 @@ void TNode::InvalidateDependants(int which) {
       if (node != this && node->RefersToNode(Number)) node->SetCalculated(false);
   }
   if (which == 0 && HasStage()) {
-    for (TNode* node : Project->Nodes)
-      if (node->HasOutflowTo(Number)) node->InvalidateIfStageUser();
+    std::vector<TNode*> upstream;
+    for (const TFlowItem& item : Project->Nodes.FindInflows(Number)) upstream.push_back(item.Node);
+    TNodeList::SortInListOrder(upstream);
+    for (TNode* node : upstream) node->InvalidateIfStageUser();
   }
 }
 

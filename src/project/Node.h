@@ -26,6 +26,7 @@ class TUnit;
 class TUndoItem;
 class TDiagDisp;
 class TNodeNumberIndex;
+class TNodeList;
 
 // "No elevation": no tailwater, no initial water surface.
 inline constexpr double NoElevation = -1e6;
@@ -394,6 +395,17 @@ public:
   TStringList UnreadLines;  // the type's own lines while it has no reader (KeepsUnreadLines)
 
 private:
+  friend class TNodeList;
+  TNodeList* FList = nullptr;   // the list that holds the node; none while it is not listed
+  uint64_t FListPlace = 0;      // rises along the list: orders look-ups that find several nodes
+  uint8_t FIndexedTargets = 0;  // bit i: outflow i's target is filed in the list's target index
+  uint64_t FRunNumber = 0;      // the calculation run whose VisitCount, LastStep and flags hold
+
+  // Stores outflow 1..3's target and keeps the list's target index in step.
+  void StoreTarget(int index, const std::string& target);
+  // The first touch of the node in a run resets its run fields, as if every node of the project
+  // had been reset when the run started.
+  void JoinRun();
   // Stores a value that differs and signals modified and recalc when asked to.
   template <class T>
   bool SetValueField(T& field, const T& value, bool notify);

@@ -37,7 +37,7 @@ void TNode::SetOutflow(int index, const std::string& number) {
   if (SameText(target, Number)) target.clear();  // a node never routes into itself
   if (target == Outflows[index].Target) return;
   InvalidateDependants(index);
-  Outflows[index].Target = target;
+  StoreTarget(index, target);
   InvalidateDependants(index);
   InvalidateIfStageUser();
   Changed(true, true, false);
@@ -56,7 +56,18 @@ bool TNode::HasOutflowTo(const std::string& number) const {
 
 void TNode::ReplaceOutflowTarget(const std::string& oldNumber, const std::string& newNumber) {
   for (int i = 1; i < OutflowCount; ++i)
-    if (SameText(Outflows[i].Target, oldNumber)) Outflows[i].Target = newNumber;
+    if (SameText(Outflows[i].Target, oldNumber)) StoreTarget(i, newNumber);
+}
+
+void TNode::StoreTarget(int index, const std::string& target) {
+  TOutflow& outflow = Outflows[index];
+  if (!FList) {
+    outflow.Target = target;
+    return;
+  }
+  const std::string oldTarget = std::move(outflow.Target);
+  outflow.Target = target;
+  FList->TargetChanged(*this, index, oldTarget);
 }
 
 bool TNode::TargetExists(int index) const {
@@ -127,13 +138,10 @@ bool TNode::FindNextInflow(int& nodeIndex, int& outflowIndex, TNode*& node) cons
 }
 
 void TNode::BuildInflowList() {
+  JoinRun();
   if (InflowListValid) return;
-  InflowList.clear();
-  int nodeIndex = -1;
-  int outflowIndex = 0;
-  TNode* upstream = nullptr;
-  while (FindNextInflow(nodeIndex, outflowIndex, upstream))
-    InflowList.push_back({upstream, outflowIndex});
+  // What FindNextInflow would find, in the same order, from the project's target index.
+  InflowList = Project->Nodes.FindInflows(Number);
   InflowListValid = true;
 }
 
@@ -143,6 +151,7 @@ bool TNode::HasInflows() {
 }
 
 void TNode::BuildTargetList() {
+  JoinRun();
   if (TargetListValid) return;
   TargetList.clear();
   for (int i = 1; i < OutflowCount; ++i) {
@@ -160,12 +169,22 @@ void TNode::SetNumber(const std::string& newNumber) {
 
   // Outflows that named the new number pointed at a missing node; they would now loop back.
   for (int i = 1; i < OutflowCount; ++i)
-    if (SameText(Outflows[i].Target, newNumber)) Outflows[i].Target.clear();
+    if (SameText(Outflows[i].Target, newNumber)) StoreTarget(i, {});
 
-  // Another spelling of the node's own number connects nobody new.
+  // Only nodes with an outflow to the new or the old number change, each as a pass over the whole
+  // list would change it, in list order.
+  TFlowItemList linked = Project->Nodes.FindInflows(newNumber);
   const bool numberWasFree = !SameText(Number, newNumber);
+  if (numberWasFree && !Number.empty()) {
+    const TFlowItemList old = Project->Nodes.FindInflows(Number);
+    linked.insert(linked.end(), old.begin(), old.end());
+  }
+  std::vector<TNode*> nodes;
+  for (const TFlowItem& item : linked) nodes.push_back(item.Node);
+  TNodeList::SortInListOrder(nodes);
+
   bool recalc = false;
-  for (TNode* node : Project->Nodes) {
+  for (TNode* node : nodes) {
     if (numberWasFree && node->HasOutflowTo(newNumber)) {
       if (HasStage()) node->InvalidateIfStageUser();
       recalc = true;
@@ -174,7 +193,9 @@ void TNode::SetNumber(const std::string& newNumber) {
     if (!Number.empty()) node->ReplaceOutflowTarget(Number, newNumber);
   }
 
+  const std::string oldNumber = std::move(Number);
   Number = newNumber;
+  if (FList) FList->NumberChanged(*this, oldNumber);
   Project->SetLastNumber(newNumber);
   Changed(true, true, recalc);
 }

@@ -16,40 +16,6 @@
 #include "runoff/Subcat.h"
 #include "runoff/UH.h"
 
-// ---- The node list ----
-
-int TNodeList::IndexOf(const TNode* node) const {
-  const auto found = std::find(FItems.begin(), FItems.end(), node);
-  return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
-}
-
-void TNodeList::Add(TNode* node) { FItems.push_back(node); }
-
-void TNodeList::Delete(TNode* node) {
-  if (IndexOf(node) >= 0) delete node;  // the destructor extracts it
-}
-
-void TNodeList::Clear() {
-  while (!FItems.empty()) {
-    TNode* node = FItems.back();
-    delete node;
-    // A node without a project does not extract itself.
-    if (!FItems.empty() && FItems.back() == node) FItems.pop_back();
-  }
-}
-
-bool TNodeList::Extract(TNode* node) {
-  const auto found = std::find(FItems.begin(), FItems.end(), node);
-  if (found == FItems.end()) return false;
-  FItems.erase(found);
-  return true;
-}
-
-void TNodeList::Sort(const std::function<int(const TNode*, const TNode*)>& compare) {
-  std::stable_sort(FItems.begin(), FItems.end(),
-                   [&compare](const TNode* a, const TNode* b) { return compare(a, b) < 0; });
-}
-
 // ---- Construction ----
 
 TProject::TProject(TPaintBox* paintBox, TCanvas* canvas)
@@ -364,15 +330,10 @@ void TProject::SetGroundCoversFile(const std::string& value) {
 // ---- Plain accessors ----
 
 int TProject::NodeCount(bool calculableOnly) const {
-  if (!calculableOnly) return Nodes.Count();
-  return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(),
-                                        [](const TNode* node) { return node->IsCalcNode(); }));
+  return calculableOnly ? Nodes.CalculableCount() : Nodes.Count();
 }
 
-int TProject::CalculatedCount() const {
-  return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(),
-                                        [](const TNode* node) { return node->Calculated; }));
-}
+int TProject::CalculatedCount() const { return Nodes.CalculatedCount(); }
 
 int TProject::SelectedCount(bool calculableOnly) const {
   return static_cast<int>(std::count_if(Nodes.begin(), Nodes.end(), [&](const TNode* node) {

@@ -14,6 +14,7 @@
 #include "project/DPoint.h"
 #include "project/Lookup.h"
 #include "project/Node.h"
+#include "project/NodeList.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
 #include "project/Undo.h"
@@ -63,31 +64,6 @@ struct TCalcRunSetup {
   int32_t Steps = 0;         // ordinates of every result series
   bool Dynamic = false;      // all nodes advance together step by step
   int32_t SubIntervals = 1;  // per step, Dyn-Stor-Ind only
-};
-
-// The nodes of a project in list order. Owning: removing a node frees it, and a node's
-// destructor takes it out of the list (TProject::DetachNode), so Delete is just "free it".
-class TNodeList {
-public:
-  TNodeList() = default;
-  ~TNodeList() { Clear(); }
-  TNodeList(const TNodeList&) = delete;
-  TNodeList& operator=(const TNodeList&) = delete;
-
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TNode* operator[](int index) const { return FItems.at(index); }
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
-  int IndexOf(const TNode* node) const;
-  void Add(TNode* node);          // takes ownership
-  void Delete(TNode* node);       // frees the node
-  void Clear();                   // frees every node, last first
-  bool Extract(TNode* node);      // out of the list without freeing; false when absent
-  // Stable sort by a comparison returning -1, 0 or 1.
-  void Sort(const std::function<int(const TNode*, const TNode*)>& compare);
-
-private:
-  std::vector<TNode*> FItems;
 };
 
 // The seven automatic-sizing options of the calculation settings.
@@ -322,6 +298,7 @@ public:
   const TStorm* BuiltStorm() const { return StormCache.get(); }  // none until built
   double DefaultUHSCurve(double x);  // S-curve of the project's unit hydrograph UH
   double DefaultUHBaseRatio();       // its time base over time to peak
+  TUnitHydro& DefaultUnitHydro();    // the project's unit hydrograph UH; raises its file's errors
   // Loads the IDF data of IDFfile unless loaded: true when they are. A load error is raised
   // when raise is set, else the result is false.
   bool LoadIdfData(bool raise) const;
@@ -617,6 +594,9 @@ public:
   TNodeList Nodes;
   TRainEvents RainEvents{this};  // the listed rain events ([EVENT] sections), in list order
   bool MessagesPending = false;  // clear the message window and post the notes on next run
+  // Counts calculation runs: a node's run fields (VisitCount, LastStep, the list flags) count as
+  // reset until the node joins the run of this number.
+  uint64_t CalcRunNumber = 0;
   bool OldRunoff = false;
   bool CalcWarningsShown = false;
   bool LocalUH = false;

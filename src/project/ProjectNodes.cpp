@@ -55,10 +55,7 @@ TNode* TProject::CreateNode(TNodeType type, const std::string& number) {
 }
 
 TNode* TProject::FindNode(const std::string& number, bool skipSelected) const {
-  if (number.empty()) return nullptr;
-  for (TNode* node : Nodes)
-    if (SameText(node->Number, number) && !(skipSelected && node->Selected)) return node;
-  return nullptr;
+  return Nodes.Find(number, skipSelected);
 }
 
 std::string TProject::NextNodeNumber(TNodeType type) const {
