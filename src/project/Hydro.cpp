@@ -129,6 +129,11 @@ void THydro::SetLength(int32_t n) {
   Invalidate();
 }
 
+void THydro::SetValues(TDynamicRealArray values) {
+  FValues = std::move(values);
+  Invalidate();
+}
+
 void THydro::Resize(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   if (n == Count()) return;

@@ -53,6 +53,7 @@ public:
   int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
   const TDynamicRealArray& Values() const { return FValues; }
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
+  void SetValues(TDynamicRealArray values);  // these ordinates, in place of every one before
   void Resize(int32_t n);            // keeps the first ordinates, new ones 0
   double GetValue(int32_t i) const;  // 0 outside 0..Count-1
   // Grows to max(i + 1, DefaultLength) when i >= Count; stores only for i >= 0. Does not clear the

@@ -266,15 +266,14 @@ void TProject::ApplyIdfDuration(double duration) {
   RatInten = IdfCache->Intensity(IDFevent, duration);
 }
 
-double TProject::DefaultUHSCurve(double x) {
+TUnitHydro& TProject::DefaultUnitHydro() {
   if (!DefaultUHCache) DefaultUHCache = std::make_unique<TUnitHydro>(UH, *this);
-  return DefaultUHCache->SCurve(x);
+  return *DefaultUHCache;
 }
 
-double TProject::DefaultUHBaseRatio() {
-  if (!DefaultUHCache) DefaultUHCache = std::make_unique<TUnitHydro>(UH, *this);
-  return DefaultUHCache->BaseRatio;
-}
+double TProject::DefaultUHSCurve(double x) { return DefaultUnitHydro().SCurve(x); }
+
+double TProject::DefaultUHBaseRatio() { return DefaultUnitHydro().BaseRatio; }
 
 // ---- Calculation notes ----
 

@@ -20,6 +20,8 @@ namespace {
 constexpr int RationalMissingHelp = 9550;
 // Far beyond any real run (a day at 0.001 s); more would hang the program on a bad Tc or span.
 constexpr double MaxRunoffSteps = 1e8;
+// Rainfall blocks a step above which the S-curve is sampled afresh for each subcatchment.
+constexpr double MaxSharedBlocksPerStep = 8;
 
 void CheckRunoffSteps(double count) {
   if (!(count <= MaxRunoffSteps))
@@ -89,24 +91,40 @@ bool CurveNumberMissing(TRunoffRun& run) {
 // the unit hydrograph's S-curve, so the hydrograph holds exactly the runoff volume.
 void ConvolveBlocks(TRunoffRun& run, double h) {
   TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
-  const double block = run.Tc / 7.5;
-  const double timeToPeak = 5 * block;
-  const double base = run.Subcat.UHBaseRatio() * timeToPeak;
-  const double first = std::trunc(std::max(0.0, run.T0 - base - run.Dt) / block) * block;
+  const bool ownUH = run.Subcat.HasOwnUH();
+  const TUnitHydro& uh = ownUH ? run.Subcat.OwnUnitHydro() : run.Project.DefaultUnitHydro();
+  TUHSampling sampling;
+  sampling.Block = run.Tc / 7.5;
+  const double timeToPeak = 5 * sampling.Block;
+  sampling.Base = uh.BaseRatio * timeToPeak;
+  sampling.First =
+      std::trunc(std::max(0.0, run.T0 - sampling.Base - run.Dt) / sampling.Block) * sampling.Block;
+  sampling.T0 = run.T0;
+  sampling.Dt = run.Dt;
+  sampling.H = h;
+  sampling.N = run.N;
   const double tend = run.T0 + run.N * run.Dt;
-  CheckRunoffSteps((tend - first) / block);
+  const double blocks = (tend - sampling.First) / sampling.Block;
+  CheckRunoffSteps(blocks);
+  // The project's curve keeps its samplings for the subcatchments of the same Tc, unless blocks
+  // far shorter than a step would make keeping them cost more than it saves; a subcatchment's
+  // own curve is its alone.
+  const bool shared = !ownUH && blocks <= MaxSharedBlocksPerStep * run.N;
+  double* ordinates = run.Ordinates.data();
   // Counted blocks: a tiny block added to a large time would not advance it.
   for (int64_t k = 0;; ++k) {
-    const double tr = first + static_cast<double>(k) * block;
+    const double tr = sampling.BlockTime(k);
     if (tr > tend) break;
     const double rate = increments.Next(run.Project.CumulativeRainfall(tr));
     if (!(rate > 0)) continue;
-    auto i = static_cast<int64_t>(std::floor((tr - run.T0) / run.Dt));
-    for (double s = 0; s < 1 && i < run.N; ++i) {
-      const double u = (static_cast<double>(i) + h) * run.Dt + run.T0 - tr;
-      const double next = run.Subcat.UHSCurve(u / base);
-      if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] += (next - s) * rate;
-      s = next;
+    if (shared) {
+      const TUHBlockIncrements rises = uh.BlockIncrements(sampling, k);
+      double* out = ordinates + rises.Start;
+      for (std::size_t j = 0; j < rises.Count; ++j) out[j] += rises.Values[j] * rate;
+    } else {
+      uh.ForEachIncrement(sampling, k, [ordinates, rate](int64_t i, double rise) {
+        ordinates[i] += rise * rate;
+      });
     }
   }
 }
@@ -283,9 +301,7 @@ void TSubcat::Calculate(const TCalcStep& call) {
     case TRunoffMethod::Sbuh: SbuhRunoff(run); break;
     case TRunoffMethod::Rational: RationalRunoff(run); break;
   }
-  runoff.SetLength(n);
-  for (int32_t i = 0; i < n; ++i) runoff.SetValue(i, ordinates[static_cast<std::size_t>(i)]);
-  runoff.Invalidate();
+  runoff.SetValues(std::move(ordinates));
   CheckRunoffPeak(runoff);
   if (Project->Loading) {
     for (int i = 0; i < SubAreaCount(); ++i) LandUses.AddSubArea(*this, i);

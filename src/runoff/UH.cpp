@@ -16,6 +16,11 @@ constexpr int HelpInvalidFile = 9610;
 constexpr int HelpNotSpecified = 9615;
 constexpr int HelpUnableToOpen = 9620;
 
+// Doubles kept for the samplings of one unit hydrograph (64 MB): a sampling holds about
+// 5 x BaseRatio rises a step of its time line whatever its Tc, so this keeps some fifty
+// samplings of 30 hours at 36 s steps.
+constexpr std::size_t MaxSampledSize = 8u << 20;
+
 // 2.78784e7 sq ft per sq mi / (12 in per ft x 3600 s per h): the peak rate in cfs per sq mi per
 // inch of runoff for a unit rate K per hour of time to peak.
 constexpr double PeakFactorPerK = 2.78784e7 / 43200;
@@ -91,24 +96,48 @@ void TUnitHydro::BuildPieces(const std::vector<double>& values) {
   }
 }
 
-long TUnitHydro::PieceIndex(double x) const {
-  const double k = std::floor(static_cast<double>(Pieces.size()) * x);
-  if (!(k >= 0) || k > static_cast<double>(Pieces.size()) - 1) return -1;
-  return static_cast<long>(k);
-}
-
-double TUnitHydro::SCurve(double x) const {
-  const long k = PieceIndex(x);
-  if (k < 0) return x < 0 ? 0 : 1;
-  const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
-  return piece.C0 + x * (piece.C1 + x * piece.C2);
-}
-
 double TUnitHydro::Ordinate(double x) const {
   const long k = PieceIndex(x);
   if (k < 0) return 0;
   const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
   return (piece.C1 + 2 * piece.C2 * x) / BaseRatio;
+}
+
+TUnitHydro::TSampled& TUnitHydro::Sampled(const TUHSampling& sampling) const {
+  for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
+    if (!(entry->Sampling == sampling)) continue;
+    FSampled.splice(FSampled.begin(), FSampled, entry);
+    return FSampled.front();
+  }
+  // The least recently used samplings make room; the new one is kept however large it grows.
+  std::size_t kept = 0;
+  for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
+    kept += entry->Size();
+    if (kept > MaxSampledSize) {
+      FSampled.erase(entry, FSampled.end());
+      break;
+    }
+  }
+  FSampled.push_front(TSampled{sampling, {}, {}});
+  return FSampled.front();
+}
+
+TUHBlockIncrements TUnitHydro::BlockIncrements(const TUHSampling& sampling, int64_t k) const {
+  TSampled& sampled = Sampled(sampling);
+  const auto index = static_cast<std::size_t>(k);
+  if (index >= sampled.Blocks.size()) sampled.Blocks.resize(index + 1);
+  TSampled::TBlock& block = sampled.Blocks[index];
+  if (!block.Built) {
+    std::vector<double>& rises = sampled.Rises;
+    block.Offset = rises.size();
+    ForEachIncrement(sampling, k, [&](int64_t i, double rise) {
+      if (rises.size() == block.Offset) block.Start = i;
+      rises.push_back(rise);
+    });
+    block.Count = rises.size() - block.Offset;
+    block.Built = true;
+  }
+  return {block.Start, sampled.Rises.data() + block.Offset, block.Count};
 }
 
 void TUnitHydro::PeakFactor(bool trueK, double& k, double& peakFactor) const {

@@ -2,7 +2,10 @@
 // quadratic S-curve over the time base, with its base ratio and peak rate factor.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,29 @@ constexpr std::size_t MaxUnitHydroValues = 100'000;
 void LoadUnitHydroFile(const std::string& name, const TProject& project, TStringList& lines,
                        std::string& fileName);
 
+// How a convolution samples the S-curve: rainfall block k, of Block seconds starting at
+// First + k x Block, is spread over the ordinates of the time line T0 + i x Dt (N of them), each
+// taking the curve's rise up to H of a step after its time; the curve's time base is Base seconds.
+struct TUHSampling {
+  double First = 0;
+  double Block = 0;
+  double Base = 0;
+  double T0 = 0;
+  double Dt = 0;
+  double H = 0;
+  int32_t N = 0;
+  friend bool operator==(const TUHSampling&, const TUHSampling&) = default;
+  double BlockTime(int64_t k) const { return First + static_cast<double>(k) * Block; }
+};
+
+// The S-curve's rise over each ordinate one block reaches: ordinate Start + j takes Values[j],
+// for j below Count.
+struct TUHBlockIncrements {
+  int64_t Start = 0;
+  const double* Values = nullptr;
+  std::size_t Count = 0;
+};
+
 class TUnitHydro {
 public:
   // Reads the named file (LoadUnitHydroFile). A fault in its values, or values that enclose no
@@ -30,7 +56,30 @@ public:
 
   // Cumulative share of the volume at x, the fraction of the time base: 0 before the start,
   // 1 from the end on.
-  double SCurve(double x) const;
+  double SCurve(double x) const {
+    const long k = PieceIndex(x);
+    if (k < 0) return x < 0 ? 0 : 1;
+    const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
+    return piece.C0 + x * (piece.C1 + x * piece.C2);
+  }
+  // Calls add(i, rise) for every ordinate i >= 0 that block k of the sampling reaches, in order,
+  // with the S-curve's rise over it; the block ends where the curve reaches 1 or the time line
+  // ends.
+  template <class TAdd>
+  void ForEachIncrement(const TUHSampling& sampling, int64_t k, TAdd add) const {
+    const double tr = sampling.BlockTime(k);
+    auto i = static_cast<int64_t>(std::floor((tr - sampling.T0) / sampling.Dt));
+    for (double previous = 0; previous < 1 && i < sampling.N; ++i) {
+      const double u = (static_cast<double>(i) + sampling.H) * sampling.Dt + sampling.T0 - tr;
+      const double next = SCurve(u / sampling.Base);
+      if (i >= 0) add(i, next - previous);
+      previous = next;
+    }
+  }
+  // The same rises, worked out once for each block of a sampling and kept for the samplings used
+  // most recently, so that the subcatchments of one Tc share them. The values stay valid until
+  // the next call.
+  TUHBlockIncrements BlockIncrements(const TUHSampling& sampling, int64_t k) const;
   // Rate at x per unit of time to peak (the S-curve's slope divided by the base ratio); 0 outside
   // the time base.
   double Ordinate(double x) const;
@@ -51,8 +100,29 @@ public:
   std::vector<TPiece> Pieces;
 
 private:
+  // One sampling's rises, block after block in the order the blocks were first asked for.
+  struct TSampled {
+    TUHSampling Sampling;
+    std::vector<double> Rises;
+    struct TBlock {
+      int64_t Start = 0;
+      std::size_t Offset = 0;
+      std::size_t Count = 0;
+      bool Built = false;
+    };
+    std::vector<TBlock> Blocks;  // by block number
+    std::size_t Size() const { return Rises.size() + 4 * Blocks.size(); }  // in doubles
+  };
+
   void ReadLines(const TStringList& lines);
   void BuildPieces(const std::vector<double>& values);
   // The interval holding x, or -1 outside the time base.
-  long PieceIndex(double x) const;
+  long PieceIndex(double x) const {
+    const double k = std::floor(static_cast<double>(Pieces.size()) * x);
+    if (!(k >= 0) || k > static_cast<double>(Pieces.size()) - 1) return -1;
+    return static_cast<long>(k);
+  }
+  TSampled& Sampled(const TUHSampling& sampling) const;
+
+  mutable std::list<TSampled> FSampled;  // most recently used first
 };
