@@ -21,11 +21,11 @@ std::string ColumnName(int column, const TCSVHeadings& headings) {
   return "column " + IntToStr(column + 1);
 }
 
-// The quoted field at the front of text (which starts with the opening quote): its text with
-// doubled quotes made single, and the position just after the closing quote (npos: unclosed).
-std::string UnquoteField(const std::string& text, std::size_t& end) {
+// The quoted field whose opening quote stands at start: its text with doubled quotes made single,
+// and the position just after the closing quote (npos: unclosed).
+std::string UnquoteField(const std::string& text, std::size_t start, std::size_t& end) {
   std::string field;
-  std::size_t pos = 1;
+  std::size_t pos = start + 1;
   for (;;) {
     const std::size_t quote = text.find('"', pos);
     if (quote == std::string::npos) {
@@ -42,6 +42,26 @@ std::string UnquoteField(const std::string& text, std::size_t& end) {
       return field;
     }
   }
+}
+
+// The field TakeQuotedCsvField would take from text[pos...]; pos moves to where the rest starts,
+// so a line of many fields is read in time linear in its length.
+std::string NextQuotedCsvField(const std::string& text, std::size_t& pos, bool skipLeading) {
+  const std::size_t size = text.size();
+  if (skipLeading)
+    while (pos < size && static_cast<unsigned char>(text[pos]) <= ' ') ++pos;
+  if (pos >= size) return {};
+  std::size_t end = 0;
+  std::string field;
+  if (text[pos] != '"') {
+    end = text.find(',', pos);
+    field = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+  } else {
+    field = UnquoteField(text, pos, end);
+    if (end != std::string::npos) end = text.find(',', end);
+  }
+  pos = end == std::string::npos ? size : end + 1;
+  return field;
 }
 
 }  // namespace
@@ -76,21 +96,9 @@ void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& tit
 }
 
 std::string TakeQuotedCsvField(std::string& text, bool skipLeading) {
-  if (skipLeading) {
-    std::size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    text.erase(0, start);
-  }
-  if (text.empty()) return {};
-  if (text.front() != '"') return TakeCommaField(text);
-  std::size_t end = 0;
-  std::string field = UnquoteField(text, end);
-  if (end == std::string::npos) {
-    text.clear();
-  } else {
-    const std::size_t comma = text.find(',', end);
-    text.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
-  }
+  std::size_t pos = 0;
+  std::string field = NextQuotedCsvField(text, pos, skipLeading);
+  text.erase(0, pos);
   return field;
 }
 
@@ -104,9 +112,8 @@ std::string LettersOnly(const std::string& text) {
 void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
                       TCSVHeadings& headings) {
   headings.clear();
-  std::string rest = headingLine;
-  while (!rest.empty()) {
-    std::string text = TakeQuotedCsvField(rest);
+  for (std::size_t pos = 0; pos < headingLine.size();) {
+    std::string text = NextQuotedCsvField(headingLine, pos, true);
     if (text.empty()) break;  // an empty heading cell ends the headings
     TCSVHeading heading;
     heading.Units = TakeParens(text);
@@ -119,8 +126,7 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
 
 void ParseCsvValues(const std::string& line, TCSVValues& values) {
   values.clear();
-  std::string rest = line;
-  while (!rest.empty()) values.push_back(TakeQuotedCsvField(rest));
+  for (std::size_t pos = 0; pos < line.size();) values.push_back(NextQuotedCsvField(line, pos, true));
 }
 
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required) {

@@ -43,11 +43,7 @@ TTailwaterSetting ParseTailwater(const TProject& project, std::string text) {
 }
 
 // Removes every further line of the key: only the first three count.
-void DropRemaining(TStringList& lines, const char* key) {
-  std::string ignored;
-  while (TakeKeyValue(lines, key, ignored)) {
-  }
-}
+void DropRemaining(TStringList& lines, const char* key) { TakeKeyValues(lines, key); }
 
 // Keys the base reads once: a second line of one would stay among the node's lines and come back
 // in place of the first on the next reading (or, for a node that keeps its own lines, be written
@@ -160,8 +156,8 @@ void TNode::ReadFromList(TStringList& lines) {
     SetTailwater(index, ParseTailwater(*Project, value));
   DropRemaining(lines, "tailwater");
   DropRemaining(lines, "source");
-  while (TakeKeyValue(lines, "note", value)) Notes.push_back(value);
-  while (TakeKeyValue(lines, "message", value)) Messages.push_back(value);
+  for (std::string& note : TakeKeyValues(lines, "note")) Notes.push_back(std::move(note));
+  for (std::string& message : TakeKeyValues(lines, "message")) Messages.push_back(std::move(message));
   if (TakeKeyValue(lines, "LargeAreas", value)) LargeAreas = StrToBool(value);
   if (TakeKeyValue(lines, "BaseFlow", value))
     SetBaseFlow(Project->ParseFileValue(value, TUnitType::Flow, false));

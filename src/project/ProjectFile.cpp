@@ -2,6 +2,8 @@
 // [UNITS], [EVENT] and [NODE] sections, the reader's modes and section flags, and file access.
 #include "project/ProjectFile.h"
 
+#include <algorithm>
+
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
@@ -12,7 +14,14 @@
 
 namespace {
 
+bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlankChar); }
+
 bool IsProjectSectionHeader(const std::string& line) {
+  // Most lines are keys: only a line whose first character past the blanks is "[" can be one.
+  const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
+  if (first == line.end() || *first != '[') return false;
   const std::string name = UpperCase(Trim(line));
   return name == "[EVENT]" || name == "[NODE]" || name == "[UNITS]" || name == "[PRICES]" ||
          name == "[LANDUSE]";
@@ -162,8 +171,9 @@ void ReadLandUses(TProject& project, const TStringList& lines) {
     }
     if (name.empty()) continue;
     TLandUse* landUse = project.LandUses.Find(name, true);
-    while (!Trim(value).empty())
-      landUse->AppendConcentration(project.ParseFileValue(value, TUnitType::Density, false));
+    std::string word;
+    for (std::size_t pos = 0; NextWord(value, pos, word);)
+      landUse->AppendConcentration(project.ParseFileValue(word, TUnitType::Density, false));
   }
 }
 
@@ -258,7 +268,7 @@ bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::st
   if (position >= lines.size()) return false;
   header = lines[position++];
   for (; position < lines.size() && !IsProjectSectionHeader(lines[position]); ++position)
-    if (!Trim(lines[position]).empty()) section.push_back(lines[position]);
+    if (!IsBlankLine(lines[position])) section.push_back(lines[position]);
   return true;
 }
 
@@ -309,7 +319,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
     } else if (name == "[EVENT]") {
       if (sectionFlags & lsEvents) ReadEventSection(project, section);
     } else if (name == "[NODE]") {
-      if (loadMode != lmNoNodes) ReadNodeSection(project, section, loadMode);
+      if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode);
     } else {
       RaiseLoadError("Unknown section: " + name);
     }

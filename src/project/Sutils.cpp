@@ -3,6 +3,7 @@
 #include "project/Sutils.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -14,6 +15,24 @@ char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 std::string TabsToBlanks(std::string text) {
   std::replace(text.begin(), text.end(), '\t', ' ');
   return text;
+}
+
+// The line's text before its first "=" is the key, in any case.
+bool HasKey(const std::string& line, const std::string& key) {
+  if (line.size() <= key.size() || line[key.size()] != '=') return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (ToLowerAscii(line[i]) != ToLowerAscii(key[i])) return false;
+  // A "=" inside the key would make an earlier "=" the line's first.
+  return key.find('=') == std::string::npos;
+}
+
+// The text after the "=" at equals, trimmed, with tabs turned into blanks.
+std::string ValueAfterKey(const std::string& line, std::size_t equals) {
+  std::size_t first = equals + 1;
+  std::size_t last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return TabsToBlanks(line.substr(first, last - first));
 }
 
 // Cuts text[0, end) off the front and returns it; end may be npos (all of it).
@@ -87,10 +106,8 @@ int FindKeyValue(const TStringList& lines, const std::string& key, std::string& 
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (!line.empty() && line[0] == '[') return -1;
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && equals == key.size() &&
-        SameText(line.substr(0, equals), key)) {
-      value = TabsToBlanks(Trim(line.substr(equals + 1)));
+    if (HasKey(line, key)) {
+      value = ValueAfterKey(line, key.size());
       return static_cast<int>(i);
     }
   }
@@ -102,6 +119,29 @@ bool TakeKeyValue(TStringList& lines, const std::string& key, std::string& value
   if (index < 0) return false;
   lines.erase(lines.begin() + index);
   return true;
+}
+
+TStringList TakeKeyValues(TStringList& lines, const std::string& key) {
+  TStringList values;
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (!line.empty() && line[0] == '[') break;
+    if (HasKey(line, key)) {
+      values.push_back(ValueAfterKey(line, key.size()));
+      continue;
+    }
+    if (kept != i) lines[kept] = std::move(line);
+    ++kept;
+  }
+  // The lines from the first sub-section on close the gap (moving a line onto itself would
+  // empty it).
+  if (kept != i)
+    lines.erase(std::move(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end(),
+                          lines.begin() + static_cast<std::ptrdiff_t>(kept)),
+                lines.end());
+  return values;
 }
 
 bool CheckSectionEnd(TStringList& lines, bool tolerate) {
@@ -124,6 +164,35 @@ bool CheckSectionEnd(TStringList& lines, bool tolerate) {
   return sectionFollows;
 }
 
+void ReadSubSections(TStringList& lines, const std::string& header,
+                     const std::function<void(TStringList&)>& read) {
+  std::size_t position = 0;
+  TStringList section;
+  try {
+    for (;;) {
+      // CheckSectionEnd: blank lines go, anything else before a header is an unknown item.
+      while (position < lines.size() && !(!lines[position].empty() && lines[position][0] == '[')) {
+        if (!Trim(lines[position]).empty()) throw Exception("Unknown item:\r" + lines[position]);
+        ++position;
+      }
+      if (position >= lines.size() || UpperCase(lines[position]) != header) break;
+      std::size_t end = position + 1;
+      while (end < lines.size() && !(!lines[end].empty() && lines[end][0] == '[')) ++end;
+      section.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(position + 1)),
+                     std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
+      position = end;
+      read(section);
+      // What the section's reader left is what the next CheckSectionEnd would find.
+      for (const std::string& line : section)
+        if (!Trim(line).empty()) throw Exception("Unknown item:\r" + line);
+    }
+  } catch (...) {
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(position));
+    throw;
+  }
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
 void DeleteLines(TStringList& list, int first, int last) {
   const int count = static_cast<int>(list.size());
   first = std::max(first, 0);
@@ -143,6 +212,23 @@ void UnquoteLines(TStringList& list) {
 std::string TakeWord(std::string& text) {
   text = Trim(text);
   return CutFront(text, text.find(' '));
+}
+
+bool NextWord(const std::string& text, std::size_t& pos, std::string& word) {
+  const std::size_t size = text.size();
+  while (pos < size && IsBlank(text[pos])) ++pos;
+  if (pos >= size) return false;
+  std::size_t end = text.find(' ', pos);
+  std::size_t next = end;
+  if (end == std::string::npos) {
+    // The last word: TakeWord trims the whole text first.
+    end = size;
+    while (end > pos && IsBlank(text[end - 1])) --end;
+    next = size;
+  }
+  word.assign(text, pos, end - pos);
+  pos = next;
+  return true;
 }
 
 std::string FirstWord(const std::string& text) {

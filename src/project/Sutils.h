@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,18 @@ int FindKeyValue(const TStringList& lines, const std::string& key, std::string& 
 // FindKeyValue from the first line; a found line is deleted, so repeated calls return successive
 // lines of the same key.
 bool TakeKeyValue(TStringList& lines, const std::string& key, std::string& value);
+// Every value TakeKeyValue would return for the key, called until it finds no more, in their
+// order, with their lines taken out in one pass.
+TStringList TakeKeyValues(TStringList& lines, const std::string& key);
 // Drops blank lines (any line when tolerate) up to the next "[" line: true there, false when the
 // list runs empty. Any other line raises Exception "Unknown item:\r" + the line.
 bool CheckSectionEnd(TStringList& lines, bool tolerate = false);
+// Reads the run of sub-sections headed by the header (compared upper-cased, e.g. "[STAGE]") at the
+// front of the lines, as a loop of CheckSectionEnd, taking the header line and reading the section
+// would, and takes them out: read gets the lines of one sub-section up to the next "[" line and
+// may take from them what it knows. The run ends at another header or when the lines run out.
+void ReadSubSections(TStringList& lines, const std::string& header,
+                     const std::function<void(TStringList&)>& read);
 // Deletes lines first..last (0-based); nothing when last < first. Indexes are clamped to the list.
 void DeleteLines(TStringList& list, int first, int last);
 // A line longer than one character that starts and ends with a double quote loses both.
@@ -57,6 +67,9 @@ void UnquoteLines(TStringList& list);
 // ---- Words and fields taken from the front of a text (the text is consumed) ----
 // Trims, then takes everything up to the first blank; that blank stays at the front of the text.
 std::string TakeWord(std::string& text);
+// The word TakeWord would take from text[pos...], moving pos past it instead of cutting the text,
+// so that a long line is walked in time linear in its length; false when only blanks remain.
+bool NextWord(const std::string& text, std::size_t& pos, std::string& word);
 std::string FirstWord(const std::string& text);
 // Takes everything after the last blank and cuts the text just before that blank; with no blank
 // the word is the trimmed text and the text becomes empty.

@@ -117,10 +117,7 @@ void TChamberCustom::ReadFromList(TStringList& lines) {
   std::string value;
   if (TakeKeyValue(lines, "Shape", value)) Shape = StrToPondShape(value);
   if (TakeKeyValue(lines, "Recalc", value)) Recalc = StrToBool(value);
-  while (CheckSectionEnd(lines, false) && UpperCase(lines.front()) == "[STAGE]") {
-    lines.erase(lines.begin());
-    ReadStage(lines);
-  }
+  ReadSubSections(lines, "[STAGE]", [this](TStringList& stage) { ReadStage(stage); });
   Prepared = false;
   if (Stages.empty()) throw Exception("Custom storage data missing");
 }

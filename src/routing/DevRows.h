@@ -55,8 +55,7 @@ public:
   // Appends one row a "key=a b" line (values in the file's units), taking the lines out.
   // A bad line raises "Invalid <key> line: <value>" with the reason.
   void Read(TStringList& lines, const std::string& key, const TProject& project) {
-    std::string value;
-    while (TakeKeyValue(lines, key, value)) {
+    for (const std::string& value : TakeKeyValues(lines, key)) {
       std::string text = value;
       try {
         TRow row;

@@ -111,6 +111,7 @@ TEST(Csv, QuotedFieldsReadBackAsWritten) {
       {"unclosed quote runs to the end", "x,\"a,b", {"x", "a,b"}},
       {"trailing comma gives no cell", "a,b,", {"a", "b"}},
       {"adjacent commas give an empty cell", "a,,b", {"a", "", "b"}},
+      {"blanks after the last comma give an empty cell", "a, ", {"a", ""}},
       {"empty line", "", {}},
   };
   for (const Case& c : cases) {

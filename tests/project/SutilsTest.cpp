@@ -2,6 +2,8 @@
 #include "project/Sutils.h"
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,98 @@ TEST(SutilsKeyValue, TakeKeyValueTakesRepeatedKeysInTurn) {
   EXPECT_EQ(value, "second");
   EXPECT_FALSE(TakeKeyValue(lines, "Note", value));
   EXPECT_EQ(lines, TStringList{"Size=3"});
+}
+
+// TakeKeyValues in one pass does what TakeKeyValue called until it finds no more does, one line
+// at a time: the same values in the same order and the same lines left.
+TEST(SutilsKeyValue, TakeKeyValuesAgreesWithRepeatedTakeKeyValue) {
+  struct {
+    const char* name;
+    TStringList lines;
+    const char* key;
+  } cases[] = {
+      {"no line of the key leaves every line as it was", {"Name=A", "Size=3", "[AREA]", "x=1"},
+       "Note"},
+      {"every line", {"Note=a", "NOTE=\tb c\t", "note="}, "Note"},
+      {"among others", {"Name=A", "Note=a", "Size=3", "Note=b", "Colour=red"}, "Note"},
+      {"not past a sub-section", {"Note=a", "[TC]", "Note=b", "Name=C"}, "Note"},
+      {"a blank before the equals makes another key", {"Note =a", "Note=b"}, "Note"},
+      {"a key that holds an equals matches nothing", {"a=b=c", "a=d"}, "a=b"},
+      {"an empty list", {}, "Note"},
+      {"values trimmed, tabs made blanks", {"Stage=\t1\t2 ", "Stage = 3 4"}, "Stage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList expectedLines = c.lines;
+    TStringList expectedValues;
+    std::string value;
+    while (TakeKeyValue(expectedLines, c.key, value)) expectedValues.push_back(value);
+    TStringList lines = c.lines;
+    EXPECT_EQ(TakeKeyValues(lines, c.key), expectedValues);
+    EXPECT_EQ(lines, expectedLines);
+  }
+}
+
+// The sub-section loop the custom storage reader used, which deleted each line from the front:
+// ReadSubSections must read the same rows, leave the same lines and raise the same errors.
+void ReadStagesOneByOne(TStringList& lines, std::vector<std::string>& rows, bool checkEnd) {
+  while (CheckSectionEnd(lines, false) && UpperCase(lines.front()) == "[STAGE]") {
+    lines.erase(lines.begin());
+    std::string elev, area;
+    TakeKeyValue(lines, "Elev", elev);
+    TakeKeyValue(lines, "Area", area);
+    rows.push_back(elev + "/" + area);
+    if (checkEnd) CheckSectionEnd(lines, false);
+  }
+}
+
+TEST(SutilsKeyValue, ReadSubSectionsReadsAsTheLoopOfSections) {
+  struct {
+    const char* name;
+    TStringList lines;
+    bool checkEnd;  // the section reader reports what it leaves itself
+  } cases[] = {
+      {"rows, then another section", {"[STAGE]", "Elev=1", "Area=2", "[stage]", "Area=4", "Elev=3",
+                                      "", "[DEVICE]", "Type=Weir"}, true},
+      {"blank lines before and between", {"", " ", "[STAGE]", "Elev=1", "", "[STAGE]", "Elev=2"},
+       true},
+      {"a header in another case or with blanks ends the run", {"[STAGE]", "Elev=1", " [STAGE]",
+                                                                 "Elev=2"}, true},
+      {"no rows at all", {"[DEVICE]", "Elev=1"}, true},
+      {"nothing", {}, true},
+      {"an item before the first row", {"Colour=red", "[STAGE]", "Elev=1"}, true},
+      {"an item in a row its reader reports", {"[STAGE]", "Elev=1", "Colour=red"}, true},
+      {"an item in a row the next round reports", {"[STAGE]", "Elev=1", "Colour=red", "[STAGE]"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList expectedLines = c.lines;
+    std::vector<std::string> expectedRows;
+    std::string expectedError;
+    try {
+      ReadStagesOneByOne(expectedLines, expectedRows, c.checkEnd);
+    } catch (const Exception& e) {
+      expectedError = e.Message;
+    }
+    TStringList lines = c.lines;
+    std::vector<std::string> rows;
+    std::string error;
+    try {
+      ReadSubSections(lines, "[STAGE]", [&](TStringList& stage) {
+        std::string elev, area;
+        TakeKeyValue(stage, "Elev", elev);
+        TakeKeyValue(stage, "Area", area);
+        rows.push_back(elev + "/" + area);
+        if (c.checkEnd) CheckSectionEnd(stage, false);
+      });
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(error, expectedError);
+    if (expectedError.empty()) EXPECT_EQ(lines, expectedLines);
+  }
 }
 
 TEST(SutilsKeyValue, SplitKeyValueKeepsKeyAsItStands) {
@@ -92,6 +186,25 @@ TEST(SutilsWords, TakeWordLeavesTheEndingBlank) {
   EXPECT_EQ(text, "");
   EXPECT_EQ(TakeWord(text), "");
   EXPECT_EQ(FirstWord(" alpha beta"), "alpha");
+}
+
+// NextWord walks a text by position and finds exactly the words TakeWord takes from it one by one
+// (taking until only blanks remain), control characters and a trailing blank run included.
+TEST(SutilsWords, NextWordFindsTheWordsTakeWordTakes) {
+  const std::string texts[] = {
+      "  12   word", "1.5 2.5\t3.5", "a\x01 b\x01", "  ", "", "single", "x  \t ", "\x02lead y",
+      "1 2 3 4 5 6 7 8 9 10 11 12", " a\tb  c\x1f",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> expected;
+    std::string rest = text;
+    while (!Trim(rest).empty()) expected.push_back(TakeWord(rest));
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t pos = 0; NextWord(text, pos, word);) words.push_back(word);
+    EXPECT_EQ(words, expected);
+  }
 }
 
 TEST(SutilsWords, TakeLastWord) {
