@@ -22,13 +22,20 @@ THydroStat InvalidStat() { return THydroStat{0, 0, 0, 0, false}; }
 THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
   THydroStat peak;
   if (v.empty()) return peak;
-  peak.Value = -1.7e308;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] > peak.Value) {  // strictly greater: the first of equal maxima wins
-      peak.Value = v[i];
-      peak.Index = static_cast<int32_t>(i);
-    }
-  }
+  // The largest value first, over four interleaved runs so that no comparison waits for the one
+  // before, then the first ordinate that holds it (the first of equal maxima); nothing above the
+  // floor (NaN never is) leaves the peak at the first ordinate.
+  constexpr double Floor = -1.7e308;
+  const auto larger = [](double a, double b) { return b > a ? b : a; };
+  double highest[4] = {Floor, Floor, Floor, Floor};
+  const size_t count = v.size();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    for (size_t lane = 0; lane < 4; ++lane) highest[lane] = larger(highest[lane], v[i + lane]);
+  for (; i < count; ++i) highest[0] = larger(highest[0], v[i]);
+  const double top = larger(larger(highest[0], highest[1]), larger(highest[2], highest[3]));
+  if (top > Floor) peak.Index = static_cast<int32_t>(std::find(v.begin(), v.end(), top) - v.begin());
+  peak.Value = top > Floor ? v[static_cast<size_t>(peak.Index)] : Floor;
   peak.Position = peak.Index;
   peak.Time = t0 + peak.Index * dt;
   return peak;
@@ -141,12 +148,7 @@ void THydro::Resize(int32_t n) {
   Invalidate();
 }
 
-double THydro::GetValue(int32_t i) const {
-  if (i < 0 || i >= Count()) return 0;
-  return FValues[static_cast<size_t>(i)];
-}
-
-void THydro::SetValue(int32_t i, double v) {
+void THydro::SetValueOutside(int32_t i, double v) {
   if (i >= Count())
     FValues.resize(
         std::max(static_cast<size_t>(i) + 1, static_cast<size_t>(std::max(DefaultLength, 0))), 0.0);
@@ -251,6 +253,10 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
   };
   if (index >= 0) {
     FValues[static_cast<size_t>(index)] += otherValue(index);
+    return;
+  }
+  if (sameBase) {
+    for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
     return;
   }
   for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += otherValue(i);
@@ -441,9 +447,11 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   if (TakeKeyValue(lines, prefix + "t0", value)) FT0 = TakeFraction(value);
   if (TakeKeyValue(lines, prefix + "dt", value)) FDt = TakeFraction(value);
   Invalidate();
-  while (TakeKeyValue(lines, FQuantity, value)) {
-    std::replace(value.begin(), value.end(), ',', ' ');
-    while (!Trim(value).empty()) FValues.push_back(TakeNumber(value) / valueFactor);
+  std::string word;
+  for (std::string& values : TakeKeyValues(lines, FQuantity)) {
+    std::replace(values.begin(), values.end(), ',', ' ');
+    for (std::size_t pos = 0; NextWord(values, pos, word);)
+      FValues.push_back(StrToFloatLoose(word) / valueFactor);
   }
 }
 

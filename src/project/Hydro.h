@@ -55,10 +55,17 @@ public:
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
   void SetValues(TDynamicRealArray values);  // these ordinates, in place of every one before
   void Resize(int32_t n);            // keeps the first ordinates, new ones 0
-  double GetValue(int32_t i) const;  // 0 outside 0..Count-1
+  double GetValue(int32_t i) const {  // 0 outside 0..Count-1
+    return i >= 0 && i < Count() ? FValues[static_cast<std::size_t>(i)] : 0;
+  }
   // Grows to max(i + 1, DefaultLength) when i >= Count; stores only for i >= 0. Does not clear the
   // statistics: writers that fill a run step by step read them only after the run.
-  void SetValue(int32_t i, double v);
+  void SetValue(int32_t i, double v) {
+    if (i >= 0 && i < Count())
+      FValues[static_cast<std::size_t>(i)] = v;
+    else
+      SetValueOutside(i, v);
+  }
   // Inserts at i (0..Count); at 0 the start moves one step earlier. Other i: internal error.
   void Insert(int32_t i, double v);
 
@@ -131,6 +138,7 @@ protected:
 private:
   void CheckIndex(int32_t i, int32_t last, const char* operation) const;
   void FillDefaultLength();
+  void SetValueOutside(int32_t i, double v);  // SetValue beyond the ordinates
 
   double FT0 = 0;
   double FDt = 0;

@@ -48,6 +48,36 @@ TEST(Hydro, FirstOfEqualMaximaIsThePeak) {
   EXPECT_TRUE(peak.Valid);
 }
 
+// The peak is the first ordinate holding the largest value, wherever in the series it stands and
+// whatever NaN or signed zeros it holds; a series with nothing above -1.7e308 peaks at its start.
+TEST(Hydro, PeakIsTheFirstOrdinateOfTheLargestValue) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct {
+    const char* name;
+    TDynamicRealArray values;
+    double value;
+    int32_t index;
+  } cases[] = {
+      {"single ordinate", {4}, 4, 0},
+      {"last of five, past the runs of four", {1, 2, 3, 4, 5}, 5, 4},
+      {"ties in different runs of four", {0, 7, 1, 2, 3, 7, 7}, 7, 1},
+      {"NaN never wins", {nan, 1, nan, 0.5}, 1, 1},
+      {"zero of either sign: the first", {-0.0, 0.0, -1}, -0.0, 0},
+      {"nothing above the floor", {-inf, -inf, -inf}, -1.7e308, 0},
+      {"all NaN", {nan, nan}, -1.7e308, 0},
+      {"negative flows", {-3, -2, -5, -2}, -2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const THydroStat peak = MakeHydro(c.values, 100, 10).GetPeak();
+    EXPECT_EQ(peak.Value, c.value);
+    EXPECT_EQ(std::signbit(peak.Value), std::signbit(c.value));
+    EXPECT_EQ(peak.Index, c.index);
+    EXPECT_EQ(peak.Time, 100 + 10 * c.index);
+  }
+}
+
 TEST(Hydro, EmptyHydrographGivesEmptyStatistics) {
   const THydro hydro("Empty");
   const THydroStat stats[] = {hydro.GetPeak(),         hydro.GetSmoothPeak(),
@@ -215,6 +245,13 @@ TEST(Hydro, AddHydroSameAndDifferentTimeBase) {
   empty.SetDt(10);
   empty.AddHydro(MakeHydro({1, 2, 3}, 0, 10), -1);
   EXPECT_EQ(empty.Values(), (TDynamicRealArray{1, 2, 3}));
+
+  // Taking all ordinates at once leaves the statistics to be worked out again.
+  THydro taken = MakeHydro({1, 5, 2});
+  EXPECT_EQ(taken.GetPeak().Value, 5);
+  taken.SetValues({9, 1});
+  EXPECT_EQ(taken.Values(), (TDynamicRealArray{9, 1}));
+  EXPECT_EQ(taken.GetPeak().Value, 9);
 }
 
 TEST(Hydro, OutOfRangeIndexesAreInternalErrors) {
