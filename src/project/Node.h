@@ -25,7 +25,6 @@ class TReportWindow;
 class TUnit;
 class TUndoItem;
 class TDiagDisp;
-class TNodeNumberIndex;
 class TNodeList;
 
 // "No elevation": no tailwater, no initial water surface.
@@ -171,10 +170,8 @@ public:
 
   // ---- Drawing on the routing diagram (NodeDraw.cpp) ----
   // Paints the symbol, number and name and an arrow along each outflow onto the view's canvas,
-  // and stores where each arrow head went (TOutflow::ArrowTip) for ArrowHitTest. Targets are
-  // found through the index when one is given (a whole diagram builds it once), else through the
-  // project.
-  void Draw(TDiagDisp& display, const TNodeNumberIndex* targets = nullptr);
+  // and stores where each arrow head went (TOutflow::ArrowTip) for ArrowHitTest.
+  void Draw(TDiagDisp& display);
   // True when the world point lies closer than NodeDiam x factor to the node's position.
   bool HitTest(const TDPoint& point, double factor) const;
   // The first outflow 1..3 whose drawn arrow head lies closer than 0.2 x NodeDiam to the world

@@ -9,7 +9,6 @@
 #include "project/DiagDisp.h"
 #include "project/Gutils.h"
 #include "project/Node.h"
-#include "project/NodeIndex.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/TextNode.h"
@@ -109,11 +108,10 @@ const TImage& LockPicture() {
 // Draws one node onto a view; holds what every step shares.
 class TNodePainter {
 public:
-  TNodePainter(TNode& node, TDiagDisp& display, const TNodeNumberIndex* targets)
+  TNodePainter(TNode& node, TDiagDisp& display)
       : Node(node),
         Display(display),
         Canvas(*display.Canvas),
-        Targets(targets),
         Centre(display.WorldToScreen({node.X, node.Y})),
         R(std::max(1, Round(node.NodeDiam() * display.Scale / 2))),
         W(R / 35 + 1),
@@ -136,7 +134,7 @@ public:
 private:
   TNode* TargetOf(int index) const {
     const std::string& number = Node.Outflows[index].Target;
-    return Targets ? Targets->Find(number) : Node.Project->FindNode(number);
+    return Node.Project->FindNode(number);
   }
 
   void DrawArrows() {
@@ -329,7 +327,6 @@ private:
   TNode& Node;
   TDiagDisp& Display;
   TCanvas& Canvas;
-  const TNodeNumberIndex* Targets;
   const TPoint Centre;
   const int R;  // symbol radius, pixels
   const int W;  // base pen width, pixels
@@ -341,9 +338,9 @@ double Distance(const TDPoint& a, const TDPoint& b) { return std::hypot(a.X - b.
 
 }  // namespace
 
-void TNode::Draw(TDiagDisp& display, const TNodeNumberIndex* targets) {
+void TNode::Draw(TDiagDisp& display) {
   if (!display.Canvas) return;
-  TNodePainter(*this, display, targets).Paint();
+  TNodePainter(*this, display).Paint();
 }
 
 bool TNode::HitTest(const TDPoint& point, double factor) const {

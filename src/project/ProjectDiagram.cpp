@@ -13,7 +13,6 @@
 #include "project/Futils.h"
 #include "project/ImageUtils.h"
 #include "project/Mesg.h"
-#include "project/NodeIndex.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -51,11 +50,10 @@ void TProject::DrawDiagram(TDiagDisp* display, bool all) {
   if (!view || !view->Canvas) return;
   if (display ? BGPrint : BGShow) DrawBackground(*view);
   if (!display && GridShow) DrawGrid(*view);
-  const TNodeNumberIndex targets(Nodes);
   // Text and pictures first, so that the hydrologic symbols lie on top of them.
   for (const bool calculable : {false, true})
     for (TNode* node : Nodes)
-      if (node->IsCalcNode() == calculable && (all || node->Selected)) node->Draw(*view, &targets);
+      if (node->IsCalcNode() == calculable && (all || node->Selected)) node->Draw(*view);
 }
 
 void TProject::DrawBackground(TDiagDisp& display) {

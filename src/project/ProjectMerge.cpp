@@ -8,7 +8,6 @@
 #include "platform/Services.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
-#include "project/NodeIndex.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
@@ -253,10 +252,9 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
     // another type stays selected to be reported.
     SelectAll(false);
     SetNodesModified(false);
-    TNodeNumberIndex here(Nodes);
     int added = 0, updated = 0;
     for (const TNode* source : other.Nodes) {
-      TNode* node = here.Find(source->Number);
+      TNode* node = FindNode(source->Number);
       if (!node) {
         ++added;
         continue;
@@ -291,10 +289,9 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
 
       // Nodes of both update part by part; the other's new nodes are selected there and come
       // over as project text, which converts their values to this project's units.
-      here = TNodeNumberIndex(Nodes);
       other.SelectAll(false);
       for (TNode* source : other.Nodes) {
-        TNode* node = here.Find(source->Number);
+        TNode* node = FindNode(source->Number);
         if (!node)
           source->SetSelected(true);
         else if (!node->Locked)

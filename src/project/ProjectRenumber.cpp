@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "project/NodeIndex.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -65,11 +64,10 @@ struct TRenumbering {
 // change has no order in which a number another selected node still holds would be free).
 void CheckNewNumbers(const TNodeList& nodes, const std::vector<TRenumbering>& changes,
                      bool checkAll, const std::string& duplicateMessage) {
-  const TNodeNumberIndex existing(nodes);
   std::unordered_set<std::string> taken;
   for (const TRenumbering& change : changes) {
     if (change.NewNumber.empty()) throw Exception("Prefix removal leaves nodes without a number!");
-    const TNode* holder = existing.Find(change.NewNumber);
+    const TNode* holder = nodes.Find(change.NewNumber);
     const bool collides =
         holder && holder != change.Node && (checkAll || !holder->Selected);
     if (collides || !taken.insert(UpperCase(change.NewNumber)).second)
