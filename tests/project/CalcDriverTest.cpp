@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "TestNodes.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
 
@@ -124,7 +128,45 @@ TEST_F(CalcDriverTest, FailureLeavesTheWholeRunUncalculatedWithOneMessage) {
         << Dialogs.Requests[0].Text;
     EXPECT_EQ(Dialogs.Requests[0].HelpContext, 9123);
     EXPECT_EQ(Dialogs.Requests[0].Kind, mtError);
+
+    // Placed in the failed run, every node is ordered afresh by the next one.
+    third->FailAtStep.reset();
+    EXPECT_TRUE(fifth->EnsureCalculated()) << Dialogs.Requests.back().Text;
+    for (TNode* node : Project.Nodes) EXPECT_TRUE(node->Calculated) << node->Number;
   }
+}
+
+TEST_F(CalcDriverTest, ARunAfterABrokenLoopOrdersItsNodesAfresh) {
+  auto [a, b] = MakeLoop();
+  EXPECT_FALSE(b->EnsureCalculated());
+  a->SetOutflow(1, {});
+  TSourceNode* source = Source("3S");
+  source->SetOutflow(1, "1L");
+  // 3S and 2L now route into 1L, which routes nowhere.
+  EXPECT_TRUE(a->EnsureCalculated()) << Dialogs.Requests.back().Text;
+  EXPECT_TRUE(b->Calculated);
+  EXPECT_TRUE(source->Calculated);
+  EXPECT_EQ(b->Inflow->Count(), 0) << "nothing routes into 2L any more";
+  EXPECT_EQ(Ordinates(a->GetOutflow(1)), Ordinates(source->GetOutflow(1)));
+}
+
+TEST_F(CalcDriverTest, CountsOfCalculableAndCalculatedNodesFollowTheRuns) {
+  TSourceNode* source = Source("1S");
+  TPassNode* pass = Pass("2L");
+  Project.CreateNode(ntText, "3T");
+  Chain({source, pass});
+  EXPECT_EQ(Project.NodeCount(true), 2);
+  EXPECT_EQ(Project.NodeCount(false), 3);
+  EXPECT_EQ(Project.CalculatedCount(), 0);
+  ASSERT_TRUE(pass->EnsureCalculated());
+  EXPECT_EQ(Project.CalculatedCount(), 2);
+  source->Changed(false, true, true);  // invalidates 2L downstream as well
+  EXPECT_EQ(Project.CalculatedCount(), 0);
+  ASSERT_TRUE(source->EnsureCalculated());
+  EXPECT_EQ(Project.CalculatedCount(), 1);
+  Project.Nodes.Delete(source);
+  EXPECT_EQ(Project.CalculatedCount(), 0);
+  EXPECT_EQ(Project.NodeCount(true), 1);
 }
 
 TEST_F(CalcDriverTest, NodesCalculatedBeforeARunSurviveItsFailure) {
@@ -354,6 +396,90 @@ TEST_F(CalcDriverTest, OutflowAboveInflowWarnsBeyondAFifthOfTheFlowResolution) {
       EXPECT_EQ(node->GetMessage(0), c.expected);
     }
   }
+}
+
+// ---- Networks opened from a file ----
+
+// The fixture's text with its [NODE] sections in another order.
+std::string WithNodesReordered(const std::string& text,
+                               const std::function<void(std::vector<std::string>&)>& reorder) {
+  std::vector<std::string> sections;
+  std::size_t start = text.find("[NODE]");
+  const std::string header = text.substr(0, start);
+  while (start != std::string::npos) {
+    const std::size_t next = text.find("[NODE]", start + 1);
+    sections.push_back(text.substr(start, next == std::string::npos ? next : next - start));
+    start = next;
+  }
+  reorder(sections);
+  std::string reordered = header;
+  for (const std::string& section : sections) reordered += section + "\n";
+  return reordered;
+}
+
+// Every node's hydrographs and stored messages, by number.
+std::map<std::string, std::vector<std::vector<double>>> Results(const TProject& project) {
+  std::map<std::string, std::vector<std::vector<double>>> results;
+  for (const TNode* node : project.Nodes) {
+    auto& series = results[node->Number];
+    for (const THydro* hydro : {node->Inflow.get(), node->OutflowTotal.get(), node->Elevation.get(),
+                                node->Storage.get()})
+      series.push_back(hydro->Values());
+    for (const TOutflow& outflow : node->Outflows) series.push_back(outflow.Hydro->Values());
+    std::vector<double> area{node->Outflows[1].Hydro->Area().Total};
+    series.push_back(area);
+    EXPECT_EQ(node->MessageCount(), static_cast<int>(node->Messages.size()));
+  }
+  return results;
+}
+
+// A sum of two numbers is the same either way round, so in a network whose nodes take at most two
+// inflows the hydrographs must agree bit for bit whatever order the nodes stand in.
+TEST(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFile) {
+  TScriptedMessageDialog dialogs;
+  TMessageDialogHookScope hook(dialogs);
+  Settings() = TProgramSettings{};
+  Settings().UnitsFile = "English";
+  Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+  ResetShellServices();
+  TempStoreFolder folder;
+  const std::string text = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/project/Network.pxp");
+  const std::vector<std::pair<const char*, std::string>> orders = {
+      {"as saved", text},
+      {"reversed",
+       WithNodesReordered(text, [](auto& nodes) { std::reverse(nodes.begin(), nodes.end()); })},
+      {"outfall first", WithNodesReordered(text, [](auto& nodes) {
+         std::rotate(nodes.begin(), nodes.end() - 3, nodes.end());
+       })},
+  };
+  std::map<std::string, std::vector<std::vector<double>>> expected;
+  std::map<std::string, std::vector<std::string>> expectedMessages;
+  for (const auto& [name, projectText] : orders) {
+    SCOPED_TRACE(name);
+    const std::string file = folder.Path + "Network.pxp";
+    WriteTestFile(file, projectText);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    ASSERT_EQ(project.Nodes.Count(), 10);
+    ASSERT_TRUE(project.CalculateAll()) << dialogs.Requests.back().Text;
+    const auto results = Results(project);
+    std::map<std::string, std::vector<std::string>> messages;
+    for (const TNode* node : project.Nodes) messages[node->Number] = node->Messages;
+    if (expected.empty()) {
+      expected = results;
+      expectedMessages = messages;
+      EXPECT_GT(*std::max_element(results.at("6L")[0].begin(), results.at("6L")[0].end()), 1)
+          << "the outfall receives a storm's runoff";
+      continue;
+    }
+    for (const auto& [number, series] : expected) {
+      SCOPED_TRACE(number);
+      EXPECT_EQ(results.at(number), series);
+      EXPECT_EQ(messages.at(number), expectedMessages.at(number));
+    }
+  }
+  ResetShellServices();
+  Settings() = TProgramSettings{};
 }
 
 }  // namespace

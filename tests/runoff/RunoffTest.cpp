@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CommaLocale.h"
@@ -248,6 +249,79 @@ TEST_F(RunoffTest, LateSpanStartGivesTheSameOrdinates) {
   ASSERT_EQ(late.Count(), 601);
   for (int i = 0; i < late.Count(); ++i)
     EXPECT_NEAR(late.GetValue(i), full.GetValue(i + 600), 1e-9) << i;
+}
+
+// The convolution written out as the method states it, one S-curve evaluation per ordinate of each
+// block, for a subcatchment of one sub-area: the shared samples must give these ordinates exactly.
+TDynamicRealArray ConvolvedByHand(TProject& project, TSubcat& subcat) {
+  const double tc = subcat.ComputeTc().Tc;
+  const TTotalArea totals = subcat.GetAreaTotals();
+  const double t0 = project.TimeSpanStart, dt = project.TimeInc;
+  const int32_t n = project.NumSteps();
+  const double h = project.OldRunoff ? 1.0 : 0.5;
+  const double block = tc / 7.5;
+  const double timeToPeak = 5 * block;
+  const double base = subcat.UHBaseRatio() * timeToPeak;
+  const double first = std::trunc(std::max(0.0, t0 - base - dt) / block) * block;
+  TDynamicRealArray ordinates(static_cast<std::size_t>(n), 0.0);
+  double q = 0;
+  for (int64_t k = 0;; ++k) {
+    const double tr = first + static_cast<double>(k) * block;
+    if (tr > t0 + n * dt) break;
+    const double previous = q;
+    q = subcat.RunoffDepth(totals.Total.AdjustedCN, project.CumulativeRainfall(tr));
+    const double rate = 0 + (q - previous) * totals.Total.Area / dt;
+    if (!(rate > 0)) continue;
+    auto i = static_cast<int64_t>(std::floor((tr - t0) / dt));
+    for (double s = 0; s < 1 && i < n; ++i) {
+      const double next = subcat.UHSCurve(((static_cast<double>(i) + h) * dt + t0 - tr) / base);
+      if (i >= 0) ordinates[static_cast<std::size_t>(i)] += (next - s) * rate;
+      s = next;
+    }
+  }
+  return ordinates;
+}
+
+// Subcatchments of one Tc share the S-curve's samples; others, and a subcatchment with a curve of
+// its own, sample it afresh. Whatever was computed before, each hydrograph is the one the
+// convolution gives evaluated by hand, bit for bit.
+TEST_F(RunoffTest, SharedUnitHydrographSamplesGiveTheConvolutionExactly) {
+  UseStorm("Type II 24-hr", 5);
+  Project.Path = std::string();  // the storm and the curve come from the program data folder
+  Project.RoundTc = false;       // so that a Tc a hair longer is a Tc of its own
+  struct {
+    const char* name;
+    double cn, tcMinutes;
+    bool ownCurve;
+  } cases[] = {
+      {"first of its Tc", 75, 18, false},
+      {"another Tc", 80, 30, false},
+      {"the first Tc again, other CN", 90, 18, false},
+      {"a Tc a hair longer", 75, 18.000001, false},
+      {"a short Tc", 98, 5, false},
+      {"the first Tc, own curve", 75, 18, true},
+  };
+  Project.LocalUH = true;  // for the subcatchment that names its own curve
+  for (bool oldRunoff : {false, true}) {
+    SCOPED_TRACE(oldRunoff ? "old runoff" : "runoff");
+    Project.Nodes.Clear();
+    Project.OldRunoff = oldRunoff;
+    SetSpan(1, 30, 0.01);
+    std::vector<TSubcat*> subcats;
+    for (const auto& c : cases) {
+      subcats.push_back(&AddRunoffSubcat(IntToStr(static_cast<int64_t>(subcats.size()) + 1), 10,
+                                         c.cn, 0, c.tcMinutes));
+      if (c.ownCurve) subcats.back()->SetUHName("SCS");
+    }
+    // One run after another with no change between them, as Calculate All goes.
+    ASSERT_TRUE(Project.CalculateAll());
+    for (std::size_t i = 0; i < subcats.size(); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      const TDynamicRealArray& ordinates = subcats[i]->GetOutflow(1).Values();
+      EXPECT_EQ(ordinates, ConvolvedByHand(Project, *subcats[i]));
+      EXPECT_GT(*std::max_element(ordinates.begin(), ordinates.end()), 1);
+    }
+  }
 }
 
 // Inputs that would take hours of steps are refused instead of hanging the program.
