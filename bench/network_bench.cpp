@@ -109,17 +109,18 @@ void BM_Open(benchmark::State& state) {
   ReportNodes(state, count);
 }
 
+// The first calculation after opening, as the user meets it: results are sized on the way.
 void BM_Calculate(benchmark::State& state) {
   Prepare();
   const int count = static_cast<int>(state.range(0));
-  auto project = Open(state, count);
   for (auto _ : state) {
     state.PauseTiming();
-    // As after an edit: every node needs calculating again, and the cached storm and unit
-    // hydrograph are built afresh.
-    project->Changed(false, true, true);
+    auto project = Open(state, count);
     state.ResumeTiming();
     if (!project->CalculateAll()) state.SkipWithError("calculation failed");
+    state.PauseTiming();
+    project.reset();
+    state.ResumeTiming();
   }
   ReportNodes(state, count);
 }
