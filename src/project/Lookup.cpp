@@ -13,9 +13,9 @@ void LoadLookupFile(const std::string& fileName, TUnitsSystem calcUnits, TLookup
     std::string value;
     TakeKeyValue(lines, "units", value);
     const double multiplier = ParseDataUnits(calcUnits, value).Multiplier;
-    while (TakeKeyValue(lines, "data", value)) {
-      const double number = TakeNumber(value);
-      records.push_back(TLookupRecord{Trim(value), number / multiplier});
+    for (std::string& data : TakeKeyValues(lines, "data")) {
+      const double number = TakeNumber(data);
+      records.push_back(TLookupRecord{Trim(data), number / multiplier});
     }
   } catch (const Exception& e) {
     throw Exception(e.Message + "\rwhile loading lookup file " + fileName);
