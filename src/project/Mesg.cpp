@@ -257,6 +257,7 @@ void TMesgLog::SetWindow(TMesgWindow* window) {
   FCaption = "Messages";
   FProject = nullptr;
   FLines.clear();
+  FLineSet.clear();
   if (Window != nullptr) Window->ResetLines(FCaption);
 }
 
@@ -264,6 +265,7 @@ void TMesgLog::Reset(const std::string& caption, TProject* project) {
   FCaption = caption;
   FProject = project;
   FLines.clear();
+  FLineSet.clear();
   Window->ResetLines(caption);
 }
 
@@ -276,9 +278,11 @@ void TMesgLog::Post(const std::string& text, TProject* project, TNode* node,
   std::string line;
   if (!text.empty()) {
     line = text + MesgTag(project, node);
-    const bool present = std::find(FLines.begin(), FLines.end(), line) != FLines.end();
-    if (!unique || !present) {
+    // A run posts a line a node: looking for a line among all the others would make the run
+    // quadratic in the nodes.
+    if (!unique || !FLineSet.contains(line)) {
       FLines.push_back(line);
+      FLineSet.insert(line);
       Window->AddLine(line);
       Window->ShowLastLine();
     }
@@ -313,6 +317,7 @@ void TMesgLog::Group() {
   Reset(FCaption, FProject);
   for (const std::string& line : lines) {
     FLines.push_back(line);
+    FLineSet.insert(line);
     Window->AddLine(line);
   }
   Window->Repaint();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TProject;
@@ -148,6 +149,7 @@ private:
   std::string FCaption = "Messages";
   TProject* FProject = nullptr;
   std::vector<std::string> FLines;
+  std::unordered_set<std::string> FLineSet;  // the same lines, for the unique check of a post
 };
 
 // The program's one message log.

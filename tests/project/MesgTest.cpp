@@ -141,6 +141,14 @@ TEST_F(MesgTest, UniqueLinesAreNotRepeated) {
   ShowCalcMessage(hint, &project, nullptr, "Current", false);
   ShowCalcMessage(hint, &project, pond, "Current", true);
   EXPECT_EQ(window.Texts(), (std::vector<std::string>(3, hint)));
+
+  // Grouping keeps the lines, so the line is still there; a fresh list no longer holds it.
+  MessageLog().Group();
+  ShowCalcMessage(hint, &project, pond, "Current", true);
+  EXPECT_EQ(MessageLog().Lines().size(), 3u);
+  ShowCalcMessage(hint, &project, nullptr, "All", true);
+  ShowCalcMessage(hint, &project, nullptr, "Current", true);
+  EXPECT_EQ(window.Texts(), std::vector<std::string>{hint});
 }
 
 TEST_F(MesgTest, NewCategoryProjectOrEmptyTextStartsAFreshList) {
