@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 
@@ -75,9 +76,16 @@ const std::string& NetworkFile(int count) {
   return files.Names.emplace(count, file).first->second;
 }
 
+// The program always has its message window, which every run writes a line a node to.
+TRecordingMesgWindow& MessageWindow() {
+  static TRecordingMesgWindow window;
+  return window;
+}
+
 void Prepare() {
   Settings().DataFolder = ShippedDataFolder();
   Settings().BackupInt = 0;
+  MessageLog().SetWindow(&MessageWindow());
 }
 
 std::unique_ptr<TProject> Open(benchmark::State& state, int count) {
