@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/MessageDialog.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -86,6 +87,9 @@ void Prepare() {
   Settings().DataFolder = ShippedDataFolder();
   Settings().BackupInt = 0;
   MessageLog().SetWindow(&MessageWindow());
+  // The alert of the first warning of each project is answered without printing it.
+  static TScriptedMessageDialog dialogs;
+  SetMessageDialogHook(&dialogs);
 }
 
 std::unique_ptr<TProject> Open(benchmark::State& state, int count) {
@@ -161,25 +165,27 @@ void BM_Close(benchmark::State& state) {
   ReportNodes(state, count);
 }
 
-// 100,000 subcatchments and ponds need about 15 GB of results; only where that much is free.
-bool RoomForLargest() {
-  const long pages = sysconf(_SC_AVPHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && static_cast<double>(pages) * pageSize > 20e9;
+// Whether the memory free now holds a run of 100,000 subcatchments and ponds with room to spare:
+// about 10 kB a node once opened, about 80 kB once calculated.
+bool RoomForLargest(bool calculates) {
+  const double pages = static_cast<double>(sysconf(_SC_AVPHYS_PAGES));
+  const double pageSize = static_cast<double>(sysconf(_SC_PAGESIZE));
+  const double perNode = calculates ? 100e3 : 20e3;
+  return pages > 0 && pages * pageSize > 1.25 * 200000 * perNode;
 }
 
-void Register(const char* name, void (*function)(benchmark::State&)) {
+void Register(const char* name, void (*function)(benchmark::State&), bool calculates) {
   benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
-  if (RoomForLargest())
+  if (RoomForLargest(calculates))
     benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Arg(100000)
         ->Iterations(1);
 }
 
 const bool Registered = [] {
-  Register("BM_Open", BM_Open);
-  Register("BM_Calculate", BM_Calculate);
-  Register("BM_Save", BM_Save);
-  Register("BM_Close", BM_Close);
+  Register("BM_Open", BM_Open, false);
+  Register("BM_Calculate", BM_Calculate, true);
+  Register("BM_Save", BM_Save, false);
+  Register("BM_Close", BM_Close, true);
   return true;
 }();
 
