@@ -174,6 +174,7 @@ void TNode::SetNumber(const std::string& newNumber) {
   // Only nodes with an outflow to the new or the old number change, each as a pass over the whole
   // list would change it, in list order.
   TFlowItemList linked = Project->Nodes.FindInflows(newNumber);
+  // Another spelling of the node's own number connects nobody new.
   const bool numberWasFree = !SameText(Number, newNumber);
   if (numberWasFree && !Number.empty()) {
     const TFlowItemList old = Project->Nodes.FindInflows(Number);

@@ -96,10 +96,10 @@ bool TNodeList::Extract(TNode* node) {
 void TNodeList::Sort(const std::function<int(const TNode*, const TNode*)>& compare) {
   std::stable_sort(FItems.begin(), FItems.end(),
                    [&compare](const TNode* a, const TNode* b) { return compare(a, b) < 0; });
-  Renumber();
+  RenewPlaces();
 }
 
-void TNodeList::Renumber() {
+void TNodeList::RenewPlaces() {
   FLastPlace = 0;
   for (TNode* node : FItems) node->FListPlace = ++FLastPlace;
 }

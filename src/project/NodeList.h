@@ -73,7 +73,7 @@ private:
   void UnindexTarget(TNode& node, int outflow, const std::string& target);
   void IndexTargets(TNode& node);
   void UnindexTargets(TNode& node);
-  void Renumber();  // list places from the list order again
+  void RenewPlaces();  // list places from the list order again
 
   std::vector<TNode*> FItems;  // in list order, so by ascending FListPlace
   TNumberIndex FByNumber;      // every listed node, by its number
