@@ -257,6 +257,15 @@ std::string TakeCommaField(std::string& text) { return CutFront(text, text.find(
 
 std::string FirstCommaField(const std::string& text) { return text.substr(0, text.find(',')); }
 
+bool NextCommaField(const std::string& text, std::size_t& pos, std::string& field) {
+  if (pos >= text.size()) return false;
+  const std::size_t comma = text.find(',', pos);
+  const std::size_t end = comma == std::string::npos ? text.size() : comma;
+  field.assign(text, pos, end - pos);
+  pos = comma == std::string::npos ? text.size() : comma + 1;
+  return true;
+}
+
 std::string TakeQuoted(std::string& text) {
   const std::size_t opening = text.find('"');
   if (opening != std::string::npos) text.erase(0, opening + 1);
@@ -478,9 +487,9 @@ void AddToCommaList(std::string& listText, const std::string& item) {
     listText = item;
     return;
   }
-  std::string rest = listText;
-  while (!rest.empty())
-    if (Trim(TakeCommaField(rest)) == item) return;
+  std::string field;
+  for (std::size_t pos = 0; NextCommaField(listText, pos, field);)
+    if (Trim(field) == item) return;
   listText += ", " + item;
 }
 

@@ -80,6 +80,9 @@ double TakeFraction(std::string& text);  // TakeWord + StrToFraction
 // Up to the first comma (all when none), removed with the comma; no trimming, no quotes.
 std::string TakeCommaField(std::string& text);
 std::string FirstCommaField(const std::string& text);
+// The field TakeCommaField would take from text[pos...], moving pos past its comma instead of
+// cutting the text; false once pos has reached the end.
+bool NextCommaField(const std::string& text, std::size_t& pos, std::string& field);
 // Drops everything through the first double quote, then takes the text up to the next one
 // (removing it with that quote), or the rest when there is none.
 std::string TakeQuoted(std::string& text);

@@ -47,9 +47,9 @@ void TLandUse::SetConcentration(int index, double value) {
 void TLandUse::SetLoad(int index, double value) { StoreAt(Loads, index, value); }
 
 void TLandUse::AddSubcat(const std::string& number) {
-  std::string rest = Subcats;
-  while (!rest.empty())
-    if (SameText(Trim(TakeCommaField(rest)), number)) return;
+  std::string field;
+  for (std::size_t pos = 0; NextCommaField(Subcats, pos, field);)
+    if (SameText(Trim(field), number)) return;
   Subcats += Subcats.empty() ? number : "," + number;
 }
 

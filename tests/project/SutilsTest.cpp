@@ -247,6 +247,21 @@ TEST(SutilsFields, CommaAndQuotedFields) {
   EXPECT_EQ(open, "");
 }
 
+// NextCommaField walks a list by position and finds the fields TakeCommaField takes one by one.
+TEST(SutilsFields, NextCommaFieldFindsTheFieldsTakeCommaFieldTakes) {
+  const std::string texts[] = {"1S, 2S,3S", "a,", ",a", ",,", "", "single", " x , y ,"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> expected;
+    std::string rest = text;
+    while (!rest.empty()) expected.push_back(TakeCommaField(rest));
+    std::vector<std::string> fields;
+    std::string field;
+    for (std::size_t pos = 0; NextCommaField(text, pos, field);) fields.push_back(field);
+    EXPECT_EQ(fields, expected);
+  }
+}
+
 TEST(SutilsFields, CsvFields) {
   std::string line = "  \"Smith, J\" ,\t12, ,\"He said \"\"hi\"\"\",";
   EXPECT_EQ(TakeCsvField(line), "Smith, J");
