@@ -82,6 +82,8 @@ public:
   void AddArea(const THydroArea& area);
 
   double TimeAt(int32_t i) const { return FT0 + i * FDt; }
+  // The time of a fractional ordinate position x (s), e.g. the middle of a group of ordinates.
+  double TimeAtPosition(double x) const { return FT0 + x * FDt; }
   // (1, pervious / total, impervious / total), or (0, 0, 0) without a positive total.
   THydroArea AreaFractions() const;
   double GetDepth() const;             // volume / total area, 0 without a positive total

@@ -1,6 +1,7 @@
 // Default shell services: nothing happens, and the clock reads the system time.
 #include "project/ShellServices.h"
 
+#include <algorithm>
 #include <chrono>
 
 double TClockService::Now() const {
@@ -13,6 +14,7 @@ double TClockService::Now() const {
 
 namespace {
 
+TReportWindowFactory InstalledReportFactory = nullptr;
 TMainWindowService DefaultMainWindow;
 TDrawingLinkService DefaultDrawingLink;
 TClockService DefaultClock;
@@ -23,6 +25,16 @@ TShellServices Installed{&DefaultMainWindow, &DefaultDrawingLink, &DefaultClock}
 
 TShellServices& ShellServices() { return Installed; }
 
+TReportWindow* TMainWindowService::CreateReport(TProject* project, TNode* node) {
+  return InstalledReportFactory ? InstalledReportFactory(project, node) : nullptr;
+}
+
+TReportWindowFactory SetReportWindowFactory(TReportWindowFactory factory) {
+  const TReportWindowFactory previous = InstalledReportFactory;
+  InstalledReportFactory = factory;
+  return previous;
+}
+
 void CloseReportWindows(TReportWindowList& windows) {
   while (!windows.empty()) {
     TReportWindow* window = windows.back();
@@ -32,9 +44,11 @@ void CloseReportWindows(TReportWindowList& windows) {
 }
 
 void RefreshReportWindows(const TReportWindowList& windows, bool calculated) {
-  // A window may close itself while refreshing; walk a copy.
+  // A window may close itself, or another one, while refreshing (a refresh can run the event
+  // loop); walk a copy and pass over the windows that have left the list.
   const TReportWindowList copy = windows;
   for (TReportWindow* window : copy) {
+    if (std::find(windows.begin(), windows.end(), window) == windows.end()) continue;
     if (calculated)
       window->UpdateReport();
     else

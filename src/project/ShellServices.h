@@ -39,12 +39,20 @@ public:
   // The main window's automatic-calculation flag: changes are recalculated at once for open
   // report windows while it is on. Off without a main window.
   virtual bool AutoCalc() const { return false; }
+  // Switches automatic calculation on or off; switching it on recalculates the current project.
+  virtual void SetAutoCalc(bool /*on*/) {}
   // Returns once no start-up splash screen is showing.
   virtual void WaitWhileSplashShown() {}
   // A new report window for the node (the report of its type; none for a type without one), or
   // with no node the project overview report. The caller lists it with its node or project.
-  virtual TReportWindow* CreateReport(TProject* /*project*/, TNode* /*node*/) { return nullptr; }
+  // The default asks the installed report-window factory (none: no window).
+  virtual TReportWindow* CreateReport(TProject* project, TNode* node);
 };
+
+// Makes the report windows: the interface installs its own at program start.
+using TReportWindowFactory = TReportWindow* (*)(TProject* project, TNode* node);
+// Installs the factory (null: none) and returns the previous one.
+TReportWindowFactory SetReportWindowFactory(TReportWindowFactory factory);
 
 // One open report window (of a node or of a project).
 class TReportWindow {
@@ -69,7 +77,8 @@ using TReportWindowList = std::vector<TReportWindow*>;
 // Closes every window, newest first; a window that does not take itself out of the list is taken
 // out all the same.
 void CloseReportWindows(TReportWindowList& windows);
-// Updates every window when its results are calculated, else shows it as updating.
+// Updates every window when its results are calculated, else shows it as updating. A window that
+// leaves the list meanwhile (closed while another one refreshed) is skipped.
 void RefreshReportWindows(const TReportWindowList& windows, bool calculated);
 // Runs the action (Minimize, Restore) on every window, newest first.
 void ForEachReportNewestFirst(const TReportWindowList& windows, void (TReportWindow::*action)());
