@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/Exception.h"
 #include "platform/qt/QtCanvas.h"
 #include "project/Futils.h"
+#include "project/Settings.h"
 
 namespace {
 
@@ -37,6 +39,17 @@ QImage RenderPicture(int width, int height, const TDrawPicture& draw) {
   }
   painter.end();
   return image;
+}
+
+TMetafileSize PrintablePageMetafileSize() {
+  const TProgramSettings& settings = Settings();
+  const auto hundredthsMm = [](double inches) { return int(std::lround(inches * 2540)); };
+  const TMetafileSize size =
+      MetafileSizeFromHundredthsMm(hundredthsMm(8.5 - settings.MargL - settings.MargR),
+                                   hundredthsMm(11 - settings.MargT - settings.MargB));
+  if (size.Width <= 0 || size.Height <= 0)
+    throw Exception("The page margins leave no room for a picture of the page");
+  return size;
 }
 
 bool IsClipboardName(const std::string& fileName) {

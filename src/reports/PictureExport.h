@@ -24,6 +24,10 @@ QImage RenderPicture(int width, int height, const TDrawPicture& draw);
 void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& size,
                              const std::string& description, const TDrawPicture& draw);
 
+// The printable part of a letter page (8.5 by 11 inches less the page margins), the size of a
+// page picture never shown on screen. Raises when the margins leave no room.
+TMetafileSize PrintablePageMetafileSize();
+
 // True for a name beginning with "clipboard." in any case.
 bool IsClipboardName(const std::string& fileName);
 

@@ -297,6 +297,11 @@ void PrintRule() {
   State.LineEnd = 0;
 }
 
+void MarkPageUsed() {
+  State.PageUsed = true;
+  if (!InHeader) HeaderOnly = false;
+}
+
 void EnsureSpace(int lines, int rules) {
   if (!State.PageUsed || HeaderOnly) return;
   const int needed = lines * PrintCanvas().TextHeight("X") + rules * 2 * State.RuleWidth;

@@ -76,6 +76,9 @@ void PrintText(const std::string& text, int align, TFontStyles style, int sizeSt
 void PrintWrapped(const std::string& text, TFontStyles style, int sizeStep);
 // A black rule across the page.
 void PrintRule();
+// Something drawn on the page other than by PrintText (summary lines written directly): the page
+// counts as used from now on, and the next line that does not fit starts a new page.
+void MarkPageUsed();
 // Starts a new page unless that many lines of text and rules still fit (only on a used page).
 void EnsureSpace(int lines, int rules);
 // Marks the page full, so that the next output starts a new page; optionally resets the font.

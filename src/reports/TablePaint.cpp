@@ -381,18 +381,10 @@ void ExportTableAs(TTableData& table, const std::string& fileName, const std::st
 void ExportTableMetafile(TTableData& table, const std::string& fileName, bool shrink) {
   table.RefuseEmptyExport();
   TBusyCursorScope busy;
-  TMetafileSize size;
-  if (table.PaintedWidth > 0) {
-    size = MetafileSizeFromPixels(table.PaintedWidth, table.PaintedHeight);
-  } else {
-    // Never shown: the printable part of a letter page.
-    const TProgramSettings& settings = Settings();
-    const auto hundredthsMm = [](double inches) { return int(std::lround(inches * 2540)); };
-    size = MetafileSizeFromHundredthsMm(hundredthsMm(8.5 - settings.MargL - settings.MargR),
-                                        hundredthsMm(11 - settings.MargT - settings.MargB));
-    if (size.Width <= 0 || size.Height <= 0)
-      throw Exception("The page margins leave no room for a picture of the table");
-  }
+  // Never shown: the printable part of a letter page.
+  const TMetafileSize size = table.PaintedWidth > 0
+                                 ? MetafileSizeFromPixels(table.PaintedWidth, table.PaintedHeight)
+                                 : PrintablePageMetafileSize();
   ExportPictureAsMetafile(fileName, size, "Summary",
                           [&](TCanvas& canvas) { DrawTable(table, canvas, shrink); });
 }
