@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <deque>
 
+#include "ScriptedSaveDialog.h"
 #include "platform/Exception.h"
 #include "platform/MessageDialog.h"
 #include "platform/MetafileReader.h"
@@ -25,19 +25,6 @@
 #include "reports/TablePaint.h"
 
 namespace {
-
-class ScriptedSaveDialog : public TSaveDialogHook {
-public:
-  std::optional<TSaveDialogChoice> Ask(const TSaveDialogRequest& request) override {
-    Requests.push_back(request);
-    if (Answers.empty()) return {};
-    const std::optional<TSaveDialogChoice> answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  std::vector<TSaveDialogRequest> Requests;
-  std::deque<std::optional<TSaveDialogChoice>> Answers;
-};
 
 // A red square on white, 40 by 30 pixels.
 class SquareGraph : public TGraphDrawing {
