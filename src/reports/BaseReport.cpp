@@ -36,8 +36,8 @@
 namespace {
 
 constexpr int ButtonWidth = 38;
-constexpr int WheelStep = 120;      // one notch of a mouse wheel
-constexpr int WheelPixels = 15;     // scrolled per notch
+constexpr int WheelStep = 120;   // one notch of a mouse wheel
+constexpr int WheelPixels = 15;  // scrolled per notch
 constexpr int MinimumSavedSize = 100;
 constexpr int SummaryHelpContext = 5610;
 constexpr int ExportPictureHelp = 5605;
@@ -94,7 +94,8 @@ const TSeriesSpec StorageSeriesList[] = {
 
 template <std::size_t N>
 void AddSeriesList(TBaseReportForm& form, TChart& chart, const TSeriesSpec (&list)[N]) {
-  for (const TSeriesSpec& spec : list) form.*spec.Member = &chart.AddSeries(spec.Name, spec.Title, spec.Colour);
+  for (const TSeriesSpec& spec : list)
+    form.*spec.Member = &chart.AddSeries(spec.Name, spec.Title, spec.Colour);
 }
 
 // Wraps the handler so that an exception it lets through reaches the application's display.
@@ -176,7 +177,9 @@ void TBaseReportForm::CreateControls() {
     TPaintingScope painting;
     RunHandler([&] { SummaryTableBoxPaint(canvas); });
   };
-  SummaryTableBox->OnClick = [this](int x, int y) { RunHandler([&] { SummaryTableBoxClick(x, y); }); };
+  SummaryTableBox->OnClick = [this](int x, int y) {
+    RunHandler([&] { SummaryTableBoxClick(x, y); });
+  };
 
   TabHydroChart = AddTab(new QWidget, "&Hydrograph", TagChart, 5710);
   HydroChart = AddChart(TabHydroChart, "HydroChart", "Hydrograph", "Time", "Flow");
@@ -186,7 +189,8 @@ void TBaseReportForm::CreateControls() {
   Elev->OnRightAxis = true;
   Elev->Active = false;
   for (TChartSeries* series : HydroSeries())
-    if (series != Elev) series->AfterDrawValues = [this](TChartSeries& s) { HydroAfterDrawValues(s); };
+    if (series != Elev)
+      series->AfterDrawValues = [this](TChartSeries& s) { HydroAfterDrawValues(s); };
   HydroTableBox = AddTableTab(TabHydroTable, "&Hydrograph", 5720, HydroScrollBox);
 
   TabDischChart = AddTab(new QWidget, "&Discharge", TagChart, 5730);
@@ -215,7 +219,8 @@ void TBaseReportForm::CreateControls() {
   CalcEvents->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   CalcEvents->setMinimumWidth(60);
   eventLayout->addWidget(CalcEvents, 0, Qt::AlignLeft);
-  connect(CalcEvents, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::CalcEventsClick));
+  connect(CalcEvents, &QToolButton::clicked, this,
+          Handler(this, &TBaseReportForm::CalcEventsClick));
   EventTableBox = new TTablePaintBox;
   EventScrollBox = AddScrollBox(TabEventTable, EventTableBox, true);
 
@@ -237,7 +242,8 @@ void TBaseReportForm::CreateControls() {
 
   ReportPopup = new QMenu(this);
   CopyClipboard = ReportPopup->addAction("Copy to Clipboard");
-  connect(CopyClipboard, &QAction::triggered, this, Handler(this, &TBaseReportForm::CopyClipboardClick));
+  connect(CopyClipboard, &QAction::triggered, this,
+          Handler(this, &TBaseReportForm::CopyClipboardClick));
 
   connect(PageControl, &QTabWidget::currentChanged, this,
           Handler(this, &TBaseReportForm::PageControlChange));
@@ -265,7 +271,8 @@ void TBaseReportForm::CreateToolBar(QWidget* parent) {
   connect(Shrink, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::ShrinkClick));
   connect(Show2D, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::Show2DClick));
   connect(PrintPage, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::PrintPageClick));
-  connect(ExportPage, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::ExportPageClick));
+  connect(ExportPage, &QToolButton::clicked, this,
+          Handler(this, &TBaseReportForm::ExportPageClick));
   connect(EditNode, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::EditNodeClick));
   connect(ShowHelp, &QToolButton::clicked, this, Handler(this, &TBaseReportForm::ShowHelpClick));
 }
@@ -330,7 +337,8 @@ void TBaseReportForm::FormShow() {
   const TProgramSettings& settings = Settings();
   ShowTableClick();
   Show2D->setChecked(!settings.Graph3D);
-  const bool graph = settings.GraphFirst && PageControl->isTabEnabled(PageControl->indexOf(TabHydroChart)) &&
+  const bool graph = settings.GraphFirst &&
+                     PageControl->isTabEnabled(PageControl->indexOf(TabHydroChart)) &&
                      (!Node || Node->ShowsRouting());
   PageControl->setCurrentWidget(graph ? TabHydroChart : TabSummary);
   PageControlChange();
@@ -356,9 +364,11 @@ void TBaseReportForm::FormShow() {
       resize(saved.ReportWidth, saved.ReportHeight);
   }
   const QString kindText = QString::fromStdString(ReportTypeToStr(kind));
-  for (QAction* action : ReportPopup->actions()) action->setText(action->text().replace("MyType", kindText));
+  for (QAction* action : ReportPopup->actions())
+    action->setText(action->text().replace("MyType", kindText));
   // The window's own menu serves the table tabs.
-  for (TTablePaintBox* box : findChildren<TTablePaintBox*>()) box->setContextMenuPolicy(Qt::NoContextMenu);
+  for (TTablePaintBox* box : findChildren<TTablePaintBox*>())
+    box->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void TBaseReportForm::closeEvent(QCloseEvent* event) {
@@ -513,7 +523,8 @@ void TBaseReportForm::EditNodeClick() {
 
 void TBaseReportForm::ShowHelpClick() {
   QWidget* page = PageControl->currentWidget();
-  PlatformServices().Help->ShowHelpContext(page ? page->property(HelpProperty).toInt() : HelpContext);
+  PlatformServices().Help->ShowHelpContext(page ? page->property(HelpProperty).toInt()
+                                                : HelpContext);
 }
 
 void TBaseReportForm::StatusMessageClick() { ShellServices().MainWindow->SetAutoCalc(true); }
@@ -619,7 +630,8 @@ void TBaseReportForm::ExportPageClick() {
 }
 
 void TBaseReportForm::ExportPictureFile(bool profile) {
-  const std::string filter = ExportFilter({{"Enhanced Metafile", ".emf"}, {"Windows Metafile", ".wmf"}});
+  const std::string filter =
+      ExportFilter({{"Enhanced Metafile", ".emf"}, {"Windows Metafile", ".wmf"}});
   const std::string name =
       MyProject->Name + " " + GetNodeLabel() + (profile ? " Profile" : " Summary");
   const std::optional<TExportTarget> target = ChooseExportFile(
@@ -634,7 +646,8 @@ void TBaseReportForm::CopyClipboardClick() {
   if (tag == TagChart) {
     if (TChart* chart = ActiveChart()) chart->CopyToClipboardMetafile();
   } else if (tag == TagTable) {
-    if (TTableData* table = ActiveTable()) ExportTableMetafile(*table, "clipboard.emf", table->Shrink);
+    if (TTableData* table = ActiveTable())
+      ExportTableMetafile(*table, "clipboard.emf", table->Shrink);
   } else if (page == TabSummary) {
     SummaryToMetafile("clipboard.emf");
   } else if (page == TabProfile) {
@@ -642,9 +655,13 @@ void TBaseReportForm::CopyClipboardClick() {
   }
 }
 
-void TBaseReportForm::SummaryToMetafile(const std::string& fileName) { PageToMetafile(fileName, false); }
+void TBaseReportForm::SummaryToMetafile(const std::string& fileName) {
+  PageToMetafile(fileName, false);
+}
 
-void TBaseReportForm::ProfileToMetafile(const std::string& fileName) { PageToMetafile(fileName, true); }
+void TBaseReportForm::ProfileToMetafile(const std::string& fileName) {
+  PageToMetafile(fileName, true);
+}
 
 void TBaseReportForm::PageToMetafile(const std::string& fileName, bool profile) {
   TBusyCursorScope busy;

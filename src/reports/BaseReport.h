@@ -224,7 +224,8 @@ private:
   QWidget* AddTab(QWidget* page, const QString& caption, int tag, int help);
   QScrollArea* AddScrollBox(QWidget* page, QWidget* content, bool white);
   // A table tab with its scroll box and table box.
-  TTablePaintBox* AddTableTab(QWidget*& tab, const QString& caption, int help, QScrollArea*& scrollBox);
+  TTablePaintBox* AddTableTab(QWidget*& tab, const QString& caption, int help,
+                              QScrollArea*& scrollBox);
   TChart* AddChart(QWidget* page, const std::string& name, const std::string& title,
                    const std::string& bottomTitle, const std::string& leftTitle);
   void CreateTables();

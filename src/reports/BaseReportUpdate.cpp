@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/Services.h"
+#include "platform/qt/QtServices.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Project.h"
@@ -24,11 +25,11 @@ namespace {
 
 // The report units a window resolves at every update, so that a missing one is reported then.
 const char* const ReportUnitNames[] = {
-    "Flow1",     "RealTime", "TimeInc",  "RatDurat", "Elev",      "Head",      "AreaPercent",
-    "PolWeight", "PolConcen", "FlowVel", "FlowAtten", "TravTime", "DischMult", "ReachMult",
-    "UnityCoef", "Ke",       "AreaMult", "Diam",     "SmallDiam", "Thick",     "n",
-    "SlopeA",    "ReachLen", "BoxDim",   "SideZ",    "FlowDepth", "EndArea",   "ChambArea",
-    "Perim",     "RainDepth", "StormDurat", "ReachM", "ReachX",   "ReachC"};
+    "Flow1",     "RealTime",  "TimeInc",    "RatDurat",  "Elev",      "Head",      "AreaPercent",
+    "PolWeight", "PolConcen", "FlowVel",    "FlowAtten", "TravTime",  "DischMult", "ReachMult",
+    "UnityCoef", "Ke",        "AreaMult",   "Diam",      "SmallDiam", "Thick",     "n",
+    "SlopeA",    "ReachLen",  "BoxDim",     "SideZ",     "FlowDepth", "EndArea",   "ChambArea",
+    "Perim",     "RainDepth", "StormDurat", "ReachM",    "ReachX",    "ReachC"};
 
 constexpr double EmptyAxisLimit = 1e-6;
 constexpr double FlowScaleMargin = 1.001;
@@ -85,14 +86,15 @@ void TBaseReportForm::ResolveUnits() {
 void TBaseReportForm::UpdateReport() {
   if (FReleased) return;
   SummarySections = TReportSections(DefaultSections);
-  setWindowTitle(QString::fromStdString(GetNodeLabelWithName() + " - " + MyProject->Name));
+  setWindowTitle(ModelTextToQt(GetNodeLabelWithName() + " - " + MyProject->Name));
   ResolveUnits();
   SummaryTableBox->update();
   ProfilePaintBox->update();
   ChartNotes.clear();
   if (Node && Node->Inflow->Area().Total > 0)
-    AddChartNote("Inflow Area=" + MyProject->AreaUnit().FormatValue(Node->Inflow->Area().Total, true),
-                 false);
+    AddChartNote(
+        "Inflow Area=" + MyProject->AreaUnit().FormatValue(Node->Inflow->Area().Total, true),
+        false);
   UpdateHydrographChart();
 
   for (const auto& table : FTables) {
@@ -139,7 +141,8 @@ void TBaseReportForm::UpdateHydrographChart() {
       Out->Active = false;
     }
     TChartSeries* outflows[] = {Out0, Out1, Out2, Out3};
-    for (int i = 0; i < OutflowCount; ++i) PlotHydrograph(outflows[i], &Node->GetOutflow(i), flow, {});
+    for (int i = 0; i < OutflowCount; ++i)
+      PlotHydrograph(outflows[i], &Node->GetOutflow(i), flow, {});
   }
   TChartAxis& left = HydroChart->LeftAxis;
   if (left.Maximum < EmptyAxisLimit) left.Maximum = 1;
@@ -206,7 +209,8 @@ void TBaseReportForm::CreateEventHydrographs() {
   EventRainfall = add("Rainfall");
   EventInflow = add(FirstWord(Node->Inflow->Name));
   EventTotal = add(FirstWord(Node->OutflowTotal->Name));
-  for (int i = 0; i < OutflowCount; ++i) EventOutflows[i] = add(FirstWord(Node->GetOutflow(i).Name));
+  for (int i = 0; i < OutflowCount; ++i)
+    EventOutflows[i] = add(FirstWord(Node->GetOutflow(i).Name));
   EventVolume = add("Volume");
   EventDepth = add("Depth");
   EventElevation = add(FirstWord(Node->Elevation->Name));
@@ -228,7 +232,8 @@ void TBaseReportForm::UpdateEventTable() {
   AddColumn(table, EventRainfall, Unit("RainDepth"), subcat);
   AddColumn(table, EventInflow, flow, Node->Inflow->Count() > 0);
   AddColumn(table, EventTotal, flow, Node->HasMultipleOutflows());
-  for (int i = 0; i < OutflowCount; ++i) AddColumn(table, EventOutflows[i], flow, Node->HasOutflow(i));
+  for (int i = 0; i < OutflowCount; ++i)
+    AddColumn(table, EventOutflows[i], flow, Node->HasOutflow(i));
   AddColumn(table, EventVolume, MyProject->VolumeUnit(), subcat);
   AddColumn(table, EventDepth, Unit("RainDepth"), subcat);
   AddColumn(table, EventElevation, Unit("Elev"), Node->HasStage());

@@ -33,10 +33,9 @@ TChartSeries::TChartSeries(TChart& chart, std::string name, std::string title, T
 }
 
 int TChartSeries::AddXY(double x, double y, const std::string& label) {
-  const auto after = std::upper_bound(FPoints.begin(), FPoints.end(), x,
-                                      [](double value, const TChartPoint& point) {
-                                        return value < point.X;
-                                      });
+  const auto after =
+      std::upper_bound(FPoints.begin(), FPoints.end(), x,
+                       [](double value, const TChartPoint& point) { return value < point.X; });
   const auto inserted = FPoints.insert(after, TChartPoint{x, y, label});
   return static_cast<int>(inserted - FPoints.begin());
 }
@@ -99,7 +98,8 @@ int TChartAxis::CalcPosValue(double value) const {
 
 double TChartAxis::CalcPosPoint(int pixel) const {
   if (EndPos == StartPos) return RangeMinimum;
-  return RangeMinimum + double(pixel - StartPos) / (EndPos - StartPos) * (RangeMaximum - RangeMinimum);
+  return RangeMinimum +
+         double(pixel - StartPos) / (EndPos - StartPos) * (RangeMaximum - RangeMinimum);
 }
 
 double AxisLabelSample(double x) {
@@ -145,8 +145,8 @@ void TChart::Draw(TCanvas& canvas, const TRect& rect) { DrawScaled(canvas, rect,
 void TChart::PrintInto(TCanvas& canvas, const TRect& rect) {
   // The page gets the screen's layout, or one 75 % larger, scaled to its rectangle.
   const double screenWidth = std::max(width(), 1);
-  const double layoutWidth = PrintResolution < 0 ? screenWidth * (100 - PrintResolution) / 100
-                                                 : screenWidth;
+  const double layoutWidth =
+      PrintResolution < 0 ? screenWidth * (100 - PrintResolution) / 100 : screenWidth;
   DrawScaled(canvas, rect, rect.Width() > 0 ? rect.Width() / layoutWidth : 1.0);
 }
 
@@ -158,7 +158,9 @@ void TChart::CopyToClipboardMetafile() {
   const int w = std::max(width(), 1);
   const int h = std::max(height(), 1);
   ExportPictureAsMetafile("clipboard.emf", MetafileSizeFromPixels(w, h), "Graph",
-                          [&](TCanvas& canvas) { Draw(canvas, {0, 0, w, h}); });
+                          [&](TCanvas& canvas) {
+                            Draw(canvas, {0, 0, w, h});
+                          });
 }
 
 void TChart::ApplyZoom(TChartAxis& axis, const TZoom& zoom) {

@@ -137,7 +137,9 @@ public:
 
   TChartSeries& AddSeries(const std::string& name, const std::string& title, TColor color);
   TChartSeries* FindSeries(const std::string& name) const;
-  TChartAxis& AxisOf(const TChartSeries& series) { return series.OnRightAxis ? RightAxis : LeftAxis; }
+  TChartAxis& AxisOf(const TChartSeries& series) {
+    return series.OnRightAxis ? RightAxis : LeftAxis;
+  }
   int MaxDepthOrder() const { return static_cast<int>(Series.size()) - 1; }
 
   // Draws the chart to fill rect at screen scale.

@@ -63,8 +63,8 @@ void TChart::SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color)
 
 bool TChart::HasActiveSeries(const TChartAxis& axis) const {
   for (const auto& series : Series)
-    if (series->Active && (axis.Kind == TAxisKind::Bottom ||
-                           series->OnRightAxis == (axis.Kind == TAxisKind::Right)))
+    if (series->Active &&
+        (axis.Kind == TAxisKind::Bottom || series->OnRightAxis == (axis.Kind == TAxisKind::Right)))
       return true;
   return false;
 }
@@ -169,8 +169,8 @@ int TChart::DrawLegend(TCanvas& canvas, int top) {
     if (View3D) {
       canvas.Pen = TPen{series->LineColor, 1, psSolid, pmCopy};
       canvas.Brush = TBrush{series->SeriesColor, bsSolid};
-      canvas.Rectangle({swatchLeft, middle - Scaled(3), swatchLeft + Scaled(LegendSwatch),
-                        middle + Scaled(3)});
+      canvas.Rectangle(
+          {swatchLeft, middle - Scaled(3), swatchLeft + Scaled(LegendSwatch), middle + Scaled(3)});
     } else {
       canvas.Pen = TPen{series->LineColor, std::max(1, Scaled(series->PenWidth)), psSolid, pmCopy};
       canvas.Line(swatchLeft, middle, swatchLeft + Scaled(LegendSwatch), middle);
@@ -194,13 +194,15 @@ void TChart::LayOut(TCanvas& canvas) {
   const int labelHeight = canvas.TextHeight("0");
 
   int left = ChartRect.Left + Scaled(Margin);
-  if (LeftAxis.Visible) left += AxisLabelWidth(canvas, LeftAxis) + (LeftAxis.Title.empty() ? 0 : titleHeight);
+  if (LeftAxis.Visible)
+    left += AxisLabelWidth(canvas, LeftAxis) + (LeftAxis.Title.empty() ? 0 : titleHeight);
   int right = ChartRect.Right - Scaled(Margin) - legendWidth;
   if (RightAxis.Visible && HasActiveSeries(RightAxis))
     right -= AxisLabelWidth(canvas, RightAxis) + (RightAxis.Title.empty() ? 0 : titleHeight);
   int bottom = ChartRect.Bottom - Scaled(Margin);
   if (BottomAxis.Visible)
-    bottom -= Scaled(BottomAxis.TickLength) + labelHeight + (BottomAxis.Title.empty() ? 0 : titleHeight);
+    bottom -=
+        Scaled(BottomAxis.TickLength) + labelHeight + (BottomAxis.Title.empty() ? 0 : titleHeight);
   right = std::max(right, left + 1);
   bottom = std::max(bottom, top + 1);
 
@@ -225,21 +227,25 @@ void TChart::DrawWalls(TCanvas& canvas) {
     const int dy = Height3D;
     canvas.Rectangle({a.Left + dx, a.Top - dy, a.Right + dx, a.Bottom - dy});
     canvas.Brush.Color = SideWallColor;
-    canvas.Polygon({{a.Left, a.Top}, {a.Left + dx, a.Top - dy}, {a.Left + dx, a.Bottom - dy},
+    canvas.Polygon({{a.Left, a.Top},
+                    {a.Left + dx, a.Top - dy},
+                    {a.Left + dx, a.Bottom - dy},
                     {a.Left, a.Bottom}});
-    canvas.Polygon({{a.Left, a.Bottom}, {a.Left + dx, a.Bottom - dy},
-                    {a.Right + dx, a.Bottom - dy}, {a.Right, a.Bottom}});
+    canvas.Polygon({{a.Left, a.Bottom},
+                    {a.Left + dx, a.Bottom - dy},
+                    {a.Right + dx, a.Bottom - dy},
+                    {a.Right, a.Bottom}});
   }
   // Grid lines on the back wall at the labelled values.
   canvas.Pen = TPen{GridColor, 1, psDot, pmCopy};
-  const double leftStep =
-      TickStep(LeftAxis.RangeMaximum - LeftAxis.RangeMinimum, std::max(2, a.Height() / std::max(Scaled(30), 1)));
+  const double leftStep = TickStep(LeftAxis.RangeMaximum - LeftAxis.RangeMinimum,
+                                   std::max(2, a.Height() / std::max(Scaled(30), 1)));
   for (const double value : TickValues(LeftAxis, leftStep)) {
     const int y = LeftAxis.CalcPosValue(value) - Height3D;
     canvas.Line(a.Left + Width3D, y, a.Right + Width3D, y);
   }
-  const double bottomStep =
-      TickStep(BottomAxis.RangeMaximum - BottomAxis.RangeMinimum, std::max(2, a.Width() / std::max(Scaled(60), 1)));
+  const double bottomStep = TickStep(BottomAxis.RangeMaximum - BottomAxis.RangeMinimum,
+                                     std::max(2, a.Width() / std::max(Scaled(60), 1)));
   for (const double value : TickValues(BottomAxis, bottomStep)) {
     const int x = BottomAxis.CalcPosValue(value) + Width3D;
     canvas.Line(x, a.Top - Height3D, x, a.Bottom - Height3D);
@@ -258,7 +264,8 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   const int labelHeight = canvas.TextHeight("0");
   const int length = horizontal ? a.Width() : a.Height();
   const int spacing = horizontal ? Scaled(60) : Scaled(30);
-  const double step = TickStep(axis.RangeMaximum - axis.RangeMinimum, std::max(2, length / std::max(spacing, 1)));
+  const double step =
+      TickStep(axis.RangeMaximum - axis.RangeMinimum, std::max(2, length / std::max(spacing, 1)));
   // The right axis stands at the back of the box, beside the series it serves.
   const int rightX = a.Right + Width3D;
   const int shiftY = axis.Kind == TAxisKind::Right ? -Height3D : 0;

@@ -67,7 +67,9 @@ void SetReportPageFont(TCanvas& canvas, bool printing) {
 
 TNodeType TReportPageHost::ReportKind() const { return Node ? Node->Type : ntAny; }
 
-std::string TReportPageHost::GetNodeLabel() const { return Node ? Node->GetLabel() : std::string(); }
+std::string TReportPageHost::GetNodeLabel() const {
+  return Node ? Node->GetLabel() : std::string();
+}
 
 std::string TReportPageHost::GetNodeLabelWithName() const {
   return Node ? Node->GetLabelWithName() : std::string();
@@ -361,8 +363,8 @@ void TOutSum::WriteHydrograph(const THydro& hydro, int context) {
     context = RunoffHelp;
   }
   const bool isTotal = &hydro == node.OutflowTotal.get();
-  const bool primaryStandsForTotal = &hydro == &node.GetOutflow(1) &&
-                                     node.OutflowTotal->Count() == 0 && node.Inflow->Count() > 0;
+  const bool primaryStandsForTotal =
+      &hydro == &node.GetOutflow(1) && node.OutflowTotal->Count() == 0 && node.Inflow->Count() > 0;
   if (isTotal || primaryStandsForTotal) {
     WriteText(",  Atten= " + Formatted("FlowAtten", node.PeakAttenuation()) +
                   ",  Lag= " + Formatted("TravTime", node.PeakLag()),

@@ -31,7 +31,9 @@ struct TReportDestination {
 
   static TReportDestination Printer() { return {}; }
   static TReportDestination Picture(TCanvas& canvas) { return {&canvas, nullptr}; }
-  static TReportDestination Screen(TReportPaintBox& box, TCanvas& canvas) { return {&canvas, &box}; }
+  static TReportDestination Screen(TReportPaintBox& box, TCanvas& canvas) {
+    return {&canvas, &box};
+  }
   bool IsPrinter() const { return !Canvas && !PaintBox; }
 };
 

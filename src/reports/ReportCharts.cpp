@@ -29,7 +29,9 @@ constexpr int ChartHeightPercent = 55;
 constexpr int MarkShift = 64;  // lightening of a value mark's background
 
 // A real number as an index, held within the int range.
-int ToIndex(double x) { return static_cast<int>(std::clamp(x, double(INT_MIN / 2), double(INT_MAX / 2))); }
+int ToIndex(double x) {
+  return static_cast<int>(std::clamp(x, double(INT_MIN / 2), double(INT_MAX / 2)));
+}
 
 // The 3D offsets of a series' slot: the middle of its share of the chart's depth.
 TPoint SlotOffset(const TChartSeries& series) {
@@ -120,7 +122,8 @@ void TBaseReportForm::PlotHydrograph(TChartSeries* series, const THydro* hydro, 
   if (Settings().PeakTime) label += " @ " + Unit("RealTime").FormatValue(peak.Time, true);
   if (peak.Index >= first && peak.Index <= last)
     series->Tag = series->AddXY(peak.Time * timeFactor, peak.Value * k, label);
-  if (Settings().ListPeaks && &unit == &Unit("Flow1")) AddChartNote(series->Title + "=" + label, false);
+  if (Settings().ListPeaks && &unit == &Unit("Flow1"))
+    AddChartNote(series->Title + "=" + label, false);
 }
 
 void TBaseReportForm::GetPeakMarkText(TChartSeries& series, int index, std::string& text) {
@@ -143,7 +146,8 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
   // The notes keep clear of the highest labelled peak of the flows.
   const TChartSeries* highest = nullptr;
   for (const auto& series : chart.Series) {
-    if (!series->Active || series->OnRightAxis || series->Tag <= 0 || series->Tag >= series->Count())
+    if (!series->Active || series->OnRightAxis || series->Tag <= 0 ||
+        series->Tag >= series->Count())
       continue;
     if (!highest || series->Point(series->Tag).Y > highest->Point(highest->Tag).Y)
       highest = series.get();
@@ -160,7 +164,8 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
   const int chartHeight = chart.ChartRect.Height();
   const int widthLimit = chartWidth * noteWidth / 100;
   const int lines = std::max(static_cast<int>(ChartNotes.size()) + 1, 6);
-  int height = std::max(4, static_cast<int>((chartHeight - chartHeight / 8) / (lines * NoteLineSpacing)));
+  int height =
+      std::max(4, static_cast<int>((chartHeight - chartHeight / 8) / (lines * NoteLineSpacing)));
   canvas->Font.Height = -height;
   int widest = 0;
   for (const std::string& note : ChartNotes) widest = std::max(widest, canvas->TextWidth(note));
@@ -186,7 +191,8 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
 void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   TChart& chart = series.Chart;
   TCanvas* canvas = chart.Canvas();
-  if (!canvas || !Settings().LabelPeaks || !StatusMessage->isHidden() || series.Count() == 0) return;
+  if (!canvas || !Settings().LabelPeaks || !StatusMessage->isHidden() || series.Count() == 0)
+    return;
   const int tag = series.Tag;
   if (tag < 0 || tag < series.FirstVisible || tag > series.LastVisible) return;
   std::string label = series.MarkText(tag);
@@ -211,7 +217,8 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
 
   const TPoint size = canvas->TextExtent(text);
   const TRect box{x - size.X / 2, y - arrow - size.Y, x - size.X / 2 + size.X, y - arrow};
-  canvas->Pen = TPen{series.FrameColor, std::max(1, chart.Scaled(series.FrameWidth)), psSolid, pmCopy};
+  canvas->Pen =
+      TPen{series.FrameColor, std::max(1, chart.Scaled(series.FrameWidth)), psSolid, pmCopy};
   canvas->Brush = TBrush{series.MarksBackColor, bsSolid};
   canvas->Rectangle(box);
   canvas->Brush.Style = bsClear;
@@ -229,8 +236,8 @@ void TBaseReportForm::DrawValueMark(TChartSeries& series, const std::string& tex
   const int py = chart.LeftAxis.CalcPosValue(y) - offset.Y;
   if (px < chart.ChartArea.Left) return;
   canvas->Pen = TPen{grey ? clGray : clBlack, std::max(1, chart.Scaled(2)), psSolid, pmCopy};
-  canvas->Brush = TBrush{ShiftColour(chart.View3D ? series.SeriesColor : series.LineColor, MarkShift),
-                         bsSolid};
+  canvas->Brush =
+      TBrush{ShiftColour(chart.View3D ? series.SeriesColor : series.LineColor, MarkShift), bsSolid};
   canvas->Font = series.MarksFont;
   canvas->Font.Height = -std::max(1, std::abs(chart.Scaled(series.MarksFont.Height)));
   const std::string shown = " " + text + " ";

@@ -271,8 +271,8 @@ TEST_F(BaseReportTest, WhatGoesDuringTheEventScanEndsItSafely) {
     bool projectRemains;
   };
   const Case cases[] = {
-      {"the window closes",
-       [](std::unique_ptr<TProject>&, TBaseReportForm& form) { form.close(); }, true},
+      {"the window closes", [](std::unique_ptr<TProject>&, TBaseReportForm& form) { form.close(); },
+       true},
       {"its node is deleted",
        [](std::unique_ptr<TProject>& open, TBaseReportForm&) { delete open->FindNode("2P"); },
        true},

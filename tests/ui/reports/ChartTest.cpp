@@ -14,6 +14,7 @@
 #include "ReportTestSupport.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/QtCanvas.h"
+#include "project/Gutils.h"
 #include "project/Hydro.h"
 #include "project/Uunits.h"
 #include "reports/Chart.h"
@@ -89,8 +90,11 @@ TEST(ChartSeriesTest, AxisLabelSamples) {
     double value;
     double sample;
   };
-  const Case cases[] = {{"hundreds", 345, 110},  {"hundredths", 0.02, 0.011}, {"one", 1, 1.1},
-                        {"negative", -345, 110}, {"zero", 0, 0}};
+  const Case cases[] = {{"hundreds", 345, 110},
+                        {"hundredths", 0.02, 0.011},
+                        {"one", 1, 1.1},
+                        {"negative", -345, 110},
+                        {"zero", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Within rounding of the power of ten.
@@ -117,8 +121,8 @@ TEST_F(ChartTest, ADayOfMinutesIsPlottedInGroupsOfFifteenAndEveryMinuteWhereItIs
               times.end())
         << minute;
   // Back on the flat: groups of 15 again after the last steep minute.
-  const auto after = std::find_if(times.begin(), times.end(),
-                                  [](double t) { return t > 639 / 60.0 + 1e-9; });
+  const auto after =
+      std::find_if(times.begin(), times.end(), [](double t) { return t > 639 / 60.0 + 1e-9; });
   ASSERT_NE(after, times.end());
   EXPECT_NEAR(*after, 647 / 60.0, 1e-9);
   EXPECT_NEAR(*(after + 1) - *after, 0.25, 1e-9);
@@ -336,7 +340,8 @@ TEST_F(ChartTest, APictureShowsEachSeriesInItsColourAlongItsCurve) {
         const TChartPoint& a = s.Point(i);
         const TChartPoint& b = s.Point(i + 1);
         if (a.X < fromHour || b.X > toHour || a.Y != b.Y) continue;
-        const int x = (chart->BottomAxis.CalcPosValue(a.X) + chart->BottomAxis.CalcPosValue(b.X)) / 2;
+        const int x =
+            (chart->BottomAxis.CalcPosValue(a.X) + chart->BottomAxis.CalcPosValue(b.X)) / 2;
         const int y = chart->LeftAxis.CalcPosValue(a.Y);
         const QRgb pixel = image.pixel(x + dx, y - dy);
         found.push_back(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)));
@@ -371,4 +376,49 @@ TEST_F(ChartTest, ZoomShowsTheRectangleAndUndoShowsAll) {
   chart->UndoZoom();
   chart->Draw(canvas, {0, 0, 700, 400});
   EXPECT_DOUBLE_EQ(chart->BottomAxis.RangeMaximum, fullEnd);
+}
+
+TEST_F(ChartTest, ValueMarksStandBesideTheirPointOnALightenedBackground) {
+  TChart& rating = *form->DischChart;
+  TChartSeries& primary = *form->Disch1;
+  for (int depth = 0; depth <= 5; ++depth) primary.AddXY(depth * depth, depth);
+  struct Case {
+    const char* name;
+    double y;
+    bool grey;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"black", 2, false, true}, {"grey", 3, true, true}, {"above the axis", 9, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    primary.AfterDrawValues = [&](TChartSeries& s) {
+      form->DrawValueMark(s, "Crest", 4, c.y, c.grey);
+    };
+    TRecordingCanvas canvas(700, 400);
+    rating.Draw(canvas, {0, 0, 700, 400});
+    std::vector<TCanvasRecord> marks;
+    for (const TCanvasRecord& record : canvas.RecordsOf("TextOut"))
+      if (record.Text == " Crest ") marks.push_back(record);
+    ASSERT_EQ(marks.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    // The series' 3D colour lightened by 64 on each channel.
+    EXPECT_EQ(marks[0].Brush.Color, ShiftColour(clBlue, 64));
+    const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
+    const TCanvasRecord& line = lines.back();
+    EXPECT_EQ(line.Pen.Color, c.grey ? clGray : clBlack);
+    // Raised to the middle of the series' slot of depth, and 2 pixels right of the point.
+    const int halfSlots = 2 * rating.MaxDepthOrder() + 2;
+    const int z = primary.DepthOrder();
+    EXPECT_EQ(line.Args[1],
+              rating.LeftAxis.CalcPosValue(c.y) - rating.Height3D * (2 * z + 1) / halfSlots);
+    EXPECT_EQ(line.Args[0],
+              rating.BottomAxis.CalcPosValue(4) + rating.Width3D * (2 * z + 1) / halfSlots + 2);
+    EXPECT_EQ(marks[0].Args[0], line.Args[2] + 2);
+    const int textWidth = int(std::lround(0.6 * 11 * 7));
+    if (c.grey)
+      EXPECT_EQ(line.Args[2], rating.ChartArea.Right - textWidth - 6);
+    else
+      EXPECT_EQ(line.Args[2] - line.Args[0], 700 / 15 + rating.Width3D / 2);
+  }
 }

@@ -47,7 +47,8 @@ std::vector<TTextAt> TextsOf(const TRecordingCanvas& canvas) {
 // The texts drawn on each line, joined in the order drawn; lines by their y.
 std::vector<std::string> LinesOf(const TRecordingCanvas& canvas) {
   std::map<int, std::string> lines;
-  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) lines[record.Args[1]] += record.Text;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut"))
+    lines[record.Args[1]] += record.Text;
   std::vector<std::string> joined;
   for (const auto& [y, text] : lines) joined.push_back(text);
   return joined;
@@ -221,7 +222,8 @@ protected:
   SummaryTest() { Open(); }
 
   // The node summary of a node written on a picture canvas.
-  TRecordingCanvas Written(const std::string& number, TReportSections sections = TReportSections(61)) {
+  TRecordingCanvas Written(const std::string& number,
+                           TReportSections sections = TReportSections(61)) {
     TReportPageHost host(project.get(), &Node(number));
     host.SummarySections = sections;
     TRecordingCanvas canvas;

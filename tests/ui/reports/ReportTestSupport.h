@@ -3,9 +3,9 @@
 // window service whose Auto Calc the test sets, and the program's report-window factory.
 #pragma once
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <filesystem>
 #include <memory>
