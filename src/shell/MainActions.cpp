@@ -274,7 +274,19 @@ bool TMainForm::PickNode(TProject*, TPickNode&, int, const std::string&) {
 
 // ---- View ----
 
-void TMainForm::ViewReportExecute() { NotAvailable("The node report window"); }
+void TMainForm::ViewReportExecute() {
+  TProject* project = FCurrentProject;
+  if (!project || project->SelectedCount(true) == 0) return;
+  project->MessagesPending = true;
+  SetAutoCalc(true);
+  const std::vector<TNode*> nodes(project->Nodes.begin(), project->Nodes.end());
+  for (TNode* node : nodes) {
+    if (!node->Selected || !node->IsCalcNode()) continue;
+    node->ShowReport();
+    // No report means the calculation failed (and said so): the nodes after it wait.
+    if (node->ReportCount() == 0 || !node->Calculated) break;
+  }
+}
 void TMainForm::ViewCompareExecute() { NotAvailable("The comparison report"); }
 void TMainForm::ViewProjectExecute() { NotAvailable("The project report"); }
 
