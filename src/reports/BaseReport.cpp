@@ -636,7 +636,7 @@ void TBaseReportForm::ExportPictureFile(bool profile) {
       MyProject->Name + " " + GetNodeLabel() + (profile ? " Profile" : " Summary");
   const std::optional<TExportTarget> target = ChooseExportFile(
       "Export to File", ExportPictureHelp, filter, Settings().SummaryFormat, MyProject->Path, name);
-  if (target) PageToMetafile(target->FileName, profile);
+  if (target) WriteChosenExport([&] { PageToMetafile(target->FileName, profile); });
 }
 
 void TBaseReportForm::CopyClipboardClick() {

@@ -7,6 +7,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/PXTypes.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -104,4 +105,14 @@ std::optional<TExportTarget> ChooseExportFile(const std::string& title, int help
                      mbYes | mbNo) != mrYes)
     return {};
   return TExportTarget{fileName, extension};
+}
+
+void WriteChosenExport(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const ENonFatal&) {
+    throw;
+  } catch (const Exception& error) {
+    throw ENonFatal(error.Message, error.HelpContext);
+  }
 }

@@ -3,6 +3,7 @@
 // an existing file is replaced.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,10 @@ struct TExportTarget {
   std::string FileName;
   std::string Extension;  // ".emf", ".csv", ...
 };
+
+// Writes the file the user chose. A failure (a read-only folder, a full disk) is shown and the
+// program carries on: it raises ENonFatal with the failure's text and help context.
+void WriteChosenExport(const std::function<void()>& write);
 
 // Asks for an export file, the filter of formatSetting's extension chosen first and the default
 // name made safe, in the ExportPath setting's folder (else folder). On OK: ExportPath becomes the

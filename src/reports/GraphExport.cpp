@@ -23,7 +23,7 @@ void ExportGraphToFile(TGraphDrawing* chart, const std::string& folder,
                                             {"Jpeg File", ".jpg"}});
   const std::optional<TExportTarget> target = ChooseExportFile(
       "Export Graph to File", 5603, filter, Settings().GraphFormat, folder, defaultName);
-  if (target) SaveGraphAs(*chart, target->FileName, target->Extension);
+  if (target) WriteChosenExport([&] { SaveGraphAs(*chart, target->FileName, target->Extension); });
 }
 
 void SaveGraphAs(TGraphDrawing& chart, const std::string& fileName, const std::string& extension) {

@@ -363,7 +363,9 @@ void ExportTableToFile(TTableData& table, const std::string& folder,
                                             {"Text File", ".txt"}});
   const std::optional<TExportTarget> target = ChooseExportFile(
       "Export Table to File", 5604, filter, Settings().TableFormat, folder, defaultName);
-  if (target) ExportTableAs(table, target->FileName, target->Extension, fullPrecision);
+  if (target)
+    WriteChosenExport(
+        [&] { ExportTableAs(table, target->FileName, target->Extension, fullPrecision); });
 }
 
 void ExportTableAs(TTableData& table, const std::string& fileName, const std::string& extension,

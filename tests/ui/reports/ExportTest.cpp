@@ -13,6 +13,7 @@
 
 
 #include "ScriptedSaveDialog.h"
+#include "project/PXTypes.h"
 #include "platform/Exception.h"
 #include "platform/MessageDialog.h"
 #include "platform/MetafileReader.h"
@@ -234,4 +235,16 @@ TEST_F(ExportTest, QtSaveDialogOffersTheFiltersAndReportsTheChoice) {
   EXPECT_TRUE(filters[3].startsWith(selected));  // the remembered text format
   EXPECT_TRUE(FileExists(Path("typed.csv")));
   EXPECT_EQ(Settings().TableFormat, ".csv");
+}
+
+// A file that cannot be written is shown and the program carries on: the failure reaches the
+// exception policy as a non-fatal error, with the writer's own text.
+TEST_F(ExportTest, AnExportThatCannotBeWrittenDoesNotEndTheProgram) {
+  saveDialog.Answers.push_back(TSaveDialogChoice{Path("missing folder/t"), 3});
+  try {
+    ExportTableToFile(flows.table, Folder(), "t", false);
+    FAIL() << "no error";
+  } catch (const ENonFatal& error) {
+    EXPECT_NE(error.Message.find("missing folder"), std::string::npos) << error.Message;
+  }
 }
