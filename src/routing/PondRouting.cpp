@@ -33,13 +33,42 @@ struct TBracket {
 };
 
 template <class TColumn>
+TBracket BracketAt(const std::vector<TStorIndRow>& rows, std::size_t k, double value,
+                   TColumn column) {
+  const double low = column(rows[k - 1]);
+  const double high = column(rows[k]);
+  return {k, high == low ? 0.0 : (value - low) / (high - low)};
+}
+
+template <class TColumn>
 TBracket BracketRows(const std::vector<TStorIndRow>& rows, double value, TColumn column) {
   if (rows.size() < 2) return {0, 0};
   std::size_t k = 1;
   while (k + 1 < rows.size() && column(rows[k]) < value) ++k;
-  const double low = column(rows[k - 1]);
-  const double high = column(rows[k]);
-  return {k, high == low ? 0.0 : (value - low) / (high - low)};
+  return BracketAt(rows, k, value, column);
+}
+
+// Whether a column never falls from row 1 on (NaN counts as a fall): the first row from row 1
+// that reaches a value is then also found by walking from any row.
+template <class TColumn>
+bool RisesFromRowOne(const std::vector<TStorIndRow>& rows, TColumn column) {
+  for (std::size_t k = 2; k < rows.size(); ++k)
+    if (!(column(rows[k - 1]) <= column(rows[k]))) return false;
+  return true;
+}
+
+// BracketRows for a column that rises from row 1, walked from the row of the last search
+// (hint, updated), so that a series of nearby values costs a step or two each rather than a
+// search from the bottom.
+template <class TColumn>
+TBracket BracketRowsFrom(const std::vector<TStorIndRow>& rows, double value, TColumn column,
+                         std::size_t& hint) {
+  if (rows.size() < 2 || value != value) return BracketRows(rows, value, column);
+  std::size_t k = std::clamp<std::size_t>(hint, 1, rows.size() - 1);
+  while (k > 1 && column(rows[k - 1]) >= value) --k;
+  while (k + 1 < rows.size() && column(rows[k]) < value) ++k;
+  hint = k;
+  return BracketAt(rows, k, value, column);
 }
 
 double Between(double low, double high, double fraction) { return low + (high - low) * fraction; }
@@ -55,6 +84,11 @@ private:
   void BuildRows();
   // Makes row j exist; false when the elevation table had to be rebuilt (the pass restarts).
   bool EnsureRow(std::size_t j);
+  // The row j at which a step's search for the target indication ends, as a search upwards from
+  // row 1 ends: the first row that reaches the target, or, under automatic overflow, the row
+  // after the first one at the storage top when that comes first (overflowRow then holds it).
+  // Rows are added on the way as needed. False when the pass must restart.
+  bool FindRow(double target, std::size_t& j, std::size_t& overflowRow, bool& hasOverflowRow);
   bool Pass();  // false when the pass must restart
   // Passes until the elevation table holds every row the routing needs.
   void Route() {
@@ -68,6 +102,13 @@ private:
 
   TPond& Pond;
   std::vector<TStorIndRow> Rows;
+  // Whether these columns never fall from row 1 on, so that searches may walk from the row
+  // where the last one ended (SearchRow) instead of starting at row 1.
+  bool ElevationRises = false;
+  bool IndicationRises = false;
+  bool OutflowRises = false;
+  std::size_t SearchRow = 1;
+  std::size_t TopRow = 1;  // first row from row 1 at or above StorageTop; Rows.size() when none
   double Dt = 0;  // s, the routing step
   int SubSteps = 1;
   bool AutoOverflow = false;
@@ -94,6 +135,12 @@ void TStorIndRouter::BuildRows() {
   Rows.clear();
   for (double elevation : Pond.ElevTable) Rows.push_back(RowAt(elevation));
   if (Rows.empty()) throw InternalError("Empty SI routing table");
+  ElevationRises = RisesFromRowOne(Rows, [](const TStorIndRow& r) { return r.Elevation; });
+  IndicationRises = RisesFromRowOne(Rows, [](const TStorIndRow& r) { return r.Indication; });
+  OutflowRises = RisesFromRowOne(Rows, [](const TStorIndRow& r) { return r.Outflow; });
+  SearchRow = 1;
+  TopRow = 1;
+  while (TopRow < Rows.size() && !(Rows[TopRow].Elevation >= StorageTop)) ++TopRow;
 }
 
 bool TStorIndRouter::EnsureRow(std::size_t j) {
@@ -106,9 +153,59 @@ bool TStorIndRouter::EnsureRow(std::size_t j) {
     Pond.ExtendElevTable(static_cast<int>(Rows.size() + 1 - Pond.ElevTable.size()));
     Rows.push_back(RowAt(Pond.ElevTable[Rows.size()]));
     const TStorIndRow& below = Rows[Rows.size() - 2];
-    if (Rows.back().Indication == below.Indication)
+    const TStorIndRow& added = Rows.back();
+    if (added.Indication == below.Indication)
       RaiseTableExtension("Unable to extend routing tables above ", Pond, below.Elevation);
+    if (TopRow == Rows.size() - 1 && !(added.Elevation >= StorageTop)) ++TopRow;
+    if (Rows.size() > 2) {
+      ElevationRises = ElevationRises && below.Elevation <= added.Elevation;
+      IndicationRises = IndicationRises && below.Indication <= added.Indication;
+      OutflowRises = OutflowRises && below.Outflow <= added.Outflow;
+    }
   }
+  return true;
+}
+
+bool TStorIndRouter::FindRow(double target, std::size_t& j, std::size_t& overflowRow,
+                             bool& hasOverflowRow) {
+  hasOverflowRow = false;
+  overflowRow = 0;
+  if (!(IndicationRises && ElevationRises) || target != target) {
+    for (j = 1;; ++j) {
+      if (hasOverflowRow && j > overflowRow) return true;
+      if (!EnsureRow(j)) return false;
+      if (AutoOverflow && !hasOverflowRow && Rows[j].Elevation >= StorageTop) {
+        overflowRow = j;
+        hasOverflowRow = true;
+      }
+      if (Rows[j].Indication >= target) return true;
+    }
+  }
+  // With both columns rising, the first row at the storage top is the one the rows there are
+  // already hold, and the walk from the last search's row ends where the search from row 1
+  // would: rows are only added above the last one, once every row below falls short.
+  if (AutoOverflow && TopRow < Rows.size()) {
+    overflowRow = TopRow;
+    hasOverflowRow = true;
+  }
+  j = std::clamp<std::size_t>(SearchRow, 1, std::max<std::size_t>(Rows.size() - 1, 1));
+  if (hasOverflowRow) j = std::min(j, overflowRow);
+  if (j < Rows.size())
+    while (j > 1 && Rows[j - 1].Indication >= target) --j;
+  for (;;) {
+    if (!EnsureRow(j)) return false;
+    if (AutoOverflow && !hasOverflowRow && Rows[j].Elevation >= StorageTop) {
+      overflowRow = j;
+      hasOverflowRow = true;
+    }
+    if (Rows[j].Indication >= target) break;
+    if (hasOverflowRow && j >= overflowRow) {
+      ++j;
+      break;
+    }
+    ++j;
+  }
+  SearchRow = std::min(j, hasOverflowRow ? overflowRow : j);
   return true;
 }
 
@@ -132,6 +229,7 @@ bool TStorIndRouter::Pass() {
 
   const THydro& inflow = *Pond.Inflow;
   const int32_t n = inflow.Count();
+  std::size_t drainRow = 1;
   for (int32_t h = 0; h < n; ++h) {
     for (int s = 1; s <= SubSteps; ++s) {
       double in = inflow.GetValue(h);
@@ -141,15 +239,7 @@ bool TStorIndRouter::Pass() {
       std::size_t j = 1;
       std::size_t overflowRow = 0;
       bool hasOverflowRow = false;
-      for (;; ++j) {
-        if (hasOverflowRow && j > overflowRow) break;
-        if (!EnsureRow(j)) return false;
-        if (AutoOverflow && !hasOverflowRow && Rows[j].Elevation >= StorageTop) {
-          overflowRow = j;
-          hasOverflowRow = true;
-        }
-        if (Rows[j].Indication >= target) break;
-      }
+      if (!FindRow(target, j, overflowRow, hasOverflowRow)) return false;
 
       double newElevation, newStorage, newOutflow, overflowFlow = 0;
       if (hasOverflowRow && j > overflowRow) {
@@ -169,7 +259,9 @@ bool TStorIndRouter::Pass() {
         // A draining pond does not fall below the level at which its outlets start to flow.
         if (newElevation < flowElevation && newElevation < elevation) {
           newElevation = std::min(flowElevation, elevation);
-          at = BracketRows(Rows, newElevation, [](const TStorIndRow& r) { return r.Elevation; });
+          const auto elevationOf = [](const TStorIndRow& r) { return r.Elevation; };
+          at = ElevationRises ? BracketRowsFrom(Rows, newElevation, elevationOf, drainRow)
+                              : BracketRows(Rows, newElevation, elevationOf);
         }
         newStorage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
         newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
@@ -191,17 +283,25 @@ bool TStorIndRouter::Pass() {
 
 void TStorIndRouter::SplitOutflows() {
   THydro& total = *Pond.OutflowTotal;
+  // An outflow whose column is zero in every row never receives a flow above zero.
+  std::array<THydro*, OutflowCount> outflows{};
+  for (int i = 0; i < OutflowCount; ++i)
+    if (std::any_of(Rows.begin(), Rows.end(), [i](const TStorIndRow& r) { return r.Flows[i] != 0; }))
+      outflows[i] = &Pond.GetOutflow(i);
+  const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
+  std::size_t row = 1;
   for (int32_t h = 0; h < total.Count(); ++h) {
     const double outflow = total.GetValue(h);
     if (outflow > 0) {
-      const TBracket at =
-          BracketRows(Rows, outflow, [](const TStorIndRow& r) { return r.Outflow; });
+      const TBracket at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
+                                       : BracketRows(Rows, outflow, outflowOf);
       for (int i = 0; i < OutflowCount; ++i) {
+        if (!outflows[i]) continue;
         const double flow =
             Rows.size() < 2 ? Rows[0].Flows[i]
                             : Between(Rows[at.Upper - 1].Flows[i], Rows[at.Upper].Flows[i],
                                       at.Fraction);
-        if (flow > 0) Pond.GetOutflow(i).SetValue(h, flow);
+        if (flow > 0) outflows[i]->SetValue(h, flow);
       }
     }
     if (!AutoOverflow) continue;
