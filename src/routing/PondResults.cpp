@@ -20,20 +20,72 @@ namespace {
 
 const std::string NotCalculated = "not calculated";
 
-// The fractional ordinate at which the hydrograph, from the fractional ordinate start, has passed
-// a volume, each ordinate taken as constant over its interval; 0 when its end comes first.
-double VolumeToIndex(const THydro& hydro, double start, double volume) {
-  const int32_t count = hydro.Count();
-  const double dt = hydro.Dt();
-  int32_t d = static_cast<int32_t>(std::floor(start));
-  if (d < 0 || d >= count) return 0;
-  double passed = hydro.GetValue(d) * (d + 1 - start) * dt;
-  while (passed < volume) {
-    if (++d >= count) return 0;
-    passed += hydro.GetValue(d) * dt;
+// A walk along a hydrograph by volume, each ordinate taken as constant over its interval.
+class TVolumeWalk {
+public:
+  explicit TVolumeWalk(const THydro& hydro)
+      : Values(hydro.Values().data()), Count(hydro.Count()), Dt(hydro.Dt()) {}
+
+  // The fractional ordinate at which the hydrograph, from the fractional ordinate start, has
+  // passed a volume; 0 when its end comes first. Walks of successive plugs start where the last
+  // one ended, so the ordinate of the start is guessed from there: the arithmetic then waits
+  // only for the last result, not for its conversion to an index, and two walks overlap.
+  double IndexAfter(double start, double volume) {
+    int32_t d = Ordinate;
+    double upper = Upper;
+    if (!(d < Count && start >= upper - 1 && start < upper)) {
+      // floor(start) for a start within the ordinates, which truncation gives at less cost.
+      if (!(start >= 0 && start < Count)) return 0;
+      d = static_cast<int32_t>(start);
+      upper = d + 1;
+    }
+    double passed = Values[d] * (upper - start) * Dt;
+    while (passed < volume) {
+      if (++d >= Count) return 0;
+      passed += Values[d] * Dt;
+    }
+    const double last = Values[d] * Dt;
+    const double end = d + 1;
+    // The next start lies in the last ordinate, or at its end when nothing is left over.
+    const bool atEnd = !(last > 0) || passed == volume;
+    Ordinate = atEnd ? d + 1 : d;
+    Upper = atEnd ? end + 1 : end;
+    return last > 0 ? end - (passed - volume) / last : end;
   }
-  const double last = hydro.GetValue(d) * dt;
-  return last > 0 ? d + 1 - (passed - volume) / last : d + 1;
+
+private:
+  const double* Values;
+  int32_t Count;
+  double Dt;  // s
+  int32_t Ordinate = 0;  // the guess of the next start's ordinate
+  double Upper = 1;      // Ordinate + 1
+};
+
+// Whether a device's flow depends on the levels alone: evaluating it leaves nothing behind that
+// a later evaluation or report reads (no switching, timers or iterations carried over).
+bool FlowDependsOnLevelsAlone(TDeviceType type) {
+  switch (type) {
+    case TDeviceType::SCRWeir:
+    case TDeviceType::BCRWeir:
+    case TDeviceType::SCVWeir:
+    case TDeviceType::CustWeir:
+    case TDeviceType::AsymWeir:
+    case TDeviceType::Orifice:
+    case TDeviceType::Special:
+      return true;
+    case TDeviceType::Channel:
+    case TDeviceType::Breach:
+    case TDeviceType::Delayed:
+    case TDeviceType::Culvert:
+    case TDeviceType::Tube:
+    case TDeviceType::Pump:
+    case TDeviceType::Constant:
+    case TDeviceType::Exfilt:
+    case TDeviceType::FlowMatch:
+    case TDeviceType::RockFill:
+      return false;
+  }
+  return false;
 }
 
 // The record of a device whose flow is set by others: no velocity or area of its own.
@@ -119,14 +171,16 @@ void TPond::ComputePlugFlow() {
     return;
   }
   // Water present at the start leaves first: the plugs of the inflow follow it out.
+  TVolumeWalk inflowWalk(*Inflow);
+  TVolumeWalk outflowWalk(outflow);
   double in = 0;
-  double out = initialStorage != 0 ? VolumeToIndex(outflow, 0, initialStorage) : 0;
+  double out = initialStorage != 0 ? outflowWalk.IndexAfter(0, initialStorage) : 0;
   double sum = 0;
   int plugs = 0;
   for (;;) {
-    const double inEnd = VolumeToIndex(*Inflow, in, plug);
+    const double inEnd = inflowWalk.IndexAfter(in, plug);
     if (inEnd == 0) break;
-    const double outEnd = VolumeToIndex(outflow, out, plug);
+    const double outEnd = outflowWalk.IndexAfter(out, plug);
     if (outEnd == 0) break;
     if (inEnd > outEnd) {
       PlugFlowStatus += ": outflow precedes inflow";
@@ -178,11 +232,20 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
   const THydro& own = *Elevation;
   const THydro& down = *downstream.Elevation;
   const double dt = own.Dt();
+  const bool usesStage = UsesDownstreamStage(false);
+  // Only the [80] warning, under routing that reads the downstream stage, sums the reverse
+  // volume over every step; otherwise only a step that exceeds the largest difference so far
+  // can change what is reported, and devices that keep no state need not see the others.
+  const bool recordsOnly =
+      !usesStage && std::all_of(Devices.begin(), Devices.end(), [](const auto& device) {
+        return FlowDependsOnLevelsAlone(device->DeviceType);
+      });
   double largest = 0, reverseFlow = 0, reverseVolume = 0, when = 0;
   for (int32_t s = lag; s + 1 < own.Count(); ++s) {
     const double ownLevel = own.GetValue(s - lag);
     const double downLevel = down.GetValue(s);
     if (downLevel <= ownLevel) continue;
+    if (recordsOnly && !(downLevel - ownLevel > largest)) continue;
     const double q = OutflowDischarge(outflowIndex, s, downLevel, ownLevel, fmResetOff);
     if (!(q > 0)) continue;
     reverseVolume += q * dt;
@@ -195,7 +258,6 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
   const TUnit& elevUnit = project.GetUnit("Elev");
   const double tolerance = elevUnit.HalfResolution();
   const bool exceeded = largest > tolerance;
-  const bool usesStage = UsesDownstreamStage(false);
   const double downPeak = down.GetPeak().Value;
   const TTailwaterSetting tailwater = GetTailwater(outflowIndex);
   bool reversible = false;
