@@ -1,6 +1,7 @@
 // Speed of the readers on long lines and long sections: a [LANDUSE] line and a hydrograph line of
-// many values, a CSV line of many fields, and a pond whose custom storage has many [STAGE] rows.
-// Each should take time linear in its length.
+// many values, a CSV line of many fields, a pond whose custom storage has many [STAGE] rows, and
+// nodes of many sub-sections ([AREA], [DEVICE], older [STAGE], [FLOW]). Each should take time
+// linear in its length.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -83,8 +84,30 @@ void BM_CustomStorageRows(benchmark::State& state) {
   ReadProject(state, ProjectLines(pond));
 }
 
+// A node of count sub-sections of one kind: argument 0 a subcatchment of [AREA]s, 1 a pond of
+// [DEVICE]s, 2 a pond of older [STAGE] rows without a [STORAGE] header, 3 a link of [FLOW] tables.
+void BM_NodeSubSections(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(1));
+  const int count = static_cast<int>(state.range(0));
+  static const char* const types[] = {"Subcat", "Pond", "Pond", "Link"};
+  std::string node = "[NODE]\r\nNumber=1X\r\nType=" + std::string(types[kind]) + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    switch (kind) {
+      case 0: node += "[AREA]\r\nArea=" + n + "\r\nCN=75\r\nDesc=Lot " + n + "\r\n"; break;
+      case 1: node += "[DEVICE]\r\nType=Orifice\r\nInvert=" + n + "\r\nDiam=1\r\n"; break;
+      case 2: node += "[STAGE]\r\nElev=" + n + "\r\nArea=" + n + "\r\n"; break;
+      default: node += "[FLOW]\r\nEvent=E" + n + "\r\ndt=600\r\nFlow= 0 5 10 5 0\r\n"; break;
+    }
+  }
+  ReadProject(state, ProjectLines(node));
+}
+
 }  // namespace
 
+BENCHMARK(BM_NodeSubSections)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{2500, 10000, 40000}, {0, 1, 2, 3}});
 BENCHMARK(BM_LandUseLine)->Unit(benchmark::kMillisecond)->Arg(16000)->Arg(64000)->Arg(256000);
 BENCHMARK(BM_HydrographLine)->Unit(benchmark::kMillisecond)->Arg(16000)->Arg(64000)->Arg(256000);
 BENCHMARK(BM_CsvLine)->Unit(benchmark::kMillisecond)->Arg(16000)->Arg(64000)->Arg(256000);

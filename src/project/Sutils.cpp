@@ -193,6 +193,51 @@ void ReadSubSections(TStringList& lines, const std::string& header,
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
+void ReadEachSubSection(TStringList& lines,
+                        const std::function<void(const std::string&, TStringList&)>& read,
+                        const std::string& nestedHeader) {
+  const auto endOfSection = [&lines](std::size_t i) {
+    while (i < lines.size() && !(!lines[i].empty() && lines[i][0] == '[')) ++i;
+    return i;
+  };
+  std::size_t position = 0;  // lines before it are taken
+  TStringList section;
+  // Puts what the reader left back in front of the lines not yet taken, into the places its own
+  // lines and header came from (more when it added lines).
+  const auto putBack = [&](std::size_t first) {
+    const std::size_t room = position - first;
+    if (section.size() > room) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), section.size() - room,
+                   std::string());
+      position += section.size() - room;
+    }
+    position -= section.size();
+    std::move(section.begin(), section.end(), lines.begin() + static_cast<std::ptrdiff_t>(position));
+    section.clear();
+  };
+  std::size_t first = 0;
+  try {
+    while (position < lines.size()) {
+      first = position;
+      const std::string header = std::move(lines[position]);
+      std::size_t end = endOfSection(position + 1);
+      if (!nestedHeader.empty())
+        while (end < lines.size() && UpperCase(lines[end]) == nestedHeader)
+          end = endOfSection(end + 1);
+      section.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(first + 1)),
+                     std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
+      position = end;
+      read(header, section);
+      putBack(first);
+    }
+  } catch (...) {
+    putBack(first);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(position));
+    throw;
+  }
+  lines.clear();
+}
+
 void DeleteLines(TStringList& list, int first, int last) {
   const int count = static_cast<int>(list.size());
   first = std::max(first, 0);

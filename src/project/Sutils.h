@@ -59,6 +59,15 @@ bool CheckSectionEnd(TStringList& lines, bool tolerate = false);
 // may take from them what it knows. The run ends at another header or when the lines run out.
 void ReadSubSections(TStringList& lines, const std::string& header,
                      const std::function<void(TStringList&)>& read);
+// Reads the lines as the loop "take the front line off as a header, then read(header, lines)"
+// would, until they run out, but takes the lines out in one pass: read gets each header line as it
+// stands with the lines up to the next "[" line and, when nestedHeader is given, the run of
+// sub-sections headed by it (compared upper-cased) that follows them; it may take from them what
+// it knows, and whatever it leaves is read on as if it had stayed at the front. On an error the
+// lines hold what the loop would have left.
+void ReadEachSubSection(TStringList& lines,
+                        const std::function<void(const std::string&, TStringList&)>& read,
+                        const std::string& nestedHeader = {});
 // Deletes lines first..last (0-based); nothing when last < first. Indexes are clamped to the list.
 void DeleteLines(TStringList& list, int first, int last);
 // A line longer than one character that starts and ends with a double quote loses both.

@@ -62,31 +62,31 @@ void TPond::ReadSections(TStringList& lines, TPondShape shape) {
     greatestGroup = std::max(greatestGroup, element->WizGroup);
   TChamberCustom* oldStages = nullptr;  // the element the older [STAGE] sections fill
 
-  while (!lines.empty()) {
-    const std::string header = UpperCase(Trim(lines.front()));
-    lines.erase(lines.begin());
+  // A custom storage's [STAGE] rows follow its [STORAGE] section; older files have them alone.
+  const auto readSection = [&](const std::string& line, TStringList& section) {
+    const std::string header = UpperCase(Trim(line));
     std::string value;
     if (header == "[STAGE]") {
-      lines.insert(lines.begin(), {"Shape=" + PondShapeToStr(shape), "[STAGE]"});
+      section.insert(section.begin(), {"Shape=" + PondShapeToStr(shape), "[STAGE]"});
       if (!oldStages) {
         Storages.push_back(CreateChamber(TChamberType::Custom, this));
         oldStages = static_cast<TChamberCustom*>(Storages.back().get());
       }
-      oldStages->ReadFromList(lines);
+      oldStages->ReadFromList(section);
     } else if (header == "[DEVICE]") {
-      const TDeviceType type = TakeKeyValue(lines, "Type", value) ? StrToDeviceType(value)
+      const TDeviceType type = TakeKeyValue(section, "Type", value) ? StrToDeviceType(value)
                                                                    : TDeviceType::Special;
       TDevice& device = AppendDevice(static_cast<int>(type));
-      device.ReadFromList(lines);
+      device.ReadFromList(section);
       // "Device n" in the section names the n-th device of the sections being read.
       // A number beyond any device stays beyond them rather than overflowing.
       if (device.Routing < 0 && device.Routing >= std::numeric_limits<int32_t>::min() + deviceBase)
         device.Routing -= deviceBase;
     } else if (header == "[STORAGE]") {
-      const TChamberType type = TakeKeyValue(lines, "Type", value) ? StrToChamberType(value)
+      const TChamberType type = TakeKeyValue(section, "Type", value) ? StrToChamberType(value)
                                                                     : TChamberType::Custom;
       TChamber& element = AppendStorage(static_cast<int>(type));
-      element.ReadFromList(lines);
+      element.ReadFromList(section);
       if (element.Imbed >= 0 && element.Imbed <= std::numeric_limits<int32_t>::max() - storageBase)
         element.Imbed += storageBase;
       if (!element.WizGroup.empty() && !greatestGroup.empty()) {
@@ -97,6 +97,7 @@ void TPond::ReadSections(TStringList& lines, TPondShape shape) {
     } else {
       throw Exception("Unknown section:\r" + header);
     }
-    CheckSectionEnd(lines, false);
-  }
+    CheckSectionEnd(section, false);
+  };
+  ReadEachSubSection(lines, readSection, "[STAGE]");
 }

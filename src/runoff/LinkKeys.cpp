@@ -107,17 +107,16 @@ void TLink::ReadFromList(TStringList& lines) {
 
 void TLink::ReadTableSections(TStringList& lines) {
   const TTableFactors factors(*Project, Project->ReadingUnits);
-  while (!lines.empty()) {
-    const std::string header = UpperCase(Trim(lines.front()));
-    lines.erase(lines.begin());
+  ReadEachSubSection(lines, [&](const std::string& line, TStringList& section) {
+    const std::string header = UpperCase(Trim(line));
     const bool flow = header == "[FLOW]";
     if (flow || header == "[ELEV]") {
-      ReadTable(lines, flow, factors.Area, factors.Values(flow));
-      CheckSectionEnd(lines);
+      ReadTable(section, flow, factors.Area, factors.Values(flow));
+      CheckSectionEnd(section);
     } else if (!header.empty()) {
       throw Exception("Unknown section:\r" + header);
     }
-  }
+  });
 }
 
 void TLink::ReadTable(TStringList& lines, bool flow, double areaFactor, double valueFactor) {

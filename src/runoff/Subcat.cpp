@@ -331,16 +331,15 @@ void TSubcat::ReadFromList(TStringList& lines) {
 }
 
 void TSubcat::ReadSections(TStringList& lines) {
-  while (!lines.empty()) {
-    const std::string header = UpperCase(Trim(lines.front()));
-    lines.erase(lines.begin());
+  ReadEachSubSection(lines, [this](const std::string& line, TStringList& section) {
+    const std::string header = UpperCase(Trim(line));
     if (header == "[AREA]")
-      ReadAreaSection(lines);
+      ReadAreaSection(section);
     else if (header == "[TC]")
-      ReadTcSection(lines);
+      ReadTcSection(section);
     else if (!header.empty())
       throw Exception("Unknown section:\r" + header);
-  }
+  });
 }
 
 void TSubcat::ReadAreaSection(TStringList& lines) {

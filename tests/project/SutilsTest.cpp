@@ -130,6 +130,93 @@ TEST(SutilsKeyValue, ReadSubSectionsReadsAsTheLoopOfSections) {
   }
 }
 
+// The section loop the subcatchment, pond and link readers used, which took each header off the
+// front of the list: ReadEachSubSection must read the same, leave the same lines and raise the
+// same errors. The reader below reads like the pond's: a [STORAGE] takes its keys and the run of
+// [STAGE] rows after them, an older [STAGE] puts a header back in front and reads the run, a
+// [DEVICE] takes its keys; each ends with CheckSectionEnd.
+void ReadLikeAPond(const std::string& line, TStringList& lines, std::vector<std::string>& read) {
+  const std::string header = UpperCase(Trim(line));
+  std::string value;
+  const auto readStages = [&](TStringList& stages) {
+    ReadSubSections(stages, "[STAGE]", [&](TStringList& stage) {
+      TakeKeyValue(stage, "Elev", value);
+      read.push_back("stage " + value);
+    });
+  };
+  if (header == "[STORAGE]") {
+    TakeKeyValue(lines, "Type", value);
+    read.push_back("storage " + value);
+    if (value.empty()) readStages(lines);
+  } else if (header == "[STAGE]") {
+    lines.insert(lines.begin(), {"Shape=Conic", "[STAGE]"});
+    TakeKeyValue(lines, "Shape", value);
+    read.push_back("old stages");
+    readStages(lines);
+  } else if (header == "[DEVICE]") {
+    TakeKeyValue(lines, "Type", value);
+    read.push_back("device " + value);
+  } else if (!header.empty()) {
+    throw Exception("Unknown section:\r" + header);
+  }
+  CheckSectionEnd(lines, false);
+}
+
+TEST(SutilsKeyValue, ReadEachSubSectionReadsAsTheLoopOfHeaders) {
+  struct {
+    const char* name;
+    TStringList lines;
+  } cases[] = {
+      {"sections of each kind",
+       {"[STORAGE]", "Type=Prism", "[DEVICE]", "Type=Weir", "", "[STORAGE]", "[STAGE]", "Elev=1",
+        "[stage]", "Elev=2", "[DEVICE]", "Type=Orifice"}},
+      {"older rows alone, twice",
+       {"[STAGE]", "Elev=1", "[STAGE]", "Elev=2", "[DEVICE]", "Type=Weir", "[STAGE]", "Elev=3"}},
+      {"rows after a storage that does not take them",
+       {"[STORAGE]", "Type=Prism", "[STAGE]", "Elev=1", "[STAGE]", "Elev=2"}},
+      {"rows after a device", {"[DEVICE]", "Type=Weir", "", "[STAGE]", "Elev=1"}},
+      {"a padded header ends the run of rows",
+       {"[STORAGE]", "[STAGE]", "Elev=1", " [STAGE]", "Elev=2"}},
+      {"a blank first line", {"", "[DEVICE]", "Type=Weir"}},
+      {"nothing", {}},
+      {"an unknown section", {"[DEVICE]", "Type=Weir", "[COLOUR]", "Red=1", "[DEVICE]"}},
+      {"an unknown item in a section", {"[DEVICE]", "Type=Weir", "Colour=red", "[DEVICE]"}},
+      {"an unknown item among the rows",
+       {"[STORAGE]", "[STAGE]", "Elev=1", "Colour=red", "[STAGE]", "Elev=2", "[DEVICE]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList expectedLines = c.lines;
+    std::vector<std::string> expectedRead;
+    std::string expectedError;
+    try {
+      while (!expectedLines.empty()) {
+        const std::string header = expectedLines.front();
+        expectedLines.erase(expectedLines.begin());
+        ReadLikeAPond(header, expectedLines, expectedRead);
+      }
+    } catch (const Exception& e) {
+      expectedError = e.Message;
+    }
+    TStringList lines = c.lines;
+    std::vector<std::string> read;
+    std::string error;
+    try {
+      ReadEachSubSection(
+          lines,
+          [&](const std::string& header, TStringList& section) {
+            ReadLikeAPond(header, section, read);
+          },
+          "[STAGE]");
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(read, expectedRead);
+    EXPECT_EQ(error, expectedError);
+    EXPECT_EQ(lines, expectedLines);
+  }
+}
+
 TEST(SutilsKeyValue, SplitKeyValueKeepsKeyAsItStands) {
   std::string lowerKey, value, key;
   SplitKeyValue(" StartElev = 12.5\t", lowerKey, value, key);
