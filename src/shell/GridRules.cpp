@@ -88,9 +88,9 @@ TGridFileHeading ParseGridHeading(const std::string& line,
   return heading;
 }
 
-std::vector<std::string> SplitGridLine(std::string line) {
-  std::vector<std::string> fields;
-  while (!line.empty()) fields.push_back(TakeQuotedCsvField(line));
+std::vector<std::string> SplitGridLine(const std::string& line) {
+  TCSVValues fields;
+  ParseCsvValues(line, fields);
   return fields;
 }
 

@@ -67,8 +67,8 @@ TGridFileHeading ParseGridHeading(const std::string& line,
                                   const std::vector<TGridFileColumn>& columns,
                                   TUnitsSystem calcUnits);
 // The fields of a data line: quotes honoured (a doubled quote inside stands for one), leading
-// blanks skipped.
-std::vector<std::string> SplitGridLine(std::string line);
+// blanks skipped; in time linear in the line.
+std::vector<std::string> SplitGridLine(const std::string& line);
 
 // The question asked before data row n when it is a positive multiple of 50.
 bool AsksBeforeRow(int dataRow, bool locked);

@@ -13,10 +13,12 @@
 #include <sstream>
 
 #include "ShellTestSupport.h"
+#include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Table.h"
 #include "project/Uunits.h"
 #include "shell/FileDialogs.h"
+#include "shell/GridRules.h"
 #include "shell/StringGrid.h"
 
 namespace {
@@ -387,6 +389,32 @@ TEST(TabTarget, SkipsHiddenColumns) {
     EXPECT_EQ(TabTarget(column, row, c.forward, visible, 1, 4), c.moves) << c.name;
     EXPECT_EQ(column, c.toColumn) << c.name;
     EXPECT_EQ(row, c.toRow) << c.name;
+  }
+}
+
+// A data line's fields are those that taking one quoted field after another off the front of the
+// line gave, which cost time quadratic in the line.
+TEST(SplitGridLine, ReadsAsTakingFieldsOffTheFront) {
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"plain", "100,1.5,text"},
+      {"blanks before fields and a trailing comma", "  100 ,  2,"},
+      {"a comma and blanks at the end", "1, "},
+      {"blanks only", "   "},
+      {"nothing", ""},
+      {"quotes with a comma and a doubled quote", "\"a, b\",\"has \"\"quotes\"\"\",3"},
+      {"an unclosed quote", "1,\"open, field"},
+      {"text after a closing quote", "\"q\"tail,2"},
+      {"empty fields", ",,x,,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> expected;
+    std::string rest = c.line;
+    while (!rest.empty()) expected.push_back(TakeQuotedCsvField(rest));
+    EXPECT_EQ(SplitGridLine(c.line), expected);
   }
 }
 
