@@ -1,6 +1,7 @@
 // Speed of the routing diagram on large networks: drawing every node with its arrows, the
-// closest pair behind the suggested symbol size, and merging another version of the project.
-// Each should grow about linearly (n log n at most) with the node count.
+// closest pair behind the suggested symbol size, merging another version of the project, and
+// pasting a copy of every node onto itself (each pasted node moved clear of the others). Each
+// should grow about linearly (n log n at most) with the node count.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,6 +56,20 @@ void BuildNetwork(TProject& project, int n) {
   for (int i = 0; i + 1 < n; ++i) project.Nodes[i]->SetOutflow(1, project.Nodes[i + 1]->Number);
 }
 
+// Times the action on a fresh named project of the benchmark's node count each iteration.
+template <class TAction>
+void TimeOnNamedNetwork(benchmark::State& state, TAction action) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TProject project;
+    project.Name = "Bench";
+    BuildNetwork(project, int(state.range(0)));
+    state.ResumeTiming();
+    action(project);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_DrawDiagram(benchmark::State& state) {
   TProject project;
   BuildNetwork(project, int(state.range(0)));
@@ -84,20 +99,24 @@ void BM_MergeProject(benchmark::State& state) {
     for (TNode* node : other.Nodes) node->SetName(node->Name + " (new)");
     SaveProjectToFile(other, file);
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    TProject project;
-    project.Name = "Bench";
-    BuildNetwork(project, int(state.range(0)));
-    state.ResumeTiming();
-    project.MergeProject(file, true);
-  }
+  TimeOnNamedNetwork(state, [&](TProject& project) { project.MergeProject(file, true); });
   std::remove(file.c_str());
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PasteOntoItself(benchmark::State& state) {
+  TProject source;
+  BuildNetwork(source, int(state.range(0)));
+  source.SelectAll(true);
+  TStringList clipboard;
+  SaveProjectToStrings(source, clipboard, false);
+  TimeOnNamedNetwork(state, [&](TProject& project) {
+    LoadProjectFromStrings(project, clipboard, lmRenumberDuplicates, 0);
+  });
 }
 
 }  // namespace
 
+BENCHMARK(BM_PasteOntoItself)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawDiagram)->Arg(1000)->Arg(4000);
 BENCHMARK(BM_ClosestNodeDistance)->Arg(1000)->Arg(4000);
 BENCHMARK(BM_MergeProject)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -420,7 +420,7 @@ public:
   // the number of such pairs.
   int SelectCloseNodes(bool selectBoth, double distance);
   // Moves the node by (+step, -step) until no other node lies within 0.99 x step of it in both
-  // directions.
+  // directions. A paste of many nodes keeps one TNodeSeparator for all of them instead.
   void SeparateNode(TNode& node, double step);
   // Renumbers the selected nodes as the renumber dialog chose (input: the offset or the
   // prefix). Every new number is checked before any changes; a failure raises the dialog's

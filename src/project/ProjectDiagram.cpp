@@ -13,6 +13,7 @@
 #include "project/Futils.h"
 #include "project/ImageUtils.h"
 #include "project/Mesg.h"
+#include "project/NodeSeparator.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -269,16 +270,7 @@ int TProject::SelectCloseNodes(bool selectBoth, double distance) {
 
 void TProject::SeparateNode(TNode& node, double step) {
   if (!(step > 0)) return;  // a zero step could never move the node clear
-  const double near = 0.99 * step;
-  const auto covered = [&] {
-    return std::any_of(Nodes.begin(), Nodes.end(), [&](const TNode* other) {
-      return other != &node && NearDPoint({other->X, other->Y}, {node.X, node.Y}, near);
-    });
-  };
-  // A node covers at most two successive places of the moving one (0.99 x step wide, the moves
-  // a step apart), so twice the node count of moves always gets it clear.
-  for (int moves = 0; moves <= 2 * Nodes.Count() && covered(); ++moves)
-    node.SetPosition(node.X + step, node.Y - step);
+  TNodeSeparator(*this, step, &node).Separate(node);
 }
 
 // ---- Elevations ----

@@ -3,9 +3,11 @@
 #include "project/ProjectFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "project/Futils.h"
 #include "project/Mesg.h"
+#include "project/NodeSeparator.h"
 #include "project/Project.h"
 #include "project/ProjectHeader.h"
 #include "project/Sutils.h"
@@ -209,7 +211,9 @@ bool TakeFrameKey(TStringList& lines, const char* key, std::string& value) {
   return true;
 }
 
-void ReadNodeSection(TProject& project, TStringList lines, int loadMode) {
+// separator: the one that moves the nodes of this load clear of the others, made for the first.
+void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
+                     std::optional<TNodeSeparator>& separator) {
   std::string typeText, number;
   if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
   const TNodeType type = StrToNodeType(typeText);
@@ -234,7 +238,10 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode) {
     RaiseLoadError(error.Message + "\rin " + typeName + " " + node->Number);
   }
   // A pasted node must not hide a node already on the diagram.
-  if (loadMode != lmSkipDuplicates) project.SeparateNode(*node, project.NodeDiam / 4);
+  if (loadMode != lmSkipDuplicates) {
+    if (!separator) separator.emplace(project, project.NodeDiam / 4, node);
+    separator->Separate(*node);
+  }
 }
 
 // A fresh project's current event: a copy of the listed event it names, made current again so
@@ -308,6 +315,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
 
+  std::optional<TNodeSeparator> separator;
   while (TakeProjectSection(lines, position, header, section)) {
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
@@ -319,7 +327,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
     } else if (name == "[EVENT]") {
       if (sectionFlags & lsEvents) ReadEventSection(project, section);
     } else if (name == "[NODE]") {
-      if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode);
+      if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, separator);
     } else {
       RaiseLoadError("Unknown section: " + name);
     }

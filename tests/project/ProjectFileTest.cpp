@@ -476,6 +476,57 @@ TEST_F(ProjectFileTest, PastedNodesMoveOffTheNodesTheyCover) {
   EXPECT_EQ(opened.FindNode("2S")->X, 10);
 }
 
+// A paste of many nodes, most of them on top of nodes of the project or of one another, puts each
+// where moving it one at a time past every node then on the diagram did. Positions include cell
+// borders, negative and far-out ones.
+TEST_F(ProjectFileTest, APasteOfManyNodesMovesEachAsOneAtATime) {
+  const double step = 0.5;  // NodeDiam 2
+  std::vector<std::pair<double, double>> existing, pasted;
+  for (int i = 0; i < 40; ++i) existing.push_back({(i % 7) * 0.4 - 1, (i / 7) * 0.3 - 0.99});
+  existing.push_back({1e300, 1e300});
+  for (int i = 0; i < 60; ++i) pasted.push_back({(i % 5) * 0.25 - 0.5, (i % 3) * 0.5});
+  pasted.push_back({1e300, 1e300});
+
+  // One at a time past every node, as the paste used to move them.
+  std::vector<std::pair<double, double>> placed = existing;
+  std::vector<std::pair<double, double>> expected;
+  for (auto [x, y] : pasted) {
+    const auto covered = [&] {
+      return std::any_of(placed.begin(), placed.end(), [&](const std::pair<double, double>& p) {
+        return NearDPoint({p.first, p.second}, {x, y}, 0.99 * step);
+      });
+    };
+    const int limit = 2 * static_cast<int>(placed.size() + 1);
+    for (int moves = 0; moves <= limit && covered(); ++moves) {
+      x += step;
+      y -= step;
+    }
+    placed.push_back({x, y});
+    expected.push_back({x, y});
+  }
+
+  TProject target;
+  target.Name = "Target";
+  target.NodeDiam = 2;
+  for (std::size_t i = 0; i < existing.size(); ++i)
+    target.CreateNode(ntPond, std::to_string(i) + "P")
+        ->SetPosition(existing[i].first, existing[i].second);
+  TStringList clipboard = {"[Pluvexis]"};
+  for (std::size_t i = 0; i < pasted.size(); ++i)
+    clipboard.insert(clipboard.end(),
+                     {"[NODE]", "Number=" + std::to_string(i) + "S", "Type=Subcat",
+                      "XYPos=" + FloatToStrG(pasted[i].first) + " " + FloatToStrG(pasted[i].second)});
+  LoadProjectFromStrings(target, clipboard, lmRenumberDuplicates, 0);
+  ASSERT_EQ(target.Nodes.Count(), static_cast<int>(existing.size() + pasted.size()));
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TNode* node = target.FindNode(std::to_string(i) + "S");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->X, expected[i].first);
+    EXPECT_EQ(node->Y, expected[i].second);
+  }
+}
+
 // A file whose View is missing or empty shows all of its nodes.
 TEST_F(ProjectFileTest, AnUnusableViewBecomesTheExtentsOfTheNodes) {
   const TStringList nodes = {"[NODE]", "Number=1S", "Type=Subcat", "XYPos=0 0",
