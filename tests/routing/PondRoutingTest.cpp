@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "project/Hydro.h"
+#include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Uunits.h"
 #include "routing/PondTestHelpers.h"
@@ -406,3 +409,60 @@ TEST_F(PondRoutingTest, SwitchingDevicesAreResetBeforeEveryTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a over the bits of every ordinate of a node's ten series, its detention times and the text
+// of its messages: any change in any of them changes it.
+uint64_t ResultDigest(TNode& node) {
+  uint64_t digest = 14695981039346656037ULL;
+  const auto add = [&digest](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ULL;
+  };
+  const auto addNumber = [&add](double value) { add(&value, sizeof value); };
+  std::vector<const THydro*> series = {node.Inflow.get(), node.OutflowTotal.get(),
+                                       node.Volume.get(),  node.Overflow.get(),
+                                       node.Elevation.get(), node.Storage.get()};
+  for (const TOutflow& outflow : node.Outflows) series.push_back(outflow.Hydro.get());
+  for (const THydro* hydro : series) {
+    addNumber(hydro->Count());
+    for (double value : hydro->Values()) addNumber(value);
+  }
+  if (const auto* pond = dynamic_cast<const TPond*>(&node)) {
+    addNumber(pond->PlugFlowTime);
+    addNumber(pond->CenterMassTime);
+  }
+  for (const std::string& message : node.Messages) add(message.data(), message.size() + 1);
+  return digest;
+}
+
+}  // namespace
+
+// Ponds that take every path of the Stor-Ind table search, opened from their file: automatic
+// overflow at the storage top, rows added above a coarse table and the table rebuilt, a pond
+// draining from its start level, a rating whose flow falls with the level (so the table cannot be
+// searched from the last row), and chained ponds checked against the stage below through devices
+// with and without state. Each node's results are stored as the digest the calculation gave
+// before its searches started from the row the last one ended on; they must stay to the bit.
+TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
+  const struct {
+    const char* Number;
+    uint64_t Digest;
+  } nodes[] = {
+      {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
+      {"2P", 6362096379052769572ULL},  {"3P", 6721456782230089851ULL},
+      {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
+      {"6P", 12342697205890713808ULL}, {"7P", 6725423459390671070ULL},
+  };
+  TProject project;
+  LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",
+                      lmSkipDuplicates, lsAllSections);
+  ASSERT_TRUE(project.CalculateAll()) << LastError();
+  for (const auto& expected : nodes) {
+    SCOPED_TRACE(expected.Number);
+    TNode* node = project.FindNode(expected.Number);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(ResultDigest(*node), expected.Digest);
+  }
+}
