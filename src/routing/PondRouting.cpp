@@ -89,6 +89,19 @@ private:
   // after the first one at the storage top when that comes first (overflowRow then holds it).
   // Rows are added on the way as needed. False when the pass must restart.
   bool FindRow(double target, std::size_t& j, std::size_t& overflowRow, bool& hasOverflowRow);
+  // The common case of FindRow, inline: the rows rise and the walk from the last search's row
+  // ends on a row there is, below any row at the storage top. False leaves it to FindRow.
+  bool FindRowAmongRows(double target, std::size_t& j) {
+    if (!(IndicationRises && ElevationRises) || Rows.size() < 2) return false;
+    const std::size_t last = std::min(Rows.size() - 1, AutoOverflow ? TopRow : Rows.size());
+    std::size_t k = std::clamp<std::size_t>(SearchRow, 1, last);
+    while (k > 1 && Rows[k - 1].Indication >= target) --k;
+    while (k < last && Rows[k].Indication < target) ++k;
+    if (!(Rows[k].Indication >= target)) return false;  // NaN too
+    j = k;
+    SearchRow = k;
+    return true;
+  }
   bool Pass();  // false when the pass must restart
   // Passes until the elevation table holds every row the routing needs.
   void Route() {
@@ -229,6 +242,10 @@ bool TStorIndRouter::Pass() {
 
   const THydro& inflow = *Pond.Inflow;
   const int32_t n = inflow.Count();
+  THydro& totalOut = *Pond.OutflowTotal;
+  THydro& elevationOut = *Pond.Elevation;
+  THydro& storageOut = *Pond.Storage;
+  THydro& overflowOut = *Pond.TNode::Overflow;
   std::size_t drainRow = 1;
   for (int32_t h = 0; h < n; ++h) {
     for (int s = 1; s <= SubSteps; ++s) {
@@ -239,7 +256,8 @@ bool TStorIndRouter::Pass() {
       std::size_t j = 1;
       std::size_t overflowRow = 0;
       bool hasOverflowRow = false;
-      if (!FindRow(target, j, overflowRow, hasOverflowRow)) return false;
+      if (!FindRowAmongRows(target, j) && !FindRow(target, j, overflowRow, hasOverflowRow))
+        return false;
 
       double newElevation, newStorage, newOutflow, overflowFlow = 0;
       if (hasOverflowRow && j > overflowRow) {
@@ -267,10 +285,10 @@ bool TStorIndRouter::Pass() {
         newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
       }
       if (s == 1) {
-        Pond.OutflowTotal->SetValue(h, newOutflow);
-        Pond.Elevation->SetValue(h, newElevation);
-        Pond.Storage->SetValue(h, newStorage);
-        if (AutoOverflow) Pond.TNode::Overflow->SetValue(h, overflowFlow);
+        totalOut.SetValue(h, newOutflow);
+        elevationOut.SetValue(h, newElevation);
+        storageOut.SetValue(h, newStorage);
+        if (AutoOverflow) overflowOut.SetValue(h, overflowFlow);
       }
       inflowBefore = in;
       outflow = newOutflow;
