@@ -212,7 +212,8 @@ void ReadEachSubSection(TStringList& lines,
       position += section.size() - room;
     }
     position -= section.size();
-    std::move(section.begin(), section.end(), lines.begin() + static_cast<std::ptrdiff_t>(position));
+    std::move(section.begin(), section.end(),
+              lines.begin() + static_cast<std::ptrdiff_t>(position));
     section.clear();
   };
   std::size_t first = 0;
@@ -224,8 +225,10 @@ void ReadEachSubSection(TStringList& lines,
       if (!nestedHeader.empty())
         while (end < lines.size() && UpperCase(lines[end]) == nestedHeader)
           end = endOfSection(end + 1);
-      section.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(first + 1)),
-                     std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
+      const auto at = [&lines](std::size_t i) {
+        return std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i));
+      };
+      section.assign(at(first + 1), at(end));
       position = end;
       read(header, section);
       putBack(first);

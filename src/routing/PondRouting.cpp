@@ -304,7 +304,8 @@ void TStorIndRouter::SplitOutflows() {
   // An outflow whose column is zero in every row never receives a flow above zero.
   std::array<THydro*, OutflowCount> outflows{};
   for (int i = 0; i < OutflowCount; ++i)
-    if (std::any_of(Rows.begin(), Rows.end(), [i](const TStorIndRow& r) { return r.Flows[i] != 0; }))
+    if (std::any_of(Rows.begin(), Rows.end(),
+                    [i](const TStorIndRow& r) { return r.Flows[i] != 0; }))
       outflows[i] = &Pond.GetOutflow(i);
   const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
   std::size_t row = 1;

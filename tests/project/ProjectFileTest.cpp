@@ -515,7 +515,8 @@ TEST_F(ProjectFileTest, APasteOfManyNodesMovesEachAsOneAtATime) {
   for (std::size_t i = 0; i < pasted.size(); ++i)
     clipboard.insert(clipboard.end(),
                      {"[NODE]", "Number=" + std::to_string(i) + "S", "Type=Subcat",
-                      "XYPos=" + FloatToStrG(pasted[i].first) + " " + FloatToStrG(pasted[i].second)});
+                      "XYPos=" + FloatToStrG(pasted[i].first) + " " +
+                          FloatToStrG(pasted[i].second)});
   LoadProjectFromStrings(target, clipboard, lmRenumberDuplicates, 0);
   ASSERT_EQ(target.Nodes.Count(), static_cast<int>(existing.size() + pasted.size()));
   for (std::size_t i = 0; i < pasted.size(); ++i) {
