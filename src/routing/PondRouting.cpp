@@ -135,7 +135,12 @@ TStorIndRow TStorIndRouter::RowAt(double elevation) {
   Pond.StorageAt(true, storage, elevation);
   row.Storage = storage.Storage;
   for (int i = 0; i < OutflowCount; ++i) {
-    row.Flows[i] = Pond.OutflowAtElev(i, -1, fmNormal, elevation);
+    // An outflow no device leads to discharges nothing; its sequence is known once any row has
+    // asked for it.
+    const TOutletSequence& sequence = Pond.OutletSequences[i];
+    const bool deviceless = Pond.SequencesValid && sequence.size() == 1 &&
+                            sequence.front().Feeders.empty();
+    row.Flows[i] = deviceless ? 0.0 : Pond.OutflowAtElev(i, -1, fmNormal, elevation);
     row.Outflow += row.Flows[i];
   }
   row.Indication = row.Storage + row.Outflow * Dt / 2;
