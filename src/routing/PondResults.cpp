@@ -241,7 +241,31 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
         return FlowDependsOnLevelsAlone(device->DeviceType);
       });
   double largest = 0, reverseFlow = 0, reverseVolume = 0, when = 0;
-  for (int32_t s = lag; s + 1 < own.Count(); ++s) {
+  int32_t first = lag;
+  if (recordsOnly) {
+    // The largest difference of all (its first step) usually flows back, and then it is the one
+    // reported: one evaluation instead of one a record.
+    int32_t top = -1;
+    double topDifference = 0;
+    for (int32_t s = lag; s + 1 < own.Count(); ++s) {
+      const double difference = down.GetValue(s) - own.GetValue(s - lag);
+      if (difference > topDifference) {
+        topDifference = difference;
+        top = s;
+      }
+    }
+    if (top >= 0) {
+      const double q =
+          OutflowDischarge(outflowIndex, top, down.GetValue(top), own.GetValue(top - lag), fmResetOff);
+      if (q > 0) {
+        largest = topDifference;
+        reverseFlow = q;
+        when = down.TimeAt(top);
+        first = own.Count();  // nothing left to look at
+      }
+    }
+  }
+  for (int32_t s = first; s + 1 < own.Count(); ++s) {
     const double ownLevel = own.GetValue(s - lag);
     const double downLevel = down.GetValue(s);
     if (downLevel <= ownLevel) continue;
