@@ -62,6 +62,16 @@ struct TDynState {
   int32_t OverflowRow = -1;  // first row at or above the storage top; -1 not found yet
 };
 
+// Detention times of a run (TPond::DetentionTimes).
+struct TDetentionTimes {
+  double PlugFlowTime = 0;  // s
+  double PlugVolume = 0;    // volume units
+  double PlugFraction = 0;  // of the inflow volume
+  std::string PlugFlowStatus;
+  double CenterMassTime = 0;  // s
+  std::string CenterMassStatus;
+};
+
 // A pond evaluated at one elevation during Dyn-Stor-Ind.
 struct TTrialState {
   double Elevation = 0;
@@ -222,6 +232,10 @@ public:
   // says why a value could not be calculated; it is empty for a valid value.
   void ComputePlugFlow();
   void ComputeCenterMass();
+  // The detention times of the last run, worked out on the first request after the run ended
+  // (both statuses "not calculated", times 0, while no run has reached its end since the last
+  // one started; everything empty before the first run).
+  const TDetentionTimes& DetentionTimes();
   // The storage elements' extents combined, or for a catch basin the devices' lowest elevation
   // over the project's catch-basin width.
   TProfileExtents StorageProfileExtents();
@@ -242,10 +256,6 @@ public:
   bool TablesValid = false;
   bool HasTimeDependent = false;
   TOutletSequenceArray OutletSequences;
-  double PlugFlowTime = 0, PlugVolume = 0, PlugFraction = 0;
-  std::string PlugFlowStatus;
-  double CenterMassTime = 0;
-  std::string CenterMassStatus;
   std::array<TOutflowPeak, OutflowCount> OutflowPeaks{};
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;
@@ -277,6 +287,10 @@ private:
   // PondResults.cpp
   void MarkControlledFeeders(int deviceIndex);
 
+  // Detention times are read only by listings and tables, so a run leaves them to the first
+  // request (DetentionTimes) unless net flows may still change the series they come from.
+  TDetentionTimes FDetention;
+  bool FDetentionDue = false;  // a run has ended whose detention times are not worked out yet
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;
   bool FStorageRangeValid = false;

@@ -1,6 +1,6 @@
-// The hints and warnings a pond adds to its messages at the end of a run, with its detention times
-// and peaks: early inflow, flood elevation, submerged devices, gaps and limits of the defined
-// storage, exceeded device rises.
+// The hints and warnings a pond adds to its messages at the end of a run, with its peaks: early
+// inflow, flood elevation, submerged devices, gaps and limits of the defined storage, exceeded
+// device rises.
 #include "routing/Pond.h"
 
 #include <algorithm>
@@ -29,8 +29,10 @@ void TPond::AddEndOfRunMessages() {
       Inflow->T0() > 0)
     AddMessage("[82] Warning: Early inflow requires earlier time span");
 
-  ComputePlugFlow();
-  ComputeCenterMass();
+  // Net flows of the nodes after this one may still change the series the detention times
+  // come from: those are worked out now, as the run leaves them.
+  FDetentionDue = true;
+  if (Project->NetFlows && UsesSimRoute()) DetentionTimes();
   ComputePeaks();
 
   if (Storages.empty() && FloodElev == 0)

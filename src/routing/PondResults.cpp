@@ -154,20 +154,22 @@ void TPond::MarkControlledFeeders(int deviceIndex) {
 // ---- Detention times ----
 
 void TPond::ComputePlugFlow() {
-  PlugFlowTime = 0;
-  PlugVolume = 0;
-  PlugFraction = 0;
-  PlugFlowStatus = NotCalculated;
+  TDetentionTimes& times = FDetention;
+  times.PlugFlowTime = 0;
+  times.PlugVolume = 0;
+  times.PlugFraction = 0;
+  std::string& status = times.PlugFlowStatus;
+  status = NotCalculated;
   const THydro& outflow = *OutflowTotal;
   const int32_t count = outflow.Count();
   if (count == 0 || Storage->Count() == 0) {
-    PlugFlowStatus += ": no outflow hydrograph";
+    status += ": no outflow hydrograph";
     return;
   }
   const double initialStorage = Storage->GetValue(0);
   const double plug = (outflow.GetVolume().Value - initialStorage) / count;
   if (!(plug > 0)) {
-    PlugFlowStatus += ": initial storage exceeds outflow";
+    status += ": initial storage exceeds outflow";
     return;
   }
   // Water present at the start leaves first: the plugs of the inflow follow it out.
@@ -183,7 +185,7 @@ void TPond::ComputePlugFlow() {
     const double outEnd = outflowWalk.IndexAfter(out, plug);
     if (outEnd == 0) break;
     if (inEnd > outEnd) {
-      PlugFlowStatus += ": outflow precedes inflow";
+      status += ": outflow precedes inflow";
       return;
     }
     sum += (out + outEnd) - (in + inEnd);
@@ -192,35 +194,45 @@ void TPond::ComputePlugFlow() {
     out = outEnd;
   }
   if (plugs == 0 || !(sum > 0)) {
-    PlugFlowStatus += ": no plugs found";
+    status += ": no plugs found";
     return;
   }
-  PlugFlowTime = sum / 2 * outflow.Dt() / plugs;
-  PlugVolume = plug * plugs;
+  times.PlugFlowTime = sum / 2 * outflow.Dt() / plugs;
+  times.PlugVolume = plug * plugs;
   const double inflowVolume = Inflow->GetVolume().Value;
-  if (inflowVolume > 0) PlugFraction = PlugVolume / inflowVolume;
-  PlugFlowStatus.clear();
+  if (inflowVolume > 0) times.PlugFraction = times.PlugVolume / inflowVolume;
+  status.clear();
 }
 
 void TPond::ComputeCenterMass() {
-  CenterMassTime = 0;
-  CenterMassStatus = NotCalculated;
+  FDetention.CenterMassTime = 0;
+  std::string& status = FDetention.CenterMassStatus;
+  status = NotCalculated;
   const double in = Inflow->GetCentroidTime().Value;
   if (!(in > 0)) {
-    CenterMassStatus += ": no inflow";
+    status += ": no inflow";
     return;
   }
   const double out = OutflowTotal->GetCentroidTime().Value;
   if (!(out > 0)) {
-    CenterMassStatus += ": no outflow";
+    status += ": no outflow";
     return;
   }
   if (out - in < 0) {
-    CenterMassStatus += ": outflow precedes inflow";
+    status += ": outflow precedes inflow";
     return;
   }
-  CenterMassTime = out - in;
-  CenterMassStatus.clear();
+  FDetention.CenterMassTime = out - in;
+  status.clear();
+}
+
+const TDetentionTimes& TPond::DetentionTimes() {
+  if (FDetentionDue) {
+    FDetentionDue = false;
+    ComputePlugFlow();
+    ComputeCenterMass();
+  }
+  return FDetention;
 }
 
 // ---- Checks against the stage downstream ----
@@ -352,9 +364,11 @@ void TPond::ExportRow(std::string& line, bool heading, bool allColumns, bool com
   TPondStorage at;
   StorageAt(false, at, PeakElevation());
   AppendCsvUnitColumn(line, heading, "Peak Area", area, at.SurfaceArea);
-  AppendCsvUnitColumn(line, heading, "Plug Flow Detention Time", project.GetUnit("TravTime"), PlugFlowTime);
+  const TDetentionTimes& detention = DetentionTimes();
+  AppendCsvUnitColumn(line, heading, "Plug Flow Detention Time", project.GetUnit("TravTime"),
+                      detention.PlugFlowTime);
   AppendCsvUnitColumn(line, heading, "Center Mass Detention Time", project.GetUnit("TravTime"),
-                      CenterMassTime);
+                      detention.CenterMassTime);
   if (heading)
     AppendCsvHeading(line, "Storage Definitions");
   else

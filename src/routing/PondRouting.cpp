@@ -390,8 +390,10 @@ void TPond::ValidateElements() {
 void TPond::Calculate(const TCalcStep& call) {
   TNode::Calculate(call);
   if (call.Initial) {
-    PlugFlowStatus = "not calculated";
-    CenterMassStatus = "not calculated";
+    // A run that ends early has no detention times: none of an earlier run's are left.
+    FDetention = TDetentionTimes{};
+    FDetention.PlugFlowStatus = FDetention.CenterMassStatus = "not calculated";
+    FDetentionDue = false;
     ClearDeviceResults();
     TablesValid = false;
     ValidateElements();

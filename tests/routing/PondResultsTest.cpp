@@ -47,23 +47,26 @@ protected:
 TEST_F(PondResultsTest, DetentionOfALinearReservoirIsItsTimeConstant) {
   TPond* pond = DrainedLinearReservoir();
   ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
-  EXPECT_EQ(pond->CenterMassStatus, "");
-  EXPECT_NEAR(pond->CenterMassTime, 1000, 10);
-  EXPECT_EQ(pond->PlugFlowStatus, "");
-  EXPECT_NEAR(pond->PlugFlowTime, 1000, 10);
+  const TDetentionTimes& times = pond->DetentionTimes();
+  EXPECT_EQ(times.CenterMassStatus, "");
+  EXPECT_NEAR(times.CenterMassTime, 1000, 10);
+  EXPECT_EQ(times.PlugFlowStatus, "");
+  EXPECT_NEAR(times.PlugFlowTime, 1000, 10);
   const double inflowVolume = pond->Inflow->GetVolume().Value;
-  EXPECT_NEAR(pond->PlugFraction, pond->PlugVolume / inflowVolume, 1e-12);
-  EXPECT_GT(pond->PlugFraction, 0.99) << "nearly all the water leaves within the span";
-  EXPECT_LE(pond->PlugFraction, 1 + 1e-9);
+  EXPECT_NEAR(times.PlugFraction, times.PlugVolume / inflowVolume, 1e-12);
+  EXPECT_GT(times.PlugFraction, 0.99) << "nearly all the water leaves within the span";
+  EXPECT_LE(times.PlugFraction, 1 + 1e-9);
 }
 
 TEST_F(PondResultsTest, DetentionStatusSaysWhyThereIsNoValue) {
   TPond* pond = NewPond("1P");
   MakeLinearReservoir(*pond);
+  const TDetentionTimes& times = pond->DetentionTimes();
+  EXPECT_EQ(times.PlugFlowStatus, "") << "nothing before the first run";
   pond->ComputePlugFlow();
   pond->ComputeCenterMass();
-  EXPECT_EQ(pond->PlugFlowStatus, "not calculated: no outflow hydrograph");
-  EXPECT_EQ(pond->CenterMassStatus, "not calculated: no inflow");
+  EXPECT_EQ(times.PlugFlowStatus, "not calculated: no outflow hydrograph");
+  EXPECT_EQ(times.CenterMassStatus, "not calculated: no inflow");
 
   // Outflow that comes before the inflow cannot have passed through the pond.
   for (THydro* hydro : {pond->Inflow.get(), pond->OutflowTotal.get(), pond->Storage.get()}) {
@@ -74,14 +77,14 @@ TEST_F(PondResultsTest, DetentionStatusSaysWhyThereIsNoValue) {
   pond->OutflowTotal->SetValue(1, 10);
   pond->ComputePlugFlow();
   pond->ComputeCenterMass();
-  EXPECT_EQ(pond->PlugFlowStatus, "not calculated: outflow precedes inflow");
-  EXPECT_EQ(pond->PlugFlowTime, 0);
-  EXPECT_EQ(pond->CenterMassStatus, "not calculated: outflow precedes inflow");
-  EXPECT_EQ(pond->CenterMassTime, 0);
+  EXPECT_EQ(times.PlugFlowStatus, "not calculated: outflow precedes inflow");
+  EXPECT_EQ(times.PlugFlowTime, 0);
+  EXPECT_EQ(times.CenterMassStatus, "not calculated: outflow precedes inflow");
+  EXPECT_EQ(times.CenterMassTime, 0);
   pond->Inflow->SetValue(4, 0);
   pond->Inflow->Invalidate();
   pond->ComputeCenterMass();
-  EXPECT_EQ(pond->CenterMassStatus, "not calculated: no inflow");
+  EXPECT_EQ(times.CenterMassStatus, "not calculated: no inflow");
 }
 
 // A pond starting 10 ft up holds 100,000 cu ft; in 25 minutes it releases far less.
@@ -89,8 +92,58 @@ TEST_F(PondResultsTest, InitialStorageBeyondTheOutflowGivesNoPlugs) {
   TPond* pond = LinearReservoirFedBy({0});
   pond->SetStartElev(110);
   ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
-  EXPECT_EQ(pond->PlugFlowStatus, "not calculated: initial storage exceeds outflow");
-  EXPECT_EQ(pond->PlugFlowTime, 0);
+  EXPECT_EQ(pond->DetentionTimes().PlugFlowStatus, "not calculated: initial storage exceeds outflow");
+  EXPECT_EQ(pond->DetentionTimes().PlugFlowTime, 0);
+}
+
+// The times are worked out when first asked for after a run, from that run's series: a
+// recalculation with an outlet twice as large (K = 500 s) gives the new reservoir's, and a run that ends
+// without routing (no inflow left) leaves none of the earlier run's behind.
+TEST_F(PondResultsTest, DetentionTimesFollowEachRun) {
+  TPond* pond = DrainedLinearReservoir();
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_NEAR(pond->DetentionTimes().PlugFlowTime, 1000, 10);
+
+  static_cast<TDevSpecial*>(pond->GetDevice(0))->SetStages({0, 20}, {0, 400});
+  pond->Changed(false, true, true);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  const TDetentionTimes& times = pond->DetentionTimes();
+  EXPECT_EQ(times.PlugFlowStatus, "");
+  // 2 %: the 30 s steps are twice as coarse against K as in the test above.
+  EXPECT_NEAR(times.PlugFlowTime, 500, 10);
+  EXPECT_NEAR(times.CenterMassTime, 500, 10);
+
+  Project.FindNode("1S")->SetOutflow(1, "");
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  ASSERT_TRUE(HasMessage(*pond, "[43] Hint: Has no inflow (Outflow=Zero)"));
+  EXPECT_EQ(times.PlugFlowStatus, "not calculated");
+  EXPECT_EQ(times.CenterMassStatus, "not calculated");
+  EXPECT_EQ(times.PlugFlowTime, 0);
+  EXPECT_EQ(times.PlugVolume, 0);
+  EXPECT_EQ(times.PlugFraction, 0);
+  EXPECT_EQ(times.CenterMassTime, 0);
+}
+
+// Under Sim-Route with net flows, a node calculated later nets its flows against the pond's and
+// so changes the pond's series after its run: the pond's times stay those its run ended with.
+TEST_F(PondResultsTest, DetentionTimesUnderNetFlowsAreThoseTheRunEndedWith) {
+  UseRouting(TPondMethod::SimRoute, TReachMethod::SimRoute);
+  Project.NetFlows = true;
+  TPond* upper = DrainedLinearReservoir();
+  TPond* lower = NewPond("2P");
+  MakeLinearReservoir(*lower);
+  AddLinearDevice(*lower, 100, 100, 2);
+  upper->SetOutflow(1, "2P");
+  lower->SetOutflow(2, "1P");
+  ASSERT_TRUE(lower->EnsureCalculated()) << LastError();
+
+  const TDetentionTimes times = upper->DetentionTimes();
+  EXPECT_EQ(times.PlugFlowStatus, "");
+  // Worked out again from the series as they stand now, after the lower pond's net flows.
+  upper->ComputePlugFlow();
+  upper->ComputeCenterMass();
+  EXPECT_NE(upper->DetentionTimes().CenterMassTime, times.CenterMassTime)
+      << "the net flows changed the upper pond's series";
 }
 
 // ---- Peaks and device flows ----
@@ -298,7 +351,7 @@ TEST_F(PondResultsTest, TableColumnsFollowTheCommonOnes) {
     ASSERT_NE(found, std::string::npos);
     at = found + name.size();
   }
-  EXPECT_THAT(values, HasSubstr("," + Project.GetUnit("TravTime").FormatValue(pond->CenterMassTime, false) + ","));
+  EXPECT_THAT(values, HasSubstr("," + Project.GetUnit("TravTime").FormatValue(pond->DetentionTimes().CenterMassTime, false) + ","));
   EXPECT_THAT(values, HasSubstr(",1,"));  // one storage definition
 }
 

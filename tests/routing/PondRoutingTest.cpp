@@ -429,9 +429,9 @@ uint64_t ResultDigest(TNode& node) {
     addNumber(hydro->Count());
     for (double value : hydro->Values()) addNumber(value);
   }
-  if (const auto* pond = dynamic_cast<const TPond*>(&node)) {
-    addNumber(pond->PlugFlowTime);
-    addNumber(pond->CenterMassTime);
+  if (auto* pond = dynamic_cast<TPond*>(&node)) {
+    addNumber(pond->DetentionTimes().PlugFlowTime);
+    addNumber(pond->DetentionTimes().CenterMassTime);
   }
   for (const std::string& message : node.Messages) add(message.data(), message.size() + 1);
   return digest;
