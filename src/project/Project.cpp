@@ -140,6 +140,7 @@ void TProject::SetDefaults() {
 void TProject::DropCaches() {
   // The rainfall, unit hydrograph and IDF caches are rebuilt from the settings on next use.
   StormCache.reset();
+  FRainfallSamples.clear();
   DefaultUHCache.reset();
   IdfCache.reset();
 }

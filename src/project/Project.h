@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +296,10 @@ public:
   // Cumulative rainfall depth (length) t seconds into the current event; raises the rainfall
   // file's errors and "Storm depth is zero" (help 9560).
   double CumulativeRainfall(double t);
+  // CumulativeRainfall at each of these times. The values of the last few time lines asked for
+  // are kept with the storm, so the subcatchments of a run that sample it at the same times (to
+  // the bit) share them. The answer holds until the next call or the next modifying change.
+  const TDynamicRealArray& CumulativeRainfallAt(const TDynamicRealArray& times);
   const TStorm* BuiltStorm() const { return StormCache.get(); }  // none until built
   double DefaultUHSCurve(double x);  // S-curve of the project's unit hydrograph UH
   double DefaultUHBaseRatio();       // its time base over time to peak
@@ -608,7 +613,13 @@ public:
   double SizeMax = 0;
 
 private:
+  struct TRainfallSamples {
+    TDynamicRealArray Times;  // s
+    TDynamicRealArray Depths;  // length
+  };
+
   TRainEvent FCurrentEvent{this};
+  std::list<TRainfallSamples> FRainfallSamples;  // of StormCache, most recently used first
   TGroundList GroundCoverTable;  // cache of GroundCovers(); empty until built
   TDataLookup KvLookup{KvLookupFile};
   TDataLookup SFRCLookup{SFRCLookupFile};

@@ -1,7 +1,9 @@
 // Project calculation services: the run's time steps and routing-method checks, the current
 // rainfall event with the cached storm and unit hydrograph, the calculation notes, whole-project
 // calculation, report windows and undo/redo.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "project/ExchangeServices.h"
 #include "project/Mesg.h"
@@ -243,6 +245,27 @@ double TProject::CumulativeRainfall(double t) {
   }
   if (!(StormCache->Depth > 0)) throw Exception("Storm depth is zero", StormDepthHelp);
   return StormCache->CumulativeDepth(t);
+}
+
+const TDynamicRealArray& TProject::CumulativeRainfallAt(const TDynamicRealArray& times) {
+  // A handful of time lines: one a time of concentration in use, as the unit hydrograph keeps.
+  constexpr std::size_t KeptLines = 8;
+  const auto sameTimes = [&times](const TRainfallSamples& samples) {
+    return samples.Times.size() == times.size() &&
+           std::memcmp(samples.Times.data(), times.data(), times.size() * sizeof(double)) == 0;
+  };
+  const auto kept = std::find_if(FRainfallSamples.begin(), FRainfallSamples.end(), sameTimes);
+  if (kept != FRainfallSamples.end()) {
+    FRainfallSamples.splice(FRainfallSamples.begin(), FRainfallSamples, kept);
+    return FRainfallSamples.front().Depths;
+  }
+  TRainfallSamples samples;
+  samples.Depths.reserve(times.size());
+  for (double t : times) samples.Depths.push_back(CumulativeRainfall(t));
+  samples.Times = times;
+  if (FRainfallSamples.size() >= KeptLines) FRainfallSamples.pop_back();
+  FRainfallSamples.push_front(std::move(samples));
+  return FRainfallSamples.front().Depths;
 }
 
 bool TProject::LoadIdfData(bool raise) const {

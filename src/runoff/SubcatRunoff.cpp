@@ -81,6 +81,23 @@ struct TRunoffRun {
   std::vector<double>& Ordinates;  // calculation flow units
 };
 
+// Hands use(k, depth) the cumulative rainfall at each time of a time line in order, where
+// timeAt(k, t) sets time k and answers false past the line's end. A line of at most
+// MaxSharedBlocksPerStep times a step (count, about) is taken from the samples the project keeps
+// for the subcatchments that share it; a longer one is worked out as it goes, keeping nothing.
+template <class TTimeAt, class TUse>
+void ForEachRainfall(TRunoffRun& run, double count, TTimeAt timeAt, TUse use) {
+  double t = 0;
+  if (count <= MaxSharedBlocksPerStep * run.N) {
+    TDynamicRealArray times;
+    for (int64_t k = 0; timeAt(k, t); ++k) times.push_back(t);
+    const TDynamicRealArray& depths = run.Project.CumulativeRainfallAt(times);
+    for (std::size_t k = 0; k < depths.size(); ++k) use(static_cast<int64_t>(k), depths[k]);
+  } else {
+    for (int64_t k = 0; timeAt(k, t); ++k) use(k, run.Project.CumulativeRainfall(t));
+  }
+}
+
 bool CurveNumberMissing(TRunoffRun& run) {
   if (run.Totals.Total.AdjustedCN >= 1) return false;
   run.Subcat.AddMessage("[40] Hint: Not Described (CN=0)");
@@ -112,11 +129,13 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
   const bool shared = !ownUH && blocks <= MaxSharedBlocksPerStep * run.N;
   double* ordinates = run.Ordinates.data();
   // Counted blocks: a tiny block added to a large time would not advance it.
-  for (int64_t k = 0;; ++k) {
-    const double tr = sampling.BlockTime(k);
-    if (tr > tend) break;
-    const double rate = increments.Next(run.Project.CumulativeRainfall(tr));
-    if (!(rate > 0)) continue;
+  const auto blockTime = [&sampling, tend](int64_t k, double& tr) {
+    tr = sampling.BlockTime(k);
+    return !(tr > tend);
+  };
+  ForEachRainfall(run, blocks, blockTime, [&](int64_t k, double depth) {
+    const double rate = increments.Next(depth);
+    if (!(rate > 0)) return;
     if (shared) {
       const TUHBlockIncrements rises = uh.BlockIncrements(sampling, k);
       double* out = ordinates + rises.Start;
@@ -126,18 +145,23 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
         ordinates[i] += rise * rate;
       });
     }
-  }
+  });
 }
 
 // Without a time of concentration the runoff leaves as it forms; the first pass only primes the
 // runoff state.
 void InstantRunoff(TRunoffRun& run, double h) {
   TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
-  for (int32_t i = -1; i < run.N; ++i) {
-    const double t = (i + h) * run.Dt + run.T0;
-    const double rate = increments.Next(run.Project.CumulativeRainfall(t));
-    if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] = rate;
-  }
+  // Ordinate i's rainfall is time k = i + 1 of the line.
+  const auto stepTime = [&run, h](int64_t k, double& t) {
+    const auto i = static_cast<int32_t>(k - 1);
+    t = (i + h) * run.Dt + run.T0;
+    return i < run.N;
+  };
+  ForEachRainfall(run, run.N + 1.0, stepTime, [&](int64_t k, double depth) {
+    const double rate = increments.Next(depth);
+    if (k > 0) run.Ordinates[static_cast<std::size_t>(k - 1)] = rate;
+  });
 }
 
 void ScsRunoff(TRunoffRun& run) {
@@ -168,14 +192,20 @@ void SbuhRunoff(TRunoffRun& run) {
   // From the storm's start, even when the time span starts later.
   CheckRunoffSteps(run.T0 / run.Dt + run.N);
   const auto first = -static_cast<int64_t>(std::floor(run.T0 / run.Dt));
-  for (int64_t i = first; i < run.N; ++i) {
+  const auto stepTime = [&run, first](int64_t k, double& t) {
+    const int64_t i = first + k;
+    t = run.T0 + i * run.Dt;
+    return i < run.N;
+  };
+  ForEachRainfall(run, static_cast<double>(run.N - first), stepTime, [&](int64_t k, double depth) {
+    const int64_t i = first + k;
     const double previousInflow = inflow;
     const double previousOutflow = outflow;
-    inflow = increments.Next(run.Project.CumulativeRainfall(run.T0 + i * run.Dt));
+    inflow = increments.Next(depth);
     outflow = previousOutflow + (previousInflow + inflow - 2 * previousOutflow) * w;
     if (outflow < 1e-100) outflow = 0;  // no denormal tail
     if (i >= 0) run.Ordinates[static_cast<std::size_t>(i)] = outflow;
-  }
+  });
 }
 
 // C i A with a linear rise over Tc x RatRise, a plateau and a linear recession over Tc x RatFall.

@@ -3,7 +3,9 @@
 // and undo/redo through the project.
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "CommaLocale.h"
@@ -348,6 +350,40 @@ TEST_F(ProjectCalcTest, CumulativeRainfallFollowsTheAgencyTypeIIDistribution) {
 
   UseEvent({"StormType=Type II 24-hr", "StormDepth=0.25", "BBStorms=2"});
   EXPECT_NEAR(Project.CumulativeRainfall(48 * Hour), 0.5, 1e-12);
+}
+
+// The rainfall of a time line is the rainfall at each of its times to the bit, -0 apart from 0,
+// also when asked for again, and follows the storm once a change drops it.
+TEST_F(ProjectCalcTest, RainfallOfATimeLineIsTheRainfallAtEachTime) {
+  UseEvent({"RainEvent=10-yr", "StormType=Type II 24-hr", "StormDepth=0.4"});
+  const auto eachTime = [this](const TDynamicRealArray& times) {
+    TDynamicRealArray depths;
+    for (double t : times) depths.push_back(Project.CumulativeRainfall(t));
+    return depths;
+  };
+  const auto bits = [](const TDynamicRealArray& values) {
+    std::vector<uint64_t> words;
+    for (double v : values) words.push_back(std::bit_cast<uint64_t>(v));
+    return words;
+  };
+  TDynamicRealArray hours, shifted;
+  for (int k = 0; k <= 30; ++k) hours.push_back(k * 0.9 * Hour);
+  for (double t : hours) shifted.push_back(t + 1e-9);
+  const TDynamicRealArray zero = {0.0};
+  const TDynamicRealArray negativeZero = {-0.0};
+  const std::vector<const TDynamicRealArray*> lines = {&hours, &shifted, &zero, &negativeZero};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "worked out" : "kept");
+    for (const TDynamicRealArray* times : lines) {
+      EXPECT_EQ(bits(Project.CumulativeRainfallAt(*times)), bits(eachTime(*times)));
+    }
+  }
+  const double halfDay = Project.CumulativeRainfallAt(hours)[20];  // 18 h
+  UseEvent({"RainEvent=10-yr", "StormType=Type II 24-hr", "StormDepth=0.2"});
+  EXPECT_EQ(Project.CumulativeRainfallAt(hours)[20], Project.CumulativeRainfall(18 * Hour));
+  EXPECT_NEAR(Project.CumulativeRainfallAt(hours)[20], halfDay / 2, 1e-12);
+  UseEvent({"RainEvent=2-yr", "StormType=Type III 24-hr", "StormDepth=0.2"});
+  EXPECT_EQ(bits(Project.CumulativeRainfallAt(hours)), bits(eachTime(hours)));
 }
 
 TEST_F(ProjectCalcTest, DefaultUnitHydrographIsTheAgencyCurveAndFollowsUH) {

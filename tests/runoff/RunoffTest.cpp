@@ -282,11 +282,11 @@ TDynamicRealArray ConvolvedByHand(TProject& project, TSubcat& subcat) {
   return ordinates;
 }
 
-// Subcatchments of one Tc share the S-curve's samples; others, and a subcatchment with a curve of
-// its own, sample it afresh. Whatever was computed before, each hydrograph is the one the
+// Subcatchments of one Tc share the S-curve's samples and the rainfall at their blocks' times;
+// others, and a subcatchment with a curve of its own, sample the curve afresh. Whatever was
+// computed before, and after the storm's depth changed, each hydrograph is the one the
 // convolution gives evaluated by hand, bit for bit.
 TEST_F(RunoffTest, SharedUnitHydrographSamplesGiveTheConvolutionExactly) {
-  UseStorm("Type II 24-hr", 5);
   Project.Path = std::string();  // the storm and the curve come from the program data folder
   Project.RoundTc = false;       // so that a Tc a hair longer is a Tc of its own
   struct {
@@ -302,10 +302,16 @@ TEST_F(RunoffTest, SharedUnitHydrographSamplesGiveTheConvolutionExactly) {
       {"the first Tc, own curve", 75, 18, true},
   };
   Project.LocalUH = true;  // for the subcatchment that names its own curve
-  for (bool oldRunoff : {false, true}) {
-    SCOPED_TRACE(oldRunoff ? "old runoff" : "runoff");
+  const struct {
+    double depth;
+    bool oldRunoff;
+  } runs[] = {{5, false}, {5, true}, {3, false}, {3, true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.oldRunoff ? "old runoff, " : "runoff, ") +
+                 FloatToStrG(run.depth) + " in");
+    UseStorm("Type II 24-hr", run.depth);
     Project.Nodes.Clear();
-    Project.OldRunoff = oldRunoff;
+    Project.OldRunoff = run.oldRunoff;
     SetSpan(1, 30, 0.01);
     std::vector<TSubcat*> subcats;
     for (const auto& c : cases) {
