@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -141,6 +142,11 @@ void THydro::SetValues(TDynamicRealArray values) {
   Invalidate();
 }
 
+TDynamicRealArray THydro::TakeValues() {
+  Invalidate();
+  return std::exchange(FValues, {});
+}
+
 void THydro::Resize(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   if (n == Count()) return;
@@ -244,6 +250,14 @@ void THydro::FillDefaultLength() {
 void THydro::AddHydro(const THydro& other, int32_t index) {
   if (other.Count() == 0) return;
   Invalidate();
+  if (index < 0 && FValues.empty() && DefaultLength == other.Count() && FT0 == other.FT0 &&
+      FDt == other.FDt) {
+    // The other's ordinates added to the zeros of the default length, without laying the zeros
+    // down first (0 + v, not v: -0 becomes 0 as it would).
+    FValues.assign(other.FValues.begin(), other.FValues.end());
+    for (double& v : FValues) v = 0.0 + v;
+    return;
+  }
   FillDefaultLength();
   if (FValues.empty()) throw InternalError("Base hydrograph has zero length");
   if (index >= 0) CheckIndex(index, Count() - 1, "AddHydro");

@@ -54,6 +54,9 @@ public:
   const TDynamicRealArray& Values() const { return FValues; }
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
   void SetValues(TDynamicRealArray values);  // these ordinates, in place of every one before
+  // Moves the ordinates out, leaving none, so that a writer can fill their storage and give it
+  // back with SetValues instead of allocating anew.
+  TDynamicRealArray TakeValues();
   void Resize(int32_t n);            // keeps the first ordinates, new ones 0
   double GetValue(int32_t i) const {  // 0 outside 0..Count-1
     return i >= 0 && i < Count() ? FValues[static_cast<std::size_t>(i)] : 0;

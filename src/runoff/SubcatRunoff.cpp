@@ -324,12 +324,21 @@ void TSubcat::Calculate(const TCalcStep& call) {
   const double tc = ComputeTc().Tc;
   THydro& runoff = GetOutflow(1);
   const int32_t n = Project->NumSteps();
-  std::vector<double> ordinates(static_cast<std::size_t>(n), 0.0);
+  // The ordinates are summed in the series' own storage, which stays from run to run.
+  TDynamicRealArray ordinates = runoff.TakeValues();
+  ordinates.assign(static_cast<std::size_t>(n), 0.0);
   TRunoffRun run{*this, *Project, totals, tc, Project->TimeSpanStart, Project->TimeInc, n, ordinates};
-  switch (Project->RunoffMethod) {
-    case TRunoffMethod::ScsTr20: ScsRunoff(run); break;
-    case TRunoffMethod::Sbuh: SbuhRunoff(run); break;
-    case TRunoffMethod::Rational: RationalRunoff(run); break;
+  try {
+    switch (Project->RunoffMethod) {
+      case TRunoffMethod::ScsTr20: ScsRunoff(run); break;
+      case TRunoffMethod::Sbuh: SbuhRunoff(run); break;
+      case TRunoffMethod::Rational: RationalRunoff(run); break;
+    }
+  } catch (...) {
+    // A failed run leaves the series as the run's start left it: zero.
+    ordinates.assign(static_cast<std::size_t>(n), 0.0);
+    runoff.SetValues(std::move(ordinates));
+    throw;
   }
   runoff.SetValues(std::move(ordinates));
   CheckRunoffPeak(runoff);

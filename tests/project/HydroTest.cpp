@@ -1,7 +1,11 @@
 // Tests of hydrographs: access, series operations, statistics and the text form.
 #include "project/Hydro.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +256,40 @@ TEST(Hydro, AddHydroSameAndDifferentTimeBase) {
   taken.SetValues({9, 1});
   EXPECT_EQ(taken.Values(), (TDynamicRealArray{9, 1}));
   EXPECT_EQ(taken.GetPeak().Value, 9);
+}
+
+namespace {
+
+std::vector<uint64_t> Bits(const TDynamicRealArray& values) {
+  std::vector<uint64_t> words;
+  for (double v : values) words.push_back(std::bit_cast<uint64_t>(v));
+  return words;
+}
+
+}  // namespace
+
+// A series with no ordinates yet takes another of its default length and time base as the zeros
+// of that length would with the other added: -0 becomes 0, NaN and infinities stay.
+TEST(Hydro, AddingToAnEmptySeriesIsAddingToItsZeros) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const THydro other = MakeHydro({-0.0, 0.0, 1e-320, -2.5, nan, inf, -inf, 7}, 30, 10);
+  THydro zeros = MakeHydro(TDynamicRealArray(8, 0.0), 30, 10);
+  zeros.AddHydro(other, -1);
+  for (bool keptStorage : {false, true}) {
+    SCOPED_TRACE(keptStorage ? "storage kept from an earlier run" : "new storage");
+    THydro empty("Inflow");
+    empty.SetT0(30);
+    empty.SetDt(10);
+    empty.DefaultLength = 8;
+    if (keptStorage) {
+      empty.SetLength(20);
+      empty.SetLength(0);
+    }
+    empty.AddHydro(other, -1);
+    EXPECT_EQ(Bits(empty.Values()), Bits(zeros.Values()));
+    EXPECT_EQ(std::bit_cast<uint64_t>(empty.GetValue(0)), std::bit_cast<uint64_t>(0.0));
+  }
 }
 
 TEST(Hydro, OutOfRangeIndexesAreInternalErrors) {
