@@ -95,14 +95,29 @@ TIdentityTable& Identities() {
   return table;
 }
 
-std::string HexIdentity(uint32_t identity) {
+// Appends the identity as 8 upper-case hexadecimal digits.
+void AppendHexIdentity(std::string& text, uint32_t identity) {
   static constexpr char Digits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
+  char digits[8];
   for (int i = 7; i >= 0; --i) {
-    text[i] = Digits[identity & 0xF];
+    digits[i] = Digits[identity & 0xF];
     identity >>= 4;
   }
-  return text;
+  text.append(digits, sizeof digits);
+}
+
+// The text followed by the tag of the project and node.
+std::string TaggedLine(const std::string& text, const TProject* project, const TNode* node) {
+  // A node met for the first time takes its identity before a project met for the first time,
+  // as identities have always been handed out.
+  const uint32_t nodeIdentity = MesgIdentity(node);
+  const uint32_t projectIdentity = MesgIdentity(project);
+  std::string line;
+  line.reserve(text.size() + MesgTagLength);
+  line = text;
+  AppendHexIdentity(line, projectIdentity);
+  AppendHexIdentity(line, nodeIdentity);
+  return line;
 }
 
 // False unless the 8 characters are hexadecimal digits.
@@ -126,10 +141,14 @@ std::string EntityIDOf(const std::string& line) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The caption without the grouping mark: grouping does not start a new list.
-std::string BaseCaption(const std::string& caption) {
-  if (!caption.ends_with(GroupedSuffix)) return caption;
-  return caption.substr(0, caption.size() - std::string_view(GroupedSuffix).size());
+// Whether the caption, without the grouping mark, is category + " Messages": grouping does not
+// start a new list.
+bool CaptionOfCategory(std::string_view caption, std::string_view category) {
+  static constexpr std::string_view Messages = " Messages";
+  if (caption.ends_with(GroupedSuffix))
+    caption.remove_suffix(std::string_view(GroupedSuffix).size());
+  return caption.size() == category.size() + Messages.size() && caption.starts_with(category) &&
+         caption.ends_with(Messages);
 }
 
 TMesgHost DefaultHost;
@@ -194,7 +213,7 @@ TNode* FindMesgNode(uint32_t identity) {
 // ---- Window lines ----
 
 std::string MesgTag(const TProject* project, const TNode* node) {
-  return HexIdentity(MesgIdentity(project)) + HexIdentity(MesgIdentity(node));
+  return TaggedLine({}, project, node);
 }
 
 std::string MesgLineText(const std::string& line) {
@@ -258,6 +277,7 @@ void TMesgLog::SetWindow(TMesgWindow* window) {
   FProject = nullptr;
   FLines.clear();
   FLineSet.clear();
+  FIndexed = 0;
   if (Window != nullptr) Window->ResetLines(FCaption);
 }
 
@@ -266,23 +286,28 @@ void TMesgLog::Reset(const std::string& caption, TProject* project) {
   FProject = project;
   FLines.clear();
   FLineSet.clear();
+  FIndexed = 0;
   Window->ResetLines(caption);
 }
 
 void TMesgLog::Post(const std::string& text, TProject* project, TNode* node,
                     const std::string& category, bool unique) {
   if (Window == nullptr) return;
-  const std::string title = category + " Messages";
-  if (BaseCaption(FCaption) != title || text.empty() || (project != nullptr && project != FProject))
-    Reset(title, project);
+  if (!CaptionOfCategory(FCaption, category) || text.empty() ||
+      (project != nullptr && project != FProject))
+    Reset(category + " Messages", project);
   std::string line;
   if (!text.empty()) {
-    line = text + MesgTag(project, node);
+    line = TaggedLine(text, project, node);
     // A run posts a line a node: looking for a line among all the others would make the run
     // quadratic in the nodes.
-    if (!unique || !FLineSet.contains(line)) {
+    bool present = false;
+    if (unique) {
+      for (; FIndexed < FLines.size(); ++FIndexed) FLineSet.insert(FLines[FIndexed]);
+      present = FLineSet.contains(line);
+    }
+    if (!present) {
       FLines.push_back(line);
-      FLineSet.insert(line);
       Window->AddLine(line);
       Window->ShowLastLine();
     }
@@ -317,7 +342,6 @@ void TMesgLog::Group() {
   Reset(FCaption, FProject);
   for (const std::string& line : lines) {
     FLines.push_back(line);
-    FLineSet.insert(line);
     Window->AddLine(line);
   }
   Window->Repaint();

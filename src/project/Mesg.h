@@ -149,7 +149,10 @@ private:
   std::string FCaption = "Messages";
   TProject* FProject = nullptr;
   std::vector<std::string> FLines;
-  std::unordered_set<std::string> FLineSet;  // the same lines, for the unique check of a post
+  // The lines FLines[0, FIndexed) for the unique check of a post, brought up to date only when a
+  // post asks: most posts are not unique and need no index.
+  std::unordered_set<std::string> FLineSet;
+  std::size_t FIndexed = 0;
 };
 
 // The program's one message log.

@@ -151,6 +151,22 @@ TEST_F(MesgTest, UniqueLinesAreNotRepeated) {
   EXPECT_EQ(window.Texts(), std::vector<std::string>{hint});
 }
 
+TEST_F(MesgTest, UniquePostFindsLinesPostedWithoutUnique) {
+  // Lines posted without unique are looked up only once a unique post asks; each must count.
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", false);
+  ShowCalcMessage("[28] Note: b", &project, nullptr, "Current", false);
+  ShowCalcMessage("[28] Note: b", &project, nullptr, "Current", true);
+  ShowCalcMessage("[28] Note: c", &project, nullptr, "Current", false);
+  ShowCalcMessage("[28] Note: c", &project, nullptr, "Current", true);
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", true);
+  EXPECT_EQ(window.Texts(),
+            (std::vector<std::string>{"[28] Note: a", "[28] Note: b", "[28] Note: c"}));
+  // A fresh list forgets them.
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "All", true);
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", true);
+  EXPECT_EQ(window.Texts(), std::vector<std::string>{"[28] Note: a"});
+}
+
 TEST_F(MesgTest, NewCategoryProjectOrEmptyTextStartsAFreshList) {
   TProject other;
   mainWindow.Open.insert(&other);
