@@ -306,26 +306,33 @@ bool TStorIndRouter::Pass() {
 
 void TStorIndRouter::SplitOutflows() {
   THydro& total = *Pond.OutflowTotal;
-  // An outflow whose column is zero in every row never receives a flow above zero.
+  // An outflow whose column is zero in every row never receives a flow above zero; only the
+  // others are split out.
+  std::array<int, OutflowCount> split{};
   std::array<THydro*, OutflowCount> outflows{};
+  int splitCount = 0;
   for (int i = 0; i < OutflowCount; ++i)
     if (std::any_of(Rows.begin(), Rows.end(),
-                    [i](const TStorIndRow& r) { return r.Flows[i] != 0; }))
-      outflows[i] = &Pond.GetOutflow(i);
+                    [i](const TStorIndRow& r) { return r.Flows[i] != 0; })) {
+      split[splitCount] = i;
+      outflows[splitCount++] = &Pond.GetOutflow(i);
+    }
   const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
+  const TStorIndRow* rows = Rows.data();
+  const bool single = Rows.size() < 2;
   std::size_t row = 1;
-  for (int32_t h = 0; h < total.Count(); ++h) {
+  const int32_t count = total.Count();
+  for (int32_t h = 0; h < count; ++h) {
     const double outflow = total.GetValue(h);
-    if (outflow > 0) {
+    if (outflow > 0 && splitCount > 0) {
       const TBracket at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
                                        : BracketRows(Rows, outflow, outflowOf);
-      for (int i = 0; i < OutflowCount; ++i) {
-        if (!outflows[i]) continue;
-        const double flow =
-            Rows.size() < 2 ? Rows[0].Flows[i]
-                            : Between(Rows[at.Upper - 1].Flows[i], Rows[at.Upper].Flows[i],
-                                      at.Fraction);
-        if (flow > 0) outflows[i]->SetValue(h, flow);
+      const TStorIndRow& low = rows[single ? 0 : at.Upper - 1];
+      const TStorIndRow& high = rows[single ? 0 : at.Upper];
+      for (int k = 0; k < splitCount; ++k) {
+        const int i = split[k];
+        const double flow = single ? low.Flows[i] : Between(low.Flows[i], high.Flows[i], at.Fraction);
+        if (flow > 0) outflows[k]->SetValue(h, flow);
       }
     }
     if (!AutoOverflow) continue;

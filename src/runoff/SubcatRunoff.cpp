@@ -29,11 +29,18 @@ void CheckRunoffSteps(double count) {
                     " runoff steps)");
 }
 
+// Cumulative runoff depth of rainfall p over retention s with initial abstraction iaS (lengths).
+double CurveNumberRunoff(double p, double s, double iaS) {
+  if (!(s > 0)) return p;
+  const double excess = std::max(0.0, p - iaS);
+  return excess * excess / (excess + s);
+}
+
 // Curve-number runoff of the buckets in use, one increment of cumulative rainfall at a time.
 class TRunoffIncrements {
 public:
   TRunoffIncrements(const TSubcat& subcat, const TTotalArea& totals, double dt)
-      : Subcat(subcat), Dt(dt) {
+      : Dt(dt) {
     const TProject& project = *subcat.Project;
     if (project.SplitCN)
       Buckets = {&totals.Pervious, &totals.Impervious};
@@ -42,6 +49,14 @@ public:
     else
       Buckets = {&totals.Total};
     States.resize(Buckets.size());
+    // Each bucket's retention, worked out once rather than at every increment.
+    for (std::size_t k = 0; k < Buckets.size(); ++k) {
+      TState& state = States[k];
+      state.Described = Buckets[k]->AdjustedCN >= 1;
+      if (!state.Described) continue;
+      state.S = subcat.Retention(Buckets[k]->AdjustedCN);
+      state.IaS = project.IaS * state.S;
+    }
   }
 
   // Total runoff volume rate (volume per second) from the last cumulative rainfall to p (length).
@@ -50,7 +65,7 @@ public:
     for (std::size_t k = 0; k < Buckets.size(); ++k) {
       TState& state = States[k];
       state.PreviousQ = state.Q;
-      state.Q = Subcat.RunoffDepth(Buckets[k]->AdjustedCN, p);
+      state.Q = state.Described ? CurveNumberRunoff(p, state.S, state.IaS) : 0;
       state.R = (state.Q - state.PreviousQ) * Buckets[k]->Area / Dt;
       rate += state.R;
     }
@@ -62,8 +77,10 @@ private:
     double Q = 0;          // cumulative runoff depth, length
     double PreviousQ = 0;
     double R = 0;          // volume rate of the last increment
+    bool Described = false;  // a curve number of at least 1
+    double S = 0;            // retention, length
+    double IaS = 0;          // initial abstraction, length
   };
-  const TSubcat& Subcat;
   double Dt;
   std::vector<const TSubcatAreaData*> Buckets;
   std::vector<TState> States;
@@ -280,9 +297,7 @@ double TSubcat::Retention(double cn) const {
 double TSubcat::RunoffDepth(double cn, double p) const {
   if (cn < 1) return 0;
   const double s = Retention(cn);
-  if (!(s > 0)) return p;
-  const double excess = std::max(0.0, p - Project->IaS * s);
-  return excess * excess / (excess + s);
+  return CurveNumberRunoff(p, s, Project->IaS * s);
 }
 
 // ---- Unit hydrograph in use ----
