@@ -259,13 +259,23 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
     // reported: one evaluation instead of one a record.
     int32_t top = -1;
     double topDifference = 0;
-    for (int32_t s = lag; s + 1 < own.Count(); ++s) {
-      const double difference = down.GetValue(s) - own.GetValue(s - lag);
-      if (difference > topDifference) {
-        topDifference = difference;
-        top = s;
+    // On the ordinates themselves: this scan reads every step of every pond that has another
+    // downstream. A step past the downstream series reads its stage as 0.
+    const double* ownLevels = own.Values().data();
+    const double* downLevels = down.Values().data();
+    const int32_t end = own.Count() - 1;
+    const int32_t both = std::min(end, down.Count());
+    const auto scan = [&](int32_t from, int32_t to, auto downAt) {
+      for (int32_t s = from; s < to; ++s) {
+        const double difference = downAt(s) - ownLevels[s - lag];
+        if (difference > topDifference) {
+          topDifference = difference;
+          top = s;
+        }
       }
-    }
+    };
+    scan(lag, both, [downLevels](int32_t s) { return downLevels[s]; });
+    scan(std::max(lag, both), end, [](int32_t) { return 0.0; });
     if (top >= 0) {
       const double q =
           OutflowDischarge(outflowIndex, top, down.GetValue(top), own.GetValue(top - lag), fmResetOff);

@@ -115,6 +115,17 @@ void ForEachRainfall(TRunoffRun& run, double count, TTimeAt timeAt, TUse use) {
   }
 }
 
+// out[j] += rises[j] x rate for each of count ordinates: the convolution's inner loop, most of a
+// subcatchment's time. Each product and sum stays a separate operation, one ordinate at a time
+// (no fused multiply-add), so the wider vector units of a machine that has them give the same
+// results to the bit.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {
+  for (std::size_t j = 0; j < count; ++j) out[j] += rises[j] * rate;
+}
+
 bool CurveNumberMissing(TRunoffRun& run) {
   if (run.Totals.Total.AdjustedCN >= 1) return false;
   run.Subcat.AddMessage("[40] Hint: Not Described (CN=0)");
@@ -155,8 +166,7 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
     if (!(rate > 0)) return;
     if (shared) {
       const TUHBlockIncrements rises = uh.BlockIncrements(sampling, k);
-      double* out = ordinates + rises.Start;
-      for (std::size_t j = 0; j < rises.Count; ++j) out[j] += rises.Values[j] * rate;
+      AddScaledRises(ordinates + rises.Start, rises.Values, rises.Count, rate);
     } else {
       uh.ForEachIncrement(sampling, k, [ordinates, rate](int64_t i, double rise) {
         ordinates[i] += rise * rate;

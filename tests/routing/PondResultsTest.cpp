@@ -256,6 +256,19 @@ TEST_F(PondDownstreamTest, ReverseFlowAndSubmergedDevicesAreReported) {
                      }));
 }
 
+// A downstream series that ends early reads as 0 past its end: only its own steps can exceed.
+TEST_F(PondDownstreamTest, AShorterDownstreamSeriesExceedsOnlyWithinItsSteps) {
+  AddLinearDevice(*Pond, 100, 10, 1);
+  SetLevels({100.5, 101, 101.5, 101, 100.5, 100.2}, {100.4, 101.5, 101.2, 109, 109, 109});
+  Down->Elevation->Resize(3);
+  EXPECT_EQ(Check(), (TStringList{
+                         "[78] Warning: Submerged Pond 1P Primary device # 1 by " + Elev(1.5),
+                         "[81] Warning: Exceeded Pond 1P by " + Elev(0.5) + " @ " + Time(300),
+                     }));
+  Down->Elevation->Resize(0);
+  EXPECT_EQ(Check(), TStringList{});
+}
+
 TEST_F(PondDownstreamTest, AnExcessWithinHalfTheResolutionIsNoWarning) {
   AddLinearDevice(*Pond, 102, 10, 1);
   SetLevels({100.5, 101, 101.5, 101, 100.5, 100.2}, {100.4, 101.004, 101.504, 100.9, 100.4, 100.1});
