@@ -265,14 +265,30 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
     const double* downLevels = down.Values().data();
     const int32_t end = own.Count() - 1;
     const int32_t both = std::min(end, down.Count());
+    // The first step of the largest difference above those so far. Four running maxima side by
+    // side, so that no comparison waits for the one before; then the first step that reaches
+    // the largest (the same subtraction gives the same value).
     const auto scan = [&](int32_t from, int32_t to, auto downAt) {
-      for (int32_t s = from; s < to; ++s) {
-        const double difference = downAt(s) - ownLevels[s - lag];
-        if (difference > topDifference) {
-          topDifference = difference;
-          top = s;
+      const auto differenceAt = [&](int32_t s) { return downAt(s) - ownLevels[s - lag]; };
+      double largest[4] = {topDifference, topDifference, topDifference, topDifference};
+      int32_t s = from;
+      for (; s + 4 <= to; s += 4)
+        for (int i = 0; i < 4; ++i) {
+          const double difference = differenceAt(s + i);
+          if (difference > largest[i]) largest[i] = difference;
         }
+      for (; s < to; ++s) {
+        const double difference = differenceAt(s);
+        if (difference > largest[0]) largest[0] = difference;
       }
+      double most = largest[0];
+      for (int i = 1; i < 4; ++i)
+        if (largest[i] > most) most = largest[i];
+      if (!(most > topDifference)) return;
+      for (s = from; s < to; ++s)
+        if (differenceAt(s) == most) break;
+      topDifference = most;
+      top = s;
     };
     scan(lag, both, [downLevels](int32_t s) { return downLevels[s]; });
     scan(std::max(lag, both), end, [](int32_t) { return 0.0; });

@@ -269,6 +269,28 @@ TEST_F(PondDownstreamTest, AShorterDownstreamSeriesExceedsOnlyWithinItsSteps) {
   EXPECT_EQ(Check(), TStringList{});
 }
 
+// Of equal largest excesses the first is the one reported, wherever it stands in a long series.
+TEST_F(PondDownstreamTest, TheFirstOfEqualLargestExcessesIsReported) {
+  AddLinearDevice(*Pond, 100, 10, 1);
+  for (const int32_t first : {1, 5, 6, 7, 8, 13, 17}) {
+    SCOPED_TRACE(first);
+    for (THydro* hydro : {Pond->Elevation.get(), Down->Elevation.get()}) hydro->SetLength(20);
+    for (int32_t k = 0; k < 20; ++k) {
+      Pond->Elevation->SetValue(k, 100.5);
+      Down->Elevation->SetValue(k, k % 3 == 0 ? 100.7 : 100.4);
+    }
+    Down->Elevation->SetValue(first, 101);
+    Down->Elevation->SetValue(18, 101);  // as large again, later
+    Pond->Elevation->Invalidate();
+    Down->Elevation->Invalidate();
+    EXPECT_EQ(Check(), (TStringList{
+                           "[78] Warning: Submerged Pond 1P Primary device # 1 by " + Elev(1),
+                           "[81] Warning: Exceeded Pond 1P by " + Elev(0.5) + " @ " +
+                               Time(300.0 * first),
+                       }));
+  }
+}
+
 TEST_F(PondDownstreamTest, AnExcessWithinHalfTheResolutionIsNoWarning) {
   AddLinearDevice(*Pond, 102, 10, 1);
   SetLevels({100.5, 101, 101.5, 101, 100.5, 100.2}, {100.4, 101.004, 101.504, 100.9, 100.4, 100.1});
