@@ -120,6 +120,7 @@ private:
   bool ElevationRises = false;
   bool IndicationRises = false;
   bool OutflowRises = false;
+  std::vector<TBracket> Brackets;  // of each step's total outflow; Upper 0 where it is 0
   std::size_t SearchRow = 1;
   std::size_t TopRow = 1;  // first row from row 1 at or above StorageTop; Rows.size() when none
   double Dt = 0;  // s, the routing step
@@ -318,24 +319,37 @@ void TStorIndRouter::SplitOutflows() {
       outflows[splitCount++] = &Pond.GetOutflow(i);
     }
   const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
-  const TStorIndRow* rows = Rows.data();
-  const bool single = Rows.size() < 2;
-  std::size_t row = 1;
   const int32_t count = total.Count();
-  for (int32_t h = 0; h < count; ++h) {
-    const double outflow = total.GetValue(h);
-    if (outflow > 0 && splitCount > 0) {
-      const TBracket at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
-                                       : BracketRows(Rows, outflow, outflowOf);
-      const TStorIndRow& low = rows[single ? 0 : at.Upper - 1];
-      const TStorIndRow& high = rows[single ? 0 : at.Upper];
-      for (int k = 0; k < splitCount; ++k) {
-        const int i = split[k];
-        const double flow = single ? low.Flows[i] : Between(low.Flows[i], high.Flows[i], at.Fraction);
-        if (flow > 0) outflows[k]->SetValue(h, flow);
+  if (splitCount > 0) {
+    // Where each total stands among the rows first, then each outflow's share: the searches
+    // and divisions of one step do not wait for the writes of the one before.
+    Brackets.assign(static_cast<std::size_t>(count), TBracket{});
+    std::size_t row = 1;
+    for (int32_t h = 0; h < count; ++h) {
+      const double outflow = total.GetValue(h);
+      if (!(outflow > 0)) continue;
+      TBracket& at = Brackets[static_cast<std::size_t>(h)];
+      at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
+                        : BracketRows(Rows, outflow, outflowOf);
+      if (Rows.size() < 2) at.Upper = 1;  // row 0 alone: marked as found
+    }
+    const TStorIndRow* rows = Rows.data();
+    const bool single = Rows.size() < 2;
+    for (int k = 0; k < splitCount; ++k) {
+      const int i = split[k];
+      THydro& hydro = *outflows[k];
+      for (int32_t h = 0; h < count; ++h) {
+        const TBracket& at = Brackets[static_cast<std::size_t>(h)];
+        if (at.Upper == 0) continue;
+        const double flow =
+            single ? rows[0].Flows[i]
+                   : Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
+        if (flow > 0) hydro.SetValue(h, flow);
       }
     }
-    if (!AutoOverflow) continue;
+  }
+  if (!AutoOverflow) return;
+  for (int32_t h = 0; h < count; ++h) {
     const double overflowFlow = Pond.TNode::Overflow->GetValue(h);
     if (overflowFlow <= 0) continue;
     total.SetValue(h, total.GetValue(h) + overflowFlow);
