@@ -278,6 +278,7 @@ void TMesgLog::SetWindow(TMesgWindow* window) {
   FLines.clear();
   FLineSet.clear();
   FIndexed = 0;
+  FLastUnique.clear();
   if (Window != nullptr) Window->ResetLines(FCaption);
 }
 
@@ -287,6 +288,7 @@ void TMesgLog::Reset(const std::string& caption, TProject* project) {
   FLines.clear();
   FLineSet.clear();
   FIndexed = 0;
+  FLastUnique.clear();
   Window->ResetLines(caption);
 }
 
@@ -302,9 +304,12 @@ void TMesgLog::Post(const std::string& text, TProject* project, TNode* node,
     // A run posts a line a node: looking for a line among all the others would make the run
     // quadratic in the nodes.
     bool present = false;
-    if (unique) {
+    if (unique && line == FLastUnique) {
+      present = true;
+    } else if (unique) {
       for (; FIndexed < FLines.size(); ++FIndexed) FLineSet.insert(FLines[FIndexed]);
       present = FLineSet.contains(line);
+      FLastUnique = line;
     }
     if (!present) {
       FLines.push_back(line);

@@ -153,6 +153,9 @@ private:
   // post asks: most posts are not unique and need no index.
   std::unordered_set<std::string> FLineSet;
   std::size_t FIndexed = 0;
+  // The line of the last unique post, which the list holds: a run posts the same hint for many
+  // nodes, found here without a look-up among all lines.
+  std::string FLastUnique;
 };
 
 // The program's one message log.

@@ -159,6 +159,8 @@ TEST_F(MesgTest, UniquePostFindsLinesPostedWithoutUnique) {
   ShowCalcMessage("[28] Note: c", &project, nullptr, "Current", false);
   ShowCalcMessage("[28] Note: c", &project, nullptr, "Current", true);
   ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", true);
+  ShowCalcMessage("[28] Note: b", &project, nullptr, "Current", true);
+  ShowCalcMessage("[28] Note: a", &project, nullptr, "Current", true);
   EXPECT_EQ(window.Texts(),
             (std::vector<std::string>{"[28] Note: a", "[28] Note: b", "[28] Note: c"}));
   // A fresh list forgets them.
