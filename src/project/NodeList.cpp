@@ -72,11 +72,23 @@ void TNodeList::Delete(TNode* node) {
 }
 
 void TNodeList::Clear() {
+  // Every node leaves, so the list and its indexes are emptied at once rather than entry by
+  // entry: in a network of many thousands of nodes that per-entry work (searches and scattered
+  // erasures) would outweigh freeing the nodes. Each node is unlisted before it is freed, so its
+  // destructor finds none of the nodes still waiting here, which leave right after it anyway.
   while (!FItems.empty()) {
-    TNode* node = FItems.back();
-    // A node of no project, or of another one, does not extract itself from this list.
-    if (!node->Project || &node->Project->Nodes != this) Extract(node);
-    delete node;
+    std::vector<TNode*> leaving = std::move(FItems);
+    FItems.clear();
+    FByNumber.clear();
+    FByTarget.clear();
+    FCalculable = 0;
+    FCalculated = 0;
+    for (TNode* node : leaving) {
+      node->FList = nullptr;
+      node->FListPlace = 0;
+      node->FIndexedTargets = 0;
+    }
+    for (auto node = leaving.rbegin(); node != leaving.rend(); ++node) delete *node;
   }
 }
 
