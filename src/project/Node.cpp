@@ -20,25 +20,11 @@ constexpr uint32_t MergeOutflows = 0x8;
 constexpr uint32_t MergeName = 0x10;
 constexpr uint32_t MergeNotes = 0x20;
 
-std::unique_ptr<THydro> NewHydro(const char* name) { return std::make_unique<THydro>(name); }
-
 }  // namespace
 
 // ---- Construction ----
 
-TNode::TNode(TProject* project, TNodeType type)
-    : Type(type),
-      Project(project),
-      Inflow(NewHydro("Inflow")),
-      OutflowTotal(NewHydro("Outflow Total")),
-      Volume(NewHydro("Volume")),
-      Overflow(NewHydro("Overflow")),
-      Elevation(NewHydro("Elevation")),
-      Storage(NewHydro("Storage")) {
-  static const char* const outflowNames[OutflowCount] = {
-      "Discarded Outflow", "Primary Outflow", "Secondary Outflow", "Tertiary Outflow"};
-  for (int i = 0; i < OutflowCount; ++i) Outflows[i].Hydro = NewHydro(outflowNames[i]);
-}
+TNode::TNode(TProject* project, TNodeType type) : Type(type), Project(project) {}
 
 void TNode::AfterCreate() {
   Clear(true);

@@ -9,16 +9,16 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/DPoint.h"
+#include "project/Hydro.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
 
 class TProject;
 class TNode;
-class THydro;
-struct THydroArea;
 class TCanvas;
 struct TRect;
 class TReportWindow;
@@ -39,14 +39,31 @@ struct TTailwaterSetting {
   double Value = 0;  // elevation (fixed) or depth below the headwater, calculation length units
 };
 
+// A hydrograph a node keeps within itself, reached as through a pointer that is never empty.
+// Every node has the same ten series for its whole life; holding them in the node rather than in
+// separate allocations keeps a network of many thousands of nodes compact to build and to free.
+class TNodeHydro {
+public:
+  explicit TNodeHydro(std::string name) : FHydro(std::move(name)) {}
+  // Like an owning pointer, a const node still hands out its series for writing.
+  THydro* operator->() const { return &FHydro; }
+  THydro& operator*() const { return FHydro; }
+  THydro* get() const { return &FHydro; }
+  explicit operator bool() const { return true; }
+
+private:
+  mutable THydro FHydro;
+};
+
 // One outflow of a node: 0 discarded, 1 primary, 2 secondary, 3 tertiary.
 struct TOutflow {
+  explicit TOutflow(std::string name) : Hydro(std::move(name)) {}
   std::string Target;            // number of the receiving node; empty: leaves the system
   TTailwaterSetting Tailwater;   // unused for outflow 0
   // Where the drawing put the arrow head (hit tests); nowhere until the node is drawn.
   TDPoint ArrowTip{std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::quiet_NaN()};
-  std::unique_ptr<THydro> Hydro; // owned
+  TNodeHydro Hydro;
 };
 inline constexpr int OutflowCount = 4;
 
@@ -369,13 +386,15 @@ public:
   int32_t ElevIntervals = 100;
   double AreaMult = 1.0;  // share of the contributing area credited to the primary outflow
   double FlowScale = 0;   // full scale of report graphs; 0 automatic
-  std::unique_ptr<THydro> Inflow;
-  std::unique_ptr<THydro> OutflowTotal;
-  std::unique_ptr<THydro> Volume;
-  std::unique_ptr<THydro> Overflow;
-  std::array<TOutflow, OutflowCount> Outflows;
-  std::unique_ptr<THydro> Elevation;
-  std::unique_ptr<THydro> Storage;
+  TNodeHydro Inflow{"Inflow"};
+  TNodeHydro OutflowTotal{"Outflow Total"};
+  TNodeHydro Volume{"Volume"};
+  TNodeHydro Overflow{"Overflow"};
+  std::array<TOutflow, OutflowCount> Outflows{
+      TOutflow("Discarded Outflow"), TOutflow("Primary Outflow"), TOutflow("Secondary Outflow"),
+      TOutflow("Tertiary Outflow")};
+  TNodeHydro Elevation{"Elevation"};
+  TNodeHydro Storage{"Storage"};
   TStringList Notes;
   TStringList Messages;
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs
