@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,9 +65,9 @@ public:
 
 private:
   using TNumberIndex =
-      std::unordered_multimap<std::string, TNode*, TNodeNumberHash, TNodeNumberEqual>;
+      std::pmr::unordered_multimap<std::string, TNode*, TNodeNumberHash, TNodeNumberEqual>;
   using TTargetIndex =
-      std::unordered_multimap<std::string, TFlowItem, TNodeNumberHash, TNodeNumberEqual>;
+      std::pmr::unordered_multimap<std::string, TFlowItem, TNodeNumberHash, TNodeNumberEqual>;
 
   void IndexTarget(TNode& node, int outflow);
   // target: the key the entry was filed under.
@@ -76,8 +77,13 @@ private:
   void RenewPlaces();  // list places from the list order again
 
   std::vector<TNode*> FItems;  // in list order, so by ascending FListPlace
-  TNumberIndex FByNumber;      // every listed node, by its number
-  TTargetIndex FByTarget;      // every non-empty outflow target 1..3 of a listed node
+  // The entries of both indexes lie together here rather than scattered among the nodes, so
+  // that a look-up in a network of many thousands of nodes touches few pages. Declared before
+  // the indexes, which give their entries back to it when they go.
+  std::pmr::unsynchronized_pool_resource FIndexPool;
+  TNumberIndex FByNumber = TNumberIndex(&FIndexPool);  // every listed node, by its number
+  // Every non-empty outflow target 1..3 of a listed node.
+  TTargetIndex FByTarget = TTargetIndex(&FIndexPool);
   uint64_t FLastPlace = 0;
   int FCalculable = 0;
   int FCalculated = 0;
