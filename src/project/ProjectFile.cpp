@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -266,8 +267,12 @@ void RaiseLoadError(const std::string& message) {
   throw Exception("Cannot load file\r\r" + message, LoadErrorHelp);
 }
 
-bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
-                        TStringList& section) {
+namespace {
+
+// Lines the caller gives up (not const) are moved into the section rather than copied.
+template <class TLines>
+bool TakeSectionOf(TLines& lines, std::size_t& position, std::string& header,
+                   TStringList& section) {
   header.clear();
   section.clear();
   while (position < lines.size() && (lines[position].empty() || lines[position][0] != '['))
@@ -275,8 +280,15 @@ bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::st
   if (position >= lines.size()) return false;
   header = lines[position++];
   for (; position < lines.size() && !IsProjectSectionHeader(lines[position]); ++position)
-    if (!IsBlankLine(lines[position])) section.push_back(lines[position]);
+    if (!IsBlankLine(lines[position])) section.push_back(std::move(lines[position]));
   return true;
+}
+
+}  // namespace
+
+bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
+                        TStringList& section) {
+  return TakeSectionOf(lines, position, header, section);
 }
 
 void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
@@ -294,8 +306,10 @@ void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
     if (full || node->Selected) WriteNode(*node, lines);
 }
 
-void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
-                            int sectionFlags) {
+namespace {
+
+template <class TLines>
+void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFlags) {
   const bool fresh = project.Name.empty();
   if (fresh) {
     loadMode = lmSkipDuplicates;
@@ -308,7 +322,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   std::size_t position = 0;
   std::string header;
   TStringList section;
-  if (!TakeProjectSection(lines, position, header, section) || header != "[Pluvexis]")
+  if (!TakeSectionOf(lines, position, header, section) || header != "[Pluvexis]")
     RaiseLoadError("Missing [Pluvexis] header");
   const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
@@ -316,7 +330,7 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
     project.Sources.push_back(ProjectSourceText());
 
   std::optional<TNodeSeparator> separator;
-  while (TakeProjectSection(lines, position, header, section)) {
+  while (TakeSectionOf(lines, position, header, section)) {
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
@@ -339,6 +353,13 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   if (!viewValid) project.View = project.GetExtents(true);
 }
 
+}  // namespace
+
+void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
+                            int sectionFlags) {
+  LoadFromLines(project, lines, loadMode, sectionFlags);
+}
+
 std::string ProjectFileBytes(TProject& project) {
   TStringList lines;
   SaveProjectToStrings(project, lines, true);
@@ -351,5 +372,6 @@ void SaveProjectToFile(TProject& project, const std::string& fileName) {
 
 void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
                          int sectionFlags) {
-  LoadProjectFromStrings(project, ReadTextLines(fileName), loadMode, sectionFlags);
+  TStringList lines = ReadTextLines(fileName);
+  LoadFromLines(project, lines, loadMode, sectionFlags);
 }
