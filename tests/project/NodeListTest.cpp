@@ -213,4 +213,31 @@ TEST_F(NodeListTest, EveryOperationKeepsTheIndexesInStep) {
   }
 }
 
+// A list that is not its nodes' project list (a project's node taken into a list of its own, and
+// a node of no project) frees them all when cleared and leaves the project's own list in step.
+TEST_F(NodeListTest, ClearingAListOfItsOwnLeavesTheProjectInStep) {
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(File("Network.pxp"), false));
+  ASSERT_TRUE(project.CalculateAll());
+  TNode* taken = project.FindNode("2P");
+  ASSERT_NE(taken, nullptr);
+  ASSERT_TRUE(project.Nodes.Extract(taken));
+  const int remaining = project.Nodes.Count();
+  {
+    TNodeList own;
+    own.Add(taken);
+    own.Add(new TSourceNode(nullptr));
+    EXPECT_EQ(own.Find("2p"), taken);
+    own.Clear();
+    EXPECT_EQ(own.Count(), 0);
+    EXPECT_EQ(own.Find("2P"), nullptr);
+    EXPECT_EQ(own.CalculableCount(), 0);
+    EXPECT_EQ(own.CalculatedCount(), 0);
+  }
+  EXPECT_EQ(project.Nodes.Count(), remaining);
+  ExpectIndexInStep(project, {"2P"});
+  EXPECT_TRUE(project.CalculateAll());
+  EXPECT_TRUE(Dialogs.Requests.empty()) << Dialogs.Requests.front().Text;
+}
+
 }  // namespace
