@@ -111,10 +111,19 @@ bool SameHydroArea(const THydroArea& a, const THydroArea& b) {
 // ---------------------------------------------------------------------------------------------
 // Construction and basic access
 
-THydro::THydro(std::string name) : THydro(std::move(name), "Flow", "") {}
+const THydro::TKeys& THydro::FlowKeys() {
+  static const TKeys keys{"Flow", ""};
+  return keys;
+}
 
-THydro::THydro(std::string name, std::string quantity, std::string keyPrefix)
-    : Name(std::move(name)), FQuantity(std::move(quantity)), FKeyPrefix(std::move(keyPrefix)) {}
+const THydro::TKeys& THydro::ElevKeys() {
+  static const TKeys keys{"Elev", "Elev"};
+  return keys;
+}
+
+THydro::THydro(std::string name) : THydro(std::move(name), FlowKeys()) {}
+
+THydro::THydro(std::string name, const TKeys& keys) : Name(std::move(name)), FKeys(&keys) {}
 
 std::unique_ptr<THydro> THydro::CreateSameKind(const std::string& name) const {
   return std::make_unique<THydro>(name);
@@ -423,16 +432,16 @@ void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::stri
     lines.emplace_back();
     lines.emplace_back("[hydrograph]");
   }
-  if (!Name.empty()) lines.push_back(Trim(FKeyPrefix + "Name=" + Name));
-  if (!eventName.empty()) lines.push_back(Trim(FKeyPrefix + "Event=" + eventName));
+  if (!Name.empty()) lines.push_back(Trim(FKeys->KeyPrefix + "Name=" + Name));
+  if (!eventName.empty()) lines.push_back(Trim(FKeys->KeyPrefix + "Event=" + eventName));
   if (FArea.Total > 0)
-    lines.push_back(FKeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
+    lines.push_back(FKeys->KeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
   const double impFraction = AreaFractions().Impervious;
-  if (impFraction > 0) lines.push_back(FKeyPrefix + "ImpFrac=" + FloatToStrG(impFraction));
-  if (FT0 > 0) lines.push_back(FKeyPrefix + "t0=" + FloatToStrG(FT0));
-  if (FDt > 0) lines.push_back(FKeyPrefix + "dt=" + FloatToStrG(FDt));
+  if (impFraction > 0) lines.push_back(FKeys->KeyPrefix + "ImpFrac=" + FloatToStrG(impFraction));
+  if (FT0 > 0) lines.push_back(FKeys->KeyPrefix + "t0=" + FloatToStrG(FT0));
+  if (FDt > 0) lines.push_back(FKeys->KeyPrefix + "dt=" + FloatToStrG(FDt));
 
-  const std::string lineStart = FQuantity + "=";
+  const std::string lineStart = FKeys->Quantity + "=";
   std::string line = lineStart;
   int valuesOnLine = 0;
   for (double v : FValues) {
@@ -451,7 +460,7 @@ void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::stri
 
 void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double valueFactor) {
   std::string value;
-  const std::string prefix = LowerCase(FKeyPrefix);
+  const std::string prefix = LowerCase(FKeys->KeyPrefix);
   if (TakeKeyValue(lines, prefix + "name", value)) Name = value;
   if (TakeKeyValue(lines, prefix + "event", value)) FEventName = value;
   double impFraction = 0;
@@ -462,7 +471,7 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   if (TakeKeyValue(lines, prefix + "dt", value)) FDt = TakeFraction(value);
   Invalidate();
   std::string word;
-  for (std::string& values : TakeKeyValues(lines, FQuantity)) {
+  for (std::string& values : TakeKeyValues(lines, FKeys->Quantity)) {
     std::replace(values.begin(), values.end(), ',', ' ');
     for (std::size_t pos = 0; NextWord(values, pos, word);)
       FValues.push_back(StrToFloatLoose(word) / valueFactor);
@@ -471,7 +480,7 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
 
 // ---------------------------------------------------------------------------------------------
 
-TElevTable::TElevTable(std::string name) : THydro(std::move(name), "Elev", "Elev") {}
+TElevTable::TElevTable(std::string name) : THydro(std::move(name), ElevKeys()) {}
 
 std::unique_ptr<THydro> TElevTable::CreateSameKind(const std::string& name) const {
   return std::make_unique<TElevTable>(name);

@@ -31,9 +31,9 @@ bool SameHydroArea(const THydroArea& a, const THydroArea& b);
 // The empty statistic is all zero with Valid set.
 struct THydroStat {
   double Value = 0;
-  int32_t Index = 0;
   double Position = 0;
   double Time = 0;
+  int32_t Index = 0;  // after the doubles, so that Index and Valid share one word
   bool Valid = true;
 };
 
@@ -135,10 +135,18 @@ public:
   int32_t DefaultLength = 0;  // length an empty hydrograph takes when a value is added
   int32_t ImportTag = 0;      // scratch tag of importers; never written to files
 
-  const std::string& Quantity() const { return FQuantity; }    // key of the value lines
+  const std::string& Quantity() const { return FKeys->Quantity; }  // key of the value lines
 
 protected:
-  THydro(std::string name, std::string quantity, std::string keyPrefix);
+  // The keys of one kind of series; every series of a kind shares one, which keeps each of the
+  // many series of a large network small.
+  struct TKeys {
+    std::string Quantity;   // key of the value lines
+    std::string KeyPrefix;  // put before every other key
+  };
+  THydro(std::string name, const TKeys& keys);
+  static const TKeys& FlowKeys();  // "Flow" values, no prefix
+  static const TKeys& ElevKeys();  // "Elev" values and prefix
 
 private:
   void CheckIndex(int32_t i, int32_t last, const char* operation) const;
@@ -150,8 +158,7 @@ private:
   THydroArea FArea;
   TDynamicRealArray FValues;
   std::string FEventName;
-  std::string FQuantity;
-  std::string FKeyPrefix;  // put before every other key
+  const TKeys* FKeys;  // static, never null
 
   // Cached statistics; Valid false means not yet computed.
   mutable THydroStat FPeak{0, 0, 0, 0, false};

@@ -67,6 +67,14 @@ void TNodeList::Add(TNode* node) {
   if (node->Calculated) ++FCalculated;
 }
 
+void TNodeList::Reserve(int moreNodes) {
+  if (moreNodes <= 0) return;
+  const std::size_t more = static_cast<std::size_t>(moreNodes);
+  FItems.reserve(FItems.size() + more);
+  FByNumber.reserve(FByNumber.size() + more);
+  FByTarget.reserve(FByTarget.size() + more);
+}
+
 void TNodeList::Delete(TNode* node) {
   if (Contains(node)) delete node;  // the destructor extracts it
 }

@@ -43,6 +43,9 @@ public:
   void Add(TNode* node);          // takes ownership; a node already listed is an internal error
   void Delete(TNode* node);       // frees the node when listed here
   void Clear();                   // frees every node, last first
+  // Room for that many more nodes with one outflow target each, so that reading a large network
+  // sizes the list and its indexes once instead of growing them step by step.
+  void Reserve(int moreNodes);
   bool Extract(TNode* node);      // out of the list without freeing; false when absent
   // Stable sort by a comparison returning -1, 0 or 1.
   void Sort(const std::function<int(const TNode*, const TNode*)>& compare);

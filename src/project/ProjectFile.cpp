@@ -308,6 +308,19 @@ void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
 
 namespace {
 
+// The number of node sections from position on.
+template <class TLines>
+int CountNodeSections(const TLines& lines, std::size_t position) {
+  int count = 0;
+  for (; position < lines.size(); ++position) {
+    const std::string& line = lines[position];
+    if (line.size() >= 6 && line[0] == '[' && SameText(line.substr(0, 6), "[NODE]") &&
+        IsProjectSectionHeader(line))
+      ++count;
+  }
+  return count;
+}
+
 template <class TLines>
 void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFlags) {
   const bool fresh = project.Name.empty();
@@ -329,6 +342,7 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
 
+  if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines, position));
   std::optional<TNodeSeparator> separator;
   while (TakeSectionOf(lines, position, header, section)) {
     const std::string name = UpperCase(header);
