@@ -20,6 +20,13 @@ constexpr int MaxValuesPerLine = 999;
 
 THydroStat InvalidStat() { return THydroStat{0, 0, 0, 0, false}; }
 
+// A statistic that is a value alone.
+THydroStat ValueStat(double value) {
+  THydroStat stat;
+  stat.Value = value;
+  return stat;
+}
+
 THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
   THydroStat peak;
   if (v.empty()) return peak;
@@ -130,8 +137,8 @@ std::unique_ptr<THydro> THydro::CreateSameKind(const std::string& name) const {
 }
 
 void THydro::Invalidate() {
-  FPeak = FSmoothPeak = FVolume = FOscillations = FCentroid = FSum = InvalidStat();
-  FIsCompleteValid = false;
+  FPeak = FSmoothPeak = InvalidStat();
+  FCached = 0;
 }
 
 void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
@@ -368,44 +375,46 @@ THydroStat THydro::GetSmoothPeak() const {
 }
 
 THydroStat THydro::GetSum() const {
-  if (!FSum.Valid) {
-    FSum = THydroStat{};
-    for (double v : FValues) FSum.Value += v;
+  if (!(FCached & CachedSum)) {
+    double sum = 0;
+    for (double v : FValues) sum += v;
+    FSum = sum;
+    FCached |= CachedSum;
   }
-  return FSum;
+  return ValueStat(FSum);
 }
 
 THydroStat THydro::GetVolume() const {
-  if (!FVolume.Valid) {
-    FVolume = THydroStat{};
-    FVolume.Value = GetSum().Value * FDt;
+  if (!(FCached & CachedVolume)) {
+    FVolume = GetSum().Value * FDt;
+    FCached |= CachedVolume;
   }
-  return FVolume;
+  return ValueStat(FVolume);
 }
 
 THydroStat THydro::GetCentroidTime() const {
-  if (!FCentroid.Valid) {
-    FCentroid = THydroStat{};
+  if (!(FCached & CachedCentroid)) {
+    FCentroid = 0;
     double moment = 0;
     for (size_t i = 0; i < FValues.size(); ++i) moment += static_cast<double>(i) * FValues[i];
-    if (moment > 0 && GetVolume().Value > 0) {
-      FCentroid.Value = FT0 + FDt * moment / GetSum().Value;
-      FCentroid.Time = FCentroid.Value;
-    }
+    if (moment > 0 && GetVolume().Value > 0) FCentroid = FT0 + FDt * moment / GetSum().Value;
+    FCached |= CachedCentroid;
   }
-  return FCentroid;
+  THydroStat centroid = ValueStat(FCentroid);
+  centroid.Time = FCentroid;
+  return centroid;
 }
 
 THydroStat THydro::GetOscillations() const {
-  if (!FOscillations.Valid) {
-    FOscillations = THydroStat{};
-    FOscillations.Value = CountOscillations(FValues, GetSmoothPeak().Value);
+  if (!(FCached & CachedOscillations)) {
+    FOscillations = CountOscillations(FValues, GetSmoothPeak().Value);
+    FCached |= CachedOscillations;
   }
-  return FOscillations;
+  return ValueStat(FOscillations);
 }
 
 bool THydro::IsComplete() const {
-  if (!FIsCompleteValid) {
+  if (!(FCached & CachedCompleteness)) {
     const double threshold = GetPeak().Value / 10000;
     const int32_t count = Count();
     bool complete = true;
@@ -416,7 +425,7 @@ bool THydro::IsComplete() const {
       for (int32_t i = 0; i <= std::min(2, count - 1); ++i)
         if (FValues[static_cast<size_t>(i)] > threshold) complete = false;
     FIsComplete = complete;
-    FIsCompleteValid = true;
+    FCached |= CachedCompleteness;
   }
   return FIsComplete;
 }

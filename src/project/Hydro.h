@@ -160,15 +160,24 @@ private:
   std::string FEventName;
   const TKeys* FKeys;  // static, never null
 
-  // Cached statistics; Valid false means not yet computed.
+  // Cached statistics. The peaks keep a whole statistic (Valid false: not yet computed); the
+  // others are a value alone, the centroid's time being its value, with a bit of FCached each.
+  // A large network holds ten series per node, so the cache is kept small.
+  enum : uint8_t {
+    CachedSum = 1,
+    CachedVolume = 2,
+    CachedCentroid = 4,
+    CachedOscillations = 8,
+    CachedCompleteness = 16
+  };
   mutable THydroStat FPeak{0, 0, 0, 0, false};
   mutable THydroStat FSmoothPeak{0, 0, 0, 0, false};
-  mutable THydroStat FVolume{0, 0, 0, 0, false};
-  mutable THydroStat FOscillations{0, 0, 0, 0, false};
-  mutable THydroStat FCentroid{0, 0, 0, 0, false};
-  mutable THydroStat FSum{0, 0, 0, 0, false};
+  mutable double FSum = 0;
+  mutable double FVolume = 0;
+  mutable double FCentroid = 0;
+  mutable double FOscillations = 0;
+  mutable uint8_t FCached = 0;
   mutable bool FIsComplete = false;
-  mutable bool FIsCompleteValid = false;
 };
 
 // A series of elevations: the same as a hydrograph, with "Elev" as its value key and key prefix.
