@@ -285,7 +285,12 @@ std::string TNode::LongTypeName() const { return NodeTypeToLongStr(Type); }
 std::string TNode::GetLabel() const { return TypeName() + " " + Number; }
 std::string TNode::GetLabelWithName() const { return GetLabel() + ": " + Name; }
 std::string TNode::GetLongLabel() const { return LongTypeName() + " " + Number + ": " + Name; }
-std::string TNode::DefaultName() const { return "(new " + TypeName() + ")"; }
+std::string TNode::DefaultName() const {
+  const std::string type = TypeName();
+  std::string name;
+  name.reserve(type.size() + 6);
+  return name.append("(new ").append(type).append(")");
+}
 bool TNode::HasOwnName() const { return Name.rfind("(new", 0) != 0; }
 
 TUnitsSystem TNode::FileUnits() const { return Project->FileUnits; }

@@ -258,8 +258,22 @@ void UnquoteLines(TStringList& list) {
 // ---- Words and fields ----
 
 std::string TakeWord(std::string& text) {
-  text = Trim(text);
-  return CutFront(text, text.find(' '));
+  // The same as trimming the text and cutting off what stands before its first space, but
+  // trimmed in place: readers take many words from one line.
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  const std::size_t space = text.find(' ', first);
+  if (space >= last) {
+    std::string word = text.substr(first, last - first);
+    text.clear();
+    return word;
+  }
+  std::string word = text.substr(first, space - first);
+  text.erase(last);
+  text.erase(0, space);
+  return word;
 }
 
 bool NextWord(const std::string& text, std::size_t& pos, std::string& word) {
