@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "project/Futils.h"
@@ -21,13 +22,26 @@ bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlankChar); }
 
+// Equal without regard to ASCII case; upper is already in upper case.
+bool MatchesUpper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
+  }
+  return true;
+}
+
 bool IsProjectSectionHeader(const std::string& line) {
   // Most lines are keys: only a line whose first character past the blanks is "[" can be one.
+  // Compared in place, since every line of a file is asked.
   const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
   if (first == line.end() || *first != '[') return false;
-  const std::string name = UpperCase(Trim(line));
-  return name == "[EVENT]" || name == "[NODE]" || name == "[UNITS]" || name == "[PRICES]" ||
-         name == "[LANDUSE]";
+  const auto last = std::find_if_not(line.rbegin(), line.rend(), IsBlankChar).base();
+  const std::string_view name(&*first, static_cast<std::size_t>(last - first));
+  return MatchesUpper(name, "[EVENT]") || MatchesUpper(name, "[NODE]") ||
+         MatchesUpper(name, "[UNITS]") || MatchesUpper(name, "[PRICES]") ||
+         MatchesUpper(name, "[LANDUSE]");
 }
 
 std::string& SourceTextStore() {
@@ -313,10 +327,9 @@ template <class TLines>
 int CountNodeSections(const TLines& lines, std::size_t position) {
   int count = 0;
   for (; position < lines.size(); ++position) {
+    // As the reader below takes a header: the whole line, from its first character.
     const std::string& line = lines[position];
-    if (line.size() >= 6 && line[0] == '[' && SameText(line.substr(0, 6), "[NODE]") &&
-        IsProjectSectionHeader(line))
-      ++count;
+    if (!line.empty() && line[0] == '[' && MatchesUpper(line, "[NODE]")) ++count;
   }
   return count;
 }
