@@ -1,6 +1,8 @@
 // Text files and buffers into lines.
 #include "project/TextLines.h"
 
+#include <algorithm>
+
 #include "project/Futils.h"
 
 TStringList SplitTextLines(std::string_view bytes) {
@@ -13,6 +15,9 @@ TStringList SplitTextLines(std::string_view bytes) {
   // (a quoted CSV heading spread over two lines).
   const bool hasCR = bytes.find('\r') != std::string_view::npos;
   TStringList lines;
+  // Sized once: growing step by step would move every line read so far, many times over in a
+  // file of hundreds of thousands of lines.
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), hasCR ? '\r' : '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
     const char c = bytes[pos];
