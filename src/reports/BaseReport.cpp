@@ -188,9 +188,10 @@ void TBaseReportForm::CreateControls() {
   AddSeriesList(*this, *HydroChart, HydroSeriesList);
   Elev->OnRightAxis = true;
   Elev->Active = false;
-  for (TChartSeries* series : HydroSeries())
-    if (series != Elev)
-      series->AfterDrawValues = [this](TChartSeries& s) { HydroAfterDrawValues(s); };
+  for (const TSeriesSpec& spec : HydroSeriesList) {
+    if (spec.Member == &TBaseReportForm::Elev) continue;
+    (this->*spec.Member)->AfterDrawValues = [this](TChartSeries& s) { HydroAfterDrawValues(s); };
+  }
   HydroTableBox = AddTableTab(TabHydroTable, "&Hydrograph", 5720, HydroScrollBox);
 
   TabDischChart = AddTab(new QWidget, "&Discharge", TagChart, 5730);
@@ -304,10 +305,6 @@ void TBaseReportForm::FormCreate() {
 std::vector<TChart*> TBaseReportForm::Charts() const {
   const QList<TChart*> charts = findChildren<TChart*>();
   return {charts.begin(), charts.end()};
-}
-
-std::vector<TChartSeries*> TBaseReportForm::HydroSeries() const {
-  return {Elev, In1, Out, Out0, Out1, Out2, Out3};
 }
 
 TTableData& TBaseReportForm::AddTable(std::unique_ptr<TTableData> table) {

@@ -240,8 +240,6 @@ private:
   void PrintVisiblePage();
   void ExportPictureFile(bool profile);
   void PageToMetafile(const std::string& fileName, bool profile);
-  // The hydrograph series whose view and hooks the window manages.
-  std::vector<TChartSeries*> HydroSeries() const;
 
   std::vector<std::unique_ptr<TTableData>> FTables;
   std::vector<std::unique_ptr<THydro>> FEventHydros;
