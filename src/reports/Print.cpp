@@ -251,8 +251,7 @@ void PrintText(const std::string& text, int align, TFontStyles style, int sizeSt
     State.LineStart = x + indent - page.Left;
     State.LineEnd = State.LineStart + width;
   }
-  State.PageUsed = true;
-  if (!InHeader) HeaderOnly = false;
+  MarkPageUsed();
   canvas.Font = saved;
 }
 
@@ -290,8 +289,7 @@ void PrintRule() {
   canvas.Pen = TPen{clBlack, State.RuleWidth, psSolid, pmCopy};
   const int y = State.PageRect.Top + State.LineOffset;
   canvas.Line(State.PageRect.Left, y, State.PageRect.Right, y);
-  State.PageUsed = true;
-  if (!InHeader) HeaderOnly = false;
+  MarkPageUsed();
   State.LineOffset += State.RuleWidth;
   State.LineStart = 0;
   State.LineEnd = 0;
