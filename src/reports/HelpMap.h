@@ -12,8 +12,7 @@ public:
   };
 
   void Clear() { FEntries.clear(); }
-  // Records a block; the list grows by 20 entries at a time.
-  void Add(int bottom, int context);
+  void Add(int bottom, int context) { FEntries.push_back({bottom, context}); }
   int Count() const { return static_cast<int>(FEntries.size()); }
   const TEntry& Entry(int index) const { return FEntries.at(index); }
   // The context of the first entry, in recording order, whose bottom lies below y; -1 when none.
