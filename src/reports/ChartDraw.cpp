@@ -50,6 +50,11 @@ TColor Blend(TColor a, TColor b, int part, int parts) {
              mix(GetBValue(a), GetBValue(b)));
 }
 
+// True for the bottom axis, and for the vertical axis the series is plotted against.
+bool Serves(const TChartAxis& axis, const TChartSeries& series) {
+  return axis.Kind == TAxisKind::Bottom || series.OnRightAxis == (axis.Kind == TAxisKind::Right);
+}
+
 }  // namespace
 
 void TChart::SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color) {
@@ -63,9 +68,7 @@ void TChart::SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color)
 
 bool TChart::HasActiveSeries(const TChartAxis& axis) const {
   for (const auto& series : Series)
-    if (series->Active &&
-        (axis.Kind == TAxisKind::Bottom || series->OnRightAxis == (axis.Kind == TAxisKind::Right)))
-      return true;
+    if (series->Active && Serves(axis, *series)) return true;
   return false;
 }
 
@@ -76,9 +79,8 @@ void TChart::ComputeRanges() {
     bool any = false;
     if (axis->Automatic) {
       for (const auto& series : Series) {
-        if (!series->Active || series->Count() == 0) continue;
+        if (!series->Active || series->Count() == 0 || !Serves(*axis, *series)) continue;
         const bool horizontal = axis->Kind == TAxisKind::Bottom;
-        if (!horizontal && series->OnRightAxis != (axis->Kind == TAxisKind::Right)) continue;
         const double seriesLow = horizontal ? series->Points().front().X : series->MinY();
         const double seriesHigh = horizontal ? series->Points().back().X : series->MaxY();
         low = any ? std::min(low, seriesLow) : seriesLow;
