@@ -11,14 +11,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-
 #include "ScriptedSaveDialog.h"
-#include "project/PXTypes.h"
 #include "platform/Exception.h"
 #include "platform/MessageDialog.h"
 #include "platform/MetafileReader.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/PXTypes.h"
 #include "project/Settings.h"
 #include "project/TestTables.h"
 #include "reports/ExportDialog.h"
