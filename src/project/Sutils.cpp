@@ -12,6 +12,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// A line that starts a section or sub-section: "[" in its first column.
+bool IsHeaderLine(const std::string& line) { return !line.empty() && line[0] == '['; }
+
+// The first header line at or after i, or lines.size().
+std::size_t SectionEnd(const TStringList& lines, std::size_t i) {
+  while (i < lines.size() && !IsHeaderLine(lines[i])) ++i;
+  return i;
+}
+
 std::string TabsToBlanks(std::string text) {
   std::replace(text.begin(), text.end(), '\t', ' ');
   return text;
@@ -105,7 +114,7 @@ int FindKeyValue(const TStringList& lines, const std::string& key, std::string& 
   value.clear();
   for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (!line.empty() && line[0] == '[') return -1;
+    if (IsHeaderLine(line)) return -1;
     if (HasKey(line, key)) {
       value = ValueAfterKey(line, key.size());
       return static_cast<int>(i);
@@ -127,7 +136,7 @@ TStringList TakeKeyValues(TStringList& lines, const std::string& key) {
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     std::string& line = lines[i];
-    if (!line.empty() && line[0] == '[') break;
+    if (IsHeaderLine(line)) break;
     if (HasKey(line, key)) {
       values.push_back(ValueAfterKey(line, key.size()));
       continue;
@@ -150,7 +159,7 @@ bool CheckSectionEnd(TStringList& lines, bool tolerate) {
   bool sectionFollows = false;
   for (; dropped < lines.size(); ++dropped) {
     const std::string& line = lines[dropped];
-    if (!line.empty() && line[0] == '[') {
+    if (IsHeaderLine(line)) {
       sectionFollows = true;
       break;
     }
@@ -171,13 +180,12 @@ void ReadSubSections(TStringList& lines, const std::string& header,
   try {
     for (;;) {
       // CheckSectionEnd: blank lines go, anything else before a header is an unknown item.
-      while (position < lines.size() && !(!lines[position].empty() && lines[position][0] == '[')) {
+      while (position < lines.size() && !IsHeaderLine(lines[position])) {
         if (!Trim(lines[position]).empty()) throw Exception("Unknown item:\r" + lines[position]);
         ++position;
       }
       if (position >= lines.size() || UpperCase(lines[position]) != header) break;
-      std::size_t end = position + 1;
-      while (end < lines.size() && !(!lines[end].empty() && lines[end][0] == '[')) ++end;
+      const std::size_t end = SectionEnd(lines, position + 1);
       section.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(position + 1)),
                      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
       position = end;
@@ -196,10 +204,6 @@ void ReadSubSections(TStringList& lines, const std::string& header,
 void ReadEachSubSection(TStringList& lines,
                         const std::function<void(const std::string&, TStringList&)>& read,
                         const std::string& nestedHeader) {
-  const auto endOfSection = [&lines](std::size_t i) {
-    while (i < lines.size() && !(!lines[i].empty() && lines[i][0] == '[')) ++i;
-    return i;
-  };
   std::size_t position = 0;  // lines before it are taken
   TStringList section;
   // Puts what the reader left back in front of the lines not yet taken, into the places its own
@@ -221,10 +225,10 @@ void ReadEachSubSection(TStringList& lines,
     while (position < lines.size()) {
       first = position;
       const std::string header = std::move(lines[position]);
-      std::size_t end = endOfSection(position + 1);
+      std::size_t end = SectionEnd(lines, position + 1);
       if (!nestedHeader.empty())
         while (end < lines.size() && UpperCase(lines[end]) == nestedHeader)
-          end = endOfSection(end + 1);
+          end = SectionEnd(lines, end + 1);
       const auto at = [&lines](std::size_t i) {
         return std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i));
       };
