@@ -283,7 +283,11 @@ void RaiseLoadError(const std::string& message) {
 
 namespace {
 
-// Lines the caller gives up (not const) are moved into the section rather than copied.
+// Takes the next section from position: skips to a line starting with "[" (that line, raw, is the
+// header) and collects the lines after it up to the next project-level section header ([EVENT],
+// [NODE], [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves
+// position at that header. False when no section is left. Lines the caller gives up (not const)
+// are moved into the section rather than copied.
 template <class TLines>
 bool TakeSectionOf(TLines& lines, std::size_t& position, std::string& header,
                    TStringList& section) {
@@ -299,11 +303,6 @@ bool TakeSectionOf(TLines& lines, std::size_t& position, std::string& header,
 }
 
 }  // namespace
-
-bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
-                        TStringList& section) {
-  return TakeSectionOf(lines, position, header, section);
-}
 
 void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
   lines.push_back("[Pluvexis]");

@@ -52,13 +52,6 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
 // Raises Exception "Cannot load file\r\r" + message with help 9410.
 [[noreturn]] void RaiseLoadError(const std::string& message);
 
-// Takes the next section from position: skips to a line starting with "[" (that line, raw, is the
-// header) and collects the lines after it up to the next project-level section header ([EVENT],
-// [NODE], [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves
-// position at that header. False when no section is left.
-bool TakeProjectSection(const TStringList& lines, std::size_t& position, std::string& header,
-                        TStringList& section);
-
 // The program's identification, appended to a project's Source list on reading unless it is the
 // list's last line already. Program start-up may set it; it defaults to "Pluvexis " + version.
 const std::string& ProjectSourceText();
