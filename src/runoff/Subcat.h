@@ -118,6 +118,7 @@ public:
   // The own unit hydrograph is used with the project option LocalUH and a UHName.
   bool HasOwnUH() const;
   TUnitHydro& OwnUnitHydro();  // loaded for UHName on first use; raises its file's errors
+  TUnitHydro& UnitHydroInUse();  // the own with HasOwnUH, else the project's; raises its file's errors
   double UHSCurve(double x);   // S-curve of the unit hydrograph in use
   double UHBaseRatio();        // its time base over time to peak
   std::string UHNameInUse() const;  // the own name with HasOwnUH, else the project's UH

@@ -136,8 +136,7 @@ bool CurveNumberMissing(TRunoffRun& run) {
 // the unit hydrograph's S-curve, so the hydrograph holds exactly the runoff volume.
 void ConvolveBlocks(TRunoffRun& run, double h) {
   TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
-  const bool ownUH = run.Subcat.HasOwnUH();
-  const TUnitHydro& uh = ownUH ? run.Subcat.OwnUnitHydro() : run.Project.DefaultUnitHydro();
+  const TUnitHydro& uh = run.Subcat.UnitHydroInUse();
   TUHSampling sampling;
   sampling.Block = run.Tc / 7.5;
   const double timeToPeak = 5 * sampling.Block;
@@ -154,7 +153,7 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
   // The project's curve keeps its samplings for the subcatchments of the same Tc, unless blocks
   // far shorter than a step would make keeping them cost more than it saves; a subcatchment's
   // own curve is its alone.
-  const bool shared = !ownUH && blocks <= MaxSharedBlocksPerStep * run.N;
+  const bool shared = !run.Subcat.HasOwnUH() && blocks <= MaxSharedBlocksPerStep * run.N;
   double* ordinates = run.Ordinates.data();
   // Counted blocks: a tiny block added to a large time would not advance it.
   const auto blockTime = [&sampling, tend](int64_t k, double& tr) {
@@ -319,13 +318,13 @@ TUnitHydro& TSubcat::OwnUnitHydro() {
   return *OwnUH;
 }
 
-double TSubcat::UHSCurve(double x) {
-  return HasOwnUH() ? OwnUnitHydro().SCurve(x) : Project->DefaultUHSCurve(x);
+TUnitHydro& TSubcat::UnitHydroInUse() {
+  return HasOwnUH() ? OwnUnitHydro() : Project->DefaultUnitHydro();
 }
 
-double TSubcat::UHBaseRatio() {
-  return HasOwnUH() ? OwnUnitHydro().BaseRatio : Project->DefaultUHBaseRatio();
-}
+double TSubcat::UHSCurve(double x) { return UnitHydroInUse().SCurve(x); }
+
+double TSubcat::UHBaseRatio() { return UnitHydroInUse().BaseRatio; }
 
 std::string TSubcat::UHNameInUse() const { return HasOwnUH() ? UHName : Project->UH; }
 
