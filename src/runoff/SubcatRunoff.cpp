@@ -22,6 +22,10 @@ constexpr int RationalMissingHelp = 9550;
 constexpr double MaxRunoffSteps = 1e8;
 // Rainfall blocks a step above which the S-curve is sampled afresh for each subcatchment.
 constexpr double MaxSharedBlocksPerStep = 8;
+// Rises one sampling of the project's curve may keep (64 MB): a curve whose time base is far
+// longer than its time to peak spreads every block over the whole time line, and thousands of
+// blocks of thousands of rises each are worked out as they go rather than kept.
+constexpr double MaxSharedRises = 8u << 20;
 
 void CheckRunoffSteps(double count) {
   if (!(count <= MaxRunoffSteps))
@@ -151,9 +155,11 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
   const double blocks = (tend - sampling.First) / sampling.Block;
   CheckRunoffSteps(blocks);
   // The project's curve keeps its samplings for the subcatchments of the same Tc, unless blocks
-  // far shorter than a step would make keeping them cost more than it saves; a subcatchment's
-  // own curve is its alone.
-  const bool shared = !run.Subcat.HasOwnUH() && blocks <= MaxSharedBlocksPerStep * run.N;
+  // far shorter than a step would make keeping them cost more than it saves or the rises would
+  // outgrow MaxSharedRises; a subcatchment's own curve is its alone.
+  const double risesPerBlock = std::min(static_cast<double>(run.N), sampling.Base / run.Dt + 2);
+  const bool shared = !run.Subcat.HasOwnUH() && blocks <= MaxSharedBlocksPerStep * run.N &&
+                      blocks * risesPerBlock <= MaxSharedRises;
   double* ordinates = run.Ordinates.data();
   // Counted blocks: a tiny block added to a large time would not advance it.
   const auto blockTime = [&sampling, tend](int64_t k, double& tr) {
