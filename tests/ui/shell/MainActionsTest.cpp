@@ -81,9 +81,11 @@ const TNames Writable = {"Add", "Merge", "Notes", "ActionSetCalc", "ActionSetUni
                          "ActionNodeUndoHistory", "ActionNodeUndoNow", "ActionNodeRedoNow"};
 const TNames WithNodes = {"ActionNodeFind", "ActionNodeSelect", "ActionNodeSelectAll", "ActionNodeInvert",
                           "ActionViewProject"};
-const TNames OnePond = {"ActionNodeEdit", "ActionNodeMoveToXY", "ActionNodeRenumber", "ActionNodeDelete",
-                        "ActionNodeCut", "ActionNodeCopy", "ActionNodeLock", "ActionNodeAdd", "ActionNodeRaise",
-                        "ActionNodeReroute", "ActionViewReport"};
+// What a selection of more than one node, or of a calculable node and a text node, still allows.
+const TNames AnySelection = {"ActionNodeRenumber", "ActionNodeDelete", "ActionNodeCut", "ActionNodeCopy",
+                             "ActionNodeRaise", "ActionViewReport"};
+const TNames OnePond = AnySelection + TNames{"ActionNodeEdit", "ActionNodeMoveToXY", "ActionNodeLock",
+                                             "ActionNodeAdd", "ActionNodeReroute"};
 
 TEST_F(MainActionsTest, WhatMayActInEachState) {
   struct Case {
@@ -109,18 +111,14 @@ TEST_F(MainActionsTest, WhatMayActInEachState) {
          t.OpenDiagram();
          t.Select({"2P", "8T"});
        },
-       Always + Open + Writable + WithNodes + TNames{"ActionNodeRenumber", "ActionNodeDelete", "ActionNodeCut",
-                                                      "ActionNodeCopy", "ActionNodeRaise", "ActionNodeReroute",
-                                                      "ActionViewReport"},
+       Always + Open + Writable + WithNodes + AnySelection + TNames{"ActionNodeReroute"},
        "7 Nodes 1 Selected"},
       {"two calculable nodes",
        [](MainActionsTest& t) {
          t.OpenDiagram();
          t.Select({"2P", "3P"});
        },
-       Always + Open + Writable + WithNodes + TNames{"ActionNodeRenumber", "ActionNodeDelete", "ActionNodeCut",
-                                                      "ActionNodeCopy", "ActionNodeRaise", "ActionViewReport",
-                                                      "ActionViewCompare"},
+       Always + Open + Writable + WithNodes + AnySelection + TNames{"ActionViewCompare"},
        "7 Nodes 2 Selected"},
       {"read-only, one pond selected",
        [](MainActionsTest& t) {
