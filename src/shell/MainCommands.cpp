@@ -23,7 +23,6 @@ namespace {
 
 constexpr int CommandRetryMs = 100;  // how soon a waiting command is tried again
 constexpr int UnknownFileTypeHelp = 9405;
-const char* const ProjectFilter = "Pluvexis Project (*.pxp)|*.pxp";
 const char* const CsvFilter = "CSV File (*.csv)|*.csv";
 
 // The command as the ShowCmd message shows it: each quoted parameter on a line of its own.
@@ -163,19 +162,6 @@ bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
   ShowMessageDlg("Unknown file type: " + extension, mtError, mbOK | mbHelp, {}, mrNone, 0,
                  UnknownFileTypeHelp);
   return false;
-}
-
-TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
-  if (FCurrentProject) return FCurrentProject;
-  TFileDialogRequest request;
-  request.Title = "Select or Create Pluvexis Project to receive " + what;
-  request.Folder = Settings().ProjPath;
-  request.Filter = ProjectFilter;
-  request.DefaultExt = "pxp";
-  (void)helpContext;  // the file dialogs have no help button
-  std::string file;
-  if (!FileDialogs().OpenFile(request, file) || !ConfirmNewProjectFile(file)) return nullptr;
-  return OpenProject(file, false);
 }
 
 // ---- Adding and merging ----

@@ -245,6 +245,16 @@ bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
                         mbYes | mbNo) == mrYes;
 }
 
+TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
+  if (FCurrentProject) return FCurrentProject;
+  (void)helpContext;  // the file dialogs have no help button
+  const TFileDialogRequest request =
+      ProjectDialog("Select or Create Pluvexis Project to receive " + what, Settings().ProjPath, {}, false);
+  std::string file;
+  if (!FileDialogs().OpenFile(request, file) || !ConfirmNewProjectFile(file)) return nullptr;
+  return OpenProject(file, false);
+}
+
 // ---- The Project menu ----
 
 void TMainForm::CreateProjectMenu() {
