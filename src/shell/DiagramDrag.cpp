@@ -239,13 +239,7 @@ void TMainForm::EndArrowDrag(bool keep) {
     undo.Remove(undo.GetItem(0));
 }
 
-// ---- Over the palette and the tabs ----
-
-bool TMainForm::pbPaletteDragOver(const QPoint& pixel) {
-  if (!DragNode || !PaletteProject || DragNode->Project != PaletteProject.get()) return false;
-  const TDPoint point = PaletteProject->Display->ScreenToWorld({pixel.x(), pixel.y()});
-  return PaletteProject->NodeAtPosition(point, false, 0.5) == DragNode;
-}
+// ---- Over the tabs ----
 
 bool TMainForm::tcProjectDragOver(const QPoint& pixel) {
   if (!DragNode) return false;

@@ -1,4 +1,5 @@
-// The node palette: its hints, and the press that starts dragging a node type onto the diagram.
+// The node palette: its hints, the press that starts dragging a node type onto the diagram, and a
+// drag that comes back over it.
 #include <QMouseEvent>
 
 #include "project/DiagDisp.h"
@@ -41,4 +42,9 @@ void TMainForm::pbPaletteMouseDown(const QMouseEvent& event) {
   // The palette's selection is the node type last picked.
   DragNode->SelectOnly();
   StartDrag(TDragSource::Palette);
+}
+
+bool TMainForm::pbPaletteDragOver(const QPoint& pixel) {
+  if (!DragNode || !PaletteProject || DragNode->Project != PaletteProject.get()) return false;
+  return PaletteNodeAt(*PaletteProject, pixel) == DragNode;
 }
