@@ -19,8 +19,6 @@ constexpr double CloseupPixels = 100;  // a node symbol this many pixels across 
 constexpr double FarthestPixels = 1;   // and at the farthest
 constexpr double PanStep = 0.15;       // of the visible height, in every direction
 
-// The bar's page for a fraction of the whole: never 0, so the thumb stays something to hold,
-// and not beyond the whole (a view wider than everything there is to see).
 // Lends the view a canvas for one paint, also when the drawing throws.
 class TPaintCanvasScope {
 public:
@@ -33,6 +31,8 @@ private:
   TDiagDisp& FView;
 };
 
+// The bar's page for a fraction of the whole: never 0, so the thumb stays something to hold,
+// and not beyond the whole (a view wider than everything there is to see).
 int PageSize(double fraction) {
   const int range = TMainForm::ScrollRange;
   if (!(fraction > 0) || !(fraction < 1)) return range;
