@@ -97,11 +97,9 @@ bool TMainForm::IsProjectOpen(const TProject* project) const {
 }
 
 bool TMainForm::ActivateProject(TProject* project) {
-  if (!IsProjectOpen(project)) return false;
-  if (project != FCurrentProject) {
-    const auto index = std::find(OpenProjects.begin(), OpenProjects.end(), project) - OpenProjects.begin();
-    SelectTab(static_cast<int>(index));
-  }
+  const auto found = std::find(OpenProjects.begin(), OpenProjects.end(), project);
+  if (!project || found == OpenProjects.end()) return false;
+  if (project != FCurrentProject) SelectTab(static_cast<int>(found - OpenProjects.begin()));
   return true;
 }
 
