@@ -30,6 +30,14 @@ protected:
     return site;
   }
   TDiagDisp& View() { return *form->CurrentProject()->Display; }
+  // Site's first and third nodes 2000 apart, seen at scale 1 from halfway between them.
+  void SpreadFromTheMiddle(TProject& site) {
+    site.Nodes[0]->SetPosition(-1000, -1000);
+    site.Nodes[2]->SetPosition(1000, 1000);
+    View().Scale = 1;
+    View().Centre = {0, 0};
+    form->panDiagramResize();
+  }
 };
 
 TEST_F(MainViewTest, ZoomStopsAtItsLimits) {
@@ -168,11 +176,7 @@ TEST_F(MainViewTest, ScrollBarsShowWhereTheViewLiesAmongTheNodes) {
     }
   }
   // In the middle of the nodes the thumb stands in the middle of its track.
-  site->Nodes[0]->SetPosition(-1000, -1000);
-  site->Nodes[2]->SetPosition(1000, 1000);
-  View().Scale = 1;
-  View().Centre = {0, 0};
-  window.panDiagramResize();
+  SpreadFromTheMiddle(*site);
   const QScrollBar* bar = window.sbHoriz;
   EXPECT_NEAR(bar->value() + bar->pageStep() / 2.0, TMainForm::ScrollRange / 2.0, 2);
   site->ClearModified();
@@ -182,11 +186,7 @@ TEST_F(MainViewTest, ScrollingMovesTheView) {
   TProject* site = OpenSite(600, 300);
   ASSERT_TRUE(site);
   TMainForm& window = *form;
-  site->Nodes[0]->SetPosition(-1000, -1000);
-  site->Nodes[2]->SetPosition(1000, 1000);
-  View().Scale = 1;
-  View().Centre = {0, 0};
-  window.panDiagramResize();
+  SpreadFromTheMiddle(*site);
   QScrollBar* bar = window.sbHoriz;
   const int page = bar->pageStep();
 
