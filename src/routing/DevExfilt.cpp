@@ -176,7 +176,10 @@ void TDevExfilt::ConductivityFlow(TDeviceFlowData& result, double headwater) con
       result.Flow += (a - a0) * Ksat * (headwater - GWelev) / (e - GWelev);
     }
     if (e >= g) break;
-    e = std::min(g, e + dz);
+    // A slice too thin to move e at its magnitude (an invert a hair below the top) would never
+    // reach g: the last slice then goes the whole way.
+    const double next = std::min(g, e + dz);
+    e = next > e ? next : g;
     a0 = a;
   }
 }

@@ -162,6 +162,21 @@ TEST_F(DevExfiltTest, ConductivityApproachesTheDarcyIntegral) {
   EXPECT_EQ(Flow(device, bottom - 0.1).Flow, 0);
 }
 
+// An invert a few rounding steps below the storage's top leaves slices thinner than the
+// elevations can resolve: the sum still ends, with next to nothing wetted above the invert.
+TEST_F(DevExfiltTest, ConductivitySlicesBelowTheElevationsResolutionEnd) {
+  AddCylinder(100, 4);  // top 110
+  Pond->ElevIntervals = 2000;
+  TDevExfilt& device = AddExfilt();
+  device.Ksat = 0.0001;
+  device.GWelev = 95;
+  device.AreaType = TAreaType::Wetted;
+  device.SetInvert(110 - 1e-13);
+  const TDeviceFlowData r = Flow(device, 111);
+  EXPECT_GE(r.Flow, 0);
+  EXPECT_LT(r.Flow, 1e-9);
+}
+
 // The pervious range starts at a pipe's outside bottom, below its invert: the groundwater may
 // stand there without failing validation, and then nothing exfiltrates.
 TEST_F(DevExfiltTest, GroundwaterAboveThePerviousBottomGivesNothing) {
