@@ -17,15 +17,9 @@ namespace {
 
 const std::string FixtureFile = std::string(PLUVEXIS_FIXTURES) + "/routing/ChamberField.pxp";
 
-class ChamberFieldFileTest : public PondProjectTest {
+class ChamberFieldFileTest : public PondFileTest {
 protected:
-  ChamberFieldFileTest() : SavedSource(ProjectSourceText()) {
-    SetProjectSourceText("Pluvexis test");
-    ResetChamberRenameTable();
-  }
-  ~ChamberFieldFileTest() override { SetProjectSourceText(SavedSource); }
-
-  std::string SavedSource;
+  ChamberFieldFileTest() { ResetChamberRenameTable(); }
 };
 
 // Stone 40 x 80 x 4 ft with voids 0.4 holds 80 "Arch 30" chambers in 8 rows: each 6 sq ft inside
@@ -45,9 +39,7 @@ TEST_F(ChamberFieldFileTest, OpensStoresCalculatesAndSavesUnchanged) {
                               Method{TPondMethod::SimRoute, TReachMethod::SimRoute}}) {
     SCOPED_TRACE(PondMethodToStr(method.Pond));
     TProject project;
-    LoadProjectFromFile(project, FixtureFile, lmSkipDuplicates, lsAllSections);
-    project.Name = "ChamberField";
-    project.Path = "";
+    Open(project, FixtureFile, "ChamberField");
     EXPECT_EQ(ProjectFileBytes(project), original) << "as read";
     auto* pond = dynamic_cast<TPond*>(project.FindNode("1P"));
     ASSERT_NE(pond, nullptr);

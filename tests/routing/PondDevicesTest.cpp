@@ -26,11 +26,8 @@ namespace {
 
 const std::string FixtureFile = std::string(PLUVEXIS_FIXTURES) + "/routing/EveryOutlet.pxp";
 
-class PondDevicesTest : public PondProjectTest {
+class PondDevicesTest : public PondFileTest {
 protected:
-  PondDevicesTest() : SavedSource(ProjectSourceText()) { SetProjectSourceText("Pluvexis test"); }
-  ~PondDevicesTest() override { SetProjectSourceText(SavedSource); }
-
   // A pond of 10,000 sq ft from 100 to 110 ft fed by a source of the series, every 300 s.
   TPond* PondFedBy(const std::vector<double>& inflow) {
     TSourceNode* source = Source("1S");
@@ -72,8 +69,6 @@ protected:
     EXPECT_LE(last, level);
     EXPECT_GT(last, level - 0.15);
   }
-
-  std::string SavedSource;
 };
 
 // Opened from its file as a user has it, calculated by every pond routing method, saved back
@@ -83,9 +78,7 @@ TEST_F(PondDevicesTest, ProjectFileWithEveryOutletCalculatesAndSavesUnchanged) {
   for (TPondMethod method : {TPondMethod::StorInd, TPondMethod::DynStorInd, TPondMethod::SimRoute}) {
     SCOPED_TRACE(PondMethodToStr(method));
     TProject project;
-    LoadProjectFromFile(project, FixtureFile, lmSkipDuplicates, lsAllSections);
-    project.Name = "EveryOutlet";
-    project.Path = "";
+    Open(project, FixtureFile, "EveryOutlet");
     EXPECT_EQ(ProjectFileBytes(project), original) << "as read";
     auto* pond = dynamic_cast<TPond*>(project.FindNode("1P"));
     ASSERT_NE(pond, nullptr);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "project/ProjectFile.h"
 #include "project/TestNodes.h"
 #include "routing/Chambers.h"
 #include "routing/DevSpecial.h"
@@ -71,4 +72,21 @@ protected:
       if (node.GetMessage(i) == text) return true;
     return false;
   }
+};
+
+// Projects opened from fixture files as a user has them: saving writes a fixed source line, and
+// an opened project is named as its file with no folder, so it saves back to the file's bytes.
+class PondFileTest : public PondProjectTest {
+protected:
+  PondFileTest() : SavedSource(ProjectSourceText()) { SetProjectSourceText("Pluvexis test"); }
+  ~PondFileTest() override { SetProjectSourceText(SavedSource); }
+
+  static void Open(TProject& project, const std::string& fileName, const std::string& name) {
+    LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections);
+    project.Name = name;
+    project.Path = "";
+  }
+
+private:
+  std::string SavedSource;
 };
