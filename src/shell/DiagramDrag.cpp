@@ -123,41 +123,34 @@ void TMainForm::pbDiagramEndDrag() {
 // ---- Over the diagram ----
 
 bool TMainForm::pbDiagramDragOver(const QPoint& pixel) {
-  // 1.
   TProject* project = FCurrentProject;
   if (!project || !project->Display) return false;
   ShowPointerInfo(pixel, true);
-  // 2.
   if (project->ReadOnly || (DragNode && DragNode->IsAutoImported(imPosition))) return false;
   const TDPoint pointer = DiagramWorld(pixel);
   bool accepted = true;
-  // 3.
   if (DragNode) accepted = NodeDragOver(pointer);
-  // 4.
   else if (ArrowNode) accepted = ArrowDragOver(pointer);
-  // 5. Qt paints once the step is over.
+  // Qt paints once the step is over.
   return accepted;
 }
 
 bool TMainForm::NodeDragOver(const TDPoint& pointer) {
   TProject* project = FCurrentProject;
-  // a.
   TDPoint point = pointer;
   if (project->GridSnap && project->GridSize > 0)
     point = {RoundToMultiple(project->GridSize, point.X), RoundToMultiple(project->GridSize, point.Y)};
   const double dx = point.X - DragNode->X, dy = point.Y - DragNode->Y;
-  // b.
   if (dx == 0 && dy == 0 && !CopyMode) return true;
   TProject* source = DragNode->Project;
-  // g. A node of another project moves there alone.
+  // A node of another project moves there alone.
   if (source != project && !CopyMode) return MoveToOtherProject(point);
-  // c. A copy drags one node.
+  // A copy drags one node.
   if (CopyMode) DragNode->SelectOnly();
-  // d. What moves keeps clear of the rest; a copy also of its original.
+  // What moves keeps clear of the rest; a copy also of its original.
   const TOverlapGrid others(*project, !CopyMode);
   for (const TNode* node : source->Nodes)
     if (node->Selected && others.Overlaps({node->X + dx, node->Y + dy})) return false;
-  // e.
   bool cloned = false;
   if (CopyMode) {
     CopyMode = false;
@@ -168,7 +161,7 @@ bool TMainForm::NodeDragOver(const TDPoint& pointer) {
     clone->SelectOnly();
     cloned = true;
   }
-  // f. A drag of one node is one undo step however many steps it takes.
+  // A drag of one node is one undo step however many steps it takes.
   const bool single = !cloned && project->SelectedCount(false) == 1;
   const std::vector<TNode*> nodes(project->Nodes.begin(), project->Nodes.end());
   for (TNode* node : nodes) {

@@ -51,34 +51,30 @@ void TMainForm::pbDiagramMouseDown(const QMouseEvent& event) {
   const Qt::MouseButton button = event.button();
   const Qt::KeyboardModifiers keys = event.modifiers();
   const bool ctrl = keys & Qt::ControlModifier;
-  // 1.
   DownPixel = event.position().toPoint();
   DownWorld = DiagramWorld(DownPixel);
-  // 2. Centre on the node pressed, or on the point.
+  // Centre on the node pressed, or on the point.
   if (button == Qt::LeftButton && ctrl && (keys & Qt::ShiftModifier)) {
     const TNode* node = project->NodeAtPosition(DownWorld, false, PickRadius);
     project->Display->Centre = node ? TDPoint{node->X, node->Y} : DownWorld;
     panDiagramResize();
     return;
   }
-  // 3.
   if (button == Qt::MiddleButton) {
     pbDiagram->setCursor(Qt::SizeAllCursor);
     return;
   }
-  // 4.
   ArrowNode = nullptr;
   CopyMode = ctrl || project->ReadOnly;
   DragNode = project->NodeAtPosition(DownWorld, false, PickRadius);
   const bool leftOrRight = event.buttons() & (Qt::LeftButton | Qt::RightButton);
-  // 5. A Ctrl click is finished on release.
+  // A Ctrl click is finished on release.
   if (DragNode) {
     if (ctrl || !leftOrRight) return;
     if (!DragNode->Selected) DragNode->SelectOnly();
     if (button == Qt::LeftButton) DragNode->RestoreReports();
     return;
   }
-  // 6.
   if (event.buttons() & Qt::LeftButton) {
     const TFlowItem arrow = project->ArrowAtPosition(DownWorld);
     if (arrow.Node) {
@@ -88,7 +84,6 @@ void TMainForm::pbDiagramMouseDown(const QMouseEvent& event) {
       return;
     }
   }
-  // 7.
   if (!leftOrRight || ctrl) return;
   project->SelectAll(false);
   StartRubberBand(DownPixel);
@@ -100,7 +95,7 @@ void TMainForm::pbDiagramMouseMove(const QMouseEvent& event) {
   TProject* project = FCurrentProject;
   if (!project || !project->Display) return;
   const QPoint pixel = event.position().toPoint();
-  // 1. The point grabbed stays under the pointer.
+  // The point grabbed stays under the pointer.
   if (pbDiagram->cursor().shape() == Qt::SizeAllCursor && (event.buttons() & Qt::MiddleButton)) {
     ClearHint(pbDiagram);
     const TDPoint now = DiagramWorld(pixel);
@@ -109,7 +104,6 @@ void TMainForm::pbDiagramMouseMove(const QMouseEvent& event) {
     panDiagramResize();
     return;
   }
-  // 2.
   const int threshold = QApplication::startDragDistance();
   const QPoint moved = pixel - DownPixel;
   if (!Dragging() && (event.buttons() & Qt::LeftButton) && DragNode && DragNode->Project == project &&
@@ -118,9 +112,7 @@ void TMainForm::pbDiagramMouseMove(const QMouseEvent& event) {
     DragMove(event.globalPosition().toPoint());
     return;
   }
-  // 3. to 5.
   ShowPointerInfo(pixel, false);
-  // 6.
   if (BandShown) StretchRubberBand(pixel);
 }
 
@@ -128,10 +120,8 @@ void TMainForm::ShowPointerInfo(const QPoint& pixel, bool dragging) {
   TProject* project = FCurrentProject;
   const TDPoint point = DiagramWorld(pixel);
   if (dragging) {
-    // 3.
     QToolTip::hideText();
   } else {
-    // 4.
     THintKey key;
     std::string shortPart, longPart;
     Qt::CursorShape cursor = Qt::CrossCursor;
@@ -155,7 +145,6 @@ void TMainForm::ShowPointerInfo(const QPoint& pixel, bool dragging) {
       else ShowHint(key, shortPart, longPart, pbDiagram);
     }
   }
-  // 5.
   StatusX->setText(Coordinate("X=", point.X));
   StatusY->setText(Coordinate("Y=", point.Y));
   StatusX->repaint();

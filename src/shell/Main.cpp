@@ -85,7 +85,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   };
   setObjectName(QString::fromLatin1(FormName));
   CreateControls();
-  // 1. Exceptions that reach the application come here.
+  // Exceptions that reach the application come here.
   FPreviousHandler = SetAppExceptionHandler([this](const std::exception& error) { AppException(error); });
   TheMainForm = this;
   FPreviousMainWindow = ShellServices().MainWindow;
@@ -93,20 +93,16 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   SetMesgHost(this);
   RegisterPondEditor(NodeEditors);
   FPreviousEditors = SetEditorServices(&NodeEditors);
-  // 2. The settings were loaded at program start, before any window: a broken installation ends
+  // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
-  // 3. The splash, which nobody would see without a screen.
+  // The splash, which nobody would see without a screen.
   if (!Unattended) TSplashForm::ShowSplash(false);
-  // 4.
   ProbeDefaultPrinter();
-  // 5.
   RestoreFormPlacement(this, FormName, QSize(760, 540));
-  // 6. OpenProjects and NodeClipboard start empty. 7.
+  // OpenProjects and NodeClipboard start empty.
   BuildPalette();
-  // 8. Qt paints every widget double-buffered.
-  // 9.
+  // Qt paints every widget double-buffered.
   SetAutoCalc(true);
-  // 10.
   Created = true;
   // Every input event of the program passes the window first (eventFilter).
   qApp->installEventFilter(this);
@@ -211,7 +207,7 @@ void TMainForm::ProbeDefaultPrinter() {
 }
 
 void TMainForm::BuildPalette() {
-  // 1. The palette is read as data only: it is never saved, so it needs no lock, no backup and
+  // The palette is read as data only: it is never saved, so it needs no lock, no backup and
   // no template, and a missing file is no error.
   PaletteProject = std::make_unique<TProject>(pbPalette, nullptr);
   TProject& palette = *PaletteProject;
@@ -224,26 +220,21 @@ void TMainForm::BuildPalette() {
       ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
     }
   }
-  // 2.
   if (palette.Nodes.Count() == 0) {
     for (const TNodeType type : {ntSubcat, ntReach, ntPond, ntLink, ntText}) {
       TNode* node = palette.CreateNode(type, NodeTypeToStr(type));
       node->SetName(NodeTypeToLongStr(type));
     }
   }
-  // 3.
   palette.SetGridShow(false);
   palette.SetGridSnap(false);
   palette.SetBGShow(false);
-  // 4.
   for (int i = 0; i < palette.Nodes.Count(); ++i)
     palette.Nodes[i]->SetPosition(0, -PaletteSpacing * i * palette.NodeDiam);
-  // 5.
   palette.SetNameHeight(0);
-  // 6. The scale follows the paint box's width from now on (pbPaletteResize).
+  // The scale follows the paint box's width from now on (pbPaletteResize).
   PaletteWindow = palette.GetExtents(true);
   pbPaletteResize();
-  // 7.
   palette.SetNodeDiam(palette.NodeDiam * PaletteSymbolSize);
 }
 
@@ -280,18 +271,15 @@ TMainForm::~TMainForm() {
 
 void TMainForm::ShowMainWindow(const std::string& commandTail) {
   show();
-  // 1.
   RefreshUI();
-  // 2.
   if (!BackupTimer) {
     BackupTimer = new QTimer(this);
     BackupTimer->setInterval(BackupInterval);
     connect(BackupTimer, &QTimer::timeout, this, [this] { RunHandler([this] { AutoBackupTick(); }); });
   }
   BackupTimer->start();
-  // 3.
   if (!Settings().StartupSwitch) OfferTutorial();
-  // 4. Run once the event loop runs, as a command from another copy would be.
+  // Run once the event loop runs, as a command from another copy would be.
   const std::string tail = CommandToAtom(Trim(commandTail));
   if (!tail.empty()) PostCommand(tail);
 }

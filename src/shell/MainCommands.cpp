@@ -93,18 +93,15 @@ void TMainForm::RunPendingCommands() {
 // ---- One command ----
 
 void TMainForm::WMUserCommand(const std::string& received) {
-  // 2.
   if (isMinimized()) showNormal();
-  // 3.
   const std::string command = Trim(received);
   if (command.empty()) return;
-  // 4.
   if (Settings().ShowCmd) {
     raise();
     activateWindow();
     ShowMessageDlg("  RECEIVED COMMAND:\r\r" + CommandLines(command), mtInformation, mbOK | mbYesToAll);
   }
-  // 5. The quiet flag holds for the rest of this command.
+  // The quiet flag holds for the rest of this command.
   bool quiet = false;
   std::string parameter;
   for (std::size_t position = 0;;) {

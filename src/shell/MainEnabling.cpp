@@ -53,11 +53,9 @@ bool LinksDwgDrawing(const TProject& project) {
 
 void TMainForm::RefreshUI() {
   TProject* project = FCurrentProject;
-  // 1.
   std::string caption = ProgramTitle();
   if (project) caption = project->Name + (project->ReadOnly ? " [read-only] " : " - ") + caption;
   setWindowTitle(ModelTextToQt(caption));
-  // 2.
   if (project) {
     DiagramCaption.clear();
   } else {
@@ -68,9 +66,7 @@ void TMainForm::RefreshUI() {
     if (MessageWindow) MessageWindow->hide();
   }
   pbDiagram->update();
-  // 3. to 5.
   RefreshProjectEnabling();
-  // 6.
   RefreshEventSelector(project, true);
   if (!project) EventSelectBox->clear();
   ScheduleEnabling();
@@ -80,7 +76,7 @@ void TMainForm::RefreshProjectEnabling() {
   TProject* project = FCurrentProject;
   const bool open = project != nullptr;
   const bool writable = open && !project->ReadOnly;
-  // 3. Without a project the diagram takes only the click that opens one.
+  // Without a project the diagram takes only the click that opens one.
   pbPalette->setEnabled(open);
   for (QAction* item : {ProjectClose, ProjectCloseAll, ProjectSaveAs, ProjectProperties,
                         ProjectExportMenu->menuAction(), ViewStatus, SetAuto, SetReadOnly})
@@ -98,13 +94,11 @@ void TMainForm::RefreshProjectEnabling() {
   }
   for (QAction* action : {ActionSetGen, ActionPageSet, ActionPrintSet}) action->setEnabled(true);
   ActionSetUnits->setEnabled(!open || writable);
-  // 4.
   const bool watershed = writable && UsesCurveNumbers(*project);
   ActionSetWatershed->setEnabled(watershed);
   const bool importControl = watershed && HasImportItems(project->ImportItems);
   btnImportControl->setEnabled(importControl);
   ActionImportWatershed->setEnabled(importControl);
-  // 5.
   ViewStatus->setChecked(open && project->Display && project->Display->StatusView);
   SetReadOnly->setChecked(open && project->ReadOnly);
 }

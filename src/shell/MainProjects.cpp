@@ -53,13 +53,12 @@ TFileDialogRequest ProjectDialog(const std::string& title, const std::string& fo
 // ---- Opening ----
 
 TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
-  // 1.
   const std::string native = NativeFileName(fileName);
   std::string folder = ExtractFilePath(native);
   if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
   const std::string name = ChangeFileExt(ExtractFileName(native), "");
   const std::string file = folder + name + ".pxp";
-  // 2. One file is one project, whatever name reaches it (a link, "..").
+  // One file is one project, whatever name reaches it (a link, "..").
   for (TProject* open : OpenProjects) {
     if (!SameFile(open->ProjectFileName(), file)) continue;
     ActivateProject(open);
@@ -67,7 +66,6 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
       ShowMessageDlg("\"" + name + "\"\r\r is already open in Pluvexis", mtInformation, mbOK);
     return nullptr;
   }
-  // 3.
   auto* project = new TProject(pbDiagram, nullptr);
   project->Display->Interactive = true;
   if (!project->OpenProject(file, Settings().LockProject)) {
@@ -75,7 +73,6 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
     RefreshUI();
     return nullptr;
   }
-  // 4.
   if (FCurrentProject && Settings().Minimize) FCurrentProject->MinimizeReports();
   FCurrentProject = project;
   OpenProjects.push_back(project);
@@ -85,9 +82,7 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
     tcProject->setCurrentIndex(tcProject->count() - 1);
   }
   FitView(project->View);
-  // 5.
   RefreshUI();
-  // 6.
   if (!InTemporaryFolder(project->Path) && Settings().UpdatePath) Settings().ProjPath = project->Path;
   return project;
 }

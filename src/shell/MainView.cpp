@@ -55,7 +55,6 @@ void SetBar(QScrollBar* bar, int page, int position) {
 }  // namespace
 
 void TMainForm::panDiagramResize() {
-  // 1.
   if (!FCurrentProject || !FCurrentProject->Display) {
     SetBar(sbHoriz, ScrollRange, 0);
     SetBar(sbVert, ScrollRange, 0);
@@ -63,11 +62,8 @@ void TMainForm::panDiagramResize() {
     return;
   }
   TDiagDisp& view = *FCurrentProject->Display;
-  // 2.
   view.SetVisibleAroundCentre();
-  // 3. to 5.
   LayOutScrollBars(view.Visible, FCurrentProject->GetExtents(true));
-  // 6.
   view.Invalidate();
 }
 
