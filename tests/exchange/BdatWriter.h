@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 class TBdatWriter {
@@ -14,10 +15,11 @@ public:
     Little16(2, recordLength);
     Little16(6, 1);
   }
-  // Writing goes on at the start of record n (from 1), after the bytes already written.
+  // Writing goes on at the start of record n (from 1); the records before must end there.
   TBdatWriter& Record(int n) {
     const std::size_t start = 256 + static_cast<std::size_t>(FRecordLength) * static_cast<std::size_t>(n - 1);
-    if (FBytes.size() < start) FBytes.resize(start, '\0');
+    if (FBytes.size() > start) throw std::logic_error("record " + std::to_string(n) + " overlaps the one before");
+    FBytes.resize(start, '\0');
     return *this;
   }
   TBdatWriter& Int16(int value) { return Big(static_cast<uint16_t>(value), 2); }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "BdatWriter.h"
@@ -30,7 +31,7 @@ struct TDiagram {
 
 // A subcatchment 1 draining to a link 2 (acres, CN 75, Tc 15 min) under 5 in of rain.
 TBdatWriter Diagram(const TDiagram& d = {}) {
-  TBdatWriter w;
+  TBdatWriter w(256);
   w.Record(1).Int16(d.Version);
   for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
   w.Int16(2).Real(5.0).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
@@ -80,6 +81,7 @@ TEST_F(Import5Test, ASmallProjectConvertsAndCalculates) {
   const TStringList lines = SplitTextLines(ReadTestFile(NewFile()));
   EXPECT_THAT(lines, testing::Contains("StormType=TYPE II 24-HR"));
   EXPECT_THAT(lines, testing::Contains("BBStorms=2"));
+  EXPECT_THAT(lines, testing::Contains("NodeDiam=1")) << "twice the stored half";
   // The link's file holds no data: its section keeps only its place and routing.
   const auto link = std::find(lines.begin(), lines.end(), "Number=2L");
   ASSERT_NE(link, lines.end());
@@ -92,7 +94,6 @@ TEST_F(Import5Test, ASmallProjectConvertsAndCalculates) {
   EXPECT_EQ(subcat->Name, "Lot");
   EXPECT_EQ(subcat->GetOutflowTarget(1), "2L");
   EXPECT_DOUBLE_EQ(subcat->TotalArea(), 10 * SquareFeetPerAcre);
-  EXPECT_DOUBLE_EQ(project.NodeDiam, 1);
   ASSERT_TRUE(project.CalculateAll()) << Shown();
   // TR-55 eq. 2-3 on the 10 in of two storms back to back: S = 1000/75 - 10 = 3.333 in,
   // Q = (10 - 0.667)^2 / (10 + 2.667) = 6.88 in over 10 acres (1 % for the run's end).
@@ -119,7 +120,7 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
        "Invalid diagram version: "},
       {"hostile string length",
        [](TBdatWriter& d, TBdatWriter&) {
-         d = TBdatWriter();
+         d = TBdatWriter(256);
          d.Record(1).Int16(5);
          for (int i = 0; i < 9; ++i) d.Real(0);
          d.Int16(0).Real(5).Int32(0x7FFFFFFF);
@@ -168,6 +169,48 @@ TEST_F(Import5Test, StormNamesMap) {
     ImportVersion5Project(Folder.Path + "P7", NewFile());
     EXPECT_THAT(SplitTextLines(ReadTestFile(NewFile())), testing::Contains(c.Current));
   }
+}
+
+// Values an earlier file may hold that would break the new project: an outflow before any node,
+// a V-notch of angle 0 (no coefficient can follow from it), a link file named by a DOS path.
+TEST_F(Import5Test, HostileValuesConvertSafely) {
+  TBdatWriter diagram(256);
+  diagram.Record(1).Int16(5);
+  for (int i = 0; i < 9; ++i) diagram.Real(0);
+  diagram.Int16(3).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
+  diagram.Int16(0).Int16(60).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
+  diagram.Record(2);
+  diagram.Real(0).Real(0).Int16(0).Int16(0).Int16(4).Int16(9).Int16(0).Int16(0);  // no node yet
+  diagram.Real(0).Real(2).Int16(3).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
+  diagram.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
+  Write("P7", diagram.Bytes());
+
+  TBdatWriter pond = NodeFile(3, "Basin");
+  pond.Int16(6).Int16(2).Int16(1).Int16(0).Int16(0).Real(0).Real(0).Real(100).Real(104).Real(0).Real(1);
+  pond.Real(0).Int16(1).Int16(0).Int16(1).Int16(0);  // base flow, acres, cumulative, 1 step, no auto
+  pond.Int16(1).Real(101).Int16(0).Real(1).Int16(0);  // a V-notch weir to the primary outflow
+  pond.Real(0).Real(0).Real(0).Real(2);
+  for (int i = 0; i < 6; ++i) pond.Real(0);
+  pond.Real(0).Real(0);
+  Write("P7T3.N1", pond.Bytes());
+  TBdatWriter link = NodeFile(4, "Inflow");
+  link.Int16(2).Str("..\\..\\ETC\\PASSWD.HYD").Int16(0).Int16(0).Int16(0).Int16(0).Real(0).Real(0).Real(1);
+  Write("P7T4.N2", link.Bytes());
+
+  ImportVersion5Project(Folder.Path + "P7", NewFile());
+  const TStringList lines = SplitTextLines(ReadTestFile(NewFile()));
+  EXPECT_THAT(lines, testing::Contains("Angle=0"));
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.rfind("c=", 0), 0u) << "no coefficient from a notch of angle 0";
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+  }
+  EXPECT_THAT(lines, testing::Contains("File=PASSWD"));
+  EXPECT_THAT(lines, testing::Contains("CumStore=43560")) << "acre-feet as cubic feet";
+  EXPECT_EQ(lines[0], "[Pluvexis]");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Outflow=9L"), 0) << "an outflow of no node";
+  TProject project;
+  EXPECT_TRUE(project.OpenProject(NewFile(), false)) << Shown();
+  EXPECT_EQ(project.Nodes.Count(), 2);
 }
 
 TEST_F(Import5Test, ImportNamesAreSafeFileNames) {

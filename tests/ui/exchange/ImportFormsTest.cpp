@@ -53,6 +53,7 @@ protected:
 
 TEST_F(ImportFormsTest, TR20ImportFromTheProjectMenuOpensTheNewProject) {
   TMainForm& window = Form();
+  Messages.Requests.clear();
   const std::string deck = Folder + "Small.dat";
   WriteTestFile(deck, SmallDeck());
   FileDialogs.Answers = {deck, Folder + "Small.pxp"};
@@ -139,6 +140,7 @@ TEST_F(ImportFormsTest, StatusWindowPicture) {
   status.Step("6  RUNOFF 1 001");
   status.grab().save(QString::fromStdString(Folder + "status.png"));
   EXPECT_TRUE(std::filesystem::exists(Folder + "status.png"));
+  EXPECT_EQ(status.LastMessage(), "6  RUNOFF 1 001");
 }
 
 // ---- The picker of earlier projects ----
@@ -194,7 +196,7 @@ TEST_F(ImportFormsTest, EarlierProjectFromTheProjectMenu) {
   const std::string data = Folder + "pxdata/";
   std::filesystem::create_directories(data);
   WriteTestFile(data + "P0", IndexFile(2, {{7, "Main Street"}}));
-  TBdatWriter diagram;
+  TBdatWriter diagram(256);
   diagram.Record(1).Int16(5);
   for (int i = 0; i < 9; ++i) diagram.Real(i == 6 ? 0.5 : 0);
   diagram.Int16(0).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
