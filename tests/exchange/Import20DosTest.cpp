@@ -222,6 +222,26 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_EQ(divert->GetOutflowTarget(1), Named(project, "Xsect 2")->Number);
          EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1), "") << "counted twice";
        }},
+      {"a diversion by rating tables is a pond with a device for each outflow",
+       DeckText({Job}) + channel +
+           DeckText({runoffA, Standard(6, "DIVERT", "002", 1, 2, 3, "0", "0.5", "3")}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         const TNode* divert = Named(project, "Divert Xsect 2/3");
+         ASSERT_NE(divert, nullptr);
+         EXPECT_EQ(divert->Type, ntPond);
+         EXPECT_DOUBLE_EQ(divert->AreaMult, 0.5);
+         EXPECT_THAT(project.Notes, Contains("Xsect 3 not found"));
+         EXPECT_EQ(result.Skipped, 1);
+       }},
+      {"a dimensionless hydrograph table becomes the project's unit hydrograph",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0", "0.0", "0.0"), EndTable}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         EXPECT_EQ(project.UH, "Deck Dimhyd");
+         EXPECT_EQ(SplitTextLines(ReadTestFile(project.Path + "Deck Dimhyd.puh")),
+                   (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
+                                "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
+       }},
       {"a deck of its header alone notes the import and the header",
        DeckText({"", Job}),
        [](const TProject& project, const TTR20ImportResult& result) {

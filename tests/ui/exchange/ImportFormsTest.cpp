@@ -126,7 +126,9 @@ TEST_F(ImportFormsTest, PauseWaitsWithoutSpinning) {
 }
 
 TEST_F(ImportFormsTest, ClosingByTheFrameDuringTheImportCancels) {
-  TImportStatusForm status(nullptr, "Importing");
+  TMainForm& window = Form();
+  TImportStatusForm status(&window, "Importing");
+  EXPECT_TRUE(window.CommandsMustWait()) << "commands queued during the import wait for its end";
   status.close();
   EXPECT_TRUE(status.Cancelled());
   EXPECT_TRUE(status.isVisible()) << "the window stays until the import ends";
