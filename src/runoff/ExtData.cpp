@@ -225,6 +225,7 @@ public:
     OnLine(FFile.Numbers[index], [&] { read(FFile.Lines[index]); });
   }
   std::size_t Remaining() const { return FFile.Size() - FNext; }
+  int LastLineNumber() const { return FFile.Numbers[FNext - 1]; }
 
 private:
   const TNumberedLines& FFile;
@@ -241,10 +242,15 @@ void ReadPositional(const TNumberedLines& file, const TProject& project, THydros
   reader.Next([&](const std::string& text) { timeFactor = TExtData::TimeUnitsFactor(text); });
   reader.Next([&](const std::string& text) { start = Finite(StrToFloatLoose(text) * timeFactor); });
   reader.Next([&](const std::string& text) { step = Finite(StrToFloatLoose(text) * timeFactor); });
+  const int stepLine = reader.LastLineNumber();
   reader.Next([&](const std::string& text) {
     count = StrToInt(text);
     if (count < 0) throw Exception("Invalid number of ordinates: " + Trim(text));
   });
+  // Without a step the ordinates after the first have no time, and the hydrograph adds nothing.
+  if (count >= 2 && !(step > 0))
+    throw Exception("Time step must be above 0 for two or more ordinates (line " +
+                    IntToStr(stepLine) + ")");
   reader.Next([&](const std::string& text) {
     flowFactor = project.ConversionFactor(TExtData::FlowUnitsSystem(text), TUnitType::Flow, false);
   });
