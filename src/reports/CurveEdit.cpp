@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/TextCodec.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
@@ -187,7 +188,7 @@ void TCurveEditForm::btnInstructClick() { ShowTextFile(this, FInstructions, fals
 void TCurveEditForm::btnFormatClick() {
   QTextCursor cursor = Memo->textCursor();
   // The walk counts positions in the text as the memo holds it, line ends as one character.
-  std::string text = QtTextToModel(Memo->toPlainText());
+  std::string text = Utf8ToCp1252(Memo->toPlainText().toStdString());
   const std::string before = text;
   const int start = cursor.selectionStart();
   const int end = ReformatKeyLines(text, start, cursor.selectionEnd());

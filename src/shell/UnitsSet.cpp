@@ -134,6 +134,7 @@ void TUnitsSetForm::FormShow() {
   TryUnits();
   btnCustom->setChecked(!MyProject->UnitLines.empty());
   btnCustomClick();
+  FShownLines = FScratch->UnitLines;
   CurrencyValue->setText(ModelTextToQt(MyProject->Currency));
 }
 
@@ -295,7 +296,10 @@ void TUnitsSetForm::btnImportClick() {
 
 void TUnitsSetForm::btnOKClick() {
   if (!TryUnits()) return;
-  const TStringList lines = btnCustom->isChecked() ? FScratch->UnitLines : TStringList{};
+  TStringList lines = btnCustom->isChecked() ? FScratch->UnitLines : TStringList{};
+  // The lines are rebuilt from the list in a form of their own: unchanged definitions keep the
+  // project's text as it stands.
+  if (lines == FShownLines) lines = MyProject->UnitLines;
   if (lines != MyProject->UnitLines) {
     MyProject->SetCustomUnits(lines, false);
     MyProject->Changed(false, true, true);

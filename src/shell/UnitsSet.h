@@ -67,6 +67,7 @@ private:
 
   std::unique_ptr<TProject> FScratch;
   std::vector<TUnit*> FListUnits;  // per list row
+  TStringList FShownLines;  // the custom lines as rebuilt when the dialog showed
   int FOpenCalc = 0;
   bool FInputWarned = false;
   bool FCalcWarned = false;

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
+#include <string>
 
 template <class TForm>
 void WhenModal(std::function<void(TForm&)> action, int triesLeft = 200) {
@@ -37,4 +39,10 @@ inline QAction* MenuItem(QWidget* menu, const char* caption) {
     if (action->text() == QString::fromLatin1(caption)) return action;
   ADD_FAILURE() << "no menu item " << caption;
   return nullptr;
+}
+
+// A project file's text without its "View=" line: the diagram's view follows the window's size,
+// which has nothing to do with what a dialog changed.
+inline std::string WithoutViewLine(const std::string& bytes) {
+  return std::regex_replace(bytes, std::regex("View=[^\r\n]*\r\n"), "");
 }

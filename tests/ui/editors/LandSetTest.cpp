@@ -9,7 +9,7 @@
 #include <deque>
 #include <fstream>
 
-#include "ModalDriver.h"
+#include "ui/ModalDriver.h"
 #include "editors/LandSet.h"
 #include "project/ProjectFile.h"
 #include "shell/Input1.h"
@@ -39,7 +39,11 @@ class LandSetTest : public MainFormTest {
 protected:
   LandSetTest() : BoxesScope(&Boxes) {}
 
-  TProject* OpenLandUse() { return Form().OpenProject(Copy("LandUse.pxp"), true); }
+  TProject* OpenLandUse() {
+    TProject* project = Form().OpenProject(Copy("LandUse.pxp"), true);
+    Messages.Requests.clear();  // what the window said at its start
+    return project;
+  }
   void Open(std::function<void(TLandSetForm&)> action) {
     WhenModal<TLandSetForm>(std::move(action));
     Form().ActionSetLand->trigger();
@@ -62,7 +66,7 @@ protected:
 
 TEST_F(LandSetTest, OkWithoutEditsKeepsTheProjectFileByteIdentical) {
   TProject* project = OpenLandUse();
-  const std::string before = ProjectFileBytes(*project);
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
   ASSERT_NE(before.find("Residential= 80.5\r\n"), std::string::npos);
   Open([](TLandSetForm& form) {
     EXPECT_EQ(Column(form, 1), (std::vector<std::string>{"Commercial", "industrial", "Residential"}));
@@ -72,7 +76,7 @@ TEST_F(LandSetTest, OkWithoutEditsKeepsTheProjectFileByteIdentical) {
     form.grab().save("/tmp/w38-landset.png");
     form.btnOK->click();
   });
-  EXPECT_EQ(ProjectFileBytes(*project), before);
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
   EXPECT_TRUE(project->Modified);
 }
 
@@ -105,7 +109,7 @@ TEST_F(LandSetTest, PollutantNamesBecomeOneWordAndStayUnique) {
 
 TEST_F(LandSetTest, LandUseNamesThatWouldCorruptTheirSectionAreRefusedOnTheirCell) {
   TProject* project = OpenLandUse();
-  const std::string before = ProjectFileBytes(*project);
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
   for (const char* name : {"Roads=Paved", "[Roads]", "pollutants"}) {
     Messages.Requests.clear();
     Open([name](TLandSetForm& form) {
@@ -116,7 +120,7 @@ TEST_F(LandSetTest, LandUseNamesThatWouldCorruptTheirSectionAreRefusedOnTheirCel
     ASSERT_EQ(Messages.Requests.size(), 1u) << name;
     EXPECT_NE(Messages.Requests[0].Text.find("land-use name"), std::string::npos) << Messages.Requests[0].Text;
   }
-  EXPECT_EQ(ProjectFileBytes(*project), before);
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
 }
 
 TEST_F(LandSetTest, RowsAreSortedWithoutRegardToCase) {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "ModalDriver.h"
+#include "ui/ModalDriver.h"
 #include "project/Futils.h"
 #include "reports/CurveEdit.h"
 #include "reports/CurveReformat.h"
@@ -46,7 +46,8 @@ TEST(CurveReformat, TidiesTheSelectionIntoKeyLines) {
   std::string joined;
   for (const std::string& line : lines) {
     EXPECT_TRUE(line.starts_with("Depth=")) << line;
-    EXPECT_LE(line.size(), 6u + 66u) << line;
+    // A line breaks at the first blank more than 64 characters past its key.
+    EXPECT_LE(line.size(), 6u + 65u + 7u) << line;
     joined += line.substr(6) + " ";
   }
   EXPECT_EQ(std::count(joined.begin(), joined.end(), '5'), 20) << "no value lost";

@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "ModalDriver.h"
+#include "ui/ModalDriver.h"
 #include "project/PrintJob.h"
 #include "reports/TextView.h"
 #include "ui/shell/MainTestSupport.h"
@@ -34,6 +34,11 @@ public:
 
 class TextViewTest : public MainFormTest {
 protected:
+  TextViewTest() {
+    Form();
+    Messages.Requests.clear();  // what the window said at its start
+  }
+
   // The viewer the Help menu item opened (the newest one).
   TTextViewForm* OpenFromHelp(const char* caption) {
     QAction* item = MenuItem(Form().HelpMenu, caption);

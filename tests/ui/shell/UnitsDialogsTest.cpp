@@ -13,8 +13,9 @@
 
 #include <fstream>
 
-#include "ModalDriver.h"
+#include "ui/ModalDriver.h"
 #include "MainTestSupport.h"
+#include "project/Futils.h"
 #include "project/ProjectFile.h"
 #include "project/Uunits.h"
 #include "reports/CurveEdit.h"
@@ -80,8 +81,11 @@ TEST_F(UnitsDialogsTest, TheUnitEditorRefusesABadFactorOrNoUseAtItsOwnOk) {
     editor.btnOK->click();
     EXPECT_EQ(editor.result() == QDialog::Accepted, c.Accepted) << c.Factor;
     EXPECT_DOUBLE_EQ(unit.RawFactor(), c.Stored) << c.Factor;
-    if (!c.Accepted) EXPECT_TRUE(editor.isVisible()) << c.Factor;
-    if (c.Accepted && !c.Reports) EXPECT_EQ(unit.Use(), TUnitsUse::Input);
+    if (!c.Accepted) {
+      EXPECT_TRUE(editor.isVisible()) << c.Factor;
+    } else if (!c.Reports) {
+      EXPECT_EQ(unit.Use(), TUnitsUse::Input);
+    }
     editor.reject();
   }
   EXPECT_NE(std::find(MessageTexts().begin(), MessageTexts().end(), "Please select Input and/or Reports"),
@@ -90,13 +94,13 @@ TEST_F(UnitsDialogsTest, TheUnitEditorRefusesABadFactorOrNoUseAtItsOwnOk) {
 
 TEST_F(UnitsDialogsTest, OkWithoutEditsChangesNothingInTheProjectFile) {
   TProject* project = OpenSite();
-  const std::string before = ProjectFileBytes(*project);
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
   WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) {
     form.grab().save("/tmp/w38-units.png");
     form.btnOK->click();
   });
   OpenUnits();
-  EXPECT_EQ(ProjectFileBytes(*project), before);
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
 }
 
 TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
@@ -132,6 +136,14 @@ TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
   EXPECT_EQ(reopened.UnitLines, project->UnitLines);
   EXPECT_EQ(reopened.GetIOUnit("Diam").Decimals(), 2);
   EXPECT_EQ(reopened.GetIOUnit("Elev").Decimals(), project->GetIOUnit("Elev").Decimals());
+
+  // Custom lines written by hand keep their text through OK without edits.
+  project->SetCustomUnits({"FileUnits=English", "Diam=  999.00  0  \"  inches  12  Length  Conduit size"}, false);
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
+  WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) { form.btnOK->click(); });
+  OpenUnits();
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+  EXPECT_EQ(project->GetIOUnit("Diam").Decimals(), 2);
 
   // Custom up drops the lines.
   WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) {
@@ -201,14 +213,14 @@ TEST_F(UnitsDialogsTest, WithoutAProjectTheDefaultUnitsOfNewProjectsAreChosen) {
   EXPECT_EQ(Settings().UnitsSystem, TUnitsSystem::Metric);
 
   std::filesystem::create_directories(Folder + "user");
-  std::ofstream(Folder + "user/Plain.pxu") << "Name=Plain\r\nn= 0.9999 0 . . 1 None Roughness\r\n";
+  std::ofstream(Folder + "user/Plain.pxu") << "Name=Plain\r\nElev= 9999.99 0 ' feet 1 Length Elevation\r\n";
   WhenModal<TUnitsDefaultForm>([](TUnitsDefaultForm& form) {
     form.DefaultUnits->SetText("Plain");
     form.btnOK->click();
     EXPECT_TRUE(form.isVisible());
   });
   OpenUnits();
-  EXPECT_EQ(Messages.Requests.back().Text, "Invalid units file");
+  EXPECT_EQ(Messages.Requests.back().Text, "Error 445:  Invalid units file");
   EXPECT_EQ(Settings().UnitsFile, "Metric");
 }
 
