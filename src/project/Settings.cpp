@@ -303,6 +303,9 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   settings.DataFolder = FolderExists(settings.ProgramFolder + "data/") ? settings.ProgramFolder + "data/"
                                                                       : settings.ProgramFolder;
   settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
+  // The installed data folder may be read-only: files the user changes are kept with the user's
+  // settings.
+  settings.UserDataFolder = UserStoreFolder() + "data/";
   SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
 
   std::string unitsSystem = ReadUserSettings(settings);

@@ -40,6 +40,8 @@ struct TProgramSettings : TPlatformSettings {
   std::string HelpFile;       // ProgramFolder + "Pluvexis.chm"
   std::string ProjDir1;       // sample projects folder
   std::string DataDir1;       // application data folder
+  std::string UserDataFolder;  // the user's own data files (units files the user saved), looked
+                               // for before DataFolder; empty: none
 
   bool StartupSwitch = false;  // "/S" on the command line
   bool FirstRun = false;       // no program had saved settings before this run

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -291,13 +292,20 @@ void TUnits::LoadDefinitions(const TStringList& lines, const std::string& source
   }
 }
 
+std::string TUnits::UnitsFilePath(const std::string& setName) {
+  const std::string fileName = setName + ".pxu";
+  const std::string& own = Settings().UserDataFolder;
+  if (!own.empty() && FileExists(own + fileName)) return own + fileName;
+  return Settings().DataFolder + fileName;
+}
+
 void TUnits::ReadUnitsFile(const std::string& setName, TStringList& lines) {
   const std::string fileName = setName + ".pxu";
   try {
     // A set is a file of the data folder, never a path elsewhere.
     if (setName.find_first_of("/\\") != std::string::npos)
       throw Exception("A units set is named without a folder");
-    lines = ReadTextLines(Settings().DataFolder + fileName);
+    lines = ReadTextLines(UnitsFilePath(setName));
   } catch (const Exception& e) {
     throw Exception("Cannot open units definition " + fileName + "\r\r" + e.Message, HelpUnitsFile);
   }

@@ -91,6 +91,7 @@ public:
   // For the unit editor. A minimum of 0 leaves the stored minimum as it is.
   void SetLimits(int decimals, double maximum, double minimum);
   void SetLabels(const std::string& shortLabel, const std::string& longLabel, double factor);
+  void SetUse(TUnitsUse use) { FUse = use; }
 
 private:
   void DeriveFromMaximumText(const std::string& maximumText);
@@ -139,7 +140,10 @@ public:
   // Appends the units defined by the lines; sourceName names them in errors ("Custom" for the
   // project's lines). A bad line empties the whole set and raises "Invalid units definition: ".
   void LoadDefinitions(const TStringList& lines, const std::string& sourceName);
-  // Reads "<setName>.pxu" from the program data folder; raises "Cannot open units definition ".
+  // The file of a set: "<setName>.pxu" in the user's data folder when it is there, else in the
+  // program data folder.
+  static std::string UnitsFilePath(const std::string& setName);
+  // Reads the set's file (UnitsFilePath); raises "Cannot open units definition ".
   static void ReadUnitsFile(const std::string& setName, TStringList& lines);
   // Empties the set (it refills on the next lookup); a different name (any case) is stored and
   // the project told.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/LandSet.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
 #include "project/Undo.h"
@@ -14,6 +15,7 @@
 #include "runoff/forms/RainSourcesForm.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
+#include "shell/UnitsSet.h"
 
 struct TActionSpec {
   QAction* TMainForm::*Member;
@@ -342,9 +344,9 @@ void TMainForm::SetCalcExecute() {
   RefreshUI();
 }
 
-void TMainForm::SetUnitsExecute() { NotAvailable("The units dialog"); }
+void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
-void TMainForm::SetLandExecute() { NotAvailable("The land-use settings dialog"); }
+void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
 void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
 void TMainForm::SetDiagExecute() { NotAvailable("The diagram settings dialog"); }
 void TMainForm::SetExportExecute() { NotAvailable("The export settings dialog"); }

@@ -18,6 +18,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "shell/HelpTexts.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
 
@@ -152,14 +153,11 @@ void TMainForm::CreateMenus() {
   HelpMenu->addSeparator();
   item(HelpMenu, "&Support Page", viewer("The support page"));
   HelpMenu->addSeparator();
-  item(HelpMenu, "C&hamber Info", viewer("The text viewer"));
-  item(HelpMenu, "&UH Info", viewer("The text viewer"));
-  item(HelpMenu, "R&ainfall Info", viewer("The text viewer"));
-  item(HelpMenu, "I&DF Info", viewer("The text viewer"));
+  AddHelpTextItems(HelpMenu, this, 0, 4);
   HelpMenu->addSeparator();
   item(HelpMenu, "Software Cha&nges",
        [] { PlatformServices().Shell->ShellOpen(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
-  item(HelpMenu, "R&eadme file", viewer("The text viewer"));
+  AddHelpTextItems(HelpMenu, this, 4, 1);
   HelpMenu->addSeparator();
   item(HelpMenu, "&About...", viewer("The about box"));
 
