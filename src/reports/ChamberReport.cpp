@@ -142,8 +142,19 @@ std::shared_ptr<TChamberPrefab> TChamberReportForm::MakeElement(const std::strin
   auto element = std::make_shared<TChamberPrefab>(FPond.get());
   element->Model = model;
   element->SetSize(size);
-  element->Validate();
+  try {
+    element->Validate();
+  } catch (...) {
+    KeepProjectUnmodified();
+    throw;
+  }
+  KeepProjectUnmodified();
   return element;
+}
+
+void TChamberReportForm::KeepProjectUnmodified() {
+  // A model found under its new name tells its pond so; the viewer's pond saves nothing.
+  if (!FWasModified) Project->ClearModified();
 }
 
 void TChamberReportForm::ShowElementComment(TChamberPrefab& element) {

@@ -44,6 +44,7 @@ private:
   void AddCurves(const std::string& item, const std::shared_ptr<TChamberPrefab>& element);
   void RemoveCurves(const std::string& item);
   void ShowElementComment(TChamberPrefab& element);
+  void KeepProjectUnmodified();
 
   std::unique_ptr<TPond> FPond;
   bool FWasModified = false;

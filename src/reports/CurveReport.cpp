@@ -106,6 +106,7 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   TablePaintBox = new TTablePaintBox;
   TablePaintBox->setContextMenuPolicy(Qt::NoContextMenu);  // the viewers' tables have no column menu
   TableScrollBox->setWidget(TablePaintBox);
+  TablePaintBox->resize(1, 1);  // its first paint sizes it to the table
   auto* tableLayout = new QVBoxLayout(TableTab);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->addWidget(TableScrollBox);
@@ -342,7 +343,8 @@ std::string TCurveReportForm::FilePart(const std::string& item) const {
 }
 
 std::string TCurveReportForm::ItemName(QTreeWidgetItem* node) const {
-  return node ? QtTextToModel(TreeNodePath(node)) : std::string();
+  // A file whose curves are its children keeps its own name.
+  return node ? QtTextToModel(TreeNodePath(node, ModelTextToQt(Separator))) : std::string();
 }
 
 int TCurveReportForm::FindSeries(const std::string& title) const {
@@ -389,7 +391,7 @@ void TCurveReportForm::RemoveSeries(int index) {
 
 TColData& TCurveReportForm::AddTableColumn(const std::string& title) {
   auto hydro = std::make_unique<THydro>(title);
-  auto column = std::make_unique<TColData>(hydro.release(), &Project->GetUnit("Count"), true, true, 1);
+  auto column = std::make_unique<TColData>(hydro.release(), &BlankUnit(), true, true, 1);
   column->Title = title;
   return CurveTable->AddColumn(std::move(column));
 }

@@ -17,6 +17,7 @@
 #include "project/Table.h"
 #include "reports/ChamberReport.h"
 #include "reports/Chart.h"
+#include "reports/TablePaintBox.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 #include "shell/Input6.h"
@@ -114,10 +115,12 @@ TEST_F(ChamberViewerTest, ViewChamberListsTicksAndPlotsModels) {
     EXPECT_GE(form.FindSeries("Two Sizes~ Large"), 0);
 
     // Unticking removes both curves of an item and their columns.
+    const int before = form.CurveTable->ColumnCount();
     form.TreeFrame->Toggle(pipe);
     EXPECT_EQ(form.FindSeries("Pipe 24"), -1);
-    EXPECT_EQ(form.FindTableColumn("Inside"), -1);
-    EXPECT_EQ(form.CurveTable->ColumnCount(), 1);
+    EXPECT_EQ(form.FindTableColumn("Pipe 24"), -1);
+    EXPECT_EQ(form.CurveTable->ColumnCount(), before - 2);
+    EXPECT_EQ(form.CurveTable->ColumnCount(), static_cast<int>(form.CurveChart->Series.size()));
 
     // The increment input serves only the table page.
     EXPECT_FALSE(form.TimeInc->isEnabled());
@@ -130,6 +133,12 @@ TEST_F(ChamberViewerTest, ViewChamberListsTicksAndPlotsModels) {
     form.TreeFrame->Toggle(Node(form, "Twin Span"));
     QApplication::processEvents();
     form.grab().save(QString::fromStdString(Folder + "ChamberViewer.png"));
+    form.ShowInten->click();
+    form.PageControl->setCurrentWidget(form.TableTab);
+    form.grab();  // the first paint sizes the table's box
+    QApplication::processEvents();
+    form.grab().save(QString::fromStdString(Folder + "ChamberTable.png"));
+    EXPECT_GT(form.TablePaintBox->height(), 200) << "the table's rows are drawn, not a blank box";
   });
   window.ActionViewChamber->trigger();
   EXPECT_TRUE(Seen);
@@ -159,6 +168,8 @@ TEST_F(ChamberViewerTest, ViewingLeavesTheProjectAsItWas) {
   const int nodes = project->Nodes.Count();
   WhenViewerShows([&](TChamberReportForm& form) {
     form.TreeFrame->Toggle(Node(form, "Pipe 24"));
+    form.TreeFrame->Toggle(Node(form, "New Model"));
+    EXPECT_FALSE(project->Modified);
     EXPECT_EQ(form.Project, project);
     EXPECT_EQ(project->Nodes.Count(), nodes) << "the viewer's pond is not one of the project's nodes";
   });
@@ -170,10 +181,11 @@ TEST_F(ChamberViewerTest, ViewingLeavesTheProjectAsItWas) {
 
 TEST_F(ChamberViewerTest, DeleteRemovesOnlyTheItemsOwnFile) {
   Form();
-  // Opened on an old model name, the viewer lists it and reads the renamed model's file.
+  // Opened on an old model name, the viewer lists it and reads the renamed model's file; its one
+  // size is a child of the model's node.
   TChamberReportForm renamed(nullptr, "", DataCopy + "Chambers/Old Model.pxc");
   renamed.show();
-  QTreeWidgetItem* old = Node(renamed, "Old Model");
+  QTreeWidgetItem* old = Node(renamed, "Old Model~ 1");
   ASSERT_TRUE(old);
   renamed.TreeFrame->Tree->setCurrentItem(old);
   Messages.Requests.clear();
