@@ -90,7 +90,9 @@ void TChamberPrefabSelectFrame::LoadModel(const std::string& model, const std::s
     ShowDescription();
     FUrl = FDefinition->Def.Url;
   } catch (const std::exception& error) {
-    FUrl = definition->Def.Url;  // what was read before the fault
+    const TChamberPrefab* read = definition ? definition.get() : FDefinition.get();
+    FUrl = read ? read->Def.Url : std::string();  // what was read before the fault
+    FDefinition.reset();
     ShowFault(error.what());
   }
   WebHelp->setEnabled(!FUrl.empty());

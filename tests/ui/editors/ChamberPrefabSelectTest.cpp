@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <filesystem>
+
 #include "DataFolderScope.h"
+#include "platform/TempStoreFolder.h"
 #include "editors/ChamberPrefabSelect.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/ChamberPrefabTrans.h"
@@ -22,10 +25,21 @@ std::vector<std::string> Items(const QComboBox* combo) {
 
 class ChamberPrefabSelectTest : public ShellTest {
 protected:
-  ChamberPrefabSelectTest() : chambers("reports"), pond(project.get()) { ResetChamberRenameTable(); }
+  // The shipped data with the fixture chambers in place of the shipped ones.
+  ChamberPrefabSelectTest() : chambers(DataCopy()), pond(project.get()) { ResetChamberRenameTable(); }
   ~ChamberPrefabSelectTest() override { ResetChamberRenameTable(); }
 
-  TDataFolderScope chambers;
+  std::string DataCopy() {
+    namespace fs = std::filesystem;
+    const std::string data = folder.Path + "data/";
+    fs::copy(PLUVEXIS_DATA, data, fs::copy_options::recursive);
+    fs::remove_all(data + "Chambers");
+    fs::copy(std::string(PLUVEXIS_FIXTURES) + "/reports/Chambers", data + "Chambers");
+    return data;
+  }
+
+  TempStoreFolder folder;
+  TDataFolderAt chambers;
   TPond pond;
 };
 
