@@ -77,19 +77,24 @@ TEST_F(ManningsTest, LookupOfTheShippedTable) {
   });
   frame->LookupBtnClick();
   ASSERT_TRUE(seen);
-  EXPECT_EQ(frame->GetMannings(), (TMannings{0.015, "Concrete box"}));
+  EXPECT_NEAR(frame->GetMannings().N, 0.015, 1e-12);
+  EXPECT_EQ(frame->GetMannings().Desc, "Concrete box");
 
   // A value set by the program keeps its description; one typed drops it.
   frame->SetValue(0.015);
   EXPECT_EQ(frame->GetMannings().Desc, "Concrete box");
   frame->Field->clear();
   QTest::keyClicks(frame->Field, "0.02");
-  EXPECT_EQ(frame->GetMannings(), (TMannings{0.02, ""}));
+  EXPECT_NEAR(frame->GetMannings().N, 0.02, 1e-12);
+  EXPECT_EQ(frame->GetMannings().Desc, "");
 }
 
 TEST_F(ManningsTest, AMissingFileLeavesAnEmptyGridAndATypedValueIsTaken) {
-  TempStoreFolder empty;
-  TDataFolderAt nowhere(empty.Path);
+  // A data folder with the units files and no Mannings.txt.
+  TempStoreFolder folder;
+  for (const char* units : {"English.pxu", "Metric.pxu"})
+    std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/" + units, folder.Path + units);
+  TDataFolderAt withoutTable(folder.Path);
   THostDialog host(project.get());
   auto* frame = host.Add<TManningsFrame>();
   host.show();
@@ -107,7 +112,8 @@ TEST_F(ManningsTest, AMissingFileLeavesAnEmptyGridAndATypedValueIsTaken) {
   });
   frame->LookupBtnClick();
   ASSERT_TRUE(seen);
-  EXPECT_EQ(frame->GetMannings(), (TMannings{0.035, ""}));
+  EXPECT_NEAR(frame->GetMannings().N, 0.035, 1e-12);
+  EXPECT_EQ(frame->GetMannings().Desc, "");
 }
 
 }  // namespace

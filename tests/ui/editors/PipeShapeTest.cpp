@@ -53,8 +53,8 @@ TEST_F(PipeShapeTest, EveryShapeComesBackAsLoaded) {
       Shape(TPipeShapeType::Box, 0, 3, 2, 0.5),
       Shape(TPipeShapeType::Ellipse, 0, 4, 2),
       Shape(TPipeShapeType::Arch, 0, 4, 2.5, 0, 2),
-      Shape(TPipeShapeType::PipeArch, 0, 6, 4, 0, 3.1, 8),
-      Shape(TPipeShapeType::Elliptical, 0, 5, 3, 0, 2.5, 2.5),
+      Shape(TPipeShapeType::PipeArch, 0, 5, 3.6, 0, 2.6, 7),
+      Shape(TPipeShapeType::Elliptical, 0, 4, 3, 0, 2.3, 2.3),
   };
   for (const TPipeShape& shape : shapes) {
     SCOPED_TRACE(PipeShapeToStr(shape.Shape));
@@ -94,16 +94,15 @@ TEST_F(PipeShapeTest, ReadoutAndRefusals) {
     for (const std::string& part : c.shown) EXPECT_NE(readout.find(part), std::string::npos) << readout;
     EXPECT_EQ(Refusal(*frame), c.refusal);
   }
-  // A pipe arch whose radii cannot meet: the fault shows and is the refusal.
+  // A pipe arch whose radii cannot reach its width: the fault shows and is the refusal.
   frame->SetPipe(Shape(TPipeShapeType::Round, 2, 0, 0));
   frame->ShapeTypeFrame->SetIndex(static_cast<int>(TPipeShapeType::PipeArch));
-  frame->PipeWidth->SetValue(6);
-  frame->PipeHeight->SetValue(1);
-  frame->TopRadius->SetValue(0.5);
-  frame->BotRadius->SetValue(20);
-  const std::string fault = frame->PipeResult->text().toStdString();
-  EXPECT_TRUE(fault == "No Corner Solution" || fault == "Invalid Geometry") << fault;
-  EXPECT_EQ(Refusal(*frame), fault);
+  frame->PipeWidth->SetValue(9);
+  frame->PipeHeight->SetValue(3.6);
+  frame->TopRadius->SetValue(2.6);
+  frame->BotRadius->SetValue(7);
+  EXPECT_EQ(frame->PipeResult->text().toStdString(), "No Corner Solution");
+  EXPECT_EQ(Refusal(*frame), "No Corner Solution");
   EXPECT_EQ(frame->CurrentShape(), TPipeShape{});
 }
 

@@ -18,7 +18,9 @@ namespace {
 std::vector<std::string> Painted(const TRecordingCanvas& canvas) {
   std::vector<std::string> painted;
   for (const TCanvasRecord& record : canvas.Records) {
-    if (record.Operation == "TextOut" || record.Brush.Style != bsSolid) continue;
+    // Lines and text fill nothing.
+    const bool fills = record.Operation != "TextOut" && record.Operation != "Polyline" && record.Operation != "Arc";
+    if (!fills || record.Brush.Style != bsSolid) continue;
     const std::string text = record.ToString();
     painted.push_back(text.substr(0, text.find(' ')) + (record.Brush.Color == clGray ? " grey" : ""));
   }
@@ -128,9 +130,9 @@ TEST(Dutils, NothingToSketchLeavesTheRectangle) {
 TEST(Dutils, ArchedShapesPaintNoWaterWhenDry) {
   TPipeShape arch = Sized(TPipeShapeType::Arch, 4, 3);
   arch.Rtop = 2;
-  TPipeShape pipeArch = Sized(TPipeShapeType::PipeArch, 6.0, 4.0);
-  pipeArch.Rtop = 3.1;
-  pipeArch.Rbot = 8.0;
+  TPipeShape pipeArch = Sized(TPipeShapeType::PipeArch, 5, 3.6);
+  pipeArch.Rtop = 2.6;
+  pipeArch.Rbot = 7;
   pipeArch.Rcor = SolveCornerRadius(pipeArch);
   for (const TPipeShape& shape : {arch, pipeArch}) {
     TRecordingCanvas dry;
@@ -198,7 +200,7 @@ TEST(Dutils, CustomSectionWaterRuns) {
       {"a vee full", {0, 1, 2}, {1, 0, 1}, -1, {"Polygon(0,0,50,50,100,0)"}},
       {"water reaching the last point", {0, 1, 2}, {1, 0, 0}, 0.5, {"Polygon(25,25,50,50,100,50,100,25)"}},
       {"an island makes two pools", {0, 1, 2, 3, 4}, {1, 0, 0.8, 0, 1}, 0.5,
-       {"Polygon(12,25,25,50,31,25)", "Polygon(44,25,75,50,88,25)"}},
+       {"Polygon(25,25,50,50,81,25)", "Polygon(119,25,150,50,175,25)"}},
       {"dry", {0, 1, 2}, {1, 0, 1}, 0, {}},
   };
   for (const Case& c : cases) {
