@@ -39,15 +39,16 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
   return p == pattern.size();
 }
 
-// Last access time in Windows file-time units (100 ns since 1601-01-01) / 100,000,000, that is
-// 10-second units; 0 when the file cannot be examined.
-int64_t AccessTimeTenSeconds(const std::string& fileName) {
+// Last write time in Windows file-time units (100 ns since 1601-01-01) / 100,000,000, that is
+// 10-second units; 0 when the file cannot be examined. Not the access time: reading a file moves
+// that, so a refresh of a viewer would take every file it had read for a new one.
+int64_t WriteTimeTenSeconds(const std::string& fileName) {
   struct stat info {};
   if (stat(fileName.c_str(), &info) != 0) return 0;
   constexpr int64_t SecondsFrom1601To1970 = 11644473600;
-  const int64_t ticks = (static_cast<int64_t>(info.st_atim.tv_sec) + SecondsFrom1601To1970) *
+  const int64_t ticks = (static_cast<int64_t>(info.st_mtim.tv_sec) + SecondsFrom1601To1970) *
                             10'000'000 +
-                        info.st_atim.tv_nsec / 100;
+                        info.st_mtim.tv_nsec / 100;
   return ticks / 100'000'000;
 }
 
@@ -96,7 +97,7 @@ void ListDataFiles(TObjectStringList& lines, const std::string& mask, int flags)
     if (IsHiddenDataFile(path, flags)) continue;
     const std::string listed =
         (flags & DataFileWithExtension) != 0 ? name : ChangeFileExt(name, "");
-    AddOrSetObject(lines, listed, AccessTimeTenSeconds(path));
+    AddOrSetObject(lines, listed, WriteTimeTenSeconds(path));
   }
 }
 

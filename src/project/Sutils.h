@@ -182,7 +182,7 @@ constexpr int DataFileSkipCategory = 4;
 bool IsHiddenDataFile(const std::string& fileName, int flags);
 // For each regular, non-hidden file matching the mask ("folder/*.pxr"; "*" and "?" wildcards,
 // matched without regard to ASCII case) adds or updates (AddOrSetObject) its name with its
-// last-access time in 10-second units since 1601-01-01 as the object. A missing folder lists
+// last-write time in 10-second units since 1601-01-01 as the object. A missing folder lists
 // nothing. Shows the busy cursor meanwhile.
 void ListDataFiles(TObjectStringList& lines, const std::string& mask, int flags);
 // The line with the largest object (the first on ties); empty name and 0 when none is above 0.

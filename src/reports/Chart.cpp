@@ -33,6 +33,10 @@ TChartSeries::TChartSeries(TChart& chart, std::string name, std::string title, T
 }
 
 int TChartSeries::AddXY(double x, double y, const std::string& label) {
+  if (KeepAddedOrder) {
+    FPoints.push_back(TChartPoint{x, y, label});
+    return Count() - 1;
+  }
   const auto after =
       std::upper_bound(FPoints.begin(), FPoints.end(), x,
                        [](double value, const TChartPoint& point) { return value < point.X; });
@@ -65,6 +69,29 @@ double TChartSeries::MaxY() const {
   return std::max_element(FPoints.begin(), FPoints.end(),
                           [](const TChartPoint& a, const TChartPoint& b) { return a.Y < b.Y; })
       ->Y;
+}
+
+namespace {
+
+// The least (or greatest) x of the points; 0 without points.
+double Extreme(const std::vector<TChartPoint>& points, double TChartPoint::*value, bool greatest) {
+  if (points.empty()) return 0;
+  const auto less = [value](const TChartPoint& a, const TChartPoint& b) { return a.*value < b.*value; };
+  const auto found = greatest ? std::max_element(points.begin(), points.end(), less)
+                              : std::min_element(points.begin(), points.end(), less);
+  return (*found).*value;
+}
+
+}  // namespace
+
+double TChartSeries::MinX() const {
+  if (!KeepAddedOrder) return FPoints.empty() ? 0 : FPoints.front().X;
+  return Extreme(FPoints, &TChartPoint::X, false);
+}
+
+double TChartSeries::MaxX() const {
+  if (!KeepAddedOrder) return FPoints.empty() ? 0 : FPoints.back().X;
+  return Extreme(FPoints, &TChartPoint::X, true);
 }
 
 int TChartSeries::DepthOrder() const {

@@ -21,7 +21,7 @@ struct TChartPoint {
   std::string Label;  // the point's mark text
 };
 
-// A line series. Its points stay in ascending x.
+// A line series. Its points stay in ascending x unless the series keeps them as added.
 class TChartSeries {
 public:
   TChartSeries(TChart& chart, std::string name, std::string title, TColor color);
@@ -35,6 +35,10 @@ public:
   TColor SeriesColor;
   TColor LineColor = clBlack;
   int PenWidth = 1;  // pixels at screen scale
+  TPenStyle PenStyle = psSolid;  // of the 2D line
+  bool ShowInLegend = true;
+  // Points stay in the order added (an outline or a curve that folds back); all are drawn.
+  bool KeepAddedOrder = false;
   int Tag = -1;      // the index of the labelled point; -1 none
   bool OnRightAxis = false;
   // The marks: the built-in ones are never drawn; their style serves the window's own labels.
@@ -59,6 +63,8 @@ public:
   std::string MarkText(int index);
   double MinY() const;  // 0 without points
   double MaxY() const;
+  double MinX() const;  // 0 without points
+  double MaxX() const;
   // Position in the chart's series list, which is the depth order (0 in front).
   int DepthOrder() const;
 

@@ -81,8 +81,8 @@ void TChart::ComputeRanges() {
       for (const auto& series : Series) {
         if (!series->Active || series->Count() == 0 || !Serves(*axis, *series)) continue;
         const bool horizontal = axis->Kind == TAxisKind::Bottom;
-        const double seriesLow = horizontal ? series->Points().front().X : series->MinY();
-        const double seriesHigh = horizontal ? series->Points().back().X : series->MaxY();
+        const double seriesLow = horizontal ? series->MinX() : series->MinY();
+        const double seriesHigh = horizontal ? series->MaxX() : series->MaxY();
         low = any ? std::min(low, seriesLow) : seriesLow;
         high = any ? std::max(high, seriesHigh) : seriesHigh;
         any = true;
@@ -150,7 +150,7 @@ int TChart::DrawLegend(TCanvas& canvas, int top) {
   if (!LegendVisible) return 0;
   std::vector<const TChartSeries*> shown;
   for (const auto& series : Series)
-    if (series->Active) shown.push_back(series.get());
+    if (series->Active && series->ShowInLegend) shown.push_back(series.get());
   if (shown.empty()) return 0;
   SetFont(canvas, LabelFontHeight, false, clBlack);
   int textWidth = 0;
@@ -323,6 +323,10 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   // One point beyond each end keeps the line running to the edge of the zoomed range.
   series.FirstVisible = std::max(0, int(below - points.begin()) - 1);
   series.LastVisible = std::min(int(points.size()) - 1, int(above - points.begin()));
+  if (series.KeepAddedOrder) {
+    series.FirstVisible = 0;  // not sorted by x: the clip keeps it inside the plotting area
+    series.LastVisible = int(points.size()) - 1;
+  }
   if (series.LastVisible < series.FirstVisible) return;
 
   const TChartAxis& axis = AxisOf(series);
@@ -334,7 +338,7 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   canvas.SetClipRect({ChartArea.Left, ChartArea.Top - Height3D, ChartArea.Right + Width3D + 1,
                       ChartArea.Bottom + 1});
   if (!View3D) {
-    canvas.Pen = TPen{series.LineColor, std::max(1, Scaled(series.PenWidth)), psSolid, pmCopy};
+    canvas.Pen = TPen{series.LineColor, std::max(1, Scaled(series.PenWidth)), series.PenStyle, pmCopy};
     canvas.Polyline(pixels);
   } else {
     // A ribbon in the series' own slot of the depth.

@@ -174,7 +174,8 @@ void TDefinitionReader::Read() {
   TakeDescriptiveKeys();
   if (Chamber.Renamed) RenameChamberPrices();
   std::string value;
-  if (Take("spans", value)) Def.Spans = StrToInt(value);
+  // At least one span: the viewer divides the overall width by the span count.
+  if (Take("spans", value)) Def.Spans = std::max<int32_t>(1, StrToInt(value));
   TakeLength("depthinc", DepthInc);
   if (Take("wettedends", value)) Def.WettedEnds = StrToInt(value);
   TakeLength("outsidewidth", OutsideWidth);

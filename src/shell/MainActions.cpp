@@ -12,6 +12,7 @@
 #include "project/Project.h"
 #include "project/Undo.h"
 #include "project/Utils.h"
+#include "reports/ChamberReport.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
@@ -317,7 +318,7 @@ void TMainForm::ViewMesgsExecute() {
 
 void TMainForm::ActionViewDrawingExecute() { NotAvailable("The drawing link"); }
 void TMainForm::ActionViewResultLayersExecute() { NotAvailable("The drawing's result layers"); }
-void TMainForm::ViewChamberExecute() { NotAvailable("The chamber viewer"); }
+void TMainForm::ViewChamberExecute() { ShowChamberViewer(FCurrentProject, {}, {}, this); }
 void TMainForm::ViewUHExecute() { NotAvailable("The unit hydrograph viewer"); }
 void TMainForm::ViewStormExecute() { NotAvailable("The rainfall distribution viewer"); }
 void TMainForm::ViewIDFExecute() { NotAvailable("The IDF curve viewer"); }

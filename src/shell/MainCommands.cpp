@@ -15,6 +15,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "reports/ChamberReport.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
@@ -38,15 +39,16 @@ std::string CommandLines(const std::string& command) {
   return text;
 }
 
-// The library viewers that open a file of their kind.
+// The library viewers that open a file of their kind; one without Show is not built yet.
 struct TViewerKind {
   const char* Extension;
   const char* Viewer;
+  void (*Show)(TProject* project, const std::string& curve, const std::string& fileName, QWidget* parent);
 };
-constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer"},
-                                                 {".puh", "The unit hydrograph viewer"},
-                                                 {".pxi", "The IDF curve viewer"},
-                                                 {".pxc", "The chamber viewer"}}};
+constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer", nullptr},
+                                                 {".puh", "The unit hydrograph viewer", nullptr},
+                                                 {".pxi", "The IDF curve viewer", nullptr},
+                                                 {".pxc", "The chamber viewer", ShowChamberViewer}}};
 
 // The failure text of a routine: its prefix and the exception's text, with the exception's help
 // context when it has one above 0, else the routine's.
@@ -154,8 +156,13 @@ bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
   std::string extension = LowerCase(ExtractFileExt(fileName));
   if (extension.empty()) extension = ".pxp";
   if (extension == ".pxp") return OpenProject(fileName, quiet) != nullptr;
-  for (const TViewerKind& viewer : Viewers)
-    if (extension == viewer.Extension) NotAvailable(viewer.Viewer);
+  for (const TViewerKind& viewer : Viewers) {
+    if (extension != viewer.Extension) continue;
+    if (!viewer.Show) NotAvailable(viewer.Viewer);
+    // A file named on its own opens in a private project in its folder.
+    viewer.Show(nullptr, {}, fileName, this);
+    return true;
+  }
   ShowMessageDlg("Unknown file type: " + extension, mtError, mbOK | mbHelp, {}, mrNone, 0,
                  UnknownFileTypeHelp);
   return false;

@@ -83,15 +83,17 @@ TEST_F(DataFilesTest, FlagsChooseWhatIsListed) {
   }
 }
 
-TEST_F(DataFilesTest, DateIsLastAccessInTenSecondUnits) {
+// The write time, not the access time, which reading the file moves: a viewer refreshing its list
+// would otherwise take a file it had just read for a newly downloaded one.
+TEST_F(DataFilesTest, DateIsLastWriteInTenSecondUnits) {
   const std::string file = Mask("Plain.pxr");
   struct timespec times[2] = {{1700000000, 0}, {1600000000, 0}};  // access, modification
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   TObjectStringList lines = {{"Plain", 1}, {"Elsewhere", 99}};
   ListDataFiles(lines, Mask("Plain.pxr"), 0);
   ASSERT_EQ(lines.size(), 2u);  // the existing line is updated, not added again
-  // (1700000000 s + 11644473600 s from 1601 to 1970) x 10^7 ticks / 10^8.
-  EXPECT_EQ(lines[0].Object, 1334447360);
+  // (1600000000 s + 11644473600 s from 1601 to 1970) x 10^7 ticks / 10^8.
+  EXPECT_EQ(lines[0].Object, 1324447360);
   TNewestFile newest;
   GetNewestFile(lines, newest);
   EXPECT_EQ(newest.FileName, "Plain");
