@@ -18,6 +18,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "shell/About.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
 
@@ -161,7 +162,10 @@ void TMainForm::CreateMenus() {
        [] { PlatformServices().Shell->ShellOpen(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
   item(HelpMenu, "R&eadme file", viewer("The text viewer"));
   HelpMenu->addSeparator();
-  item(HelpMenu, "&About...", viewer("The about box"));
+  HelpAbout = item(HelpMenu, "&About...", [this] {
+    TAboutBox about(this, ProgramTitle());
+    about.exec();
+  });
 
   // Every menu shows the enabling of this moment.
   for (QMenu* menu : findChildren<QMenu*>())

@@ -189,7 +189,7 @@ TEST_F(PondEditTest, TablesShowTheElements) {
   EXPECT_TRUE(editor->SubIntervals->isEnabled()) << "Stor-Ind routes with sub-intervals";
 }
 
-// The Part's errors on Apply: each on its tab, the dialog open, the earlier tabs applied.
+// What Apply refuses: each error on its tab, the dialog open, the earlier tabs applied.
 TEST_F(PondEditTest, ApplyRefusals) {
   const struct {
     const char* name;
