@@ -14,7 +14,6 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "project/forms/MesgForm.h"
-#include "reports/BaseReport.h"
 #include "reports/QtPrinter.h"
 #include "shell/Application.h"
 #include "shell/Main.h"
@@ -62,7 +61,6 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Pluvexis");
   InstallQtServices();
   InstallPrinting();
-  InstallReportWindows();
   const bool unattended = !TApplication::HasScreen();
   if (unattended) InstallUnattendedServices();
 

@@ -15,6 +15,7 @@
 #include "project/Sutils.h"
 #include "project/Undo.h"
 #include "shell/Input1.h"
+#include "shell/NotAvailable.h"
 
 TStringList CleanNoteLines(TStringList lines) {
   for (std::string& line : lines) line = TrimRight(line);
@@ -113,6 +114,14 @@ void TQtEditorServices::RegisterNodeEditor(TNodeType type, TFactory factory) {
 
 bool TQtEditorServices::EditNode(TNode& node) {
   const auto found = FFactories.find(node.Type);
-  if (found == FFactories.end()) return TEditorServices::EditNode(node);
+  if (found == FFactories.end()) {
+    TellNotAvailable("The " + LowerCase(node.LongTypeName()) + " editor");
+    return false;
+  }
   return ShowNodeEditor(found->second(node.Project, &node));
+}
+
+bool TQtEditorServices::EditTcSegment(TTc0& /*segment*/) {
+  TellNotAvailable("The flow segment editor");
+  return false;
 }

@@ -65,8 +65,9 @@ class TQtEditorServices : public TEditorServices {
 public:
   using TFactory = std::function<std::unique_ptr<TNodeEditForm>(TProject*, TNode*)>;
   void RegisterNodeEditor(TNodeType type, TFactory factory);
-  // A type without an editor gets the default answer (a beep, false).
+  // A type without an editor says so and answers false.
   bool EditNode(TNode& node) override;
+  bool EditTcSegment(TTc0& segment) override;  // not available yet: says so, false
 
 private:
   std::map<TNodeType, TFactory> FFactories;

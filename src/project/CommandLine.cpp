@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "project/Sutils.h"
 
@@ -20,7 +22,25 @@ bool LooksLikeSwitch(const std::string& text) {
          std::all_of(text.begin() + 1, text.end(), IsLetter);
 }
 
-bool HasBlank(const std::string& text) { return text.find_first_of(" \t") != std::string::npos; }
+// Blanks and control characters part parameters, quotes delimit them: a parameter holding any
+// of them travels in quotes.
+bool NeedsQuotes(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '"'; });
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + '"';
+}
+
+// Folders on this system are written with "/": a name that is a folder followed by letters
+// names a file in it ("e" in the folder the program started in), not a folder and a switch.
+bool IsFolder(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_directory(name, error);
+}
 
 }  // namespace
 
@@ -34,7 +54,8 @@ TCommandParam SplitCommandParam(const std::string& parameter) {
   const std::size_t slash = parameter.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     const std::string suffix = UpperCase(parameter.substr(slash));
-    if (LooksLikeSwitch(suffix) && IsKnownSwitch(suffix)) return {parameter.substr(0, slash), suffix};
+    const std::string name = parameter.substr(0, slash);
+    if (LooksLikeSwitch(suffix) && IsKnownSwitch(suffix) && !IsFolder(name)) return {name, suffix};
   }
   return {parameter, {}};
 }
@@ -53,7 +74,7 @@ std::string JoinCommandParams(const std::vector<std::string>& params) {
   std::string command;
   for (const std::string& parameter : params) {
     if (!command.empty()) command += ' ';
-    command += HasBlank(parameter) ? '"' + parameter + '"' : parameter;
+    command += NeedsQuotes(parameter) ? Quoted(parameter) : parameter;
   }
   return command;
 }

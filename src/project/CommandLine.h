@@ -16,14 +16,16 @@ bool IsKnownSwitch(const std::string& upperSwitch);
 
 // Splits a parameter. Folders on this system are written with "/", so only a "/" followed by
 // letters alone is taken for a switch: the whole parameter ("/s", and "/home" too: an unknown
-// switch), or after the last "/" of a longer one when it is a known switch, which then ends the
-// name before it ("Site.pxp/XA"). Anything else is a file name ("/home/a.pxp", "/srv/a.pxp").
+// switch), or after the last "/" of a longer one when it is a known switch and the part before
+// it is no folder, which then ends the name before it ("Site.pxp/XA"). Anything else is a file
+// name ("/home/a.pxp", "/srv/a.pxp", "/home/me/e" where /home/me is a folder).
 TCommandParam SplitCommandParam(const std::string& parameter);
 
 // The parameters of a command, as ScanParam reads them (quotes removed); empty ones are skipped.
 std::vector<std::string> CommandParams(const std::string& command);
 
-// The parameters joined by blanks; one holding a blank or a tab goes in quotes.
+// The parameters joined by blanks; one holding a blank, a control character or a quote goes in
+// quotes, its quotes doubled, so that CommandParams gives it back whole.
 std::string JoinCommandParams(const std::vector<std::string>& params);
 
 // Whether any parameter of the command carries that switch (upper case, such as "/S").

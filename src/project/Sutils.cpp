@@ -430,9 +430,10 @@ std::size_t ScanParam(const std::string& text, std::size_t pos, std::string& par
   constexpr std::size_t MaxParameter = 4096;
   const std::size_t size = text.size();
   auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
+  // An empty quote pair standing alone is no parameter; one that goes on is part of one.
   for (;;) {
     while (pos < size && IsBlank(text[pos])) ++pos;
-    if (at(pos) == '"' && at(pos + 1) == '"')
+    if (at(pos) == '"' && at(pos + 1) == '"' && (pos + 2 >= size || IsBlank(text[pos + 2])))
       pos += 2;
     else
       break;
@@ -447,7 +448,17 @@ std::size_t ScanParam(const std::string& text, std::size_t pos, std::string& par
       continue;
     }
     ++pos;
-    while (pos < size && text[pos] != '"') append(text[pos++]);
+    // Within quotes a doubled quote is one quote of the parameter.
+    for (; pos < size; ++pos) {
+      if (text[pos] != '"') {
+        append(text[pos]);
+      } else if (at(pos + 1) == '"') {
+        append('"');
+        ++pos;
+      } else {
+        break;
+      }
+    }
     if (pos < size) ++pos;
   }
   return pos;

@@ -684,4 +684,3 @@ TReportWindow* CreateReportWindow(TProject* project, TNode* node) {
   return CreateReportForm<TBaseReportForm>(project, node);
 }
 
-void InstallReportWindows() { SetReportWindowFactory(&CreateReportWindow); }

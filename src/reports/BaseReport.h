@@ -252,8 +252,6 @@ private:
 // The report window of a node; with no node, none (the project reports come with their own
 // windows). Made by the program's report-window factory.
 TReportWindow* CreateReportWindow(TProject* project, TNode* node);
-// Installs CreateReportWindow as the model's report-window factory.
-void InstallReportWindows();
 
 // Builds a window of a descendant class, then runs FormCreate.
 template <class TForm>

@@ -13,6 +13,8 @@
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/ShellServices.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Table.h"
@@ -20,6 +22,7 @@
 #include "reports/BaseReport.h"
 #include "reports/Chart.h"
 #include "reports/ReportBox.h"
+#include "runoff/RainEvent.h"
 
 namespace {
 
@@ -274,6 +277,51 @@ void TBaseReportForm::SetCalcEvents(bool on) {
   CalcEvents->setChecked(on);
 }
 
+namespace {
+
+// What the user had before an all-events scan, which makes every event current in turn: the
+// user's event comes back afterwards, and the project counts as changed only when what it
+// saves differs from before (the scan itself changes nothing the user asked for).
+class TScanStart {
+public:
+  explicit TScanStart(TProject& project)
+      : FProject(project),
+        FName(project.CurrentEventName()),
+        FIdfEvent(project.IDFevent),
+        FRainEvent(&project),
+        FSavedText(project.Modified ? std::string() : ProjectFileBytes(project)),
+        FWasModified(project.Modified) {
+    FRainEvent.Assign(&project.CurrentEvent());
+  }
+
+  void RestoreEvent() {
+    if (!FName.empty() && FProject.EventIndex(FName) >= 0) {
+      FProject.SelectEvent(FName, true);
+      return;
+    }
+    // An unnamed event has no entry to select: its settings come back as they were.
+    FProject.IDFevent = FIdfEvent;
+    FProject.CurrentEvent().Assign(&FRainEvent);
+    ShellServices().MainWindow->RefreshEventSelector(&FProject, false);
+    FProject.Changed(false, true, true);
+    FProject.AutoCalculate();
+  }
+
+  void RestoreModified() {
+    if (!FWasModified && ProjectFileBytes(FProject) == FSavedText) FProject.ClearModified();
+  }
+
+private:
+  TProject& FProject;
+  std::string FName;
+  std::string FIdfEvent;
+  TRainEvent FRainEvent;
+  std::string FSavedText;
+  bool FWasModified;
+};
+
+}  // namespace
+
 void TBaseReportForm::CalcEventsClick() {
   if (!CalcEvents->isChecked() || MyProject->CalcEvents || !AutoCalcOn()) return;
   // Each step runs the event loop: the window, its node or its project may go meanwhile. A
@@ -281,6 +329,7 @@ void TBaseReportForm::CalcEventsClick() {
   const QPointer<TBaseReportForm> self(this);
   const auto gone = [&] { return !self || FReleased; };
   TProject* project = MyProject;
+  TScanStart start(*project);
   FScanning = true;
   CalcEvents->setText("Stop");
   ClearEventResults();
@@ -298,9 +347,12 @@ void TBaseReportForm::CalcEventsClick() {
       PlatformServices().EventPump->ProcessMessages();
       if (gone()) return;
     }
+    // While the scan still runs, so the windows keep the rows it stored.
+    start.RestoreEvent();
   } catch (...) {
     if (!gone()) finish();
     throw;
   }
   finish();
+  start.RestoreModified();
 }

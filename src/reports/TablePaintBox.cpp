@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,7 +22,29 @@ TTablePaintBox::TTablePaintBox(QWidget* parent) : QWidget(parent) {
 void TTablePaintBox::AttachTable(TTableData* table) {
   FTable = table;
   setToolTip(table && Settings().HelpReminder ? QString("Right-click for options") : QString());
+  Invalidate();
+}
+
+void TTablePaintBox::Invalidate() {
+  FitToTable();
   update();
+}
+
+void TTablePaintBox::FitToTable() {
+  if (!FTable) return;
+  // A one-pixel surface at the box's resolution: the drawing sizes the box and draws next to
+  // nothing, since only what lies within the surface is drawn.
+  QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+  constexpr double InchesPerMetre = 39.3700787;
+  surface.setDotsPerMeterX(qRound(logicalDpiX() * InchesPerMetre));
+  surface.setDotsPerMeterY(qRound(logicalDpiY() * InchesPerMetre));
+  QPainter painter(&surface);
+  TQtCanvas canvas(painter, QRect(0, 0, 1, 1));
+  // The painted size is what the screen showed last; measuring is not showing.
+  const int paintedWidth = FTable->PaintedWidth, paintedHeight = FTable->PaintedHeight;
+  DrawTable(*FTable, *this, canvas, FTable->Shrink);
+  FTable->PaintedWidth = paintedWidth;
+  FTable->PaintedHeight = paintedHeight;
 }
 
 void TTablePaintBox::SetBoxSize(int width, int height) {

@@ -15,7 +15,8 @@ public:
   explicit TTablePaintBox(QWidget* parent = nullptr);
 
   void AttachTable(TTableData* table) override;
-  void Invalidate() override { update(); }
+  // Refits the box to the table, then repaints.
+  void Invalidate() override;
   int BoxWidth() const override { return width(); }
   int BoxHeight() const override { return height(); }
   void SetBoxSize(int width, int height) override;
@@ -30,5 +31,9 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;  // PaintBoxContextPopup
 
 private:
+  // Sizes the box to its table. A box of no size gets no paint event, and the table sizes its
+  // box only while painting, so the box measures the table itself whenever the table changes.
+  void FitToTable();
+
   TTableData* FTable = nullptr;
 };

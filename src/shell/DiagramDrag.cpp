@@ -76,6 +76,7 @@ private:
 void TMainForm::StartDrag(TDragSource source) {
   FDragSource = source;
   FDragGlobal = QPoint(-1, -1);
+  FDragMade = nullptr;
   QToolTip::hideText();
   if (ArrowNode) {
     TUndoList& undo = ArrowNode->Project->UndoList;
@@ -143,26 +144,26 @@ bool TMainForm::NodeDragOver(const TDPoint& pointer) {
   const double dx = point.X - DragNode->X, dy = point.Y - DragNode->Y;
   if (dx == 0 && dy == 0 && !CopyMode) return true;
   TProject* source = DragNode->Project;
-  // A node of another project moves there alone.
-  if (source != project && !CopyMode) return MoveToOtherProject(point);
+  // A node of another project moves there alone, onto the pointer itself.
+  if (source != project && !CopyMode) return MoveToOtherProject(pointer);
   // A copy drags one node.
   if (CopyMode) DragNode->SelectOnly();
   // What moves keeps clear of the rest; a copy also of its original.
   const TOverlapGrid others(*project, !CopyMode);
   for (const TNode* node : source->Nodes)
     if (node->Selected && others.Overlaps({node->X + dx, node->Y + dy})) return false;
-  bool cloned = false;
   if (CopyMode) {
     CopyMode = false;
     TNode* clone = CloneDraggedNode();
     if (source == PaletteProject.get()) clone->SetName("(new " + DragNode->Number + ")");
     clone->SetAutoImport(imPosition, false);
     DragNode = clone;
+    FDragMade = clone;
     clone->SelectOnly();
-    cloned = true;
   }
-  // A drag of one node is one undo step however many steps it takes.
-  const bool single = !cloned && project->SelectedCount(false) == 1;
+  // A drag of one node is one undo step however many steps it takes. A node made by this drag
+  // has no earlier place to go back to: undoing its moves would strand it at the diagram's edge.
+  const bool single = DragNode != FDragMade && project->SelectedCount(false) == 1;
   const std::vector<TNode*> nodes(project->Nodes.begin(), project->Nodes.end());
   for (TNode* node : nodes) {
     if (!node->Selected) continue;
@@ -181,6 +182,7 @@ bool TMainForm::MoveToOtherProject(const TDPoint& position) {
   clone->SetAutoImport(imPosition, false);
   source->RecordUndo(uaNodeDelete, false);
   DragNode = clone;
+  FDragMade = clone;
   delete source;  // it leaves its project
   clone->SelectOnly();
   clone->SetPosition(position.X, position.Y);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -15,13 +16,27 @@ TFileDialogService* Installed = nullptr;
 
 QString ToPath(const std::string& name) { return QString::fromStdString(name); }
 
+// The extension of a filter of one plain pattern ("RCN File (*.rcn)": "rcn"); else empty.
+QString SingleExtension(const QString& filter) {
+  static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+  const QRegularExpressionMatch match = single.match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
 bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileName) {
   QFileDialog dialog(QApplication::activeWindow(), ModelTextToQt(request.Title),
                      ToPath(request.Folder), ModelTextToQt(QtFilterText(request.Filter)));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile
                           : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-  if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToPath(request.DefaultExt));
+  if (!request.DefaultExt.empty()) {
+    dialog.setDefaultSuffix(ToPath(request.DefaultExt));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+      const QString extension = SingleExtension(filter);
+      if (!extension.isEmpty()) dialog.setDefaultSuffix(extension);
+    });
+  }
+  if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
   if (!request.FileName.empty()) dialog.selectFile(ModelTextToQt(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName = dialog.selectedFiles().front().toStdString();

@@ -11,8 +11,11 @@ struct TFileDialogRequest {
   std::string Folder;       // where it starts
   std::string FileName;     // proposed name (save)
   std::string Filter;
-  std::string DefaultExt;   // without the dot; added to a name chosen without extension
+  // Without the dot; added to a name chosen without extension. When the filter the user picks
+  // names one extension ("*.rcn"), that one is added instead.
+  std::string DefaultExt;
   bool MustExist = false;   // open: only an existing file is accepted
+  std::string AcceptLabel;  // the OK button's caption when not the dialog's own
 };
 
 class TFileDialogService {

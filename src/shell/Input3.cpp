@@ -166,7 +166,9 @@ void TInput3Frame::SetColumnUnit(int column, const std::string& item, bool conve
   if (convert && FProject != nullptr && old != nullptr) {
     for (int row = 0; row < DataRowCount(); ++row) {
       try {
-        readable.emplace_back(row, old->ParseInput(GetCellText(column, row)));
+        // A value the cell keeps converts unrounded.
+        const std::optional<double> kept = Grid->KeptValue(column, row + FixedRows());
+        readable.emplace_back(row, kept ? *kept : old->ParseInput(GetCellText(column, row)));
       } catch (const Exception&) {
         // An unreadable cell keeps its text.
       }
@@ -244,6 +246,7 @@ bool TInput3Frame::IsCellValid(int column, int row) {
 
 void TInput3Frame::SetCellValue(int column, int row, double x) {
   SetCellText(column, row, GetColumnUnit(column)->FormatValue(x, false));
+  if (row >= 0) Grid->SetKeptValue(column, row + FixedRows(), x);
 }
 
 void TInput3Frame::SetCellValueOrBlank(int column, int row, double x) {
@@ -254,6 +257,7 @@ void TInput3Frame::SetCellValueOrBlank(int column, int row, double x) {
 }
 
 double TInput3Frame::GetCellValue(int column, int row) {
+  if (const std::optional<double> kept = Grid->KeptValue(column, row + FixedRows())) return *kept;
   const std::string text = GetCellText(column, row);
   try {
     return GetColumnUnit(column)->ParseInput(text);

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "editors/PondEdit.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
@@ -36,6 +35,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/forms/FormUtils.h"
+#include "reports/BaseReport.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
@@ -91,8 +91,8 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   FPreviousMainWindow = ShellServices().MainWindow;
   ShellServices().MainWindow = this;
   SetMesgHost(this);
-  RegisterPondEditor(NodeEditors);
-  FPreviousEditors = SetEditorServices(&NodeEditors);
+  // Nodes open their reports through the window's factory, and their editors through Editors.
+  FPreviousReports = SetReportWindowFactory(&CreateReportWindow);
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.
@@ -260,7 +260,7 @@ TMainForm::~TMainForm() {
   NodeClipboard.clear();
   PaletteProject.reset();
   TSplashForm::FreeSplash();
-  SetEditorServices(FPreviousEditors);
+  SetReportWindowFactory(FPreviousReports);
   SetMesgHost(nullptr);
   ShellServices().MainWindow = FPreviousMainWindow;
   SetAppExceptionHandler(std::move(FPreviousHandler));
@@ -309,6 +309,7 @@ void TMainForm::AutoBackupTick() {
 
 void TMainForm::ForgetNode(TNode* node) {
   if (DragNode == node) DragNode = nullptr;
+  if (FDragMade == node) FDragMade = nullptr;
   if (ArrowNode == node) ArrowNode = nullptr;
   if (HintKey.Node == node) HintKey = {};
 }

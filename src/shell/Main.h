@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/NodeEdit.h"
+#include "editors/ProgramEditors.h"
 #include "project/DPoint.h"
 #include "project/Mesg.h"
 #include "project/ShellServices.h"
@@ -24,6 +24,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QKeyEvent;
 class QMouseEvent;
 class QScrollBar;
 class QTabBar;
@@ -150,7 +151,8 @@ public:
   bool WriteEmergencyBackups();
 
   // ---- Menus, actions and their enabling (MainActions.cpp, MainMenus.cpp, MainEnabling.cpp) ----
-  // The project-level enabling of RefreshUI (steps 3 to 5) and both update events, at once.
+  // What may be done now, in one pass: the project-level commands of RefreshUI, then the node
+  // and view commands, which follow the selection.
   void UpdateEnabling();
   // The same once the events now waiting have been handled; many calls make one update.
   void ScheduleEnabling();
@@ -204,7 +206,7 @@ public:
   bool Halted = false;
   std::string DiagramCaption;  // the diagram panel's caption, shown while no project is open
   bool UnsavedWork = false;  // a project was left with unsaved changes (kept in its backup)
-  TQtEditorServices NodeEditors;
+  TProgramEditors Editors;  // every editor hook of the model, for the window's life
   QWidget* MessageWindow = nullptr;  // the program's message window, not owned
 
   // ---- Controls ----
@@ -327,6 +329,7 @@ public:
   QAction* SetMerge;
   QAction* SetNetwork;
   QAction* HelpContents;  // "&Contents", also on the tool bar
+  QAction* HelpAbout;
   QAction* PopupReportItem;   // the pop-up menu's "&Node Report"
   QAction* PopupCompareItem;  // and "&Comparison Report"
 
@@ -451,10 +454,17 @@ private:
   void RunAction(QAction* action, void (TMainForm::*handler)());
   // A menu item that shows its own caption for an action and follows its state.
   QAction* ActionItem(QMenu* menu, QAction* action, const char* caption);
-  // The project-level enabling (RefreshUI steps 3 to 5).
+  // The commands that follow the current project and whether it may be written: enabled, checked
+  // and hidden by it (the node and view commands follow the selection instead).
   void RefreshProjectEnabling();
+  // The Enter keys carry three commands told apart only by Ctrl and Shift (report, edit, project
+  // properties). A keyboard layer may also offer a key's shortcut with fewer modifiers, so that
+  // Ctrl+Enter would reach the report: the window matches these keys itself, exactly. The
+  // command of the key (none for another key or a combination without a command).
+  QAction* EnterKeyAction(const QKeyEvent& key) const;
   // ---- Pointer helpers ----
-  // Steps 4 and 5 of a move: hint, cursor and the pointer's coordinates.
+  // What the pointer is over, for a move or a drag step: the hint and cursor of the node or
+  // arrow under it, and its world coordinates in the status bar.
   void ShowPointerInfo(const QPoint& pixel, bool dragging);
   void ShowHint(const THintKey& key, const std::string& shortPart, const std::string& longPart,
                 QWidget* box);
@@ -473,7 +483,9 @@ private:
   // from a target that took it.
   bool ArrowDragOver(const TDPoint& point);
   void EndArrowDrag(bool keep);
-  // Steps 3a to 3g of a node dragged over the diagram at the world point.
+  // A node dragged over the diagram at the world point: the selection moves with it, a copy or a
+  // palette node is made on the first step, and a node of another project comes over alone; each
+  // keeps clear of the nodes there. False refuses the place.
   bool NodeDragOver(const TDPoint& pointer);
   bool MoveToOtherProject(const TDPoint& position);
   // The diagram world point under a diagram pixel (none without a current project).
@@ -507,6 +519,9 @@ private:
   // The running drag: where it started, and where its last step was (global pixels).
   TDragSource FDragSource = TDragSource::None;
   QPoint FDragGlobal;
+  // The node this drag made (a palette drop, a copy or a node brought from another project): its
+  // making is the drag's change, so its moves within the drag are no undo steps of their own.
+  TNode* FDragMade = nullptr;
   // An outflow arrow's drag: the target it had, the newest undo step before it, and whether the
   // pointer is on a node that took it.
   std::string FArrowTarget;
@@ -514,7 +529,7 @@ private:
   bool FArrowOnTarget = false;
   TAppExceptionHandler FPreviousHandler;
   TMainWindowService* FPreviousMainWindow = nullptr;
-  TEditorServices* FPreviousEditors = nullptr;
+  TReportWindowFactory FPreviousReports = nullptr;
   bool FRunningCommand = false;
 };
 

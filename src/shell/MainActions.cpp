@@ -14,6 +14,7 @@
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
 #include "runoff/forms/RainSourcesForm.h"
+#include "reports/RepSet.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
 #include "shell/UnitsSet.h"
@@ -334,7 +335,10 @@ void TMainForm::PrintReportExecute() { NotAvailable("The print report dialog"); 
 void TMainForm::PrintDiagExecute() { NotAvailable("Printing the diagram"); }
 void TMainForm::ActionExportDiagExecute() { NotAvailable("The diagram picture export"); }
 void TMainForm::ActionCopyDiagExecute() { NotAvailable("Copying the diagram as a picture"); }
-void TMainForm::ActionPageSetExecute() { NotAvailable("The page settings dialog"); }
+void TMainForm::ActionPageSetExecute() {
+  TRepSetForm settings(this);
+  settings.exec();
+}
 void TMainForm::ActionPrintSetExecute() { NotAvailable("The printer settings dialog"); }
 
 // ---- Settings ----

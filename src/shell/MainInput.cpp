@@ -1,6 +1,7 @@
 // Input of the main window: every input event schedules the enabling of the commands, the paint
 // boxes' pointer events go to their handlers, a running drag takes the pointer wherever it goes,
 // and the mouse wheel zooms.
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +30,17 @@ bool IsInput(QEvent::Type type) {
 
 }  // namespace
 
+QAction* TMainForm::EnterKeyAction(const QKeyEvent& key) const {
+  if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return nullptr;
+  // The keypad's Enter is the same key.
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+  const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(key.key())));
+  if (ProjectProperties->shortcuts().contains(pressed)) return ProjectProperties;
+  for (QAction* action : Actions)
+    if (action->shortcuts().contains(pressed)) return action;
+  return nullptr;
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   // A shortcut is matched right after this: it must meet the state of now.
@@ -36,6 +48,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   else if (IsInput(type)) ScheduleEnabling();
   // Windows see the same input as their widgets; the widgets' copy is the one handled.
   if (!watched->isWidgetType()) return false;
+  if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    auto& key = *static_cast<QKeyEvent*>(event);
+    if (QAction* action = EnterKeyAction(key)) {
+      // Claimed here, so the key comes back as a key press and no other shortcut takes it.
+      if (type == QEvent::ShortcutOverride) key.accept();
+      else if (action->isEnabled()) RunHandler([action] { action->trigger(); });
+      return true;
+    }
+  }
 
   // A drag belongs to this window: a message shown meanwhile keeps its own pointer and keys.
   if (Dragging() && static_cast<QWidget*>(watched)->window() == this) {

@@ -18,6 +18,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "shell/About.h"
 #include "shell/HelpTexts.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
@@ -159,7 +160,10 @@ void TMainForm::CreateMenus() {
        [] { PlatformServices().Shell->ShellOpen(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
   AddHelpTextItems(HelpMenu, this, 4, 1);
   HelpMenu->addSeparator();
-  item(HelpMenu, "&About...", viewer("The about box"));
+  HelpAbout = item(HelpMenu, "&About...", [this] {
+    TAboutBox about(this, ProgramTitle());
+    about.exec();
+  });
 
   // Every menu shows the enabling of this moment.
   for (QMenu* menu : findChildren<QMenu*>())

@@ -341,7 +341,23 @@ void TMainForm::ProjectImportPX5Click() { ImportEarlierProjectCommand(*this); }
 void TMainForm::ProjectImportTR20Click() { ImportTR20Command(*this); }
 
 void TMainForm::ProjectExportRCNClick() {
-  if (FCurrentProject) NotAvailable("The export of the ground cover lookup table");
+  TProject* project = FCurrentProject;
+  if (!project) return;
+  TFileDialogRequest request;
+  request.Title = "Export " + project->CNlookup + " to:";
+  request.Folder = Settings().DataFolder;
+  request.FileName = "Pluvexis";
+  request.Filter = "DTA File (*.dta)|*.dta|RCN File (*.rcn)|*.rcn";
+  request.DefaultExt = "dta";
+  std::string file;
+  if (!FileDialogs().SaveFile(request, file)) return;
+  if (ExtractFileExt(file).empty()) file += "." + request.DefaultExt;
+  try {
+    project->ExportGroundCoverNames(file);
+  } catch (const std::exception& error) {
+    const auto* known = dynamic_cast<const Exception*>(&error);
+    ShowMessageDlg("Export failed:\r\r" + (known ? known->Message : std::string(error.what())), mtError, mbOK);
+  }
 }
 
 void TMainForm::ProjectSaveClick() {
@@ -375,6 +391,7 @@ void TMainForm::ProjectRenameClick() {
 void TMainForm::ProjectDeleteClick() {
   std::string file;
   TFileDialogRequest request = ProjectDialog("Delete Pluvexis Project", Settings().ProjPath, {}, true);
+  request.AcceptLabel = "&Delete";
   if (!FileDialogs().OpenFile(request, file)) return;
   file = ForceExtension(NativeFileName(file), ".pxp");
   const std::string name = ChangeFileExt(ExtractFileName(file), "");

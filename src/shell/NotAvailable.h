@@ -5,3 +5,6 @@
 
 // Raises ENonFatal: what + " is not available yet."
 [[noreturn]] void NotAvailable(const std::string& what);
+// Shows what + " is not available yet." and returns: for hooks the model calls, which expect an
+// answer rather than an exception.
+void TellNotAvailable(const std::string& what);

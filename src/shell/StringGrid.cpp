@@ -26,6 +26,9 @@ constexpr int DefaultRowHeight = 15;
 struct TGridCell {
   std::string Text;
   bool Marked = false;
+  // The value the cell was given, while it still shows KeptText (see TStringGrid::KeptValue).
+  std::optional<double> Kept;
+  std::string KeptText;
 };
 
 const std::string NoText;
@@ -256,6 +259,20 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
   if (!FModel->Valid(column, row)) return;
   FModel->At(column, row).Text = text;
   FModel->CellChanged(column, row);
+}
+
+void TStringGrid::SetKeptValue(int column, int row, double value) {
+  if (!FModel->Valid(column, row)) return;
+  TGridCell& cell = FModel->At(column, row);
+  cell.Kept = value;
+  cell.KeptText = cell.Text;
+}
+
+std::optional<double> TStringGrid::KeptValue(int column, int row) const {
+  if (!FModel->Valid(column, row)) return std::nullopt;
+  const TGridCell& cell = FModel->At(column, row);
+  if (cell.Kept && cell.Text == cell.KeptText) return cell.Kept;
+  return std::nullopt;
 }
 
 bool TStringGrid::Marked(int column, int row) const {

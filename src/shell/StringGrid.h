@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
   // ---- Cells (Windows-1252 texts) and their invalid marks ----
   const std::string& Cell(int column, int row) const;  // empty outside the grid
   void SetCell(int column, int row, const std::string& text);
+  // A value behind a cell's text: the cell gives it back, unrounded, for as long as it shows the
+  // text it had when the value was kept, so a table read back without edits keeps what it was
+  // given. A row moved keeps its cells' values.
+  void SetKeptValue(int column, int row, double value);
+  std::optional<double> KeptValue(int column, int row) const;
   bool Marked(int column, int row) const;
   void SetMarked(int column, int row, bool marked);
   // Moves grid row from to position to (the rows between shift by one), cells and marks.

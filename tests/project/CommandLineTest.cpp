@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 TEST(CommandLineTest, ParametersSplitIntoNameAndSwitch) {
   struct Case {
     const char* parameter;
@@ -122,4 +126,29 @@ TEST(CommandLineTest, ArgumentsBecomeACommandWithAbsoluteNames) {
   // What the sender writes, the receiver reads back parameter by parameter.
   const std::string command = CommandFromArguments({"My Site.pxp/XA", "/S"}, "/my work/");
   EXPECT_EQ(CommandParams(command), (std::vector<std::string>{"/my work/My Site.pxp/XA", "/S"}));
+}
+
+TEST(CommandLineTest, ANameThatReadsLikeASwitchInAFolderIsAFile) {
+  // The folder the program was started in, and a file named like a switch in it.
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/";
+  for (const char* letter : {"e", "h", "a", "c", "E", "xa"}) {
+    SCOPED_TRACE(letter);
+    const std::string command = CommandFromArguments({letter}, folder);
+    const std::vector<std::string> params = CommandParams(command);
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(SplitCommandParam(params[0]).Name, folder + letter);
+    EXPECT_EQ(SplitCommandParam(params[0]).Switch, "");
+    EXPECT_FALSE(CommandHasSwitch(command, "/E")) << "a file named e never closes the program";
+    EXPECT_FALSE(CommandHasSwitch(command, "/H"));
+    EXPECT_EQ(RemoveFirstSwitch(command, "/E"), command);
+  }
+}
+
+TEST(CommandLineTest, AnArgumentHoldingQuotesOrControlCharactersArrivesWhole) {
+  const std::vector<std::string> arguments = {
+      "a\"b.pxp", "\"x", "x\"", "\"\"", "tab\there.pxp", "new\nline.pxp", "bell\a.pxp", "plain.pxp",
+  };
+  std::vector<std::string> expected;
+  for (const std::string& argument : arguments) expected.push_back("/w/" + argument);
+  EXPECT_EQ(CommandParams(CommandFromArguments(arguments, "/w/")), expected);
 }

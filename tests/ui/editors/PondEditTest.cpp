@@ -189,7 +189,7 @@ TEST_F(PondEditTest, TablesShowTheElements) {
   EXPECT_TRUE(editor->SubIntervals->isEnabled()) << "Stor-Ind routes with sub-intervals";
 }
 
-// The Part's errors on Apply: each on its tab, the dialog open, the earlier tabs applied.
+// What Apply refuses: each error on its tab, the dialog open, the earlier tabs applied.
 TEST_F(PondEditTest, ApplyRefusals) {
   const struct {
     const char* name;
@@ -371,7 +371,7 @@ TEST_F(PondEditTest, NewDevicesStartAtTheirInvert) {
     double invert;
     int32_t routing;
   } cases[] = {
-      {"an orifice at the first storage row's invert as shown", TDeviceType::Orifice, 100.12, 1},
+      {"an orifice at the first storage row's invert, unrounded", TDeviceType::Orifice, 100.123456, 1},
       {"exfiltration, discarded, at 0", TDeviceType::Exfilt, 0, 0},
       {"a rating table keeps its own", TDeviceType::Special, 0, 1},
   };
@@ -392,7 +392,7 @@ TEST_F(PondEditTest, NewDevicesStartAtTheirInvert) {
       return true;
     };
     editor->EditOutletClick();
-    EXPECT_EQ(invert, c.invert);
+    EXPECT_DOUBLE_EQ(invert, c.invert);
     EXPECT_EQ(routing, c.routing);
     EXPECT_EQ(Cell(editor->OutletTable, 2, 5), DeviceTypeToLongStr(c.type));
     EXPECT_EQ(devices.Items.back(), "Device 5") << "every device reaching an outflow";

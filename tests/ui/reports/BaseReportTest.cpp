@@ -225,12 +225,16 @@ TEST_F(BaseReportTest, TheEventTableKeepsOneRowPerEvent) {
   EXPECT_FALSE(Has(ColumnTitles(events, true), "Inflow"));
 
   // The scan starts afresh and takes the events in their order.
+  project.ClearModified();  // as saved
   report.CalcEvents->click();
   const std::vector<std::string> all{"2-yr", "10-yr", "100-yr"};
   EXPECT_EQ(events.RowTexts, all);
   EXPECT_FALSE(report.CalcEvents->isChecked());
   EXPECT_EQ(report.CalcEvents->text().toStdString(), "Update");
   EXPECT_FALSE(project.CalcEvents);
+  // The user's event comes back, and a scan that changed nothing saved leaves nothing unsaved.
+  EXPECT_EQ(project.CurrentEventName(), "10-yr");
+  EXPECT_FALSE(project.Modified);
   // Each event's own rainfall (inches) and a larger peak for more rain.
   const THydro& rainfall = *report.EventRainfall;
   EXPECT_NEAR(rainfall.GetValue(0) * 12, 3, 1e-9);
@@ -238,8 +242,10 @@ TEST_F(BaseReportTest, TheEventTableKeepsOneRowPerEvent) {
   const THydro& peaks = *report.EventOutflows[1];
   EXPECT_LT(peaks.GetValue(0), peaks.GetValue(1));
   EXPECT_LT(peaks.GetValue(1), peaks.GetValue(2));
+  project.Modified = true;  // unsaved work stays unsaved
   report.CalcEvents->click();
   EXPECT_EQ(events.RowTexts, all);
+  EXPECT_TRUE(project.Modified);
 
   // While every event is being collected, an event selected again keeps its one row.
   project.SetCalcEvents(true);

@@ -179,6 +179,7 @@ TEST_F(DiagramTest, APaletteNodeDroppedOnTheDiagramMakesANewNode) {
   EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::ForbiddenCursor);
   QTest::mouseMove(window.pbPalette, onPalette + QPoint(1, 1));
   EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::DragCopyCursor);
+  MoveTo(130, 90);  // where the drag enters the diagram
   MoveTo(130.2, 49.9);
   Release(130.2, 49.9);
   ASSERT_EQ(project->Nodes.Count(), 8);
@@ -191,6 +192,11 @@ TEST_F(DiagramTest, APaletteNodeDroppedOnTheDiagramMakesANewNode) {
   EXPECT_EQ(Selected(), std::vector<std::string>{next});
   EXPECT_EQ(Selected(&palette), std::vector<std::string>{"Pond"}) << "the type last picked";
   EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::ArrowCursor);
+  // Making the node is the drop's change: no undo step takes it back to where the drag entered.
+  EXPECT_EQ(project->UndoList.Count(), 0);
+  window.ActionNodeUndoNow->trigger();
+  EXPECT_DOUBLE_EQ(made->X, 130);
+  EXPECT_DOUBLE_EQ(made->Y, 50);
 
   // A read-only project takes nothing from the palette.
   project->SetReadOnly(true);
@@ -282,12 +288,13 @@ TEST_F(DiagramTest, ANodeDraggedOntoAnotherTabMovesThereWithItsNumber) {
     TProject* other = OpenDiagram("Other.pxp");
     ASSERT_TRUE(source && other);
     source->SetReadOnly(readOnly);
-    DragOntoSecondTab(*this, *form, {100, 70}, {110, 80}, {80.2, 40});
+    DragOntoSecondTab(*this, *form, {100, 70}, {110, 80}, {80.25, 40});
     ASSERT_EQ(other->Nodes.Count(), 2);
     const TNode* arrived = other->Nodes[1];
     EXPECT_EQ(arrived->Type, ntPond);
     EXPECT_EQ(arrived->Name, "Vault");
-    EXPECT_DOUBLE_EQ(arrived->X, 80) << "snapped";
+    // Moved: placed on the pointer (a whole pixel), not snapped; a copy is snapped as any copy.
+    EXPECT_DOUBLE_EQ(arrived->X, readOnly ? 80 : 80.25);
     EXPECT_DOUBLE_EQ(arrived->Y, 40);
     EXPECT_EQ(Selected(other), std::vector<std::string>{arrived->Number});
     if (readOnly) {

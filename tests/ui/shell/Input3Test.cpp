@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ShellTestSupport.h"
@@ -113,6 +114,38 @@ TEST_F(Input3Test, CellsShowDisplayUnitsAndMarkWhatTheUnitRefuses) {
   EXPECT_TRUE(grid->IsCellValid(1, 1)) << "a blank cell is not marked";
   grid->SetCellText(1, 6, "12");
   EXPECT_EQ(grid->DataRowCount(), 7) << "writing past the end grows the grid";
+}
+
+TEST_F(Input3Test, ACellGivesBackTheValueItWasGivenWhileItsTextStands) {
+  constexpr double Stored = 102.333;  // shown as "102.33"
+  const struct {
+    const char* name;
+    std::function<void(TInput3Frame&)> act;
+    double expected;  // row 0's value afterwards
+  } cases[] = {
+      {"left alone", [](TInput3Frame&) {}, Stored},
+      {"the same text typed again", [](TInput3Frame& g) { g.SetCellText(1, 0, "102.33"); }, Stored},
+      {"edited", [](TInput3Frame& g) { g.SetCellText(1, 0, "102.34"); }, 102.34},
+      {"edited and back", [](TInput3Frame& g) {
+         g.SetCellText(1, 0, "7");
+         g.SetCellText(1, 0, "102.33");
+       }, Stored},
+      {"moved down a row", [](TInput3Frame& g) {
+         g.Grid->MoveRow(1, 2);
+         g.Grid->MoveRow(2, 1);
+       }, Stored},
+      {"shown in another unit and back", [](TInput3Frame& g) {
+         g.SetColumnUnit(1, "Size Diam", true);
+         g.SetColumnUnit(1, "Elevation Elev", true);
+       }, Stored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->SetCellValue(1, 0, Stored);
+    ASSERT_EQ(grid->GetCellText(1, 0), "102.33");
+    c.act(*grid);
+    EXPECT_EQ(grid->GetCellValue(1, 0), c.expected);
+  }
 }
 
 TEST_F(Input3Test, ABadCellRaisesAnErrorPointingAtIt) {

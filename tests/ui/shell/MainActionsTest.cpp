@@ -196,6 +196,9 @@ TEST_F(MainActionsTest, EachShortcutTriggersExactlyItsActionUnlessDisabled) {
   for (QAction* action : window.Actions) {
     for (const QKeySequence& keys : action->shortcuts()) {
       SCOPED_TRACE(action->objectName().toStdString() + " " + keys.toString().toStdString());
+      // Enter opens a report window: the keys are the main window's again.
+      window.activateWindow();
+      window.pbDiagram->setFocus();
       QApplication::processEvents();
       const bool enabled = action->isEnabled();
       disabledTried += enabled ? 0 : 1;

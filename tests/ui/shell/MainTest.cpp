@@ -93,7 +93,7 @@ TEST_F(MainFormTest, CreationSwitchesAutoCalcOnAndTheTitleFollowsTheProject) {
   EXPECT_TRUE(window.AutoCalc());
   EXPECT_TRUE(window.SetAuto->isChecked());
   EXPECT_EQ(ShellServices().MainWindow, &window);
-  EXPECT_EQ(&EditorServices(), &window.NodeEditors) << "nodes open their editors through the window's";
+  EXPECT_EQ(&EditorServices(), &window.Editors.Nodes) << "nodes open their editors through the window's";
   window.SetAutoCalc(false);
   EXPECT_FALSE(AutoCalcOn());
   EXPECT_FALSE(window.SetAuto->isChecked());

@@ -109,6 +109,17 @@ protected:
     return target;
   }
 
+  // Opens a copy of the report windows' fixture project (tests/fixtures/reports/Report.pxp) in
+  // the window.
+  TProject& OpenReportFixture() {
+    const std::string file = Folder + "Report.pxp";
+    std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/reports/Report.pxp", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    TProject* project = Form().OpenProject(file, true);
+    EXPECT_NE(project, nullptr);
+    return *project;
+  }
+
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
     for (const TMessageDialogRequest& request : Messages.Requests) texts.push_back(request.Text);

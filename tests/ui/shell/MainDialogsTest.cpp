@@ -1,0 +1,154 @@
+// Dialogs reached from the main window: the node, outlet and storage editors the window installs
+// (or its word that one is not there yet), the about box, the page settings, the ground cover
+// lookup table export and the project delete dialog.
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "MainTestSupport.h"
+#include "editors/DevEdit.h"
+#include "editors/PondEdit.h"
+#include "reports/RepSet.h"
+#include "shell/About.h"
+#include "shell/Input3.h"
+
+namespace {
+
+// Runs the action on the modal dialog of the class once it shows; a dialog the action leaves
+// open is closed, so a failing test never waits. Records whether it showed.
+template <class TForm>
+void OnModal(bool& shown, std::function<void(TForm&)> action = {}) {
+  QTimer::singleShot(0, [&shown, action] {
+    auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+    shown = form != nullptr;
+    if (!form) return;
+    if (action) action(*form);
+    if (form->isVisible()) form->reject();
+  });
+}
+
+class MainDialogsTest : public MainFormTest {
+protected:
+  void SelectOnly(TProject& project, const char* number) {
+    project.SelectAll(false);
+    project.FindNode(number)->SetSelected(true);
+    Form().UpdateEnabling();
+  }
+};
+
+}  // namespace
+
+TEST_F(MainDialogsTest, EditOpensTheInstalledEditorsAndSaysWhichAreNotThereYet) {
+  TProject& project = OpenReportFixture();
+  TMainForm& window = Form();
+  Messages.Requests.clear();  // what the start said
+
+  SelectOnly(project, "1S");
+  window.ActionNodeEdit->trigger();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The subcatchment editor is not available yet."});
+
+  // A pond's editor opens its outlet's dialog; its storage element says it has none yet.
+  SelectOnly(project, "2P");
+  Messages.Requests.clear();
+  bool pondShown = false, outletShown = false;
+  OnModal<TPondEditForm>(pondShown, [&](TPondEditForm& pond) {
+    pond.OutletTable->SetCurrentDataRow(0);
+    OnModal<TDevEditForm>(outletShown);
+    pond.EditOutlet->trigger();
+    pond.StorageTable->SetCurrentDataRow(0);
+    pond.EditStorageClick();
+  });
+  window.ActionNodeEdit->trigger();
+  EXPECT_TRUE(pondShown);
+  EXPECT_TRUE(outletShown) << "Edit Outlet opens the outlet's dialog";
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The storage element dialog is not available yet."});
+}
+
+TEST_F(MainDialogsTest, TheAboutBoxListsTheProgramAndCopiesItAll) {
+  TMainForm& window = Form();
+  TRecordingClipboard clipboard;
+  PlatformServices().Clipboard = &clipboard;
+  Settings().ResizeGrids = false;
+  std::vector<std::string> lines;
+  bool shown = false;
+  OnModal<TAboutBox>(shown, [&](TAboutBox& about) {
+    lines = {};
+    for (const QString& line : about.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
+    QTest::mouseClick(about.btnCopy, Qt::LeftButton);
+    QTest::mouseClick(about.btnOK, Qt::LeftButton);
+  });
+  window.HelpAbout->trigger();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], TMainForm::ProgramTitle());
+  EXPECT_EQ(lines[3], "Default Folder:   " + Settings().ProjPath);
+  EXPECT_EQ(lines[5], "Program Folder:   " + Settings().ProgramFolder);
+  EXPECT_EQ(lines[7], "App.Data Folder:  " + Settings().DataDir1);
+  EXPECT_EQ(lines[9].rfind("Chamber translations: ", 0), 0u) << lines[9];
+  EXPECT_NE(lines[11].find("   Resize Grids: False"), std::string::npos) << lines[11];
+  EXPECT_EQ(lines[11].rfind("Screen DPI: ", 0), 0u) << lines[11];
+  std::string all;
+  for (const std::string& line : lines) all += (all.empty() ? "" : "\r\n") + line;
+  EXPECT_EQ(clipboard.Text, all);
+}
+
+TEST_F(MainDialogsTest, PageSettingsOpensTheReportPageSettings) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  ASSERT_TRUE(window.ActionPageSet->isEnabled());
+  bool shown = false;
+  OnModal<TRepSetForm>(shown);
+  window.ActionPageSet->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(MainDialogsTest, TheGroundCoverLookupTableIsExportedWhereTheUserSays) {
+  TProject& project = OpenReportFixture();
+  TMainForm& window = Form();
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string written;  // empty: nothing written
+    bool failed;
+  };
+  const Case cases[] = {
+      {"a name without extension takes the filter's", Folder + "covers", Folder + "covers.dta", false},
+      {"a name with its own extension keeps it", Folder + "covers.rcn", Folder + "covers.rcn", false},
+      {"cancelled", "", "", false},
+      {"a folder that is not there", Folder + "missing/covers.dta", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    FileDialogs.Requests.clear();
+    FileDialogs.Answers = {c.answer};
+    window.ProjectExportRCNClick();
+    ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+    const TFileDialogRequest& request = FileDialogs.Requests[0];
+    EXPECT_EQ(request.Title, "Export " + project.CNlookup + " to:");
+    EXPECT_EQ(request.Folder, Settings().DataFolder);
+    EXPECT_EQ(request.FileName, "Pluvexis");
+    EXPECT_EQ(request.Filter, "DTA File (*.dta)|*.dta|RCN File (*.rcn)|*.rcn");
+    if (!c.written.empty()) {
+      const std::string text = ReadTestFile(c.written);
+      EXPECT_EQ(text.rfind("1, 1, 1, 1, ", 0), 0u) << text.substr(0, 40);
+    }
+    ASSERT_EQ(Messages.Requests.size(), c.failed ? 1u : 0u);
+    if (c.failed) EXPECT_EQ(Messages.Requests[0].Text.rfind("Export failed:\r\r", 0), 0u);
+  }
+}
+
+TEST_F(MainDialogsTest, TheDeleteDialogsButtonSaysDelete) {
+  TMainForm& window = Form();
+  FileDialogs.Answers = {""};
+  window.ProjectDeleteClick();
+  ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+  EXPECT_EQ(FileDialogs.Requests[0].Title, "Delete Pluvexis Project");
+  EXPECT_EQ(FileDialogs.Requests[0].AcceptLabel, "&Delete");
+  EXPECT_TRUE(FileDialogs.Requests[0].MustExist);
+}
