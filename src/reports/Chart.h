@@ -21,7 +21,8 @@ struct TChartPoint {
   std::string Label;  // the point's mark text
 };
 
-// A line series. Its points stay in ascending x.
+// A line series. Its points stay in ascending x unless XOrdered is off: then they stay in the
+// order they were added (a rating curve's falling branch, a shrinking surface area).
 class TChartSeries {
 public:
   TChartSeries(TChart& chart, std::string name, std::string title, TColor color);
@@ -37,6 +38,8 @@ public:
   int PenWidth = 1;  // pixels at screen scale
   int Tag = -1;      // the index of the labelled point; -1 none
   bool OnRightAxis = false;
+  bool OnTopAxis = false;  // x on the top axis instead of the bottom one
+  bool XOrdered = true;
   // The marks: the built-in ones are never drawn; their style serves the window's own labels.
   TFont MarksFont;
   int ArrowLength = 12;  // pixels at screen scale
@@ -52,6 +55,7 @@ public:
   // Inserts the point after every point of lower or equal x and returns its index.
   int AddXY(double x, double y, const std::string& label = {});
   void Clear();
+  void SetLabel(int index, const std::string& label) { FPoints.at(index).Label = label; }
   int Count() const { return static_cast<int>(FPoints.size()); }
   const TChartPoint& Point(int index) const { return FPoints.at(index); }
   const std::vector<TChartPoint>& Points() const { return FPoints; }
@@ -80,6 +84,7 @@ public:
   TAxisKind Kind;
   std::string Title;
   bool Visible = true;
+  bool LabelsVisible = true;  // the tick values; the line, ticks and title show regardless
   // Automatic: the range spans the data of the active series on the axis and always takes in
   // Minimum..Maximum (so an automatic 0..0 range starts at zero). Otherwise Minimum..Maximum.
   bool Automatic = true;
@@ -154,7 +159,11 @@ public:
   int Width3D = 0;  // depth offsets of the back wall; 0 in 2D
   int Height3D = 0;
   double Scale = 1;  // device pixels per screen pixel
+  // Device pixels per screen pixel of text: on paper never below the printer's own ratio, so
+  // that labels keep the size they have on screen however wide the layout.
+  double FontScale = 1;
   int Scaled(int screenPixels) const;
+  int TextScaled(int screenPixels) const;
 
   // Zoom: the pixel rectangle's part of the axes fills the chart; UndoZoom shows all again.
   void ZoomRect(const TRect& pixels);
@@ -182,7 +191,7 @@ private:
     double Min = 0;
     double Max = 0;
   };
-  void DrawScaled(TCanvas& canvas, const TRect& rect, double scale);
+  void DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double fontScale);
   void LayOut(TCanvas& canvas);
   void ComputeRanges();
   void DrawBackground(TCanvas& canvas);

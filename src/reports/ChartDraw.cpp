@@ -59,7 +59,7 @@ bool Serves(const TChartAxis& axis, const TChartSeries& series) {
 
 void TChart::SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color) {
   canvas.Font.Name = "Arial";
-  canvas.Font.Height = -std::max(1, Scaled(screenHeight));
+  canvas.Font.Height = -std::max(1, TextScaled(screenHeight));
   canvas.Font.Style.reset();
   if (bold) canvas.Font.Style.set(fsBold);
   canvas.Font.Color = color;
@@ -278,7 +278,7 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
                 axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Bottom + shiftY);
   int widest = 0;
   for (const double value : TickValues(axis, step)) {
-    const std::string text = AxisLabelText(value, step);
+    const std::string text = axis.LabelsVisible ? AxisLabelText(value, step) : std::string();
     const int textWidth = canvas.TextWidth(text);
     widest = std::max(widest, textWidth);
     const int pos = axis.CalcPosValue(value);
@@ -316,13 +316,18 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
 
 void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   const std::vector<TChartPoint>& points = series.Points();
-  const auto below = std::lower_bound(points.begin(), points.end(), BottomAxis.RangeMinimum,
-                                      [](const TChartPoint& p, double x) { return p.X < x; });
-  const auto above = std::upper_bound(points.begin(), points.end(), BottomAxis.RangeMaximum,
-                                      [](double x, const TChartPoint& p) { return x < p.X; });
-  // One point beyond each end keeps the line running to the edge of the zoomed range.
-  series.FirstVisible = std::max(0, int(below - points.begin()) - 1);
-  series.LastVisible = std::min(int(points.size()) - 1, int(above - points.begin()));
+  // One point beyond each end keeps the line running to the edge of the zoomed range. A series
+  // kept in the order of its points is drawn whole; the clip keeps it in the plotting area.
+  series.FirstVisible = 0;
+  series.LastVisible = int(points.size()) - 1;
+  if (series.XOrdered) {
+    const auto below = std::lower_bound(points.begin(), points.end(), BottomAxis.RangeMinimum,
+                                        [](const TChartPoint& p, double x) { return p.X < x; });
+    const auto above = std::upper_bound(points.begin(), points.end(), BottomAxis.RangeMaximum,
+                                        [](double x, const TChartPoint& p) { return x < p.X; });
+    series.FirstVisible = std::max(0, int(below - points.begin()) - 1);
+    series.LastVisible = std::min(int(points.size()) - 1, int(above - points.begin()));
+  }
   if (series.LastVisible < series.FirstVisible) return;
 
   const TChartAxis& axis = AxisOf(series);
@@ -358,9 +363,10 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   canvas.ClearClip();
 }
 
-void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale) {
+void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double fontScale) {
   FCanvas = &canvas;
   Scale = scale > 0 ? scale : 1;
+  FontScale = fontScale > 0 ? fontScale : Scale;
   ChartRect = rect;
   canvas.SaveState();
   ComputeRanges();
