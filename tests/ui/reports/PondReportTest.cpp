@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/RecordingCanvas.h"
 #include "project/Hydro.h"
 #include "project/Table.h"
 #include "reports/BaseReport.h"
@@ -112,4 +113,30 @@ TEST_F(PondReportTest, TheSummaryShowsTheElevationsStorageAndDevices) {
   report.grab().save("/tmp/w30-pond-summary.png");
   EXPECT_GT(page.height(), 200);
   EXPECT_GT(DarkPixels(page), 2000);
+}
+
+TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {
+  TPondReportForm& report = OpenPondReport();
+  TPond& pond = report.Pond();
+  // Two wizard groups, "A" listed after "BA": "A" lies within "BA" but is a group of its own.
+  for (const char* group : {"BA", "A"}) {
+    TChamber& chamber = pond.AppendStorage(static_cast<int>(TChamberType::Prism));
+    chamber.SetInvert(100);
+    chamber.WizType = TWizardType::Prefab1;
+    chamber.WizGroup = group;
+  }
+  pond.Changed(false, true, true);
+  ASSERT_TRUE(report.MyProject->AutoCalculate());
+  TRecordingCanvas canvas(1000, 2000, 96);
+  report.DrawSummary(TReportDestination::Picture(canvas));
+  std::string text;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) text += record.Text + "\n";
+  EXPECT_NE(text.find("Routing by Stor-Ind method"), std::string::npos) << text;
+  EXPECT_NE(text.find("Peak Elev= "), std::string::npos);
+  EXPECT_NE(text.find("Flood Elev= 106.00'"), std::string::npos);
+  EXPECT_NE(text.find("Storage Group BA created with"), std::string::npos);
+  EXPECT_NE(text.find("Storage Group A created with"), std::string::npos);
+  EXPECT_NE(text.find("Total Available Storage"), std::string::npos);
+  EXPECT_NE(text.find("Primary OutFlow"), std::string::npos);
+  EXPECT_NE(text.find("1=Orifice/Grate"), std::string::npos);
 }
