@@ -120,8 +120,10 @@ TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {
   TPond& pond = report.Pond();
   // Two wizard groups, "A" listed after "BA": "A" lies within "BA" but is a group of its own.
   for (const char* group : {"BA", "A"}) {
-    TChamber& chamber = pond.AppendStorage(static_cast<int>(TChamberType::Prism));
+    auto& chamber =
+        static_cast<TChamberPrism&>(pond.AppendStorage(static_cast<int>(TChamberType::Prism)));
     chamber.SetInvert(100);
+    chamber.Height = chamber.BotWidth = chamber.BotLength = 2;
     chamber.WizType = TWizardType::Prefab1;
     chamber.WizGroup = group;
   }
