@@ -110,7 +110,6 @@ TEST_F(PondReportTest, TheSummaryShowsTheElevationsStorageAndDevices) {
   QApplication::processEvents();
   const QImage page = report.SummaryTableBox->grab().toImage();
   page.save(QString::fromStdString(Folder + "pond-summary.png"));
-  report.grab().save("/tmp/w30-pond-summary.png");
   EXPECT_GT(page.height(), 200);
   EXPECT_GT(DarkPixels(page), 2000);
 }
