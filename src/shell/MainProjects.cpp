@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "exchange/forms/ImportCommands.h"
 #include "platform/qt/QtServices.h"
 #include "project/DiagDisp.h"
 #include "project/Futils.h"
@@ -335,9 +336,9 @@ void TMainForm::ProjectExportSubcatsClick() { ExportSubcatchments(FCurrentProjec
 void TMainForm::ProjectExportSubareasClick() { ExportSubAreas(FCurrentProject, {}, false); }
 void TMainForm::ProjectExportFlowSegsClick() { ExportFlowSegments(FCurrentProject, {}, false); }
 
-void TMainForm::ProjectImportPX5Click() { NotAvailable("The import of earlier projects"); }
+void TMainForm::ProjectImportPX5Click() { ImportEarlierProjectCommand(*this); }
 
-void TMainForm::ProjectImportTR20Click() { NotAvailable("The TR-20 import"); }
+void TMainForm::ProjectImportTR20Click() { ImportTR20Command(*this); }
 
 void TMainForm::ProjectExportRCNClick() {
   if (FCurrentProject) NotAvailable("The export of the ground cover lookup table");

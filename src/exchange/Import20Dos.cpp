@@ -1,0 +1,568 @@
+// DOS TR-20 decks: each card is read by column; tables become scratch rating and storage tables,
+// operations become nodes wired by the deck's hydrograph identifiers, computation cards become
+// rain events. Deck units: square miles, hours, acre-feet, inches, cfs and feet.
+#include "exchange/Import20Dos.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "exchange/TR20.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "routing/Chambers.h"
+#include "routing/DevSpecial.h"
+#include "routing/Pond.h"
+#include "routing/Reach.h"
+#include "runoff/Link.h"
+#include "runoff/Storm.h"
+#include "runoff/Subcat.h"
+#include "runoff/Tc.h"
+
+namespace {
+
+constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
+constexpr double SecondsPerHour = 3600;
+constexpr double CubicFeetPerAcreFoot = 43560;
+constexpr int IdentifierCount = 10;  // identifiers are one column: 0 (none) to 9
+constexpr int MaxCrossSectionNumber = 999;  // three columns
+
+// One control card, by column.
+struct TTR20Control {
+  std::string Name;
+  int Operation = 0;
+  int Xsect = 0;
+  int Struct = 0;
+  int Id1 = 0, Id2 = 0, Id3 = 0;
+  double Value1 = 0, Value2 = 0, Value3 = 0;
+};
+
+TTR20Control ParseControlCard(const std::string& line) {
+  TTR20Control card;
+  card.Name = CardColumns(line, 4, 9);
+  card.Operation = CardInteger(line, 11, 11);
+  card.Xsect = CardInteger(line, 13, 15);
+  card.Struct = CardInteger(line, 16, 17);
+  card.Id1 = CardInteger(line, 19, 19);
+  card.Id2 = CardInteger(line, 21, 21);
+  card.Id3 = CardInteger(line, 23, 23);
+  card.Value1 = CardReal(line, 25, 36);
+  card.Value2 = CardReal(line, 37, 48);
+  card.Value3 = CardReal(line, 49, 60);
+  return card;
+}
+
+constexpr int DataFieldStart[5] = {13, 25, 37, 49, 61};
+
+// The five reals of a data card (blank fields 0).
+std::array<double, 5> ReadDataCard(const std::string& line) {
+  std::array<double, 5> fields{};
+  for (int i = 0; i < 5; ++i) fields[i] = CardReal(line, DataFieldStart[i], DataFieldStart[i] + 11);
+  return fields;
+}
+
+// The values a card gives, up to its first blank field.
+TDynamicRealArray CardValues(const std::string& line) {
+  TDynamicRealArray values;
+  for (int start : DataFieldStart) {
+    if (Trim(CardColumns(line, start, start + 11)).empty()) break;
+    values.push_back(CardReal(line, start, start + 11));
+  }
+  return values;
+}
+
+std::string ScratchName(const TTR20Control& card) {
+  return card.Xsect > 0 ? "Xsect " + IntToStr(card.Xsect) : "Struc " + IntToStr(card.Struct);
+}
+
+// A cross-section table: depths above its invert with discharge and flow area.
+struct TXsectTable {
+  TDynamicRealArray Depths, Areas, Discharges;
+  double Invert = 0;      // ft
+  double FloodDepth = 0;  // ft above the invert; 0 none
+};
+
+// A structure table: the rating of the outlet and the storage above elevations.
+struct TStructTable {
+  TDynamicRealArray Elevations, Discharges;  // ft, cfs
+  TDynamicRealArray StorageElevations, Storages;  // ft, cu ft
+  double StartElev = 0;  // ft; 0 none
+};
+
+const char* const StandardStorms[IdentifierCount] = {
+    "", "Type I 24-hr", "Type II 24-hr", "Type IA 24-hr", "Type III 24-hr", "Type II 48-hr",
+    "Spillway Emergency", "", "", ""};
+
+class TDosDeckReader : public TTR20Reader {
+public:
+  TDosDeckReader(TProject& project, const std::string& fileName, TImportProgress* progress)
+      : TTR20Reader(project, fileName,
+                    "The following TR-20 input was NOT PROCESSED and must be implemented by hand:",
+                    progress) {
+    for (int i = 0; i < IdentifierCount; ++i) StormNames[i] = StandardStorms[i];
+  }
+
+  void Run();
+
+private:
+  // ---- Tables ----
+  // The data cards after the current (header) line up to the end card, which becomes current.
+  std::pair<int, int> SkipToEndTable();
+  void ReadXsectTable();
+  void ReadStructTable();
+  void ReadDimHydTable();
+  void ReadRainfallTable();
+  // ---- Operations ----
+  void StandardCard();
+  bool ExecutiveCard();  // false: the reading ends
+  void Runoff(const TTR20Control& card);
+  void Reservoir(const TTR20Control& card);
+  void ReachCard(const TTR20Control& card);
+  void Divert(const TTR20Control& card);
+  void Computation(const TTR20Control& card);
+  void ReadHydrograph();
+  // ---- Nodes and identifiers ----
+  TNode* NewNode(TNodeType type, const std::string& name);
+  void CheckIdentifier(int id) const;
+  // Every outflow tagged id goes to the target (when given) and takes the new tag (0: none).
+  void RouteHydrographId(int id, TNode* target, int newTag);
+  // Outflows tagged id are superseded: their tag goes, then the outflow takes it.
+  void TakeId(TNode& node, int outflow, int id);
+  // The hydrographs of the inputs become output: collected before the output's holders are
+  // cleared, so an output equal to an input loses nothing.
+  void Retag(std::initializer_list<int> inputs, int output);
+  void AddDivertDevice(TPond& pond, int xsect, int routing);
+  void AddJunctionLinks();
+  void LayoutImportedNodes();
+
+  std::array<std::vector<TFlowItem>, IdentifierCount> Tagged;
+  std::map<std::string, TXsectTable> XsectTables;  // by upper-cased scratch name
+  std::map<std::string, TStructTable> StructTables;
+  std::array<std::string, IdentifierCount> StormNames;
+  std::array<std::string, IdentifierCount> CurveNames;
+  int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
+};
+
+void TDosDeckReader::Run() {
+  RequireEnglishProject();
+  LoadFile();
+  const int count = static_cast<int>(Lines.size());
+  int first = 0;
+  while (first < count && Lines[first].empty()) ++first;
+  if (first == count) throw Exception("File is empty: " + FileName);
+  Current = first;
+  if (CardColumns(Lines[first], 1, 9) != "JOB TR-20") throw Failure("Missing JOB header");
+  NoteImportedFile("Imported TR-20 file");
+
+  for (Current = first; Current < static_cast<int>(Lines.size()); ++Current) {
+    const std::string& line = Lines[Current];
+    if (line.size() <= 1) continue;
+    Step(line);
+    const char code = line[0] == ' ' ? line[1] : line[0];
+    switch (code) {
+      case ' ': break;
+      case '1':
+        ReportNotProcessed();
+        SkipToEndTable();
+        break;
+      case '2': ReadXsectTable(); break;
+      case '3': ReadStructTable(); break;
+      case '4': ReadDimHydTable(); break;
+      case '5': ReadRainfallTable(); break;
+      case '6': StandardCard(); break;
+      case '7':
+        if (!ExecutiveCard()) Current = static_cast<int>(Lines.size());
+        break;
+      case 'J':
+      case 'T': Project.Notes.push_back(line); break;
+      default: ReportNotProcessed(); break;
+    }
+  }
+  Current = -1;
+  WriteRainfallFile(false);
+  AddJunctionLinks();
+  LayoutImportedNodes();
+  PostSkipWarning();
+}
+
+// ---- Tables ----
+
+std::pair<int, int> TDosDeckReader::SkipToEndTable() {
+  const int header = Current;
+  for (int i = header + 1; i < static_cast<int>(Lines.size()); ++i) {
+    if (Lines[i].size() >= 2 && Lines[i][1] == '9') {
+      Current = i;
+      return {header + 1, i};
+    }
+  }
+  throw Failure("Missing ENDTBL statement");
+}
+
+void TDosDeckReader::ReadXsectTable() {
+  const int header = Current;
+  const TTR20Control card = ParseControlCard(CurrentLine());
+  const std::string name = ScratchName(card);
+  const auto [first, end] = SkipToEndTable();
+  XsectTables.erase(UpperCase(name));
+  if (end - first < 2) return;
+  if (card.Value1 == 0) {
+    Current = header;
+    throw Failure("Discharge divisor of " + name + " is 0");
+  }
+  TXsectTable table;
+  table.Invert = ReadDataCard(Lines[first])[1];
+  for (int i = first; i < end; ++i) {
+    const auto fields = ReadDataCard(Lines[i]);
+    table.Depths.push_back(fields[1] - table.Invert);
+    table.Discharges.push_back(fields[2] / card.Value1);
+    table.Areas.push_back(fields[3]);
+  }
+  if (card.Value3 != 0) table.FloodDepth = card.Value3 - table.Invert;
+  XsectTables[UpperCase(name)] = std::move(table);
+}
+
+void TDosDeckReader::ReadStructTable() {
+  const TTR20Control card = ParseControlCard(CurrentLine());
+  const std::string name = ScratchName(card);
+  const auto [first, end] = SkipToEndTable();
+  StructTables.erase(UpperCase(name));
+  if (end - first < 2) return;
+  TStructTable table;
+  for (int i = first; i < end; ++i) {
+    const auto fields = ReadDataCard(Lines[i]);
+    table.Elevations.push_back(fields[1]);
+    table.Discharges.push_back(fields[2]);
+    table.Storages.push_back(fields[3] * CubicFeetPerAcreFoot);
+  }
+  table.StorageElevations = table.Elevations;
+  if (table.Storages.front() > 0) {
+    // Storage must start from nothing: a dry foot below the first row.
+    table.StorageElevations.insert(table.StorageElevations.begin(), table.Elevations.front() - 1);
+    table.Storages.insert(table.Storages.begin(), 0);
+    table.StartElev = table.Elevations.front();
+  }
+  StructTables[UpperCase(name)] = std::move(table);
+}
+
+void TDosDeckReader::ReadDimHydTable() {
+  const auto [first, end] = SkipToEndTable();
+  const std::string name = ProjectName + " Dimhyd";
+  TStringList text{"Name=" + name, "Comment=Imported from TR-20 DIMHYD table"};
+  for (int i = first; i < end; ++i) {
+    TDynamicRealArray values = CardValues(Lines[i]);
+    if (i == end - 1) DropTrailingRepeats(values);
+    if (!values.empty()) text.push_back("Inten=" + DepthValuesText(values));
+  }
+  WriteFileAtomic(ProjectFolder + name + ".puh", JoinLinesCRLF(text));
+  Project.UH = name;
+  Project.Changed(false, true, true);
+}
+
+void TDosDeckReader::ReadRainfallTable() {
+  const std::string header = CurrentLine();
+  const int number = StrToIntDef(Trim(CardColumns(header, 11, 11)), 9);
+  if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
+  const double increment = CardReal(header, 25, 36);  // hours
+  const auto [first, end] = SkipToEndTable();
+  StartRainfallText("Imported from TR-20 file");
+  std::vector<TDynamicRealArray> rows;
+  for (int i = first; i < end; ++i) rows.push_back(CardValues(Lines[i]));
+  if (!rows.empty()) DropTrailingRepeats(rows.back());
+  const std::string curve = "Rainfl-" + IntToStr(number);
+  AddRainfallCurve(curve, rows, increment);
+  StormNames[number] = ProjectName;
+  CurveNames[number] = curve;
+}
+
+// ---- Standard control cards ----
+
+void TDosDeckReader::StandardCard() {
+  const TTR20Control card = ParseControlCard(CurrentLine());
+  switch (card.Operation) {
+    case 1: Runoff(card); break;
+    case 2: Reservoir(card); break;
+    case 3: ReachCard(card); break;
+    case 4: Retag({card.Id1, card.Id2}, card.Id3); break;
+    case 5: Retag({card.Id1}, card.Id3); break;
+    case 6: Divert(card); break;
+    default: ReportNotProcessed(); break;
+  }
+}
+
+TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
+  TNode* node = Project.CreateNode(type);
+  node->SetName(name);
+  node->SetLargeAreas(true);
+  return node;
+}
+
+void TDosDeckReader::Runoff(const TTR20Control& card) {
+  auto& subcat = static_cast<TSubcat&>(*NewNode(ntSubcat, ScratchName(card)));
+  auto& tc = static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct)));
+  tc.Tc = card.Value3 * SecondsPerHour;
+  subcat.AddSubArea({}, {}, {}, {}, card.Value1 * SquareFeetPerSquareMile, card.Value2, 0);
+  subcat.Changed(true, true, true);
+  TakeId(subcat, 1, card.Id3);
+}
+
+void TDosDeckReader::Reservoir(const TTR20Control& card) {
+  const std::string name = ScratchName(card);
+  auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
+  RouteHydrographId(card.Id1, &pond, 0);
+  double startElev = card.Value1;
+  if (const auto found = StructTables.find(UpperCase(name)); found != StructTables.end()) {
+    const TStructTable& table = found->second;
+    auto& device = static_cast<TDevSpecial&>(pond.AppendDevice(static_cast<int>(TDeviceType::Special)));
+    device.SetStages(table.Elevations, table.Discharges);
+    device.Desc = name;
+    auto& storage = static_cast<TChamberCustom&>(pond.AppendStorage(static_cast<int>(TChamberType::Custom)));
+    storage.SetStages(TStageType::CumStore, TPondShape::Prismatic, table.StorageElevations, {}, {},
+                      {}, table.Storages, {}, true);
+    storage.Desc = name;
+    startElev = std::max(table.StartElev, card.Value1);
+    pond.Changed(true, true, true);
+  }
+  pond.SetStartElev(startElev);
+  TakeId(pond, 1, card.Id3);
+}
+
+void TDosDeckReader::ReachCard(const TTR20Control& card) {
+  const std::string name = ScratchName(card);
+  auto& reach = static_cast<TReach&>(*NewNode(ntReach, name));
+  RouteHydrographId(card.Id1, &reach, 0);
+  if (const auto found = XsectTables.find(UpperCase(name)); found != XsectTables.end()) {
+    const TXsectTable& table = found->second;
+    reach.SetStageDischTable(table.Depths, table.Areas, table.Discharges);
+    reach.SetInterpMode(TInterpMode::MultiPoint);
+    reach.SetInletInvert(table.Invert);
+    reach.SetOutletInvert(table.Invert);
+    reach.SetFloodDepth(table.FloodDepth);
+  } else {
+    ReportNotProcessed(name + " not found");
+  }
+  reach.SetLength(card.Value1);
+  TakeId(reach, 1, card.Id3);
+}
+
+void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
+  const std::string name = "Xsect " + IntToStr(xsect);
+  const auto found = XsectTables.find(UpperCase(name));
+  if (found == XsectTables.end()) {
+    ReportNotProcessed(name + " not found");
+    return;
+  }
+  const TXsectTable& table = found->second;
+  TDynamicRealArray elevations = table.Depths;
+  for (double& elevation : elevations) elevation += table.Invert;
+  auto& device = static_cast<TDevSpecial&>(pond.AppendDevice(static_cast<int>(TDeviceType::Special)));
+  device.SetStages(elevations, table.Discharges);
+  device.Desc = name;
+  device.Routing = routing;
+}
+
+void TDosDeckReader::Divert(const TTR20Control& card) {
+  CheckIdentifier(card.Id2);
+  CheckIdentifier(card.Id3);
+  if (!(card.Value2 >= 0 && card.Value2 <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value2));
+  TNode* node = nullptr;
+  if (card.Value1 > 0) {
+    auto& link = static_cast<TLink&>(*NewNode(ntLink, "Divert " + ScratchName(card)));
+    link.SetFlowLimit(card.Value1);
+    node = &link;
+  } else {
+    if (!(card.Value3 >= 0 && card.Value3 <= MaxCrossSectionNumber))
+      throw Failure("Invalid cross-section number " + FloatToStrG(card.Value3));
+    const int second = static_cast<int>(card.Value3);
+    auto& pond = static_cast<TPond&>(*NewNode(
+        ntPond, "Divert Xsect " + IntToStr(card.Xsect) + "/" + IntToStr(second)));
+    AddDivertDevice(pond, card.Xsect, 1);
+    AddDivertDevice(pond, second, 2);
+    pond.Changed(true, true, true);
+    node = &pond;
+  }
+  RouteHydrographId(card.Id1, node, 0);
+  // Earlier holders of the two identifiers are superseded, so no flow counts twice.
+  TakeId(*node, 1, card.Id2);
+  TakeId(*node, 2, card.Id3);
+  node->SetAreaMult(card.Value2);
+}
+
+// ---- Executive control cards ----
+
+bool TDosDeckReader::ExecutiveCard() {
+  const TTR20Control card = ParseControlCard(CurrentLine());
+  switch (card.Operation) {
+    case 0: break;
+    case 2:
+    case 3:
+    case 4:
+      ReportNotProcessed("INSERT/ALTER/DELETE not supported");
+      for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(Lines[i]);
+      return false;
+    case 6: Project.TimeInc = card.Value1 * SecondsPerHour; break;
+    case 7: Computation(card); break;
+    case 8: ReadHdId = StrToIntDef(Trim(CardColumns(CurrentLine(), 17, 17)), 1); break;
+    case 9: ReadHydrograph(); break;
+    default: ReportNotProcessed(); break;
+  }
+  return true;
+}
+
+void TDosDeckReader::Computation(const TTR20Control& card) {
+  const std::string line = CurrentLine();
+  Project.TimeSpanStart = card.Value1 * SecondsPerHour;
+  if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
+  Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
+
+  TRainEvent& event = Project.CurrentEvent();
+  std::string name = "Comput-" + Trim(CardColumns(line, 70, 71));
+  if (const std::string suffix = Trim(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
+  const int table = StrToIntDef(Trim(CardColumns(line, 61, 61)), 2);
+  event.Name = name;
+  event.StormType = StormNames[table];
+  event.StormCurve = CurveNames[table];
+  event.AMC = StrToIntDef(Trim(CardColumns(line, 63, 63)), 2);
+  WriteRainfallFile(false);
+
+  try {
+    TStorm storm(event.StormType, Project);
+    if (!event.StormCurve.empty()) storm.SelectCurve(event.StormCurve);
+    event.StormDepth = card.Value2 == 1 ? storm.CurveDepth() : card.Value2 / 12;
+    event.StormDuration = card.Value3 == 1 ? storm.CurveDuration() : card.Value3 * SecondsPerHour;
+  } catch (const Exception& error) {
+    throw Failure(error.Message);
+  }
+  event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
+  Project.AddRainEvent()->Assign(&event);
+  Project.Changed(false, true, true);
+}
+
+void TDosDeckReader::ReadHydrograph() {
+  const std::string line = CurrentLine();
+  const auto fields = ReadDataCard(line);
+  const double t0 = fields[0] * SecondsPerHour;
+  const double dt = fields[1] * SecondsPerHour;
+  const auto [first, end] = SkipToEndTable();
+  if (!(dt > 0)) {
+    // A hydrograph without a time step would import as a link that passes nothing.
+    ReportNotProcessed("READHD without a time step skipped: " + line);
+    return;
+  }
+  if (fields[3] > 0) ReportNotProcessed("READHD Baseflow not processed");
+  auto& link = static_cast<TLink&>(*NewNode(ntLink, "READHD " + Trim(CardColumns(line, 73, 80))));
+  auto hydro = std::make_unique<THydro>("Flow");
+  TDynamicRealArray ordinates;
+  for (int i = first; i < end; ++i) {
+    const auto values = ReadDataCard(Lines[i]);
+    ordinates.insert(ordinates.end(), values.begin(), values.end());
+  }
+  hydro->SetValues(std::move(ordinates));
+  hydro->SetT0(t0);
+  hydro->SetDt(dt);
+  hydro->SetArea(MakeHydroArea(0, fields[2] * SquareFeetPerSquareMile));
+  THydros tables;
+  tables.Add(std::move(hydro));
+  link.SetManualHydrographs(tables);
+  TakeId(link, 1, ReadHdId);
+}
+
+// ---- Identifiers ----
+
+void TDosDeckReader::CheckIdentifier(int id) const {
+  if (id < 0 || id >= IdentifierCount) throw Failure("Invalid hydrograph identifier " + IntToStr(id));
+}
+
+void TDosDeckReader::RouteHydrographId(int id, TNode* target, int newTag) {
+  if (id <= 0) return;
+  CheckIdentifier(id);
+  std::vector<TFlowItem> items = std::move(Tagged[id]);
+  Tagged[id].clear();
+  for (const TFlowItem& item : items) {
+    if (target) item.Node->SetOutflow(item.Outflow, target->Number);
+    item.Node->GetOutflow(item.Outflow).ImportTag = newTag;
+  }
+  if (newTag > 0) Tagged[newTag].insert(Tagged[newTag].end(), items.begin(), items.end());
+}
+
+void TDosDeckReader::TakeId(TNode& node, int outflow, int id) {
+  CheckIdentifier(id);
+  if (id == 0) return;
+  for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
+  Tagged[id] = {TFlowItem{&node, outflow}};
+  node.GetOutflow(outflow).ImportTag = id;
+}
+
+void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
+  CheckIdentifier(output);
+  std::vector<TFlowItem> collected;
+  std::set<int> seen;
+  for (int id : inputs) {
+    CheckIdentifier(id);
+    if (id == 0 || !seen.insert(id).second) continue;
+    collected.insert(collected.end(), Tagged[id].begin(), Tagged[id].end());
+    Tagged[id].clear();
+  }
+  for (const TFlowItem& item : Tagged[output]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
+  Tagged[output].clear();
+  for (const TFlowItem& item : collected) item.Node->GetOutflow(item.Outflow).ImportTag = output;
+  if (output > 0) Tagged[output] = std::move(collected);
+}
+
+void TDosDeckReader::AddJunctionLinks() {
+  for (int id = 1; id < IdentifierCount; ++id) {
+    if (Tagged[id].size() <= 1) continue;
+    TNode* link = NewNode(ntLink, "AddHyd");
+    RouteHydrographId(id, link, 0);
+  }
+}
+
+// ---- Layout ----
+
+void TDosDeckReader::LayoutImportedNodes() {
+  Project.SetNodeDiam(0.5);
+  const int count = Project.Nodes.Count();
+  if (count < 2) return;
+  // Positions taken, with how many nodes stand on each, so a try costs no scan of the project.
+  std::map<std::pair<double, double>, int> taken;
+  for (TNode* node : Project.Nodes) ++taken[{node->X, node->Y}];
+  auto place = [&taken](TNode& node, double x, double y) {
+    if (taken.count({x, y}) > 0) return false;
+    if (--taken[{node.X, node.Y}] == 0) taken.erase({node.X, node.Y});
+    node.SetPosition(x, y);
+    ++taken[{x, y}];
+    return true;
+  };
+  TNode& last = *Project.Nodes[count - 1];
+  if (--taken[{last.X, last.Y}] == 0) taken.erase({last.X, last.Y});
+  last.SetPosition(-1, 0);
+  ++taken[{-1.0, 0.0}];
+  for (int i = count - 2; i >= 0; --i) {
+    TNode& node = *Project.Nodes[i];
+    const TNode* target = Project.FindNode(node.GetOutflowTarget(1));
+    if (!target) {
+      for (int k = 2; !place(node, last.X, last.Y + k); k += 2) {}
+    } else if (node.Type == ntSubcat) {
+      const double x = target->X, y = target->Y;
+      for (int k = 1;; k += 2) {
+        if (place(node, x, y + k) || place(node, x - 1, y + k) || place(node, x - 1, y + k + 1) ||
+            place(node, x, y + k + 1))
+          break;
+      }
+    } else {
+      for (int k = 0; !place(node, target->X - 1, target->Y + k); k += 2) {}
+    }
+  }
+}
+
+}  // namespace
+
+TImportReport ImportTR20Dos(const std::string& fileName, TProject& project, TImportProgress* progress) {
+  TDosDeckReader reader(project, fileName, progress);
+  reader.Run();
+  return reader.Report();
+}

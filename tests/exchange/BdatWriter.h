@@ -1,0 +1,50 @@
+// Writes record files as the earlier program did: a little-endian header, then records of a
+// fixed length holding big-endian values, so tests can build earlier projects on disk.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+class TBdatWriter {
+public:
+  explicit TBdatWriter(uint16_t recordLength = 128) : FRecordLength(recordLength) {
+    FBytes.assign(256, '\0');
+    Little16(0, 0x8487);
+    Little16(2, recordLength);
+    Little16(6, 1);
+  }
+  // Writing goes on at the start of record n (from 1); the records before must end there.
+  TBdatWriter& Record(int n) {
+    const std::size_t start = 256 + static_cast<std::size_t>(FRecordLength) * static_cast<std::size_t>(n - 1);
+    if (FBytes.size() > start) throw std::logic_error("record " + std::to_string(n) + " overlaps the one before");
+    FBytes.resize(start, '\0');
+    return *this;
+  }
+  TBdatWriter& Int16(int value) { return Big(static_cast<uint16_t>(value), 2); }
+  TBdatWriter& Int32(int64_t value) { return Big(static_cast<uint32_t>(value), 4); }
+  TBdatWriter& Real(double value) { return Big(std::bit_cast<uint64_t>(value), 8); }
+  TBdatWriter& Str(const std::string& text) {
+    Int32(static_cast<int64_t>(text.size()));
+    FBytes += text;
+    if (text.size() % 2 == 1) FBytes += '\0';
+    return *this;
+  }
+  // Sets a header word (little-endian), as a damaged file would have it.
+  TBdatWriter& Little16(std::size_t at, uint16_t value) {
+    FBytes[at] = static_cast<char>(value & 0xFF);
+    FBytes[at + 1] = static_cast<char>(value >> 8);
+    return *this;
+  }
+  const std::string& Bytes() const { return FBytes; }
+
+private:
+  TBdatWriter& Big(uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) FBytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return *this;
+  }
+
+  uint16_t FRecordLength;
+  std::string FBytes;
+};

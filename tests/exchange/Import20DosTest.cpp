@@ -1,0 +1,355 @@
+// DOS TR-20 decks written here by column are imported into new project files, which are then
+// opened, calculated and saved as a user would.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ImportTestSupport.h"
+#include "exchange/TR20.h"
+#include "exchange/TR20Import.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+#include "runoff/Link.h"
+#include "runoff/Subcat.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
+
+std::string Id(int id) { return id > 0 ? IntToStr(id) : std::string(); }
+
+// A standard control card (code 6): operation, name, cross-section (or structure, columns 16-17),
+// identifiers and the three values.
+std::string Standard(int op, const std::string& name, const std::string& xsect, int id1, int id2,
+                     int id3, const std::string& v1, const std::string& v2 = {},
+                     const std::string& v3 = {}, const std::string& structure = {}) {
+  return Columns({{1, "6"}, {4, name}, {11, IntToStr(op)}, {13, xsect}, {16, structure},
+                  {19, Id(id1)}, {21, Id(id2)}, {23, Id(id3)}, {25, v1}, {37, v2}, {49, v3}});
+}
+
+std::string Data(const std::string& f1, const std::string& f2, const std::string& f3 = {},
+                 const std::string& f4 = {}, const std::string& f5 = {}) {
+  return Columns({{1, "8"}, {13, f1}, {25, f2}, {37, f3}, {49, f4}, {61, f5}});
+}
+
+const std::string Job = Columns({{1, "JOB TR-20"}, {20, "FULLPRINT"}});
+const std::string EndTable = " 9ENDTBL";
+
+// A computation card: start hour, rain depth (in), duration, rainfall table and the event label.
+std::string Comput(const std::string& depth, const std::string& table = "2") {
+  return Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, depth}, {49, "1.0"},
+                  {61, table}, {63, "2"}, {70, "01"}});
+}
+
+// A channel rating: elevations 100 to 110 ft (the invert 100), discharges, flow areas.
+std::vector<std::string> ChannelTable() {
+  return {
+      Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}, {25, "1.0"}}),
+      Data("", "100.0", "0.0", "0.0"),
+      Data("", "102.0", "200.0", "60.0"),
+      Data("", "104.0", "700.0", "140.0"),
+      Data("", "106.0", "1500.0", "240.0"),
+      Data("", "108.0", "2600.0", "360.0"),
+      Data("", "110.0", "4000.0", "500.0"),
+      EndTable};
+}
+
+class Import20DosTest : public ImportTest {
+protected:
+  // Imports the deck into "Deck.pxp" and opens that file; fails the test on a fatal error.
+  std::unique_ptr<TProject> ImportAndOpen(const std::string& deckText,
+                                          TTR20ImportResult* result = nullptr) {
+    const std::string deck = Write("Deck.dat", deckText);
+    const TTR20ImportResult outcome = ImportTR20ToFile(deck, ProjectFile(), nullptr);
+    if (result) *result = outcome;
+    auto project = std::make_unique<TProject>();
+    EXPECT_TRUE(project->OpenProject(ProjectFile(), false)) << Shown();
+    return project;
+  }
+  std::string ProjectFile() const { return Folder.Path + "Deck.pxp"; }
+
+  static TNode* Named(const TProject& project, const std::string& name) {
+    for (TNode* node : project.Nodes)
+      if (node->Name == name) return node;
+    return nullptr;
+  }
+};
+
+// 1 square mile at CN 80 with Tc 1 h drains through a channel into a reservoir under 5 in of
+// Type II rain.
+TEST_F(Import20DosTest, RunoffReachAndReservoirCalculateAsTheDeckDescribes) {
+  std::string deck = DeckText({Job});
+  for (const std::string& line : ChannelTable()) deck += line + "\r\n";
+  deck += DeckText({
+      Columns({{1, "3"}, {4, "STRUCT"}, {16, "01"}}),
+      Data("", "200.0", "0.0", "0.0"),
+      Data("", "202.0", "50.0", "20.0"),
+      Data("", "204.0", "200.0", "50.0"),
+      Data("", "206.0", "450.0", "90.0"),
+      Data("", "208.0", "800.0", "140.0"),
+      Data("", "210.0", "1200.0", "200.0"),
+      EndTable,
+      Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+      Standard(3, "REACH", "002", 1, 0, 2, "2000."),
+      Standard(2, "RESVOR", "", 2, 0, 3, "200.0", "", "", "01"),
+      Comput("5.0")});
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(deck, &result);
+  EXPECT_EQ(result.FailureMessage, "");
+  EXPECT_EQ(result.Skipped, 0);
+  ASSERT_EQ(project->Nodes.Count(), 3);
+
+  auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+  TNode* reach = Named(*project, "Xsect 2");
+  TNode* pond = Named(*project, "Struc 1");
+  ASSERT_TRUE(subcat && reach && pond);
+  EXPECT_EQ(subcat->GetOutflowTarget(1), reach->Number);
+  EXPECT_EQ(reach->GetOutflowTarget(1), pond->Number);
+  EXPECT_EQ(pond->GetOutflowTarget(1), "");
+  ASSERT_EQ(project->RainEvents.Count(), 1);
+  const TRainEvent& event = *project->RainEvents.GetEvent(0);
+  EXPECT_EQ(event.Name, "Comput-01");
+  EXPECT_EQ(event.StormType, "Type II 24-hr");
+  EXPECT_NEAR(event.StormDepth, 5.0 / 12, 1e-14) << "as written, to 15 digits";
+  EXPECT_EQ(project->TimeSpanStart, 0);
+  EXPECT_EQ(project->TimeSpanEnd, 400 * 360);
+
+  ASSERT_TRUE(project->SelectEvent("Comput-01"));
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  // TR-55 eq. 2-3 and 2-4: S = 1000/80 - 10 = 2.5 in, Q = (5 - 0.5)^2 / (5 + 2) = 2.893 in over
+  // 1 sq mi: 6.72e6 cu ft. The convolution keeps the excess volume (1 % for the run's end).
+  const double runoff = (5 - 0.5) * (5 - 0.5) / (5 + 2.0);
+  const double volume = runoff / 12 * SquareFeetPerSquareMile;
+  EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.01 * volume);
+  EXPECT_NEAR(volume, 6.72e6, 0.01 * 6.72e6);
+  // TR-55 graphical method (eq. 4-1, 4-2): Ia/P = 0.1 and Tc = 1 h on Type II give
+  // qu = 10^2.55323 = 357.5 csm/in, so qp = 357.5 x 1 x 2.893 = 1034 cfs; the unit hydrograph
+  // stays within 10 % of it.
+  const double graphical = std::pow(10.0, 2.55323) * runoff;
+  EXPECT_NEAR(subcat->GetOutflow(1).GetPeak().Value, graphical, 0.10 * graphical);
+  // The channel stores and gives back: volume kept within 1 %.
+  const double reachIn = reach->Inflow->GetVolume().Value;
+  EXPECT_NEAR(reach->GetOutflow(1).GetVolume().Value, reachIn, 0.01 * reachIn);
+  // The reservoir attenuates.
+  EXPECT_LT(pond->GetOutflow(1).GetPeak().Value, 0.9 * pond->Inflow->GetPeak().Value);
+
+  // Saved and opened again, the project reads back to the same text.
+  ASSERT_TRUE(project->Save(true));
+  project->UnlockFile();
+  const std::string saved = ReadTestFile(ProjectFile());
+  TProject reread;
+  ASSERT_TRUE(reread.OpenProject(ProjectFile(), false)) << Shown();
+  EXPECT_EQ(reread.Nodes.Count(), 3);
+  ASSERT_TRUE(reread.Save(true));
+  EXPECT_EQ(ReadTestFile(ProjectFile()), saved);
+}
+
+// Variants of a deck, each with what the new project must show.
+TEST_F(Import20DosTest, DeckVariants) {
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    std::function<void(const TProject&, const TTR20ImportResult&)> Check;
+  };
+  const std::string runoffA = Standard(1, "RUNOFF", "001", 0, 0, 1, "0.5", "80.", "1.0");
+  const std::string runoffB = Standard(1, "RUNOFF", "003", 0, 0, 2, "0.5", "70.", "1.0");
+  std::string channel;
+  for (const std::string& line : ChannelTable()) channel += line + "\r\n";
+  const TCase cases[] = {
+      {"an add whose output is its first input keeps both flows",
+       DeckText({Job, runoffA, runoffB, Standard(4, "ADDHYD", "", 1, 2, 1, ""),
+                 Standard(3, "REACH", "002", 1, 0, 3, "100.")}) + channel,
+       [](const TProject& project, const TTR20ImportResult&) {
+         const TNode* reach = Named(project, "Xsect 2");
+         ASSERT_NE(reach, nullptr);
+         EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), reach->Number);
+         EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1), reach->Number);
+       }},
+      {"a move whose output is its input keeps the flow",
+       DeckText({Job, runoffA, Standard(5, "SAVMOV", "", 1, 0, 1, ""),
+                 Standard(3, "REACH", "002", 1, 0, 3, "100.")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1),
+                   Named(project, "Xsect 2")->Number);
+       }},
+      {"an insert mid-deck copies the rest into the notes and converts nothing after it",
+       DeckText({Job, runoffA, Columns({{1, "7"}, {4, "INSERT"}, {11, "2"}}), runoffB}),
+       [runoffB](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(project.Nodes.Count(), 1);
+         EXPECT_EQ(result.Skipped, 1);
+         EXPECT_THAT(project.Notes, Contains("INSERT/ALTER/DELETE not supported"));
+         EXPECT_THAT(project.Notes, Contains(runoffB));
+       }},
+      {"a reach whose table is missing is named and still made",
+       DeckText({Job, runoffA, Standard(3, "REACH", "005", 1, 0, 2, "100.")}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_NE(Named(project, "Xsect 5"), nullptr);
+         EXPECT_THAT(project.Notes, Contains("Xsect 5 not found"));
+         EXPECT_EQ(result.Skipped, 1);
+       }},
+      {"two runoffs of one identifier: only the second reaches the next user",
+       DeckText({Job, runoffA, Standard(1, "RUNOFF", "003", 0, 0, 1, "0.5", "70.", "1.0"),
+                 Standard(3, "REACH", "002", 1, 0, 2, "100.")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), "");
+         EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1),
+                   Named(project, "Xsect 2")->Number);
+       }},
+      {"two added hydrographs never used end in one junction link",
+       DeckText({Job, runoffA, runoffB, Standard(4, "ADDHYD", "", 1, 2, 3, "")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         const TNode* junction = Named(project, "AddHyd");
+         ASSERT_NE(junction, nullptr);
+         EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), junction->Number);
+         EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1), junction->Number);
+       }},
+      {"a diversion supersedes earlier holders of its output identifiers",
+       DeckText({Job, runoffB, runoffA,
+                 Standard(6, "DIVERT", "001", 1, 2, 3, "100.", "1.0"),
+                 Standard(3, "REACH", "002", 2, 0, 4, "100.")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         const TNode* divert = Named(project, "Divert Xsect 1");
+         ASSERT_NE(divert, nullptr);
+         EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), divert->Number);
+         EXPECT_EQ(divert->GetOutflowTarget(1), Named(project, "Xsect 2")->Number);
+         EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1), "") << "counted twice";
+       }},
+      {"a diversion by rating tables is a pond with a device for each outflow",
+       DeckText({Job}) + channel +
+           DeckText({runoffA, Standard(6, "DIVERT", "002", 1, 2, 3, "0", "0.5", "3")}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         const TNode* divert = Named(project, "Divert Xsect 2/3");
+         ASSERT_NE(divert, nullptr);
+         EXPECT_EQ(divert->Type, ntPond);
+         EXPECT_DOUBLE_EQ(divert->AreaMult, 0.5);
+         EXPECT_THAT(project.Notes, Contains("Xsect 3 not found"));
+         EXPECT_EQ(result.Skipped, 1);
+       }},
+      {"a dimensionless hydrograph table becomes the project's unit hydrograph",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0", "0.0", "0.0"), EndTable}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         EXPECT_EQ(project.UH, "Deck Dimhyd");
+         EXPECT_EQ(SplitTextLines(ReadTestFile(project.Path + "Deck Dimhyd.puh")),
+                   (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
+                                "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
+       }},
+      {"a deck of its header alone notes the import and the header",
+       DeckText({"", Job}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(project.Nodes.Count(), 0);
+         EXPECT_EQ(result.FailureMessage, "");
+         EXPECT_THAT(project.Notes, Contains(HasSubstr("Imported TR-20 file ")));
+         EXPECT_THAT(project.Notes, Contains(Job));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTR20ImportResult result;
+    auto project = ImportAndOpen(c.Deck, &result);
+    c.Check(*project, result);
+    project->UnlockFile();
+  }
+}
+
+// Decks the import cannot finish: the message names what is wrong, the file and its line.
+TEST_F(Import20DosTest, FatalErrorsAreNamedWithTheirLine) {
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"lower-case header", DeckText({"job tr-20", "6 RUNOFF"}), "Missing JOB header in "},
+      {"blank file", DeckText({"", ""}), "File is empty: "},
+      {"table without end card", DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}})}),
+       "Missing ENDTBL statement in "},
+      {"a discharge divisor of 0",
+       DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}}), Data("", "100", "0", "0"),
+                 Data("", "101", "10", "5"), EndTable}),
+       "Discharge divisor of Xsect 2 is 0 in "},
+      {"an out-of-range diversion table",
+       DeckText({Job, Standard(6, "DIVERT", "001", 1, 2, 3, "0", "0.5", "1e12")}),
+       "Invalid cross-section number 1000000000000 in "},
+      {"an area share above 1", DeckText({Job, Standard(6, "DIVERT", "001", 1, 2, 3, "10", "2")}),
+       "Invalid area share 2 in "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck));
+  }
+}
+
+// A hydrograph read from the deck: five ordinates a card.
+TEST_F(Import20DosTest, ReadHydrographBecomesAManualLink) {
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"},
+                                      {25, "0.1"}, {37, "0.5"}, {73, "GAUGE"}});
+  auto project = ImportAndOpen(DeckText({Job, Columns({{1, "7"}, {4, "IDENT"}, {11, "8"}, {17, "4"}}),
+                                         readhd, Data("0", "10", "30", "10", "0"), EndTable,
+                                         Comput("5.0")}));
+  auto* link = dynamic_cast<TLink*>(Named(*project, "READHD GAUGE"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_TRUE(project->SelectEvent("Comput-01"));
+  ASSERT_TRUE(link->EnsureCalculated()) << Shown();
+  EXPECT_DOUBLE_EQ(link->GetOutflow(1).GetPeak().Value, 30);
+}
+
+// Without a time step the hydrograph would pass nothing: it is reported and skipped.
+TEST_F(Import20DosTest, ReadHydrographWithoutATimeStepIsSkipped) {
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {37, "0.5"}});
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(DeckText({Job, readhd, Data("0", "10", "30", "10", "0"), EndTable}),
+                               &result);
+  EXPECT_EQ(project->Nodes.Count(), 0);
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_THAT(project->Notes, Contains(HasSubstr("READHD without a time step skipped")));
+}
+
+// A rainfall table becomes a curve of the project's own rainfall file; the computation card
+// selects it by its table number.
+TEST_F(Import20DosTest, RainfallTableWritesACurveAndTheComputationUsesIt) {
+  const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  auto project = ImportAndOpen(DeckText({Job, rainfl, Data("0", "0.5", "1", "1", "1"), EndTable,
+                                         Comput("4.0", "7")}));
+  const TStringList lines = SplitTextLines(ReadTestFile(Folder.Path + "Deck.pxr"));
+  const TStringList expected{"Name=Deck", "Comment=Imported from TR-20 file Deck",
+                             "Smoothing=False", "", "Curve=Rainfl-7", "Duration=12",
+                             "Depth= 0 0.5 1"};
+  EXPECT_EQ(lines, expected);
+  ASSERT_EQ(project->RainEvents.Count(), 1);
+  EXPECT_EQ(project->RainEvents.GetEvent(0)->StormType, "Deck");
+  EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
+}
+
+class CancelAtStep : public TImportProgress {
+public:
+  explicit CancelAtStep(int step) : FStep(step) {}
+  bool Step(const std::string&) override { return ++Steps >= FStep; }
+  int Steps = 0;
+
+private:
+  int FStep;
+};
+
+// A cancelled import leaves no project, no side file and no working folder behind.
+TEST_F(Import20DosTest, CancelWritesNothing) {
+  const std::string deck = Write("Deck.dat", DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1", "80", "1"),
+                                                      Comput("5.0")}));
+  CancelAtStep cancel(2);
+  EXPECT_THROW(ImportTR20ToFile(deck, ProjectFile(), &cancel), EImportCancelled);
+  EXPECT_EQ(cancel.Steps, 2);
+  EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Deck.dat"});
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Earlier projects written here as record files convert into project files that open and
+// calculate; damaged files are refused with their message and nothing written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "BdatWriter.h"
+#include "ImportTestSupport.h"
+#include "exchange/BDAT.h"
+#include "exchange/Import5.h"
+#include "project/Project.h"
+#include "runoff/Subcat.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr double SquareFeetPerAcre = 43560;
+
+// The parts of a diagram file a test may change.
+struct TDiagram {
+  int Version = 5;
+  std::string StormType = "TYPE II 24-HR x2";  // odd length: one pad byte follows
+  std::string Runoff = "SCS TR-20";
+  std::string Reach = "Stor-Ind+Trans";  // even length: no pad
+  std::string Pond = "Stor-Ind";
+};
+
+// A subcatchment 1 draining to a link 2 (acres, CN 75, Tc 15 min) under 5 in of rain.
+TBdatWriter Diagram(const TDiagram& d = {}) {
+  TBdatWriter w(256);
+  w.Record(1).Int16(d.Version);
+  for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
+  w.Int16(2).Real(5.0).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
+  w.Int16(0).Int16(60).Int16(2);
+  if (d.Version > 0) w.Real(0).Int16(0);
+  if (d.Version > 2) w.Str("SCS");
+  if (d.Version > 4) w.Real(0.1).Int16(0);
+  w.Record(2);
+  w.Real(0).Real(1).Int16(1).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
+  w.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
+  return w;
+}
+
+// Record 1 of a node file: type, node version 0, name in record 2, data in record 3.
+TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
+  TBdatWriter w;
+  w.Record(1).Int16(type).Int16(0).Int16(nameRecord).Int16(0).Int16(3);
+  for (int i = 0; i < 8; ++i) w.Int16(0);
+  w.Record(2).Str(name);
+  w.Record(3);
+  return w;
+}
+
+TBdatWriter Subcatchment() {
+  TBdatWriter w = NodeFile(1, "Lot");
+  w.Int16(4).Real(10).Real(0).Real(0).Real(15).Int16(1);
+  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? 10 : 0);
+  for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? 75 : 0);
+  for (int i = 0; i < 8; ++i) w.Str("");
+  w.Real(0).Real(1).Real(0);
+  return w;
+}
+
+class Import5Test : public ImportTest {
+protected:
+  void WriteProject(const TBdatWriter& diagram, const TBdatWriter& subcat) {
+    Write("P7", diagram.Bytes());
+    Write("P7T1.N1", subcat.Bytes());
+    Write("P7T4.N2", NodeFile(4, "Road").Int16(0).Bytes());
+  }
+  std::string NewFile() const { return Folder.Path + "Main Street.pxp"; }
+};
+
+TEST_F(Import5Test, ASmallProjectConvertsAndCalculates) {
+  WriteProject(Diagram(), Subcatchment());
+  EXPECT_THAT(ImportVersion5Project(Folder.Path + "P7", NewFile()), ElementsAre());
+  const TStringList lines = SplitTextLines(ReadTestFile(NewFile()));
+  EXPECT_THAT(lines, testing::Contains("StormType=TYPE II 24-HR"));
+  EXPECT_THAT(lines, testing::Contains("BBStorms=2"));
+  EXPECT_THAT(lines, testing::Contains("NodeDiam=1")) << "twice the stored half";
+  // The link's file holds no data: its section keeps only its place and routing.
+  const auto link = std::find(lines.begin(), lines.end(), "Number=2L");
+  ASSERT_NE(link, lines.end());
+  EXPECT_EQ(TStringList(link, link + 4), (TStringList{"Number=2L", "Type=Link", "XYPos=0 0", "Outflow="}));
+
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(NewFile(), false)) << Shown();
+  auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("1S"));
+  ASSERT_NE(subcat, nullptr);
+  EXPECT_EQ(subcat->Name, "Lot");
+  EXPECT_EQ(subcat->GetOutflowTarget(1), "2L");
+  EXPECT_DOUBLE_EQ(subcat->TotalArea(), 10 * SquareFeetPerAcre);
+  ASSERT_TRUE(project.CalculateAll()) << Shown();
+  // TR-55 eq. 2-3 on the 10 in of two storms back to back: S = 1000/75 - 10 = 3.333 in,
+  // Q = (10 - 0.667)^2 / (10 + 2.667) = 6.88 in over 10 acres (1 % for the run's end).
+  const double s = 1000.0 / 75 - 10;
+  const double q = (10 - 0.2 * s) * (10 - 0.2 * s) / (10 + 0.8 * s);
+  const double volume = q / 12 * 10 * SquareFeetPerAcre;
+  EXPECT_NEAR(project.FindNode("2L")->GetOutflow(1).GetVolume().Value, volume, 0.01 * volume);
+  ASSERT_TRUE(project.Save(true));
+}
+
+// Damaged or hostile files: each refused with its message, the old project file left alone.
+TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TBdatWriter& diagram, TBdatWriter& subcat)> Damage;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"identifier in the wrong byte order",
+       [](TBdatWriter& d, TBdatWriter&) { d.Little16(0, 0x8784); }, "Invalid BDAT ID: "},
+      {"byte-order flag not 1", [](TBdatWriter& d, TBdatWriter&) { d.Little16(6, 256); },
+       "Invalid BDAT Byte Order: "},
+      {"diagram version 7", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Version = 7}); },
+       "Invalid diagram version: "},
+      {"hostile string length",
+       [](TBdatWriter& d, TBdatWriter&) {
+         d = TBdatWriter(256);
+         d.Record(1).Int16(5);
+         for (int i = 0; i < 9; ++i) d.Real(0);
+         d.Int16(0).Real(5).Int32(0x7FFFFFFF);
+       },
+       "Invalid string length 2147483647"},
+      {"name record beyond the file",
+       [](TBdatWriter&, TBdatWriter& s) { s = NodeFile(1, "Lot", 999); }, "Invalid record number 999"},
+      {"subcatchment version 5", [](TBdatWriter&, TBdatWriter& s) { s = NodeFile(1, "Lot").Int16(5); },
+       "Invalid subcat version 5"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBdatWriter diagram = Diagram();
+    TBdatWriter subcat = Subcatchment();
+    c.Damage(diagram, subcat);
+    WriteProject(diagram, subcat);
+    Write("Main Street.pxp", "old");
+    try {
+      ImportVersion5Project(Folder.Path + "P7", NewFile());
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+      EXPECT_THAT(error.Message, HasSubstr(c.Message));
+      EXPECT_THAT(error.Message, HasSubstr(Folder.Path + "P7"));
+    }
+    EXPECT_EQ(ReadTestFile(NewFile()), "old");
+  }
+}
+
+// Earlier storm names map to the shipped rainfall files' names.
+TEST_F(Import5Test, StormNamesMap) {
+  struct TCase {
+    std::string Earlier;
+    int Version;
+    std::string Current;
+  };
+  const TCase cases[] = {
+      {"II 24-HOUR x2", 1, "StormType=TYPE II 24-HR"},
+      {"II 24-hour", 1, "StormType=TYPE II 24-hour"},
+      {"FDOT 24-HR", 5, "StormType=FDOT  24-hr"},
+      {"Spillway 6-HR", 5, "StormDurat=21600"},
+      {"HUFF 1Q >10SM 6-HR", 5, "StormType=Huff 10-50sm 1Q"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Earlier);
+    WriteProject(Diagram({.Version = c.Version, .StormType = c.Earlier}), Subcatchment());
+    ImportVersion5Project(Folder.Path + "P7", NewFile());
+    EXPECT_THAT(SplitTextLines(ReadTestFile(NewFile())), testing::Contains(c.Current));
+  }
+}
+
+// Values an earlier file may hold that would break the new project: an outflow before any node,
+// a V-notch of angle 0 (no coefficient can follow from it), a link file named by a DOS path.
+TEST_F(Import5Test, HostileValuesConvertSafely) {
+  TBdatWriter diagram(256);
+  diagram.Record(1).Int16(5);
+  for (int i = 0; i < 9; ++i) diagram.Real(0);
+  diagram.Int16(3).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
+  diagram.Int16(0).Int16(60).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
+  diagram.Record(2);
+  diagram.Real(0).Real(0).Int16(0).Int16(0).Int16(4).Int16(9).Int16(0).Int16(0);  // no node yet
+  diagram.Real(0).Real(2).Int16(3).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
+  diagram.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
+  Write("P7", diagram.Bytes());
+
+  TBdatWriter pond = NodeFile(3, "Basin");
+  pond.Int16(6).Int16(2).Int16(1).Int16(0).Int16(0).Real(0).Real(0).Real(100).Real(104).Real(0).Real(1);
+  pond.Real(0).Int16(1).Int16(0).Int16(1).Int16(0);  // base flow, acres, cumulative, 1 step, no auto
+  pond.Int16(1).Real(101).Int16(0).Real(1).Int16(0);  // a V-notch weir to the primary outflow
+  pond.Real(0).Real(0).Real(0).Real(2);
+  for (int i = 0; i < 6; ++i) pond.Real(0);
+  pond.Real(0).Real(0);
+  Write("P7T3.N1", pond.Bytes());
+  TBdatWriter link = NodeFile(4, "Inflow");
+  link.Int16(2).Str("..\\..\\ETC\\PASSWD.HYD").Int16(0).Int16(0).Int16(0).Int16(0).Real(0).Real(0).Real(1);
+  Write("P7T4.N2", link.Bytes());
+
+  ImportVersion5Project(Folder.Path + "P7", NewFile());
+  const TStringList lines = SplitTextLines(ReadTestFile(NewFile()));
+  EXPECT_THAT(lines, testing::Contains("Angle=0"));
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.rfind("c=", 0), 0u) << "no coefficient from a notch of angle 0";
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+  }
+  EXPECT_THAT(lines, testing::Contains("File=PASSWD"));
+  EXPECT_THAT(lines, testing::Contains("CumStore=43560")) << "acre-feet as cubic feet";
+  EXPECT_EQ(lines[0], "[Pluvexis]");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Outflow=9L"), 0) << "an outflow of no node";
+  TProject project;
+  EXPECT_TRUE(project.OpenProject(NewFile(), false)) << Shown();
+  EXPECT_EQ(project.Nodes.Count(), 2);
+}
+
+TEST_F(Import5Test, ImportNamesAreSafeFileNames) {
+  EXPECT_EQ(MakeImportProjectName("Main \"A\" 1/2: x"), "Main 'A' 1-2- x");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What the import tests share: a temporary folder, the shipped data folder, message dialogs
+// answered and recorded, and a writer of TR-20 cards by column.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+
+// A line with each text starting at its column (counted from 1); blanks in between.
+inline std::string Columns(std::initializer_list<std::pair<int, std::string>> fields) {
+  std::string line;
+  for (const auto& [column, text] : fields) {
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (line.size() < start + text.size()) line.resize(start + text.size(), ' ');
+    line.replace(start, text.size(), text);
+  }
+  return line;
+}
+
+// Lines joined with CR LF, as decks written on DOS have them.
+inline std::string DeckText(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+  ImportTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    Settings().UnitsFile = "English";
+    ResetShellServices();
+  }
+  ~ImportTest() override {
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteTestFile(Folder.Path + name, text);
+    return Folder.Path + name;
+  }
+
+  // Every message shown, one a line, for failure output.
+  std::string Shown() const {
+    std::string text;
+    for (const TMessageDialogRequest& request : Dialogs.Requests) text += request.Text + "\n";
+    return text;
+  }
+
+  TempStoreFolder Folder;
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+};

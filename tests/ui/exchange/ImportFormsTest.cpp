@@ -1,0 +1,222 @@
+// The imports as a user reaches them: Project > Import from the running main window, the
+// status window's Pause and Cancel, and the picker of earlier projects.
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "exchange/BdatWriter.h"
+#include "exchange/ImportTestSupport.h"
+#include "exchange/forms/ImportStatus.h"
+#include "shell/Sel5.h"
+#include "ui/shell/MainTestSupport.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+QAction* MenuAction(TMainForm& window, const QString& text) {
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+template <class Form>
+Form* OpenForm() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<Form*>(widget); form && form->isVisible()) return form;
+  return nullptr;
+}
+
+// A deck of one runoff card and a computation card.
+std::string SmallDeck() {
+  return DeckText({"JOB TR-20",
+                   Columns({{1, "6"}, {4, "RUNOFF"}, {11, "1"}, {13, "001"}, {23, "1"}, {25, "1.0"},
+                            {37, "80."}, {49, "1.0"}}),
+                   Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"}, {49, "1.0"},
+                            {61, "2"}, {63, "2"}, {70, "01"}})});
+}
+
+class ImportFormsTest : public MainFormTest {
+protected:
+  ImportFormsTest() { Settings().AutoClose = true; }
+};
+
+TEST_F(ImportFormsTest, TR20ImportFromTheProjectMenuOpensTheNewProject) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  const std::string deck = Folder + "Small.dat";
+  WriteTestFile(deck, SmallDeck());
+  FileDialogs.Answers = {deck, Folder + "Small.pxp"};
+  QAction* command = MenuAction(window, QStringLiteral("&TR-20..."));
+  ASSERT_NE(command, nullptr);
+  command->trigger();
+  ASSERT_EQ(FileDialogs.Requests.size(), 2u);
+  EXPECT_EQ(FileDialogs.Requests[0].Title, "Select TR-20 File:");
+  EXPECT_EQ(FileDialogs.Requests[1].Title, "Save Small.pxp As");
+  EXPECT_EQ(Settings().TR20Path, Folder);
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(window.FCurrentProject->Name, "Small");
+  EXPECT_EQ(window.FCurrentProject->Nodes.Count(), 1);
+  EXPECT_EQ(window.FCurrentProject->RainEvents.Count(), 1);
+  EXPECT_THAT(MessageTexts(), ElementsAre());
+}
+
+TEST_F(ImportFormsTest, AFailedImportSaysSoAndOpensWhatWasRead) {
+  TMainForm& window = Form();
+  const std::string deck = Folder + "Bad.dat";
+  WriteTestFile(deck, "JOB TR-20\r\n2 XSECTN  001\r\n");
+  FileDialogs.Answers = {deck, Folder + "Bad.pxp"};
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  ASSERT_EQ(window.OpenProjects.size(), 1u);
+  EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement in " + deck + ", line 2"));
+}
+
+// Cancel in the status window stops the import: no project file, nothing opened.
+TEST_F(ImportFormsTest, CancelLeavesNoHalfProject) {
+  TMainForm& window = Form();
+  const std::string deck = Folder + "Small.dat";
+  WriteTestFile(deck, SmallDeck());
+  FileDialogs.Answers = {deck, Folder + "Small.pxp"};
+  bool clicked = false;
+  QTimer::singleShot(0, [&clicked] {
+    if (auto* status = OpenForm<TImportStatusForm>()) {
+      status->btnCancel->click();
+      clicked = true;
+    }
+  });
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(window.OpenProjects.empty());
+  EXPECT_FALSE(std::filesystem::exists(Folder + "Small.pxp"));
+  for (const auto& entry : std::filesystem::directory_iterator(Folder))
+    EXPECT_EQ(entry.path().filename().string().find(".pluvexis-import"), std::string::npos);
+}
+
+// While paused, a step waits for events and lets the processor rest; Continue lets it go on.
+TEST_F(ImportFormsTest, PauseWaitsWithoutSpinning) {
+  TImportStatusForm status(nullptr, "Importing");
+  EXPECT_TRUE(status.isModal() || status.windowModality() == Qt::ApplicationModal);
+  status.btnPause->click();
+  EXPECT_EQ(status.btnPause->text(), QStringLiteral("&Continue"));
+  QTimer::singleShot(400, [&status] { status.btnPause->click(); });
+  const std::clock_t cpuStart = std::clock();
+  const auto wallStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(status.Step("first"));
+  const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  EXPECT_GE(wall, 0.35);
+  EXPECT_LT(cpu, 0.5 * wall) << "a paused step must not spin";
+  EXPECT_EQ(status.LastMessage(), "first");
+
+  // Cancel during a pause: the step returns at once without logging its message.
+  status.btnPause->click();
+  QTimer::singleShot(50, [&status] { status.btnCancel->click(); });
+  EXPECT_TRUE(status.Step("second"));
+  EXPECT_EQ(status.LastMessage(), "Canceling...");
+}
+
+TEST_F(ImportFormsTest, ClosingByTheFrameDuringTheImportCancels) {
+  TMainForm& window = Form();
+  TImportStatusForm status(&window, "Importing");
+  EXPECT_TRUE(window.CommandsMustWait()) << "commands queued during the import wait for its end";
+  status.close();
+  EXPECT_TRUE(status.Cancelled());
+  EXPECT_TRUE(status.isVisible()) << "the window stays until the import ends";
+  status.Finish();  // closes at once: "Close automatically when done" is on
+  EXPECT_FALSE(status.isVisible());
+}
+
+TEST_F(ImportFormsTest, StatusWindowPicture) {
+  TImportStatusForm status(nullptr, "Importing Site.dat");
+  status.Step("JOB TR-20");
+  status.Step("6  RUNOFF 1 001");
+  status.grab().save(QString::fromStdString(Folder + "status.png"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "status.png"));
+  EXPECT_EQ(status.LastMessage(), "6  RUNOFF 1 001");
+}
+
+// ---- The picker of earlier projects ----
+
+std::string IndexFile(int layout, std::initializer_list<std::pair<int, std::string>> entries) {
+  TBdatWriter w;
+  w.Record(1).Int16(layout);
+  if (layout == 3) {
+    w.Int16(static_cast<int>(entries.size()));
+    int record = 2;
+    for (const auto& [number, name] : entries) w.Record(record++).Int16(number).Str(name).Str("");
+  } else {
+    for (const auto& [number, name] : entries) w.Int16(number).Str(name);
+    w.Int16(0);
+  }
+  return w.Bytes();
+}
+
+TEST_F(ImportFormsTest, PickerListsTheIndexAndGivesTheProjectFile) {
+  const std::string data = Folder + "pxdata/";
+  std::filesystem::create_directories(data);
+  TSel5Form picker;
+  picker.ShowFolder(data);
+  ASSERT_EQ(picker.ProjectList->count(), 1);
+  EXPECT_EQ(picker.ProjectList->item(0)->text(), QStringLiteral("(none)"));
+  picker.ProjectList->setCurrentRow(0);
+  picker.btnOKClick();
+  EXPECT_EQ(picker.result(), QDialog::Rejected) << "(none) opens nothing";
+
+  WriteTestFile(data + "p0", IndexFile(2, {{12, "Main Street"}, {3, "Airport"}}));
+  picker.ShowFolder(data);
+  ASSERT_EQ(picker.ProjectList->count(), 2);
+  picker.ProjectList->setCurrentRow(1);
+  EXPECT_EQ(picker.ProjectList->currentItem()->text(), QStringLiteral("Main Street #12"));
+  picker.btnOKClick();
+  EXPECT_EQ(picker.ProjectFile, data + "P12");
+  EXPECT_EQ(picker.ProjectName, "Main Street");
+  EXPECT_EQ(Settings().ImpPath, data);
+
+  WriteTestFile(data + "p0", IndexFile(3, {{5, "Harbour"}}));
+  picker.ShowFolder(data);
+  ASSERT_EQ(picker.ProjectList->count(), 1);
+  EXPECT_EQ(picker.ProjectList->item(0)->text(), QStringLiteral("Harbour #5"));
+
+  WriteTestFile(data + "p0", IndexFile(4, {}));
+  picker.ShowFolder(data);
+  EXPECT_EQ(picker.ProjectList->count(), 0);
+  EXPECT_TRUE(Shown("Invalid Import Directory"));
+}
+
+TEST_F(ImportFormsTest, EarlierProjectFromTheProjectMenu) {
+  TMainForm& window = Form();
+  const std::string data = Folder + "pxdata/";
+  std::filesystem::create_directories(data);
+  WriteTestFile(data + "P0", IndexFile(2, {{7, "Main Street"}}));
+  TBdatWriter diagram(256);
+  diagram.Record(1).Int16(5);
+  for (int i = 0; i < 9; ++i) diagram.Real(i == 6 ? 0.5 : 0);
+  diagram.Int16(0).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
+  diagram.Int16(0).Int16(36).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
+  WriteTestFile(data + "P7", diagram.Bytes());
+  Settings().ImpPath = data;
+  FileDialogs.Answers = {Folder + "Main Street.pxp"};
+  QTimer::singleShot(0, [] {
+    if (auto* picker = OpenForm<TSel5Form>()) {
+      picker->ProjectList->setCurrentRow(0);
+      picker->btnOKClick();
+    }
+  });
+  MenuAction(window, QStringLiteral("&Pluvexis 5..."))->trigger();
+  ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+  EXPECT_EQ(FileDialogs.Requests[0].Title, "Save Main Street.pxp As");
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(window.FCurrentProject->Name, "Main Street");
+}
+
+}  // namespace
