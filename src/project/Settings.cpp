@@ -82,6 +82,7 @@ const TSettingEntry SettingEntries[] = {
     {"ProLines", &S::ProLines},
     {"LineWidth2D", &S::LineWidth2D},
     {"HydroNoteWidth", &S::HydroNoteWidth},
+    {"ManPrints", &S::ManPrints},
     {"ReportOptions", &S::ReportOptions},
     {"ExtraPageHead", &S::ExtraPageHead},
     {"BackupInt", &S::BackupInt},

@@ -98,6 +98,7 @@ struct TProgramSettings : TPlatformSettings {
   int32_t ProLines = 6;
   int32_t LineWidth2D = 2;      // pixels
   int32_t HydroNoteWidth = 45;  // percent
+  int32_t ManPrints = 0;        // single-page prints from node reports since the last quick tip
   TSkipMessages SkipMesgs;      // suppressed pop-up messages
   uint16_t MergeItems = 0xFFFF;  // merge options
   std::string ReportOptions;

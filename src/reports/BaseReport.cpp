@@ -156,9 +156,9 @@ TChart* TBaseReportForm::AddChart(QWidget* page, const std::string& name, const 
   chart->Title = {title};
   chart->BottomAxis.Title = bottomTitle;
   chart->LeftAxis.Title = leftTitle;
-  auto* layout = new QVBoxLayout(page);
+  auto* layout = page->layout() ? static_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(chart);
+  layout->addWidget(chart, 1);
   return chart;
 }
 
@@ -242,6 +242,7 @@ void TBaseReportForm::CreateControls() {
   layout->addLayout(bottom);
 
   ReportPopup = new QMenu(this);
+  CreateReportMenu();
   CopyClipboard = ReportPopup->addAction("Copy to Clipboard");
   connect(CopyClipboard, &QAction::triggered, this,
           Handler(this, &TBaseReportForm::CopyClipboardClick));
@@ -361,8 +362,7 @@ void TBaseReportForm::FormShow() {
       resize(saved.ReportWidth, saved.ReportHeight);
   }
   const QString kindText = QString::fromStdString(ReportTypeToStr(kind));
-  for (QAction* action : ReportPopup->actions())
-    action->setText(action->text().replace("MyType", kindText));
+  ReplaceMenuKind(ReportPopup, kindText);
   // The window's own menu serves the table tabs.
   for (TTablePaintBox* box : findChildren<TTablePaintBox*>())
     box->setContextMenuPolicy(Qt::NoContextMenu);
@@ -676,11 +676,3 @@ void TBaseReportForm::PageToMetafile(const std::string& fileName, bool profile) 
     if (sizedByPicture) ProfileSize = {};
   });
 }
-
-// ---- The report-window factory ----
-
-TReportWindow* CreateReportWindow(TProject* project, TNode* node) {
-  if (!project || !node || !node->IsCalcNode()) return nullptr;
-  return CreateReportForm<TBaseReportForm>(project, node);
-}
-

@@ -25,6 +25,7 @@ class THydro;
 class TChart;
 class TChartAxis;
 class TChartSeries;
+class TColData;
 class TReportBox;
 class TTableData;
 class TTablePaintBox;
@@ -79,8 +80,12 @@ public:
   // Summary and profile pages as metafiles; "clipboard." names go to the clipboard.
   void SummaryToMetafile(const std::string& fileName);
   void ProfileToMetafile(const std::string& fileName);
-  // Report items; nothing until the report-item menu exists.
-  virtual void ApplyItemSelections() {}
+  // Applies the window's report-item choices to its summary sections, tables and charts.
+  virtual void ApplyItemSelections();
+  // The summary sections the menu offers for this window's report kind.
+  bool SectionApplies(int section) const;
+  // A copy of the report-item defaults of the window's kind.
+  TReportItems GetKindDefaults() const;
   // True once the window has left its list.
   bool Released() const { return FReleased; }
 
@@ -113,12 +118,33 @@ public:
   void ShowTableClick();
   void ShrinkClick();
   void Show2DClick();
-  void PrintPageClick();
-  void ExportPageClick();
+  virtual void PrintPageClick();
+  virtual void ExportPageClick();
   void EditNodeClick();
   void ShowHelpClick();
-  void CopyClipboardClick();
+  virtual void CopyClipboardClick();
   void CalcEventsClick();
+  // The report menu (ReportItems.cpp).
+  void ReportPopupPopup();
+  void SectionItemClick(int section);
+  void SeriesItemClick(TChartSeries& series);
+  void ColumnItemClick(TTableData& table, TColData& column);
+  void MoveSeries(TChartSeries& series, bool front);
+  void MoveMark(TChartSeries& series, int pixels);
+  void MarkResetMenuClick();
+  void ResetItemsClick();
+  void SaveDefaultsClick();
+  void LoadDefaultsClick();
+  void ResetDefaultsClick();
+  void ResetAllDefaultsClick();
+  void SaveWinSizeClick();
+  void SaveAllWinSizeClick();
+  void ForgetWinSizeClick();
+  void ForgetAllWinSizeClick();
+  void SetFullScaleClick();
+  void SetFullScaleAllClick();
+  void ResetFullScaleClick();
+  void ResetFullScaleAllClick();
   void SummaryTableBoxClick(int x, int y);
   void SummaryTableBoxPaint(TCanvas& canvas);
   void ProfilePaintBoxPaint(TCanvas& canvas);
@@ -164,6 +190,28 @@ public:
   QToolButton* EditNode;
   QToolButton* ShowHelp;
   QMenu* ReportPopup;
+  QMenu* ReportItemsMenu;
+  QMenu* SelectItemsMenu;
+  QAction* ResetItems;
+  QAction* SaveDefaults;
+  QAction* LoadDefaults;
+  QAction* ResetDefaults;
+  QAction* ResetAllDefaults;
+  QMenu* SequenceMenu;
+  QMenu* SequenceBackMenu;
+  QMenu* SequenceFrontMenu;
+  QMenu* MarkMenu;
+  QMenu* MarkUpMenu;
+  QMenu* MarkDownMenu;
+  QMenu* WindowSizeMenu;
+  QAction* SaveWinSize;
+  QAction* SaveAllWinSize;
+  QAction* ForgetWinSize;
+  QAction* ForgetAllWinSize;
+  QMenu* FullScaleMenu;
+  QAction* SetFullScaleAll;
+  QAction* ResetFullScale;
+  QAction* ResetFullScaleAll;
   QAction* CopyClipboard;
   bool PopupEnabled = false;  // the menu pops up only while the report is current
 
@@ -219,8 +267,8 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-  void CreateControls();
+  // Tabs for descendants: appended with their tag and help context; a scroll box fills the rest
+  // of a page below what its layout holds already.
   QWidget* AddTab(QWidget* page, const QString& caption, int tag, int help);
   QScrollArea* AddScrollBox(QWidget* page, QWidget* content, bool white);
   // A table tab with its scroll box and table box.
@@ -228,8 +276,14 @@ private:
                               QScrollArea*& scrollBox);
   TChart* AddChart(QWidget* page, const std::string& name, const std::string& title,
                    const std::string& bottomTitle, const std::string& leftTitle);
+
+private:
+  void CreateControls();
   void CreateTables();
   void CreateToolBar(QWidget* parent);
+  void CreateReportMenu();
+  static void ReplaceMenuKind(QMenu* menu, const QString& kind);
+  void StoreWindowSize(bool allKinds, bool forget);
   void ResolveUnits();
   void UpdateHydrographChart();
   void UpdateHydrographTable();

@@ -167,14 +167,22 @@ int TChart::Scaled(int screenPixels) const {
   return static_cast<int>(std::lround(screenPixels * Scale));
 }
 
-void TChart::Draw(TCanvas& canvas, const TRect& rect) { DrawScaled(canvas, rect, 1.0); }
+int TChart::TextScaled(int screenPixels) const {
+  return static_cast<int>(std::lround(screenPixels * FontScale));
+}
+
+void TChart::Draw(TCanvas& canvas, const TRect& rect) { DrawScaled(canvas, rect, 1.0, 1.0); }
+
+// Text on screen is laid out for this resolution.
+constexpr double ScreenPixelsPerInch = 96;
 
 void TChart::PrintInto(TCanvas& canvas, const TRect& rect) {
   // The page gets the screen's layout, or one 75 % larger, scaled to its rectangle.
   const double screenWidth = std::max(width(), 1);
   const double layoutWidth =
       PrintResolution < 0 ? screenWidth * (100 - PrintResolution) / 100 : screenWidth;
-  DrawScaled(canvas, rect, rect.Width() > 0 ? rect.Width() / layoutWidth : 1.0);
+  const double scale = rect.Width() > 0 ? rect.Width() / layoutWidth : 1.0;
+  DrawScaled(canvas, rect, scale, std::max(scale, canvas.PixelsPerInch() / ScreenPixelsPerInch));
 }
 
 TPoint TChart::GraphSize() const { return {width(), height()}; }

@@ -41,6 +41,7 @@ public:
   bool KeepAddedOrder = false;
   int Tag = -1;      // the index of the labelled point; -1 none
   bool OnRightAxis = false;
+  bool OnTopAxis = false;  // x on the top axis instead of the bottom one
   // The marks: the built-in ones are never drawn; their style serves the window's own labels.
   TFont MarksFont;
   int ArrowLength = 12;  // pixels at screen scale
@@ -56,6 +57,7 @@ public:
   // Inserts the point after every point of lower or equal x and returns its index.
   int AddXY(double x, double y, const std::string& label = {});
   void Clear();
+  void SetLabel(int index, const std::string& label) { FPoints.at(index).Label = label; }
   int Count() const { return static_cast<int>(FPoints.size()); }
   const TChartPoint& Point(int index) const { return FPoints.at(index); }
   const std::vector<TChartPoint>& Points() const { return FPoints; }
@@ -86,6 +88,7 @@ public:
   TAxisKind Kind;
   std::string Title;
   bool Visible = true;
+  bool LabelsVisible = true;  // the tick values; the line, ticks and title show regardless
   // Automatic: the range spans the data of the active series on the axis and always takes in
   // Minimum..Maximum (so an automatic 0..0 range starts at zero). Otherwise Minimum..Maximum.
   bool Automatic = true;
@@ -160,7 +163,11 @@ public:
   int Width3D = 0;  // depth offsets of the back wall; 0 in 2D
   int Height3D = 0;
   double Scale = 1;  // device pixels per screen pixel
+  // Device pixels per screen pixel of text: on paper never below the printer's own ratio, so
+  // that labels keep the size they have on screen however wide the layout.
+  double FontScale = 1;
   int Scaled(int screenPixels) const;
+  int TextScaled(int screenPixels) const;
 
   // Zoom: the pixel rectangle's part of the axes fills the chart; UndoZoom shows all again.
   void ZoomRect(const TRect& pixels);
@@ -188,7 +195,7 @@ private:
     double Min = 0;
     double Max = 0;
   };
-  void DrawScaled(TCanvas& canvas, const TRect& rect, double scale);
+  void DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double fontScale);
   void LayOut(TCanvas& canvas);
   void ComputeRanges();
   void DrawBackground(TCanvas& canvas);

@@ -59,7 +59,7 @@ bool Serves(const TChartAxis& axis, const TChartSeries& series) {
 
 void TChart::SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color) {
   canvas.Font.Name = "Arial";
-  canvas.Font.Height = -std::max(1, Scaled(screenHeight));
+  canvas.Font.Height = -std::max(1, TextScaled(screenHeight));
   canvas.Font.Style.reset();
   if (bold) canvas.Font.Style.set(fsBold);
   canvas.Font.Color = color;
@@ -278,7 +278,7 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
                 axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Bottom + shiftY);
   int widest = 0;
   for (const double value : TickValues(axis, step)) {
-    const std::string text = AxisLabelText(value, step);
+    const std::string text = axis.LabelsVisible ? AxisLabelText(value, step) : std::string();
     const int textWidth = canvas.TextWidth(text);
     widest = std::max(widest, textWidth);
     const int pos = axis.CalcPosValue(value);
@@ -362,9 +362,10 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   canvas.ClearClip();
 }
 
-void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale) {
+void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double fontScale) {
   FCanvas = &canvas;
   Scale = scale > 0 ? scale : 1;
+  FontScale = fontScale > 0 ? fontScale : Scale;
   ChartRect = rect;
   canvas.SaveState();
   ComputeRanges();

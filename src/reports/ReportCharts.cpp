@@ -160,18 +160,20 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
   canvas->Font.Color = clBlack;
   canvas->Font.Style = TFontStyles().set(fsBold);
   canvas->Font.Orientation = 0;
-  const int chartWidth = chart.ChartRect.Width();
-  const int chartHeight = chart.ChartRect.Height();
+  // Sized by the plotting area, as the labels are, so that screen and paper agree.
+  const int chartWidth = chart.ChartArea.Width();
+  const int chartHeight = chart.ChartArea.Height();
   const int widthLimit = chartWidth * noteWidth / 100;
   const int lines = std::max(static_cast<int>(ChartNotes.size()) + 1, 6);
   int height =
       std::max(4, static_cast<int>((chartHeight - chartHeight / 8) / (lines * NoteLineSpacing)));
-  canvas->Font.Height = -height;
+  // The height is the text's cell height (leading included), as the line step assumes.
+  canvas->Font.Height = height;
   int widest = 0;
   for (const std::string& note : ChartNotes) widest = std::max(widest, canvas->TextWidth(note));
   if (widest > widthLimit) {
     height = std::max(4, widthLimit * height / widest);
-    canvas->Font.Height = -height;
+    canvas->Font.Height = height;
   }
   const int step = static_cast<int>(height * NoteLineSpacing);
   const int margin = canvas->TextWidth("X");
@@ -205,10 +207,10 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   const int x = chart.BottomAxis.CalcPosValue(point.X) + offset.X;
   const int y = axis.CalcPosValue(point.Y) - offset.Y;
   if (x < chart.ChartArea.Left) return;
-  const int fontHeight = chart.ChartRect.Height() / 20;
+  const int fontHeight = chart.ChartArea.Height() / 20;
   if (fontHeight == 0) return;
   canvas->Font = series.MarksFont;
-  canvas->Font.Height = -fontHeight;
+  canvas->Font.Height = fontHeight;
   const std::string text = "  " + label + "  ";
 
   const int arrow = chart.Scaled(series.ArrowLength);

@@ -87,7 +87,7 @@ TEST_F(SettingsTest, FreshStoreGivesEveryDefaultAndSaveWritesThemAll) {
       {"Graph3D", "1"}, {"LabelPeaks", "1"}, {"ListPeaks", "0"}, {"SeqNodeNum", "1"},
       {"OnTop", "1"}, {"Minimize", "1"}, {"SortDevices", "0"}, {"MaxUndoSteps", "50"},
       {"LockProject", "1"}, {"XSstretch", "1"}, {"XSlines", "6"}, {"XSoutline", "2"},
-      {"ProLines", "6"}, {"LineWidth2D", "2"}, {"HydroNoteWidth", "45"},
+      {"ProLines", "6"}, {"LineWidth2D", "2"}, {"HydroNoteWidth", "45"}, {"ManPrints", "0"},
       {"SkipMesgs", std::string(56, '0')}, {"MergeItems", std::string(16, '1')},
       {"ReportOptions", ""}, {"ExtraPageHead", ""}, {"BackupInt", "0"}, {"ShowCmd", "0"},
       {"EventLookup", ""}, {"EventID", ""}, {"UnitsFile", "English"}, {"UnitsSystem", "English"},

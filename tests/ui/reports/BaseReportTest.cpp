@@ -114,7 +114,10 @@ TEST_F(BaseReportTest, PondListsEachUpstreamHydrographHiddenBeforeItsInflow) {
   EXPECT_TRUE(Has(shown, "Inflow"));
   EXPECT_TRUE(Has(shown, "Primary"));
   EXPECT_FALSE(Has(shown, "Outflow"));  // one outflow: the total is hidden
-  EXPECT_EQ(report.ChartNotes, TStringList{"Inflow Area=3.000 ac"});
+  // The inflow area leads the notes; the pond's listing lines follow it.
+  ASSERT_GE(report.ChartNotes.size(), 2u);
+  EXPECT_EQ(report.ChartNotes.front(), "Inflow Area=3.000 ac");
+  EXPECT_EQ(report.ChartNotes[1].rfind("Peak Elev=", 0), 0u);
   // Elevations go on the right axis between their extremes; the series itself is hidden.
   EXPECT_FALSE(report.Elev->Active);
   EXPECT_FALSE(report.HydroChart->RightAxis.Automatic);
@@ -179,9 +182,9 @@ TEST_F(BaseReportTest, TheTableToggleSwapsEachChartForItsTable) {
   // A click on the active tab flips the toggle back.
   report.PageControlMouseDown(pages.currentIndex());
   EXPECT_EQ(pages.currentWidget(), report.TabHydroChart);
-  // Pages outside both sets keep their place; the profile stays hidden in this window.
+  // Pages outside both sets keep their place, the pond's profile among them.
   EXPECT_TRUE(pages.isTabVisible(pages.indexOf(report.TabSummary)));
-  EXPECT_FALSE(pages.isTabVisible(pages.indexOf(report.TabProfile)));
+  EXPECT_TRUE(pages.isTabVisible(pages.indexOf(report.TabProfile)));
   pages.setCurrentWidget(report.TabSummary);
   EXPECT_FALSE(report.ShowTable->isEnabled());
   EXPECT_TRUE(report.Show2D->isHidden());

@@ -208,12 +208,17 @@ TEST_F(ChartTest, TenNotesOnAChart300PixelsHighAreDrawn18PixelsHighEvery23) {
   for (const TCanvasRecord& record : canvas.RecordsOf("TextOut"))
     if (record.Text.rfind("Note ", 0) == 0) notes.push_back(record);
   ASSERT_GE(notes.size(), 3u);
-  // (300 - 300 div 8) / (11 x 1.3) = 18.4: 18 pixels; 18 x 1.3 = 23.4: a line every 23.
-  for (const TCanvasRecord& note : notes) EXPECT_EQ(std::abs(note.Font.Height), 18);
-  EXPECT_EQ(notes[1].Args[1] - notes[0].Args[1], 23);
-  EXPECT_EQ(notes[0].Args[1], chart->ChartArea.Top + 300 / 8);
+  // The notes are sized by the plotting area: (h - h div 8) / (11 x 1.3), a line every 1.3 of
+  // that; in a plot 300 pixels high, 18 pixels every 23.
+  const int h = chart->ChartArea.Height();
+  const int height = static_cast<int>((h - h / 8) / (11 * 1.3));
+  EXPECT_EQ(static_cast<int>((300 - 300 / 8) / (11 * 1.3)), 18);
+  EXPECT_EQ(static_cast<int>(18 * 1.3), 23);
+  for (const TCanvasRecord& note : notes) EXPECT_EQ(std::abs(note.Font.Height), height);
+  EXPECT_EQ(notes[1].Args[1] - notes[0].Args[1], static_cast<int>(height * 1.3));
+  EXPECT_EQ(notes[0].Args[1], chart->ChartArea.Top + h / 8);
   // Nothing drawn past the chart area.
-  EXPECT_LT(notes.back().Args[1], chart->ChartArea.Bottom - 18);
+  EXPECT_LT(notes.back().Args[1], chart->ChartArea.Bottom - height);
 
   Settings().HydroNoteWidth = 0;
   canvas.Clear();
@@ -234,12 +239,15 @@ TEST_F(ChartTest, NotesMoveLeftOfAPeakInTheRightHalf) {
       if (record.Text == "A note") return record.Args[0];
     return -1;
   };
-  // One note: (300 - 37) / (6 x 1.3) = 33 pixels high; an "X" of it is 20 pixels wide.
-  constexpr int letter = 20;
+  // One note: (h - h div 8) / (6 x 1.3) pixels high for a plot h pixels high; one "X" in from
+  // the plot's edge.
   const int left = noteX(1000);
+  const int h = chart->ChartArea.Height();
+  const int height = static_cast<int>((h - h / 8) / (6 * 1.3));
+  const int letter = static_cast<int>(std::lround(0.6 * height));
   EXPECT_EQ(left, chart->ChartArea.Left + letter);
   const int right = noteX(300);
-  EXPECT_EQ(right + int(std::lround(0.6 * 33 * 6)), chart->ChartArea.Right - letter);
+  EXPECT_EQ(right + int(std::lround(0.6 * height * 6)), chart->ChartArea.Right - letter);
 }
 
 TEST_F(ChartTest, PeakLabelBoxIsDrawnOnlyWhileTheReportIsCurrent) {

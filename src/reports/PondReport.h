@@ -1,0 +1,77 @@
+// The pond's report window: the stage-storage and stage-discharge charts and tables built from
+// the pond's routing elevation table, a storage sizing estimate from the inflow, and a summary
+// page of the pond's elevations, storage, outlet devices and the devices feeding each outflow.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/PXTypes.h"
+#include "reports/NodeReport.h"
+
+class TChamber;
+class TDevice;
+class TOutSum;
+class TPond;
+
+class TPondReportForm : public TNodeReportForm {
+  Q_OBJECT
+
+public:
+  // At most this many rows in a stage table: the elevation step grows tenfold until they fit.
+  static constexpr int MaxStageRows = 20010;
+
+  TPondReportForm(TProject* project, TNode* node);
+  ~TPondReportForm() override;
+
+  void FormCreate();
+  void UpdateReport() override;
+  void DrawSummary(const TReportDestination& destination) override;
+
+  TPond& Pond() const;
+
+  // The sizing estimate of an inflow hydrograph: desired peak outflow against the storage it
+  // needs, led by (peak inflow, 0) and, when it ends above zero, closed by (0, inflow volume).
+  static void ComputeSizeEstimate(const THydro& inflow, double flowResolution, THydro& desired,
+                                  THydro& required);
+
+  QWidget* TabSizeChart;
+  QWidget* TabSizeTable;
+  TChart* SizeChart;
+  TChartSeries* SizeEst;
+  QScrollArea* SizeScrollBox;
+  TTablePaintBox* SizeTableBox;
+  TTableData* SizeTable = nullptr;
+  bool ExcessEmbedding = false;
+  int ActiveOutflowSeries = 0;
+
+  // The stage tables over elevation, by column title.
+  THydro* StageTable(const std::string& name) const;
+
+private:
+  void FillStorageChart();
+  void FillDischargeSeries(TChartSeries& series, int index);
+  void FillDischargeChart();
+  void FillStageTables();
+  void FillSizing();
+  void AddStoredArea(THydro* surface, THydro* horizontal, THydro* wetted, THydro* storage,
+                     int row, double elevation);
+  double OutflowAt(int index, double elevation);
+  int PlotStep();
+
+  // Summary page (PondSummary.cpp)
+  void WriteElevations(TOutSum& out);
+  void WriteStageValues(TOutSum& out, double elevation, double startStorage);
+  void WriteDetentionTimes(TOutSum& out);
+  void WriteStorageList(TOutSum& out);
+  void WriteCustomStageTable(TOutSum& out, TChamber& chamber);
+  void WriteDeviceTable(TOutSum& out);
+  void WriteOutletDiagram(TOutSum& out, bool deviceFlows);
+  void WriteOutflowTree(TOutSum& out, int node, int depth, bool deviceFlows,
+                        std::vector<int>& anchors, int outflowAnchor);
+
+  std::vector<std::unique_ptr<THydro>> FStageTables;
+  std::unique_ptr<THydro> FDesiredPeak;
+  std::unique_ptr<THydro> FRequiredStorage;
+};
