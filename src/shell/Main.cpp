@@ -22,6 +22,7 @@
 #include <typeinfo>
 
 #include "editors/PondEdit.h"
+#include "editors/TextEdit.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
@@ -36,6 +37,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/forms/FormUtils.h"
+#include "reports/NativeImage.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
@@ -92,6 +94,8 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   ShellServices().MainWindow = this;
   SetMesgHost(this);
   RegisterPondEditor(NodeEditors);
+  RegisterTextEditor(NodeEditors);
+  InstallPictureLoader();
   FPreviousEditors = SetEditorServices(&NodeEditors);
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
