@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,8 +71,23 @@ TDiagSetForm::TDiagSetForm(QWidget* parent, TProject* project) : TDialog1Form(pa
   NameHeight = new QLineEdit(ClientArea);
   NameHeight->setToolTip(QStringLiteral("Size on node name on diagram"));
   nameCaption->setBuddy(NameHeight);
+  // Only the spin box's arrows show: the text stays the plain edit's, so anything typed there is
+  // checked by OK.
+  UpDownNameHeight = new QSpinBox(ClientArea);
+  UpDownNameHeight->setRange(0, MaxNameHeight);
+  UpDownNameHeight->setFixedWidth(UpDownNameHeight->sizeHint().height());
+  UpDownNameHeight->setFocusPolicy(Qt::NoFocus);
+  connect(UpDownNameHeight, &QSpinBox::valueChanged, this,
+          [this](int value) { NameHeight->setText(QString::number(value)); });
+  connect(NameHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bool number = false;
+    const int value = text.trimmed().toInt(&number);
+    const QSignalBlocker quiet(UpDownNameHeight);
+    if (number) UpDownNameHeight->setValue(value);
+  });
   nameRow->addWidget(nameCaption);
   nameRow->addWidget(NameHeight);
+  nameRow->addWidget(UpDownNameHeight);
   nameRow->addWidget(new QLabel(QStringLiteral("Percent"), ClientArea));
   nameRow->addStretch(1);
   layout->addLayout(nameRow);
@@ -117,6 +134,10 @@ void TDiagSetForm::FormShow() {
   MinimumLabel->setText(ModelTextToQt("Minimum: " + SymbolSize->GetUnit()->FormatValue(SymbolSize->GetUnit()->Resolution(), false)));
   MaximumLabel->setText(ModelTextToQt("Maximum: " + SymbolSize->GetUnit()->FormatValue(MaximumSize, false)));
   NameHeight->setText(QString::number(project.NameHeight));
+  {
+    const QSignalBlocker quiet(UpDownNameHeight);
+    UpDownNameHeight->setValue(project.NameHeight);
+  }
   GridSize->SetValue(project.GridSize);
   GridShow->setChecked(project.GridShow);
   GridSnap->setChecked(project.GridSnap);

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class QSpinBox;
 class TImagePickFrame;
 class TInput1Frame;
 class TInput6Frame;
@@ -46,6 +47,7 @@ public:
   QLabel* MinimumLabel;
   QLabel* MaximumLabel;
   QLineEdit* NameHeight;
+  QSpinBox* UpDownNameHeight;  // its arrows step the name height within 0 to 100
   TInput1Frame* GridSize;
   QCheckBox* GridShow;
   QCheckBox* GridSnap;

@@ -103,7 +103,7 @@ void TUndoHistoryForm::FormShow() {
   TDialog1Form::FormShow();
   MaxUndo->SetIntValue(Settings().MaxUndoSteps);
   const int selected = MyProject ? MyProject->SelectedCount(false) : 0;
-  btnSelectedNodes->setText(QStringLiteral(" %1 Selected Node(s)").arg(selected));
+  btnSelectedNodes->setText(QStringLiteral("%1 Selected Node(s)").arg(selected));
   btnSelectedNodes->setEnabled(selected > 0);
   if (selected > 0) btnSelectedNodes->setChecked(true);
   FillTable(1);
@@ -201,7 +201,8 @@ void TUndoHistoryForm::btnOKClick() {
   double steps = 0;
   if (!TryInput([&] {
         MaxUndo->SetFocus();
-        steps = MaxUndo->GetValue();
+        // 0 switches undo off, below the smallest count the unit offers.
+        steps = MaxUndo->GetText() == "0" ? 0 : MaxUndo->GetValue();
       }))
     return;
   Settings().MaxUndoSteps = static_cast<int32_t>(std::lround(steps));

@@ -207,6 +207,12 @@ TEST_F(MainActionsTest, EachShortcutTriggersExactlyItsActionUnlessDisabled) {
     for (const QKeySequence& keys : action->shortcuts()) {
       SCOPED_TRACE(action->objectName().toStdString() + " " + keys.toString().toStdString());
       QApplication::processEvents();
+      // A dialog that opened and closed took the activation with it.
+      if (!window.isActiveWindow()) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+      }
+      window.pbDiagram->setFocus();
       const bool enabled = action->isEnabled();
       disabledTried += enabled ? 0 : 1;
       triggered.clear();

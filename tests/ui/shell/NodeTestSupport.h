@@ -2,13 +2,18 @@
 // command under test has opened it.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 
 #include <functional>
+#include <string>
+
+#include "DiagramTestSupport.h"
 
 // Runs action on the modal dialog of type T as soon as one is open (the command opening it is
 // then waiting in its dialog); after 200 tries without one the test fails.
@@ -23,6 +28,28 @@ void OnModal(std::function<void(T&)> action, int triesLeft = 200) {
     else ADD_FAILURE() << "no dialog of the expected type opened";
   });
 }
+
+// The main window with a project of the fixture open, the messages of opening it forgotten.
+class NodeCommandTest : public DiagramTest {
+protected:
+  TProject* Open(const std::string& fixture = "Mouse.pxp") {
+    TProject* project = OpenDiagram(fixture);
+    Messages.Requests.clear();
+    return project;
+  }
+  // The command as a menu runs it: the enabling brought up to date first.
+  void Run(QAction* action) {
+    form->UpdateEnabling();
+    action->trigger();
+  }
+  // A shortcut pressed on the diagram of the active window.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    form->UpdateEnabling();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->pbDiagram, key, modifiers);
+  }
+};
 
 // Saves a picture of the widget into the folder PLUVEXIS_SHOTS names, when it names one, so the
 // dialogs can be looked at as the tests leave them.

@@ -19,7 +19,7 @@
 
 namespace {
 
-class PicturesTest : public DiagramTest {
+class PicturesTest : public NodeCommandTest {
 protected:
   // A picture of 200 by 100 pixels, red on the left half and blue on the right.
   std::string MakePicture(const std::string& name) {
@@ -53,7 +53,7 @@ TEST_F(PicturesTest, TheProgramLoadsPicturesFromItsStart) {
 }
 
 TEST_F(PicturesTest, AMissingPictureWarnsOnceAfterThePaint) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   auto* text = static_cast<TTextNode*>(Node("8T"));
   text->SetImageFile("missing.png");
@@ -73,7 +73,7 @@ TEST_F(PicturesTest, AMissingPictureWarnsOnceAfterThePaint) {
 }
 
 TEST_F(PicturesTest, ATextNodeShowsItsPictureOnTheDiagram) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   MakePicture("logo.png");
   auto* text = static_cast<TTextNode*>(Node("8T"));
@@ -91,7 +91,7 @@ TEST_F(PicturesTest, ATextNodeShowsItsPictureOnTheDiagram) {
 }
 
 TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   MakePicture("logo.png");
   FileDialogs.Answers.push_back(Folder + "logo.png");
@@ -110,7 +110,7 @@ TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
     SaveShot(editor, "text-editor.png");
     QTest::mouseClick(editor.btnOK, Qt::LeftButton);
   });
-  form->ActionNodeEdit->trigger();
+  Run(form->ActionNodeEdit);
   ASSERT_FALSE(FileDialogs.Requests.empty());
   EXPECT_EQ(FileDialogs.Requests[0].Title, "Select Image File");
   EXPECT_EQ(FileDialogs.Requests[0].Folder, project->Path);
@@ -125,7 +125,7 @@ TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
     EXPECT_FALSE(editor.BG->Preview);
     QTest::mouseClick(editor.btnOK, Qt::LeftButton);
   });
-  form->ActionNodeEdit->trigger();
+  Run(form->ActionNodeEdit);
   ASSERT_TRUE(project->Save(true));
   const std::string cleared = ReadFileToString(project->ProjectFileName());
   EXPECT_EQ(cleared.find("Image"), std::string::npos);
@@ -133,13 +133,13 @@ TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
 
   // OK without edits changes nothing in the saved file.
   OnModal<TTextEditForm>([](TTextEditForm& editor) { QTest::mouseClick(editor.btnOK, Qt::LeftButton); });
-  form->ActionNodeEdit->trigger();
+  Run(form->ActionNodeEdit);
   ASSERT_TRUE(project->Save(true));
   EXPECT_EQ(ReadFileToString(project->ProjectFileName()), cleared);
 }
 
 TEST_F(PicturesTest, ABadPictureIsReportedByTheChooserOnce) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   WriteFileAtomic(Folder + "broken.png", "not a picture");
   auto* text = static_cast<TTextNode*>(Node("8T"));
@@ -151,7 +151,7 @@ TEST_F(PicturesTest, ABadPictureIsReportedByTheChooserOnce) {
     editor.BG->ReloadIfChanged();
     QTest::mouseClick(editor.btnCancel, Qt::LeftButton);
   });
-  form->ActionNodeEdit->trigger();
+  Run(form->ActionNodeEdit);
   EXPECT_EQ(Warnings("Invalid image file: broken.png"), 1);
 }
 

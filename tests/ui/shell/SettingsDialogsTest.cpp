@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "DiagramTestSupport.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-class SettingsDialogsTest : public DiagramTest {};
+class SettingsDialogsTest : public NodeCommandTest {};
 
 TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   const double suggested = project->SuggestedNodeDiam();
   const TUnit& unit = project->GetIOUnit("SymbolSize");
@@ -56,13 +57,15 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
       return;
     }
     dialog.SymbolSize->Field->setText("5");
-    dialog.NameHeight->setText("40");
+    dialog.UpDownNameHeight->setValue(39);
+    dialog.UpDownNameHeight->stepUp();
+    EXPECT_EQ(dialog.NameHeight->text(), "40");
     dialog.GridShow->setChecked(true);
     SaveShot(dialog, "diagram-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   };
   OnModal<TDiagSetForm>(answer);
-  form->ActionSetDiag->trigger();
+  Run(form->ActionSetDiag);
   EXPECT_EQ(shown, std::size(cases));
   EXPECT_DOUBLE_EQ(project->NodeDiam, 5);
   EXPECT_EQ(project->NameHeight, 40);
@@ -72,19 +75,19 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
 }
 
 TEST_F(SettingsDialogsTest, OKWithoutEditsChangesNothingInTheSavedFile) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   ASSERT_TRUE(project->Save(true));
   const std::string before = ReadFileToString(project->ProjectFileName());
   OnModal<TDiagSetForm>([](TDiagSetForm& dialog) { QTest::mouseClick(dialog.btnOK, Qt::LeftButton); });
-  form->ActionSetDiag->trigger();
+  Run(form->ActionSetDiag);
   EXPECT_FALSE(project->Modified);
   ASSERT_TRUE(project->Save(true));
   EXPECT_EQ(ReadFileToString(project->ProjectFileName()), before);
 }
 
 TEST_F(SettingsDialogsTest, TheDetailsSelectTheClosePairs) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   OnModal<TDiagSetForm>([&](TDiagSetForm& dialog) {
     OnModal<TSymbolSizeForm>([&](TSymbolSizeForm& details) {
@@ -105,11 +108,11 @@ TEST_F(SettingsDialogsTest, TheDetailsSelectTheClosePairs) {
     QTest::mouseClick(dialog.btnDetails, Qt::LeftButton);
     dialog.reject();
   });
-  form->ActionSetDiag->trigger();
+  Run(form->ActionSetDiag);
 }
 
 TEST_F(SettingsDialogsTest, MergeSettingsFromTheMenuAndFromTheMergeConfirmation) {
-  TProject* project = OpenDiagram();
+  TProject* project = Open();
   ASSERT_TRUE(project);
   Settings().MergeItems = 0xFFFF;
   OnModal<TMergeSetForm>([](TMergeSetForm& dialog) {
@@ -121,7 +124,7 @@ TEST_F(SettingsDialogsTest, MergeSettingsFromTheMenuAndFromTheMergeConfirmation)
     SaveShot(dialog, "merge-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
-  form->SetMerge->trigger();
+  Run(form->SetMerge);
   EXPECT_EQ(Settings().MergeItems, 0x7FFF);
   EXPECT_TRUE(Settings().ShowCmd);
   Settings().ShowCmd = false;
