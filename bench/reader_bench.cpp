@@ -1,16 +1,26 @@
 // Speed of the readers on long lines and long sections: a [LANDUSE] line and a hydrograph line of
-// many values, a CSV line of many fields, a pond whose custom storage has many [STAGE] rows, and
-// nodes of many sub-sections ([AREA], [DEVICE], older [STAGE], [FLOW]). Each should take time
-// linear in its length.
+// many values, a CSV line of many fields, a pond whose custom storage has many [STAGE] rows, nodes
+// of many sub-sections ([AREA], [DEVICE], older [STAGE], [FLOW]), a reach of many [STAGE] or
+// [SEGMENT] rows, a chamber definition's "width=" line of many values, an event lookup file of many
+// states and an external hydrograph CSV of many columns. Each should take time linear in its
+// length.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "project/Csv.h"
+#include "project/Futils.h"
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
+#include "routing/ChamberPrefab.h"
+#include "routing/Pond.h"
+#include "runoff/EventLookup.h"
+#include "runoff/ExtData.h"
 
 namespace {
 
@@ -103,8 +113,86 @@ void BM_NodeSubSections(benchmark::State& state) {
   ReadProject(state, ProjectLines(node));
 }
 
+// A reach of count rows: argument 0 [STAGE] rows of a stage-discharge table, 1 [SEGMENT] rows of
+// a cross section.
+void BM_ReachRows(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool segments = state.range(1) == 1;
+  std::string reach = "[NODE]\r\nNumber=1R\r\nType=Reach\r\nLength=100\r\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    reach += segments ? "[SEGMENT]\r\nDist=" + n + "\r\nElev=" + std::to_string(i % 7) + "\r\n"
+                      : "[STAGE]\r\nDepth=" + n + "\r\nArea=" + n + "\r\nDisch=" + n + "\r\n";
+  }
+  ReadProject(state, ProjectLines(reach));
+}
+
+// The folder of this process's benchmark files, made once.
+std::string BenchFolder() {
+  static const std::string folder = [] {
+    const std::string path = GetTempFolder() + "pluvexis-reader-bench-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+// A chamber definition whose stages come from one "width=" line of count values a step apart.
+void BM_ChamberWidthLine(benchmark::State& state) {
+  Settings().DataFolder = ShippedDataFolder();
+  const int count = static_cast<int>(state.range(0));
+  WriteFileAtomic(BenchFolder() + "Long.pxc",
+                  "length=4\r\ndepthinc=0.01\r\nwidth=" + Values(count, " ") + "\r\n");
+  TProject project;
+  project.Path = BenchFolder();
+  TPond pond(&project);
+  auto& chamber = static_cast<TChamberPrefab&>(pond.AppendStorage(static_cast<int>(TChamberType::Prefab)));
+  chamber.Model = "Long";
+  for (auto _ : state) {
+    chamber.Invalidate();
+    chamber.Validate();
+    benchmark::DoNotOptimize(chamber.StageCount());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// An event lookup file of count rows, each of its own state, and the list of its states.
+void BM_LookupStates(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TStringList lines = {"ID,State,County,Storm,1-yr,2-yr"};
+  for (int i = 0; i < count; ++i)
+    lines.push_back(std::to_string(i) + ",S" + std::to_string(i) + ",County,II,2.5,3.1");
+  for (auto _ : state) {
+    const TLookupTable table = ParseLookupTable("Lookup.txt", lines);
+    benchmark::DoNotOptimize(TableStates(table).size());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// An external hydrograph CSV of count flow columns and a few rows.
+void BM_ExternalCsvColumns(benchmark::State& state) {
+  Settings().DataFolder = ShippedDataFolder();
+  const int count = static_cast<int>(state.range(0));
+  std::string text = "Time (hours)";
+  for (int c = 0; c < count; ++c) text += ",H" + std::to_string(c) + " (cfs)";
+  text += "\r\n";
+  for (int row = 0; row < 4; ++row) text += std::to_string(row) + "," + Values(count, ",") + "\r\n";
+  WriteFileAtomic(BenchFolder() + "Wide.csv", text);
+  TProject project;
+  project.Path = BenchFolder();
+  for (auto _ : state) {
+    const TExtData data("Wide.csv", project);
+    benchmark::DoNotOptimize(data.HydroCount());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReachRows)->Unit(benchmark::kMillisecond)->ArgsProduct({{2500, 10000, 40000}, {0, 1}});
+BENCHMARK(BM_ChamberWidthLine)->Unit(benchmark::kMillisecond)->Arg(4000)->Arg(16000)->Arg(64000);
+BENCHMARK(BM_LookupStates)->Unit(benchmark::kMillisecond)->Arg(2500)->Arg(10000)->Arg(40000);
+BENCHMARK(BM_ExternalCsvColumns)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(4000)->Arg(16000);
 BENCHMARK(BM_NodeSubSections)
     ->Unit(benchmark::kMillisecond)
     ->ArgsProduct({{2500, 10000, 40000}, {0, 1, 2, 3}});

@@ -472,12 +472,21 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   const std::string prefix = LowerCase(FKeys->KeyPrefix);
   if (TakeKeyValue(lines, prefix + "name", value)) Name = value;
   if (TakeKeyValue(lines, prefix + "event", value)) FEventName = value;
+  // The writer keeps only what is above 0 of these; a negative value would be lost on saving.
+  const auto takeNotNegative = [&](const char* key, double& number) {
+    if (!TakeKeyValue(lines, prefix + LowerCase(key), value)) return false;
+    const std::string text = value;
+    number = TakeFraction(value);
+    if (number < 0)
+      throw Exception(FKeys->KeyPrefix + key + "=" + text + "\rmust not be negative");
+    return true;
+  };
   double impFraction = 0;
-  if (TakeKeyValue(lines, prefix + "impfrac", value)) impFraction = TakeFraction(value);
-  if (TakeKeyValue(lines, prefix + "area", value))
-    FArea = MakeHydroArea(impFraction, TakeFraction(value) / areaFactor);
-  if (TakeKeyValue(lines, prefix + "t0", value)) FT0 = TakeFraction(value);
-  if (TakeKeyValue(lines, prefix + "dt", value)) FDt = TakeFraction(value);
+  takeNotNegative("ImpFrac", impFraction);
+  double area = 0;
+  if (takeNotNegative("Area", area)) FArea = MakeHydroArea(impFraction, area / areaFactor);
+  takeNotNegative("t0", FT0);
+  takeNotNegative("dt", FDt);
   Invalidate();
   std::string word;
   for (std::string& values : TakeKeyValues(lines, FKeys->Quantity)) {
@@ -485,6 +494,10 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
     for (std::size_t pos = 0; NextWord(values, pos, word);)
       FValues.push_back(StrToFloatLoose(word) / valueFactor);
   }
+  // Without a step the values after the first have no time, and the table adds nothing.
+  if (FValues.size() >= 2 && !(FDt > 0))
+    throw Exception(FKeys->KeyPrefix + "dt=" + FloatToStrG(FDt) +
+                    "\rmust be above 0 for a table of two or more values");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -386,10 +386,16 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   LoadFromLines(project, lines, loadMode, sectionFlags);
 }
 
+std::string TextFileBytes(const TStringList& lines) {
+  std::string text = JoinLinesCRLF(lines);
+  if (!LooksLikeUtf8(text)) return text;
+  return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
+}
+
 std::string ProjectFileBytes(TProject& project) {
   TStringList lines;
   SaveProjectToStrings(project, lines, true);
-  return JoinLinesCRLF(lines);
+  return TextFileBytes(lines);
 }
 
 void SaveProjectToFile(TProject& project, const std::string& fileName) {

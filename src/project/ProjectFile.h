@@ -40,6 +40,10 @@ void SaveProjectToStrings(TProject& project, TStringList& lines, bool full);
 void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
                             int sectionFlags);
 
+// The bytes of a text file this program reads back: every line followed by CR LF. A text whose
+// Windows-1252 bytes happen to form UTF-8 would be decoded as UTF-8 on the next reading and
+// change; it is written as UTF-8 with a byte-order mark instead, which reads back the same.
+std::string TextFileBytes(const TStringList& lines);
 // The full text with CR LF line ends, as the project file holds it.
 std::string ProjectFileBytes(TProject& project);
 // Writes the full text to the file atomically (the old file stands when writing fails).

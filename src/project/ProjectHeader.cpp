@@ -206,8 +206,11 @@ THeaderKey GroundCoverKey() {
             for (const TGroundEntry& entry : p.GroundCoverEntries)
               lines.push_back(Line("GroundCover", FormatGroundEntry(entry)));
           },
-          [](TProject& p, const std::string& value, const std::string&) {
-            p.GroundCoverEntries.push_back(ParseGroundDataRow(value, false, goProject));
+          // From the line as it stands: the key reader's value has its tabs made blanks and its
+          // ends trimmed, which would change the items; the row's quotes keep what they hold.
+          [](TProject& p, const std::string&, const std::string& line) {
+            const std::string row = TrimRight(line.substr(line.find('=') + 1));
+            p.GroundCoverEntries.push_back(ParseGroundDataRow(row, false, goProject));
             p.DropGroundCoverTable();
           }};
 }

@@ -228,9 +228,10 @@ std::string FindInstallationFolder(const std::string& programFolder, const std::
   return {};
 }
 
-// The installation's folders (step 4 of the start-up): the local-machine store names them; on a
-// system without one, the folders of an ordinary installation stand in. Empty when all is well, else
-// the reason.
+// The installation's folders, checked once the user's own settings are read and before anything
+// relies on them: a program that cannot find or write its data folder would fail later, at a worse
+// moment. The local-machine store names them; on a system without one, the folders of an ordinary
+// installation stand in. Empty when all is well, else the reason.
 std::string CheckInstallation(TProgramSettings& settings) {
   TRegistry machine(TRegistryRoot::LocalMachine);
   const bool opened = machine.OpenKey(ProgramKey, false);
@@ -253,7 +254,8 @@ std::string CheckInstallation(TProgramSettings& settings) {
   return {};
 }
 
-// The values whose defaults depend on other values or on the system (step 5 of the start-up).
+// The values whose defaults depend on other values or on the system; they come after the
+// installation check because the project folder falls back on the installation's sample folder.
 void ApplyDependentDefaults(TProgramSettings& settings) {
   if (settings.ProjPath.empty() || !FolderExists(settings.ProjPath))
     settings.ProjPath = settings.ProjDir1;

@@ -71,13 +71,18 @@ double FileNumber(std::string& text) {
   return value;
 }
 
-// Blank-separated numbers, each a number, a/b or a*b.
-std::vector<double> FileNumbers(std::string text) {
+// One word as a number, a/b or a*b.
+double WordNumber(std::string word) { return FileNumber(word); }
+
+// Blank-separated numbers, each a number, a/b or a*b; walked by position, so a long line costs
+// time linear in its length.
+std::vector<double> FileNumbers(const std::string& text) {
   std::vector<double> values;
-  while (!Trim(text).empty()) {
+  std::string word;
+  for (std::size_t pos = 0; NextWord(text, pos, word);) {
     if (values.size() >= MaxStages)
       throw Exception("Too many values (more than " + IntToStr(MaxStages) + ")");
-    values.push_back(FileNumber(text));
+    values.push_back(WordNumber(word));
   }
   return values;
 }
@@ -116,6 +121,7 @@ private:
   void ScaleToSize();
   void Integrate();
   void Derive();
+  void CheckStagesFinite() const;
 
   bool Take(const char* key, std::string& value) { return TakeKeyValue(Lines, key, value); }
   bool TakeBool(const char* key, bool& field) {
@@ -188,6 +194,20 @@ void TDefinitionReader::Read() {
   ScaleToSize();
   if (!SampledShape) Integrate();
   Derive();
+  CheckStagesFinite();
+}
+
+// A size factor or heights far out of scale overflow the depths, and everything built on them.
+void TDefinitionReader::CheckStagesFinite() const {
+  const auto finite = [](const TInOutPair& pair) {
+    return std::isfinite(pair.Inside) && std::isfinite(pair.Outside);
+  };
+  for (const TPrefabStage& stage : Def.Stages)
+    if (!std::isfinite(stage.Depth) || !finite(stage.Width) || !finite(stage.Section) ||
+        !finite(stage.MaxWidth) || !finite(stage.Perimeter))
+      throw Exception("Chamber size " + (Chamber.Size.empty() ? Chamber.DefaultSize() : Chamber.Size) +
+                      " gives stage values out of range");
+  if (!std::isfinite(Def.Rise)) throw Exception("Chamber rise out of range");
 }
 
 // ---- Sizes ----
@@ -353,30 +373,35 @@ void TDefinitionReader::TakeStageValues(TStageKey kind, const std::string& key) 
     AddStageValue(kind, at, pair, previous);
   };
   const auto nextDepth = [&] { return DepthInc > 0 ? static_cast<double>(step++) * DepthInc : depth; };
-  for (std::string text : TakeAllKeyValues(Lines, key)) {
+  for (const std::string& text : TakeAllKeyValues(Lines, key)) {
+    // The line is walked by position, so a long line of values costs time linear in its length.
+    std::size_t pos = 0;
+    const auto wordAt = [&text](std::size_t& at) {
+      std::string word;
+      NextWord(text, at, word);
+      return word;
+    };
     bool haveValue = false;
     if (DepthInc <= 0) {
-      const double at = FileNumber(text) / LengthFactor;
-      const double inside = FileNumber(text);
-      std::string rest = text;
-      const std::string next = TakeWord(rest);
-      const double outside = next.empty() || IsRepeatWord(next) ? inside : FileNumber(text);
+      const double at = WordNumber(wordAt(pos)) / LengthFactor;
+      const double inside = WordNumber(wordAt(pos));
+      std::size_t peek = pos;
+      const std::string next = wordAt(peek);
+      const double outside = next.empty() || IsRepeatWord(next) ? inside : WordNumber(wordAt(pos));
       add(at, TInOutPair{inside, outside} / valueFactor);
       haveValue = true;
     }
-    while (!Trim(text).empty()) {
-      const std::string word = TakeWord(text);
+    for (std::string word = wordAt(pos); !word.empty(); word = wordAt(pos)) {
       if (!IsRepeatWord(word)) {
         if (DepthInc <= 0) throw Exception("Too many values: " + word);
-        std::string number = word;
-        const double inside = FileNumber(number);
+        const double inside = WordNumber(word);
         add(nextDepth(), TInOutPair{inside, inside} / valueFactor);
         haveValue = true;
         continue;
       }
       if (!haveValue || kind == TStageKey::CumVol) throw Exception("Invalid value: " + word);
       std::string count = word.substr(1);
-      if (count.empty()) count = TakeWord(text);
+      if (count.empty()) count = wordAt(pos);
       const int n = StrToInt(count);
       if (n < 1) throw Exception("Invalid repeat count: " + word);
       CheckStageRoom(static_cast<std::size_t>(n));
@@ -430,6 +455,8 @@ void TDefinitionReader::AddSectionStage(double depth, TInOutPair section) {
   const double height = depth - previousDepth;
   if (!(height > 0)) throw Exception("Depth must increase");
   if (OutsideWidth > 0) section.Outside = height * OutsideWidth;
+  // A negative inside step would be negative storage.
+  if (section.Inside < 0) throw Exception("Inside Xsection must be >=0");
   if (!(section.Outside > 0)) throw Exception("Outside Xsection must be >0");
   if (section.Outside < section.Inside) throw Exception("Outside Xsection must be >=Inside");
   TPrefabStage stage;

@@ -374,7 +374,7 @@ std::string TPond::GetListingDescription() {
   const TPipeShapeText shape = barrel.ShapeText();
   std::string text = shape.Size + shape.ShapeName + " Culvert" + shape.FillText;
   if (culvert.DischMult != 1) text += " x " + Project->GetUnit("DischMult").FormatValue(culvert.DischMult, false);
-  const double slope = barrel.Length > 0 ? barrel.Slope() : 0;
+  const double slope = barrel.Slope();  // a barrel without a length has no slope to list
   return text + "  n=" + WithUnit(*Project, "n", barrel.Mannings.N) + "  L=" +
          WithUnit(*Project, "ReachLen", barrel.Length) + "  S=" + WithUnit(*Project, "SlopeA", slope);
 }

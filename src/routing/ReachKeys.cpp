@@ -9,14 +9,22 @@
 
 namespace {
 
+// What a key's value may be. The writer leaves a negative length or width out, so a save would
+// change the reach; a negative width also gives negative areas and flows until then.
+enum class TRange : uint8_t { Any, NotNegative };
+
+std::string KeyLine(const char* key, const std::string& value) { return std::string(key) + "=" + value; }
+
 // A file number: the whole value must be one number of the unit type (calculation units back).
 bool TakeFileNumber(TStringList& lines, const char* key, const TProject& project, TUnitType type,
-                    double& number) {
+                    double& number, TRange range = TRange::Any) {
   std::string value;
   if (!TakeKeyValue(lines, key, value)) return false;
   std::string text = value;
   number = project.ParseFileValue(text, type, false);
   if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+  if (range == TRange::NotNegative && number < 0)
+    throw Exception(KeyLine(key, value) + "\rmust not be negative");
   return true;
 }
 
@@ -34,6 +42,15 @@ void ParseSideSlopes(const std::string& value, double& left, double& right) {
   left = TakeNumber(text);
   right = Trim(text).empty() ? left : TakeNumber(text);
   if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+  if (left < 0 || right < 0) throw Exception(KeyLine("SideZ", value) + "\rmust not be negative");
+}
+
+// The writer keeps a Manning's n only above 0; an n it would drop is refused rather than lost.
+void ReadReachManning(TStringList& lines, TMannings& mannings) {
+  std::string value;
+  const bool given = FindKeyValue(lines, "n", value) >= 0;
+  ReadManning(lines, mannings);
+  if (given && !(mannings.N > 0)) throw Exception(KeyLine("n", value) + "\rmust be above 0");
 }
 
 bool IsMuskingumCunge(TReachMethod method) {
@@ -49,9 +66,10 @@ void TReach::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
   const TProject& project = *Project;
   double number = 0;
-  const auto take = [&](const char* key, TUnitType type) {
-    return TakeFileNumber(lines, key, project, type, number);
+  const auto take = [&](const char* key, TUnitType type, TRange range = TRange::Any) {
+    return TakeFileNumber(lines, key, project, type, number, range);
   };
+  constexpr TRange NotNegative = TRange::NotNegative;
   std::string value;
 
   if (take("DischMult", TUnitType::None)) SetDischMult(number);
@@ -61,51 +79,62 @@ void TReach::ReadFromList(TStringList& lines) {
   } else {
     Shape = shape;  // keys that describe no shape still arrive
   }
-  if (take("TopWidth", TUnitType::Length)) {
+  if (take("TopWidth", TUnitType::Length, NotNegative)) {
     SetFloatField(TopWidth, number);
     SetGeometryKind(TReachGeometry::Parabolic);
   }
-  if (take("BotWidth", TUnitType::Length)) {
+  std::string trapezoidLine;  // the last key that made the reach a trapezoid
+  if (take("BotWidth", TUnitType::Length, NotNegative)) {
+    trapezoidLine = "BotWidth=" + FloatToStrG(number);
     SetFloatField(BotWidth, number);
     SetGeometryKind(TReachGeometry::Trapezoid);
   }
   if (TakeKeyValue(lines, "SideZ", value)) {
     double left = 0, right = 0;
     ParseSideSlopes(value, left, right);
+    trapezoidLine = KeyLine("SideZ", value);
     SetFloatField(SideZLeft, left);
     SetFloatField(SideZRight, right);
     SetGeometryKind(TReachGeometry::Trapezoid);
   }
-  if (take("Depth", TUnitType::Length)) SetFloatField(Depth, number);
-  if (take("Length", TUnitType::Length)) SetLength(number);
+  // Neither a width nor a side slope is a channel of no size, which the writer cannot describe.
+  if (Geometry == TReachGeometry::Trapezoid && !trapezoidLine.empty() && !(BotWidth > 0) &&
+      !(SideZLeft > 0) && !(SideZRight > 0))
+    throw Exception(trapezoidLine + "\ra trapezoid needs a bottom width or a side slope");
+  if (take("Depth", TUnitType::Length, NotNegative)) SetFloatField(Depth, number);
+  if (take("Length", TUnitType::Length, NotNegative)) SetLength(number);
   TMannings mannings;
-  ReadManning(lines, mannings);
+  ReadReachManning(lines, mannings);
   SetMannings(mannings);
   if (take("InletInvert", TUnitType::Length)) SetInletInvert(number);
   if (take("OutletInvert", TUnitType::Length)) SetOutletInvert(number);
   if (take("FloodDepth", TUnitType::Length)) SetFloodDepth(number);
-  if (take("RefFlow", TUnitType::Flow)) SetRefFlow(number);
-  if (take("mFactor", TUnitType::None)) SetMFactor(number);
-  if (take("Cvalue", TUnitType::None)) SetCValue(number);
+  // The writer keeps these only above 0, 0 meaning "worked out".
+  if (take("RefFlow", TUnitType::Flow, NotNegative)) SetRefFlow(number);
+  if (take("mFactor", TUnitType::None, NotNegative)) SetMFactor(number);
+  if (take("Cvalue", TUnitType::None, NotNegative)) SetCValue(number);
   if (TakeKeyValue(lines, "SubReaches", value)) SetSubReaches(SubReachesFromText(value));
   if (TakeKeyValue(lines, "ManMode", value)) SetManMode(StrToManningMode(value));
   if (TakeKeyValue(lines, "Interp", value)) SetInterpMode(StrToInterpMode(value));
   if (TakeKeyValue(lines, "Overflow", value)) SetOverflow(StrToBool(value));
   CheckSectionEnd(lines, false);
 
-  while (!lines.empty()) {
-    const std::string header = Trim(lines.front());
-    lines.erase(lines.begin());
+  // Each row in one pass over the lines, so a long table reads in time linear in its rows.
+  ReadEachSubSection(lines, [&](const std::string& line, TStringList& rows) {
+    const std::string header = Trim(line);
     const std::string section = UpperCase(header);
+    const auto takeRow = [&](const char* key, TUnitType type) {
+      return TakeFileNumber(rows, key, project, type, number);
+    };
     if (section == "[STAGE]") {
       TUserReachStage stage;
-      if (take("Depth", TUnitType::Length)) stage.Depth = number;
-      if (take("Area", TUnitType::Area)) stage.Area = number;
-      if (take("Perim", TUnitType::Length)) {
+      if (takeRow("Depth", TUnitType::Length)) stage.Depth = number;
+      if (takeRow("Area", TUnitType::Area)) stage.Area = number;
+      if (takeRow("Perim", TUnitType::Length)) {
         stage.Perim = number;
         SetGeometryKind(TReachGeometry::StageAreaPerim);
       }
-      if (take("Disch", TUnitType::Flow)) {
+      if (takeRow("Disch", TUnitType::Flow)) {
         stage.Disch = number;
         SetGeometryKind(TReachGeometry::StageDischarge);
       }
@@ -113,15 +142,15 @@ void TReach::ReadFromList(TStringList& lines) {
     } else if (section == "[SEGMENT]") {
       SetGeometryKind(TReachGeometry::CrossSection);
       TReachSegment segment;
-      if (take("Dist", TUnitType::Length)) segment.Dist = number;
-      if (take("Elev", TUnitType::Length)) segment.Elev = number;
-      ReadManning(lines, segment.Mannings);
+      if (takeRow("Dist", TUnitType::Length)) segment.Dist = number;
+      if (takeRow("Elev", TUnitType::Length)) segment.Elev = number;
+      ReadReachManning(rows, segment.Mannings);
       Segments.push_back(segment);
-    } else {
+    } else if (!header.empty()) {
       throw Exception("Unknown section:\r" + header);
     }
-    CheckSectionEnd(lines, false);
-  }
+    CheckSectionEnd(rows, false);
+  });
   StagesValid = false;
   Changed(false, true, true);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "project/Futils.h"
@@ -184,11 +186,12 @@ int RowOfId(const TLookupTable& table, const std::string& id) {
   return 0;
 }
 
+// The states seen are kept in a set, so a file of many states is listed in linear time.
 TStringList TableStates(const TLookupTable& table) {
   TStringList states;
+  std::unordered_set<std::string_view> seen;
   for (const TTableLine& row : table.Rows)
-    if (std::find(states.begin(), states.end(), row.State) == states.end())
-      states.push_back(row.State);
+    if (seen.insert(row.State).second) states.push_back(row.State);
   return states;
 }
 

@@ -149,12 +149,14 @@ struct TTableHeadings {
 };
 
 // Headings end at the first empty cell, so the commas a spreadsheet pads its lines with add no
-// columns.
-TTableHeadings ReadTableHeadings(std::string line) {
+// columns. The line is split in one pass, so many columns cost time linear in its length.
+TTableHeadings ReadTableHeadings(const std::string& line) {
   TTableHeadings headings;
-  std::string timeHeading = TakeCsvField(line);
+  const TDynamicStringArray fields = SplitCsvFields(line);
+  std::string timeHeading = fields.empty() ? std::string() : fields[0];
   headings.TimeFactor = TExtData::TimeUnitsFactor(TakeParens(timeHeading));
-  for (std::string field = TakeCsvField(line); !Trim(field).empty(); field = TakeCsvField(line)) {
+  for (std::size_t i = 1; i < fields.size() && !fields[i].empty(); ++i) {
+    std::string field = fields[i];
     CheckRoomForAnother(headings.Names.size());
     for (char& c : field)
       if (static_cast<unsigned char>(c) < ' ') c = ' ';
@@ -182,11 +184,15 @@ void ReadTable(TNumberedLines& file, const TProject& project, THydros& hydros, b
   TDynamicRealArray times;
   std::vector<TDynamicRealArray> columns(headings.Names.size());
   for (std::size_t row = 1; row <= rows; ++row) {
-    std::string text = file.Lines[row];
+    // Split in one pass: a row of many columns costs time linear in its length.
+    const TDynamicStringArray fields = SplitCsvFields(file.Lines[row]);
+    const auto number = [&fields](std::size_t i) {
+      return StrToFloatLoose(i < fields.size() ? fields[i] : std::string());
+    };
     OnLine(file.Numbers[row], [&] {
-      times.push_back(Finite(TakeCsvNumber(text) * headings.TimeFactor));
-      for (TDynamicRealArray& column : columns)
-        column.push_back(Finite(TakeCsvNumber(text) / flowFactor));
+      times.push_back(Finite(number(0) * headings.TimeFactor));
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        columns[c].push_back(Finite(number(c + 1) / flowFactor));
     });
   }
 
@@ -225,6 +231,7 @@ public:
     OnLine(FFile.Numbers[index], [&] { read(FFile.Lines[index]); });
   }
   std::size_t Remaining() const { return FFile.Size() - FNext; }
+  int LastLineNumber() const { return FFile.Numbers[FNext - 1]; }
 
 private:
   const TNumberedLines& FFile;
@@ -241,10 +248,15 @@ void ReadPositional(const TNumberedLines& file, const TProject& project, THydros
   reader.Next([&](const std::string& text) { timeFactor = TExtData::TimeUnitsFactor(text); });
   reader.Next([&](const std::string& text) { start = Finite(StrToFloatLoose(text) * timeFactor); });
   reader.Next([&](const std::string& text) { step = Finite(StrToFloatLoose(text) * timeFactor); });
+  const int stepLine = reader.LastLineNumber();
   reader.Next([&](const std::string& text) {
     count = StrToInt(text);
     if (count < 0) throw Exception("Invalid number of ordinates: " + Trim(text));
   });
+  // Without a step the ordinates after the first have no time, and the hydrograph adds nothing.
+  if (count >= 2 && !(step > 0))
+    throw Exception("Time step must be above 0 for two or more ordinates (line " +
+                    IntToStr(stepLine) + ")");
   reader.Next([&](const std::string& text) {
     flowFactor = project.ConversionFactor(TExtData::FlowUnitsSystem(text), TUnitType::Flow, false);
   });

@@ -89,15 +89,25 @@ TGroundEntry ParseGroundDataRow(const std::string& value, bool fixedFormat, uint
   return entry;
 }
 
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// One CSV field of a GroundCover row. The reader skips what leads a field and the project reader
+// trims the end of a line, so a field that starts or ends with a blank or control character is
+// quoted to come back whole.
+std::string GroundField(const std::string& text) {
+  std::string field;
+  AppendCsvField(field, text);
+  const bool padded = !text.empty() && (IsBlankOrControl(text.front()) || IsBlankOrControl(text.back()));
+  return padded && field == text ? '"' + text + '"' : field;
+}
+
+}  // namespace
+
 std::string FormatGroundEntry(const TGroundEntry& entry) {
-  std::string line;
-  AppendCsvField(line, entry.Code);
-  for (TGroundItem TGroundEntry::*item : GroundStoredItems) {
-    line += ',';
-    std::string field;
-    AppendCsvField(field, (entry.*item).Text);
-    line += field;
-  }
+  std::string line = GroundField(entry.Code);
+  for (TGroundItem TGroundEntry::*item : GroundStoredItems) line += ',' + GroundField((entry.*item).Text);
   return " " + line;
 }
 

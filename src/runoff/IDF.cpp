@@ -96,13 +96,61 @@ double TIDFcoef::Intensity(double duration) const {
 
 std::string TIDFcoef::KindText() const { return "Type " + IntToStr(Type) + " Coefficients"; }
 
+void TIDFcoef::CheckIntensities() const {
+  const double lo = Owner->MinDuration() * Owner->DurationFactor;
+  const double hi = Owner->MaxDuration() * Owner->DurationFactor;
+  std::vector<double> durations = TurningDurations(lo, hi);
+  durations.push_back(lo);
+  durations.push_back(hi);
+  std::sort(durations.begin(), durations.end());  // the shortest fault is named
+  for (const double u : durations) {
+    const double intensity = Equation(u);
+    // A storm of such an intensity would take rain away, or carry a NaN into every hydrograph.
+    if (!(intensity > 0) || !std::isfinite(intensity))
+      throw Exception("Intensity of " + Name + " must be a number above zero at duration " +
+                      FloatToStrG(u, 4));
+  }
+}
+
+namespace {
+
+void KeepInside(std::vector<double>& durations, double lo, double hi, double u) {
+  if (u > lo && u < hi) durations.push_back(u);
+}
+
+}  // namespace
+
 double TIDFcoef1::Equation(double u) const { return A / std::pow(u + B, C); }
 
+// The base u + b passes through 0 there.
+std::vector<double> TIDFcoef1::TurningDurations(double lo, double hi) const {
+  std::vector<double> durations;
+  KeepInside(durations, lo, hi, -B);
+  return durations;
+}
+
 double TIDFcoef2::Equation(double u) const { return A / (std::pow(u, C) + B); }
+
+// u^c + b is monotonic, so positive ends keep it off 0 in between.
+std::vector<double> TIDFcoef2::TurningDurations(double, double) const { return {}; }
 
 double TIDFcoef3::Equation(double u) const {
   const double x = std::log(u);
   return A + x * (B + x * (C + x * D));
+}
+
+// Where the cubic in ln u turns: the roots of b + 2c x + 3d x^2.
+std::vector<double> TIDFcoef3::TurningDurations(double lo, double hi) const {
+  std::vector<double> durations;
+  if (D == 0) {
+    if (C != 0) KeepInside(durations, lo, hi, std::exp(-B / (2 * C)));
+    return durations;
+  }
+  const double discriminant = 4 * C * C - 12 * D * B;
+  if (discriminant < 0) return durations;
+  for (const double sign : {-1.0, 1.0})
+    KeepInside(durations, lo, hi, std::exp((-2 * C + sign * std::sqrt(discriminant)) / (6 * D)));
+  return durations;
 }
 
 // ---- The data set ----

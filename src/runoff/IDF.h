@@ -74,12 +74,18 @@ public:
 
   double Intensity(double duration) const override;
   std::string KindText() const override;
+  // Raises "Intensity of <name> must be a number above zero at duration <u>" when the equation
+  // gives 0, less or no number anywhere in the file's range of durations (file units).
+  void CheckIntensities() const;
 
   double A, B, C, D;
 
 protected:
   // Intensity in file units at u duration units.
   virtual double Equation(double u) const = 0;
+  // The durations strictly between lo and hi where the equation can be least or undefined;
+  // elsewhere it is monotonic, so its two ends tell the rest.
+  virtual std::vector<double> TurningDurations(double lo, double hi) const = 0;
 
 private:
   int Type;
@@ -94,6 +100,7 @@ public:
 
 protected:
   double Equation(double u) const override;
+  std::vector<double> TurningDurations(double lo, double hi) const override;
 };
 
 // i = a / (u^c + b)
@@ -105,6 +112,7 @@ public:
 
 protected:
   double Equation(double u) const override;
+  std::vector<double> TurningDurations(double lo, double hi) const override;
 };
 
 // i = a + b ln u + c (ln u)^2 + d (ln u)^3, the polynomial itself being the intensity.
@@ -116,6 +124,7 @@ public:
 
 protected:
   double Equation(double u) const override;
+  std::vector<double> TurningDurations(double lo, double hi) const override;
 };
 
 class TIDFdata {

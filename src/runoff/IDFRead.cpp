@@ -149,13 +149,15 @@ void TIDFdata::ReadKeyed(const TStringList& lines, const TProject& project) {
         std::string text = l.Value;
         const auto next = [&text] { return StrToFiniteFraction(TakeWord(text)); };
         const double a = next(), b = next(), c = next();
+        std::unique_ptr<TIDFcoef> event;
         if (l.Key == "coef1")
-          Events.push_back(std::make_unique<TIDFcoef1>(*this, eventName, frequencyFactor, a, b, c));
+          event = std::make_unique<TIDFcoef1>(*this, eventName, frequencyFactor, a, b, c);
         else if (l.Key == "coef2")
-          Events.push_back(std::make_unique<TIDFcoef2>(*this, eventName, frequencyFactor, a, b, c));
+          event = std::make_unique<TIDFcoef2>(*this, eventName, frequencyFactor, a, b, c);
         else
-          Events.push_back(
-              std::make_unique<TIDFcoef3>(*this, eventName, frequencyFactor, a, b, c, next()));
+          event = std::make_unique<TIDFcoef3>(*this, eventName, frequencyFactor, a, b, c, next());
+        event->CheckIntensities();
+        Events.push_back(std::move(event));
       }
     });
   }

@@ -152,8 +152,11 @@ void TLink::WriteToList(TStringList& lines, bool full) const {
   if (TideStart != 0) write("TideStart", TUnitType::Time, TideStart);
   if (TideCycle != 0) write("TideCycle", TUnitType::Time, TideCycle);
   if (LinkType == TLinkType::File) {
-    const bool defaultExtension = File.size() > 4 && File.ends_with(".pxe");
-    lines.push_back("File=" + (defaultExtension ? File.substr(0, File.size() - 4) : File));
+    // The reader appends ".pxe" to a name without a known extension, so only such a name may lose
+    // it: "gauge.csv.pxe" without it would open "gauge.csv".
+    const std::string bare = File.ends_with(".pxe") ? File.substr(0, File.size() - 4) : File;
+    const bool restored = !bare.empty() && bare != File && !IsExternalFileExtension(bare);
+    lines.push_back("File=" + (restored ? bare : File));
     if (!FileHydro.empty()) lines.push_back("FileHydro=" + FileHydro);
   }
   const bool manual = LinkType == TLinkType::Manual;

@@ -23,10 +23,10 @@ void TLink::Calculate(const TCalcStep& call) {
     FVolumeIndex = -1;
     FVolumeSum = 0;
   }
-  if (call.Step < 0)
-    Inflow->AddHydro(*Source, -1);
-  else if (call.InflowStep >= 0)  // under Sim-Route step 0 has no inflow ordinate yet
-    Inflow->AddHydro(*Source, call.InflowStep);
+  // Under Sim-Route the first step's inflow index is -1, so the whole source goes in then. Every
+  // later step zeroes its ordinate and sums it again before this adds the source's share, so
+  // only the last ordinate, which no step reaches, keeps that first addition: the source's own.
+  Inflow->AddHydro(*Source, call.Step < 0 ? -1 : call.InflowStep);
   if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
 
   if (call.Step < 0) {

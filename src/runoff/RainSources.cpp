@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "project/Futils.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -53,7 +54,7 @@ public:
       if (answer == mrIgnore) YesToAll = true;
       if (answer != mrYes && answer != mrIgnore) return true;
     }
-    WriteFileAtomic(path, JoinLinesCRLF(lines));
+    WriteFileAtomic(path, TextFileBytes(lines));
     ++Written;
     return true;
   }

@@ -20,6 +20,7 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "runoff/GroundUtils.h"
 
 namespace {
 
@@ -650,6 +651,37 @@ TEST_F(ProjectFileTest, GroundCoverLinesAreTheProjectsOwnRows) {
   EXPECT_EQ(lawn.CNA.Origin, goProject);
   EXPECT_EQ(CountLines(SavedText(project), "GroundCover= 61,,Good,39,61,74,80,Lawn,Open space,,,,"),
             1);
+}
+
+// What a save writes reads back as it was: GroundCover items keep the blanks and control
+// characters at their ends (the reader skips what leads a field and trims the line's end), and a
+// text whose Windows-1252 bytes happen to form UTF-8 is not decoded as UTF-8 the second time.
+TEST_F(ProjectFileTest, TextsComeBackFromASaveAsTheyWent) {
+  TProject project;
+  project.Name = "Texts";
+  TGroundEntry entry;
+  entry.Code = " 7";
+  const char* const texts[] = {"", "\x01Good", "39", "61", "74", "80", "  Lawn", "Open space ",
+                               "\tLayer", "", "", "3  "};
+  for (int i = 0; i < GroundStoredItemCount; ++i) (entry.*GroundStoredItems[i]).Text = texts[i];
+  project.GroundCoverEntries = {entry};
+  // All else plain, so the file's bytes alone would read as UTF-8.
+  project.Notes = {"\xC3\xA9 is two characters here"};
+
+  const std::string bytes = ProjectFileBytes(project);
+  TProject again;
+  LoadProjectFromStrings(again, SplitTextLines(bytes), lmSkipDuplicates, lsAllSections);
+  EXPECT_EQ(again.Notes, project.Notes);
+  ASSERT_EQ(again.GroundCoverEntries.size(), 1u);
+  EXPECT_EQ(again.GroundCoverEntries[0].Code, entry.Code);
+  for (TGroundItem TGroundEntry::*item : GroundStoredItems)
+    EXPECT_EQ((again.GroundCoverEntries[0].*item).Text, (entry.*item).Text);
+  again.Name = project.Name;
+  const std::string savedAgain = ProjectFileBytes(again);
+  TProject third;
+  LoadProjectFromStrings(third, SplitTextLines(savedAgain), lmSkipDuplicates, lsAllSections);
+  third.Name = project.Name;
+  EXPECT_EQ(ProjectFileBytes(third), savedAgain);
 }
 
 TEST_F(ProjectFileTest, FullWriteSortsTheNodeList) {

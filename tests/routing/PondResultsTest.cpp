@@ -347,6 +347,8 @@ TEST_F(PondResultsTest, ListingTexts) {
   TPond* basin = NewPond("2P");
   auto& culvert = static_cast<TDevCulvert&>(basin->AppendDevice(static_cast<int>(TDeviceType::Culvert)));
   culvert.Barrel.SetShape(Round(1.5));
+  EXPECT_EQ(MessageOf([&] { basin->GetListingDescription(); }), "Invalid length")
+      << "a barrel without a length has no slope to list";
   culvert.Barrel.SetLength(40);
   culvert.Barrel.SetInvert(100);
   culvert.Barrel.SetOutletInvert(99.6);

@@ -2,6 +2,11 @@
 // into a pond opens, calculates by each reach routing method and saves back byte for byte.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "RaisedText.h"
+
 #include "platform/MessageDialog.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -89,6 +94,53 @@ TEST_F(ReachFileTest, EveryGeometryCalculatesByEveryMethodAndSavesUnchanged) {
     project.ReachMethod = TReachMethod::MuskingumCunge;
     project.PondMethod = TPondMethod::StorInd;
     EXPECT_EQ(ProjectFileBytes(project), original) << "after calculating";
+  }
+}
+
+// A value the writer would leave out, or that describes no channel, is refused with the line that
+// holds it, rather than read and changed by the next save (a negative width also gave negative
+// areas and flows until then).
+TEST_F(ReachFileTest, ValuesASaveCouldNotKeepAreRefusedWithTheirLine) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Keys;
+    std::string Fault;  // "" where the reach is read
+  };
+  const std::vector<TCase> cases = {
+      {"a ditch as saved", {"BotWidth=4", "SideZ=3 3", "Depth=2", "Length=1000", "n=0.035"}, ""},
+      {"a rectangle of width only", {"BotWidth=4", "Depth=2"}, ""},
+      {"a vee of side slopes only", {"SideZ=2", "Depth=2"}, ""},
+      {"a negative length", {"BotWidth=4", "Length=-1000"}, "Length=-1000\rmust not be negative"},
+      {"a negative bottom width", {"BotWidth=-4", "SideZ=3"}, "BotWidth=-4\rmust not be negative"},
+      {"a negative side slope", {"BotWidth=4", "SideZ=3 -1"}, "SideZ=3 -1\rmust not be negative"},
+      {"side slopes of 0 alone", {"SideZ=0", "Depth=2"},
+       "SideZ=0\ra trapezoid needs a bottom width or a side slope"},
+      {"a negative reference flow", {"BotWidth=4", "RefFlow=-5"}, "RefFlow=-5\rmust not be negative"},
+      {"a zero n", {"BotWidth=4", "n=0"}, "n=0\rmust be above 0"},
+      {"a negative n", {"BotWidth=4", "n=-0.035"}, "n=-0.035\rmust be above 0"},
+      {"a segment's zero n", {"Length=100", "[SEGMENT]", "Dist=0", "Elev=4", "n=0"},
+       "n=0\rmust be above 0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringList lines = {"[Pluvexis]", "FileUnits=English", "CalcUnits=English",
+                         "[NODE]",     "Number=1R",         "Type=Reach"};
+    lines.insert(lines.end(), c.Keys.begin(), c.Keys.end());
+    TProject project;
+    const std::string raised = RaisedMessage(
+        [&] { LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections); }, "");
+    EXPECT_EQ(raised, c.Fault.empty() ? "" : "Cannot load file\r\r" + c.Fault + "\rin Reach 1R");
+    if (!c.Fault.empty()) continue;
+    // What was read comes back from a save unchanged.
+    TStringList saved;
+    SaveProjectToStrings(project, saved, true);
+    TProject again;
+    LoadProjectFromStrings(again, saved, lmSkipDuplicates, lsAllSections);
+    TStringList savedAgain;
+    SaveProjectToStrings(again, savedAgain, true);
+    EXPECT_EQ(savedAgain, saved);
+    const auto& reach = static_cast<const TReach&>(*again.FindNode("1R"));
+    EXPECT_EQ(reach.Geometry, TReachGeometry::Trapezoid);
   }
 }
 

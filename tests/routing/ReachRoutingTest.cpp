@@ -379,6 +379,14 @@ TEST_F(ReachRoutingTest, MuskingumCungeAndConvexRefuseParametersTheyCannotDivide
       {"Muskingum-Cunge on a reach that carries nothing", TReachMethod::MuskingumCunge,
        [](TReach& r) { r.SetStageDischTable({0, 5, 10}, {0, 50, 100}, {0, 0, 0}); },
        "Error 760:  Reach 1R No wave celerity for Muskingum-Cunge routing (no flow at the reference depth)"},
+      {"Muskingum-Cunge on a level channel, where Manning's flows need the slope too",
+       TReachMethod::MuskingumCunge,
+       [](TReach& r) {
+         r.SetTrapezoid(4, 2, 2, 2);
+         r.SetMannings({0.03, {}});
+         r.SetOutletInvert(100);
+       },
+       "Error 760:  Reach 1R Slope required for Muskingum-Cunge routing"},
       {"Convex on a level channel", TReachMethod::Convex,
        [](TReach& r) {
          r.SetTrapezoid(4, 2, 2, 2);

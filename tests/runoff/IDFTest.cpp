@@ -113,11 +113,12 @@ TEST_F(IDFTest, EquationsGiveTheirIntensityInFileUnitsWithinTheDurationRange) {
   EXPECT_EQ(idf.Description(), "4 Events Defined using Type 1 Coefficients");
 }
 
-TEST_F(IDFTest, AnEquationWithNoValueThereIsAnErrorNotANaN) {
+TEST_F(IDFTest, AnEquationWithNoValueInItsRangeIsRefusedNotANaN) {
   // (u - 10)^0.5 has no value below 10 minutes.
-  const TIDFdata idf = FromLines({"Duration= 5 120", "Event= Bad", "Coef1= 60 -10 0.5"});
-  const TRaised raised = RaisedBy([&] { idf.Intensity("Bad", 5 * Minute); });
-  EXPECT_THAT(raised.Message, StartsWith("Invalid IDF file: Test\rIntensity of Bad cannot be"));
+  const TRaised raised =
+      RaisedBy([&] { FromLines({"Duration= 5 120", "Event= Bad", "Coef1= 60 -10 0.5"}); });
+  EXPECT_EQ(raised.Message,
+            "Invalid IDF file: Test\rIntensity of Bad must be a number above zero at duration 5 (line 3)");
   EXPECT_EQ(raised.HelpContext, 9585);
 }
 
@@ -190,6 +191,19 @@ TEST_F(IDFTest, KeyedFilesAreRefusedWithTheirReason) {
       {"a missing coefficient",
        {"Duration= 5 10", "Coef1= 3 2"},
        "'' is not a valid floating point value (line 2)"},
+      {"an equation below zero at the shortest duration",
+       {"Duration= 5 60", "Event= E", "Coef1= -3 2 1"},
+       "Intensity of E must be a number above zero at duration 5 (line 3)"},
+      {"a cubic in ln u that dips below zero between its ends",
+       // (ln u - 2.85)^2 - 0.5: about 1.04 at 5 and 60 minutes, -0.5 at e^2.85 = 17.29
+       {"Duration= 5 60", "Event= E", "Coef3= 7.6225 -5.7 1 0"},
+       "Intensity of E must be a number above zero at duration 17.29 (line 3)"},
+      {"a base u + b passing through zero inside the range",
+       {"Duration= 5 10", "Event= E", "Coef1= 1 -7 2"},
+       "Intensity of E must be a number above zero at duration 7 (line 3)"},
+      {"a denominator of zero at the longest duration",
+       {"Duration= 5 10", "Event= E", "Coef2= -1 -10 1"},
+       "Intensity of E must be a number above zero at duration 10 (line 3)"},
       {"a time unit for depths",
        {"DepthUnits= hours", "Duration= 5 10"},
        "Invalid units: hours (line 1)"},

@@ -73,10 +73,12 @@ TEST_F(LinkKeysTest, AFileWithoutAKnownExtensionIsAnExternalHydrographFile) {
       {"run.v2/hydro", "run.v2/hydro.pxe", "File=run.v2/hydro"},
       {"flows.dat", "flows.dat.pxe", "File=flows.dat"},
       {"Other.PXE", "Other.PXE", "File=Other.PXE"},
+      {"a name whose .pxe ends another extension", "gauge.csv.pxe", "File=gauge.csv.pxe"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value);
-    TLink& link = ReadLink("1L", {std::string("File=") + c.Value, "FileHydro=(MultiEvent)"});
+    const std::string value = std::string(c.Value).starts_with("a name") ? c.File : c.Value;
+    TLink& link = ReadLink("1L", {"File=" + value, "FileHydro=(MultiEvent)"});
     EXPECT_EQ(link.LinkType, TLinkType::File);
     EXPECT_EQ(link.File, c.File);
     EXPECT_EQ(link.FileHydro, "(MultiEvent)");
@@ -192,6 +194,16 @@ TEST_F(LinkKeysTest, BadLinesAreRefusedNamingTheLine) {
       {"a stray key in a table", {"[FLOW]", "Flow= 1", "Elev= 2"}, "Unknown item:\rElev= 2"},
       {"a bad number", {"Threshold=abc"}, "'abc' is not a valid floating point value"},
       {"a bad table value", {"[ELEV]", "Elev= 1 x"}, "'x' is not a valid floating point value"},
+      // The writer keeps only positive bases, and a table of values without a step adds nothing.
+      {"a negative start", {"[FLOW]", "t0=-60", "dt=60", "Flow= 1 2"}, "t0=-60\rmust not be negative"},
+      {"a negative step", {"[FLOW]", "dt=-60", "Flow= 1 2"}, "dt=-60\rmust not be negative"},
+      {"a negative area among the node keys", {"Area=-5", "dt=60", "Flow= 1 2"},
+       "Area=-5\rmust not be negative"},
+      {"a negative elevation step", {"[ELEV]", "Elevdt=-1", "Elev= 1 2"}, "Elevdt=-1\rmust not be negative"},
+      {"two values without a step", {"[FLOW]", "Flow= 1 2"},
+       "dt=0\rmust be above 0 for a table of two or more values"},
+      {"two values with a zero step", {"dt=0", "Flow= 1 2"},
+       "dt=0\rmust be above 0 for a table of two or more values"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

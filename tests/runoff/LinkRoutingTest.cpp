@@ -345,9 +345,10 @@ TEST_F(LinkRoutingTest, DynamicRoutingGivesTheStaticResult) {
 }
 
 // Under Sim-Route each step sees the inflow of the step before, the source included; the first
-// step has none (the source is not added to every ordinate at step 0).
+// step has none. The source ends on a flow, so its last inflow ordinate, which no step sums
+// again, must still be there.
 TEST_F(LinkRoutingTest, SimRouteLagsTheSourceOneStep) {
-  const std::vector<double> ramp = {0, 10, 20, 30, 40, 50, 40, 30, 20, 10, 0};
+  const std::vector<double> ramp = {0, 10, 20, 30, 40, 50, 40, 30, 20, 10, 5};
   TLink& link = AddSourceLink("1L", ramp);
   Project.PondMethod = TPondMethod::SimRoute;
   Project.ReachMethod = TReachMethod::SimRoute;
