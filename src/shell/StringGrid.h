@@ -18,6 +18,7 @@ class TStringGrid : public QTableView {
 
 public:
   explicit TStringGrid(QWidget* parent);
+  ~TStringGrid() override;
 
   // ---- Size (grid indices: rows include the header rows, columns the fixed column) ----
   int ColCount() const;
@@ -78,6 +79,7 @@ private:
   bool FEditing = true;
   bool FRowMoving = true;
   bool FRestoringDrag = false;
+  QMetaObject::Connection FFocusWatch;
 
   friend class TGridEditorDelegate;
 };

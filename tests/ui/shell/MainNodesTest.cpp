@@ -308,7 +308,7 @@ TEST_F(MainNodesTest, AddDataCopiesIntoTheChosenNode) {
   EXPECT_EQ(project->UndoList.GetItem(0)->ActionName(), "Node Add");
 }
 
-TEST_F(MainNodesTest, DISABLED_TheUndoHistoryCarriesOutAStepAsUndoNowWould) {
+TEST_F(MainNodesTest, TheUndoHistoryCarriesOutAStepAsUndoNowWould) {
   TProject* project = Open();
   ASSERT_TRUE(project);
   // An empty list: one "(empty)" row and nothing to do.
@@ -344,7 +344,8 @@ TEST_F(MainNodesTest, DISABLED_TheUndoHistoryCarriesOutAStepAsUndoNowWould) {
   });
   Run(form->ActionNodeUndoHistory);
   EXPECT_EQ(Messages.Requests.front().Text,
-            "Move Subcat 6S\r\rA corresponding redo/undo item will be placed at the top of the list.");
+            "Move Subcat 6S\r\rA corresponding redo/undo item will be placed at the top of the list."
+            "\r\r\r");  // room for the check box that stops the question
   EXPECT_DOUBLE_EQ(node->X, 30);
   EXPECT_DOUBLE_EQ(node->Y, 40);
   EXPECT_EQ(Settings().MaxUndoSteps, 0);
