@@ -21,7 +21,7 @@ namespace {
 
 class SettingsDialogsTest : public NodeCommandTest {};
 
-TEST_F(SettingsDialogsTest, DISABLED_DiagramSettingsRefuseBadValuesInOrderThenApply) {
+TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
   TProject* project = Open();
   ASSERT_TRUE(project);
   const double suggested = project->SuggestedNodeDiam();
@@ -50,19 +50,29 @@ TEST_F(SettingsDialogsTest, DISABLED_DiagramSettingsRefuseBadValuesInOrderThenAp
       dialog.BGwidth->Field->setText(QString::fromStdString(c.width));
       const std::size_t before = Messages.Requests.size();
       QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-      ASSERT_EQ(Messages.Requests.size(), before + 1);
-      EXPECT_EQ(Messages.Requests.back().Text, c.refusal);
+      // Checked without returning early: the next answer must be armed while the dialog waits.
+      EXPECT_EQ(Messages.Requests.size(), before + 1);
+      EXPECT_EQ(Messages.Requests.empty() ? std::string() : Messages.Requests.back().Text, c.refusal);
       EXPECT_TRUE(dialog.isVisible());
       OnModal<TDiagSetForm>(answer);
       return;
     }
+    // Every value the refusals left bad is mended, the width of the last one too.
     dialog.SymbolSize->Field->setText("5");
+    dialog.BGwidth->Field->setText("10");
     dialog.UpDownNameHeight->setValue(39);
     dialog.UpDownNameHeight->stepUp();
     EXPECT_EQ(dialog.NameHeight->text(), "40");
     dialog.GridShow->setChecked(true);
     SaveShot(dialog, "diagram-settings.png");
+    const std::size_t before = Messages.Requests.size();
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_EQ(Messages.Requests.size(), before) << Messages.Requests.back().Text;
+    // A refusal here would leave the dialog waiting for an answer that never comes.
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << "the good values were refused";
+      dialog.reject();
+    }
   };
   OnModal<TDiagSetForm>(answer);
   Run(form->ActionSetDiag);
