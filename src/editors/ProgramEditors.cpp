@@ -2,12 +2,14 @@
 #include "editors/ProgramEditors.h"
 
 #include "editors/PondEdit.h"
+#include "editors/TextEdit.h"
 #include "routing/Chambers.h"
 #include "shell/NotAvailable.h"
 
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
+  RegisterTextEditor(Nodes);
   SetChamberEditor([](TChamber&, const TEmbedChoices&, bool) {
     TellNotAvailable("The storage element dialog");
     return false;

@@ -91,6 +91,16 @@ struct TPickNode {
   TNodeType Type = ntUnknown;
 };
 
+// What the node picker accepts (flags combined with "|").
+enum TPickFlag : int {
+  PickNew = 1,           // a number not in use, with a type chosen ("Create New Node")
+  PickExisting = 2,      // the number of an existing node ("Select Existing Node")
+  PickInflow = 4,        // only nodes that accept inflow: reaches, ponds and links
+  PickRenumber = 8,      // any number no other node holds ("Renumber Node ")
+  PickAllowEmpty = 16,   // an empty number is accepted
+  PickExcludeSelf = 32   // the preset node is not offered
+};
+
 // The seven profile values of a node or storage element (combined by AddProfileExtents).
 using TProfileExtents = std::array<double, 7>;
 

@@ -186,9 +186,9 @@ private:
 
   void DrawImage() {
     const auto* textNode = dynamic_cast<const TTextNode*>(&Node);
-    TNodeImage* image = textNode ? textNode->GetImage() : nullptr;
+    TAnyImage* image = textNode ? textNode->GetImage() : nullptr;
     if (!image) return;
-    const int halfWidth = Round(R * image->SizePercent / 100);
+    const int halfWidth = Round(R * textNode->ImageWidth / 100.0);
     const int halfHeight = Round(halfWidth * image->AspectRatio);
     image->Draw(Canvas, {Centre.X - halfWidth, Centre.Y - halfHeight, Centre.X + halfWidth,
                          Centre.Y + halfHeight});

@@ -26,7 +26,6 @@ constexpr TColor GridColor = RGB(0xE0, 0xE0, 0xE0);
 // Grid lines closer than this many pixels would only grey the view (and at a tiny grid size
 // against a wide view, take forever to draw).
 constexpr double MinGridPixels = 2;
-constexpr int PickExisting = 2;  // node picker mode "Select Existing Node"
 
 double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
 
@@ -66,11 +65,14 @@ void TProject::DrawBackground(TDiagDisp& display) {
     const TPoint bottomRight = display.WorldToScreen({BGArea.X2, BGArea.Y1});
     BackgroundImage->Draw(*display.Canvas, {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
   } catch (const std::exception& error) {
-    // Flagged before the message: the repaint it causes must not show it again.
+    // Flagged first, and told after the paint: the repaint a message causes must not show it
+    // again, and no dialog may open from inside a paint.
     BackgroundFailed = true;
     BackgroundImage.reset();
-    ShowMessageDlg(std::string("Background image failure\r\r") + error.what(), mtWarning, mbOK, {},
-                   mrNone, 0, BackgroundFailureHelp);
+    const std::string text = std::string("Background image failure\r\r") + error.what();
+    ShellServices().MainWindow->ShowAfterPaint([text] {
+      ShowMessageDlg(text, mtWarning, mbOK, {}, mrNone, 0, BackgroundFailureHelp);
+    });
   }
 }
 

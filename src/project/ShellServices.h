@@ -3,6 +3,7 @@
 // batch runs keep the defaults or install fakes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
   virtual void ForgetNode(TNode* /*node*/) {}
   // When the project is the current one: reloads the event list (reload) or only reselects.
   virtual void RefreshEventSelector(TProject* /*project*/, bool /*reload*/) {}
+  // Runs show once the paint under way has ended (at once without a main window): a warning
+  // found while drawing must not open a dialog from inside a paint.
+  virtual void ShowAfterPaint(std::function<void()> show) { show(); }
   // Opens the merge settings dialog; result 2 (cancel) stops a merge, 1 goes on.
   virtual int ShowMergeSettings() { return 1; }
   // Shows the node picker modally for the project, preset to the pick's number and type, with

@@ -36,6 +36,7 @@
 #include "project/Utils.h"
 #include "project/forms/FormUtils.h"
 #include "reports/BaseReport.h"
+#include "reports/NativeImage.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
@@ -93,6 +94,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   SetMesgHost(this);
   // Nodes open their reports through the window's factory, and their editors through Editors.
   FPreviousReports = SetReportWindowFactory(&CreateReportWindow);
+  InstallPictureLoader();
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.

@@ -186,11 +186,15 @@ public:
 
   // ---- TMainWindowService ----
   void ForgetNode(TNode* node) override;
-  // The node picker comes with the node commands; until then asking for a node says so.
+  // The node picker, modally (MainNodes.cpp).
   bool PickNode(TProject* project, TPickNode& pick, int mode, const std::string& caption) override;
+  // Runs show once the events now waiting (the paint under way) have been handled.
+  void ShowAfterPaint(std::function<void()> show) override;
   bool AutoCalc() const override { return FAutoCalc; }
   void WaitWhileSplashShown() override;
   void ShowCalcSettings(TProject* project) override;
+  // The merge settings dialog, modally (MainSettings.cpp): mrOk, or mrCancel.
+  int ShowMergeSettings() override;
 
   // ---- TMesgHost ----
   TProject* CurrentProject() override { return FCurrentProject; }

@@ -211,31 +211,17 @@ void TMainForm::RunAction(QAction* action, void (TMainForm::*handler)()) {
   ScheduleEnabling();
 }
 
-// ---- Node ----
-
-void TMainForm::NodeNewExecute() { NotAvailable("Creating a node by number"); }
+// ---- Node (the commands with dialogs of their own are in MainNodes.cpp) ----
 
 void TMainForm::NodeEditExecute() {
   if (FCurrentProject && FCurrentProject->SelectedCount(false) == 1) FCurrentProject->FirstSelected(false)->Edit();
 }
-
-void TMainForm::NodeConvertExecute() { NotAvailable("Converting reaches to ponds"); }
-void TMainForm::NodeRaiseExecute() { NotAvailable("The elevation adjustment dialog"); }
-void TMainForm::NodeMoveToXYExecute() { NotAvailable("Moving a node to a coordinate"); }
-void TMainForm::NodeRenumberExecute() { NotAvailable("Renumbering nodes"); }
-void TMainForm::NodeRerouteExecute() { NotAvailable("The reroute dialog"); }
 
 void TMainForm::ActionNodeLockExecute() {
   if (!FCurrentProject || FCurrentProject->ReadOnly) return;
   if (TNode* node = FCurrentProject->FirstSelected(false)) node->SetLocked(!node->Locked);
 }
 
-void TMainForm::NodeDeleteExecute() { NotAvailable("Deleting nodes"); }
-void TMainForm::NodeCutExecute() { NotAvailable("Cutting nodes"); }
-void TMainForm::NodeCopyExecute() { NotAvailable("Copying nodes"); }
-void TMainForm::NodePasteExecute() { NotAvailable("Pasting nodes"); }
-void TMainForm::ActionNodeAddExecute() { NotAvailable("Adding data to another node"); }
-void TMainForm::ActionNodeUndoHistoryExecute() { NotAvailable("The undo history window"); }
 void TMainForm::ActionNodeUndoNowExecute() { UndoRedo(false); }
 void TMainForm::ActionNodeRedoNowExecute() { UndoRedo(true); }
 
@@ -270,10 +256,6 @@ void TMainForm::NodeInvertExecute() {
 
 void TMainForm::DiagPanToNodeExecute() {
   if (FCurrentProject) PanToNode(FCurrentProject->ChooseExistingNode(), false);
-}
-
-bool TMainForm::PickNode(TProject*, TPickNode&, int, const std::string&) {
-  NotAvailable("The node picker");
 }
 
 // ---- View ----
@@ -353,6 +335,5 @@ void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
 void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
-void TMainForm::SetDiagExecute() { NotAvailable("The diagram settings dialog"); }
 void TMainForm::SetExportExecute() { NotAvailable("The export settings dialog"); }
 void TMainForm::SetGenExecute() { NotAvailable("The general settings dialog"); }

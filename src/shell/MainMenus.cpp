@@ -271,5 +271,4 @@ void TMainForm::SetReadOnlyClick() {
   RefreshUI();
 }
 
-void TMainForm::SetMergeClick() { NotAvailable("The merge settings dialog"); }
 void TMainForm::SetNetworkClick() { NotAvailable("The network settings dialog"); }

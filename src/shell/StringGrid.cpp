@@ -214,8 +214,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
           [this](int, int oldVisual, int newVisual) {
             RunHandler([&] { HeaderRowDragged(oldVisual, newVisual); });
           });
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* old, QWidget* now) { RunHandler([&] { FocusChanged(old, now); }); });
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    RunHandler([&] { FocusChanged(old, now); });
+  });
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -243,6 +244,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     });
   }
 }
+
+// The application-wide focus signal would otherwise still reach the grid while the QWidget part
+// of its destruction clears the focus, after its own members (the handlers) are gone.
+TStringGrid::~TStringGrid() { disconnect(FFocusWatch); }
 
 int TStringGrid::ColCount() const { return FModel->ColCount(); }
 void TStringGrid::SetColCount(int count) { FModel->SetColCount(count); }

@@ -19,6 +19,7 @@ class TStringGrid : public QTableView {
 
 public:
   explicit TStringGrid(QWidget* parent);
+  ~TStringGrid() override;
 
   // ---- Size (grid indices: rows include the header rows, columns the fixed column) ----
   int ColCount() const;
@@ -84,6 +85,7 @@ private:
   bool FEditing = true;
   bool FRowMoving = true;
   bool FRestoringDrag = false;
+  QMetaObject::Connection FFocusWatch;
 
   friend class TGridEditorDelegate;
 };

@@ -336,7 +336,7 @@ TEST_F(NodeDrawTest, ATextNodeShowsCornerMarksOnScreenAndItsNameCentred) {
 }
 
 TEST_F(NodeDrawTest, APictureOfATextNodeIsStretchedToItsSizeBeforeTheMarks) {
-  struct TPicture : TNodeImage {
+  struct TPicture : TAnyImage {
     void Draw(TCanvas& canvas, const TRect& rect) override {
       canvas.Rectangle(rect);
       Drawn = rect;
@@ -345,10 +345,11 @@ TEST_F(NodeDrawTest, APictureOfATextNodeIsStretchedToItsSizeBeforeTheMarks) {
   };
   auto* text = static_cast<TTextNode*>(Node(ntText, "1T"));
   auto picture = std::make_unique<TPicture>();
-  picture->SizePercent = 150;  // half width B = 30
+  text->ImageWidth = 150;       // half width B = 30
   picture->AspectRatio = 0.5;  // half height round(B x 0.5) = 15
   TPicture& shown = *picture;
   text->Image = std::move(picture);
+  text->ImageLoaded = true;
   const auto records = Draw(text);
   EXPECT_EQ(shown.Drawn, (TRect{170, 185, 230, 215}));
   EXPECT_EQ(records.front().Operation, "Rectangle");

@@ -354,7 +354,7 @@ TEST_F(DiagramTest, ADoubleClickReportsANamedOrDescribedNodeAndEditsANewOne) {
     EXPECT_EQ(reports, c.report ? 1 : 0);
     EXPECT_EQ(edits, c.report ? 0 : 1);
   }
-  EXPECT_EQ(editors.Edited, std::vector<std::string>{"7P"}) << "a text node has no editor yet";
+  EXPECT_EQ(editors.Edited, (std::vector<std::string>{"7P", "8T"})) << "the text node opens its editor too";
 
   // With two nodes selected a double click does nothing.
   reports = edits = 0;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QTimer>
+#include <QDialog>
 
 #include <algorithm>
 #include <functional>
@@ -192,6 +194,14 @@ TEST_F(MainActionsTest, EachShortcutTriggersExactlyItsActionUnlessDisabled) {
   std::vector<QAction*> triggered;
   for (QAction* action : window.findChildren<QAction*>())
     QObject::connect(action, &QAction::triggered, [&triggered, action] { triggered.push_back(action); });
+  // The commands' dialogs are cancelled as they open, and the deletion is refused (Cut still
+  // takes 2P, and Paste brings it back).
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  closer.start(20);
+  Messages.Answer(mrNo);
   int disabledTried = 0;
   for (QAction* action : window.Actions) {
     for (const QKeySequence& keys : action->shortcuts()) {
@@ -200,6 +210,12 @@ TEST_F(MainActionsTest, EachShortcutTriggersExactlyItsActionUnlessDisabled) {
       window.activateWindow();
       window.pbDiagram->setFocus();
       QApplication::processEvents();
+      // A dialog that opened and closed took the activation with it.
+      if (!window.isActiveWindow()) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+      }
+      window.pbDiagram->setFocus();
       const bool enabled = action->isEnabled();
       disabledTried += enabled ? 0 : 1;
       triggered.clear();

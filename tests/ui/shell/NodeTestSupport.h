@@ -1,0 +1,59 @@
+// What the node command tests share: a way to act on the next modal dialog of a type once the
+// command under test has opened it.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include <functional>
+#include <string>
+
+#include "DiagramTestSupport.h"
+
+// Runs action on the modal dialog of type T as soon as one is open (the command opening it is
+// then waiting in its dialog); after 200 tries without one the test fails.
+template <class T>
+void OnModal(std::function<void(T&)> action, int triesLeft = 200) {
+  QTimer::singleShot(triesLeft == 200 ? 0 : 10, [action, triesLeft] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      action(*dialog);
+      return;
+    }
+    if (triesLeft > 0) OnModal<T>(action, triesLeft - 1);
+    else ADD_FAILURE() << "no dialog of the expected type opened";
+  });
+}
+
+// The main window with a project of the fixture open, the messages of opening it forgotten.
+class NodeCommandTest : public DiagramTest {
+protected:
+  TProject* Open(const std::string& fixture = "Mouse.pxp") {
+    TProject* project = OpenDiagram(fixture);
+    Messages.Requests.clear();
+    return project;
+  }
+  // The command as a menu runs it: the enabling brought up to date first.
+  void Run(QAction* action) {
+    form->UpdateEnabling();
+    action->trigger();
+  }
+  // A shortcut pressed on the diagram of the active window.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    form->UpdateEnabling();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->pbDiagram, key, modifiers);
+  }
+};
+
+// Saves a picture of the widget into the folder PLUVEXIS_SHOTS names, when it names one, so the
+// dialogs can be looked at as the tests leave them.
+inline void SaveShot(QWidget& widget, const char* name) {
+  if (const char* folder = std::getenv("PLUVEXIS_SHOTS"))
+    widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromLatin1(name));
+}
