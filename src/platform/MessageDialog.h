@@ -99,6 +99,12 @@ public:
   std::vector<TMessageDialogRequest> Requests;  // every request, in order
   int UnansweredCount = 0;
   size_t PendingAnswers() const { return answers.size(); }
+  // Every text shown, one a line, for failure output.
+  std::string Texts() const {
+    std::string texts;
+    for (const TMessageDialogRequest& request : Requests) texts += request.Text + "\n";
+    return texts;
+  }
 
 private:
   std::deque<TMessageDialogAnswer> answers;

@@ -50,12 +50,7 @@ protected:
     return Folder.Path + name;
   }
 
-  // Every message shown, one a line, for failure output.
-  std::string Shown() const {
-    std::string text;
-    for (const TMessageDialogRequest& request : Dialogs.Requests) text += request.Text + "\n";
-    return text;
-  }
+  std::string Shown() const { return Dialogs.Texts(); }
 
   TempStoreFolder Folder;
   TScriptedMessageDialog Dialogs;

@@ -47,12 +47,7 @@ protected:
     Settings() = TProgramSettings{};
   }
 
-  // Every request shown, one a line, for failure messages.
-  std::string Shown() const {
-    std::string text;
-    for (const TMessageDialogRequest& request : Dialogs.Requests) text += request.Text + "\n";
-    return text;
-  }
+  std::string Shown() const { return Dialogs.Texts(); }
 
   TempStoreFolder Folder;
   TScriptedMessageDialog Dialogs;

@@ -95,11 +95,7 @@ protected:
     return *form;
   }
 
-  std::string ShownTexts() const {
-    std::string texts;
-    for (const TMessageDialogRequest& request : Messages.Requests) texts += request.Text + "\n";
-    return texts;
-  }
+  std::string ShownTexts() const { return Messages.Texts(); }
 
   TempStoreFolder Store;  // also the settings store
   const std::string Folder;
