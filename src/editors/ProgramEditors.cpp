@@ -1,6 +1,7 @@
 // The program's editor hooks, and what it says for the dialogs it does not have yet.
 #include "editors/ProgramEditors.h"
 
+#include "editors/ChamberEdit.h"
 #include "editors/PondEdit.h"
 #include "editors/TextEdit.h"
 #include "routing/Chambers.h"
@@ -10,14 +11,7 @@ TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
-  SetChamberEditor([](TChamber&, const TEmbedChoices&, bool) {
-    TellNotAvailable("The storage element dialog");
-    return false;
-  });
-  SetChamberFieldWizard([](TChamberPrefab&, bool, TChamberPrism&) {
-    TellNotAvailable("The chamber wizard");
-    return false;
-  });
+  InstallChamberEditors();
 }
 
 TProgramEditors::~TProgramEditors() {

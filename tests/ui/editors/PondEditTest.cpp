@@ -468,7 +468,7 @@ TEST_F(PondEditTest, TheFirstChamberFieldIsGroupA) {
     pick.btnOKClick();
   });
   std::string seen;
-  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool area, TChamberPrism& field) {
+  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool area, TChamberPrism& field, TWizardProjectValues&) {
     seen = field.TPondElement::GetDescription() + " / " + chambers.TPondElement::GetDescription() + " / " +
            IntToStr(chambers.Imbed) + " / " + IntToStr(field.ListIndex) + " / " +
            IntToStr(chambers.ListIndex) + (area ? " / area" : "");
@@ -493,7 +493,7 @@ TEST_F(PondEditTest, AnExistingGroupOpensWithItsMembers) {
   editor->StorageTable->SetCurrentDataRow(1);
   double height = 0;
   double length = 0;
-  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool, TChamberPrism& field) {
+  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool, TChamberPrism& field, TWizardProjectValues&) {
     height = field.Height;
     length = chambers.Length;
     field.Height = 5;
@@ -515,7 +515,7 @@ TEST_F(PondEditTest, AGroupedElementOfAnotherTypeIsReportedAndTheEditorStaysOpen
   auto editor = Open("2P");
   editor->StorageTable->SetCurrentDataRow(0);
   bool wizardRan = false;
-  SetChamberFieldWizard([&](TChamberPrefab&, bool, TChamberPrism&) { return wizardRan = true; });
+  SetChamberFieldWizard([&](TChamberPrefab&, bool, TChamberPrism&, TWizardProjectValues&) { return wizardRan = true; });
   editor->EditStorageClick();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Error 900:  Internal error: Invalid storage wizard element"});
