@@ -54,6 +54,7 @@ TChamberEditForm::TChamberEditForm(TChamber* chamber, bool allowExfilt, const TE
                          static_cast<QWidget*>(WallThickness), static_cast<QWidget*>(AllowExfilt)})
     layout->addWidget(field);
   layout->addStretch(1);
+  setMinimumWidth(440);
   connect(Embed->Field, &QComboBox::currentIndexChanged, this,
           [this] { RunHandler([this] { EmbedFieldChange(); }); });
 }

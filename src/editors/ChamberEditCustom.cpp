@@ -74,11 +74,13 @@ TChamberCustomForm::TChamberCustomForm(TChamber* chamber, bool allowExfilt, cons
   StoreTable->setMinimumHeight(180);
   FieldsLayout->addWidget(StoreTable, 1);
   auto* typeRow = new QHBoxLayout();
-  typeRow->addWidget(new QLabel(QStringLiteral("&Stage Type:"), ClientArea));
+  auto* typeCaption = new QLabel(QStringLiteral("&Stage Type:"), ClientArea);
+  typeRow->addWidget(typeCaption);
   StageType = new QButtonGroup(this);
   int id = 0;
   for (const char* text : {"Surface Area", "Incremental Storage", "Cumulative Storage"}) {
     auto* button = new QRadioButton(QString::fromUtf8(text), ClientArea);
+    if (id == 0) typeCaption->setBuddy(button);
     StageType->addButton(button, id++);
     typeRow->addWidget(button);
   }

@@ -148,7 +148,10 @@ void TChamberPrefabForm::WriteFields() {
   const double shownLength = element.Length > 0 || definition == nullptr ? element.Length
                                                                          : definition->EffectiveLength();
   double length = Length->SameAsValue(shownLength) ? shownLength : Length->GetValue();
-  double rowAdjust = KeptValueOrZero(*RowAdjust, element.RowAdjust);
+  // A disabled field shows nothing: the model's own adjustment, else the stored one, stands.
+  double rowAdjust = RowAdjust->isEnabled() ? KeptValueOrZero(*RowAdjust, element.RowAdjust)
+                     : definition != nullptr && definition->Def.HasRowAdjust ? definition->Def.RowAdjust
+                                                                             : element.RowAdjust;
   if (definition != nullptr) {
     // What the user typed as the model's rounded value stands for the model's exact value.
     const double half = Length->GetUnit()->HalfResolution();

@@ -226,8 +226,8 @@ void TChamberPrefabWiz1Form::KeepPrice(const std::string& name, const char* unit
 
 void TChamberPrefabWiz1Form::FormShow() {
   ChamberFrame->Init(MyPond, FChambers->Model, DataFileSkipCategory, FChambers->Size);
+  // The chooser loads the model afresh; the group keeps the chamber values it was built with.
   if (const TChamberPrefab* system = System()) {
-    V.TakeDefinition(system);
     FModelAndSize = system->GetModelAndSize();
     V.costEach = Price(FModelAndSize);
     if (V.rowAdjust == 0 && system->Def.HasRowAdjust) {
@@ -447,6 +447,7 @@ void TChamberPrefabWiz1Form::MaterialUpdate(bool transferPrice) {
 bool TChamberPrefabWiz1Form::Calculate() {
   TChamberPrefab* system = System();
   if (system == nullptr || system->Model.empty() || V.rows < 1 || V.perRow < 1) return false;
+  system->Length = V.effLength;
   system->StoreMult = V.total;
   system->RowCount = V.rows;
   system->RowAdjust = V.rowAdjust;

@@ -2,6 +2,7 @@
 // ponds of a project file: confirming without edits, the checks and derived fields, the group
 // written back by the wizard against hand-worked numbers, the price list left alone on Cancel,
 // export, print, and a look at each window.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -26,30 +27,13 @@
 #include "shell/Input6.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/reports/ScriptedSaveDialog.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "ui/editors/PondTestSupport.h"
 
 namespace {
 
-// Runs the action on the modal dialog of the class once it shows; a dialog the action leaves
-// open is cancelled, so a failing test never waits.
-template <class TForm>
-void WhenModal(std::function<void(TForm&)> action, bool* shown = nullptr) {
-  QTimer::singleShot(0, [action, shown] {
-    auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
-    if (shown != nullptr) *shown = form != nullptr;
-    if (form == nullptr) {
-      ADD_FAILURE() << "the dialog did not show";
-      return;
-    }
-    action(*form);
-    if (form->isVisible()) form->reject();
-  });
-}
-
-class ChamberEditTest : public ShellTest {
+class ChamberEditTest : public PondProjectTest {
 protected:
   ChamberEditTest() {
-    EXPECT_TRUE(project->OpenProject(std::string(PLUVEXIS_FIXTURES) + "/ui/Ponds.pxp", false));
     InstallChamberEditors();
     SetSaveDialogHook(&saveDialog);
   }
@@ -57,22 +41,6 @@ protected:
     SetSaveDialogHook(nullptr);
     SetChamberEditor(nullptr);
     SetChamberFieldWizard(nullptr);
-  }
-
-  TPond* Pond(const char* number) { return static_cast<TPond*>(project->FindNode(number)); }
-
-  std::unique_ptr<TPondEditForm> Open(const char* number) {
-    auto editor = std::make_unique<TPondEditForm>(project.get(), Pond(number));
-    editor->show();
-    return editor;
-  }
-
-  std::string SavedText() {
-    const std::string file = folder.filePath("Saved.pxp").toStdString();
-    SaveProjectToFile(*project, file);
-    QFile saved(QString::fromStdString(file));
-    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
-    return saved.readAll().toStdString();
   }
 
   // Opens the element of the row in its dialog from the pond editor and runs the action there.
@@ -85,44 +53,56 @@ protected:
     EXPECT_TRUE(shown);
   }
 
+  // The chamber-field project of the routing tests in place of the ponds.
+  void OpenChamberField() {
+    project = std::make_unique<TProject>();
+    ASSERT_TRUE(project->OpenProject(std::string(PLUVEXIS_FIXTURES) + "/routing/ChamberField.pxp", false));
+  }
+
   static void Grab(QWidget& window, const char* name) {
     const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
     if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
   }
 
-  QTemporaryDir folder;
   ScriptedSaveDialog saveDialog;
 };
 
 }  // namespace
 
-// Prism with materials, pipe, embedded arch with a wall, impervious cone, conic stages, and the
-// prefab chambers of a group: each dialog confirmed as it opened changes nothing in the file.
+// Prism with materials, pipe, embedded arch with a wall, impervious cone, conic stages, and a
+// stone bed with prefab chambers: each dialog confirmed as it opened changes nothing in the file.
 TEST_F(ChamberEditTest, EveryStorageDialogConfirmedWithoutEditsKeepsTheFileByteForByte) {
-  const std::string before = SavedText();
-  const std::pair<const char*, int> rows[] = {{"1P", 0}, {"1P", 1}, {"1P", 2}, {"1P", 3}, {"1P", 4}, {"2P", 1}};
-  for (const auto& [number, row] : rows) {
-    SCOPED_TRACE(std::string(number) + " row " + std::to_string(row));
-    auto editor = Open(number);
-    std::string caption;
-    EditRow<TChamberEditForm>(*editor, row, [&](TChamberEditForm& form) {
-      caption = form.windowTitle().toStdString();
-      Grab(form, ("storage-" + std::string(number) + "-" + std::to_string(row)).c_str());
-      form.btnOKClick();
-      EXPECT_EQ(form.result(), QDialog::Accepted) << MessageTexts().size();
-    });
-    EXPECT_EQ(caption.find("Storage"), caption.rfind("Storage")) << caption << ": \"Storage\" once";
-    editor->btnOKClick();
-    EXPECT_EQ(editor->result(), QDialog::Accepted);
+  for (const bool chamberField : {false, true}) {
+    if (chamberField) OpenChamberField();
+    const std::string before = SavedText();
+    const std::vector<int> rows = chamberField ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2, 3, 4};
+    for (const int row : rows) {
+      SCOPED_TRACE((chamberField ? "chamber field row " : "row ") + std::to_string(row));
+      auto editor = Open("1P");
+      std::string caption;
+      EditRow<TChamberEditForm>(*editor, row, [&](TChamberEditForm& form) {
+        caption = form.windowTitle().toStdString();
+        Grab(form, ("storage-" + std::to_string(chamberField) + "-" + std::to_string(row)).c_str());
+        form.btnOKClick();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+      });
+      EXPECT_EQ(caption.find("Storage"), caption.rfind("Storage")) << caption << ": \"Storage\" once";
+      editor->btnOKClick();
+      EXPECT_EQ(editor->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(SavedText(), before);
   }
-  EXPECT_EQ(SavedText(), before);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 // A pond without exfiltration by area disables the box; the element's stored choice is not
 // the dialog's to clear. Only embedding clears it.
 TEST_F(ChamberEditTest, ADisabledExfiltrationBoxKeepsTheImperviousFlagUnlessEmbedded) {
-  auto editor = Open("2P");
+  {
+  OpenChamberField();
+  auto editor = Open("1P");
+  editor->OutletTable->SetCurrentDataRow(0);
+  editor->OutletTable->MenuDeleteRow->trigger();  // the exfiltration by velocity
   auto* field = editor->StorageTable->RowObjectAs<TChamberPrism>(0);
   ASSERT_NE(field, nullptr);
   field->Impervious = true;
@@ -133,7 +113,10 @@ TEST_F(ChamberEditTest, ADisabledExfiltrationBoxKeepsTheImperviousFlagUnlessEmbe
   });
   EXPECT_FALSE(enabled);
   EXPECT_TRUE(editor->StorageTable->RowObjectAs<TChamberPrism>(0)->Impervious);
+  }
 
+  project = std::make_unique<TProject>();
+  ASSERT_TRUE(project->OpenProject(std::string(PLUVEXIS_FIXTURES) + "/ui/Ponds.pxp", false));
   auto pond1 = Open("1P");
   auto* arch = pond1->StorageTable->RowObjectAs<TChamber>(2);
   arch->Impervious = true;
@@ -177,7 +160,8 @@ TEST_F(ChamberEditTest, ChambersPerRowIsBlankUnlessTheRowsDivideTheChambers) {
   EXPECT_EQ(ChambersPerRow(12, 3), 4);
   EXPECT_EQ(ChambersPerRow(10, 3), -1);
   EXPECT_EQ(ChambersPerRow(12, 0), -1);
-  auto editor = Open("2P");
+  OpenChamberField();
+  auto editor = Open("1P");
   std::vector<std::string> shown;
   EditRow<TChamberPrefabForm>(*editor, 1, [&](TChamberPrefabForm& form) {
     for (const char* rows : {"3", "0"}) {
