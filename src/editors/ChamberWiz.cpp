@@ -155,7 +155,9 @@ TChamberPrefabWiz1Form::TChamberPrefabWiz1Form(TChamberPrefab* chambers, bool ar
   pair(StoneVoids, StoneInvert);
   pair(ChamberCost, ExcavCost);
   pair(StoneCost, ShowCost);
-  grid->addWidget(new QLabel(QStringLiteral("Additional Materia&ls:"), InputArea), row++, 0, 1, 2);
+  auto* materialsCaption = new QLabel(QStringLiteral("Additional Materia&ls:"), InputArea);
+  materialsCaption->setBuddy(MatEditFrame);
+  grid->addWidget(materialsCaption, row++, 0, 1, 2);
   grid->addWidget(MatEditFrame, row++, 0, 1, 2);
   pair(AllowExfilt, nullptr);
   grid->addWidget(FieldDesc, row++, 0, 1, 2);
