@@ -86,19 +86,23 @@ void TPondReportForm::DrawSummary(const TReportDestination& destination) {
 void TPondReportForm::WriteSummaryPage(TOutSum& out) {
   out.WriteNodeSummary();
   TPond& pond = Pond();
-  if (!pond.ShowsRouting()) return;
-  std::string routing = "Routing by " + PondMethodToStr(MyProject->PondMethod) + " method";
-  if (MyProject->NetFlows && MyProject->PondMethod == TPondMethod::SimRoute)
-    routing += " w/Net Flows";
-  out.WriteTimeSpan(routing, pond.GetSubIntervals());
-  out.MarkHelp(RoutingHelp);
-  if (!pond.IsDescribed()) return;
-  if (pond.HasOutflow(2) && pond.AreaMult < 1) {
-    out.WriteLine("Primary area = Inflow area x " + Unit("AreaMult").FormatValue(pond.AreaMult, false));
+  // A pond nothing flows into still lists what it is built of and where it would discharge.
+  const bool routing = pond.ShowsRouting();
+  if (routing) {
+    std::string text = "Routing by " + PondMethodToStr(MyProject->PondMethod) + " method";
+    if (MyProject->NetFlows && MyProject->PondMethod == TPondMethod::SimRoute)
+      text += " w/Net Flows";
+    out.WriteTimeSpan(text, pond.GetSubIntervals());
     out.MarkHelp(RoutingHelp);
+    if (!pond.IsDescribed()) return;
+    if (pond.HasOutflow(2) && pond.AreaMult < 1) {
+      out.WriteLine("Primary area = Inflow area x " +
+                    Unit("AreaMult").FormatValue(pond.AreaMult, false));
+      out.MarkHelp(RoutingHelp);
+    }
+    WriteElevations(out);
   }
-  WriteElevations(out);
-  if (SummarySections.test(DetentionBit) && pond.StorageCount() > 0) {
+  if (routing && SummarySections.test(DetentionBit) && pond.StorageCount() > 0) {
     WriteDetentionTimes(out);
     out.MarkHelp(DetentionHelp);
   }

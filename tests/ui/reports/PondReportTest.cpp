@@ -153,6 +153,23 @@ TEST_F(PondReportTest, TheSummaryShowsTheElevationsStorageAndDevices) {
   EXPECT_GT(DarkPixels(page), 2000);
 }
 
+TEST_F(PondReportTest, APondNothingFlowsIntoStillListsItsStorageAndDevices) {
+  // Dry basin 3P has no inflow, base flow or starting elevation: no routing to show, but what it
+  // is built of (20 x 20 x 4 ft, 3:1 sides: 1,600 + 1,920 + 768 cf) and where it would discharge.
+  TPondReportForm& report = OpenPondReport("3P");
+  ASSERT_FALSE(report.Pond().ShowsRouting());
+  const std::vector<std::string> lines = SummaryLines(report);
+  const auto has = [&](const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+  };
+  EXPECT_FALSE(has("Routing by")) << Joined(lines);
+  EXPECT_FALSE(has("Peak Elev="));
+  EXPECT_TRUE(has("#1 100.00' 4,288 cf 20.00'W x 20.00'L x 4.00'H Prismatoid"));
+  EXPECT_TRUE(has("#1 Primary 100.00' Vert. 6.0\" Orifice/Grate"));
+  EXPECT_TRUE(has("Primary OutFlow"));
+}
+
 TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {
   TPondReportForm& report = OpenPondReport();
   TPond& pond = report.Pond();
