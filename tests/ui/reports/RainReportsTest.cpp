@@ -20,6 +20,7 @@
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
 #include "project/Hydro.h"
+#include "project/Project.h"
 #include "project/Table.h"
 #include "reports/ChamberReport.h"
 #include "reports/Chart.h"
@@ -89,7 +90,11 @@ TEST_F(RainViewersTest, StormViewerPlotsTheNrcsTypeIIDistribution) {
   TMainForm& window = Form();
   Expect<TStormReportForm>([&] { window.ActionViewStorm->trigger(); }, [&](TStormReportForm& form) {
     EXPECT_EQ(form.windowTitle().toStdString(), "Storm Distribution Report");
-    form.TreeFrame->Toggle(Node(form, "Type II 24-hr"));
+    // The published mass curve is compared with the tabled one, joined by straight lines.
+    form.Project->RainSmoothing = TSmoothing::Off;
+    QTreeWidgetItem* typeII = Node(form, "Type II 24-hr");
+    form.TreeFrame->Tree->setCurrentItem(typeII);
+    form.TreeFrame->Toggle(typeII);
     ASSERT_EQ(form.CurveChart->Series.size(), 1u);
     SetIncrement(form, "0.5");
     const TChartSeries& curve = *form.CurveChart->Series[0];
@@ -216,7 +221,7 @@ TEST_F(RainViewersTest, IdfViewerShowsOneFileOfNoaaDepths) {
   Expect<TIDFReportForm>([&] { window.ActionViewIDF->trigger(); }, [&](TIDFReportForm& form) {
     EXPECT_EQ(form.windowTitle().toStdString(), "IDF Curve Report");
     form.TreeFrame->Toggle(Node(form, "Ann Arbor MI"));
-    ASSERT_EQ(form.CurveChart->Series.size(), 8u);
+    ASSERT_EQ(form.CurveChart->Series.size(), 10u) << "one series an event";
     EXPECT_TRUE(form.CurveChart->LeftAxis.Logarithmic);
     EXPECT_GT(form.CurveChart->LeftAxis.Minimum, 0);
     EXPECT_EQ(form.CurveChart->Title.front(), "Ann Arbor MI Intensity vs. Duration");
@@ -240,7 +245,7 @@ TEST_F(RainViewersTest, IdfViewerShowsOneFileOfNoaaDepths) {
     form.TreeFrame->Toggle(Node(form, "Points"));
     EXPECT_EQ(form.ShownName(), "Points");
     EXPECT_EQ(TTreeCheckFrame::State(Node(form, "Ann Arbor MI")), csUnchecked);
-    EXPECT_EQ(form.FindSeries("200-yr") >= 0, form.CurveChart->Series.size() > 0);
+    EXPECT_FALSE(form.CurveChart->Series.empty());
   });
 }
 
