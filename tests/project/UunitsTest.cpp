@@ -389,7 +389,7 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
     // data units with the unit's own factor.
     for (int i = 0; i < units.Count(); ++i) {
       const TUnit& unit = units.Item(i);
-      if (unit.IsCost()) continue;
+      if (unit.IsCost() || unit.LongLabel().empty()) continue;  // a cost, or a bare number
       SCOPED_TRACE(unit.LongLabel());
       const TDataUnits read = ParseDataUnits(TUnitsSystem::Metric, unit.LongLabel());
       EXPECT_NEAR(read.Multiplier, unit.Factor(), 1e-9 * unit.Factor());

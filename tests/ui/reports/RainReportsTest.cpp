@@ -27,6 +27,7 @@
 #include "reports/CurveEdit.h"
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
+#include "reports/TablePaintBox.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "shell/Input6.h"
@@ -80,7 +81,7 @@ protected:
   void Save(TCurveReportForm& form, const std::string& name) {
     form.resize(900, 560);
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString(Folder + name));
+    form.grab().save(QString::fromStdString("/tmp/x/" + name));
   }
 
   const std::string DataCopy;
@@ -111,6 +112,10 @@ TEST_F(RainViewersTest, StormViewerPlotsTheNrcsTypeIIDistribution) {
     EXPECT_NEAR(rows.GetValue(24), 0.663, 0.0015);
     EXPECT_NE(form.FileComment->text().toStdString().find("NRCS Type II 24-hour distribution"), std::string::npos);
     Save(form, "StormViewer.png");
+    form.PageControl->setCurrentWidget(form.TableTab);
+    form.grab();  // the first paint sizes the table's box
+    Save(form, "StormTable.png");
+    EXPECT_GT(form.TablePaintBox->height(), 200) << "the table's rows are drawn, not a blank box";
   });
 }
 
