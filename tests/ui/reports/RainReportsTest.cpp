@@ -322,4 +322,29 @@ TEST_F(RainViewersTest, EditFromTheChamberViewerSavesAndListsTheNewFile) {
   EXPECT_TRUE(edited);
 }
 
+TEST_F(RainViewersTest, EditingAFileInPlaceReplotsItsCurve) {
+  Form();
+  TUHReportForm form(nullptr, "", DataCopy + "Rainfall/Triangle.puh");
+  form.show();
+  form.ShowDepth->click();
+  ASSERT_EQ(form.FindSeries("Triangle"), 0);
+  const auto half = [&] {
+    const TChartSeries& curve = *form.CurveChart->Series.at(0);
+    return At(curve, curve.Points().back().X / 2);
+  };
+  EXPECT_NEAR(half(), 0.5, 1e-9);
+  Messages.Answer(mrYes);  // an advanced feature
+  Messages.Answer(mrYes);  // replace the original
+  WhenModal<TCurveEditForm>([&](TCurveEditForm& editor) {
+    QString text = editor.Memo->toPlainText();
+    text.replace("inten=0 1 0", "inten=0 1 0 0 0");
+    editor.Memo->setPlainText(text);
+    editor.Memo->document()->setModified(true);
+    editor.btnOK->click();
+  });
+  form.EditButton->click();
+  ASSERT_EQ(form.CurveChart->Series.size(), 1u) << "the same item, ticked again";
+  EXPECT_NEAR(half(), 1, 1e-9) << "all the volume now in the first half: the saved file is plotted";
+}
+
 }  // namespace
