@@ -1,10 +1,14 @@
 // The program's editor hooks, and what it says for the dialogs it does not have yet.
 #include "editors/ProgramEditors.h"
 
+#include <QApplication>
+
 #include "editors/ChamberEdit.h"
 #include "editors/PondEdit.h"
 #include "editors/TextEdit.h"
+#include "reports/IDFReport.h"
 #include "routing/Chambers.h"
+#include "runoff/forms/RainfallFormUtils.h"
 #include "shell/NotAvailable.h"
 
 TProgramEditors::TProgramEditors()
@@ -12,10 +16,14 @@ TProgramEditors::TProgramEditors()
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
   InstallChamberEditors();
+  SetIdfViewer([](TProject* project, const std::string& idfFile) {
+    ShowIDFViewer(project, {}, idfFile, QApplication::activeWindow());
+  });
 }
 
 TProgramEditors::~TProgramEditors() {
   SetChamberFieldWizard(nullptr);
+  SetIdfViewer(nullptr);
   SetChamberEditor(nullptr);
   SetDeviceEditorHook(FPreviousDevices);
   SetEditorServices(FPreviousNodes);
