@@ -310,3 +310,16 @@ TEST_F(ChamberEditTest, TheWizardReportExportsAsTextAndPrintsAloneWithoutAPageNu
     for (const std::string& text : printer.PageTexts(page))
       EXPECT_EQ(text.rfind("Page ", 0), std::string::npos) << text;
 }
+
+// A group of 10 chambers in 3 rows fills its last row: 4 a row, 12 written back.
+TEST_F(ChamberEditTest, AGroupThatDoesNotFillItsRowsIsWrittenBackWithFullRows) {
+  auto editor = Open("2P");
+  editor->StorageTable->RowObjectAs<TChamberPrefab>(1)->StoreMult = 10;
+  std::string perRow;
+  EditRow<TChamberPrefabWiz1Form>(*editor, 1, [&](TChamberPrefabWiz1Form& wizard) {
+    perRow = wizard.ChambersRow->GetText();
+    wizard.btnOKClick();
+  });
+  EXPECT_EQ(perRow, "4");
+  EXPECT_EQ(editor->StorageTable->RowObjectAs<TChamberPrefab>(1)->StoreMult, 12);
+}
