@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editors/NodeEdit.h"
+#include "routing/Chambers.h"
 
 class QAction;
 class QButtonGroup;
@@ -154,6 +155,9 @@ private:
   void ApplyOutlets();
   void ApplyTailwater();
   void ApplyAdvanced();
+
+  // What confirmed chamber-field wizards chose for the project, written when the pond applies.
+  std::vector<TWizardProjectValues> FWizardValues;
 };
 
 // Makes the pond editor the editor the model opens for ponds.

@@ -8,6 +8,7 @@
 #include "editors/PondEditRules.h"
 #include "editors/TWSet.h"
 #include "platform/MessageDialog.h"
+#include "project/Project.h"
 #include "project/Utils.h"
 #include "routing/Pond.h"
 #include "shell/Input2.h"
@@ -53,6 +54,12 @@ void TPondEditForm::ApplyStorage() {
   CheckStorageRows(elements, StorageTable);
   MyPond->AssignStorages(std::vector<const TChamber*>(elements.begin(), elements.end()));
   MyPond->SetLargeAreas(LargeAreas->isChecked());
+  for (const TWizardProjectValues& values : FWizardValues) {
+    for (const TWizardPrice& price : values.Prices)
+      MyProject->SetPrice(price.Name, price.UnitLabel, false, price.UnitType, price.Cost);
+    MyProject->SetShowCosts(values.ShowCosts);
+  }
+  FWizardValues.clear();
 }
 
 void TPondEditForm::ApplyOutlets() {

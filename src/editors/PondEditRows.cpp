@@ -282,7 +282,9 @@ void TPondEditForm::EditChamberField(int row, const std::string& group) {
   if (chambers.ListIndex < 0) chambers.ListIndex = FirstEmptyStorageRow(field.ListIndex + 1);
   chambers.Imbed = field.ListIndex;
   const bool areaExfiltration = HasAreaExfiltration(ExfiltrationModes(DeviceRows()));
-  if (!RunChamberFieldWizard(chambers, areaExfiltration, field)) return;
+  TWizardProjectValues values;
+  if (!RunChamberFieldWizard(chambers, areaExfiltration, field, values)) return;
+  FWizardValues.push_back(std::move(values));
   const int fieldRow = field.ListIndex;
   const int chambersRow = chambers.ListIndex;
   StorageTable->SetRowObject(fieldRow, std::shared_ptr<TChamber>(std::move(fieldElement)));

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "editors/ChamberEdit.h"
 #include "editors/PondEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
@@ -14,16 +15,9 @@ TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
-  SetChamberEditor([](TChamber&, const TEmbedChoices&, bool) {
-    TellNotAvailable("The storage element dialog");
-    return false;
-  });
+  InstallChamberEditors();
   SetIdfViewer([](TProject* project, const std::string& idfFile) {
     ShowIDFViewer(project, {}, idfFile, QApplication::activeWindow());
-  });
-  SetChamberFieldWizard([](TChamberPrefab&, bool, TChamberPrism&) {
-    TellNotAvailable("The chamber wizard");
-    return false;
   });
 }
 

@@ -30,13 +30,14 @@ void SetChamberEditor(TChamberEditor editor) { InstalledEditor() = std::move(edi
 
 void SetChamberFieldWizard(TChamberFieldWizard wizard) { InstalledWizard() = std::move(wizard); }
 
-bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field) {
+bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field,
+                           TWizardProjectValues& values) {
   const TChamberFieldWizard& wizard = InstalledWizard();
   if (!wizard) {
     ShowMessageDlg("The Chamber Wizard is not available in this version", mtInformation, mbOK);
     return false;
   }
-  return wizard(chambers, areaExfiltration, field);
+  return wizard(chambers, areaExfiltration, field, values);
 }
 
 TChamber::TChamber(TPond* pond, TChamberType type) : TPondElement(pond), StorageType(type) {}

@@ -33,14 +33,30 @@ using TChamberEditor = std::function<bool(TChamber& element, const TEmbedChoices
                                           bool areaExfiltration)>;
 void SetChamberEditor(TChamberEditor editor);
 
+// A price the chamber-field wizard used, for the project's price list.
+struct TWizardPrice {
+  std::string Name;
+  std::string UnitLabel;
+  TUnitType UnitType = TUnitType::None;
+  double Cost = 0;
+  friend bool operator==(const TWizardPrice&, const TWizardPrice&) = default;
+};
+// What the wizard chose for the project as a whole. They belong to the pond's edit, so the pond
+// editor writes them only when it applies; a cancelled edit leaves the project as it was.
+struct TWizardProjectValues {
+  std::vector<TWizardPrice> Prices;  // in the order they are to be stored
+  bool ShowCosts = false;
+};
+
 // The chamber-field wizard: sizes a field of prefab chambers (chambers) inside the stone field
-// that holds them (field), editing both in place; true when the user confirmed. The interface
-// installs one; without it the user is told that the wizard is not available and the answer is
-// false.
-using TChamberFieldWizard =
-    std::function<bool(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field)>;
+// that holds them (field), editing both in place; true when the user confirmed, with the
+// project values it chose. The interface installs one; without it the user is told that the
+// wizard is not available and the answer is false.
+using TChamberFieldWizard = std::function<bool(TChamberPrefab& chambers, bool areaExfiltration,
+                                               TChamberPrism& field, TWizardProjectValues& values)>;
 void SetChamberFieldWizard(TChamberFieldWizard wizard);
-bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field);
+bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field,
+                           TWizardProjectValues& values);
 
 // A length or slope field of a shape class with its file key (read when present, written when
 // above 0).

@@ -464,16 +464,19 @@ TEST_F(ChambersTest, TheChamberFieldWizardGoesThroughItsSeam) {
   TMessageDialogHookScope scope(messages);
   TChamberPrefab chambers(&pond);
   TChamberPrism field(&pond);
-  EXPECT_FALSE(RunChamberFieldWizard(chambers, false, field));
+  TWizardProjectValues values;
+  EXPECT_FALSE(RunChamberFieldWizard(chambers, false, field, values));
   ASSERT_EQ(messages.Requests.size(), 1u);
   EXPECT_EQ(messages.Requests[0].Text, "The Chamber Wizard is not available in this version");
 
-  SetChamberFieldWizard([](TChamberPrefab& c, bool area, TChamberPrism& f) {
+  SetChamberFieldWizard([](TChamberPrefab& c, bool area, TChamberPrism& f, TWizardProjectValues& v) {
     c.RowCount = 3;
     f.Height = area ? 4 : 5;
+    v.ShowCosts = true;
     return true;
   });
-  EXPECT_TRUE(RunChamberFieldWizard(chambers, true, field));
+  EXPECT_TRUE(RunChamberFieldWizard(chambers, true, field, values));
+  EXPECT_TRUE(values.ShowCosts);
   EXPECT_EQ(chambers.RowCount, 3);
   EXPECT_EQ(field.Height, 4);
   SetChamberFieldWizard(nullptr);

@@ -31,24 +31,9 @@
 #include "shell/Input5.h"
 #include "shell/Input6.h"
 #include "shell/StringGrid.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "ui/editors/PondTestSupport.h"
 
 namespace {
-
-// Runs the action on the modal dialog of the class once it shows; a dialog the action leaves
-// open is cancelled, so a failing test never waits.
-template <class TForm>
-void WhenModal(std::function<void(TForm&)> action) {
-  QTimer::singleShot(0, [action] {
-    auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
-    if (form == nullptr) {
-      ADD_FAILURE() << "the dialog did not show";
-      return;
-    }
-    action(*form);
-    if (form->isVisible()) form->reject();
-  });
-}
 
 // Device dialogs answer as the test says and record what they were given.
 class TScriptedDeviceEditor : public TDeviceEditorHook {
@@ -63,10 +48,9 @@ public:
   TStringList Items;
 };
 
-class PondEditTest : public ShellTest {
+class PondEditTest : public PondProjectTest {
 protected:
   PondEditTest() {
-    EXPECT_TRUE(project->OpenProject(std::string(PLUVEXIS_FIXTURES) + "/ui/Ponds.pxp", false));
     SetDeviceEditorHook(&devices);
     SetChamberEditor([this](TChamber& element, const TEmbedChoices& choices, bool area) {
       chamberChoices = choices;
@@ -78,22 +62,6 @@ protected:
     SetDeviceEditorHook(nullptr);
     SetChamberEditor(nullptr);
     SetChamberFieldWizard(nullptr);
-  }
-
-  TPond* Pond(const char* number) { return static_cast<TPond*>(project->FindNode(number)); }
-
-  std::unique_ptr<TPondEditForm> Open(const char* number) {
-    auto editor = std::make_unique<TPondEditForm>(project.get(), Pond(number));
-    editor->show();
-    return editor;
-  }
-
-  std::string SavedText() {
-    const std::string file = folder.filePath("Saved.pxp").toStdString();
-    SaveProjectToFile(*project, file);
-    QFile saved(QString::fromStdString(file));
-    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
-    return saved.readAll().toStdString();
   }
 
   static std::string Cell(TInput3Frame* table, int column, int row) {
@@ -112,7 +80,6 @@ protected:
     table->MenuDeleteRow->trigger();
   }
 
-  QTemporaryDir folder;
   TScriptedDeviceEditor devices;
   std::function<bool(TChamber&)> chamberAnswer;
   TEmbedChoices chamberChoices;
@@ -468,7 +435,7 @@ TEST_F(PondEditTest, TheFirstChamberFieldIsGroupA) {
     pick.btnOKClick();
   });
   std::string seen;
-  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool area, TChamberPrism& field) {
+  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool area, TChamberPrism& field, TWizardProjectValues&) {
     seen = field.TPondElement::GetDescription() + " / " + chambers.TPondElement::GetDescription() + " / " +
            IntToStr(chambers.Imbed) + " / " + IntToStr(field.ListIndex) + " / " +
            IntToStr(chambers.ListIndex) + (area ? " / area" : "");
@@ -493,7 +460,7 @@ TEST_F(PondEditTest, AnExistingGroupOpensWithItsMembers) {
   editor->StorageTable->SetCurrentDataRow(1);
   double height = 0;
   double length = 0;
-  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool, TChamberPrism& field) {
+  SetChamberFieldWizard([&](TChamberPrefab& chambers, bool, TChamberPrism& field, TWizardProjectValues&) {
     height = field.Height;
     length = chambers.Length;
     field.Height = 5;
@@ -515,7 +482,7 @@ TEST_F(PondEditTest, AGroupedElementOfAnotherTypeIsReportedAndTheEditorStaysOpen
   auto editor = Open("2P");
   editor->StorageTable->SetCurrentDataRow(0);
   bool wizardRan = false;
-  SetChamberFieldWizard([&](TChamberPrefab&, bool, TChamberPrism&) { return wizardRan = true; });
+  SetChamberFieldWizard([&](TChamberPrefab&, bool, TChamberPrism&, TWizardProjectValues&) { return wizardRan = true; });
   editor->EditStorageClick();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Error 900:  Internal error: Invalid storage wizard element"});

@@ -10,11 +10,14 @@
 #include <functional>
 
 #include "MainTestSupport.h"
+#include "editors/ChamberEdit.h"
+#include "editors/ChamberWiz.h"
 #include "editors/DevEdit.h"
 #include "editors/PondEdit.h"
 #include "reports/RepSet.h"
 #include "shell/About.h"
 #include "shell/Input3.h"
+#include "shell/Input6.h"
 
 namespace {
 
@@ -51,21 +54,46 @@ TEST_F(MainDialogsTest, EditOpensTheInstalledEditorsAndSaysWhichAreNotThereYet) 
   window.ActionNodeEdit->trigger();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The subcatchment editor is not available yet."});
 
-  // A pond's editor opens its outlet's dialog; its storage element says it has none yet.
+  // A pond's editor opens its outlet's dialog and its storage element's.
   SelectOnly(project, "2P");
   Messages.Requests.clear();
-  bool pondShown = false, outletShown = false;
+  bool pondShown = false, outletShown = false, storageShown = false;
   OnModal<TPondEditForm>(pondShown, [&](TPondEditForm& pond) {
     pond.OutletTable->SetCurrentDataRow(0);
     OnModal<TDevEditForm>(outletShown);
     pond.EditOutlet->trigger();
     pond.StorageTable->SetCurrentDataRow(0);
+    OnModal<TChamberEditForm>(storageShown);
     pond.EditStorageClick();
   });
   window.ActionNodeEdit->trigger();
   EXPECT_TRUE(pondShown);
   EXPECT_TRUE(outletShown) << "Edit Outlet opens the outlet's dialog";
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The storage element dialog is not available yet."});
+  EXPECT_TRUE(storageShown) << "Edit Storage opens the storage element's dialog";
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// The chamber-field wizard from the main window: open the project, edit the pond, its group's row.
+TEST_F(MainDialogsTest, TheChamberWizardOpensFromThePondEditorOfTheMainWindow) {
+  const std::string file = Folder + "Ponds.pxp";
+  std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/ui/Ponds.pxp", file,
+                             std::filesystem::copy_options::overwrite_existing);
+  TProject* project = Form().OpenProject(file, true);
+  ASSERT_NE(project, nullptr);
+  SelectOnly(*project, "2P");
+  bool pondShown = false, wizardShown = false;
+  std::string rows;
+  OnModal<TPondEditForm>(pondShown, [&](TPondEditForm& pond) {
+    pond.StorageTable->SetCurrentDataRow(1);
+    OnModal<TChamberPrefabWiz1Form>(wizardShown, [&](TChamberPrefabWiz1Form& wizard) {
+      rows = wizard.RowCount->GetText();
+    });
+    pond.EditStorageClick();
+  });
+  Form().ActionNodeEdit->trigger();
+  EXPECT_TRUE(pondShown);
+  EXPECT_TRUE(wizardShown);
+  EXPECT_EQ(rows, "3");
 }
 
 TEST_F(MainDialogsTest, TheAboutBoxListsTheProgramAndCopiesItAll) {
