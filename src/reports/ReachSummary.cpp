@@ -32,6 +32,12 @@ constexpr int MultiplierHelp = 8140;
 // A stage table of this many rows is the default one: its intervals go unmentioned.
 constexpr std::size_t DefaultStageRows = 101;
 
+// "(" + the unit's long label + ")", or nothing for a unit without one (Manning's n).
+std::string UnitCaption(const TUnit& unit) {
+  const std::string label = unit.LongLabel();
+  return label.empty() ? std::string() : "(" + label + ")";
+}
+
 }  // namespace
 
 void TReachReportForm::DrawSummary(const TReportDestination& destination) {
@@ -334,13 +340,12 @@ void TReachReportForm::WriteStageTable(TOutSum& out, bool perimeter, bool width)
                                 {"m", &Unit("ReachM"), muskingum}};
   TSummaryColumns columns(out);
   for (const TStageColumn& spec : specs)
-    columns.Add({spec.Unit->FormatMaxSample(false), spec.Title,
-                 "(" + spec.Unit->LongLabel() + ")"},
-                pad, spec.Shown);
+    columns.Add({spec.Unit->FormatMaxSample(false), spec.Title, UnitCaption(*spec.Unit)}, pad,
+                spec.Shown);
   const int last = static_cast<int>(std::size(specs)) - 1;
   for (int i = 0; i <= last; ++i) columns.WriteRight(i, specs[i].Title, i == last);
   for (int i = 0; i <= last; ++i)
-    columns.WriteRight(i, "(" + specs[i].Unit->LongLabel() + ")", i == last);
+    columns.WriteRight(i, UnitCaption(*specs[i].Unit), i == last);
   out.WriteRule(columns.End());
   for (int r = 0; r < count; ++r) {
     const TUserReachStage& stage = reach.GetStage(r);
@@ -362,7 +367,7 @@ void TReachReportForm::WriteSegmentTable(TOutSum& out) {
   const TUnit& elev = Unit("Elev");
   const TUnit& depth = Unit("FlowDepth");
   const TUnit& n = Unit("n");
-  const auto label = [](const TUnit& unit) { return "(" + unit.LongLabel() + ")"; };
+  const auto label = UnitCaption;
   TSummaryColumns columns(out);
   const int offset = columns.Add({elev.FormatMaxSample(false), "Offset", label(elev)}, pad);
   const int elevation = columns.Add({elev.FormatMaxSample(false), "Elevation", label(elev)}, pad);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/RecordingCanvas.h"
 #include "reports/BaseReport.h"
 #include "reports/ReportBox.h"
+#include "reports/TablePaintBox.h"
 #include "ui/shell/MainTestSupport.h"
 
 class MainReportTest : public MainFormTest {
@@ -76,9 +78,13 @@ protected:
 
   // Saves the summary page as shown on screen to a PNG in the test folder; returns the image.
   QImage GrabSummary(TBaseReportForm& report, const std::string& name) {
-    report.PageControl->setCurrentWidget(report.TabSummary);
+    return GrabTab(report, report.TabSummary, report.SummaryTableBox, name);
+  }
+  // The same for the widget on a tab, the tab shown first.
+  QImage GrabTab(TBaseReportForm& report, QWidget* tab, QWidget* widget, const std::string& name) {
+    report.PageControl->setCurrentWidget(tab);
     QApplication::processEvents();
-    QImage page = report.SummaryTableBox->grab().toImage();
+    QImage page = widget->grab().toImage();
     page.save(QString::fromStdString(Folder + name));
     if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS"))
       page.save(QString::fromStdString(std::string(keep) + "/" + name));

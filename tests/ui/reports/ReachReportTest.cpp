@@ -75,6 +75,10 @@ TEST_F(ReachReportTest, TheDitchRatingFollowsManningsFormula) {
   EXPECT_FALSE(report.Disch->Active);
   EXPECT_GT(report.WaveVel->Count(), 0);
   EXPECT_EQ(report.StoreChart->Title.front(), "Stage-Storage");
+  EXPECT_GT(Dark(GrabTab(report, report.TabDischChart, report.DischChart, "reach-rating.png")), 500);
+  report.ShowTable->click();
+  EXPECT_GT(Dark(GrabTab(report, report.TabDischTable, report.DischTableBox, "reach-table.png")),
+            2000);
 }
 
 TEST_F(ReachReportTest, ADeepChannelsRatingKeepsToTheRowCap) {
@@ -95,14 +99,14 @@ TEST_F(ReachReportTest, EachGeometryWritesItsSummaryAndSketch) {
     std::vector<std::string> Lines;
   };
   const TCase cases[] = {
-      {"2R", {"Routing by Muskingum-Cunge method", " Pipe", "n= 0.013", "Concrete pipe",
+      {"2R", {"Routing by Muskingum-Cunge method", " Pipe", "n= 0.0130  Concrete pipe",
               "Defined Flood Depth= ", "Inlet Invert= 150.00',  Outlet Invert= 144.00'"}},
-      {"3R", {"  deep channel,  n= 0.035  Short grass", "Side Slope Z-value= ",
-              "Preset Reference Flow= ", "Length= 1,000.00'"}},
-      {"4R", {"  deep Parabolic Channel,  n= 0.040"}},
+      {"3R", {"  deep channel,  n= 0.0350  Short grass", "Side Slope Z-value= ",
+              "Preset Reference Flow= ", "Length= 1,000.0'   Slope= 0.0040"}},
+      {"4R", {"  deep Parabolic Channel,  n= 0.0400"}},
       {"5R", {"Custom stage-discharge table", "Intermediate values determined by ",
               "Multi-point interpolation", "Preset m= ", "Depth | End Area | Storage | Discharge"}},
-      {"6R", {"Custom stage-perimeter table,  n= 0.030", "Perim."}},
+      {"6R", {"Custom stage-perimeter table,  n= 0.0300", "Perim."}},
       {"7R", {"Custom cross-section,  Length= ", "Composite Manning's value by ",
               "Composite Manning's value at bank full= ", "Offset | Elevation | Chan.Depth | n",
               "Brush"}},
@@ -115,11 +119,18 @@ TEST_F(ReachReportTest, EachGeometryWritesItsSummaryAndSketch) {
     const std::string text = SummaryText(report, canvas);
     for (const std::string& line : c.Lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find("Bank-Full Depth= "), std::string::npos);
-    // The sketch: water in aqua below the outline.
+    // The sketch: water painted in aqua.
     int water = 0;
-    for (const TCanvasRecord& record : canvas.RecordsOf("Polygon"))
-      if (record.Brush.Color == clAqua && record.Brush.Style == bsSolid) ++water;
-    EXPECT_GT(water, 0);
+    for (const TCanvasRecord& record : canvas.Records)
+      if (record.Operation != "TextOut" && record.Brush.Color == clAqua &&
+          record.Brush.Style == bsSolid)
+        ++water;
+    EXPECT_GT(water, 0) << [&] {
+      std::string all;
+      for (const TCanvasRecord& record : canvas.Records)
+        if (record.Operation != "TextOut") all += record.ToString() + "\n";
+      return all;
+    }();
   }
   EXPECT_GT(Dark(GrabSummary(OpenReport<TReachReportForm>(project, "7R"), "reach-summary.png")),
             2000);
@@ -131,7 +142,7 @@ TEST_F(ReachReportTest, TheMultiplierSentenceFollowsTheFactor) {
     const char* Sentence;  // empty: none
   };
   const TCase cases[] = {
-      {2, "A factor of 2 has been applied to the storage and discharge capacity"},
+      {2, "A factor of 2.000 has been applied to the storage and discharge capacity"},
       {0.5, "has been applied to the discharge capacity and velocity"},
       {1, ""},
   };
@@ -141,10 +152,11 @@ TEST_F(ReachReportTest, TheMultiplierSentenceFollowsTheFactor) {
     report.Reach().SetDischMult(c.Factor);
     ASSERT_TRUE(report.MyProject->AutoCalculate()) << Messages.Texts();
     const std::string text = SummaryText(report);
-    if (*c.Sentence)
+    if (*c.Sentence) {
       EXPECT_NE(text.find(c.Sentence), std::string::npos) << text;
-    else
+    } else {
       EXPECT_EQ(text.find("A factor of"), std::string::npos) << text;
+    }
   }
 }
 

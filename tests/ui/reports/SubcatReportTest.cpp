@@ -16,7 +16,8 @@ namespace {
 class SubcatReportTest : public MainReportTest {
 protected:
   TSubcatReportForm& Open(const std::string& number, const char* fixture = "reports/Subcats.pxp") {
-    TProject& project = OpenFixture({fixture});
+    // The Rational fixture takes its rainfall from the IDF file beside it.
+    TProject& project = OpenFixture({fixture, "reports/Town.pxi"});
     return OpenReport<TSubcatReportForm>(project, number);
   }
 };
@@ -61,6 +62,9 @@ TEST_F(SubcatReportTest, TheDepthColumnsFollowTheCurveNumberEquation) {
   EXPECT_EQ(report.HydroTable->Columns[0]->Title, "Precip.");
   EXPECT_EQ(report.HydroTable->Columns[1]->Title, "Excess");
   EXPECT_TRUE(report.HydroTable->Columns[1]->Visible);
+  report.ShowTable->click();
+  EXPECT_GT(Dark(GrabTab(report, report.TabHydroTable, report.HydroTableBox, "subcat-table.png")),
+            2000);
 
   const std::string text = SummaryText(report);
   const std::string weighted = LineWith(text, "Weighted Average");
@@ -95,10 +99,10 @@ TEST_F(SubcatReportTest, TheTcTableFollowsTr55Example31) {
     const std::string row = LineWith(text, method + ", ");
     EXPECT_NE(row.find(tc.FormatValue(seconds, false) + " | "), std::string::npos) << text;
   }
-  EXPECT_NE(text.find("Grass: Dense   n= 0.24"), std::string::npos) << text;
+  EXPECT_NE(text.find("Grass: Dense   n= 0.2400   P2= 3.60\""), std::string::npos) << text;
   EXPECT_NE(text.find("Unpaved   Kv= "), std::string::npos) << text;
-  EXPECT_NE(text.find("Area= 27.0 sf  Perim= 28.2'"), std::string::npos) << text;
-  EXPECT_NE(text.find("n= 0.050  Weedy channel"), std::string::npos) << text;
+  EXPECT_NE(text.find("Area= 27.00 sf  Perim= 28.20'  r= 0.96'"), std::string::npos) << text;
+  EXPECT_NE(text.find("n= 0.0500  Weedy channel"), std::string::npos) << text;
   // Three segments: a total row with their sum.
   const std::string total = LineWith(text, "Total");
   EXPECT_NE(total.find(tc.FormatValue(subcat.ComputeTc().Sum, false)), std::string::npos) << text;
