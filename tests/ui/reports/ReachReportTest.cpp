@@ -172,3 +172,32 @@ TEST_F(ReachReportTest, AReachWithoutDataStopsAfterTheRoutingLine) {
   EXPECT_EQ(report.Disch1->Count(), 0);
   EXPECT_TRUE(report.DischTable->Columns.empty());
 }
+
+TEST_F(ReachReportTest, APipeWithFillGivesDepthsAboveInvertAndFill) {
+  TReachReportForm& report = Open("2R");
+  TReach& reach = report.Reach();
+  TPipeShape shape = reach.Shape;
+  shape.Fill = 0.2;
+  reach.SetPipeShape(shape);
+  ASSERT_TRUE(report.MyProject->AutoCalculate()) << Messages.Texts();
+  QApplication::processEvents();
+  const TUnit& depth = report.Unit("FlowDepth");
+  const double peak = reach.PeakDepth();
+  ASSERT_GT(peak, 0.2);
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Average Depth at Peak Storage= " + depth.FormatValue(peak, true) +
+                      " above invert  (" + depth.FormatValue(peak - 0.2, true) + " above fill)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Defined Flood Depth= " + depth.FormatValue(1.5, true) + " above invert  (" +
+                      depth.FormatValue(1.3, true) + " above fill)"),
+            std::string::npos)
+      << text;
+  // The rating chart marks the flood depth of 1.5 ft.
+  TRecordingCanvas canvas(900, 600, 96);
+  report.DischChart->Draw(canvas, {0, 0, 900, 600});
+  int marks = 0;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut"))
+    if (record.Text == " Flood Depth ") ++marks;
+  EXPECT_EQ(marks, 1);
+}

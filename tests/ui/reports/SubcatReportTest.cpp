@@ -141,3 +141,25 @@ TEST_F(SubcatReportTest, AStormThatCannotBeBuiltGivesZeroDepths) {
   EXPECT_EQ(precip->GetPeak().Value, 0);
   EXPECT_EQ(report.Depths("Excess")->GetPeak().Value, 0);
 }
+
+TEST_F(SubcatReportTest, LandUsesAddTheirColumnAndTable) {
+  TSubcatReportForm& report = Open("1S");
+  TProject& project = *report.MyProject;
+  TSubcat& subcat = report.Subcat();
+  subcat.GetSubArea(0).LandUse = "Commercial";
+  subcat.GetSubArea(1).LandUse = "Open space";
+  project.SetLoading(true);  // land uses on, and their loading computed with the runoff
+  subcat.Changed(false, true, true);
+  ASSERT_TRUE(project.AutoCalculate()) << Messages.Texts();
+  QApplication::processEvents();
+  ASSERT_EQ(subcat.LandUses.Count(), 2);
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Description | Land Use"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Paved parking").find("Commercial"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pollutant Loading"), std::string::npos) << text;
+  EXPECT_NE(text.find("Area | Land"), std::string::npos) << text;
+  const TUnit& area = report.Node->AreaUnit();
+  EXPECT_NE(LineWith(text, " | Commercial").find(area.FormatValue(87120, false)), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(area.FormatValue(130680, false) + " | Total"), std::string::npos) << text;
+}
