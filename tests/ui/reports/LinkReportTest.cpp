@@ -2,9 +2,11 @@
 // hydrograph, a tide and an imported hydrograph's source on the summary page.
 #include <QTabWidget>
 
+#include <memory>
 #include <string>
 
 #include "MainReportSupport.h"
+#include "project/Hydro.h"
 #include "project/Uunits.h"
 #include "reports/LinkReport.h"
 #include "runoff/Link.h"
@@ -62,4 +64,21 @@ TEST_F(LinkReportTest, TheRuleLineNamesEachOptionInOrder) {
                                    report.Unit("DischMult").FormatValue(0.5, false) +
                                    " delayed by " +
                                    report.Unit("TravTime").FormatValue(-600, true));
+}
+
+TEST_F(LinkReportTest, OneOrdinateWithoutStepIsAConstantInflow) {
+  TLinkReportForm& report = Open("1L");
+  THydros tables;
+  auto constant = std::make_unique<THydro>("");
+  constant->SetValues({3});
+  constant->SetT0(3600);
+  tables.Add(std::move(constant));
+  report.Link().SetManualHydrographs(tables);
+  ASSERT_TRUE(report.MyProject->AutoCalculate()) << Messages.Texts();
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Constant Inflow= " + report.Unit("LinkFlow").FormatValue(3, true) +
+                      " starting at To= " + report.Unit("RealTime").FormatValue(3600, true)),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Point manual hydrograph"), std::string::npos) << text;
 }

@@ -19,11 +19,10 @@
 
 class MainReportTest : public MainFormTest {
 protected:
-  MainReportTest() : Previous(SetReportWindowFactory(&CreateReportWindow)) {}
+  // The report windows come from the factory the main window installs.
   ~MainReportTest() override {
     form.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetReportWindowFactory(Previous);
   }
 
   // Copies fixture files (paths under tests/fixtures) into the folder; the first is the project,
@@ -99,6 +98,4 @@ protected:
         if (qGray(image.pixel(x, y)) < 100) ++dark;
     return dark;
   }
-
-  TReportWindowFactory Previous;
 };

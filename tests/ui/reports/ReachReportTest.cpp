@@ -136,6 +136,17 @@ TEST_F(ReachReportTest, EachGeometryWritesItsSummaryAndSketch) {
             2000);
 }
 
+TEST_F(ReachReportTest, NoSketchLinesNoSketch) {
+  Settings().XSlines = 0;
+  TReachReportForm& report = Open("3R");
+  TRecordingCanvas canvas(1000, 3000, 96);
+  const std::string text = SummaryText(report, canvas);
+  EXPECT_TRUE(canvas.RecordsOf("Polygon").empty());
+  EXPECT_TRUE(canvas.RecordsOf("Polyline").empty());
+  // The invert line is the page's last.
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1).rfind("Inlet Invert= ", 0), 0u) << text;
+}
+
 TEST_F(ReachReportTest, TheMultiplierSentenceFollowsTheFactor) {
   struct TCase {
     double Factor;
