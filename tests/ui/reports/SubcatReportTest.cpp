@@ -1,6 +1,7 @@
 // The subcatchment report as a user opens it from the main window: the rainfall and runoff depth
 // columns against the curve-number equation (NRCS TR-55 eq. 2-3), the sub-area table with its
 // weighted curve number, and the time-of-concentration table against TR-55 example 3-1.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -62,6 +63,15 @@ TEST_F(SubcatReportTest, TheDepthColumnsFollowTheCurveNumberEquation) {
   EXPECT_EQ(report.HydroTable->Columns[0]->Title, "Precip.");
   EXPECT_EQ(report.HydroTable->Columns[1]->Title, "Excess");
   EXPECT_TRUE(report.HydroTable->Columns[1]->Visible);
+  // The chart notes: the rainfall, then the runoff area, volume and depth.
+  const TStringList& notes = report.ChartNotes;
+  const auto noted = [&](const std::string& note) {
+    return std::find(notes.begin(), notes.end(), note) != notes.end();
+  };
+  EXPECT_TRUE(noted("Runoff Area=" + report.Node->AreaUnit().FormatValue(130680, true)));
+  EXPECT_TRUE(noted("Runoff Depth" + primary.CompletenessMark() +
+                    report.Unit("RainDepth").FormatValue(primary.GetDepth(), true)));
+  EXPECT_EQ(notes.front().rfind("Type II 24-hr", 0), 0u) << notes.front();
   report.ShowTable->click();
   EXPECT_GT(Dark(GrabTab(report, report.TabHydroTable, report.HydroTableBox, "subcat-table.png")),
             2000);
