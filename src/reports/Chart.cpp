@@ -209,6 +209,7 @@ void TChart::ZoomRect(const TRect& pixels) {
   FZoomBottom = {BottomAxis.CalcPosPoint(pixels.Left), BottomAxis.CalcPosPoint(pixels.Right)};
   FZoomLeft = {LeftAxis.CalcPosPoint(pixels.Bottom), LeftAxis.CalcPosPoint(pixels.Top)};
   FZoomRight = {RightAxis.CalcPosPoint(pixels.Bottom), RightAxis.CalcPosPoint(pixels.Top)};
+  FZoomTop = {TopAxis.CalcPosPoint(pixels.Left), TopAxis.CalcPosPoint(pixels.Right)};
   FZoomed = true;
   update();
 }

@@ -79,7 +79,7 @@ private:
   std::vector<TChartPoint> FPoints;
 };
 
-enum class TAxisKind { Left, Right, Bottom };
+enum class TAxisKind { Left, Right, Bottom, Top };
 
 class TChartAxis {
 public:
@@ -137,6 +137,8 @@ public:
   TChartAxis LeftAxis{TAxisKind::Left};
   TChartAxis RightAxis{TAxisKind::Right};
   TChartAxis BottomAxis{TAxisKind::Bottom};
+  // Drawn only while an active series is plotted against it, along the back wall's top edge.
+  TChartAxis TopAxis{TAxisKind::Top};
   std::vector<std::unique_ptr<TChartSeries>> Series;  // depth order, front first
 
   // Before the series are drawn, the canvas set.
@@ -148,6 +150,9 @@ public:
   TChartSeries* FindSeries(const std::string& name) const;
   TChartAxis& AxisOf(const TChartSeries& series) {
     return series.OnRightAxis ? RightAxis : LeftAxis;
+  }
+  TChartAxis& XAxisOf(const TChartSeries& series) {
+    return series.OnTopAxis ? TopAxis : BottomAxis;
   }
   int MaxDepthOrder() const { return static_cast<int>(Series.size()) - 1; }
 
@@ -211,7 +216,7 @@ private:
 
   TCanvas* FCanvas = nullptr;
   bool FZoomed = false;
-  TZoom FZoomBottom, FZoomLeft, FZoomRight;
+  TZoom FZoomBottom, FZoomLeft, FZoomRight, FZoomTop;
   bool FDragging = false;
   QPoint FDragStart;
   QPoint FDragEnd;

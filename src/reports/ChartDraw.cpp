@@ -50,9 +50,14 @@ TColor Blend(TColor a, TColor b, int part, int parts) {
              mix(GetBValue(a), GetBValue(b)));
 }
 
-// True for the bottom axis, and for the vertical axis the series is plotted against.
+bool IsHorizontal(const TChartAxis& axis) {
+  return axis.Kind == TAxisKind::Bottom || axis.Kind == TAxisKind::Top;
+}
+
+// True for the two axes the series is plotted against.
 bool Serves(const TChartAxis& axis, const TChartSeries& series) {
-  return axis.Kind == TAxisKind::Bottom || series.OnRightAxis == (axis.Kind == TAxisKind::Right);
+  if (IsHorizontal(axis)) return series.OnTopAxis == (axis.Kind == TAxisKind::Top);
+  return series.OnRightAxis == (axis.Kind == TAxisKind::Right);
 }
 
 }  // namespace
@@ -73,14 +78,14 @@ bool TChart::HasActiveSeries(const TChartAxis& axis) const {
 }
 
 void TChart::ComputeRanges() {
-  for (TChartAxis* axis : {&LeftAxis, &RightAxis, &BottomAxis}) {
+  for (TChartAxis* axis : {&LeftAxis, &RightAxis, &BottomAxis, &TopAxis}) {
     double low = 0;
     double high = 0;
     bool any = false;
     if (axis->Automatic) {
       for (const auto& series : Series) {
         if (!series->Active || series->Count() == 0 || !Serves(*axis, *series)) continue;
-        const bool horizontal = axis->Kind == TAxisKind::Bottom;
+        const bool horizontal = IsHorizontal(*axis);
         const double seriesLow = horizontal ? series->MinX() : series->MinY();
         const double seriesHigh = horizontal ? series->MaxX() : series->MaxY();
         low = any ? std::min(low, seriesLow) : seriesLow;
@@ -104,6 +109,7 @@ void TChart::ComputeRanges() {
   ApplyZoom(BottomAxis, FZoomBottom);
   ApplyZoom(LeftAxis, FZoomLeft);
   ApplyZoom(RightAxis, FZoomRight);
+  ApplyZoom(TopAxis, FZoomTop);
 }
 
 int TChart::AxisLabelWidth(TCanvas& canvas, const TChartAxis& axis) {
@@ -194,6 +200,8 @@ void TChart::LayOut(TCanvas& canvas) {
   const int titleHeight = canvas.TextHeight("X");
   SetFont(canvas, LabelFontHeight, false, clBlack);
   const int labelHeight = canvas.TextHeight("0");
+  if (TopAxis.Visible && HasActiveSeries(TopAxis))
+    top += Scaled(TopAxis.TickLength) + labelHeight + (TopAxis.Title.empty() ? 0 : titleHeight);
 
   int left = ChartRect.Left + Scaled(Margin);
   if (LeftAxis.Visible)
@@ -214,8 +222,8 @@ void TChart::LayOut(TCanvas& canvas) {
   ChartArea = {left, top + depth, std::max(right - depth, left + 1), bottom};
   LeftAxis.StartPos = RightAxis.StartPos = ChartArea.Bottom;
   LeftAxis.EndPos = RightAxis.EndPos = ChartArea.Top;
-  BottomAxis.StartPos = ChartArea.Left;
-  BottomAxis.EndPos = ChartArea.Right;
+  BottomAxis.StartPos = TopAxis.StartPos = ChartArea.Left;
+  BottomAxis.EndPos = TopAxis.EndPos = ChartArea.Right;
 }
 
 void TChart::DrawWalls(TCanvas& canvas) {
@@ -256,9 +264,13 @@ void TChart::DrawWalls(TCanvas& canvas) {
 
 void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   if (!axis.Visible) return;
-  if (axis.Kind == TAxisKind::Right && !HasActiveSeries(axis)) return;
+  if ((axis.Kind == TAxisKind::Right || axis.Kind == TAxisKind::Top) && !HasActiveSeries(axis))
+    return;
   const TRect& a = ChartArea;
-  const bool horizontal = axis.Kind == TAxisKind::Bottom;
+  const bool horizontal = IsHorizontal(axis);
+  const bool top = axis.Kind == TAxisKind::Top;
+  // The top axis runs along the back wall's upper edge, like the right axis at the back.
+  const int topY = a.Top - Height3D;
   const int tick = Scaled(axis.TickLength);
   SetFont(canvas, LabelFontHeight, false, clBlack);
   canvas.Brush.Style = bsClear;
@@ -271,7 +283,9 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   // The right axis stands at the back of the box, beside the series it serves.
   const int rightX = a.Right + Width3D;
   const int shiftY = axis.Kind == TAxisKind::Right ? -Height3D : 0;
-  if (horizontal)
+  if (top)
+    canvas.Line(a.Left + Width3D, topY, a.Right + Width3D, topY);
+  else if (horizontal)
     canvas.Line(a.Left, a.Bottom, a.Right, a.Bottom);
   else
     canvas.Line(axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Top + shiftY,
@@ -282,7 +296,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
     const int textWidth = canvas.TextWidth(text);
     widest = std::max(widest, textWidth);
     const int pos = axis.CalcPosValue(value);
-    if (horizontal) {
+    if (top) {
+      canvas.Line(pos + Width3D, topY - tick, pos + Width3D, topY);
+      canvas.TextOut(pos + Width3D - textWidth / 2, topY - tick - labelHeight, text);
+    } else if (horizontal) {
       canvas.Line(pos, a.Bottom, pos, a.Bottom + tick);
       canvas.TextOut(pos - textWidth / 2, a.Bottom + tick, text);
     } else if (axis.Kind == TAxisKind::Left) {
@@ -296,6 +313,11 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   if (axis.Title.empty()) return;
   SetFont(canvas, AxisTitleFontHeight, false, clBlack);
   const TPoint size = canvas.TextExtent(axis.Title);
+  if (top) {
+    canvas.TextOut((a.Left + a.Right) / 2 + Width3D - size.X / 2, topY - tick - labelHeight - size.Y,
+                   axis.Title);
+    return;
+  }
   if (horizontal) {
     canvas.TextOut((a.Left + a.Right) / 2 - size.X / 2, a.Bottom + tick + labelHeight, axis.Title);
     return;
@@ -316,9 +338,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
 
 void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   const std::vector<TChartPoint>& points = series.Points();
-  const auto below = std::lower_bound(points.begin(), points.end(), BottomAxis.RangeMinimum,
+  const TChartAxis& xAxis = XAxisOf(series);
+  const auto below = std::lower_bound(points.begin(), points.end(), xAxis.RangeMinimum,
                                       [](const TChartPoint& p, double x) { return p.X < x; });
-  const auto above = std::upper_bound(points.begin(), points.end(), BottomAxis.RangeMaximum,
+  const auto above = std::upper_bound(points.begin(), points.end(), xAxis.RangeMaximum,
                                       [](double x, const TChartPoint& p) { return x < p.X; });
   // One point beyond each end keeps the line running to the edge of the zoomed range.
   series.FirstVisible = std::max(0, int(below - points.begin()) - 1);
@@ -333,7 +356,7 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   std::vector<TPoint> pixels;
   pixels.reserve(series.LastVisible - series.FirstVisible + 1);
   for (int i = series.FirstVisible; i <= series.LastVisible; ++i)
-    pixels.push_back({BottomAxis.CalcPosValue(points[i].X), axis.CalcPosValue(points[i].Y)});
+    pixels.push_back({xAxis.CalcPosValue(points[i].X), axis.CalcPosValue(points[i].Y)});
 
   canvas.SetClipRect({ChartArea.Left, ChartArea.Top - Height3D, ChartArea.Right + Width3D + 1,
                       ChartArea.Bottom + 1});
@@ -375,6 +398,7 @@ void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double
   DrawAxis(canvas, LeftAxis);
   DrawAxis(canvas, RightAxis);
   DrawAxis(canvas, BottomAxis);
+  DrawAxis(canvas, TopAxis);
   if (OnBeforeDrawSeries) OnBeforeDrawSeries(*this);
   // Back to front, so that the series in front cover those behind.
   for (auto series = Series.rbegin(); series != Series.rend(); ++series) {

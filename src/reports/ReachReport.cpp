@@ -87,6 +87,7 @@ void TReachReportForm::FillDischargeChart() {
   TReach& reach = Reach();
   DischChart->LeftAxis.Title = "Depth  (" + Unit("Elev").LongLabel() + ")";
   DischChart->BottomAxis.Title = "Discharge  (" + Unit("Flow1").LongLabel() + ")";
+  DischChart->TopAxis.Title = "Velocity (" + Unit("FlowVel").LongLabel() + ")";
   for (TChartSeries* series : {Disch, Disch0, Disch2, Disch3}) {
     series->Clear();
     series->Active = false;
