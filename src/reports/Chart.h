@@ -97,6 +97,10 @@ public:
   // A value whose label is as wide as the widest label will be; 0 measures the labels drawn.
   double LabelSample = 0;
   int TickLength = 4;  // pixels at screen scale
+  // A logarithmic axis places values by their logarithm and ticks every power of LogBase; values
+  // not above 0 lie beyond its low end.
+  bool Logarithmic = false;
+  double LogBase = 2;
 
   void SetAutomatic(double minimum, double maximum);
   void SetMinMax(double minimum, double maximum);  // a fixed range
@@ -110,6 +114,8 @@ public:
   int CalcPosValue(double value) const;
   // The value at a pixel.
   double CalcPosPoint(int pixel) const;
+  // Logarithmic with a positive range: what the layout and the ticks follow.
+  bool LogScaled() const;
   bool InRange(double value) const { return value >= RangeMinimum && value <= RangeMaximum; }
 };
 

@@ -32,9 +32,28 @@ double TickStep(double range, int ticks) {
   return 10 * magnitude;
 }
 
+// The powers of the log base within the range of a logarithmic axis, every one while they fit
+// the length, else every second, fourth ...
+std::vector<double> LogTickValues(const TChartAxis& axis, int room) {
+  std::vector<double> values;
+  const double base = axis.LogBase > 1 ? axis.LogBase : 10;
+  const int first = static_cast<int>(std::ceil(std::log(axis.RangeMinimum) / std::log(base) - 1e-9));
+  const int last = static_cast<int>(std::floor(std::log(axis.RangeMaximum) / std::log(base) + 1e-9));
+  int every = 1;
+  while ((last - first) / every + 1 > std::max(room, 2)) every *= 2;
+  for (int power = first; power <= last && static_cast<int>(values.size()) < MaxTicks; power += every)
+    values.push_back(std::pow(base, power));
+  return values;
+}
+
 // The tick values of an axis within its range.
 std::vector<double> TickValues(const TChartAxis& axis, double step) {
   std::vector<double> values;
+  if (axis.LogScaled()) {
+    // The linear step only tells how many ticks there is room for.
+    const double range = axis.RangeMaximum - axis.RangeMinimum;
+    return LogTickValues(axis, static_cast<int>(std::clamp(range / step, 2.0, double(MaxTicks))));
+  }
   const double first = std::ceil(axis.RangeMinimum / step - 1e-9) * step;
   for (int i = 0; i < MaxTicks; ++i) {
     const double value = first + i * step;
@@ -42,6 +61,11 @@ std::vector<double> TickValues(const TChartAxis& axis, double step) {
     values.push_back(value);
   }
   return values;
+}
+
+// The label of a tick: a power of the base in full on a logarithmic axis.
+std::string TickLabel(const TChartAxis& axis, double value, double step) {
+  return axis.LogScaled() ? FloatToStrG(value, 6) : AxisLabelText(value, step);
 }
 
 TColor Blend(TColor a, TColor b, int part, int parts) {
@@ -102,7 +126,8 @@ void TChart::ComputeRanges() {
       high = axis->Maximum;
     }
     if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0;
-    if (!(high > low)) high = low + 1;
+    if (axis->Logarithmic && !(low > 0)) low = high > 0 ? high / 1024 : 1;  // no logarithm of 0
+    if (!(high > low)) high = axis->Logarithmic ? low * 2 : low + 1;
     axis->RangeMinimum = low;
     axis->RangeMaximum = high;
   }
@@ -120,7 +145,7 @@ int TChart::AxisLabelWidth(TCanvas& canvas, const TChartAxis& axis) {
   } else {
     const double step = TickStep(axis.RangeMaximum - axis.RangeMinimum, 10);
     for (const double value : TickValues(axis, step))
-      width = std::max(width, canvas.TextWidth(AxisLabelText(value, step)));
+      width = std::max(width, canvas.TextWidth(TickLabel(axis, value, step)));
   }
   return width + Scaled(axis.TickLength);
 }
@@ -292,7 +317,7 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
                 axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Bottom + shiftY);
   int widest = 0;
   for (const double value : TickValues(axis, step)) {
-    const std::string text = axis.LabelsVisible ? AxisLabelText(value, step) : std::string();
+    const std::string text = axis.LabelsVisible ? TickLabel(axis, value, step) : std::string();
     const int textWidth = canvas.TextWidth(text);
     widest = std::max(widest, textWidth);
     const int pos = axis.CalcPosValue(value);
