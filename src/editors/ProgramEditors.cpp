@@ -1,6 +1,7 @@
 // The program's editor hooks, and what it says for the dialogs it does not have yet.
 #include "editors/ProgramEditors.h"
 
+#include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
 #include "editors/TextEdit.h"
 #include "routing/Chambers.h"
@@ -10,6 +11,7 @@ TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
+  RegisterDeviceEditors(Devices);
   SetChamberEditor([](TChamber&, const TEmbedChoices&, bool) {
     TellNotAvailable("The storage element dialog");
     return false;
