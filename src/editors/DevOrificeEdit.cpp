@@ -322,6 +322,7 @@ TDevCulvertEditForm::TDevCulvertEditForm(TProject* project, const TStringList& r
   Pipe = new TPipeShapeFrame(ClientArea);
   pbSection = new QWidget(ClientArea);
   pbSection->setFixedSize(120, 120);
+  Pipe->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   pipeRow->addWidget(Pipe);
   pipeRow->addWidget(pbSection);
   FieldsLayout->addLayout(pipeRow);

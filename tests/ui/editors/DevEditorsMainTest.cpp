@@ -56,7 +56,7 @@ TEST_F(DevEditorsMainTest, EveryDeviceOpensItsOwnDialogAndOkWithoutEditsKeepsThe
     for (int row = 0; row < 18; ++row) {
       WhenModal<TDevEditForm>([&](TDevEditForm& dialog) {
         dialogs.push_back(dialog.metaObject()->className());
-        if (row == 0) dialog.grab().save("/tmp/w33-scrweir.png");
+        dialog.grab().save(QString("/tmp/w33-device%1.png").arg(row));
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << dialog.metaObject()->className() << " stayed open";
       });
