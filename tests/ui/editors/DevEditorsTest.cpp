@@ -22,8 +22,10 @@
 #include "editors/OrificeDim.h"
 #include "project/Project.h"
 #include "routing/DevCulvert.h"
+#include "routing/DevExfilt.h"
 #include "routing/DevFlowMatch.h"
 #include "routing/DevOrifice.h"
+#include "routing/DevSpecial.h"
 #include "routing/DevTube.h"
 #include "routing/DevWeirs.h"
 #include "routing/Pond.h"
@@ -32,6 +34,7 @@
 #include "shell/Input3.h"
 #include "shell/Input4.h"
 #include "shell/Input6.h"
+#include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -342,4 +345,54 @@ TEST_F(DevEditorsTest, ChamberProfileRows) {
   EXPECT_EQ(widths, TDynamicRealArray({0, 2, 3, 0}));
   ChamberProfileRows({{0, 0}, {0.2, 2}, {1, 3}, {2, 0}}, 100, 100.5, values, widths);
   EXPECT_EQ(values, TDynamicRealArray({101, 102})) << "elevations offset by the first row, from the last";
+}
+
+TEST_F(DevEditorsTest, SpecialTableFollowsItsModeAndLoadsLockedFiles) {
+  auto& special = Open<TDevSpecEditForm>(Special);
+  EXPECT_EQ(special.DTable->GetColumnTitle(1), "Head");
+  special.Invert->SetText("0");
+  EXPECT_EQ(special.DTable->GetColumnTitle(1), "Elev") << "invert 0: elevations";
+  special.HeadLoss->click();
+  EXPECT_EQ(special.DTable->GetColumnTitle(1), "Loss");
+  special.HeadLoss->click();
+
+  TScriptedFileDialogs files;
+  TFileDialogsScope scope(&files);
+  files.Answers.push_back(std::string(PLUVEXIS_DATA) + "/Outlets/Generic Locked Rating.csv");
+  special.LoadFileButton->click();
+  ASSERT_EQ(files.Requests.size(), 1u);
+  EXPECT_NE(files.Requests[0].Folder.find("Outlets"), std::string::npos);
+  EXPECT_EQ(special.Desc->GetText(), "Generic Locked Rating");
+  EXPECT_TRUE(special.Locked());
+  EXPECT_TRUE(special.DTable->ReadOnly());
+  EXPECT_FALSE(special.Desc->isEnabled());
+  ASSERT_TRUE(Ok());
+  const auto& stored = static_cast<TDevSpecial&>(*device);
+  EXPECT_TRUE(stored.Locked);
+  EXPECT_EQ(stored.StageCount(), 4);
+  EXPECT_EQ(stored.Desc, "Generic Locked Rating");
+}
+
+TEST_F(DevEditorsTest, ExfiltrationChannelAndFlowMatchSettings) {
+  auto& exfilt = Open<TDevExfiltEditForm>(Exfilt);
+  EXPECT_TRUE(exfilt.AllowAll->isChecked());
+  EXPECT_FALSE(exfilt.Invert->isEnabled());
+  EXPECT_FALSE(exfilt.GWelev->isEnabled());
+  exfilt.PhaseIn->SetText("2");
+  ASSERT_TRUE(Ok()) << "a deep phase-in warns but is kept";
+  EXPECT_EQ(LastMessage().rfind("Phase-In Depths over 1 foot are not recommended", 0), 0u);
+  EXPECT_EQ(static_cast<TDevExfilt&>(*device).PhaseIn, 2);
+
+  auto& channel = Open<TDevChannelEditForm>(Channel);
+  EXPECT_FALSE(channel.Invert->isEnabled());
+  EXPECT_TRUE(Ok());
+
+  project->ReachMethod = TReachMethod::StorInd;
+  const TDevice& source = *pond->GetDevice(FlowMatch);
+  try {
+    editors.Create(project.get(), Choices, const_cast<TDevice&>(source));
+    ADD_FAILURE() << "opened with incompatible routing methods";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Incompatible routing methods");
+  }
 }
