@@ -19,6 +19,7 @@
 #include "editors/DevRatingEdit.h"
 #include "editors/DevTableWeirEdit.h"
 #include "editors/DevWeirEdit.h"
+#include "editors/ChamberPrefabSelect.h"
 #include "editors/OrificeDim.h"
 #include "project/Project.h"
 #include "routing/DevCulvert.h"
@@ -34,6 +35,7 @@
 #include "shell/Input3.h"
 #include "shell/Input4.h"
 #include "shell/Input6.h"
+#include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 
@@ -395,4 +397,23 @@ TEST_F(DevEditorsTest, ExfiltrationChannelAndFlowMatchSettings) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, "Incompatible routing methods");
   }
+}
+
+TEST_F(DevEditorsTest, AddChamberAppendsAChamberProfileToTheCustomWeir) {
+  auto& weir = Open<TDevWeirEditForm>(CustWeir);
+  bool shown = false;
+  WhenModal<TDevPrefabSelectForm>([&](TDevPrefabSelectForm& chooser) {
+    shown = true;
+    EXPECT_EQ(chooser.windowTitle(), "Select Chamber");
+    ASSERT_GT(chooser.SelectFrame->Model->Field->count(), 0);
+    chooser.SelectFrame->Model->Field->setCurrentIndex(0);
+    chooser.SelectFrame->ModelFieldChange();
+    ASSERT_NE(chooser.SelectFrame->Definition(), nullptr);
+    chooser.btnOK->click();
+  });
+  weir.MenuAddChamber->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_GT(weir.DTable->UsedRowCount(), 3) << "the chamber's rows follow the table's";
+  EXPECT_FALSE(weir.Outline.isEmpty()) << "and the sketch is drawn again";
+  weir.grab().save("/tmp/w33-addchamber.png");
 }
