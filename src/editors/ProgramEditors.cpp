@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "editors/ChamberEdit.h"
+#include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
@@ -15,6 +16,7 @@ TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
+  RegisterDeviceEditors(Devices);
   InstallChamberEditors();
   SetIdfViewer([](TProject* project, const std::string& idfFile) {
     ShowIDFViewer(project, {}, idfFile, QApplication::activeWindow());
