@@ -19,11 +19,9 @@ namespace network_bench {
 
 constexpr int PondsInChain = 10;
 
-// The program's data folder beside this file's folder: units, rainfall and unit hydrograph.
-inline std::string DataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
+// The program's data folder, as the build names it: units, rainfall and unit hydrograph. (A
+// path made from this header's own name may be relative to wherever the compiler ran.)
+inline std::string DataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 // The project text of a network of count subcatchments and count ponds, nodes in the order a
 // save writes them.
@@ -75,14 +73,15 @@ inline const std::string& NetworkFile(int count) {
 }
 
 // The program always has its message window, which every run writes a line a node to; the alert
-// of the first warning of each project is answered without printing it.
-inline void PrepareProgram() {
+// of the first warning of each project is answered without printing it, and kept.
+inline TScriptedMessageDialog& PrepareProgram() {
   static TRecordingMesgWindow window;
   static TScriptedMessageDialog dialogs;
   Settings().DataFolder = DataFolder();
   Settings().BackupInt = 0;
   MessageLog().SetWindow(&window);
   SetMessageDialogHook(&dialogs);
+  return dialogs;
 }
 
 }  // namespace network_bench

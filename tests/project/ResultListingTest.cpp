@@ -103,8 +103,13 @@ protected:
     Settings() = TProgramSettings{};
   }
 
+  static void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  }
+
   // The listing of a project file opened from a copy, calculated and saved; the copy's folder is
-  // named "<folder>" wherever it shows.
+  // named "<folder>" and the data folder "<data>" wherever they show, so that a listing
+  // holds in any checkout.
   std::string ListProject(const fs::path& source) {
     const std::string copy = Folder.Path + "listed-" + source.filename().string();
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
@@ -126,8 +131,8 @@ protected:
     }
     for (const std::string& line : Window.Lines) text += "window " + line + "\n";
     for (const TMessageDialogRequest& request : Dialogs.Requests) text += "alert " + request.Text + "\n";
-    for (std::size_t at; (at = text.find(Folder.Path)) != std::string::npos;)
-      text.replace(at, Folder.Path.size(), "<folder>/");
+    ReplaceAll(text, Folder.Path, "<folder>/");
+    ReplaceAll(text, PLUVEXIS_DATA, "<data>");
     return text;
   }
 
