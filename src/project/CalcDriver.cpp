@@ -201,7 +201,15 @@ void TNode::FinishRun() {
   if (HasStage()) CheckDownstreamOfInflows();
   CheckFullVolumes();
   CarryAreas();
+  CompactSeries();
   SetCalculated(true);
+}
+
+void TNode::CompactSeries() {
+  for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Volume.get(), Overflow.get(),
+                        Elevation.get(), Storage.get()})
+    hydro->Compact();
+  for (TOutflow& outflow : Outflows) outflow.Hydro->Compact();
 }
 
 void TNode::CheckDownstreamOfInflows() {

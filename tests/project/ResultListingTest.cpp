@@ -53,7 +53,7 @@ std::string Exact(double value) {
 
 // One series: its time base, area, length and every ordinate's bits.
 std::string SeriesLine(const THydro& hydro) {
-  const TDynamicRealArray values(hydro.Values().begin(), hydro.Values().end());
+  const TDynamicRealArray values = hydro.Values();
   std::string line = "  " + hydro.Name + " n=" + std::to_string(hydro.Count()) + " t0=" +
                      Exact(hydro.T0()) + " dt=" + Exact(hydro.Dt()) + " area=" +
                      Exact(hydro.Area().Total) + "," + Exact(hydro.Area().Pervious) + "," +
