@@ -178,12 +178,14 @@ void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
 void THydro::SetLength(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   FLead = FTrail = 0;
+  FShared.reset();
   FValues.assign(static_cast<size_t>(n), 0.0);
   Invalidate();
 }
 
 void THydro::SetValues(TDynamicRealArray values) {
   FLead = FTrail = 0;
+  FShared.reset();
   FValues = std::move(values);
   Invalidate();
 }
@@ -219,17 +221,18 @@ void THydro::Insert(int32_t i, double v) {
 }
 
 THydroOrdinates THydro::Ordinates() const {
-  return {FValues.data(),         static_cast<std::size_t>(FLead),
-          FValues.size(),         static_cast<std::size_t>(Count()),
-          FLeadValue,             FTrailValue};
+  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
+  return {stored.data(), static_cast<std::size_t>(FLead), stored.size(),
+          static_cast<std::size_t>(Count()), FLeadValue, FTrailValue};
 }
 
 TDynamicRealArray THydro::Values() const {
-  if (FLead + FTrail == 0) return FValues;
+  if (FLead + FTrail == 0 && !FShared) return FValues;
+  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
   TDynamicRealArray values;
   values.reserve(static_cast<std::size_t>(Count()));
   values.insert(values.end(), static_cast<std::size_t>(FLead), FLeadValue);
-  values.insert(values.end(), FValues.begin(), FValues.end());
+  values.insert(values.end(), stored.begin(), stored.end());
   values.insert(values.end(), static_cast<std::size_t>(FTrail), FTrailValue);
   return values;
 }
@@ -237,13 +240,16 @@ TDynamicRealArray THydro::Values() const {
 double THydro::GetValueUnstored(int32_t i) const {
   if (i < 0) return 0;
   if (i < FLead) return FLeadValue;
+  if (FShared && static_cast<std::size_t>(i - FLead) < FShared->size())
+    return (*FShared)[static_cast<std::size_t>(i - FLead)];
   return i < Count() ? FTrailValue : 0;
 }
 
 void THydro::Expand() {
-  if (FLead + FTrail == 0) return;
+  if (FLead + FTrail == 0 && !FShared) return;
   FValues = Values();
   FLead = FTrail = 0;
+  FShared.reset();
 }
 
 void THydro::Compact() {
@@ -268,6 +274,22 @@ void THydro::Compact() {
   FValues = std::move(middle);
   FLead = static_cast<int32_t>(lead);
   FTrail = static_cast<int32_t>(trail);
+}
+
+bool THydro::ShareOrdinates(THydro& other) {
+  if (&other == this) return false;
+  const TDynamicRealArray& mine = FShared ? *FShared : FValues;
+  const TDynamicRealArray& theirs = other.FShared ? *other.FShared : other.FValues;
+  if (mine.empty() || mine.size() != theirs.size() || FLead != other.FLead ||
+      FTrail != other.FTrail || (FLead > 0 && !SameBits(FLeadValue, other.FLeadValue)) ||
+      (FTrail > 0 && !SameBits(FTrailValue, other.FTrailValue)))
+    return false;
+  if (FShared && FShared == other.FShared) return true;
+  if (std::memcmp(mine.data(), theirs.data(), mine.size() * sizeof(double)) != 0) return false;
+  if (!FShared) FShared = std::make_shared<const TDynamicRealArray>(std::exchange(FValues, {}));
+  other.FShared = FShared;
+  other.FValues = TDynamicRealArray{};
+  return true;
 }
 
 void THydro::SetT0(double t0) {
@@ -375,7 +397,7 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
     return;
   }
   if (sameBase) {
-    if (other.FLead + other.FTrail == 0)
+    if (other.FLead + other.FTrail == 0 && !other.FShared)
       for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
     else
       for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += other.GetValue(i);
@@ -438,6 +460,7 @@ void THydro::CopyFrom(const THydro& other, bool full) {
     FTrail = other.FTrail;
     FLeadValue = other.FLeadValue;
     FTrailValue = other.FTrailValue;
+    FShared = other.FShared;
     Invalidate();
   } else {
     SetLength(other.Count());
@@ -453,6 +476,7 @@ bool THydro::AssignIfChanged(const THydro& other) {
   FTrail = other.FTrail;
   FLeadValue = other.FLeadValue;
   FTrailValue = other.FTrailValue;
+  FShared = other.FShared;
   DefaultLength = other.DefaultLength;
   FEventName = other.FEventName;
   FT0 = other.FT0;

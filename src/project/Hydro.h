@@ -52,7 +52,9 @@ public:
 
   // --- Basic access ---
   void Invalidate();  // forget every cached statistic
-  int32_t Count() const { return FLead + static_cast<int32_t>(FValues.size()) + FTrail; }
+  int32_t Count() const {
+    return FLead + static_cast<int32_t>(FShared ? FShared->size() : FValues.size()) + FTrail;
+  }
   // Every ordinate, written out in full (a compacted series stores fewer; see Compact).
   TDynamicRealArray Values() const;
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
@@ -81,6 +83,10 @@ public:
   // series in full again. A network keeps thousands of finished series, so a run compacts each
   // node's series as the node finishes.
   void Compact();
+  // When the other series holds exactly these ordinates, bit for bit and compacted alike (a
+  // pond's one outflow and its total, an inflow from one upstream outflow), both keep one copy of
+  // them from then on; the first change to either gives it its own again. True when shared.
+  bool ShareOrdinates(THydro& other);
 
   double T0() const { return FT0; }  // seconds
   double Dt() const { return FDt; }  // seconds
@@ -174,6 +180,8 @@ private:
   int32_t FTrail = 0;         // ordinates after FValues, each FTrailValue
   double FLeadValue = 0;
   double FTrailValue = 0;
+  // The stored ordinates when another series shares them; FValues is then empty.
+  std::shared_ptr<const TDynamicRealArray> FShared;
   std::string FEventName;
   const TKeys* FKeys;  // static, never null
 

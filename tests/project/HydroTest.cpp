@@ -461,6 +461,27 @@ TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
     compact.Compact();
   }
 
+  // Two series of the same ordinates keep one copy; a change to either leaves the other as it was.
+  THydro total = full;
+  THydro primary = full;
+  total.Compact();
+  primary.Compact();
+  EXPECT_TRUE(total.ShareOrdinates(primary));
+  for (int32_t i = 0; i < full.Count(); ++i)
+    ASSERT_EQ(bits(primary.GetValue(i)), bits(full.GetValue(i))) << i;
+  THydro shareCopy = primary;
+  primary.SetValue(200, -1);
+  EXPECT_EQ(total.Values(), full.Values());
+  EXPECT_EQ(shareCopy.Values(), full.Values());
+  EXPECT_EQ(primary.GetValue(200), -1);
+  primary.Compact();
+  EXPECT_FALSE(total.ShareOrdinates(primary)) << "one ordinate differs";
+  THydro added = MakeHydro(TDynamicRealArray(full.Count(), 1.0), 30, 36);
+  THydro addedToFull = added;
+  added.AddHydro(shareCopy, -1);
+  addedToFull.AddHydro(full, -1);
+  EXPECT_EQ(added.Values(), addedToFull.Values());
+
   // A series of one value throughout keeps no ordinates and still reads them all.
   THydro level = MakeHydro(TDynamicRealArray(3001, 100.0));
   level.Compact();
