@@ -266,6 +266,29 @@ TEST_F(ReachEditTest, WhatTheDialogKeepsThatItDoesNotShow) {
   EXPECT_EQ(Reach("3R")->BaseFlow, -2);
 }
 
+// A segment's roughness from the lookup: its description and n land in the row, the cursor on n.
+TEST_F(ReachEditTest, TheLookupFillsTheSegmentsRoughness) {
+  auto creek = Edit("7R");
+  creek->SetActiveTab(creek->SegData);
+  creek->SegTable->SetCurrentDataRow(2);
+  std::string offered;
+  QTimer::singleShot(0, [&offered] {
+    auto* lookup = qobject_cast<TManLookupForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(lookup, nullptr);
+    offered = lookup->Desc + "|" + lookup->ValueText;
+    lookup->EditDesc->SetText("Gravel bed");
+    lookup->EditValue->SetText("0.025");
+    lookup->btnOKClick();
+  });
+  QTest::mouseClick(creek->btnManLookup, Qt::LeftButton);
+  EXPECT_EQ(offered, "|0.0350");
+  EXPECT_EQ(creek->SegTable->GetCellText(4, 2), "Gravel bed");
+  EXPECT_EQ(creek->SegTable->GetCellText(3, 2), "0.025");
+  EXPECT_EQ(creek->SegTable->GetCol(), 3);
+  ClickOK(*creek);
+  EXPECT_EQ(Reach("7R")->GetSegment(2).Mannings, (TMannings{0.025, "Gravel bed"}));
+}
+
 TEST_F(ReachEditTest, RoutingOverridesAndResets) {
   Open("Convex");
   auto editor = Edit("3R");
