@@ -6,6 +6,7 @@
 #include "editors/ChamberEdit.h"
 #include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
+#include "editors/ReachEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
 #include "routing/Chambers.h"
@@ -15,6 +16,7 @@
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
+  RegisterReachEditor(Nodes);
   RegisterTextEditor(Nodes);
   RegisterDeviceEditors(Devices);
   InstallChamberEditors();
