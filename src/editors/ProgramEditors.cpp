@@ -2,6 +2,7 @@
 #include "editors/ProgramEditors.h"
 
 #include "editors/PondEdit.h"
+#include "editors/SubcatEdit.h"
 #include "editors/TextEdit.h"
 #include "routing/Chambers.h"
 #include "shell/NotAvailable.h"
@@ -9,6 +10,7 @@
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
+  RegisterSubcatEditor(Nodes);
   RegisterTextEditor(Nodes);
   SetChamberEditor([](TChamber&, const TEmbedChoices&, bool) {
     TellNotAvailable("The storage element dialog");
