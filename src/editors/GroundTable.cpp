@@ -366,7 +366,7 @@ TGroundSelectForm::TGroundSelectForm(TProject* project) : TDialog1Form(nullptr, 
 }
 
 bool TGroundSelectForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == CNframe->Grid && event->type() == QEvent::KeyPress) {
+  if (CNframe != nullptr && watched == CNframe->Grid && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       RunHandler([this] { btnOKClick(); });

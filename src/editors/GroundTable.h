@@ -127,7 +127,7 @@ public:
 
   void SelectCNindex(const std::string& cnIndex);
 
-  TGroundTableFrame* CNframe;
+  TGroundTableFrame* CNframe = nullptr;
   TCNRow Result;  // after OK
 
 public slots:

@@ -382,6 +382,7 @@ void TSubcatEditForm::AreaTableGridDblClick() {
 }
 
 bool TSubcatEditForm::eventFilter(QObject* watched, QEvent* event) {
+  if (AreaTable == nullptr) return TNodeEditForm::eventFilter(watched, event);
   TStringGrid* grid = AreaTable->Grid;
   if (watched == grid && event->type() == QEvent::KeyPress && AreaTable->GetCol() == LandUseColumn &&
       IsTypingKey(static_cast<QKeyEvent*>(event)))
@@ -393,7 +394,8 @@ bool TSubcatEditForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == TcTable->Grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (TcTable != nullptr && watched == TcTable->Grid->viewport() &&
+      event->type() == QEvent::MouseButtonDblClick) {
     RunHandler([this] { EditTcClick(); });
     return true;
   }

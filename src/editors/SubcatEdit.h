@@ -80,7 +80,7 @@ public:
   QPushButton* ImportPosMsg;
   // ---- Area ----
   TTabSheet* AreaTab;
-  TInput3Frame* AreaTable;
+  TInput3Frame* AreaTable = nullptr;
   TInput1Frame* TotalArea;
   TInput1Frame* Weighted;
   QCheckBox* ImportArea;
@@ -93,7 +93,7 @@ public:
   QAction* FindSubarea;
   // ---- Tc ----
   TTabSheet* TcTab;
-  TInput3Frame* TcTable;
+  TInput3Frame* TcTable = nullptr;
   TInput1Frame* TotalTc;
   QCheckBox* ImportTc;
   QPushButton* ImportTcMsg;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "editors/FieldValues.h"
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
 #include "platform/qt/QtServices.h"
@@ -116,8 +117,8 @@ void TTc1EditForm::FormShow() {
 
 void TTc1EditForm::StoreFields() {
   TTc0EditForm::StoreFields();
-  MySegment->Length = Length->GetValue();
-  if (SlopeRequired()) MySegment->Slope = Slope->GetValue();
+  MySegment->Length = KeptValue(*Length, MySegment->Length);
+  if (SlopeRequired()) MySegment->Slope = KeptValue(*Slope, MySegment->Slope);
 }
 
 // ---- TTc2EditForm ----
@@ -134,7 +135,10 @@ void TTc2EditForm::FormShow() {
 
 void TTc2EditForm::StoreFields() {
   TTc1EditForm::StoreFields();
-  As<TTc2>(MySegment).Mannings = Mannings->GetMannings();
+  TMannings& mannings = As<TTc2>(MySegment).Mannings;
+  const double stored = mannings.N;
+  mannings = Mannings->GetMannings();
+  if (Mannings->SameAsValue(stored)) mannings.N = stored;
 }
 
 // ---- Direct entry ----
@@ -167,9 +171,9 @@ void TTcDirectEditForm::DirectVFieldChange() {
 void TTcDirectEditForm::StoreFields() {
   TTc0EditForm::StoreFields();
   auto& segment = As<TTcDirect>(MySegment);
-  segment.Tc = DirectTc->GetValueOrZero();
-  segment.Length = Length->GetValueOrZero();
-  segment.V = DirectV->GetValueOrZero();
+  segment.Tc = KeptValueOrZero(*DirectTc, segment.Tc);
+  segment.Length = KeptValueOrZero(*Length, segment.Length);
+  segment.V = KeptValueOrZero(*DirectV, segment.V);
 }
 
 // ---- Lag/CN ----
@@ -191,6 +195,8 @@ void TTcLagEditForm::FormShow() {
   const auto& segment = As<TTcLag>(MySegment);
   if (segment.Clength > 0) Clength->SetValue(segment.Clength);
   if (segment.Cinterval > 0) Cinterval->SetValue(segment.Cinterval);
+  // With contours the slope is derived from them: a slope shown as 0 would replace them at OK.
+  if (segment.Clength > 0 && segment.Cinterval > 0) Slope->SetText({});
 }
 
 void TTcLagEditForm::SlopeChange() {
@@ -210,13 +216,13 @@ void TTcLagEditForm::StoreFields() {
   TTc1EditForm::StoreFields();
   auto& segment = As<TTcLag>(MySegment);
   if (!Slope->GetText().empty()) {
-    segment.Slope = Slope->GetValue();
+    segment.Slope = KeptValue(*Slope, segment.Slope);
     segment.Clength = 0;
     segment.Cinterval = 0;
   } else {
     segment.Slope = 0;
-    segment.Clength = Clength->GetValue();
-    segment.Cinterval = Cinterval->GetValue();
+    segment.Clength = KeptValue(*Clength, segment.Clength);
+    segment.Cinterval = KeptValue(*Cinterval, segment.Cinterval);
   }
 }
 
@@ -291,10 +297,10 @@ void TTcSheetEditForm::UpdateLength() {
 void TTcSheetEditForm::StoreFields() {
   auto& segment = As<TTcSheet>(MySegment);
   segment.Surface = Surface->GetDescription();
-  segment.n = Surface->GetValue();
+  segment.n = KeptValue(*Surface->Edit, segment.n);
   TTc1EditForm::StoreFields();
   if (P2->isEnabled()) {
-    const double p2 = P2->GetValue();
+    const double p2 = KeptValue(*P2, segment.GetP2());
     if (chkCommonP2->isChecked()) {
       MyProject->SetP2(p2);
       segment.P2 = 0;
@@ -332,7 +338,8 @@ void TTcSurfaceEditForm::FormShow() {
 
 void TTcSurfaceEditForm::StoreFields() {
   *TextKey(*MySegment, "Surface") = Surface->GetDescription();
-  *NumberKey(*MySegment, FCoefficientKey) = Surface->GetValue();
+  double& coefficient = *NumberKey(*MySegment, FCoefficientKey);
+  coefficient = KeptValue(*Surface->Edit, coefficient);
   TTc1EditForm::StoreFields();
 }
 
@@ -372,8 +379,9 @@ void TTcChanEditForm::FormShow() {
 }
 
 void TTcChanEditForm::StoreFields() {
-  As<TTcChannel>(MySegment).Area = Area->GetValue();
-  As<TTcChannel>(MySegment).Perim = Perim->GetValue();
+  auto& segment = As<TTcChannel>(MySegment);
+  segment.Area = KeptValue(*Area, segment.Area);
+  segment.Perim = KeptValue(*Perim, segment.Perim);
   TTc2EditForm::StoreFields();
 }
 
@@ -433,8 +441,9 @@ void TTcParabEditForm::FormShow() {
 }
 
 void TTcParabEditForm::StoreFields() {
-  As<TTcParab>(MySegment).Width = Width->GetValue();
-  As<TTcParab>(MySegment).Depth = Depth->GetValue();
+  auto& segment = As<TTcParab>(MySegment);
+  segment.Width = KeptValue(*Width, segment.Width);
+  segment.Depth = KeptValue(*Depth, segment.Depth);
   TTc2EditForm::StoreFields();
 }
 
@@ -454,12 +463,13 @@ void TTcTrapEditForm::FormShow() {
 }
 
 void TTcTrapEditForm::StoreFields() {
-  const double left = ZLeft->GetValue();
-  const double right = ZRight->GetValue();
-  if (Width->GetValue() == 0 && left == 0 && right == 0)
+  auto& segment = As<TTcTrap>(MySegment);
+  const double left = KeptValue(*ZLeft, segment.SideZ1);
+  const double right = KeptValue(*ZRight, segment.SideZ2);
+  if (KeptValue(*Width, segment.Width) == 0 && left == 0 && right == 0)
     RaiseInputError("Width or side slope required", Width);
-  As<TTcTrap>(MySegment).SideZ1 = left;
-  As<TTcTrap>(MySegment).SideZ2 = right;
+  segment.SideZ1 = left;
+  segment.SideZ2 = right;
   TTcParabEditForm::StoreFields();
 }
 
@@ -477,8 +487,8 @@ void TTcLakeEditForm::FormShow() {
 }
 
 void TTcLakeEditForm::StoreFields() {
-  MySegment->Length = Length->GetValue();
-  As<TTcLake>(MySegment).Depth = Depth->GetValue();
+  MySegment->Length = KeptValue(*Length, MySegment->Length);
+  As<TTcLake>(MySegment).Depth = KeptValue(*Depth, As<TTcLake>(MySegment).Depth);
   TTc0EditForm::StoreFields();
 }
 
