@@ -1,7 +1,10 @@
 // The ground-cover table frame and the curve-number picker.
 #include "editors/GroundTable.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -20,6 +23,7 @@ namespace {
 constexpr int DesignedWidths[TGroundTableFrame::ColumnCount] = {22, 187, 51, 18, 18, 18, 18,
                                                                 74, 152, 20, 152, 50, 35, 35};
 constexpr int RowHeight = 15;
+constexpr int MaxColumnWidth = 260;
 constexpr int LandUseColumn = 7;
 constexpr int DescColumn = 8;
 constexpr int LayerColumn = 10;
@@ -176,6 +180,11 @@ void TGroundTableFrame::Fill(const TGroundList& table, const std::string& keyFil
   captions[CheckColumn] = QString();
   Grid->setHorizontalHeaderLabels(captions);
   if (Grid->rowCount() > 0) Grid->setRowHidden(0, true);
+  // The designed widths suit no particular table: each column takes its texts' width, within
+  // its designed width and a readable maximum.
+  Grid->resizeColumnsToContents();
+  for (int column = 0; column < ColumnCount; ++column)
+    Grid->setColumnWidth(column, std::clamp(Grid->columnWidth(column), DesignedWidths[column], MaxColumnWidth));
   Grid->setColumnHidden(LandUseColumn, !showLandUse);
   for (int column = CheckColumn; column < ColumnCount; ++column) Grid->setColumnHidden(column, !showAll);
 }
@@ -234,6 +243,7 @@ void TGroundTableFrame::SelectCNindex(const std::string& cnIndex) {
     if (CellText(0, row) != key) continue;
     Grid->setCurrentCell(row, FirstCNColumn + (letter - 'A'));
     Grid->scrollToItem(Grid->item(row, FirstCNColumn), QAbstractItemView::PositionAtCenter);
+    Grid->horizontalScrollBar()->setValue(0);  // the key and the cover stay in view
     return;
   }
 }
@@ -358,7 +368,8 @@ TGroundSelectForm::TGroundSelectForm(TProject* project) : TDialog1Form(nullptr, 
   if (project != nullptr)
     CNframe->Fill(project->GroundCovers(), project->GroundCoverKeys, false, project->LandUse);
   ClientArea->setMinimumWidth(CNframe->PreferredWidth());
-  resize(CNframe->PreferredWidth() + 24, 420);
+  // Wide enough for the full descriptions too, which the user picks by.
+  resize(CNframe->PreferredWidth() + CNframe->Grid->columnWidth(8) + 24, 440);
   connect(CNframe->Grid, &QTableWidget::currentCellChanged, this, [this] { RunHandler([this] { CNframeGridClick(); }); });
   connect(CNframe->Grid, &QTableWidget::cellDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
   CNframe->Grid->installEventFilter(this);
