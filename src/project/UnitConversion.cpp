@@ -87,6 +87,7 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"inches/hour", English, Velocity, 43200},
     {"meters/second", Metric, Velocity, 1},
     {"millimeters/hour", Metric, Velocity, 3600000},
+    {"1/hours", None_, None, 3600},  // a fraction of the storm's depth per hour
     {"square-feet", English, Area, 1},
     {"square-meters", Metric, Area, 1},
     {"cubic-feet", English, Volume, 1},

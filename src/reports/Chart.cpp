@@ -116,17 +116,23 @@ void TChartAxis::SetMinMax(double minimum, double maximum) {
   Maximum = maximum;
 }
 
+bool TChartAxis::LogScaled() const { return Logarithmic && RangeMinimum > 0 && RangeMaximum > RangeMinimum; }
+
 int TChartAxis::CalcPosValue(double value) const {
   const double span = RangeMaximum - RangeMinimum;
   if (!(span > 0)) return StartPos;
-  const double pixel = StartPos + (value - RangeMinimum) / span * (EndPos - StartPos);
+  double part = (value - RangeMinimum) / span;
+  if (LogScaled())
+    part = value > 0 ? std::log(value / RangeMinimum) / std::log(RangeMaximum / RangeMinimum) : -PixelLimit;
+  const double pixel = StartPos + part * (EndPos - StartPos);
   return static_cast<int>(std::lround(std::clamp(pixel, -PixelLimit, PixelLimit)));
 }
 
 double TChartAxis::CalcPosPoint(int pixel) const {
   if (EndPos == StartPos) return RangeMinimum;
-  return RangeMinimum +
-         double(pixel - StartPos) / (EndPos - StartPos) * (RangeMaximum - RangeMinimum);
+  const double part = double(pixel - StartPos) / (EndPos - StartPos);
+  if (LogScaled()) return RangeMinimum * std::pow(RangeMaximum / RangeMinimum, part);
+  return RangeMinimum + part * (RangeMaximum - RangeMinimum);
 }
 
 double AxisLabelSample(double x) {
@@ -209,6 +215,7 @@ void TChart::ZoomRect(const TRect& pixels) {
   FZoomBottom = {BottomAxis.CalcPosPoint(pixels.Left), BottomAxis.CalcPosPoint(pixels.Right)};
   FZoomLeft = {LeftAxis.CalcPosPoint(pixels.Bottom), LeftAxis.CalcPosPoint(pixels.Top)};
   FZoomRight = {RightAxis.CalcPosPoint(pixels.Bottom), RightAxis.CalcPosPoint(pixels.Top)};
+  FZoomTop = {TopAxis.CalcPosPoint(pixels.Left), TopAxis.CalcPosPoint(pixels.Right)};
   FZoomed = true;
   update();
 }

@@ -79,7 +79,7 @@ private:
   std::vector<TChartPoint> FPoints;
 };
 
-enum class TAxisKind { Left, Right, Bottom };
+enum class TAxisKind { Left, Right, Bottom, Top };
 
 class TChartAxis {
 public:
@@ -97,6 +97,10 @@ public:
   // A value whose label is as wide as the widest label will be; 0 measures the labels drawn.
   double LabelSample = 0;
   int TickLength = 4;  // pixels at screen scale
+  // A logarithmic axis places values by their logarithm and ticks every power of LogBase; values
+  // not above 0 lie beyond its low end.
+  bool Logarithmic = false;
+  double LogBase = 2;
 
   void SetAutomatic(double minimum, double maximum);
   void SetMinMax(double minimum, double maximum);  // a fixed range
@@ -110,6 +114,8 @@ public:
   int CalcPosValue(double value) const;
   // The value at a pixel.
   double CalcPosPoint(int pixel) const;
+  // Logarithmic with a positive range: what the layout and the ticks follow.
+  bool LogScaled() const;
   bool InRange(double value) const { return value >= RangeMinimum && value <= RangeMaximum; }
 };
 
@@ -137,6 +143,8 @@ public:
   TChartAxis LeftAxis{TAxisKind::Left};
   TChartAxis RightAxis{TAxisKind::Right};
   TChartAxis BottomAxis{TAxisKind::Bottom};
+  // Drawn only while an active series is plotted against it, along the back wall's top edge.
+  TChartAxis TopAxis{TAxisKind::Top};
   std::vector<std::unique_ptr<TChartSeries>> Series;  // depth order, front first
 
   // Before the series are drawn, the canvas set.
@@ -148,6 +156,9 @@ public:
   TChartSeries* FindSeries(const std::string& name) const;
   TChartAxis& AxisOf(const TChartSeries& series) {
     return series.OnRightAxis ? RightAxis : LeftAxis;
+  }
+  TChartAxis& XAxisOf(const TChartSeries& series) {
+    return series.OnTopAxis ? TopAxis : BottomAxis;
   }
   int MaxDepthOrder() const { return static_cast<int>(Series.size()) - 1; }
 
@@ -211,7 +222,7 @@ private:
 
   TCanvas* FCanvas = nullptr;
   bool FZoomed = false;
-  TZoom FZoomBottom, FZoomLeft, FZoomRight;
+  TZoom FZoomBottom, FZoomLeft, FZoomRight, FZoomTop;
   bool FDragging = false;
   QPoint FDragStart;
   QPoint FDragEnd;

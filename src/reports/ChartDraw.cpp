@@ -32,9 +32,28 @@ double TickStep(double range, int ticks) {
   return 10 * magnitude;
 }
 
+// The powers of the log base within the range of a logarithmic axis, every one while they fit
+// the length, else every second, fourth ...
+std::vector<double> LogTickValues(const TChartAxis& axis, int room) {
+  std::vector<double> values;
+  const double base = axis.LogBase > 1 ? axis.LogBase : 10;
+  const int first = static_cast<int>(std::ceil(std::log(axis.RangeMinimum) / std::log(base) - 1e-9));
+  const int last = static_cast<int>(std::floor(std::log(axis.RangeMaximum) / std::log(base) + 1e-9));
+  int every = 1;
+  while ((last - first) / every + 1 > std::max(room, 2)) every *= 2;
+  for (int power = first; power <= last && static_cast<int>(values.size()) < MaxTicks; power += every)
+    values.push_back(std::pow(base, power));
+  return values;
+}
+
 // The tick values of an axis within its range.
 std::vector<double> TickValues(const TChartAxis& axis, double step) {
   std::vector<double> values;
+  if (axis.LogScaled()) {
+    // The linear step only tells how many ticks there is room for.
+    const double range = axis.RangeMaximum - axis.RangeMinimum;
+    return LogTickValues(axis, static_cast<int>(std::clamp(range / step, 2.0, double(MaxTicks))));
+  }
   const double first = std::ceil(axis.RangeMinimum / step - 1e-9) * step;
   for (int i = 0; i < MaxTicks; ++i) {
     const double value = first + i * step;
@@ -44,15 +63,25 @@ std::vector<double> TickValues(const TChartAxis& axis, double step) {
   return values;
 }
 
+// The label of a tick: a power of the base in full on a logarithmic axis.
+std::string TickLabel(const TChartAxis& axis, double value, double step) {
+  return axis.LogScaled() ? FloatToStrG(value, 6) : AxisLabelText(value, step);
+}
+
 TColor Blend(TColor a, TColor b, int part, int parts) {
   const auto mix = [&](int x, int y) { return x + (y - x) * part / std::max(parts, 1); };
   return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
              mix(GetBValue(a), GetBValue(b)));
 }
 
-// True for the bottom axis, and for the vertical axis the series is plotted against.
+bool IsHorizontal(const TChartAxis& axis) {
+  return axis.Kind == TAxisKind::Bottom || axis.Kind == TAxisKind::Top;
+}
+
+// True for the two axes the series is plotted against.
 bool Serves(const TChartAxis& axis, const TChartSeries& series) {
-  return axis.Kind == TAxisKind::Bottom || series.OnRightAxis == (axis.Kind == TAxisKind::Right);
+  if (IsHorizontal(axis)) return series.OnTopAxis == (axis.Kind == TAxisKind::Top);
+  return series.OnRightAxis == (axis.Kind == TAxisKind::Right);
 }
 
 }  // namespace
@@ -73,14 +102,14 @@ bool TChart::HasActiveSeries(const TChartAxis& axis) const {
 }
 
 void TChart::ComputeRanges() {
-  for (TChartAxis* axis : {&LeftAxis, &RightAxis, &BottomAxis}) {
+  for (TChartAxis* axis : {&LeftAxis, &RightAxis, &BottomAxis, &TopAxis}) {
     double low = 0;
     double high = 0;
     bool any = false;
     if (axis->Automatic) {
       for (const auto& series : Series) {
         if (!series->Active || series->Count() == 0 || !Serves(*axis, *series)) continue;
-        const bool horizontal = axis->Kind == TAxisKind::Bottom;
+        const bool horizontal = IsHorizontal(*axis);
         const double seriesLow = horizontal ? series->MinX() : series->MinY();
         const double seriesHigh = horizontal ? series->MaxX() : series->MaxY();
         low = any ? std::min(low, seriesLow) : seriesLow;
@@ -97,13 +126,15 @@ void TChart::ComputeRanges() {
       high = axis->Maximum;
     }
     if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0;
-    if (!(high > low)) high = low + 1;
+    if (axis->Logarithmic && !(low > 0)) low = high > 0 ? high / 1024 : 1;  // no logarithm of 0
+    if (!(high > low)) high = axis->Logarithmic ? low * 2 : low + 1;
     axis->RangeMinimum = low;
     axis->RangeMaximum = high;
   }
   ApplyZoom(BottomAxis, FZoomBottom);
   ApplyZoom(LeftAxis, FZoomLeft);
   ApplyZoom(RightAxis, FZoomRight);
+  ApplyZoom(TopAxis, FZoomTop);
 }
 
 int TChart::AxisLabelWidth(TCanvas& canvas, const TChartAxis& axis) {
@@ -114,7 +145,7 @@ int TChart::AxisLabelWidth(TCanvas& canvas, const TChartAxis& axis) {
   } else {
     const double step = TickStep(axis.RangeMaximum - axis.RangeMinimum, 10);
     for (const double value : TickValues(axis, step))
-      width = std::max(width, canvas.TextWidth(AxisLabelText(value, step)));
+      width = std::max(width, canvas.TextWidth(TickLabel(axis, value, step)));
   }
   return width + Scaled(axis.TickLength);
 }
@@ -194,6 +225,8 @@ void TChart::LayOut(TCanvas& canvas) {
   const int titleHeight = canvas.TextHeight("X");
   SetFont(canvas, LabelFontHeight, false, clBlack);
   const int labelHeight = canvas.TextHeight("0");
+  if (TopAxis.Visible && HasActiveSeries(TopAxis))
+    top += Scaled(TopAxis.TickLength) + labelHeight + (TopAxis.Title.empty() ? 0 : titleHeight);
 
   int left = ChartRect.Left + Scaled(Margin);
   if (LeftAxis.Visible)
@@ -214,8 +247,8 @@ void TChart::LayOut(TCanvas& canvas) {
   ChartArea = {left, top + depth, std::max(right - depth, left + 1), bottom};
   LeftAxis.StartPos = RightAxis.StartPos = ChartArea.Bottom;
   LeftAxis.EndPos = RightAxis.EndPos = ChartArea.Top;
-  BottomAxis.StartPos = ChartArea.Left;
-  BottomAxis.EndPos = ChartArea.Right;
+  BottomAxis.StartPos = TopAxis.StartPos = ChartArea.Left;
+  BottomAxis.EndPos = TopAxis.EndPos = ChartArea.Right;
 }
 
 void TChart::DrawWalls(TCanvas& canvas) {
@@ -256,9 +289,13 @@ void TChart::DrawWalls(TCanvas& canvas) {
 
 void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   if (!axis.Visible) return;
-  if (axis.Kind == TAxisKind::Right && !HasActiveSeries(axis)) return;
+  if ((axis.Kind == TAxisKind::Right || axis.Kind == TAxisKind::Top) && !HasActiveSeries(axis))
+    return;
   const TRect& a = ChartArea;
-  const bool horizontal = axis.Kind == TAxisKind::Bottom;
+  const bool horizontal = IsHorizontal(axis);
+  const bool top = axis.Kind == TAxisKind::Top;
+  // The top axis runs along the back wall's upper edge, like the right axis at the back.
+  const int topY = a.Top - Height3D;
   const int tick = Scaled(axis.TickLength);
   SetFont(canvas, LabelFontHeight, false, clBlack);
   canvas.Brush.Style = bsClear;
@@ -271,18 +308,23 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   // The right axis stands at the back of the box, beside the series it serves.
   const int rightX = a.Right + Width3D;
   const int shiftY = axis.Kind == TAxisKind::Right ? -Height3D : 0;
-  if (horizontal)
+  if (top)
+    canvas.Line(a.Left + Width3D, topY, a.Right + Width3D, topY);
+  else if (horizontal)
     canvas.Line(a.Left, a.Bottom, a.Right, a.Bottom);
   else
     canvas.Line(axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Top + shiftY,
                 axis.Kind == TAxisKind::Left ? a.Left : rightX, a.Bottom + shiftY);
   int widest = 0;
   for (const double value : TickValues(axis, step)) {
-    const std::string text = axis.LabelsVisible ? AxisLabelText(value, step) : std::string();
+    const std::string text = axis.LabelsVisible ? TickLabel(axis, value, step) : std::string();
     const int textWidth = canvas.TextWidth(text);
     widest = std::max(widest, textWidth);
     const int pos = axis.CalcPosValue(value);
-    if (horizontal) {
+    if (top) {
+      canvas.Line(pos + Width3D, topY - tick, pos + Width3D, topY);
+      canvas.TextOut(pos + Width3D - textWidth / 2, topY - tick - labelHeight, text);
+    } else if (horizontal) {
       canvas.Line(pos, a.Bottom, pos, a.Bottom + tick);
       canvas.TextOut(pos - textWidth / 2, a.Bottom + tick, text);
     } else if (axis.Kind == TAxisKind::Left) {
@@ -296,6 +338,11 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   if (axis.Title.empty()) return;
   SetFont(canvas, AxisTitleFontHeight, false, clBlack);
   const TPoint size = canvas.TextExtent(axis.Title);
+  if (top) {
+    canvas.TextOut((a.Left + a.Right) / 2 + Width3D - size.X / 2, topY - tick - labelHeight - size.Y,
+                   axis.Title);
+    return;
+  }
   if (horizontal) {
     canvas.TextOut((a.Left + a.Right) / 2 - size.X / 2, a.Bottom + tick + labelHeight, axis.Title);
     return;
@@ -316,9 +363,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
 
 void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   const std::vector<TChartPoint>& points = series.Points();
-  const auto below = std::lower_bound(points.begin(), points.end(), BottomAxis.RangeMinimum,
+  const TChartAxis& xAxis = XAxisOf(series);
+  const auto below = std::lower_bound(points.begin(), points.end(), xAxis.RangeMinimum,
                                       [](const TChartPoint& p, double x) { return p.X < x; });
-  const auto above = std::upper_bound(points.begin(), points.end(), BottomAxis.RangeMaximum,
+  const auto above = std::upper_bound(points.begin(), points.end(), xAxis.RangeMaximum,
                                       [](double x, const TChartPoint& p) { return x < p.X; });
   // One point beyond each end keeps the line running to the edge of the zoomed range.
   series.FirstVisible = std::max(0, int(below - points.begin()) - 1);
@@ -333,7 +381,7 @@ void TChart::DrawSeries(TCanvas& canvas, TChartSeries& series) {
   std::vector<TPoint> pixels;
   pixels.reserve(series.LastVisible - series.FirstVisible + 1);
   for (int i = series.FirstVisible; i <= series.LastVisible; ++i)
-    pixels.push_back({BottomAxis.CalcPosValue(points[i].X), axis.CalcPosValue(points[i].Y)});
+    pixels.push_back({xAxis.CalcPosValue(points[i].X), axis.CalcPosValue(points[i].Y)});
 
   canvas.SetClipRect({ChartArea.Left, ChartArea.Top - Height3D, ChartArea.Right + Width3D + 1,
                       ChartArea.Bottom + 1});
@@ -375,6 +423,7 @@ void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double
   DrawAxis(canvas, LeftAxis);
   DrawAxis(canvas, RightAxis);
   DrawAxis(canvas, BottomAxis);
+  DrawAxis(canvas, TopAxis);
   if (OnBeforeDrawSeries) OnBeforeDrawSeries(*this);
   // Back to front, so that the series in front cover those behind.
   for (auto series = Series.rbegin(); series != Series.rend(); ++series) {

@@ -33,6 +33,7 @@
 #include "project/Uunits.h"
 #include "project/forms/FormUtils.h"
 #include "reports/Chart.h"
+#include "reports/CurveEdit.h"
 #include "reports/GraphExport.h"
 #include "reports/Print.h"
 #include "reports/TablePaint.h"
@@ -147,6 +148,7 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   modes->addWidget(ShowInten);
   modes->addStretch();
   auto* left = new QVBoxLayout;
+  SideLayout = left;
   left->addLayout(modes);
   left->addWidget(TimeInc);
   left->addWidget(TreeFrame, 1);
@@ -286,21 +288,29 @@ void TCurveReportForm::RecalcAll() {
 void TCurveReportForm::ScaleAxes() {
   for (TChartAxis* axis : {&CurveChart->LeftAxis, &CurveChart->BottomAxis}) {
     const bool horizontal = axis == &CurveChart->BottomAxis;
+    const bool log = axis->Logarithmic;
     bool any = false;
     double low = 0, high = 0;
     for (const auto& series : CurveChart->Series) {
-      if (!series->Active || series->Count() == 0) continue;
-      const double a = horizontal ? series->MinX() : series->MinY();
-      const double b = horizontal ? series->MaxX() : series->MaxY();
-      low = any ? std::min(low, a) : a;
-      high = any ? std::max(high, b) : b;
-      any = true;
+      if (!series->Active) continue;
+      for (const TChartPoint& point : series->Points()) {
+        const double value = horizontal ? point.X : point.Y;
+        if (log && !(value > 0)) continue;  // a logarithmic scale has no place for them
+        low = any ? std::min(low, value) : value;
+        high = any ? std::max(high, value) : value;
+        any = true;
+      }
     }
     if (!any) {
       axis->SetAutomatic(0, 0);
       continue;
     }
-    axis->SetMinMax(std::min(low * 1.01, 0.0), high * 1.01);
+    if (log) {
+      axis->LogBase = 2;
+      axis->SetMinMax(low / 1.1, high * 1.1);
+    } else {
+      axis->SetMinMax(std::min(low * 1.01, 0.0), high * 1.01);
+    }
   }
 }
 
@@ -559,11 +569,46 @@ void TCurveReportForm::EditClick() {
   if (ShowMessageDlg("This is an advanced feature - Use with care!", mtWarning, mbYes | mbNo | mbHelp, {}, mrYes,
                      EditSuppressBit, EditHelp) != mrYes)
     return;
+  std::string saved;
   try {
-    NotAvailable("The data-file editor");
+    TStringList lines;
+    const std::string path = LoadFileText(name, lines);
+    if (path.empty()) return;
+    TCurveEditForm editor(this, path, InstructionsFile);
+    editor.exec();
+    Edited = true;
+    saved = editor.SavedName();
   } catch (const std::exception& error) {
-    ShowMessageDlg(error.what(), mtInformation, mbOK);
+    ShowError(error);
+    return;
   }
+  if (saved.empty()) return;
+  const bool known = std::any_of(FileList.begin(), FileList.end(), [&](const TObjectString& f) { return f.Text == saved; });
+  if (!known) {
+    AddToFileList(saved, 0);
+    FillTree(saved);
+  } else if (QTreeWidgetItem* node = FindFileNode(saved)) {
+    // Unticked and ticked again, its curves are read from the saved file: the file's own node, or
+    // the ticked curves under it.
+    std::vector<QTreeWidgetItem*> ticked;
+    for (int i = 0; i < node->childCount(); ++i)
+      if (TTreeCheckFrame::State(node->child(i)) == csChecked) ticked.push_back(node->child(i));
+    if (node->childCount() == 0) ticked.push_back(node);
+    bool changed = false;
+    for (QTreeWidgetItem* each : ticked) {
+      changed = changed || TTreeCheckFrame::State(each) == csChecked;
+      TreeFrame->Uncheck(each);
+    }
+    if (changed) RedrawCurves();
+    for (QTreeWidgetItem* each : ticked) TreeFrame->SetChecked(each, true);
+  }
+  RedrawCurves();
+}
+
+QTreeWidgetItem* TCurveReportForm::FindFileNode(const std::string& name) const {
+  for (QTreeWidgetItemIterator it(TreeFrame->Tree); *it != nullptr; ++it)
+    if (ItemName(*it) == name) return *it;
+  return nullptr;
 }
 
 void TCurveReportForm::MenuWebHelpClick() {

@@ -24,6 +24,7 @@ class QRadioButton;
 class QScrollArea;
 class QTabWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class TChart;
 class TChartSeries;
 class TColData;
@@ -82,6 +83,8 @@ public:
   void RefreshFileList();
   // The item name of a tree node (its file, or file + separator + curve).
   std::string ItemName(QTreeWidgetItem* node) const;
+  // The tree node of a file (not of a curve inside it), or none.
+  QTreeWidgetItem* FindFileNode(const std::string& name) const;
   // A series with its tag (owned from now on) and a table column titled as the series.
   TChartSeries& AddCurve(const std::string& title, TColor colour, std::unique_ptr<TCurveTag> tag);
   TCurveTag* Tag(const TChartSeries& series) const;
@@ -135,6 +138,9 @@ public:
   QPushButton* HelpButton;
   QPushButton* OKButton;
   QPushButton* DownloadButton;
+  // The column of the mode buttons, the increment, the tree and the download button: viewers
+  // insert their own controls after the increment (index 2).
+  QVBoxLayout* SideLayout = nullptr;
 
   // TFrameProjectHolder
   TProject* FrameProject() const override { return Project; }

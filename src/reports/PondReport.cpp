@@ -67,6 +67,12 @@ TPondReportForm::TPondReportForm(TProject* project, TNode* node) : TNodeReportFo
   for (TChartSeries* series : {Disch, Disch0, Disch1, Disch2, Disch3, SurfaceArea, HorizArea,
                                WettedArea, StorageVolume})
     series->KeepAddedOrder = true;
+  // Areas and volumes differ by orders of magnitude: the areas have an axis of their own.
+  for (TChartSeries* series : {SurfaceArea, HorizArea, WettedArea}) series->OnTopAxis = true;
+  TChartSeries* outflows[] = {Disch0, Disch1, Disch2, Disch3};
+  for (int j = 0; j < OutflowCount; ++j)
+    outflows[j]->AfterDrawValues = [this, j](TChartSeries& s) { DischAfterDrawValues(s, j); };
+  StorageVolume->AfterDrawValues = [this](TChartSeries& s) { StorageVolumeAfterDrawValues(s); };
 }
 
 TPondReportForm::~TPondReportForm() = default;
@@ -131,6 +137,8 @@ void TPondReportForm::FillStorageChart() {
   const std::string elevation = "Elevation  (" + Unit("Elev").ShortLabel() + ")";
   StoreChart->LeftAxis.Title = elevation;
   StoreChart->BottomAxis.Title = "Storage (" + Node->VolumeUnit().ShortLabel() + ")";
+  StoreChart->TopAxis.Title =
+      "Surface/Horizontal/Wetted Area (" + Node->AreaUnit().ShortLabel() + ")";
   TChartSeries* series[] = {StorageVolume, SurfaceArea, HorizArea, WettedArea};
   for (TChartSeries* s : series) s->Clear();
   const int m = pond.TableCount();
@@ -149,7 +157,6 @@ void TPondReportForm::FillStorageChart() {
       WettedArea->AddXY(at.WettedArea * NodeAreaFactor, e * ElevFactor);
     }
   }
-  // The areas share the storage axis only where the storage is given by them.
   const TAreaTypes needed = pond.NeededAreaTypes();
   SurfaceArea->Active = needed.test(0) || (pond.StorageCount() == 1 && pond.HasCustomAreaStorage());
   HorizArea->Active = needed.test(1);

@@ -3,6 +3,7 @@
 // page of the pond's elevations, storage, outlet devices and the devices feeding each outflow.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,12 @@ public:
   // The stage tables over elevation, by column title.
   THydro* StageTable(const std::string& name) const;
 
+  // Labelled marks drawn after the stage-discharge series of an outflow and the storage series.
+  void DischAfterDrawValues(TChartSeries& series, int outflow);
+  void StorageVolumeAfterDrawValues(TChartSeries& series);
+
 private:
+  bool MarksWanted(const TChartSeries& series) const;
   void FillStorageChart();
   void FillDischargeSeries(TChartSeries& series, int index);
   void FillDischargeChart();
@@ -61,12 +67,18 @@ private:
   int PlotStep();
 
   // Summary page (PondSummary.cpp)
+  void WriteSummaryPage(TOutSum& out);
   void WriteElevations(TOutSum& out);
   void WriteStageValues(TOutSum& out, double elevation, double startStorage);
   void WriteDetentionTimes(TOutSum& out);
   void WriteStorageList(TOutSum& out);
   void WriteCustomStageTable(TOutSum& out, TChamber& chamber);
   void WriteDeviceTable(TOutSum& out);
+  // A device's description (sizes before it) and up to six further lines of data.
+  using TDeviceLines = std::array<std::string, 7>;
+  TDeviceLines WriteDeviceLines(TDevice& device);
+  // Types whose further lines are tables of rating rows, each written on a line of its own.
+  static bool DeviceLinesAreTables(TDeviceType type);
   void WriteOutletDiagram(TOutSum& out, bool deviceFlows);
   void WriteOutflowTree(TOutSum& out, int node, int depth, bool deviceFlows,
                         std::vector<int>& anchors, int outflowAnchor);

@@ -13,6 +13,8 @@
 #include "project/Uunits.h"
 #include "reports/OutSum.h"
 #include "reports/PondReport.h"
+#include "routing/ChamberPrefab.h"
+#include "routing/Chambers.h"
 #include "routing/Pond.h"
 
 namespace {
@@ -23,6 +25,7 @@ constexpr int RoutingHelp = 8580;
 constexpr int ElevationsHelp = 8582;
 constexpr int DetentionHelp = 8584;
 constexpr int StorageHelp = 8586;
+constexpr int CustomStageHelp = 8588;
 constexpr int DeviceHelp = 8590;
 constexpr int DiagramHelp = 8592;
 constexpr int DetentionBit = 3;
@@ -66,26 +69,50 @@ TColumns LayOutColumns(TCanvas& canvas, const std::vector<std::pair<std::string,
 void TPondReportForm::DrawSummary(const TReportDestination& destination) {
   TOutSum out(*this, destination, PageLines, PageWidthChars);
   if (out.Resized) return;
+  // A page that cannot be written says why on the page itself: on screen it is painted again
+  // and again, and a message box from a paint would come back with every repaint.
+  try {
+    WriteSummaryPage(out);
+  } catch (const std::exception& error) {
+    if (destination.IsPrinter()) throw;
+    const auto* known = dynamic_cast<const Exception*>(&error);
+    SetBold(out, false);
+    out.WriteLine();
+    out.WriteText("Error: " + (known ? known->Message : std::string(error.what())), 0,
+                  TOutSum::wmWrap, true);
+  }
+}
+
+void TPondReportForm::WriteSummaryPage(TOutSum& out) {
   out.WriteNodeSummary();
   TPond& pond = Pond();
-  if (!pond.ShowsRouting()) return;
-  std::string routing = "Routing by " + PondMethodToStr(MyProject->PondMethod) + " method";
-  if (MyProject->NetFlows && MyProject->PondMethod == TPondMethod::SimRoute)
-    routing += " w/Net Flows";
-  out.WriteTimeSpan(routing, pond.GetSubIntervals());
-  out.MarkHelp(RoutingHelp);
-  if (!pond.IsDescribed()) return;
-  if (pond.HasOutflow(2) && pond.AreaMult < 1) {
-    out.WriteLine("Primary area = Inflow area x " + Unit("AreaMult").FormatValue(pond.AreaMult, false));
+  // A pond nothing flows into still lists what it is built of and where it would discharge.
+  const bool routing = pond.ShowsRouting();
+  if (routing) {
+    std::string text = "Routing by " + PondMethodToStr(MyProject->PondMethod) + " method";
+    if (MyProject->NetFlows && MyProject->PondMethod == TPondMethod::SimRoute)
+      text += " w/Net Flows";
+    out.WriteTimeSpan(text, pond.GetSubIntervals());
     out.MarkHelp(RoutingHelp);
+    if (!pond.IsDescribed()) return;
+    if (pond.HasOutflow(2) && pond.AreaMult < 1) {
+      out.WriteLine("Primary area = Inflow area x " +
+                    Unit("AreaMult").FormatValue(pond.AreaMult, false));
+      out.MarkHelp(RoutingHelp);
+    }
+    WriteElevations(out);
   }
-  WriteElevations(out);
-  if (SummarySections.test(DetentionBit) && pond.StorageCount() > 0) {
+  if (routing && SummarySections.test(DetentionBit) && pond.StorageCount() > 0) {
     WriteDetentionTimes(out);
     out.MarkHelp(DetentionHelp);
   }
   WriteStorageList(out);
   out.MarkHelp(StorageHelp);
+  for (int i = 0; i < pond.StorageCount(); ++i) {
+    if (pond.GetStorage(i)->StorageType != TChamberType::Custom) continue;
+    WriteCustomStageTable(out, *pond.GetStorage(i));
+    out.MarkHelp(CustomStageHelp);
+  }
   WriteDeviceTable(out);
   out.MarkHelp(DeviceHelp);
   if (SummarySections.test(DiagramBit)) {
@@ -199,6 +226,10 @@ void TPondReportForm::WriteStorageList(TOutSum& out) {
     WriteAt(out, text, description, TOutSum::wmLeft, false);
     SetBold(out, false);
     std::string after;
+    if (chamber.StorageType == TChamberType::Custom) {
+      after += " Listed below";
+      if (static_cast<const TChamberCustom&>(chamber).Recalc) after += " (Recalc)";
+    }
     if (chamber.StoreMult != 1) after += "  x " + FloatToStrG(chamber.StoreMult);
     if (chamber.IsEmbedded())
       after += "  Inside #" + IntToStr(chamber.Imbed + 1);
@@ -208,6 +239,12 @@ void TPondReportForm::WriteStorageList(TOutSum& out) {
     std::string details;
     chamber.GetDetails(details);
     if (!details.empty()) WriteAt(out, details, description, TOutSum::wmWrap, true);
+    if (chamber.StorageType == TChamberType::Prefab) {
+      // Inside and outside sizes first, then what shapes the field, then caps, border, header.
+      const TInOutText system = static_cast<TChamberPrefab&>(chamber).SystemDescription();
+      for (const int k : {0, 1, 2, 7, 6, 3, 5, 4})
+        if (!system[k].empty()) WriteAt(out, system[k], description, TOutSum::wmWrap, true);
+    }
     if (stage.Exceeded || stage.EmbeddedOuterVolume > 0 || chamber.OpenSpace < 1 ||
         chamber.WallThick > 0) {
       if (stage.Exceeded) WriteAt(out, "Excess Embedding->", description, TOutSum::wmRight, false);
@@ -247,6 +284,64 @@ void TPondReportForm::WriteStorageList(TOutSum& out) {
   }
 }
 
+// ---- Custom stage tables ----
+
+void TPondReportForm::WriteCustomStageTable(TOutSum& out, TChamber& element) {
+  auto& chamber = static_cast<TChamberCustom&>(element);
+  const int rows = chamber.StageCount();
+  if (rows == 0) return;
+  chamber.Prepare();
+  const bool areas = chamber.StageType == TStageType::Area;
+  bool voids = false;
+  for (int r = 0; r < rows; ++r) voids = voids || chamber.GetStage(r).OpenSpace != 1;
+  struct TStageColumn {
+    const char* Title;
+    const TUnit* Unit;
+    bool Shown;
+    double TChamberStage::*Value;
+  };
+  const TUnit& area = Node->AreaUnit();
+  const TUnit& volume = Node->VolumeUnit();
+  const std::vector<TStageColumn> all{
+      {"Elevation", &Unit("Elev"), true, &TChamberStage::Elev},
+      {"Surf.Area", &area, areas, &TChamberStage::Area},
+      {"Perim.", &Unit("Perim"), areas && chamber.Shape == TPondShape::Irregular, &TChamberStage::Perim},
+      {"Voids", &Unit("OpenSpace"), areas && voids, &TChamberStage::OpenSpace},
+      {"Inc.Store", &volume, chamber.StageType != TStageType::CumStore, &TChamberStage::IncStore},
+      {"Cum.Store", &volume, true, &TChamberStage::CumStore},
+      {"Wet.Area", &area, chamber.GetStage(rows - 1).CumWetted > 0, &TChamberStage::CumWetted}};
+  std::vector<TStageColumn> columns;
+  for (const TStageColumn& column : all)
+    if (column.Shown) columns.push_back(column);
+  TCanvas& canvas = *out.Canvas;
+  std::vector<int> right;
+  int x = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TUnit& unit = *columns[i].Unit;
+    const int width = std::max({canvas.TextWidth(columns[i].Title),
+                                canvas.TextWidth("(" + unit.ShortLabel() + ")"),
+                                canvas.TextWidth(unit.FormatMaxSample(false))});
+    x += (i == 0 ? 0 : canvas.TextWidth("xx")) + width;
+    right.push_back(x);
+  }
+  out.WriteLine();
+  out.EnsureLines(rows + 2, 1);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    WriteAt(out, columns[i].Title, right[i], TOutSum::wmRight, false);
+  out.WriteLine();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    WriteAt(out, "(" + columns[i].Unit->ShortLabel() + ")", right[i], TOutSum::wmRight, false);
+  out.WriteLine();
+  out.WriteRule(x);
+  for (int r = 0; r < rows; ++r) {
+    const TChamberStage& stage = chamber.GetStage(r);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      WriteAt(out, columns[i].Unit->FormatValue(stage.*columns[i].Value, false), right[i],
+              TOutSum::wmRight, false);
+    out.WriteLine();
+  }
+}
+
 // ---- Devices ----
 
 void TPondReportForm::WriteDeviceTable(TOutSum& out) {
@@ -281,12 +376,22 @@ void TPondReportForm::WriteDeviceTable(TOutSum& out) {
     out.WriteText("   (Discharged without head)", 0, TOutSum::wmLeft, true);
   }
   for (int i = 0; i < count; ++i) {
-    const TDevice& device = *pond.GetDevice(i);
-    std::string text = device.GetDescription();
-    if (device.DischMult != 1)
-      text += " X " + Unit("DischMult").FormatValue(device.DischMult, false);
-    row(i + 1, device.Routing, device.InletInvert(), text);
-    out.WriteText("   ", 0, TOutSum::wmLeft, true);
+    TDevice& device = *pond.GetDevice(i);
+    const TDeviceLines lines = WriteDeviceLines(device);
+    row(i + 1, device.Routing, device.InletInvert(), lines[0]);
+    out.WriteText("   ", 0, TOutSum::wmLeft, false);
+    const bool tables = DeviceLinesAreTables(device.DeviceType);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      if (lines[k].empty()) continue;
+      if (tables || out.X + out.Canvas->TextWidth(lines[k]) > out.Width) {
+        out.WriteLine();
+        WriteAt(out, lines[k], description, TOutSum::wmWrap, false);
+      } else {
+        out.WriteText(lines[k], 0, TOutSum::wmLeft, false);
+      }
+      out.WriteText("   ", 0, TOutSum::wmLeft, false);
+    }
+    out.WriteLine();
   }
 }
 

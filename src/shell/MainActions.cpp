@@ -13,6 +13,9 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/IDFReport.h"
+#include "reports/StormReport.h"
+#include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "reports/RepSet.h"
 #include "shell/Main.h"
@@ -302,9 +305,16 @@ void TMainForm::ViewMesgsExecute() {
 void TMainForm::ActionViewDrawingExecute() { NotAvailable("The drawing link"); }
 void TMainForm::ActionViewResultLayersExecute() { NotAvailable("The drawing's result layers"); }
 void TMainForm::ViewChamberExecute() { ShowChamberViewer(FCurrentProject, {}, {}, this); }
-void TMainForm::ViewUHExecute() { NotAvailable("The unit hydrograph viewer"); }
-void TMainForm::ViewStormExecute() { NotAvailable("The rainfall distribution viewer"); }
-void TMainForm::ViewIDFExecute() { NotAvailable("The IDF curve viewer"); }
+void TMainForm::ViewUHExecute() {
+  ShowUHViewer(FCurrentProject, {}, FCurrentProject ? FCurrentProject->UH : std::string(), this);
+}
+void TMainForm::ViewStormExecute() {
+  if (!FCurrentProject) return ShowStormViewer(nullptr, {}, {}, this);
+  ShowStormViewer(FCurrentProject, FCurrentProject->StormCurve(), FCurrentProject->StormType(), this);
+}
+void TMainForm::ViewIDFExecute() {
+  ShowIDFViewer(FCurrentProject, {}, FCurrentProject ? FCurrentProject->IDFfile : std::string(), this);
+}
 
 void TMainForm::ActionViewRainfallExecute() {
   TRainSourcesForm dialog(FCurrentProject, {}, true, true, this);

@@ -16,6 +16,9 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/IDFReport.h"
+#include "reports/StormReport.h"
+#include "reports/UHReport.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
@@ -45,9 +48,9 @@ struct TViewerKind {
   const char* Viewer;
   void (*Show)(TProject* project, const std::string& curve, const std::string& fileName, QWidget* parent);
 };
-constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer", nullptr},
-                                                 {".puh", "The unit hydrograph viewer", nullptr},
-                                                 {".pxi", "The IDF curve viewer", nullptr},
+constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer", ShowStormViewer},
+                                                 {".puh", "The unit hydrograph viewer", ShowUHViewer},
+                                                 {".pxi", "The IDF curve viewer", ShowIDFViewer},
                                                  {".pxc", "The chamber viewer", ShowChamberViewer}}};
 
 // The failure text of a routine: its prefix and the exception's text, with the exception's help

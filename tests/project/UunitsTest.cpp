@@ -10,6 +10,7 @@
 #include "RaisedText.h"
 #include "platform/MessageDialog.h"
 #include "project/Sutils.h"
+#include "project/UnitConversion.h"
 
 namespace {
 
@@ -371,7 +372,8 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
       "VolLarge", "VolChamb", "ChambArea", "EndArea", "Flow1", "LinkFlow", "ReachFlow", "FlowVel",
       "SlopeA", "SideZ", "n", "CN", "RatC", "Ia/S", "AreaPercent", "AreaMult", "StoreMult",
       "DischMult", "UnityCoef", "Ke", "PolConcen", "PolWeight", "CostEach", "CostEarth", "Kv",
-      "P2", "RatInten", "WeirCoef", "SymbolSize", "ImageWidth", "TimeMult", "Perim"};
+      "P2", "RatInten", "WeirCoef", "SymbolSize", "ImageWidth", "TimeMult", "Perim", "InvTime",
+      "UnitDepth", "UnitInten"};
   for (const char* setName : {"English", "Metric"}) {
     SCOPED_TRACE(setName);
     TShippedDataScope data;
@@ -383,6 +385,19 @@ TEST(Uunits, ShippedUnitFilesDefineWhatTheProgramAsks) {
       EXPECT_NE(&units.GetUnit(name), &UnknownUnit());
     }
     EXPECT_FALSE(project.Warned);
+    // Every quantity's long label, which our own tables carry in their headings, reads back as
+    // data units with the unit's own factor.
+    for (int i = 0; i < units.Count(); ++i) {
+      const TUnit& unit = units.Item(i);
+      if (unit.IsCost() || unit.LongLabel().empty()) continue;  // a cost, or a bare number
+      SCOPED_TRACE(unit.LongLabel());
+      const TDataUnits read = ParseDataUnits(TUnitsSystem::Metric, unit.LongLabel());
+      EXPECT_NEAR(read.Multiplier, unit.Factor(), 1e-9 * unit.Factor());
+    }
+    // The viewers' dimensionless curves: a fraction of 1 reads 1, per hour 1/3600 of a second.
+    EXPECT_EQ(units.GetUnit("UnitDepth").Factor(), 1);
+    EXPECT_EQ(units.GetUnit("UnitInten").Factor(), 1);
+    EXPECT_EQ(units.GetUnit("InvTime").Factor(), 3600);
     // One foot of elevation shows as 0.3048 m from the metric file, 1 ft from the English one.
     const std::string shown = units.GetUnit("Elev").FormatValue(0.3048, false);
     EXPECT_EQ(shown, std::string(setName) == "English" ? "1.00" : "0.305");

@@ -44,8 +44,6 @@ TEST_F(MainFormTest, SwitchesActOnTheCurrentProjectInTheirOrder) {
        {},
        0},
       {"an unknown file type", Folder + "Notes.txt", {"Error 405:  Unknown file type: .txt"}, 0},
-      {"a library viewer not built yet", "\"" + Folder + "Type II.pxr\"",
-       {"The rainfall distribution viewer is not available yet."}, 0},
       {"a name twice opens one project and says so the second time",
        Folder + "Site.pxp " + Folder + "Site.pxp",
        {"\"Site\"\r\r is already open in Pluvexis"},
