@@ -7,6 +7,7 @@
 #include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
 #include "editors/ReachEdit.h"
+#include "editors/SubcatEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
 #include "routing/Chambers.h"
@@ -17,6 +18,7 @@ TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
   RegisterReachEditor(Nodes);
+  RegisterSubcatEditor(Nodes);
   RegisterTextEditor(Nodes);
   RegisterDeviceEditors(Devices);
   InstallChamberEditors();
