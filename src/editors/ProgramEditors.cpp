@@ -5,8 +5,10 @@
 
 #include "editors/ChamberEdit.h"
 #include "editors/PondEdit.h"
+#include "editors/PondWiz.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
+#include "reports/WizardReports.h"
 #include "routing/Chambers.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "shell/NotAvailable.h"
@@ -16,12 +18,14 @@ TProgramEditors::TProgramEditors()
   RegisterPondEditor(Nodes);
   RegisterTextEditor(Nodes);
   InstallChamberEditors();
+  InstallWizardReports();
   SetIdfViewer([](TProject* project, const std::string& idfFile) {
     ShowIDFViewer(project, {}, idfFile, QApplication::activeWindow());
   });
 }
 
 TProgramEditors::~TProgramEditors() {
+  SetWizardReportFactory(nullptr);
   SetChamberFieldWizard(nullptr);
   SetIdfViewer(nullptr);
   SetChamberEditor(nullptr);
