@@ -524,9 +524,12 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
 // A stone bed with its prefab chambers, both of wizard group A: one item on the Wizards tab,
 // whose page is the wizard's title, its printed report lines and its sketch; Copy on the tab
 // copies those report lines. A pond without wizard-built storage has no Wizards tab.
+// Two elements of one group give one item.
 TEST_F(PondReportTest, TheWizardsTabShowsTheReportOfEachWizardGroup) {
   TRecordingClipboard clipboard;
   PlatformServices().Clipboard = &clipboard;
+  TRecordingPrinter printer;
+  TPrinterScope scope(printer);
   TPondReportForm& report = OpenPondReport("1P", "reports/ChamberWizard.pxp");
   const int tab = report.PageControl->indexOf(report.TabWizards);
   ASSERT_TRUE(report.PageControl->isTabVisible(tab));
@@ -558,6 +561,13 @@ TEST_F(PondReportTest, TheWizardsTabShowsTheReportOfEachWizardGroup) {
   std::string lines;
   for (size_t i = 2; i + 1 < painted.size(); ++i) lines += painted[i] + "\r\n";
   EXPECT_EQ(clipboard.Text, lines);
+  report.PrintPageClick();
+  ASSERT_EQ(printer.Documents, 1);
+  EXPECT_EQ(printer.Title, "Pluvexis Wizard");
+  std::string printed;
+  for (const std::string& text : printer.PageTexts(printer.Pages() - 1)) printed += text + "\n";
+  EXPECT_NE(printed.find("Pond 1P: Chamber field - Chamber Wizard Stone\nChamber \nModel "), std::string::npos)
+      << printed;
 
   TProject& project = *report.MyProject;
   project.SelectAll(false);
@@ -568,4 +578,13 @@ TEST_F(PondReportTest, TheWizardsTabShowsTheReportOfEachWizardGroup) {
   auto& plain = dynamic_cast<TPondReportForm&>(*project.FindNode("4P")->ReportWindows.back());
   EXPECT_FALSE(plain.PageControl->isTabVisible(plain.PageControl->indexOf(plain.TabWizards)));
   EXPECT_EQ(plain.WizSelectBox->count(), 0);
+
+  // A group without its chambers cannot be reported: the update says which element is missing.
+  report.Pond().GetStorage(0)->WizGroup = "B";
+  try {
+    report.UpdateReport();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Chamber not defined"), std::string::npos) << error.what();
+  }
 }
