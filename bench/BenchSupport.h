@@ -11,11 +11,9 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 
-// The program's data folder beside the benchmarks' folder.
-inline std::string ShippedDataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
+// The program's data folder, as the build names it (a path made from this header's own name may
+// be relative to wherever the compiler ran).
+inline std::string ShippedDataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 template <class T>
 T* AddNode(TProject& project, const std::string& number) {

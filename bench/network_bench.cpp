@@ -1,96 +1,22 @@
-// Speed of a whole network as a user meets it: N subcatchments (10 ac, CN 75, Tc 0.3 h), each
-// draining to its own pond of custom stage storage with a rating-table outlet, the ponds chained
-// in tens; NRCS Type II 24-hour storm of 5 in; 30 hours every 36 s; SCS TR-20; Stor-Ind. Opening
-// the file, calculating every node, saving and closing are timed separately, and each benchmark
-// reports the peak resident memory of the process so far per node.
+// Speed of a whole network, warm: the network of NetworkSupport.h opened, calculated, saved and
+// closed, each timed separately over repetitions in one process, and each benchmark reports the
+// peak resident memory of the process so far per node. cold_bench measures a fresh process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "platform/MessageDialog.h"
-#include "project/Mesg.h"
+#include "NetworkSupport.h"
 #include "project/Project.h"
-#include "project/Settings.h"
 
 namespace {
 
-constexpr int PondsInChain = 10;
+using network_bench::NetworkFile;
 
-// The program's data folder beside this file's folder: units, rainfall and unit hydrograph.
-std::string ShippedDataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
-
-// The project text of a network of count subcatchments and count ponds, nodes in the order a
-// save writes them.
-std::string NetworkText(int count) {
-  std::string text =
-      "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nInputUnits=English\r\n"
-      "ReportUnits=English\r\nTimeSpan=0 108000\r\nTimeInc=36\r\nRunoffMethod=SCS TR-20\r\n"
-      "ReachMethod=Stor-Ind\r\nPondMethod=Stor-Ind\r\nUH=SCS\r\nRainEvent=5 in\r\n"
-      "\r\n[EVENT]\r\nRainEvent=5 in\r\nStormType=Type II 24-hr\r\nStormDepth=0.416666666666667\r\n";
-  const int columns = 100;
-  for (int i = 1; i <= count; ++i) {
-    const std::string n = std::to_string(i);
-    text += "\r\n[NODE]\r\nNumber=" + n + "S\r\nType=Subcat\r\nXYPos=" +
-            std::to_string(i % columns * 3) + " " + std::to_string(i / columns * 6) +
-            "\r\nOutflow=" + n + "P\r\n[AREA]\r\nArea=435600\r\nCN=75\r\n[TC]\r\nMethod=Direct\r\n"
-            "Tc=1080\r\n";
-  }
-  for (int i = 1; i <= count; ++i) {
-    const std::string n = std::to_string(i);
-    text += "\r\n[NODE]\r\nNumber=" + n + "P\r\nType=Pond\r\nXYPos=" +
-            std::to_string(i % columns * 3) + " " + std::to_string(i / columns * 6 + 3) + "\r\n";
-    if (i % PondsInChain != 0 && i < count) text += "Outflow=" + std::to_string(i + 1) + "P\r\n";
-    text +=
-        "[STORAGE]\r\n[STAGE]\r\nElev=100\r\nArea=5000\r\n[STAGE]\r\nElev=105\r\nArea=8000\r\n"
-        "[STAGE]\r\nElev=110\r\nArea=12000\r\n[STAGE]\r\nElev=120\r\nArea=20000\r\n"
-        "[DEVICE]\r\nType=Special\r\nInvert=100\r\nRouting=Primary\r\nStage=0 0\r\n"
-        "Stage=1 4\r\nStage=2 12\r\nStage=4 40\r\nStage=8 150\r\nStage=20 900\r\n";
-  }
-  return text;
-}
-
-// The network files written so far, by size; removed at exit.
-struct TNetworkFiles {
-  std::map<int, std::string> Names;
-  ~TNetworkFiles() {
-    for (const auto& [count, name] : Names) std::remove(name.c_str());
-  }
-};
-
-// The network's project file for count subcatchments, written once per size.
-const std::string& NetworkFile(int count) {
-  static TNetworkFiles files;
-  auto found = files.Names.find(count);
-  if (found != files.Names.end()) return found->second;
-  const std::string file = "/tmp/pluvexis-network-bench-" + std::to_string(getpid()) + "-" +
-                           std::to_string(count) + ".pxp";
-  std::ofstream(file, std::ios::binary) << NetworkText(count);
-  return files.Names.emplace(count, file).first->second;
-}
-
-// The program always has its message window, which every run writes a line a node to.
-TRecordingMesgWindow& MessageWindow() {
-  static TRecordingMesgWindow window;
-  return window;
-}
-
-void Prepare() {
-  Settings().DataFolder = ShippedDataFolder();
-  Settings().BackupInt = 0;
-  MessageLog().SetWindow(&MessageWindow());
-  // The alert of the first warning of each project is answered without printing it.
-  static TScriptedMessageDialog dialogs;
-  SetMessageDialogHook(&dialogs);
-}
+void Prepare() { network_bench::PrepareProgram(); }
 
 std::unique_ptr<TProject> Open(benchmark::State& state, int count) {
   auto project = std::make_unique<TProject>();

@@ -24,10 +24,8 @@
 
 namespace {
 
-std::string ShippedDataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
+// The program's data folder, as the build names it: units, rainfall and unit hydrograph.
+std::string ShippedDataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 std::string Values(int count, const char* separator) {
   std::string text;

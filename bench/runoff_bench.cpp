@@ -13,11 +13,8 @@ namespace {
 constexpr int SubcatCount = 1000;
 constexpr double SquareFeetPerAcre = 43560;
 
-// The program's data folder beside this file's folder: units, rainfall and unit hydrograph.
-std::string ShippedDataFolder() {
-  const std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "../data/";
-}
+// The program's data folder, as the build names it: units, rainfall and unit hydrograph.
+std::string ShippedDataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 void BuildProject(TProject& project, TRunoffMethod method) {
   project.TimeSpanStart = 0;

@@ -33,8 +33,8 @@ TChamberPrefabForm::TChamberPrefabForm(TChamber* chamber, bool allowExfilt, cons
   Prefab = new TChamberPrefabSelectFrame(ClientArea);
   FieldsLayout->addWidget(Prefab);
   Length = AddText("Effective &Length:", "BoxDim");
-  RowCount = AddSpin("Number of &Rows:", "RowCount");
-  ChambersRow = AddText("Chambers per Row:", "RowCount");
+  RowCount = AddSpin("Number of &Rows:", "RowCount0");
+  ChambersRow = AddText("Chambers per Row:", "RowCount0");
   ChambersRow->Field->setReadOnly(true);
   RowAdjust = AddSpin("Row &Adjustment:", "BoxAdj");
   HeaderCount = AddSpin("&Headers:", "HeaderCount");

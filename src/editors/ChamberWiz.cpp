@@ -117,8 +117,8 @@ TChamberPrefabWiz1Form::TChamberPrefabWiz1Form(TChamberPrefab* chambers, bool ar
   const auto spin = [this](const char* caption, const std::string& unit) {
     return new TInput6Frame(InputArea, QString::fromUtf8(caption), unit);
   };
-  RowCount = spin("Number of &Rows:", "RowCount");
-  ChambersRow = spin("Chambers per Ro&w:", "RowCount");
+  RowCount = spin("Number of &Rows:", "RowCount0");
+  ChambersRow = spin("Chambers per Ro&w:", "RowCount0");
   RowAdjust = spin("Row &Adjustment:", "BoxAdj");
   HeaderCount = spin("&Headers:", "HeaderCount");
   Spacing = spin("Row S&pacing:", "Thick");

@@ -31,7 +31,7 @@ void TChamberPrefabWiz1Form::GetReportLines(TStringList& lines, bool forPrint) {
     if (!forPrint) lines.emplace_back();
   };
   const std::string& material = v.material;
-  const std::string rowsText = Format("RowCount", v.rows);
+  const std::string rowsText = Format("RowCount0", v.rows);
 
   // 1. The model.
   if (forPrint) {
@@ -53,7 +53,7 @@ void TChamberPrefabWiz1Form::GetReportLines(TStringList& lines, bool forPrint) {
   // 3. Row and base length.
   const std::string adjustText = Signed("BoxAdj", v.rowAdjust) + " Row Adjustment";
   {
-    std::string line = Format("RowCount", v.perRow) + " Chambers/Row x " + Format("BoxDim", v.effLength) + " Long";
+    std::string line = Format("RowCount0", v.perRow) + " Chambers/Row x " + Format("BoxDim", v.effLength) + " Long";
     if (v.rowAdjust != 0) line += " " + adjustText;
     if (v.capLength > 0) line += " +" + Format("BoxAdj", v.capLength) + " Cap Length x 2";
     if (v.headers > 0) line += " +" + Format("ChambDim", v.chamberWidth) + " Header x " + IntToStr(v.headers);

@@ -1,7 +1,10 @@
 // The outlet device dialog base and the table of device dialogs.
 #include "editors/DevEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "editors/FieldValues.h"
 #include "platform/MessageDialog.h"
@@ -109,6 +112,12 @@ TDevEditForm::TDevEditForm(TProject* project, const TStringList& routingChoices,
 
 void TDevEditForm::FormShow() {
   TDialog1Form::FormShow();
+  FLoading = true;
+  ShowFields();
+  FLoading = false;
+}
+
+void TDevEditForm::ShowFields() {
   const std::string pondLabel = MyPond != nullptr ? MyPond->GetLabel() : std::string();
   setWindowTitle(ModelTextToQt(pondLabel + " " + DeviceTypeToLongStr(MyDevice->DeviceType) + " Outlet"));
   Desc->SetText(MyDevice->GetDescription());
@@ -117,7 +126,43 @@ void TDevEditForm::FormShow() {
   DischMult->SetValue(MyDevice->DischMult);
   if (Rise->isEnabled()) Rise->SetValueOrBlank(MyDevice->Rise());
   if (Equation->isEnabled()) Equation->SetIndex(MyDevice->Equation);
-  FLoading = false;
+}
+
+TInput6Frame* TDevEditForm::AddSpin(const char* caption, const std::string& unitKey, const char* hint) {
+  auto* field = new TInput6Frame(ClientArea, QString::fromUtf8(caption), unitKey);
+  field->setToolTip(QString::fromUtf8(hint));
+  FieldsLayout->addWidget(field);
+  return field;
+}
+
+TInput1Frame* TDevEditForm::AddInput(const char* caption, const std::string& unitKey, const char* hint) {
+  auto* field = new TInput1Frame(ClientArea, QString::fromUtf8(caption), unitKey);
+  field->setToolTip(QString::fromUtf8(hint));
+  FieldsLayout->addWidget(field);
+  return field;
+}
+
+QCheckBox* TDevEditForm::AddCheck(const char* caption, const char* hint) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption), ClientArea);
+  box->setToolTip(QString::fromUtf8(hint));
+  FieldsLayout->addWidget(box);
+  return box;
+}
+
+void TDevEditForm::AddNote(const char* text) {
+  auto* note = new QLabel(QString::fromUtf8(text), ClientArea);
+  note->setWordWrap(true);
+  FieldsLayout->addWidget(note);
+}
+
+void TDevEditForm::OnTextChange(TInput1Frame* field, std::function<void()> handler) {
+  connect(field->Field, &QLineEdit::textChanged, this, [this, handler = std::move(handler)] {
+    if (!FLoading) RunHandler(handler);
+  });
+}
+
+void TDevEditForm::Warn(const std::string& text, int suppressBit, int helpContext) {
+  ShowMessageDlg(text, mtWarning, mbOK, {}, mrOk, suppressBit, helpContext > 0 ? helpContext : HelpContext);
 }
 
 void TDevEditForm::RoutingFieldChange() {

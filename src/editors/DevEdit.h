@@ -1,7 +1,7 @@
 // The base of the outlet device dialogs: the fields every device has (description, routing,
 // invert, discharge multiplier, and for some types the rise) and the protocol of the family: the
 // dialog writes straight into the copy of the device it was given and closes only when every
-// field was written. Until a device type has its own dialog, its devices open this one.
+// field was written. Each device type adds its own fields in a descendant.
 #pragma once
 
 #include <QVBoxLayout>
@@ -15,6 +15,7 @@
 #include "routing/Devices.h"
 #include "shell/Dialog1.h"
 
+class QCheckBox;
 class TInput1Frame;
 class TInput2Frame;
 class TInput6Frame;
@@ -57,10 +58,25 @@ public slots:
   void RoutingFieldChange();
 
 protected:
+  // Fills every field with the change handlers quiet (ShowFields), then lets them run.
+  void FormShow() final;
   // Caption, then the base fields from the device. Descendants call it first.
-  void FormShow() override;
+  virtual void ShowFields();
   // Reads, checks and writes the base fields; descendants call it first, then write their own.
   virtual void WriteFields();
+  // Whether the fields are being filled rather than changed by the user.
+  bool Loading() const { return FLoading; }
+
+  // Own fields, added below the base fields in the order made.
+  TInput6Frame* AddSpin(const char* caption, const std::string& unitKey, const char* hint);
+  TInput1Frame* AddInput(const char* caption, const std::string& unitKey, const char* hint);
+  QCheckBox* AddCheck(const char* caption, const char* hint);
+  // A note in the dialog's own words.
+  void AddNote(const char* text);
+  // Runs the handler on every change of the field's text once the dialog has loaded.
+  void OnTextChange(TInput1Frame* field, std::function<void()> handler);
+  // A warning with OK and the dialog's help, for a setting the dialog accepts anyway.
+  void Warn(const std::string& text, int suppressBit = 0, int helpContext = 0);
 
 private:
   bool FLoading = true;  // fields are being filled, not picked by the user

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "editors/TcEdit.h"
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -121,7 +122,4 @@ bool TQtEditorServices::EditNode(TNode& node) {
   return ShowNodeEditor(found->second(node.Project, &node));
 }
 
-bool TQtEditorServices::EditTcSegment(TTc0& /*segment*/) {
-  TellNotAvailable("The flow segment editor");
-  return false;
-}
+bool TQtEditorServices::EditTcSegment(TTc0& segment) { return EditTcSegmentModal(segment); }

@@ -67,7 +67,7 @@ public:
   void RegisterNodeEditor(TNodeType type, TFactory factory);
   // A type without an editor says so and answers false.
   bool EditNode(TNode& node) override;
-  bool EditTcSegment(TTc0& segment) override;  // not available yet: says so, false
+  bool EditTcSegment(TTc0& segment) override;  // the method's dialog
 
 private:
   std::map<TNodeType, TFactory> FFactories;

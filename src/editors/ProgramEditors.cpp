@@ -4,8 +4,11 @@
 #include <QApplication>
 
 #include "editors/ChamberEdit.h"
+#include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
 #include "editors/PondWiz.h"
+#include "editors/ReachEdit.h"
+#include "editors/SubcatEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
 #include "reports/WizardReports.h"
@@ -16,7 +19,10 @@
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
+  RegisterReachEditor(Nodes);
+  RegisterSubcatEditor(Nodes);
   RegisterTextEditor(Nodes);
+  RegisterDeviceEditors(Devices);
   InstallChamberEditors();
   InstallWizardReports();
   SetIdfViewer([](TProject* project, const std::string& idfFile) {

@@ -201,7 +201,21 @@ void TNode::FinishRun() {
   if (HasStage()) CheckDownstreamOfInflows();
   CheckFullVolumes();
   CarryAreas();
+  CompactSeries();
   SetCalculated(true);
+}
+
+void TNode::CompactSeries() {
+  for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Volume.get(), Overflow.get(),
+                        Elevation.get(), Storage.get()})
+    hydro->Compact();
+  for (TOutflow& outflow : Outflows) outflow.Hydro->Compact();
+  // A node's one outflow is its total, and an inflow from one upstream outflow is that outflow:
+  // each such pair keeps one copy.
+  for (TOutflow& outflow : Outflows)
+    if (OutflowTotal->ShareOrdinates(*outflow.Hydro)) break;
+  if (InflowList.size() == 1)
+    Inflow->ShareOrdinates(InflowList.front().Node->GetOutflow(InflowList.front().Outflow));
 }
 
 void TNode::CheckDownstreamOfInflows() {

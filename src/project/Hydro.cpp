@@ -3,12 +3,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "project/Sutils.h"
 #include "project/Utils.h"
 
+// Every ordinate of a series by index: the stored ones, and the runs a compacted series keeps as
+// a count and a value.
+struct THydroOrdinates {
+  const double* Stored;
+  std::size_t Lead;
+  std::size_t StoredCount;
+  std::size_t Count;
+  double LeadValue;
+  double TrailValue;
+
+  std::size_t size() const { return Count; }
+  bool empty() const { return Count == 0; }
+  double operator[](std::size_t i) const {
+    if (i < Lead) return LeadValue;
+    return i - Lead < StoredCount ? Stored[i - Lead] : TrailValue;
+  }
+};
+
 namespace {
+
+// A compacted run shorter than this is stored: the bookkeeping would save too little.
+constexpr std::size_t ShortestCompactedRun = 64;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // An interpolation position this close to a whole ordinate index is taken as that index, so a
 // time computed as T0 + i x Dt finds ordinate i despite rounding.
@@ -27,7 +51,7 @@ THydroStat ValueStat(double value) {
   return stat;
 }
 
-THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
+THydroStat ComputePeak(const THydroOrdinates& v, double t0, double dt) {
   THydroStat peak;
   if (v.empty()) return peak;
   // The largest value first, over four interleaved runs so that no comparison waits for the one
@@ -42,7 +66,11 @@ THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
     for (size_t lane = 0; lane < 4; ++lane) highest[lane] = larger(highest[lane], v[i + lane]);
   for (; i < count; ++i) highest[0] = larger(highest[0], v[i]);
   const double top = larger(larger(highest[0], highest[1]), larger(highest[2], highest[3]));
-  if (top > Floor) peak.Index = static_cast<int32_t>(std::find(v.begin(), v.end(), top) - v.begin());
+  if (top > Floor) {
+    std::size_t at = 0;
+    while (!(v[at] == top)) ++at;
+    peak.Index = static_cast<int32_t>(at);
+  }
   peak.Value = top > Floor ? v[static_cast<size_t>(peak.Index)] : Floor;
   peak.Position = peak.Index;
   peak.Time = t0 + peak.Index * dt;
@@ -51,7 +79,7 @@ THydroStat ComputePeak(const TDynamicRealArray& v, double t0, double dt) {
 
 // Refines a peak by the parabola through it and its two neighbours, unless the peak sits at the
 // edge or is lopsided (a steep side against a nearly flat one, where the fit would overshoot).
-THydroStat ComputeSmoothPeak(const TDynamicRealArray& v, THydroStat peak, double t0, double dt) {
+THydroStat ComputeSmoothPeak(const THydroOrdinates& v, THydroStat peak, double t0, double dt) {
   const int32_t p = peak.Index;
   const int32_t count = static_cast<int32_t>(v.size());
   if (p < 2 || p > count - 3) return peak;
@@ -73,7 +101,7 @@ THydroStat ComputeSmoothPeak(const TDynamicRealArray& v, THydroStat peak, double
 
 // Counts rises above the threshold left by the previous fall that are followed by a fall below
 // the threshold left by that rise; the hysteresis keeps numerical ripple from counting.
-int32_t CountOscillations(const TDynamicRealArray& v, double smoothPeak) {
+int32_t CountOscillations(const THydroOrdinates& v, double smoothPeak) {
   const double h = smoothPeak / 200;
   bool rising = false;
   double upper = 0;
@@ -149,16 +177,21 @@ void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
 
 void THydro::SetLength(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
+  FLead = FTrail = 0;
+  FShared.reset();
   FValues.assign(static_cast<size_t>(n), 0.0);
   Invalidate();
 }
 
 void THydro::SetValues(TDynamicRealArray values) {
+  FLead = FTrail = 0;
+  FShared.reset();
   FValues = std::move(values);
   Invalidate();
 }
 
 TDynamicRealArray THydro::TakeValues() {
+  Expand();
   Invalidate();
   return std::exchange(FValues, {});
 }
@@ -166,11 +199,13 @@ TDynamicRealArray THydro::TakeValues() {
 void THydro::Resize(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   if (n == Count()) return;
+  Expand();
   FValues.resize(static_cast<size_t>(n), 0.0);
   Invalidate();
 }
 
 void THydro::SetValueOutside(int32_t i, double v) {
+  Expand();
   if (i >= Count())
     FValues.resize(
         std::max(static_cast<size_t>(i) + 1, static_cast<size_t>(std::max(DefaultLength, 0))), 0.0);
@@ -179,9 +214,82 @@ void THydro::SetValueOutside(int32_t i, double v) {
 
 void THydro::Insert(int32_t i, double v) {
   CheckIndex(i, Count(), "Insert");
+  Expand();
   FValues.insert(FValues.begin() + i, v);
   if (i == 0) FT0 -= FDt;
   Invalidate();
+}
+
+THydroOrdinates THydro::Ordinates() const {
+  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
+  return {stored.data(), static_cast<std::size_t>(FLead), stored.size(),
+          static_cast<std::size_t>(Count()), FLeadValue, FTrailValue};
+}
+
+TDynamicRealArray THydro::Values() const {
+  if (FLead + FTrail == 0 && !FShared) return FValues;
+  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
+  TDynamicRealArray values;
+  values.reserve(static_cast<std::size_t>(Count()));
+  values.insert(values.end(), static_cast<std::size_t>(FLead), FLeadValue);
+  values.insert(values.end(), stored.begin(), stored.end());
+  values.insert(values.end(), static_cast<std::size_t>(FTrail), FTrailValue);
+  return values;
+}
+
+double THydro::GetValueUnstored(int32_t i) const {
+  if (i < 0) return 0;
+  if (i < FLead) return FLeadValue;
+  if (FShared && static_cast<std::size_t>(i - FLead) < FShared->size())
+    return (*FShared)[static_cast<std::size_t>(i - FLead)];
+  return i < Count() ? FTrailValue : 0;
+}
+
+void THydro::Expand() {
+  if (FLead + FTrail == 0 && !FShared) return;
+  FValues = Values();
+  FLead = FTrail = 0;
+  FShared.reset();
+}
+
+void THydro::Compact() {
+  Expand();
+  const std::size_t count = FValues.size();
+  if (count < ShortestCompactedRun) return;
+  std::size_t lead = 1;
+  while (lead < count && SameBits(FValues[lead], FValues[0])) ++lead;
+  std::size_t trail = 0;
+  if (lead < count) {
+    trail = 1;
+    while (trail < count - lead && SameBits(FValues[count - 1 - trail], FValues[count - 1])) ++trail;
+  }
+  if (lead < ShortestCompactedRun) lead = 0;
+  if (trail < ShortestCompactedRun) trail = 0;
+  if (lead + trail == 0) return;
+  FLeadValue = FValues.front();
+  FTrailValue = FValues.back();
+  // A copy of just the middle, so that the storage of the whole series is released.
+  TDynamicRealArray middle(FValues.begin() + static_cast<std::ptrdiff_t>(lead),
+                           FValues.end() - static_cast<std::ptrdiff_t>(trail));
+  FValues = std::move(middle);
+  FLead = static_cast<int32_t>(lead);
+  FTrail = static_cast<int32_t>(trail);
+}
+
+bool THydro::ShareOrdinates(THydro& other) {
+  if (&other == this) return false;
+  const TDynamicRealArray& mine = FShared ? *FShared : FValues;
+  const TDynamicRealArray& theirs = other.FShared ? *other.FShared : other.FValues;
+  if (mine.empty() || mine.size() != theirs.size() || FLead != other.FLead ||
+      FTrail != other.FTrail || (FLead > 0 && !SameBits(FLeadValue, other.FLeadValue)) ||
+      (FTrail > 0 && !SameBits(FTrailValue, other.FTrailValue)))
+    return false;
+  if (FShared && FShared == other.FShared) return true;
+  if (std::memcmp(mine.data(), theirs.data(), mine.size() * sizeof(double)) != 0) return false;
+  if (!FShared) FShared = std::make_shared<const TDynamicRealArray>(std::exchange(FValues, {}));
+  other.FShared = FShared;
+  other.FValues = TDynamicRealArray{};
+  return true;
 }
 
 void THydro::SetT0(double t0) {
@@ -236,7 +344,7 @@ double THydro::VolumeUpTo(int32_t n) const {
   if (n < 0) return 0;
   const int32_t last = std::min(n, Count() - 1);
   double sum = 0;
-  for (int32_t i = 0; i <= last; ++i) sum += FValues[static_cast<size_t>(i)];
+  for (int32_t i = 0; i <= last; ++i) sum += GetValue(i);
   return FDt * sum;
 }
 
@@ -246,31 +354,34 @@ double THydro::VolumeUpTo(int32_t n) const {
 double THydro::ValueAt(double t) const {
   const int32_t count = Count();
   if (count == 0) return 0;
-  if (FDt == 0) return count == 1 && t >= FT0 ? FValues[0] : 0;
+  if (FDt == 0) return count == 1 && t >= FT0 ? GetValue(0) : 0;
   double x = (t - FT0) / FDt;
   if (!std::isfinite(x)) return 0;
   if (std::fabs(x - std::round(x)) < PositionSnap) x = std::round(x);
   const double base = std::floor(x);
   if (base < 0 || base >= count) return 0;
-  const auto b = static_cast<size_t>(base);
+  const auto b = static_cast<int32_t>(base);
   const double fraction = x - base;
-  if (fraction == 0) return FValues[b];
+  if (fraction == 0) return GetValue(b);
   if (base >= count - 1) return 0;
-  return FValues[b] + fraction * (FValues[b + 1] - FValues[b]);
+  const double low = GetValue(b);
+  return low + fraction * (GetValue(b + 1) - low);
 }
 
 void THydro::FillDefaultLength() {
+  Expand();
   if (FValues.empty() && DefaultLength > 0) FValues.assign(static_cast<size_t>(DefaultLength), 0.0);
 }
 
 void THydro::AddHydro(const THydro& other, int32_t index) {
   if (other.Count() == 0) return;
+  Expand();
   Invalidate();
   if (index < 0 && FValues.empty() && DefaultLength == other.Count() && FT0 == other.FT0 &&
       FDt == other.FDt) {
     // The other's ordinates added to the zeros of the default length, without laying the zeros
     // down first (0 + v, not v: -0 becomes 0 as it would).
-    FValues.assign(other.FValues.begin(), other.FValues.end());
+    FValues = other.Values();
     for (double& v : FValues) v = 0.0 + v;
     return;
   }
@@ -286,7 +397,10 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
     return;
   }
   if (sameBase) {
-    for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
+    if (other.FLead + other.FTrail == 0 && !other.FShared)
+      for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
+    else
+      for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += other.GetValue(i);
     return;
   }
   for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += otherValue(i);
@@ -305,7 +419,8 @@ void THydro::AddConstant(int32_t index, double c) {
 }
 
 void THydro::ShiftLater(double s) {
-  if (s < 0 || FValues.empty()) return;
+  if (s < 0 || Count() == 0) return;
+  Expand();
   Invalidate();
   // Descending, so each interpolation reads only ordinates not yet replaced.
   for (int32_t i = Count() - 1; i >= 0; --i)
@@ -313,6 +428,7 @@ void THydro::ShiftLater(double s) {
 }
 
 void THydro::Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0) {
+  Expand();
   const size_t m = std::min(times.size(), FValues.size());
   const TDynamicRealArray old = FValues;
   FT0 = newT0;
@@ -340,6 +456,11 @@ void THydro::CopyFrom(const THydro& other, bool full) {
     ImportTag = other.ImportTag;
     FArea = other.FArea;
     FValues = other.FValues;
+    FLead = other.FLead;
+    FTrail = other.FTrail;
+    FLeadValue = other.FLeadValue;
+    FTrailValue = other.FTrailValue;
+    FShared = other.FShared;
     Invalidate();
   } else {
     SetLength(other.Count());
@@ -348,9 +469,14 @@ void THydro::CopyFrom(const THydro& other, bool full) {
 
 bool THydro::AssignIfChanged(const THydro& other) {
   if (&other == this) return false;
-  const bool changed = FValues != other.FValues || FEventName != other.FEventName ||
+  const bool changed = Values() != other.Values() || FEventName != other.FEventName ||
                        FT0 != other.FT0 || FDt != other.FDt || !SameHydroArea(FArea, other.FArea);
   FValues = other.FValues;
+  FLead = other.FLead;
+  FTrail = other.FTrail;
+  FLeadValue = other.FLeadValue;
+  FTrailValue = other.FTrailValue;
+  FShared = other.FShared;
   DefaultLength = other.DefaultLength;
   FEventName = other.FEventName;
   FT0 = other.FT0;
@@ -365,19 +491,20 @@ bool THydro::AssignIfChanged(const THydro& other) {
 // Statistics
 
 THydroStat THydro::GetPeak() const {
-  if (!FPeak.Valid) FPeak = ComputePeak(FValues, FT0, FDt);
+  if (!FPeak.Valid) FPeak = ComputePeak(Ordinates(), FT0, FDt);
   return FPeak;
 }
 
 THydroStat THydro::GetSmoothPeak() const {
-  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(FValues, GetPeak(), FT0, FDt);
+  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(Ordinates(), GetPeak(), FT0, FDt);
   return FSmoothPeak;
 }
 
 THydroStat THydro::GetSum() const {
   if (!(FCached & CachedSum)) {
+    const THydroOrdinates v = Ordinates();
     double sum = 0;
-    for (double v : FValues) sum += v;
+    for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
     FSum = sum;
     FCached |= CachedSum;
   }
@@ -396,7 +523,8 @@ THydroStat THydro::GetCentroidTime() const {
   if (!(FCached & CachedCentroid)) {
     FCentroid = 0;
     double moment = 0;
-    for (size_t i = 0; i < FValues.size(); ++i) moment += static_cast<double>(i) * FValues[i];
+    const THydroOrdinates v = Ordinates();
+    for (size_t i = 0; i < v.size(); ++i) moment += static_cast<double>(i) * v[i];
     if (moment > 0 && GetVolume().Value > 0) FCentroid = FT0 + FDt * moment / GetSum().Value;
     FCached |= CachedCentroid;
   }
@@ -407,7 +535,7 @@ THydroStat THydro::GetCentroidTime() const {
 
 THydroStat THydro::GetOscillations() const {
   if (!(FCached & CachedOscillations)) {
-    FOscillations = CountOscillations(FValues, GetSmoothPeak().Value);
+    FOscillations = CountOscillations(Ordinates(), GetSmoothPeak().Value);
     FCached |= CachedOscillations;
   }
   return ValueStat(FOscillations);
@@ -419,11 +547,11 @@ bool THydro::IsComplete() const {
     const int32_t count = Count();
     bool complete = true;
     for (int32_t i = std::max(count - 3, 0); i < count; ++i)
-      if (FValues[static_cast<size_t>(i)] > threshold) complete = false;
+      if (GetValue(i) > threshold) complete = false;
     // A hydrograph that starts after time zero must also begin low: flow before T0 is lost.
     if (FT0 > 0)
       for (int32_t i = 0; i <= std::min(2, count - 1); ++i)
-        if (FValues[static_cast<size_t>(i)] > threshold) complete = false;
+        if (GetValue(i) > threshold) complete = false;
     FIsComplete = complete;
     FCached |= CachedCompleteness;
   }
@@ -453,7 +581,9 @@ void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::stri
   const std::string lineStart = FKeys->Quantity + "=";
   std::string line = lineStart;
   int valuesOnLine = 0;
-  for (double v : FValues) {
+  const THydroOrdinates ordinates = Ordinates();
+  for (std::size_t i = 0; i < ordinates.size(); ++i) {
+    const double v = ordinates[i];
     const std::string item = " " + FloatToStrG(valueFactor * v);
     if (valuesOnLine > 0 &&
         (line.size() + item.size() > MaxValueLineLength || valuesOnLine >= MaxValuesPerLine)) {
@@ -487,6 +617,7 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   if (takeNotNegative("Area", area)) FArea = MakeHydroArea(impFraction, area / areaFactor);
   takeNotNegative("t0", FT0);
   takeNotNegative("dt", FDt);
+  Expand();
   Invalidate();
   std::string word;
   for (std::string& values : TakeKeyValues(lines, FKeys->Quantity)) {

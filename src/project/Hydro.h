@@ -37,6 +37,8 @@ struct THydroStat {
   bool Valid = true;
 };
 
+struct THydroOrdinates;  // every ordinate of a series by index, read where it is kept
+
 // A time series on a uniform time base: ordinate i stands at T0 + i x Dt seconds.
 class THydro {
 public:
@@ -50,8 +52,11 @@ public:
 
   // --- Basic access ---
   void Invalidate();  // forget every cached statistic
-  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
-  const TDynamicRealArray& Values() const { return FValues; }
+  int32_t Count() const {
+    return FLead + static_cast<int32_t>(FShared ? FShared->size() : FValues.size()) + FTrail;
+  }
+  // Every ordinate, written out in full (a compacted series stores fewer; see Compact).
+  TDynamicRealArray Values() const;
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
   void SetValues(TDynamicRealArray values);  // these ordinates, in place of every one before
   // Moves the ordinates out, leaving none, so that a writer can fill their storage and give it
@@ -59,18 +64,29 @@ public:
   TDynamicRealArray TakeValues();
   void Resize(int32_t n);            // keeps the first ordinates, new ones 0
   double GetValue(int32_t i) const {  // 0 outside 0..Count-1
-    return i >= 0 && i < Count() ? FValues[static_cast<std::size_t>(i)] : 0;
+    const auto stored = static_cast<uint64_t>(static_cast<int64_t>(i) - FLead);
+    return stored < FValues.size() ? FValues[static_cast<std::size_t>(stored)] : GetValueUnstored(i);
   }
   // Grows to max(i + 1, DefaultLength) when i >= Count; stores only for i >= 0. Does not clear the
   // statistics: writers that fill a run step by step read them only after the run.
   void SetValue(int32_t i, double v) {
-    if (i >= 0 && i < Count())
+    if (FLead + FTrail == 0 && static_cast<uint32_t>(i) < FValues.size())
       FValues[static_cast<std::size_t>(i)] = v;
     else
       SetValueOutside(i, v);
   }
   // Inserts at i (0..Count); at 0 the start moves one step earlier. Other i: internal error.
   void Insert(int32_t i, double v);
+  // Keeps a leading and a trailing run of one value (runoff before the storm produces it, a pond
+  // level before inflow arrives) as a count and that value instead of ordinates, when that saves
+  // enough to matter. Every ordinate reads as before, bit for bit; the next change stores the
+  // series in full again. A network keeps thousands of finished series, so a run compacts each
+  // node's series as the node finishes.
+  void Compact();
+  // When the other series holds exactly these ordinates, bit for bit and compacted alike (a
+  // pond's one outflow and its total, an inflow from one upstream outflow), both keep one copy of
+  // them from then on; the first change to either gives it its own again. True when shared.
+  bool ShareOrdinates(THydro& other);
 
   double T0() const { return FT0; }  // seconds
   double Dt() const { return FDt; }  // seconds
@@ -151,12 +167,21 @@ protected:
 private:
   void CheckIndex(int32_t i, int32_t last, const char* operation) const;
   void FillDefaultLength();
-  void SetValueOutside(int32_t i, double v);  // SetValue beyond the ordinates
+  void SetValueOutside(int32_t i, double v);  // SetValue beyond the ordinates or when compacted
+  double GetValueUnstored(int32_t i) const;   // GetValue outside the stored ordinates
+  THydroOrdinates Ordinates() const;
+  void Expand();                              // every ordinate stored again
 
   double FT0 = 0;
   double FDt = 0;
   THydroArea FArea;
-  TDynamicRealArray FValues;
+  TDynamicRealArray FValues;  // the ordinates between the runs a compacted series keeps as counts
+  int32_t FLead = 0;          // ordinates before FValues, each FLeadValue
+  int32_t FTrail = 0;         // ordinates after FValues, each FTrailValue
+  double FLeadValue = 0;
+  double FTrailValue = 0;
+  // The stored ordinates when another series shares them; FValues is then empty.
+  std::shared_ptr<const TDynamicRealArray> FShared;
   std::string FEventName;
   const TKeys* FKeys;  // static, never null
 

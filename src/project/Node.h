@@ -440,6 +440,7 @@ private:
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
   void FinishRun();  // the end-of-run work of the final call
+  void CompactSeries();  // each of the ten series as THydro::Compact keeps it
   void CheckDownstreamOfInflows();
   void CheckFullVolumes();
   void CarryAreas();

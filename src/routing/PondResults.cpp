@@ -24,7 +24,9 @@ const std::string NotCalculated = "not calculated";
 class TVolumeWalk {
 public:
   explicit TVolumeWalk(const THydro& hydro)
-      : Values(hydro.Values().data()), Count(hydro.Count()), Dt(hydro.Dt()) {}
+      : Ordinates(hydro.Values()), Values(Ordinates.data()), Count(hydro.Count()), Dt(hydro.Dt()) {}
+  TVolumeWalk(const TVolumeWalk&) = delete;
+  TVolumeWalk& operator=(const TVolumeWalk&) = delete;
 
   // The fractional ordinate at which the hydrograph, from the fractional ordinate start, has
   // passed a volume; 0 when its end comes first. Walks of successive plugs start where the last
@@ -54,6 +56,7 @@ public:
   }
 
 private:
+  const TDynamicRealArray Ordinates;  // written out in full, for plain reads along the walk
   const double* Values;
   int32_t Count;
   double Dt;  // s
@@ -261,8 +264,10 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
     double topDifference = 0;
     // On the ordinates themselves: this scan reads every step of every pond that has another
     // downstream. A step past the downstream series reads its stage as 0.
-    const double* ownLevels = own.Values().data();
-    const double* downLevels = down.Values().data();
+    const TDynamicRealArray ownOrdinates = own.Values();
+    const TDynamicRealArray downOrdinates = down.Values();
+    const double* ownLevels = ownOrdinates.data();
+    const double* downLevels = downOrdinates.data();
     const int32_t end = own.Count() - 1;
     const int32_t both = std::min(end, down.Count());
     // The first step of the largest difference above those so far. Four running maxima side by

@@ -221,9 +221,10 @@ void TReach::SetPipeShape(const TPipeShape& shape) {
 }
 
 void TReach::SetTrapezoid(double bottomWidth, double depth, double leftSlope, double rightSlope) {
-  SetGeometryKind(TReachGeometry::Trapezoid);
+  // Checked first: a refused geometry leaves the reach as it was.
   if (bottomWidth == 0 && leftSlope == 0 && rightSlope == 0)
     throw Exception("Invalid reach geometry");
+  SetGeometryKind(TReachGeometry::Trapezoid);
   SetFloatField(BotWidth, bottomWidth);
   SetFloatField(Depth, depth);
   SetFloatField(SideZLeft, leftSlope);

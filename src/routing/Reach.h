@@ -201,8 +201,8 @@ public:
   // ---- Geometry setters: each first sets the kind ----
   void ClearGeometry();
   void SetPipeShape(const TPipeShape& shape);
-  // Raises "Invalid reach geometry" when the bottom width and both slopes are 0 (the kind is
-  // already a trapezoid then).
+  // Raises "Invalid reach geometry", changing nothing, when the bottom width and both slopes
+  // are 0.
   void SetTrapezoid(double bottomWidth, double depth, double leftSlope, double rightSlope);
   void SetParabolic(double topWidth, double depth);
   // One user stage per depth; areas and discharges (perimeters) beyond their arrays are 0.

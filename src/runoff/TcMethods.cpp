@@ -43,6 +43,8 @@ double TTcLag::TravelTime() {
 double TTcSheet::TravelTime() {
   const double p2 = GetP2();
   if (p2 <= 0 || Slope <= 0) throw Exception("P2 and Slope required for Sheet Flow");
+  // A zero roughness would give no travel time at all, a negative one a complex power.
+  if (n <= 0) throw Exception("Manning's n required for Sheet Flow");
   const double p2Inches = p2 / InchInLengthUnits(Units());
   return 0.007 * std::pow(n * LengthInFeet(), 0.8) / (std::sqrt(p2Inches) * std::pow(Slope, 0.4)) *
          SecondsPerHour;

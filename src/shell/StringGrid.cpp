@@ -91,9 +91,12 @@ public:
     if (!index.isValid() || role != Qt::EditRole) return false;
     const int column = index.column() + 1;
     const int row = index.row() + Fixed;
+    const std::string before = FRows[row][column].Text;
     FRows[row][column].Text = FieldTextToModel(value.toString());
     emit dataChanged(index, index);
     if (FGrid->OnCellEdited) RunHandler([&] { FGrid->OnCellEdited(column, row); });
+    if (FGrid->OnCellTextChanged && FRows[row][column].Text != before)
+      RunHandler([&] { FGrid->OnCellTextChanged(column, row); });
     return true;
   }
 

@@ -62,6 +62,8 @@ public:
   // ---- Events ----
   std::function<void(int from, int to)> OnRowMoved;  // a drag moved a row's cells
   std::function<void(int column, int row)> OnCellEdited;  // the cell editor wrote a text
+  // The cell editor wrote a text other than the one the cell held (after OnCellEdited).
+  std::function<void(int column, int row)> OnCellTextChanged;
   std::function<void()> OnClick;  // a click on a data cell (after the cursor moved)
   std::function<void()> OnExit;   // the focus left the grid and its cell editor
   std::function<void()> OnEnter;  // Enter with no cell editor open

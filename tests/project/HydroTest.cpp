@@ -406,6 +406,91 @@ TEST(Hydro, CopyAndAssign) {
   EXPECT_EQ(full.GetPeak().Value, 3);
 }
 
+// A compacted series keeps its leading and trailing runs as counts; everything read from it must
+// match the series stored in full, bit for bit, and a write must act on the full series.
+TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
+  TDynamicRealArray values(100, 0.0);
+  for (int i = 0; i < 150; ++i) values.push_back(std::sin(i * 0.05) * 7 + 0.1 * i);
+  values.push_back(-0.0);  // a different bit pattern ends the trailing run of zeros below
+  values.insert(values.end(), 80, 2.5);
+  const THydro full = MakeHydro(values, 30, 36);
+  THydro compact = full;
+  compact.Compact();
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+
+  ASSERT_EQ(compact.Count(), full.Count());
+  for (int32_t i = -2; i < full.Count() + 2; ++i)
+    ASSERT_EQ(bits(compact.GetValue(i)), bits(full.GetValue(i))) << i;
+  EXPECT_EQ(compact.Values(), full.Values());
+  for (double t = -40; t < full.TimeAt(full.Count()) + 40; t += 13.7)
+    ASSERT_EQ(bits(compact.ValueAt(t)), bits(full.ValueAt(t))) << t;
+  EXPECT_EQ(bits(compact.VolumeUpTo(200)), bits(full.VolumeUpTo(200)));
+  for (auto statistic : {&THydro::GetPeak, &THydro::GetSmoothPeak, &THydro::GetSum,
+                         &THydro::GetVolume, &THydro::GetCentroidTime, &THydro::GetOscillations}) {
+    const THydroStat a = (compact.*statistic)();
+    const THydroStat b = (full.*statistic)();
+    EXPECT_EQ(bits(a.Value), bits(b.Value));
+    EXPECT_EQ(bits(a.Time), bits(b.Time));
+    EXPECT_EQ(a.Index, b.Index);
+  }
+  EXPECT_EQ(compact.IsComplete(), full.IsComplete());
+  TStringList compactLines, fullLines;
+  compact.WriteToStrings(compactLines, true, "", 1, 1);
+  full.WriteToStrings(fullLines, true, "", 1, 1);
+  EXPECT_EQ(compactLines, fullLines);
+
+  // Added into another series, on the same time base and on another.
+  for (double t0 : {30.0, 48.0}) {
+    THydro fromCompact = MakeHydro(TDynamicRealArray(full.Count(), 1.0), t0, 36);
+    THydro fromFull = fromCompact;
+    fromCompact.AddHydro(compact, -1);
+    fromFull.AddHydro(full, -1);
+    EXPECT_EQ(fromCompact.Values(), fromFull.Values());
+  }
+  THydro copy("Copy");
+  copy.CopyFrom(compact, true);
+  EXPECT_EQ(copy.Values(), full.Values());
+  EXPECT_FALSE(copy.AssignIfChanged(full));
+
+  // Writes inside either run and past the end act on every ordinate.
+  THydro written = full;
+  for (int32_t i : {5, 300, 335, full.Count() + 3}) {
+    compact.SetValue(i, 9);
+    written.SetValue(i, 9);
+    EXPECT_EQ(compact.Values(), written.Values());
+    compact.Compact();
+  }
+
+  // Two series of the same ordinates keep one copy; a change to either leaves the other as it was.
+  THydro total = full;
+  THydro primary = full;
+  total.Compact();
+  primary.Compact();
+  EXPECT_TRUE(total.ShareOrdinates(primary));
+  for (int32_t i = 0; i < full.Count(); ++i)
+    ASSERT_EQ(bits(primary.GetValue(i)), bits(full.GetValue(i))) << i;
+  THydro shareCopy = primary;
+  primary.SetValue(200, -1);
+  EXPECT_EQ(total.Values(), full.Values());
+  EXPECT_EQ(shareCopy.Values(), full.Values());
+  EXPECT_EQ(primary.GetValue(200), -1);
+  primary.Compact();
+  EXPECT_FALSE(total.ShareOrdinates(primary)) << "one ordinate differs";
+  THydro added = MakeHydro(TDynamicRealArray(full.Count(), 1.0), 30, 36);
+  THydro addedToFull = added;
+  added.AddHydro(shareCopy, -1);
+  addedToFull.AddHydro(full, -1);
+  EXPECT_EQ(added.Values(), addedToFull.Values());
+
+  // A series of one value throughout keeps no ordinates and still reads them all.
+  THydro level = MakeHydro(TDynamicRealArray(3001, 100.0));
+  level.Compact();
+  EXPECT_EQ(level.Count(), 3001);
+  EXPECT_EQ(level.GetValue(3000), 100.0);
+  EXPECT_EQ(level.GetPeak().Index, 0);
+  EXPECT_EQ(level.Values(), TDynamicRealArray(3001, 100.0));
+}
+
 TEST(Hydro, ValueLinesWrapAtEightyCharacters) {
   THydro hydro = MakeHydro(TDynamicRealArray(40, 0.0));
   TStringList lines;

@@ -24,7 +24,7 @@ protected:
   }
 
   static std::vector<double> Ordinates(const THydro& hydro) {
-    return {hydro.Values().begin(), hydro.Values().end()};
+    return hydro.Values();
   }
 
   // Inflow volume less outflow volume and final storage, as a share of the inflow volume.

@@ -223,8 +223,11 @@ TEST_F(ReachTest, SettersSignalOnlyAChange) {
 
 TEST_F(ReachTest, ATrapezoidNeedsABottomWidthOrASideSlope) {
   TReach* reach = NewReach("1R");
+  reach->SetParabolic(10, 2);
+  reach->Calculated = true;
   EXPECT_EQ(RaisedMessage([&] { reach->SetTrapezoid(0, 2, 0, 0); }), "Invalid reach geometry");
-  EXPECT_EQ(reach->Geometry, TReachGeometry::Trapezoid) << "the kind is set first";
+  EXPECT_EQ(reach->Geometry, TReachGeometry::Parabolic) << "a refused geometry leaves the reach as it was";
+  EXPECT_TRUE(reach->Calculated);
   reach->SetTrapezoid(0, 2, 3, 3);
   EXPECT_EQ(reach->SideZRight, 3);
 }

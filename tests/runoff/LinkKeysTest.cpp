@@ -252,7 +252,7 @@ protected:
   }
   TLink& Link(const std::string& number) { return static_cast<TLink&>(*Project.FindNode(number)); }
   static std::vector<double> Ordinates(const THydro& hydro) {
-    return std::vector<double>(hydro.Values().begin(), hydro.Values().end());
+    return hydro.Values();
   }
   void CheckFileLinks();
 };

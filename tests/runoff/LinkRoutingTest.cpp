@@ -18,7 +18,7 @@ constexpr double Hour = 3600;
 class LinkRoutingTest : public LinkProjectTest {
 protected:
   static std::vector<double> Ordinates(const THydro& hydro) {
-    return std::vector<double>(hydro.Values().begin(), hydro.Values().end());
+    return hydro.Values();
   }
   // The last message the user was shown, with its help context.
   TRaised LastDialog() const {

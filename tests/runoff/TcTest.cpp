@@ -94,6 +94,15 @@ TEST(Tc, TR55Example3_1) {
   EXPECT_DOUBLE_EQ(channel->HydraulicRadius, 27 / 28.2);
 }
 
+// The shipped Kerby and Kirpich tables carry the published coefficients (Kerby's retardance N of
+// pasture 0.40; Kirpich's factor 2 for grass and 0.2 for concrete channels).
+TEST(Tc, KerbyAndKirpichLookupsGiveThePublishedCoefficients) {
+  EXPECT_EQ(LookupValue("Kerby.txt", "Pasture, average grass"), 0.40);
+  EXPECT_EQ(LookupValue("Kerby.txt", "Pavement"), 0.02);
+  EXPECT_EQ(LookupValue("Kirpich.txt", "General overland flow and natural grass channels"), 2.0);
+  EXPECT_EQ(LookupValue("Kirpich.txt", "Concrete channels"), 0.2);
+}
+
 TEST(Tc, TravelTimesFollowTheirFormulas) {
   TProject project;
   TFakeTcSource source;
@@ -237,6 +246,9 @@ TEST(Tc, MissingDataRaisesTheMethodsMessage) {
       {"sheet without P2",
        [&] { auto s = Make<TTcSheet>(project); s->Slope = 0.01; return s; },
        "P2 and Slope required for Sheet Flow"},
+      {"sheet without roughness",
+       [&] { auto s = Make<TTcSheet>(project); s->Slope = 0.01; s->P2 = 3.5 / 12; s->Length = 100; return s; },
+       "Manning's n required for Sheet Flow"},
       {"shallow without Kv",
        [&] { auto s = Make<TTcShallow>(project); s->Slope = 0.01; return s; },
        "Slope and Kv required for Shallow Concentrated flow"},

@@ -95,8 +95,10 @@ TEST_F(BaseReportTest, SubcatchmentShowsNoInflowAndOneOutflow) {
   EXPECT_FALSE(Has(ColumnTitles(*report.HydroTable, true), "Outflow"));
   EXPECT_TRUE(Has(ColumnTitles(*report.HydroTable, true), "Runoff"));
   EXPECT_EQ(report.windowTitle().toStdString(), "Subcat 1S: Parking lot - Report");
-  // Inflow area as the chart's note, the hydrograph chart first.
-  EXPECT_EQ(report.ChartNotes.size(), 0u);
+  // No inflow area among the chart's notes (the subcatchment's own report notes its rainfall
+  // and runoff), the hydrograph chart first.
+  for (const std::string& note : report.ChartNotes)
+    EXPECT_EQ(note.find("Inflow Area"), std::string::npos) << note;
   EXPECT_EQ(report.PageControl->currentWidget(), report.TabHydroChart);
 }
 

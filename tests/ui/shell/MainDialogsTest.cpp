@@ -14,6 +14,8 @@
 #include "editors/ChamberWiz.h"
 #include "editors/DevEdit.h"
 #include "editors/PondEdit.h"
+#include "editors/SubcatEdit.h"
+#include "editors/TcEdit.h"
 #include "reports/RepSet.h"
 #include "shell/About.h"
 #include "shell/Input3.h"
@@ -50,9 +52,18 @@ TEST_F(MainDialogsTest, EditOpensTheInstalledEditorsAndSaysWhichAreNotThereYet) 
   TMainForm& window = Form();
   Messages.Requests.clear();  // what the start said
 
+  // A subcatchment's editor opens the dialog of its flow segment's method.
   SelectOnly(project, "1S");
+  bool subcatShown = false, segmentShown = false;
+  OnModal<TSubcatEditForm>(subcatShown, [&](TSubcatEditForm& subcat) {
+    subcat.TcTable->SetCurrentDataRow(0);
+    OnModal<TTcDirectEditForm>(segmentShown);
+    subcat.EditTc->trigger();
+  });
   window.ActionNodeEdit->trigger();
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The subcatchment editor is not available yet."});
+  EXPECT_TRUE(subcatShown);
+  EXPECT_TRUE(segmentShown) << "Edit Tc opens the segment's dialog";
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 
   // A pond's editor opens its outlet's dialog and its storage element's.
   SelectOnly(project, "2P");

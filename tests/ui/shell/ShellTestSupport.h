@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "shell/Dialog1.h"
 
@@ -29,6 +31,14 @@ public:
   std::string GetText() override { return Text; }
   std::string Text;
 };
+
+// The bytes the project saves to the file.
+inline std::string SavedProjectText(TProject& project, const std::string& file) {
+  SaveProjectToFile(project, file);
+  QFile saved(QString::fromStdString(file));
+  EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file;
+  return saved.readAll().toStdString();
+}
 
 // Settings, services and the message hook of one test, put back when it ends. The project has
 // the shipped English units.

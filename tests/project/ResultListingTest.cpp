@@ -1,0 +1,194 @@
+// Results must not move by a bit when the way they are stored or scheduled changes: every shipped
+// example, every project fixture and a generated network are opened from disk, calculated and
+// saved, and what a user can see of the run (every series of every node, exactly, with its time
+// base and area, the node's messages, the message window's lines, the alerts and the saved text)
+// is listed and compared with the listing committed beside the fixtures. Setting
+// PLUVEXIS_RECORD_LISTINGS writes the listings afresh instead, after a change meant to move them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../bench/NetworkSupport.h"
+#include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Hydro.h"
+#include "project/Mesg.h"
+#include "project/Node.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Listings = fs::path(PLUVEXIS_FIXTURES) / "project" / "listings";
+
+// FNV-1a over bytes: a listing names a long series or a saved file by a 64-bit digest.
+uint64_t Digest(const void* data, std::size_t size, uint64_t hash = 14695981039346656037ull) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string Exact(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Hex(bits);
+}
+
+// One series: its time base, area, length and every ordinate's bits.
+std::string SeriesLine(const THydro& hydro) {
+  const TDynamicRealArray values = hydro.Values();
+  std::string line = "  " + hydro.Name + " n=" + std::to_string(hydro.Count()) + " t0=" +
+                     Exact(hydro.T0()) + " dt=" + Exact(hydro.Dt()) + " area=" +
+                     Exact(hydro.Area().Total) + "," + Exact(hydro.Area().Pervious) + "," +
+                     Exact(hydro.Area().Impervious) + " event=" + hydro.EventName();
+  if (!values.empty()) line += " values=" + Hex(Digest(values.data(), values.size() * sizeof(double)));
+  return line + "\n";
+}
+
+// The saved text, a line at a time.
+std::string SavedLines(const std::string& saved) {
+  std::string text;
+  std::size_t start = 0;
+  while (start < saved.size()) {
+    std::size_t end = saved.find('\n', start);
+    if (end == std::string::npos) end = saved.size();
+    std::string line = saved.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += "| " + line + "\n";
+    start = end + 1;
+  }
+  return text;
+}
+
+std::string NodeListing(const TNode& node) {
+  std::string text = node.GetLabel() + (node.Calculated ? " calculated\n" : "\n");
+  for (const THydro* hydro : {node.Inflow.get(), node.OutflowTotal.get(), node.Volume.get(),
+                              node.Overflow.get(), node.Elevation.get(), node.Storage.get()})
+    text += SeriesLine(*hydro);
+  for (const TOutflow& outflow : node.Outflows) text += SeriesLine(*outflow.Hydro);
+  for (const std::string& message : node.Messages) text += "  message " + message + "\n";
+  return text;
+}
+
+class ResultListingTest : public ::testing::Test {
+protected:
+  ResultListingTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    Settings().UnitsFile = "English";
+    Settings().BackupInt = 0;
+    ResetShellServices();
+    MessageLog().SetWindow(&Window);
+  }
+  ~ResultListingTest() override {
+    MessageLog().SetWindow(nullptr);
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  static void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  }
+
+  // The listing of a project file opened from a copy, calculated and saved; the copy's folder is
+  // named "<folder>" and the data folder "<data>" wherever they show, so that a listing
+  // holds in any checkout.
+  std::string ListProject(const fs::path& source) {
+    const std::string copy = Folder.Path + "listed-" + source.filename().string();
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    Dialogs.Requests.clear();
+    Window.Lines.clear();
+    std::string text;
+    {
+      TProject project;
+      const bool opened = project.OpenProject(copy, false);
+      text += opened ? "opened\n" : "not opened\n";
+      if (opened) {
+        text += project.CalculateAll() ? "calculated\n" : "not calculated\n";
+        for (const TNode* node : project.Nodes) text += NodeListing(*node);
+        const bool saved = project.Save(true);
+        project.UnlockFile();
+        text += saved ? "saved\n" : "not saved\n";
+        text += SavedLines(ReadTestFile(copy));
+      }
+    }
+    for (const std::string& line : Window.Lines) text += "window " + line + "\n";
+    for (const TMessageDialogRequest& request : Dialogs.Requests) text += "alert " + request.Text + "\n";
+    ReplaceAll(text, Folder.Path, "<folder>/");
+    ReplaceAll(text, PLUVEXIS_DATA, "<data>");
+    return text;
+  }
+
+  // Compares the listing with the committed one, or records it.
+  void Check(const fs::path& source, const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::string listing = ListProject(source);
+    const fs::path expected = Listings / (name + ".txt");
+    if (std::getenv("PLUVEXIS_RECORD_LISTINGS")) {
+      WriteTestFile(expected.string(), listing);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(expected)) << expected;
+    const std::string committed = ReadTestFile(expected.string());
+    if (committed == listing) return;
+    // The first line that differs says where.
+    std::size_t at = 0;
+    while (at < committed.size() && at < listing.size() && committed[at] == listing[at]) ++at;
+    const std::size_t lineStart = committed.rfind('\n', at) == std::string::npos ? 0 : committed.rfind('\n', at) + 1;
+    ADD_FAILURE() << "listing differs at\n  committed: "
+                  << committed.substr(lineStart, committed.find('\n', at) - lineStart)
+                  << "\n  now:       " << listing.substr(lineStart, listing.find('\n', at) - lineStart);
+  }
+
+  TempStoreFolder Folder;
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+  TRecordingMesgWindow Window;
+};
+
+// Every project file the tests and the examples ship, by its path below its root.
+std::vector<std::pair<fs::path, std::string>> ShippedProjects() {
+  std::vector<std::pair<fs::path, std::string>> files;
+  const fs::path examples = fs::path(PLUVEXIS_DATA) / ".." / "examples";
+  for (const fs::path& root : {examples, fs::path(PLUVEXIS_FIXTURES)})
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".pxp") continue;
+      std::string name = fs::relative(entry.path(), root).replace_extension().string();
+      std::replace(name.begin(), name.end(), '/', '-');
+      files.emplace_back(entry.path(), (root == examples ? "example-" : "fixture-") + name);
+    }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(ResultListingTest, EveryShippedProjectListsAsCommitted) {
+  const auto files = ShippedProjects();
+  ASSERT_GT(files.size(), 10u);
+  for (const auto& [path, name] : files) Check(path, name);
+}
+
+// Sixty subcatchments each draining to its own pond, the ponds chained in tens.
+TEST_F(ResultListingTest, AGeneratedNetworkListsAsCommitted) {
+  const std::string file = Folder.Path + "generated-network.pxp";
+  WriteTestFile(file, network_bench::NetworkText(60));
+  Check(file, "generated-network");
+}
+
+}  // namespace

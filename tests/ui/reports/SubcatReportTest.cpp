@@ -1,0 +1,175 @@
+// The subcatchment report as a user opens it from the main window: the rainfall and runoff depth
+// columns against the curve-number equation (NRCS TR-55 eq. 2-3), the sub-area table with its
+// weighted curve number, and the time-of-concentration table against TR-55 example 3-1.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "MainReportSupport.h"
+#include "project/Hydro.h"
+#include "project/Table.h"
+#include "project/Uunits.h"
+#include "reports/SubcatReport.h"
+#include "runoff/Subcat.h"
+
+namespace {
+
+class SubcatReportTest : public MainReportTest {
+protected:
+  TSubcatReportForm& Open(const std::string& number, const char* fixture = "reports/Subcats.pxp") {
+    // The Rational fixture takes its rainfall from the IDF file beside it.
+    TProject& project = OpenFixture({fixture, "reports/Town.pxi"});
+    return OpenReport<TSubcatReportForm>(project, number);
+  }
+};
+
+// TR-55 eq. 2-3 with Ia = 0.2 S (eq. 2-4), S from eq. 2-2; inches.
+double RunoffInches(double cn, double p) {
+  const double s = 1000 / cn - 10;
+  return p > 0.2 * s ? (p - 0.2 * s) * (p - 0.2 * s) / (p + 0.8 * s) : 0;
+}
+
+std::string LineWith(const std::string& text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) return {};
+  const std::size_t start = text.rfind('\n', at);
+  const std::size_t end = text.find('\n', at);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+}  // namespace
+
+TEST_F(SubcatReportTest, TheDepthColumnsFollowTheCurveNumberEquation) {
+  TSubcatReportForm& report = Open("1S");
+  // 2 ac of CN 98 and 1 ac of CN 61: (2 x 98 + 61) / 3 = 85.67, rounded to 86.
+  const THydro* precip = report.Depths("Precip.");
+  const THydro* excess = report.Depths("Excess");
+  ASSERT_NE(precip, nullptr);
+  ASSERT_NE(excess, nullptr);
+  ASSERT_GT(precip->Count(), 0);
+  const THydro& primary = report.Node->GetOutflow(1);
+  EXPECT_EQ(precip->Count(), primary.Count());
+  EXPECT_EQ(report.Depths("Perv.Excess")->Count(), 0);
+  // The last ordinate at 24 h: the whole 4.8 in of the storm.
+  const double feet = 1.0 / 12;
+  const double p = precip->GetValue(precip->Count() - 1);
+  EXPECT_NEAR(p, 0.4, 1e-6);
+  EXPECT_NEAR(excess->GetValue(excess->Count() - 1), RunoffInches(86, p / feet) * feet, 1e-9);
+  // Hand value of TR-55 table 2-1 for 4.8 in on CN 86: about 3.28 in.
+  EXPECT_NEAR(excess->GetValue(excess->Count() - 1) / feet, 3.28, 0.01);
+  // In front of the hydrograph table, shown.
+  ASSERT_GE(report.HydroTable->Columns.size(), 2u);
+  EXPECT_EQ(report.HydroTable->Columns[0]->Title, "Precip.");
+  EXPECT_EQ(report.HydroTable->Columns[1]->Title, "Excess");
+  EXPECT_TRUE(report.HydroTable->Columns[1]->Visible);
+  // The chart notes: the rainfall, then the runoff area, volume and depth.
+  const TStringList& notes = report.ChartNotes;
+  const auto noted = [&](const std::string& note) {
+    return std::find(notes.begin(), notes.end(), note) != notes.end();
+  };
+  EXPECT_TRUE(noted("Runoff Area=" + report.Node->AreaUnit().FormatValue(130680, true)));
+  EXPECT_TRUE(noted("Runoff Depth" + primary.CompletenessMark() +
+                    report.Unit("RainDepth").FormatValue(primary.GetDepth(), true)));
+  EXPECT_EQ(notes.front().rfind("Type II 24-hr", 0), 0u) << notes.front();
+  report.ShowTable->click();
+  EXPECT_GT(Dark(GrabTab(report, report.TabHydroTable, report.HydroTableBox, "subcat-table.png")),
+            2000);
+
+  const std::string text = SummaryText(report);
+  const std::string weighted = LineWith(text, "Weighted Average");
+  EXPECT_NE(weighted.find(" | 86 | "), std::string::npos) << text;
+  // The sub-area typed in by hand (no ground-cover index) is marked.
+  EXPECT_NE(LineWith(text, ">75% Grass cover").find("*"), std::string::npos) << text;
+  EXPECT_EQ(LineWith(text, "Paved parking").find("*"), std::string::npos) << text;
+  EXPECT_NE(text.find("Runoff by SCS TR-20 method"), std::string::npos) << text;
+}
+
+TEST_F(SubcatReportTest, TheTcTableFollowsTr55Example31) {
+  TSubcatReportForm& report = Open("1S");
+  TSubcat& subcat = report.Subcat();
+  ASSERT_EQ(subcat.TcCount(), 3);
+  // Sheet flow, TR-55 eq. 3-3: 0.007 (nL)^0.8 / (P2^0.5 s^0.4) hours, n 0.24, 100 ft, 3.6 in,
+  // s 0.01 (the example's 0.30 hr); shallow flow 1400 ft at 16.1345 sqrt(0.01) ft/s (0.24 hr);
+  // channel flow 7300 ft at Manning's velocity with r = 27 / 28.2 (0.99 hr).
+  const double sheet = 0.007 * std::pow(0.24 * 100, 0.8) / (std::sqrt(3.6) * std::pow(0.01, 0.4));
+  const double shallow = 1400 / (16.1345 * 0.1) / 3600;
+  const double channel =
+      7300 / (1.486 / 0.05 * std::pow(27 / 28.2, 2.0 / 3) * std::sqrt(0.005)) / 3600;
+  const double hours[] = {sheet, shallow, channel};
+  EXPECT_NEAR(sheet, 0.30, 0.005);
+  EXPECT_NEAR(channel, 0.99, 0.005);
+  const std::string text = SummaryText(report);
+  const TUnit& tc = report.Unit("Tc");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const double seconds = subcat.GetTc(i).TravelTime();
+    EXPECT_NEAR(seconds / 3600, hours[i], hours[i] * 0.003);
+    const std::string method = TcMethodToLongStr(subcat.GetTc(i).Method);
+    const std::string row = LineWith(text, method + ", ");
+    EXPECT_NE(row.find(tc.FormatValue(seconds, false) + " | "), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("Grass: Dense   n= 0.2400   P2= 3.60\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Unpaved   Kv= "), std::string::npos) << text;
+  EXPECT_NE(text.find("Area= 27.00 sf  Perim= 28.20'  r= 0.96'"), std::string::npos) << text;
+  EXPECT_NE(text.find("n= 0.0500  Weedy channel"), std::string::npos) << text;
+  // Three segments: a total row with their sum.
+  const std::string total = LineWith(text, "Total");
+  EXPECT_NE(total.find(tc.FormatValue(subcat.ComputeTc().Sum, false)), std::string::npos) << text;
+  EXPECT_NE(total.find(report.Unit("SubcatLen").FormatValue(8800, false)), std::string::npos)
+      << text;
+  EXPECT_GT(Dark(GrabSummary(report, "subcat-summary.png")), 2000);
+}
+
+TEST_F(SubcatReportTest, OneAreaAndOneSegmentHaveNoTotalRows) {
+  TProject& project = OpenFixture({"reports/Subcats.pxp"});
+  auto& report = OpenReport<TSubcatReportForm>(project, "2S");
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Lawn, HSG C"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Weighted Average"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Total"), std::string::npos) << text;
+}
+
+TEST_F(SubcatReportTest, TheRationalMethodShowsCWithoutDepthColumns) {
+  TSubcatReportForm& report = Open("1S", "reports/Rational.pxp");
+  EXPECT_EQ(report.Depths("Precip.")->Count(), 0);
+  EXPECT_NE(report.HydroTable->Columns.front()->Title, "Precip.");
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Area (sf) | C"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" | CN"), std::string::npos) << text;
+  EXPECT_EQ(LineWith(text, "Roof and pavement").find("*"), std::string::npos) << text;
+}
+
+TEST_F(SubcatReportTest, AStormThatCannotBeBuiltGivesZeroDepths) {
+  TSubcatReportForm& report = Open("1S");
+  TProject& project = *report.MyProject;
+  project.CurrentEvent().StormType = "No such rainfall";
+  project.Changed(false, true, false);  // drops the storm built for the run
+  EXPECT_NO_THROW(report.UpdateReport());
+  const THydro* precip = report.Depths("Precip.");
+  ASSERT_GT(precip->Count(), 0);
+  EXPECT_EQ(precip->GetPeak().Value, 0);
+  EXPECT_EQ(report.Depths("Excess")->GetPeak().Value, 0);
+}
+
+TEST_F(SubcatReportTest, LandUsesAddTheirColumnAndTable) {
+  TSubcatReportForm& report = Open("1S");
+  TProject& project = *report.MyProject;
+  TSubcat& subcat = report.Subcat();
+  subcat.GetSubArea(0).LandUse = "Commercial";
+  subcat.GetSubArea(1).LandUse = "Open space";
+  project.SetLoading(true);  // land uses on, and their loading computed with the runoff
+  subcat.Changed(false, true, true);
+  ASSERT_TRUE(project.AutoCalculate()) << Messages.Texts();
+  QApplication::processEvents();
+  ASSERT_EQ(subcat.LandUses.Count(), 2);
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Description | Land Use"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Paved parking").find("Commercial"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pollutant Loading"), std::string::npos) << text;
+  EXPECT_NE(text.find("Area | Land"), std::string::npos) << text;
+  const TUnit& area = report.Node->AreaUnit();
+  EXPECT_NE(LineWith(text, " | Commercial").find(area.FormatValue(87120, false)), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(area.FormatValue(130680, false) + " | Total"), std::string::npos) << text;
+}
