@@ -226,13 +226,13 @@ void TChamberPrefabWiz1Form::KeepPrice(const std::string& name, const char* unit
   FPrices.push_back({name, unit, type, cost});
 }
 
-void TChamberPrefabWiz1Form::FormShow() {
+void TChamberPrefabWiz1Form::LoadModel(bool adjustRows) {
   ChamberFrame->Init(MyPond, FChambers->Model, DataFileSkipCategory, FChambers->Size);
   // The chooser loads the model afresh; the group keeps the chamber values it was built with.
   if (const TChamberPrefab* system = System()) {
     FModelAndSize = system->GetModelAndSize();
     V.costEach = Price(FModelAndSize);
-    if (V.rowAdjust == 0 && system->Def.HasRowAdjust) {
+    if (adjustRows && V.rowAdjust == 0 && system->Def.HasRowAdjust) {
       V.rowAdjust = system->Def.RowAdjust;
       V.baseLength += V.rowAdjust;
       ShowMessageDlg("A row length adjustment has been\rdefined for this chamber, and the field size\rhas been adjusted accordingly.",
@@ -240,6 +240,16 @@ void TChamberPrefabWiz1Form::FormShow() {
     }
   }
   V.UpdateLayout();
+}
+
+bool TChamberPrefabWiz1Form::PrepareReport() {
+  // A report shows the group as it was built: no row adjustment is offered.
+  LoadModel(false);
+  return Calculate();
+}
+
+void TChamberPrefabWiz1Form::FormShow() {
+  LoadModel(true);
   RowCount->SetIntValue(V.rows);
   ChambersRow->SetIntValue(V.perRow);
   RowAdjust->SetValueOrBlank(V.rowAdjust);

@@ -58,6 +58,9 @@ public:
   ~TChamberPrefabWiz1Form() override;
 
   bool Calculate() override;
+  // Loads the chosen model and computes the stored group without showing the form, for its
+  // report; false when there is nothing to report.
+  bool PrepareReport();
   void GetTitle(std::string& title) override;
   void GetReportLines(TStringList& lines, bool forPrint) override;
   void DrawSketch(TCanvas& canvas, const TRect& rect) override;
@@ -103,6 +106,9 @@ protected:
   void FormShow() override;
 
 private:
+  // The group's model into the chooser and the layout from it; adjustRows takes a row adjustment
+  // the model defines when the group has none, and says so.
+  void LoadModel(bool adjustRows);
   // The input's value into the wizard's; any failure shows the waiting state.
   void InputChange(TInput6Frame* input);
   void LayoutUpdate();

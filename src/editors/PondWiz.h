@@ -62,3 +62,6 @@ private:
   void PaintSketch();
   std::string FPlacementName;
 };
+
+// Lets the pond report show the wizards' reports; installed with the program's editors.
+void InstallWizardReports();

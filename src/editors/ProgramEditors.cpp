@@ -6,10 +6,12 @@
 #include "editors/ChamberEdit.h"
 #include "editors/DevEditors.h"
 #include "editors/PondEdit.h"
+#include "editors/PondWiz.h"
 #include "editors/ReachEdit.h"
 #include "editors/SubcatEdit.h"
 #include "editors/TextEdit.h"
 #include "reports/IDFReport.h"
+#include "reports/WizardReports.h"
 #include "routing/Chambers.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "shell/NotAvailable.h"
@@ -22,12 +24,14 @@ TProgramEditors::TProgramEditors()
   RegisterTextEditor(Nodes);
   RegisterDeviceEditors(Devices);
   InstallChamberEditors();
+  InstallWizardReports();
   SetIdfViewer([](TProject* project, const std::string& idfFile) {
     ShowIDFViewer(project, {}, idfFile, QApplication::activeWindow());
   });
 }
 
 TProgramEditors::~TProgramEditors() {
+  SetWizardReportFactory(nullptr);
   SetChamberFieldWizard(nullptr);
   SetIdfViewer(nullptr);
   SetChamberEditor(nullptr);

@@ -16,6 +16,7 @@
 #include "project/Uunits.h"
 #include "reports/Chart.h"
 #include "reports/TablePaintBox.h"
+#include "reports/WizardReports.h"
 #include "routing/Pond.h"
 
 namespace {
@@ -61,6 +62,7 @@ TPondReportForm::TPondReportForm(TProject* project, TNode* node) : TNodeReportFo
   SizeEst = &SizeChart->AddSeries("SizeEst", "Storage", clBlue);
   SizeEst->KeepAddedOrder = true;
   SizeTableBox = AddTableTab(TabSizeTable, "Si&zing", 5780, SizeScrollBox);
+  CreateWizardsTab();
 
   // Rating curves run back down on their falling branch and surface areas may shrink upwards:
   // the points stay in the order they are added.
@@ -128,6 +130,7 @@ void TPondReportForm::UpdateReport() {
     AddChartNote(pond.GetListingResults(), true);
     AddChartNote(pond.GetListingDescription(), true);
   }
+  FillWizards();
   ApplyItemSelections();
   for (TChart* chart : Charts()) chart->update();
 }

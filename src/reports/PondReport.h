@@ -11,10 +11,13 @@
 #include "project/PXTypes.h"
 #include "reports/NodeReport.h"
 
+class QComboBox;
 class TChamber;
 class TDevice;
 class TOutSum;
 class TPond;
+class TReportBox;
+class TWizardReport;
 
 class TPondReportForm : public TNodeReportForm {
   Q_OBJECT
@@ -29,6 +32,12 @@ public:
   void FormCreate();
   void UpdateReport() override;
   void DrawSummary(const TReportDestination& destination) override;
+  // On the Wizards tab these act on the selected wizard's report.
+  void PrintPageClick() override;
+  void CopyClipboardClick() override;
+  void ExportPageClick() override;
+  // Every wizard report as pages of the running print job.
+  void PrintWizardPages();
 
   TPond& Pond() const;
 
@@ -44,6 +53,10 @@ public:
   QScrollArea* SizeScrollBox;
   TTablePaintBox* SizeTableBox;
   TTableData* SizeTable = nullptr;
+  QWidget* TabWizards;
+  QScrollArea* WizScrollBox;
+  TReportBox* WizPaintBox;
+  QComboBox* WizSelectBox;
   bool ExcessEmbedding = false;
   int ActiveOutflowSeries = 0;
 
@@ -66,6 +79,12 @@ private:
   double OutflowAt(int index, double elevation);
   int PlotStep();
 
+  // Wizards tab (PondWizardsTab.cpp)
+  void CreateWizardsTab();
+  void FillWizards();
+  void WizPaintBoxPaint(TCanvas& canvas);
+  TWizardReport* SelectedWizard() const;
+
   // Summary page (PondSummary.cpp)
   void WriteSummaryPage(TOutSum& out);
   void WriteElevations(TOutSum& out);
@@ -86,4 +105,5 @@ private:
   std::vector<std::unique_ptr<THydro>> FStageTables;
   std::unique_ptr<THydro> FDesiredPeak;
   std::unique_ptr<THydro> FRequiredStorage;
+  std::vector<std::unique_ptr<TWizardReport>> FWizards;  // by item of WizSelectBox
 };

@@ -1,6 +1,7 @@
 // The pond report as a user opens it from the main window: its stage tables against the prism
 // and orifice formulas, its charts, the summary page and the report-item menu.
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
 #include <QScrollArea>
@@ -24,10 +25,12 @@
 #include "reports/PondReport.h"
 #include "reports/ReportBox.h"
 #include "reports/ReportItems.h"
+#include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 #include "shell/AppException.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/shell/ShellTestSupport.h"
 
 namespace {
 
@@ -181,6 +184,14 @@ TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {
     chamber.Height = chamber.BotWidth = chamber.BotLength = 2;
     chamber.WizType = TWizardType::Prefab1;
     chamber.WizGroup = group;
+    // Each group holds the chambers its stone bed was sized for.
+    auto& chambers =
+        static_cast<TChamberPrefab&>(pond.AppendStorage(static_cast<int>(TChamberType::Prefab)));
+    chambers.Model = "Arch 30";
+    chambers.SetInvert(100);
+    chambers.StoreMult = 2;
+    chambers.WizType = TWizardType::Prefab1;
+    chambers.WizGroup = group;
   }
   pond.Changed(false, true, true);
   ASSERT_TRUE(report.MyProject->AutoCalculate());
@@ -507,5 +518,73 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
     EXPECT_EQ(lines, c.lines) << Joined(lines);
     Form().CloseAllProjects(true);
     QApplication::processEvents();
+  }
+}
+
+// A stone bed with its prefab chambers, both of wizard group A: one item on the Wizards tab,
+// whose page is the wizard's title, its printed report lines and its sketch; Copy on the tab
+// copies those report lines. A pond without wizard-built storage has no Wizards tab.
+// Two elements of one group give one item.
+TEST_F(PondReportTest, TheWizardsTabShowsTheReportOfEachWizardGroup) {
+  TRecordingClipboard clipboard;
+  PlatformServices().Clipboard = &clipboard;
+  TRecordingPrinter printer;
+  TPrinterScope scope(printer);
+  TPondReportForm& report = OpenPondReport("1P", "reports/ChamberWizard.pxp");
+  const int tab = report.PageControl->indexOf(report.TabWizards);
+  ASSERT_TRUE(report.PageControl->isTabVisible(tab));
+  EXPECT_EQ(report.PageControl->tabText(tab), "Wizards");
+  ASSERT_EQ(report.WizSelectBox->count(), 1);
+  EXPECT_EQ(report.WizSelectBox->itemText(0), "Chamber Wizard A");
+  report.PageControl->setCurrentIndex(tab);
+  QApplication::processEvents();
+  report.TabWizards->grab();  // the first paint sizes the page
+  QApplication::processEvents();
+  const QImage image = report.TabWizards->grab().toImage();
+  const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
+  if (!folder.isEmpty()) image.save(folder + "/pond-wizards.png");
+  EXPECT_GT(DarkPixels(image), 500);
+
+  report.WizPaintBox->SetBoxSize(3000, 3000);
+  TRecordingCanvas canvas(3000, 3000, 96);
+  report.WizPaintBox->OnPaint(canvas);
+  std::vector<std::string> painted;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) painted.push_back(record.Text);
+  ASSERT_GT(painted.size(), 8u);
+  EXPECT_EQ(painted[0], "Chamber Wizard");
+  EXPECT_EQ(painted[1], "");
+  EXPECT_EQ(painted[2].rfind("Chamber Model = Arch 30", 0), 0u) << painted[2];
+  EXPECT_EQ(painted.back(), "");
+  EXPECT_GT(canvas.RecordsOf("Polyline").size() + canvas.RecordsOf("Rectangle").size(), 0u) << "sketch";
+
+  report.CopyClipboardClick();
+  std::string lines;
+  for (size_t i = 2; i + 1 < painted.size(); ++i) lines += painted[i] + "\r\n";
+  EXPECT_EQ(clipboard.Text, lines);
+  report.PrintPageClick();
+  ASSERT_EQ(printer.Documents, 1);
+  EXPECT_EQ(printer.Title, "Pluvexis Wizard");
+  std::string printed;
+  for (const std::string& text : printer.PageTexts(printer.Pages() - 1)) printed += text + "\n";
+  EXPECT_NE(printed.find("Pond 1P: Chamber field - Chamber Wizard Stone\nChamber \nModel "), std::string::npos)
+      << printed;
+
+  TProject& project = *report.MyProject;
+  project.SelectAll(false);
+  project.FindNode("4P")->SetSelected(true);
+  Form().UpdateEnabling();
+  Form().ActionViewReport->trigger();
+  QApplication::processEvents();
+  auto& plain = dynamic_cast<TPondReportForm&>(*project.FindNode("4P")->ReportWindows.back());
+  EXPECT_FALSE(plain.PageControl->isTabVisible(plain.PageControl->indexOf(plain.TabWizards)));
+  EXPECT_EQ(plain.WizSelectBox->count(), 0);
+
+  // A group without its chambers cannot be reported: the update says which element is missing.
+  report.Pond().GetStorage(0)->WizGroup = "B";
+  try {
+    report.UpdateReport();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Chamber not defined"), std::string::npos) << error.what();
   }
 }
