@@ -48,13 +48,7 @@ protected:
     return editor;
   }
 
-  std::string SavedText() {
-    const std::string file = folder.filePath("Saved.pxp").toStdString();
-    SaveProjectToFile(*project, file);
-    QFile saved(QString::fromStdString(file));
-    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
-    return saved.readAll().toStdString();
-  }
+  std::string SavedText() { return SavedProjectText(*project, folder.filePath("Saved.pxp").toStdString()); }
 
   QTemporaryDir folder;
 };

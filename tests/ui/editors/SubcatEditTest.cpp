@@ -46,11 +46,7 @@ protected:
   }
 
   std::string SavedText() {
-    const std::string file = folder.filePath("Saved.pxp").toStdString();
-    SaveProjectToFile(*project, file);
-    QFile saved(QString::fromStdString(file));
-    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
-    return WithoutViewLine(saved.readAll().toStdString());
+    return WithoutViewLine(SavedProjectText(*project, folder.filePath("Saved.pxp").toStdString()));
   }
 
   // Commits a text into a cell as the cell editor does.
