@@ -6,6 +6,7 @@
 
 struct TPlatformSettings {
   std::string ProgramFolder;  // folder of the running program, with a trailing "/"
+  std::string HelpFolder;     // the help pages, with a trailing "/"; empty: ProgramFolder + "help/"
 };
 
 // The installed settings (the program installs its own), else a blank set.

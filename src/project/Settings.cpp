@@ -99,6 +99,9 @@ const TSettingEntry SettingEntries[] = {
     {"ResizeGrids", &S::ResizeGrids},
     {"ReportWidth", &S::ReportWidth, false},
     {"ReportHeight", &S::ReportHeight, false},
+    {"HelpIndex", &S::HelpIndex, false},
+    {"ManualPage", &S::ManualPage, false},
+    {"SupportPage", &S::SupportPage, false},
 };
 
 // A flag is on when its text is an integer above 0; text that is no integer gives the default.
@@ -303,7 +306,7 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   // its own folder.
   settings.DataFolder = FolderExists(settings.ProgramFolder + "data/") ? settings.ProgramFolder + "data/"
                                                                       : settings.ProgramFolder;
-  settings.HelpFile = settings.ProgramFolder + "Pluvexis.chm";
+  settings.HelpFolder = settings.DataFolder + "help/";
   // The installed data folder may be read-only: files the user changes are kept with the user's
   // settings.
   settings.UserDataFolder = UserStoreFolder() + "data/";

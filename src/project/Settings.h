@@ -37,7 +37,7 @@ struct TProgramSettings : TPlatformSettings {
   // ProgramFolder (TPlatformSettings): folder of the running program
   std::string DataFolder;     // program data folder (ProgramFolder + "data/" when there is one):
                               // units files, Rainfall/, IDF/, Chambers/, templates
-  std::string HelpFile;       // ProgramFolder + "Pluvexis.chm"
+  // HelpFolder (TPlatformSettings): DataFolder + "help/", the help pages
   std::string ProjDir1;       // sample projects folder
   std::string DataDir1;       // application data folder
   std::string UserDataFolder;  // the user's own data files (units files the user saved), looked
@@ -48,6 +48,11 @@ struct TProgramSettings : TPlatformSettings {
 
   // ---- Stored values ----
   std::string Version;  // version text of the program that last saved
+  // Where Help > Index, Reference Manual and Support Page lead: a page of the help folder, or a
+  // web address. Read from the store (an installation may point them elsewhere), never written.
+  std::string HelpIndex = "keywords.html";
+  std::string ManualPage = "manual.html";
+  std::string SupportPage = "https://support.pluvexis.example/";
   std::string Company = "{enter your company name here}";
   std::string ImpPath = "c:\\pluvexis\\pxdata\\";
   std::string ProjPath;  // current projects folder; the sample projects folder when unusable

@@ -93,6 +93,11 @@ void TDialog1Form::CenterOnOwner() {
 }
 
 void TDialog1Form::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    RunHandler([this] { btnHelpClick(); });
+    event->accept();
+    return;
+  }
   const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!isEnter || event->modifiers() & ~Qt::KeypadModifier) {
     QDialog::keyPressEvent(event);

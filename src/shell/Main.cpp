@@ -40,6 +40,7 @@
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
+#include "shell/HelpCommands.h"
 #include "shell/Splash.h"
 
 namespace {
@@ -108,6 +109,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   Created = true;
   // Every input event of the program passes the window first (eventFilter).
   qApp->installEventFilter(this);
+  InstallHelpKey(this, HelpContext);
   UpdateEnabling();
 }
 

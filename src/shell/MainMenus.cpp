@@ -19,6 +19,7 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "shell/About.h"
+#include "shell/HelpCommands.h"
 #include "shell/HelpTexts.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
@@ -146,18 +147,17 @@ void TMainForm::CreateMenus() {
   SetNetwork->setProperty("helpContext", 6130);
 
   HelpMenu = AddMenu(bar, "&Help", HelpMenuHelp);
-  const auto viewer = [](const char* what) { return [what] { NotAvailable(what); }; };
   HelpContents = item(HelpMenu, "&Contents", [] { PlatformServices().Help->ShowHelpContext(0); });
-  item(HelpMenu, "&Index", viewer("The help index"));
+  item(HelpMenu, "&Index", [] { OpenHelpAddress(Settings().HelpIndex); });
   item(HelpMenu, "&Tutorials", [] { PlatformServices().Help->ShowHelpContext(TutorialHelp); });
-  item(HelpMenu, "Reference &Manual", viewer("The reference manual page"));
+  item(HelpMenu, "Reference &Manual", [] { OpenHelpAddress(Settings().ManualPage); });
   HelpMenu->addSeparator();
-  item(HelpMenu, "&Support Page", viewer("The support page"));
+  item(HelpMenu, "&Support Page", [] { OpenHelpAddress(Settings().SupportPage); });
   HelpMenu->addSeparator();
   AddHelpTextItems(HelpMenu, this, 0, 4);
   HelpMenu->addSeparator();
   item(HelpMenu, "Software Cha&nges",
-       [] { PlatformServices().Shell->ShellOpen(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
+       [] { OpenHelpAddress(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
   AddHelpTextItems(HelpMenu, this, 4, 1);
   HelpMenu->addSeparator();
   HelpAbout = item(HelpMenu, "&About...", [this] {

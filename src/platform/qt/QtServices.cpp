@@ -56,20 +56,38 @@ bool TQtShellService::ShellOpen(const std::string& target) {
   return QDesktopServices::openUrl(isAddress ? QUrl(text) : QUrl::fromLocalFile(text));
 }
 
-QString TQtHelpService::HelpPageFor(int helpContext) {
-  QString folder = ModelTextToQt(PlatformSettings().ProgramFolder);
+namespace {
+
+QString HelpFolder() {
+  QString folder = ModelTextToQt(PlatformSettings().HelpFolder);
+  if (!folder.isEmpty()) return folder;
+  folder = ModelTextToQt(PlatformSettings().ProgramFolder);
   if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-  const QDir help(folder + QLatin1String("help"));
-  for (const QString& page : {QString::number(helpContext) + QLatin1String(".html"), QStringLiteral("index.html")}) {
-    const QString path = help.filePath(page);
-    if (QFileInfo::exists(path)) return path;
-  }
+  return folder + QLatin1String("help/");
+}
+
+}  // namespace
+
+QString TQtHelpService::HelpPageFor(int helpContext) {
+  const QDir help(HelpFolder());
+  QStringList pages{QStringLiteral("index.html")};
+  if (helpContext > 0) pages.prepend(QString::number(helpContext) + QLatin1String(".html"));
+  for (const QString& page : pages)
+    if (QFileInfo::exists(help.filePath(page))) return help.filePath(page);
   return {};
 }
 
 void TQtHelpService::ShowHelpContext(int helpContext) {
   const QString page = HelpPageFor(helpContext);
-  if (!page.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+  if (!page.isEmpty() && PlatformServices().Shell->ShellOpen(QtTextToModel(page))) return;
+  // Help is never silent: the user learns what is missing and where it was looked for.
+  TMessageDialogRequest request;
+  request.Caption = "Pluvexis Error";
+  request.Kind = mtError;
+  request.Buttons = mbOK;
+  request.Text = page.isEmpty() ? "The help pages were not found in\r" + QtTextToModel(HelpFolder())
+                                : "The help page could not be opened:\r" + QtTextToModel(page);
+  MessageDialogHook().Show(request);
 }
 
 void TQtBusyCursorService::BeginBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }

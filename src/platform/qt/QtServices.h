@@ -34,10 +34,11 @@ public:
 
 class TQtHelpService : public THelpService {
 public:
-  // Opens the page of the topic in the desktop's browser: "help/<context>.html" under the
-  // program folder, else the help index, else nothing.
+  // Opens the page of the topic through the shell service (the desktop's browser):
+  // "<context>.html" in the help folder, else the help index; without either, says where the
+  // pages were looked for.
   void ShowHelpContext(int helpContext) override;
-  // The page that would open; empty when there is none.
+  // The page that would open; empty when there is none. Context 0 is the index itself.
   static QString HelpPageFor(int helpContext);
 };
 

@@ -1,0 +1,205 @@
+// The help pages and the ways to them: a page for every topic the program names, the Help menu,
+// F1 and the welcome prompt's tutorial, with the desktop's opener replaced by a recorder.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HelpContextScan.h"
+#include "MainTestSupport.h"
+#include "ModalDriver.h"
+#include "platform/qt/QtServices.h"
+#include "shell/GetXY.h"
+#include "shell/HelpCommands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path SourceRoot = fs::path(PLUVEXIS_DATA).parent_path();
+const fs::path HelpFolder = fs::path(PLUVEXIS_DATA) / "help";
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every topic the sources name has its page; the contents (0) is the index page. The failure lists
+// each missing page with where its topic is used, ready to be written.
+TEST(HelpPagesTest, EveryHelpContextOfTheSourcesHasItsPage) {
+  const helpscan::TContexts contexts = helpscan::TScanner(SourceRoot).Scan();
+  // The scan must see the topics it is known to find, or an empty result would pass.
+  for (int known : {0, 800, 4400, 9028, 9410, 10000}) EXPECT_TRUE(contexts.count(known)) << known;
+  std::string missing;
+  for (const auto& [context, places] : contexts) {
+    const std::string page = context == 0 ? "index.html" : std::to_string(context) + ".html";
+    if (fs::exists(HelpFolder / page)) continue;
+    missing += "  data/help/" + page + "  used at";
+    for (const std::string& place : places) missing += " " + place;
+    missing += "\n";
+  }
+  EXPECT_TRUE(missing.empty()) << "help pages to write:\n" << missing;
+}
+
+// Each page has a title and a heading, leads back to the contents, and each of its links to a
+// local page finds it.
+TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLead_somewhere) {
+  int pages = 0;
+  const std::regex link(R"(href="([^"#:]+)(#[^"]*)?")");
+  for (const auto& entry : fs::directory_iterator(HelpFolder)) {
+    if (entry.path().extension() != ".html") continue;
+    ++pages;
+    const std::string name = entry.path().filename().string();
+    const std::string text = ReadAll(entry.path());
+    SCOPED_TRACE(name);
+    EXPECT_NE(text.find("<title>"), std::string::npos);
+    EXPECT_NE(text.find("<h1>"), std::string::npos);
+    if (name != "index.html") EXPECT_NE(text.find("href=\"index.html\""), std::string::npos);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
+      EXPECT_TRUE(fs::exists(HelpFolder / (*it)[1].str())) << (*it)[1].str();
+  }
+  EXPECT_GT(pages, 100);
+}
+
+// Records what the shell was asked to open instead of opening it.
+class TRecordingShell : public TShellService {
+public:
+  bool ShellOpen(const std::string& target) override {
+    Opened.push_back(target);
+    return Succeeds;
+  }
+  std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
+  std::vector<std::string> Opened;
+  bool Succeeds = true;
+};
+
+class HelpTest : public MainFormTest {
+protected:
+  HelpTest() {
+    PlatformServices().Help = &qtHelp;
+    PlatformServices().Shell = &shell;
+    Settings().HelpFolder = HelpFolder.string() + "/";
+  }
+  std::string Page(const std::string& name) const { return (HelpFolder / name).string(); }
+
+  QAction* HelpItem(const char* caption) { return MenuItem(Form().HelpMenu, caption); }
+
+  TQtHelpService qtHelp;
+  TRecordingShell shell;
+};
+
+TEST_F(HelpTest, TopicsOpenTheirPageAndATopicWithoutOneTheIndex) {
+  PlatformServices().Help->ShowHelpContext(4400);
+  EXPECT_EQ(shell.Last(), Page("4400.html"));
+  PlatformServices().Help->ShowHelpContext(0);
+  EXPECT_EQ(shell.Last(), Page("index.html"));
+  PlatformServices().Help->ShowHelpContext(123456);
+  EXPECT_EQ(shell.Last(), Page("index.html"));
+  EXPECT_TRUE(Messages.Requests.empty());
+}
+
+TEST_F(HelpTest, WithoutTheHelpFolderOrAnOpenerTheUserIsTold) {
+  Settings().HelpFolder = Folder + "nohelp/";
+  PlatformServices().Help->ShowHelpContext(4400);
+  EXPECT_TRUE(shell.Opened.empty());
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_NE(Messages.Requests[0].Text.find("nohelp"), std::string::npos);
+
+  Settings().HelpFolder = HelpFolder.string() + "/";
+  shell.Succeeds = false;
+  PlatformServices().Help->ShowHelpContext(4400);
+  ASSERT_EQ(Messages.Requests.size(), 2u);
+  EXPECT_NE(Messages.Requests[1].Text.find("4400.html"), std::string::npos);
+}
+
+TEST_F(HelpTest, HelpMenuCommandsOpenTheirPages) {
+  struct Case {
+    const char* caption;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"&Contents", Page("index.html")},
+      {"&Index", Page("keywords.html")},
+      {"&Tutorials", Page("10000.html")},
+      {"Reference &Manual", Page("manual.html")},
+      {"&Support Page", "https://support.pluvexis.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    QAction* item = HelpItem(c.caption);
+    ASSERT_TRUE(item);
+    shell.Opened.clear();
+    item->trigger();
+    EXPECT_EQ(shell.Opened, std::vector<std::string>{c.opened});
+  }
+  // The tool bar's Contents button is the menu's item.
+  EXPECT_TRUE(Form().ToolBar->actions().contains(HelpItem("&Contents")));
+  EXPECT_TRUE(Messages.Requests.empty());
+}
+
+TEST_F(HelpTest, HelpSettingsLeadToOtherPagesOrAddressesAndAMissingPageIsReported) {
+  Settings().ManualPage = "4400.html";
+  Settings().SupportPage = "mailto:support@pluvexis.example";
+  Settings().HelpIndex = "gone.html";
+  HelpItem("Reference &Manual")->trigger();
+  EXPECT_EQ(shell.Last(), Page("4400.html"));
+  HelpItem("&Support Page")->trigger();
+  EXPECT_EQ(shell.Last(), "mailto:support@pluvexis.example");
+  shell.Opened.clear();
+  HelpItem("&Index")->trigger();
+  EXPECT_TRUE(shell.Opened.empty());
+  EXPECT_TRUE(Shown("Help page not found:\r" + Page("gone.html")));
+  // The change list is not shipped: the command says so rather than doing nothing.
+  HelpItem("Software Cha&nges")->trigger();
+  EXPECT_TRUE(Shown("Help page not found:\r" + Settings().ProgramFolder + "Changes.htm"));
+}
+
+TEST_F(HelpTest, F1InADialogOpensThatDialogsPage) {
+  TMainForm& window = Form();
+  OpenReportFixture();
+  window.UpdateEnabling();
+  bool driven = false;
+  WhenModal<TGetXYForm>([&](TGetXYForm& dialog) {
+    driven = true;
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QTest::keyClick(focus, Qt::Key_F1);
+  });
+  window.ActionDiagPanToXY->trigger();
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(shell.Opened, std::vector<std::string>{Page(std::to_string(TGetXYForm::FormHelpContext) + ".html")});
+}
+
+TEST_F(HelpTest, F1InTheMainWindowOpensItsPageOrThatOfTheStatusBar) {
+  TMainForm& window = Form();
+  window.activateWindow();
+  QTest::keyClick(&window, Qt::Key_F1);
+  EXPECT_EQ(shell.Last(), Page("800.html"));
+  EXPECT_EQ(HelpContextOf(window.statusBar()), 960);
+}
+
+TEST_F(HelpTest, TheWelcomePromptsTutorialOpensTheTutorialPage) {
+  Settings().StartupSwitch = false;
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  Messages.Answer(mrYes);
+  window.ShowMainWindow("");
+  EXPECT_TRUE(Shown("Do you want to read the Tutorial?"));
+  EXPECT_EQ(shell.Opened, std::vector<std::string>{Page("10000.html")});
+  // The tutorial walks through the example project that ships with the program.
+  const std::string tutorial = ReadAll(HelpFolder / "10000.html");
+  EXPECT_NE(tutorial.find("Example.pxp"), std::string::npos);
+  EXPECT_TRUE(fs::exists(SourceRoot / "examples" / "Example.pxp"));
+}
+
+}  // namespace
