@@ -39,8 +39,11 @@ std::string ReadAll(const fs::path& file) {
 // each missing page with where its topic is used, ready to be written.
 TEST(HelpPagesTest, EveryHelpContextOfTheSourcesHasItsPage) {
   const helpscan::TContexts contexts = helpscan::TScanner(SourceRoot).Scan();
-  // The scan must see the topics it is known to find, or an empty result would pass.
-  for (int known : {0, 800, 4400, 9028, 9410, 10000}) EXPECT_TRUE(contexts.count(known)) << known;
+  // The scan must see a topic written down in each of the habits it knows, or a scan that found
+  // nothing would pass: a named constant, a form's constant, a list, a table of pairs, a table of
+  // structures, a literal argument of a call and of a constructor, a property, a numbered message.
+  for (int known : {800, 4400, 4150, 6310, 1093, 9187, 9750, 5710, 5210, 9028, 10000})
+    EXPECT_TRUE(contexts.count(known)) << known;
   std::string missing;
   for (const auto& [context, places] : contexts) {
     const std::string page = context == 0 ? "index.html" : std::to_string(context) + ".html";
