@@ -255,6 +255,8 @@ TEST_F(QtServicesTest, BusyCursorNests) {
 TEST_F(QtServicesTest, HelpPageOfAContext) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
+  // Without a help folder of its own the program looks beside itself.
+  Settings().HelpFolder.clear();
   Settings().ProgramFolder = folder.path().toStdString() + "/";
   EXPECT_EQ(TQtHelpService::HelpPageFor(9447), "");
   ASSERT_TRUE(QDir(folder.path()).mkdir("help"));
