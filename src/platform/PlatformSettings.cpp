@@ -13,3 +13,9 @@ TPlatformSettings& PlatformSettings() { return *InstalledSettings; }
 void SetPlatformSettings(TPlatformSettings* settings) {
   InstalledSettings = settings ? settings : &BlankSettings;
 }
+
+std::string HelpPagesFolder() {
+  const TPlatformSettings& settings = PlatformSettings();
+  if (!settings.HelpFolder.empty()) return settings.HelpFolder;
+  return settings.ProgramFolder.empty() ? std::string() : settings.ProgramFolder + "help/";
+}

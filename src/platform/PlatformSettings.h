@@ -9,6 +9,10 @@ struct TPlatformSettings {
   std::string HelpFolder;     // the help pages, with a trailing "/"; empty: ProgramFolder + "help/"
 };
 
+// The folder of the help pages: HelpFolder, else "help/" beside the program; empty when neither is
+// known.
+std::string HelpPagesFolder();
+
 // The installed settings (the program installs its own), else a blank set.
 TPlatformSettings& PlatformSettings();
 // Installs the settings (not owned); null puts the blank set back.

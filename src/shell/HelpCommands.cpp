@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "platform/PlatformSettings.h"
 #include "platform/Services.h"
 #include "project/Futils.h"
-#include "project/Settings.h"
 #include "project/Utils.h"
 #include "shell/AppException.h"
 #include "shell/Dialog1.h"
@@ -65,7 +65,7 @@ private:
 
 std::string HelpAddress(const std::string& setting) {
   if (IsWebAddress(setting) || setting.rfind('/', 0) == 0) return setting;
-  return Settings().HelpFolder + setting;
+  return HelpPagesFolder() + setting;
 }
 
 void OpenHelpAddress(const std::string& setting) {

@@ -59,11 +59,8 @@ bool TQtShellService::ShellOpen(const std::string& target) {
 namespace {
 
 QString HelpFolder() {
-  QString folder = ModelTextToQt(PlatformSettings().HelpFolder);
-  if (!folder.isEmpty()) return folder;
-  folder = ModelTextToQt(PlatformSettings().ProgramFolder);
-  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-  return folder + QLatin1String("help/");
+  const QString folder = ModelTextToQt(HelpPagesFolder());
+  return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1String("/help/") : folder;
 }
 
 }  // namespace
