@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -55,11 +56,12 @@ TEST(HelpPagesTest, EveryHelpContextOfTheSourcesHasItsPage) {
   EXPECT_TRUE(missing.empty()) << "help pages to write:\n" << missing;
 }
 
-// Each page has a title and a heading, leads back to the contents, and each of its links to a
-// local page finds it.
-TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLead_somewhere) {
+// Each page has a title and a heading, leads back to the contents and is listed there, and each of
+// its links to a local page finds it.
+TEST(HelpPagesTest, PagesAreCompleteListedAndTheirLinksLeadSomewhere) {
   int pages = 0;
   const std::regex link(R"(href="([^"#:]+)(#[^"]*)?")");
+  const std::string contents = ReadAll(HelpFolder / "index.html");
   for (const auto& entry : fs::directory_iterator(HelpFolder)) {
     if (entry.path().extension() != ".html") continue;
     ++pages;
@@ -69,6 +71,8 @@ TEST(HelpPagesTest, PagesAreCompleteAndTheirLinksLead_somewhere) {
     EXPECT_NE(text.find("<title>"), std::string::npos);
     EXPECT_NE(text.find("<h1>"), std::string::npos);
     if (name != "index.html") EXPECT_NE(text.find("href=\"index.html\""), std::string::npos);
+    if (std::isdigit(static_cast<unsigned char>(name[0])))
+      EXPECT_NE(contents.find("href=\"" + name + "\""), std::string::npos) << name << " is not in the contents";
     for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
       EXPECT_TRUE(fs::exists(HelpFolder / (*it)[1].str())) << (*it)[1].str();
   }
