@@ -17,10 +17,10 @@
 
 #include "HelpContextScan.h"
 #include "MainTestSupport.h"
-#include "ModalDriver.h"
 #include "platform/qt/QtServices.h"
 #include "shell/GetXY.h"
 #include "shell/HelpCommands.h"
+#include "ui/ModalDriver.h"
 
 namespace {
 
