@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,8 @@ TEST_F(HelpTest, HelpMenuCommandsOpenTheirPages) {
       {"Reference &Manual", Page("manual.html")},
       {"&Support Page", "https://support.pluvexis.example/"},
   };
+  Form();
+  Messages.Requests.clear();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     QAction* item = HelpItem(c.caption);
@@ -152,7 +156,7 @@ TEST_F(HelpTest, HelpMenuCommandsOpenTheirPages) {
   }
   // The tool bar's Contents button is the menu's item.
   EXPECT_TRUE(Form().ToolBar->actions().contains(HelpItem("&Contents")));
-  EXPECT_TRUE(Messages.Requests.empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 TEST_F(HelpTest, HelpSettingsLeadToOtherPagesOrAddressesAndAMissingPageIsReported) {
@@ -179,7 +183,7 @@ TEST_F(HelpTest, F1InADialogOpensThatDialogsPage) {
   bool driven = false;
   WhenModal<TGetXYForm>([&](TGetXYForm& dialog) {
     driven = true;
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QWidget* focus = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
     QTest::keyClick(focus, Qt::Key_F1);
   });
   window.ActionDiagPanToXY->trigger();
