@@ -108,6 +108,7 @@ void THydroFrame::Prepare() {
   FDataUnit = Table->GetColumnUnit(1);
   FSuffix = " " + QtTextToModel(FlowMesg->text());
   Table->SetColumnWidth(0, std::max(Table->Grid->ColWidth(0), TimeColumnWidth));
+  dtFrame->Increment = 10 * dtFrame->GetUnit()->Resolution();
 }
 
 bool THydroFrame::IsMultiEvent() const { return cbMultiEvent->isChecked(); }
