@@ -472,23 +472,31 @@ TEST_F(LinkEditTest, ATableOfADeletedEventFallsBackToAny) {
             std::vector<std::string>{"500-yr event no longer exists.\r\rSelect desired event for Flow table."});
 }
 
-// The dialog as it looks, grabbed for a person to check.
+// The dialog as it looks, grabbed for a person to check (PLUVEXIS_KEEP_GRABS names a folder
+// to keep the pictures in).
 TEST_F(LinkEditTest, TheDialogDrawsItsTables) {
-  auto editor = Edit("8L");
-  editor->SetActiveTab(editor->ManualTab);
-  QApplication::processEvents();
   const QString dir = QString::fromStdString(Folder());
-  editor->grab().save(dir + "LinkManual.png");
-  editor->SetActiveTab(editor->ElevTab1);
-  editor->grab().save(dir + "LinkElevation.png");
-  auto file = Edit("5L");
-  file->SetActiveTab(file->FileTab);
-  QApplication::processEvents();
-  file->grab().save(dir + "LinkFile.png");
-  if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS"))
-    for (const char* name : {"LinkManual.png", "LinkElevation.png", "LinkFile.png"})
+  const auto grab = [&](TLinkEditForm& editor, TTabSheet* tab, const char* name) {
+    editor.SetActiveTab(tab);
+    QApplication::processEvents();
+    editor.grab().save(dir + name);
+    if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS")) {
+      QFile::remove(QString::fromUtf8(keep) + "/" + name);
       QFile::copy(dir + name, QString::fromUtf8(keep) + "/" + name);
-  EXPECT_GT(editor->width(), 0);
+    }
+  };
+  auto records = Edit("8L");
+  grab(*records, records->ManualTab, "LinkManual.png");
+  auto stage = Edit("10L");
+  grab(*stage, stage->ElevTab2, "LinkElevationTables.png");
+  EXPECT_EQ(stage->ManElev->Table->GetCellText(2, 2), "102.00");
+  EXPECT_EQ(stage->ManElev->FlowMesg->text(), "4 Elevation lines present");
+  auto tide = Edit("9L");
+  grab(*tide, tide->ElevTab1, "LinkTide.png");
+  auto diversion = Edit("2L");
+  grab(*diversion, diversion->AdvancedTab, "LinkAdvanced.png");
+  auto file = Edit("5L");
+  grab(*file, file->FileTab, "LinkFile.png");
 }
 
 TEST_F(LinkEditTest, TheLinkOpensItsEditorThroughTheEditorHook) {
