@@ -17,6 +17,7 @@
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Project.h"
+#include "project/Settings.h"
 #include "project/Table.h"
 #include "project/Uunits.h"
 #include "reports/ListingTable.h"
@@ -56,7 +57,6 @@ TProjReportForm::TProjReportForm(TProject* project, TNode* node) : TBaseReportFo
   PageControl->removeTab(PageControl->indexOf(TabSummary));
   TabRainfallTable = AddListingTab("Rainfall Events", TagNeither, 5552, RainfallTable, ListingFlags);
   AddTab(TabSummary, "&Node Listing", TagNeither, NodeListingHelp);
-  SummaryTableBox->setToolTip("Right-click for options");
   SummaryTableBox->OnClick = [](int, int) {};  // no help per item on this page
   TabAreaTable = AddListingTab("&Area Listing", TagNeither, 5560, AreaTable, ListingFlags);
   TabSoilTable = AddListingTab("&Soil Listing", TagNeither, 5565, SoilTable, ListingFlags);
@@ -170,6 +170,7 @@ void TProjReportForm::FormShow() {
   FullScaleMenu->menuAction()->setVisible(false);
   PageControlChange();
   SummaryTableBox->setCursor(Qt::ArrowCursor);
+  SummaryTableBox->setToolTip(Settings().HelpReminder ? "Right-click for options" : "");
   FFormShown = true;
 }
 

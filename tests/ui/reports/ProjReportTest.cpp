@@ -3,6 +3,7 @@
 // selection, the pipe listing, and a node freed after the listing was filled.
 #include <QAction>
 #include <QCheckBox>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -129,22 +130,23 @@ TEST_F(ProjReportTest, NodeListingAverageRunoffDepthIsVolumeOverArea) {
   EXPECT_DOUBLE_EQ(area, 8 * SquareFeetPerAcre);
   ASSERT_GT(volume, 0);
   const std::string text = SummaryText(report);
-  EXPECT_NE(text.find("Subcatchment 1S: North lots"), std::string::npos) << text;
-  EXPECT_NE(text.find("Pond 3P: Basin"), std::string::npos) << text;
+  // Each label is written word by word after the results that end the line.
+  EXPECT_NE(text.find("| Subcatchment  | 1S:  | North  | lots"), std::string::npos) << text;
+  EXPECT_NE(text.find("Inflow=19.58 cfs  1.074 af | Pond  | 3P:  | Basin"), std::string::npos)
+      << text;
   const std::string totals =
       "Total Runoff Area = " + project.AreaUnit().FormatValue(area, true) +
       "   Runoff Volume = " + project.VolumeUnit().FormatValue(volume, true) +
       "   Average Runoff Depth = " + project.GetUnit("RainDepth").FormatValue(volume / area, true);
   EXPECT_NE(text.find(totals), std::string::npos) << text;
+  const QImage page = GrabSummary(report, "NodeListing.png");
+  EXPECT_GT(Dark(page), 500);
 
   // A node freed after the list was filled is passed over, never touched.
   delete project.FindNode("2S");
   const std::string after = SummaryText(report);
   EXPECT_EQ(after.find("2S"), std::string::npos) << after;
   EXPECT_NE(after.find("1S"), std::string::npos) << after;
-
-  const QImage page = GrabSummary(report, "NodeListing.png");
-  EXPECT_GT(Dark(page), 500);
 }
 
 TEST_F(ProjReportTest, RainfallListingOfSelectedEventsSaysSo) {
@@ -214,6 +216,15 @@ TEST_F(ProjReportTest, ProjectWithoutPipesHidesThePipeListing) {
   // The command brings the open window back rather than making another.
   Form().ActionViewProject->trigger();
   EXPECT_EQ(project.ReportWindows.size(), 1u);
+
+  // A project freed without closing (the program ended by its exception policy) takes its
+  // window along instead of leaving it to paint from the freed project.
+  const QPointer<TProjReportForm> window(&report);
+  report.SummaryTableBox->update();
+  form.reset();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
 }
 
 }  // namespace
