@@ -13,6 +13,7 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/DiagramPrint.h"
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
@@ -324,9 +325,16 @@ void TMainForm::ActionViewRainfallExecute() {
 // ---- Print ----
 
 void TMainForm::PrintReportExecute() { NotAvailable("The print report dialog"); }
-void TMainForm::PrintDiagExecute() { NotAvailable("Printing the diagram"); }
-void TMainForm::ActionExportDiagExecute() { NotAvailable("The diagram picture export"); }
-void TMainForm::ActionCopyDiagExecute() { NotAvailable("Copying the diagram as a picture"); }
+void TMainForm::PrintDiagExecute() {
+  if (FCurrentProject) PrintDiagramDocument(*FCurrentProject);
+}
+void TMainForm::ActionExportDiagExecute() {
+  if (FCurrentProject) ExportDiagramToChosenFile(*FCurrentProject);
+}
+void TMainForm::ActionCopyDiagExecute() {
+  if (FCurrentProject && FCurrentProject->Nodes.Count() > 0)
+    FCurrentProject->ExportDiagram("clipboard.emf");
+}
 void TMainForm::ActionPageSetExecute() {
   TRepSetForm settings(this);
   settings.exec();
