@@ -15,6 +15,7 @@
 #include "reports/ChamberReport.h"
 #include "reports/DiagramPrint.h"
 #include "reports/IDFReport.h"
+#include "reports/PrintReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
@@ -324,7 +325,14 @@ void TMainForm::ActionViewRainfallExecute() {
 
 // ---- Print ----
 
-void TMainForm::PrintReportExecute() { NotAvailable("The print report dialog"); }
+void TMainForm::PrintReportExecute() {
+  TProject* project = FCurrentProject;
+  if (!project) return;
+  project->ClearSizingOptions();
+  project->MessagesPending = true;
+  SetAutoCalc(true);
+  ShowPrintReportDialog(project, this);
+}
 void TMainForm::PrintDiagExecute() {
   if (FCurrentProject) PrintDiagramDocument(*FCurrentProject);
 }
