@@ -40,11 +40,13 @@ class ProjectDiagramExportTest : public ::testing::Test {
 protected:
   ProjectDiagramExportTest() : Hook(Dialogs) {
     Settings() = TProgramSettings{};
+    Settings().UnitsFile = "English";
     Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
     ResetShellServices();
     SetPictureService(&Pictures);
     char pattern[] = "/tmp/pxdiagXXXXXX";
     Folder = std::string(mkdtemp(pattern)) + "/";
+    Project.SetDefaults();
     Project.Name = "Two";
     Project.Path = Folder;
     Project.NodeDiam = 1;
@@ -106,8 +108,9 @@ TEST_F(ProjectDiagramExportTest, TheExtensionAndTheExtentsGiveFormatAndSize) {
     const std::string bytes = ReadTestFile(file);
     if (c.Format == 'E') {
       const TEnhancedFile picture = ReadEnhancedMetafile(bytes);
-      EXPECT_EQ(picture.Bounds[2] - picture.Bounds[0] + 1, c.Width);
-      EXPECT_EQ(picture.Bounds[3] - picture.Bounds[1] + 1, c.Height);
+      // The frame, in hundredths of a millimetre, of a picture of 96 pixels to the inch.
+      EXPECT_EQ(std::lround(picture.Frame[2] * 96 / 2540.0), c.Width);
+      EXPECT_EQ(std::lround(picture.Frame[3] * 96 / 2540.0), c.Height);
       EXPECT_NE(picture.Description.find("Pluvexis|Routing Diagram|"), std::string::npos)
           << picture.Description;
       EXPECT_FALSE(picture.Records.empty());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/MetafileReader.h"
@@ -82,8 +83,8 @@ TEST_F(DiagramCommandsTest, DiagramToFileWritesTheChosenFormat) {
     int width = 0, height = 0;
     if (c.Filter == 1) {
       const TEnhancedFile picture = ReadEnhancedMetafile(bytes);
-      width = picture.Bounds[2] - picture.Bounds[0] + 1;
-      height = picture.Bounds[3] - picture.Bounds[1] + 1;
+      width = int(std::lround(picture.Frame[2] * 96 / 2540.0));  // 0.01 mm at 96 to the inch
+      height = int(std::lround(picture.Frame[3] * 96 / 2540.0));
     } else if (c.Filter == 2) {
       const TWindowsFile picture = ReadWindowsMetafile(bytes);
       width = picture.Box[2] - picture.Box[0];

@@ -278,6 +278,7 @@ TEST_F(PrintReportTest, SelectedEventsPrintInTurnAndTheCurrentEventComesBack) {
     dialog.DoEventList->setChecked(false);
     dialog.EventSelect->item(1)->setCheckState(Qt::Unchecked);  // 10-yr
     dialog.DoTOC->setChecked(true);
+    dialog.DoMultiEvent->setChecked(true);
     dialog.btnOK->click();
     EXPECT_NE(dialog.FirstPage->GetText(), "4");  // the next job goes on from here
   });
@@ -285,7 +286,13 @@ TEST_F(PrintReportTest, SelectedEventsPrintInTurnAndTheCurrentEventComesBack) {
   EXPECT_EQ(Contents(), (std::vector<std::string>{"2-yr Event", "Subcat 1S: Parking lot",
                                                   "Pond 2P: Basin", "Pond 3P: Dry basin",
                                                   "100-yr Event", "Subcat 1S: Parking lot",
+                                                  "Pond 2P: Basin", "Pond 3P: Dry basin",
+                                                  "Multi-Event Tables", "Subcat 1S: Parking lot",
                                                   "Pond 2P: Basin", "Pond 3P: Dry basin"}));
+  // Each node's events table holds a row for each printed event.
+  const std::vector<std::string> texts = AllTexts();
+  EXPECT_GE(std::count(texts.begin(), texts.end(), "100-yr"), 3);
+  EXPECT_FALSE(project.CalcEvents);  // the all-events calculation is off again
   EXPECT_GE(Settings().NextPageNumber, 4 + 6);  // a page or more for each node
   EXPECT_EQ(project.CurrentEventName(), "10-yr");
   EXPECT_FALSE(project.Modified);
@@ -297,6 +304,7 @@ TEST_F(PrintReportTest, CancelPrintsNothingAndKeepsThePageCounter) {
   Settings().ResetPage = false;
   Settings().NextPageNumber = 9;
   TCancellingPump pump;
+  TEventPumpService* const previousPump = PlatformServices().EventPump;
   PlatformServices().EventPump = &pump;
   WithDialog([&](TPrintReportForm& dialog) {
     dialog.DoDiagram->setChecked(false);
@@ -310,7 +318,7 @@ TEST_F(PrintReportTest, CancelPrintsNothingAndKeepsThePageCounter) {
     EXPECT_EQ(dialog.FirstPage->GetText(), "9");
     EXPECT_EQ(dialog.StatusForm, nullptr);
   });
-  PlatformServices().EventPump = nullptr;
+  PlatformServices().EventPump = previousPump;
   EXPECT_GE(pump.Calls, 1);
   EXPECT_EQ(printer.Documents, 1);
   EXPECT_EQ(printer.Aborted, 1);
