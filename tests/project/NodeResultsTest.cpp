@@ -524,7 +524,9 @@ TEST_F(NodeResultsTest, ReportWindowsOpenShowAndFollowTheNode) {
   Settings().MultiWindow = true;
   node->ShowReport();
   ASSERT_EQ(node->ReportCount(), 2);
-  EXPECT_EQ(node->OpenReport(false), MainWindow.Windows[2].get());
+  const TReportWindow* opened = node->OpenReport(false);
+  ASSERT_EQ(MainWindow.Windows.size(), 3u);
+  EXPECT_EQ(opened, MainWindow.Windows[2].get());
   node->MinimizeReports();
   node->SetReportCalcEvents(true);
   EXPECT_EQ(MainWindow.Log,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/MetafileReader.h"
@@ -22,7 +23,13 @@ namespace {
 
 class DiagramCommandsTest : public MainReportTest {
 protected:
-  DiagramCommandsTest() { SetSaveDialogHook(&saveDialog); }
+  // The recording printer comes after the main window, which looks for a system printer.
+  DiagramCommandsTest() {
+    Form();
+    Messages.Requests.clear();  // "No default printer selected"
+    printerScope.emplace(printer);
+    SetSaveDialogHook(&saveDialog);
+  }
   ~DiagramCommandsTest() override { SetSaveDialogHook(nullptr); }
 
   bool PrintedText(const std::string& text) const {
@@ -31,7 +38,7 @@ protected:
   }
 
   TRecordingPrinter printer;
-  TPrinterScope printerScope{printer};
+  std::optional<TPrinterScope> printerScope;
   ScriptedSaveDialog saveDialog;
 };
 
