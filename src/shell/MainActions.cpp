@@ -14,7 +14,9 @@
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
 #include "reports/CompReport.h"
+#include "reports/DiagramPrint.h"
 #include "reports/IDFReport.h"
+#include "reports/PrintReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
@@ -326,10 +328,24 @@ void TMainForm::ActionViewRainfallExecute() {
 
 // ---- Print ----
 
-void TMainForm::PrintReportExecute() { NotAvailable("The print report dialog"); }
-void TMainForm::PrintDiagExecute() { NotAvailable("Printing the diagram"); }
-void TMainForm::ActionExportDiagExecute() { NotAvailable("The diagram picture export"); }
-void TMainForm::ActionCopyDiagExecute() { NotAvailable("Copying the diagram as a picture"); }
+void TMainForm::PrintReportExecute() {
+  TProject* project = FCurrentProject;
+  if (!project) return;
+  project->ClearSizingOptions();
+  project->MessagesPending = true;
+  SetAutoCalc(true);
+  ShowPrintReportDialog(project, this);
+}
+void TMainForm::PrintDiagExecute() {
+  if (FCurrentProject) PrintDiagramDocument(*FCurrentProject);
+}
+void TMainForm::ActionExportDiagExecute() {
+  if (FCurrentProject) ExportDiagramToChosenFile(*FCurrentProject);
+}
+void TMainForm::ActionCopyDiagExecute() {
+  if (FCurrentProject && FCurrentProject->Nodes.Count() > 0)
+    FCurrentProject->ExportDiagram("clipboard.emf");
+}
 void TMainForm::ActionPageSetExecute() {
   TRepSetForm settings(this);
   settings.exec();
