@@ -5,6 +5,7 @@
 
 #include "editors/ChamberEdit.h"
 #include "editors/DevEditors.h"
+#include "editors/LinkEdit.h"
 #include "editors/PondEdit.h"
 #include "editors/PondWiz.h"
 #include "editors/ReachEdit.h"
@@ -19,6 +20,7 @@
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {
   RegisterPondEditor(Nodes);
+  RegisterLinkEditor(Nodes);
   RegisterReachEditor(Nodes);
   RegisterSubcatEditor(Nodes);
   RegisterTextEditor(Nodes);

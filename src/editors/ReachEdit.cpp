@@ -21,6 +21,7 @@
 
 #include <cmath>
 
+#include "editors/EditorControls.h"
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
 #include "platform/MessageDialog.h"
@@ -55,21 +56,6 @@ constexpr int SegNWidth = 60;
 constexpr int SegDescWidth = 180;
 constexpr char FirstNPlaceholder[] = "first n not used";
 constexpr double FirstNPlaceholderValue = 0.1;
-
-template <class TFrame>
-TFrame* AddField(QWidget* parent, QLayout* layout, const char* caption, const char* unitKey,
-                 const char* hint = "") {
-  auto* field = new TFrame(parent, QString::fromUtf8(caption), unitKey);
-  if (*hint != 0) field->setToolTip(QString::fromUtf8(hint));
-  layout->addWidget(field);
-  return field;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setAutoDefault(false);
-  return button;
-}
 
 QToolButton* NewLock(QWidget* parent, const char* caption) {
   auto* button = new QToolButton(parent);

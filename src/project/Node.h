@@ -244,7 +244,9 @@ public:
   // Appends [hydrograph] sections to the node's "~<label>.pxe" side file: bit 1 the inflow, bit 2
   // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist.
   void ExportHydrographs(uint8_t what);
-  void OpenReport(bool show);  // calculates first; no window when that fails
+  // A new report window, shown or not, listed with the node and updated; calculates first. None
+  // when that fails or the node's type has no report.
+  TReportWindow* OpenReport(bool show);
   // Opens a window when none is open or MultiWindow is on, else restores the newest one.
   void ShowReport();
   void MinimizeReports();

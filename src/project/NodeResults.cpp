@@ -245,13 +245,14 @@ void TNode::ExportHydrographs(uint8_t what) {
 
 // ---- Report windows ----
 
-void TNode::OpenReport(bool show) {
-  if (!IsCalcNode() || !EnsureCalculated()) return;
+TReportWindow* TNode::OpenReport(bool show) {
+  if (!IsCalcNode() || !EnsureCalculated()) return nullptr;
   TReportWindow* window = ShellServices().MainWindow->CreateReport(Project, this);
-  if (!window) return;
+  if (!window) return nullptr;
   AddReportWindow(window);
   if (show) window->Show();
   window->UpdateReport();
+  return window;
 }
 
 void TNode::ShowReport() {

@@ -35,6 +35,7 @@ class TIDFdata;
 class TRainEvent;
 class TAnyImage;
 struct TPoint;
+struct TRect;
 
 // What the renumber dialog asks for: move the numeric prefix of every selected number by an
 // offset, or put a prefix in front of it or take one away.
@@ -376,6 +377,26 @@ public:
   double LookupKv(const std::string& description);
   double LookupSFRC(const std::string& description);
   void DropGroundCoverTable() { GroundCoverTable.clear(); }
+
+  // ---- Diagram pictures and printing (ProjectDiagramExport.cpp) ----
+  // The diagram as a picture by the file's extension: ".bmp" and ".jpg" (any case) raster
+  // pictures, any other (none included) a metafile. An empty name means the side file beside
+  // the project; a name beginning with "clipboard." goes to the clipboard. A failure is shown and
+  // gives false.
+  bool ExportDiagram(const std::string& fileName);
+  // Enhanced (".emf") or Windows metafile of 3000 pixels along its longer side; empty name:
+  // folder + name + "~Diagram.emf".
+  bool ExportDiagramMetafile(const std::string& fileName);
+  // JPEG (".jpg", 1000 pixels, quality 90) or bitmap (500 pixels); empty name:
+  // folder + name + "~Diagram.bmp".
+  bool ExportDiagramRaster(const std::string& fileName);
+  // The picture size for base pixels along the longer side of all nodes' extents.
+  TPoint DiagramPictureSize(int base) const;
+  // The diagram page inside the printable rectangle: frame, the diagram of all (or only the
+  // selected) nodes fitted to them, a title block and a legend of the four node kinds. The
+  // caller opens and closes the print job; nothing is drawn when the rectangle is empty. Raises
+  // what drawing raises.
+  void PrintDiagram(TCanvas& canvas, const TRect& printable, bool all, const std::string& date);
 
   // ---- Diagram (ProjectDiagram.cpp) ----
   // Draws the diagram. Without a display: on the project's own one, with its background (when

@@ -8,13 +8,13 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "platform/Exception.h"
 #include "platform/qt/QtCanvas.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
+#include "reports/JpegFile.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ TMetafileSize PrintablePageMetafileSize() {
   return size;
 }
 
-bool IsClipboardName(const std::string& fileName) {
-  std::string start = fileName.substr(0, 10);
-  for (char& c : start) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return start == "clipboard.";
-}
-
 void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& size,
                              const std::string& description, const TDrawPicture& draw) {
   const TMetafileKind kind = MetafileKindOf(fileName);
@@ -90,4 +84,40 @@ void SaveBitmapFile(const QImage& image, const std::string& fileName) {
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "BMP")) throw Exception("Cannot make a bitmap of " + fileName);
   WriteFileAtomic(fileName, bytes.toStdString());
+}
+
+namespace {
+
+// The model's pictures drawn through Qt: metafiles as every other picture export makes them, and
+// bitmaps rendered here.
+class TQtPictureService : public TPictureService {
+public:
+  void SaveMetafile(const std::string& fileName, const TMetafileSize& size,
+                    const std::string& description, const TDrawPicture& draw) override {
+    ExportPictureAsMetafile(fileName, size, description, draw);
+  }
+  void SaveRaster(const std::string& fileName, int width, int height, int jpegQuality,
+                  const TDrawPicture& draw) override {
+    const QImage image = RenderPicture(width, height, draw);
+    if (IsClipboardName(fileName)) {
+      auto* data = new QMimeData;
+      if (jpegQuality > 0) {
+        const std::string bytes = EncodeJpeg(image, jpegQuality);
+        data->setData("image/jpeg", QByteArray(bytes.data(), qsizetype(bytes.size())));
+      }
+      data->setImageData(image);
+      QGuiApplication::clipboard()->setMimeData(data);
+    } else if (jpegQuality > 0) {
+      WriteFileAtomic(fileName, EncodeJpeg(image, jpegQuality));
+    } else {
+      SaveBitmapFile(image, fileName);
+    }
+  }
+};
+
+}  // namespace
+
+void InstallPictureService() {
+  static TQtPictureService service;
+  SetPictureService(&service);
 }

@@ -9,9 +9,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
-
-// Draws a picture into the canvas's rectangle (0, 0, width, height).
-using TDrawPicture = std::function<void(TCanvas& canvas)>;
+#include "project/PictureService.h"
 
 // The drawing on a white image of that size, 96 dots to the inch.
 QImage RenderPicture(int width, int height, const TDrawPicture& draw);
@@ -28,8 +26,9 @@ void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& s
 // page picture never shown on screen. Raises when the margins leave no room.
 TMetafileSize PrintablePageMetafileSize();
 
-// True for a name beginning with "clipboard." in any case.
-bool IsClipboardName(const std::string& fileName);
-
 // The image as a Windows bitmap file, written atomically.
 void SaveBitmapFile(const QImage& image, const std::string& fileName);
+
+// Serves the model's pictures (diagram exports) with the Qt drawing above; the main window
+// installs it at start-up.
+void InstallPictureService();

@@ -65,17 +65,6 @@ int HeaderAndLineHeight() {
   return height;
 }
 
-// Today's date or the time in the system's short formats, from the program's clock.
-std::string HeaderDate(bool wantTime) {
-  constexpr double UnixEpochInDays = 25569.0;
-  constexpr double MillisecondsPerDay = 86400000.0;
-  const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-      std::llround((NowDateTime() - UnixEpochInDays) * MillisecondsPerDay));
-  const QLocale locale = QLocale::system();
-  return QtTextToModel(wantTime ? locale.toString(now.time(), QLocale::ShortFormat)
-                                : locale.toString(now.date(), QLocale::ShortFormat));
-}
-
 void EndBusy() {
   if (!Busy) return;
   Busy = false;
@@ -105,6 +94,17 @@ public:
 TEnginePrintJob EnginePrintJob;
 
 }  // namespace
+
+// Today's date or the time in the system's short formats, from the program's clock.
+std::string HeaderDate(bool wantTime) {
+  constexpr double UnixEpochInDays = 25569.0;
+  constexpr double MillisecondsPerDay = 86400000.0;
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(
+      std::llround((NowDateTime() - UnixEpochInDays) * MillisecondsPerDay));
+  const QLocale locale = QLocale::system();
+  return QtTextToModel(wantTime ? locale.toString(now.time(), QLocale::ShortFormat)
+                                : locale.toString(now.date(), QLocale::ShortFormat));
+}
 
 TPrintState& PrintState() { return State; }
 

@@ -43,6 +43,9 @@ TPrintState& PrintState();
 TCanvas& PrintCanvas();
 // The program's name and version, as the page header's last line shows it.
 std::string ProgramLine();
+// Today's date, or with wantTime the time of day, in the system's short format, from the
+// program's clock.
+std::string HeaderDate(bool wantTime);
 
 // Alignment codes of PrintText.
 enum : int {

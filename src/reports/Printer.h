@@ -47,6 +47,9 @@ public:
   virtual bool HasDeviceMode() const = 0;
   virtual void SelectAgain() = 0;
   virtual bool SetColourMode(bool colour) = 0;
+  // The printer set-up dialog before a job: the printer, its paper and orientation (on a system
+  // with no printer, the PDF file to print into). False when the user cancels.
+  virtual bool SetupDialog() { return true; }
   // Opens the document; false when the user declined (asked for a file to print into, he gave
   // none). Raises Exception when the printer cannot start.
   virtual bool BeginDoc() = 0;

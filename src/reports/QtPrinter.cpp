@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QApplication>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -61,14 +63,31 @@ bool TQtPrinter::SetColourMode(bool colour) {
   return true;
 }
 
+std::string TQtPrinter::AskPdfFile() {
+  const QString chosen =
+      QFileDialog::getSaveFileName(nullptr, "Print to PDF File", QString(), "PDF File (*.pdf)");
+  if (chosen.isEmpty()) return {};
+  std::string file = QtTextToModel(chosen);
+  if (ExtractFileExt(file).empty()) file += ".pdf";
+  return file;
+}
+
+bool TQtPrinter::SetupDialog() {
+  if (!FPdfFile.empty()) return true;
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    FChosenPdf = AskPdfFile();
+    return !FChosenPdf.empty();
+  }
+  QPrintDialog dialog(FPrinter.get(), QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
 bool TQtPrinter::BeginDoc() {
-  FTarget = FPdfFile;
+  FTarget = FPdfFile.empty() ? FChosenPdf : FPdfFile;
+  FChosenPdf.clear();
   if (FTarget.empty() && QPrinterInfo::availablePrinters().isEmpty()) {
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, "Print to PDF File", QString(),
-                                                        "PDF File (*.pdf)");
-    if (chosen.isEmpty()) return false;
-    FTarget = QtTextToModel(chosen);
-    if (ExtractFileExt(FTarget).empty()) FTarget += ".pdf";
+    FTarget = AskPdfFile();
+    if (FTarget.empty()) return false;
   }
   if (!FTarget.empty()) {
     // The pages go to a temporary file beside the PDF, which takes its name only when the job

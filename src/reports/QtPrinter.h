@@ -31,6 +31,9 @@ public:
   bool HasDeviceMode() const override { return true; }
   void SelectAgain() override {}
   bool SetColourMode(bool colour) override;
+  // The system's print dialog; with no printer, the PDF file chooser (remembered for the job).
+  // Never asks when a PDF file was named.
+  bool SetupDialog() override;
   bool BeginDoc() override;
   void NewPage() override;
   void EndDoc() override;
@@ -39,12 +42,15 @@ public:
 private:
   // Stops painting; false when the painter reported a failure.
   bool StopPainting();
+  // Asks for a PDF file to print into; empty when the user cancels.
+  static std::string AskPdfFile();
 
   std::unique_ptr<QPrinter> FPrinter;
   QPainter FPainter;
   std::unique_ptr<TQtCanvas> FCanvas;
   TRecordingCanvas FIdleCanvas{0, 0, 96};  // measures and draws nothing between jobs
   std::string FPdfFile;
+  std::string FChosenPdf;  // the PDF the set-up dialog chose for the next job
   std::string FTarget;     // the PDF being printed, when printing into one
   std::string FTemporary;  // where it is written until the job ends
   bool FPrinting = false;

@@ -36,6 +36,8 @@ bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileNa
       if (!extension.isEmpty()) dialog.setDefaultSuffix(extension);
     });
   }
+  if (request.FilterIndex > 0 && request.FilterIndex <= dialog.nameFilters().size())
+    dialog.selectNameFilter(dialog.nameFilters().at(request.FilterIndex - 1));
   if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
   if (!request.FileName.empty()) dialog.selectFile(ModelTextToQt(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

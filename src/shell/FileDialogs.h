@@ -15,6 +15,7 @@ struct TFileDialogRequest {
   // names one extension ("*.rcn"), that one is added instead.
   std::string DefaultExt;
   bool MustExist = false;   // open: only an existing file is accepted
+  int FilterIndex = 0;      // 1-based filter entry shown first; 0: the first
   std::string AcceptLabel;  // the OK button's caption when not the dialog's own
 };
 

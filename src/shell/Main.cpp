@@ -37,6 +37,7 @@
 #include "project/forms/FormUtils.h"
 #include "reports/BaseReport.h"
 #include "reports/NativeImage.h"
+#include "reports/PictureExport.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
@@ -96,6 +97,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   // Nodes open their reports through the window's factory, and their editors through Editors.
   FPreviousReports = SetReportWindowFactory(&CreateReportWindow);
   InstallPictureLoader();
+  InstallPictureService();
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.

@@ -13,7 +13,10 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/CompReport.h"
+#include "reports/DiagramPrint.h"
 #include "reports/IDFReport.h"
+#include "reports/PrintReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
@@ -276,8 +279,10 @@ void TMainForm::ViewReportExecute() {
     if (node->ReportCount() == 0 || !node->Calculated) break;
   }
 }
-void TMainForm::ViewCompareExecute() { NotAvailable("The comparison report"); }
-void TMainForm::ViewProjectExecute() { NotAvailable("The project report"); }
+void TMainForm::ViewCompareExecute() { ShowComparisonReport(OpenProjects, FCurrentProject); }
+void TMainForm::ViewProjectExecute() {
+  if (FCurrentProject) FCurrentProject->OpenProjectReport();
+}
 
 void TMainForm::ViewMinimizeExecute() {
   if (FCurrentProject) FCurrentProject->MinimizeReports();
@@ -323,10 +328,24 @@ void TMainForm::ActionViewRainfallExecute() {
 
 // ---- Print ----
 
-void TMainForm::PrintReportExecute() { NotAvailable("The print report dialog"); }
-void TMainForm::PrintDiagExecute() { NotAvailable("Printing the diagram"); }
-void TMainForm::ActionExportDiagExecute() { NotAvailable("The diagram picture export"); }
-void TMainForm::ActionCopyDiagExecute() { NotAvailable("Copying the diagram as a picture"); }
+void TMainForm::PrintReportExecute() {
+  TProject* project = FCurrentProject;
+  if (!project) return;
+  project->ClearSizingOptions();
+  project->MessagesPending = true;
+  SetAutoCalc(true);
+  ShowPrintReportDialog(project, this);
+}
+void TMainForm::PrintDiagExecute() {
+  if (FCurrentProject) PrintDiagramDocument(*FCurrentProject);
+}
+void TMainForm::ActionExportDiagExecute() {
+  if (FCurrentProject) ExportDiagramToChosenFile(*FCurrentProject);
+}
+void TMainForm::ActionCopyDiagExecute() {
+  if (FCurrentProject && FCurrentProject->Nodes.Count() > 0)
+    FCurrentProject->ExportDiagram("clipboard.emf");
+}
 void TMainForm::ActionPageSetExecute() {
   TRepSetForm settings(this);
   settings.exec();

@@ -524,7 +524,9 @@ TEST_F(NodeResultsTest, ReportWindowsOpenShowAndFollowTheNode) {
   Settings().MultiWindow = true;
   node->ShowReport();
   ASSERT_EQ(node->ReportCount(), 2);
-  node->OpenReport(false);
+  const TReportWindow* opened = node->OpenReport(false);
+  ASSERT_EQ(MainWindow.Windows.size(), 3u);
+  EXPECT_EQ(opened, MainWindow.Windows[2].get());
   node->MinimizeReports();
   node->SetReportCalcEvents(true);
   EXPECT_EQ(MainWindow.Log,
@@ -540,7 +542,7 @@ TEST_F(NodeResultsTest, ReportWindowsOpenShowAndFollowTheNode) {
 
   TPassNode* failing = Pass("3L");
   failing->FailAtStep = 0;
-  failing->OpenReport(true);
+  EXPECT_EQ(failing->OpenReport(true), nullptr);
   EXPECT_EQ(failing->ReportCount(), 0);
   node->CloseReports();
 }

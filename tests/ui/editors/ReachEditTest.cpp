@@ -24,6 +24,7 @@
 #include "shell/Input2.h"
 #include "shell/Input3.h"
 #include "shell/Input6.h"
+#include "ui/editors/ApplyRefusals.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -125,13 +126,10 @@ TEST_F(ReachEditTest, OpensOnTheTabsOfTheReachsKind) {
 // What Apply refuses: the message, the dialog open on the tab of the bad field, and after
 // Cancel the reach as it was.
 TEST_F(ReachEditTest, ApplyRefusals) {
-  const struct {
-    const char* name;
-    const char* number;
-    std::function<void(TReachEditForm&)> edit;
-    std::string message;
-    TTabSheet* TReachEditForm::*tab;
-  } cases[] = {
+  ExpectApplyRefusals<TReachEditForm>(
+      {[this] { Open(); }, [this] { return SavedText(); }, [this](const char* number) { return Edit(number); },
+       messages},
+      {
       {"reversed inverts", "3R", [](TReachEditForm& e) { e.OutletInvert->SetText("142"); },
        "Inlet must be higher than outlet", &TReachEditForm::Profile},
       {"equal inverts", "7R", [](TReachEditForm& e) { e.OutletInvert->SetText("113"); },
@@ -162,21 +160,7 @@ TEST_F(ReachEditTest, ApplyRefusals) {
        "End-Area must increase in line 3", &TReachEditForm::StageData},
       {"one stage", "6R", [](TReachEditForm& e) { e.StageTable->TruncateRows(1); },
        "At least two Depth rows required", &TReachEditForm::StageData},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Open();
-    const std::string before = SavedText();
-    messages.Requests.clear();
-    auto editor = Edit(c.number);
-    c.edit(*editor);
-    ClickOK(*editor);
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(editor->ActiveTab(), (*editor).*c.tab);
-    QTest::mouseClick(editor->btnCancel, Qt::LeftButton);
-    EXPECT_EQ(SavedText(), before) << "a refused Apply changes nothing";
-  }
+      });
 }
 
 TEST_F(ReachEditTest, ACustomDischargeReachMayRiseDownstream) {

@@ -50,6 +50,10 @@ public:
     Colour = colour;
     return ModeLocks;
   }
+  bool SetupDialog() override {
+    ++Setups;
+    return !SetupCancels;
+  }
   bool BeginDoc() override {
     if (Declines) return false;
     FPrinting = true;
@@ -89,6 +93,8 @@ public:
   bool Colour = false;
   bool Busy = false;      // another job prints
   bool Declines = false;  // no document is opened (no file chosen)
+  bool SetupCancels = false;  // the set-up dialog is cancelled
+  int Setups = 0;
   int DeviceModes = 1;    // 0: none until selected again; below: none at all
   bool ModeLocks = true;
   int Documents = 0;

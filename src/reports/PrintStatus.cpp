@@ -1,0 +1,36 @@
+// The print-report job's progress window.
+#include "reports/PrintStatus.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPrintStatusForm::TPrintStatusForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName("PrintStatusForm");
+  setWindowTitle("Printing");
+  setModal(false);
+  lblEvent = new QLabel("Event", this);
+  lblNode = new QLabel("Node xxx", this);
+  lblPage = new QLabel("Page xxx", this);
+  btnCancel = new QPushButton("&Cancel", this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  for (QLabel* label : {lblEvent, lblNode, lblPage}) {
+    label->setMinimumWidth(220);
+    layout->addWidget(label);
+  }
+  layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+  connect(btnCancel, &QPushButton::clicked, this, &TPrintStatusForm::btnCancelClick);
+  if (owner) {
+    adjustSize();
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TPrintStatusForm::btnCancelClick() {
+  btnCancel->setEnabled(false);
+  Cancelled = true;
+}
