@@ -40,6 +40,7 @@
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
+#include "shell/DiagramExportHook.h"
 #include "shell/Splash.h"
 
 namespace {
@@ -95,6 +96,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   // Nodes open their reports through the window's factory, and their editors through Editors.
   FPreviousReports = SetReportWindowFactory(&CreateReportWindow);
   InstallPictureLoader();
+  AutoExports.DiagramExport = &ExportDiagramOnClose;
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.

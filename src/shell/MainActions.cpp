@@ -13,6 +13,7 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/ExportSet.h"
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
@@ -345,5 +346,7 @@ void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
 void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
-void TMainForm::SetExportExecute() { NotAvailable("The export settings dialog"); }
+void TMainForm::SetExportExecute() {
+  if (FCurrentProject) ShowExportSettingsDialog(*FCurrentProject);
+}
 void TMainForm::SetGenExecute() { NotAvailable("The general settings dialog"); }
