@@ -73,8 +73,6 @@ TExportSetForm::TExportSetForm(QWidget* owner, TProject& project)
   PXEgroup = addGroup("PXEgroup", "Export to PXE Hydrograph Files", PXEBoxes);
   CSVgroup = addGroup("CSVgroup", "Export to CSV Spreadsheet Files", CSVBoxes);
   addBox(DiagramBox, ClientArea, layout);
-  // Dependent options sit under the box they depend on.
-  ExportAllColumns->setContentsMargins(18, 0, 0, 0);
   for (QCheckBox* box : {ExportInflows, ExportOutflows, ExportUnrouted, ExportNodeTables,
                          ExportAllColumns, ExportHydroTables, ExportSubcats, ExportDiagram})
     connect(box, &QCheckBox::clicked, this, [this, box] { BoxClick(box); });

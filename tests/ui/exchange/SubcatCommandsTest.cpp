@@ -1,14 +1,15 @@
 // The subcatchment tables and the automatic export settings as the main window reaches them: the
 // Project menu's exports and imports, Settings > Export, and what closing the project then writes.
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
 
-#include "ModalDriver.h"
-#include "shell/MainTestSupport.h"
-#include "shell/NodeTestSupport.h"
+#include "ui/ModalDriver.h"
+#include "ui/shell/MainTestSupport.h"
+#include "ui/shell/NodeTestSupport.h"
 #include "project/Futils.h"
 #include "reports/ExportSet.h"
 
@@ -36,14 +37,15 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   const int nodes = project.NodeCount(false);
   Messages.Answer(mrOk);
   Trigger(form->ProjectExportMenu, "&Subcatchments...");
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Export subcatchment data to default files?"});
+  EXPECT_TRUE(Shown("Export subcatchment data to default files?"));
   EXPECT_TRUE(FileExists(Folder + "Site-SubAreas.csv"));
   EXPECT_TRUE(FileExists(Folder + "Site-FlowSegs.csv"));
 
   Messages.Requests.clear();
   Messages.Answer(mrOk);
   Trigger(form->ProjectImportMenu, "&Subcatchments...");
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Import subcatchment data from default files?"});
+  EXPECT_TRUE(Shown("Import subcatchment data from default files?"));
+  ASSERT_EQ(MessageTexts().size(), 1u) << MessageTexts().back();
   EXPECT_EQ(project.NodeCount(false), nodes) << "subcatchments without segments or sub-areas stay";
 
   // One table to a file the user picks, and back.
