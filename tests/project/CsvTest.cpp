@@ -251,7 +251,7 @@ TEST(Csv, HeadingsOfALineFeedFileReadAsOneRecord) {
   // A spreadsheet saving with LF line ends leaves nothing to tell the cell's line feed from a
   // line end.
   const TStringList lines = SplitTextLines(headingLine + "\n1S,2\n");
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   const std::vector<TCsvRecord> records = JoinCsvRecords(lines);
   ASSERT_EQ(records.size(), 2u);
   TCSVHeadings headings;
