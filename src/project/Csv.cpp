@@ -3,6 +3,7 @@
 #include "project/Csv.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
@@ -64,7 +65,42 @@ std::string NextQuotedCsvField(const std::string& text, std::size_t& pos, bool s
   return field;
 }
 
+// Where a scan of a record stands after a character: whether a quoted field is open.
+enum class TCsvScan : uint8_t { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterClosed };
+
+TCsvScan ScanCsvChar(TCsvScan state, char c) {
+  switch (state) {
+    case TCsvScan::FieldStart:
+      if (c == ',' || static_cast<unsigned char>(c) <= ' ') return TCsvScan::FieldStart;
+      return c == '"' ? TCsvScan::Quoted : TCsvScan::Unquoted;
+    case TCsvScan::Quoted: return c == '"' ? TCsvScan::QuoteInQuoted : TCsvScan::Quoted;
+    case TCsvScan::QuoteInQuoted:
+      // A doubled quote stands for one quote; any other character follows the closing quote.
+      if (c == '"') return TCsvScan::Quoted;
+      return c == ',' ? TCsvScan::FieldStart : TCsvScan::AfterClosed;
+    case TCsvScan::Unquoted:
+    case TCsvScan::AfterClosed: return c == ',' ? TCsvScan::FieldStart : state;
+  }
+  return state;
+}
+
 }  // namespace
+
+std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines) {
+  std::vector<TCsvRecord> records;
+  TCsvScan state = TCsvScan::FieldStart;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (state == TCsvScan::Quoted) {
+      records.back().Text += '\n';
+      records.back().Text += lines[i];
+    } else {
+      records.push_back({lines[i], static_cast<int>(i + 1)});
+      state = TCsvScan::FieldStart;
+    }
+    for (char c : lines[i]) state = ScanCsvChar(state, c);
+  }
+  return records;
+}
 
 void AppendCsvField(std::string& line, const std::string& field) {
   if (!line.empty()) line += ',';

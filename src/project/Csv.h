@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "project/TextLines.h"
+
 #include "platform/Exception.h"
 #include "project/PXTypes.h"
 
@@ -50,6 +52,16 @@ void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& tit
                          const TUnit& unit, double value);
 
 // ---- Reading ----
+// One record of a table: a physical line, or several when a quoted cell holds line breaks.
+struct TCsvRecord {
+  std::string Text;  // the physical lines joined by line feeds
+  int LineNumber;    // of its first physical line, counting from 1
+};
+// The records of a file's physical lines (as ReadTextLines splits them, at CR LF, CR or LF): a
+// line that leaves a quoted field open is joined with the lines that follow until the quote
+// closes, so a heading a spreadsheet wrote over several lines of one cell stays one heading,
+// whatever line ends the file was saved with. A quote left open runs to the end of the file.
+std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines);
 // Takes the next field from the front of the text. skipLeading first drops leading blanks and
 // control characters. A field opening with a double quote runs to the closing quote, a doubled
 // quote inside it standing for one quote (line feeds and commas kept); whatever follows the

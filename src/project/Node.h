@@ -240,7 +240,7 @@ public:
   void ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const;
   // Appends the hydrograph table to the node's "~<label>.csv" side file. Raises "Calculation
   // error" when the node cannot be calculated; file errors are raised too.
-  void ExportTable();
+  void ExportHydrographTable();
   // Appends [hydrograph] sections to the node's "~<label>.pxe" side file: bit 1 the inflow, bit 2
   // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist.
   void ExportHydrographs(uint8_t what);

@@ -196,7 +196,7 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
 
 // ---- Side-file exports ----
 
-void TNode::ExportTable() {
+void TNode::ExportHydrographTable() {
   if (!IsCalcNode()) return;
   if (!EnsureCalculated()) throw Exception("Calculation error");
   TTableData table(nullptr, "Time", Project, 0);

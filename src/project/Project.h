@@ -79,6 +79,17 @@ struct TSizingOptions {
   bool SelectedOnly = false;
 };
 
+// What a sub-area import does beyond reading its file: the main window's import takes the
+// defaults, the drawing import sets its own.
+struct TSubAreaImportOptions {
+  bool TakePositions = true;   // a line's X-Pos and Y-Pos move the subcatchment
+  std::string DefaultHSG;      // for lines without soil group and cover index
+  std::string DefaultCover;    // for lines without ground cover and cover index
+  double AreaFactor = 0;       // above 0: data units per calculation unit of the Area column
+  bool VerifyOnly = false;     // only compare areas; nothing else changes
+  bool NumberRequired = true;  // a line without node number is skipped with a message
+};
+
 class TProject : public TUnitsProject {
 public:
   // Without a paint box the project has no diagram view (a project read for merging or for
@@ -397,6 +408,34 @@ public:
   // caller opens and closes the print job; nothing is drawn when the rectangle is empty. Raises
   // what drawing raises.
   void PrintDiagram(TCanvas& canvas, const TRect& printable, bool all, const std::string& date);
+  // ---- Subcatchment CSV tables and automatic exports (src/exchange) ----
+  // The default side files: folder, name, infix ("-" for the default imports and exports) and
+  // "SubAreas.csv", "FlowSegs.csv" or "Subcats.csv".
+  std::string SubAreasFileName(const std::string& infix = "-") const;
+  std::string FlowSegsFileName(const std::string& infix = "-") const;
+  std::string SubcatsFileName(const std::string& infix = "-") const;
+  // Both tables to their default files.
+  void ExportSubcatchments();
+  // Every subcatchment's rows (node list sorted by type and number) to the file (empty: the
+  // default one), which is replaced atomically. File errors and segment errors are raised.
+  void ExportSubAreas(const std::string& fileName);
+  void ExportFlowSegments(const std::string& fileName);
+  // Both default files in turn: subcatchments named by neither are deleted (with undo steps).
+  void ImportSubcatchments();
+  // Creates or updates subcatchments from the tables; a bad line is skipped and reported in the
+  // message window, anything else raised. Untouched subcatchments that hold data of the table's
+  // kind are deleted, each with an undo step, when the file touched any.
+  void ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options = {});
+  void ImportFlowSegments(const std::string& fileName);
+  // The exports the export set asks for when the project closes; diagramExport writes the
+  // diagram picture (false: failed, shown). False after a failure, which has been shown.
+  bool AutoExport(const std::function<bool(TProject&)>& diagramExport);
+  // Hydrograph side files of every node for the current event (export bits 0 to 2).
+  void ExportHydrographs();
+  // The all-nodes table and the per-type tables, appended to their side files.
+  void ExportAllNodes();
+  // Every calculable node's hydrograph table, appended to its side file.
+  void ExportNodeTables();
 
   // ---- Diagram (ProjectDiagram.cpp) ----
   // Draws the diagram. Without a display: on the project's own one, with its background (when

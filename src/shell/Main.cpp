@@ -42,6 +42,7 @@
 #include "reports/QtPrinter.h"
 #include "shell/DiagramBox.h"
 #include "shell/HelpCommands.h"
+#include "shell/DiagramExportHook.h"
 #include "shell/Splash.h"
 
 namespace {
@@ -98,6 +99,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   FPreviousReports = SetReportWindowFactory(&CreateReportWindow);
   InstallPictureLoader();
   InstallPictureService();
+  AutoExports.DiagramExport = &ExportDiagramOnClose;
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.

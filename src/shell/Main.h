@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editors/ProgramEditors.h"
+#include "exchange/AutoExport.h"
 #include "project/DPoint.h"
 #include "project/Mesg.h"
 #include "project/ShellServices.h"
@@ -211,6 +212,7 @@ public:
   std::string DiagramCaption;  // the diagram panel's caption, shown while no project is open
   bool UnsavedWork = false;  // a project was left with unsaved changes (kept in its backup)
   TProgramEditors Editors;  // every editor hook of the model, for the window's life
+  TProjectAutoExport AutoExports;  // what closing projects write, for the window's life
   QWidget* MessageWindow = nullptr;  // the program's message window, not owned
 
   // ---- Controls ----

@@ -15,6 +15,7 @@
 #include "reports/ChamberReport.h"
 #include "reports/CompReport.h"
 #include "reports/DiagramPrint.h"
+#include "reports/ExportSet.h"
 #include "reports/IDFReport.h"
 #include "reports/PrintReport.h"
 #include "reports/StormReport.h"
@@ -364,5 +365,7 @@ void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
 void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
-void TMainForm::SetExportExecute() { NotAvailable("The export settings dialog"); }
+void TMainForm::SetExportExecute() {
+  if (FCurrentProject) ShowExportSettingsDialog(*FCurrentProject);
+}
 void TMainForm::SetGenExecute() { NotAvailable("The general settings dialog"); }

@@ -196,23 +196,30 @@ void TMainForm::CombineProjectFile(TProject* project, const std::string& fileNam
 
 // ---- Imports ----
 
-// What one import routine takes: the project it asks for, its failure text and, until the import
-// itself is built, the operation that is not available yet.
+// What one import routine takes: the project it asks for, its failure text and the project's
+// import (none for the watershed import, whose drawing link is not part of the program yet).
 struct TImportKind {
   const char* What;  // for EnsureProject
   int HelpContext;
   const char* Failure;  // prefix of the failure message; none: the watershed import's rules
   const char* Operation;
+  void (*Run)(TProject& project, const std::string& file);
 };
 
 namespace {
 
-constexpr TImportKind WatershedImport{"Watershed Data", 1093, nullptr, "The watershed import"};
-constexpr TImportKind SubcatchmentImport{"Subcatchment Data", 1090, "Subcatchment import failed:\r\r",
-                                         "The subcatchment import"};
-constexpr TImportKind SubAreaImport{"Sub-Areas", 1091, "Sub-Areas import failed:\r\r", "The sub-area import"};
-constexpr TImportKind FlowSegmentImport{"Flow Segments", 1092, "Flow Segment import failed:\r\r",
-                                        "The flow segment import"};
+constexpr TImportKind WatershedImport{"Watershed Data", 1093, nullptr, "The watershed import", nullptr};
+constexpr TImportKind SubcatchmentImport{
+    "Subcatchment Data", 1090, "Subcatchment import failed:\r\r", "The subcatchment import",
+    [](TProject& project, const std::string&) { project.ImportSubcatchments(); }};
+constexpr TImportKind SubAreaImport{"Sub-Areas", 1091, "Sub-Areas import failed:\r\r", "The sub-area import",
+                                    [](TProject& project, const std::string& file) {
+                                      project.ImportSubAreas(file);
+                                      project.RepositionUnplacedNodes();
+                                    }};
+constexpr TImportKind FlowSegmentImport{
+    "Flow Segments", 1092, "Flow Segment import failed:\r\r", "The flow segment import",
+    [](TProject& project, const std::string& file) { project.ImportFlowSegments(file); }};
 
 void ShowImportFailure(const TImportKind& kind, const std::exception& error) {
   const std::string text = error.what();
@@ -249,11 +256,12 @@ bool ChooseImportFile(std::string& fileName, bool quiet, TProject* project, cons
 
 }  // namespace
 
-void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& /*file*/) {
+void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& file) {
   if (!project) project = EnsureProject(kind.What, kind.HelpContext);
   if (!project) return;
   try {
-    NotAvailable(kind.Operation);
+    if (!kind.Run) NotAvailable(kind.Operation);
+    kind.Run(*project, file);
   } catch (const std::exception& error) {
     ShowImportFailure(kind, error);
     return;
@@ -292,15 +300,19 @@ struct TExportKind {
   const char* Title;  // of the save dialog; none: the default files, confirmed instead
   int HelpContext;
   const char* Failure;
-  const char* Operation;
+  std::string (TProject::*DefaultFile)(const std::string& infix) const;  // none: both files
+  void (*Run)(TProject& project, const std::string& file);
 };
 
-constexpr TExportKind SubcatchmentExport{nullptr, 1130, "Subcatchment export failed:\r\r",
-                                         "The subcatchment export"};
-constexpr TExportKind SubAreaExport{"Export Sub-Areas to:", 1131, "Sub-Area export failed:\r\r",
-                                    "The sub-area export"};
-constexpr TExportKind FlowSegmentExport{"Export Flow Segments to:", 1132,
-                                        "Flow segment export failed:\r\r", "The flow segment export"};
+constexpr TExportKind SubcatchmentExport{
+    nullptr, 1130, "Subcatchment export failed:\r\r", nullptr,
+    [](TProject& project, const std::string&) { project.ExportSubcatchments(); }};
+constexpr TExportKind SubAreaExport{
+    "Export Sub-Areas to:", 1131, "Sub-Area export failed:\r\r", &TProject::SubAreasFileName,
+    [](TProject& project, const std::string& file) { project.ExportSubAreas(file); }};
+constexpr TExportKind FlowSegmentExport{
+    "Export Flow Segments to:", 1132, "Flow segment export failed:\r\r", &TProject::FlowSegsFileName,
+    [](TProject& project, const std::string& file) { project.ExportFlowSegments(file); }};
 
 // Whether to go on, with the file when the export writes one: the given file, the project's
 // default one when quiet, else the user's choice in the project's folder.
@@ -311,6 +323,7 @@ bool ChooseExport(const TExportKind& kind, const TProject& project, std::string&
   TFileDialogRequest request;
   request.Title = kind.Title;
   request.Folder = project.Path;
+  request.FileName = ExtractFileName((project.*kind.DefaultFile)("-"));
   request.Filter = CsvFilter;
   request.DefaultExt = "csv";
   return FileDialogs().SaveFile(request, fileName);
@@ -320,7 +333,7 @@ void RunExport(TProject* project, const TExportKind& kind, const std::string& fi
   std::string file = fileName;
   if (!project || !ChooseExport(kind, *project, file, quiet)) return;
   try {
-    NotAvailable(kind.Operation);
+    kind.Run(*project, file);
   } catch (const std::exception& error) {
     ShowFailure(kind.Failure, error, kind.HelpContext);
   }

@@ -218,6 +218,49 @@ TEST(Csv, QuotedHeadingsWithLineFeedsSurviveAFile) {
               1250.5 * 43560, 1e-6);  // square feet
 }
 
+TEST(Csv, RecordsJoinPhysicalLinesWhileAQuoteIsOpen) {
+  struct Case {
+    const char* Name;
+    TStringList Lines;
+    std::vector<std::pair<std::string, int>> Records;  // text and first line number
+  };
+  const Case cases[] = {
+      {"a heading cell over three lines",
+       {"\"Node", "Number\",\"Area", "(acres)\",X", "1S,2"},
+       {{"\"Node\nNumber\",\"Area\n(acres)\",X", 1}, {"1S,2", 4}}},
+      {"a doubled quote does not close the cell",
+       {"\"say \"\"hi", "there\"\"\",1", "2"},
+       {{"\"say \"\"hi\nthere\"\"\",1", 1}, {"2", 3}}},
+      {"a quote inside an unquoted cell opens nothing", {"24\" pipe,1", "2"}, {{"24\" pipe,1", 1}, {"2", 2}}},
+      {"text after a closing quote opens nothing", {"\"a\"b\"c,1", "2"}, {{"\"a\"b\"c,1", 1}, {"2", 2}}},
+      {"a quote left open runs to the end", {"1,\"open", "2", "3"}, {{"1,\"open\n2\n3", 1}}},
+      {"empty lines stay records", {"a", "", "b"}, {{"a", 1}, {"", 2}, {"b", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::pair<std::string, int>> records;
+    for (const TCsvRecord& record : JoinCsvRecords(c.Lines)) records.emplace_back(record.Text, record.LineNumber);
+    EXPECT_EQ(records, c.Records);
+  }
+}
+
+TEST(Csv, HeadingsOfALineFeedFileReadAsOneRecord) {
+  std::string headingLine;
+  AppendCsvHeading(headingLine, "Node Number");
+  AppendCsvHeading(headingLine, "Total Area (acres)");
+  // A spreadsheet saving with LF line ends leaves nothing to tell the cell's line feed from a
+  // line end.
+  const TStringList lines = SplitTextLines(headingLine + "\n1S,2\n");
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<TCsvRecord> records = JoinCsvRecords(lines);
+  ASSERT_EQ(records.size(), 2u);
+  TCSVHeadings headings;
+  ParseCsvHeadings(records[0].Text, TUnitsSystem::English, headings);
+  ASSERT_EQ(headings.size(), 2u);
+  EXPECT_EQ(headings[0].Key, "NODENUMBER");
+  EXPECT_EQ(headings[1].Units, "acres");
+}
+
 // ---- Cells ----
 
 TEST(Csv, CellsAndNumbers) {

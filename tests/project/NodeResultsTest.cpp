@@ -340,7 +340,7 @@ TEST_F(NodeResultsTest, OwnTablesReadBackThroughTheCsvReader) {
     Project.Export.set(exFullPrec);
     const std::string fileName = Folder.Path + "Site~Pond 2P.csv";
     std::filesystem::remove(fileName);
-    pond->ExportTable();
+    pond->ExportHydrographTable();
     // Rows end in CR LF; a heading cell holds bare line feeds.
     TStringList lines;
     std::string text = ReadFileToString(fileName);
@@ -393,7 +393,7 @@ TEST_F(NodeResultsTest, RationalRowAndFailedNodeRow) {
 TEST_F(NodeResultsTest, HydrographTableReadsBackAndAppendsEvents) {
   SetEvent("2-Year");
   auto* pond = TriangleInto<THalfDelayNode>("2P");
-  pond->ExportTable();
+  pond->ExportHydrographTable();
   const std::string fileName = Folder.Path + "Site~Pond 2P.csv";
   ASSERT_TRUE(FileExists(fileName));
 
@@ -401,7 +401,7 @@ TEST_F(NodeResultsTest, HydrographTableReadsBackAndAppendsEvents) {
   SetEvent("10-Year");
   pond->SetCalculated(false);
   Project.Export.set(exFullPrec);
-  pond->ExportTable();
+  pond->ExportHydrographTable();
 
   const std::string text = ReadFileToString(fileName);
   TCSVValues headings;
@@ -437,7 +437,7 @@ TEST_F(NodeResultsTest, HydrographTableReadsBackAndAppendsEvents) {
 TEST_F(NodeResultsTest, PondTableHasATotalColumnOnlyWithTwoOutflows) {
   auto* pond = TriangleInto<THalfDelayNode>("2P");
   pond->UsesSecondary = true;
-  pond->ExportTable();
+  pond->ExportHydrographTable();
   const std::string text = ReadFileToString(Folder.Path + "Site~Pond 2P.csv");
   EXPECT_EQ(text.substr(0, text.find('\r')),
             "\"Time\n(hours)\",\"Inflow\n(cfs)\",\"Storage\n(cubic-feet)\",\"Elevation\n(feet)\","
@@ -502,7 +502,7 @@ TEST_F(NodeResultsTest, HydrographExportSelectsOutflowsAndConvertsUnits) {
 TEST_F(NodeResultsTest, ExportsOfANodeThatFailsRaiseCalculationError) {
   TPassNode* node = TriangleInto<TPassNode>("2L");
   node->FailAtStep = 0;
-  for (const auto& run : {std::function<void()>([&] { node->ExportTable(); }),
+  for (const auto& run : {std::function<void()>([&] { node->ExportHydrographTable(); }),
                           std::function<void()>([&] { node->ExportHydrographs(1); })}) {
     try {
       run();

@@ -18,9 +18,8 @@ TEST_F(MainFormTest, ACommandOpensAQuotedProjectQuietlyThenExportsItsSubAreas) {
   ASSERT_EQ(window.OpenProjects.size(), 1u);
   EXPECT_EQ(window.CurrentProject()->Path, Folder + "My Sites/");
   EXPECT_TRUE(FileDialogs.Requests.empty()) << "quiet: no dialog";
-  // The export itself is not built yet: it says so, as its failure.
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                "Sub-Area export failed:\r\rThe sub-area export is not available yet."});
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(ReadTestFile(Folder + "My Sites/Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
 }
 
 TEST_F(MainFormTest, SwitchesActOnTheCurrentProjectInTheirOrder) {
@@ -70,8 +69,9 @@ TEST_F(MainFormTest, AnImportWithoutAProjectAsksForOne) {
   ASSERT_EQ(FileDialogs.Requests.size(), 1u);
   EXPECT_EQ(FileDialogs.Requests[0].Title, "Select or Create Pluvexis Project to receive Sub-Areas");
   EXPECT_EQ(window.OpenProjects.size(), 1u);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                "Sub-Areas import failed:\r\rThe sub-area import is not available yet."});
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts()[0].rfind("Sub-Areas import failed:\r\r", 0), 0u) << MessageTexts()[0];
+  EXPECT_NE(MessageTexts()[0].find("Site.csv"), std::string::npos) << "the file that is missing";
 
   // Cancelled: nothing more happens.
   window.CloseAllProjects(true);

@@ -130,6 +130,14 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
   EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Bad.pxp", "Site.pxp"}));
 }
 
+TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
+  Copy("Site.pxp");
+  const TRun run = Run({"Site.pxp", "/S", "Out.csv/XA", "/C", "/E"});
+  ASSERT_TRUE(run.Finished) << "the program hung";
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(ReadTestFile(Projects + "Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
+}
+
 TEST_F(ProgramTest, ASecondCopyHandsItsCommandToTheFirstAndHaltWaitsForItsEnd) {
   QProcess* first = StartFirstCopy({"/S"});
   const std::string two = Copy("Site.pxp", "Two.pxp");

@@ -1,0 +1,136 @@
+// What closing a project writes beside it under its export set: which files, how many rows and
+// sections per rainfall event, nothing after "No" to saving, and the side files a reopening
+// removes while the default import files stay.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "SubcatCsvSupport.h"
+#include "exchange/AutoExport.h"
+#include "platform/TestFiles.h"
+#include "project/TextLines.h"
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++count;
+  return count;
+}
+
+int LineCount(const std::string& fileName) {
+  return static_cast<int>(SplitTextLines(ReadTestFile(fileName)).size());
+}
+
+class AutoExportTest : public SubcatCsvTest {
+protected:
+  AutoExportTest() {
+    Exports.DiagramExport = [this](TProject& project) {
+      ++DiagramCalls;
+      WriteTestFile(project.Path + project.Name + "~Diagram.emf", " EMF");
+      return DiagramResult;
+    };
+  }
+
+  // Opens the fixture, sets the export set and closes it as the user does.
+  void OpenAndClose(std::initializer_list<TExportItem> items) {
+    TProject project;
+    Open(project);
+    for (TExportItem item : items) project.Export.set(item);
+    ASSERT_TRUE(project.CloseProject(false)) << Shown();
+  }
+
+  std::string File(const std::string& name) const { return Folder.Path + name; }
+  std::vector<std::string> Written() const {
+    std::vector<std::string> names = FolderEntries(Folder.Path);
+    std::erase(names, std::string("Site.pxp"));
+    return names;
+  }
+
+  TProjectAutoExport Exports;
+  int DiagramCalls = 0;
+  bool DiagramResult = true;
+};
+
+const std::vector<std::string> NodeLabels = {"Pond 4P", "Reach 5R", "Subcat 1S", "Subcat 2S", "Subcat 3S", "Subcat 6S"};
+
+}  // namespace
+
+TEST_F(AutoExportTest, EveryExportForEveryEvent) {
+  OpenAndClose({exDiagram, exSubcats, exInflows, exNodeTables, exHydroTables, exAllEvents});
+  std::vector<std::string> expected = {"Site-FlowSegs.csv", "Site-SubAreas.csv", "Site~AllNodes.csv",
+                                       "Site~Diagram.emf", "Site~Link.csv", "Site~Pond.csv",
+                                       "Site~Reach.csv", "Site~Subcat.csv"};
+  for (const std::string& label : NodeLabels) {
+    expected.push_back("Site~" + label + ".csv");
+    expected.push_back("Site~" + label + ".pxe");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_THAT(Written(), ElementsAreArray(expected)) << Shown();
+  EXPECT_EQ(DiagramCalls, 1);
+  // One heading, then every calculable node once per event.
+  EXPECT_EQ(LineCount(File("Site~AllNodes.csv")), 1 + 6 * 2);
+  EXPECT_EQ(LineCount(File("Site~Subcat.csv")), 1 + 4 * 2);
+  EXPECT_EQ(LineCount(File("Site~Pond.csv")), 1 + 1 * 2);
+  EXPECT_EQ(ReadTestFile(File("Site~Link.csv")), "") << "made although the project has no link";
+  const std::string pond = ReadTestFile(File("Site~Pond 4P.pxe"));
+  EXPECT_EQ(CountOf(pond, "[hydrograph]"), 2);
+  EXPECT_THAT(pond, HasSubstr("10-yr"));
+  // The second event's columns stand beside the first's.
+  const std::string table = ReadTestFile(File("Site~Pond 4P.csv"));
+  EXPECT_EQ(CountOf(table, "2-yr\nInflow"), 1);
+  EXPECT_EQ(CountOf(table, "10-yr\nInflow"), 1);
+  EXPECT_EQ(LineCount(File("Site-SubAreas.csv")), 1 + 3);
+}
+
+TEST_F(AutoExportTest, WithoutAllEventsTheTablesHoldTheEventAtCloseAndHydrographsEveryEvent) {
+  OpenAndClose({exInflows, exNodeTables});
+  EXPECT_EQ(LineCount(File("Site~AllNodes.csv")), 1 + 6);
+  EXPECT_THAT(ReadTestFile(File("Site~AllNodes.csv")), HasSubstr("2-yr"));
+  EXPECT_EQ(CountOf(ReadTestFile(File("Site~Pond 4P.pxe")), "[hydrograph]"), 2);
+  EXPECT_EQ(DiagramCalls, 0);
+}
+
+TEST_F(AutoExportTest, AllEventsAloneWritesNothing) {
+  OpenAndClose({exAllEvents});
+  EXPECT_THAT(Written(), IsEmpty());
+}
+
+TEST_F(AutoExportTest, NoToSavingWritesNothing) {
+  TProject project;
+  Open(project);
+  project.Export.set(exSubcats);
+  project.Export.set(exNodeTables);
+  project.SetNotes({"changed"});
+  Dialogs.Answer(mrNo);
+  ASSERT_TRUE(project.CloseProject(false));
+  EXPECT_THAT(Written(), IsEmpty());
+}
+
+TEST_F(AutoExportTest, TheDefaultImportFilesAreOverwrittenAndKeptWhileSideFilesGoOnReopening) {
+  WriteTestFile(File("Site-SubAreas.csv"), "edited in a spreadsheet\r\n");
+  OpenAndClose({exSubcats, exNodeTables, exDiagram});
+  EXPECT_THAT(ReadTestFile(File("Site-SubAreas.csv")), HasSubstr("North lots"));
+
+  TProject project;
+  Open(project);
+  EXPECT_THAT(Written(), ElementsAreArray({"Site-FlowSegs.csv", "Site-SubAreas.csv"}));
+  project.CloseProject(false);
+}
+
+TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {
+  DiagramResult = false;
+  OpenAndClose({exDiagram, exSubcats});
+  EXPECT_THAT(Written(), ElementsAreArray({"Site~Diagram.emf"})) << "nothing after the failed picture";
+
+  DiagramResult = true;
+  std::filesystem::create_directory(File("Site~AllNodes.csv"));
+  OpenAndClose({exNodeTables});
+  EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
+}

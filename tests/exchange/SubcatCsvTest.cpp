@@ -1,0 +1,288 @@
+// The sub-area and flow-segment tables: a project exported and imported back into a copy of
+// itself (also after the files were re-saved the way spreadsheets do), the import's line rules,
+// what it deletes and how that is undone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "RaisedText.h"
+#include "project/Csv.h"
+#include "SubcatCsvSupport.h"
+#include "platform/TestFiles.h"
+#include "project/Futils.h"
+#include "project/Sutils.h"
+#include "runoff/Subcat.h"
+#include "runoff/Tc.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string Fixed(double value) { return FloatToStrG(std::round(value * 1e4) / 1e4); }
+
+// What the tables carry of every subcatchment, in a form two projects can be compared by.
+std::map<std::string, std::string> Watershed(const TProject& project) {
+  std::map<std::string, std::string> nodes;
+  for (const TNode* node : project.Nodes) {
+    std::string text = node->TypeName() + " " + node->Name + " @" + Fixed(node->X) + "," + Fixed(node->Y);
+    if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) {
+      for (int i = 0; i < subcat->SubAreaCount(); ++i) {
+        const TSubArea& area = subcat->GetSubArea(i);
+        text += " | " + area.Desc + " [" + area.CNindex + "] CN " + Fixed(area.CN) + " A " +
+                Fixed(area.Area) + " id " + area.AreaID;
+      }
+      text += " | Tc " + Fixed(subcat->ComputeTcQuiet().Tc) + " in " + IntToStr(subcat->TcCount());
+    }
+    nodes[node->Number] = text;
+  }
+  return nodes;
+}
+
+std::map<std::string, double> Peaks(TProject& project) {
+  EXPECT_TRUE(project.CalculateAll());
+  std::map<std::string, double> peaks;
+  for (TNode* node : project.Nodes)
+    if (node->IsCalcNode()) peaks[node->Number] = node->GetOutflow(1).GetPeak().Value;
+  return peaks;
+}
+
+// Quoted line feeds of a heading become blanks and the quotes go, as a spreadsheet writes a
+// heading it was given on one line.
+std::string OneLineHeadings(const std::string& text) {
+  const std::size_t end = text.find("\r\n");
+  std::string heading = text.substr(0, end);
+  std::string plain;
+  for (char c : heading) {
+    if (c == '"') continue;
+    plain += c == '\n' ? ' ' : c;
+  }
+  return plain + text.substr(end);
+}
+
+std::string LineFeedsOnly(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+const std::string SubAreaHeading = "Node Number,Node Name,X-Pos,Y-Pos,Ground Cover,Soil Group,Cover Index,CN,Area (acres),AreaID\r\n";
+const std::string SegmentHeading = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Width (inches),Depth (inches),Rtop (inches),Rbot (inches)\r\n";
+
+}  // namespace
+
+TEST_F(SubcatCsvTest, ExportedTablesImportBackIntoACopyUnchanged) {
+  TProject original;
+  Open(original);
+  const auto watershed = Watershed(original);
+  const auto peaks = Peaks(original);
+  original.ExportSubcatchments();
+  const std::string subAreas = ReadTestFile(original.SubAreasFileName());
+  const std::string segments = ReadTestFile(original.FlowSegsFileName());
+  ASSERT_THAT(subAreas, HasSubstr("\"Node\nNumber\""));
+  EXPECT_EQ(std::count(subAreas.begin(), subAreas.end(), '\r'), 1 + 3) << subAreas;  // heading, 3 sub-areas
+  EXPECT_EQ(std::count(segments.begin(), segments.end(), '\r'), 1 + 4) << segments;  // heading, 4 segments
+
+  const std::function<std::string(const std::string&)> resaves[] = {
+      [](const std::string& text) { return text; }, LineFeedsOnly, OneLineHeadings,
+      [](const std::string& text) { return LineFeedsOnly(OneLineHeadings(text)); }};
+  for (std::size_t i = 0; i < std::size(resaves); ++i) {
+    SCOPED_TRACE("re-save " + IntToStr(static_cast<int64_t>(i)));
+    const std::string name = "Copy" + IntToStr(static_cast<int64_t>(i));
+    TProject copy;
+    Open(copy, name);
+    WriteTestFile(copy.SubAreasFileName(), resaves[i](subAreas));
+    WriteTestFile(copy.FlowSegsFileName(), resaves[i](segments));
+    copy.ImportSubcatchments();
+    EXPECT_EQ(Watershed(copy), watershed) << Posted();
+    EXPECT_EQ(Peaks(copy), peaks);
+    EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    copy.CloseProject(true);
+  }
+  original.CloseProject(true);
+}
+
+TEST_F(SubcatCsvTest, OneTableDeletesOnlyTheSubcatchmentsItShouldHaveNamedWithUndoSteps) {
+  TProject project;
+  Open(project);
+  project.FindNode("2S")->Locked = false;
+  // Sub-areas for 1S alone: 2S has sub-areas and is not named, 3S and 6S have none to name.
+  WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + "1S,North lots,0,30,Lawn,B,,61,5,\r\n");
+  project.ImportSubAreas("one.csv");
+  EXPECT_EQ(project.FindNode("2S"), nullptr);
+  ASSERT_NE(project.FindNode("3S"), nullptr);
+  ASSERT_NE(project.FindNode("6S"), nullptr);
+  auto* north = static_cast<TSubcat*>(project.FindNode("1S"));
+  ASSERT_EQ(north->SubAreaCount(), 1);
+  EXPECT_EQ(north->GetSubArea(0).Desc, "Lawn, HSG B");
+  EXPECT_NEAR(north->GetSubArea(0).Area, 5 * 43560.0, 1e-6);
+  EXPECT_EQ(north->TcCount(), 3) << "the sub-area table leaves segments alone";
+
+  // Undone newest first: the deletion, then the sub-areas of 1S.
+  project.UndoRedo(false);
+  ASSERT_NE(project.FindNode("2S"), nullptr);
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("2S"))->SubAreaCount(), 1);
+  project.UndoRedo(false);
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->SubAreaCount(), 2);
+
+  // A locked subcatchment is neither changed nor deleted, and says nothing.
+  project.FindNode("1S")->Locked = true;
+  project.FindNode("2S")->Locked = true;
+  WriteTestFile(Folder.Path + "other.csv", SubAreaHeading + "1S,Renamed,0,0,Lawn,B,,61,5,\r\n7S,,5,5,Woods,C,,70,1,\r\n");
+  project.ImportSubAreas("other.csv");
+  EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->SubAreaCount(), 2);
+  ASSERT_NE(project.FindNode("2S"), nullptr);
+  ASSERT_NE(project.FindNode("7S"), nullptr);
+  EXPECT_EQ(project.FindNode("7S")->Name, "Subcat 7S");
+  EXPECT_TRUE(project.FindNode("7S")->LargeAreas);
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  project.CloseProject(true);
+}
+
+TEST_F(SubcatCsvTest, SubAreaLines) {
+  struct Case {
+    const char* Name;
+    std::string Line;
+    std::string Posted;     // expected in the message window; empty: nothing posted
+    std::string SubAreas;   // of 9S after the import; none: 9S does not exist
+  };
+  const Case cases[] = {
+      {"soil group appended to the cover", "9S,,1,1,Woods,B,,55,2,E1", "", "Woods, HSG B/55/E1"},
+      {"cover index stands for cover and soil", "9S,,1,1,,,4B,98,2,", "", "/98/"},
+      {"no cover and no index", "9S,,1,1,,,,70,2,",
+       "has no ground cover", "/70/"},
+      {"an area of 0", "9S,,1,1,Woods,B,,55,0,E2", "Skipped Line 2 EntityID E2 Node 9S : Missing area", "-"},
+      {"a negative area", "9S,,1,1,Woods,B,,55,-2,", "Skipped Line 2 Node 9S : Invalid Area value:  -2", "-"},
+      {"a pond's number", "4P,,1,1,Woods,B,,55,2,", "Skipped Line 2 Node 4P : Existing node is not a subcatchment", "-"},
+      {"no number", ",,1,1,Woods,B,,55,2,", "Skipped Line 2 Woods : Missing node number", "-"},
+      {"a bad number", "9S,,1,1,Woods,B,,x5,2,", "Skipped Line 2 Node 9S : Invalid CN value:  x5", "-"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Lines" + IntToStr(++run));
+    WriteTestFile(Folder.Path + "lines.csv", SubAreaHeading + c.Line + "\r\n");
+    // Lines that are skipped touch nothing, so nothing is deleted either.
+    project.ImportSubAreas("lines.csv");
+    if (c.Posted.empty())
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    else
+      EXPECT_THAT(Posted(), HasSubstr(c.Posted));
+    if (c.Posted.starts_with("Skipped")) {
+      EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 1 Lines input data skipped"));
+      EXPECT_NE(project.FindNode("2S"), nullptr) << "a file that touched nothing deletes nothing";
+    }
+    auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
+    std::string areas = subcat ? "" : "-";
+    for (int i = 0; subcat && i < subcat->SubAreaCount(); ++i)
+      areas += subcat->GetSubArea(i).Desc + "/" + Fixed(subcat->GetSubArea(i).CN) + "/" + subcat->GetSubArea(i).AreaID;
+    EXPECT_EQ(areas, c.SubAreas);
+    project.CloseProject(true);
+  }
+}
+
+TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
+  TProject project;
+  Open(project);
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Error;
+  };
+  std::string wrapped;
+  AppendCsvHeading(wrapped, "Node Number");
+  AppendCsvHeading(wrapped, "Area (acres)");
+  const Case cases[] = {
+      {"only headings", SubAreaHeading, "Not enough lines"},
+      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"), "Not enough lines"},
+      {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteTestFile(Folder.Path + "bad.csv", c.Text);
+    EXPECT_EQ(RaisedMessage<Exception>([&] { project.ImportSubAreas("bad.csv"); }, "(nothing)"), c.Error);
+  }
+  EXPECT_EQ(Watershed(project).size(), 6u);
+  project.CloseProject(true);
+}
+
+TEST_F(SubcatCsvTest, VerifyingComparesAreasOnly) {
+  TProject project;
+  Open(project);
+  const auto before = Watershed(project);
+  TSubAreaImportOptions verify;
+  verify.VerifyOnly = true;
+  verify.AreaFactor = 1;  // square feet
+  // 2S holds 43,560 sq ft.
+  for (const auto& [area, warned] : std::initializer_list<std::pair<const char*, bool>>{
+           {"43560.005", false}, {"43559.995", false}, {"43560.02", true}, {"43000", true}}) {
+    SCOPED_TRACE(area);
+    Messages.Lines.clear();
+    project.FindNode("2S")->AddMessage({});
+    WriteTestFile(Folder.Path + "verify.csv",
+                  SubAreaHeading + "2S,,1,1,Roofs,C,,98," + area + ",R9\r\n12S,,1,1,Roofs,C,,98,1,\r\n");
+    project.ImportSubAreas("verify.csv", verify);
+    EXPECT_EQ(project.FindNode("2S")->MessageCount() > 0, warned);
+    if (warned) EXPECT_THAT(project.FindNode("2S")->GetMessage(0), HasSubstr("[75] Warning: Area mismatch = "));
+    EXPECT_THAT(Posted(), HasSubstr("[75] Warning: Subcat 12S does not exist"));
+  }
+  EXPECT_EQ(project.FindNode("2S")->AreaID, "R9");
+  EXPECT_EQ(project.FindNode("12S"), nullptr);
+  EXPECT_EQ(Watershed(project), before);
+  project.CloseProject(true);
+}
+
+TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
+  struct Case {
+    const char* Name;
+    std::string Line;
+    std::string Error;    // fatal; empty: none
+    std::string Segment;  // of 9S: method and dimensions
+  };
+  const Case cases[] = {
+      {"round pipe by depth", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,0", "", "Pipe Round 1.5"},
+      {"round pipe written with both dimensions", "9S,Pipe/Round,100,0.01,Concrete,0.013,18,18,0,0", "", "Pipe Round 1.5"},
+      {"box", "9S,Pipe/Box,100,0.01,Concrete,0.013,36,24,0,0", "", "Pipe Box 3x2"},
+      {"box of depth 0", "9S,Pipe/Box,100,0.01,Concrete,0.013,36,0,0,0",
+       "Mismatched pipe shape: Box\rDimensions appear to be Round", ""},
+      {"pipe arch", "9S,Pipe/Pipe Arch,100,0.01,Metal,0.024,60,46,36,88", "", "Pipe Pipe Arch 5x3.8333"},
+      {"elliptical", "9S,Pipe,100,0.01,Concrete,0.013,60,40,30,30", "", "Pipe Elliptical 5x3.3333"},
+      {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
+      {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim", ""},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProject project;
+    Open(project, "Segments" + IntToStr(++run));
+    WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + c.Line + "\r\n");
+    const std::string error = RaisedMessage<Exception>([&] { project.ImportFlowSegments("seg.csv"); }, "");
+    EXPECT_EQ(error, c.Error);
+    if (c.Error.empty()) {
+      auto* subcat = static_cast<TSubcat*>(project.FindNode("9S"));
+      ASSERT_NE(subcat, nullptr);
+      ASSERT_EQ(subcat->TcCount(), 1);
+      TTc0& segment = subcat->GetTc(0);
+      std::string text = TcMethodToStr(segment.Method);
+      if (auto* pipe = dynamic_cast<TTcPipe*>(&segment))
+        text += " " + PipeShapeToStr(pipe->Shape.Shape) + " " +
+                (pipe->Shape.Shape == TPipeShapeType::Round
+                     ? Fixed(pipe->Shape.Diam)
+                     : Fixed(pipe->Shape.Width) + "x" + Fixed(pipe->Shape.Height));
+      if (auto* sheet = dynamic_cast<TTcSheet*>(&segment)) text += " n " + Fixed(sheet->n);
+      EXPECT_EQ(text, c.Segment);
+      // Every subcatchment with segments was left out of the file; those without stay.
+      EXPECT_EQ(project.FindNode("1S"), nullptr);
+      EXPECT_EQ(project.FindNode("3S"), nullptr);
+      EXPECT_NE(project.FindNode("2S"), nullptr);
+    }
+    project.CloseProject(true);
+  }
+}

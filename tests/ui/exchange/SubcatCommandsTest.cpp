@@ -1,0 +1,119 @@
+// The subcatchment tables and the automatic export settings as the main window reaches them: the
+// Project menu's exports and imports, Settings > Export, and what closing the project then writes.
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "ui/ModalDriver.h"
+#include "ui/shell/MainTestSupport.h"
+#include "ui/shell/NodeTestSupport.h"
+#include "project/Futils.h"
+#include "reports/ExportSet.h"
+
+namespace {
+
+class SubcatCommandsTest : public MainFormTest {
+protected:
+  TProject& OpenSite() {
+    const std::string file = Folder + "Site.pxp";
+    std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    TProject* project = Form().OpenProject(file, true);
+    EXPECT_NE(project, nullptr);
+    Messages.Requests.clear();
+    return *project;
+  }
+  void Trigger(QMenu* menu, const char* caption) {
+    Form().UpdateEnabling();
+    if (QAction* action = MenuItem(menu, caption)) action->trigger();
+  }
+};
+
+TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
+  TProject& project = OpenSite();
+  const int nodes = project.NodeCount(false);
+  Messages.Answer(mrOk);
+  Trigger(form->ProjectExportMenu, "&Subcatchments...");
+  EXPECT_TRUE(Shown("Export subcatchment data to default files?"));
+  EXPECT_TRUE(FileExists(Folder + "Site-SubAreas.csv"));
+  EXPECT_TRUE(FileExists(Folder + "Site-FlowSegs.csv"));
+
+  Messages.Requests.clear();
+  Messages.Answer(mrOk);
+  Trigger(form->ProjectImportMenu, "&Subcatchments...");
+  EXPECT_TRUE(Shown("Import subcatchment data from default files?"));
+  ASSERT_EQ(MessageTexts().size(), 1u) << MessageTexts().back();
+  EXPECT_EQ(project.NodeCount(false), nodes) << "subcatchments without segments or sub-areas stay";
+
+  // One table to a file the user picks, and back.
+  Messages.Requests.clear();
+  FileDialogs.Answers.push_back(Folder + "picked.csv");
+  Trigger(form->ProjectExportMenu, "Sub-&Areas...");
+  ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+  EXPECT_EQ(FileDialogs.Requests[0].FileName, "Site-SubAreas.csv");
+  FileDialogs.Answers.push_back(Folder + "picked.csv");
+  Trigger(form->ProjectImportMenu, "Sub-&Areas...");
+  EXPECT_EQ(project.NodeCount(false), nodes);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
+
+  // A failure is shown as the import's.
+  FileDialogs.Answers.push_back(Folder + "missing.csv");
+  Trigger(form->ProjectImportMenu, "&Flow Segments...");
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts()[0].rfind("Flow Segment import failed:\r\r", 0), 0u) << MessageTexts()[0];
+}
+
+TEST_F(SubcatCommandsTest, ExportSettingsFromTheSettingsMenuThenClosingWritesTheFiles) {
+  TProject& project = OpenSite();
+  project.Export.set(exUnrouted);
+  int notices = 0;
+  WhenModal<TExportSetForm>([&](TExportSetForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Automatic Export Settings");
+    EXPECT_TRUE(dialog.ExportUnrouted->isChecked());
+    EXPECT_FALSE(dialog.ExportAllColumns->isEnabled());
+    EXPECT_FALSE(dialog.AllEvents->isEnabled());
+    QTest::mouseClick(dialog.ExportOutflows, Qt::LeftButton);
+    EXPECT_FALSE(dialog.ExportUnrouted->isChecked()) << "the two exclude each other";
+    QTest::mouseClick(dialog.ExportNodeTables, Qt::LeftButton);
+    EXPECT_TRUE(dialog.ExportAllColumns->isEnabled());
+    EXPECT_TRUE(dialog.AllEvents->isEnabled());
+    QTest::mouseClick(dialog.ExportAllColumns, Qt::LeftButton);
+    QTest::mouseClick(dialog.AllEvents, Qt::LeftButton);
+    // Unchecked again: the dependants are cleared and disabled.
+    QTest::mouseClick(dialog.ExportNodeTables, Qt::LeftButton);
+    EXPECT_FALSE(dialog.ExportAllColumns->isEnabled());
+    EXPECT_FALSE(dialog.ExportAllColumns->isChecked());
+    EXPECT_FALSE(dialog.AllEvents->isChecked());
+    QTest::mouseClick(dialog.ExportNodeTables, Qt::LeftButton);
+    QTest::mouseClick(dialog.ExportSubcats, Qt::LeftButton);
+    QTest::mouseClick(dialog.ExportDiagram, Qt::LeftButton);
+    for (const auto& request : Messages.Requests)
+      notices += request.Text == "Exported data becomes available only\rafter the current project is closed.";
+    SaveShot(dialog, "export-settings.png");
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  form->UpdateEnabling();
+  form->ActionSetExport->trigger();
+  EXPECT_EQ(notices, 1) << "once per opening";
+  EXPECT_EQ(ExportSetToStr(project.Export), "All Diagram NodeTables Subcats ");
+  EXPECT_TRUE(project.Modified);
+
+  // OK without changes leaves the project as it was.
+  project.Save(true);
+  WhenModal<TExportSetForm>([](TExportSetForm& dialog) { QTest::mouseClick(dialog.btnOK, Qt::LeftButton); });
+  form->ActionSetExport->trigger();
+  EXPECT_FALSE(project.Modified);
+
+  Messages.Requests.clear();
+  form->CloseAllProjects(false);
+  EXPECT_TRUE(FileExists(Folder + "Site-SubAreas.csv"));
+  EXPECT_TRUE(FileExists(Folder + "Site~AllNodes.csv"));
+  EXPECT_TRUE(FileExists(Folder + "Site~Pond 4P.pxe"));
+  // The picture comes from the diagram export, which says it is not there yet.
+  EXPECT_TRUE(Shown("The diagram picture export is not available yet."));
+}
+
+}  // namespace
