@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Exception.h"
+#include "project/Sutils.h"
 #include "project/Futils.h"
 
 namespace {
@@ -18,12 +19,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::toupper(x) == std::toupper(y);
-         });
-}
 
 std::string Refused(const std::string& sourceName, const std::string& what) {
   return "Unable to read " + sourceName + ":\r" + what +
