@@ -116,10 +116,11 @@ void TDxfBridge::CloseDrawing(const std::string& path, bool /*closeProgram*/, in
   Drawings.erase(drawing->Path);
 }
 
-void TDxfBridge::CloseAll() {
+bool TDxfBridge::CloseAll() {
   std::vector<std::string> paths;
   for (const auto& [key, drawing] : Drawings) paths.push_back(key);
   for (const std::string& path : paths) CloseDrawing(path, false, 0);
+  return Drawings.empty();
 }
 
 void TDxfBridge::ActivateDrawing(const std::string& path) {

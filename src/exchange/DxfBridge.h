@@ -80,8 +80,9 @@ public:
   void Save(const std::string& path);
   // The open drawing of the path, or null.
   TOpenDrawing* Find(const std::string& path) const;
-  // Closes every drawing, asking about each changed one (the program's end).
-  void CloseAll();
+  // Closes every drawing, asking about each changed one (the program's end); false when one
+  // stays open because the user cancelled.
+  bool CloseAll();
 
 private:
   TOpenDrawing& Open(const std::string& path) const;
