@@ -65,6 +65,8 @@ void SetDrawingLinkPause(TDrawingLinkPause pause) {
   Pause() = pause ? std::move(pause) : TDrawingLinkPause(PauseKeepingTheInterfaceAlive);
 }
 
+void PauseDrawingLink(int milliseconds) { Pause()(milliseconds); }
+
 void InstallDrawingLink() {
   if (ExchangeServices().CadLink == &Services) return;
   PreviousCadLink = ExchangeServices().CadLink;

@@ -38,6 +38,7 @@ void HighlightEntity(TProject& project, const std::string& ids, bool on, int cou
 // The pause between blinks, with the interface kept alive. Tests replace it.
 using TDrawingLinkPause = std::function<void(int milliseconds)>;
 void SetDrawingLinkPause(TDrawingLinkPause pause);
+void PauseDrawingLink(int milliseconds);
 
 // Installs the link as the project's drawing-link and CAD-link services (the program at start).
 void InstallDrawingLink();

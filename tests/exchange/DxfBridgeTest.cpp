@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DxfAreas.h"
 #include "platform/TempStoreFolder.h"
@@ -50,19 +51,7 @@ protected:
   std::map<std::string, double> ExportedAreas(const std::string& drawing, std::string* heading = nullptr) {
     const std::string csv = Folder.Path + "areas.csv";
     GetCadBridge().ExportAreas(drawing, "SUBAREAS", csv);
-    std::istringstream lines(ReadTestFile(csv));
-    std::string line;
-    std::getline(lines, line);
-    if (heading) *heading = line;
-    std::map<std::string, double> areas;
-    while (std::getline(lines, line)) {
-      std::vector<std::string> fields;
-      std::stringstream row(line);
-      for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-      if (fields.size() < 7) continue;
-      areas[fields[0] + " " + fields[5] + " " + fields[6]] += std::stod(fields[1]);
-    }
-    return areas;
+    return SumAreasByNodeCoverSoil(ReadTestFile(csv), heading);
   }
 
   TempStoreFolder Folder;
