@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "exchange/forms/DrawingImportWindow.h"
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
@@ -249,11 +250,15 @@ bool ChooseImportFile(std::string& fileName, bool quiet, TProject* project, cons
 
 }  // namespace
 
-void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& /*file*/) {
+void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& /*file*/,
+                          bool quiet) {
   if (!project) project = EnsureProject(kind.What, kind.HelpContext);
   if (!project) return;
   try {
-    NotAvailable(kind.Operation);
+    if (&kind == &WatershedImport)
+      RunWatershedImport(this, *project, quiet);
+    else
+      NotAvailable(kind.Operation);
   } catch (const std::exception& error) {
     ShowImportFailure(kind, error);
     return;
@@ -265,7 +270,7 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
 
 void TMainForm::ImportWatershed(TProject* project, bool quiet) {
   if (Confirmed(quiet, "Import watershed data into current project?", 25, WatershedImport.HelpContext))
-    RunImport(project, WatershedImport, {});
+    RunImport(project, WatershedImport, {}, quiet);
 }
 
 void TMainForm::ImportSubcatchments(TProject* project, bool quiet) {

@@ -7,6 +7,7 @@
 
 #include "../shell/MainTestSupport.h"
 #include "exchange/CadBridge.h"
+#include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/forms/DrawingWindow.h"
 #include "project/ExchangeServices.h"
@@ -94,6 +95,39 @@ TEST_F(DrawingWindowTest, ADwgSourceIsRefusedWithTheAdviceToSaveItAsDxf) {
   form->ActionViewResultLayers->trigger();
   EXPECT_FALSE(site.DrawingLinkActive);
   EXPECT_TRUE(Shown("Please save the drawing as DXF"));
+}
+
+TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow) {
+  TProject& site = LinkedSite();
+  auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
+  site.GroundCoverEntries = {row("90,,,39,61,74,80,Grass,,COVER-GRASS,,3,1"),
+                             row("R1,,,,,,,Subcats,,SUBCATS,,,"),
+                             row("R2,,,,,,,SubcatNumbers,,SUBCAT-NUMBERS,,,"),
+                             row("R3,,,,,,,SoilGroups,,SOILS,,,"),
+                             row("R4,,,,,,,SoilGroupLetters,,SOIL-LETTERS,,,"),
+                             row("R5,,,,,,,Subareas,,SUBAREAS,,,")};
+  site.GroundCoverKeys = "90";
+  site.ImportItems.set(imArea).set(imShowResults);
+  std::vector<TSubAreaImportCall> calls;
+  SetDrawingSubAreaImporter([&](TProject&, const TSubAreaImportCall& call) { calls.push_back(call); });
+  form->RefreshUI();
+  ASSERT_TRUE(form->ActionImportWatershed->isEnabled());
+  form->ActionImportWatershed->trigger();
+  SetDrawingSubAreaImporter(nullptr);
+  ASSERT_EQ(calls.size(), 2u) << Messages.Texts();
+  EXPECT_TRUE(Shown("Import watershed data into current project?"));
+  EXPECT_TRUE(Shown("Watershed import complete!"));
+  // The drawing stays open, its result layers shown, in the drawing window.
+  EXPECT_TRUE(site.DrawingLinkActive);
+  EXPECT_TRUE(site.DrawingLayersShown);
+  ASSERT_TRUE(TheDrawingWindow()->Drawing());
+  EXPECT_EQ(TheDrawingWindow()->Drawing()->Drawing.EntitiesOn("SUBAREAS").size(), 4u);
+  TheDrawingWindow()->resize(480, 320);
+  if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
+    TheDrawingWindow()->grab().save(QString::fromStdString(std::string(keep) + "/Imported.png"));
+  // Closing the program asks about the changed drawing; Cancel keeps it open.
+  Messages.Answer(mrCancel);
+  EXPECT_FALSE(CloseLinkedDrawings());
 }
 
 }  // namespace
