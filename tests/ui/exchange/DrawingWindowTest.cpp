@@ -110,6 +110,7 @@ TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow
   site.ImportItems.set(imArea).set(imShowResults);
   std::vector<TSubAreaImportCall> calls;
   SetDrawingSubAreaImporter([&](TProject&, const TSubAreaImportCall& call) { calls.push_back(call); });
+  Settings().AutoClose = true;  // the status window closes when done instead of waiting
   form->RefreshUI();
   ASSERT_TRUE(form->ActionImportWatershed->isEnabled());
   form->ActionImportWatershed->trigger();
