@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "exchange/forms/DrawingWindow.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
@@ -100,6 +101,7 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   InstallPictureLoader();
   InstallPictureService();
   AutoExports.DiagramExport = &ExportDiagramOnClose;
+  InstallDrawingWindow(this);
   // The settings were loaded at program start, before any window: a broken installation ends
   // the program there.
   // The splash, which nobody would see without a screen.
@@ -268,6 +270,7 @@ TMainForm::~TMainForm() {
   NodeClipboard.clear();
   PaletteProject.reset();
   TSplashForm::FreeSplash();
+  RemoveDrawingWindow();
   SetReportWindowFactory(FPreviousReports);
   SetMesgHost(nullptr);
   ShellServices().MainWindow = FPreviousMainWindow;
@@ -381,6 +384,7 @@ int TMainForm::ExitCode() const {
 
 bool TMainForm::FormCloseQuery() {
   if (!CloseAllProjects(false)) return false;
+  if (!CloseLinkedDrawings()) return false;
   // The help pages open in the desktop's browser, which stays open on its own.
   return true;
 }

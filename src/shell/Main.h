@@ -512,7 +512,7 @@ private:
   // Imports share one frame: the project (asked for when there is none), the operation, and on
   // success the project's tab, the fitted view and a recalculation; a failure is shown with the
   // routine's text.
-  void RunImport(TProject* project, const TImportKind& kind, const std::string& file);
+  void RunImport(TProject* project, const TImportKind& kind, const std::string& file, bool quiet = false);
   // Adding and merging: another file's nodes into the project, then its tab, the fitted view
   // and a recalculation.
   void CombineProjectFile(TProject* project, const std::string& fileName, bool quiet,

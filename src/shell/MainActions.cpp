@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/LandSet.h"
+#include "exchange/forms/DrawingWindow.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
 #include "project/Undo.h"
@@ -308,8 +309,14 @@ void TMainForm::ViewMesgsExecute() {
   MessageWindow->raise();
 }
 
-void TMainForm::ActionViewDrawingExecute() { NotAvailable("The drawing link"); }
-void TMainForm::ActionViewResultLayersExecute() { NotAvailable("The drawing's result layers"); }
+void TMainForm::ActionViewDrawingExecute() {
+  if (FCurrentProject) ToggleDrawingLink(*FCurrentProject);
+  ActionViewUpdate();
+}
+void TMainForm::ActionViewResultLayersExecute() {
+  if (FCurrentProject) ToggleResultLayers(*FCurrentProject);
+  ActionViewUpdate();
+}
 void TMainForm::ViewChamberExecute() { ShowChamberViewer(FCurrentProject, {}, {}, this); }
 void TMainForm::ViewUHExecute() {
   ShowUHViewer(FCurrentProject, {}, FCurrentProject ? FCurrentProject->UH : std::string(), this);

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "exchange/forms/DrawingImportWindow.h"
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
@@ -197,7 +198,7 @@ void TMainForm::CombineProjectFile(TProject* project, const std::string& fileNam
 // ---- Imports ----
 
 // What one import routine takes: the project it asks for, its failure text and the project's
-// import (none for the watershed import, whose drawing link is not part of the program yet).
+// import (none for the watershed import, which runs the drawing import with its status window).
 struct TImportKind {
   const char* What;  // for EnsureProject
   int HelpContext;
@@ -256,12 +257,15 @@ bool ChooseImportFile(std::string& fileName, bool quiet, TProject* project, cons
 
 }  // namespace
 
-void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& file) {
+void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std::string& file,
+                          bool quiet) {
   if (!project) project = EnsureProject(kind.What, kind.HelpContext);
   if (!project) return;
   try {
-    if (!kind.Run) NotAvailable(kind.Operation);
-    kind.Run(*project, file);
+    if (&kind == &WatershedImport)
+      RunWatershedImport(this, *project, quiet);
+    else
+      kind.Run(*project, file);
   } catch (const std::exception& error) {
     ShowImportFailure(kind, error);
     return;
@@ -273,7 +277,7 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
 
 void TMainForm::ImportWatershed(TProject* project, bool quiet) {
   if (Confirmed(quiet, "Import watershed data into current project?", 25, WatershedImport.HelpContext))
-    RunImport(project, WatershedImport, {});
+    RunImport(project, WatershedImport, {}, quiet);
 }
 
 void TMainForm::ImportSubcatchments(TProject* project, bool quiet) {

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "exchange/DrawingLink.h"
 #include "platform/qt/QtServices.h"
 #include "project/DiagDisp.h"
 #include "project/ExchangeServices.h"
@@ -43,9 +44,7 @@ TSelection SelectionOf(const TProject* project) {
   return selection;
 }
 
-bool LinksDwgDrawing(const TProject& project) {
-  return LowerCase(ExtractFileExt(project.ImportAreas)) == ".dwg";
-}
+bool LinksDwgDrawing(const TProject& project) { return IsDrawingSource(project); }
 
 }  // namespace
 

@@ -1,0 +1,94 @@
+// The program's side of the link to drawings: the bridge's operations, the one bridge of the
+// process, the naming of drivers and releases, and the calls the program makes through it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The operations on drawings. Drawings are named by their paths; entities and layers by texts.
+// Failures raise Exception.
+class TCadBridge {
+public:
+  virtual ~TCadBridge() = default;
+  // Preparation: steps 0 and 1 with an empty text, step 2 with the program's 12-character text.
+  virtual void SetUp(int step, const std::string& text) = 0;
+  virtual std::string DriverName() = 0;
+  virtual void OpenDrawing(const std::string& path, const std::string& release) = 0;
+  // saveMode: 0 ask, 1 save, 2 discard.
+  virtual void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) = 0;
+  virtual void ActivateDrawing(const std::string& path) = 0;
+  // The layer names after a first entry that callers pass over.
+  virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
+  virtual void CreateLayer(const std::string& path, const std::string& layer, int colour,
+                           const std::string& description) = 0;
+  virtual void EraseLayer(const std::string& path, const std::string& layer) = 0;
+  virtual void DeleteLayer(const std::string& path, const std::string& layer) = 0;
+  virtual void SetLayerState(const std::string& path, const std::string& layer, bool on,
+                             bool locked) = 0;
+  virtual void Regenerate() = 0;
+  // Minimum x, minimum y, maximum x, maximum y; all 0 for an empty layer.
+  virtual std::array<double, 4> LayerExtents(const std::string& path, const std::string& layer) = 0;
+  virtual void FlashLayer(const std::string& path, const std::string& layer, bool on, bool flag) = 0;
+  // keepInView: bring the entities into view; findMode: the highlighting of the find command.
+  virtual void HighlightEntities(const std::string& path, const std::vector<std::string>& ids,
+                                 bool on, bool keepInView, bool findMode) = 0;
+  virtual std::array<double, 2> LabelPosition(const std::string& path, const std::string& textLayer,
+                                              const std::string& label) = 0;
+  virtual std::vector<std::string> FindInvalidPolylines(const std::string& path,
+                                                        const std::string& layer, bool fix) = 0;
+  // Returns the warnings of areas left without a label (none or more than one text inside).
+  virtual std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
+                                                const std::string& polylineLayer,
+                                                const std::string& key) = 0;
+  virtual void LabelAreas(const std::string& path, const std::string& areaLayer,
+                          const std::string& textLayer, double textHeight) = 0;
+  virtual void ExportAreas(const std::string& path, const std::string& layer,
+                           const std::string& csvFile) = 0;
+  virtual void OverlayLayer(const std::string& path, const std::string& source,
+                            const std::string& target, const std::string& tag) = 0;
+  virtual void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                               const std::string& targetLayer, const std::string& key) = 0;
+  virtual void HatchLayer(const std::string& path, const std::string& areaLayer,
+                          const std::string& hatchLayer, const std::string& tag,
+                          const std::string& pattern, double scale, int colour) = 0;
+};
+
+// Makes the bridge on the computer named (empty: this one); raises when it cannot. The program
+// uses the in-process bridge on DXF drawings; tests install their own (null: back to it).
+using TCadBridgeFactory = std::function<std::unique_ptr<TCadBridge>(const std::string& machine)>;
+void SetCadBridgeFactory(TCadBridgeFactory factory);
+// Forgets the bridge of the process (tests, and the program's end).
+void ResetCadBridge();
+
+// The bridge, made and prepared on first use; raises "Unable to connect to Pluv.DLL ..." (9180)
+// or "Unable to run ..." (9181). Only a fully prepared bridge is kept.
+TCadBridge& GetCadBridge();
+// The driver name, or "" when the bridge cannot be made (no message).
+std::string GetCadDriverName();
+// The release of a driver name ("Pluv2018x64" -> "22").
+std::string CadReleaseForDriver(const std::string& driver);
+// A driver name for people ("AutoCAD 2018 64-bit", "DXF drawings").
+std::string DescribeCadDriver(const std::string& driver);
+// The driver name of the in-process bridge on DXF drawing files (it holds no "x", which would
+// read as a bitness), and the program's text that prepares a bridge.
+inline constexpr const char* DxfDriverName = "Drawings";
+inline constexpr const char* CadSetupText = "Pluvexis 1.0";
+
+// Opens the drawing; with forceRelease, in the release of the driver. Raises the mismatch (9183)
+// or open (9185) messages.
+void CadOpenDrawing(const std::string& drawing, bool forceRelease);
+// Closes with the import flag word's choices: 0x40 closes the program too; 0x80 saves, else
+// 0x100 discards, else the user is asked.
+void CadCloseDrawing(const std::string& drawing, unsigned importFlags);
+// Closes only when the flags close the drawing (0x20) or the program (0x40).
+void CadCloseAfterImport(const std::string& drawing, unsigned importFlags);
+// The save mode of the flag word (0 ask, 1 save, 2 discard).
+int CadSaveMode(unsigned importFlags);
+
+// A busy drawing program's calls are retried by the message filter; in-process calls never are,
+// so registering and revoking it do nothing.
+void RegisterMessageFilter();
+void RevokeMessageFilter();

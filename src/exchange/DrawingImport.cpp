@@ -1,0 +1,278 @@
+// The watershed import from a drawing, step by step through the drawing bridge.
+#include "exchange/DrawingImport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "exchange/CadBridge.h"
+#include "exchange/DrawingLink.h"
+#include "platform/Exception.h"
+#include "project/ExchangeServices.h"
+#include "project/Futils.h"
+#include "project/Mesg.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "runoff/Subcat.h"
+
+namespace {
+
+constexpr double SquareFeetPerSquareMetre = 1 / (0.3048 * 0.3048);
+constexpr int InvalidPolylinesHelp = 9188;
+
+TSubAreaImporter& Importer() {
+  static TSubAreaImporter importer;
+  return importer;
+}
+
+// Ends the import quietly when the user cancelled the step.
+struct TCancelled {};
+
+class TImportRun {
+public:
+  TImportRun(TProject& project, const std::string& drawing, TDrawingImportStatus& status)
+      : Project(project), Drawing(drawing), Status(status), Bridge(GetCadBridge()) {}
+
+  void Step(const std::string& message) {
+    if (Status.Step(message)) throw TCancelled{};
+  }
+  bool Flag(TImportItem item) const { return Project.ImportItems.test(item); }
+
+  // Flashes the layer for half a second, then with the polyline checks on, fails on the
+  // polylines of the layer that are no closed area, highlighting them.
+  void CheckLayer(const std::string& layer) {
+    Bridge.FlashLayer(Drawing, layer, true, false);
+    PauseDrawingLink(500);
+    Bridge.FlashLayer(Drawing, layer, false, false);
+    if (!Flag(imCheckPoly) && !Flag(imFixPoly)) return;
+    const auto invalid = Bridge.FindInvalidPolylines(Drawing, layer, Flag(imFixPoly));
+    if (invalid.empty()) return;
+    Bridge.HighlightEntities(Drawing, invalid, true, true, false);
+    throw Exception(std::to_string(invalid.size()) + " Invalid polylines on layer " + layer,
+                    InvalidPolylinesHelp);
+  }
+
+  void AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
+                    const std::string& key) {
+    for (const std::string& warning : Bridge.AssignLabels(Drawing, textLayer, polylineLayer, key))
+      Status.Log(warning);
+  }
+
+  TProject& Project;
+  const std::string Drawing;
+  TDrawingImportStatus& Status;
+  TCadBridge& Bridge;
+};
+
+// A ground-cover entry of a role's layer ("Subcats", ...).
+std::string RoleLayer(TProject& project, const std::string& role) {
+  return project.GroundCoverLayer(role);
+}
+
+bool HasCurveNumber(const TGroundEntry& entry) {
+  return !entry.CNA.Text.empty() || !entry.CNB.Text.empty() || !entry.CNC.Text.empty() ||
+         !entry.CND.Text.empty();
+}
+
+// Covers with a curve number, a layer, a description and a key that the active filter lets
+// through, in ascending drawing order (the later of equal orders first, as the table is walked
+// from its end).
+std::vector<TGroundEntry> ActiveCovers(TProject& project) {
+  const TGroundList& table = project.GroundCovers();
+  std::vector<std::string> filter;
+  std::string keys = project.GroundCoverKeys + ",";
+  for (auto comma = keys.find(','); comma != std::string::npos; comma = keys.find(',')) {
+    if (!Trim(keys.substr(0, comma)).empty()) filter.push_back(Trim(keys.substr(0, comma)));
+    keys.erase(0, comma + 1);
+  }
+  std::vector<TGroundEntry> covers;
+  auto order = [](const TGroundEntry& entry) { return std::atoi(entry.LayerOrder.Text.c_str()); };
+  for (std::size_t i = table.size(); i-- > 1;) {
+    const TGroundEntry& entry = table[i];
+    if (!HasCurveNumber(entry) || entry.Layer.Text.empty() || entry.FullDesc.Text.empty() ||
+        entry.Code.empty())
+      continue;
+    if (!filter.empty() && std::none_of(filter.begin(), filter.end(),
+                                        [&](const std::string& key) { return SameText(key, entry.Code); }))
+      continue;
+    const auto before = std::find_if(covers.begin(), covers.end(),
+                                     [&](const TGroundEntry& kept) { return order(kept) > order(entry); });
+    covers.insert(before, entry);
+  }
+  return covers;
+}
+
+void RunImport(TImportRun& run) {
+  TProject& project = run.Project;
+  TCadBridge& bridge = run.Bridge;
+  const std::string& drawing = run.Drawing;
+  const std::vector<TGroundEntry> covers = ActiveCovers(project);
+  if (covers.empty()) throw Exception("No active ground-covers found!");
+  const std::string subcats = RoleLayer(project, "Subcats");
+  const std::string subcatNumbers = RoleLayer(project, "SubcatNumbers");
+  const std::string soils = RoleLayer(project, "SoilGroups");
+  const std::string soilLetters = RoleLayer(project, "SoilGroupLetters");
+  std::string landUse, landUseText;
+  if (project.LandUse) {
+    landUse = RoleLayer(project, "LandUse");
+    landUseText = RoleLayer(project, "LandUseText");
+  }
+  const std::string subareas = RoleLayer(project, "Subareas");
+  run.Status.SetMaximum(static_cast<int>(covers.size()) + 10 + (project.LandUse ? 1 : 0) +
+                        (run.Flag(imHatch) ? 1 : 0) + (run.Flag(imLabel) ? 1 : 0));
+
+  run.Step("Opening " + ExtractFileName(drawing));
+  if (!std::filesystem::exists(drawing)) throw Exception("File does not exist:\r" + drawing);
+  CadOpenDrawing(drawing, Settings().ForceCAD);
+
+  run.Step("Erasing results layers");
+  const std::vector<std::string> results = ResultLayerNames(project);
+  for (const std::string& layer : results) {
+    bridge.CreateLayer(drawing, layer, 7, "Pluvexis " + layer);
+    bridge.EraseLayer(drawing, layer);
+    bridge.SetLayerState(drawing, layer, true, false);
+  }
+
+  for (std::size_t k = 0; k < covers.size(); ++k) {
+    const TGroundEntry& cover = covers[k];
+    run.Step("Overlaying " + cover.Layer.Text + " " + std::to_string(k + 1));
+    run.CheckLayer(cover.Layer.Text);
+    bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text);
+  }
+
+  if (run.Flag(imHatch)) {
+    run.Step("Hatching ground covers");
+    const auto extents = bridge.LayerExtents(drawing, subcats);
+    double scale = (extents[2] - extents[0]) / 10 * project.HatchScale / 100;
+    if (scale == 0) scale = 100;
+    const std::string hatches = RoleLayer(project, "SubareasHatch");
+    for (const TGroundEntry& cover : covers) {
+      const std::string colour = Trim(cover.LayerColor.Text);
+      int index = -1;
+      if (!colour.empty() && std::all_of(colour.begin(), colour.end(), ::isdigit)) index = std::stoi(colour);
+      bridge.HatchLayer(drawing, subareas, hatches, "GroundCover=" + cover.FullDesc.Text,
+                        cover.LayerPattern.Text, scale, index);
+    }
+  }
+  if (run.Flag(imLabel)) {
+    run.Step("Labeling ground covers");
+    bridge.LabelAreas(drawing, subareas, RoleLayer(project, "SubareasText"), project.NameHeight / 10.0);
+  }
+
+  run.Step("Cutting subcatchment boundaries");
+  run.CheckLayer(subcats);
+  run.AssignLabels(subcatNumbers, subcats, "");
+  bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber");
+  run.Step("Cutting soil boundaries");
+  run.CheckLayer(soils);
+  run.AssignLabels(soilLetters, soils, "");
+  bridge.CutByBoundaries(drawing, soils, subareas, "SoilGroup");
+  if (project.LandUse) {
+    run.Step("Cutting land-use boundaries");
+    run.CheckLayer(landUse);
+    run.AssignLabels(landUseText, landUse, "");
+    bridge.CutByBoundaries(drawing, landUse, subareas, "LandUse");
+  }
+
+  run.Step("Generating import data");
+  const std::string table = DrawingImportTableName(project, "SubAreas");
+  std::filesystem::remove(table);
+  bridge.ExportAreas(drawing, subareas, table);
+
+  run.Step("Importing data");
+  const double areaFactor = run.Flag(imFeet) ? 1 : run.Flag(imMeters) ? SquareFeetPerSquareMetre : 0;
+  ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
+                                     project.DefaultCover, areaFactor, false, false});
+
+  run.Step("Positioning nodes");
+  if (run.Flag(imPosLabel))
+    for (TNode* node : project.Nodes) {
+      if (node->Type != ntSubcat || node->IsImportExcluded(imPosition)) continue;
+      try {
+        const auto at = bridge.LabelPosition(drawing, subcatNumbers, node->Number);
+        node->SetPosition(at[0], at[1]);
+      } catch (const Exception&) {
+        // A subcatchment without its label in the drawing stays where it is.
+      }
+    }
+  project.RepositionUnplacedNodes();
+
+  run.Step("Verifying subcatchment areas");
+  run.AssignLabels(subcatNumbers, subcats, "NodeNumber=");
+  const std::string list = DrawingImportTableName(project, "Subcats");
+  std::filesystem::remove(list);
+  bridge.ExportAreas(drawing, subcats, list);
+  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor, true, false});
+
+  run.Step("Finalizing drawing");
+  for (const std::string& layer : results)
+    bridge.SetLayerState(drawing, layer, run.Flag(imShowResults), run.Flag(imLockResults));
+  CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
+  bridge.Regenerate();
+  run.Status.Finish();
+}
+
+}  // namespace
+
+void SetDrawingSubAreaImporter(TSubAreaImporter importer) { Importer() = std::move(importer); }
+
+void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call) {
+  if (!Importer()) throw Exception("The sub-area import is not available yet.");
+  Importer()(project, call);
+}
+
+bool CanAutoImport(const TProject& project) {
+  return UsesCurveNumbers(project) && !project.ReadOnly &&
+         (project.ImportItems.test(imArea) || project.ImportItems.test(imTc));
+}
+
+std::string DrawingImportTableName(const TProject& project, const std::string& role) {
+  return project.Path + project.Name + "~" + role + ".csv";
+}
+
+void ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
+  if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
+  TImportRun run(project, project.ResolveFileName(drawingFile, {}), status);
+  try {
+    RunImport(run);
+  } catch (const TCancelled&) {
+  } catch (const Exception& error) {
+    throw Exception(error.Message + "\r\rWhile " + status.LastMessage(), error.HelpContext);
+  }
+}
+
+void ImportWatershed(TProject& project, bool quiet,
+                     const std::function<std::unique_ptr<TDrawingImportStatus>()>& makeStatus) {
+  if (!CanAutoImport(project)) throw Exception("Not configured for auto-import or read-only");
+  MessageLog().ClearProject(&project);
+  if (project.ImportItems.test(imArea)) {
+    const std::string extension = LowerCase(ExtractFileExt(project.ImportAreas));
+    if (extension == ".csv") {
+      ImportSubAreasForDrawing(project, {project.ImportAreas, project.ImportItems.test(imPosition),
+                                         {}, {}, 0, false, true});
+      project.RepositionUnplacedNodes();
+    } else if (IsDrawingSource(project)) {
+      const std::unique_ptr<TDrawingImportStatus> status = makeStatus();
+      ImportFromDrawing(project, project.ImportAreas, *status);
+      project.DrawingLinkActive = !project.ImportItems.test(imCloseFile) &&
+                                  !project.ImportItems.test(imCloseEng);
+      project.DrawingLayersShown = project.DrawingLinkActive && project.ImportItems.test(imShowResults);
+      if (!quiet)
+        ShowMessageDlg("Watershed import complete!\r\rUse View|Result Layers to turn the result "
+                       "layers on and off.",
+                       mtInformation, mbOK, {}, mrOk, 28, 5245);
+    } else if (extension == ".apr") {
+      throw Exception(UpperCase(extension) + " Area import not implemented");
+    } else {
+      throw Exception("Unknown file extension: " + UpperCase(extension));
+    }
+  }
+  if (project.ImportItems.test(imTc)) {
+    const std::string extension = LowerCase(ExtractFileExt(project.ImportTc));
+    if (extension == ".dwg" || extension == ".dxf" || extension == ".apr")
+      throw Exception(UpperCase(extension) + " Tc import not implemented");
+    if (extension != ".csv") throw Exception("Unknown file extension: " + UpperCase(extension));
+    throw Exception("The flow segment import is not available yet.");
+  }
+}

@@ -1,0 +1,377 @@
+// Watershed operations on drawing layers: closed areas, labels, overlay, cutting, hatching and
+// the sub-area table.
+#include "exchange/DxfAreas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "platform/Exception.h"
+#include "project/Sutils.h"
+
+namespace {
+
+constexpr const char* HoleTag = "HoleOf";
+constexpr const char* LabelKey = "Label";
+
+
+
+std::string TagKey(const std::string& key) {
+  std::string trimmed = Trim(key);
+  while (!trimmed.empty() && trimmed.back() == '=') trimmed.pop_back();
+  return trimmed.empty() ? LabelKey : trimmed;
+}
+
+// A point to take the geometry about: near the data, so that state-plane coordinates lose nothing
+// in the products of the polygon operations; rounded, so that taking it away is exact.
+TDxfPoint DrawingOrigin(const TDxfDrawing& drawing) {
+  for (const TDxfRecord* entity : drawing.Entities()) {
+    double extents[4];
+    if (!drawing.LayerExtents(entity->Layer(), extents)) continue;
+    return {std::round(extents[0] / 1000) * 1000, std::round(extents[1] / 1000) * 1000};
+  }
+  return {};
+}
+
+std::vector<std::string> OwnTags(const TDxfRecord& entity) {
+  std::vector<std::string> tags;
+  for (const std::string& tag : entity.Tags(DxfTagApplication))
+    if (tag.rfind(HoleTag, 0) != 0) tags.push_back(tag);
+  return tags;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// The area unit of the drawing's length unit ($INSUNITS), as the sub-area table names it.
+std::string AreaHeading(const TDxfDrawing& drawing) {
+  const std::string units = drawing.HeaderValue("$INSUNITS", 70);
+  if (units == "2") return "Area (sf)";
+  if (units == "6") return "Area (m\xB2)";
+  return "Area";
+}
+
+struct THatchLines {
+  const char* Name;
+  std::vector<double> Angles;  // degrees, one family of parallel lines each
+};
+
+// Line families of the named patterns; a name not listed hatches with lines at 45 degrees.
+const THatchLines HatchLineTable[] = {
+    {"ANSI37", {45, 135}}, {"CROSS", {0, 90}}, {"NET", {0, 90}}, {"SQUARE", {0, 90}},
+    {"GRID", {0, 90}},     {"LINE", {0}},      {"DASH", {0}},    {"GRASS", {90}},
+    {"SWAMP", {0}},        {"NET3", {0, 60, 120}}, {"TRIANG", {60, 120, 0}},
+};
+
+std::vector<double> HatchAngles(const std::string& pattern) {
+  for (const THatchLines& lines : HatchLineTable)
+    if (SameText(pattern, lines.Name)) return lines.Angles;
+  return {45};
+}
+
+std::string FormatArea(double area) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", area);
+  return text;
+}
+
+}  // namespace
+
+void SplitDxfTag(const std::string& tag, std::string& key, std::string& value) {
+  const auto equals = tag.find('=');
+  key = Trim(tag.substr(0, equals));
+  value = equals == std::string::npos ? std::string() : tag.substr(equals + 1);
+}
+
+TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
+    : Drawing(drawing), Geometry(DrawingOrigin(drawing)) {}
+
+// ---- Reading ----
+
+std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer) {
+  std::vector<TDxfLayerArea> areas;
+  std::vector<std::pair<std::string, TDxfRing>> holes;
+  for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    TDxfRing ring;
+    bool closed = false;
+    if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
+    const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
+    if (!owner.empty())
+      holes.emplace_back(owner, std::move(ring));
+    else if (Geometry.Fault({ring, {}}).empty())
+      areas.push_back({entity, {std::move(ring), {}}});
+  }
+  for (auto& [owner, ring] : holes)
+    for (TDxfLayerArea& area : areas)
+      if (SameText(area.Entity->Id, owner)) area.Area.Holes.push_back(ring);
+  return areas;
+}
+
+std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
+  std::vector<TLabel> labels;
+  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    const std::string type = entity->Type();
+    if (type != "TEXT" && type != "MTEXT") continue;
+    const bool aligned = type == "TEXT" && (entity->GetInt(72) != 0 || entity->GetInt(73) != 0) &&
+                         entity->Has(11);
+    TDxfPoint point{entity->GetDouble(aligned ? 11 : 10), entity->GetDouble(aligned ? 21 : 20)};
+    // An MTEXT's point is in world coordinates already.
+    if (type == "TEXT") DxfToWorld(*entity, point.X, point.Y);
+    labels.push_back({Trim(entity->Get(1)), point});
+  }
+  return labels;
+}
+
+TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) const {
+  for (const TLabel& text : Labels(layer))
+    if (SameText(text.Text, Trim(label))) return text.Position;
+  throw Exception("Label " + label + " not found on layer " + layer);
+}
+
+// ---- Checks ----
+
+std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix) {
+  std::vector<std::string> invalid;
+  for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    const std::string type = entity->Type();
+    if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
+    std::string fault = DxfAreaFault(Drawing, *entity);
+    if (fault == "not closed" && fix) {
+      TDxfRing ring;
+      bool closed = false;
+      DxfOutline(Drawing, *entity, ring, closed);
+      if (std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y) <=
+          DxfChordTolerance) {
+        entity->SetInt(70, entity->GetInt(70) | 1);
+        fault = DxfAreaFault(Drawing, *entity);
+      }
+    }
+    if (!fault.empty()) invalid.push_back(entity->Id);
+  }
+  return invalid;
+}
+
+// ---- Labels ----
+
+std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer,
+                                                    const std::string& polylineLayer,
+                                                    const std::string& key) {
+  const std::string tagKey = TagKey(key);
+  const std::vector<TLabel> labels = Labels(textLayer);
+  std::vector<std::string> warnings;
+  for (TDxfLayerArea& area : LayerAreas(polylineLayer)) {
+    const auto shape = Geometry.Polygon(area.Area);
+    std::vector<std::string> inside;
+    for (const TLabel& label : labels)
+      if (Geometry.Contains(shape, label.Position)) inside.push_back(label.Text);
+    const std::string current = area.Entity->Tag(DxfTagApplication, tagKey);
+    if (inside.size() == 1) {
+      if (current != inside.front()) area.Entity->SetTag(DxfTagApplication, tagKey, inside.front());
+      continue;
+    }
+    if (!current.empty()) area.Entity->SetTag(DxfTagApplication, tagKey, "");
+    std::string found;
+    for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
+    warnings.push_back("Warning: the area EntityID " + area.Entity->Id + " on layer " +
+                       polylineLayer + (inside.empty() ? " has no label" : " has " +
+                       std::to_string(inside.size()) + " labels (" + found + ")") +
+                       " on layer " + textLayer + ": its area of " +
+                       FormatArea(Geometry.Area(shape)) + " square drawing units is left out");
+  }
+  Drawing.RegisterApplication(DxfTagApplication);
+  return warnings;
+}
+
+// ---- Writing areas ----
+
+std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
+                                    const std::vector<std::string>& tags) {
+  Drawing.RegisterApplication(DxfTagApplication);
+  auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    std::vector<TDxfPair> pairs;
+    if (Drawing.IsR12()) {
+      pairs = {{0, "POLYLINE", {}}, {8, layer, {}}, {66, "1", {}}, {10, "0.0", {}}, {20, "0.0", {}},
+               {30, "0.0", {}},      {70, "1", {}}};
+    } else {
+      pairs = {{0, "LWPOLYLINE", {}}};
+      if (const std::string owner = Drawing.ModelSpaceOwner(); !owner.empty())
+        pairs.push_back({330, owner, {}});
+      pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}, {8, layer, {}}, {100, "AcDbPolyline", {}},
+                                 {90, std::to_string(ring.size()), {}}, {70, "1", {}}});
+      for (const TDxfPoint& p : ring)
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
+    }
+    if (!ringTags.empty()) {
+      pairs.push_back({1001, DxfTagApplication, {}});
+      for (const std::string& tag : ringTags) pairs.push_back({1000, tag, {}});
+    }
+    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    if (Drawing.IsR12()) {
+      for (const TDxfPoint& p : ring)
+        records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX", {}}, {8, layer, {}},
+                                                    {10, DxfNumber(p.X), {}},
+                                                    {20, DxfNumber(p.Y), {}}, {30, "0.0", {}}}));
+      records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND", {}}, {8, layer, {}}}));
+    }
+    return Drawing.AppendEntity(std::move(records))->Id;
+  };
+  const std::string id = writeRing(area.Outer, tags);
+  for (const TDxfRing& hole : area.Holes) writeRing(hole, {std::string(HoleTag) + "=" + id});
+  return id;
+}
+
+void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
+  const std::string id = outline->Id;
+  Drawing.DeleteEntity(outline);
+  for (TDxfRecord* entity : Drawing.Entities())
+    if (SameText(entity->Tag(DxfTagApplication, HoleTag), id)) Drawing.DeleteEntity(entity);
+}
+
+// ---- Overlay and cutting ----
+
+void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
+                                const std::string& tag) {
+  auto cover = Geometry.Empty();
+  for (const TDxfLayerArea& area : LayerAreas(source))
+    cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
+  if (Geometry.IsEmpty(cover)) return;
+  for (const TDxfLayerArea& earlier : LayerAreas(target)) {
+    const auto shape = Geometry.Polygon(earlier.Area);
+    if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
+    const std::vector<std::string> tags = OwnTags(*earlier.Entity);
+    const auto rest = Geometry.Difference(shape, cover);
+    DeleteArea(earlier.Entity);
+    for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+  }
+  for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+}
+
+void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
+                                   const std::string& key) {
+  const std::string tagKey = TagKey(key);
+  struct TBoundary {
+    TDxfGeometry::TShapePtr Shape;
+    std::string Label;
+  };
+  std::vector<TBoundary> boundaries;
+  for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
+    std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
+    if (label.empty()) label = area.Entity->Tag(DxfTagApplication, LabelKey);
+    boundaries.push_back({Geometry.Polygon(area.Area), label});
+  }
+  for (const TDxfLayerArea& piece : LayerAreas(target)) {
+    auto rest = Geometry.Polygon(piece.Area);
+    const std::vector<std::string> tags = OwnTags(*piece.Entity);
+    std::vector<std::pair<TDxfArea, std::string>> parts;
+    for (const TBoundary& boundary : boundaries) {
+      const auto inside = Geometry.Intersection(rest, boundary.Shape);
+      if (Geometry.IsEmpty(inside)) continue;
+      for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
+      rest = Geometry.Difference(rest, boundary.Shape);
+    }
+    if (parts.empty()) continue;  // outside every boundary: left as it stands
+    DeleteArea(piece.Entity);
+    for (const auto& [part, label] : parts) {
+      std::vector<std::string> partTags;
+      for (const std::string& tag : tags) {
+        std::string tagName, value;
+        SplitDxfTag(tag, tagName, value);
+        if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+      }
+      if (!label.empty()) partTags.push_back(tagKey + "=" + label);
+      WriteArea(target, part, partTags);
+    }
+    for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
+  }
+}
+
+// ---- Labels, hatching and the table ----
+
+void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& textLayer,
+                              double height) {
+  for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
+    const std::string cover = area.Entity->Tag(DxfTagApplication, "GroundCover");
+    if (cover.empty()) continue;
+    const TDxfPoint at = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
+    const std::string x = DxfNumber(at.X), y = DxfNumber(at.Y);
+    std::vector<TDxfPair> pairs{{0, "TEXT", {}}};
+    if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}});
+    pairs.insert(pairs.end(), {{8, textLayer, {}}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
+    pairs.insert(pairs.end(), {{10, x, {}}, {20, y, {}}, {30, "0.0", {}}, {40, DxfNumber(height), {}},
+                               {1, cover, {}}, {72, "1", {}}, {11, x, {}}, {21, y, {}}, {31, "0.0", {}}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
+    pairs.push_back({73, "2", {}});
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    Drawing.AppendEntity(std::move(records));
+  }
+}
+
+void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& hatchLayer,
+                              const std::string& tag, const std::string& pattern, double scale,
+                              int colour) {
+  // Releases before R2000 have no hatch entity: their hatches are blocks of lines, which this
+  // program does not draw.
+  if (Drawing.IsR12()) return;
+  std::string key, value;
+  SplitDxfTag(tag, key, value);
+  const bool solid = SameText(pattern, "SOLID") || pattern.empty();
+  const double spacing = 0.125 * (scale > 0 ? scale : 1);
+  for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
+    if (!SameText(area.Entity->Tag(DxfTagApplication, key), value)) continue;
+    std::vector<TDxfPair> pairs{{0, "HATCH", {}}, {100, "AcDbEntity", {}}, {8, hatchLayer, {}}};
+    if (colour >= 0) pairs.push_back({62, std::to_string(colour), {}});
+    pairs.insert(pairs.end(), {{100, "AcDbHatch", {}}, {10, "0.0", {}}, {20, "0.0", {}}, {30, "0.0", {}},
+                               {210, "0.0", {}}, {220, "0.0", {}}, {230, "1.0", {}},
+                               {2, solid ? "SOLID" : pattern, {}}, {70, solid ? "1" : "0", {}},
+                               {71, "0", {}},
+                               {91, std::to_string(1 + area.Area.Holes.size()), {}}});
+    auto path = [&](const TDxfRing& ring, bool outer) {
+      pairs.insert(pairs.end(), {{92, outer ? "3" : "2", {}}, {72, "0", {}}, {73, "1", {}},
+                                 {93, std::to_string(ring.size()), {}}});
+      for (const TDxfPoint& p : ring)
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
+      pairs.push_back({97, "0", {}});
+    };
+    path(area.Area.Outer, true);
+    for (const TDxfRing& hole : area.Area.Holes) path(hole, false);
+    pairs.insert(pairs.end(), {{75, "0", {}}, {76, "1", {}}});
+    if (!solid) {
+      const std::vector<double> angles = HatchAngles(pattern);
+      pairs.insert(pairs.end(), {{52, "0.0", {}}, {41, DxfNumber(scale), {}}, {77, "0", {}},
+                                 {78, std::to_string(angles.size()), {}}});
+      for (double angle : angles) {
+        const double radians = angle * std::numbers::pi / 180;
+        pairs.insert(pairs.end(), {{53, DxfNumber(angle), {}}, {43, "0.0", {}}, {44, "0.0", {}},
+                                   {45, DxfNumber(-spacing * std::sin(radians)), {}},
+                                   {46, DxfNumber(spacing * std::cos(radians)), {}}, {79, "0", {}}});
+      }
+    }
+    const TDxfPoint seed = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
+    pairs.insert(pairs.end(), {{98, "1", {}}, {10, DxfNumber(seed.X), {}}, {20, DxfNumber(seed.Y), {}}});
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    Drawing.AppendEntity(std::move(records));
+  }
+}
+
+std::string TDxfAreaWork::ExportAreas(const std::string& layer) {
+  std::string text = "Node Number," + AreaHeading(Drawing) +
+                     ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n";
+  for (const TDxfLayerArea& area : LayerAreas(layer)) {
+    const auto shape = Geometry.Polygon(area.Area);
+    const TDxfPoint at = Geometry.PointOnSurface(shape);
+    auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
+    text += tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," +
+            CsvField(area.Entity->Id) + "," + DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," +
+            tag("GroundCover") + "," + tag("SoilGroup") + "," + tag("LandUse") + "\r\n";
+  }
+  return text;
+}

@@ -1,0 +1,72 @@
+// The watershed operations on a drawing's layers: labels, closed areas and their checks, overlay
+// of covers, cutting by boundaries, cover labels, hatching and the sub-area table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/DxfGeometry.h"
+#include "exchange/DxfModel.h"
+
+// One closed area of a layer: its polyline (the outline) and its shape with the holes that the
+// operations wrote beside it.
+struct TDxfLayerArea {
+  TDxfRecord* Entity = nullptr;
+  TDxfArea Area;
+};
+
+// Works on one drawing; every result is written into it (the caller saves it).
+class TDxfAreaWork {
+public:
+  explicit TDxfAreaWork(TDxfDrawing& drawing);
+
+  // The closed, valid areas of the layer (hole polylines belong to their outline).
+  std::vector<TDxfLayerArea> LayerAreas(const std::string& layer);
+  // Texts of the layer and where they stand (the insertion point, or the alignment point of an
+  // aligned text).
+  struct TLabel {
+    std::string Text;
+    TDxfPoint Position;
+  };
+  std::vector<TLabel> Labels(const std::string& layer) const;
+  // The position of the first text of the layer that reads label; raises when there is none.
+  TDxfPoint LabelPosition(const std::string& layer, const std::string& label) const;
+
+  // Ids of the layer's polylines that are no usable closed area; with fix, a polyline whose
+  // ends meet within the chord tolerance is closed first and no longer listed.
+  std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix);
+  // Each area of the polyline layer takes the one text of the text layer that stands inside it,
+  // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). An area with
+  // no text or with more than one keeps no label, and is reported in the returned warnings.
+  std::vector<std::string> AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
+                                        const std::string& key);
+  // Copies the source layer's areas onto the target layer with the tag ("Key=Value"). What the
+  // new areas cover is cut away from the areas already on the target, so that an area later in
+  // the drawing order covers the earlier ones and no ground is counted twice.
+  void OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
+  // Splits each area of the target layer by the boundary areas; each piece inside a boundary
+  // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
+  void CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
+                       const std::string& key);
+  // A text of each area's ground cover at a point inside it, on the text layer.
+  void LabelAreas(const std::string& areaLayer, const std::string& textLayer, double height);
+  // Fills the areas carrying the tag on the hatch layer: "SOLID" fills, another name hatches
+  // with lines at the scale.
+  void HatchLayer(const std::string& areaLayer, const std::string& hatchLayer, const std::string& tag,
+                  const std::string& pattern, double scale, int colour);
+  // The sub-area table of the layer's areas as CSV text.
+  std::string ExportAreas(const std::string& layer);
+
+  // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id.
+  std::string WriteArea(const std::string& layer, const TDxfArea& area,
+                        const std::vector<std::string>& tags);
+  // Removes an area's polyline and the polylines of its holes.
+  void DeleteArea(const TDxfRecord* outline);
+
+private:
+  TDxfDrawing& Drawing;
+  TDxfGeometry Geometry;
+};
+
+// The tag "Key=Value" split at its first "=".
+void SplitDxfTag(const std::string& tag, std::string& key, std::string& value);

@@ -1,0 +1,291 @@
+// The drawing operations on DXF files held open in this process.
+#include "exchange/DxfBridge.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "exchange/DxfAreas.h"
+#include "platform/Exception.h"
+#include "project/Sutils.h"
+#include "project/Futils.h"
+#include "project/Utils.h"
+
+namespace {
+
+TDrawingView* View = nullptr;
+TDxfBridge* Installed = nullptr;
+
+// Open drawings are known by their full path, however the caller names them.
+std::string DrawingKey(const std::string& path) {
+  std::error_code error;
+  const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+  return error ? path : full.string();
+}
+
+
+bool FileMatches(const std::string& path, const std::string& bytes) {
+  try {
+    return ReadFileToString(path) == bytes;
+  } catch (const Exception&) {
+    return false;  // gone or unreadable: not the file that was read
+  }
+}
+
+}  // namespace
+
+void SetDrawingView(TDrawingView* view) { View = view; }
+
+TDrawingView* InstalledDrawingView() { return View; }
+
+TDxfBridge* InstalledDxfBridge() { return Installed; }
+
+TDxfBridge::~TDxfBridge() {
+  if (Installed == this) Installed = nullptr;
+  if (View != nullptr)
+    for (const auto& [key, drawing] : Drawings) View->CloseDrawing(*drawing);
+}
+
+void TDxfBridge::SetUp(int step, const std::string& text) {
+  if (step == 2 && text != CadSetupText) throw Exception("The drawing link does not know this program.");
+  Installed = this;
+}
+
+// ---- Drawings ----
+
+TOpenDrawing* TDxfBridge::Find(const std::string& path) const {
+  const auto found = Drawings.find(DrawingKey(path));
+  return found == Drawings.end() ? nullptr : found->second.get();
+}
+
+TOpenDrawing& TDxfBridge::Open(const std::string& path) const {
+  TOpenDrawing* drawing = Find(path);
+  if (drawing == nullptr) throw Exception("The drawing is not open: " + path);
+  return *drawing;
+}
+
+void TDxfBridge::Changed(TOpenDrawing& drawing) {
+  drawing.Modified = true;
+  if (View != nullptr) View->ShowDrawing(drawing);
+}
+
+void TDxfBridge::OpenDrawing(const std::string& path, const std::string& /*release*/) {
+  const std::string key = DrawingKey(path);
+  TOpenDrawing* drawing = Find(path);
+  // An unchanged drawing whose file changed on disk is read again; a changed one keeps its
+  // changes (saving it later is refused).
+  if (drawing == nullptr || (!drawing->Modified && !FileMatches(key, drawing->ReadBytes))) {
+    auto read = std::make_unique<TOpenDrawing>();
+    read->Path = key;
+    read->ReadBytes = ReadFileToString(key);
+    read->Drawing = TDxfDrawing::Parse(read->ReadBytes, key);
+    drawing = read.get();
+    Drawings[key] = std::move(read);
+  }
+  if (View != nullptr) {
+    View->ShowDrawing(*drawing);
+    View->RaiseDrawing(*drawing);
+  }
+}
+
+void TDxfBridge::Save(const std::string& path) {
+  TOpenDrawing& drawing = Open(path);
+  if (!FileMatches(drawing.Path, drawing.ReadBytes))
+    throw Exception("The drawing " + drawing.Path +
+                    " was changed on disk after Pluvexis read it, so it was not overwritten.\r"
+                    "Close it without saving and import again.");
+  const std::string text = drawing.Drawing.Text();
+  if (text != drawing.ReadBytes) {
+    WriteFileAtomic(drawing.Path + ".bak", drawing.ReadBytes);
+    WriteFileAtomic(drawing.Path, text);
+    drawing.ReadBytes = text;
+  }
+  drawing.Modified = false;
+}
+
+void TDxfBridge::CloseDrawing(const std::string& path, bool /*closeProgram*/, int saveMode) {
+  TOpenDrawing* drawing = Find(path);
+  if (drawing == nullptr) return;
+  if (drawing->Modified && saveMode == 0) {
+    const int answer = ShowMessageDlg("Save changes to " + drawing->Path + "?", mtConfirmation,
+                                      mbYes | mbNo | mbCancel);
+    if (answer == mrCancel || answer == mrNone) return;  // stays open with its changes
+    saveMode = answer == mrYes ? 1 : 2;
+  }
+  if (drawing->Modified && saveMode == 1) Save(path);
+  if (View != nullptr) View->CloseDrawing(*drawing);
+  Drawings.erase(drawing->Path);
+}
+
+bool TDxfBridge::CloseAll() {
+  std::vector<std::string> paths;
+  for (const auto& [key, drawing] : Drawings) paths.push_back(key);
+  for (const std::string& path : paths) CloseDrawing(path, false, 0);
+  return Drawings.empty();
+}
+
+void TDxfBridge::ActivateDrawing(const std::string& path) {
+  TOpenDrawing& drawing = Open(path);
+  if (View != nullptr) View->RaiseDrawing(drawing);
+}
+
+void TDxfBridge::Regenerate() {
+  if (View == nullptr) return;
+  for (const auto& [key, drawing] : Drawings) View->ShowDrawing(*drawing);
+}
+
+// ---- Layers ----
+
+std::vector<std::string> TDxfBridge::LayerNames(const std::string& path) {
+  TOpenDrawing& drawing = Open(path);
+  std::vector<std::string> names{drawing.Path};
+  for (const TDxfRecord* layer : drawing.Drawing.Layers()) names.push_back(layer->Get(2));
+  return names;
+}
+
+void TDxfBridge::CreateLayer(const std::string& path, const std::string& layer, int colour,
+                             const std::string& description) {
+  TOpenDrawing& drawing = Open(path);
+  if (drawing.Drawing.FindLayer(layer) != nullptr) return;
+  TDxfRecord* made = drawing.Drawing.AddLayer(layer, colour);
+  if (!drawing.Drawing.IsR12() && !description.empty()) {
+    // Layer descriptions travel as extended data under this application name.
+    drawing.Drawing.RegisterApplication("AcAecLayerStandard");
+    made->Pairs.push_back({1001, "AcAecLayerStandard", {}});
+    made->Pairs.push_back({1000, "", {}});
+    made->Pairs.push_back({1000, description, {}});
+  }
+  Changed(drawing);
+}
+
+void TDxfBridge::EraseLayer(const std::string& path, const std::string& layer) {
+  TOpenDrawing& drawing = Open(path);
+  const std::vector<TDxfRecord*> entities = drawing.Drawing.EntitiesOn(layer);
+  if (entities.empty()) return;
+  for (const TDxfRecord* entity : entities) drawing.Drawing.DeleteEntity(entity);
+  Changed(drawing);
+}
+
+void TDxfBridge::DeleteLayer(const std::string& path, const std::string& layer) {
+  TOpenDrawing& drawing = Open(path);
+  const TDxfRecord* record = drawing.Drawing.FindLayer(layer);
+  if (record == nullptr) return;
+  if (SameText(layer, "0") || SameText(layer, "DEFPOINTS") ||
+      SameText(layer, drawing.Drawing.HeaderValue("$CLAYER", 8)))
+    throw Exception("Layer " + layer + " cannot be removed.");
+  const bool used = std::any_of(drawing.Drawing.Records.begin(), drawing.Drawing.Records.end(),
+                                [&](const auto& r) {
+                                  return (r->Section == "ENTITIES" || r->Section == "BLOCKS") &&
+                                         SameText(r->Layer(), layer);
+                                });
+  if (used) throw Exception("Layer " + layer + " is not empty and was not removed.");
+  drawing.Drawing.DeleteLayer(record);
+  Changed(drawing);
+}
+
+void TDxfBridge::SetLayerState(const std::string& path, const std::string& layer, bool on,
+                               bool locked) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfRecord* record = drawing.Drawing.FindLayer(layer);
+  if (record == nullptr) throw Exception("Layer not found: " + layer);
+  const int colour = record->GetInt(62, 7);
+  const int flags = record->GetInt(70, 0);
+  const int newColour = on ? std::abs(colour) : -std::abs(colour);
+  const int newFlags = locked ? flags | 4 : flags & ~4;
+  if (newColour == colour && newFlags == flags) return;
+  if (newColour != colour) record->SetInt(62, newColour == 0 ? (on ? 7 : -7) : newColour);
+  if (newFlags != flags) record->SetInt(70, newFlags);
+  Changed(drawing);
+}
+
+std::array<double, 4> TDxfBridge::LayerExtents(const std::string& path, const std::string& layer) {
+  std::array<double, 4> extents{};
+  if (!Open(path).Drawing.LayerExtents(layer, extents.data())) extents = {};
+  return extents;
+}
+
+// ---- Highlighting ----
+
+void TDxfBridge::FlashLayer(const std::string& path, const std::string& layer, bool on, bool /*flag*/) {
+  TOpenDrawing& drawing = Open(path);
+  if (on)
+    drawing.FlashedLayers.insert(layer);
+  else
+    drawing.FlashedLayers.erase(layer);
+  if (View != nullptr) View->ShowDrawing(drawing);
+}
+
+void TDxfBridge::HighlightEntities(const std::string& path, const std::vector<std::string>& ids,
+                                   bool on, bool keepInView, bool /*findMode*/) {
+  TOpenDrawing& drawing = Open(path);
+  for (const std::string& id : ids)
+    if (on)
+      drawing.Highlighted.insert(id);
+    else
+      drawing.Highlighted.erase(id);
+  if (View == nullptr) return;
+  if (keepInView && on) View->BringIntoView(drawing, ids);
+  View->ShowDrawing(drawing);
+}
+
+// ---- Areas ----
+
+std::array<double, 2> TDxfBridge::LabelPosition(const std::string& path, const std::string& textLayer,
+                                                const std::string& label) {
+  TOpenDrawing& drawing = Open(path);
+  const TDxfPoint point = TDxfAreaWork(drawing.Drawing).LabelPosition(textLayer, label);
+  return {point.X, point.Y};
+}
+
+std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& path,
+                                                          const std::string& layer, bool fix) {
+  TOpenDrawing& drawing = Open(path);
+  const std::string before = fix ? drawing.Drawing.Text() : std::string();
+  std::vector<std::string> invalid = TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix);
+  if (fix && drawing.Drawing.Text() != before) Changed(drawing);
+  return invalid;
+}
+
+std::vector<std::string> TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
+                                                  const std::string& polylineLayer,
+                                                  const std::string& key) {
+  TOpenDrawing& drawing = Open(path);
+  std::vector<std::string> warnings =
+      TDxfAreaWork(drawing.Drawing).AssignLabels(textLayer, polylineLayer, key);
+  Changed(drawing);
+  return warnings;
+}
+
+void TDxfBridge::LabelAreas(const std::string& path, const std::string& areaLayer,
+                            const std::string& textLayer, double textHeight) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing).LabelAreas(areaLayer, textLayer, textHeight);
+  Changed(drawing);
+}
+
+void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
+                             const std::string& csvFile) {
+  TOpenDrawing& drawing = Open(path);
+  WriteFileAtomic(csvFile, TDxfAreaWork(drawing.Drawing).ExportAreas(layer));
+}
+
+void TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
+                              const std::string& target, const std::string& tag) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
+  Changed(drawing);
+}
+
+void TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                                 const std::string& targetLayer, const std::string& key) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing).CutByBoundaries(boundaryLayer, targetLayer, key);
+  Changed(drawing);
+}
+
+void TDxfBridge::HatchLayer(const std::string& path, const std::string& areaLayer,
+                            const std::string& hatchLayer, const std::string& tag,
+                            const std::string& pattern, double scale, int colour) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
+  Changed(drawing);
+}

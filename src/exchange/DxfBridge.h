@@ -1,0 +1,94 @@
+// The bridge of this program: the drawing operations done in-process on DXF drawing files, with
+// a drawing window of the program's own to show them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exchange/CadBridge.h"
+#include "exchange/DxfModel.h"
+
+// A drawing the bridge holds open: the file as read, the model with the operations' changes, and
+// what is highlighted.
+struct TOpenDrawing {
+  std::string Path;
+  TDxfDrawing Drawing;
+  std::string ReadBytes;  // the file's bytes when read or last written: a changed file is not overwritten
+  bool Modified = false;
+  std::set<std::string> Highlighted;    // entity ids
+  std::set<std::string> FlashedLayers;  // layer names
+};
+
+// Shows the open drawings. The program installs its drawing window at start-up; without one
+// (batch runs, model tests) nothing is shown.
+class TDrawingView {
+public:
+  virtual ~TDrawingView() = default;
+  // The drawing was opened or changed: draw it.
+  virtual void ShowDrawing(const TOpenDrawing& drawing) = 0;
+  virtual void RaiseDrawing(const TOpenDrawing& drawing) = 0;
+  // Fits the view to the entities.
+  virtual void BringIntoView(const TOpenDrawing& drawing, const std::vector<std::string>& ids) = 0;
+  virtual void CloseDrawing(const TOpenDrawing& drawing) = 0;
+};
+void SetDrawingView(TDrawingView* view);
+TDrawingView* InstalledDrawingView();
+
+class TDxfBridge : public TCadBridge {
+public:
+  ~TDxfBridge() override;
+  void SetUp(int step, const std::string& text) override;
+  std::string DriverName() override { return DxfDriverName; }
+  void OpenDrawing(const std::string& path, const std::string& release) override;
+  void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) override;
+  void ActivateDrawing(const std::string& path) override;
+  std::vector<std::string> LayerNames(const std::string& path) override;
+  void CreateLayer(const std::string& path, const std::string& layer, int colour,
+                   const std::string& description) override;
+  void EraseLayer(const std::string& path, const std::string& layer) override;
+  void DeleteLayer(const std::string& path, const std::string& layer) override;
+  void SetLayerState(const std::string& path, const std::string& layer, bool on, bool locked) override;
+  void Regenerate() override;
+  std::array<double, 4> LayerExtents(const std::string& path, const std::string& layer) override;
+  void FlashLayer(const std::string& path, const std::string& layer, bool on, bool flag) override;
+  void HighlightEntities(const std::string& path, const std::vector<std::string>& ids, bool on,
+                         bool keepInView, bool findMode) override;
+  std::array<double, 2> LabelPosition(const std::string& path, const std::string& textLayer,
+                                      const std::string& label) override;
+  std::vector<std::string> FindInvalidPolylines(const std::string& path, const std::string& layer,
+                                                bool fix) override;
+  std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
+                                        const std::string& polylineLayer,
+                                        const std::string& key) override;
+  void LabelAreas(const std::string& path, const std::string& areaLayer, const std::string& textLayer,
+                  double textHeight) override;
+  void ExportAreas(const std::string& path, const std::string& layer,
+                   const std::string& csvFile) override;
+  void OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
+                    const std::string& tag) override;
+  void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                       const std::string& targetLayer, const std::string& key) override;
+  void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,
+                  const std::string& tag, const std::string& pattern, double scale,
+                  int colour) override;
+
+  // Writes the drawing back: refused when the file changed on disk since it was read; the file
+  // as it stood is kept as path + ".bak"; the write is atomic.
+  void Save(const std::string& path);
+  // The open drawing of the path, or null.
+  TOpenDrawing* Find(const std::string& path) const;
+  // Closes every drawing, asking about each changed one (the program's end); false when one
+  // stays open because the user cancelled.
+  bool CloseAll();
+
+private:
+  TOpenDrawing& Open(const std::string& path) const;
+  void Changed(TOpenDrawing& drawing);
+  std::map<std::string, std::unique_ptr<TOpenDrawing>> Drawings;
+};
+
+// The in-process bridge when it is the one the program uses, else null.
+TDxfBridge* InstalledDxfBridge();

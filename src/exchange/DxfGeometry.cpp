@@ -1,0 +1,305 @@
+// Outlines of drawing entities and the polygon operations on them, through GEOS's C interface.
+#include "exchange/DxfGeometry.h"
+
+#define GEOS_USE_ONLY_R_API
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Exception.h"
+
+namespace {
+
+constexpr int MaxChordsPerArc = 1024;
+
+// The number of chords that keep an arc of that radius and sweep within the chord tolerance.
+int ChordCount(double radius, double sweep) {
+  if (radius <= DxfChordTolerance) return 1;
+  const double step = 2 * std::acos(1 - DxfChordTolerance / radius);
+  return std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, MaxChordsPerArc);
+}
+
+// Appends the points of the arc from a to b with the bulge (tan of a quarter of the included
+// angle, positive counter-clockwise), b itself excluded.
+void AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge) {
+  points.push_back(a);
+  const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
+  if (bulge == 0 || chord == 0) return;
+  const double offset = chord * (1 - bulge * bulge) / (4 * bulge);
+  const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
+  const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
+  const double sweep = 4 * std::atan(bulge), start = std::atan2(a.Y - centre.Y, a.X - centre.X);
+  const int count = ChordCount(radius, sweep);
+  for (int k = 1; k < count; ++k) {
+    const double angle = start + sweep * k / count;
+    points.push_back({centre.X + radius * std::cos(angle), centre.Y + radius * std::sin(angle)});
+  }
+}
+
+struct TVertex {
+  TDxfPoint Point;
+  double Bulge = 0;
+};
+
+// Vertices in the entity's own coordinates.
+bool ReadVertices(const TDxfDrawing& drawing, const TDxfRecord& entity, std::vector<TVertex>& vertices,
+                  bool& closedFlag) {
+  const std::string type = entity.Type();
+  if (type == "LWPOLYLINE") {
+    closedFlag = (entity.GetInt(70) & 1) != 0;
+    for (const TDxfPair& pair : entity.Pairs) {
+      if (pair.Code == 10) vertices.push_back({{std::atof(pair.Value.c_str()), 0}, 0});
+      if (vertices.empty()) continue;
+      if (pair.Code == 20) vertices.back().Point.Y = std::atof(pair.Value.c_str());
+      if (pair.Code == 42) vertices.back().Bulge = std::atof(pair.Value.c_str());
+    }
+    return true;
+  }
+  if (type == "POLYLINE") {
+    const int flags = entity.GetInt(70);
+    if (flags & (16 | 64)) return false;  // meshes and polyface meshes hold no outline
+    closedFlag = (flags & 1) != 0;
+    for (const TDxfRecord* vertex : drawing.Vertices(entity))
+      if ((vertex->GetInt(70) & 16) == 0)  // spline frame points are not on the curve
+        vertices.push_back({{vertex->GetDouble(10), vertex->GetDouble(20)}, vertex->GetDouble(42)});
+    return true;
+  }
+  return false;
+}
+
+bool Near(TDxfPoint a, TDxfPoint b, double tolerance) {
+  return std::hypot(a.X - b.X, a.Y - b.Y) <= tolerance;
+}
+
+}  // namespace
+
+bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
+                bool& closed) {
+  points.clear();
+  closed = false;
+  if (entity.Type() == "CIRCLE") {
+    const TDxfPoint centre{entity.GetDouble(10), entity.GetDouble(20)};
+    const double radius = entity.GetDouble(40);
+    if (!(radius > 0)) return false;
+    const int count = std::max(8, ChordCount(radius, 2 * std::numbers::pi));
+    for (int k = 0; k < count; ++k) {
+      const double angle = 2 * std::numbers::pi * k / count;
+      points.push_back({centre.X + radius * std::cos(angle), centre.Y + radius * std::sin(angle)});
+    }
+    closed = true;
+  } else {
+    std::vector<TVertex> vertices;
+    bool closedFlag = false;
+    if (!ReadVertices(drawing, entity, vertices, closedFlag)) return false;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      const bool last = i + 1 == vertices.size();
+      if (last && !closedFlag) {
+        points.push_back(vertices[i].Point);
+        break;
+      }
+      AppendArc(points, vertices[i].Point, vertices[last ? 0 : i + 1].Point, vertices[i].Bulge);
+    }
+    closed = closedFlag;
+    if (points.size() > 1 && Near(points.front(), points.back(), 0)) {
+      points.pop_back();
+      closed = true;
+    }
+  }
+  // Arcs are made into chords in the entity's own plane, then the points carried to the world,
+  // so that a mirrored entity's arcs keep their sense.
+  for (TDxfPoint& point : points) DxfToWorld(entity, point.X, point.Y);
+  return true;
+}
+
+std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
+  TDxfRing points;
+  bool closed = false;
+  if (!DxfOutline(drawing, entity, points, closed)) return "not a polyline";
+  TDxfRing distinct;
+  for (const TDxfPoint& point : points)
+    if (std::none_of(distinct.begin(), distinct.end(),
+                     [&](const TDxfPoint& p) { return Near(p, point, 0); }))
+      distinct.push_back(point);
+  if (distinct.size() < 3) return "fewer than three distinct points";
+  if (!closed) return "not closed";
+  TDxfGeometry geometry(points.front());
+  return geometry.Fault({points, {}});
+}
+
+double DxfRingArea(const TDxfRing& ring) {
+  double twice = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const TDxfPoint& a = ring[i];
+    const TDxfPoint& b = ring[(i + 1) % ring.size()];
+    // About the first point, so that large coordinates do not swamp the products.
+    twice += (a.X - ring[0].X) * (b.Y - ring[0].Y) - (b.X - ring[0].X) * (a.Y - ring[0].Y);
+  }
+  return twice / 2;
+}
+
+// ---- The engine ----
+
+struct TDxfGeometry::TContext {
+  GEOSContextHandle_t Handle = nullptr;
+  std::string LastError;
+};
+
+class TDxfGeometry::TShape {
+public:
+  TShape(GEOSContextHandle_t handle, GEOSGeometry* geometry) : Handle(handle), Geometry(geometry) {}
+  ~TShape() { GEOSGeom_destroy_r(Handle, Geometry); }
+  TShape(const TShape&) = delete;
+  TShape& operator=(const TShape&) = delete;
+  GEOSContextHandle_t Handle;
+  GEOSGeometry* Geometry;
+};
+
+namespace {
+
+void KeepError(const char* message, void* userData) { *static_cast<std::string*>(userData) = message; }
+
+}  // namespace
+
+TDxfGeometry::TDxfGeometry(TDxfPoint origin) : Context(std::make_unique<TContext>()), Origin(origin) {
+  Context->Handle = GEOS_init_r();
+  GEOSContext_setErrorMessageHandler_r(Context->Handle, KeepError, &Context->LastError);
+}
+
+TDxfGeometry::~TDxfGeometry() { GEOS_finish_r(Context->Handle); }
+
+namespace {
+
+GEOSGeometry* MakeRing(GEOSContextHandle_t handle, const TDxfRing& ring, TDxfPoint origin) {
+  std::vector<double> buffer;
+  buffer.reserve(ring.size() * 2 + 2);
+  for (const TDxfPoint& p : ring) buffer.insert(buffer.end(), {p.X - origin.X, p.Y - origin.Y});
+  if (!ring.empty()) buffer.insert(buffer.end(), {buffer[0], buffer[1]});
+  GEOSCoordSequence* sequence = GEOSCoordSeq_copyFromBuffer_r(
+      handle, buffer.data(), static_cast<unsigned>(buffer.size() / 2), 0, 0);
+  return sequence ? GEOSGeom_createLinearRing_r(handle, sequence) : nullptr;
+}
+
+TDxfRing ReadRing(GEOSContextHandle_t handle, const GEOSGeometry* ring, TDxfPoint origin) {
+  const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(handle, ring);
+  unsigned size = 0;
+  GEOSCoordSeq_getSize_r(handle, sequence, &size);
+  std::vector<double> buffer(size * 2);
+  if (size > 0) GEOSCoordSeq_copyToBuffer_r(handle, sequence, buffer.data(), 0, 0);
+  TDxfRing points;
+  for (unsigned i = 0; i + 1 < size; ++i)  // the closing repeat left out
+    points.push_back({buffer[2 * i] + origin.X, buffer[2 * i + 1] + origin.Y});
+  return points;
+}
+
+}  // namespace
+
+TDxfGeometry::TShapePtr TDxfGeometry::Polygon(const TDxfArea& area) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  if (area.Outer.size() < 3) return Empty();
+  GEOSGeometry* shell = MakeRing(handle, area.Outer, Origin);
+  std::vector<GEOSGeometry*> holes;
+  for (const TDxfRing& hole : area.Holes)
+    if (hole.size() >= 3)
+      if (GEOSGeometry* ring = MakeRing(handle, hole, Origin)) holes.push_back(ring);
+  if (shell == nullptr) throw Exception("Unable to make an area: " + Context->LastError);
+  GEOSGeometry* polygon = GEOSGeom_createPolygon_r(handle, shell, holes.data(),
+                                                   static_cast<unsigned>(holes.size()));
+  return std::make_shared<TShape>(handle, polygon);
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::Empty() const {
+  return std::make_shared<TShape>(Context->Handle, GEOSGeom_createEmptyPolygon_r(Context->Handle));
+}
+
+namespace {
+
+using TOperation = GEOSGeometry* (*)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*,
+                                     double);
+// Union, difference and intersection, on the fixed grid.
+constexpr TOperation Operations[] = {GEOSUnionPrec_r, GEOSDifferencePrec_r, GEOSIntersectionPrec_r};
+
+}  // namespace
+
+TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
+                                              int operation) const {
+  GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
+  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+  return std::make_shared<TShape>(Context->Handle, result);
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {
+  return Overlay(a, b, 0);
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
+  return Overlay(a, b, 1);
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::Intersection(const TShapePtr& a, const TShapePtr& b) const {
+  return Overlay(a, b, 2);
+}
+
+double TDxfGeometry::Area(const TShapePtr& shape) const {
+  double area = 0;
+  GEOSArea_r(Context->Handle, shape->Geometry, &area);
+  return area;
+}
+
+bool TDxfGeometry::IsEmpty(const TShapePtr& shape) const {
+  return GEOSisEmpty_r(Context->Handle, shape->Geometry) == 1;
+}
+
+bool TDxfGeometry::Contains(const TShapePtr& shape, TDxfPoint point) const {
+  GEOSGeometry* p =
+      GEOSGeom_createPointFromXY_r(Context->Handle, point.X - Origin.X, point.Y - Origin.Y);
+  const bool inside = GEOSContains_r(Context->Handle, shape->Geometry, p) == 1;
+  GEOSGeom_destroy_r(Context->Handle, p);
+  return inside;
+}
+
+TDxfPoint TDxfGeometry::PointOnSurface(const TShapePtr& shape) const {
+  GEOSGeometry* point = GEOSPointOnSurface_r(Context->Handle, shape->Geometry);
+  TDxfPoint result = Origin;
+  if (point != nullptr && GEOSisEmpty_r(Context->Handle, point) == 0) {
+    double x = 0, y = 0;
+    GEOSGeomGetX_r(Context->Handle, point, &x);
+    GEOSGeomGetY_r(Context->Handle, point, &y);
+    result = {x + Origin.X, y + Origin.Y};
+  }
+  if (point != nullptr) GEOSGeom_destroy_r(Context->Handle, point);
+  return result;
+}
+
+std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  std::vector<TDxfArea> areas;
+  const int count = GEOSGetNumGeometries_r(handle, shape->Geometry);
+  for (int i = 0; i < count; ++i) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(handle, shape->Geometry, i);
+    if (GEOSGeomTypeId_r(handle, part) != GEOS_POLYGON || GEOSisEmpty_r(handle, part)) continue;
+    double area = 0;
+    GEOSArea_r(handle, part, &area);
+    if (area < DxfSliverArea) continue;
+    TDxfArea piece;
+    piece.Outer = ReadRing(handle, GEOSGetExteriorRing_r(handle, part), Origin);
+    const int holes = GEOSGetNumInteriorRings_r(handle, part);
+    for (int h = 0; h < holes; ++h) {
+      TDxfRing ring = ReadRing(handle, GEOSGetInteriorRingN_r(handle, part, h), Origin);
+      if (std::abs(DxfRingArea(ring)) >= DxfSliverArea) piece.Holes.push_back(std::move(ring));
+    }
+    areas.push_back(std::move(piece));
+  }
+  return areas;
+}
+
+std::string TDxfGeometry::Fault(const TDxfArea& area) const {
+  const TShapePtr polygon = Polygon(area);
+  char* reason = GEOSisValidReason_r(Context->Handle, polygon->Geometry);
+  std::string text = reason ? reason : "not checked";
+  if (reason) GEOSFree_r(Context->Handle, reason);
+  if (text == "Valid Geometry") return {};
+  if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
+  return text;
+}

@@ -1,0 +1,549 @@
+// Reading, editing and writing DXF files as group codes; untouched groups keep their bytes.
+#include "exchange/DxfModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Exception.h"
+#include "project/Sutils.h"
+#include "project/Futils.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+
+std::string Refused(const std::string& sourceName, const std::string& what) {
+  return "Unable to read " + sourceName + ":\r" + what +
+         " cannot be read. Please save the drawing as DXF (ASCII) in your CAD program.";
+}
+
+// DWG files start with their release ("AC1015"), binary DXF with its own sentinel.
+void RefuseOtherFormats(const std::string& bytes, const std::string& sourceName) {
+  if (bytes.rfind("AutoCAD Binary DXF", 0) == 0)
+    throw Exception(Refused(sourceName, "A binary DXF file"));
+  if (bytes.size() >= 6 && bytes.rfind("AC", 0) == 0 &&
+      std::all_of(bytes.begin() + 2, bytes.begin() + 6, [](char c) { return c >= '0' && c <= '9'; }))
+    throw Exception(Refused(sourceName, "A DWG drawing"));
+  if (bytes.find('\0') != std::string::npos)
+    throw Exception(Refused(sourceName, "A file that is not ASCII DXF"));
+}
+
+unsigned long long ParseHandle(const std::string& text) {
+  unsigned long long value = 0;
+  const std::string t = Trimmed(text);
+  std::from_chars(t.data(), t.data() + t.size(), value, 16);
+  return value;
+}
+
+std::string FormatHandle(unsigned long long value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%llX", value);
+  return buffer;
+}
+
+std::string FormatPair(const TDxfPair& pair, const std::string& lineEnd) {
+  if (!pair.Raw.empty()) return pair.Raw;
+  char code[16];
+  std::snprintf(code, sizeof code, "%3d", pair.Code);
+  return code + lineEnd + pair.Value + lineEnd;
+}
+
+bool IsEntityRecord(const TDxfRecord& record) {
+  if (record.Section != "ENTITIES") return false;
+  const std::string type = record.Type();
+  return type != "SECTION" && type != "ENDSEC" && type != "VERTEX" && type != "SEQEND";
+}
+
+// The extended data start at the first 1001 group; other groups must stand before them.
+std::size_t ExtendedDataStart(const std::vector<TDxfPair>& pairs) {
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].Code == 1001) return i;
+  return pairs.size();
+}
+
+// The range [first, last) of an application's 1000 strings, or first == 0 when it has none.
+std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>& pairs,
+                                                      const std::string& application) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].Code != 1001 || Trimmed(pairs[i].Value) != application) continue;
+    std::size_t end = i + 1;
+    while (end < pairs.size() && pairs[end].Code != 1001) ++end;
+    return {i + 1, end};
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+// ---- Records ----
+
+std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs[0].Value); }
+
+std::string TDxfRecord::Get(int code) const {
+  for (const TDxfPair& pair : Pairs)
+    if (pair.Code == code) return Trimmed(pair.Value);
+  return {};
+}
+
+bool TDxfRecord::Has(int code) const {
+  return std::any_of(Pairs.begin(), Pairs.end(), [code](const TDxfPair& p) { return p.Code == code; });
+}
+
+double TDxfRecord::GetDouble(int code, double fallback) const {
+  const std::string text = Get(code);
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && text.size() > 0 ? value : fallback;
+}
+
+int TDxfRecord::GetInt(int code, int fallback) const {
+  const std::string text = Get(code);
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && text.size() > 0 ? value : fallback;
+}
+
+void TDxfRecord::Set(int code, const std::string& value) {
+  for (TDxfPair& pair : Pairs) {
+    if (pair.Code != code) continue;
+    if (pair.Value != value) {
+      pair.Value = value;
+      pair.Raw.clear();
+    }
+    return;
+  }
+  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
+               TDxfPair{code, value, {}});
+}
+
+void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value)); }
+
+void TDxfRecord::SetInt(int code, int value) { Set(code, std::to_string(value)); }
+
+bool TDxfRecord::Changed() const {
+  return std::any_of(Pairs.begin(), Pairs.end(), [](const TDxfPair& p) { return p.Raw.empty(); });
+}
+
+std::vector<std::string> TDxfRecord::Tags(const std::string& application) const {
+  std::vector<std::string> tags;
+  const auto [first, last] = ApplicationRange(Pairs, application);
+  for (std::size_t i = first; i < last; ++i)
+    if (Pairs[i].Code == 1000) tags.push_back(Pairs[i].Value);
+  return tags;
+}
+
+std::string TDxfRecord::Tag(const std::string& application, const std::string& key) const {
+  for (const std::string& tag : Tags(application)) {
+    const auto equals = tag.find('=');
+    if (equals != std::string::npos && SameText(Trimmed(tag.substr(0, equals)), key))
+      return tag.substr(equals + 1);
+  }
+  return {};
+}
+
+void TDxfRecord::SetTag(const std::string& application, const std::string& key,
+                        const std::string& value) {
+  const std::string text = key + "=" + value;
+  auto [first, last] = ApplicationRange(Pairs, application);
+  if (first == 0) {
+    Pairs.push_back({1001, application, {}});
+    Pairs.push_back({1000, text, {}});
+    return;
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    const auto equals = Pairs[i].Value.find('=');
+    if (Pairs[i].Code == 1000 && equals != std::string::npos &&
+        SameText(Trimmed(Pairs[i].Value.substr(0, equals)), key)) {
+      Pairs[i].Value = text;
+      Pairs[i].Raw.clear();
+      return;
+    }
+  }
+  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair{1000, text, {}});
+}
+
+std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
+  auto record = std::make_unique<TDxfRecord>();
+  record->Section = section;
+  record->Pairs = std::move(pairs);
+  return record;
+}
+
+std::string DxfNumber(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  // Readers of old releases expect a decimal point in a real group.
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+  return text;
+}
+
+void DxfToWorld(const TDxfRecord& entity, double& x, double& y) {
+  const double nx = entity.GetDouble(210, 0), ny = entity.GetDouble(220, 0),
+               nz = entity.GetDouble(230, 1);
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length == 0 || (nx == 0 && ny == 0 && nz > 0)) return;
+  const double n[3] = {nx / length, ny / length, nz / length};
+  // The arbitrary-axis rule: the entity's x axis is world Y (or Z) crossed with its normal.
+  double ax[3];
+  if (std::abs(n[0]) < 1.0 / 64 && std::abs(n[1]) < 1.0 / 64)
+    ax[0] = n[2], ax[1] = 0, ax[2] = -n[0];  // (0,1,0) x n
+  else
+    ax[0] = -n[1], ax[1] = n[0], ax[2] = 0;  // (0,0,1) x n
+  const double axLength = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+  for (double& c : ax) c /= axLength;
+  const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2],
+                        n[0] * ax[1] - n[1] * ax[0]};
+  const double ox = x, oy = y;
+  x = ox * ax[0] + oy * ay[0];
+  y = ox * ax[1] + oy * ay[1];
+}
+
+// ---- Reading ----
+
+TDxfDrawing TDxfDrawing::Read(const std::string& fileName) {
+  return Parse(ReadFileToString(fileName), fileName);
+}
+
+TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sourceName) {
+  RefuseOtherFormats(bytes, sourceName);
+  TDxfDrawing drawing;
+  const auto firstEnd = bytes.find('\n');
+  drawing.LineEnd = firstEnd != std::string::npos && firstEnd > 0 && bytes[firstEnd - 1] == '\r'
+                        ? "\r\n"
+                        : "\n";
+  std::size_t position = 0;
+  int lineNumber = 0;
+  // One line without its end; false at the end of the bytes.
+  auto nextLine = [&](std::string& line) {
+    if (position >= bytes.size()) return false;
+    auto end = bytes.find('\n', position);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    line.assign(bytes, position, end - position);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    position = next;
+    ++lineNumber;
+    return true;
+  };
+  auto fail = [&](const std::string& what) {
+    throw Exception("Unable to read " + sourceName + ":\rLine " + std::to_string(lineNumber) +
+                    ": " + what);
+  };
+  std::string section, codeLine, valueLine;
+  TDxfRecord* record = nullptr;
+  while (true) {
+    const std::size_t start = position;
+    if (!nextLine(codeLine)) break;
+    const std::string codeText = Trimmed(codeLine);
+    if (codeText.empty() && bytes.find_first_not_of(" \t\r\n", start) == std::string::npos) {
+      drawing.Trailer = bytes.substr(start);
+      break;
+    }
+    int code = 0;
+    const auto parsed = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (parsed.ec != std::errc() || parsed.ptr != codeText.data() + codeText.size())
+      fail("a group code was expected, not \"" + codeLine.substr(0, 40) + "\"");
+    if (!nextLine(valueLine)) fail("the file ends inside a group");
+    TDxfPair pair{code, valueLine, bytes.substr(start, position - start)};
+    if (code == 0) {
+      const std::string type = Trimmed(valueLine);
+      drawing.Records.push_back(NewDxfRecord(section, {}));
+      if (type == "ENDSEC") section.clear();
+      record = drawing.Records.back().get();
+      record->Pairs.push_back(std::move(pair));
+      if (type == "EOF") {
+        drawing.Trailer = bytes.substr(position);
+        break;
+      }
+      continue;
+    }
+    if (record == nullptr) fail("the file does not start with a group of code 0");
+    if (code == 2 && record->Type() == "SECTION" && record->Pairs.size() == 1) {
+      section = Trimmed(valueLine);
+      record->Section = section;
+    }
+    record->Pairs.push_back(std::move(pair));
+  }
+  if (drawing.Records.empty()) fail("the file holds no drawing");
+  drawing.AssignIds();
+  return drawing;
+}
+
+void TDxfDrawing::AssignIds() {
+  unsigned long long highest = ParseHandle(HeaderValue("$HANDSEED", 5));
+  if (highest > 0) --highest;
+  for (const auto& record : Records) {
+    const std::string handle = record->Get(record->Type() == "DIMSTYLE" ? 105 : 5);
+    highest = std::max(highest, ParseHandle(handle));
+    if (!IsEntityRecord(*record)) continue;
+    if (!handle.empty()) {
+      UsesHandles = true;
+      record->Id = handle;
+    } else {
+      record->Id = "#" + std::to_string(NextOwnId++);
+    }
+  }
+  NextHandle = highest + 1;
+}
+
+// ---- Writing ----
+
+std::string TDxfDrawing::Text() const {
+  std::string text;
+  for (const auto& record : Records)
+    for (const TDxfPair& pair : record->Pairs) text += FormatPair(pair, LineEnd);
+  return text + Trailer;
+}
+
+// ---- Header ----
+
+TDxfRecord* TDxfDrawing::HeaderVariable(const std::string& name) const {
+  for (const auto& record : Records)
+    if (record->Section == "HEADER" && record->Type() == "SECTION")
+      for (const TDxfPair& pair : record->Pairs)
+        if (pair.Code == 9 && Trimmed(pair.Value) == name) return record.get();
+  return nullptr;
+}
+
+std::string TDxfDrawing::HeaderValue(const std::string& name, int code) const {
+  const TDxfRecord* header = HeaderVariable(name);
+  if (header == nullptr) return {};
+  const auto& pairs = header->Pairs;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].Code != 9 || Trimmed(pairs[i].Value) != name) continue;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].Code != 9; ++j)
+      if (code == 0 || pairs[j].Code == code) return Trimmed(pairs[j].Value);
+  }
+  return {};
+}
+
+bool TDxfDrawing::IsR12() const {
+  const std::string version = HeaderValue("$ACADVER", 1);
+  return version.empty() || version <= "AC1009";
+}
+
+std::string TDxfDrawing::NewHandle() {
+  const std::string handle = FormatHandle(NextHandle++);
+  if (TDxfRecord* header = HeaderVariable("$HANDSEED")) {
+    auto& pairs = header->Pairs;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].Code == 9 && Trimmed(pairs[i].Value) == "$HANDSEED" && pairs[i + 1].Code == 5) {
+        pairs[i + 1].Value = FormatHandle(NextHandle);
+        pairs[i + 1].Raw.clear();
+      }
+  }
+  return handle;
+}
+
+// ---- Entities ----
+
+int TDxfDrawing::IndexOf(const TDxfRecord* record) const {
+  for (std::size_t i = 0; i < Records.size(); ++i)
+    if (Records[i].get() == record) return static_cast<int>(i);
+  return -1;
+}
+
+int TDxfDrawing::SectionEnd(const std::string& section) const {
+  for (std::size_t i = 0; i < Records.size(); ++i)
+    if (Records[i]->Section == section && Records[i]->Type() == "ENDSEC") return static_cast<int>(i);
+  return -1;
+}
+
+TDxfRecord* TDxfDrawing::FindEntity(const std::string& id) const {
+  if (id.empty()) return nullptr;
+  for (const auto& record : Records)
+    if (IsEntityRecord(*record) && SameText(record->Id, id)) return record.get();
+  return nullptr;
+}
+
+std::vector<TDxfRecord*> TDxfDrawing::Entities() const {
+  std::vector<TDxfRecord*> entities;
+  for (const auto& record : Records)
+    if (IsEntityRecord(*record) && record->GetInt(67, 0) == 0) entities.push_back(record.get());
+  return entities;
+}
+
+std::vector<TDxfRecord*> TDxfDrawing::EntitiesOn(const std::string& layer) const {
+  std::vector<TDxfRecord*> entities;
+  for (TDxfRecord* entity : Entities())
+    if (SameText(entity->Layer(), layer)) entities.push_back(entity);
+  return entities;
+}
+
+std::vector<TDxfRecord*> TDxfDrawing::Vertices(const TDxfRecord& polyline) const {
+  std::vector<TDxfRecord*> vertices;
+  const int index = IndexOf(&polyline);
+  if (index < 0 || polyline.Type() != "POLYLINE") return vertices;
+  for (std::size_t i = static_cast<std::size_t>(index) + 1; i < Records.size(); ++i) {
+    const std::string type = Records[i]->Type();
+    if (type != "VERTEX") break;
+    vertices.push_back(Records[i].get());
+  }
+  return vertices;
+}
+
+void TDxfDrawing::DeleteEntity(const TDxfRecord* entity) {
+  const int index = IndexOf(entity);
+  if (index < 0) return;
+  auto last = Records.begin() + index + 1;
+  if (entity->Type() == "POLYLINE") {
+    while (last != Records.end() && (*last)->Type() == "VERTEX") ++last;
+    if (last != Records.end() && (*last)->Type() == "SEQEND") ++last;
+  }
+  Records.erase(Records.begin() + index, last);
+}
+
+TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records) {
+  int end = SectionEnd("ENTITIES");
+  if (end < 0) {
+    // A drawing without an entities section gets one before its end.
+    end = static_cast<int>(Records.size());
+    if (!Records.empty() && Records.back()->Type() == "EOF") --end;
+    Records.insert(Records.begin() + end,
+                   NewDxfRecord("ENTITIES", {{0, "SECTION", {}}, {2, "ENTITIES", {}}}));
+    Records.insert(Records.begin() + end + 1, NewDxfRecord("ENTITIES", {{0, "ENDSEC", {}}}));
+    ++end;
+  }
+  TDxfRecord* first = records.front().get();
+  for (auto& record : records) {
+    record->Section = "ENTITIES";
+    if (UsesHandles || !IsR12()) {
+      // The handle follows the type at once, as readers expect.
+      record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair{5, NewHandle(), {}});
+      record->Id = record->Get(5);
+    } else {
+      record->Id = "#" + std::to_string(NextOwnId++);
+    }
+    Records.insert(Records.begin() + end++, std::move(record));
+  }
+  if (!UsesHandles && !IsR12()) UsesHandles = true;
+  return first;
+}
+
+std::string TDxfDrawing::ModelSpaceOwner() const {
+  for (const auto& record : Records)
+    if (record->Type() == "BLOCK_RECORD" && SameText(record->Get(2), "*Model_Space"))
+      return record->Get(5);
+  return {};
+}
+
+bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) const {
+  bool any = false;
+  auto take = [&](const TDxfRecord& entity, double x, double y) {
+    DxfToWorld(entity, x, y);
+    if (!any) {
+      extents[0] = extents[2] = x;
+      extents[1] = extents[3] = y;
+      any = true;
+    }
+    extents[0] = std::min(extents[0], x), extents[1] = std::min(extents[1], y);
+    extents[2] = std::max(extents[2], x), extents[3] = std::max(extents[3], y);
+  };
+  for (const TDxfRecord* entity : EntitiesOn(layer)) {
+    const std::string type = entity->Type();
+    if (type == "POLYLINE") {
+      for (const TDxfRecord* vertex : Vertices(*entity))
+        take(*entity, vertex->GetDouble(10), vertex->GetDouble(20));
+    } else if (type == "CIRCLE" || type == "ARC") {
+      const double x = entity->GetDouble(10), y = entity->GetDouble(20), r = entity->GetDouble(40);
+      take(*entity, x - r, y - r);
+      take(*entity, x + r, y + r);
+    } else {
+      // Every point group of the entity: an LWPOLYLINE's vertices, a LINE's ends, a TEXT's point.
+      const auto& pairs = entity->Pairs;
+      for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+        if ((pairs[i].Code == 10 || pairs[i].Code == 11) && pairs[i + 1].Code == pairs[i].Code + 10) {
+          double x = 0, y = 0;
+          const std::string xs = Trimmed(pairs[i].Value), ys = Trimmed(pairs[i + 1].Value);
+          std::from_chars(xs.data(), xs.data() + xs.size(), x);
+          std::from_chars(ys.data(), ys.data() + ys.size(), y);
+          if (type == "LINE" || pairs[i].Code == 10) take(*entity, x, y);
+        }
+    }
+  }
+  return any;
+}
+
+// ---- Layers and applications ----
+
+std::vector<TDxfRecord*> TDxfDrawing::Layers() const {
+  std::vector<TDxfRecord*> layers;
+  for (const auto& record : Records)
+    if (record->Section == "TABLES" && record->Type() == "LAYER") layers.push_back(record.get());
+  return layers;
+}
+
+TDxfRecord* TDxfDrawing::FindLayer(const std::string& name) const {
+  for (TDxfRecord* layer : Layers())
+    if (SameText(layer->Get(2), name)) return layer;
+  return nullptr;
+}
+
+namespace {
+
+// A table entry copied from another of its table, without the other's dictionary, reactors and
+// extended data, which belong to that entry alone.
+std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
+  auto copy = NewDxfRecord(model.Section, {});
+  bool inGroup = false;
+  for (const TDxfPair& pair : model.Pairs) {
+    if (pair.Code >= 1000) break;
+    if (pair.Code == 102) {
+      inGroup = Trimmed(pair.Value) != "}";
+      continue;
+    }
+    if (inGroup || pair.Code == 360) continue;
+    copy->Pairs.push_back({pair.Code, pair.Value, {}});
+  }
+  return copy;
+}
+
+}  // namespace
+
+TDxfRecord* TDxfDrawing::AddLayer(const std::string& name, int colour) {
+  const std::vector<TDxfRecord*> layers = Layers();
+  if (layers.empty()) throw Exception("The drawing has no layer table: " + name + " cannot be made.");
+  TDxfRecord* model = FindLayer("0");
+  if (model == nullptr) model = layers.front();
+  auto layer = CopyTableEntry(*model);
+  layer->Set(2, name);
+  layer->SetInt(70, 0);
+  layer->SetInt(62, colour);
+  if (layer->Has(5)) layer->Set(5, NewHandle());
+  TDxfRecord* made = layer.get();
+  Records.insert(Records.begin() + IndexOf(layers.back()) + 1, std::move(layer));
+  return made;
+}
+
+void TDxfDrawing::DeleteLayer(const TDxfRecord* layer) {
+  const int index = IndexOf(layer);
+  if (index >= 0) Records.erase(Records.begin() + index);
+}
+
+void TDxfDrawing::RegisterApplication(const std::string& name) {
+  std::vector<TDxfRecord*> applications;
+  for (const auto& record : Records)
+    if (record->Section == "TABLES" && record->Type() == "APPID") {
+      if (SameText(record->Get(2), name)) return;
+      applications.push_back(record.get());
+    }
+  if (applications.empty()) {
+    // Without an application table there is nothing to register in; readers of such files
+    // accept extended data as they stand.
+    return;
+  }
+  auto application = CopyTableEntry(*applications.front());
+  application->Set(2, name);
+  application->SetInt(70, 0);
+  if (application->Has(5)) application->Set(5, NewHandle());
+  Records.insert(Records.begin() + IndexOf(applications.back()) + 1, std::move(application));
+}

@@ -1,0 +1,127 @@
+// A drawing exchange (DXF) file held as its group codes, so that a drawing can be edited without
+// losing anything this program does not understand: every record that is not changed is written
+// back byte for byte, and numbers keep their full double precision.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One group: its code and its value text (without the line end), and the group's two lines as
+// read (empty once changed or when new), which are written back as they stand.
+struct TDxfPair {
+  int Code = 0;
+  std::string Value;
+  std::string Raw;
+};
+
+// One object of the file: a group with code 0 (its type) and every group up to the next code 0.
+class TDxfRecord {
+public:
+  std::vector<TDxfPair> Pairs;
+  std::string Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
+  std::string Id;       // its handle, or for a drawing without handles a number of our own
+
+  // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
+  std::string Type() const;
+  // The first value of the code, trimmed; "" when the record has none.
+  std::string Get(int code) const;
+  // The first value of the code read as a number; fallback when missing or not a number.
+  double GetDouble(int code, double fallback = 0) const;
+  int GetInt(int code, int fallback = 0) const;
+  bool Has(int code) const;
+  // Sets the first value of the code, adding the group at the end when missing (before the
+  // extended data, which must stay last). Marks the record changed.
+  void Set(int code, const std::string& value);
+  void SetDouble(int code, double value);
+  void SetInt(int code, int value);
+  // The layer (code 8).
+  std::string Layer() const { return Get(8); }
+  // Whether any group was changed or added since reading.
+  bool Changed() const;
+
+  // Extended data of one application (code 1001 name, then its 1000 strings): the "Key=Value"
+  // tags this program keeps on the areas it makes or labels.
+  std::string Tag(const std::string& application, const std::string& key) const;
+  void SetTag(const std::string& application, const std::string& key, const std::string& value);
+  std::vector<std::string> Tags(const std::string& application) const;
+};
+
+// A whole DXF file. Reading accepts ASCII DXF of every release (R12 and R2000 and later) and
+// refuses binary DXF and DWG files with a message that names the file.
+class TDxfDrawing {
+public:
+  // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
+  // malformed (an odd group, a code that is not a number), with the line.
+  static TDxfDrawing Read(const std::string& fileName);
+  static TDxfDrawing Parse(const std::string& bytes, const std::string& sourceName);
+
+  // The file's bytes: unchanged records as read, changed and new ones written out in the file's
+  // own line ends.
+  std::string Text() const;
+
+  std::vector<std::unique_ptr<TDxfRecord>> Records;
+  std::string Trailer;  // whatever followed the end-of-file record, kept as it stands
+  std::string LineEnd = "\r\n";
+
+  // The value of a header variable ("$ACADVER"), first group after its name of the code (0: any).
+  std::string HeaderValue(const std::string& name, int code = 0) const;
+  // R12 and older ($ACADVER up to "AC1009"): polylines are POLYLINE/VERTEX/SEQEND and records
+  // carry no subclass markers.
+  bool IsR12() const;
+  bool HasHandles() const { return UsesHandles; }
+
+  // The record of that handle (or own number) in the entities section; null when there is none.
+  TDxfRecord* FindEntity(const std::string& id) const;
+  // Index in Records of the record, or -1.
+  int IndexOf(const TDxfRecord* record) const;
+  // The entities of the model, in drawing order (entities of paper space and blocks left out).
+  std::vector<TDxfRecord*> Entities() const;
+  std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
+  // A polyline's VERTEX records (R12 form), up to its SEQEND.
+  std::vector<TDxfRecord*> Vertices(const TDxfRecord& polyline) const;
+  // Removes the entity and, for a POLYLINE, its vertices and SEQEND.
+  void DeleteEntity(const TDxfRecord* entity);
+  // Appends records at the end of the entities section (one entity with its sub-records);
+  // each gets a fresh handle when the drawing uses handles.
+  TDxfRecord* AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records);
+
+  // The LAYER table's records.
+  std::vector<TDxfRecord*> Layers() const;
+  TDxfRecord* FindLayer(const std::string& name) const;  // without regard to case
+  // Adds a layer, modelled on layer "0" so that the groups a release needs are there.
+  TDxfRecord* AddLayer(const std::string& name, int colour);
+  void DeleteLayer(const TDxfRecord* layer);
+
+  // A new handle, moving the header's $HANDSEED on.
+  std::string NewHandle();
+  // Registers an application name for extended data (the APPID table), once.
+  void RegisterApplication(const std::string& name);
+  std::string ModelSpaceOwner() const;  // handle of the model space block record, or ""
+
+  // Extents of every vertex, point and insertion point of the entities on the layer (world
+  // coordinates); false when the layer has none.
+  bool LayerExtents(const std::string& layer, double extents[4]) const;
+
+private:
+  void AssignIds();
+  int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
+  TDxfRecord* HeaderVariable(const std::string& name) const;
+  bool UsesHandles = false;
+  unsigned long long NextOwnId = 1;
+  unsigned long long NextHandle = 1;
+};
+
+// A point of an entity's own coordinate system (codes 210/220/230, the arbitrary-axis rule) in
+// world coordinates; a record without an extrusion uses world coordinates already.
+void DxfToWorld(const TDxfRecord& entity, double& x, double& y);
+
+// A number as the file writes it: shortest text that reads back to the same double.
+std::string DxfNumber(double value);
+// A new record of the type with the groups given.
+std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section,
+                                         std::vector<TDxfPair> pairs);
+
+// The application name under which this program keeps its tags in extended data.
+inline constexpr const char* DxfTagApplication = "PLUVEXIS";

@@ -1,0 +1,23 @@
+// The import status window as the drawing import reports to it.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "exchange/DrawingImport.h"
+#include "exchange/forms/ImportStatus.h"
+
+class TDrawingImportWindow : public TDrawingImportStatus {
+public:
+  TDrawingImportWindow(QWidget* owner, const std::string& caption) : Form(owner, caption) {}
+  bool Step(const std::string& message) override { return Form.Step(message); }
+  void SetMaximum(int steps) override;
+  void Log(const std::string& message) override;
+  void Finish() override { Form.Finish(); }
+  std::string LastMessage() const override { return Form.LastMessage(); }
+
+  TImportStatusForm Form;
+};
+
+// The watershed import of the project as the main window runs it, with its status window.
+void RunWatershedImport(QWidget* owner, TProject& project, bool quiet);

@@ -1,0 +1,212 @@
+// The drawing window of the drawing link.
+#include "exchange/forms/DrawingWindow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "exchange/DrawingLink.h"
+#include "exchange/DxfGeometry.h"
+#include "platform/qt/QtServices.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
+
+struct TDrawingForm::TShape {
+  std::string Layer, Id;
+  QPolygonF Points;  // world coordinates
+  bool Closed = false;
+  QString Text;      // a text entity: drawn at Points[0]
+  double Height = 0;
+  QColor Colour;
+};
+
+namespace {
+
+TDrawingForm* Window = nullptr;
+
+// The first colours of the drawing colour index; the others are drawn grey.
+QColor IndexColour(int index) {
+  static const QColor colours[] = {Qt::black,    Qt::red,       QColor(200, 160, 0), QColor(0, 150, 0),
+                                   Qt::darkCyan, Qt::blue,      Qt::magenta,         Qt::black,
+                                   Qt::darkGray, Qt::lightGray};
+  index = std::abs(index);
+  return index < 10 ? colours[index] : QColor(Qt::gray);
+}
+
+bool LayerShown(const TDxfRecord* layer) {
+  return layer == nullptr || (layer->GetInt(62, 7) >= 0 && (layer->GetInt(70) & 1) == 0);
+}
+
+}  // namespace
+
+TDrawingForm::TDrawingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("DrawingForm"));
+  setWindowTitle(QStringLiteral("Drawing"));
+  resize(640, 480);
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::white);
+  setPalette(colours);
+}
+
+TDrawingForm::~TDrawingForm() {
+  if (InstalledDrawingView() == this) SetDrawingView(nullptr);
+}
+
+// ---- The view's side of the link ----
+
+void TDrawingForm::ShowDrawing(const TOpenDrawing& drawing) {
+  const bool another = FPath != drawing.Path;
+  FDrawing = &drawing;
+  FPath = drawing.Path;
+  setWindowTitle(ModelTextToQt("Drawing - " + ExtractFileName(drawing.Path)));
+  Rebuild();
+  if (another || FView.isEmpty()) FitAll();
+  update();
+}
+
+void TDrawingForm::RaiseDrawing(const TOpenDrawing& drawing) {
+  if (FDrawing != &drawing) ShowDrawing(drawing);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TDrawingForm::BringIntoView(const TOpenDrawing& drawing, const std::vector<std::string>& ids) {
+  if (FDrawing != &drawing) ShowDrawing(drawing);
+  const QRectF bounds = BoundsOf(ids);
+  if (!bounds.isNull()) FitTo(bounds);
+}
+
+void TDrawingForm::CloseDrawing(const TOpenDrawing& drawing) {
+  if (FDrawing != &drawing) return;
+  FDrawing = nullptr;
+  FPath.clear();
+  FShapes.clear();
+  FView = {};
+  hide();
+}
+
+// ---- Shapes ----
+
+void TDrawingForm::Rebuild() {
+  FShapes.clear();
+  if (FDrawing == nullptr) return;
+  const TDxfDrawing& drawing = FDrawing->Drawing;
+  for (const TDxfRecord* entity : drawing.Entities()) {
+    TShape shape;
+    shape.Layer = entity->Layer();
+    shape.Id = entity->Id;
+    const TDxfRecord* layer = drawing.FindLayer(shape.Layer);
+    const int colour = entity->GetInt(62, 256);
+    shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
+    const std::string type = entity->Type();
+    if (type == "TEXT" || type == "MTEXT") {
+      double x = entity->GetDouble(10), y = entity->GetDouble(20);
+      if (type == "TEXT") DxfToWorld(*entity, x, y);
+      shape.Points << QPointF(x, y);
+      shape.Text = ModelTextToQt(entity->Get(1));
+      shape.Height = entity->GetDouble(40, 1);
+    } else if (type == "LINE") {
+      shape.Points << QPointF(entity->GetDouble(10), entity->GetDouble(20))
+                   << QPointF(entity->GetDouble(11), entity->GetDouble(21));
+    } else {
+      TDxfRing ring;
+      if (!DxfOutline(drawing, *entity, ring, shape.Closed)) continue;
+      for (const TDxfPoint& p : ring) shape.Points << QPointF(p.X, p.Y);
+    }
+    FShapes.push_back(std::move(shape));
+  }
+}
+
+QRectF TDrawingForm::BoundsOf(const std::vector<std::string>& ids) const {
+  QRectF bounds;
+  for (const TShape& shape : FShapes) {
+    if (!ids.empty() && std::none_of(ids.begin(), ids.end(),
+                                     [&](const std::string& id) { return SameText(id, shape.Id); }))
+      continue;
+    QRectF box = shape.Points.boundingRect();
+    if (box.width() == 0 && box.height() == 0) box.adjust(-shape.Height, -shape.Height, shape.Height, shape.Height);
+    bounds = bounds.isNull() ? box : bounds.united(box);
+  }
+  return bounds;
+}
+
+void TDrawingForm::FitAll() { FitTo(BoundsOf({})); }
+
+void TDrawingForm::FitTo(const QRectF& world) {
+  if (world.isNull()) return;
+  const double margin = std::max(world.width(), world.height()) * 0.05 + 1e-9;
+  FView = world.adjusted(-margin, -margin, margin, margin);
+  update();
+}
+
+// ---- Painting ----
+
+void TDrawingForm::paintEvent(QPaintEvent*) {
+  if (FDrawing == nullptr || FView.isEmpty()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double scale = std::min(width() / FView.width(), height() / FView.height());
+  // World to window: y up, the view centred.
+  const QPointF centre = FView.center();
+  QTransform toWindow;
+  toWindow.translate(width() / 2.0, height() / 2.0);
+  toWindow.scale(scale, -scale);
+  toWindow.translate(-centre.x(), -centre.y());
+  const TDxfDrawing& drawing = FDrawing->Drawing;
+  auto marked = [&](const TShape& shape) {
+    return FDrawing->Highlighted.count(shape.Id) > 0 ||
+           std::any_of(FDrawing->FlashedLayers.begin(), FDrawing->FlashedLayers.end(),
+                       [&](const std::string& layer) { return SameText(layer, shape.Layer); });
+  };
+  for (int pass = 0; pass < 2; ++pass)  // highlighted entities over the others
+    for (const TShape& shape : FShapes) {
+      if (marked(shape) != (pass == 1) || !LayerShown(drawing.FindLayer(shape.Layer))) continue;
+      const QPolygonF points = toWindow.map(shape.Points);
+      if (!shape.Text.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(6, static_cast<int>(shape.Height * scale)));
+        painter.setFont(font);
+        painter.setPen(pass == 1 ? QColor(255, 120, 0) : shape.Colour);
+        painter.drawText(points.front(), shape.Text);
+        continue;
+      }
+      QPen pen(pass == 1 ? QColor(255, 120, 0) : shape.Colour, pass == 1 ? 3 : 1);
+      painter.setPen(pen);
+      painter.setBrush(pass == 1 && shape.Closed ? QColor(255, 120, 0, 60) : QColor(Qt::transparent));
+      if (shape.Closed)
+        painter.drawPolygon(points);
+      else
+        painter.drawPolyline(points);
+    }
+}
+
+// ---- The program's window and commands ----
+
+void InstallDrawingWindow(QWidget* mainWindow) {
+  RemoveDrawingWindow();
+  Window = new TDrawingForm(mainWindow);
+  SetDrawingView(Window);
+  InstallDrawingLink();
+}
+
+void RemoveDrawingWindow() {
+  UninstallDrawingLink();
+  if (Window == nullptr) return;
+  SetDrawingView(nullptr);
+  delete Window;
+  Window = nullptr;
+}
+
+TDrawingForm* TheDrawingWindow() { return Window; }
+
+bool CloseLinkedDrawings() {
+  TDxfBridge* bridge = InstalledDxfBridge();
+  return bridge == nullptr || bridge->CloseAll();
+}
+
+void ToggleDrawingLink(TProject& project) { SetDrawingOpen(project, !project.DrawingLinkActive); }
+
+void ToggleResultLayers(TProject& project) { ShowResultLayers(project, !project.DrawingLayersShown); }

@@ -1,0 +1,197 @@
+// The watershed import from a drawing: the steps in order, the sub-area table it hands to the
+// sub-area import with the areas known by hand, cancelling, invalid polylines, and the checks of
+// the automatic import.
+#include "exchange/DrawingImport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DrawingTestSupport.h"
+#include "RaisedText.h"
+#include "exchange/DrawingLink.h"
+#include "exchange/DxfBridge.h"
+#include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+
+namespace {
+
+// Records the steps; cancels at the step that starts with CancelAt.
+class TRecordingStatus : public TDrawingImportStatus {
+public:
+  bool Step(const std::string& message) override {
+    Steps.push_back(message);
+    return !CancelAt.empty() && message.rfind(CancelAt, 0) == 0;
+  }
+  void SetMaximum(int steps) override { Maximum = steps; }
+  void Log(const std::string& message) override { Logged.push_back(message); }
+  void Finish() override { Finished = true; }
+  std::string LastMessage() const override { return Steps.empty() ? "" : Steps.back(); }
+  std::vector<std::string> Steps, Logged;
+  std::string CancelAt;
+  int Maximum = 0;
+  bool Finished = false;
+};
+
+class DrawingImportTest : public ::testing::Test {
+protected:
+  DrawingImportTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    ResetShellServices();
+    ResetCadBridge();
+    SetDrawingLinkPause([](int) {});
+    SetDrawingSubAreaImporter([this](TProject&, const TSubAreaImportCall& call) {
+      Calls.push_back(call);
+      Tables.push_back(ReadTestFile(call.FileName));
+    });
+    Project.Path = Folder.Path;
+    Project.Name = "Site";
+    auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
+    // Pavement is drawn over the grass (a higher order) though listed first.
+    Project.GroundCoverEntries = {row("91,,,98,98,98,98,Pavement,,COVER-PAVEMENT,ANSI37,8,2"),
+                                  row("90,,,39,61,74,80,Grass,,COVER-GRASS,GRASS,3,1")};
+    for (const char* role : {"Subcats,SUBCATS", "SubcatNumbers,SUBCAT-NUMBERS", "SoilGroups,SOILS",
+                             "SoilGroupLetters,SOIL-LETTERS", "Subareas,SUBAREAS",
+                             "SubareasText,SUBAREAS-TEXT", "SubareasHatch,SUBAREAS-HATCH"}) {
+      const std::string text = role;
+      const auto comma = text.find(',');
+      Project.GroundCoverEntries.push_back(
+          row("R" + std::to_string(Project.GroundCoverEntries.size()) + ",,,,,,," +
+              text.substr(0, comma) + ",," + text.substr(comma + 1) + ",,,"));
+    }
+    Project.GroundCoverKeys = "90, 91";
+    WriteTestFile(Folder.Path + "Site.dxf",
+                  ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf"));
+    Project.ImportAreas = "Site.dxf";
+    Project.ImportItems.set(imArea).set(imPosition).set(imFeet).set(imSaveChanges).set(imCloseFile);
+  }
+  ~DrawingImportTest() override {
+    SetDrawingSubAreaImporter(nullptr);
+    SetDrawingLinkPause(nullptr);
+    ResetCadBridge();
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  TempStoreFolder Folder;
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+  TProject Project;
+  std::vector<TSubAreaImportCall> Calls;
+  std::vector<std::string> Tables;
+};
+
+TEST_F(DrawingImportTest, TheImportHandsTheSubAreaImportTheAreasKnownByHand) {
+  TRecordingStatus status;
+  ImportWatershed(Project, true, [&] { return std::make_unique<TRecordingStatus>(); });
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0].FileName, Folder.Path + "Site~SubAreas.csv");
+  EXPECT_TRUE(Calls[0].TakePositions);
+  EXPECT_FALSE(Calls[0].VerifyOnly);
+  EXPECT_EQ(Calls[0].AreaFactor, 1);
+  const std::map<std::string, double> expected{
+      {"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200},
+      {"1S Pavement B", 200}, {"2S Grass A", 5000}, {"2S Grass B", 5000}};
+  const auto areas = SumAreasByNodeCoverSoil(Tables[0]);
+  ASSERT_EQ(areas.size(), expected.size());
+  for (const auto& [key, area] : expected) EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+  // The verification reads the boundaries by their node numbers.
+  EXPECT_TRUE(Calls[1].VerifyOnly);
+  EXPECT_EQ(Calls[1].FileName, Folder.Path + "Site~Subcats.csv");
+  const auto boundaries = SumAreasByNodeCoverSoil(Tables[1]);
+  EXPECT_NEAR(boundaries.at("1S  "), 10000, 1e-9);
+  EXPECT_NEAR(boundaries.at("2S  "), 10000, 1e-9);
+  // Closed with its changes saved: the pieces are in the file, the old one beside it.
+  EXPECT_FALSE(Project.DrawingLinkActive);
+  EXPECT_TRUE(std::filesystem::exists(Folder.Path + "Site.dxf.bak"));
+  EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=Pavement"), std::string::npos);
+}
+
+TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
+  TRecordingStatus status;
+  ImportFromDrawing(Project, Project.ImportAreas, status);
+  EXPECT_EQ(status.Maximum, 2 + 10);
+  const std::vector<std::string> expected{
+      "Opening Site.dxf", "Erasing results layers", "Overlaying COVER-GRASS 1",
+      "Overlaying COVER-PAVEMENT 2", "Cutting subcatchment boundaries", "Cutting soil boundaries",
+      "Generating import data", "Importing data", "Positioning nodes",
+      "Verifying subcatchment areas", "Finalizing drawing"};
+  EXPECT_EQ(status.Steps, expected);
+  EXPECT_TRUE(status.Finished);
+  EXPECT_TRUE(status.Logged.empty());
+}
+
+TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDrawingOpen) {
+  TRecordingStatus status;
+  status.CancelAt = "Overlaying";
+  ImportFromDrawing(Project, Project.ImportAreas, status);
+  EXPECT_TRUE(Calls.empty());
+  EXPECT_FALSE(status.Finished);
+  ASSERT_TRUE(InstalledDxfBridge());
+  EXPECT_TRUE(InstalledDxfBridge()->Find(Folder.Path + "Site.dxf"));
+}
+
+TEST_F(DrawingImportTest, AnOpenPolylineOnACoverLayerStopsTheImportAndIsHighlighted) {
+  std::string drawing = ReadTestFile(Folder.Path + "Site.dxf");
+  // The grass outline loses its closed flag and its last corner.
+  const auto grass = drawing.find("COVER-GRASS\r\n100\r\nAcDbPolyline\r\n 90\r\n4\r\n 70\r\n1");
+  ASSERT_NE(grass, std::string::npos);
+  drawing.replace(drawing.find(" 70\r\n1", grass), 6, " 70\r\n0");
+  WriteTestFile(Folder.Path + "Site.dxf", drawing);
+  Project.ImportItems.set(imCheckPoly);
+  TRecordingStatus status;
+  const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Message, "1 Invalid polylines on layer COVER-GRASS\r\rWhile Overlaying COVER-GRASS 1");
+  EXPECT_EQ(error->HelpContext, 9188);
+  const TOpenDrawing* open = InstalledDxfBridge()->Find(Folder.Path + "Site.dxf");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->Highlighted.size(), 1u);
+  EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TProject&)> Change;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"Rational method", [](TProject& p) { p.RunoffMethod = TRunoffMethod::Rational; },
+       "Not configured for auto-import or read-only"},
+      {"read-only", [](TProject& p) { p.ReadOnly = true; }, "Not configured for auto-import or read-only"},
+      {"area table of another program", [](TProject& p) { p.ImportAreas = "site.apr"; },
+       ".APR Area import not implemented"},
+      {"unknown area source", [](TProject& p) { p.ImportAreas = "site.txt"; }, "Unknown file extension: .TXT"},
+      {"drawing as Tc source",
+       [](TProject& p) {
+         p.ImportItems.reset(imArea).set(imTc);
+         p.ImportTc = "site.dwg";
+       },
+       ".DWG Tc import not implemented"},
+      {"no cover active", [](TProject& p) { p.GroundCoverKeys = "999"; },
+       "No active ground-covers found!\r\rWhile "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProject project;
+    project.Path = Project.Path;
+    project.Name = Project.Name;
+    project.GroundCoverEntries = Project.GroundCoverEntries;
+    project.GroundCoverKeys = Project.GroundCoverKeys;
+    project.ImportAreas = Project.ImportAreas;
+    project.ImportItems = Project.ImportItems;
+    c.Change(project);
+    EXPECT_EQ(RaisedMessage([&] {
+                ImportWatershed(project, true, [] { return std::make_unique<TRecordingStatus>(); });
+              }),
+              c.Expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The in-process drawing bridge on DXF files: the watershed operations give the areas known by
+// hand, in R12, R2000 and state-plane drawings; drawings are saved back without loss; and the
+// program's side of the bridge names drivers, releases and close modes.
+#include "exchange/DxfBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "DrawingTestSupport.h"
+#include "RaisedText.h"
+#include "exchange/DxfAreas.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
+#include "project/Futils.h"
+#include "project/Settings.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name;
+}
+
+class DxfBridgeTest : public ::testing::Test {
+protected:
+  DxfBridgeTest() { ResetCadBridge(); }
+  ~DxfBridgeTest() override { ResetCadBridge(); }
+
+  std::string Copy(const std::string& name) {
+    WriteTestFile(Folder.Path + name, ReadTestFile(Fixture(name)));
+    return Folder.Path + name;
+  }
+
+  // The overlay and cuts of a drawing import, as the import calls them.
+  std::vector<std::string> Process(const std::string& drawing) {
+    TCadBridge& bridge = GetCadBridge();
+    CadOpenDrawing(drawing, false);
+    for (const char* layer : {"SUBAREAS", "SUBAREAS-TEXT", "SUBAREAS-HATCH"}) bridge.EraseLayer(drawing, layer);
+    bridge.OverlayLayer(drawing, "COVER-GRASS", "SUBAREAS", "GroundCover=Grass");
+    bridge.OverlayLayer(drawing, "COVER-PAVEMENT", "SUBAREAS", "GroundCover=Pavement");
+    std::vector<std::string> warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+    bridge.CutByBoundaries(drawing, "SUBCATS", "SUBAREAS", "NodeNumber");
+    bridge.AssignLabels(drawing, "SOIL-LETTERS", "SOILS", "");
+    bridge.CutByBoundaries(drawing, "SOILS", "SUBAREAS", "SoilGroup");
+    return warnings;
+  }
+
+  // Areas of the exported table summed by "node cover soil".
+  std::map<std::string, double> ExportedAreas(const std::string& drawing, std::string* heading = nullptr) {
+    const std::string csv = Folder.Path + "areas.csv";
+    GetCadBridge().ExportAreas(drawing, "SUBAREAS", csv);
+    return SumAreasByNodeCoverSoil(ReadTestFile(csv), heading);
+  }
+
+  TempStoreFolder Folder;
+};
+
+TEST_F(DxfBridgeTest, TheImportOperationsGiveTheAreasKnownByHand) {
+  // 1S: 9,600 sq ft of grass around 400 of pavement, all split in half by the soil line at
+  // y = 50 (the pavement runs from 40 to 60); 2S: 10,000 of grass, halved.
+  const std::map<std::string, double> expected{
+      {"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200},
+      {"1S Pavement B", 200}, {"2S Grass A", 5000}, {"2S Grass B", 5000}};
+  for (const char* name : {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf"}) {
+    SCOPED_TRACE(name);
+    const std::string drawing = Copy(name);
+    EXPECT_TRUE(Process(drawing).empty());
+    std::string heading;
+    const auto areas = ExportedAreas(drawing, &heading);
+    EXPECT_EQ(heading.substr(0, 20), std::string(name).find("12") != std::string::npos
+                                         ? "Node Number,Area,Are"
+                                         : "Node Number,Area (sf");
+    ASSERT_EQ(areas.size(), expected.size());
+    for (const auto& [key, area] : expected) EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+    // Done twice, the operations give the same pieces: results are replaced, not added to.
+    Process(drawing);
+    EXPECT_EQ(ExportedAreas(drawing).size(), expected.size());
+    GetCadBridge().CloseDrawing(drawing, false, 2);
+  }
+}
+
+TEST_F(DxfBridgeTest, LaterCoversCutAwayEarlierOnesAndLabelsAreAreasOwn) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  Process(drawing);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  TOpenDrawing& open = *bridge.Find(drawing);
+  // Texts of the covers at a point inside each piece, and the label of 2S at its alignment point.
+  bridge.LabelAreas(drawing, "SUBAREAS", "SUBAREAS-TEXT", 2.5);
+  EXPECT_EQ(open.Drawing.EntitiesOn("SUBAREAS-TEXT").size(), 6u);
+  const auto at = bridge.LabelPosition(drawing, "SUBCAT-NUMBERS", "2S");
+  EXPECT_EQ(at[0], 150.0);
+  EXPECT_EQ(at[1], 80.0);
+  EXPECT_NE(RaisedMessage([&] { bridge.LabelPosition(drawing, "SUBCAT-NUMBERS", "9S"); })
+                .find("Label 9S not found"),
+            std::string::npos);
+  // Hatching: the pavement pieces, one hatch each.
+  bridge.HatchLayer(drawing, "SUBAREAS", "SUBAREAS-HATCH", "GroundCover=Pavement", "ANSI37", 2, 8);
+  bridge.HatchLayer(drawing, "SUBAREAS", "SUBAREAS-HATCH", "GroundCover=Grass", "SOLID", 2, -1);
+  const auto hatches = open.Drawing.EntitiesOn("SUBAREAS-HATCH");
+  ASSERT_EQ(hatches.size(), 6u);
+  EXPECT_EQ(hatches.front()->Get(2), "ANSI37");
+  EXPECT_EQ(hatches.front()->Get(78), "2");
+  EXPECT_EQ(hatches.back()->Get(70), "1");
+  // A pond wholly inside 2S on soil A leaves a hole in the grass, written as a second polyline
+  // that belongs to its outline: the table counts the grass without it.
+  TDxfAreaWork(open.Drawing).WriteArea("COVER-POND", {{{120, 20}, {130, 20}, {130, 30}, {120, 30}}, {}}, {});
+  bridge.OverlayLayer(drawing, "COVER-POND", "SUBAREAS", "GroundCover=Pond");
+  bridge.CutByBoundaries(drawing, "SUBCATS", "SUBAREAS", "NodeNumber");
+  bridge.CutByBoundaries(drawing, "SOILS", "SUBAREAS", "SoilGroup");
+  EXPECT_EQ(open.Drawing.EntitiesOn("SUBAREAS").size(), 8u);
+  const auto areas = ExportedAreas(drawing);
+  EXPECT_NEAR(areas.at("2S Grass A"), 4900, 1e-6);
+  EXPECT_NEAR(areas.at("2S Pond A"), 100, 1e-6);
+  EXPECT_EQ(areas.size(), 7u);
+}
+
+TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  TDxfDrawing& model = bridge.Find(drawing)->Drawing;
+  TDxfAreaWork work(model);
+  work.WriteArea("SUBCATS", {{{0, 200}, {100, 200}, {100, 300}, {0, 300}}, {}}, {});
+  work.WriteArea("SUBCATS", {{{100, 200}, {200, 200}, {200, 300}, {100, 300}}, {}}, {});
+  for (const char* label : {"3S", "4S"}) {
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT", {}}, {8, "SUBCAT-NUMBERS", {}},
+                                                {10, "150.0", {}}, {20, "250.0", {}}, {1, label, {}}}));
+    model.AppendEntity(std::move(records));
+  }
+  const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("has 2 labels (3S, 4S)"), std::string::npos) << warnings[1];
+}
+
+TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  TDxfDrawing& model = bridge.Find(drawing)->Drawing;
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<double, double>> Points;
+    bool Invalid, InvalidAfterFix;
+  };
+  const TCase cases[] = {
+      {"closed by its ends", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false, false},
+      {"ends apart", {{0, 0}, {10, 0}, {10, 10}, {0, 1}}, true, true},
+      {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, true, false},
+      {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true},
+      {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, true, true},
+  };
+  std::vector<std::string> ids;
+  for (const TCase& c : cases) {
+    std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {100, "AcDbEntity", {}}, {8, "CHECK", {}},
+                                {100, "AcDbPolyline", {}}, {90, std::to_string(c.Points.size()), {}},
+                                {70, "0", {}}};
+    for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    ids.push_back(model.AppendEntity(std::move(records))->Id);
+  }
+  for (bool fix : {false, true}) {
+    const auto invalid = bridge.FindInvalidPolylines(drawing, "CHECK", fix);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Name);
+      const bool listed = std::find(invalid.begin(), invalid.end(), ids[i]) != invalid.end();
+      EXPECT_EQ(listed, fix ? cases[i].InvalidAfterFix : cases[i].Invalid);
+    }
+  }
+}
+
+TEST_F(DxfBridgeTest, SavingKeepsEveryRecordAndRefusesADrawingChangedOnDisk) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string original = ReadTestFile(drawing);
+  Process(drawing);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  bridge.SetLayerState(drawing, "SUBAREAS", false, true);
+  bridge.CloseDrawing(drawing, false, 1);
+  const std::string saved = ReadTestFile(drawing);
+  EXPECT_EQ(ReadTestFile(drawing + ".bak"), original);
+  // Every record but the header, the edited layer, and the labelled boundaries stands as it was.
+  const TDxfDrawing before = TDxfDrawing::Parse(original, "before");
+  for (const auto& record : before.Records) {
+    const std::string layer = record->Layer();
+    if (record->Section == "HEADER" || layer == "SUBCATS" || layer == "SOILS" ||
+        record->Get(2) == "SUBAREAS")
+      continue;
+    std::string text;
+    for (const TDxfPair& pair : record->Pairs) text += pair.Raw;
+    EXPECT_NE(saved.find(text), std::string::npos) << text;
+  }
+  const TDxfDrawing after = TDxfDrawing::Parse(saved, "after");
+  EXPECT_EQ(after.FindLayer("SUBAREAS")->Get(62), "-5");
+  EXPECT_EQ(after.FindLayer("SUBAREAS")->Get(70), "4");
+  // Changed on disk while open with changes: not overwritten.
+  CadOpenDrawing(drawing, false);
+  bridge.EraseLayer(drawing, "SUBAREAS");
+  WriteTestFile(drawing, saved + "\r\n");
+  EXPECT_NE(RaisedMessage([&] { bridge.CloseDrawing(drawing, false, 1); })
+                .find("was changed on disk after Pluvexis read it, so it was not overwritten"),
+            std::string::npos);
+  EXPECT_EQ(ReadTestFile(drawing), saved + "\r\n");
+}
+
+TEST_F(DxfBridgeTest, LayersAreCreatedAndOnlyEmptyOnesRemoved) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TCadBridge& bridge = GetCadBridge();
+  bridge.CreateLayer(drawing, "COVER-WOODS", 3, "Pluvexis Woods");
+  auto names = bridge.LayerNames(drawing);
+  EXPECT_EQ(names.size(), 12u);  // the drawing's name first, which callers pass over
+  EXPECT_EQ(names.back(), "COVER-WOODS");
+  bridge.DeleteLayer(drawing, "COVER-WOODS");
+  for (const char* layer : {"SUBCATS", "0"})
+    EXPECT_NE(RaisedMessage([&] { bridge.DeleteLayer(drawing, layer); }).find("Layer " + std::string(layer)),
+              std::string::npos);
+  EXPECT_EQ(bridge.LayerNames(drawing).size(), 11u);
+}
+
+// ---- The program's side ----
+
+TEST(CadDriverNames, ReleasesAndDescriptions) {
+  struct TCase {
+    const char* Driver;
+    const char* Release;
+    const char* Description;
+  };
+  const TCase cases[] = {
+      {"Pluv2006", "", "AutoCAD 2006"},
+      {"Pluv2026x64", "25.1", "AutoCAD 2026 64-bit"},
+      {"Pluv2018x64", "22", "AutoCAD 2018 64-bit"},
+      {"Bcad21", "21.0", "BricsCAD V21"},
+      {"Bcad21.2x64", "21.2", "BricsCAD V21.2 64-bit"},
+      {"Bcad21x64", "21.0", "BricsCAD V21 64-bit"},
+      {DxfDriverName, DxfDriverName, "DXF drawings"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Driver);
+    EXPECT_EQ(CadReleaseForDriver(c.Driver), c.Release);
+    EXPECT_EQ(DescribeCadDriver(c.Driver), c.Description);
+  }
+  EXPECT_EQ(std::string(DxfDriverName).find_first_of("xX"), std::string::npos);
+}
+
+// Records the preparation and the close modes the program asks for.
+class TRecordingBridge : public TDxfBridge {
+public:
+  explicit TRecordingBridge(std::string* log) : Log(log) {}
+  void SetUp(int step, const std::string& text) override {
+    *Log += std::to_string(step) + "(" + text + ") ";
+    TDxfBridge::SetUp(step, text);
+  }
+  std::string DriverName() override {
+    *Log += "3 ";
+    return "Pluv2020x64";
+  }
+  void CloseDrawing(const std::string&, bool closeProgram, int saveMode) override {
+    *Log += "close " + std::to_string(closeProgram) + " " + std::to_string(saveMode) + " ";
+  }
+  std::string* Log;
+};
+
+TEST_F(DxfBridgeTest, TheBridgeIsPreparedInOrderAndCloseFlagsChooseTheSaveMode) {
+  std::string log;
+  SetCadBridgeFactory([&](const std::string&) { return std::make_unique<TRecordingBridge>(&log); });
+  EXPECT_EQ(GetCadDriverName(), "Pluv2020x64");
+  EXPECT_EQ(log, "0() 3 1() 2(Pluvexis 1.0) ");
+  log.clear();
+  for (unsigned flags : {0x180u, 0x100u, 0x0u, 0x40u}) CadCloseDrawing("d.dxf", flags);
+  CadCloseAfterImport("d.dxf", 0x80);  // neither close flag: stays open
+  CadCloseAfterImport("d.dxf", 0x20 | 0x100);
+  EXPECT_EQ(log, "close 0 1 close 0 2 close 0 0 close 1 0 close 0 2 ");
+  // A bridge that cannot be made: no driver name and no message; the next call tries again.
+  SetCadBridgeFactory([](const std::string&) -> std::unique_ptr<TCadBridge> {
+    throw Exception("no such class");
+  });
+  EXPECT_EQ(GetCadDriverName(), "");
+  const auto error = RaisedException([] { GetCadBridge(); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Message, "Unable to connect to Pluv.DLL \r\rno such class");
+  EXPECT_EQ(error->HelpContext, 9180);
+  SetCadBridgeFactory(nullptr);
+}
+
+TEST_F(DxfBridgeTest, OpeningAnythingButAsciiDxfSaysToSaveTheDrawingAsDxf) {
+  WriteTestFile(Folder.Path + "site.dwg", std::string("AC1032\0\0", 8));
+  const auto error = RaisedException([&] { CadOpenDrawing(Folder.Path + "site.dwg", false); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->HelpContext, 9185);
+  EXPECT_NE(error->Message.find("Unable to open " + Folder.Path + "site.dwg with Drawings"),
+            std::string::npos);
+  EXPECT_NE(error->Message.find("Please save the drawing as DXF"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Outlines of drawing entities: arcs become chords within the one tolerance, mirrored entities
+// land in world coordinates, and areas agree with the formulas.
+#include "exchange/DxfGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const TDxfDrawing Empty = TDxfDrawing::Parse("  0\nEOF\n", "empty");
+
+std::unique_ptr<TDxfRecord> Polyline(std::vector<std::array<double, 3>> vertices, bool mirrored) {
+  std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {8, "A", {}}, {70, "1", {}}};
+  for (auto [x, y, bulge] : vertices) {
+    pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
+    if (bulge != 0) pairs.push_back({42, DxfNumber(bulge), {}});
+  }
+  if (mirrored) pairs.insert(pairs.end(), {{210, "0", {}}, {220, "0", {}}, {230, "-1", {}}});
+  return NewDxfRecord("ENTITIES", std::move(pairs));
+}
+
+double OutlineArea(const TDxfRecord& entity, TDxfRing* ring = nullptr) {
+  TDxfRing points;
+  bool closed = false;
+  EXPECT_TRUE(DxfOutline(Empty, entity, points, closed));
+  EXPECT_TRUE(closed);
+  if (ring) *ring = points;
+  return DxfRingArea(points);
+}
+
+TEST(DxfGeometry, ArcsAreChordsWithinTheTolerance) {
+  const double pi = std::numbers::pi;
+  // A chord set inside a circle of radius r misses at most its perimeter times the tolerance.
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TDxfRecord> Entity;
+    double Expected;    // square units, by formula
+    double Perimeter;   // of the curved part
+  };
+  TCase cases[] = {
+      {"circle r 10", NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "5", {}}, {20, "5", {}}, {40, "10", {}}}),
+       pi * 100, 2 * pi * 10},
+      {"half disc r 5 on a 10 ft chord", Polyline({{0, 0, 1}, {10, 0, 0}}, false), pi * 25 / 2, pi * 5},
+      {"square 100 ft", Polyline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, false), 10000, 0},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const double area = OutlineArea(*c.Entity);
+    EXPECT_NEAR(area, c.Expected, c.Perimeter * DxfChordTolerance + 1e-9);
+    EXPECT_LE(std::abs(area), std::abs(c.Expected) + 1e-9);  // chords cut inside the arc
+  }
+}
+
+TEST(DxfGeometry, AMirroredPolylineLandsInWorldCoordinates) {
+  // Drawn in a view looking from below: its own x runs west.
+  TDxfRing ring;
+  const double area = OutlineArea(*Polyline({{-40, 40, 0}, {-60, 40, 0}, {-60, 60, 0}, {-40, 60, 0}}, true), &ring);
+  EXPECT_EQ(ring[0].X, 40.0);
+  EXPECT_EQ(ring[1].X, 60.0);
+  EXPECT_EQ(ring[2].Y, 60.0);
+  EXPECT_EQ(area, 400.0);  // counter-clockwise in the world
+  // Arcs are turned in the entity's own plane: counter-clockwise from (0, 0) to (-10, 0) runs
+  // above the chord there, and so in the world, where the mirror makes it run clockwise.
+  EXPECT_LT(OutlineArea(*Polyline({{0, 0, 1}, {-10, 0, 0}}, true), &ring), 0);
+  for (const TDxfPoint& p : ring) EXPECT_GE(p.Y, -1e-9);
+}
+
+TEST(DxfGeometry, OverlayAreasAndPointsInside) {
+  TDxfGeometry geometry({6000000, 2000000});
+  const auto square = geometry.Polygon({{{6000000, 2000000}, {6000100, 2000000}, {6000100, 2000100}, {6000000, 2000100}}, {}});
+  const auto pavement = geometry.Polygon({{{6000040, 2000040}, {6000060, 2000040}, {6000060, 2000060}, {6000040, 2000060}}, {}});
+  const auto grass = geometry.Difference(square, pavement);
+  EXPECT_NEAR(geometry.Area(grass), 9600, 1e-9);
+  const auto pieces = geometry.Areas(grass);
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_EQ(pieces[0].Holes.size(), 1u);
+  EXPECT_NEAR(std::abs(DxfRingArea(pieces[0].Holes[0])), 400, 1e-9);
+  const TDxfPoint inside = geometry.PointOnSurface(grass);
+  EXPECT_TRUE(geometry.Contains(grass, inside));
+  EXPECT_FALSE(geometry.Contains(grass, {6000050, 2000050}));
+  EXPECT_EQ(geometry.Fault({{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {}}), "crossing itself");
+  // Slivers thinner than the threshold drop out of the pieces.
+  const auto sliver = geometry.Polygon({{{6000000, 2000000}, {6000100, 2000000}, {6000100, 2000000.0000005}, {6000000, 2000000.0000005}}, {}});
+  EXPECT_TRUE(geometry.Areas(sliver).empty());
+}
+
+}  // namespace
