@@ -12,6 +12,7 @@
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
+#include "project/UnitConversion.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "runoff/Subcat.h"
@@ -218,8 +219,18 @@ void RunImport(TImportRun& run) {
 void SetDrawingSubAreaImporter(TSubAreaImporter importer) { Importer() = std::move(importer); }
 
 void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call) {
-  if (!Importer()) throw Exception("The sub-area import is not available yet.");
-  Importer()(project, call);
+  if (Importer()) return Importer()(project, call);
+  TSubAreaImportOptions options;
+  options.TakePositions = call.TakePositions;
+  options.DefaultHSG = call.DefaultSoilGroup;
+  options.DefaultCover = call.DefaultCover;
+  // The drawing gives square feet per square unit of its table; the table import wants the
+  // table's units per calculation unit of area.
+  if (call.AreaFactor > 0)
+    options.AreaFactor = ParseDataUnits(project.CalcSystem, "sf").Multiplier / call.AreaFactor;
+  options.VerifyOnly = call.VerifyOnly;
+  options.NumberRequired = call.NodeNumberRequired;
+  project.ImportSubAreas(call.FileName, options);
 }
 
 bool CanAutoImport(const TProject& project) {
@@ -273,6 +284,6 @@ void ImportWatershed(TProject& project, bool quiet,
     if (extension == ".dwg" || extension == ".dxf" || extension == ".apr")
       throw Exception(UpperCase(extension) + " Tc import not implemented");
     if (extension != ".csv") throw Exception("Unknown file extension: " + UpperCase(extension));
-    throw Exception("The flow segment import is not available yet.");
+    project.ImportFlowSegments(project.ImportTc);
   }
 }

@@ -33,7 +33,7 @@ struct TSubAreaImportCall {
   bool NodeNumberRequired = false;
 };
 // The sub-area import (of the CSV exchange) as the drawing import and the watershed import call
-// it. Until it is connected, a call raises "The sub-area import is not available yet.".
+// it: the project's own table import, unless another importer is set (tests record the calls).
 using TSubAreaImporter = std::function<void(TProject&, const TSubAreaImportCall&)>;
 void SetDrawingSubAreaImporter(TSubAreaImporter importer);
 void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call);

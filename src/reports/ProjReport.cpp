@@ -23,6 +23,7 @@
 #include "reports/ListingTable.h"
 #include "reports/ReportBox.h"
 #include "reports/SummaryColumns.h"
+#include "reports/TablePaint.h"
 #include "reports/TablePaintBox.h"
 #include "runoff/Subcat.h"
 #include "shell/AppException.h"
@@ -225,6 +226,45 @@ void TProjReportForm::CopyClipboardClick() {
   if (PageControl->currentWidget() == TabSummary ||
       !RunListingCommand(*this, TListingCommand::Copy, ActiveTable()))
     TBaseReportForm::CopyClipboardClick();
+}
+
+// ---- Chapters of the print-report job ----
+
+void TProjReportForm::TakeListingScope(const TProjectListingRequest& request) {
+  SetAllNodes(request.AllNodes);
+  SetShowTotals(request.NodeTotals);
+  EventSelection.assign(request.Events.begin(), request.Events.end());
+  NodeTypeFilter = request.TypeFilter;
+  UpdateReport();
+}
+
+void TProjReportForm::PrintListings(const TProjectListingRequest& request) {
+  TakeListingScope(request);
+  const struct {
+    bool Chosen;
+    QWidget* Tab;
+    TTableData* Table;
+  } chapters[] = {
+      {request.EventList, TabRainfallTable, RainfallTable},
+      {request.Areas, TabAreaTable, AreaTable},
+      {request.Soils, TabSoilTable, SoilTable},
+      {request.GroundCovers, TabCoverTable, GroundTable},
+      {request.LandUses, TabLandTable, LandTable},
+      {request.LandUses, TabPolTable, PolTable},
+      {request.LandUses, TabSubLoadTable, SubLoadTable},
+      {request.LandUses, TabProjLoadTable, ProjLoadTable},
+      {request.Pipes, TabPipeTable, PipeTable},
+      {request.Notes, TabNotesTable, NotesTable},
+  };
+  // A tab the project hides (no events, no pipes, no notes, no loading) has nothing to print.
+  for (const auto& chapter : chapters)
+    if (chapter.Chosen && TabEnabled(chapter.Tab))
+      PrintTable(*chapter.Table, false, false, false, true);
+}
+
+void TProjReportForm::PrintNodeListing(const TProjectListingRequest& request) {
+  TakeListingScope(request);
+  PrintSummary(false);
 }
 
 // ---- The node listing ----

@@ -10,13 +10,14 @@
 
 #include "project/PXTypes.h"
 #include "reports/BaseReport.h"
+#include "reports/ProjectReportPrinting.h"
 
 class QRadioButton;
 class QCheckBox;
 class TListingBuilder;
 class TSubcat;
 
-class TProjReportForm : public TBaseReportForm {
+class TProjReportForm : public TBaseReportForm, public TProjectReportPrinting {
   Q_OBJECT
 
 public:
@@ -42,6 +43,10 @@ public:
   void SetShowTotals(bool on);
   bool AllNodesChosen() const;
   void SetAllNodes(bool on);
+
+  // The print job's chapters: the chosen listings, and the node listing.
+  void PrintListings(const TProjectListingRequest& request) override;
+  void PrintNodeListing(const TProjectListingRequest& request) override;
 
   // Chosen: all nodes, or the node is selected.
   bool IsChosen(const TNode& node) const;
@@ -94,6 +99,8 @@ private:
   QWidget* AddListingTab(const QString& caption, int tag, int help, TTableData*& table,
                          uint8_t flags);
   bool TabEnabled(QWidget* tab) const;
+  // Takes the job's node choice, totals, events and node type, and rebuilds for them.
+  void TakeListingScope(const TProjectListingRequest& request);
   void EnableTab(QWidget* tab, bool enabled);
   // The node still belongs to the project: its number finds this very node.
   bool StillListed(const TListedNode& listed) const;

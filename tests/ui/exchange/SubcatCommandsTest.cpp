@@ -112,8 +112,10 @@ TEST_F(SubcatCommandsTest, ExportSettingsFromTheSettingsMenuThenClosingWritesThe
   EXPECT_TRUE(FileExists(Folder + "Site-SubAreas.csv"));
   EXPECT_TRUE(FileExists(Folder + "Site~AllNodes.csv"));
   EXPECT_TRUE(FileExists(Folder + "Site~Pond 4P.pxe"));
-  // The picture comes from the diagram export, which says it is not there yet.
-  EXPECT_TRUE(Shown("The diagram picture export is not available yet."));
+  // The diagram picture is an enhanced metafile: its header carries " EMF" at byte 40.
+  const std::string picture = ReadFileToString(Folder + "Site~Diagram.emf");
+  ASSERT_GE(picture.size(), 44u);
+  EXPECT_EQ(picture.substr(40, 4), " EMF");
 }
 
 }  // namespace
