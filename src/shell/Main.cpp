@@ -39,6 +39,7 @@
 #include "reports/NativeImage.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
+#include "shell/CalcSet.h"
 #include "shell/DiagramBox.h"
 #include "shell/Splash.h"
 
@@ -318,8 +319,10 @@ void TMainForm::ForgetNode(TNode* node) {
 
 void TMainForm::WaitWhileSplashShown() { TSplashForm::WaitWhileSplashShown(); }
 
-void TMainForm::ShowCalcSettings(TProject* /*project*/) {
-  throw ENonFatal("The calculation settings dialog is not available yet.");
+void TMainForm::ShowCalcSettings(TProject* project) {
+  if (!project) return;
+  TCalcSetForm dialog(project);
+  dialog.exec();
 }
 
 // ---- The exception policy ----
