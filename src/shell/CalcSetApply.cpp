@@ -11,6 +11,7 @@
 #include "editors/UHPick.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
+#include "project/Sutils.h"
 #include "project/Utils.h"
 #include "shell/CalcSet.h"
 #include "shell/Input2.h"
@@ -138,12 +139,21 @@ void TCalcSetForm::ApplyAdvanced() {
 
 void TCalcSetForm::ApplyRational() {
   TProject& project = *MyProject;
-  project.RatDurat = KeptValue(*Durat, project.RatDurat);
-  project.RatInten = KeptValue(*Inten, project.RatInten);
-  project.RatFreq = KeptValue(*FreqFactor, project.RatFreq);
+  const double duration = KeptValue(*Durat, project.RatDurat);
+  const double intensity = KeptValue(*Inten, project.RatInten);
+  const double factor = KeptValue(*FreqFactor, project.RatFreq);
+  const std::string file = FIdf ? IDFfile->GetText() : std::string();
+  const std::string event = FIdf ? IDFevent->GetText() : std::string();
+  // The intensity of the same IDF event follows the duration at every run: what the field shows
+  // was worked out from it, and storing it would change nothing but the file.
+  const bool sameIdfEvent = !event.empty() && SameText(event, project.IDFevent) &&
+                            SameText(file, project.IDFfile) && duration == project.RatDurat;
+  project.RatDurat = duration;
+  if (!sameIdfEvent) project.RatInten = intensity;
+  if (!(sameIdfEvent && AutoFreqFactor->isChecked())) project.RatFreq = factor;
   project.RatFreqLookup = AutoFreqFactor->isChecked();
-  project.IDFfile = FIdf ? IDFfile->GetText() : std::string();
-  project.IDFevent = FIdf ? IDFevent->GetText() : std::string();
+  project.IDFfile = file;
+  project.IDFevent = event;
   ShellServices().MainWindow->RefreshEventSelector(&project, true);
 }
 

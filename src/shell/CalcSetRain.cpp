@@ -193,7 +193,10 @@ void TCalcSetForm::ShowRainTab() {
   ShowEvent(project.CurrentEvent());
   if (!EventP2->isChecked()) P2Depth->SetValueOrBlank(project.P2);
   FillEventSelect(project.RainEventName());
-  if (project.StormType().empty() && project.RainEventName().empty()) LoadStormType(DefaultStormType, {});
+  if (project.StormType().empty() && project.RainEventName().empty()) {
+    LoadStormType(DefaultStormType, {});
+    FDefaultStormShown = true;
+  }
   ShowStormDefaults(project.StormDepth() == 0, project.StormDuration(false) == 0);
   SaveEvent->setEnabled(Trim(QtTextToModel(EventSelect->currentText())).empty());
   FRainDataModified = false;
@@ -210,8 +213,14 @@ void TCalcSetForm::LoadStormType(const std::string& type, const std::string& cur
   StormCurve->Field->clear();
   try {
     auto storm = std::make_unique<TStorm>(name, *MyProject);
-    for (int i = 0; i < storm->CurveCount(); ++i) StormCurve->AddItem(storm->CurveName(i));
-    if (!wanted.empty()) storm->SelectCurve(wanted);
+    bool listed = false;
+    for (int i = 0; i < storm->CurveCount(); ++i) {
+      StormCurve->AddItem(storm->CurveName(i));
+      listed = listed || SameText(storm->CurveName(i), wanted);
+    }
+    // A curve named by the event must exist; the one shown before belongs to another storm
+    // when the user picked a new type.
+    if (!curve.empty() || listed) storm->SelectCurve(wanted);
     StormCurve->SetText(storm->CurveName());
     ShowLabelText(StormTypeComment, storm->CommentText(), false);
     FStorm = std::move(storm);
@@ -234,6 +243,7 @@ bool TCalcSetForm::IsMultiEventStorm() const {
 }
 
 void TCalcSetForm::StormTypeFieldChange() {
+  FDefaultStormShown = false;
   LoadStormType(StormType->GetText(), {});
   ShowStormDefaults(true, true);
   if (IsMultiEventStorm()) GetStormEventsClick();
@@ -287,6 +297,7 @@ void TCalcSetForm::RescanStormFiles() {
     return;
   }
   LoadStormType(chosen, {});
+  FDefaultStormShown = false;
   ShowStormDefaults(true, true);
   if (IsMultiEventStorm()) GetStormEventsClick();
 }
@@ -294,6 +305,7 @@ void TCalcSetForm::RescanStormFiles() {
 // ---- Events ----
 
 void TCalcSetForm::ShowEvent(TRainEvent& event) {
+  FDefaultStormShown = false;
   LoadStormType(event.StormType, event.StormCurve);
   if (FStorm && event.DurationMode != TDurationMode::Default && FStorm->CurveDuration() > 0 &&
       event.StormDuration == FStorm->CurveDuration()) {
@@ -312,13 +324,15 @@ void TCalcSetForm::ShowEvent(TRainEvent& event) {
 
 void TCalcSetForm::ReadEvent(TRainEvent& event) {
   if (!FStorm) Refuse("Invalid storm type", StormType);
-  event.StormType = StormType->GetText();
-  event.StormCurve = StormCurve->GetText();
+  // The storm the dialog offered a project without one is not the user's choice until taken.
+  const bool offeredOnly = FDefaultStormShown && !FRainDataModified;
+  event.StormType = offeredOnly ? std::string() : StormType->GetText();
+  event.StormCurve = offeredOnly ? std::string() : StormCurve->GetText();
   // A depth left at the curve's own stands for "the curve's depth", as it was stored.
   const double curveDepth = FStorm->CurveDepth();
-  event.StormDepth = FShown.StormDepth == 0 && curveDepth > 0 && StormDepth->SameAsValue(curveDepth)
-                         ? 0
-                         : KeptValue(*StormDepth, FShown.StormDepth);
+  const bool curveDepthKept = FShown.StormDepth == 0 &&
+                              (StormDepth->GetText().empty() || (curveDepth > 0 && StormDepth->SameAsValue(curveDepth)));
+  event.StormDepth = curveDepthKept ? 0 : KeptValue(*StormDepth, FShown.StormDepth);
   const double defaultDuration = FStorm->CurveDuration();
   TDurationMode mode = StormDurat->GetMode();
   double duration = mode == TDurationMode::Default ? 0 : KeptDuration(*StormDurat->DuratFrame, FShown.StormDuration);

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int ColumnWidths[] = {20, 75, 120, 62, 45, 45, 33, 44, 28, 50, 44};
+constexpr int HeaderRows = 2;
 
 // The row's text of a column, trimmed.
 std::string Cell(TInput3Frame& table, int column, int row) { return Trim(table.GetCellText(column, row)); }
@@ -31,7 +32,7 @@ TEventViewForm::TEventViewForm(QWidget* owner, TRainEvents* events, TProject* pr
   EventTable = new TInput3Frame(ClientArea, {"#", "Event_Name", "Storm_Type", "Curve", "Mode",
                                              "Duration StormDurat", "B/B BBStorms", "Depth RainDepth",
                                              "AMC AMC", "Status", "P2 RainDepth"});
-  EventTable->Grid->SetFixedRows(2);
+  EventTable->Grid->SetFixedRows(HeaderRows);
   layout->addWidget(EventTable);
   EventTable->OnRowMoved = [this](int from, int to) { EventTableGridRowMoved(from, to); };
   resize(720, 360);
@@ -63,7 +64,7 @@ void TEventViewForm::FormShow() {
 }
 
 void TEventViewForm::EventTableGridRowMoved(int from, int /*to*/) {
-  if (from >= 0) FRowsMoved = true;
+  if (from >= HeaderRows) FRowsMoved = true;
 }
 
 void TEventViewForm::CheckRows() {
