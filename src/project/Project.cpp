@@ -254,6 +254,10 @@ void TProject::SetRainSmoothing(TSmoothing value) {
   Store(RainSmoothing, value, false, true, true);
 }
 void TProject::SetMinTc(double value) { Store(MinTc, value, false, true, true); }
+void TProject::SetSubIntervals(int32_t value) {
+  // No sub-interval at all would step no node: every routed flow would be 0 without a word.
+  Store(SubIntervals, std::clamp(value, int32_t{1}, MaxSubIntervals), false, true, true);
+}
 void TProject::SetNetFlows(bool value) { Store(NetFlows, value, false, true, true); }
 
 void TProject::SetWeightedQ(bool value) {

@@ -53,6 +53,10 @@ struct TPrice {
 inline constexpr double DefaultTimeSpanStart = 18000;
 inline constexpr double DefaultTimeSpanEnd = 72000;
 inline constexpr double DefaultTimeInc = 180;
+// The most points a run's series may have (NumSteps).
+inline constexpr int32_t MaxTimeSteps = 100000;
+// Points of a run from start to end (s) every dt (s); raises as TProject::NumSteps does.
+int32_t CountTimeSteps(double start, double end, double dt);
 
 // How a run steps through time, from the pond routing method.
 enum class TRoutingMode : uint8_t { Simultaneous, Dynamic, Static };
@@ -148,6 +152,9 @@ public:
   void SetRoundTc(bool value);
   void SetShowImp(bool value);     // off: ShowImpCN off
   void SetShowImpCN(bool value);   // on: ShowImp on
+  // Routing sub-intervals of Dyn-Stor-Ind: at least 1 (below is stored as 1), at most
+  // MaxSubIntervals.
+  void SetSubIntervals(int32_t value);
   void SetCalcUnits(TUnitsSystem value);
   void SetFileUnits(TUnitsSystem value);
   void InitCalcUnits(TUnitsSystem value);  // no notification
@@ -245,8 +252,8 @@ public:
   void CloseReports();
 
   // ---- Calculation services (ProjectCalc.cpp) ----
-  // Ordinates of a run: round((end - start) / dt) + 1; raises "Invalid dt" or "Invalid time
-  // span or dt" (help 9500).
+  // Ordinates of a run: round((end - start) / dt) + 1; raises "Invalid dt", "Invalid time
+  // span or dt" or, above MaxTimeSteps, "Too many time steps: ..." (help 9500).
   int32_t NumSteps() const;
   // Whether routing is dynamic; raises "Incompatible routing methods" (help 9510) unless the
   // pond and reach methods agree on being dynamic and on being sequential.

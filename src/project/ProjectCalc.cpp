@@ -24,7 +24,6 @@ constexpr int TimeSpanHelp = 9500;
 constexpr int RoutingMethodsHelp = 9510;
 constexpr int StormDepthHelp = 9560;
 constexpr int NothingToUndoHelp = 3161;
-constexpr double MaxIntervals = 2147483646.0;
 constexpr std::size_t NoteTagLength = 11;  // "[13] Note: "
 constexpr std::size_t UntaggedNoteLength = 99;
 
@@ -74,12 +73,19 @@ TRoutingMode RoutingModeOf(TPondMethod method) {
   return TRoutingMode::Static;
 }
 
-int32_t TProject::NumSteps() const {
-  if (!(TimeInc > 0)) throw Exception("Invalid dt", TimeSpanHelp);
+int32_t TProject::NumSteps() const { return CountTimeSteps(TimeSpanStart, TimeSpanEnd, TimeInc); }
+
+int32_t CountTimeSteps(double start, double end, double dt) {
+  if (!(dt > 0)) throw Exception("Invalid dt", TimeSpanHelp);
   // Halves round to even, as the rest of the program rounds.
-  const double intervals = std::nearbyint((TimeSpanEnd - TimeSpanStart) / TimeInc);
-  if (!(intervals >= 1 && intervals <= MaxIntervals))
-    throw Exception("Invalid time span or dt", TimeSpanHelp);
+  const double intervals = std::nearbyint((end - start) / dt);
+  if (!(intervals >= 1)) throw Exception("Invalid time span or dt", TimeSpanHelp);
+  // Every node holds several series of this many points: a typo in the span or the step must
+  // not take all the memory (and the unsaved work with it).
+  if (intervals > MaxTimeSteps - 1)
+    throw Exception("Too many time steps (at most " + IntToStr(MaxTimeSteps) +
+                        "): use a longer time increment or a shorter time span",
+                    TimeSpanHelp);
   return static_cast<int32_t>(intervals) + 1;
 }
 

@@ -41,6 +41,7 @@
 #include "reports/PictureExport.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
+#include "shell/CalcSet.h"
 #include "shell/DiagramBox.h"
 #include "shell/HelpCommands.h"
 #include "shell/DiagramExportHook.h"
@@ -327,8 +328,10 @@ void TMainForm::ForgetNode(TNode* node) {
 
 void TMainForm::WaitWhileSplashShown() { TSplashForm::WaitWhileSplashShown(); }
 
-void TMainForm::ShowCalcSettings(TProject* /*project*/) {
-  throw ENonFatal("The calculation settings dialog is not available yet.");
+void TMainForm::ShowCalcSettings(TProject* project) {
+  if (!project) return;
+  TCalcSetForm dialog(project);
+  dialog.exec();
 }
 
 // ---- The exception policy ----

@@ -70,6 +70,8 @@ protected:
 // ---- Time steps and routing methods ----
 
 TEST_F(ProjectCalcTest, NumStepsCountsPointsAndRefusesBadSpans) {
+  const char* const TooManySteps =
+      "Too many time steps (at most 100000): use a longer time increment or a shorter time span";
   struct Case {
     const char* name;
     double start, end, dt;
@@ -87,8 +89,10 @@ TEST_F(ProjectCalcTest, NumStepsCountsPointsAndRefusesBadSpans) {
       {"dt not a number", 0, 100, std::nan(""), 0, "Invalid dt"},
       {"end before start", 20 * Hour, 5 * Hour, 180, 0, "Invalid time span or dt"},
       {"empty span", 5 * Hour, 5 * Hour, 180, 0, "Invalid time span or dt"},
-      {"too many points", 0, 3e9, 1, 0, "Invalid time span or dt"},
-      {"the most points", 0, 2147483646, 1, 2147483647, ""},
+      {"too many points", 0, 3e9, 1, 0, TooManySteps},
+      {"one point too many", 0, 100000, 1, 0, TooManySteps},
+      {"a typo in the step", 5 * Hour, 20 * Hour, 0.0005, 0, TooManySteps},
+      {"the most points", 0, 99999, 1, 100000, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +154,19 @@ TEST_F(ProjectCalcTest, SubIntervalsOnlyForDynamicRoutingAndTimesOfSteps) {
   EXPECT_EQ(Project.TimeAtStep(2), 120);
   EXPECT_EQ(Project.TimeAtStep(1.5), 90);
   EXPECT_EQ(Project.TimeAtStep(-1), 0);
+}
+
+TEST_F(ProjectCalcTest, TheSubIntervalSetterKeepsAtLeastOne) {
+  struct Case {
+    const char* name;
+    int32_t value, stored;
+  } const cases[] = {{"zero would step no node", 0, 1}, {"negative", -3, 1}, {"two", 2, 2},
+                     {"beyond the most", MaxSubIntervals + 1, MaxSubIntervals}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.SetSubIntervals(c.value);
+    EXPECT_EQ(Project.SubIntervals, c.stored);
+  }
 }
 
 // ---- Calculation notes ----

@@ -344,7 +344,7 @@ TEST_F(RunoffTest, AbsurdStepCountsAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Project.RunoffMethod = c.method;
-    SetSpan(c.startHours, c.startHours + 20, 0.0001);
+    SetSpan(c.startHours, c.startHours + 20, 0.001);  // within the run's cap on time steps
     TSubcat& subcat = AddRunoffSubcat(c.name, 10, 80, 0, c.tcSeconds / 60);
     Dialogs.Requests.clear();
     EXPECT_FALSE(subcat.EnsureCalculated());

@@ -103,15 +103,27 @@ bool RunShowingErrors(const std::function<void()>& action) {
   return false;
 }
 
-void FillIdfPicker(QComboBox* picker, const TProject& project, const std::string& current) {
+namespace {
+
+void FillPicker(QComboBox* picker, const TStringList& names, const std::string& current) {
   const QSignalBlocker blocker(picker);
   picker->clear();
-  for (const std::string& name : project.IdfFileChoices(current)) {
+  for (const std::string& name : names) {
     const QString text = ModelTextToQt(name);
     if (picker->findText(text, Qt::MatchFixedString) < 0) picker->addItem(text);
   }
   picker->setCurrentIndex(
       current.empty() ? -1 : picker->findText(ModelTextToQt(current), Qt::MatchFixedString));
+}
+
+}  // namespace
+
+void FillIdfPicker(QComboBox* picker, const TProject& project, const std::string& current) {
+  FillPicker(picker, project.IdfFileChoices(current), current);
+}
+
+void SetupRainfallFilePicker(QComboBox* picker, const TProject& project, const std::string& current) {
+  FillPicker(picker, project.RainfallFileChoices(current), current);
 }
 
 std::string PickerText(const QComboBox* picker) {

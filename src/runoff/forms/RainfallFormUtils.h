@@ -75,6 +75,8 @@ bool RunShowingErrors(const std::function<void()>& action);
 // Fills a combo with the IDF files of the library and of the project, then the current name (when
 // given, each name once), and selects the current name; none selected for an empty one.
 void FillIdfPicker(QComboBox* picker, const TProject& project, const std::string& current);
+// The same for the rainfall files (storm types), which the rainfall tab then groups in a tree.
+void SetupRainfallFilePicker(QComboBox* picker, const TProject& project, const std::string& current);
 // The picker's text as model text, trimmed.
 std::string PickerText(const QComboBox* picker);
 // Shows a text on a label in the normal colour, or an error in red. IsErrorShown tells which.

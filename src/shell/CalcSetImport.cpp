@@ -1,0 +1,205 @@
+// The five sources the rainfall tab imports events from: another project, a lookup table, a
+// multi-event storm, an IDF file and a TR-20 file.
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "exchange/ImportFolder.h"
+#include "exchange/TR20.h"
+#include "exchange/TR20Import.h"
+#include "exchange/forms/ImportCommands.h"
+#include "exchange/forms/ImportStatus.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "project/Sutils.h"
+#include "project/Utils.h"
+#include "runoff/IDF.h"
+#include "runoff/Storm.h"
+#include "runoff/forms/EventLookupForm.h"
+#include "runoff/forms/IDFselectForm.h"
+#include "runoff/forms/StormDuratFrame.h"
+#include "shell/CalcSet.h"
+#include "shell/FileDialogs.h"
+#include "shell/Input2.h"
+
+namespace {
+
+constexpr int EventsImportHelp = 6052;
+constexpr int LookupP2Help = 6053;
+constexpr double LookupP2Duration = 86400;  // s: the P2 event is the 24-hour one
+constexpr double LookupP2Years = 2;
+
+// The event of that name emptied, or a new one: what an import fills in.
+TRainEvent& ClearedEvent(TRainEvents& events, const std::string& name) {
+  TRainEvent* event = events.FindByName(name);
+  if (!event) event = events.AddEvent();
+  event->Clear();
+  event->Name = name;
+  events.Modified = true;
+  return *event;
+}
+
+}  // namespace
+
+bool TCalcSetForm::AskReplaceAllEvents() {
+  if (Events.Count() == 0) return true;
+  const int answer = ShowMessageDlg(
+      "Replace ALL current rainfall events ?\r\rSelect Yes to remove all current events\ror No to merge with new events.",
+      mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrCancel) return false;
+  if (answer == mrYes) {
+    Events.Clear(false);
+    Events.Modified = true;
+    FillEventSelect({});
+  }
+  return true;
+}
+
+void TCalcSetForm::ImportProjectEvents(const std::string& fileName) {
+  try {
+    // Named, so that only its header units and its events are read.
+    TProject source;
+    source.Name = ChangeFileExt(ExtractFileName(fileName), "");
+    LoadProjectFromFile(source, fileName, lmNoNodes, lsEvents);
+    for (int i = 0; i < source.RainEvents.Count(); ++i) Events.AddOrUpdate(*source.RainEvents.GetEvent(i));
+    Events.Note = "Rainfall events imported from \"" + ExtractFileName(fileName) + "\"";
+  } catch (const std::exception& error) {
+    ShowMessageDlg(error.what(), mtError, mbOK);
+  }
+}
+
+void TCalcSetForm::GetProjectEventsClick() {
+  TFileDialogRequest request;
+  request.Title = "Import Rainfall Events from another project";
+  request.Folder = MyProject->Path;
+  request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+  request.DefaultExt = "pxp";
+  request.MustExist = true;
+  std::string file;
+  if (!FileDialogs().OpenFile(request, file)) return;
+  if (!AskReplaceAllEvents()) return;
+  ImportProjectEvents(ForceExtension(file, ".pxp"));
+  RefreshEvents();
+}
+
+void TCalcSetForm::GetLookupEventsClick() {
+  if (!AskReplaceAllEvents()) return;
+  TEventLookupForm lookup(this, &Events, MyProject);
+  if (lookup.exec() != QDialog::Accepted) return;
+  Events.SetSorting(TEventSort::Manual);
+  AssignLookupP2();
+  RefreshEvents();
+}
+
+void TCalcSetForm::AssignLookupP2() {
+  for (int i = 0; i < Events.Count(); ++i) {
+    TRainEvent* event = Events.GetEvent(i);
+    const TRainEvent* match = Events.FindMatching(event, LookupP2Years, LookupP2Duration);
+    event->P2Depth = match ? match->StormDepth : 0;
+  }
+  bool same = true;
+  for (int i = 1; i < Events.Count(); ++i)
+    same = same && Events.GetEvent(i)->P2Depth == Events.GetEvent(0)->P2Depth;
+  if (same) {
+    EventP2->setChecked(false);
+    for (int i = 0; i < Events.Count(); ++i) Events.GetEvent(i)->P2Depth = 0;
+    return;
+  }
+  EventP2->setChecked(true);
+  ShowMessageDlg("Event-based P2 values have\rbeen established for these events.\rClick \"View All\" to review the events.",
+                 mtInformation, mbOK, {}, mrOk, 0, LookupP2Help);
+}
+
+void TCalcSetForm::GetStormEventsClick() {
+  if (!IsMultiEventStorm()) {
+    ShowMessageDlg("Please select a multi-event storm first", mtInformation, mbOK, {}, mrOk, 0, EventsImportHelp);
+    return;
+  }
+  if (!AskReplaceAllEvents()) return;
+  const std::string stormName = StormType->GetText();
+  for (int i = 0; i < FStorm->CurveCount(); ++i) {
+    const std::string curve = Trim(FStorm->CurveName(i));
+    if (curve.empty() || !(FStorm->CurveDepth(i) > 0)) continue;
+    TRainEvent& event = ClearedEvent(Events, curve);
+    event.StormType = stormName;
+    event.StormCurve = FStorm->CurveName(i);
+    event.StormDepth = FStorm->CurveDepth(i);
+  }
+  RefreshEvents();
+  const std::string note =
+      "Copied " + IntToStr(FStorm ? FStorm->CurveCount() : 0) + " events from " + stormName + " storm";
+  ShowMessageDlg(note, mtInformation, mbOK);
+  Events.Note = note;
+}
+
+void TCalcSetForm::GetIDFeventsClick() {
+  ErrorTab = SCSRain;
+  TryInput([this] {
+    if (!FStorm) throw EInputError("Invalid storm type", StormType, -1, -1, 0);
+    const double duration = StormDurat->GetMode() == TDurationMode::Default ? FStorm->CurveDuration()
+                                                                           : StormDurat->GetDuration();
+    if (!(duration > 0)) throw EInputError("Duration cannot be zero", StormDurat->DuratFrame->FocusTarget(), -1, -1, 0);
+    TIDFselectForm select(MyProject, this);
+    if (select.exec() != QDialog::Accepted) return;
+    const TIDFdata* idf = select.IdfData();
+    if (!idf) throw EInputError("No IDF file selected", nullptr, -1, -1, 0);
+    if (idf->MaxDuration() + 1 < duration)
+      throw EInputError("Storm duration cannot be longer than IDF duration", nullptr, -1, -1, 0);
+    if (!AskReplaceAllEvents()) return;
+    std::string suffix = Trim(select.Suffix());
+    if (!suffix.empty()) suffix = " " + suffix;
+    const TStringList checked = select.CheckedEvents();
+    for (const std::string& name : checked) {
+      TRainEvent& event = ClearedEvent(Events, name + suffix);
+      event.StormDepth = idf->Intensity(name, duration) * duration;
+      event.StormType = StormType->GetText();
+      event.StormCurve = FStorm->CurveName();
+      if (FStorm->CurveDuration() != duration) {
+        event.StormDuration = duration;
+        event.DurationMode = StormDurat->GetMode();
+      }
+    }
+    RefreshEvents();
+    const std::string note = "Defined " + IntToStr(static_cast<int64_t>(checked.size())) +
+                             " rainfall events from " + idf->FileName + " IDF";
+    ShowMessageDlg(note, mtInformation, mbOK);
+    Events.Note = note;
+  });
+  ErrorTab = nullptr;
+}
+
+void TCalcSetForm::GetTR20EventsClick() {
+  const std::string tr20 = SelectTR20File();
+  if (tr20.empty()) return;
+  try {
+    // A folder of this import's own: no other user can place or replace a file in it.
+    TImportFolder folder(GetTempFolder());
+    const std::string projectFile = folder.Path() + ChangeFileExt(ExtractFileName(tr20), ".pxp");
+    TTR20ImportResult result;
+    {
+      TImportStatusForm status(this, "Importing " + ExtractFileName(tr20));
+      try {
+        result = ImportTR20ToFile(tr20, projectFile, &status);
+      } catch (const EImportCancelled&) {
+        return;
+      }
+      status.Finish();
+    }
+    if (!result.FailureMessage.empty())
+      ShowMessageDlg("TR-20 Import Failed: " + result.FailureMessage, mtError, mbOK, {}, mrNone, 0, TR20ImportFailedHelp);
+    const std::string rainfall = ChangeFileExt(projectFile, ".pxr");
+    if (FileExists(rainfall) && !MyProject->Path.empty()) {
+      const std::string target = MyProject->Path + ExtractFileName(rainfall);
+      if (!FileExists(target) ||
+          ShowMessageDlg("Replace existing rainfall file?\r\r" + target, mtConfirmation, mbYes | mbNo) == mrYes) {
+        WriteFileAtomic(target, ReadFileToString(rainfall));
+        SetupRainfallFilePicker(StormType->Field, *MyProject, StormType->GetText());
+      }
+    }
+    if (!AskReplaceAllEvents()) return;
+    ImportProjectEvents(projectFile);
+  } catch (const std::exception& error) {
+    ShowMessageDlg(error.what(), mtError, mbOK);
+  }
+  RefreshEvents();
+}

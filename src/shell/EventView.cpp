@@ -1,0 +1,131 @@
+// The rainfall event table.
+#include "shell/EventView.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "project/Sutils.h"
+#include "runoff/RainEvent.h"
+#include "shell/AppException.h"
+#include "shell/Input3.h"
+#include "shell/StringGrid.h"
+
+namespace {
+
+constexpr int ColumnWidths[] = {20, 75, 120, 62, 45, 45, 33, 44, 28, 50, 44};
+constexpr int HeaderRows = 2;
+
+// The row's text of a column, trimmed.
+std::string Cell(TInput3Frame& table, int column, int row) { return Trim(table.GetCellText(column, row)); }
+
+}  // namespace
+
+TEventViewForm::TEventViewForm(QWidget* owner, TRainEvents* events, TProject* project)
+    : TDialog1Form(owner, project), FEvents(events) {
+  setObjectName(QStringLiteral("EventViewForm"));
+  setWindowTitle(QStringLiteral("View/Edit Rainfall Events"));
+  HelpContext = FormHelpContext;
+  SetSizeable(true);
+  auto* layout = new QVBoxLayout(ClientArea);
+  layout->setContentsMargins(0, 0, 0, 0);
+  EventTable = new TInput3Frame(ClientArea, {"#", "Event_Name", "Storm_Type", "Curve", "Mode",
+                                             "Duration StormDurat", "B/B BBStorms", "Depth RainDepth",
+                                             "AMC AMC", "Status", "P2 RainDepth"});
+  EventTable->Grid->SetFixedRows(HeaderRows);
+  layout->addWidget(EventTable);
+  EventTable->OnRowMoved = [this](int from, int to) { EventTableGridRowMoved(from, to); };
+  resize(720, 360);
+}
+
+void TEventViewForm::FormShow() {
+  TInput3Frame& table = *EventTable;
+  table.Prepare();
+  if (!EventBasedP2) table.Grid->SetColCount(colP2);
+  for (int column = 0; column < table.Grid->ColCount(); ++column)
+    table.SetColumnWidth(column, ColumnWidths[column]);
+  table.Grid->SetRowCount(2 + FEvents->Count() + 1);
+  for (int row = 0; row < FEvents->Count(); ++row) {
+    TRainEvent& event = *FEvents->GetEvent(row);
+    TFinalDuration check;
+    event.CheckDuration(true, check);
+    table.SetCellText(colName, row, event.Name);
+    table.SetCellText(colStormType, row, event.StormType);
+    table.SetCellText(colCurve, row, event.StormCurve);
+    table.SetCellText(colMode, row, DurationModeToStr(event.DurationMode));
+    table.SetCellValueOrBlank(colDuration, row, check.Duration);
+    table.SetCellText(colStatus, row, check.Status);
+    table.SetCellValue(colBackToBack, row, event.BackToBack);
+    table.SetCellValue(colDepth, row, event.StormDepth);
+    table.SetCellValue(colAMC, row, event.AMC);
+    if (EventBasedP2) table.SetCellValue(colP2, row, event.P2Depth);
+  }
+  FRowsMoved = false;
+}
+
+void TEventViewForm::EventTableGridRowMoved(int from, int /*to*/) {
+  if (from >= HeaderRows) FRowsMoved = true;
+}
+
+void TEventViewForm::CheckRows() {
+  TInput3Frame& table = *EventTable;
+  std::vector<std::string> names;
+  const int rows = table.UsedRowCount();
+  for (int row = 0; row < rows; ++row) {
+    const std::string name = Cell(table, colName, row);
+    if (name.empty()) continue;
+    const std::string stormType = Cell(table, colStormType, row);
+    if (HasStormTypes && std::none_of(StormTypes.begin(), StormTypes.end(),
+                                      [&](const std::string& type) { return SameText(type, stormType); }))
+      throw EInputError("Invalid Storm Type: " + stormType, &table, row, colStormType, FormHelpContext);
+    // Two events of one name could not be told apart: the second would never be run.
+    for (const std::string& earlier : names)
+      if (SameText(earlier, name))
+        throw EInputError("Duplicate event name: " + name, &table, row, colName, FormHelpContext);
+    names.push_back(name);
+    TDurationMode mode = TDurationMode::Default;
+    try {
+      mode = StrToDurationMode(Cell(table, colMode, row));
+    } catch (const Exception& error) {
+      throw EInputError(error.Message, &table, row, colMode, FormHelpContext);
+    }
+    if (mode != TDurationMode::Default) table.GetCellValueOrZero(colDuration, row);
+    table.GetCellValue(colBackToBack, row);
+    table.GetCellValue(colDepth, row);
+    table.GetCellValue(colAMC, row);
+    if (EventBasedP2) table.GetCellValue(colP2, row);
+  }
+}
+
+void TEventViewForm::BuildEvents() {
+  TInput3Frame& table = *EventTable;
+  FEvents->Clear(false);
+  const int rows = table.UsedRowCount();
+  for (int row = 0; row < rows; ++row) {
+    const std::string name = Cell(table, colName, row);
+    if (name.empty()) continue;
+    TRainEvent& event = *FEvents->AddEvent();
+    event.Name = name;
+    event.StormType = Cell(table, colStormType, row);
+    event.StormCurve = Cell(table, colCurve, row);
+    event.DurationMode = StrToDurationMode(Cell(table, colMode, row));
+    event.StormDuration =
+        event.DurationMode == TDurationMode::Default ? 0 : table.GetCellValueOrZero(colDuration, row);
+    event.BackToBack = static_cast<int32_t>(std::lround(table.GetCellValue(colBackToBack, row)));
+    event.AMC = static_cast<int32_t>(std::lround(table.GetCellValue(colAMC, row)));
+    event.StormDepth = table.GetCellValue(colDepth, row);
+    event.P2Depth = EventBasedP2 ? table.GetCellValue(colP2, row) : 0;
+  }
+  FEvents->Modified = true;
+}
+
+void TEventViewForm::btnOKClick() {
+  if (!TryInput([this] {
+        EventTable->CommitEdit();
+        CheckRows();
+      }))
+    return;
+  BuildEvents();
+  if (FRowsMoved) FEvents->SetSorting(TEventSort::Manual);
+  accept();
+}

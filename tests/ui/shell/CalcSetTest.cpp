@@ -1,0 +1,388 @@
+// The calculation settings dialog, its rainfall tab and the rainfall event table, opened from the
+// main window's Settings menu on projects read from disk.
+#include <QCheckBox>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ui/ModalDriver.h"
+#include "NodeTestSupport.h"
+#include "project/Futils.h"
+#include "project/ProjectFile.h"
+#include "project/Utils.h"
+#include "runoff/Subcat.h"
+#include "runoff/forms/EventCreateForm.h"
+#include "runoff/forms/EventLookupForm.h"
+#include "runoff/forms/IDFselectForm.h"
+#include "runoff/forms/StormDuratFrame.h"
+#include "shell/CalcSet.h"
+#include "shell/EventView.h"
+#include "shell/Input1.h"
+#include "shell/Input2.h"
+#include "shell/Input3.h"
+#include "shell/Input6.h"
+#include "shell/StringGrid.h"
+
+namespace {
+
+constexpr double SquareFeetPerAcre = 43560;
+constexpr double InchesPerFoot = 12;
+
+// Types into a field as the user does, so the handlers of a user's edit run.
+void Type(TInput1Frame* field, const char* text) {
+  field->Field->setText(QString::fromLatin1(text));
+  emit field->Field->textEdited(field->Field->text());
+}
+
+// Chooses an item of a choice as the user does.
+void Choose(TInput2Frame* choice, int ordinal) {
+  choice->SetIndex(ordinal);
+  emit choice->Field->activated(choice->Field->currentIndex());
+}
+
+class CalcSetTest : public NodeCommandTest {
+protected:
+  // Opens the dialog from the Settings menu on the current project and runs action in it.
+  void InDialog(std::function<void(TCalcSetForm&)> action) {
+    bool shown = false;
+    WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
+      shown = true;
+      action(dialog);
+    });
+    Run(form->ActionSetCalc);
+    EXPECT_TRUE(shown);
+  }
+  // Apply; the messages it showed.
+  std::vector<std::string> Apply(TCalcSetForm& dialog) {
+    const std::size_t before = Messages.Requests.size();
+    QTest::mouseClick(dialog.btnApply, Qt::LeftButton);
+    std::vector<std::string> shown;
+    for (std::size_t i = before; i < Messages.Requests.size(); ++i) shown.push_back(Messages.Requests[i].Text);
+    return shown;
+  }
+  std::vector<std::string> EventNames(const TRainEvents& events) {
+    std::vector<std::string> names;
+    for (int i = 0; i < events.Count(); ++i) names.push_back(events.GetEvent(i)->Name);
+    return names;
+  }
+};
+
+TEST_F(CalcSetTest, TheMenuOpensTheDialogAndTheRoutingMethodsFollowEachOther) {
+  ASSERT_TRUE(Open("CalcSet.pxp"));
+  using R = TReachMethod;
+  using P = TPondMethod;
+  struct ReachCase {
+    R reach;
+    P pond;
+  } const reachCases[] = {{R::StorInd, P::StorInd},           {R::StorIndTrans, P::StorInd},
+                          {R::DynStorInd, P::DynStorInd},     {R::SimRoute, P::SimRoute},
+                          {R::MuskingumCunge, P::StorInd},    {R::DynMuskingumCunge, P::DynStorInd}};
+  struct PondCase {
+    R before;
+    P pond;
+    R after;
+  } const pondCases[] = {
+      {R::DynStorInd, P::StorInd, R::StorInd},          {R::SimRoute, P::StorInd, R::StorInd},
+      {R::DynMuskingumCunge, P::StorInd, R::MuskingumCunge}, {R::StorIndTrans, P::StorInd, R::StorIndTrans},
+      {R::StorInd, P::DynStorInd, R::DynStorInd},       {R::SimRoute, P::DynStorInd, R::DynStorInd},
+      {R::MuskingumCunge, P::DynStorInd, R::DynMuskingumCunge},
+      {R::StorIndTrans, P::DynStorInd, R::StorIndTrans}, {R::MuskingumCunge, P::SimRoute, R::SimRoute}};
+  InDialog([&](TCalcSetForm& dialog) {
+    for (const ReachCase& c : reachCases) {
+      SCOPED_TRACE(ReachMethodToStr(c.reach));
+      Choose(dialog.ReachMethod, static_cast<int>(c.reach));
+      EXPECT_EQ(dialog.PondMethod->GetIndex(), static_cast<int>(c.pond));
+      EXPECT_EQ(dialog.IsTabVisible(dialog.Resize), c.pond == P::StorInd);
+      EXPECT_EQ(dialog.CalcNetFlows->isEnabled(), c.pond == P::SimRoute);
+      EXPECT_EQ(dialog.SubIntervals->isEnabled(), c.pond == P::DynStorInd);
+    }
+    for (const PondCase& c : pondCases) {
+      SCOPED_TRACE(ReachMethodToStr(c.before) + " then pond " + PondMethodToStr(c.pond));
+      dialog.ReachMethod->SetIndex(static_cast<int>(c.before));
+      Choose(dialog.PondMethod, static_cast<int>(c.pond));
+      EXPECT_EQ(dialog.ReachMethod->GetIndex(), static_cast<int>(c.after));
+    }
+    // Points of 5 to 20 hours every 0.05 hour, and with Finer Routing 2 under Dyn-Stor-Ind.
+    dialog.SetActiveTab(dialog.TimeSpan);
+    Choose(dialog.PondMethod, static_cast<int>(P::DynStorInd));
+    Type(dialog.SpanStart, "5");
+    Type(dialog.SpanEnd, "20");
+    Type(dialog.SpanInc, "0.05");
+    Type(dialog.SubIntervals, "2");
+    EXPECT_EQ(dialog.HydroPoints->GetText(), "301");
+    EXPECT_EQ(dialog.CalcPoints->GetText(), "602");
+    Type(dialog.SpanEnd, "4");
+    EXPECT_EQ(dialog.HydroPoints->GetText(), "Invalid Time Span!");
+    SaveShot(dialog, "calc-settings-time-span.png");
+    dialog.SetActiveTab(dialog.SCSRain);
+    SaveShot(dialog, "calc-settings-rainfall.png");
+    dialog.SetActiveTab(dialog.Advanced1);
+    SaveShot(dialog, "calc-settings-advanced.png");
+    // Across to Rational and back, the spans of each method.
+    Choose(dialog.RunoffMethod, static_cast<int>(TRunoffMethod::Rational));
+    EXPECT_EQ(dialog.SpanEnd->GetValue(), 10800);
+    EXPECT_EQ(dialog.SpanInc->GetValue(), 36);
+    EXPECT_FALSE(dialog.IsTabVisible(dialog.SCSRain));
+    EXPECT_TRUE(dialog.IsTabVisible(dialog.RatRain));
+    Choose(dialog.RunoffMethod, static_cast<int>(TRunoffMethod::ScsTr20));
+    EXPECT_EQ(dialog.SpanStart->GetValue(), 18000);
+    EXPECT_EQ(dialog.SpanEnd->GetValue(), 72000);
+  });
+  EXPECT_FALSE(Shown("not available"));
+}
+
+TEST_F(CalcSetTest, BadTimeFieldsAreRefusedOnTheirFields) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* end;
+    const char* inc;
+    const char* finer;  // with Dyn-Stor-Ind ponds
+    std::string refusal;
+  } const cases[] = {
+      {"Finer Routing 0 would route nothing", "0", "30", "0.05", "0", "Finer Routing must be at least 1"},
+      {"a time step of 0", "0", "30", "0", "1", "Time Increment must be greater than zero"},
+      {"more points than a run may have", "0", "9999", "0.001", "1",
+       "Too many time steps (at most 100000): use a longer time increment or a shorter time span"},
+      {"end before start", "20", "5", "0.05", "1", "Invalid Time Span"},
+  };
+  InDialog([&](TCalcSetForm& dialog) {
+    Choose(dialog.PondMethod, static_cast<int>(TPondMethod::DynStorInd));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Type(dialog.SpanStart, c.start);
+      Type(dialog.SpanEnd, c.end);
+      Type(dialog.SpanInc, c.inc);
+      Type(dialog.SubIntervals, c.finer);
+      EXPECT_EQ(Apply(dialog), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(dialog.ActiveTab(), dialog.TimeSpan);
+    }
+    // A table step that is no multiple of the time step is set to one and shown; the next Apply
+    // takes it.
+    Type(dialog.SpanStart, "0");
+    Type(dialog.SpanEnd, "30");
+    Type(dialog.SpanInc, "0.05");
+    Type(dialog.SubIntervals, "2");
+    dialog.UseHydroTableInc->setChecked(true);
+    dialog.UseHydroTableIncClick();
+    Type(dialog.HydroTableInc, "0.07");
+    EXPECT_EQ(Apply(dialog), std::vector<std::string>{"Table Increment adjusted to multiple of main time increment"});
+    EXPECT_EQ(dialog.HydroTableInc->GetValue(), 180);
+    EXPECT_EQ(Apply(dialog), std::vector<std::string>{});
+  });
+  EXPECT_EQ(project->TableInc, 180);
+  EXPECT_EQ(project->SubIntervals, 2);
+  EXPECT_EQ(project->PondMethod, TPondMethod::DynStorInd);
+}
+
+TEST_F(CalcSetTest, ANewStormDepthGivesTheCurveNumberRunoffVolume) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  InDialog([&](TCalcSetForm& dialog) {
+    Type(dialog.StormDepth, "5");
+    EXPECT_TRUE(dialog.SaveEvent->isEnabled());
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible()) << Messages.Texts();
+  });
+  // The unsaved settings went into a "Custom" event, which is now the current one.
+  EXPECT_EQ(project->RainEventName(), "Custom");
+  EXPECT_NE(project->RainEvents.FindByName("Custom"), nullptr);
+  EXPECT_DOUBLE_EQ(project->StormDepth(), 5 / InchesPerFoot);
+  auto* subcat = dynamic_cast<TSubcat*>(project->FindNode("1S"));
+  ASSERT_TRUE(subcat);
+  ASSERT_TRUE(subcat->EnsureCalculated()) << Messages.Texts();
+  // TR-55 eq. 2-3 with CN 80: S = 2.5 in, Q = (P - 0.2 S)^2 / (P + 0.8 S) = 4.5^2 / 7 in.
+  const double q = 4.5 * 4.5 / 7 / InchesPerFoot;
+  const double expected = q * 10 * SquareFeetPerAcre;
+  // The unit-hydrograph convolution keeps the volume to well within 0.1 %.
+  EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, expected, expected * 1e-3);
+}
+
+TEST_F(CalcSetTest, OKWithoutEditsLeavesEverySavedProjectAsItWas) {
+  Form();
+  std::vector<std::filesystem::path> files;
+  for (const char* root : {PLUVEXIS_FIXTURES, PLUVEXIS_FIXTURES "/../../examples"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.path().extension() == ".pxp" && entry.path().filename() != "Palette.pxp") files.push_back(entry.path());
+  ASSERT_GT(files.size(), 30u);
+  int confirmed = 0;
+  std::vector<std::string> refused;
+  for (const std::filesystem::path& source : files) {
+    SCOPED_TRACE(source.string());
+    // The project with the data files beside it, in a folder of its own.
+    const std::string folder = Folder + "copy" + std::to_string(confirmed) + source.stem().string() + "/";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(source.parent_path()))
+      if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string());
+    Messages.Requests.clear();
+    TProject* project = form->OpenProject(folder + source.filename().string(), true);
+    if (!project) continue;  // the fixtures of unreadable files
+    form->ActivateProject(project);
+    if (!project->Save(true)) continue;
+    const std::string before = ReadFileToString(project->ProjectFileName());
+    bool accepted = false;
+    WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
+      Messages.Requests.clear();
+      QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+      accepted = !dialog.isVisible();
+    });
+    // Read-only fixtures too: the dialog opens for any project the window holds.
+    form->ShowCalcSettings(project);
+    if (accepted) ++confirmed;
+    else refused.push_back(source.filename().string() + ": " + Messages.Texts());
+    ASSERT_TRUE(project->Save(true));
+    EXPECT_EQ(WithoutViewLine(ReadFileToString(project->ProjectFileName())), WithoutViewLine(before));
+    form->CloseProject(project, true);
+  }
+  // Only a project whose storm file is missing is refused (and left as it was).
+  EXPECT_EQ(refused, std::vector<std::string>{"RoundTrip.pxp: Invalid storm type\n"});
+}
+
+TEST_F(CalcSetTest, P2MustBeGivenForEveryEventOrForNone) {
+  struct Case {
+    const char* name;
+    int eventsWithP2;
+    int events;
+    double readP2;
+    bool accepted;
+  } const cases[] = {
+      {"no P2 anywhere", 0, 3, 0, true},         {"every event and the settings", 3, 3, 0.2, true},
+      {"two of three events", 2, 3, 0.2, false}, {"the events but not the settings", 3, 3, 0, false},
+      {"only the settings", 0, 3, 0.2, false},   {"no events, the settings", 0, 0, 0.2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(P2DefinedForAll(c.eventsWithP2, c.events, c.readP2), c.accepted);
+  }
+  // Through the dialog: two events with P2 and one without.
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  InDialog([&](TCalcSetForm& dialog) {
+    dialog.EventP2->setChecked(true);
+    dialog.Events.GetEvent(0)->P2Depth = 0.2;
+    dialog.Events.GetEvent(1)->P2Depth = 0.2;
+    Type(dialog.P2Depth, "2.4");
+    EXPECT_EQ(Apply(dialog), std::vector<std::string>{"P2 must be defined for ALL rainfall events"});
+  });
+}
+
+TEST_F(CalcSetTest, TheEventTableMovesRowsToManualOrderAndRefusesDuplicateNames) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  InDialog([&](TCalcSetForm& dialog) {
+    QTest::mouseClick(dialog.SortByName, Qt::LeftButton);
+    EXPECT_EQ(dialog.Events.Sorting(), TEventSort::Name);
+    WhenModal<TEventViewForm>([&](TEventViewForm& table) {
+      TStringGrid& grid = *table.EventTable->Grid;
+      EXPECT_EQ(table.EventTable->GetCellText(TEventViewForm::colName, 0), "2-yr");
+      EXPECT_EQ(table.EventTable->GetCellText(TEventViewForm::colStatus, 0), "OK");
+      SaveShot(table, "rainfall-event-table.png");
+      // A duplicate name is refused with the cursor on it, the list left as it was.
+      table.EventTable->SetCellText(TEventViewForm::colName, 2, "2-YR");
+      QTest::mouseClick(table.btnOK, Qt::LeftButton);
+      EXPECT_TRUE(table.isVisible());
+      EXPECT_TRUE(Shown("Duplicate event name: 2-YR"));
+      table.EventTable->SetCellText(TEventViewForm::colName, 2, "100-yr");
+      // The last row dragged to the top.
+      grid.MoveRow(2 + 2, 2);
+      grid.OnRowMoved(2 + 2, 2);
+      QTest::mouseClick(table.btnOK, Qt::LeftButton);
+      EXPECT_FALSE(table.isVisible());
+    });
+    QTest::mouseClick(dialog.ViewEvents, Qt::LeftButton);
+    EXPECT_EQ(dialog.Events.Sorting(), TEventSort::Manual);
+    EXPECT_TRUE(dialog.SortByManual->isChecked());
+    EXPECT_EQ(EventNames(dialog.Events), (std::vector<std::string>{"100-yr", "2-yr", "10-yr"}));
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  // Saved and read back in the new order.
+  ASSERT_TRUE(project->Save(true));
+  TProject reread;
+  LoadProjectFromFile(reread, project->ProjectFileName(), lmNoNodes, lsAllSections);
+  EXPECT_EQ(EventNames(reread.RainEvents), (std::vector<std::string>{"100-yr", "2-yr", "10-yr"}));
+}
+
+TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  Settings().AutoClose = true;  // the import's status window closes when done
+  // A storm file of the project's own whose curves are events with their depths.
+  std::ofstream(Folder + "Local.pxr") << "comment=Local events\r\ntimeunits=hours\r\n"
+                                         "curve=5-yr\r\nstormdepth=3.5\r\nduration=24\r\ndepth=0 0.5 1\r\n"
+                                         "curve=25-yr\r\nstormdepth=5\r\nduration=24\r\ndepth=0 0.5 1\r\n";
+  // A WinTR-20 file with one storm.
+  std::string storm(80, ' ');
+  for (const auto& [column, text] : {std::pair<int, std::string>{11, "Wtr-5"}, {31, "6.0"}, {41, "4.5"},
+                                     {51, "Type II"}, {61, "2"}, {71, "3.2"}})
+    storm.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  std::ofstream(Folder + "Wtr.inp") << "\r\nWinTR-20: Version 1.11\r\nOne storm\r\nA title\r\nSTORM ANALYSIS:\r\n"
+                                    << storm << "\r\n\r\n";
+  Copy("Mouse.pxp", "Source.pxp");
+  InDialog([&](TCalcSetForm& dialog) {
+    QList<QAction*> items = dialog.EventsMenu->actions();
+    ASSERT_EQ(items.size(), 5);
+    // Another project, merged: its 2-yr replaces ours.
+    FileDialogs.Answers.push_back(Folder + "Source.pxp");
+    Messages.Answer(mrNo);
+    items[0]->trigger();
+    EXPECT_EQ(EventNames(dialog.Events), (std::vector<std::string>{"2-yr", "10-yr", "100-yr"}));
+    EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"Source.pxp\"");
+    // The multi-event storm, replacing all: picking it as the storm type imports its curves.
+    Messages.Answer(mrYes);
+    dialog.StormType->SetText("Local");
+    emit dialog.StormType->Field->activated(dialog.StormType->Field->currentIndex());
+    EXPECT_EQ(EventNames(dialog.Events), (std::vector<std::string>{"5-yr", "25-yr"}));
+    EXPECT_TRUE(Shown("Copied 2 events from Local storm"));
+    // An IDF file at the 24-hour duration of the Type II storm.
+    dialog.StormType->SetText("Type II 24-hr");
+    emit dialog.StormType->Field->activated(dialog.StormType->Field->currentIndex());
+    Messages.Answer(mrYes);
+    int offered = 0;
+    WhenModal<TIDFselectForm>([&](TIDFselectForm& select) {
+      select.SelectIdfFile("Ann Arbor MI");
+      offered = static_cast<int>(select.CheckedEvents().size());
+      QTest::mouseClick(select.btnOK, Qt::LeftButton);
+    });
+    items[3]->trigger();
+    EXPECT_GT(offered, 0) << Messages.Texts();
+    EXPECT_EQ(dialog.Events.Count(), offered);
+    EXPECT_TRUE(Shown("rainfall events from Ann Arbor MI IDF"));
+    for (int i = 0; i < dialog.Events.Count(); ++i) EXPECT_GT(dialog.Events.GetEvent(i)->StormDepth, 0);
+    // A TR-20 file, merged, read in a folder of its own: no project tab opens for it.
+    FileDialogs.Answers.push_back(Folder + "Wtr.inp");
+    Messages.Answer(mrNo);
+    const std::size_t tabs = form->OpenProjects.size();
+    items[4]->trigger();
+    EXPECT_EQ(form->OpenProjects.size(), tabs);
+    EXPECT_NE(dialog.Events.FindByName("Wtr-5"), nullptr) << Messages.Texts();
+    EXPECT_FALSE(std::filesystem::exists(GetTempFolder() + "Wtr.pxp"));
+    // The lookup table, merged.
+    const std::string tr20Note = dialog.Events.Note;
+    Messages.Answer(mrNo);
+    WhenModal<TEventLookupForm>([&](TEventLookupForm& lookup) {
+      WhenModal<TEventCreateForm>([&](TEventCreateForm& create) {
+        create.ReplaceAll->setChecked(false);
+        create.btnOK->click();
+      });
+      lookup.SelectRow(0);
+      lookup.btnOK->click();
+    });
+    items[1]->trigger();
+    EXPECT_NE(dialog.Events.Note, tr20Note);
+    EXPECT_EQ(dialog.Events.Sorting(), TEventSort::Manual);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  EXPECT_NE(project->RainEvents.FindByName("Wtr-5"), nullptr);
+}
+
+}  // namespace
