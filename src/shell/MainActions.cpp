@@ -20,6 +20,7 @@
 #include "reports/RepSet.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
+#include "shell/PrinterSetup.h"
 #include "shell/UnitsSet.h"
 
 struct TActionSpec {
@@ -331,7 +332,7 @@ void TMainForm::ActionPageSetExecute() {
   TRepSetForm settings(this);
   settings.exec();
 }
-void TMainForm::ActionPrintSetExecute() { NotAvailable("The printer settings dialog"); }
+void TMainForm::ActionPrintSetExecute() { ShowPrinterSetup(this); }
 
 // ---- Settings ----
 
@@ -344,6 +345,4 @@ void TMainForm::SetCalcExecute() {
 void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
-void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
 void TMainForm::SetExportExecute() { NotAvailable("The export settings dialog"); }
-void TMainForm::SetGenExecute() { NotAvailable("The general settings dialog"); }
