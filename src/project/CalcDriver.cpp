@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/HeapPages.h"
 #include "platform/Services.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
@@ -149,6 +150,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
   call.Final = call.LastStep && call.LastSubInterval;
 
   if (call.Initial) {
+    KeepHeapOnHugePages();
     ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
     ResetHydro(*Inflow);
   }

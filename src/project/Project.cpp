@@ -29,7 +29,8 @@ TProject::TProject(TPaintBox* paintBox, TCanvas* canvas)
 TProject::~TProject() {
   // Nodes detach themselves through this project while they are freed, so they go first.
   Nodes.Clear();
-  ReportWindows.clear();
+  // Windows of the whole project would otherwise outlive it and paint from a freed project.
+  CloseReportWindows(ReportWindows);
   // A project freed without closing (a temporary one of an import, or at exit) must not stay the
   // message list's project.
   ClearProjectMessages(this);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/HeapPages.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/NodeSeparator.h"
@@ -343,6 +344,7 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   }
   project.ReadingUnits = project.FileUnits;
 
+  KeepHeapOnHugePages();
   if (lines.empty()) RaiseLoadError("File is empty");
   std::size_t position = 0;
   std::string header;
@@ -357,6 +359,7 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines, position));
   std::optional<TNodeSeparator> separator;
   while (TakeSectionOf(lines, position, header, section)) {
+    KeepHeapOnHugePages();
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
@@ -404,6 +407,7 @@ void SaveProjectToFile(TProject& project, const std::string& fileName) {
 
 void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
                          int sectionFlags) {
+  KeepHeapOnHugePages();
   TStringList lines = ReadTextLines(fileName);
   LoadFromLines(project, lines, loadMode, sectionFlags);
 }

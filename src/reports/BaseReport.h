@@ -303,8 +303,8 @@ private:
   int FWheelRest = 0;      // wheel delta not yet turned into steps
 };
 
-// The report window of a node; with no node, none (the project reports come with their own
-// windows). Made by the program's report-window factory.
+// The report window of a node; with no node, the project's overview report. Made by the
+// program's report-window factory.
 TReportWindow* CreateReportWindow(TProject* project, TNode* node);
 
 // Builds a window of a descendant class, then runs FormCreate.

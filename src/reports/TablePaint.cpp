@@ -76,6 +76,11 @@ TTableLayout MeasureTable(const TTableData& table, TCanvas& canvas) {
 std::vector<std::string> WrapCell(TCanvas& canvas, std::string text, int width) {
   std::vector<std::string> pieces;
   while (!text.empty()) {
+    // What fits whole stays whole: its last word has no blank to break after.
+    if (canvas.TextWidth(text) <= width) {
+      pieces.push_back(text);
+      break;
+    }
     std::size_t length = 0;
     for (std::size_t blank = text.find(' '); blank != std::string::npos;
          blank = text.find(' ', blank + 1)) {

@@ -13,6 +13,7 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "reports/ChamberReport.h"
+#include "reports/CompReport.h"
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
@@ -277,8 +278,10 @@ void TMainForm::ViewReportExecute() {
     if (node->ReportCount() == 0 || !node->Calculated) break;
   }
 }
-void TMainForm::ViewCompareExecute() { NotAvailable("The comparison report"); }
-void TMainForm::ViewProjectExecute() { NotAvailable("The project report"); }
+void TMainForm::ViewCompareExecute() { ShowComparisonReport(OpenProjects, FCurrentProject); }
+void TMainForm::ViewProjectExecute() {
+  if (FCurrentProject) FCurrentProject->OpenProjectReport();
+}
 
 void TMainForm::ViewMinimizeExecute() {
   if (FCurrentProject) FCurrentProject->MinimizeReports();

@@ -196,6 +196,24 @@ TEST_F(ProjectLifeTest, OpeningLaysOutNodesLeftWithoutAPosition) {
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"[04] Note: Repositioned 1 nodes"}));
 }
 
+// A project saved by another tool with LF line ends, or with a leading UTF-8 mark, opens as
+// the same project.
+TEST_F(ProjectLifeTest, LineEndsAndAByteOrderMarkDoNotChangeWhatIsRead) {
+  const std::string crlf =
+      "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=45\r\n"
+      "[NODE]\r\nNumber=2P\r\nType=Pond\r\nXYPos=10 20\r\n";
+  std::string lf = crlf;
+  for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+  for (const std::string& text : {lf, "\xEF\xBB\xBF" + crlf, "\xEF\xBB\xBF" + lf}) {
+    WriteTestFile(FileA, text);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(FileA, false)) << text;
+    EXPECT_EQ(project.TimeInc, 45);
+    EXPECT_NE(project.FindNode("2P"), nullptr);
+    EXPECT_THAT(Dialogs.Requests, IsEmpty());
+  }
+}
+
 TEST_F(ProjectLifeTest, ANameWithoutFolderOpensInTheDefaultProjectFolder) {
   WriteTestFile(Settings().ProjPath + "B.pxp", ProjectText(45));
   TProject project;

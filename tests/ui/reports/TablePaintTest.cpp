@@ -115,6 +115,20 @@ TEST(TablePaint, MetafileDrawingHasItsTitleAndWrapsLongTexts) {
   EXPECT_FALSE(canvas.RecordsOf("TextOut").at(1).Font.Style.test(fsBold));
 }
 
+TEST(TablePaint, TextOfSeveralWordsThatFitsStaysOnOneLine) {
+  TFlowTable flows;
+  flows.Add("Inflow", {1}).Visible = false;
+  flows.AddTexts("Description", {"Woods, Good, HSG B  (1S, 2S)"});
+  FakeBox box;
+  TRecordingCanvas canvas(600, 200);
+  DrawTable(flows.table, box, canvas, false);  // sizes the box to the table
+  DrawTable(flows.table, box, canvas, false);
+  std::vector<std::string> texts;
+  for (const auto& [text, args] : Placed(canvas)) texts.push_back(text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Woods, Good, HSG B  (1S, 2S)"), texts.end())
+      << testing::PrintToString(texts);
+}
+
 TEST(TablePaint, HighlightedCellsAreBold) {
   TFlowTable flows;
   flows.Add("Inflow", {1, 5, 9, 5, 1}).Highlight = 1;  // the peak's row
