@@ -20,7 +20,7 @@
 #include "project/Utils.h"
 #include "runoff/Subcat.h"
 #include "shell/AppException.h"
-#include "shell/FileDialogs.h"
+#include "shell/OtherProject.h"
 #include "shell/Input1.h"
 #include "shell/Input2.h"
 #include "shell/Input3.h"
@@ -292,15 +292,8 @@ void TLandSetForm::LandUsesTablePopupMenuPopup() {
 }
 
 void TLandSetForm::btnImportPollutantClick() {
-  TFileDialogRequest request;
-  request.Title = "Import Pollutants from another project";
-  request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
-  request.Folder = MyProject->Path;
-  request.DefaultExt = "pxp";
-  request.MustExist = true;
   std::string fileName;
-  if (!FileDialogs().OpenFile(request, fileName)) return;
-  fileName = ForceExtension(fileName, ".pxp");
+  if (!ChooseOtherProject("Import Pollutants from another project", MyProject->Path, fileName)) return;
   if (PollutantColumns() > 0 &&
       ShowMessageDlg("Replace current pollutants?\r\rThis will update the current project and cannot be canceled!",
                      mtWarning, mbOK | mbCancel) != mrOk)

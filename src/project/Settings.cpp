@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
+#include "project/NetworkFolder.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -313,6 +314,11 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   SetMachineStoreFile(settings.ProgramFolder + "machine.ini");
 
   std::string unitsSystem = ReadUserSettings(settings);
+  // A shared installation the user gave up on ends the program, as an incomplete one does.
+  if (!UseNetworkFolder(settings)) {
+    Settings() = std::move(settings);
+    return false;
+  }
   std::string failure = CheckInstallation(settings);
   if (!failure.empty()) {
     Settings() = std::move(settings);

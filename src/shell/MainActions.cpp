@@ -25,6 +25,7 @@
 #include "reports/RepSet.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
+#include "shell/PrinterSetup.h"
 #include "shell/UnitsSet.h"
 
 struct TActionSpec {
@@ -358,7 +359,7 @@ void TMainForm::ActionPageSetExecute() {
   TRepSetForm settings(this);
   settings.exec();
 }
-void TMainForm::ActionPrintSetExecute() { NotAvailable("The printer settings dialog"); }
+void TMainForm::ActionPrintSetExecute() { ShowPrinterSetup(this); }
 
 // ---- Settings ----
 
@@ -371,8 +372,6 @@ void TMainForm::SetCalcExecute() {
 void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
 void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
-void TMainForm::SetPriceExecute() { NotAvailable("The price list"); }
 void TMainForm::SetExportExecute() {
   if (FCurrentProject) ShowExportSettingsDialog(*FCurrentProject);
 }
-void TMainForm::SetGenExecute() { NotAvailable("The general settings dialog"); }

@@ -271,4 +271,3 @@ void TMainForm::SetReadOnlyClick() {
   RefreshUI();
 }
 
-void TMainForm::SetNetworkClick() { NotAvailable("The network settings dialog"); }

@@ -405,10 +405,6 @@ void TMainForm::ProjectDeleteClick() {
   }
 }
 
-void TMainForm::ProjectNotesClick() {
-  if (FCurrentProject) NotAvailable("The project notes dialog");
-}
-
 void TMainForm::ProjectPropertiesClick() {
   TProject* project = FCurrentProject;
   if (!project) return;

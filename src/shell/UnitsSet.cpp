@@ -21,7 +21,7 @@
 #include "project/Uunits.h"
 #include "reports/CurveEdit.h"
 #include "shell/AppException.h"
-#include "shell/FileDialogs.h"
+#include "shell/OtherProject.h"
 #include "shell/Input2.h"
 #include "shell/UnitEdit.h"
 #include "shell/UnitsDefault.h"
@@ -272,15 +272,8 @@ void TUnitsSetForm::EditInputClick() { EditUnitsFile(InputUnits); }
 void TUnitsSetForm::EditReportClick() { EditUnitsFile(ReportUnits); }
 
 void TUnitsSetForm::btnImportClick() {
-  TFileDialogRequest request;
-  request.Title = "Import Custom Units from another project";
-  request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
-  request.DefaultExt = "pxp";
-  request.Folder = MyProject->Path;
-  request.MustExist = true;
   std::string fileName;
-  if (!FileDialogs().OpenFile(request, fileName)) return;
-  fileName = ForceExtension(fileName, ".pxp");
+  if (!ChooseOtherProject("Import Custom Units from another project", MyProject->Path, fileName)) return;
   TStringList lines;
   try {
     TProject other;

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "project/NetworkFolder.h"
 #include "CommaLocale.h"
 
 namespace {
@@ -463,6 +464,49 @@ TEST(FormPlacement, StoredBoundsAreUsedOnlyOnAnAttachedMonitor) {
     EXPECT_EQ(ChooseFormPlacement(c.placement, monitors), c.expected);
   }
   EXPECT_EQ(ChooseFormPlacement(at(0, 0, 10), {}), TPlacementAction::CenterStoredSize);
+}
+
+}  // namespace
+
+namespace {
+
+// A shared installation on a network gives the data folder only when it holds this program; when
+// it does not, OK goes on with the local files and Cancel ends the start.
+TEST_F(SettingsTest, NetworkFolderIsCheckedAtStart) {
+  const std::string shared = Store.Path + "shared/";
+  std::filesystem::create_directories(shared + "data");
+  WriteTestFile(shared + RunningProgramName(), "program");
+  const std::string empty = Store.Path + "empty";
+  std::filesystem::create_directories(empty);
+  struct Case {
+    const char* name;
+    std::string folder;
+    int answer;  // to the "not found" message; mrNone: no message
+    bool started;
+    std::string dataFolder;
+  };
+  const Case cases[] = {
+      {"none", "", mrNone, true, ProgramFolder + "data/"},
+      {"a folder holding the program", shared, mrNone, true, shared + "data/"},
+      {"a folder without it, OK", empty, mrOk, true, ProgramFolder + "data/"},
+      {"a folder without it, Cancel", empty, mrCancel, false, ProgramFolder + "data/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreValues(SettingsKey, {{"NetProgPath", c.folder}});
+    Dialogs.Requests.clear();
+    if (c.answer != mrNone) Dialogs.Answer(c.answer);
+    EXPECT_EQ(LoadSettings(ProgramFolder, ""), c.started);
+    EXPECT_EQ(Settings().DataFolder, c.dataFolder);
+    if (c.answer == mrNone) {
+      EXPECT_TRUE(Dialogs.Requests.empty()) << Dialogs.Texts();
+    } else {
+      ASSERT_EQ(Dialogs.Requests.size(), 1u);
+      EXPECT_EQ(Dialogs.Requests[0].Text, "Error 150:  Pluvexis network files not found:\r\r" + empty +
+                                              "/\r\rSelect OK to use local files for this session.");
+      EXPECT_EQ(Dialogs.Requests[0].HelpContext, 9150);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Choosing another project file.
+#include "shell/OtherProject.h"
+
+#include "project/Futils.h"
+#include "shell/FileDialogs.h"
+
+bool ChooseOtherProject(const std::string& title, const std::string& folder, std::string& fileName) {
+  TFileDialogRequest request;
+  request.Title = title;
+  request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+  request.DefaultExt = "pxp";
+  request.Folder = folder;
+  request.MustExist = true;
+  if (!FileDialogs().OpenFile(request, fileName)) return false;
+  fileName = ForceExtension(fileName, ".pxp");
+  return true;
+}
