@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 
 #include "DrawingTestSupport.h"
@@ -17,6 +18,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "runoff/Subcat.h"
 
 namespace {
 
@@ -110,6 +112,22 @@ TEST_F(DrawingImportTest, TheImportHandsTheSubAreaImportTheAreasKnownByHand) {
   EXPECT_FALSE(Project.DrawingLinkActive);
   EXPECT_TRUE(std::filesystem::exists(Folder.Path + "Site.dxf.bak"));
   EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=Pavement"), std::string::npos);
+}
+
+// Without an importer of its own the import reads its table through the project's sub-area
+// import: the subcatchments are made with the pieces measured in the drawing.
+TEST_F(DrawingImportTest, TheProjectReadsTheDrawingsPiecesIntoItsSubcatchments) {
+  SetDrawingSubAreaImporter(nullptr);
+  Project.SetInputUnits("English");
+  Project.SetReportUnits("English");
+  ImportWatershed(Project, true, [&] { return std::make_unique<TRecordingStatus>(); });
+  const std::map<std::string, int> pieces{{"1S", 4}, {"2S", 2}};
+  for (const auto& [number, count] : pieces) {
+    const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
+    ASSERT_NE(subcat, nullptr) << number;
+    EXPECT_EQ(subcat->SubAreaCount(), count) << number;
+    EXPECT_NEAR(subcat->TotalArea(), 10000, 1e-6) << number;  // square feet, as drawn
+  }
 }
 
 TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {

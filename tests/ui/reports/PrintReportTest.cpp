@@ -259,18 +259,19 @@ TEST_F(PrintReportTest, CurrentEventJobWithContents) {
   EXPECT_EQ(printer.Documents, 1);
   EXPECT_EQ(printer.Ended, 1);
   EXPECT_EQ(printer.Title, "Pluvexis Report");
+  // The overview report's listings print as chapters of the job, each with its contents entry.
   EXPECT_EQ(Contents(), (std::vector<std::string>{"Project Reports", "Routing Diagram",
-                                                  "Project Notes", "Current Event",
-                                                  "Subcat 1S: Parking lot", "Pond 2P: Basin",
-                                                  "Pond 3P: Dry basin"}));
+                                                  "Project Notes", "Area Listing (all nodes)",
+                                                  "Soil Listing (all nodes)",
+                                                  "Ground Covers (all nodes)", "Current Event",
+                                                  "Node Listing", "Subcat 1S: Parking lot",
+                                                  "Pond 2P: Basin", "Pond 3P: Dry basin"}));
   std::string printed;
   for (const std::string& text : AllTexts()) printed += text;  // wrapped words keep their blank
   EXPECT_NE(printed.find("Routing Diagram for Report"), std::string::npos);
   EXPECT_NE(printed.find("Outlet agreed with the county"), std::string::npos);
   EXPECT_EQ(printed.find("Fee not yet paid"), std::string::npos);  // no private notes asked
-  // The listings of the project overview report are not built yet: said once.
-  EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"Printing the project listings is not available yet."});
+  EXPECT_TRUE(MessageTexts().empty());
   // Hidden report windows are gone; the next job starts at page 1 again (ResetPage).
   for (const TNode* node : project.Nodes) EXPECT_TRUE(node->ReportWindows.empty());
   EXPECT_FALSE(project.Modified);
