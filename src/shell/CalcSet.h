@@ -214,6 +214,7 @@ public:
   void SaveEventClick(bool byUser = true);
   void DeleteEventClick();
   void DeleteAllEventsClick();
+  void ShowEventSorting();  // the sort radios show the event list's sorting
   void RefreshEvents();
   void EventSortClick();
   void ViewEventsClick();

@@ -193,6 +193,7 @@ void TCalcSetForm::ShowRainTab() {
   ShowEvent(project.CurrentEvent());
   if (!EventP2->isChecked()) P2Depth->SetValueOrBlank(project.P2);
   FillEventSelect(project.RainEventName());
+  ShowEventSorting();
   if (project.StormType().empty() && project.RainEventName().empty()) {
     LoadStormType(DefaultStormType, {});
     FDefaultStormShown = true;
@@ -433,9 +434,7 @@ void TCalcSetForm::DeleteAllEventsClick() {
 
 void TCalcSetForm::RefreshEvents() {
   EventP2->setChecked(Events.CountWithP2() > 0);
-  const TEventSort sorting = Events.Sorting();
-  (sorting == TEventSort::Name ? SortByName : sorting == TEventSort::Depth ? SortByDepth : SortByManual)
-      ->setChecked(true);
+  ShowEventSorting();
   Events.Sort();
   FillEventSelect(Trim(QtTextToModel(EventSelect->currentText())));
   if (EventSelect->count() > 0) {
@@ -445,6 +444,12 @@ void TCalcSetForm::RefreshEvents() {
     FFilling = filling;
     EventSelectChange();
   }
+}
+
+void TCalcSetForm::ShowEventSorting() {
+  const TEventSort sorting = Events.Sorting();
+  (sorting == TEventSort::Name ? SortByName : sorting == TEventSort::Depth ? SortByDepth : SortByManual)
+      ->setChecked(true);
 }
 
 void TCalcSetForm::EventSortClick() {

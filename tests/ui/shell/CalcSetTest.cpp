@@ -280,6 +280,12 @@ TEST_F(CalcSetTest, TheEventTableMovesRowsToManualOrderAndRefusesDuplicateNames)
   TProject* project = Open("CalcSet.pxp");
   ASSERT_TRUE(project);
   InDialog([&](TCalcSetForm& dialog) {
+    // As it opens, the dialog shows how the project's list is sorted.
+    const TEventSort stored = project->RainEvents.Sorting();
+    EXPECT_TRUE((stored == TEventSort::Name    ? dialog.SortByName
+                 : stored == TEventSort::Depth ? dialog.SortByDepth
+                                               : dialog.SortByManual)
+                    ->isChecked());
     QTest::mouseClick(dialog.SortByName, Qt::LeftButton);
     EXPECT_EQ(dialog.Events.Sorting(), TEventSort::Name);
     WhenModal<TEventViewForm>([&](TEventViewForm& table) {
