@@ -13,7 +13,8 @@
 class TCadBridge {
 public:
   virtual ~TCadBridge() = default;
-  // Preparation: steps 0 and 1 with an empty text, step 2 with the program's 12-character text.
+  // Prepares the bridge in three stages: 0 and 1 take an empty text; 2 takes the program's own
+  // 12-character text, by which the bridge knows who is calling.
   virtual void SetUp(int step, const std::string& text) = 0;
   virtual std::string DriverName() = 0;
   virtual void OpenDrawing(const std::string& path, const std::string& release) = 0;
