@@ -12,12 +12,13 @@
 // Every ordinate of a series by index: the stored ones, and the runs a compacted series keeps as
 // a count and a value.
 struct THydroOrdinates {
-  const double* Stored;
-  std::size_t Lead;
-  std::size_t StoredCount;
-  std::size_t Count;
-  double LeadValue;
-  double TrailValue;
+  const double* Stored = nullptr;
+  std::size_t Lead = 0;
+  std::size_t StoredCount = 0;
+  std::size_t Count = 0;
+  double LeadValue = 0;
+  double TrailValue = 0;
+  TDynamicRealArray Read;  // the stored ones, when a source keeps them otherwise than as an array
 
   std::size_t size() const { return Count; }
   bool empty() const { return Count == 0; }
@@ -33,6 +34,18 @@ namespace {
 constexpr std::size_t ShortestCompactedRun = 64;
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The ordinates of one series that another shares.
+class TSharedOrdinates final : public THydroSource {
+public:
+  explicit TSharedOrdinates(TDynamicRealArray values)
+      : THydroSource(values.size()), FValues(std::move(values)) {}
+  double At(std::size_t k) const override { return FValues[k]; }
+  const double* Data() const override { return FValues.data(); }
+
+private:
+  TDynamicRealArray FValues;
+};
 
 // An interpolation position this close to a whole ordinate index is taken as that index, so a
 // time computed as T0 + i x Dt finds ordinate i despite rounding.
@@ -175,17 +188,25 @@ void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
                         std::to_string(last) + " of " + Name);
 }
 
+void THydroSource::Read(std::size_t first, std::size_t count, double* out) const {
+  if (const double* data = Data()) {
+    std::copy_n(data + first, count, out);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) out[k] = At(first + k);
+}
+
 void THydro::SetLength(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   FLead = FTrail = 0;
-  FShared.reset();
+  FSource.reset();
   FValues.assign(static_cast<size_t>(n), 0.0);
   Invalidate();
 }
 
 void THydro::SetValues(TDynamicRealArray values) {
   FLead = FTrail = 0;
-  FShared.reset();
+  FSource.reset();
   FValues = std::move(values);
   Invalidate();
 }
@@ -221,73 +242,116 @@ void THydro::Insert(int32_t i, double v) {
 }
 
 THydroOrdinates THydro::Ordinates() const {
-  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
-  return {stored.data(), static_cast<std::size_t>(FLead), stored.size(),
-          static_cast<std::size_t>(Count()), FLeadValue, FTrailValue};
+  THydroOrdinates v;
+  v.Lead = static_cast<std::size_t>(FLead);
+  v.StoredCount = static_cast<std::size_t>(StoredCount());
+  v.Count = static_cast<std::size_t>(Count());
+  v.LeadValue = FLeadValue;
+  v.TrailValue = FTrailValue;
+  v.Stored = StoredData();
+  if (!v.Stored) {
+    v.Read.resize(v.StoredCount);
+    FSource->Read(0, v.StoredCount, v.Read.data());
+    v.Stored = v.Read.data();
+  }
+  return v;
+}
+
+const double* THydro::StoredData() const {
+  if (!FSource) return FValues.data();
+  return FSource->Data();
 }
 
 TDynamicRealArray THydro::Values() const {
-  if (FLead + FTrail == 0 && !FShared) return FValues;
-  const TDynamicRealArray& stored = FShared ? *FShared : FValues;
-  TDynamicRealArray values;
-  values.reserve(static_cast<std::size_t>(Count()));
-  values.insert(values.end(), static_cast<std::size_t>(FLead), FLeadValue);
-  values.insert(values.end(), stored.begin(), stored.end());
-  values.insert(values.end(), static_cast<std::size_t>(FTrail), FTrailValue);
+  if (FLead + FTrail == 0 && !FSource) return FValues;
+  TDynamicRealArray values(static_cast<std::size_t>(Count()));
+  const auto lead = static_cast<std::size_t>(FLead);
+  const auto stored = static_cast<std::size_t>(StoredCount());
+  std::fill_n(values.begin(), lead, FLeadValue);
+  if (FSource)
+    FSource->Read(0, stored, values.data() + lead);
+  else
+    std::copy(FValues.begin(), FValues.end(), values.begin() + static_cast<std::ptrdiff_t>(lead));
+  std::fill(values.begin() + static_cast<std::ptrdiff_t>(lead + stored), values.end(), FTrailValue);
   return values;
 }
 
 double THydro::GetValueUnstored(int32_t i) const {
   if (i < 0) return 0;
   if (i < FLead) return FLeadValue;
-  if (FShared && static_cast<std::size_t>(i - FLead) < FShared->size())
-    return (*FShared)[static_cast<std::size_t>(i - FLead)];
+  const auto k = static_cast<std::size_t>(i - FLead);
+  if (FSource && k < FSource->Size()) return FSource->At(k);
   return i < Count() ? FTrailValue : 0;
 }
 
 void THydro::Expand() {
-  if (FLead + FTrail == 0 && !FShared) return;
+  if (FLead + FTrail == 0 && !FSource) return;
   FValues = Values();
   FLead = FTrail = 0;
-  FShared.reset();
+  FSource.reset();
 }
 
-void THydro::Compact() {
-  Expand();
-  const std::size_t count = FValues.size();
-  if (count < ShortestCompactedRun) return;
+THydro::TRuns THydro::CompactRuns() const {
+  const THydroOrdinates v = Ordinates();
+  const std::size_t count = v.size();
+  if (count < ShortestCompactedRun) return {};
   std::size_t lead = 1;
-  while (lead < count && SameBits(FValues[lead], FValues[0])) ++lead;
+  while (lead < count && SameBits(v[lead], v[0])) ++lead;
   std::size_t trail = 0;
   if (lead < count) {
     trail = 1;
-    while (trail < count - lead && SameBits(FValues[count - 1 - trail], FValues[count - 1])) ++trail;
+    while (trail < count - lead && SameBits(v[count - 1 - trail], v[count - 1])) ++trail;
   }
   if (lead < ShortestCompactedRun) lead = 0;
   if (trail < ShortestCompactedRun) trail = 0;
-  if (lead + trail == 0) return;
+  return {static_cast<int32_t>(lead), static_cast<int32_t>(trail)};
+}
+
+void THydro::Compact() {
+  // A series that reads its ordinates elsewhere was compacted as it started to.
+  if (FSource) return;
+  Expand();
+  const TRuns runs = CompactRuns();
+  if (runs.Lead + runs.Trail == 0) return;
   FLeadValue = FValues.front();
   FTrailValue = FValues.back();
   // A copy of just the middle, so that the storage of the whole series is released.
-  TDynamicRealArray middle(FValues.begin() + static_cast<std::ptrdiff_t>(lead),
-                           FValues.end() - static_cast<std::ptrdiff_t>(trail));
+  TDynamicRealArray middle(FValues.begin() + runs.Lead, FValues.end() - runs.Trail);
   FValues = std::move(middle);
-  FLead = static_cast<int32_t>(lead);
-  FTrail = static_cast<int32_t>(trail);
+  FLead = runs.Lead;
+  FTrail = runs.Trail;
+}
+
+bool THydro::KeepOrdinatesIn(std::shared_ptr<const THydroSource> source) {
+  Compact();
+  if (FSource || !source || source->Size() != FValues.size() || FValues.empty()) return false;
+  for (std::size_t k = 0; k < FValues.size(); ++k)
+    if (!SameBits(source->At(k), FValues[k])) return false;
+  FSource = std::move(source);
+  FValues = TDynamicRealArray{};
+  return true;
 }
 
 bool THydro::ShareOrdinates(THydro& other) {
   if (&other == this) return false;
-  const TDynamicRealArray& mine = FShared ? *FShared : FValues;
-  const TDynamicRealArray& theirs = other.FShared ? *other.FShared : other.FValues;
-  if (mine.empty() || mine.size() != theirs.size() || FLead != other.FLead ||
+  const auto count = static_cast<std::size_t>(StoredCount());
+  if (count == 0 || StoredCount() != other.StoredCount() || FLead != other.FLead ||
       FTrail != other.FTrail || (FLead > 0 && !SameBits(FLeadValue, other.FLeadValue)) ||
       (FTrail > 0 && !SameBits(FTrailValue, other.FTrailValue)))
     return false;
-  if (FShared && FShared == other.FShared) return true;
-  if (std::memcmp(mine.data(), theirs.data(), mine.size() * sizeof(double)) != 0) return false;
-  if (!FShared) FShared = std::make_shared<const TDynamicRealArray>(std::exchange(FValues, {}));
-  other.FShared = FShared;
+  if (FSource && FSource == other.FSource) return true;
+  const double* mine = StoredData();
+  const double* theirs = other.StoredData();
+  if (mine && theirs) {
+    if (std::memcmp(mine, theirs, count * sizeof(double)) != 0) return false;
+  } else {
+    for (std::size_t k = 0; k < count; ++k)
+      if (!SameBits(GetValue(FLead + static_cast<int32_t>(k)),
+                    other.GetValue(FLead + static_cast<int32_t>(k))))
+        return false;
+  }
+  if (!FSource) FSource = std::make_shared<const TSharedOrdinates>(std::exchange(FValues, {}));
+  other.FSource = FSource;
   other.FValues = TDynamicRealArray{};
   return true;
 }
@@ -397,7 +461,7 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
     return;
   }
   if (sameBase) {
-    if (other.FLead + other.FTrail == 0 && !other.FShared)
+    if (other.FLead + other.FTrail == 0 && !other.FSource)
       for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
     else
       for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += other.GetValue(i);
@@ -460,7 +524,7 @@ void THydro::CopyFrom(const THydro& other, bool full) {
     FTrail = other.FTrail;
     FLeadValue = other.FLeadValue;
     FTrailValue = other.FTrailValue;
-    FShared = other.FShared;
+    FSource = other.FSource;
     Invalidate();
   } else {
     SetLength(other.Count());
@@ -476,7 +540,7 @@ bool THydro::AssignIfChanged(const THydro& other) {
   FTrail = other.FTrail;
   FLeadValue = other.FLeadValue;
   FTrailValue = other.FTrailValue;
-  FShared = other.FShared;
+  FSource = other.FSource;
   DefaultLength = other.DefaultLength;
   FEventName = other.FEventName;
   FT0 = other.FT0;

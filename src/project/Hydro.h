@@ -2,6 +2,7 @@
 // area, cached summary statistics and the "[hydrograph]" text form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,27 @@ struct THydroStat {
 
 struct THydroOrdinates;  // every ordinate of a series by index, read where it is kept
 
+// Ordinates a series reads from elsewhere instead of storing them: the copy of another series
+// with the same ordinates, or values worked out again from what a calculation kept. Never
+// changed once made, so several series (and threads) may read one.
+class THydroSource {
+public:
+  explicit THydroSource(std::size_t size) : FSize(size) {}
+  virtual ~THydroSource() = default;
+  THydroSource(const THydroSource&) = delete;
+  THydroSource& operator=(const THydroSource&) = delete;
+
+  std::size_t Size() const { return FSize; }
+  virtual double At(std::size_t k) const = 0;  // ordinate k, 0 <= k < Size
+  // Ordinates first..first + count - 1 into out.
+  virtual void Read(std::size_t first, std::size_t count, double* out) const;
+  // Every ordinate as one array, where the source keeps them so; null otherwise.
+  virtual const double* Data() const { return nullptr; }
+
+private:
+  std::size_t FSize;
+};
+
 // A time series on a uniform time base: ordinate i stands at T0 + i x Dt seconds.
 class THydro {
 public:
@@ -52,9 +74,7 @@ public:
 
   // --- Basic access ---
   void Invalidate();  // forget every cached statistic
-  int32_t Count() const {
-    return FLead + static_cast<int32_t>(FShared ? FShared->size() : FValues.size()) + FTrail;
-  }
+  int32_t Count() const { return FLead + StoredCount() + FTrail; }
   // Every ordinate, written out in full (a compacted series stores fewer; see Compact).
   TDynamicRealArray Values() const;
   void SetLength(int32_t n);         // n ordinates, all 0; n < 0 is an internal error
@@ -87,6 +107,22 @@ public:
   // pond's one outflow and its total, an inflow from one upstream outflow), both keep one copy of
   // them from then on; the first change to either gives it its own again. True when shared.
   bool ShareOrdinates(THydro& other);
+  // The leading and trailing runs Compact keeps as counts (0 for a run it would store).
+  struct TRuns {
+    int32_t Lead = 0;
+    int32_t Trail = 0;
+  };
+  TRuns CompactRuns() const;
+  // Compacts, then reads the ordinates between the runs from source instead of storing them,
+  // provided the source holds as many and gives every one of them bit for bit; false (and only
+  // compacted) otherwise. The next change stores the series in full again.
+  bool KeepOrdinatesIn(std::shared_ptr<const THydroSource> source);
+  // The ordinates between the runs a compacted series keeps as counts: the first and how many.
+  int32_t StoredFirst() const { return FLead; }
+  const THydroSource* Source() const { return FSource.get(); }  // null when they are stored here
+  int32_t StoredCount() const {
+    return static_cast<int32_t>(FSource ? FSource->Size() : FValues.size());
+  }
 
   double T0() const { return FT0; }  // seconds
   double Dt() const { return FDt; }  // seconds
@@ -170,6 +206,7 @@ private:
   void SetValueOutside(int32_t i, double v);  // SetValue beyond the ordinates or when compacted
   double GetValueUnstored(int32_t i) const;   // GetValue outside the stored ordinates
   THydroOrdinates Ordinates() const;
+  const double* StoredData() const;  // the ordinates between the runs as an array, or null
   void Expand();                              // every ordinate stored again
 
   double FT0 = 0;
@@ -180,8 +217,9 @@ private:
   int32_t FTrail = 0;         // ordinates after FValues, each FTrailValue
   double FLeadValue = 0;
   double FTrailValue = 0;
-  // The stored ordinates when another series shares them; FValues is then empty.
-  std::shared_ptr<const TDynamicRealArray> FShared;
+  // Where the ordinates between the runs are read when they are not stored here (shared with
+  // another series, or worked out again); FValues is then empty.
+  std::shared_ptr<const THydroSource> FSource;
   std::string FEventName;
   const TKeys* FKeys;  // static, never null
 

@@ -19,8 +19,6 @@ constexpr double RelativeTolerance = 1e-7;
 constexpr double FlowCeiling = 1e9;  // a device evaluated far above its range stays finite
 constexpr int SimRefinements = 6;
 
-double Between(double low, double high, double fraction) { return low + (high - low) * fraction; }
-
 // The outflows a pond uses and their tailwaters, looked up once per call.
 struct TOutflowSetup {
   std::array<bool, OutflowCount> Used{};

@@ -10,6 +10,7 @@
 #include "project/Utils.h"
 #include "routing/DevCulvert.h"
 #include "routing/PondRoutingSupport.h"
+#include "routing/StorIndSteps.h"
 
 namespace {
 
@@ -71,8 +72,6 @@ TBracket BracketRowsFrom(const std::vector<TStorIndRow>& rows, double value, TCo
   return BracketAt(rows, k, value, column);
 }
 
-double Between(double low, double high, double fraction) { return low + (high - low) * fraction; }
-
 // Storage-indication routing over the whole inflow, with the table it routes through.
 class TStorIndRouter {
 public:
@@ -112,9 +111,12 @@ private:
   // "[59] Hint: Culvert outlet resized to ..." when the size changed.
   void RouteSizing(TDevCulvert& culvert);
   void SplitOutflows();
+  // Has the pond's elevation, storage and total outflow read from the rows and Steps.
+  void KeepSeries();
 
   TPond& Pond;
   std::vector<TStorIndRow> Rows;
+  TStorIndRecord Steps;  // of the last pass
   // Whether these columns never fall from row 1 on, so that searches may walk from the row
   // where the last one ended (SearchRow) instead of starting at row 1.
   bool ElevationRises = false;
@@ -252,6 +254,7 @@ bool TStorIndRouter::Pass() {
   THydro& elevationOut = *Pond.Elevation;
   THydro& storageOut = *Pond.Storage;
   THydro& overflowOut = *Pond.TNode::Overflow;
+  Steps.Start(static_cast<std::size_t>(std::max(n, 0)));
   std::size_t drainRow = 1;
   for (int32_t h = 0; h < n; ++h) {
     for (int s = 1; s <= SubSteps; ++s) {
@@ -266,7 +269,9 @@ bool TStorIndRouter::Pass() {
         return false;
 
       double newElevation, newStorage, newOutflow, overflowFlow = 0;
+      TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
       if (hasOverflowRow && j > overflowRow) {
+        at = {overflowRow + 1, 0};  // row overflowRow itself, as a bracket from it
         const TStorIndRow& row = Rows[overflowRow];
         newElevation = row.Elevation;
         newStorage = row.Storage;
@@ -279,7 +284,7 @@ bool TStorIndRouter::Pass() {
         if (d < 1e-100) d = 0;
         const double f = d == 0 ? 0 : d / (Rows[j].Indication - low.Indication);
         newElevation = Between(low.Elevation, Rows[j].Elevation, f);
-        TBracket at{j, f};
+        at = {j, f};
         // A draining pond does not fall below the level at which its outlets start to flow.
         if (newElevation < flowElevation && newElevation < elevation) {
           newElevation = std::min(flowElevation, elevation);
@@ -295,6 +300,7 @@ bool TStorIndRouter::Pass() {
         elevationOut.SetValue(h, newElevation);
         storageOut.SetValue(h, newStorage);
         if (AutoOverflow) overflowOut.SetValue(h, overflowFlow);
+        if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
       }
       inflowBefore = in;
       outflow = newOutflow;
@@ -373,6 +379,14 @@ void TStorIndRouter::Run() {
   else
     Route();
   SplitOutflows();
+  KeepSeries();
+}
+
+void TStorIndRouter::KeepSeries() {
+  std::vector<TStorIndColumns> columns;
+  columns.reserve(Rows.size());
+  for (const TStorIndRow& row : Rows) columns.push_back({row.Elevation, row.Storage, row.Outflow});
+  KeepStorIndSeries(columns, Steps, {Pond.Elevation.get(), Pond.Storage.get(), Pond.OutflowTotal.get()});
 }
 
 void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -406,18 +407,12 @@ TEST(Hydro, CopyAndAssign) {
   EXPECT_EQ(full.GetPeak().Value, 3);
 }
 
-// A compacted series keeps its leading and trailing runs as counts; everything read from it must
-// match the series stored in full, bit for bit, and a write must act on the full series.
-TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
-  TDynamicRealArray values(100, 0.0);
-  for (int i = 0; i < 150; ++i) values.push_back(std::sin(i * 0.05) * 7 + 0.1 * i);
-  values.push_back(-0.0);  // a different bit pattern ends the trailing run of zeros below
-  values.insert(values.end(), 80, 2.5);
-  const THydro full = MakeHydro(values, 30, 36);
-  THydro compact = full;
-  compact.Compact();
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
+// Everything read from a series kept otherwise than in full matches the series stored in full,
+// bit for bit.
+void ExpectReadsAsStoredInFull(const THydro& compact, const THydro& full) {
+  const auto bits = Bits;
   ASSERT_EQ(compact.Count(), full.Count());
   for (int32_t i = -2; i < full.Count() + 2; ++i)
     ASSERT_EQ(bits(compact.GetValue(i)), bits(full.GetValue(i))) << i;
@@ -451,6 +446,25 @@ TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   copy.CopyFrom(compact, true);
   EXPECT_EQ(copy.Values(), full.Values());
   EXPECT_FALSE(copy.AssignIfChanged(full));
+}
+
+// Ordinates with leading and trailing runs, and a -0 that ends the trailing run of zeros.
+TDynamicRealArray SeriesWithRuns() {
+  TDynamicRealArray values(100, 0.0);
+  for (int i = 0; i < 150; ++i) values.push_back(std::sin(i * 0.05) * 7 + 0.1 * i);
+  values.push_back(-0.0);  // a different bit pattern ends the trailing run of zeros below
+  values.insert(values.end(), 80, 2.5);
+  return values;
+}
+
+// A compacted series keeps its leading and trailing runs as counts; everything read from it must
+// match the series stored in full, bit for bit, and a write must act on the full series.
+TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
+  const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
+  THydro compact = full;
+  compact.Compact();
+  const auto bits = Bits;
+  ExpectReadsAsStoredInFull(compact, full);
 
   // Writes inside either run and past the end act on every ordinate.
   THydro written = full;
@@ -489,6 +503,72 @@ TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   EXPECT_EQ(level.GetValue(3000), 100.0);
   EXPECT_EQ(level.GetPeak().Index, 0);
   EXPECT_EQ(level.Values(), TDynamicRealArray(3001, 100.0));
+}
+
+// Ordinates worked out one by one, as a calculation's kept results give them: here from a copy.
+class TWorkedOutOrdinates final : public THydroSource {
+public:
+  explicit TWorkedOutOrdinates(TDynamicRealArray values)
+      : THydroSource(values.size()), FValues(std::move(values)) {}
+  double At(std::size_t k) const override { return FValues[k]; }
+
+private:
+  TDynamicRealArray FValues;
+};
+
+// A series reads the ordinates between its constant runs from a source only when the source gives
+// every one of them bit for bit; it then reads, shares and is written as the series in full.
+TEST(Hydro, SeriesReadFromASourceReadsAsStoredInFull) {
+  const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
+  THydro compact = full;
+  compact.Compact();
+  const TDynamicRealArray all = full.Values();
+  const auto first = all.begin() + compact.StoredFirst();
+  const TDynamicRealArray middle(first, first + compact.StoredCount());
+  ASSERT_GT(middle.size(), 100u);
+  ASSERT_EQ(Bits(middle.back()), Bits(-0.0));
+
+  THydro kept = full;
+  const auto source = [](TDynamicRealArray values) {
+    return std::make_shared<const TWorkedOutOrdinates>(std::move(values));
+  };
+  TDynamicRealArray wrong = middle;
+  wrong[7] = std::nextafter(wrong[7], 100.0);
+  TDynamicRealArray positiveZero = middle;
+  positiveZero.back() = 0.0;
+  for (const TDynamicRealArray& refused :
+       {wrong, positiveZero, TDynamicRealArray(middle.begin(), middle.end() - 1)}) {
+    EXPECT_FALSE(kept.KeepOrdinatesIn(source(refused)));
+    ExpectReadsAsStoredInFull(kept, full);
+  }
+  EXPECT_EQ(kept.Source(), nullptr);
+  ASSERT_TRUE(kept.KeepOrdinatesIn(source(middle)));
+  EXPECT_NE(kept.Source(), nullptr);
+  ExpectReadsAsStoredInFull(kept, full);
+  kept.Compact();
+  ExpectReadsAsStoredInFull(kept, full);
+
+  // Shared with a series stored in full of the same ordinates, and with one that differs.
+  THydro primary = full;
+  primary.Compact();
+  EXPECT_TRUE(kept.ShareOrdinates(primary));
+  ExpectReadsAsStoredInFull(primary, full);
+  THydro other = full;
+  other.SetValue(150, 1);
+  other.Compact();
+  EXPECT_FALSE(kept.ShareOrdinates(other));
+
+  // A write to either stores that one in full and leaves the other as it was.
+  primary.SetValue(120, -1);
+  ExpectReadsAsStoredInFull(kept, full);
+  TDynamicRealArray written = all;
+  written[120] = -1;
+  EXPECT_EQ(primary.Values(), written);
+  kept.Insert(0, 4);
+  written = all;
+  written.insert(written.begin(), 4);
+  EXPECT_EQ(kept.Values(), written);
+  EXPECT_EQ(kept.T0(), 30 - 36);
 }
 
 TEST(Hydro, ValueLinesWrapAtEightyCharacters) {

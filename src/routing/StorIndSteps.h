@@ -1,0 +1,47 @@
+// What storage-indication routing keeps of a pond's elevation, storage and total outflow: for each
+// step, the row of the routing table below the pond's state and the fraction of the way to the
+// row above. All three were interpolated from that pair of rows by that fraction, so each is
+// worked out again as the routing worked it out, bit for bit, in place of three stored values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class THydro;
+
+// One row of the routing table as the kept series read it.
+using TStorIndColumns = std::array<double, 3>;  // elevation, storage, total outflow
+
+// What a routing pass found at each step; steps it worked out otherwise (or not at all) have no
+// row, and keep their values.
+class TStorIndRecord {
+public:
+  static constexpr uint32_t NoRow = std::numeric_limits<uint32_t>::max();
+
+  void Start(std::size_t steps) {
+    FLowerRows.assign(steps, NoRow);
+    FFractions.assign(steps, 0.0);
+  }
+  void Set(std::size_t step, std::size_t lowerRow, double fraction) {
+    FLowerRows[step] = lowerRow < NoRow ? static_cast<uint32_t>(lowerRow) : NoRow;
+    FFractions[step] = fraction;
+  }
+  std::size_t Steps() const { return FLowerRows.size(); }
+  uint32_t LowerRow(std::size_t step) const { return FLowerRows[step]; }
+  double Fraction(std::size_t step) const { return FFractions[step]; }
+
+private:
+  std::vector<uint32_t> FLowerRows;
+  std::vector<double> FFractions;
+};
+
+// Compacts the pond's elevation, storage and total outflow (in that order) and has each read the
+// ordinates between its constant runs from the record and the table rows instead of storing
+// them. A step whose values the rows do not give again, bit for bit (an outflow raised by the
+// overflow, a level held where the outlets start to flow), keeps its three values; a series of
+// another length than the record, or a record with too many such steps, is only compacted.
+void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
+                       const std::array<THydro*, 3>& series);
