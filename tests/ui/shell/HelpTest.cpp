@@ -174,9 +174,14 @@ TEST_F(HelpTest, HelpSettingsLeadToOtherPagesOrAddressesAndAMissingPageIsReporte
   HelpItem("&Index")->trigger();
   EXPECT_TRUE(shell.Opened.empty());
   EXPECT_TRUE(Shown("Help page not found:\r" + Page("gone.html")));
-  // The change list is not shipped: the command says so rather than doing nothing.
+  // The change list ships in the data folder; one beside the program (an installation's) comes
+  // first, and a missing one is reported rather than passed over.
+  shell.Opened.clear();
   HelpItem("Software Cha&nges")->trigger();
-  EXPECT_TRUE(Shown("Help page not found:\r" + Settings().ProgramFolder + "Changes.htm"));
+  EXPECT_EQ(shell.Opened, std::vector<std::string>{Settings().DataFolder + "Changes.htm"});
+  Settings().DataFolder = Folder;
+  HelpItem("Software Cha&nges")->trigger();
+  EXPECT_TRUE(Shown("Help page not found:\r" + Folder + "Changes.htm"));
 }
 
 TEST_F(HelpTest, F1InADialogOpensThatDialogsPage) {
