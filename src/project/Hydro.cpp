@@ -249,7 +249,7 @@ THydroOrdinates THydro::Ordinates() const {
   v.LeadValue = FLeadValue;
   v.TrailValue = FTrailValue;
   v.Stored = StoredData();
-  if (!v.Stored) {
+  if (!v.Stored && FSource) {
     v.Read.resize(v.StoredCount);
     FSource->Read(0, v.StoredCount, v.Read.data());
     v.Stored = v.Read.data();
