@@ -325,8 +325,9 @@ void THydro::Compact() {
 bool THydro::KeepOrdinatesIn(std::shared_ptr<const THydroSource> source) {
   Compact();
   if (FSource || !source || source->Size() != FValues.size() || FValues.empty()) return false;
-  for (std::size_t k = 0; k < FValues.size(); ++k)
-    if (!SameBits(source->At(k), FValues[k])) return false;
+  TDynamicRealArray read(FValues.size());
+  source->Read(0, read.size(), read.data());
+  if (std::memcmp(read.data(), FValues.data(), read.size() * sizeof(double)) != 0) return false;
   FSource = std::move(source);
   FValues = TDynamicRealArray{};
   return true;
@@ -340,16 +341,9 @@ bool THydro::ShareOrdinates(THydro& other) {
       (FTrail > 0 && !SameBits(FTrailValue, other.FTrailValue)))
     return false;
   if (FSource && FSource == other.FSource) return true;
-  const double* mine = StoredData();
-  const double* theirs = other.StoredData();
-  if (mine && theirs) {
-    if (std::memcmp(mine, theirs, count * sizeof(double)) != 0) return false;
-  } else {
-    for (std::size_t k = 0; k < count; ++k)
-      if (!SameBits(GetValue(FLead + static_cast<int32_t>(k)),
-                    other.GetValue(FLead + static_cast<int32_t>(k))))
-        return false;
-  }
+  const THydroOrdinates mine = Ordinates();
+  const THydroOrdinates theirs = other.Ordinates();
+  if (std::memcmp(mine.Stored, theirs.Stored, count * sizeof(double)) != 0) return false;
   if (!FSource) FSource = std::make_shared<const TSharedOrdinates>(std::exchange(FValues, {}));
   other.FSource = FSource;
   other.FValues = TDynamicRealArray{};
@@ -463,8 +457,10 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
   if (sameBase) {
     if (other.FLead + other.FTrail == 0 && !other.FSource)
       for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
-    else
-      for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += other.GetValue(i);
+    else {
+      const THydroOrdinates v = other.Ordinates();
+      for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += v[i];
+    }
     return;
   }
   for (int32_t i = 0; i < Count(); ++i) FValues[static_cast<size_t>(i)] += otherValue(i);

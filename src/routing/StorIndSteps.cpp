@@ -48,6 +48,10 @@ public:
                  std::size_t size)
       : THydroSource(size), FSteps(std::move(steps)), FColumn(column), FFirst(first) {}
   double At(std::size_t k) const override { return FSteps->Value(FColumn, FFirst + k); }
+  void Read(std::size_t first, std::size_t count, double* out) const override {
+    const TStorIndSteps<TCode>& steps = *FSteps;
+    for (std::size_t k = 0; k < count; ++k) out[k] = steps.Value(FColumn, FFirst + first + k);
+  }
 
 private:
   std::shared_ptr<const TStorIndSteps<TCode>> FSteps;

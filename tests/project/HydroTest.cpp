@@ -407,12 +407,12 @@ TEST(Hydro, CopyAndAssign) {
   EXPECT_EQ(full.GetPeak().Value, 3);
 }
 
-uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t BitsOf(double v) { return std::bit_cast<uint64_t>(v); }
 
 // Everything read from a series kept otherwise than in full matches the series stored in full,
 // bit for bit.
 void ExpectReadsAsStoredInFull(const THydro& compact, const THydro& full) {
-  const auto bits = Bits;
+  const auto bits = BitsOf;
   ASSERT_EQ(compact.Count(), full.Count());
   for (int32_t i = -2; i < full.Count() + 2; ++i)
     ASSERT_EQ(bits(compact.GetValue(i)), bits(full.GetValue(i))) << i;
@@ -463,7 +463,7 @@ TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
   THydro compact = full;
   compact.Compact();
-  const auto bits = Bits;
+  const auto bits = BitsOf;
   ExpectReadsAsStoredInFull(compact, full);
 
   // Writes inside either run and past the end act on every ordinate.
@@ -526,7 +526,7 @@ TEST(Hydro, SeriesReadFromASourceReadsAsStoredInFull) {
   const auto first = all.begin() + compact.StoredFirst();
   const TDynamicRealArray middle(first, first + compact.StoredCount());
   ASSERT_GT(middle.size(), 100u);
-  ASSERT_EQ(Bits(middle.back()), Bits(-0.0));
+  ASSERT_EQ(BitsOf(middle.back()), BitsOf(-0.0));
 
   THydro kept = full;
   const auto source = [](TDynamicRealArray values) {

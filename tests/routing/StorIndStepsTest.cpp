@@ -88,6 +88,7 @@ TEST(StorIndSteps, KeptSeriesReadAsRoutedBitForBit) {
 
   // A later change to one stores it in full; the others read on as before.
   total.SetValue(200, 99);
+  total.Invalidate();  // as a writer does once its run ends
   TDynamicRealArray changed = routed.Values[2];
   changed[200] = 99;
   EXPECT_EQ(total.Source(), nullptr);
