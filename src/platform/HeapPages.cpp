@@ -41,6 +41,9 @@ void KeepHeapOnHugePages() {
     mallopt(M_TOP_PAD, HeapGrowthStep);
     mallopt(M_MMAP_THRESHOLD, HeapGrowthStep);
     mallopt(M_TRIM_THRESHOLD, 2 * HeapGrowthStep);
+    // A calculation's worker threads allocate from this advised heap too, not from arenas of
+    // their own on small pages (which also keeps the peak memory of one thread).
+    mallopt(M_ARENA_MAX, 1);
     AdvisedEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
   });
   if (!Advising) return;

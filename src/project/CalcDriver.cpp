@@ -6,6 +6,8 @@
 
 #include "platform/HeapPages.h"
 #include "platform/Services.h"
+#include "project/CalcApart.h"
+#include "project/CalcPosts.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Mesg.h"
@@ -89,7 +91,7 @@ void TNode::RunCalculation() {
           item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
       SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
     }
-  } else {
+  } else if (!RunOrderApart(CalcOrder, alreadyDone, calculable)) {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
       CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
       SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
@@ -154,7 +156,8 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
     ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
     ResetHydro(*Inflow);
   }
-  PlayCalcSound();
+  // A node calculated on a worker thread sounds as its posts are shown.
+  if (!CalcPostsDeferred()) PlayCalcSound();
   JoinRun();
   SumInflows(call);
 

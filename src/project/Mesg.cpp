@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "project/CalcPosts.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Utils.h"
@@ -376,9 +377,44 @@ TMesgLog& MessageLog() {
 
 // ---- Entry points ----
 
+namespace {
+
+thread_local TCalcPosts* DeferredPosts = nullptr;
+
+}  // namespace
+
 void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique) {
+  if (DeferredPosts) {
+    DeferredPosts->push_back({text, project, node, category, unique});
+    return;
+  }
   MessageLog().Post(text, project, node, category, unique);
+}
+
+TCalcPostDeferral::TCalcPostDeferral(TCalcPosts& posts) : FOuter(DeferredPosts) {
+  DeferredPosts = &posts;
+}
+
+TCalcPostDeferral::~TCalcPostDeferral() { DeferredPosts = FOuter; }
+
+bool CalcPostsDeferred() { return DeferredPosts != nullptr; }
+
+bool DeferCalcAction(std::function<void()> action) {
+  if (!DeferredPosts) return false;
+  TCalcPost post;
+  post.Action = std::move(action);
+  DeferredPosts->push_back(std::move(post));
+  return true;
+}
+
+void PostCalcPosts(const TCalcPosts& posts) {
+  for (const TCalcPost& post : posts) {
+    if (post.Action)
+      post.Action();
+    else
+      MessageLog().Post(post.Text, post.Project, post.Node, post.Category, post.Unique);
+  }
 }
 
 void ClearProjectMessages(TProject* project) { MessageLog().ClearProject(project); }

@@ -3,6 +3,7 @@
 #include "project/Node.h"
 
 #include "platform/Canvas.h"
+#include "project/CalcPosts.h"
 #include "project/DiagDisp.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
@@ -122,6 +123,9 @@ void TNode::DrawProfile(TCanvas& canvas, const TRect& /*rect*/, int /*lineWidth*
 // ---- Change notification and invalidation ----
 
 void TNode::Changed(bool redraw, bool modified, bool recalc) {
+  // Calculated on a worker thread, the node tells the program on the main thread, in turn.
+  if (DeferCalcAction([this, redraw, modified, recalc] { Changed(redraw, modified, recalc); }))
+    return;
   if (modified) Modified = true;
   if (Project) Project->Changed(redraw, modified, false);
   if (recalc)
@@ -133,6 +137,13 @@ void TNode::Changed(bool redraw, bool modified, bool recalc) {
 void TNode::SetCalculated(bool value) {
   if (Calculated == value) return;
   Calculated = value;
+  // Calculated on a worker thread, the nodes downstream see the mark at once; the program hears
+  // of it on the main thread, in turn, where the mark is set again through here.
+  if (DeferCalcAction([this, value] {
+        Calculated = !value;
+        SetCalculated(value);
+      }))
+    return;
   if (FList) FList->CalculatedChanged(*this);
   if (Project) {
     if (Project->Display && Project->Display->StatusView) Project->Changed(true, false, false);

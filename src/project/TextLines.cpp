@@ -18,10 +18,10 @@ TStringList SplitTextLines(std::string_view bytes) {
   // Sized once: growing step by step would move every line read so far, many times over in a
   // file of hundreds of thousands of lines.
   lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), hasCR ? '\r' : '\n')) + 1);
+  const char end = hasCR ? '\r' : '\n';
   std::size_t start = 0;
-  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
-    const char c = bytes[pos];
-    if (hasCR ? c != '\r' : c != '\n') continue;
+  // Each line end found by the library's block search rather than a byte at a time.
+  for (std::size_t pos; (pos = bytes.find(end, start)) != std::string_view::npos;) {
     lines.emplace_back(bytes.substr(start, pos - start));
     if (hasCR && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
     start = pos + 1;

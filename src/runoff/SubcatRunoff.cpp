@@ -3,6 +3,7 @@
 // or the Rational method's trapezoid; the time of concentration and the unit hydrograph in use.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -339,6 +340,11 @@ std::string TSubcat::UHNameInUse() const { return HasOwnUH() ? UHName : Project-
 void TSubcat::Calculate(const TCalcStep& call) {
   TNode::Calculate(call);
   if (!call.Initial) return;
+  // The storm's samples, the unit hydrographs' samplings and the data tables behind the areas
+  // are the project's, filled as they are first asked for: one subcatchment at a time works
+  // with them, while other threads route.
+  static std::mutex sharedData;
+  const std::lock_guard lock(sharedData);
   if (Inflow->Count() > 0) {
     AddMessage("[67] Warning: Inflow not allowed - Ignored");
     Inflow->SetLength(0);

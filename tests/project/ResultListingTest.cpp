@@ -19,6 +19,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "project/CalcApart.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
 #include "project/Node.h"
@@ -98,6 +99,7 @@ protected:
     MessageLog().SetWindow(&Window);
   }
   ~ResultListingTest() override {
+    SetCalcThreads(0);
     MessageLog().SetWindow(nullptr);
     ResetShellServices();
     Settings() = TProgramSettings{};
@@ -189,6 +191,21 @@ TEST_F(ResultListingTest, AGeneratedNetworkListsAsCommitted) {
   const std::string file = Folder.Path + "generated-network.pxp";
   WriteTestFile(file, network_bench::NetworkText(60));
   Check(file, "generated-network");
+}
+
+// A run keeps to one thread, or spreads over several whatever the machine has: the listings are
+// the same either way.
+TEST_F(ResultListingTest, OneThreadAndFourListAsCommitted) {
+  if (std::getenv("PLUVEXIS_RECORD_LISTINGS")) GTEST_SKIP() << "recording";
+  auto files = ShippedProjects();
+  const std::string network = Folder.Path + "generated-network.pxp";
+  WriteTestFile(network, network_bench::NetworkText(60));
+  files.emplace_back(network, "generated-network");
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    SetCalcThreads(threads);
+    for (const auto& [path, name] : files) Check(path, name);
+  }
 }
 
 }  // namespace
