@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <queue>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -30,15 +31,17 @@ namespace {
 int CalcThreadsSetting = 0;
 
 // Threads a calculation may use: the program's setting, else the environment's
-// PLUVEXIS_CALC_THREADS (1 keeps every run on one thread), else one a processor the process may
-// use.
+// PLUVEXIS_CALC_THREADS ("all": one a processor the process may use), else one. One thread stays
+// the default until the data caches a node may fill while it calculates (chamber definitions and
+// their rename table, rating files, units) have been checked under a thread checker.
 int CalcThreads() {
   if (CalcThreadsSetting > 0) return CalcThreadsSetting;
   if (const char* text = std::getenv("PLUVEXIS_CALC_THREADS")) {
+    if (std::string(text) == "all") return ProcessorsAvailable();
     const int threads = std::atoi(text);
     if (threads > 0) return threads;
   }
-  return ProcessorsAvailable();
+  return 1;
 }
 
 // The node types whose calculation reads no node but those upstream and keeps to its own data,

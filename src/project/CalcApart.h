@@ -9,6 +9,6 @@
 // thread would; false, with nothing done, when the run must stay on one thread.
 bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable);
 
-// Threads a calculation may use: 0 (as the program starts) one a processor unless the
-// environment's PLUVEXIS_CALC_THREADS says otherwise; 1 keeps every run on one thread.
+// Threads a calculation may use: 0 (as the program starts) leaves it to the environment's
+// PLUVEXIS_CALC_THREADS (a number, or "all" for one a processor), one thread without it.
 void SetCalcThreads(int threads);
