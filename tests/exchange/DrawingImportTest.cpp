@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -213,6 +214,22 @@ TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDra
   EXPECT_FALSE(status.Finished);
   ASSERT_TRUE(InstalledDxfBridge());
   EXPECT_TRUE(InstalledDxfBridge()->Find(Folder.Path + "Site.dxf"));
+}
+
+TEST_F(DrawingImportTest, OnlyAnImportRunToItsEndIsReportedComplete) {
+  for (const char* cancelAt : {"Overlaying", ""}) {
+    SCOPED_TRACE(cancelAt);
+    Dialogs.Requests.clear();
+    ImportWatershed(Project, false, [&]() -> std::unique_ptr<TDrawingImportStatus> {
+      auto status = std::make_unique<TRecordingStatus>();
+      status->CancelAt = cancelAt;
+      return status;
+    });
+    const bool reported = std::any_of(Dialogs.Requests.begin(), Dialogs.Requests.end(), [](const auto& request) {
+      return request.Text.rfind("Watershed import complete!", 0) == 0;
+    });
+    EXPECT_EQ(reported, *cancelAt == 0);
+  }
 }
 
 TEST_F(DrawingImportTest, AnOpenPolylineOnACoverLayerStopsTheImportAndIsHighlighted) {
