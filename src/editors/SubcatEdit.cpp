@@ -15,8 +15,8 @@
 
 #include "editors/GroundTable.h"
 #include "editors/UHPick.h"
+#include "exchange/DrawingLink.h"
 #include "platform/qt/QtServices.h"
-#include "project/Mesg.h"
 #include "project/Project.h"
 #include "runoff/Subcat.h"
 #include "shell/AppException.h"
@@ -363,7 +363,8 @@ void TSubcatEditForm::AreaTableGridClick() {
   const int row = AreaTable->CurrentDataRow();
   if (row < 0) return;
   const std::string id = AreaTable->GetCellText(AreaIDColumn, row);
-  if (!id.empty()) MesgHost().TrackDrawingEntity(MyProject, id);
+  // Tracking follows the project's Hot Track setting; finding always shows the entity.
+  if (MyProject && !id.empty()) TrackDrawingEntity(*MyProject, id, false);
 }
 
 void TSubcatEditForm::AreaTableGridExit() { UpdateAreaTotals(); }
@@ -414,7 +415,7 @@ void TSubcatEditForm::AreaTablePopupMenuPopup() {
 
 void TSubcatEditForm::FindSubareaClick() {
   const int row = AreaTable->CurrentDataRow();
-  if (row >= 0) MesgHost().FindDrawingEntity(MyProject, AreaTable->GetCellText(AreaIDColumn, row));
+  if (MyProject && row >= 0) FindDrawingEntity(*MyProject, AreaTable->GetCellText(AreaIDColumn, row));
 }
 
 void TSubcatEditForm::LookupCN2Click() {

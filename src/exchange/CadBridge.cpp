@@ -3,6 +3,7 @@
 
 #include "exchange/DxfBridge.h"
 #include "platform/Exception.h"
+#include "platform/Services.h"
 #include "project/Settings.h"
 
 namespace {
@@ -113,6 +114,7 @@ std::string DescribeCadDriver(const std::string& driver) {
 }
 
 void CadOpenDrawing(const std::string& drawing, bool forceRelease) {
+  TBusyCursorScope busy;  // reading a large drawing takes a while
   TCadBridge& bridge = GetCadBridge();
   const std::string driver = KeptDriverName();
   const std::string release = forceRelease ? CadReleaseForDriver(driver) : std::string();

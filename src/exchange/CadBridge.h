@@ -38,6 +38,13 @@ public:
                                  bool on, bool keepInView, bool findMode) = 0;
   virtual std::array<double, 2> LabelPosition(const std::string& path, const std::string& textLayer,
                                               const std::string& label) = 0;
+  // Every text of the text layer, trimmed, with the position LabelPosition gives for it, in
+  // drawing order: one pass for callers that place many nodes at their labels.
+  struct TLabel {
+    std::string Text;
+    std::array<double, 2> Position;
+  };
+  virtual std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) = 0;
   virtual std::vector<std::string> FindInvalidPolylines(const std::string& path,
                                                         const std::string& layer, bool fix) = 0;
   // Returns the warnings of areas left without a label (none or more than one text inside).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingLink.h"
@@ -12,6 +13,7 @@
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
+#include "project/ShellServices.h"
 #include "project/UnitConversion.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -104,6 +106,19 @@ std::vector<TGroundEntry> ActiveCovers(TProject& project) {
   return covers;
 }
 
+// Moves each subcatchment whose exclusions allow it to the first label that reads its number
+// (without regard to case); one without a label stays where it is. The labels are read once for
+// all nodes, as the drawing stands at this step.
+void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& labels) {
+  std::unordered_map<std::string, std::array<double, 2>> first;
+  for (const TCadBridge::TLabel& label : labels) first.emplace(LowerCase(label.Text), label.Position);
+  for (TNode* node : project.Nodes) {
+    if (node->Type != ntSubcat || node->IsImportExcluded(imPosition)) continue;
+    const auto at = first.find(LowerCase(Trim(node->Number)));
+    if (at != first.end()) node->SetPosition(at->second[0], at->second[1]);
+  }
+}
+
 void RunImport(TImportRun& run) {
   TProject& project = run.Project;
   TCadBridge& bridge = run.Bridge;
@@ -187,16 +202,7 @@ void RunImport(TImportRun& run) {
                                      project.DefaultCover, areaFactor, false, false});
 
   run.Step("Positioning nodes");
-  if (run.Flag(imPosLabel))
-    for (TNode* node : project.Nodes) {
-      if (node->Type != ntSubcat || node->IsImportExcluded(imPosition)) continue;
-      try {
-        const auto at = bridge.LabelPosition(drawing, subcatNumbers, node->Number);
-        node->SetPosition(at[0], at[1]);
-      } catch (const Exception&) {
-        // A subcatchment without its label in the drawing stays where it is.
-      }
-    }
+  if (run.Flag(imPosLabel)) PositionAtLabels(project, bridge.LabelPositions(drawing, subcatNumbers));
   project.RepositionUnplacedNodes();
 
   run.Step("Verifying subcatchment areas");
@@ -242,15 +248,17 @@ std::string DrawingImportTableName(const TProject& project, const std::string& r
   return project.Path + project.Name + "~" + role + ".csv";
 }
 
-void ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
+bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
   if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
   TImportRun run(project, project.ResolveFileName(drawingFile, {}), status);
   try {
     RunImport(run);
   } catch (const TCancelled&) {
+    return false;
   } catch (const Exception& error) {
     throw Exception(error.Message + "\r\rWhile " + status.LastMessage(), error.HelpContext);
   }
+  return true;
 }
 
 void ImportWatershed(TProject& project, bool quiet,
@@ -264,12 +272,22 @@ void ImportWatershed(TProject& project, bool quiet,
                                          {}, {}, 0, false, true});
       project.RepositionUnplacedNodes();
     } else if (IsDrawingSource(project)) {
-      const std::unique_ptr<TDrawingImportStatus> status = makeStatus();
-      ImportFromDrawing(project, project.ImportAreas, *status);
+      // The drawing window may stand over the program when the import ends early: the status
+      // window goes first, then the program comes to the front for what follows.
+      bool completed = false;
+      try {
+        const std::unique_ptr<TDrawingImportStatus> status = makeStatus();
+        completed = ImportFromDrawing(project, project.ImportAreas, *status);
+      } catch (const Exception&) {
+        ShellServices().MainWindow->BringApplicationToFront();
+        throw;
+      }
+      if (!completed) ShellServices().MainWindow->BringApplicationToFront();
       project.DrawingLinkActive = !project.ImportItems.test(imCloseFile) &&
                                   !project.ImportItems.test(imCloseEng);
       project.DrawingLayersShown = project.DrawingLinkActive && project.ImportItems.test(imShowResults);
-      if (!quiet)
+      // A cancelled import is no complete one.
+      if (!quiet && completed)
         ShowMessageDlg("Watershed import complete!\r\rUse View|Result Layers to turn the result "
                        "layers on and off.",
                        mtInformation, mbOK, {}, mrOk, 28, 5245);

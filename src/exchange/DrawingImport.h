@@ -44,8 +44,8 @@ bool CanAutoImport(const TProject& project);
 std::string DrawingImportTableName(const TProject& project, const std::string& role);
 
 // Imports the watershed from the drawing; status gets every step. A cancelled step ends the
-// import quietly; a failure is raised again as its message + "\r\rWhile " + the last step.
-void ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status);
+// import quietly (false); a failure is raised again as its message + "\r\rWhile " + the last step.
+bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status);
 // The automatic watershed import by the configured sources; unless quiet, the completion is
 // reported. makeStatus gives the status window of a drawing import.
 void ImportWatershed(TProject& project, bool quiet,

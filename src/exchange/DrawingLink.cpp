@@ -31,6 +31,7 @@ TDrawingLinkPause& Pause() {
 }
 
 void ShowLinkError(const Exception& error) {
+  ShellServices().MainWindow->BringApplicationToFront();
   ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
 }
 

@@ -236,6 +236,14 @@ std::array<double, 2> TDxfBridge::LabelPosition(const std::string& path, const s
   return {point.X, point.Y};
 }
 
+std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& path,
+                                                           const std::string& textLayer) {
+  std::vector<TLabel> labels;
+  for (const TDxfAreaWork::TLabel& text : TDxfAreaWork(Open(path).Drawing).Labels(textLayer))
+    labels.push_back({text.Text, {text.Position.X, text.Position.Y}});
+  return labels;
+}
+
 std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& path,
                                                           const std::string& layer, bool fix) {
   TOpenDrawing& drawing = Open(path);

@@ -58,6 +58,7 @@ public:
                          bool keepInView, bool findMode) override;
   std::array<double, 2> LabelPosition(const std::string& path, const std::string& textLayer,
                                       const std::string& label) override;
+  std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) override;
   std::vector<std::string> FindInvalidPolylines(const std::string& path, const std::string& layer,
                                                 bool fix) override;
   std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,

@@ -47,6 +47,9 @@ public:
   virtual void SetAutoCalc(bool /*on*/) {}
   // Returns once no start-up splash screen is showing.
   virtual void WaitWhileSplashShown() {}
+  // Brings the program's window to the front (restored when minimised), as before showing an
+  // error of the drawing link, whose own window may stand over it.
+  virtual void BringApplicationToFront() {}
   // A new report window for the node (the report of its type; none for a type without one), or
   // with no node the project overview report. The caller lists it with its node or project.
   // The default asks the installed report-window factory (none: no window).

@@ -193,12 +193,16 @@ public:
   void ShowAfterPaint(std::function<void()> show) override;
   bool AutoCalc() const override { return FAutoCalc; }
   void WaitWhileSplashShown() override;
+  void BringApplicationToFront() override;
   void ShowCalcSettings(TProject* project) override;
   // The merge settings dialog, modally (MainSettings.cpp): mrOk, or mrCancel.
   int ShowMergeSettings() override;
 
   // ---- TMesgHost ----
   TProject* CurrentProject() override { return FCurrentProject; }
+  // Through the project's drawing link (MainView.cpp): highlighted forced, or found.
+  void TrackDrawingEntity(TProject* project, const std::string& id) override;
+  void FindDrawingEntity(TProject* project, const std::string& id) override;
 
   // ---- State ----
   std::vector<TProject*> OpenProjects;  // in tab order; each freed when it closes

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exchange/DrawingLink.h"
 #include "platform/Canvas.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
@@ -158,7 +159,26 @@ void TMainForm::PanToNode(TNode* node, bool select) {
   ActivateProject(node->Project);
   panDiagramResize();
   if (select) node->SelectOnly();
-  // Flashing the node's drawing entity comes with the drawing link.
+  // A node without an entity of its own has nothing to flash: finding would only switch the
+  // result layers on.
+  if (node->Project->DrawingLinkActive && !node->AreaID.empty())
+    ::FindDrawingEntity(*node->Project, node->AreaID);
+}
+
+// ---- The drawing link ----
+
+void TMainForm::BringApplicationToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void TMainForm::TrackDrawingEntity(TProject* project, const std::string& id) {
+  if (project) ::TrackDrawingEntity(*project, id, true);
+}
+
+void TMainForm::FindDrawingEntity(TProject* project, const std::string& id) {
+  if (project) ::FindDrawingEntity(*project, id);
 }
 
 // ---- Scroll bars ----

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
@@ -130,6 +132,66 @@ TEST_F(DrawingImportTest, TheProjectReadsTheDrawingsPiecesIntoItsSubcatchments) 
   }
 }
 
+// Subcatchments move to the first text that reads their number, without regard to case or
+// blanks, among a thousand texts of other nodes; the positions are those the bridge gives for
+// each label asked on its own, in every flavour of drawing.
+TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
+  SetDrawingSubAreaImporter(nullptr);
+  Project.SetInputUnits("English");
+  Project.SetReportUnits("English");
+  Project.ImportItems.set(imPosLabel);
+  constexpr int Extra = 1000;
+  for (int i = 0; i < Extra; ++i) Project.CreateNode(ntSubcat, "L" + std::to_string(i));
+  // Texts far outside every boundary, so no area takes them as its label; later texts that
+  // read the numbers of 1S and 2S again do not move them.
+  auto texts = [](const std::string& eol) {
+    std::ostringstream records;
+    auto text = [&](int handle, double x, double y, const std::string& label) {
+      records << "  0" << eol << "TEXT" << eol << "  5" << eol << std::hex << std::uppercase << handle
+              << std::dec << eol << "  8" << eol << "SUBCAT-NUMBERS" << eol << " 10" << eol << x << eol
+              << " 20" << eol << y << eol << " 30" << eol << "0.0" << eol << " 40" << eol << "3.0"
+              << eol << "  1" << eol << label << eol;
+    };
+    for (int i = 0; i < Extra; ++i) text(0x10000 + i, -5000 - i, -3000 + 2 * i, "l" + std::to_string(i));
+    text(0x20000, -9000, -9000, "1s");
+    text(0x20001, -9000, -9100, " 2S ");
+    return records.str();
+  };
+  for (const char* fixture : {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf"}) {
+    SCOPED_TRACE(fixture);
+    std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + fixture);
+    const std::string eol = drawing.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    const auto entities = drawing.find("ENTITIES" + eol);
+    ASSERT_NE(entities, std::string::npos);
+    drawing.insert(drawing.find("  0" + eol + "ENDSEC", entities), texts(eol));
+    WriteTestFile(Folder.Path + "Site.dxf", drawing);
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    ImportWatershed(Project, true, [&] { return std::make_unique<TRecordingStatus>(); });
+    ASSERT_EQ(Project.NodeCount(true), Extra + 2);
+
+    const std::string path = Folder.Path + "Site.dxf";
+    CadOpenDrawing(path, false);
+    TCadBridge& bridge = GetCadBridge();
+    // Asking label by label walks the layer each time: a sample of the nodes is enough.
+    for (const char* number : {"1S", "2S", "L0", "L17", "L500", "L999"}) {
+      const TNode* node = Project.FindNode(number);
+      ASSERT_TRUE(node) << number;
+      const auto at = bridge.LabelPosition(path, "SUBCAT-NUMBERS", node->Number);
+      EXPECT_EQ(node->X, at[0]) << node->Number;
+      EXPECT_EQ(node->Y, at[1]) << node->Number;
+    }
+    EXPECT_EQ(Project.FindNode("L17")->X, -5017);
+    EXPECT_EQ(Project.FindNode("L17")->Y, -2966);
+    if (std::string(fixture) == "Watershed2000.dxf") {
+      EXPECT_EQ(Project.FindNode("1S")->X, 47);
+      EXPECT_EQ(Project.FindNode("1S")->Y, 78.5);
+      EXPECT_EQ(Project.FindNode("2S")->X, 150);  // an aligned text stands at its alignment point
+      EXPECT_EQ(Project.FindNode("2S")->Y, 80);
+    }
+    GetCadBridge().CloseDrawing(path, false, 2);
+  }
+}
+
 TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
   TRecordingStatus status;
   ImportFromDrawing(Project, Project.ImportAreas, status);
@@ -152,6 +214,22 @@ TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDra
   EXPECT_FALSE(status.Finished);
   ASSERT_TRUE(InstalledDxfBridge());
   EXPECT_TRUE(InstalledDxfBridge()->Find(Folder.Path + "Site.dxf"));
+}
+
+TEST_F(DrawingImportTest, OnlyAnImportRunToItsEndIsReportedComplete) {
+  for (const char* cancelAt : {"Overlaying", ""}) {
+    SCOPED_TRACE(cancelAt);
+    Dialogs.Requests.clear();
+    ImportWatershed(Project, false, [&]() -> std::unique_ptr<TDrawingImportStatus> {
+      auto status = std::make_unique<TRecordingStatus>();
+      status->CancelAt = cancelAt;
+      return status;
+    });
+    const bool reported = std::any_of(Dialogs.Requests.begin(), Dialogs.Requests.end(), [](const auto& request) {
+      return request.Text.rfind("Watershed import complete!", 0) == 0;
+    });
+    EXPECT_EQ(reported, *cancelAt == 0);
+  }
 }
 
 TEST_F(DrawingImportTest, AnOpenPolylineOnACoverLayerStopsTheImportAndIsHighlighted) {

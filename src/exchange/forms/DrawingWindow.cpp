@@ -190,9 +190,11 @@ void InstallDrawingWindow(QWidget* mainWindow) {
   Window = new TDrawingForm(mainWindow);
   SetDrawingView(Window);
   InstallDrawingLink();
+  RegisterMessageFilter();
 }
 
 void RemoveDrawingWindow() {
+  RevokeMessageFilter();
   UninstallDrawingLink();
   if (Window == nullptr) return;
   SetDrawingView(nullptr);

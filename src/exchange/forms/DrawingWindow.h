@@ -44,8 +44,8 @@ private:
   QRectF FView;
 };
 
-// Makes the program's drawing window and installs it and the drawing link (the main window at
-// start-up); removes them again.
+// Makes the program's drawing window and installs it, the drawing link and the bridge's message
+// filter (the main window at start-up); removes them again.
 void InstallDrawingWindow(QWidget* mainWindow);
 void RemoveDrawingWindow();
 TDrawingForm* TheDrawingWindow();

@@ -2,15 +2,22 @@
 // drawing and closes it again, selected nodes light up their areas, and a sub-area is found.
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 
 #include <filesystem>
+#include <set>
 
 #include "../shell/MainTestSupport.h"
+#include "editors/SubcatEdit.h"
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/forms/DrawingWindow.h"
 #include "project/ExchangeServices.h"
+#include "project/forms/MesgForm.h"
+#include "runoff/Subcat.h"
+#include "shell/Input3.h"
+#include "../ModalDriver.h"
 
 namespace {
 
@@ -84,6 +91,111 @@ TEST_F(DrawingWindowTest, ViewDrawingOpensTheLinkedDrawingAndClosesItAgain) {
   EXPECT_FALSE(drawing->isVisible());
   EXPECT_FALSE(Shown("Save changes"));  // nothing was changed
   EXPECT_FALSE(Shown("Unable"));
+}
+
+// What names an entity finds it in the drawing window: a message line (the skipped-line form of
+// the sub-area import), the sub-areas of the subcatchment editor, and panning to a node; and
+// Select All lights up the areas of every node.
+TEST_F(DrawingWindowTest, MessagesTheSubcatEditorAndPanningFindTheirEntities) {
+  TProject& site = LinkedSite();
+  TMainForm& window = *form;
+  auto* roof = static_cast<TSubcat*>(site.FindNode("1S"));
+  roof->SetAreaID("101");
+  roof->AddSubArea("Grass", "", "105", "", 9600, 61, 0);
+  roof->AddSubArea("Pavement", "", "106", "", 400, 98, 0);
+  site.FindNode("2P")->SetAreaID("102");
+  window.ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  TDrawingForm* drawing = TheDrawingWindow();
+  ASSERT_TRUE(drawing && drawing->Drawing());
+  const std::set<std::string>& lit = drawing->Drawing()->Highlighted;
+
+  window.ActionNodeSelectAll->trigger();
+  EXPECT_EQ(lit, (std::set<std::string>{"101", "102", "105", "106"}));
+  site.SelectAll(false);
+  EXPECT_TRUE(lit.empty());
+
+  // A click on the line lights the entity up (on, off, on); Find Entity blinks it eleven times.
+  TMesgForm messageWindow;  // as the program makes it at start
+  window.MessageWindow = &messageWindow;
+  ShowCalcMessage("Skipped Line 4 EntityID 10A Node 9S : Node not found", &site, nullptr, "Current", false);
+  window.ActionViewMesgs->trigger();
+  TMesgForm* messages = MessageWindow();
+  ASSERT_EQ(messages, &messageWindow);
+  const int line = messages->MesgList->count() - 1;
+  messages->MesgList->setCurrentRow(line);
+  messages->MesgListClick();
+  EXPECT_EQ(Paused, 2 * 250);
+  EXPECT_EQ(lit, std::set<std::string>{"10A"});
+  Paused = 0;
+  ASSERT_TRUE(messages->PrepareMessageMenu(
+      messages->MesgList->visualItemRect(messages->MesgList->item(line)).center()));
+  messages->MenuEntityFind->trigger();
+  EXPECT_EQ(Paused, 10 * 250);
+  EXPECT_EQ(lit, std::set<std::string>{"10A"});
+  drawing->resize(480, 320);
+  if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
+    drawing->grab().save(QString::fromStdString(std::string(keep) + "/FoundFromMessage.png"));
+
+  // The editor tracks the sub-area of the row clicked while Hot Track is on, and finds it always.
+  bool edited = false;
+  WhenModal<TSubcatEditForm>([&](TSubcatEditForm& editor) {
+    edited = true;
+    editor.AreaTable->SetCurrentDataRow(1);
+    Paused = 0;
+    editor.AreaTableGridClick();
+    EXPECT_EQ(Paused, 2 * 250);
+    EXPECT_EQ(lit.count("106"), 1u);
+    site.ImportItems.reset(imHotTrack);
+    editor.AreaTable->SetCurrentDataRow(0);
+    editor.AreaTableGridClick();
+    EXPECT_EQ(lit.count("105"), 0u);
+    editor.FindSubareaClick();
+    EXPECT_EQ(lit.count("105"), 1u);
+    editor.reject();
+  });
+  site.SelectAll(false);
+  site.ImportItems.reset(imHotTrack);  // selecting the node to edit lights up none of its areas
+  roof->SetSelected(true);
+  site.ImportItems.set(imHotTrack);
+  window.UpdateEnabling();
+  window.ActionNodeEdit->trigger();
+  EXPECT_TRUE(edited);
+
+  // Finding the node from its message pans to it and blinks its entity.
+  ShowCalcMessage("Hint: look here", &site, roof, "Current", false);
+  messages->MesgList->setCurrentRow(messages->MesgList->count() - 1);
+  Paused = 0;
+  ASSERT_TRUE(messages->PrepareMessageMenu(messages->MesgList->visualItemRect(
+      messages->MesgList->item(messages->MesgList->count() - 1)).center()));
+  messages->MenuNodeFind->trigger();
+  EXPECT_EQ(Paused, 10 * 250);
+  EXPECT_EQ(lit.count("101"), 1u);
+  EXPECT_FALSE(Shown("Unable"));
+}
+
+// A drawing link that fails brings the program to the front before its error is shown.
+TEST_F(DrawingWindowTest, ALinkFailureBringsTheProgramToTheFrontFirst) {
+  TProject& site = LinkedSite();
+  site.ImportAreas = "Missing.dxf";
+  // Notes whether the program's window was still minimised as each message showed.
+  struct TWindowAtMessage : TMessageDialogHook {
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      Shown.push_back({request.Text, Window->isMinimized()});
+      return UnattendedAnswer(request);
+    }
+    QWidget* Window = nullptr;
+    std::vector<std::pair<std::string, bool>> Shown;
+  } messages;
+  messages.Window = form.get();
+  TMessageDialogHookScope scope(messages);
+  form->showMinimized();
+  QApplication::processEvents();
+  form->ActionViewDrawing->trigger();
+  EXPECT_FALSE(site.DrawingLinkActive);
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_NE(messages.Shown[0].first.find("Missing.dxf"), std::string::npos) << messages.Shown[0].first;
+  EXPECT_FALSE(messages.Shown[0].second);
 }
 
 TEST_F(DrawingWindowTest, ADwgSourceIsRefusedWithTheAdviceToSaveItAsDxf) {
