@@ -194,6 +194,8 @@ public:
   bool AutoCalc() const override { return FAutoCalc; }
   void WaitWhileSplashShown() override;
   void ShowCalcSettings(TProject* project) override;
+  // The watershed setup dialog for the project, modally; OK refreshes the commands.
+  void ShowWatershedSettings(TProject* project);
   // The merge settings dialog, modally (MainSettings.cpp): mrOk, or mrCancel.
   int ShowMergeSettings() override;
 
