@@ -27,6 +27,11 @@ constexpr TGroundItem TGroundEntry::* OverrideItems[] = {&TGroundEntry::LandUse,
                                                          &TGroundEntry::LayerPattern, &TGroundEntry::LayerColor,
                                                          &TGroundEntry::LayerOrder};
 
+// Colour indexes line up on the right, so that the list reads in their order.
+std::string ColourChoice(const std::string& colour) {
+  return QtTextToModel(QStringLiteral("%1").arg(ModelTextToQt(Trim(colour)), 4));
+}
+
 bool HasStoredValue(const TGroundEntry& entry) {
   return std::any_of(GroundStoredItems.begin(), GroundStoredItems.end(),
                      [&entry](auto item) { return !Trim((entry.*item).Text).empty(); });
@@ -71,8 +76,7 @@ TGroundOverrideForm::TGroundOverrideForm(TGroundSetForm& owner, const std::strin
     const TGroundEntry& entry = table[i];
     if (!entry.LandUse.Text.empty()) LandUse->AddItem(entry.LandUse.Text);
     if (!entry.LayerPattern.Text.empty()) HatchPattern->AddItem(UpperCase(entry.LayerPattern.Text));
-    if (!entry.LayerColor.Text.empty())
-      LayerColor->AddItem(QtTextToModel(QStringLiteral("%1").arg(ModelTextToQt(entry.LayerColor.Text), 4)));
+    if (!entry.LayerColor.Text.empty()) LayerColor->AddItem(ColourChoice(entry.LayerColor.Text));
     if (!entry.LayerOrder.Text.empty()) LayerOrder->AddItem(entry.LayerOrder.Text);
   }
   for (const TLandUse& landUse : owner.MyProject->LandUses.Items) LandUse->AddItem(landUse.Name);
@@ -109,7 +113,8 @@ TGroundOverrideForm::TGroundOverrideForm(TGroundSetForm& owner, const std::strin
                                     [&key](const TGroundEntry& entry) { return entry.Code == key; });
   TInput2Frame* const choices[] = {LandUse, LayerName, HatchPattern, LayerColor, LayerOrder};
   for (std::size_t i = 0; i < std::size(choices); ++i) {
-    const std::string value = present == overrides.end() ? std::string() : Trim(((*present).*OverrideItems[i]).Text);
+    std::string value = present == overrides.end() ? std::string() : Trim(((*present).*OverrideItems[i]).Text);
+    if (choices[i] == LayerColor && !value.empty()) value = ColourChoice(value);
     if (!value.empty()) choices[i]->AddItem(value);
     choices[i]->SetText(value);
   }

@@ -91,7 +91,7 @@ TGroundSetForm::TGroundSetForm(QWidget* owner, TProject* project) : TDialog2Form
   BuildCoversPage();
   BuildImportPage();
   Connect();
-  resize(820, 560);
+  resize(980, 560);
 }
 
 void TGroundSetForm::BuildCoversPage() {
