@@ -17,6 +17,7 @@ struct TFileDialogRequest {
   bool MustExist = false;   // open: only an existing file is accepted
   int FilterIndex = 0;      // 1-based filter entry shown first; 0: the first
   std::string AcceptLabel;  // the OK button's caption when not the dialog's own
+  int HelpContext = 0;      // the dialog's help topic; 0: none
 };
 
 class TFileDialogService {

@@ -195,6 +195,8 @@ public:
   void WaitWhileSplashShown() override;
   void BringApplicationToFront() override;
   void ShowCalcSettings(TProject* project) override;
+  // The watershed setup dialog for the project, modally; OK refreshes the commands.
+  void ShowWatershedSettings(TProject* project);
   // The merge settings dialog, modally (MainSettings.cpp): mrOk, or mrCancel.
   int ShowMergeSettings() override;
 

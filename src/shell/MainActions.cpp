@@ -9,6 +9,7 @@
 
 #include "editors/LandSet.h"
 #include "exchange/forms/DrawingWindow.h"
+#include "exchange/forms/GroundSet.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
 #include "project/Undo.h"
@@ -370,7 +371,12 @@ void TMainForm::SetCalcExecute() {
 }
 
 void TMainForm::SetUnitsExecute() { ShowUnitsSettings(this, FCurrentProject); }
-void TMainForm::ActionSetWatershedExecute() { NotAvailable("The watershed settings dialog"); }
+void TMainForm::ActionSetWatershedExecute() { ShowWatershedSettings(FCurrentProject); }
+void TMainForm::ShowWatershedSettings(TProject* project) {
+  if (!project) return;
+  TGroundSetForm dialog(this, project);
+  if (dialog.exec() == QDialog::Accepted) RefreshUI();
+}
 void TMainForm::SetLandExecute() { ShowLandUseSettings(FCurrentProject); }
 void TMainForm::SetExportExecute() {
   if (FCurrentProject) ShowExportSettingsDialog(*FCurrentProject);

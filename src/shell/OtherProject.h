@@ -5,4 +5,5 @@
 
 // The open dialog with the title, for project files, starting in the folder; the chosen name gets
 // the ".pxp" extension. False when the user cancels.
-bool ChooseOtherProject(const std::string& title, const std::string& folder, std::string& fileName);
+bool ChooseOtherProject(const std::string& title, const std::string& folder, std::string& fileName,
+                        int helpContext = 0);
