@@ -12,13 +12,19 @@
 
 namespace {
 
-// The read-me stands beside the program in an installation, and in the data folder otherwise.
+// The read-me and the change list stand beside the program in an installation, and in the data
+// folder otherwise.
 std::string ReadmeFile() {
   const std::string beside = Settings().ProgramFolder + "readme.txt";
   return FileExists(beside) ? beside : Settings().DataFolder + "readme.txt";
 }
 
 }  // namespace
+
+std::string ChangesPage() {
+  const std::string beside = Settings().ProgramFolder + "Changes.htm";
+  return FileExists(beside) ? beside : Settings().DataFolder + "Changes.htm";
+}
 
 const THelpText HelpTexts[5] = {
     {"C&hamber Info", [] { return GetChambersFolder() + "Chambers.txt"; }, false},

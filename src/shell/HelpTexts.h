@@ -15,6 +15,9 @@ struct THelpText {
 };
 extern const THelpText HelpTexts[5];
 
+// The list of software changes, opened in the browser.
+std::string ChangesPage();
+
 // Adds items first .. first + count - 1 to the menu; they open their file in a viewer owned by
 // owner.
 void AddHelpTextItems(QMenu* menu, QWidget* owner, int first, int count);

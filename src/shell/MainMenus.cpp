@@ -156,8 +156,7 @@ void TMainForm::CreateMenus() {
   HelpMenu->addSeparator();
   AddHelpTextItems(HelpMenu, this, 0, 4);
   HelpMenu->addSeparator();
-  item(HelpMenu, "Software Cha&nges",
-       [] { OpenHelpAddress(NativeFileName(Settings().ProgramFolder + "Changes.htm")); });
+  item(HelpMenu, "Software Cha&nges", [] { OpenHelpAddress(NativeFileName(ChangesPage())); });
   AddHelpTextItems(HelpMenu, this, 4, 1);
   HelpMenu->addSeparator();
   HelpAbout = item(HelpMenu, "&About...", [this] {

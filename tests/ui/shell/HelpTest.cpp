@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -20,6 +21,8 @@
 #include "HelpContextScan.h"
 #include "MainTestSupport.h"
 #include "platform/qt/QtServices.h"
+#include "reports/ChamberReport.h"
+#include "reports/UHReport.h"
 #include "shell/GetXY.h"
 #include "shell/HelpCommands.h"
 #include "ui/ModalDriver.h"
@@ -159,9 +162,14 @@ TEST_F(HelpTest, HelpSettingsLeadToOtherPagesOrAddressesAndAMissingPageIsReporte
   HelpItem("&Index")->trigger();
   EXPECT_TRUE(shell.Opened.empty());
   EXPECT_TRUE(Shown("Help page not found:\r" + Page("gone.html")));
-  // The change list is not shipped: the command says so rather than doing nothing.
+  // The change list ships in the data folder; one beside the program (an installation's) comes
+  // first, and a missing one is reported rather than passed over.
+  shell.Opened.clear();
   HelpItem("Software Cha&nges")->trigger();
-  EXPECT_TRUE(Shown("Help page not found:\r" + Settings().ProgramFolder + "Changes.htm"));
+  EXPECT_EQ(shell.Opened, std::vector<std::string>{Settings().DataFolder + "Changes.htm"});
+  Settings().DataFolder = Folder;
+  HelpItem("Software Cha&nges")->trigger();
+  EXPECT_TRUE(Shown("Help page not found:\r" + Folder + "Changes.htm"));
 }
 
 TEST_F(HelpTest, F1InADialogOpensThatDialogsPage) {
@@ -199,6 +207,21 @@ TEST_F(HelpTest, TheWelcomePromptsTutorialOpensTheTutorialPage) {
   const std::string tutorial = ReadAll(HelpFolder / "10000.html");
   EXPECT_NE(tutorial.find("Example.pxp"), std::string::npos);
   EXPECT_TRUE(fs::exists(SourceRoot / "examples" / "Example.pxp"));
+}
+
+// The library viewers' "Get Updates..." lead to the page on adding library files, or to the
+// address an installation set.
+TEST_F(HelpTest, TheLibraryViewersUpdatesButtonsOpenTheirPage) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  WhenModal<TChamberReportForm>([](TChamberReportForm& viewer) { viewer.DownloadButton->click(); });
+  window.ActionViewChamber->trigger();
+  Settings().UnitHydroUpdatesPage = "https://example.org/unit-hydrographs";
+  WhenModal<TUHReportForm>([](TUHReportForm& viewer) { viewer.DownloadButton->click(); });
+  window.ActionViewUH->trigger();
+  EXPECT_EQ(shell.Opened,
+            (std::vector<std::string>{Page("library-updates.html"), "https://example.org/unit-hydrographs"}));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 }  // namespace
