@@ -39,9 +39,6 @@ const std::set<std::string> StillNotAvailable = {
     // Settings > Watershed (also Project > Import > Settings... and the right tool bar): its dialog
     // is being built.
     "The watershed settings dialog is not available yet.",
-    // The chamber and unit hydrograph viewers' "Get Updates..." buttons.
-    "Downloading chamber definition updates is not available yet.",
-    "Downloading unit hydrograph updates is not available yet.",
 };
 
 // Commands this walk cannot bring into a state where they act: each needs a project linked to a
@@ -78,7 +75,7 @@ public:
   TModalCloser(const TModalCloser&) = delete;
   TModalCloser& operator=(const TModalCloser&) = delete;
 
-  std::vector<std::string> Closed;  // the class of each dialog closed, in order
+  std::vector<std::string> Closed;  // the class of each modal window closed, in order
 
 private:
   static void Poll(const std::shared_ptr<bool>& alive, TModalCloser* closer) {
@@ -97,12 +94,12 @@ private:
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || visiting.count(modal)) return;
+    Closed.push_back(modal->metaObject()->className());
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (!dialog) {
-      modal->close();
+      modal->close();  // a window made modal, such as the comparison report
       return;
     }
-    Closed.push_back(dialog->metaObject()->className());
     QPointer<QDialog> guard(dialog);
     visiting.insert(dialog);
     visit(*dialog);
@@ -272,9 +269,10 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   // The list stays true: a line whose command now works goes.
   for (const std::string& text : StillNotAvailable) EXPECT_TRUE(shown.count(text)) << "now available: " << text;
   EXPECT_EQ(neverEnabled, NeverEnabledHere);
-  // The viewers were reached and their buttons pressed.
-  for (const char* viewer : {"TChamberReportForm", "TUHReportForm", "TStormReportForm", "TIDFReportForm"})
-    EXPECT_NE(std::find(closer.Closed.begin(), closer.Closed.end(), viewer), closer.Closed.end()) << viewer;
+  // The viewers were reached, and their buttons pressed, and so was the comparison report.
+  for (const char* window :
+       {"TChamberReportForm", "TUHReportForm", "TStormReportForm", "TIDFReportForm", "TCompReportForm"})
+    EXPECT_NE(std::find(closer.Closed.begin(), closer.Closed.end(), window), closer.Closed.end()) << window;
 
   window.CloseAllProjects(true);
   EXPECT_EQ(Listing(workingFolder), filesBefore) << "files left in " << workingFolder;
