@@ -28,6 +28,7 @@
 #include "shell/Input1.h"
 #include "shell/Input6.h"
 #include "shell/Main.h"
+#include "shell/UpDownArrows.h"
 
 namespace {
 
@@ -71,20 +72,8 @@ TDiagSetForm::TDiagSetForm(QWidget* parent, TProject* project) : TDialog1Form(pa
   NameHeight = new QLineEdit(ClientArea);
   NameHeight->setToolTip(QStringLiteral("Size on node name on diagram"));
   nameCaption->setBuddy(NameHeight);
-  // Only the spin box's arrows show: the text stays the plain edit's, so anything typed there is
-  // checked by OK.
-  UpDownNameHeight = new QSpinBox(ClientArea);
-  UpDownNameHeight->setRange(0, MaxNameHeight);
-  UpDownNameHeight->setFixedWidth(UpDownNameHeight->sizeHint().height());
-  UpDownNameHeight->setFocusPolicy(Qt::NoFocus);
-  connect(UpDownNameHeight, &QSpinBox::valueChanged, this,
-          [this](int value) { NameHeight->setText(QString::number(value)); });
-  connect(NameHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
-    bool number = false;
-    const int value = text.trimmed().toInt(&number);
-    const QSignalBlocker quiet(UpDownNameHeight);
-    if (number) UpDownNameHeight->setValue(value);
-  });
+  // The text stays the plain edit's, so anything typed there is checked by OK.
+  UpDownNameHeight = new TUpDownArrows(ClientArea, NameHeight, 0, MaxNameHeight);
   nameRow->addWidget(nameCaption);
   nameRow->addWidget(NameHeight);
   nameRow->addWidget(UpDownNameHeight);

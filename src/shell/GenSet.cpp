@@ -13,9 +13,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <map>
+#include <utility>
+
 #include "platform/qt/QtServices.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "shell/UpDownArrows.h"
 
 namespace {
 
@@ -83,21 +87,6 @@ const TGenSetNumber NumberTable[] = {
 
 QString Text(const char* text) { return QString::fromLatin1(text); }
 
-// The field and its arrows: the arrows step the number the field shows, and a number typed in
-// the field moves the arrows along; text that is no number leaves them where they were.
-void PairWithArrows(QLineEdit* field, QSpinBox* arrows) {
-  arrows->setFixedWidth(arrows->sizeHint().height());
-  arrows->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(arrows, &QSpinBox::valueChanged, field,
-                   [field](int value) { field->setText(QString::number(value)); });
-  QObject::connect(field, &QLineEdit::textEdited, arrows, [arrows](const QString& text) {
-    bool number = false;
-    const int value = text.trimmed().toInt(&number);
-    const QSignalBlocker quiet(arrows);
-    if (number) arrows->setValue(value);
-  });
-}
-
 }  // namespace
 
 std::span<const TGenSetCheck> GenSetChecks() { return CheckTable; }
@@ -121,6 +110,7 @@ TGenSetForm::TGenSetForm(QWidget* parent) : TDialog1Form(parent) {
   auto* generalChecks = new QGridLayout();
   left->addLayout(generalNumbers);
   left->addLayout(generalChecks);
+  left->addStretch();
   auto* crossBox = new QGroupBox(QStringLiteral("&Cross-Section Sketch"), ClientArea);
   auto* graphBox = new QGroupBox(QStringLiteral("Graph Settings"), ClientArea);
   auto* crossLayout = new QVBoxLayout(crossBox);
@@ -157,25 +147,30 @@ TGenSetForm::TGenSetForm(QWidget* parent) : TDialog1Form(parent) {
       layoutOf(row.Group)->addWidget(check);
     }
   }
+  // The numbers of a group in one grid, so that their fields and arrows line up.
+  std::map<TGenSetGroup, std::pair<QGridLayout*, int>> numberGrids;
   for (const TGenSetNumber& row : NumberTable) {
     QWidget* owner = parentOf(row.Group);
-    auto* line = new QHBoxLayout();
+    auto& [grid, lines] = numberGrids[row.Group];
+    if (!grid) {
+      grid = new QGridLayout();
+      grid->setHorizontalSpacing(4);
+      grid->setColumnStretch(0, 1);
+      layoutOf(row.Group)->addLayout(grid);
+    }
     auto* caption = new QLabel(Text(row.Caption), owner);
     auto* field = new QLineEdit(owner);
     field->setObjectName(Text(row.Name));
     field->setToolTip(Text(row.Hint));
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
     caption->setBuddy(field);
-    auto* arrows = new QSpinBox(owner);
+    auto* arrows = new TUpDownArrows(owner, field, row.Minimum, row.Maximum);
     arrows->setObjectName(Text(row.UpDownName));
-    arrows->setRange(row.Minimum, row.Maximum);
-    PairWithArrows(field, arrows);
-    line->addWidget(caption);
-    line->addStretch();
-    line->addWidget(field);
-    line->addWidget(arrows);
-    line->addWidget(new QLabel(Text(row.Suffix), owner));
-    layoutOf(row.Group)->addLayout(line);
+    grid->addWidget(caption, lines, 0);
+    grid->addWidget(field, lines, 1);
+    grid->addWidget(arrows, lines, 2);
+    grid->addWidget(new QLabel(Text(row.Suffix), owner), lines, 3);
+    ++lines;
     Edits.push_back(field);
     UpDowns.push_back(arrows);
   }

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -448,20 +449,24 @@ void TInput3Frame::SetReadOnly(bool on) {
 
 void TInput3Frame::AutoSizeColumns(int column, int row) {
   Prepare();
-  const QFontMetrics metrics(Grid->font());
-  const int gridLine = Grid->showGrid() ? 1 : 0;
   const int first = column < 0 ? 0 : column;
   const int last = column < 0 ? Grid->ColCount() - 1 : column;
   for (int c = first; c <= last; ++c) {
     if (!IsColumnVisible(c)) continue;
-    int widest = 0;
     const int fromRow = row < 0 ? 0 : row + FixedRows();
     const int toRow = row < 0 ? Grid->RowCount() - 1 : row + FixedRows();
-    for (int r = fromRow; r <= toRow; ++r)
-      widest = std::max(widest, metrics.horizontalAdvance(ModelTextToQt(Grid->Cell(c, r))));
-    const int wanted = widest + gridLine + 4;
-    if (Grid->ColWidth(c) < wanted) Grid->SetColWidth(c, wanted);
+    for (int r = fromRow; r <= toRow; ++r) FitColumnTo(c, Grid->Cell(c, r));
   }
+}
+
+void TInput3Frame::FitColumnTo(int column, const std::string& text) {
+  // The view draws a cell's text inside a margin on each side, a header's inside its own.
+  const QStyle* style = Grid->style();
+  const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1,
+                              style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid));
+  const int gridLine = Grid->showGrid() ? 1 : 0;
+  const int wanted = QFontMetrics(Grid->font()).horizontalAdvance(ModelTextToQt(text)) + 2 * margin + gridLine + 2;
+  if (Grid->ColWidth(column) < wanted) Grid->SetColWidth(column, wanted);
 }
 
 // ---- Editing ------------------------------------------------------------------------------

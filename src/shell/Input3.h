@@ -95,6 +95,8 @@ public:
   bool ReadOnly() const { return FReadOnly; }
   // Widens columns (-1: all) to their texts (row -1: of every row); never narrows.
   void AutoSizeColumns(int column, int row);
+  // Widens the column to show the text whole, margins included; never narrows.
+  void FitColumnTo(int column, const std::string& text);
   // A text table of the used rows, owned by the caller, for printing.
   std::unique_ptr<TTableData> AsTableData();
 

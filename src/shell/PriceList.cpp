@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/ProjectFile.h"
@@ -142,6 +144,14 @@ void TPriceListForm::FillGrid(const std::vector<TPrice>& prices) {
   PriceGrid->TruncateRows(static_cast<int>(prices.size()));
   for (std::size_t i = 0; i < prices.size(); ++i) SetRow(static_cast<int>(i), prices[i]);
   RenumberRows();
+  FitColumns();
+}
+
+void TPriceListForm::FitColumns() {
+  // Room for a typical entry, so that an item or price typed into a new row shows whole.
+  const std::pair<int, const char*> typical[] = {
+      {ItemColumn, "Storage chamber, large"}, {PriceColumn, "$ 00,000.00"}, {UnitsColumn, "cubic-yards"}};
+  for (const auto& [column, text] : typical) PriceGrid->FitColumnTo(column, text);
   PriceGrid->AutoSizeColumns(-1, -1);
 }
 
@@ -290,5 +300,5 @@ void TPriceListForm::btnImportClick() {
     SetRow(row, price);
   }
   RenumberRows();
-  PriceGrid->AutoSizeColumns(-1, -1);
+  FitColumns();
 }

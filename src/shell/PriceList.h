@@ -74,6 +74,8 @@ protected:
 
 private:
   void SetRow(int row, const TPrice& price);
+  // Every column wide enough for its texts and for a typical entry.
+  void FitColumns();
   // The first row holding the item (any case), else -1.
   int FindRow(const std::string& name);
   bool HasPrices();

@@ -84,18 +84,6 @@ TEST(HelpPagesTest, PagesAreCompleteListedAndTheirLinksLeadSomewhere) {
   EXPECT_GT(pages, 100);
 }
 
-// Records what the shell was asked to open instead of opening it.
-class TRecordingShell : public TShellService {
-public:
-  bool ShellOpen(const std::string& target) override {
-    Opened.push_back(target);
-    return Succeeds;
-  }
-  std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
-  std::vector<std::string> Opened;
-  bool Succeeds = true;
-};
-
 class HelpTest : public MainFormTest {
 protected:
   HelpTest() {

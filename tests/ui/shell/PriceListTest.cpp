@@ -1,5 +1,6 @@
 // The price list, reached from Settings > Price List: rows read back into the project's list on
-// OK, a row that does not read is refused on its row, the price editor, and the import of
+// OK, a row that does not read is refused on its row, the price editor reached by a double click
+// on a row, and the import of
 // another project's prices, which changes nothing until OK and nothing at all when it fails.
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
 #include "shell/Input3.h"
+#include "shell/Input6.h"
 #include "shell/PriceList.h"
 #include "shell/StringGrid.h"
 
@@ -188,6 +190,42 @@ TEST_F(PriceListTest, ImportMergesIntoTheGridAndAFailedImportKeepsTheList) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   EXPECT_EQ(Listed(*project), (std::vector<TListed>{{"Manhole", 3000, "CostEach"}, {"Riprap", 45, "CostEarth"}}));
+}
+
+// A double click on a row opens the price editor on that item's price; a value that does not
+// read keeps the editor open, a good one goes into the row and reaches the project with OK.
+TEST_F(PriceListTest, ThePriceEditorWritesItsValueIntoTheRow) {
+  TProject* project = OpenPriced();
+  ASSERT_TRUE(project);
+  PriceList([this, project](TPriceListForm& dialog) {
+    TStringGrid& grid = *dialog.PriceGrid->Grid;
+    const int manhole = grid.FixedRows() + 2;
+    grid.SetCursor(Item, manhole);
+    OnModal<TPriceEditForm>([this](TPriceEditForm& editor) {
+      EXPECT_EQ(editor.windowTitle().toStdString(), "Manhole");
+      EXPECT_EQ(editor.Price->Field->text().toStdString(), "2,500.00");
+      SaveShot(editor, "price-editor.png");
+      editor.Price->Field->setText(QStringLiteral("lots"));
+      QTest::mouseClick(editor.btnOK, Qt::LeftButton);
+      EXPECT_TRUE(editor.isVisible()) << "a price that does not read is refused";
+      ASSERT_FALSE(Messages.Requests.empty());
+      EXPECT_EQ(Messages.Requests.back().Text.rfind("Price ", 0), 0u) << Messages.Requests.back().Text;
+      editor.Price->Field->setText(QStringLiteral("2750"));
+      QTest::mouseClick(editor.btnOK, Qt::LeftButton);
+      EXPECT_FALSE(editor.isVisible()) << Messages.Texts();
+    });
+    // The grid's header rows are not rows of its model.
+    const QRect cell = grid.visualRect(grid.model()->index(2, Price));
+    // A double click is a click and then the second press.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(dialog.PriceGrid->GetCellText(Price, 2), "$ 2,750.00");
+    EXPECT_EQ(project->Prices[2]->Cost, 2500) << "nothing reaches the project before OK";
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(project->Prices[2]->Cost, 2750);
+  EXPECT_EQ(project->Prices[0]->Cost, 12.3456) << "the other rows keep every digit";
+  EXPECT_TRUE(project->Modified);
 }
 
 }  // namespace

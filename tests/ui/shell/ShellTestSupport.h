@@ -25,6 +25,18 @@ public:
   std::vector<int> Contexts;
 };
 
+// Records what the desktop was asked to open instead of opening it.
+class TRecordingShell : public TShellService {
+public:
+  bool ShellOpen(const std::string& target) override {
+    Opened.push_back(target);
+    return Succeeds;
+  }
+  std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
+  std::vector<std::string> Opened;
+  bool Succeeds = true;
+};
+
 class TRecordingClipboard : public TClipboardService {
 public:
   void SetText(const std::string& text) override { Text = text; }
