@@ -34,12 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What may still say it is not available yet; each line goes when its window lands.
-const std::set<std::string> StillNotAvailable = {
-    // Settings > Watershed (also Project > Import > Settings... and the right tool bar): its dialog
-    // is being built.
-    "The watershed settings dialog is not available yet.",
-};
+// What may still say it is not available yet: nothing.
+const std::set<std::string> StillNotAvailable = {};
 
 // Commands this walk cannot bring into a state where they act: each needs a project linked to a
 // drawing with watershed import settings.
