@@ -103,6 +103,8 @@ const TSettingEntry SettingEntries[] = {
     {"HelpIndex", &S::HelpIndex, false},
     {"ManualPage", &S::ManualPage, false},
     {"SupportPage", &S::SupportPage, false},
+    {"ChamberUpdatesPage", &S::ChamberUpdatesPage, false},
+    {"UnitHydroUpdatesPage", &S::UnitHydroUpdatesPage, false},
 };
 
 // A flag is on when its text is an integer above 0; text that is no integer gives the default.

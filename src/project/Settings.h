@@ -53,6 +53,9 @@ struct TProgramSettings : TPlatformSettings {
   std::string HelpIndex = "keywords.html";
   std::string ManualPage = "manual.html";
   std::string SupportPage = "https://support.pluvexis.example/";
+  // Where the chamber and unit-hydrograph viewers' "Get Updates..." lead, likewise.
+  std::string ChamberUpdatesPage = "library-updates.html";
+  std::string UnitHydroUpdatesPage = "library-updates.html";
   std::string Company = "{enter your company name here}";
   std::string ImpPath = "c:\\pluvexis\\pxdata\\";
   std::string ProjPath;  // current projects folder; the sample projects folder when unusable

@@ -22,7 +22,7 @@
 #include "platform/qt/QtServices.h"
 #include "shell/AppException.h"
 #include "shell/Input6.h"
-#include "shell/NotAvailable.h"
+#include "shell/HelpCommands.h"
 #include "shell/TreeCheck.h"
 
 namespace {
@@ -304,7 +304,7 @@ std::string TChamberReportForm::LoadFileText(const std::string& name, TStringLis
   return found.Path;
 }
 
-void TChamberReportForm::DownloadButtonClick() { NotAvailable("Downloading chamber definition updates"); }
+void TChamberReportForm::DownloadButtonClick() { OpenHelpAddress(Settings().ChamberUpdatesPage); }
 
 void TChamberReportForm::PageControlChange() { TimeInc->setEnabled(PageControl->currentWidget() == TableTab); }
 

@@ -7,11 +7,12 @@
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Utils.h"
+#include "project/Settings.h"
 #include "project/Uunits.h"
 #include "reports/Chart.h"
 #include "shell/Input6.h"
 #include "runoff/UH.h"
-#include "shell/NotAvailable.h"
+#include "shell/HelpCommands.h"
 #include "shell/TreeCheck.h"
 
 namespace {
@@ -79,7 +80,7 @@ std::string TUHReportForm::LoadFileText(const std::string& name, TStringList& li
   return path;
 }
 
-void TUHReportForm::DownloadButtonClick() { NotAvailable("Downloading unit hydrograph updates"); }
+void TUHReportForm::DownloadButtonClick() { OpenHelpAddress(Settings().UnitHydroUpdatesPage); }
 
 void ShowUHViewer(TProject* project, const std::string& curve, const std::string& fileName, QWidget* parent) {
   TUHReportForm form(project, curve, fileName, parent);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -20,6 +21,8 @@
 #include "HelpContextScan.h"
 #include "MainTestSupport.h"
 #include "platform/qt/QtServices.h"
+#include "reports/ChamberReport.h"
+#include "reports/UHReport.h"
 #include "shell/GetXY.h"
 #include "shell/HelpCommands.h"
 #include "ui/ModalDriver.h"
@@ -211,6 +214,21 @@ TEST_F(HelpTest, TheWelcomePromptsTutorialOpensTheTutorialPage) {
   const std::string tutorial = ReadAll(HelpFolder / "10000.html");
   EXPECT_NE(tutorial.find("Example.pxp"), std::string::npos);
   EXPECT_TRUE(fs::exists(SourceRoot / "examples" / "Example.pxp"));
+}
+
+// The library viewers' "Get Updates..." lead to the page on adding library files, or to the
+// address an installation set.
+TEST_F(HelpTest, TheLibraryViewersUpdatesButtonsOpenTheirPage) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  WhenModal<TChamberReportForm>([](TChamberReportForm& viewer) { viewer.DownloadButton->click(); });
+  window.ActionViewChamber->trigger();
+  Settings().UnitHydroUpdatesPage = "https://example.org/unit-hydrographs";
+  WhenModal<TUHReportForm>([](TUHReportForm& viewer) { viewer.DownloadButton->click(); });
+  window.ActionViewUH->trigger();
+  EXPECT_EQ(shell.Opened,
+            (std::vector<std::string>{Page("library-updates.html"), "https://example.org/unit-hydrographs"}));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 }  // namespace
