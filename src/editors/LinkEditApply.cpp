@@ -48,7 +48,7 @@ void TLinkEditForm::ApplyAdvanced() {
   const double threshold = KeptValueOrZero(*Threshold, link.Threshold);
   const double limit = KeptValueOrZero(*FlowLimit, link.FlowLimit);
   const double discharge = KeptValue(*DischMult, link.DischMult);
-  const double area = KeptValue(*AreaMult, link.AreaMult);
+  const double area = AreaShareValue(*AreaMult, link.AreaMult);
   const double time = TimeMult->isEnabled() ? KeptValue(*TimeMult, link.TimeMult) : 1;
   const double lag = KeptValueOrZero(*TimeLag, link.TimeLag);
   const double start = KeptValueOrZero(*TimeStart, link.TimeStart);

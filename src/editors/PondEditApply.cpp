@@ -97,7 +97,7 @@ void TPondEditForm::ApplyAdvanced() {
                      mbOK, {}, mrOk, FinerRoutingSuppressBit, FinerRoutingHelpContext);
   }
   if (ElevIntervals->isEnabled()) MyPond->SetElevIntervals(ElevIntervals->GetRoundedValue());
-  MyPond->SetAreaMult(KeptValue(*AreaMult, MyPond->AreaMult));
+  MyPond->SetAreaMult(AreaShareValue(*AreaMult, MyPond->AreaMult));
   if (Overflow->isEnabled()) {
     // An outflow the list does not offer (read from a file) is never stored as it stands.
     if (Overflow->GetIndex() < 0) RaiseInputError("Automatic Overflow must be chosen", Overflow);

@@ -3,6 +3,7 @@
 #include "project/Project.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "project/DiagDisp.h"
@@ -383,6 +384,15 @@ std::size_t FolderEnd(const std::string& fileName) {
   return separator == std::string::npos ? 0 : separator + 1;
 }
 
+// Rooted ("/data", "\data", "\\server\share") or on a drive ("C:\data", "C:data\x"): not
+// under the project's folder.
+bool StandsAlone(const std::string& fileName) {
+  if (fileName.empty()) return false;
+  if (fileName[0] == '/' || fileName[0] == '\\') return true;
+  return fileName.size() >= 2 && fileName[1] == ':' &&
+         std::isalpha(static_cast<unsigned char>(fileName[0]));
+}
+
 }  // namespace
 
 std::string TProject::RelativeFileName(const std::string& fileName) const {
@@ -395,7 +405,9 @@ std::string TProject::RelativeFileName(const std::string& fileName) const {
 std::string TProject::ResolveFileName(const std::string& fileName,
                                       const std::string& extension) const {
   const std::size_t folderEnd = FolderEnd(fileName);
-  std::string resolved = folderEnd == 0 ? Path + fileName : fileName;
+  // A name with a folder of its own ("data\Inflow.pxe") lies under the project's folder too,
+  // wherever the program was started from.
+  std::string resolved = folderEnd > 0 && StandsAlone(fileName) ? fileName : Path + fileName;
   if (fileName.find('.', folderEnd) == std::string::npos) resolved += extension;
   return resolved;
 }

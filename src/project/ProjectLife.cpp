@@ -165,6 +165,10 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     if (lock) LockFile();
     LoadUnitSets();
     RepositionUnplacedNodes();
+    // What opening derives from the file alone (the symbol size, places for unplaced nodes)
+    // comes out the same at every opening: nothing the user changed, nothing to ask to save.
+    Modified = false;
+    FirstChangeTime = 0;
     DeleteSideFiles(file, true);
     return true;
   } catch (const Exception& error) {

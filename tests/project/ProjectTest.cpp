@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TestNodes.h"
 #include "project/EditorServices.h"
 #include "project/TextNode.h"
@@ -268,6 +270,18 @@ TEST_F(ProjectTest, FileNames) {
   EXPECT_EQ(Project.RelativeFileName("/data/Storm.pxr"), "/data/Storm.pxr");
   EXPECT_EQ(Project.ResolveFileName("Storm", ".pxr"), "/home/user/Projects/Storm.pxr");
   EXPECT_EQ(Project.ResolveFileName("/data/Storm.txt", ".pxr"), "/data/Storm.txt");
+  // Relative names with a folder lie below the project's folder; rooted and drive names stand.
+  const std::pair<const char*, const char*> resolved[] = {
+      {"data\\Storm", "/home/user/Projects/data\\Storm.pxr"},
+      {"data/Storm.txt", "/home/user/Projects/data/Storm.txt"},
+      {"..\\Shared\\Storm.txt", "/home/user/Projects/..\\Shared\\Storm.txt"},
+      {"\\\\server\\share\\Storm.txt", "\\\\server\\share\\Storm.txt"},
+      {"\\data\\Storm.txt", "\\data\\Storm.txt"},
+      {"C:\\data\\Storm.txt", "C:\\data\\Storm.txt"},
+      {"c:data\\Storm", "c:data\\Storm.pxr"},
+  };
+  for (const auto& [stored, expected] : resolved)
+    EXPECT_EQ(Project.ResolveFileName(stored, ".pxr"), expected) << stored;
 }
 
 TEST_F(ProjectTest, NumStepsAndRoutingChecks) {

@@ -228,9 +228,16 @@ class LinkProjectFileTest : public LinkKeysTest {
 protected:
   // Copies the fixture and the files beside it into the test's folder and opens it there.
   void Open(const std::string& name) {
+    CopyFixtures();
+    OpenCopy(name);
+  }
+  void CopyFixtures() {
     for (const auto& entry : std::filesystem::directory_iterator(LinkFixtures))
       std::filesystem::copy_file(entry.path(), Folder.Path + entry.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
+  }
+  // Opens the copy in the test's folder.
+  void OpenCopy(const std::string& name) {
     // The file was last saved by the program its Source= line names.
     std::string source;
     FindKeyValue(ReadLines(LinkFixtures + name), "Source", source, 1);
@@ -298,6 +305,33 @@ void LinkProjectFileTest::CheckFileLinks() {
 }
 
 TEST_F(LinkProjectFileTest, HydrographFilesBesideTheProjectFeedTheirLinks) { CheckFileLinks(); }
+
+// A file named with a folder of its own, as a Windows-era project stores it, lies below the
+// project's folder, not below the folder the program was started from.
+TEST_F(LinkProjectFileTest, AHydrographFileInAFolderBelowTheProjectIsReadFromAnyWorkingFolder) {
+  CopyFixtures();
+  std::filesystem::create_directories(Folder.Path + "data");
+  std::filesystem::rename(Folder.Path + "Inflow.pxe", Folder.Path + "data/Inflow.pxe");
+  std::string text = ReadFileToString(Folder.Path + "FileLink.pxp");
+  const std::string bare = "\r\nFile=Inflow\r\n";
+  const std::string below = "\r\nFile=data\\Inflow\r\n";
+  text.replace(text.find(bare), bare.size(), below);
+  WriteFileAtomic(Folder.Path + "FileLink.pxp", text);
+  // Started from another folder, which holds a decoy at the same relative name.
+  const std::string elsewhere = Folder.Path + "elsewhere/";
+  std::filesystem::create_directories(elsewhere + "data");
+  WriteFileAtomic(elsewhere + "data/Inflow.pxe", "not a hydrograph file\r\n");
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  OpenCopy("FileLink.pxp");
+  const bool calculated = Project.CalculateAll();
+  std::filesystem::current_path(started);
+  ASSERT_TRUE(calculated);
+  EXPECT_EQ(Ordinates(Link("1L").GetOutflow(1)),
+            (std::vector<double>{0, 3, 6, 9, 12, 9, 6, 3, 0, 0, 0, 0, 0}));
+  // The name is saved as it was stored.
+  EXPECT_NE(ProjectFileBytes(Project).find(below), std::string::npos);
+}
 
 TEST_F(LinkProjectFileTest, HydrographFilesReadTheSameUnderACommaDecimalLocale) {
   TCommaLocale comma;

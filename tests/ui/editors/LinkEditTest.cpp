@@ -187,7 +187,27 @@ TEST_F(LinkEditTest, ApplyRefusals) {
        [](TLinkEditForm& e) { e.ManFlow->Table->SetCellText(1, 2, "11"); },
        "The events' flow tables differ in start time, time step or area: edit them one event at a time",
        &TLinkEditForm::ManualTab},
+      // A share of the area: the file keeps none above 1.
+      {"an area multiplier above 1", "2L", [](TLinkEditForm& e) { e.AreaMult->SetText("2.5"); },
+       "Area Multiplier can't exceed 1.000 \r\r(Parameter=AreaMult)", &TLinkEditForm::AdvancedTab},
       });
+}
+
+// A project's own definition of the unit may allow more than 1, but the share stays a share: a
+// larger value is refused, a share up to 1 is saved and read back.
+TEST_F(LinkEditTest, AWiderCustomUnitStillKeepsTheAreaMultiplierAShare) {
+  project->SetCustomUnits({"AreaMult=  999.000  0  .  .  1  None  Area multiplier"}, false);
+  auto editor = Edit("2L");
+  editor->AreaMult->SetText("2.5");
+  ClickOK(*editor);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Area Multiplier can't exceed 1"});
+  editor->AreaMult->SetText("0.25");
+  ClickOK(*editor);
+  EXPECT_FALSE(editor->isVisible());
+  ASSERT_TRUE(project->Save(true));
+  Open(Folder() + "LinkEdit.pxp");
+  EXPECT_EQ(Link("2L")->AreaMult, 0.25);
 }
 
 // SetTide takes (cycle, start, low, high): each value must land in its own field and key.

@@ -184,6 +184,8 @@ TEST_F(PondEditTest, ApplyRefusals) {
       {"an overflow outflow no pond has", "1P",
        [](TPondEditForm& e) { e.Overflow->SetIndex(-1); }, "Automatic Overflow must be chosen",
        &TPondEditForm::Advanced},
+      {"an area multiplier above 1", "1P", [](TPondEditForm& e) { e.AreaMult->SetText("2.5"); },
+       "Area Multiplier can't exceed 1.000 \r\r(Parameter=AreaMult)", &TPondEditForm::Advanced},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

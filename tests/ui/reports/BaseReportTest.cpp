@@ -27,6 +27,7 @@
 #include "reports/Chart.h"
 #include "reports/ReportBox.h"
 #include "reports/TablePaintBox.h"
+#include "shell/AppException.h"
 
 namespace {
 
@@ -435,6 +436,29 @@ TEST_F(BaseReportTest, EveryPageExportsPrintsAndCopiesAsItsKind) {
   // Out of date, nothing is printed.
   report.ShowUpdating();
   EXPECT_FALSE(report.PrintPage->isEnabled());
+}
+
+// A page the printer cannot start ends the summary's job: nothing is delivered as printed, and
+// the printer's error reaches the user.
+TEST_F(BaseReportTest, APrinterFailingMidSummaryAbortsTheJobAndShowsWhy) {
+  Open();
+  TRecordingPrinter printer;
+  TPrinterScope scope(printer);
+  Settings().MargT = 4.6;  // room for the header and a few lines: the summary needs more pages
+  Settings().MargB = 4.6;
+  printer.NewPageFails = true;
+  std::vector<std::string> shown;
+  const TAppExceptionHandler previous =
+      SetAppExceptionHandler([&](const std::exception& error) { shown.push_back(error.what()); });
+  TBaseReportForm& report = Report("2P");
+  report.PageControl->setCurrentWidget(report.TabSummary);
+  report.PrintPage->click();
+  SetAppExceptionHandler(previous);
+  EXPECT_EQ(printer.Documents, 1);
+  EXPECT_EQ(printer.Aborted, 1);
+  EXPECT_EQ(printer.Ended, 0);
+  EXPECT_FALSE(printer.Printing());
+  EXPECT_EQ(shown, std::vector<std::string>{"The printer is out of paper"});
 }
 
 TEST_F(BaseReportTest, WheelNotchesScrollFifteenPixelsAndSmallDeltasAddUp) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/RecordingCanvas.h"
 #include "project/Settings.h"
 #include "reports/Print.h"
@@ -62,7 +63,10 @@ public:
     PageStarts = {0};
     return true;
   }
-  void NewPage() override { PageStarts.push_back(FCanvas.Records.size()); }
+  void NewPage() override {
+    if (NewPageFails) throw Exception("The printer is out of paper");
+    PageStarts.push_back(FCanvas.Records.size());
+  }
   void EndDoc() override {
     FPrinting = false;
     ++Ended;
@@ -94,6 +98,7 @@ public:
   bool Busy = false;      // another job prints
   bool Declines = false;  // no document is opened (no file chosen)
   bool SetupCancels = false;  // the set-up dialog is cancelled
+  bool NewPageFails = false;  // starting a second page raises
   int Setups = 0;
   int DeviceModes = 1;    // 0: none until selected again; below: none at all
   bool ModeLocks = true;
