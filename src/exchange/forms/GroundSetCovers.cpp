@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "editors/GroundTable.h"
 #include "exchange/CadBridge.h"
@@ -71,14 +72,17 @@ int LayerColour(const std::string& text) {
 
 void TGroundSetForm::btnSelectActiveClick() {
   CNframe->CheckAll(false);
+  // Thousands of sub-areas name a few covers: each is looked up in the table once.
+  std::set<std::string> covers;
   for (TNode* node : MyProject->Nodes) {
     const auto* subcat = dynamic_cast<const TSubcat*>(node);
     if (subcat == nullptr) continue;
     for (int i = 0; i < subcat->SubAreaCount(); ++i) {
       const std::string& description = subcat->GetSubArea(i).Desc;
-      CNframe->CheckByName(true, description.substr(0, description.find(", HSG ")), {});
+      covers.insert(LowerCase(description.substr(0, description.find(", HSG "))));
     }
   }
+  for (const std::string& cover : covers) CNframe->CheckByName(true, cover, {});
 }
 
 std::vector<std::string> TGroundSetForm::MarkPresentLayers(bool checkPresent) {
