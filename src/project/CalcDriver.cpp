@@ -211,6 +211,7 @@ void TNode::FinishRun() {
 }
 
 void TNode::CompactSeries() {
+  KeepWorkedOutSeries();
   for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Volume.get(), Overflow.get(),
                         Elevation.get(), Storage.get()})
     hydro->Compact();

@@ -64,7 +64,25 @@ THydroStat ValueStat(double value) {
   return stat;
 }
 
-THydroStat ComputePeak(const THydroOrdinates& v, double t0, double dt) {
+// A series' ordinates as one array, where it stores every one so: the loops over them then
+// carry no tests for compacted runs.
+struct TPlainOrdinates {
+  const double* Stored;
+  std::size_t Count;
+
+  std::size_t size() const { return Count; }
+  bool empty() const { return Count == 0; }
+  double operator[](std::size_t i) const { return Stored[i]; }
+};
+
+template <class F>
+auto OnOrdinates(const THydroOrdinates& v, F&& f) {
+  if (v.Lead == 0 && v.StoredCount == v.Count) return f(TPlainOrdinates{v.Stored, v.Count});
+  return f(v);
+}
+
+template <class TOrdinates>
+THydroStat ComputePeak(const TOrdinates& v, double t0, double dt) {
   THydroStat peak;
   if (v.empty()) return peak;
   // The largest value first, over four interleaved runs so that no comparison waits for the one
@@ -92,7 +110,8 @@ THydroStat ComputePeak(const THydroOrdinates& v, double t0, double dt) {
 
 // Refines a peak by the parabola through it and its two neighbours, unless the peak sits at the
 // edge or is lopsided (a steep side against a nearly flat one, where the fit would overshoot).
-THydroStat ComputeSmoothPeak(const THydroOrdinates& v, THydroStat peak, double t0, double dt) {
+template <class TOrdinates>
+THydroStat ComputeSmoothPeak(const TOrdinates& v, THydroStat peak, double t0, double dt) {
   const int32_t p = peak.Index;
   const int32_t count = static_cast<int32_t>(v.size());
   if (p < 2 || p > count - 3) return peak;
@@ -114,7 +133,8 @@ THydroStat ComputeSmoothPeak(const THydroOrdinates& v, THydroStat peak, double t
 
 // Counts rises above the threshold left by the previous fall that are followed by a fall below
 // the threshold left by that rise; the hysteresis keeps numerical ripple from counting.
-int32_t CountOscillations(const THydroOrdinates& v, double smoothPeak) {
+template <class TOrdinates>
+int32_t CountOscillations(const TOrdinates& v, double smoothPeak) {
   const double h = smoothPeak / 200;
   bool rising = false;
   double upper = 0;
@@ -333,17 +353,43 @@ bool THydro::KeepOrdinatesIn(std::shared_ptr<const THydroSource> source) {
   return true;
 }
 
-bool THydro::ShareOrdinates(THydro& other) {
-  if (&other == this) return false;
+void THydro::KeepComparedOrdinatesIn(const TRuns& runs,
+                                     std::shared_ptr<const THydroSource> source) {
+  Expand();
+  const auto size = FValues.size() - static_cast<std::size_t>(runs.Lead + runs.Trail);
+  if (!source || runs.Lead < 0 || runs.Trail < 0 ||
+      static_cast<std::size_t>(runs.Lead + runs.Trail) >= FValues.size() || source->Size() != size)
+    return Compact();
+#ifndef NDEBUG
+  TDynamicRealArray read(size);
+  source->Read(0, size, read.data());
+  if (std::memcmp(read.data(), FValues.data() + runs.Lead, size * sizeof(double)) != 0 ||
+      !(CompactRuns().Lead == runs.Lead && CompactRuns().Trail == runs.Trail))
+    throw InternalError("Kept ordinates of " + Name + " differ from the series");
+#endif
+  FLeadValue = FValues.front();
+  FTrailValue = FValues.back();
+  FLead = runs.Lead;
+  FTrail = runs.Trail;
+  FValues = TDynamicRealArray{};
+  FSource = std::move(source);
+}
+
+bool THydro::HoldsSameOrdinates(const THydro& other) const {
   const auto count = static_cast<std::size_t>(StoredCount());
-  if (count == 0 || StoredCount() != other.StoredCount() || FLead != other.FLead ||
-      FTrail != other.FTrail || (FLead > 0 && !SameBits(FLeadValue, other.FLeadValue)) ||
+  if (StoredCount() != other.StoredCount() || FLead != other.FLead || FTrail != other.FTrail ||
+      (FLead > 0 && !SameBits(FLeadValue, other.FLeadValue)) ||
       (FTrail > 0 && !SameBits(FTrailValue, other.FTrailValue)))
     return false;
-  if (FSource && FSource == other.FSource) return true;
+  if (count == 0 || (FSource && FSource == other.FSource)) return true;
   const THydroOrdinates mine = Ordinates();
   const THydroOrdinates theirs = other.Ordinates();
-  if (std::memcmp(mine.Stored, theirs.Stored, count * sizeof(double)) != 0) return false;
+  return std::memcmp(mine.Stored, theirs.Stored, count * sizeof(double)) == 0;
+}
+
+bool THydro::ShareOrdinates(THydro& other) {
+  if (&other == this || StoredCount() == 0 || !HoldsSameOrdinates(other)) return false;
+  if (FSource && FSource == other.FSource) return true;
   if (!FSource) FSource = std::make_shared<const TSharedOrdinates>(std::exchange(FValues, {}));
   other.FSource = FSource;
   other.FValues = TDynamicRealArray{};
@@ -551,21 +597,29 @@ bool THydro::AssignIfChanged(const THydro& other) {
 // Statistics
 
 THydroStat THydro::GetPeak() const {
-  if (!FPeak.Valid) FPeak = ComputePeak(Ordinates(), FT0, FDt);
+  if (!FPeak.Valid)
+    FPeak = OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
   return FPeak;
 }
 
 THydroStat THydro::GetSmoothPeak() const {
-  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(Ordinates(), GetPeak(), FT0, FDt);
+  // It reads five ordinates about the peak: a series kept elsewhere is not read in full for them.
+  struct TEachOrdinate {
+    const THydro& Hydro;
+    std::size_t size() const { return static_cast<std::size_t>(Hydro.Count()); }
+    double operator[](std::size_t i) const { return Hydro.GetValue(static_cast<int32_t>(i)); }
+  };
+  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(TEachOrdinate{*this}, GetPeak(), FT0, FDt);
   return FSmoothPeak;
 }
 
 THydroStat THydro::GetSum() const {
   if (!(FCached & CachedSum)) {
-    const THydroOrdinates v = Ordinates();
-    double sum = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
-    FSum = sum;
+    FSum = OnOrdinates(Ordinates(), [](const auto& v) {
+      double sum = 0;
+      for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
+      return sum;
+    });
     FCached |= CachedSum;
   }
   return ValueStat(FSum);
@@ -582,9 +636,11 @@ THydroStat THydro::GetVolume() const {
 THydroStat THydro::GetCentroidTime() const {
   if (!(FCached & CachedCentroid)) {
     FCentroid = 0;
-    double moment = 0;
-    const THydroOrdinates v = Ordinates();
-    for (size_t i = 0; i < v.size(); ++i) moment += static_cast<double>(i) * v[i];
+    const double moment = OnOrdinates(Ordinates(), [](const auto& v) {
+      double sum = 0;
+      for (size_t i = 0; i < v.size(); ++i) sum += static_cast<double>(i) * v[i];
+      return sum;
+    });
     if (moment > 0 && GetVolume().Value > 0) FCentroid = FT0 + FDt * moment / GetSum().Value;
     FCached |= CachedCentroid;
   }
@@ -595,7 +651,9 @@ THydroStat THydro::GetCentroidTime() const {
 
 THydroStat THydro::GetOscillations() const {
   if (!(FCached & CachedOscillations)) {
-    FOscillations = CountOscillations(Ordinates(), GetSmoothPeak().Value);
+    const double smoothPeak = GetSmoothPeak().Value;
+    FOscillations = OnOrdinates(Ordinates(),
+                                [smoothPeak](const auto& v) { return CountOscillations(v, smoothPeak); });
     FCached |= CachedOscillations;
   }
   return ValueStat(FOscillations);

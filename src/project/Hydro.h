@@ -117,6 +117,13 @@ public:
   // provided the source holds as many and gives every one of them bit for bit; false (and only
   // compacted) otherwise. The next change stores the series in full again.
   bool KeepOrdinatesIn(std::shared_ptr<const THydroSource> source);
+  // The same for a caller that has itself compared every ordinate between runs (CompactRuns of
+  // the series as it now stands) with what the source gives, so that a finished calculation
+  // does not read each series back once more; debug builds still compare them. A source of
+  // another size is not kept (the series is only compacted). The series may have no source yet.
+  void KeepComparedOrdinatesIn(const TRuns& runs, std::shared_ptr<const THydroSource> source);
+  // Whether the other series holds the same ordinates, bit for bit, compacted alike.
+  bool HoldsSameOrdinates(const THydro& other) const;
   // The ordinates between the runs a compacted series keeps as counts: the first and how many.
   int32_t StoredFirst() const { return FLead; }
   const THydroSource* Source() const { return FSource.get(); }  // null when they are stored here

@@ -422,6 +422,12 @@ public:
   bool LargeAreas = false;
   TStringList UnreadLines;  // the type's own lines while it has no reader (KeepsUnreadLines)
 
+protected:
+  // At the end of a run, once the node's own statistics and checks have read its series: has
+  // series the calculation can work out again read from what it kept instead of stored. Base
+  // none; the series are then compacted and shared as every node's are.
+  virtual void KeepWorkedOutSeries() {}
+
 private:
   friend class TNodeList;
   TNodeList* FList = nullptr;   // the list that holds the node; none while it is not listed

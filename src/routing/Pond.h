@@ -13,6 +13,7 @@
 #include "project/PXTypes.h"
 #include "routing/Chambers.h"
 #include "routing/Devices.h"
+#include "routing/StorIndSteps.h"
 
 class TDevCulvert;
 class TUnit;
@@ -260,9 +261,14 @@ public:
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;
   TDynState DynState;
+  // Left by the last storage-indication routing until the run ends (KeepWorkedOutSeries).
+  std::unique_ptr<TStorIndKept> StorIndKept;
   // Outflow 0..3 taking automatic overflow; -1 none. It hides TNode::Overflow, the overflow
   // hydrograph, which pond code reaches as TNode::Overflow.
   int32_t Overflow = -1;
+
+protected:
+  void KeepWorkedOutSeries() override;  // the rows and fractions of StorIndKept
 
 private:
   void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change

@@ -383,10 +383,11 @@ void TStorIndRouter::Run() {
 }
 
 void TStorIndRouter::KeepSeries() {
-  std::vector<TStorIndColumns> columns;
-  columns.reserve(Rows.size());
-  for (const TStorIndRow& row : Rows) columns.push_back({row.Elevation, row.Storage, row.Outflow});
-  KeepStorIndSeries(columns, Steps, {Pond.Elevation.get(), Pond.Storage.get(), Pond.OutflowTotal.get()});
+  auto kept = std::make_unique<TStorIndKept>();
+  kept->Rows.reserve(Rows.size());
+  for (const TStorIndRow& row : Rows) kept->Rows.push_back({row.Elevation, row.Storage, row.Outflow});
+  kept->Record = std::move(Steps);
+  Pond.StorIndKept = std::move(kept);
 }
 
 void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {
@@ -430,6 +431,7 @@ void TPond::Calculate(const TCalcStep& call) {
     FDetention.PlugFlowStatus = FDetention.CenterMassStatus = "not calculated";
     FDetentionDue = false;
     ClearDeviceResults();
+    StorIndKept.reset();
     TablesValid = false;
     ValidateElements();
     HasTimeDependent = HasTimeDependentDevice(-1);
@@ -514,6 +516,20 @@ TDevCulvert* TPond::AutoSizeCulvert() {
   }
   if (taken < 0 || Devices[taken]->Routing < 0 || FedDeviceCount(taken) > 0) return nullptr;
   return static_cast<TDevCulvert*>(Devices[taken].get());
+}
+
+void TPond::KeepWorkedOutSeries() {
+  const std::unique_ptr<TStorIndKept> kept = std::move(StorIndKept);
+  if (!kept) return;
+  // The outflow whose ordinates the total's are, as the end of the run would share them.
+  THydro* copy = nullptr;
+  for (TOutflow& outflow : Outflows)
+    if (outflow.Hydro->Count() > 0 && outflow.Hydro->HoldsSameOrdinates(*OutflowTotal)) {
+      copy = outflow.Hydro.get();
+      break;
+    }
+  KeepStorIndSeries(kept->Rows, kept->Record,
+                    {Elevation.get(), Storage.get(), OutflowTotal.get()}, copy);
 }
 
 void TPond::RouteStorInd() {

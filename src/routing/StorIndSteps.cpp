@@ -69,7 +69,7 @@ struct TKeptRange {
 template <class TCode>
 bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                const std::array<THydro*, 3>& series, const std::array<THydro::TRuns, 3>& runs,
-               const TKeptRange& range) {
+               const TKeptRange& range, THydro* outflowCopy) {
   auto steps = std::make_shared<TStorIndSteps<TCode>>();
   const std::size_t count = range.End - range.First;
   steps->Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(range.LowestRow),
@@ -104,8 +104,11 @@ bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
     const auto first = static_cast<std::size_t>(runs[c].Lead);
     const auto size = static_cast<std::size_t>(series[c]->Count() - runs[c].Lead - runs[c].Trail);
     if (size == 0) continue;
-    series[c]->KeepOrdinatesIn(
-        std::make_shared<const TStorIndColumn<TCode>>(kept, c, first - range.First, size));
+    // Every step between the runs was compared above, as the column reads it.
+    const auto column =
+        std::make_shared<const TStorIndColumn<TCode>>(kept, c, first - range.First, size);
+    series[c]->KeepComparedOrdinatesIn(runs[c], column);
+    if (c == 2 && outflowCopy) outflowCopy->KeepComparedOrdinatesIn(runs[c], column);
   }
   return true;
 }
@@ -113,7 +116,9 @@ bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
 }  // namespace
 
 void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
-                       const std::array<THydro*, 3>& series) {
+                       const std::array<THydro*, 3>& series, THydro* outflowCopy) {
+  if (outflowCopy && (outflowCopy == series[2] || !outflowCopy->HoldsSameOrdinates(*series[2])))
+    outflowCopy = nullptr;
   // The series that match the record, their constant runs, and the steps any of them reads.
   std::array<THydro*, 3> kept{};
   std::array<THydro::TRuns, 3> runs{};
@@ -139,11 +144,11 @@ void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndR
   if (!done && rows.size() >= 2) {
     const std::size_t span = range.HighestRow - range.LowestRow;
     if (span < std::numeric_limits<uint8_t>::max())
-      done = KeepSteps<uint8_t>(rows, record, kept, runs, range);
+      done = KeepSteps<uint8_t>(rows, record, kept, runs, range, outflowCopy);
     else if (span < std::numeric_limits<uint16_t>::max())
-      done = KeepSteps<uint16_t>(rows, record, kept, runs, range);
+      done = KeepSteps<uint16_t>(rows, record, kept, runs, range, outflowCopy);
     else
-      done = KeepSteps<uint32_t>(rows, record, kept, runs, range);
+      done = KeepSteps<uint32_t>(rows, record, kept, runs, range, outflowCopy);
   }
   for (THydro* hydro : series) hydro->Compact();
 }

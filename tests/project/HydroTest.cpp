@@ -571,6 +571,41 @@ TEST(Hydro, SeriesReadFromASourceReadsAsStoredInFull) {
   EXPECT_EQ(kept.T0(), 30 - 36);
 }
 
+// A caller that compared the ordinates itself hands them over without a read-back; a source of
+// another size leaves the series only compacted, and one sharing series reads the other's.
+TEST(Hydro, SeriesKeptInAComparedSourceReadsAsStoredInFull) {
+  const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
+  const THydro::TRuns runs = full.CompactRuns();
+  const TDynamicRealArray all = full.Values();
+  const TDynamicRealArray middle(all.begin() + runs.Lead, all.end() - runs.Trail);
+  const auto source = [](TDynamicRealArray values) {
+    return std::make_shared<const TWorkedOutOrdinates>(std::move(values));
+  };
+
+  THydro shortSource = full;
+  shortSource.KeepComparedOrdinatesIn(runs, source({middle.begin(), middle.end() - 1}));
+  EXPECT_EQ(shortSource.Source(), nullptr);
+  EXPECT_EQ(shortSource.StoredFirst(), runs.Lead);
+  ExpectReadsAsStoredInFull(shortSource, full);
+
+  THydro kept = full;
+  THydro primary = full;
+  EXPECT_TRUE(primary.HoldsSameOrdinates(kept));
+  const auto shared = source(middle);
+  kept.KeepComparedOrdinatesIn(runs, shared);
+  primary.KeepComparedOrdinatesIn(runs, shared);
+  EXPECT_EQ(kept.Source(), shared.get());
+  ExpectReadsAsStoredInFull(kept, full);
+  EXPECT_TRUE(kept.ShareOrdinates(primary));
+  ExpectReadsAsStoredInFull(primary, full);
+#ifndef NDEBUG
+  TDynamicRealArray wrong = middle;
+  wrong[7] = std::nextafter(wrong[7], 100.0);
+  THydro refused = full;
+  EXPECT_THROW(refused.KeepComparedOrdinatesIn(runs, source(wrong)), Exception);
+#endif
+}
+
 TEST(Hydro, ValueLinesWrapAtEightyCharacters) {
   THydro hydro = MakeHydro(TDynamicRealArray(40, 0.0));
   TStringList lines;
