@@ -32,8 +32,8 @@ int CalcThreadsSetting = 0;
 
 // Threads a calculation may use: the program's setting, else the environment's
 // PLUVEXIS_CALC_THREADS ("all": one a processor the process may use), else one. One thread stays
-// the default until the data caches a node may fill while it calculates (chamber definitions and
-// their rename table, rating files, units) have been checked under a thread checker.
+// the default: the subcatchments take the shared samples one at a time, so on a network of
+// subcatchments and chained ponds the workers save little (see bench/README.md).
 int CalcThreads() {
   if (CalcThreadsSetting > 0) return CalcThreadsSetting;
   if (const char* text = std::getenv("PLUVEXIS_CALC_THREADS")) {
@@ -183,6 +183,9 @@ bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable) {
   if (threads < 2) return false;
   for (const TFlowItem& item : order)
     if (!CalculatesApart(*item.Node)) return false;
+  // Nodes read the units sets as they calculate; a set is filled as first asked for, which only
+  // one thread may do (a set that failed to load is asked again by every node).
+  if (project.ReportUnits->Count() == 0 || project.InputUnits->Count() == 0) return false;
   // The heap's settings are made before any other thread allocates.
   KeepHeapOnHugePages();
   TApartRun run(order);

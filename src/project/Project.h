@@ -3,6 +3,7 @@
 // beyond storing, notifying and finding nodes lives in its collaborators.
 #pragma once
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -553,8 +554,7 @@ public:
   double ConversionFactor(TUnitsSystem system, TUnitType type, bool cost) const override;
   std::string CurrencySymbol() const override { return Currency; }
   const TStringList& CustomUnitLines() const override { return UnitLines; }
-  bool MissingUnitsWarned() const override { return UnitsWarned; }
-  void SetMissingUnitsWarned() override { UnitsWarned = true; }
+  bool TakeMissingUnitsWarning() override { return !UnitsWarned.exchange(true); }
   void UnitsSetRenamed() override { Changed(false, true, false); }
 
   // ---- Fields ----
@@ -632,7 +632,7 @@ public:
   int32_t FlowPullCount = 0;                  // Flow Match devices in the project
   std::string Name;  // file name without folder and extension; empty: no file yet
   std::string Path;  // folder with a trailing separator
-  bool UnitsWarned = false;  // the missing-unit warning was shown for this project
+  std::atomic<bool> UnitsWarned{false};  // the missing-unit warning was shown for this project
   std::unique_ptr<TDiagDisp> Display;  // none without a paint box
   TDRect View{0, 0, 10, 10};
   double TimeSpanStart = DefaultTimeSpanStart;  // seconds

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "project/CalcPosts.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
@@ -238,10 +239,12 @@ const TUnit& TUnits::GetUnit(const std::string& name) {
   if (const TUnit* unit = FindUnit(name)) return *unit;
   // Units whose names hold "runtime" are looked up by code that copes with their absence.
   if (LowerCase(name).find("runtime") == std::string::npos && FProject &&
-      !FProject->MissingUnitsWarned()) {
-    FProject->SetMissingUnitsWarned();
-    ShowMessageDlg("Missing units parameter \"" + name + "\" in " + FSetName, mtError, mbOK, {},
-                   mrNone, 0, HelpMissingUnit);
+      FProject->TakeMissingUnitsWarning()) {
+    // A node calculated on a worker thread has it shown on the main thread, among its posts.
+    const auto warn = [text = "Missing units parameter \"" + name + "\" in " + FSetName] {
+      ShowMessageDlg(text, mtError, mbOK, {}, mrNone, 0, HelpMissingUnit);
+    };
+    if (!DeferCalcAction(warn)) warn();
   }
   return UnknownUnit();
 }

@@ -21,9 +21,9 @@ public:
   virtual std::string CurrencySymbol() const = 0;
   // The project's own "[UNITS]" lines, read at every filling of a set.
   virtual const TStringList& CustomUnitLines() const = 0;
-  // The once-per-project "Missing units parameter" warning: asked, then set when shown.
-  virtual bool MissingUnitsWarned() const = 0;
-  virtual void SetMissingUnitsWarned() = 0;
+  // The once-per-project "Missing units parameter" warning: true only the first time it is asked
+  // for (it is then shown), also when nodes calculated on several threads ask at once.
+  virtual bool TakeMissingUnitsWarning() = 0;
   // A set was switched to another definition file: the project has unsaved changes.
   virtual void UnitsSetRenamed() = 0;
 };

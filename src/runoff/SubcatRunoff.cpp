@@ -123,8 +123,9 @@ void ForEachRainfall(TRunoffRun& run, double count, TTimeAt timeAt, TUse use) {
 // out[j] += rises[j] x rate for each of count ordinates: the convolution's inner loop, most of a
 // subcatchment's time. Each product and sum stays a separate operation, one ordinate at a time
 // (no fused multiply-add), so the wider vector units of a machine that has them give the same
-// results to the bit.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// results to the bit. Not under the thread checker: the clone's resolver runs before the checker's
+// runtime has started and would crash the program as it loads.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {

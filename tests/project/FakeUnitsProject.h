@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "DataFolderScope.h"
 #include "project/UnitConversion.h"
@@ -18,8 +19,7 @@ public:
   }
   std::string CurrencySymbol() const override { return Currency; }
   const TStringList& CustomUnitLines() const override { return CustomLines; }
-  bool MissingUnitsWarned() const override { return Warned; }
-  void SetMissingUnitsWarned() override { Warned = true; }
+  bool TakeMissingUnitsWarning() override { return !std::exchange(Warned, true); }
   void UnitsSetRenamed() override { ++RenameCount; }
 
   TUnitsSystem CalcUnits;

@@ -2,6 +2,7 @@
 #include "project/Uunits.h"
 
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "FakeUnitsProject.h"
 #include "RaisedText.h"
 #include "platform/MessageDialog.h"
+#include "project/CalcPosts.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 
@@ -285,6 +287,25 @@ TEST(Uunits, MissingUnitWarnsOncePerProject) {
   noProject.SetName("Test");
   EXPECT_EQ(&noProject.GetUnit("Nowhere"), &UnknownUnit());
   EXPECT_EQ(dialog.Requests.size(), 1u);
+}
+
+// A node calculated on a worker thread keeps its posts for the main thread: the warning is shown
+// there, when they are posted, and not on the worker.
+TEST(Uunits, MissingUnitOnAWorkerWarnsWhenItsPostsAreShown) {
+  TScriptedMessageDialog dialog;
+  TMessageDialogHookScope hook(dialog);
+  TTestSet set;
+  TCalcPosts posts;
+  std::thread([&] {
+    TCalcPostDeferral deferral(posts);
+    EXPECT_EQ(&set.units.GetUnit("Nowhere"), &UnknownUnit());
+    set.units.GetUnit("Elsewhere");
+  }).join();
+  EXPECT_TRUE(dialog.Requests.empty());
+  ASSERT_EQ(posts.size(), 1u);
+  PostCalcPosts(posts);
+  ASSERT_EQ(dialog.Requests.size(), 1u);
+  EXPECT_EQ(dialog.Requests[0].Text, "Error 447:  Missing units parameter \"Nowhere\" in Test");
 }
 
 TEST(Uunits, BadLineEmptiesTheSetAndNamesTheSource) {
