@@ -363,8 +363,9 @@ void THydro::KeepComparedOrdinatesIn(const TRuns& runs,
 #ifndef NDEBUG
   TDynamicRealArray read(size);
   source->Read(0, size, read.data());
+  const TRuns actual = CompactRuns();
   if (std::memcmp(read.data(), FValues.data() + runs.Lead, size * sizeof(double)) != 0 ||
-      !(CompactRuns().Lead == runs.Lead && CompactRuns().Trail == runs.Trail))
+      actual.Lead != runs.Lead || actual.Trail != runs.Trail)
     throw InternalError("Kept ordinates of " + Name + " differ from the series");
 #endif
   FLeadValue = FValues.front();

@@ -67,7 +67,7 @@ struct TKeptRange {
 };
 
 template <class TCode>
-bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
+void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                const std::array<THydro*, 3>& series, const std::array<THydro::TRuns, 3>& runs,
                const TKeptRange& range, THydro* outflowCopy) {
   auto steps = std::make_shared<TStorIndSteps<TCode>>();
@@ -89,7 +89,7 @@ bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
       steps->Codes.push_back(static_cast<TCode>(lower - range.LowestRow));
       steps->Fractions.push_back(fraction);
     } else {
-      if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return false;
+      if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return;
       steps->Codes.push_back(TStorIndSteps<TCode>::Kept);
       steps->Fractions.push_back(0.0);
       steps->KeptSteps.push_back(static_cast<uint32_t>(h - range.First));
@@ -110,15 +110,12 @@ bool KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
     series[c]->KeepComparedOrdinatesIn(runs[c], column);
     if (c == 2 && outflowCopy) outflowCopy->KeepComparedOrdinatesIn(runs[c], column);
   }
-  return true;
 }
 
 }  // namespace
 
 void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                        const std::array<THydro*, 3>& series, THydro* outflowCopy) {
-  if (outflowCopy && (outflowCopy == series[2] || !outflowCopy->HoldsSameOrdinates(*series[2])))
-    outflowCopy = nullptr;
   // The series that match the record, their constant runs, and the steps any of them reads.
   std::array<THydro*, 3> kept{};
   std::array<THydro::TRuns, 3> runs{};
@@ -139,16 +136,15 @@ void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndR
     range.LowestRow = std::min<std::size_t>(range.LowestRow, lower);
     range.HighestRow = std::max<std::size_t>(range.HighestRow, lower);
   }
-  bool done = range.First >= range.End;
-  if (!done && range.LowestRow > range.HighestRow) range.LowestRow = range.HighestRow = 0;
-  if (!done && rows.size() >= 2) {
+  if (range.First < range.End && rows.size() >= 2) {
+    if (range.LowestRow > range.HighestRow) range.LowestRow = range.HighestRow = 0;
     const std::size_t span = range.HighestRow - range.LowestRow;
     if (span < std::numeric_limits<uint8_t>::max())
-      done = KeepSteps<uint8_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint8_t>(rows, record, kept, runs, range, outflowCopy);
     else if (span < std::numeric_limits<uint16_t>::max())
-      done = KeepSteps<uint16_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint16_t>(rows, record, kept, runs, range, outflowCopy);
     else
-      done = KeepSteps<uint32_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint32_t>(rows, record, kept, runs, range, outflowCopy);
   }
   for (THydro* hydro : series) hydro->Compact();
 }

@@ -43,7 +43,8 @@ private:
 // them. A step whose values the rows do not give again, bit for bit (an outflow raised by the
 // overflow, a level held where the outlets start to flow), keeps its three values; a series of
 // another length than the record, or a record with too many such steps, is only compacted.
-// An outflow that holds the same ordinates as the total (a pond's one outflow) reads the total's.
+// An outflow the caller found to hold the same ordinates as the total (a pond's one outflow)
+// reads the total's.
 void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                        const std::array<THydro*, 3>& series, THydro* outflowCopy = nullptr);
 

@@ -56,15 +56,7 @@ bool LayerPresent(const std::string& layer, const std::vector<std::string>& name
   return false;
 }
 
-int LayerColour(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const int colour = std::stoi(Trim(text), &used);
-    return used == Trim(text).size() ? colour : DefaultLayerColour;
-  } catch (const std::exception&) {
-    return DefaultLayerColour;
-  }
-}
+int LayerColour(const std::string& text) { return StrToIntDef(text, DefaultLayerColour); }
 
 }  // namespace
 
