@@ -224,11 +224,11 @@ void TSubcat::ExportSubAreas(TStringList& lines) const {
   }
   for (int i = 0; i < SubAreaCount(); ++i) {
     const TSubArea& subArea = GetSubArea(i);
-    const char group = SubAreaSoilGroup(subArea);
     std::string line;
+    // The whole group: a dual group ("B/D") read back as its first letter would change the CN.
     for (const std::string& cell :
          {Number, Name, FloatToStrG(X), FloatToStrG(Y), IntToStr(i + 1), SubAreaCoverName(subArea),
-          group ? std::string(1, group) : std::string(), subArea.CNindex, subArea.LandUse,
+          SubAreaSoilGroupText(subArea), subArea.CNindex, subArea.LandUse,
           Plain(project, "CN", subArea.CN), Plain(project, "RatC", subArea.C),
           project.AreaUnit().FormatValue(subArea.Area, false, true), subArea.AreaID})
       AppendCsvField(line, cell);
