@@ -100,10 +100,8 @@ std::string StormCurvePart(const std::string& distribution) {
 
 TTableLine ParseLookupLine(const std::string& line, int depthColumns) {
   const TDynamicStringArray fields = SplitCsvFields(line);
-  // Blanks and tabs around a field are the table's layout: an event named with them would be
-  // named differently once its project is read again.
   const auto field = [&fields](std::size_t i) {
-    return i < fields.size() ? Trim(fields[i]) : std::string();
+    return i < fields.size() ? fields[i] : std::string();
   };
   TTableLine result;
   result.ID = field(0);
@@ -118,7 +116,7 @@ TTableLine ParseLookupLine(const std::string& line, int depthColumns) {
   if (depthColumns >= 0)
     end = std::min(end, FirstDepthField + static_cast<std::size_t>(depthColumns));
   for (std::size_t i = FirstDepthField; i < end; ++i)
-    result.Depths.push_back(depthColumns < 0 ? FirstWord(field(i)) : field(i));
+    result.Depths.push_back(depthColumns < 0 ? FirstWord(fields[i]) : fields[i]);
   return result;
 }
 

@@ -175,21 +175,6 @@ TEST_F(EventLookupTest, ReplacingAllOrOnlyTheEventsOfTheSameName) {
   EXPECT_EQ(Events.Sorting(), TEventSort::Manual);
 }
 
-// A table laid out with blanks or tabs around its fields names its events and storms without
-// them, so the names read back the same from the project file.
-TEST_F(EventLookupTest, BlanksAndTabsAroundFieldsAreNotPartOfTheNames) {
-  const TLookupTable table =
-      ParseLookupTable("TestRain.txt", {"ID,State,County,Storm,\t2-yr, 10-yr ", "1,MD,Adams,\t II ,\t3.1 , 4.8"});
-  ASSERT_EQ(table.Rows.size(), 1u);
-  EXPECT_EQ(table.Rows[0].Storm, "Type II");
-  CreateLookupEvents(Events, table, 0, {RowDistributions(table.Rows[0]).at(0), "", true}, Project);
-  ASSERT_EQ(Events.Count(), 2);
-  EXPECT_EQ(Events.GetEvent(0)->Name, "2-yr");
-  EXPECT_EQ(Events.GetEvent(1)->Name, "10-yr");
-  EXPECT_EQ(Events.GetEvent(0)->StormType, "Type II 24-hr");
-  EXPECT_DOUBLE_EQ(Events.GetEvent(1)->StormDepth, 4.8 * Inch);
-}
-
 TEST_F(EventLookupTest, DepthsConvertIntoAMetricProject) {
   Project.CalcSystem = TUnitsSystem::Metric;
   const TLookupTable table =
