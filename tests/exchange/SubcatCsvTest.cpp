@@ -411,3 +411,17 @@ TEST_F(SubcatCsvTest, DualSoilGroupsAndAccentedNamesTravelThroughTheTables) {
   EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
   copy.CloseProject(true);
 }
+
+// A segment whose time cannot be worked out (here a pipe arch read without its corner radius)
+// still lists its data, and the other segments theirs: the table is not lost for one segment.
+TEST_F(SubcatCsvTest, ASegmentWithoutATimeStillListsTheTable) {
+  TProject project;
+  Open(project);
+  auto& pipe = dynamic_cast<TTcPipe&>(static_cast<TSubcat*>(project.FindNode("1S"))->GetTc(2));
+  pipe.Shape = TPipeShape{0, 5, 3.8333, 0, 3, 7.3333, 0, TPipeShapeType::PipeArch};
+  EXPECT_EQ(RaisedMessage<Exception>([&] { project.ExportFlowSegments("out.csv"); }, ""), "");
+  const TStringList lines = SplitTextLines(ReadTestFile(Folder.Path + "out.csv"));
+  ASSERT_EQ(lines.size(), 1u + 4u);
+  EXPECT_THAT(lines[3], HasSubstr("Pipe/Pipe Arch"));
+  project.CloseProject(true);
+}
