@@ -101,7 +101,14 @@ TEST_F(SubcatCsvTest, ExportedTablesImportBackIntoACopyUnchanged) {
     EXPECT_EQ(Watershed(copy), watershed) << Posted();
     EXPECT_EQ(Peaks(copy), peaks);
     EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    // The imported project saves and opens again the same.
+    ASSERT_TRUE(copy.Save(true)) << Shown();
+    const std::string file = copy.ProjectFileName();
     copy.CloseProject(true);
+    TProject reopened;
+    ASSERT_TRUE(reopened.OpenProject(file, false)) << Shown();
+    EXPECT_EQ(Watershed(reopened), watershed);
+    reopened.CloseProject(true);
   }
   original.CloseProject(true);
 }
