@@ -37,7 +37,8 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped);
 
-// The cell for a message: never raises, the lines of a cell of several joined by "|".
+// The cell for a message: never raises, the lines of a cell of several joined by "|", other
+// control characters shown as "?".
 std::string CsvCellForMessage(const TCSVValues& values, int column);
 // A node number from a table: empty stays empty; control characters (which a project file could
 // not keep) raise EcsvError "Invalid node number".

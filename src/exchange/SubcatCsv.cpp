@@ -152,7 +152,10 @@ std::string CsvCellForMessage(const TCSVValues& values, int column) {
   if (column < 0 || column >= static_cast<int>(values.size())) return {};
   std::string cell = Trim(values[static_cast<std::size_t>(column)]);
   for (char& c : cell)
-    if (c == '\n' || c == '\r') c = '|';
+    if (c == '\n' || c == '\r')
+      c = '|';
+    else if (static_cast<unsigned char>(c) < ' ')
+      c = '?';  // a NUL or tab would cut or hide the message
   return cell;
 }
 

@@ -390,8 +390,7 @@ TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
                                                "2S,,20,30,Roofs,C,,98,1,\r\n");
   project.ImportSubAreas("areas.csv");
   EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9"));
-  EXPECT_THAT(Posted(), HasSubstr(": Invalid node number"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
   EXPECT_EQ(project.Nodes.Count(), 6);
   project.CloseProject(true);
 }
