@@ -124,10 +124,10 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
   for (double& value : reals) value = file.ReadReal();
   const int nodeCount = file.ReadInt16();
   const double depth = file.ReadReal();
-  const std::string stormType = file.ReadString();
-  std::string runoff = file.ReadString();
-  const std::string reachMethod = file.ReadString();
-  const std::string pondMethod = file.ReadString();
+  const std::string stormType = Version5Text(file.ReadString());
+  std::string runoff = Version5Text(file.ReadString());
+  const std::string reachMethod = Version5Text(file.ReadString());
+  const std::string pondMethod = Version5Text(file.ReadString());
   const int start = file.ReadInt16();
   const int end = file.ReadInt16();
   const int amc = file.ReadInt16();
@@ -137,7 +137,7 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
     intensity = file.ReadReal();
     minutes = file.ReadInt16();
   }
-  const std::string uh = version > 2 ? file.ReadString() : "SCS";
+  const std::string uh = version > 2 ? Version5Text(file.ReadString()) : "SCS";
   double increment = (end - start) / 100.0;
   if (version > 4) {
     increment = file.ReadReal();
@@ -262,7 +262,7 @@ void ReadVersion5Node(const std::string& fileName, int type, int number, TVersio
   const int dataRecord = file.ReadInt16();
   for (int i = 0; i < (version == 1 ? 10 : 8); ++i) file.ReadInt16();
   file.SeekRecord(nameRecord);
-  const std::string name = file.ReadString();
+  const std::string name = Version5Text(file.ReadString());
   file.SeekRecord(dataRecord);
   const int dataVersion = file.ReadInt16();
   if (dataVersion <= 0) return;

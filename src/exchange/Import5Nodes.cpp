@@ -47,7 +47,7 @@ public:
 
   double Real() { return File.ReadReal(); }
   int Int() { return File.ReadInt16(); }
-  std::string Str() { return File.ReadString(); }
+  std::string Str() { return Version5Text(File.ReadString()); }
   std::vector<double> Reals(int count) {
     std::vector<double> values;
     for (int i = 0; i < count; ++i) values.push_back(Real());
@@ -555,6 +555,13 @@ void ConvertVersion5Node(TBdatFile& file, int type, int dataVersion, TStringList
     if (error.Message.find(file.FileName()) != std::string::npos) throw;
     throw Exception(error.Message + " " + Version5Where(file));
   }
+}
+
+std::string Version5Text(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  return Trim(clean);
 }
 
 std::string Version5Real(double value) {

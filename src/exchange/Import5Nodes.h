@@ -14,6 +14,9 @@ std::string Version5TypeName(int type);
 // The number in the new project: the old number and the type letter ("12S", "3P").
 std::string Version5NodeNumber(int type, int number);
 
+// A text of the file as a project file keeps it: control characters (tabs, NULs) become blanks,
+// the ends are trimmed.
+std::string Version5Text(const std::string& text);
 // A real in general format; raises "Invalid value" for an infinite or undefined one.
 std::string Version5Real(double value);
 // "in record " + the record being read + " of " + the file: where a refused value stands.

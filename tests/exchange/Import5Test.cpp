@@ -60,8 +60,8 @@ TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
   return w;
 }
 
-TBdatWriter Subcatchment(int cn = 75) {
-  TBdatWriter w = NodeFile(1, "Lot");
+TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot") {
+  TBdatWriter w = NodeFile(1, name);
   w.Int16(4).Real(10).Real(0).Real(0).Real(15).Int16(1);
   for (int i = 0; i < 8; ++i) w.Real(i == 0 ? 10 : 0);
   for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
@@ -269,7 +269,8 @@ TEST_F(Import5Test, HostileValuesConvertSafely) {
 // culvert given a diameter is round whatever width it also holds, a weir's contractions a whole
 // number; the project opens, saves and opens again the same.
 TEST_F(Import5Test, ValuesWithoutAKeyOfTheirOwnAreMapped) {
-  WriteProject(Diagram(), Subcatchment());
+  // A name holding a tab and a NUL, which a project file could not keep.
+  WriteProject(Diagram(), Subcatchment(75, std::string("Lot\tA") + '\0'));
   TBdatWriter pond = NodeFile(3, "Basin");
   pond.Int16(6).Int16(2).Int16(2).Int16(0).Int16(0).Real(0).Real(0).Real(100).Real(104).Real(0).Real(1);
   pond.Real(0).Int16(1).Int16(0).Int16(1).Int16(0);
@@ -284,6 +285,7 @@ TEST_F(Import5Test, ValuesWithoutAKeyOfTheirOwnAreMapped) {
   EXPECT_THAT(lines, testing::Contains("Diam=1.5"));
   EXPECT_THAT(lines, testing::Not(testing::Contains("Width=2")));
   EXPECT_THAT(lines, testing::Contains("Contractions=2"));
+  EXPECT_THAT(lines, testing::Contains("Name=Lot A"));
   std::string saved;
   {
     TProject project;
