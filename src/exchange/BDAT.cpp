@@ -47,6 +47,11 @@ void TBdatFile::Fail(const std::string& text) const {
   throw Exception(text + " in " + FFileName + " at byte " + IntToStr(static_cast<int64_t>(FPosition)));
 }
 
+int TBdatFile::CurrentRecord() const {
+  if (FPosition < HeaderBytes) return 0;
+  return static_cast<int>((FPosition - HeaderBytes) / FRecordLength) + 1;
+}
+
 void TBdatFile::SeekRecord(int n) {
   const uint64_t start = HeaderBytes + static_cast<uint64_t>(FRecordLength) * static_cast<uint64_t>(n - 1);
   if (n < 1 || start >= FBytes.size()) Fail("Invalid record number " + IntToStr(n));

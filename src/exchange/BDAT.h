@@ -28,6 +28,8 @@ public:
   std::string ReadString();
 
   const std::string& FileName() const { return FFileName; }
+  // The record (from 1) the next value starts in; 0 within the header.
+  int CurrentRecord() const;
   uint16_t RecordLength() const { return FRecordLength; }
 
 private:

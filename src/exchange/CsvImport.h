@@ -1,9 +1,11 @@
-// What the sub-area and flow-segment imports share: reading a table, marking the subcatchments a
-// file touches, and deleting the ones the files should have named but did not.
+// What the sub-area and flow-segment imports share: reading a table, checking every line of it
+// before anything changes, marking the subcatchments a file touches, and deleting the ones the
+// files should have named but did not.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -20,22 +22,37 @@ struct TCsvTable {
 };
 
 // The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile).
-// Raises "Not enough lines" for a table without a data record, and the headings' errors.
+// Raises "Not enough lines" for a table without a data record, and the headings' errors, each
+// naming the file.
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile);
 
-// Calls importLine for every data record that is not blank, with its cells in values; a CSV cell
+// The column of the heading (FindCsvColumn); a missing required one raises naming the file.
+int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required);
+
+// Calls checkLine for every data record that is not blank, with its cells in values. A CSV cell
 // error it raises goes to skipped with the record's first line number and the message, and the
-// import goes on. Other errors end it.
+// check goes on; any other error is raised again naming the file and the line.
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
-                       const std::function<void(const TCsvRecord&)>& importLine,
+                       const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped);
+
+// The cell for a message: never raises, the lines of a cell of several joined by "|", other
+// control characters shown as "?".
+std::string CsvCellForMessage(const TCSVValues& values, int column);
+// A node number from a table: empty stays empty; control characters (which a project file could
+// not keep) raise EcsvError "Invalid node number".
+std::string CsvNodeNumber(const std::string& cell);
+// A name from a table: its control characters (tabs, NULs) become blanks, as a project file keeps
+// them.
+std::string CsvNodeName(const std::string& cell);
 
 // The data a table carries, for deciding which untouched subcatchments it should have named.
 enum TSubcatTable : uint8_t { stSubAreas = 1, stSegments = 2 };
 
-// The subcatchments one file has touched; the first touch records an undo step for an existing
-// node (so the import can be undone node by node) and sets its touch mark (Modified).
+// The subcatchments the files of one import touched, and the numbers their skipped lines named;
+// the first touch records an undo step for an existing node (so the import can be undone node by
+// node) and sets its touch mark (Modified).
 class TTouchedSubcats {
 public:
   // True when the node is touched for the first time now.
@@ -43,24 +60,56 @@ public:
   // A new subcatchment of that number in the project's large-area units, touched already.
   TSubcat& Create(TProject& project, const std::string& number);
   bool Any() const { return !FTouched.empty(); }
+  // A node a skipped line names is still named by the file: it is never deleted as left out.
+  void Spare(const std::string& number);
+  void SpareAll(const TTouchedSubcats& other);  // the numbers the other's skipped lines named
+  bool IsSpared(const std::string& number) const;
 
 private:
   std::unordered_set<const TSubcat*> FTouched;
+  std::unordered_set<std::string> FSpared;  // upper case
 };
 
 // Deletes, each with an undo step, every subcatchment without a touch mark that is not locked,
-// has no import exclusion and holds data of a table the import read (sub-areas for stSubAreas,
-// segments for stSegments): a subcatchment the tables could not have named stays. Returns the
-// number deleted.
-int DeleteUntouchedSubcats(TProject& project, uint8_t tables);
+// has no import exclusion, is not spared and holds data of a table the import read (sub-areas for
+// stSubAreas, segments for stSegments): a subcatchment the tables could not have named stays.
+// Returns the number deleted.
+int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched);
 
 // Posts a line of the import to the message window under "Current".
 void PostImportMessage(TProject& project, const std::string& text);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
 void PostSkippedLines(TProject& project, int count);
 
-// The steps of each import without clearing the touch marks and without deleting: the combined
-// import runs both before it deletes. Return whether the file touched any subcatchment.
-bool RunSubAreaImport(TProject& project, const std::string& fileName,
-                      const TSubAreaImportOptions& options);
-bool RunFlowSegmentImport(TProject& project, const std::string& fileName);
+// The messages of the lines a check skipped, held back until the import applies: each is posted
+// before the accepted line that followed it in the file.
+class TSkippedLines {
+public:
+  // acceptedBefore: the number of lines accepted so far. A subcatchment number the line named,
+  // when it names one, is spared.
+  void Add(std::size_t acceptedBefore, const std::string& text, const std::string& sparedNumber);
+  // Spares the numbers, then calls apply with each index below count, posting the messages in
+  // between in file order.
+  void ApplyInOrder(TProject& project, TTouchedSubcats& touched, std::size_t count,
+                    const std::function<void(std::size_t)>& apply) const;
+  int Count() const { return static_cast<int>(FMessages.size()); }
+
+private:
+  std::vector<std::pair<std::size_t, std::string>> FMessages;
+  std::vector<std::string> FSpared;
+};
+
+// A table import in two steps: made, it has read and checked every line of its file and raised
+// any error that ends the import, with the project unchanged; Apply then makes the changes and
+// posts the messages of its skipped lines.
+class TTableImport {
+public:
+  virtual ~TTableImport() = default;
+  virtual void Apply(TTouchedSubcats& touched) = 0;
+};
+
+// The checked imports, without clearing the touch marks and without deleting: the combined import
+// checks both files, then applies both, before it deletes.
+std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::string& fileName,
+                                                 const TSubAreaImportOptions& options);
+std::unique_ptr<TTableImport> CheckFlowSegmentImport(TProject& project, const std::string& fileName);

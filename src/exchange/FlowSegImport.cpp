@@ -1,7 +1,11 @@
 // The flow-segment table into a project: one row per time-of-concentration segment, appended to
 // subcatchments found or made by number, each method taking the columns it uses.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "exchange/CsvImport.h"
 #include "platform/Services.h"
@@ -24,31 +28,38 @@ constexpr const char* SegColumnHeadings[SegColumnCount] = {
     "Velocity", "Surface", "n", "Kv", "P2", "X-Sect", "Perimeter", "Width", "Depth", "Zleft",
     "Zright", "ContLen", "ContInt", "Rtop", "Rbot", "Rcor", "InFill"};
 
-class TFlowSegmentImport {
-public:
-  TFlowSegmentImport(TProject& project, const TCsvTable& table) : Project(project), Table(table) {
-    for (int i = 0; i < SegColumnCount; ++i)
-      Columns[i] = FindCsvColumn(table.Headings, SegColumnHeadings[i], i == fcNumber);
-  }
+// One accepted line: its segment built and checked apart from any subcatchment.
+struct TSegmentLine {
+  std::string Number, Name;
+  std::unique_ptr<TTc0> Segment;
+  double P2 = 0;  // a sheet-flow line's own P2; 0 for none
+};
 
-  void Run() {
+class TFlowSegmentImport : public TTableImport {
+public:
+  TFlowSegmentImport(TProject& project, TCsvTable table) : Project(project), Table(std::move(table)) {
+    for (int i = 0; i < SegColumnCount; ++i)
+      Columns[i] = FindTableColumn(Table, SegColumnHeadings[i], i == fcNumber);
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord& record) { ImportLine(record.Text); },
+        Table, Values, [this](const TCsvRecord& record) { CheckLine(record.Text); },
         [this](int lineNumber, const std::string& message) {
-          ++Skipped;
-          PostImportMessage(Project, "Skipped Line " + IntToStr(lineNumber) + " Node " + Cell(fcNumber) +
-                                         ": " + message);
+          const std::string number = CsvCellForMessage(Values, Columns[fcNumber]);
+          std::string text = "Skipped Line " + IntToStr(lineNumber) + " Node " + number + ": " + message;
+          // A node the file names keeps its place in the project even when its line is bad.
+          const bool kept = !number.empty() && dynamic_cast<TSubcat*>(Project.FindNode(number));
+          if (kept) text += " (Subcat " + number + " kept)";
+          Skipped.Add(Lines.size(), text, kept ? number : std::string());
         });
   }
-  bool TouchedAny() const { return Touched.Any(); }
-  int SkippedCount() const { return Skipped; }
+
+  void Apply(TTouchedSubcats& touched) override;
 
 private:
   std::string Cell(TSegColumn column) const {
     return Trim(GetCsvCell(Values, Columns[column], Table.Headings));
   }
   double Number(TSegColumn column) const { return Numbers[column]; }
-  // Every number of the line, read before anything changes so that a skipped line leaves no trace.
+  // Every number of the line, read before anything is built.
   void ReadNumbers() {
     for (int i = 0; i < SegColumnCount; ++i)
       if (!IsTextColumn(static_cast<TSegColumn>(i)))
@@ -59,35 +70,32 @@ private:
            column == fcSurface;
   }
 
-  void ImportLine(const std::string& line);
-  void FillSegment(TTc0& segment, const std::string& shapeName);
+  void CheckLine(const std::string& text);
+  void ApplyLine(TSegmentLine& line, TTouchedSubcats& touched);
+  void FillSegment(TTc0& segment, const std::string& shapeName, double& p2);
   TMannings Mannings() const { return {Number(fcN), Cell(fcSurface)}; }
   void FillPipe(TTcPipe& pipe, const std::string& shapeName) const;
 
   TProject& Project;
-  const TCsvTable& Table;
+  const TCsvTable Table;
   int Columns[SegColumnCount] = {};
   TCSVValues Values;
   double Numbers[SegColumnCount] = {};
-  TTouchedSubcats Touched;
-  int Skipped = 0;
+  std::vector<TSegmentLine> Lines;
+  TSkippedLines Skipped;
 };
 
-void TFlowSegmentImport::ImportLine(const std::string& line) {
-  const std::string number = Cell(fcNumber);
-  if (number.empty()) throw EcsvError("Missing node number: " + line);
+void TFlowSegmentImport::CheckLine(const std::string& text) {
+  TSegmentLine line;
+  line.Number = CsvNodeNumber(Cell(fcNumber));
+  if (line.Number.empty()) throw EcsvError("Missing node number: " + text);
   ReadNumbers();
-  TSubcat* subcat = nullptr;
-  if (TNode* node = Project.FindNode(number)) {
-    subcat = dynamic_cast<TSubcat*>(node);
-    if (!subcat) throw EcsvError("Existing node is not a subcatchment: " + number);
+  if (TNode* node = Project.FindNode(line.Number)) {
+    auto* subcat = dynamic_cast<TSubcat*>(node);
+    if (!subcat) throw EcsvError("Existing node is not a subcatchment: " + line.Number);
     if (subcat->Locked || subcat->IsImportExcluded(imTc)) return;
-    if (Touched.Touch(*subcat)) subcat->ClearTc();
-  } else {
-    subcat = &Touched.Create(Project, number);
   }
-  const std::string name = Cell(fcName);
-  if (!name.empty()) subcat->SetName(name);
+  line.Name = CsvNodeName(Cell(fcName));
 
   // "Pipe/Box": the method, then the conduit shape.
   const std::string flowType = Cell(fcFlowType);
@@ -95,14 +103,16 @@ void TFlowSegmentImport::ImportLine(const std::string& line) {
   const std::string methodName = Trim(flowType.substr(0, slash));
   const std::string shapeName = slash == std::string::npos ? std::string() : Trim(flowType.substr(slash + 1));
   const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
-  TTc0& segment = subcat->AppendTcSegment(static_cast<int>(method));
+  line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
+  TTc0& segment = *line.Segment;
   segment.Desc = Cell(fcSegmentName);
   segment.Length = Number(fcLength);
   segment.Slope = Number(fcSlope);
-  FillSegment(segment, shapeName);
+  FillSegment(segment, shapeName, line.P2);
+  Lines.push_back(std::move(line));
 }
 
-void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName) {
+void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName, double& p2) {
   if (auto* direct = dynamic_cast<TTcDirect*>(&segment)) {
     direct->Tc = Number(fcTc);
     direct->V = Number(fcVelocity);
@@ -113,13 +123,7 @@ void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName
     sheet->Surface = Cell(fcSurface);
     const double n = Number(fcN);
     sheet->n = n > 0 ? n : Project.LookupSFRC(sheet->Surface);
-    // The project's P2 serves every segment; a segment keeps its own only where it differs.
-    if (const double p2 = Number(fcP2); p2 > 0) {
-      if (!(Project.P2 > 0))
-        Project.SetP2(p2);
-      else if (std::abs(p2 - Project.P2) > 1e-6)
-        sheet->P2 = p2;
-    }
+    p2 = std::max(Number(fcP2), 0.0);
   } else if (auto* shallow = dynamic_cast<TTcShallow*>(&segment)) {
     shallow->Surface = Cell(fcSurface);
     const double kv = Number(fcKv);
@@ -150,53 +154,87 @@ void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName
   }
 }
 
-// The shape the dimensions describe; a named shape must agree with it.
+// The shape the dimensions describe; a named shape must agree with it. Only the dimensions of
+// the shape found are kept: the project file holds no others, and a round pipe's file reads no
+// radius back.
 void TFlowSegmentImport::FillPipe(TTcPipe& pipe, const std::string& shapeName) const {
   const TPipeShapeType named = shapeName.empty() ? TPipeShapeType::None : StrToPipeShape(shapeName);
   const double width = Number(fcWidth);
   const double depth = Number(fcDepth);
+  const double rtop = Number(fcRtop);
+  const double rbot = Number(fcRbot);
   TPipeShape& shape = pipe.Shape;
   shape = TPipeShape{};
+  shape.Fill = Number(fcInFill);
   // A round pipe's table row gives its diameter as both width and depth.
   const bool round = depth == 0 || width == 0 || (named == TPipeShapeType::Round && width == depth);
-  if (round) {
-    shape.Shape = TPipeShapeType::Round;
-    shape.Diam = depth != 0 ? depth : width;
-  } else {
-    shape.Shape = TPipeShapeType::Box;
-    shape.Width = width;
-    shape.Height = depth;
-  }
-  shape.Fill = Number(fcInFill);
-  shape.Rtop = Number(fcRtop);
-  shape.Rbot = Number(fcRbot);
-  shape.Rcor = Number(fcRcor);
-  if (shape.Rtop > 0) {
-    if (shape.Rbot > 0 && shape.Rbot != shape.Rtop)
-      shape.Shape = TPipeShapeType::PipeArch;
-    else
-      shape.Shape = named == TPipeShapeType::Arch ? TPipeShapeType::Arch : TPipeShapeType::Elliptical;
-  } else if (named == TPipeShapeType::Ellipse) {
-    shape.Shape = TPipeShapeType::Ellipse;
-  }
-  if (shape.Shape != TPipeShapeType::Round && shape.Diam > 0) {
+  const double span = round ? (depth != 0 ? depth : width) : width;
+  const double rise = round ? span : depth;
+  if (rtop > 0) {
     // Arch-type shapes are held by width and height.
-    shape.Width = shape.Height = shape.Diam;
-    shape.Diam = 0;
+    shape.Width = span;
+    shape.Height = rise;
+    shape.Rtop = rtop;
+    if (rbot > 0 && rbot != rtop) {
+      shape.Shape = TPipeShapeType::PipeArch;
+      shape.Rbot = rbot;
+    } else if (named == TPipeShapeType::Arch) {
+      shape.Shape = TPipeShapeType::Arch;
+    } else {
+      shape.Shape = TPipeShapeType::Elliptical;
+      shape.Rbot = rtop;
+    }
+  } else if (round && named != TPipeShapeType::Ellipse) {
+    shape.Shape = TPipeShapeType::Round;
+    shape.Diam = span;
+  } else {
+    shape.Shape = named == TPipeShapeType::Ellipse ? TPipeShapeType::Ellipse : TPipeShapeType::Box;
+    shape.Width = span;
+    shape.Height = rise;
   }
   if (named != TPipeShapeType::None && named != shape.Shape)
     throw Exception("Mismatched pipe shape: " + PipeShapeToStr(named) + "\rDimensions appear to be " +
                     PipeShapeToStr(shape.Shape));
+  if (shape.Shape == TPipeShapeType::PipeArch || shape.Shape == TPipeShapeType::Elliptical) {
+    // A table without the corner radius gets the one that makes the shape as wide as given, as
+    // the shape editor does; radii that cannot form the shape skip the line.
+    shape.Rcor = Number(fcRcor);
+    try {
+      if (!(shape.Rcor > 0)) shape.Rcor = SolveCornerRadius(shape);
+      FullSectionProps(shape);
+    } catch (const Exception& error) {
+      throw EcsvError(error.Message);
+    }
+  }
+}
+
+void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
+  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
+  Project.Changed(true, true, true);
+  PostSkippedLines(Project, Skipped.Count());
+}
+
+void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched) {
+  auto* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
+  if (!subcat)
+    subcat = &touched.Create(Project, line.Number);
+  else if (touched.Touch(*subcat))
+    subcat->ClearTc();
+  if (!line.Name.empty()) subcat->SetName(line.Name);
+  TTc0& segment = subcat->AppendTcSegment(static_cast<int>(line.Segment->Method));
+  segment.Assign(*line.Segment, false);
+  // The project's P2 serves every segment; a segment keeps its own only where it differs.
+  if (auto* sheet = dynamic_cast<TTcSheet*>(&segment); sheet && line.P2 > 0) {
+    if (!(Project.P2 > 0))
+      Project.SetP2(line.P2);
+    else if (std::abs(line.P2 - Project.P2) > 1e-6)
+      sheet->P2 = line.P2;
+  }
 }
 
 }  // namespace
 
-bool RunFlowSegmentImport(TProject& project, const std::string& fileName) {
+std::unique_ptr<TTableImport> CheckFlowSegmentImport(TProject& project, const std::string& fileName) {
   TBusyCursorScope busy;
-  const TCsvTable table = ReadCsvTable(project, fileName, project.FlowSegsFileName());
-  TFlowSegmentImport import(project, table);
-  import.Run();
-  project.Changed(true, true, true);
-  PostSkippedLines(project, import.SkippedCount());
-  return import.TouchedAny();
+  return std::make_unique<TFlowSegmentImport>(project, ReadCsvTable(project, fileName, project.FlowSegsFileName()));
 }

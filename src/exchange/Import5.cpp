@@ -3,6 +3,7 @@
 #include "exchange/Import5.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -11,6 +12,7 @@
 #include "exchange/Import5Nodes.h"
 #include "platform/Exception.h"
 #include "project/Futils.h"
+#include "project/PXTypes.h"
 #include "project/ProjectFile.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -122,10 +124,10 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
   for (double& value : reals) value = file.ReadReal();
   const int nodeCount = file.ReadInt16();
   const double depth = file.ReadReal();
-  const std::string stormType = file.ReadString();
-  std::string runoff = file.ReadString();
-  const std::string reachMethod = file.ReadString();
-  const std::string pondMethod = file.ReadString();
+  const std::string stormType = Version5Text(file.ReadString());
+  std::string runoff = Version5Text(file.ReadString());
+  const std::string reachMethod = Version5Text(file.ReadString());
+  const std::string pondMethod = Version5Text(file.ReadString());
   const int start = file.ReadInt16();
   const int end = file.ReadInt16();
   const int amc = file.ReadInt16();
@@ -135,7 +137,7 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
     intensity = file.ReadReal();
     minutes = file.ReadInt16();
   }
-  const std::string uh = version > 2 ? file.ReadString() : "SCS";
+  const std::string uh = version > 2 ? Version5Text(file.ReadString()) : "SCS";
   double increment = (end - start) / 100.0;
   if (version > 4) {
     increment = file.ReadReal();
@@ -146,6 +148,25 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
     runoff = "RATIONAL";
     fall = 2;
   }
+  // Every value is checked here, where the file and record can still be named: the project
+  // reader would refuse the converted file with neither.
+  const auto invalid = [&](const std::string& what) {
+    throw Exception("Invalid " + what + " in record 1 of " + file.FileName());
+  };
+  if (!(start >= 0 && end > start)) invalid("time span " + IntToStr(start) + " to " + IntToStr(end) + " hours");
+  if (!(increment > 0 && std::isfinite(increment))) invalid("time increment " + FloatToStrG(increment) + " hours");
+  if (!(depth >= 0)) invalid("storm depth " + FloatToStrG(depth));
+  const auto method = [&](const char* what, const std::string& text, auto parse, auto format) -> std::string {
+    try {
+      return format(parse(Trim(text)));
+    } catch (const Exception&) {
+    }
+    invalid(std::string(what) + " \"" + text + "\"");
+    return {};
+  };
+  const std::string runoffMethod = method("runoff method", runoff, StrToRunoffMethod, RunoffMethodToStr);
+  const std::string reachRouting = method("reach routing method", reachMethod, StrToReachMethod, ReachMethodToStr);
+  const std::string pondRouting = method("pond routing method", pondMethod, StrToPondMethod, PondMethodToStr);
   const TStorm5 storm = MapStorm(stormType, version);
   if (FindDataFile(storm.Name + ".pxr", folder, GetRainfallFolder()).empty())
     missingRainfall.push_back(storm.Name);
@@ -153,16 +174,16 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
   TStringList& h = text.Header;
   h = {"[Pluvexis]", "FileUnits=English", "InputUnits=English", "ReportUnits=English",
        "Source=Imported DOS project format #" + IntToStr(version), "Source=" + ProjectSourceText(),
-       "Name=" + projectName, "NodeDiam=" + FloatToStrG(2 * reals[6]),
+       "Name=" + projectName, "NodeDiam=" + Version5Real(2 * reals[6]),
        "TimeSpan=" + FloatToStrG(start * 3600.0) + " " + FloatToStrG(end * 3600.0),
-       "TimeInc=" + FloatToStrG(increment * 3600), "RunoffMethod=" + runoff, "OldRunoff=True",
-       "ReachMethod=" + reachMethod, "PondMethod=" + pondMethod, "StormType=" + storm.Name,
-       "StormDepth=" + FloatToStrG(depth / 12)};
+       "TimeInc=" + Version5Real(increment * 3600), "RunoffMethod=" + runoffMethod, "OldRunoff=True",
+       "ReachMethod=" + reachRouting, "PondMethod=" + pondRouting, "StormType=" + storm.Name,
+       "StormDepth=" + Version5Real(depth / 12)};
   if (storm.Duration > 0) h.push_back("StormDurat=" + FloatToStrG(storm.Duration * 3600));
   h.push_back("AMC=" + IntToStr(amc));
   h.push_back("UH=" + uh);
   if (storm.BackToBack == 2) h.push_back("BBStorms=2");
-  if (intensity > 0) h.push_back("RatInten=" + FloatToStrG(intensity / 12 / 3600));
+  if (intensity > 0) h.push_back("RatInten=" + Version5Real(intensity / 12 / 3600));
   if (minutes > 0) h.push_back("RatDurat=" + FloatToStrG(minutes * 60.0));
   if (fall != 1) h.push_back("RatFall=" + FloatToStrG(fall));
   for (const std::string& name : missingRainfall)
@@ -173,19 +194,25 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
   for (int i = 0; i < nodeCount; ++i) {
     const double x = file.ReadReal();
     const double y = file.ReadReal();
+    const int record = file.CurrentRecord();
     const int type = file.ReadInt16();
     const int number = file.ReadInt16();
     const int targetType = file.ReadInt16();
     const int targetNumber = file.ReadInt16();
     file.ReadInt16();
     file.ReadInt16();
-    const std::string target = targetType < 1 ? std::string() : Version5NodeNumber(targetType, targetNumber);
-    if (type > 0) {
-      TStringList& section = text.OpenSection(type, number);
-      section.push_back("XYPos=" + FloatToStrG(x) + " " + FloatToStrG(y));
-      section.push_back("Outflow=" + target);
-    } else if (TStringList* last = text.LastSection()) {
-      last->push_back("Outflow=" + target);
+    try {
+      const std::string target = targetType < 1 ? std::string() : Version5NodeNumber(targetType, targetNumber);
+      if (type > 0) {
+        TStringList& section = text.OpenSection(type, number);
+        section.push_back("XYPos=" + Version5Real(x) + " " + Version5Real(y));
+        section.push_back("Outflow=" + target);
+      } else if (TStringList* last = text.LastSection()) {
+        last->push_back("Outflow=" + target);
+      }
+    } catch (const Exception& error) {
+      throw Exception(error.Message + " in node entry " + IntToStr(i + 1) + ", record " + IntToStr(record) +
+                      " of " + file.FileName());
     }
     // An outflow before any node has no node to leave; it is dropped so the project opens.
   }
@@ -235,7 +262,7 @@ void ReadVersion5Node(const std::string& fileName, int type, int number, TVersio
   const int dataRecord = file.ReadInt16();
   for (int i = 0; i < (version == 1 ? 10 : 8); ++i) file.ReadInt16();
   file.SeekRecord(nameRecord);
-  const std::string name = file.ReadString();
+  const std::string name = Version5Text(file.ReadString());
   file.SeekRecord(dataRecord);
   const int dataVersion = file.ReadInt16();
   if (dataVersion <= 0) return;
@@ -265,8 +292,13 @@ std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
   std::vector<std::string> missingRainfall;
   {
     TBdatFile diagram(diagramFile);
-    ReadVersion5Diagram(diagram, ChangeFileExt(ExtractFileName(newProjectFile), ""), text,
-                        missingRainfall, ExtractFilePath(newProjectFile));
+    try {
+      ReadVersion5Diagram(diagram, ChangeFileExt(ExtractFileName(newProjectFile), ""), text,
+                          missingRainfall, ExtractFilePath(newProjectFile));
+    } catch (const Exception& error) {
+      if (error.Message.find(diagramFile) != std::string::npos) throw;
+      throw Exception(error.Message + " " + Version5Where(diagram));
+    }
   }
   for (const std::string& file : FindNodeFiles(diagramFile)) {
     int type = 0, number = 0;

@@ -38,7 +38,7 @@ const char* const DeviceTypes[] = {"SCVWeir", "SCRWeir", "BCRWeir", "Orifice", "
 constexpr int DevVNotch = 1, DevRect = 2, DevBroad = 3, DevOrifice = 4, DevCulvert = 5,
               DevSpecialType = 6, DevExfilt = 7;
 
-std::string G(double value) { return FloatToStrG(value); }
+std::string G(double value) { return Version5Real(value); }
 
 // Reads values of one file, checking what it reads against the format's bounds.
 class TNodeReader {
@@ -47,7 +47,7 @@ public:
 
   double Real() { return File.ReadReal(); }
   int Int() { return File.ReadInt16(); }
-  std::string Str() { return File.ReadString(); }
+  std::string Str() { return Version5Text(File.ReadString()); }
   std::vector<double> Reals(int count) {
     std::vector<double> values;
     for (int i = 0; i < count; ++i) values.push_back(Real());
@@ -74,21 +74,39 @@ public:
     return static_cast<int>(rounded);
   }
   [[noreturn]] void Invalid(const std::string& what, double value) const {
-    throw Exception("Invalid " + what + " " + G(value) + " in " + File.FileName());
+    throw Exception("Invalid " + what + " " + FloatToStrG(value) + " " + Version5Where(File));
+  }
+  // The value when it is not negative (a length, a slope, a roughness).
+  double NonNegative(const std::string& what, double value) const {
+    if (value < 0) Invalid(what, value);
+    return value;
   }
 
   TBdatFile& File;
 };
 
+// The flattest side the conversion takes, horizontal per vertical: a slope nearer 0 is a damaged
+// value, not a bank.
+constexpr double MaxSideZ = 10000;
+
 // 1/slope with one decimal, "0" for a slope of 0.
-std::string SideZ(double slope) { return slope == 0 ? "0" : FloatToStrF(1 / slope, 1); }
+std::string SideZ(const TNodeReader& in, double slope) {
+  if (slope == 0) return "0";
+  if (!(slope > 0 && 1 / slope <= MaxSideZ)) in.Invalid("side slope", slope);
+  return FloatToStrF(1 / slope, 1);
+}
 
 double RoundTo2(double x) { return std::round(x * 100) / 100; }
 
 // ---- Subcatchments ----
 
+// The values each method (1 to 8) writes, by index; none may be negative.
+const std::vector<int> TcValuesUsed[] = {{0},          {0, 1},          {0, 1, 2, 3, 4},    {0, 1, 2, 3},
+                                         {4, 5, 6, 7, 9}, {0, 6, 7, 9}, {0, 1, 6, 7, 9}, {0, 1, 2, 3, 6, 7, 9}};
+
 void WriteTcSegment(TNodeReader& in, int method, const std::string& desc, const std::array<double, 10>& s,
                     TStringList& lines) {
+  for (int index : TcValuesUsed[method - 1]) in.NonNegative("Tc segment value", s[static_cast<std::size_t>(index)]);
   lines.push_back("[TC]");
   lines.push_back(std::string("Method=") + TcMethods[method - 1]);
   if (!desc.empty()) lines.push_back("Desc=" + desc);
@@ -123,7 +141,7 @@ void WriteTcSegment(TNodeReader& in, int method, const std::string& desc, const 
     case 8:
       if (s[0] > 0) lines.push_back("Width=" + G(s[0]));
       lines.push_back("Depth=" + G(s[1]));
-      if (s[2] > 0 || s[3] > 0) lines.push_back("SideZ=" + SideZ(s[2]) + " " + SideZ(s[3]));
+      if (s[2] > 0 || s[3] > 0) lines.push_back("SideZ=" + SideZ(in, s[2]) + " " + SideZ(in, s[3]));
       break;
     default: break;
   }
@@ -178,6 +196,8 @@ void ConvertSubcat(TNodeReader& in, int version, TStringList& lines) {
   for (int i = 0; i < static_cast<int>(areas.size()); ++i)
     if (cns[i] > 0 || areas[i] > 0 || !descs[i].empty()) used = i + 1;
   for (int i = 0; i < used; ++i) {
+    if (cns[i] < 0 || cns[i] > 100) in.Invalid("curve number", cns[i]);
+    in.NonNegative("area", areas[i]);
     lines.push_back("[AREA]");
     lines.push_back("Area=" + G(areas[i]));
     lines.push_back("CN=" + IntToStr(cns[i]));
@@ -230,7 +250,7 @@ void ConvertReach(TNodeReader& in, int version, TStringList& lines) {
   if (diameter > 0) lines.push_back("Diam=" + G(diameter / 12));
   if (bottom > 0) lines.push_back("BotWidth=" + G(bottom));
   if (depth > 0) lines.push_back("Depth=" + G(depth));
-  if (left > 0 || right > 0) lines.push_back("SideZ=" + SideZ(left) + " " + SideZ(right));
+  if (left > 0 || right > 0) lines.push_back("SideZ=" + SideZ(in, left) + " " + SideZ(in, right));
   if (length > 0) lines.push_back("Length=" + G(length));
   if (n > 0) lines.push_back("n=" + G(n));
   if (baseFlow != 0) lines.push_back("BaseFlow=" + G(baseFlow));
@@ -270,6 +290,17 @@ int FinalOutflow(TNodeReader& in, const std::vector<TDevice5>& devices, int inde
   in.Invalid("device routing loop at device", index + 1);
 }
 
+// An orifice's or culvert's opening: a diameter (inches) makes it round, and a width or height
+// stored beside it is not part of it (a round opening reads no other dimension).
+void WriteOpening(const std::array<double, 10>& p, TStringList& lines) {
+  if (p[0] > 0) {
+    lines.push_back("Diam=" + G(p[0] / 12));
+    return;
+  }
+  if (p[1] > 0) lines.push_back("Width=" + G(p[1]));
+  if (p[2] > 0) lines.push_back("Height=" + G(p[2]));
+}
+
 void WriteDevice(TNodeReader& in, const TDevice5& d, TStringList& lines) {
   lines.push_back("[DEVICE]");
   if (d.Routing < 0)
@@ -297,7 +328,7 @@ void WriteDevice(TNodeReader& in, const TDevice5& d, TStringList& lines) {
     case DevRect:
       lines.push_back("Length=" + G(p[0]));
       lines.push_back("Height=" + G(p[1]));
-      lines.push_back("Contractions=" + G(p[2]));
+      lines.push_back("Contractions=" + IntToStr(in.Choice("weir contractions", p[2], 0, 2)));
       break;
     case DevBroad: {
       const char* heads[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "4.0", "5.0"};
@@ -307,17 +338,13 @@ void WriteDevice(TNodeReader& in, const TDevice5& d, TStringList& lines) {
       break;
     }
     case DevOrifice:
-      if (p[0] > 0) lines.push_back("Diam=" + G(p[0] / 12));
-      if (p[1] > 0) lines.push_back("Width=" + G(p[1]));
-      if (p[2] > 0) lines.push_back("Height=" + G(p[2]));
+      WriteOpening(p, lines);
       if (p[3] > 0) lines.push_back("C=" + G(p[3]));
       lines.push_back(std::string("Plane=") + (in.Choice("orifice plane", p[4], 0, 1) == 0 ? "Vert" : "Horiz"));
       lines.push_back(std::string("WeirFlow=") + (in.Choice("weir flow flag", p[5], 0, 1) == 0 ? "False" : "True"));
       break;
     case DevCulvert:
-      if (p[0] > 0) lines.push_back("Diam=" + G(p[0] / 12));
-      if (p[1] > 0) lines.push_back("Width=" + G(p[1]));
-      if (p[2] > 0) lines.push_back("Height=" + G(p[2]));
+      WriteOpening(p, lines);
       if (p[3] > 0) lines.push_back("n=" + G(p[3]));
       if (p[4] > 0) lines.push_back("Length=" + G(p[4]));
       lines.push_back("OutletInvert=" + G(std::min(RoundTo2(d.Invert - p[4] * p[5]), d.Invert - 0.01)));
@@ -526,6 +553,23 @@ void ConvertVersion5Node(TBdatFile& file, int type, int dataVersion, TStringList
     }
   } catch (const Exception& error) {
     if (error.Message.find(file.FileName()) != std::string::npos) throw;
-    throw Exception(error.Message + ": " + file.FileName());
+    throw Exception(error.Message + " " + Version5Where(file));
   }
+}
+
+std::string Version5Text(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  return Trim(clean);
+}
+
+std::string Version5Real(double value) {
+  // An infinite or undefined value would be written as a word no project reader takes.
+  if (!std::isfinite(value)) throw Exception("Invalid value " + FloatToStrG(value));
+  return FloatToStrG(value);
+}
+
+std::string Version5Where(const TBdatFile& file) {
+  return "in record " + IntToStr(file.CurrentRecord()) + " of " + file.FileName();
 }

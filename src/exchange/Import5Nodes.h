@@ -14,6 +14,14 @@ std::string Version5TypeName(int type);
 // The number in the new project: the old number and the type letter ("12S", "3P").
 std::string Version5NodeNumber(int type, int number);
 
+// A text of the file as a project file keeps it: control characters (tabs, NULs) become blanks,
+// the ends are trimmed.
+std::string Version5Text(const std::string& text);
+// A real in general format; raises "Invalid value" for an infinite or undefined one.
+std::string Version5Real(double value);
+// "in record " + the record being read + " of " + the file: where a refused value stands.
+std::string Version5Where(const TBdatFile& file);
+
 // Reads the data record (after its version) of a node of that type and appends its keys. Raises
 // "Invalid <kind> version " + the version, and "Invalid ..." naming the file for a count, table
 // index or enumeration outside what the earlier format allows.

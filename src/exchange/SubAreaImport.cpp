@@ -1,6 +1,7 @@
 // The sub-area table into a project: one row per sub-area, subcatchments found or made by number;
 // or, verifying, only the areas compared with the subcatchments' own.
 #include <cmath>
+#include <utility>
 
 #include "exchange/CsvImport.h"
 #include "platform/Services.h"
@@ -14,123 +15,156 @@ namespace {
 
 // Columns of the sub-area table; -1 where the file has none.
 struct TSubAreaColumns {
-  explicit TSubAreaColumns(const TCSVHeadings& headings)
-      : Number(FindCsvColumn(headings, "Node Number", true)),
-        Area(FindCsvColumn(headings, "Area", true)),
-        Name(FindCsvColumn(headings, "Node Name", false)),
-        X(FindCsvColumn(headings, "X-Pos", false)),
-        Y(FindCsvColumn(headings, "Y-Pos", false)),
-        AreaID(FindCsvColumn(headings, "AreaID", false)),
-        Cover(FindCsvColumn(headings, "Ground Cover", false)),
-        Soil(FindCsvColumn(headings, "Soil Group", false)),
-        CoverIndex(FindCsvColumn(headings, "Cover Index", false)),
-        LandUse(FindCsvColumn(headings, "Land Use", false)),
-        CN(FindCsvColumn(headings, "CN", false)),
-        C(FindCsvColumn(headings, "C", false)) {}
+  explicit TSubAreaColumns(const TCsvTable& table)
+      : Number(FindTableColumn(table, "Node Number", true)),
+        Area(FindTableColumn(table, "Area", true)),
+        Name(FindTableColumn(table, "Node Name", false)),
+        X(FindTableColumn(table, "X-Pos", false)),
+        Y(FindTableColumn(table, "Y-Pos", false)),
+        AreaID(FindTableColumn(table, "AreaID", false)),
+        Cover(FindTableColumn(table, "Ground Cover", false)),
+        Soil(FindTableColumn(table, "Soil Group", false)),
+        CoverIndex(FindTableColumn(table, "Cover Index", false)),
+        LandUse(FindTableColumn(table, "Land Use", false)),
+        CN(FindTableColumn(table, "CN", false)),
+        C(FindTableColumn(table, "C", false)) {}
   int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C;
 };
 
-class TSubAreaImport {
-public:
-  TSubAreaImport(TProject& project, const TSubAreaImportOptions& options, const TCsvTable& table)
-      : Project(project), Options(options), Table(table), Columns(table.Headings) {}
+// One accepted line: every value read and checked, nothing applied yet.
+struct TSubAreaLine {
+  std::string Number, Name, AreaID, Description, CoverIndex, LandUse;
+  TDPoint Point;
+  double Area = 0, CN = 0, C = 0;
+  bool DefaultCover = false, DefaultSoil = false;
+  std::string Warning;  // verifying: posted instead of the line being applied
+};
 
-  void Run() {
+class TSubAreaImport : public TTableImport {
+public:
+  TSubAreaImport(TProject& project, const TSubAreaImportOptions& options, TCsvTable table)
+      : Project(project), Options(options), Table(std::move(table)), Columns(Table) {
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord&) { ImportLine(); },
-        [this](int lineNumber, const std::string& message) { ReportSkipped(lineNumber, message); });
+        Table, Values, [this](const TCsvRecord&) { CheckLine(); },
+        [this](int lineNumber, const std::string& message) { Skip(lineNumber, message); });
   }
-  void PostSummary();
-  bool TouchedAny() const { return Touched.Any(); }
+
+  void Apply(TTouchedSubcats& touched) override;
 
 private:
   std::string Cell(int column) const { return Trim(GetCsvCell(Values, column, Table.Headings)); }
   double Number(int column) const { return GetCsvNumber(Values, column, Table.Headings, 0); }
 
-  void ImportLine();
-  TSubcat* FindOrMake(const std::string& number);
+  void CheckLine();
+  void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
   void Place(TSubcat& subcat, const TDPoint& point, double area);
-  void ReportSkipped(int lineNumber, const std::string& message);
+  void Skip(int lineNumber, const std::string& message);
+  void PostSummary();
 
   TProject& Project;
-  const TSubAreaImportOptions& Options;
-  const TCsvTable& Table;
+  const TSubAreaImportOptions Options;
+  const TCsvTable Table;
   const TSubAreaColumns Columns;
   TCSVValues Values;
-  TTouchedSubcats Touched;
-  int Skipped = 0;
+  // The accepted lines in file order.
+  std::vector<TSubAreaLine> Lines;
+  TSkippedLines Skipped;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
 };
 
-void TSubAreaImport::ImportLine() {
-  const std::string areaID = Cell(Columns.AreaID);
-  const std::string number = Cell(Columns.Number);
+void TSubAreaImport::CheckLine() {
+  TSubAreaLine line;
+  line.AreaID = Cell(Columns.AreaID);
+  line.Number = CsvNodeNumber(Cell(Columns.Number));
   const std::string cover = Cell(Columns.Cover);
-  const std::string coverIndex = Cell(Columns.CoverIndex);
-  const double area = Number(Columns.Area);
-  // Every number is read before anything changes, so a skipped line leaves no trace.
-  const double cn = Number(Columns.CN);
-  const double c = Number(Columns.C);
-  const TDPoint point{Number(Columns.X), Number(Columns.Y)};
-  if (area == 0) throw EcsvError("Missing area");
+  line.CoverIndex = Cell(Columns.CoverIndex);
+  line.Area = Number(Columns.Area);
+  line.CN = Number(Columns.CN);
+  line.C = Number(Columns.C);
+  line.Point = {Number(Columns.X), Number(Columns.Y)};
+  line.Name = CsvNodeName(Cell(Columns.Name));
+  line.LandUse = Cell(Columns.LandUse);
+  std::string soil = Cell(Columns.Soil);
+  if (line.Area == 0) throw EcsvError("Missing area");
   // A negative area would run as negative runoff through everything downstream.
-  if (area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
-  if (number.empty()) {
+  if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
+  if (line.Number.empty()) {
     if (Options.NumberRequired) throw EcsvError("Missing node number");
     return;
   }
-  TSubcat* subcat = FindOrMake(number);
-  if (!subcat) return;
+  if (TNode* node = Project.FindNode(line.Number)) {
+    auto* subcat = dynamic_cast<TSubcat*>(node);
+    if (!subcat) throw EcsvError("Existing node is not a subcatchment");
+    if (subcat->Locked || subcat->IsImportExcluded(imArea)) return;
+  } else if (Options.VerifyOnly) {
+    line.Warning = NumberedMessage(75, TMesgKind::Warning, "Subcat " + line.Number + " does not exist");
+  }
+  line.Description = cover;
+  if (cover.empty() && line.CoverIndex.empty()) {
+    line.Description = Options.DefaultCover;
+    line.DefaultCover = true;
+  }
+  if (soil.empty() && line.CoverIndex.empty()) {
+    soil = Options.DefaultHSG;
+    line.DefaultSoil = true;
+  }
+  if (!soil.empty()) line.Description += ", HSG " + soil;
+  Lines.push_back(std::move(line));
+}
+
+void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
+  std::string text = "Skipped Line " + IntToStr(lineNumber);
+  const std::string areaID = CsvCellForMessage(Values, Columns.AreaID);
+  if (!areaID.empty()) text += " EntityID " + areaID;
+  const std::string number = CsvCellForMessage(Values, Columns.Number);
+  text += number.empty() ? " " + CsvCellForMessage(Values, Columns.Cover) : " Node " + number;
+  text += " : " + message;
+  // A node the file names keeps its place in the project even when its line is bad.
+  const bool kept = !number.empty() && !Options.VerifyOnly && dynamic_cast<TSubcat*>(Project.FindNode(number));
+  if (kept) text += " (Subcat " + number + " kept)";
+  Skipped.Add(Lines.size(), text, kept ? number : std::string());
+}
+
+void TSubAreaImport::Apply(TTouchedSubcats& touched) {
+  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
+  if (!Options.VerifyOnly) {
+    if (Project.MissingCNCount() > 0) Project.AssignGroundCovers(Project.LandUse, false);
+    Project.Changed(true, true, true);
+  }
+  PostSummary();
+}
+
+void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched) {
+  if (!line.Warning.empty()) {
+    PostImportMessage(Project, line.Warning);
+    return;
+  }
+  TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
+  if (!subcat) subcat = &touched.Create(Project, line.Number);
 
   if (Options.VerifyOnly) {
-    subcat->SetAreaID(areaID);
-    const double difference = subcat->TotalArea() - area;
+    subcat->SetAreaID(line.AreaID);
+    const double difference = subcat->TotalArea() - line.Area;
     if (std::abs(difference) > 0.01)
       subcat->AddMessage(NumberedMessage(
           75, TMesgKind::Warning, "Area mismatch = " + subcat->AreaUnit().FormatValue(difference, true)));
     return;
   }
 
-  if (Touched.Touch(*subcat)) {
+  if (touched.Touch(*subcat)) {
     subcat->ClearSubAreas();
     subcat->ClearAreaIDs();
   }
-  const std::string name = Cell(Columns.Name);
-  if (!name.empty())
-    subcat->SetName(name);
+  if (!line.Name.empty())
+    subcat->SetName(line.Name);
   else if (!subcat->HasOwnName())
     subcat->SetName(subcat->TypeName() + " " + subcat->Number);
-  Place(*subcat, point, area);
-
-  std::string description = cover;
-  if (cover.empty() && coverIndex.empty()) {
-    description = Options.DefaultCover;
-    DefaultCoverArea += area;
-  }
-  std::string soil = Cell(Columns.Soil);
-  if (soil.empty() && coverIndex.empty()) {
-    soil = Options.DefaultHSG;
-    DefaultSoilArea += area;
-  }
-  if (!soil.empty()) description += ", HSG " + soil;
-  subcat->AddImportedSubArea(description, coverIndex, areaID, Cell(Columns.LandUse), area, cn, c);
-}
-
-// The subcatchment of the number; none when the line is passed over. In import mode a missing one
-// is made.
-TSubcat* TSubAreaImport::FindOrMake(const std::string& number) {
-  if (TNode* node = Project.FindNode(number)) {
-    auto* subcat = dynamic_cast<TSubcat*>(node);
-    if (!subcat) throw EcsvError("Existing node is not a subcatchment");
-    if (subcat->Locked || subcat->IsImportExcluded(imArea)) return nullptr;
-    return subcat;
-  }
-  if (Options.VerifyOnly) {
-    PostImportMessage(Project, NumberedMessage(75, TMesgKind::Warning, "Subcat " + number + " does not exist"));
-    return nullptr;
-  }
-  return &Touched.Create(Project, number);
+  Place(*subcat, line.Point, line.Area);
+  if (line.DefaultCover) DefaultCoverArea += line.Area;
+  if (line.DefaultSoil) DefaultSoilArea += line.Area;
+  subcat->AddImportedSubArea(line.Description, line.CoverIndex, line.AreaID, line.LandUse, line.Area,
+                             line.CN, line.C);
 }
 
 void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {
@@ -144,18 +178,8 @@ void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {
   }
 }
 
-void TSubAreaImport::ReportSkipped(int lineNumber, const std::string& message) {
-  ++Skipped;
-  std::string text = "Skipped Line " + IntToStr(lineNumber);
-  const std::string areaID = Cell(Columns.AreaID);
-  if (!areaID.empty()) text += " EntityID " + areaID;
-  const std::string number = Cell(Columns.Number);
-  text += number.empty() ? " " + Cell(Columns.Cover) : " Node " + number;
-  PostImportMessage(Project, text + " : " + message);
-}
-
 void TSubAreaImport::PostSummary() {
-  PostSkippedLines(Project, Skipped);
+  PostSkippedLines(Project, Skipped.Count());
   const TUnit& areaUnit = Project.AreaUnit();
   const auto defaults = [&](double total, const std::string& value, const char* used, const char* none) {
     if (!(total > 0)) return;
@@ -171,18 +195,11 @@ void TSubAreaImport::PostSummary() {
 
 }  // namespace
 
-bool RunSubAreaImport(TProject& project, const std::string& fileName,
-                      const TSubAreaImportOptions& options) {
+std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::string& fileName,
+                                                 const TSubAreaImportOptions& options) {
   PlayImportSound();
   TBusyCursorScope busy;
   TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName());
-  if (options.AreaFactor > 0) table.Headings[FindCsvColumn(table.Headings, "Area", true)].Factor = options.AreaFactor;
-  TSubAreaImport import(project, options, table);
-  import.Run();
-  if (!options.VerifyOnly) {
-    if (project.MissingCNCount() > 0) project.AssignGroundCovers(project.LandUse, false);
-    project.Changed(true, true, true);
-  }
-  import.PostSummary();
-  return import.TouchedAny();
+  if (options.AreaFactor > 0) table.Headings[FindTableColumn(table, "Area", true)].Factor = options.AreaFactor;
+  return std::make_unique<TSubAreaImport>(project, options, std::move(table));
 }

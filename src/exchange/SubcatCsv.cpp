@@ -7,6 +7,7 @@
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/NodeList.h"
+#include "project/ProjectFile.h"
 #include "project/Sutils.h"
 #include "project/TextLines.h"
 #include "project/Undo.h"
@@ -27,7 +28,8 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
   TStringList lines;
   for (const TNode* node : project.Nodes)
     if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) (subcat->*rows)(lines);
-  WriteFileAtomic(file, JoinLinesCRLF(lines));
+  // In the project's text encoding, so that names read back as they were written.
+  WriteFileAtomic(file, TextFileBytes(lines));
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -69,25 +71,36 @@ void TProject::ExportFlowSegments(const std::string& fileName) {
 // ---- Imports ----
 
 void TProject::ImportSubcatchments() {
+  // Both files are read and checked before either changes the project.
+  const std::unique_ptr<TTableImport> subAreas = CheckSubAreaImport(*this, SubAreasFileName(), {});
+  const std::unique_ptr<TTableImport> segments = CheckFlowSegmentImport(*this, FlowSegsFileName());
   SetNodesModified(false);
+  // Each file clears what it replaces on its own first touch of a subcatchment.
+  TTouchedSubcats byAreas, bySegments;
+  subAreas->Apply(byAreas);
+  RepositionUnplacedNodes();
+  segments->Apply(bySegments);
   // A subcatchment is kept when either file names it: one without segments is absent from the
   // flow-segment table, one without sub-areas from the sub-area table.
-  bool touched = RunSubAreaImport(*this, SubAreasFileName(), {});
-  RepositionUnplacedNodes();
-  touched = RunFlowSegmentImport(*this, FlowSegsFileName()) || touched;
-  if (touched) DeleteUntouchedSubcats(*this, stSubAreas | stSegments);
+  bySegments.SpareAll(byAreas);
+  if (byAreas.Any() || bySegments.Any()) DeleteUntouchedSubcats(*this, stSubAreas | stSegments, bySegments);
   RepositionUnplacedNodes();
 }
 
 void TProject::ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options) {
+  const std::unique_ptr<TTableImport> import = CheckSubAreaImport(*this, fileName, options);
   if (!options.VerifyOnly) SetNodesModified(false);
-  if (RunSubAreaImport(*this, fileName, options) && !options.VerifyOnly)
-    DeleteUntouchedSubcats(*this, stSubAreas);
+  TTouchedSubcats touched;
+  import->Apply(touched);
+  if (touched.Any() && !options.VerifyOnly) DeleteUntouchedSubcats(*this, stSubAreas, touched);
 }
 
 void TProject::ImportFlowSegments(const std::string& fileName) {
+  const std::unique_ptr<TTableImport> import = CheckFlowSegmentImport(*this, fileName);
   SetNodesModified(false);
-  if (RunFlowSegmentImport(*this, fileName)) DeleteUntouchedSubcats(*this, stSegments);
+  TTouchedSubcats touched;
+  import->Apply(touched);
+  if (touched.Any()) DeleteUntouchedSubcats(*this, stSegments, touched);
   RepositionUnplacedNodes();
 }
 
@@ -101,24 +114,62 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   LoadLinesFromFile(table.FileName, lines);
   StripUtf8Bom(lines);
   table.Records = JoinCsvRecords(lines);
-  if (table.Records.size() < 2) throw Exception("Not enough lines");
-  ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
+  try {
+    if (table.Records.size() < 2) throw Exception("Not enough lines");
+    ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
+  } catch (const Exception& error) {
+    throw Exception(error.Message + "\rin " + table.FileName, error.HelpContext);
+  }
   return table;
 }
 
+int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required) {
+  try {
+    return FindCsvColumn(table.Headings, heading, required);
+  } catch (const Exception& error) {
+    throw Exception(error.Message + "\rin " + table.FileName, error.HelpContext);
+  }
+}
+
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
-                       const std::function<void(const TCsvRecord&)>& importLine,
+                       const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped) {
   for (std::size_t r = 1; r < table.Records.size(); ++r) {
     const TCsvRecord& record = table.Records[r];
     if (Trim(record.Text).empty()) continue;
     ParseCsvValues(record.Text, values);
     try {
-      importLine(record);
+      checkLine(record);
     } catch (const EcsvError& error) {
-      skipped(record.LineNumber, error.what());
+      skipped(record.LineNumber, error.Message);
+    } catch (const Exception& error) {
+      throw Exception(CsvLineMessage(error.Message, record.LineNumber, table.FileName), error.HelpContext);
     }
   }
+}
+
+std::string CsvCellForMessage(const TCSVValues& values, int column) {
+  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+  std::string cell = Trim(values[static_cast<std::size_t>(column)]);
+  for (char& c : cell)
+    if (c == '\n' || c == '\r')
+      c = '|';
+    else if (static_cast<unsigned char>(c) < ' ')
+      c = '?';  // a NUL or tab would cut or hide the message
+  return cell;
+}
+
+std::string CsvNodeNumber(const std::string& cell) {
+  for (char c : cell)
+    if (static_cast<unsigned char>(c) < ' ') throw EcsvError("Invalid node number");
+  return cell;
+}
+
+std::string CsvNodeName(const std::string& cell) {
+  std::string name = cell;
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  return Trim(name);
 }
 
 bool TTouchedSubcats::Touch(TSubcat& subcat) {
@@ -136,12 +187,24 @@ TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number) {
   return subcat;
 }
 
-int DeleteUntouchedSubcats(TProject& project, uint8_t tables) {
+void TTouchedSubcats::Spare(const std::string& number) {
+  if (!number.empty()) FSpared.insert(UpperCase(number));
+}
+
+void TTouchedSubcats::SpareAll(const TTouchedSubcats& other) {
+  FSpared.insert(other.FSpared.begin(), other.FSpared.end());
+}
+
+bool TTouchedSubcats::IsSpared(const std::string& number) const {
+  return FSpared.count(UpperCase(number)) > 0;
+}
+
+int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched) {
   std::vector<TNode*> doomed;
   for (TNode* node : project.Nodes) {
     const auto* subcat = dynamic_cast<const TSubcat*>(node);
     if (subcat && !node->Modified && !node->Locked && !node->IsImportExcluded(imNil) &&
-        HoldsTableData(*subcat, tables))
+        HoldsTableData(*subcat, tables) && !touched.IsSpared(node->Number))
       doomed.push_back(node);
   }
   for (TNode* node : doomed) {
@@ -150,6 +213,26 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables) {
   }
   if (!doomed.empty()) project.Changed(true, true, true);
   return static_cast<int>(doomed.size());
+}
+
+void TSkippedLines::Add(std::size_t acceptedBefore, const std::string& text, const std::string& sparedNumber) {
+  FMessages.emplace_back(acceptedBefore, text);
+  if (!sparedNumber.empty()) FSpared.push_back(sparedNumber);
+}
+
+void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, std::size_t count,
+                                 const std::function<void(std::size_t)>& apply) const {
+  for (const std::string& number : FSpared) touched.Spare(number);
+  std::size_t next = 0;
+  const auto postUpTo = [&](std::size_t accepted) {
+    for (; next < FMessages.size() && FMessages[next].first <= accepted; ++next)
+      PostImportMessage(project, FMessages[next].second);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    postUpTo(i);
+    apply(i);
+  }
+  postUpTo(count);
 }
 
 void PostImportMessage(TProject& project, const std::string& text) {

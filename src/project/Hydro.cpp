@@ -694,7 +694,8 @@ void THydro::WriteToStrings(TStringList& lines, bool withHeader, const std::stri
     lines.push_back(FKeys->KeyPrefix + "Area=" + FloatToStrG(areaFactor * FArea.Total));
   const double impFraction = AreaFractions().Impervious;
   if (impFraction > 0) lines.push_back(FKeys->KeyPrefix + "ImpFrac=" + FloatToStrG(impFraction));
-  if (FT0 > 0) lines.push_back(FKeys->KeyPrefix + "t0=" + FloatToStrG(FT0));
+  // A start before time zero too: a run may begin before it, and its hydrographs with it.
+  if (FT0 != 0) lines.push_back(FKeys->KeyPrefix + "t0=" + FloatToStrG(FT0));
   if (FDt > 0) lines.push_back(FKeys->KeyPrefix + "dt=" + FloatToStrG(FDt));
 
   const std::string lineStart = FKeys->Quantity + "=";
@@ -721,7 +722,8 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   const std::string prefix = LowerCase(FKeys->KeyPrefix);
   if (TakeKeyValue(lines, prefix + "name", value)) Name = value;
   if (TakeKeyValue(lines, prefix + "event", value)) FEventName = value;
-  // The writer keeps only what is above 0 of these; a negative value would be lost on saving.
+  // The writer keeps only what is above 0 of these but the start; a negative value would be lost
+  // on saving.
   const auto takeNotNegative = [&](const char* key, double& number) {
     if (!TakeKeyValue(lines, prefix + LowerCase(key), value)) return false;
     const std::string text = value;
@@ -734,7 +736,7 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   takeNotNegative("ImpFrac", impFraction);
   double area = 0;
   if (takeNotNegative("Area", area)) FArea = MakeHydroArea(impFraction, area / areaFactor);
-  takeNotNegative("t0", FT0);
+  if (TakeKeyValue(lines, prefix + "t0", value)) FT0 = TakeFraction(value);
   takeNotNegative("dt", FDt);
   Expand();
   Invalidate();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -297,16 +298,15 @@ void WritePipeShape(TStringList& lines, const TPipeShape& shape, const TFileValu
   if (kind == TPipeShapeType::None || kind == TPipeShapeType::Arch ||
       kind == TPipeShapeType::Ellipse || InferPipeShape(shape) != kind)
     lines.push_back("Shape=" + PipeShapeToStr(kind));
-  const auto writeLength = [&](const char* key, double value) {
+  // A diameter is read back without width, height or radii: those are not written beside it,
+  // so that the file opens again.
+  const bool round = shape.Diam != 0;
+  const std::pair<const char*, double> dimensions[] = {
+      {"Diam", shape.Diam}, {"Width", round ? 0 : shape.Width}, {"Height", round ? 0 : shape.Height},
+      {"Fill", shape.Fill}, {"Rtop", round ? 0 : shape.Rtop},   {"Rbot", round ? 0 : shape.Rbot},
+      {"Rcor", round ? 0 : shape.Rcor}};
+  for (const auto& [key, value] : dimensions)
     if (value != 0) lines.push_back(std::string(key) + "=" + files.Format(TUnitType::Length, value));
-  };
-  writeLength("Diam", shape.Diam);
-  writeLength("Width", shape.Width);
-  writeLength("Height", shape.Height);
-  writeLength("Fill", shape.Fill);
-  writeLength("Rtop", shape.Rtop);
-  writeLength("Rbot", shape.Rbot);
-  writeLength("Rcor", shape.Rcor);
 }
 
 bool ReadPipeShape(TStringList& lines, TPipeShape& shape, const TProject& project) {

@@ -176,7 +176,7 @@ void TReach::WriteToList(TStringList& lines, bool full) const {
   if (Geometry == TReachGeometry::Trapezoid || Geometry == TReachGeometry::Parabolic)
     write("Depth", TUnitType::Length, Depth);
   if (Length > 0) write("Length", TUnitType::Length, Length);
-  if (Mannings.N > 0) WriteManning(lines, Mannings);
+  WriteManning(lines, Mannings);  // a description stays even before its n is given
   if (InletInvert != 0) write("InletInvert", TUnitType::Length, InletInvert);
   if (OutletInvert != 0) write("OutletInvert", TUnitType::Length, OutletInvert);
   if (FloodDepth != 0) write("FloodDepth", TUnitType::Length, FloodDepth);

@@ -202,7 +202,7 @@ void TIDFdata::ReadPointEstimates(const TStringList& rawLines, const TProject& p
   std::string frequencyUnit;
   OnTableLine(heading, [&] {
     const TDynamicStringArray fields = SplitCsvFields(lines[heading]);
-    frequencyUnit = ExtractParens(fields.empty() ? std::string() : fields[0]);
+    frequencyUnit = Trim(ExtractParens(fields.empty() ? std::string() : fields[0]));
     for (std::size_t f = 1; f < fields.size(); ++f)
       AppendDuration(Durations, DurationField(fields[f], system, DurationFactor));
   });
@@ -249,12 +249,13 @@ void TIDFdata::ReadNoaaTable(const TStringList& rawLines, const TProject& projec
   TDynamicStringArray eventNames;
   OnTableLine(heading, [&] {
     std::string text = lines[heading];
-    std::string frequencyUnit = ExtractParens(TakeCsvField(text));
+    // "(years )": blanks inside the brackets would end the event names and be lost on saving.
+    std::string frequencyUnit = Trim(ExtractParens(TakeCsvField(text)));
     // Without a unit in the first field, the heading's last word names it.
     if (frequencyUnit.empty()) frequencyUnit = TakeLastWord(text);
     if (SameText(frequencyUnit, "years")) frequencyUnit = "yr";
     for (const std::string& field : SplitCsvFields(text))
-      eventNames.push_back(field + "-" + frequencyUnit);
+      eventNames.push_back(Trim(field) + "-" + frequencyUnit);
     if (eventNames.empty()) throw Exception("No events present");
   });
 

@@ -2,6 +2,7 @@
 // the all-nodes table, the sub-area and flow-segment CSV tables, and the flow-path sketch.
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/Canvas.h"
 #include "project/Csv.h"
@@ -224,11 +225,11 @@ void TSubcat::ExportSubAreas(TStringList& lines) const {
   }
   for (int i = 0; i < SubAreaCount(); ++i) {
     const TSubArea& subArea = GetSubArea(i);
-    const char group = SubAreaSoilGroup(subArea);
     std::string line;
+    // The whole group: a dual group ("B/D") read back as its first letter would change the CN.
     for (const std::string& cell :
          {Number, Name, FloatToStrG(X), FloatToStrG(Y), IntToStr(i + 1), SubAreaCoverName(subArea),
-          group ? std::string(1, group) : std::string(), subArea.CNindex, subArea.LandUse,
+          SubAreaSoilGroupText(subArea), subArea.CNindex, subArea.LandUse,
           Plain(project, "CN", subArea.CN), Plain(project, "RatC", subArea.C),
           project.AreaUnit().FormatValue(subArea.Area, false, true), subArea.AreaID})
       AppendCsvField(line, cell);
@@ -247,18 +248,24 @@ void TSubcat::ExportTcSegments(TStringList& lines) const {
   }
   for (std::size_t k = 0; k < TcSegments.size(); ++k) {
     TTc0& segment = *TcSegments[k];
-    const double travelTime = segment.TravelTime();
+    // A segment whose time cannot be worked out (data missing, radii that form no shape) still
+    // lists its data, with its time and velocity blank, rather than stopping the whole table.
+    std::optional<double> travelTime;
+    try {
+      travelTime = segment.TravelTime();
+    } catch (const Exception&) {
+    }
     TSegmentRow row;
     row[scNumber] = Number;
     row[scName] = Name;
     row[scSegment] = IntToStr(static_cast<int64_t>(k + 1));
     row[scSegmentName] = segment.Desc;
     row[scFlowType] = TcMethodToStr(segment.Method);
-    row[scTc] = Plain(project, "Tc", travelTime);
+    if (travelTime) row[scTc] = Plain(project, "Tc", *travelTime);
     row[scLength] = Plain(project, "SubcatLen", segment.Length);
     if (segment.Slope > 0) row[scSlope] = Plain(project, "SlopeA", segment.Slope);
-    if (segment.Length > 0 && travelTime > 0)
-      row[scVelocity] = Plain(project, "FlowVel", segment.Length / travelTime);
+    if (segment.Length > 0 && travelTime && *travelTime > 0)
+      row[scVelocity] = Plain(project, "FlowVel", segment.Length / *travelTime);
     FillSegmentKindCells(project, segment, row);
     lines.push_back(JoinCsv(row));
   }

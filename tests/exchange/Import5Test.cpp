@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include "BdatWriter.h"
@@ -27,6 +29,9 @@ struct TDiagram {
   std::string Runoff = "SCS TR-20";
   std::string Reach = "Stor-Ind+Trans";  // even length: no pad
   std::string Pond = "Stor-Ind";
+  int Start = 0, End = 60;  // hours
+  double Depth = 5.0;       // inches
+  double Increment = 0.1;   // hours
 };
 
 // A subcatchment 1 draining to a link 2 (acres, CN 75, Tc 15 min) under 5 in of rain.
@@ -34,11 +39,11 @@ TBdatWriter Diagram(const TDiagram& d = {}) {
   TBdatWriter w(256);
   w.Record(1).Int16(d.Version);
   for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
-  w.Int16(2).Real(5.0).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
-  w.Int16(0).Int16(60).Int16(2);
+  w.Int16(2).Real(d.Depth).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
+  w.Int16(d.Start).Int16(d.End).Int16(2);
   if (d.Version > 0) w.Real(0).Int16(0);
   if (d.Version > 2) w.Str("SCS");
-  if (d.Version > 4) w.Real(0.1).Int16(0);
+  if (d.Version > 4) w.Real(d.Increment).Int16(0);
   w.Record(2);
   w.Real(0).Real(1).Int16(1).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
   w.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
@@ -55,13 +60,28 @@ TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
   return w;
 }
 
-TBdatWriter Subcatchment() {
-  TBdatWriter w = NodeFile(1, "Lot");
+TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot") {
+  TBdatWriter w = NodeFile(1, name);
   w.Int16(4).Real(10).Real(0).Real(0).Real(15).Int16(1);
+  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? 10 : 0);
+  for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
+  for (int i = 0; i < 8; ++i) w.Str("");
+  w.Real(0).Real(1).Real(0);
+  return w;
+}
+
+// A data version 6 subcatchment (10 acres, CN 75) with one Tc segment of the method and values.
+TBdatWriter SegmentSubcatchment(int method, const std::array<double, 10>& values) {
+  TBdatWriter w = NodeFile(1, "Lot");
+  w.Int16(6).Real(10).Int16(1);
   for (int i = 0; i < 8; ++i) w.Real(i == 0 ? 10 : 0);
   for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? 75 : 0);
   for (int i = 0; i < 8; ++i) w.Str("");
-  w.Real(0).Real(1).Real(0);
+  for (int i = 0; i < 3 + 10; ++i) w.Real(0);
+  for (int i = 0; i < 6; ++i) w.Str("");
+  for (int i = 0; i < 6; ++i) w.Int16(i == 0 ? method : 0);
+  for (int i = 0; i < 6; ++i)
+    for (double value : values) w.Real(i == 0 ? value : 0);
   return w;
 }
 
@@ -130,6 +150,38 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
        [](TBdatWriter&, TBdatWriter& s) { s = NodeFile(1, "Lot", 999); }, "Invalid record number 999"},
       {"subcatchment version 5", [](TBdatWriter&, TBdatWriter& s) { s = NodeFile(1, "Lot").Int16(5); },
        "Invalid subcat version 5"},
+      // Values the project reader would refuse, each named where the file holds it.
+      {"empty time span", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.End = 0}); },
+       "Invalid time span 0 to 0 hours in record 1 of "},
+      {"time increment 0", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Increment = 0}); },
+       "Invalid time increment 0 hours in record 1 of "},
+      // The file holds no infinite value (its reader refuses one), but a conversion can make one.
+      {"time increment too large to convert", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Increment = 1e307}); },
+       "Invalid value "},
+      {"negative storm depth", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Depth = -1}); },
+       "Invalid storm depth -1 in record 1 of "},
+      {"unknown runoff method", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Runoff = "SCS TR-55"}); },
+       "Invalid runoff method \"SCS TR-55\" in record 1 of "},
+      {"unknown pond method", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Pond = "Euler"}); },
+       "Invalid pond routing method \"Euler\" in record 1 of "},
+      {"node of type 5 in the diagram",
+       [](TBdatWriter& d, TBdatWriter&) {
+         d = TBdatWriter(256);
+         d.Record(1).Int16(5);
+         for (int i = 0; i < 9; ++i) d.Real(0);
+         d.Int16(1).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind").Str("Stor-Ind");
+         d.Int16(0).Int16(60).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
+         d.Record(2).Real(0).Real(0).Int16(5).Int16(3).Int16(0).Int16(0).Int16(0).Int16(0);
+       },
+       "Invalid node type 5 in node entry 1, record 2 of "},
+      {"negative CN", [](TBdatWriter&, TBdatWriter& s) { s = Subcatchment(-75); },
+       "Invalid curve number -75 in record "},
+      {"negative Tc length",
+       [](TBdatWriter&, TBdatWriter& s) { s = SegmentSubcatchment(4, {2, 0, -300, 0.02}); },
+       "Invalid Tc segment value -300 in record "},
+      {"trapezoid side slope near 0",
+       [](TBdatWriter&, TBdatWriter& s) { s = SegmentSubcatchment(8, {4, 2, 0.5, 1e-300, 0, 0, 0.01, 0.03, 0, 500}); },
+       "Invalid side slope "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -211,6 +263,42 @@ TEST_F(Import5Test, HostileValuesConvertSafely) {
   TProject project;
   EXPECT_TRUE(project.OpenProject(NewFile(), false)) << Shown();
   EXPECT_EQ(project.Nodes.Count(), 2);
+}
+
+// Values the earlier program stored in a form the project file has no key for are mapped: a
+// culvert given a diameter is round whatever width it also holds, a weir's contractions a whole
+// number; the project opens, saves and opens again the same.
+TEST_F(Import5Test, ValuesWithoutAKeyOfTheirOwnAreMapped) {
+  // A name holding a tab and a NUL, which a project file could not keep.
+  WriteProject(Diagram(), Subcatchment(75, std::string("Lot\tA") + '\0'));
+  TBdatWriter pond = NodeFile(3, "Basin");
+  pond.Int16(6).Int16(2).Int16(2).Int16(0).Int16(0).Real(0).Real(0).Real(100).Real(104).Real(0).Real(1);
+  pond.Real(0).Int16(1).Int16(0).Int16(1).Int16(0);
+  pond.Int16(5).Int16(2).Real(100).Real(102).Int16(0).Int16(0).Real(1).Real(1).Int16(0).Int16(0);
+  for (double p : {18.0, 2.0, 0.0, 0.013, 50.0, 0.01, 0.5, 0.0, 0.0, 0.0}) pond.Real(p);  // culvert
+  for (double p : {4.0, 1.0, 1.6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) pond.Real(p);      // weir
+  pond.Real(0).Real(0);
+  Write("P7T3.N3", pond.Bytes());
+
+  ImportVersion5Project(Folder.Path + "P7", NewFile());
+  const TStringList lines = SplitTextLines(ReadTestFile(NewFile()));
+  EXPECT_THAT(lines, testing::Contains("Diam=1.5"));
+  EXPECT_THAT(lines, testing::Not(testing::Contains("Width=2")));
+  EXPECT_THAT(lines, testing::Contains("Contractions=2"));
+  EXPECT_THAT(lines, testing::Contains("Name=Lot A"));
+  std::string saved;
+  {
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(NewFile(), false)) << Shown();
+    ASSERT_TRUE(project.Save(true)) << Shown();
+    saved = ReadTestFile(NewFile());
+    project.CloseProject(true);
+  }
+  TProject reopened;
+  ASSERT_TRUE(reopened.OpenProject(NewFile(), false)) << Shown();
+  ASSERT_TRUE(reopened.Save(true)) << Shown();
+  EXPECT_EQ(ReadTestFile(NewFile()), saved);
+  reopened.CloseProject(true);
 }
 
 TEST_F(Import5Test, ImportNamesAreSafeFileNames) {

@@ -101,7 +101,14 @@ TEST_F(SubcatCsvTest, ExportedTablesImportBackIntoACopyUnchanged) {
     EXPECT_EQ(Watershed(copy), watershed) << Posted();
     EXPECT_EQ(Peaks(copy), peaks);
     EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    // The imported project saves and opens again the same.
+    ASSERT_TRUE(copy.Save(true)) << Shown();
+    const std::string file = copy.ProjectFileName();
     copy.CloseProject(true);
+    TProject reopened;
+    ASSERT_TRUE(reopened.OpenProject(file, false)) << Shown();
+    EXPECT_EQ(Watershed(reopened), watershed);
+    reopened.CloseProject(true);
   }
   original.CloseProject(true);
 }
@@ -207,7 +214,8 @@ TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteTestFile(Folder.Path + "bad.csv", c.Text);
-    EXPECT_EQ(RaisedMessage<Exception>([&] { project.ImportSubAreas("bad.csv"); }, "(nothing)"), c.Error);
+    EXPECT_EQ(RaisedMessage<Exception>([&] { project.ImportSubAreas("bad.csv"); }, "(nothing)"),
+              c.Error + "\rin " + Folder.Path + "bad.csv");
   }
   EXPECT_EQ(Watershed(project).size(), 6u);
   project.CloseProject(true);
@@ -251,11 +259,15 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
       {"round pipe written with both dimensions", "9S,Pipe/Round,100,0.01,Concrete,0.013,18,18,0,0", "", "Pipe Round 1.5"},
       {"box", "9S,Pipe/Box,100,0.01,Concrete,0.013,36,24,0,0", "", "Pipe Box 3x2"},
       {"box of depth 0", "9S,Pipe/Box,100,0.01,Concrete,0.013,36,0,0,0",
-       "Mismatched pipe shape: Box\rDimensions appear to be Round", ""},
+       "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 2 of ", ""},
+      // No corner radius: the one that makes the width, so the segment's travel time (and the
+      // export that lists it) can be worked out.
       {"pipe arch", "9S,Pipe/Pipe Arch,100,0.01,Metal,0.024,60,46,36,88", "", "Pipe Pipe Arch 5x3.8333"},
-      {"elliptical", "9S,Pipe,100,0.01,Concrete,0.013,60,40,30,30", "", "Pipe Elliptical 5x3.3333"},
+      {"elliptical", "9S,Pipe,100,0.01,Concrete,0.013,48,36,27.6,27.6", "", "Pipe Elliptical 4x3"},
+      // A radius beside a diameter has no place in a round pipe (the file would not open again).
+      {"round pipe with a bottom radius", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,1.5", "", "Pipe Round 1.5"},
       {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
-      {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim", ""},
+      {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim\rin line 2 of ", ""},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -264,25 +276,158 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
     Open(project, "Segments" + IntToStr(++run));
     WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + c.Line + "\r\n");
     const std::string error = RaisedMessage<Exception>([&] { project.ImportFlowSegments("seg.csv"); }, "");
-    EXPECT_EQ(error, c.Error);
     if (c.Error.empty()) {
-      auto* subcat = static_cast<TSubcat*>(project.FindNode("9S"));
-      ASSERT_NE(subcat, nullptr);
-      ASSERT_EQ(subcat->TcCount(), 1);
-      TTc0& segment = subcat->GetTc(0);
-      std::string text = TcMethodToStr(segment.Method);
-      if (auto* pipe = dynamic_cast<TTcPipe*>(&segment))
-        text += " " + PipeShapeToStr(pipe->Shape.Shape) + " " +
-                (pipe->Shape.Shape == TPipeShapeType::Round
-                     ? Fixed(pipe->Shape.Diam)
-                     : Fixed(pipe->Shape.Width) + "x" + Fixed(pipe->Shape.Height));
-      if (auto* sheet = dynamic_cast<TTcSheet*>(&segment)) text += " n " + Fixed(sheet->n);
-      EXPECT_EQ(text, c.Segment);
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error, c.Error + Folder.Path + "seg.csv");
+      EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->TcCount(), 3) << "a refused file changes nothing";
+    }
+    if (c.Error.empty()) {
+      const auto segmentText = [](const TProject& p) -> std::string {
+        auto* subcat = dynamic_cast<TSubcat*>(p.FindNode("9S"));
+        if (!subcat || subcat->TcCount() != 1) return "(no segment)";
+        TTc0& segment = subcat->GetTc(0);
+        std::string text = TcMethodToStr(segment.Method);
+        if (auto* pipe = dynamic_cast<TTcPipe*>(&segment))
+          text += " " + PipeShapeToStr(pipe->Shape.Shape) + " " +
+                  (pipe->Shape.Shape == TPipeShapeType::Round
+                       ? Fixed(pipe->Shape.Diam)
+                       : Fixed(pipe->Shape.Width) + "x" + Fixed(pipe->Shape.Height));
+        if (auto* sheet = dynamic_cast<TTcSheet*>(&segment)) text += " n " + Fixed(sheet->n);
+        return text;
+      };
+      EXPECT_EQ(segmentText(project), c.Segment);
       // Every subcatchment with segments was left out of the file; those without stay.
       EXPECT_EQ(project.FindNode("1S"), nullptr);
       EXPECT_EQ(project.FindNode("3S"), nullptr);
       EXPECT_NE(project.FindNode("2S"), nullptr);
+      // The imported segment lists, saves and opens again as it was.
+      EXPECT_EQ(RaisedMessage<Exception>([&] { project.ExportFlowSegments("out.csv"); }, ""), "");
+      const auto before = Watershed(project);
+      ASSERT_TRUE(project.Save(true)) << Shown();
+      const std::string file = project.Path + project.Name + ".pxp";
+      project.CloseProject(true);
+      TProject reopened;
+      ASSERT_TRUE(reopened.OpenProject(file, false)) << Shown();
+      EXPECT_EQ(segmentText(reopened), c.Segment);
+      EXPECT_EQ(Watershed(reopened), before);
+      reopened.CloseProject(true);
+      continue;
     }
     project.CloseProject(true);
   }
+}
+
+// A file that fails part way changes nothing: every line is checked before the first change,
+// in the combined import both files.
+TEST_F(SubcatCsvTest, AFileRefusedPartWayChangesNothing) {
+  const std::string goodSegments = SegmentHeading + "1S,Pipe,100,0.01,Concrete,0.013,0,18,0,0\r\n";
+  const std::string badSegments = goodSegments + "2S,Pipe/Box,100,0.01,Concrete,0.013,36,0,0,0\r\n";
+  const std::string goodAreas = SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,98,1,\r\n";
+  struct Case {
+    const char* Name;
+    std::function<void(TProject&)> Import;
+    std::string Error;
+  };
+  const Case cases[] = {
+      {"flow segments", [](TProject& p) { p.ImportFlowSegments("seg.csv"); },
+       "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 3 of seg.csv"},
+      {"sub-areas, then flow segments", [](TProject& p) { p.ImportSubcatchments(); },
+       "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 3 of Site-FlowSegs.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProject project;
+    Open(project);
+    const auto before = Watershed(project);
+    WriteTestFile(Folder.Path + "seg.csv", badSegments);
+    WriteTestFile(project.FlowSegsFileName(), badSegments);
+    WriteTestFile(project.SubAreasFileName(), goodAreas);
+    std::string error = RaisedMessage<Exception>([&] { c.Import(project); }, "(nothing)");
+    const std::size_t folder = error.find(Folder.Path);
+    if (folder != std::string::npos) error.erase(folder, Folder.Path.size());
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(Watershed(project), before);
+    project.CloseProject(true);
+  }
+}
+
+// A bad value skips its line and says so; the subcatchment it names is kept, with its routing,
+// and a cell of several lines in the node number is skipped like any other bad cell.
+TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
+  TProject project;
+  Open(project);
+  const auto before = Watershed(project);
+  WriteTestFile(Folder.Path + "areas.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,7x0,1,\r\n"
+                                                            "\"9\nS\",,1,1,Woods,B,,55,2,\r\n");
+  project.ImportSubAreas("areas.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : Invalid CN value:  7x0 (Subcat 2S kept)"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 4 Node 9|S : Too many Node Number values:  9|S"));
+  EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 2 Lines input data skipped"));
+  ASSERT_NE(project.FindNode("2S"), nullptr);
+  EXPECT_EQ(Watershed(project)["2S"], before.at("2S"));
+  EXPECT_EQ(project.FindNode("2S")->GetOutflowTarget(1), "4P");
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->SubAreaCount(), 1);
+
+  // The same for a flow-segment line.
+  Messages.Lines.clear();
+  WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + "3S,Pipe,100,0.01,Concrete,0.013,0,18,0,0\r\n"
+                                                          "1S,Pipe,1x0,0.01,Concrete,0.013,0,18,0,0\r\n");
+  project.ImportFlowSegments("seg.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length  value:  1x0 (Subcat 1S kept)"));
+  ASSERT_NE(project.FindNode("1S"), nullptr);
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->TcCount(), 3);
+  project.CloseProject(true);
+}
+
+// Node numbers and names with control characters: a number a project file could not keep skips
+// its line, a name keeps its words with blanks.
+TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "areas.csv", SubAreaHeading + "1S,North\tlots,0,30,Lawn,B,,61,5,\r\n" +
+                                               std::string("9") + '\0' + "S,,1,1,Woods,B,,55,2,\r\n" +
+                                               "2S,,20,30,Roofs,C,,98,1,\r\n");
+  project.ImportSubAreas("areas.csv");
+  EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
+  EXPECT_EQ(project.Nodes.Count(), 6);
+  project.CloseProject(true);
+}
+
+// A dual soil group and a name whose Windows-1252 bytes happen to read as UTF-8 leave the tables
+// as they came in.
+TEST_F(SubcatCsvTest, DualSoilGroupsAndAccentedNamesTravelThroughTheTables) {
+  TProject original;
+  Open(original);
+  WriteTestFile(Folder.Path + "in.csv", SubAreaHeading + "1S,,0,30,Lawn,B/D,,80,5,\r\n2S,,20,30,Roofs,C,,98,1,\r\n");
+  original.ImportSubAreas("in.csv");
+  ASSERT_EQ(static_cast<TSubcat*>(original.FindNode("1S"))->GetSubArea(0).Desc, "Lawn, HSG B/D");
+  original.FindNode("1S")->SetName("Caf\xC3\xA9 lots");  // "CafÃ© lots" in Windows-1252
+  const auto watershed = Watershed(original);
+  original.ExportSubAreas({});
+  const std::string subAreas = ReadTestFile(original.SubAreasFileName());
+  original.CloseProject(true);
+
+  TProject copy;
+  Open(copy, "Copy");
+  WriteTestFile(copy.SubAreasFileName(), subAreas);
+  copy.ImportSubAreas({});
+  EXPECT_EQ(Watershed(copy), watershed);
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  copy.CloseProject(true);
+}
+
+// A segment whose time cannot be worked out (here a pipe arch read without its corner radius)
+// still lists its data, and the other segments theirs: the table is not lost for one segment.
+TEST_F(SubcatCsvTest, ASegmentWithoutATimeStillListsTheTable) {
+  TProject project;
+  Open(project);
+  auto& pipe = dynamic_cast<TTcPipe&>(static_cast<TSubcat*>(project.FindNode("1S"))->GetTc(2));
+  pipe.Shape = TPipeShape{0, 5, 3.8333, 0, 3, 7.3333, 0, TPipeShapeType::PipeArch};
+  EXPECT_EQ(RaisedMessage<Exception>([&] { project.ExportFlowSegments("out.csv"); }, ""), "");
+  const TStringList lines = SplitTextLines(ReadTestFile(Folder.Path + "out.csv"));
+  ASSERT_EQ(lines.size(), 1u + 4u);
+  EXPECT_THAT(lines[3], HasSubstr("Pipe/Pipe Arch"));
+  project.CloseProject(true);
 }

@@ -652,6 +652,19 @@ TEST(Hydro, TextFormRoundTrips) {
   for (int i = 0; i < read.Count(); ++i) EXPECT_DOUBLE_EQ(read.GetValue(i), hydro.GetValue(i));
 }
 
+// A run that begins before time zero exports hydrographs that start there; they read back
+// from the same time, not shifted to zero.
+TEST(Hydro, AStartBeforeTimeZeroRoundTrips) {
+  THydro hydro = MakeHydro({0, 2, 1}, -3600, 300);
+  TStringList lines;
+  hydro.WriteToStrings(lines, false, "", 1, 1);
+  EXPECT_EQ(lines, (TStringList{"Name=Test", "t0=-3600", "dt=300", "Flow= 0 2 1"}));
+  THydro read("");
+  read.ReadFromStrings(lines, 1, 1);
+  EXPECT_EQ(read.T0(), -3600);
+  EXPECT_DOUBLE_EQ(read.GetValue(1), 2);
+}
+
 TEST(Hydro, ReaderTakesCommasAndAppends) {
   THydro hydro = MakeHydro({9});
   TStringList lines = {"flow= 1,2,3", "FLOW=4", "[next]", "Flow=5"};

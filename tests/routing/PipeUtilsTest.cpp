@@ -339,6 +339,15 @@ TEST(PipeUtils, KeyTexts) {
   WritePipeShape(lines, Sized(TPipeShapeType::Arch, 3, 2, 1.5, 0, 0, 0.25), identity);
   EXPECT_EQ(lines, (TStringList{"Shape=Arch", "Width=3", "Height=2", "Fill=0.25", "Rtop=1.5"}));
   lines.clear();
+  // A round pipe that kept radii from a table row: the reader takes none beside a diameter, so
+  // none is written (the file would not open again).
+  TPipeShape roundWithRadii = Round(1.5);
+  roundWithRadii.Rbot = 0.125;
+  roundWithRadii.Rcor = 0.1;
+  roundWithRadii.Width = 2;
+  WritePipeShape(lines, roundWithRadii, identity);
+  EXPECT_EQ(lines, (TStringList{"Diam=1.5"}));
+  lines.clear();
   WritePipeShape(lines, TPipeShape{}, identity);
   EXPECT_EQ(lines, (TStringList{"Shape=None"}));
   TPipeShape read;

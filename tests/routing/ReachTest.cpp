@@ -52,6 +52,8 @@ TEST_F(ReachTest, KeysOfEveryGeometryReadAndWriteBackLineForLine) {
         "nDesc=Short grass", "InletInvert=99", "OutletInvert=97"}},
       {"vee ditch", TReachMethod::StorInd,
        {"Name=Vee", "SideZ=4 4", "Depth=1", "Length=300", "n=0.03"}},
+      {"a roughness described before its n is known", TReachMethod::StorInd,
+       {"Name=Vee", "SideZ=4 4", "Depth=1", "Length=300", "nDesc=Riprap, to be sized"}},
       {"parabolic", TReachMethod::SimRoute,
        {"Name=Swale", "TopWidth=12", "Depth=1.5", "Length=250", "n=0.04", "OutletInvert=-2"}},
       {"stage-discharge, Muskingum-Cunge keys", TReachMethod::MuskingumCunge,

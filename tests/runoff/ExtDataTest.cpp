@@ -268,8 +268,6 @@ TEST_F(ExtDataTest, DamagedFilesAreRefusedNamingTheFileAndWhatIsWrong) {
        "Time step must be above 0 for two or more ordinates (line 3)"},
       {"a section's zero step", "Still.pxe", "[hydrograph]\r\nName=A\r\ndt=0\r\nFlow= 1 2\r\n",
        "dt=0\rmust be above 0 for a table of two or more values (section at line 1)"},
-      {"a section's negative start", "Early.pxe", "[hydrograph]\r\nt0=-1\r\ndt=60\r\nFlow= 1 2\r\n",
-       "t0=-1\rmust not be negative (section at line 1)"},
       {"a file that stops early", "Early.txt", "! header only\r\nhours\r\n0\r\n", "Not enough data"},
       {"unknown units system", "Units.pxe", "FileUnits=Imperial\r\n[hydrograph]\r\nFlow= 1\r\n",
        "Unknown units system: Imperial (line 1)"},

@@ -391,15 +391,20 @@ TEST_F(IDFTest, TablesAreRefusedWithTheirReason) {
   }
 }
 
-TEST_F(IDFTest, ANoaaHeadingWithoutItsUnitTakesTheLineLastWord) {
-  const TIDFdata idf =
-      FromLines({"Estimates (millimeters)", "NOAA", "", "", "", "", "", "",
-                 "by duration for ARI:, 2, 10 years", "5-min:, 10, 20", "60-min:, 30, 60"});
-  ASSERT_EQ(idf.EventCount(), 2);
-  EXPECT_EQ(idf.EventName(0), "2-yr");
-  EXPECT_EQ(idf.EventName(1), "10-yr");
-  EXPECT_EQ(idf.DepthUnitName, "millimeters");
-  EXPECT_NEAR(idf.Intensity("10-yr", Hour), 0.06 / 0.3048 / Hour, Rounding);
+// The unit of the recurrence intervals: in brackets (blanks inside them are no part of it), or
+// without them the heading's last word.
+TEST_F(IDFTest, NoaaHeadingsNameTheEventsByTheirIntervalUnit) {
+  const char* const headings[] = {"by duration for ARI:, 2, 10 years", "by duration for ARI (years ):, 2 , 10"};
+  for (const char* heading : headings) {
+    SCOPED_TRACE(heading);
+    const TIDFdata idf = FromLines({"Estimates (millimeters)", "NOAA", "", "", "", "", "", "", heading,
+                                    "5-min:, 10, 20", "60-min:, 30, 60"});
+    ASSERT_EQ(idf.EventCount(), 2);
+    EXPECT_EQ(idf.EventName(0), "2-yr");
+    EXPECT_EQ(idf.EventName(1), "10-yr");
+    EXPECT_EQ(idf.DepthUnitName, "millimeters");
+    EXPECT_NEAR(idf.Intensity("10-yr", Hour), 0.06 / 0.3048 / Hour, Rounding);
+  }
 }
 
 // ---- Finding files ----

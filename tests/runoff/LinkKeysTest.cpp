@@ -194,8 +194,7 @@ TEST_F(LinkKeysTest, BadLinesAreRefusedNamingTheLine) {
       {"a stray key in a table", {"[FLOW]", "Flow= 1", "Elev= 2"}, "Unknown item:\rElev= 2"},
       {"a bad number", {"Threshold=abc"}, "'abc' is not a valid floating point value"},
       {"a bad table value", {"[ELEV]", "Elev= 1 x"}, "'x' is not a valid floating point value"},
-      // The writer keeps only positive bases, and a table of values without a step adds nothing.
-      {"a negative start", {"[FLOW]", "t0=-60", "dt=60", "Flow= 1 2"}, "t0=-60\rmust not be negative"},
+      // The writer keeps only positive steps, and a table of values without a step adds nothing.
       {"a negative step", {"[FLOW]", "dt=-60", "Flow= 1 2"}, "dt=-60\rmust not be negative"},
       {"a negative area among the node keys", {"Area=-5", "dt=60", "Flow= 1 2"},
        "Area=-5\rmust not be negative"},
