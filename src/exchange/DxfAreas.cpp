@@ -52,7 +52,7 @@ std::string CsvField(const std::string& text) {
 std::string AreaHeading(const TDxfDrawing& drawing) {
   const std::string units = drawing.HeaderValue("$INSUNITS", 70);
   if (units == "2") return "Area (sf)";
-  if (units == "6") return "Area (m\xB2)";
+  if (units == "6") return "Area (sm)";  // a label the table import reads
   return "Area";
 }
 
@@ -122,7 +122,7 @@ std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer)
     TDxfPoint point{entity->GetDouble(aligned ? 11 : 10), entity->GetDouble(aligned ? 21 : 20)};
     // An MTEXT's point is in world coordinates already.
     if (type == "TEXT") DxfToWorld(*entity, point.X, point.Y);
-    labels.push_back({Trim(entity->Get(1)), point});
+    labels.push_back({Trim(Drawing.PlainText(*entity)), point});
   }
   return labels;
 }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "exchange/DxfAreas.h"
 #include "platform/Exception.h"
 #include "project/Sutils.h"
@@ -29,6 +32,67 @@ bool FileMatches(const std::string& path, const std::string& bytes) {
   } catch (const Exception&) {
     return false;  // gone or unreadable: not the file that was read
   }
+}
+
+// The file's size and time of change; false when it cannot be seen.
+bool DiskState(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
+  std::error_code sizeError, timeError;
+  size = std::filesystem::file_size(path, sizeError);
+  time = std::filesystem::last_write_time(path, timeError);
+  return !sizeError && !timeError;
+}
+
+// Whether the file still holds the bytes read: by its size and time while they stay, else by its
+// contents, so that a file saved again unchanged keeps its open drawing.
+bool StillOnDisk(TOpenDrawing& drawing) {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  const bool seen = DiskState(drawing.Path, size, time);
+  if (seen && size == drawing.DiskSize && time == drawing.DiskTime) return true;
+  if (!FileMatches(drawing.Path, drawing.ReadBytes)) return false;
+  drawing.DiskSize = size;
+  drawing.DiskTime = time;
+  return true;
+}
+
+// Reads the file into the open drawing in place (the view keeps its drawing); the drawing as it
+// was stays when the file cannot be read.
+void ReadFromDisk(TOpenDrawing& drawing) {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  // Taken before the bytes, so that a change while reading is seen at the next look.
+  DiskState(drawing.Path, size, time);
+  std::string bytes = ReadFileToString(drawing.Path);
+  TDxfDrawing parsed = TDxfDrawing::Parse(bytes, drawing.Path);
+  drawing.Drawing = std::move(parsed);
+  drawing.ReadBytes = std::move(bytes);
+  drawing.DiskSize = size;
+  drawing.DiskTime = time;
+  drawing.Modified = false;
+}
+
+bool InGroup(gid_t group) {
+  if (group == getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
+}
+
+// Whether the file's mode marks it read-only for whoever runs the program, by the write bit of
+// their class (owner, group, others). The rename of an atomic save replaces a file whatever its
+// mode, and a superuser may write anything: for one, only a file with no write bit at all is
+// read-only.
+bool ReadOnlyByMode(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return false;
+  mode_t bit = S_IWOTH;
+  if (geteuid() == 0)
+    bit = S_IWUSR | S_IWGRP | S_IWOTH;
+  else if (status.st_uid == geteuid())
+    bit = S_IWUSR;
+  else if (InGroup(status.st_gid))
+    bit = S_IWGRP;
+  return (status.st_mode & bit) == 0;
 }
 
 }  // namespace
@@ -57,9 +121,17 @@ TOpenDrawing* TDxfBridge::Find(const std::string& path) const {
   return found == Drawings.end() ? nullptr : found->second.get();
 }
 
-TOpenDrawing& TDxfBridge::Open(const std::string& path) const {
+TOpenDrawing& TDxfBridge::Open(const std::string& path) {
   TOpenDrawing* drawing = Find(path);
   if (drawing == nullptr) throw Exception("The drawing is not open: " + path);
+  if (StillOnDisk(*drawing)) return *drawing;
+  // Working on the drawing as it was would give the areas of a drawing that no longer exists.
+  if (drawing->Modified)
+    throw Exception("The drawing " + drawing->Path +
+                    " was changed on disk after Pluvexis read it, while Pluvexis had changes of its "
+                    "own in it.\rOpen the drawing again to read it as it is now.");
+  ReadFromDisk(*drawing);
+  if (View != nullptr) View->ShowDrawing(*drawing);
   return *drawing;
 }
 
@@ -71,15 +143,25 @@ void TDxfBridge::Changed(TOpenDrawing& drawing) {
 void TDxfBridge::OpenDrawing(const std::string& path, const std::string& /*release*/) {
   const std::string key = DrawingKey(path);
   TOpenDrawing* drawing = Find(path);
-  // An unchanged drawing whose file changed on disk is read again; a changed one keeps its
-  // changes (saving it later is refused).
-  if (drawing == nullptr || (!drawing->Modified && !FileMatches(key, drawing->ReadBytes))) {
+  if (drawing == nullptr) {
     auto read = std::make_unique<TOpenDrawing>();
     read->Path = key;
-    read->ReadBytes = ReadFileToString(key);
-    read->Drawing = TDxfDrawing::Parse(read->ReadBytes, key);
+    ReadFromDisk(*read);
     drawing = read.get();
     Drawings[key] = std::move(read);
+  } else if (!StillOnDisk(*drawing)) {
+    // Edited in another program: an unchanged drawing is read again; with changes of ours the
+    // user chooses. Kept as it is, it is not saved over the file (Save refuses).
+    const bool again =
+        !drawing->Modified ||
+        ShowMessageDlg("The drawing " + key +
+                           " was changed on disk after Pluvexis read it.\rRead it again? The "
+                           "changes Pluvexis made to it since it was last saved are dropped.",
+                           mtConfirmation, mbYes | mbNo) == mrYes;
+    if (again)
+      ReadFromDisk(*drawing);
+    else
+      DiskState(key, drawing->DiskSize, drawing->DiskTime);
   }
   if (View != nullptr) {
     View->ShowDrawing(*drawing);
@@ -88,16 +170,22 @@ void TDxfBridge::OpenDrawing(const std::string& path, const std::string& /*relea
 }
 
 void TDxfBridge::Save(const std::string& path) {
-  TOpenDrawing& drawing = Open(path);
+  TOpenDrawing* found = Find(path);
+  if (found == nullptr) throw Exception("The drawing is not open: " + path);
+  TOpenDrawing& drawing = *found;
   if (!FileMatches(drawing.Path, drawing.ReadBytes))
     throw Exception("The drawing " + drawing.Path +
                     " was changed on disk after Pluvexis read it, so it was not overwritten.\r"
                     "Close it without saving and import again.");
   const std::string text = drawing.Drawing.Text();
   if (text != drawing.ReadBytes) {
+    if (ReadOnlyByMode(drawing.Path))
+      throw Exception("Cannot write file \"" + drawing.Path +
+                      "\": the drawing is read-only, so it was not saved.");
     WriteFileAtomic(drawing.Path + ".bak", drawing.ReadBytes);
     WriteFileAtomic(drawing.Path, text);
     drawing.ReadBytes = text;
+    DiskState(drawing.Path, drawing.DiskSize, drawing.DiskTime);
   }
   drawing.Modified = false;
 }

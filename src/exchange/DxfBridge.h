@@ -2,6 +2,8 @@
 // a drawing window of the program's own to show them.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +19,10 @@ struct TOpenDrawing {
   std::string Path;
   TDxfDrawing Drawing;
   std::string ReadBytes;  // the file's bytes when read or last written: a changed file is not overwritten
+  // The file's size and time of change when those bytes were read (or the change was accepted):
+  // while both stay, the file is taken as unchanged without reading it again.
+  std::uintmax_t DiskSize = 0;
+  std::filesystem::file_time_type DiskTime{};
   bool Modified = false;
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
@@ -76,8 +82,9 @@ public:
                   const std::string& tag, const std::string& pattern, double scale,
                   int colour) override;
 
-  // Writes the drawing back: refused when the file changed on disk since it was read; the file
-  // as it stood is kept as path + ".bak"; the write is atomic.
+  // Writes the drawing back: refused when the file changed on disk since it was read, or when
+  // the file is read-only by its mode (whoever runs the program); the file as it stood is kept
+  // as path + ".bak"; the write is atomic.
   void Save(const std::string& path);
   // The open drawing of the path, or null.
   TOpenDrawing* Find(const std::string& path) const;
@@ -86,7 +93,12 @@ public:
   bool CloseAll();
 
 private:
-  TOpenDrawing& Open(const std::string& path) const;
+  // The open drawing of the path, checked against its file first: an unchanged drawing whose file
+  // changed on disk is read again; a changed one is refused, as its changes and the file's can
+  // no longer both be kept.
+  TOpenDrawing& Open(const std::string& path);
+  // Reads the drawing's file into a new open drawing of the path, keeping what was highlighted.
+  TOpenDrawing& Read(const std::string& key);
   void Changed(TOpenDrawing& drawing);
   std::map<std::string, std::unique_ptr<TOpenDrawing>> Drawings;
 };

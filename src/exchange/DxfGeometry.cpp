@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr int MaxChordsPerArc = 1024;
+// Enough for the chord tolerance on a whole circle of radius DxfChordBoundRadius; the cap keeps a
+// drawing's absurd radius from asking for unbounded memory.
+constexpr int MaxChordsPerArc = 1 << 16;
 
 // The number of chords that keep an arc of that radius and sweep within the chord tolerance.
 int ChordCount(double radius, double sweep) {

@@ -21,8 +21,11 @@ struct TDxfArea {
 };
 
 // The largest gap, in drawing units, between an arc (a bulge or a circle) and the chords that
-// stand for it, everywhere; and the distance within which a polyline's ends count as meeting.
+// stand for it, on every arc whose whole circle has a radius up to DxfChordBoundRadius (arcs of
+// less than a whole turn hold it to larger radii still; beyond, an arc takes 65,536 chords); and
+// the distance within which a polyline's ends count as meeting.
 inline constexpr double DxfChordTolerance = 0.005;
+inline constexpr double DxfChordBoundRadius = 4.0e6;
 // Pieces smaller than this (square drawing units) are slivers of nearly coincident boundaries
 // and are dropped from overlays and cuts.
 inline constexpr double DxfSliverArea = 1e-4;

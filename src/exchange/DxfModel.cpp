@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/Exception.h"
+#include "platform/TextCodec.h"
 #include "project/Sutils.h"
 #include "project/Futils.h"
 
@@ -23,6 +25,65 @@ std::string Trimmed(const std::string& text) {
 std::string Refused(const std::string& sourceName, const std::string& what) {
   return "Unable to read " + sourceName + ":\r" + what +
          " cannot be read. Please save the drawing as DXF (ASCII) in your CAD program.";
+}
+
+// A number as from_chars reads it, with the leading "+" some writers put before codes and values.
+template <typename T>
+std::from_chars_result ParseNumber(const std::string& text, T& value) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+  return std::from_chars(first, last, value);
+}
+
+constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether every group from the index on is a comment.
+bool OnlyComments(const std::vector<TDxfPair>& pairs, std::size_t from) {
+  return std::all_of(pairs.begin() + static_cast<std::ptrdiff_t>(std::min(from, pairs.size())),
+                     pairs.end(), [](const TDxfPair& p) { return p.Code == DxfCommentCode; });
+}
+
+// Codes whose values are real numbers: points, distances, scales, angles, extrusions.
+bool IsRealCode(int code) {
+  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+         (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
+// Texts that read as a number out of every double's range, "nan" and "inf" are no coordinates;
+// text that reads as no number at all is left to the fallback of whoever reads it.
+bool IsFiniteNumber(const std::string& text) {
+  double value = 0;
+  const auto result = ParseNumber(text, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // An exponent below the range is a zero; only one above it is refused.
+    const auto exponent = text.find_first_of("eE");
+    return exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+  }
+  return result.ec != std::errc() || std::isfinite(value);
+}
+
+// Bytes a message cannot show (a byte-order mark, control characters) written as <hex>.
+std::string VisibleText(const std::string& text) {
+  std::string visible;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      visible += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      visible += hex;
+    }
+  }
+  return visible;
+}
+
+// "LWPOLYLINE 2F on layer SUBCATS", as far as the record was read.
+std::string DescribeEntity(const TDxfRecord& record) {
+  std::string text = record.Type();
+  if (record.Has(5)) text += " " + record.Get(5);
+  if (record.Has(8)) text += " on layer " + record.Get(8);
+  return text;
 }
 
 // DWG files start with their release ("AC1015"), binary DXF with its own sentinel.
@@ -100,14 +161,14 @@ bool TDxfRecord::Has(int code) const {
 double TDxfRecord::GetDouble(int code, double fallback) const {
   const std::string text = Get(code);
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto result = ParseNumber(text, value);
   return result.ec == std::errc() && text.size() > 0 ? value : fallback;
 }
 
 int TDxfRecord::GetInt(int code, int fallback) const {
   const std::string text = Get(code);
   int value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto result = ParseNumber(text, value);
   return result.ec == std::errc() && text.size() > 0 ? value : fallback;
 }
 
@@ -216,20 +277,31 @@ TDxfDrawing TDxfDrawing::Read(const std::string& fileName) {
 TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sourceName) {
   RefuseOtherFormats(bytes, sourceName);
   TDxfDrawing drawing;
+  // Lines end where the file's first line ends: at LF with the CRs before it (CR LF, and CR CR LF
+  // from a CR LF file converted once more), or at each CR in a file of CRs alone.
   const auto firstEnd = bytes.find('\n');
-  drawing.LineEnd = firstEnd != std::string::npos && firstEnd > 0 && bytes[firstEnd - 1] == '\r'
-                        ? "\r\n"
-                        : "\n";
+  const char lineEndChar = firstEnd != std::string::npos || bytes.find('\r') == std::string::npos ? '\n' : '\r';
+  if (firstEnd != std::string::npos) {
+    std::size_t begin = firstEnd;
+    while (begin > 0 && bytes[begin - 1] == '\r') --begin;
+    drawing.LineEnd = bytes.substr(begin, firstEnd + 1 - begin);
+  } else {
+    drawing.LineEnd = std::string(1, lineEndChar);
+  }
   std::size_t position = 0;
+  if (bytes.rfind(Utf8ByteOrderMark, 0) == 0) {
+    drawing.Leader = Utf8ByteOrderMark;
+    position = drawing.Leader.size();
+  }
   int lineNumber = 0;
   // One line without its end; false at the end of the bytes.
   auto nextLine = [&](std::string& line) {
     if (position >= bytes.size()) return false;
-    auto end = bytes.find('\n', position);
+    auto end = bytes.find(lineEndChar, position);
     const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
     if (end == std::string::npos) end = bytes.size();
     line.assign(bytes, position, end - position);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     position = next;
     ++lineNumber;
     return true;
@@ -249,9 +321,9 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
       break;
     }
     int code = 0;
-    const auto parsed = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    const auto parsed = ParseNumber(codeText, code);
     if (parsed.ec != std::errc() || parsed.ptr != codeText.data() + codeText.size())
-      fail("a group code was expected, not \"" + codeLine.substr(0, 40) + "\"");
+      fail("a group code was expected, not \"" + VisibleText(codeLine.substr(0, 40)) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
     TDxfPair pair{code, valueLine, bytes.substr(start, position - start)};
     if (code == 0) {
@@ -266,15 +338,24 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
       }
       continue;
     }
-    if (record == nullptr) fail("the file does not start with a group of code 0");
-    if (code == 2 && record->Type() == "SECTION" && record->Pairs.size() == 1) {
+    if (record == nullptr) {
+      // Comments may stand before the first record; they are kept as they stand.
+      if (code != DxfCommentCode) fail("the file does not start with a group of code 0");
+      drawing.Leader = bytes.substr(0, position);
+      continue;
+    }
+    if (code == 2 && record->Type() == "SECTION" && OnlyComments(record->Pairs, 1)) {
       section = Trimmed(valueLine);
       record->Section = section;
     }
+    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(Trimmed(valueLine)))
+      fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
+           std::to_string(code) + " of " + DescribeEntity(*record) + " is not a finite number");
     record->Pairs.push_back(std::move(pair));
   }
   if (drawing.Records.empty()) fail("the file holds no drawing");
   drawing.AssignIds();
+  drawing.Utf8Text = drawing.HeaderValue("$ACADVER", 1) >= "AC1021";
   return drawing;
 }
 
@@ -298,9 +379,15 @@ void TDxfDrawing::AssignIds() {
 // ---- Writing ----
 
 std::string TDxfDrawing::Text() const {
-  std::string text;
+  std::string text = Leader;
+  bool lineOpen = false;
   for (const auto& record : Records)
-    for (const TDxfPair& pair : record->Pairs) text += FormatPair(pair, LineEnd);
+    for (const TDxfPair& pair : record->Pairs) {
+      // The last line of a file cut short has no end: it gets one before anything follows it.
+      if (lineOpen) text += LineEnd;
+      text += FormatPair(pair, LineEnd);
+      lineOpen = text.back() != '\n' && text.back() != '\r';
+    }
   return text + Trailer;
 }
 
@@ -404,7 +491,11 @@ void TDxfDrawing::DeleteEntity(const TDxfRecord* entity) {
 
 TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records) {
   int end = SectionEnd("ENTITIES");
-  if (end < 0) {
+  const bool open = end < 0 && !Records.empty() && Records.back()->Section == "ENTITIES";
+  if (open) {
+    // A file cut short inside its entities: they go after its last record.
+    end = static_cast<int>(Records.size());
+  } else if (end < 0) {
     // A drawing without an entities section gets one before its end.
     end = static_cast<int>(Records.size());
     if (!Records.empty() && Records.back()->Type() == "EOF") --end;
@@ -497,6 +588,7 @@ std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
   bool inGroup = false;
   for (const TDxfPair& pair : model.Pairs) {
     if (pair.Code >= 1000) break;
+    if (pair.Code == DxfCommentCode) continue;  // the model's comments stay with it
     if (pair.Code == 102) {
       inGroup = Trimmed(pair.Value) != "}";
       continue;
@@ -509,9 +601,75 @@ std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
 
 }  // namespace
 
+void TDxfDrawing::AddTable(const std::string& name, std::vector<TDxfPair> entry) {
+  const bool r12 = IsR12();
+  auto record = [&](std::vector<TDxfPair> pairs, const char* subclass) {
+    if (UsesHandles) pairs.insert(pairs.begin() + 1, TDxfPair{5, NewHandle(), {}});
+    if (!r12 && subclass != nullptr) {
+      // Table entries of R2000 and later name their classes after the handle.
+      const auto at = pairs.begin() + (UsesHandles ? 2 : 1);
+      if (std::string(subclass) == "AcDbSymbolTable")
+        pairs.insert(at, TDxfPair{100, subclass, {}});
+      else
+        pairs.insert(at, {TDxfPair{100, "AcDbSymbolTableRecord", {}}, TDxfPair{100, subclass, {}}});
+    }
+    return NewDxfRecord("TABLES", std::move(pairs));
+  };
+  const char* subclass = name == "LAYER"   ? "AcDbLayerTableRecord"
+                         : name == "LTYPE" ? "AcDbLinetypeTableRecord"
+                                           : "AcDbRegAppTableRecord";
+  // A table that stands empty takes the entry before its end.
+  for (std::size_t i = 0; i < Records.size(); ++i) {
+    if (Records[i]->Section != "TABLES" || Records[i]->Type() != "TABLE" || Records[i]->Get(2) != name)
+      continue;
+    std::size_t end = i + 1;
+    while (end < Records.size() && Records[end]->Type() != "ENDTAB" && Records[end]->Type() != "ENDSEC")
+      ++end;
+    Records.insert(Records.begin() + static_cast<std::ptrdiff_t>(end), record(std::move(entry), subclass));
+    return;
+  }
+  int end = SectionEnd("TABLES");
+  if (end < 0) {
+    // The tables section goes before the blocks and entities, as readers expect it there.
+    end = static_cast<int>(Records.size());
+    for (std::size_t i = 0; i < Records.size(); ++i) {
+      const std::string& section = Records[i]->Section;
+      const bool later = Records[i]->Type() == "SECTION" &&
+                         (section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS");
+      if (later || Records[i]->Type() == "EOF") {
+        end = static_cast<int>(i);
+        break;
+      }
+    }
+    Records.insert(Records.begin() + end, NewDxfRecord("TABLES", {{0, "SECTION", {}}, {2, "TABLES", {}}}));
+    Records.insert(Records.begin() + end + 1, NewDxfRecord("TABLES", {{0, "ENDSEC", {}}}));
+    ++end;
+  }
+  std::vector<std::unique_ptr<TDxfRecord>> table;
+  table.push_back(record({{0, "TABLE", {}}, {2, name, {}}, {70, "1", {}}}, "AcDbSymbolTable"));
+  table.push_back(record(std::move(entry), subclass));
+  table.push_back(NewDxfRecord("TABLES", {{0, "ENDTAB", {}}}));
+  for (auto& made : table) Records.insert(Records.begin() + end++, std::move(made));
+}
+
+void TDxfDrawing::AddMissingTables() {
+  auto hasEntry = [&](const char* type) {
+    return std::any_of(Records.begin(), Records.end(), [&](const auto& record) {
+      return record->Section == "TABLES" && record->Type() == type;
+    });
+  };
+  if (!hasEntry("LTYPE"))
+    AddTable("LTYPE", {{0, "LTYPE", {}}, {2, "CONTINUOUS", {}}, {70, "0", {}}, {3, "Solid line", {}},
+                       {72, "65", {}}, {73, "0", {}}, {40, "0.0", {}}});
+  if (!hasEntry("LAYER"))
+    AddTable("LAYER", {{0, "LAYER", {}}, {2, "0", {}}, {70, "0", {}}, {62, "7", {}}, {6, "CONTINUOUS", {}}});
+  if (!hasEntry("APPID")) AddTable("APPID", {{0, "APPID", {}}, {2, "ACAD", {}}, {70, "0", {}}});
+}
+
 TDxfRecord* TDxfDrawing::AddLayer(const std::string& name, int colour) {
+  // Simple exporters write the entities alone; the layers made here need a table to stand in.
+  if (Layers().empty()) AddMissingTables();
   const std::vector<TDxfRecord*> layers = Layers();
-  if (layers.empty()) throw Exception("The drawing has no layer table: " + name + " cannot be made.");
   TDxfRecord* model = FindLayer("0");
   if (model == nullptr) model = layers.front();
   auto layer = CopyTableEntry(*model);
@@ -546,4 +704,115 @@ void TDxfDrawing::RegisterApplication(const std::string& name) {
   application->SetInt(70, 0);
   if (application->Has(5)) application->Set(5, NewHandle());
   Records.insert(Records.begin() + IndexOf(applications.back()) + 1, std::move(application));
+}
+
+// ---- Texts ----
+
+namespace {
+
+// A character in the drawing's text: UTF-8 from R2007 on, Windows-1252 (the program's own text)
+// before; "?" where that has no form for it.
+void AppendCharacter(std::string& text, char32_t code, bool utf8) {
+  if (utf8 || code < 0x80) return AppendUtf8(text, code);
+  std::string encoded;
+  AppendUtf8(encoded, code);
+  text += Utf8ToCp1252(encoded);
+}
+
+// The "%%" codes of texts, read without regard to case: degree, plus-minus and diameter signs,
+// a percent sign; the toggles of underline, overline and strike-through (0) read as nothing.
+// Others stand as written.
+struct TPercentCode {
+  char Code;
+  char32_t Character;
+};
+const TPercentCode PercentCodes[] = {{'d', 0xB0}, {'p', 0xB1}, {'c', 0xD8}, {'%', '%'},
+                                     {'u', 0},    {'o', 0},    {'k', 0}};
+
+std::string ReadPercentCodes(const std::string& text, bool utf8) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const TPercentCode* found = nullptr;
+    if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size())
+      for (const TPercentCode& code : PercentCodes)
+        if (code.Code == std::tolower(static_cast<unsigned char>(text[i + 2]))) found = &code;
+    if (found == nullptr) {
+      plain += text[i];
+      continue;
+    }
+    if (found->Character != 0) AppendCharacter(plain, found->Character, utf8);
+    i += 2;
+  }
+  return plain;
+}
+
+// An MTEXT's text without its formatting: groups in braces are opened, codes with a value up to
+// ";" (alignment, colour, font, height, tracking, width, obliquing, paragraph) dropped, toggles
+// dropped, line and paragraph breaks read as blanks, a stack "\S1^2;" as "1/2", "\U+00B2" as its
+// character, and escaped "\\", "\{", "\}" as themselves.
+std::string StripMTextFormatting(const std::string& text, bool utf8) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;
+    if (c != '\\' || i + 1 == text.size()) {
+      plain += c;
+      continue;
+    }
+    const char code = text[++i];
+    auto valueEnd = [&] {
+      const auto end = text.find(';', i + 1);
+      return end == std::string::npos ? text.size() : end;
+    };
+    switch (code) {
+      case '\\': case '{': case '}': plain += code; break;
+      case 'P': case 'X': case 'N': case '~': plain += ' '; break;
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
+      case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T': case 'W':
+      case 'p':
+        i = valueEnd();
+        break;
+      case 'S': {
+        const std::size_t end = valueEnd();
+        for (char s : text.substr(i + 1, end - i - 1)) plain += s == '^' || s == '#' ? '/' : s;
+        i = end;
+        break;
+      }
+      case 'U': {
+        unsigned codePoint = 0;
+        const char* digits = text.data() + i + 2;
+        const bool unicode = i + 6 <= text.size() && text[i + 1] == '+' &&
+                             std::from_chars(digits, digits + 4, codePoint, 16).ptr == digits + 4;
+        if (unicode) {
+          AppendCharacter(plain, codePoint, utf8);
+          i += 5;
+        } else {
+          plain += "\\U";
+        }
+        break;
+      }
+      default:
+        plain += '\\';
+        plain += code;
+        break;
+    }
+  }
+  return plain;
+}
+
+}  // namespace
+
+std::string TDxfDrawing::PlainText(const TDxfRecord& text) const {
+  const bool utf8 = Utf8Text;
+  if (text.Type() != "MTEXT") return ReadPercentCodes(text.Get(1), utf8);
+  // Long texts come in chunks of code 3 before the last one of code 1.
+  std::string joined;
+  for (const TDxfPair& pair : text.Pairs)
+    if (pair.Code == 3) joined += pair.Value;
+  for (const TDxfPair& pair : text.Pairs)
+    if (pair.Code == 1) {
+      joined += pair.Value;
+      break;
+    }
+  return ReadPercentCodes(StripMTextFormatting(joined, utf8), utf8);
 }

@@ -48,12 +48,15 @@ public:
   std::vector<std::string> Tags(const std::string& application) const;
 };
 
-// A whole DXF file. Reading accepts ASCII DXF of every release (R12 and R2000 and later) and
-// refuses binary DXF and DWG files with a message that names the file.
+// A whole DXF file. Reading accepts ASCII DXF of every release (R12 and R2000 and later) as
+// writers write it: comments (code 999) anywhere, a UTF-8 byte-order mark, line ends of CR LF,
+// LF, CR alone or CR CR LF, codes written "+10". It refuses binary DXF and DWG files with a
+// message that names the file.
 class TDxfDrawing {
 public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
-  // malformed (an odd group, a code that is not a number), with the line.
+  // malformed (an odd group, a code that is not a number, an entity's number that is not
+  // finite such as "nan" or "1e999", which names the entity), with the line.
   static TDxfDrawing Read(const std::string& fileName);
   static TDxfDrawing Parse(const std::string& bytes, const std::string& sourceName);
 
@@ -62,6 +65,7 @@ public:
   std::string Text() const;
 
   std::vector<std::unique_ptr<TDxfRecord>> Records;
+  std::string Leader;   // what stood before the first record: a byte-order mark, comments
   std::string Trailer;  // whatever followed the end-of-file record, kept as it stands
   std::string LineEnd = "\r\n";
 
@@ -87,10 +91,17 @@ public:
   // each gets a fresh handle when the drawing uses handles.
   TDxfRecord* AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records);
 
-  // The LAYER table's records.
+  // The text of a TEXT or MTEXT entity as a reader sees it: an MTEXT's chunks (code 3) joined to
+  // its code 1, its formatting codes ("\A1;", "{\fArial|b0;...}", "\P") taken out, its stacked
+  // fractions and escaped characters written out; the "%%" codes of both read. Characters come
+  // in the drawing's text: UTF-8 from R2007 on, Windows-1252 before.
+  std::string PlainText(const TDxfRecord& text) const;
+
+  // The LAYER table's records (none in a drawing written with its entities alone).
   std::vector<TDxfRecord*> Layers() const;
   TDxfRecord* FindLayer(const std::string& name) const;  // without regard to case
-  // Adds a layer, modelled on layer "0" so that the groups a release needs are there.
+  // Adds a layer, modelled on layer "0" so that the groups a release needs are there. A drawing
+  // without a layer table gets the tables first.
   TDxfRecord* AddLayer(const std::string& name, int colour);
   void DeleteLayer(const TDxfRecord* layer);
 
@@ -106,9 +117,14 @@ public:
 
 private:
   void AssignIds();
+  // Adds the line-type, layer and application tables that are missing, each with the entry
+  // every drawing has, in a tables section before the blocks and entities.
+  void AddMissingTables();
+  void AddTable(const std::string& name, std::vector<TDxfPair> entry);
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
   TDxfRecord* HeaderVariable(const std::string& name) const;
   bool UsesHandles = false;
+  bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else Windows-1252
   unsigned long long NextOwnId = 1;
   unsigned long long NextHandle = 1;
 };
@@ -122,6 +138,9 @@ std::string DxfNumber(double value);
 // A new record of the type with the groups given.
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section,
                                          std::vector<TDxfPair> pairs);
+
+// The code of a comment group, allowed anywhere in a file.
+inline constexpr int DxfCommentCode = 999;
 
 // The application name under which this program keeps its tags in extended data.
 inline constexpr const char* DxfTagApplication = "PLUVEXIS";

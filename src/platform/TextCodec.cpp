@@ -61,6 +61,8 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code) {
   return length;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -73,8 +75,6 @@ void AppendUtf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
-
-}  // namespace
 
 bool LooksLikeUtf8(std::string_view bytes) {
   if (bytes.substr(0, Utf8Bom.size()) == Utf8Bom) return true;

@@ -13,6 +13,9 @@ bool LooksLikeUtf8(std::string_view bytes);
 // Windows-1252 form, or a malformed sequence, becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Appends the character (up to U+FFFF) in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 // Windows-1252 to UTF-8; the five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // C1 control characters of the same value, so every byte survives a round trip.
 std::string Cp1252ToUtf8(std::string_view cp1252);

@@ -132,6 +132,70 @@ TEST_F(DrawingImportTest, TheProjectReadsTheDrawingsPiecesIntoItsSubcatchments) 
   }
 }
 
+// Drawings as other writers write them import end to end: metric units (the table in square
+// metres), entities alone with a leading comment, MTEXT labels with their formatting, CR line
+// ends with a byte-order mark. Each subcatchment gets its 100 by 100 square, and the drawing
+// saved with the pieces reads again.
+TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
+  SetDrawingSubAreaImporter(nullptr);
+  Project.SetInputUnits("English");
+  Project.SetReportUnits("English");
+  const std::string fixtures = std::string(PLUVEXIS_FIXTURES) + "/drawing/";
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  auto mtextLabels = [&](const std::string& bytes) {
+    TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "labels");
+    for (TDxfRecord* text : drawing.EntitiesOn("SUBCAT-NUMBERS")) {
+      text->Pairs[0] = {0, "MTEXT", {}};
+      text->Set(1, text->Get(1) == "1S" ? "\\A1;1S" : "{\\fArial|b0|i0|c0|p34;\\H3;2S}");
+    }
+    return drawing.Text();
+  };
+  std::string crOnly;
+  for (char c : ReadTestFile(fixtures + "Watershed12.dxf")) crOnly += c == '\n' ? '\r' : c;
+  const double squareMetre = 1 / (0.3048 * 0.3048);  // square feet, the project's area unit
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    bool Feet;           // the import says the drawing is in feet; else the table's heading does
+    double AreaFactor;  // of each 10,000 square drawing units
+  };
+  const TCase cases[] = {
+      {"metric", replaced(ReadTestFile(fixtures + "Watershed2000.dxf"), "$INSUNITS\r\n 70\r\n2\r\n",
+                          "$INSUNITS\r\n 70\r\n6\r\n"),
+       false, squareMetre},
+      {"entities alone", ReadTestFile(fixtures + "Entities12.dxf"), true, 1},
+      {"MTEXT labels", mtextLabels(ReadTestFile(fixtures + "Watershed2000.dxf")), true, 1},
+      {"CR line ends and a byte-order mark", "\xEF\xBB\xBF" + crOnly, true, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteTestFile(Folder.Path + "Site.dxf", c.Bytes);
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    Project.ImportItems.set(imFeet, c.Feet);
+    TRecordingStatus* last = nullptr;
+    ImportWatershed(Project, true, [&] {
+      auto status = std::make_unique<TRecordingStatus>();
+      last = status.get();
+      return status;
+    });
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->Logged.empty()) << (last->Logged.empty() ? "" : last->Logged.front());
+    for (const char* number : {"1S", "2S"}) {
+      const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
+      ASSERT_NE(subcat, nullptr) << number;
+      EXPECT_NEAR(subcat->TotalArea(), 10000 * c.AreaFactor, 1e-6) << number;
+    }
+    const std::string saved = ReadTestFile(Folder.Path + "Site.dxf");
+    EXPECT_NE(saved.find("GroundCover=Pavement"), std::string::npos);
+    EXPECT_EQ(saved.substr(0, 8), c.Bytes.substr(0, 8));
+    EXPECT_EQ(TDxfDrawing::Parse(saved, "saved").EntitiesOn("SUBCATS").size(), 2u);
+  }
+}
+
 // Subcatchments move to the first text that reads their number, without regard to case or
 // blanks, among a thousand texts of other nodes; the positions are those the bridge gives for
 // each label asked on its own, in every flavour of drawing.

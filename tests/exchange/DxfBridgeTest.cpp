@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DxfAreas.h"
+#include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
@@ -206,6 +208,71 @@ TEST_F(DxfBridgeTest, SavingKeepsEveryRecordAndRefusesADrawingChangedOnDisk) {
                 .find("was changed on disk after Pluvexis read it, so it was not overwritten"),
             std::string::npos);
   EXPECT_EQ(ReadTestFile(drawing), saved + "\r\n");
+}
+
+TEST_F(DxfBridgeTest, ADrawingEditedElsewhereIsReadAgainBeforeItIsWorkedOn) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string original = ReadTestFile(drawing);
+  // The drawing as another program saves it with the pavement erased.
+  TDxfDrawing edited = TDxfDrawing::Parse(original, "edited");
+  edited.DeleteEntity(edited.EntitiesOn("COVER-PAVEMENT").front());
+  const std::string withoutPavement = edited.Text();
+  TScriptedMessageDialog dialogs;
+  TMessageDialogHookScope hook(dialogs);
+  TDxfBridge& bridge = static_cast<TDxfBridge&>(GetCadBridge());
+
+  // Unchanged by us: the next operation reads the file again, without a question.
+  CadOpenDrawing(drawing, false);
+  EXPECT_EQ(bridge.Find(drawing)->Drawing.EntitiesOn("COVER-PAVEMENT").size(), 1u);
+  WriteTestFile(drawing, withoutPavement);
+  EXPECT_EQ(bridge.LayerExtents(drawing, "COVER-PAVEMENT"), (std::array<double, 4>{}));
+  WriteTestFile(drawing, original);
+
+  // Changed by us: saved again unchanged elsewhere, it is worked on as it is.
+  Process(drawing);
+  WriteTestFile(drawing, original);
+  EXPECT_NEAR(ExportedAreas(drawing).at("1S Pavement A"), 200, 1e-6);
+  // Edited elsewhere: an operation is refused; opening asks, and reads it again on Yes.
+  WriteTestFile(drawing, withoutPavement);
+  EXPECT_NE(RaisedMessage([&] { ExportedAreas(drawing); })
+                .find("was changed on disk after Pluvexis read it, while Pluvexis had changes of its own"),
+            std::string::npos);
+  dialogs.Answer(mrYes);
+  Process(drawing);
+  ASSERT_EQ(dialogs.Requests.size(), 1u);
+  EXPECT_NE(dialogs.Requests[0].Text.find("was changed on disk after Pluvexis read it.\rRead it again?"),
+            std::string::npos);
+  const auto areas = ExportedAreas(drawing);
+  EXPECT_EQ(areas.count("1S Pavement A"), 0u);
+  EXPECT_NEAR(areas.at("1S Grass A"), 5000, 1e-6);
+  // On No the drawing stays as it is, and is not saved over the file.
+  WriteTestFile(drawing, original);
+  dialogs.Answer(mrNo);
+  CadOpenDrawing(drawing, false);
+  EXPECT_NEAR(ExportedAreas(drawing).at("1S Grass A"), 5000, 1e-6);
+  EXPECT_NE(RaisedMessage([&] { bridge.CloseDrawing(drawing, false, 1); }).find("so it was not overwritten"),
+            std::string::npos);
+  EXPECT_EQ(ReadTestFile(drawing), original);
+  EXPECT_EQ(dialogs.UnansweredCount, 0);
+}
+
+TEST_F(DxfBridgeTest, AReadOnlyDrawingIsNotSavedOver) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string original = ReadTestFile(drawing);
+  std::filesystem::permissions(drawing, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+  Process(drawing);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  EXPECT_NE(RaisedMessage([&] { bridge.CloseDrawing(drawing, false, 1); })
+                .find("Cannot write file \"" + bridge.Find(drawing)->Path + "\": the drawing is read-only"),
+            std::string::npos);
+  EXPECT_EQ(ReadTestFile(drawing), original);
+  EXPECT_FALSE(std::filesystem::exists(drawing + ".bak"));
+  ASSERT_NE(bridge.Find(drawing), nullptr);  // still open with its changes
+  EXPECT_TRUE(bridge.Find(drawing)->Modified);
+  std::filesystem::permissions(drawing, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  bridge.CloseDrawing(drawing, false, 1);
+  EXPECT_NE(ReadTestFile(drawing).find("GroundCover=Pavement"), std::string::npos);
 }
 
 TEST_F(DxfBridgeTest, LayersAreCreatedAndOnlyEmptyOnesRemoved) {

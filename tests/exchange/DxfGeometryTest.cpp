@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -65,6 +66,32 @@ TEST(DxfGeometry, AMirroredPolylineLandsInWorldCoordinates) {
   // above the chord there, and so in the world, where the mirror makes it run clockwise.
   EXPECT_LT(OutlineArea(*Polyline({{0, 0, 1}, {-10, 0, 0}}, true), &ring), 0);
   for (const TDxfPoint& p : ring) EXPECT_GE(p.Y, -1e-9);
+}
+
+TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
+  // The gap between an arc and a chord is the radius less the centre's distance to the chord's
+  // middle; a whole circle and a half disc on its diameter, up to the documented radius.
+  for (double radius : {10.0, 1030.0, 1100.0, 2000.0, 1e5, DxfChordBoundRadius}) {
+    SCOPED_TRACE(radius);
+    const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "0", {}}, {20, "0", {}},
+                                                  {40, DxfNumber(radius), {}}});
+    const auto half = Polyline({{-radius, 0, 1}, {radius, 0, 0}}, false);
+    for (const TDxfRecord* entity : {circle.get(), half.get()}) {
+      TDxfRing ring;
+      bool closed = false;
+      ASSERT_TRUE(DxfOutline(Empty, *entity, ring, closed));
+      // The half disc's last side is its diameter, no chord of the arc.
+      const std::size_t chords = entity->Type() == "CIRCLE" ? ring.size() : ring.size() - 1;
+      double largestGap = 0;
+      for (std::size_t i = 0; i < chords; ++i) {
+        const TDxfPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+        largestGap = std::max(largestGap, radius - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
+      }
+      // Rounding of the points at this radius is far below the tolerance.
+      EXPECT_LE(largestGap, DxfChordTolerance + radius * 1e-12) << entity->Type();
+      EXPECT_GT(largestGap, DxfChordTolerance / 4) << entity->Type();  // no more chords than needed
+    }
+  }
 }
 
 TEST(DxfGeometry, OverlayAreasAndPointsInside) {

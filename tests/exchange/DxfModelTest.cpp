@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RaisedText.h"
 #include "project/Futils.h"
 
@@ -109,6 +111,10 @@ TEST(DxfModel, OtherFormatsAndBrokenFilesAreRefused) {
       {"code not a number", "  0\nSECTION\nabc\nHEADER\n", "Line 3: a group code was expected"},
       {"odd line count", "  0\nSECTION\n  2\n", "Line 3: the file ends inside a group"},
       {"empty", "", "the file holds no drawing"},
+      {"a code before the first record", " 10\n0.0\n  0\nEOF\n",
+       "Line 2: the file does not start with a group of code 0"},
+      {"a code the eye cannot see", "  0\nSECTION\n\x7F 2\nHEADER\n",
+       "Line 3: a group code was expected, not \"<7F> 2\""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -116,6 +122,148 @@ TEST(DxfModel, OtherFormatsAndBrokenFilesAreRefused) {
     EXPECT_NE(message.find("site.dxf"), std::string::npos) << message;
     EXPECT_NE(message.find(c.Expected), std::string::npos) << message;
   }
+}
+
+const TDxfDrawing Empty = TDxfDrawing::Parse("  0\nEOF\n", "empty");
+
+// A small drawing as simple writers write it: a line on SUBCATS, LF line ends.
+const std::string PlainDrawing =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nSUBCATS\n 10\n0.0\n 20\n0.0\n 11\n100.0\n 21\n50.0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::unique_ptr<TDxfRecord> LabelRecord() {
+  return NewDxfRecord("ENTITIES", {{0, "TEXT", {}}, {8, "LABELS", {}}, {10, "5.0", {}}, {20, "5.0", {}},
+                                   {1, "1S", {}}});
+}
+
+TEST(DxfModel, EveryWritersFlavourIsReadAndWrittenBackAsItStood) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string LineEnd;  // of the records added
+  };
+  const TCase cases[] = {
+      {"leading comment block", "999\ndxflib 3.26.4.0\n999\nwritten by a viewer\n" + PlainDrawing, "\n"},
+      {"comment in a section's head",
+       Replaced(PlainDrawing, "SECTION\n  2\nENTITIES", "SECTION\n999\nmodel space\n  2\nENTITIES"), "\n"},
+      {"comment inside an entity", Replaced(PlainDrawing, "0.0\n 20\n", "0.0\n999\nstart\n 20\n"), "\n"},
+      {"byte-order mark and CR LF", "\xEF\xBB\xBF" + Replaced(PlainDrawing, "\n", "\r\n"), "\r\n"},
+      {"CR alone", Replaced(PlainDrawing, "\n", "\r"), "\r"},
+      {"CR CR LF", Replaced(PlainDrawing, "\n", "\r\r\n"), "\r\r\n"},
+      {"codes with a plus sign", Replaced(Replaced(PlainDrawing, " 11\n", "+11\n"), " 21\n", "+21\n"), "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDxfDrawing drawing = TDxfDrawing::Parse(c.Bytes, "site.dxf");
+    EXPECT_EQ(drawing.Text(), c.Bytes);
+    ASSERT_EQ(drawing.EntitiesOn("SUBCATS").size(), 1u);
+    EXPECT_EQ(drawing.EntitiesOn("SUBCATS").front()->GetDouble(11), 100.0);
+    EXPECT_EQ(drawing.EntitiesOn("SUBCATS").front()->GetDouble(21), 50.0);
+    EXPECT_TRUE(drawing.IsR12());
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(LabelRecord());
+    drawing.AppendEntity(std::move(records));
+    const std::string text = drawing.Text();
+    const std::string& eol = c.LineEnd;
+    EXPECT_NE(text.find("  0" + eol + "TEXT" + eol + "  8" + eol + "LABELS" + eol), std::string::npos);
+    EXPECT_EQ(TDxfDrawing::Parse(text, "again").EntitiesOn("LABELS").size(), 1u);
+  }
+}
+
+TEST(DxfModel, ANumberThatIsNotFiniteIsRefusedNamingItsEntity) {
+  const std::string withHandle = Replaced(PlainDrawing, "LINE\n  8\n", "LINE\n  5\n2F\n  8\n");
+  const auto valueLine = [&](const std::string& text) {
+    return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(" 11\n")), '\n') + 2;
+  };
+  for (const char* value : {"nan", "inf", "-Infinity", "1e999", "+1E400"}) {
+    SCOPED_TRACE(value);
+    const std::string bytes = Replaced(withHandle, " 11\n100.0\n", std::string(" 11\n") + value + "\n");
+    const std::string message = RaisedMessage([&] { TDxfDrawing::Parse(bytes, "site.dxf"); });
+    EXPECT_NE(message.find("site.dxf"), std::string::npos) << message;
+    EXPECT_NE(message.find("Line " + std::to_string(valueLine(bytes)) + ": the number \"" + value +
+                           "\" of group 11 of LINE 2F on layer SUBCATS is not a finite number"),
+              std::string::npos)
+        << message;
+  }
+  // A number too small for a double is a zero.
+  const TDxfDrawing tiny = TDxfDrawing::Parse(Replaced(PlainDrawing, "100.0", "1e-999"), "site.dxf");
+  EXPECT_EQ(tiny.EntitiesOn("SUBCATS").front()->GetDouble(11), 0.0);
+}
+
+TEST(DxfModel, AFileCutShortGetsItsLastLineEndedBeforeRecordsAreAdded) {
+  const std::string cut = PlainDrawing.substr(0, PlainDrawing.find("\n  0\nENDSEC\n  0\nEOF"));
+  TDxfDrawing drawing = TDxfDrawing::Parse(cut, "cut.dxf");
+  EXPECT_EQ(drawing.Text(), cut);
+  std::vector<std::unique_ptr<TDxfRecord>> records;
+  records.push_back(LabelRecord());
+  drawing.AppendEntity(std::move(records));
+  const std::string text = drawing.Text();
+  EXPECT_EQ(text.substr(0, cut.size() + 1), cut + "\n");
+  const TDxfDrawing reread = TDxfDrawing::Parse(text, "again");
+  EXPECT_EQ(reread.EntitiesOn("SUBCATS").front()->GetDouble(21), 50.0);
+  EXPECT_EQ(reread.EntitiesOn("LABELS").size(), 1u);
+}
+
+TEST(DxfModel, ADrawingOfEntitiesAloneGetsTheTablesItsNewLayersNeed) {
+  const std::string bytes = ReadFileToString(Fixture("Entities12.dxf"));
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "Entities12.dxf");
+  EXPECT_TRUE(drawing.Layers().empty());
+  EXPECT_EQ(drawing.Text(), bytes);
+  EXPECT_EQ(drawing.AddLayer("SUBAREAS", 5)->Get(62), "5");
+  drawing.RegisterApplication(DxfTagApplication);
+  const std::string text = drawing.Text();
+  // The comment first, the tables before the entities, which stand as they were.
+  const std::string entities = bytes.substr(bytes.find("  0\nSECTION\n  2\nENTITIES"));
+  EXPECT_EQ(text.substr(0, bytes.find("  0\n")), bytes.substr(0, bytes.find("  0\n")));
+  EXPECT_EQ(text.substr(text.size() - entities.size()), entities);
+  const TDxfDrawing reread = TDxfDrawing::Parse(text, "again");
+  ASSERT_NE(reread.FindLayer("SUBAREAS"), nullptr);
+  EXPECT_EQ(reread.FindLayer("SUBAREAS")->Get(6), "CONTINUOUS");
+  EXPECT_NE(reread.FindLayer("0"), nullptr);
+  EXPECT_NE(text.find("  0\nAPPID\n  2\nPLUVEXIS\n"), std::string::npos);
+  EXPECT_NE(text.find("  0\nLTYPE\n  2\nCONTINUOUS\n"), std::string::npos);
+  EXPECT_EQ(reread.Entities().size(), drawing.Entities().size());
+}
+
+TEST(DxfModel, TextsAreReadWithoutTheirFormatting) {
+  struct TCase {
+    const char* Type;
+    const char* Value;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"MTEXT", "\\A1;4S", "4S"},
+      {"MTEXT", "{\\fArial|b0|i0|c0|p34;4S}", "4S"},
+      {"MTEXT", "\\pxqc;{\\H2.5x;\\C1;5S}", "5S"},
+      {"MTEXT", "\\LLot\\l\\P12", "Lot 12"},
+      {"MTEXT", "\\S1^2; acre", "1/2 acre"},
+      {"MTEXT", "C:\\\\temp \\{x\\}", "C:\\temp {x}"},
+      {"MTEXT", "10 m\\U+00B2", "10 m\xC2\xB2"},
+      {"MTEXT", "\\Q15;\\W0.8;\\T1.1;\\O7S\\o", "7S"},
+      {"TEXT", "%%u4S%%U", "4S"},
+      {"TEXT", "45%%d, 100%%%", "45\xC2\xB0, 100%"},
+      {"TEXT", "\\A1;kept", "\\A1;kept"},
+  };
+  const TDxfDrawing drawing = TDxfDrawing::Parse(
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1027\n  0\nENDSEC\n  0\nEOF\n", "utf8.dxf");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, c.Type, {}}, {1, c.Value, {}}})), c.Expected);
+  }
+  // Before R2007 a drawing's texts are in Windows-1252.
+  EXPECT_EQ(Empty.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT", {}}, {1, "10 m\\U+00B2 %%d", {}}})),
+            "10 m\xB2 \xB0");
+  // A long MTEXT comes in chunks before its last part.
+  EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT", {}}, {3, "{\\fArial;Su", {}},
+                                                    {3, "bcat ", {}}, {1, "4S}", {}}})),
+            "Subcat 4S");
 }
 
 TEST(DxfModel, R12PolylinesAndDrawingsWithoutHandles) {
