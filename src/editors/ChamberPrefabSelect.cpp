@@ -59,7 +59,11 @@ void TChamberPrefabSelectFrame::FillModels(const std::string& name) {
   TBusyCursorScope busy;
   Model->AddDataFiles(GetChambersFolder() + "*.pxc", FFlags);
   if (FProject) Model->AddDataFiles(FProject->Path + "*.pxc", 0);
-  if (!Trim(name).empty()) Model->AddAndSelect(name);
+  // Without a model none is shown: a model in the combo is always the one loaded.
+  if (!Trim(name).empty())
+    Model->AddAndSelect(name);
+  else
+    Model->SetText({});
 }
 
 void TChamberPrefabSelectFrame::ShowFault(const std::string& message) {
@@ -139,9 +143,11 @@ void TChamberPrefabSelectFrame::ViewChamberClick() {
   TChamberReportForm viewer(FProject, GetSize(), Model->GetText(), this);
   const bool ok = viewer.exec() == QDialog::Accepted;
   if (!ok && !viewer.Edited) return;
-  // Chamber files may have changed: list and load again, and the node is recalculated.
+  // Chamber files may have changed: list and load again, and the node is recalculated. The load
+  // goes through the combo's pick signal, so that an owner's handler on it (the dialog's length
+  // and description, the wizard's layout) takes the reloaded model too.
   FillModels(Model->GetText());
-  ModelFieldChange();
+  emit Model->Field->activated(Model->Field->currentIndex());
   if (FNode) FNode->Changed(true, true, true);
 }
 

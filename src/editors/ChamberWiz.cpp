@@ -45,7 +45,7 @@ void TChamberFieldValues::TakeDefinition(const TChamberPrefab* definition) {
     effLength = chamberWidth = chamberHeight = 0;
     rowAdjustFixed = true;
     splitRowAdjust = false;
-    capLength = capVolume = capVolumeOut = rowOffset = nesting = 0;
+    capLength = capVolume = rowOffset = nesting = 0;
     headersAllowed = false;
     stack = 1;
     sideBorder = endBorder = 0;
@@ -59,9 +59,11 @@ void TChamberFieldValues::TakeDefinition(const TChamberPrefab* definition) {
   chamberHeight = def.OverallHeight;
   rowAdjustFixed = def.HasRowAdjust;
   splitRowAdjust = def.SplitRowAdjust;
-  capLength = def.CapLength;
+  // The pond counts a cap as chamber length of the top stage's inside section: a row is laid out
+  // at least that long at each end, so that its field holds what the chambers displace.
+  const double topSection = definition->TopStageScaled().Inside;
+  capLength = std::max(def.CapLength, topSection > 0 ? def.CapVolume / topSection : 0.0);
   capVolume = def.CapVolume;
-  capVolumeOut = def.CapValue2;
   rowOffset = def.RowOffset;
   nesting = def.Nesting;
   headersAllowed = def.Headers;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/PondWiz.h"
+#include "routing/ChamberPrefab.h"
 #include "routing/Chambers.h"
 #include "routing/Materials.h"
 
@@ -24,7 +25,7 @@ struct TChamberFieldValues {
   double effLength = 0, chamberWidth = 0, chamberHeight = 0;
   double rowAdjust = 0;
   bool rowAdjustFixed = true, splitRowAdjust = false;
-  double capLength = 0, capVolume = 0, capVolumeOut = 0, rowOffset = 0, nesting = 0;
+  double capLength = 0, capVolume = 0, rowOffset = 0, nesting = 0;
   int headers = 0;
   bool headersAllowed = false;
   int stack = 1;
@@ -46,6 +47,19 @@ struct TChamberFieldValues {
   void DeriveStone(double fieldInvert, double chambersInvert, double storedHeight);
 };
 
+// The storage of a field as the pond counts it (calculation units): one chamber's volume and
+// section at the top, inside and outside; the top stage's inside section, which turns cap volume
+// into chamber length; the system's storage inside and its displacement outside (borders and
+// perimeter walls included); and the field's own volume.
+struct TChamberFieldStorage {
+  TInOutPair PerChamber, Section;
+  double TopSection = 0;
+  double Inside = 0, Outside = 0, Wall = 0, Field = 0;
+  TBorderGeometry Border;
+  // The chambers displace more than the field holds.
+  bool Overfull() const;
+};
+
 // The price-list name of an envelope material: "Clean Stone" for "Stone".
 std::string MaterialPriceName(const std::string& material);
 
@@ -58,6 +72,9 @@ public:
   ~TChamberPrefabWiz1Form() override;
 
   bool Calculate() override;
+  // The report, with OK refused while the field is smaller than its chambers.
+  void RefreshReport() override;
+  TChamberFieldStorage FieldStorage() const;
   // Loads the chosen model and computes the stored group without showing the form, for its
   // report; false when there is nothing to report.
   bool PrepareReport();

@@ -1,10 +1,15 @@
 // The chamber-field wizard's report (layout, storage, quantities and costs) and its sketch (plan
 // and section).
+#include "editors/ChamberWiz.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 #include <algorithm>
 #include <cmath>
 
-#include "editors/ChamberWiz.h"
 #include "editors/ChamberPrefabSelect.h"
+#include "platform/qt/QtServices.h"
 #include "project/Gutils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -20,6 +25,51 @@ std::string TChamberPrefabWiz1Form::Format(const char* unitKey, double value) co
 
 std::string TChamberPrefabWiz1Form::Signed(const char* unitKey, double value) const {
   return (value >= 0 ? "+" : "-") + Format(unitKey, std::fabs(value));
+}
+
+TChamberFieldStorage TChamberPrefabWiz1Form::FieldStorage() const {
+  TChamberFieldStorage r;
+  TChamberPrefab* system = System();
+  if (system == nullptr) return r;
+  const TChamberFieldValues& v = V;
+  const TPrefabStageData top = system->SystemStageAt(system->Top());
+  r.PerChamber = top.Volume;
+  r.Section = top.ScaledSection;
+  r.TopSection = system->TopStageScaled().Inside;
+  double equivalents = v.total;
+  if (v.effLength > 0) {
+    double adjusted = v.rowAdjust;
+    if (r.TopSection > 0) adjusted += 2 * v.capVolume / r.TopSection;
+    equivalents = (v.rows * adjusted + v.headers * v.rowSpan) / v.effLength + v.total;
+  }
+  r.Inside = r.PerChamber.Inside * equivalents;
+  r.Outside = r.PerChamber.Outside * equivalents;
+  r.Border = system->BorderGeometry(top.Volume);
+  if (r.Border.Area > 0) {
+    r.Inside += r.Border.Volume.Inside;
+    r.Outside += r.Border.Volume.Outside;
+  }
+  r.Wall = system->PerimeterWallVolume(r.PerChamber.Inside);
+  if (r.Wall > 0) r.Inside -= r.Wall;
+  r.Field = PrismatoidStage(v.sideZ, v.baseLength, v.baseWidth, v.fieldHeight, v.fieldHeight).OuterVolume;
+  return r;
+}
+
+bool TChamberFieldStorage::Overfull() const {
+  // The pond refuses embedded storage beyond its host by more than 1e-6 (its "Error 730").
+  return Outside > Field + 1e-6 + 1e-9 * Field;
+}
+
+void TChamberPrefabWiz1Form::RefreshReport() {
+  TPondWizForm::RefreshReport();
+  if (!btnOK->isEnabled()) return;
+  // A field that cannot hold its chambers would be refused by every calculation of the pond.
+  const TChamberFieldStorage storage = FieldStorage();
+  if (!storage.Overfull()) return;
+  btnOK->setEnabled(false);
+  Report->appendPlainText(ModelTextToQt("\rThe field (" + Format("VolChamb", storage.Field) +
+                                        ") is smaller than its chambers (" + Format("VolChamb", storage.Outside) +
+                                        "): widen the row spacing or add stone.").replace('\r', '\n'));
 }
 
 void TChamberPrefabWiz1Form::GetReportLines(TStringList& lines, bool forPrint) {
@@ -95,32 +145,23 @@ void TChamberPrefabWiz1Form::GetReportLines(TStringList& lines, bool forPrint) {
     blank();
   }
   // 7. Chamber storage.
-  const TPrefabStageData top = system->SystemStageAt(system->Top());
-  const double sIn = top.Volume.Inside, sOut = top.Volume.Outside;
-  const double aIn = top.ScaledSection.Inside, aOut = top.ScaledSection.Outside;
-  const double a0 = system->TopStageScaled().Inside;
-  double equivalents = v.total;
-  if (v.effLength > 0) {
-    double adjusted = v.rowAdjust;
-    if (a0 > 0) adjusted += 2 * v.capVolume / a0;
-    equivalents = (v.rows * adjusted + v.headers * v.rowSpan) / v.effLength + v.total;
-  }
-  double inside = sIn * equivalents, outside = sOut * equivalents;
-  const TBorderGeometry border = system->BorderGeometry(top.Volume);
-  if (border.Area > 0) {
-    inside += border.Volume.Inside;
-    outside += border.Volume.Outside;
-  }
-  const double wall = system->PerimeterWallVolume(sIn);
+  const TChamberFieldStorage storage = FieldStorage();
+  const double sIn = storage.PerChamber.Inside, sOut = storage.PerChamber.Outside;
+  const double aIn = storage.Section.Inside, aOut = storage.Section.Outside;
+  const double inside = storage.Inside, outside = storage.Outside;
+  const TBorderGeometry& border = storage.Border;
+  const double wall = storage.Wall;
   if (wall > 0) {
-    inside -= wall;
     lines.push_back(Format("VolChamb", sIn * system->Def.PerimWall.Inside) + " Sidewall x " + IntToStr(v.perRow) +
                     " x 2 + " + Format("VolChamb", sIn * system->Def.PerimWall.Outside) + " Endwall x " + rowsText +
                     " x 2 = " + Format("VolChamb", wall) + " Perimeter Wall");
     screenBlank();
   }
   // 8 and 9. Inside storage and displacement.
-  const auto storageLine = [&](double perChamber, double section, double cap, double borderVolume, bool insideLine) {
+  const auto storageLine = [&](double perChamber, double section, double borderVolume, bool insideLine) {
+    // A cap counts as chamber length of the top stage's inside section: each line shows what one
+    // cap adds in its own section, so that its terms add up to its total.
+    const double cap = storage.TopSection > 0 ? v.capVolume * section / storage.TopSection : 0;
     std::string line = IntToStr(v.total) + " Chambers x " + Format("VolChamb", perChamber);
     if (v.rowAdjust != 0)
       line += " " + adjustText + " x " + Format("ChambArea", section) + " x " + rowsText + " Rows";
@@ -138,15 +179,14 @@ void TChamberPrefabWiz1Form::GetReportLines(TStringList& lines, bool forPrint) {
     if (borderVolume > 0) line += " + " + Format("VolChamb", borderVolume) + " Border";
     return line + " = " + Format("VolChamb", outside) + " Displacement";
   };
-  lines.push_back(storageLine(sIn, aIn, v.capVolume, border.Area > 0 ? border.Volume.Inside : 0, true));
+  lines.push_back(storageLine(sIn, aIn, border.Area > 0 ? border.Volume.Inside : 0, true));
   if (sOut != sIn) {
     screenBlank();
-    lines.push_back(storageLine(sOut, aOut, v.capVolumeOut, border.Area > 0 ? border.Volume.Outside : 0, false));
+    lines.push_back(storageLine(sOut, aOut, border.Area > 0 ? border.Volume.Outside : 0, false));
   }
   blank();
   // 10. The field and its stone.
-  const TStorageData field = PrismatoidStage(v.sideZ, v.baseLength, v.baseWidth, v.fieldHeight, v.fieldHeight);
-  const double fieldVolume = field.OuterVolume;
+  const double fieldVolume = storage.Field;
   const double stone = fieldVolume - outside;
   const double stoneStorage = stone * v.voids;
   if (stone > 0.001) {

@@ -241,6 +241,13 @@ TPipeShape TPipeShapeFrame::GetPipe() {
       shape.Rcor = FCorner;
       break;
   }
+  // A barrel of no size is refused on its own field before the fill is compared with it.
+  if (shape.Shape == TPipeShapeType::Round) {
+    if (!(shape.Diam > 0)) RaiseInputError(Diameter->CaptionText() + " must be greater than zero", Diameter);
+  } else {
+    if (!(shape.Width > 0)) RaiseInputError(PipeWidth->CaptionText() + " must be greater than zero", PipeWidth);
+    if (!(shape.Height > 0)) RaiseInputError(PipeHeight->CaptionText() + " must be greater than zero", PipeHeight);
+  }
   shape.Fill = PipeFill->GetValueOrZero();
   if (!(std::max(shape.Height, shape.Diam) > shape.Fill)) RaiseInputError("Fill must be less than height", PipeFill);
   return shape;

@@ -95,6 +95,7 @@ const TSettingEntry SettingEntries[] = {
     {"ListRouting", &S::ListRouting},
     {"CustomEvent", &S::CustomEvent},
     {"AcadMachine", &S::AcadMachine, false},
+    {"Development", &S::Development, false},
     {"AutoClose", &S::AutoClose},
     {"ForceCAD", &S::ForceCAD},
     {"ResizeGrids", &S::ResizeGrids},

@@ -121,6 +121,7 @@ struct TProgramSettings : TPlatformSettings {
   bool ListRouting = true;
   bool CustomEvent = true;
   std::string AcadMachine;  // read only
+  bool Development = false;  // read only: reports add the developers' cross-checks
   bool AutoClose = false;
   bool ForceCAD = false;
   bool ResizeGrids = true;

@@ -2,7 +2,11 @@
 // own, their outline or area curves, the table and the equal-scale axes of the outline.
 #include "reports/ChamberReport.h"
 
+#include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -19,6 +23,7 @@
 #include "reports/Chart.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "shell/AppException.h"
 #include "shell/Input6.h"
@@ -48,6 +53,37 @@ double OverallWidth(const TChamberPrefab& element) {
   const TPrefabDefinition& def = element.Def;
   if (def.OverallWidth > 0) return def.OverallWidth;
   return def.Stages.empty() ? 0 : def.Stages.back().MaxWidth.Outside;
+}
+
+// The plotting area the chart gets at its present size. The last drawing on screen may have been
+// at another size (a resize not yet painted) or on paper, so the chart is laid out afresh by a
+// drawing off screen at the widget's size and resolution.
+TRect PlotAreaNow(TChart& chart) {
+  QImage scratch(std::max(1, chart.width()), std::max(1, chart.height()), QImage::Format_ARGB32_Premultiplied);
+  constexpr double MetresPerInch = 0.0254;
+  scratch.setDotsPerMeterX(static_cast<int>(std::lround(chart.logicalDpiX() / MetresPerInch)));
+  scratch.setDotsPerMeterY(static_cast<int>(std::lround(chart.logicalDpiY() / MetresPerInch)));
+  QPainter painter(&scratch);
+  {
+    TQtCanvas canvas(painter);
+    chart.Draw(canvas, {0, 0, scratch.width(), scratch.height()});
+  }
+  return chart.ChartArea;
+}
+
+// Widens one axis so that both show as many units per pixel: the horizontal one about 0, the
+// vertical one upwards from its minimum. Nothing when either range or length is empty.
+void EqualUnitsPerPixel(TChartAxis& bottom, TChartAxis& left, int across, int down) {
+  if (across <= 0 || down <= 0) return;
+  const double perPixelAcross = (bottom.Maximum - bottom.Minimum) / across;
+  const double perPixelDown = (left.Maximum - left.Minimum) / down;
+  if (!(perPixelAcross > 0) || !(perPixelDown > 0)) return;
+  if (perPixelDown > perPixelAcross) {
+    const double half = perPixelDown * across / 2;
+    bottom.SetMinMax(-half, half);
+  } else {
+    left.SetMinMax(left.Minimum, perPixelAcross * down);
+  }
 }
 
 }  // namespace
@@ -103,7 +139,7 @@ TChamberReportForm::TChamberReportForm(TProject* project, const std::string& cur
   FWasModified = Project->Modified;
   FPond = std::make_unique<TPond>(Project);
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { RunHandler([this] { PageControlChange(); }); });
-  CurveChart->OnDoubleClick = [this] { RunHandler([this] { ScaleAxes(); }); };
+  CurveChart->OnDoubleClick = [this] { RunHandler([this] { CurveChartClick(); }); };
   ScanFiles();
 }
 
@@ -279,23 +315,42 @@ void TChamberReportForm::ScaleAxes() {
   TChart& chart = *CurveChart;
   TCurveReportForm::ScaleAxes();
   if (AreaMode()) return;
-  // Lengths of the axes in pixels; before the first layout, the chart less its margins.
-  const bool laidOut = chart.ChartArea.Width() > 0 && chart.ChartArea.Height() > 0;
-  const int across = std::max(1, laidOut ? chart.ChartArea.Width() : chart.width() - 60);
-  const int down = std::max(1, laidOut ? chart.ChartArea.Height() : chart.height() - 115);
   TChartAxis& bottom = chart.BottomAxis;
   TChartAxis& left = chart.LeftAxis;
   if (bottom.Automatic || left.Automatic) return;  // nothing plotted
-  const double perPixelAcross = (bottom.Maximum - bottom.Minimum) / across;
-  const double perPixelDown = (left.Maximum - left.Minimum) / down;
-  if (!(perPixelAcross > 0) || !(perPixelDown > 0)) return;
-  // Equal units per pixel: the outline shows at its true aspect.
-  if (perPixelDown > perPixelAcross) {
-    const double half = perPixelDown * across / 2;
-    bottom.SetMinMax(-half, half);
-  } else {
-    left.SetMinMax(left.Minimum, perPixelAcross * down);
+  // The data's own ranges; each round widens them afresh for the plotting area found.
+  const double dataLeft[] = {left.Minimum, left.Maximum};
+  const double dataBottom[] = {bottom.Minimum, bottom.Maximum};
+  // The widths of the axis labels follow the ranges and the plotting area follows the labels: a
+  // few rounds settle both, so that the outline shows at its true aspect.
+  TRect area;
+  for (int round = 0; round < 4; ++round) {
+    const TRect now = PlotAreaNow(chart);
+    if (round > 0 && now == area) break;
+    area = now;
+    left.SetMinMax(dataLeft[0], dataLeft[1]);
+    bottom.SetMinMax(dataBottom[0], dataBottom[1]);
+    EqualUnitsPerPixel(bottom, left, area.Width(), area.Height());
   }
+}
+
+void TChamberReportForm::CurveChartResize() { ScaleAxes(); }
+
+void TChamberReportForm::CurveChartClick() {
+  ScaleAxes();
+  CurveChart->update();
+}
+
+bool TChamberReportForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == CurveChart) {
+    if (event->type() == QEvent::Resize) {
+      RunHandler([this] { CurveChartResize(); });
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      RunHandler([this] { CurveChartClick(); });
+    }
+  }
+  return TCurveReportForm::eventFilter(watched, event);
 }
 
 std::string TChamberReportForm::LoadFileText(const std::string& name, TStringList& lines) {

@@ -33,10 +33,16 @@ public:
   void DownloadButtonClick() override;
 
   void PageControlChange();
+  // The outline keeps its true aspect at every size of the chart and after every click on it.
+  void CurveChartResize();
+  void CurveChartClick();
 
   // The pond that holds the viewer's chamber elements: never one of the project's nodes, so that
   // viewing a model changes nothing in the project.
   TPond* TempPond() const { return FPond.get(); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // A new element for the item (model ~ size), its definition loaded; raises the file's errors.

@@ -105,7 +105,6 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   chartLayout->addWidget(CurveChart);
   TableScrollBox = new QScrollArea(TableTab);
   TablePaintBox = new TTablePaintBox;
-  TablePaintBox->setContextMenuPolicy(Qt::NoContextMenu);  // the viewers' tables have no column menu
   TableScrollBox->setWidget(TablePaintBox);
   TablePaintBox->resize(1, 1);  // its first paint sizes it to the table
   auto* tableLayout = new QVBoxLayout(TableTab);
@@ -142,6 +141,11 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   MenuWebHelp->setVisible(false);
   MenuEditFile = FileMenu->addAction("Edit File");
   MenuDeleteFile = FileMenu->addAction("Delete File");
+
+  GraphMenu = new QMenu(this);
+  GraphMenuPrint = GraphMenu->addAction("Print");
+  GraphMenuExport = GraphMenu->addAction("Export to File...");
+  GraphMenuCopy = GraphMenu->addAction("Copy to Clipboard");
 
   auto* modes = new QHBoxLayout;
   modes->addWidget(ShowDepth);
@@ -188,6 +192,15 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   connect(MenuWebHelp, &QAction::triggered, this, Handler(this, &TCurveReportForm::MenuWebHelpClick));
   connect(MenuEditFile, &QAction::triggered, this, Handler(this, &TCurveReportForm::EditClick));
   connect(MenuDeleteFile, &QAction::triggered, this, Handler(this, &TCurveReportForm::DeleteClick));
+  // The chart and the table share the graph menu (the tables have no column menu of their own).
+  for (QWidget* page : {static_cast<QWidget*>(CurveChart), static_cast<QWidget*>(TablePaintBox)}) {
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this,
+            [this, page](const QPoint& at) { GraphMenu->popup(page->mapToGlobal(at)); });
+  }
+  connect(GraphMenuPrint, &QAction::triggered, this, Handler(this, &TCurveReportForm::PrintClick));
+  connect(GraphMenuExport, &QAction::triggered, this, Handler(this, &TCurveReportForm::ExportClick));
+  connect(GraphMenuCopy, &QAction::triggered, this, Handler(this, &TCurveReportForm::CopyClipboardClick));
   connect(PrintButton, &QPushButton::clicked, this, Handler(this, &TCurveReportForm::PrintClick));
   connect(ExportButton, &QPushButton::clicked, this, Handler(this, &TCurveReportForm::ExportClick));
   connect(EditButton, &QPushButton::clicked, this, Handler(this, &TCurveReportForm::EditClick));

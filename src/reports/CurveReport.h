@@ -124,6 +124,11 @@ public:
   TInput6Frame* TimeInc;
   TTreeCheckFrame* TreeFrame;
   QMenu* FileMenu;
+  // The pop-up menu of the chart and of the table: print, export or copy the page shown.
+  QMenu* GraphMenu;
+  QAction* GraphMenuPrint;
+  QAction* GraphMenuExport;
+  QAction* GraphMenuCopy;
   QAction* MenuUseTree;
   QAction* MenuExpandAll;
   QAction* MenuCollapseAll;

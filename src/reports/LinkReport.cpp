@@ -127,7 +127,9 @@ void TLinkReportForm::WriteSource(TOutSum& out) {
     }
   } else if (link.LinkType == TLinkType::File) {
     out.EndParagraph();
-    out.WriteLine(AddTrailingSpace(link.FileHydro) + "Imported from " + link.File);
+    // The file's own description as the last run read it, then the hydrograph's name.
+    out.WriteLine(AddTrailingSpace(link.SourceComment) + AddTrailingSpace(link.FileHydro) + "Imported from " +
+                  link.File);
   }
   out.MarkHelp(SourceHelp);
 }

@@ -190,6 +190,25 @@ void TPondReportForm::WriteDetentionTimes(TOutSum& out) {
 
 // ---- Storage ----
 
+namespace {
+
+// The listed total against what routing works with, the storage at the routing table's top:
+// "  *verified*" when they agree within 1e-5 of their mean, else " <>  " and the table's value.
+std::string StorageCheckText(TPond& pond, double listed, const TUnit& volume) {
+  TPondStorage top;
+  try {
+    pond.StorageAt(false, top, pond.TableElev(pond.TableCount() - 1));
+  } catch (const std::exception& error) {
+    return " <>  (" + std::string(error.what()) + ")";  // a check never stops the page
+  }
+  const double gap = std::fabs(listed - top.Storage);
+  const double mean = (listed + top.Storage) / 2;
+  if ((mean > 0 ? gap / mean : gap) < 1e-5) return "  *verified*";
+  return " <>  " + volume.FormatValue(top.Storage, true);
+}
+
+}  // namespace
+
 void TPondReportForm::WriteStorageList(TOutSum& out) {
   TPond& pond = Pond();
   const int count = pond.StorageCount();
@@ -268,7 +287,9 @@ void TPondReportForm::WriteStorageList(TOutSum& out) {
     if (pond.StoreMult != 1)
       text = "x  " + Unit("StoreMult").FormatValue(pond.StoreMult, true) + "  =  " +
              volume.FormatValue(total * pond.StoreMult, true) + "  ";
-    WriteAt(out, text + "Total Available Storage", description, TOutSum::wmLeft, true);
+    text += "Total Available Storage";
+    if (Settings().Development) text += StorageCheckText(pond, total * pond.StoreMult, volume);
+    WriteAt(out, text, description, TOutSum::wmLeft, true);
   }
   // One line per storage group a wizard built; a group is named once, compared by whole name.
   std::vector<std::string> written;

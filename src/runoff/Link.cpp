@@ -130,6 +130,7 @@ void TLink::Clear(bool full) {
   File.clear();
   FileHydro.clear();
   SourceEvent.clear();
+  SourceComment.clear();
 }
 
 void TLink::Edit() {

@@ -94,6 +94,7 @@ public:
   std::string File;         // external hydrograph file
   std::string FileHydro;    // hydrograph name in it, or "(MultiEvent)"
   std::string SourceEvent;  // event of the hydrograph the run took from the file
+  std::string SourceComment;  // what that file says of itself (its comment), for the report
   double TideMin = 0;    // calculation length units
   double TideMax = 0;    // alone: a fixed elevation
   double TideStart = 0;  // time of the tidal high, s

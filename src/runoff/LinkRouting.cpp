@@ -43,6 +43,7 @@ void TLink::Calculate(const TCalcStep& call) {
 void TLink::BuildSource() {
   Source = std::make_unique<THydro>("Source");
   SourceEvent.clear();
+  SourceComment.clear();
   if (LinkType == TLinkType::Manual) {
     if (const THydro* table = CurrentManualHydrograph()) Source->CopyFrom(*table, true);
   } else if (LinkType == TLinkType::File) {
@@ -51,6 +52,7 @@ void TLink::BuildSource() {
     const THydro& hydro = data.FindHydro(FileHydro, event);
     Source->CopyFrom(hydro, true);
     SourceEvent = FileHydro == MultiEventName ? event : hydro.EventName();
+    SourceComment = data.Comment;
   }
   Source->SetT0(Source->T0() * TimeMult);
   Source->SetDt(Source->Dt() * TimeMult);

@@ -76,6 +76,15 @@ bool TryValue(TInput1Frame* field, double& value) {
   }
 }
 
+// The shown value when the field still shows its text, else what the field reads.
+bool TryKeptValue(TInput1Frame* field, double shown, double& value) {
+  if (field->SameAsValue(shown)) {
+    value = shown;
+    return true;
+  }
+  return TryValue(field, value);
+}
+
 std::string PointsText(double start, double end, double step) {
   return IntToStr(static_cast<int64_t>(std::nearbyint((end - start) / step)) + 1);
 }
@@ -422,6 +431,7 @@ void TCalcSetForm::FormShow() {
 }
 
 void TCalcSetForm::SetTimeSpan(double start, double end, double inc) {
+  FSpanShown = {start, end, inc};
   SpanStart->SetValue(start);
   SpanEnd->SetValue(end);
   SpanInc->SetValue(inc);
@@ -507,8 +517,8 @@ void TCalcSetForm::CalcImpClick() {
 
 void TCalcSetForm::UpdateHydroPoints() {
   double start = 0, end = 0, step = 0;
-  if (TryValue(SpanStart, start) && TryValue(SpanEnd, end) && TryValue(SpanInc, step) && end > start &&
-      step > 0)
+  if (TryKeptValue(SpanStart, FSpanShown.Start, start) && TryKeptValue(SpanEnd, FSpanShown.End, end) &&
+      TryKeptValue(SpanInc, FSpanShown.Inc, step) && end > start && step > 0)
     HydroPoints->SetText(PointsText(start, end, step));
   else
     HydroPoints->SetText("Invalid Time Span!");
@@ -584,7 +594,7 @@ void TCalcSetForm::UpdateGraphPoints() {
   double start = 0, end = 0, step = 0;
   if (!UseGraphSpan->isChecked())
     GraphPoints->SetText(HydroPoints->GetText());
-  else if (TryValue(ReportStart, start) && TryValue(ReportEnd, end) && TryValue(SpanInc, step) &&
+  else if (TryValue(ReportStart, start) && TryValue(ReportEnd, end) && TryKeptValue(SpanInc, FSpanShown.Inc, step) &&
            end > start && step > 0)
     GraphPoints->SetText(PointsText(start, end, step));
   else

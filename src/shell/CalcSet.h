@@ -261,6 +261,11 @@ private:
   std::string StormTypeNamesText() const;
 
   TRainEvent FShown;  // the event as the fields showed it, so unedited fields keep its values
+  // The time span as last put into its fields: a field still showing its value counts with the
+  // unrounded value (a 1-minute step shows as 0.017 hours).
+  struct {
+    double Start = 0, End = 0, Inc = 0;
+  } FSpanShown;
   TWidgetFocus FModeFocus;
   std::unique_ptr<TStorm> FStorm;
   std::unique_ptr<TIDFdata> FIdf;

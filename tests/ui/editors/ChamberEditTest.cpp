@@ -232,8 +232,9 @@ TEST_F(ChamberEditTest, TheWizardWritesTheFieldItsLayoutGives) {
   const auto* field = editor->StorageTable->RowObjectAs<TChamberPrism>(0);
   const auto* chambers = editor->StorageTable->RowObjectAs<TChamberPrefab>(1);
   ASSERT_TRUE(field != nullptr && chambers != nullptr);
-  // Stored: 60 ft long with 8 x 7.12 ft a row, so 1.52 ft of end stone each end; 30 ft wide with
-  // three 5 ft rows side by side, so 7.5 ft of side stone; 0.5 ft base and cover round 3.5 ft.
+  // Stored: 60 ft long with 8 x 7.12 ft a row, so 1.52 ft each end for the end caps (5 cf as
+  // 5 / 6 ft of chamber) and the end stone; 30 ft wide with three 5 ft rows side by side, so
+  // 7.5 ft of side stone; 0.5 ft base and cover round 3.5 ft.
   const double length = 10 * 7.12 + 2 * 1.52, width = 30, height = 4.5;
   EXPECT_NEAR(field->BotLength, length, 1e-9);
   EXPECT_NEAR(field->BotWidth, width, 1e-9);

@@ -9,10 +9,16 @@
 #include <filesystem>
 
 #include "editors/DevEdit.h"
+#include "editors/DevOrificeEdit.h"
+#include "editors/DevPick.h"
+#include "editors/PipeShape.h"
 #include "editors/PondEdit.h"
+#include "project/PXTypes.h"
 #include "project/ProjectFile.h"
 #include "routing/Pond.h"
+#include "shell/Input1.h"
 #include "shell/Input3.h"
+#include "shell/Input5.h"
 #include "shell/StringGrid.h"
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
@@ -75,4 +81,35 @@ TEST_F(DevEditorsMainTest, EveryDeviceOpensItsOwnDialogAndOkWithoutEditsKeepsThe
   EXPECT_EQ(dialogs, expected);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
   EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+}
+
+// A new culvert on the pond's first free outlet row: a zero diameter is refused on the diameter
+// itself, not by the blank fill measured against it.
+TEST_F(DevEditorsMainTest, ANewCulvertOfNoDiameterIsRefusedOnItsDiameter) {
+  TProject* project = OpenAllOutlets();
+  ASSERT_NE(project, nullptr);
+  TPond* pond = static_cast<TPond*>(project->FindNode("1P"));
+  project->SelectAll(false);
+  pond->SetSelected(true);
+  Form().UpdateEnabling();
+  std::vector<std::string> refusals;
+  bool stayedOpen = false;
+  WhenModal<TPondEditForm>([&](TPondEditForm& editor) {
+    WhenModal<TDevPickForm>([](TDevPickForm& pick) {
+      pick.DevTypeList->SetText(DeviceTypeToLongStr(TDeviceType::Culvert));
+      pick.btnOKClick();
+    });
+    WhenModal<TDevCulvertEditForm>([&](TDevCulvertEditForm& dialog) {
+      dialog.Pipe->Diameter->SetText("0");
+      dialog.Pipe->PipeFill->SetText("");
+      Messages.Requests.clear();
+      QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+      refusals = MessageTexts();
+      stayedOpen = dialog.isVisible();
+    });
+    DoubleClickRow(editor, 18);
+  });
+  Form().ActionNodeEdit->trigger();
+  EXPECT_EQ(refusals, std::vector<std::string>{"Diameter must be greater than zero"});
+  EXPECT_TRUE(stayedOpen);
 }

@@ -2,7 +2,13 @@
 // View menu and by a ".pxc" file on the command line, on a data folder copied from the fixtures;
 // the outline and area curves, sizes as children, the colours, the comment, and deletion.
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +28,8 @@
 #include "routing/Pond.h"
 #include "shell/Input6.h"
 #include "shell/TreeCheck.h"
+#include "ui/reports/RecordingPrinter.h"
+#include "ui/reports/ScriptedSaveDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +70,29 @@ protected:
     std::vector<std::string> titles;
     for (const auto& series : form.CurveChart->Series) titles.push_back(series->Title);
     return titles;
+  }
+
+  // The rectangle of the pixels of a colour within a part of a picture; empty when none has it.
+  static QRect PixelsOf(const QImage& image, QRgb colour, const QRect& part) {
+    QRect found;
+    const QRect within = part.intersected(image.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+      for (int x = within.left(); x <= within.right(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) found |= QRect(x, y, 1, 1);
+    return found;
+  }
+
+  // Where a picture of a window is saved to be looked at: the folder PLUVEXIS_GRAB_FOLDER names,
+  // else the test's own.
+  std::string PictureFile(const char* name) const {
+    const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
+    return (folder.isEmpty() ? Folder : folder.toStdString() + "/") + name;
+  }
+
+  // A right click on a widget, as the window system delivers it.
+  static void RightClick(QWidget* widget, QPoint at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
   }
 
   const std::string DataCopy;
@@ -274,6 +305,102 @@ TEST_F(ChamberViewerTest, OutlineOfEverySpan) {
     EXPECT_NEAR(xy[i].first, expected[i].first, 1e-12);
     EXPECT_NEAR(xy[i].second, expected[i].second, 1e-12);
   }
+}
+
+// A 30-inch round pipe is drawn as a circle, as high as it is wide on the screen, at the size the
+// window opens and after each resize, also a wide and flat one; a click puts right axes that were
+// left wrong.
+TEST_F(ChamberViewerTest, TheOutlineKeepsItsTrueAspectAtEverySizeAndAfterAClick) {
+  TMainForm& window = Form();
+  WhenViewerShows([&](TChamberReportForm& form) {
+    form.TreeFrame->Toggle(Node(form, "Pipe 24"));
+    TChart& chart = *form.CurveChart;
+    const QRgb red = qRgb(255, 0, 0);  // the first series colour: the outside outline is solid
+    // The outline as painted, in screen pixels: its width against its height.
+    const auto shape = [&](const char* name) {
+      QApplication::processEvents();
+      const QImage picture = chart.grab().toImage();
+      picture.save(QString::fromStdString(PictureFile(name)));
+      // Within the plot: the legend's sample of the curve lies beside it.
+      const TRect& area = chart.ChartArea;
+      return PixelsOf(picture, red, QRect(area.Left, area.Top, area.Width(), area.Height()));
+    };
+    const struct {
+      const char* name;
+      QSize size;
+    } sizes[] = {{"PipeDefault.png", form.size()}, {"PipeWide.png", QSize(1400, 450)},
+                 {"PipeTall.png", QSize(520, 760)}, {"PipeBack.png", QSize(760, 520)}};
+    for (const auto& c : sizes) {
+      SCOPED_TRACE(c.name);
+      form.resize(c.size);
+      const QRect circle = shape(c.name);
+      ASSERT_FALSE(circle.isEmpty());
+      // A pixel of pen either way: the outline is 2.5 ft across and 2.5 ft high.
+      EXPECT_NEAR(circle.width(), circle.height(), 3) << circle.width() << " x " << circle.height();
+      EXPECT_GT(circle.height(), chart.height() / 3) << "the circle fills the plot";
+    }
+    chart.BottomAxis.SetMinMax(-10, 10);
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() / 2, chart.height() / 2));
+    const QRect clicked = shape("PipeClicked.png");
+    EXPECT_NEAR(clicked.width(), clicked.height(), 3) << clicked.width() << " x " << clicked.height();
+  });
+  window.ActionViewChamber->trigger();
+  EXPECT_TRUE(Seen);
+}
+
+// The chart and the table share the graph menu: Print, Export to File... and Copy to Clipboard
+// act on the page shown.
+TEST_F(ChamberViewerTest, TheGraphMenuPrintsExportsAndCopiesTheGraphOrTheTable) {
+  TMainForm& window = Form();
+  TRecordingPrinter printer;
+  TPrinterScope printerScope(printer);
+  ScriptedSaveDialog saveDialog;
+  SetSaveDialogHook(&saveDialog);
+  WhenViewerShows([&](TChamberReportForm& form) {
+    form.TreeFrame->Toggle(Node(form, "Pipe 24"));
+    QApplication::processEvents();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto copied = [&]() -> QSize {
+      clipboard->clear();
+      form.GraphMenuCopy->trigger();
+      const QMimeData* data = clipboard->mimeData();
+      if (!data || !data->hasFormat("image/x-emf") || !data->hasImage()) return {};
+      return qvariant_cast<QImage>(data->imageData()).size();
+    };
+
+    RightClick(form.CurveChart, QPoint(40, 40));
+    ASSERT_TRUE(form.GraphMenu->isVisible());
+    std::vector<std::string> captions;
+    for (QAction* action : form.GraphMenu->actions()) captions.push_back(action->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Print", "Export to File...", "Copy to Clipboard"}));
+    form.GraphMenu->grab().save(QString::fromStdString(PictureFile("GraphMenu.png")));
+    form.GraphMenu->hide();
+    EXPECT_EQ(copied(), form.CurveChart->size()) << "the graph, as large as on the screen";
+    form.GraphMenuPrint->trigger();
+    EXPECT_EQ(printer.Documents, 1);
+    EXPECT_EQ(printer.Title, "Pluvexis CurveChart");
+    form.GraphMenuExport->trigger();
+    ASSERT_EQ(saveDialog.Requests.size(), 1u);
+    EXPECT_NE(saveDialog.Requests.back().FileName.find("Chamber Width vs"), std::string::npos)
+        << saveDialog.Requests.back().FileName;
+
+    form.PageControl->setCurrentWidget(form.TableTab);
+    form.grab();  // the first paint sizes the table's box
+    QApplication::processEvents();
+    RightClick(form.TablePaintBox, QPoint(10, 10));
+    ASSERT_TRUE(form.GraphMenu->isVisible()) << "the table has the same menu";
+    form.GraphMenu->hide();
+    const QSize table = copied();
+    EXPECT_FALSE(table.isEmpty());
+    EXPECT_NE(table, form.CurveChart->size()) << "the table, not the graph";
+    form.GraphMenuExport->trigger();
+    ASSERT_EQ(saveDialog.Requests.size(), 2u);
+    EXPECT_NE(saveDialog.Requests.back().FileName.find("Table"), std::string::npos)
+        << saveDialog.Requests.back().FileName;
+  });
+  window.ActionViewChamber->trigger();
+  SetSaveDialogHook(nullptr);
+  EXPECT_TRUE(Seen);
 }
 
 }  // namespace

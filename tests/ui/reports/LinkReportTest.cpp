@@ -45,10 +45,11 @@ TEST_F(LinkReportTest, ATideHasItsLowHalfACycleAfterItsHigh) {
   EXPECT_NE(text.find("Primary outflow = Inflow, Time Span="), std::string::npos) << text;
 }
 
+// The file's own description (its comment), the hydrograph's name, then the file.
 TEST_F(LinkReportTest, AFileLinkSaysWhereItWasImportedFrom) {
   TLinkReportForm& report = Open("3L");
   const std::string text = SummaryText(report);
-  EXPECT_NE(text.find("Inflow Imported from Gauge.csv"), std::string::npos) << text;
+  EXPECT_NE(text.find("Gauge at the culvert inlet Inflow Imported from Gauge.csv"), std::string::npos) << text;
 }
 
 TEST_F(LinkReportTest, TheRuleLineNamesEachOptionInOrder) {

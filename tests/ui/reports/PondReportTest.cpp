@@ -521,6 +521,22 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
   }
 }
 
+// With the Development setting the storage total is checked against the storage routing works
+// with, at the top of the pond's routing table.
+TEST_F(PondReportTest, TheDevelopmentSettingVerifiesTheStorageTotal) {
+  for (const bool development : {false, true}) {
+    SCOPED_TRACE(development);
+    Settings().Development = development;
+    TPondReportForm& report = OpenPondReport("1P", "routing/ChamberField.pxp");
+    const std::vector<std::string> lines = SummaryLines(report);
+    const std::string total = "4,261 cf Total Available Storage";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), development ? total + "  *verified*" : total), lines.end())
+        << Joined(lines);
+    Form().CloseAllProjects(true);
+    QApplication::processEvents();
+  }
+}
+
 // A stone bed with its prefab chambers, both of wizard group A: one item on the Wizards tab,
 // whose page is the wizard's title, its printed report lines and its sketch; Copy on the tab
 // copies those report lines. A pond without wizard-built storage has no Wizards tab.

@@ -392,3 +392,18 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
 }
 
 }  // namespace
+
+// A 1-minute step over 24 hours is 1441 points, as the calculation counts them, though the field
+// shows the step rounded to 0.017 hours; a step typed anew counts as typed.
+TEST_F(CalcSetTest, TheHydrographPointsCountFromTheStoredStep) {
+  ASSERT_TRUE(Open("OneMinute.pxp"));
+  InDialog([&](TCalcSetForm& dialog) {
+    dialog.SetActiveTab(dialog.TimeSpan);
+    EXPECT_EQ(dialog.SpanInc->GetText(), "0.017");
+    EXPECT_EQ(dialog.HydroPoints->GetText(), "1441");
+    Type(dialog.SpanInc, "0.02");
+    EXPECT_EQ(dialog.HydroPoints->GetText(), "1201");
+    Type(dialog.SpanInc, "0.017");
+    EXPECT_EQ(dialog.HydroPoints->GetText(), "1441") << "the stored step shown again";
+  });
+}
