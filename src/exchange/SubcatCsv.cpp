@@ -27,7 +27,7 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
   TStringList lines;
   for (const TNode* node : project.Nodes)
     if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) (subcat->*rows)(lines);
-  WriteFileAtomic(file, JoinLinesCRLF(lines));
+  WriteFileAtomic(file, JoinLinesCRLF(lines), project.ProjectFileName());
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {

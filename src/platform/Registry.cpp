@@ -94,10 +94,13 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
   size_t slash = fileName.rfind('/');
   std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
   if (!folder.empty()) MakeFolders(folder);
-  std::string temporary = fileName + ".tmp-XXXXXX";
+  std::string target;
+  const std::string problem = WriteTargetProblem(fileName, target);
+  if (!problem.empty()) throw Exception("Cannot save settings file " + fileName + ": " + problem);
+  std::string temporary = target + ".tmp-XXXXXX";
   int descriptor = mkstemp(temporary.data());
   const int error =
-      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, fileName, text, false);
+      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, target, text, false);
   if (error != 0)
     throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(error));
 }
