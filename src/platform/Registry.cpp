@@ -42,10 +42,11 @@ std::string HomeFolder() {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-// Reads the whole file. A missing file is an empty store; false with a message for anything else.
+// Reads the whole file. A missing file is an empty store; false with a message for anything else
+// (a FIFO is refused as no regular file, never waited on).
 bool ReadStoreFile(const std::string& fileName, std::string& text, std::string& error) {
   text.clear();
-  int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOENT) return true;
     error = ErrorText(errno);
