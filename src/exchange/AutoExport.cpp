@@ -17,10 +17,12 @@ std::string TableFileName(const TProject& project, const std::string& suffix) {
 }
 
 // The lines added at the end of the file by replacing it whole, so a failed write leaves what the
-// earlier events wrote; a missing file is made, also for no lines.
-void AppendToSideFile(const std::string& fileName, const TStringList& lines) {
+// earlier events wrote; a missing file is made, also for no lines, no more readable than the
+// project.
+void AppendToSideFile(const TProject& project, const std::string& fileName,
+                      const TStringList& lines) {
   const std::string earlier = FileExists(fileName) ? ReadFileToString(fileName) : std::string();
-  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines));
+  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines), project.ProjectFileName());
 }
 
 std::string RowOf(TNode& node, bool heading, bool allColumns, bool commonOnly) {
@@ -88,7 +90,7 @@ void TProject::ExportAllNodes() {
   if (!FileExists(allFile) && !calculable.empty())
     all.push_back(RowOf(*calculable.back(), true, true, true));
   for (TNode* node : calculable) all.push_back(RowOf(*node, false, true, true));
-  AppendToSideFile(allFile, all);
+  AppendToSideFile(*this, allFile, all);
 
   const bool allColumns = Export.test(exAllColumns);
   for (TNodeType type : TableTypes) {
@@ -100,7 +102,7 @@ void TProject::ExportAllNodes() {
       if (isNew && lines.empty()) lines.push_back(RowOf(*node, true, allColumns, false));
       lines.push_back(RowOf(*node, false, allColumns, false));
     }
-    AppendToSideFile(file, lines);
+    AppendToSideFile(*this, file, lines);
   }
 }
 

@@ -29,7 +29,7 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
   for (const TNode* node : project.Nodes)
     if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) (subcat->*rows)(lines);
   // In the project's text encoding, so that names read back as they were written.
-  WriteFileAtomic(file, TextFileBytes(lines));
+  WriteFileAtomic(file, TextFileBytes(lines), project.ProjectFileName());
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {

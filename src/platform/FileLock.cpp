@@ -12,11 +12,34 @@
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
 
+namespace {
+
+// Opens a regular file without waiting: a FIFO's open would block until a writer came, a device's
+// may do anything. -1 (errno set; EINVAL for a file of another type) when it cannot.
+int OpenRegularFile(const std::string& fileName, int flags) {
+  const int descriptor = open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    errno = EINVAL;
+    return -1;
+  }
+  // Reads and writes of a regular file never wait anyway; the flag is dropped to be plain.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+}  // namespace
+
 bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   Unlock();
-  const int descriptor = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  std::string target;
+  reason = WriteTargetProblem(fileName, target);
+  if (!reason.empty()) return false;
+  const int descriptor = OpenRegularFile(target, O_RDWR | O_CREAT);
   if (descriptor < 0) {
-    reason = std::strerror(errno);
+    reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
     return false;
   }
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -31,8 +54,11 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
 }
 
 bool TFileLock::HeldByAnother(const std::string& fileName) {
+  // The type is checked before any open, which for a FIFO would wait for a writer for good.
+  struct stat status {};
+  if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   // flock needs no write access, so a read-only project is tested as well.
-  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = OpenRegularFile(fileName, O_RDONLY);
   if (descriptor < 0) return false;
   const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(descriptor);  // also lets go of the lock the test may have taken
@@ -47,7 +73,7 @@ void TFileLock::Unlock() {
 
 void TFileLock::ReplaceContent(const std::string& bytes) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
-  const std::string target = FollowLinks(FFileName);
+  const std::string target = WriteTarget(FFileName);
   std::string temporary = target + ".tmp-XXXXXX";
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   const auto fail = [&](int error) {

@@ -14,22 +14,25 @@ public:
   TFileLock& operator=(const TFileLock&) = delete;
 
   // Releases any file held, then opens the file for reading and writing (creating it, empty, when
-  // missing) and locks it. False when it cannot be opened or another holder has it locked; the
-  // system's reason is then in reason.
+  // missing) and locks it. False when it cannot be opened, is not a regular file, is reached
+  // through another user's link (see WriteTargetProblem) or another holder has it locked; the
+  // reason is then in reason. Never waits: a FIFO is refused, not opened.
   bool Lock(const std::string& fileName, std::string& reason);
   // Releases the file; errors are ignored. Nothing happens when none is held.
   void Unlock();
   bool Locked() const { return FDescriptor >= 0; }
   const std::string& FileName() const { return FFileName; }
   // Whether some other holder, in this process or another, has the existing file locked now.
-  // False for a missing file or one that cannot be opened for reading.
+  // False for a missing file, one that is not a regular file (checked before opening, so a FIFO
+  // never blocks) or one that cannot be opened for reading.
   static bool HeldByAnother(const std::string& fileName);
 
   // Replaces the held file's whole content and keeps it locked throughout. The content goes to a
   // temporary file in the same folder, which is locked, flushed to disk and then renamed over the
   // file; only then is the old content's descriptor let go. So a crash or a full disk leaves the
   // old file whole, and no other opener can slip in between: the name always reaches a locked
-  // file. A link is followed and the file it names is replaced; the file keeps its permissions.
+  // file. A link is followed and the file it names is replaced, as WriteTarget allows (never
+  // another user's link, never a file that is not a regular one); the file keeps its permissions.
   // Raises Exception naming the file (the old file and the lock on it then stand). Must be Locked().
   void ReplaceContent(const std::string& bytes);
 

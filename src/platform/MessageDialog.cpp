@@ -58,7 +58,8 @@ TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request) {
   if (request.SuppressBit > 0 && request.SuppressedResult != mrNone &&
       request.SuppressedResult != mrYesToAll)
     return {request.SuppressedResult, false};
-  int result = DefaultResult(request.Buttons);
+  int result =
+      request.DefaultButton != mrNone ? request.DefaultButton : DefaultResult(request.Buttons);
   // Nobody is there to mend what made the step fail: trying again would only fail again, and a
   // caller that loops while the answer is Retry (a failing save) would never end.
   if (result == mrRetry) {

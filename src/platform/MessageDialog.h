@@ -60,6 +60,9 @@ struct TMessageDialogRequest {
   int HelpContext = 0;          // topic of the Help button and F1; 0: none
   int SuppressBit = 0;          // 0: the message cannot be suppressed
   int SuppressedResult = mrNone;  // what the caller takes when the message is suppressed
+  // The button Enter presses and an unattended run answers, for a question whose safe answer is
+  // not the usual default; mrNone: DefaultResult(Buttons).
+  int DefaultButton = mrNone;
 
   bool HasCheckBox() const { return !CheckBoxCaption.empty(); }
 };

@@ -42,10 +42,11 @@ std::string HomeFolder() {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-// Reads the whole file. A missing file is an empty store; false with a message for anything else.
+// Reads the whole file. A missing file is an empty store; false with a message for anything else
+// (a FIFO is refused as no regular file, never waited on).
 bool ReadStoreFile(const std::string& fileName, std::string& text, std::string& error) {
   text.clear();
-  int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOENT) return true;
     error = ErrorText(errno);
@@ -94,10 +95,13 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
   size_t slash = fileName.rfind('/');
   std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
   if (!folder.empty()) MakeFolders(folder);
-  std::string temporary = fileName + ".tmp-XXXXXX";
+  std::string target;
+  const std::string problem = WriteTargetProblem(fileName, target);
+  if (!problem.empty()) throw Exception("Cannot save settings file " + fileName + ": " + problem);
+  std::string temporary = target + ".tmp-XXXXXX";
   int descriptor = mkstemp(temporary.data());
   const int error =
-      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, fileName, text, false);
+      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, target, text, false);
   if (error != 0)
     throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(error));
 }

@@ -205,13 +205,21 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines) {
                     std::strerror(written ? errno : error));
 }
 
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
-  const std::string target = FollowLinks(fileName);
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
+                     const std::string& permissionsOf) {
+  const std::string target = WriteTarget(fileName);
+  unsigned modeLimit = 07777;
+  struct stat project {};
+  if (!permissionsOf.empty() && stat(permissionsOf.c_str(), &project) == 0)
+    modeLimit = project.st_mode & 07777;
   std::string temporary;
   // A new file gets the permissions the umask allows, a replaced one keeps its own.
   const int descriptor = CreateUniqueFile(target + ".tmp-", "", temporary);
-  const int error =
-      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, target, bytes, true);
+  // Locked while it is written, so that the clearing of a dead save's leftovers passes it by.
+  if (descriptor >= 0) flock(descriptor, LOCK_EX | LOCK_NB);
+  const int error = descriptor < 0 ? errno
+                                   : ReplaceFromTemporary(descriptor, temporary, target, bytes,
+                                                          true, modeLimit);
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
 }

@@ -54,9 +54,13 @@ void StripUtf8Bom(TStringList& lines);
 void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
 // Replaces the file's content all at once: a temporary file in the same folder is written, flushed
 // to disk and renamed over the old one, so a crash or a full disk leaves either the old content or
-// the new. A new file gets the usual permissions, a replaced one keeps its own; a link is followed
-// and the file it names is replaced. Raises Exception naming the file; the old file then stands.
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes);
+// the new. A new file gets the usual permissions, a replaced one keeps its own; a file written
+// beside a project passes the project file as permissionsOf and gets no wider permissions than
+// it. A link is followed and the file it names is replaced, as WriteTarget allows: never through
+// another user's link, never over a name that is not a regular file. Raises Exception naming the
+// file; the old file then stands.
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
+                     const std::string& permissionsOf = {});
 // Whether the user may create and delete files in the folder, by writing and deleting a test
 // file. False with the reason in message (empty on success).
 bool CanWriteToFolder(const std::string& folder, std::string& message);

@@ -240,7 +240,7 @@ void TNode::ExportHydrographs(uint8_t what) {
     hydro->WriteToStrings(lines, true, Project->CurrentEventName(), areaFactor, flowFactor);
   // Appended by rewriting the whole file, so a failed write leaves the earlier events intact.
   const std::string earlier = exists ? ReadFileToString(fileName) : std::string();
-  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines));
+  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines), Project->ProjectFileName());
 }
 
 // ---- Report windows ----

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/FileStamp.h"
 #include "project/DPoint.h"
 #include "project/Lookup.h"
 #include "project/Node.h"
@@ -233,7 +234,8 @@ public:
   // offering a backup left by an earlier session and creating a missing file from the template.
   // With lock the file stays locked while open. False when the user cancels or it fails (shown).
   bool OpenProject(const std::string& fileName, bool lock);
-  // Locks the project file (created when missing); raises "Cannot lock file ..." (help 9420).
+  // Locks the project file (created when missing); raises "Cannot lock file ..." (help 9420),
+  // or "Cannot write file ..." for a name that is not a regular file of ours.
   void LockFile();
   void UnlockFile();  // errors ignored
   // Writes the project file atomically and keeps it locked; quiet: a failure gives false at once,
@@ -247,6 +249,13 @@ public:
   bool CloseProject(bool forced);
   std::string ProjectFileName() const;  // Path + Name + ".pxp"
   std::string BackupFileName() const;   // the project file name + ".bku"
+  // Writes the project's text to its backup file, with no wider permissions than the project
+  // file's, and remembers it as this copy's own. Raises Exception naming the file.
+  void WriteBackup();
+  // Removes the backup file only when this copy wrote it or it holds the project as this copy last
+  // read or saved it: a backup that another copy of the program wrote holds that copy's unsaved
+  // changes, which the next opening must offer.
+  void RemoveOwnBackup(const std::string& backupFile);
   // Loads both units sets now, so a missing or bad units file is reported; raises.
   void LoadUnitSets();
   // Closes every report window of the project and of its nodes.
@@ -674,6 +683,7 @@ public:
   bool LocalUH = false;
   TSizingOptions Sizing;
   TFileLock FileLock;  // the open project file's lock; none when not locked
+  TFileStamp DiskStamp;  // the project file as this copy last read or saved it
   double SizingMargin = 0;  // length
   double SizeStep = 0;
   double SizeMin = 0;
@@ -691,7 +701,13 @@ private:
   TDataLookup KvLookup{KvLookupFile};
   TDataLookup SFRCLookup{SFRCLookupFile};
 
+  TFileStamp FBackupStamp;  // the backup as this copy last wrote it
   void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
+  // The project file changed on disk since this copy read or saved it: asks whether to overwrite
+  // it, save under another name, or not save (the default, and all that quiet allows); not saving
+  // keeps the changes in the backup. Whether to go on and overwrite; savedAs: the project was
+  // saved under another name instead.
+  bool MayOverwriteChangedFile(bool quiet, bool& savedAs);
   // After a failed save on closing: keeps the changes in the backup when forced and says so.
   bool KeepUnsavedChanges(bool forced);
   // Stores a value that differs and signals; returns whether it changed.

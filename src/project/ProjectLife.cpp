@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/FileStamp.h"
+#include "platform/FileWrite.h"
 #include "platform/Services.h"
 #include "project/DiagDisp.h"
 #include "project/Futils.h"
@@ -124,6 +126,7 @@ std::string TProject::BackupFileName() const {
 void TProject::LockFile() {
   std::string reason;
   const std::string file = ProjectFileName();
+  WriteTarget(file);  // a name that is no regular file of ours is refused with its own reason
   if (!FileLock.Lock(file, reason)) throw Exception(LockFailureText(file), LockFileHelp);
 }
 
@@ -138,8 +141,23 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   const std::string name = ChangeFileExt(ExtractFileName(nativeName), "");
   const std::string file = folder + name + ".pxp";
 
+  // Nothing is read, created or locked under a name that is not a regular file of ours.
+  std::string target;
+  const std::string problem = WriteTargetProblem(file, target);
+  if (!problem.empty()) {
+    ShowMessageDlg("Cannot open file \"" + file + "\": " + problem, mtError, mbOK, {}, mrNone, 0,
+                   OpenErrorHelp);
+    return false;
+  }
   // A project another holder has open keeps its backup: that is the holder's live copy.
   const bool heldByAnother = TFileLock::HeldByAnother(file);
+  // Temporaries of saves that died part-way; a holder's save under way keeps its own locked.
+  if (!heldByAnother) {
+    RemoveStaleTemporaries(target);
+    std::string backupTarget;
+    if (WriteTargetProblem(ProjectBackupFileName(file), backupTarget).empty())
+      RemoveStaleTemporaries(backupTarget);
+  }
   if (heldByAnother && lock) {
     ShowMessageDlg(LockFailureText(file), mtError, mbOK, {}, mrNone, 0, LockFileHelp);
     return false;
@@ -157,6 +175,8 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     if (!FileExists(file)) CreateFromTemplate(file, folder);
     Path = folder;
     Name.clear();  // the reader takes a project without a name as fresh
+    // Taken before reading: a change made meanwhile is then noticed, not missed, at the save.
+    DiskStamp.TakeFromDisk(file);
     LoadProjectFromFile(*this, file, lmSkipDuplicates, 0);
     Path = folder;
     Modified = false;
@@ -179,6 +199,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   }
   Nodes.Clear();
   UnlockFile();
+  DiskStamp.Clear();
   Name.clear();
   return false;
 }
@@ -206,17 +227,58 @@ void TProject::WriteProjectFile(const std::string& bytes) {
   }
 }
 
+void TProject::WriteBackup() {
+  const std::string bytes = ProjectFileBytes(*this);
+  WriteFileAtomic(BackupFileName(), bytes, ProjectFileName());
+  FBackupStamp.Take(BackupFileName(), bytes);
+}
+
+void TProject::RemoveOwnBackup(const std::string& backupFile) {
+  std::string bytes;
+  // Read no larger than a project may be; a larger file is not this copy's.
+  if (!ReadRegularFile(backupFile, bytes, MaxTextFileBytes)) return;
+  if (FBackupStamp.Holds(bytes) || DiskStamp.Holds(bytes)) RemoveFile(backupFile);
+}
+
+bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
+  savedAs = false;
+  const std::string file = ProjectFileName();
+  if (!DiskStamp.ChangedOnDisk(file)) return true;
+  const std::string backup = BackupFileName();
+  int answer = mrCancel;
+  if (!quiet)
+    answer = ShowMessageDlg(
+        "The project file " + file + " was changed on disk after Pluvexis read it.\r\r"
+        "Overwrite it with the project as it is open here? Save As keeps both; Cancel saves "
+        "nothing and keeps the changes in the backup file " + backup + ".",
+        mtWarning, mbYes | mbCancel, "Save As", mrNone, 0, 0, mrCancel);
+  if (answer == mrYes) return true;
+  if (answer == mrIgnore) {
+    savedAs = ShellServices().MainWindow->SaveProjectAs(this);
+    if (savedAs) return false;
+  }
+  try {
+    WriteBackup();
+  } catch (const Exception& error) {
+    if (!quiet) ShowMessageDlg(error.Message, mtError, mbOK);
+  }
+  return false;
+}
+
 bool TProject::Save(bool quiet) {
   if (Name.empty()) return false;
   TBusyCursorScope busy;
   if (Display) View = Display->Visible;
   const std::string bytes = ProjectFileBytes(*this);
+  bool savedAs = false;
+  if (!MayOverwriteChangedFile(quiet, savedAs)) return savedAs;
   for (;;) {
     try {
       WriteProjectFile(bytes);
+      DiskStamp.Take(ProjectFileName(), bytes);
       Modified = false;
       FirstChangeTime = 0;
-      RemoveFile(BackupFileName());
+      RemoveOwnBackup(BackupFileName());
       return true;
     } catch (const Exception& error) {
       if (quiet) return false;
@@ -231,7 +293,7 @@ bool TProject::AutoBackup(double threshold) {
   if (FirstChangeTime == 0 || FirstChangeTime > threshold) return true;
   if (Name.empty()) return false;
   try {
-    WriteFileAtomic(BackupFileName(), ProjectFileBytes(*this));
+    WriteBackup();
   } catch (const Exception&) {
     return false;
   }
@@ -255,7 +317,7 @@ bool TProject::KeepUnsavedChanges(bool forced) {
   // A forced close cannot wait for the user: the changes go to the backup, which the next open
   // offers to reload.
   try {
-    WriteFileAtomic(BackupFileName(), ProjectFileBytes(*this));
+    WriteBackup();
   } catch (const Exception& error) {
     ShowMessageDlg(changesOf + " could not be saved, nor kept in a backup file:\r\r" +
                        error.Message + "\r\rThe project stays open.",
@@ -294,7 +356,7 @@ bool TProject::CloseProject(bool forced) {
   if (exports) AutoExportService().AutoExport(*this);
 
   ClearProjectMessages(this);
-  if (!keepBackup) RemoveFile(BackupFileName());
+  if (!keepBackup) RemoveOwnBackup(BackupFileName());
   UnlockFile();
   return true;
 }

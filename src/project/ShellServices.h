@@ -33,6 +33,9 @@ public:
   virtual void ShowAfterPaint(std::function<void()> show) { show(); }
   // Opens the merge settings dialog; result 2 (cancel) stops a merge, 1 goes on.
   virtual int ShowMergeSettings() { return 1; }
+  // Asks for another name and saves the project under it, as the Save As command does. False
+  // when the user cancels or the save fails (shown); always false without a main window.
+  virtual bool SaveProjectAs(TProject* /*project*/) { return false; }
   // Shows the node picker modally for the project, preset to the pick's number and type, with
   // the mode flags (1 create, 2 select existing, 4 routing types only, 8 renumber) and a caption
   // (empty: the picker's own). True on OK, with the chosen number and type in the pick.

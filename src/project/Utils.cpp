@@ -82,15 +82,16 @@ std::string MessageCaption(TMsgDlgType kind) {
 
 int ShowMessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
                    const std::string& extraCaption, int resultWhenSuppressed, int suppressBit,
-                   int helpContext) {
+                   int helpContext, int defaultButton) {
   WaitWhileSplashShown();
   const bool suppressible = suppressBit >= 1 && suppressBit <= maxSuppressBit;
   if (suppressible && Settings().SkipMesgs.test(suppressBit)) return resultWhenSuppressed;
 
   PlatformServices().Sound->Beep(kind);
   if (kind == mtCustom) kind = mtError;
-  const TMessageDialogRequest request =
+  TMessageDialogRequest request =
       BuildRequest(text, kind, buttons, extraCaption, resultWhenSuppressed, suppressBit, helpContext);
+  request.DefaultButton = defaultButton;
 
   for (;;) {
     const TMessageDialogAnswer answer = MessageDialogHook().Show(request);

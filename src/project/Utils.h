@@ -19,10 +19,11 @@
 // caller asks for mbYesToAll); with a suppress bit above 0 a "Don't show this message again" box,
 // which suppresses the message for good when ticked (bits 1..55, not with Cancel). A suppressed
 // message returns resultWhenSuppressed at once, unseen. Copy puts the message on the clipboard and
-// shows it again. Raises nothing.
+// shows it again. A defaultButton other than mrNone is the one Enter presses and an unattended
+// run answers (for a question whose usual default would do harm). Raises nothing.
 int ShowMessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons,
                    const std::string& extraCaption = {}, int resultWhenSuppressed = mrNone,
-                   int suppressBit = 0, int helpContext = 0);
+                   int suppressBit = 0, int helpContext = 0, int defaultButton = mrNone);
 
 // "Warning 447:  ", "Error 447:  " or "Message 447:  " for help contexts 9100..9999, else empty.
 std::string MessagePrefix(TMsgDlgType kind, int helpContext);

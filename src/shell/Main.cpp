@@ -361,7 +361,7 @@ bool TMainForm::WriteEmergencyBackups() {
     nothingUnsaved = false;
     const std::string backup = project->BackupFileName();
     try {
-      WriteFileAtomic(backup, ProjectFileBytes(*project));
+      project->WriteBackup();
       WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
                            " are kept in the backup file " + backup);
     } catch (const Exception& error) {

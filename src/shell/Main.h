@@ -100,9 +100,9 @@ public:
   bool ProjectChanged();
   void SelectTab(int index);
   void CurrentTabChanged();
-  // Save As under the file name (the dialog's answer); a failed save keeps the old name, folder
-  // and lock. Rename/Move to the file name; a failed move takes the old file's lock again.
-  void SaveProjectAs(TProject* project, const std::string& fileName);
+  // Save As under the file name (the dialog's answer), true when saved; a failed save keeps the
+  // old name, folder and lock. Rename/Move to the file name; a failed move takes the old file's lock again.
+  bool SaveProjectAs(TProject* project, const std::string& fileName);
   void RenameProject(TProject* project, const std::string& fileName);
 
   // ---- The diagram view (MainView.cpp) ----
@@ -199,6 +199,8 @@ public:
   void ShowWatershedSettings(TProject* project);
   // The merge settings dialog, modally (MainSettings.cpp): mrOk, or mrCancel.
   int ShowMergeSettings() override;
+  // Save As for the project: asks for the name, then saves under it (MainProjects.cpp).
+  bool SaveProjectAs(TProject* project) override;
 
   // ---- TMesgHost ----
   TProject* CurrentProject() override { return FCurrentProject; }

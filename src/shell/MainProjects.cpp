@@ -178,7 +178,7 @@ void TMainForm::ProjectRenamed(TProject* project, const std::string& name) {
 
 bool TMainForm::ProjectChanged() { return FCurrentProject ? FCurrentProject->AutoCalculate() : true; }
 
-void TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
+bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   const std::string oldBackup = project->BackupFileName();
   const std::string oldName = project->Name;
   const std::string oldPath = project->Path;
@@ -186,9 +186,10 @@ void TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   const std::string file = ForceExtension(NativeFileName(fileName), ".pxp");
   project->Name = ChangeFileExt(ExtractFileName(file), "");
   project->Path = ExtractFilePath(file);
-  if (project->Save(false)) {
+  const bool saved = project->Save(false);
+  if (saved) {
     if (Settings().UpdatePath) Settings().ProjPath = project->Path;
-    if (!SameFile(oldBackup, project->BackupFileName())) std::remove(oldBackup.c_str());
+    if (!SameFile(oldBackup, project->BackupFileName())) project->RemoveOwnBackup(oldBackup);
   } else {
     // The project stays what it was: its name, its folder and the hold on its own file.
     project->Name = oldName;
@@ -204,6 +205,15 @@ void TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
     }
   }
   ProjectRenamed(project, project->Name);
+  return saved;
+}
+
+bool TMainForm::SaveProjectAs(TProject* project) {
+  const std::string name = project->Name;
+  std::string file;
+  if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", Settings().ProjPath, name, false), file))
+    return false;
+  return SaveProjectAs(project, file);
 }
 
 void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
@@ -367,11 +377,7 @@ void TMainForm::ProjectSaveClick() {
 void TMainForm::ProjectSaveAllClick() { SaveAllProjects(false); }
 
 void TMainForm::ProjectSaveAsClick() {
-  if (!FCurrentProject) return;
-  const std::string name = FCurrentProject->Name;
-  std::string file;
-  if (FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", Settings().ProjPath, name, false), file))
-    SaveProjectAs(FCurrentProject, file);
+  if (FCurrentProject) SaveProjectAs(FCurrentProject);
 }
 
 void TMainForm::ProjectCloseClick() {

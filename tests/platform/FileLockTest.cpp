@@ -2,6 +2,7 @@
 // replacement of the content under the lock (kept exclusive, and atomic when writing fails).
 #include "platform/FileLock.h"
 
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,6 +154,61 @@ TEST(FileLock, AWriteThatFailsHalfWayLeavesTheOldFileLocked) {
   EXPECT_FALSE(LockableFromAnotherProcess(file));
   lock.ReplaceContent("works again");
   EXPECT_EQ(ReadTestFile(file), "works again");
+}
+
+// Each kind of name that is not a regular file of ours: the lock refuses it without ever waiting
+// (opening a FIFO used to wait for a writer for good) and leaves it as it was.
+TEST(FileLock, ANameThatIsNoRegularFileOfOursIsRefusedAtOnce) {
+  TempStoreFolder folder;
+  const std::vector<TUnwritableName> names = MakeUnwritableNames(folder.Path);
+  ASSERT_GE(names.size(), 4u);
+  for (const TUnwritableName& name : names) {
+    SCOPED_TRACE(name.Kind);
+    const std::string path = folder.Path + name.Kind + ".pxp";
+    const auto before = EntryIdentity(path);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(20);  // a blocked open ends the child by the signal instead of hanging the test
+      TFileLock lock;
+      std::string reason;
+      if (lock.Lock(path, reason)) _exit(1);
+      if (reason.find(name.Problem) == std::string::npos) _exit(2);
+      _exit(TFileLock::HeldByAnother(path) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(EntryIdentity(path), before);
+  }
+}
+
+// A locked project whose name another program turned into something else (a FIFO, another user's
+// link...) is not written through it.
+TEST(FileLock, ReplacingRefusesANameThatBecameNoRegularFileOfOurs) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "A.pxp";
+  for (const TUnwritableName& name : MakeUnwritableNames(folder.Path)) {
+    SCOPED_TRACE(name.Kind);
+    WriteTestFile(file, "old");
+    TFileLock lock;
+    std::string reason;
+    ASSERT_TRUE(lock.Lock(file, reason)) << reason;
+    std::filesystem::remove(file);
+    std::filesystem::rename(folder.Path + name.Kind + ".pxp", file);
+    const auto before = EntryIdentity(file);
+    try {
+      lock.ReplaceContent("new");
+      ADD_FAILURE() << "replaced";
+    } catch (const Exception& error) {
+      EXPECT_NE(error.Message.find(name.Problem), std::string::npos) << error.Message;
+      EXPECT_NE(error.Message.find(file), std::string::npos) << error.Message;
+    }
+    EXPECT_EQ(EntryIdentity(file), before);
+    lock.Unlock();
+    std::filesystem::remove_all(file);
+  }
+  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious");
 }
 
 TEST(FileLock, ReplacingWithoutALockIsRefused) {

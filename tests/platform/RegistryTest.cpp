@@ -2,6 +2,7 @@
 // tolerance of damaged files.
 #include "platform/Registry.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -284,6 +285,39 @@ TEST(Registry, FailedSavesLeaveWhatStoodBefore) {
     ASSERT_TRUE(reader.OpenKey("\\Software\\Pluvexis\\Settings", false));
     EXPECT_EQ(reader.ReadString("Company").size(), 200000u);
   }
+}
+
+// A store name that is no regular file of ours (a FIFO, a socket, a device link, another user's
+// link) is neither waited on, nor replaced, nor written through.
+TEST(Registry, AStoreThatIsNoRegularFileOfOursIsLeftAsItIs) {
+  TempStoreFolder folder;
+  const std::string others = folder.Path + "others/";
+  std::filesystem::create_directory(others);
+  const std::string store = folder.Path + "settings.ini";
+  for (const TUnwritableName& name : MakeUnwritableNames(others)) {
+    SCOPED_TRACE(name.Kind);
+    std::filesystem::remove_all(store);
+    std::filesystem::rename(others + name.Kind + ".pxp", store);
+    const auto before = EntryIdentity(store);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(20);  // a blocked open ends the child by the signal instead of hanging the test
+      TRegistry registry(TRegistryRoot::CurrentUser);
+      if (!registry.OpenKey("\\Software\\Pluvexis\\Settings", true)) _exit(0);
+      registry.WriteString("Company", "New");
+      try {
+        registry.Flush();
+      } catch (const Exception&) {
+        _exit(0);
+      }
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(EntryIdentity(store), before);
+  }
+  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(others + "Victim.txt"), "precious");
 }
 
 TEST(Registry, MachineStoreIsReadOnly) {

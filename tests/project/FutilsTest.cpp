@@ -179,6 +179,50 @@ TEST(Futils, WriteFileAtomicReplacesKeepingModeAndLinks) {
   EXPECT_THAT(FolderEntries(folder.Path), ElementsAre("A.pxp", "Link.pxp"));
 }
 
+// Every writer of files (exports, backups, drawings, new projects) goes through WriteFileAtomic:
+// a name that is not a regular file of ours is refused, naming it, and left as it was.
+TEST(Futils, WriteFileAtomicRefusesANameThatIsNoRegularFileOfOurs) {
+  TempStoreFolder folder;
+  for (const TUnwritableName& name : MakeUnwritableNames(folder.Path)) {
+    SCOPED_TRACE(name.Kind);
+    const std::string path = folder.Path + name.Kind + ".pxp";
+    const auto before = EntryIdentity(path);
+    const std::string message = MessageOf([&] { WriteFileAtomic(path, "[Pluvexis]\r\n"); });
+    EXPECT_THAT(message, ::testing::HasSubstr("Cannot write file \"" + path + "\""));
+    EXPECT_THAT(message, ::testing::HasSubstr(name.Problem));
+    EXPECT_EQ(EntryIdentity(path), before);
+  }
+  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious");
+  for (const std::string& entry : FolderEntries(folder.Path))
+    EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
+}
+
+// Files written beside a private project (backups, side files, automatic exports) are private too.
+TEST(Futils, WriteFileAtomicBesideAProjectGivesNoWiderPermissions) {
+  TempStoreFolder folder;
+  const std::string project = folder.Path + "A.pxp";
+  WriteTestFile(project, "[Pluvexis]\r\n");
+  chmod(project.c_str(), 0640);
+  const mode_t oldMask = umask(002);
+  const std::string fresh = folder.Path + "A~AllNodes.csv";
+  const std::string wider = folder.Path + "A~Pond.csv";
+  WriteTestFile(wider, "old");
+  chmod(wider.c_str(), 0666);
+  WriteFileAtomic(fresh, "new", project);
+  WriteFileAtomic(wider, "new", project);
+  const std::string unrelated = folder.Path + "Other.csv";
+  WriteFileAtomic(unrelated, "new");
+  umask(oldMask);
+  const auto modeOf = [](const std::string& name) {
+    struct stat status {};
+    EXPECT_EQ(stat(name.c_str(), &status), 0) << name;
+    return status.st_mode & 0777;
+  };
+  EXPECT_EQ(modeOf(fresh), 0640u);
+  EXPECT_EQ(modeOf(wider), 0640u);
+  EXPECT_EQ(modeOf(unrelated), 0664u);
+}
+
 TEST(Futils, FailedAtomicWriteLeavesTheOldFile) {
   TempStoreFolder folder;
   const std::string name = folder.Path + "A.pxp";

@@ -3,10 +3,12 @@
 #include "project/ProjectLife.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -398,6 +400,64 @@ TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
   EXPECT_TRUE(std::filesystem::is_directory(BackupA));
 }
 
+// A name that is not a regular file of ours is refused at once, with the reason, and nothing is
+// created in its place (a FIFO used to hang the open for good; a link to a device was replaced).
+TEST_F(ProjectLifeTest, OpeningANameThatIsNoRegularFileOfOursIsRefused) {
+  for (const TUnwritableName& name : MakeUnwritableNames(Folder)) {
+    SCOPED_TRACE(name.Kind);
+    const std::string file = Folder + name.Kind + ".pxp";
+    const auto before = EntryIdentity(file);
+    const int status = InChildProcess([&] {
+      alarm(20);  // a blocked open ends the child instead of hanging the test
+      TScriptedMessageDialog childDialogs;
+      TMessageDialogHookScope childHook(childDialogs);
+      TProject project;
+      return !project.OpenProject(file, true) && childDialogs.Requests.size() == 1 &&
+             childDialogs.Requests[0].Kind == mtError &&
+             childDialogs.Requests[0].Text.find(name.Problem) != std::string::npos &&
+             childDialogs.Requests[0].Text.find(file) != std::string::npos;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(EntryIdentity(file), before);
+  }
+  for (const std::string& entry : FolderEntries(Folder))
+    EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
+  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
+}
+
+// What a save killed part-way left beside the project is cleared at the next opening; names that
+// only look alike, another user's files, links, and a temporary a live save holds are not.
+TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDied) {
+  WriteTestFile(FileA, ProjectText(60));
+  const std::vector<std::string> stale = {"A.pxp.tmp-Ab12Cd", "A.pxp.tmp-4711",
+                                          "A.pxp.bku.tmp-77"};
+  const std::vector<std::string> kept = {"A.pxp.tmp-Ab12C", "A.pxp.tmp-Ab12Cd.txt",
+                                         "A.pxp.tmp-12345", "B.pxp.tmp-Ab12Cd", "AA.pxp.tmp-Ab12Cd",
+                                         "A.pxp.tmp-Held00", "A.pxp.tmp-Link00"};
+  for (const std::string& name : stale) WriteTestFile(Folder + name, "partial");
+  for (const std::string& name : kept)
+    if (name != "A.pxp.tmp-Link00") WriteTestFile(Folder + name, "partial");
+  ASSERT_EQ(symlink((Folder + "B.pxp.tmp-Ab12Cd").c_str(), (Folder + "A.pxp.tmp-Link00").c_str()),
+            0);
+  std::vector<std::string> keptFiles = kept;
+  if (geteuid() == 0) {  // only the superuser can give a file away
+    WriteTestFile(Folder + "A.pxp.tmp-Othr00", "another user's");
+    ASSERT_EQ(chown((Folder + "A.pxp.tmp-Othr00").c_str(), 54321, 54321), 0);
+    keptFiles.push_back("A.pxp.tmp-Othr00");
+  }
+  // A save under way in another process holds its temporary locked.
+  const int held = open((Folder + "A.pxp.tmp-Held00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(FileA, true));
+  close(held);
+  std::vector<std::string> expected = keptFiles;
+  expected.push_back("A.pxp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(Folder), expected);
+}
+
 // ---- Saving ----
 
 TEST_F(ProjectLifeTest, AnUnnamedProjectIsNotSaved) {
@@ -416,7 +476,8 @@ TEST_F(ProjectLifeTest, SavingWritesTheProjectRemovesTheBackupAndKeepsItLocked) 
     ASSERT_TRUE(project.OpenProject(FileA, lock));
     project.TimeInc = 30;
     project.Changed(false, true, false);
-    WriteTestFile(BackupA, "backup");
+    ASSERT_TRUE(project.AutoBackup(Clock.Time));
+    ASSERT_TRUE(std::filesystem::exists(BackupA));
     ASSERT_TRUE(project.Save(false));
     EXPECT_FALSE(project.Modified);
     EXPECT_EQ(project.FirstChangeTime, 0);
@@ -478,6 +539,173 @@ TEST_F(ProjectLifeTest, AFailedSaveUnderANewNameLeavesNoEmptyProject) {
   EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "B.pxp"));
   EXPECT_TRUE(RefusedToAnotherProcess(Folder + "B.pxp"));
   EXPECT_FALSE(RefusedToAnotherProcess(FileA));
+}
+
+// The project file changed on disk after this copy read it (another tool, or another copy saving
+// with locking off): a save asks before overwriting it. Unattended, and when saving quietly, the
+// file stays as the other one left it and the changes go to the backup.
+TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
+  struct SaveAsRecorder : TMainWindowService {
+    bool SaveProjectAs(TProject* project) override {
+      ++Calls;
+      project->Name = "B";
+      return project->Save(false);
+    }
+    int Calls = 0;
+  };
+  enum TChange { ToolEdit, SameLengthEdit, OtherCopySave, TouchOnly };
+  struct Case {
+    const char* name;
+    TChange change;
+    bool quiet;
+    int answer;  // mrNone: unattended
+    bool asked;
+    bool overwritten;
+    bool savedAs;
+  };
+  const std::vector<Case> cases = {
+      {"an edit, unattended", ToolEdit, false, mrNone, true, false, false},
+      {"an edit of the same length, unattended", SameLengthEdit, false, mrNone, true, false, false},
+      {"an edit, cancelled", ToolEdit, false, mrCancel, true, false, false},
+      {"an edit, quiet", ToolEdit, true, mrNone, false, false, false},
+      {"an edit, overwrite", ToolEdit, false, mrYes, true, true, false},
+      {"an edit, save as", ToolEdit, false, mrIgnore, true, false, true},
+      {"another copy's save, unattended", OtherCopySave, false, mrNone, true, false, false},
+      {"touched only", TouchOnly, false, mrNone, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    SaveAsRecorder mainWindow;
+    ShellServices().MainWindow = &mainWindow;
+    Dialogs.Requests.clear();
+    WriteTestFile(FileA, ProjectText(60));
+    SetFileTime(FileA, 1.7e9);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(FileA, false));
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+
+    std::string theirs;
+    switch (c.change) {
+      case ToolEdit:
+        theirs = ProjectText(600);
+        WriteTestFile(FileA, theirs);
+        break;
+      case SameLengthEdit:  // as sed -i would, within the same second
+        theirs = ProjectText(90);
+        WriteTestFile(FileA, theirs);
+        SetFileTime(FileA, 1.7e9 + 0.5);
+        break;
+      case OtherCopySave: {
+        TProject other;
+        ASSERT_TRUE(other.OpenProject(FileA, false));
+        other.TimeInc = 15;
+        other.Changed(false, true, false);
+        ASSERT_TRUE(other.Save(true));
+        theirs = ReadTestFile(FileA);
+        break;
+      }
+      case TouchOnly:
+        SetFileTime(FileA, 1.7e9 + 100);
+        break;
+    }
+    if (c.answer != mrNone) Dialogs.Answer(c.answer);
+    const bool saved = project.Save(c.quiet);
+
+    EXPECT_EQ(saved, c.overwritten || c.savedAs);
+    ASSERT_EQ(Dialogs.Requests.size(), c.asked ? 1u : 0u) << Dialogs.Texts();
+    if (c.asked) {
+      const TMessageDialogRequest& question = Dialogs.Requests[0];
+      EXPECT_THAT(question.Text, HasSubstr(FileA + " was changed on disk after Pluvexis read it"));
+      EXPECT_EQ(question.Buttons & (mbYes | mbCancel | mbIgnore), mbYes | mbCancel | mbIgnore);
+      EXPECT_EQ(question.IgnoreCaption, "Save As");
+      EXPECT_EQ(question.DefaultButton, mrCancel);
+    }
+    EXPECT_EQ(mainWindow.Calls, c.savedAs ? 1 : 0);
+    if (c.overwritten) {
+      EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=30"));
+    } else {
+      EXPECT_EQ(ReadTestFile(FileA), theirs) << "the other change was overwritten";
+    }
+    if (c.savedAs) {
+      EXPECT_THAT(ReadTestFile(Folder + "B.pxp"), HasSubstr("TimeInc=30"));
+    } else if (!c.overwritten) {
+      EXPECT_TRUE(project.Modified);
+      ASSERT_TRUE(std::filesystem::exists(BackupA)) << "the changes were not kept";
+      EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+    }
+    ShellServices().MainWindow = nullptr;
+    ResetShellServices();
+    ShellServices().Clock = &Clock;
+  }
+}
+
+// Once saved (or overwritten on the user's word), the project's own file is the one recorded:
+// the next save asks nothing.
+TEST_F(ProjectLifeTest, ASavedProjectSavesAgainWithoutAsking) {
+  TProject project;
+  OpenA(project, 60);
+  WriteTestFile(FileA, ProjectText(600));
+  Dialogs.Answer(mrYes);
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  ASSERT_TRUE(project.Save(false));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  project.TimeInc = 45;
+  project.Changed(false, true, false);
+  ASSERT_TRUE(project.Save(false));
+  EXPECT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+  EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=45"));
+}
+
+// With locking off two copies may hold one project: the backup that keeps one copy's unsaved
+// changes is not removed by the other copy's close or save.
+TEST_F(ProjectLifeTest, ABackupAnotherCopyWroteStays) {
+  TProject holder;
+  OpenA(holder, 60);  // locked
+  TProject second;
+  ASSERT_TRUE(second.OpenProject(FileA, false));
+  second.TimeInc = 30;
+  second.Changed(false, true, false);
+  ASSERT_TRUE(second.AutoBackup(Clock.Time));
+  const std::string kept = ReadTestFile(BackupA);
+  ASSERT_THAT(kept, HasSubstr("TimeInc=30"));
+
+  holder.TimeInc = 90;
+  holder.Changed(false, true, false);
+  ASSERT_TRUE(holder.Save(true));
+  EXPECT_EQ(ReadTestFile(BackupA), kept) << "removed by the other copy's save";
+  ASSERT_TRUE(holder.CloseProject(false));
+  EXPECT_EQ(ReadTestFile(BackupA), kept) << "removed by the other copy's close";
+
+  // The copy that wrote it removes it once its changes are safe (here, discarded on its word).
+  Dialogs.Answer(mrNo);
+  ASSERT_TRUE(second.CloseProject(false));
+  EXPECT_FALSE(std::filesystem::exists(BackupA));
+
+  // A backup holding just what the project file holds is no one's unsaved work.
+  TProject third;
+  OpenA(third, 60);
+  WriteTestFile(BackupA, ReadTestFile(FileA));
+  ASSERT_TRUE(third.CloseProject(false));
+  EXPECT_FALSE(std::filesystem::exists(BackupA));
+}
+
+// A private project's backup is as private as the project.
+TEST_F(ProjectLifeTest, TheBackupIsNoMoreReadableThanTheProject) {
+  const mode_t oldMask = umask(022);
+  TProject project;
+  OpenA(project, 60);
+  chmod(FileA.c_str(), 0600);
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  ASSERT_TRUE(project.AutoBackup(Clock.Time));
+  umask(oldMask);
+  struct stat status {};
+  ASSERT_EQ(stat(BackupA.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 // ---- Automatic backup ----

@@ -90,7 +90,8 @@ TMessageDialogForm::TMessageDialogForm(const TMessageDialogRequest& request, QWi
 }
 
 void TMessageDialogForm::AddButtons(const TMessageDialogRequest& request, QHBoxLayout* row) {
-  const int defaultResult = DefaultResult(buttons);
+  const int defaultResult =
+      request.DefaultButton != mrNone ? request.DefaultButton : DefaultResult(buttons);
   for (int i = 0; i < MsgDlgButtonCount; ++i) {
     if (!(buttons & (1 << i))) continue;
     QString caption = QString::fromLatin1(standardCaptions[i]);

@@ -8,6 +8,7 @@
 #include "MainTestSupport.h"
 #include "platform/FileLock.h"
 #include "project/Futils.h"
+#include "project/ProjectFile.h"
 
 namespace {
 
@@ -95,6 +96,29 @@ TEST_F(MainFormTest, AProjectThatFailsToOpenGetsNoTab) {
   EXPECT_TRUE(Shown("Cannot load file"));
   EXPECT_EQ(window.tcProject->count(), 0);
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Bad.pxp")) << "its lock went with it";
+}
+
+// Save on a project whose file another program changed meanwhile: asked, the user keeps both by
+// saving under another name through the main window's Save As.
+TEST_F(MainFormTest, SavingOverAFileChangedOnDiskOffersSaveAs) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  TProject* project = window.OpenProject(site, true);
+  ASSERT_TRUE(project);
+  const std::string theirs = ReadTestFile(site) + "; edited elsewhere\r\n";
+  WriteTestFile(site, theirs);
+  project->Nodes[0]->SetPosition(15, 45);
+  Messages.Requests.clear();
+  Messages.Answer(mrIgnore);  // "Save As"
+  FileDialogs.Answers.push_back(Folder + "Kept.pxp");
+  window.ProjectSaveClick();
+  ASSERT_FALSE(Messages.Requests.empty());
+  EXPECT_EQ(Messages.Requests[0].IgnoreCaption, "Save As");
+  EXPECT_EQ(ReadTestFile(site), theirs);
+  EXPECT_EQ(project->Name, "Kept");
+  EXPECT_FALSE(project->Modified);
+  EXPECT_EQ(TabTexts(window), (std::vector<std::string>{"Kept"}));
+  EXPECT_EQ(ReadTestFile(Folder + "Kept.pxp"), ProjectFileBytes(*project));
 }
 
 TEST_F(MainFormTest, SaveAsOntoAFileHeldOpenKeepsTheOldNameFolderAndLock) {

@@ -1,0 +1,75 @@
+// Stamps of files as last read or written, and the test of whether another program changed them.
+#include "platform/FileStamp.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Larger files than this are not projects; their change is judged by size and time alone.
+constexpr size_t maximumHashedBytes = size_t{1} << 30;
+
+}  // namespace
+
+uint64_t ContentHash(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool ReadRegularFile(const std::string& fileName, std::string& bytes, size_t maximumBytes) {
+  bytes.clear();
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            static_cast<unsigned long long>(status.st_size) <= maximumBytes;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = count == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(count));
+    ok = bytes.size() <= maximumBytes;
+  }
+  close(descriptor);
+  return ok;
+}
+
+void TFileStamp::Take(const std::string& fileName, const std::string& bytes) {
+  struct stat status {};
+  FKnown = stat(fileName.c_str(), &status) == 0;
+  FFileName = fileName;
+  FSize = status.st_size;
+  FSeconds = status.st_mtim.tv_sec;
+  FNanoseconds = status.st_mtim.tv_nsec;
+  FHash = ContentHash(bytes);
+}
+
+void TFileStamp::TakeFromDisk(const std::string& fileName) {
+  std::string bytes;
+  if (ReadRegularFile(fileName, bytes, maximumHashedBytes))
+    Take(fileName, bytes);
+  else
+    Clear();
+}
+
+bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {
+  if (!FKnown || fileName != FFileName) return false;
+  struct stat status {};
+  if (stat(fileName.c_str(), &status) != 0) return false;
+  if (status.st_size != FSize) return true;
+  if (status.st_mtim.tv_sec == FSeconds && status.st_mtim.tv_nsec == FNanoseconds) return false;
+  // Touched, or rewritten with the same length: only the content tells.
+  std::string bytes;
+  if (!ReadRegularFile(fileName, bytes, maximumHashedBytes)) return true;
+  return ContentHash(bytes) != FHash;
+}
