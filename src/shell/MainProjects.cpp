@@ -370,7 +370,8 @@ void TMainForm::ProjectSaveAsClick() {
   if (!FCurrentProject) return;
   const std::string name = FCurrentProject->Name;
   std::string file;
-  if (FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", Settings().ProjPath, name, false), file))
+  // Never proposed: the shipped samples' folder, which a copy of a sample would land in.
+  if (FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", NewProjectFolder(), name, false), file))
     SaveProjectAs(FCurrentProject, file);
 }
 

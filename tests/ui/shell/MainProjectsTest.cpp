@@ -1,5 +1,6 @@
 // Open projects as tabs, and the project commands: open, already open, close, save as,
 // rename and move, delete, properties.
+#include <QDir>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -142,6 +143,23 @@ TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
   EXPECT_FALSE(FileExists(oldBackup));
   EXPECT_EQ(site->FileLock.FileName(), Folder + "Renamed.pxp");
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
+}
+
+// Save As starts where the user keeps projects: never in the folder of the shipped samples.
+TEST_F(MainFormTest, SaveAsStartsInTheUsersFolderNotTheSamples) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  Settings().ProjDir1 = Folder + "program/";
+  for (const std::string& path : {Folder, Folder + "program/"}) {
+    SCOPED_TRACE(path);
+    Settings().ProjPath = path;
+    FileDialogs.Requests.clear();
+    window.ProjectSaveAsClick();  // no answer: cancelled
+    ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+    EXPECT_EQ(FileDialogs.Requests[0].Folder,
+              path == Folder ? Folder : IncludeTrailingSlash(QDir::homePath().toStdString()));
+  }
 }
 
 TEST_F(MainFormTest, RenameMovesTheFilesOrKeepsTheLockWhenItFails) {
