@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QToolBar>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "MainTestSupport.h"
 #include "platform/FileLock.h"
@@ -143,6 +146,19 @@ TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
   EXPECT_FALSE(FileExists(oldBackup));
   EXPECT_EQ(site->FileLock.FileName(), Folder + "Renamed.pxp");
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
+}
+
+// Node Report and Print Report both come from menu items called "Report": on the tool bar they
+// must not look alike, nor may any two other buttons.
+TEST_F(MainFormTest, ToolBarButtonsAllHaveDifferentNames) {
+  TMainForm& window = Form();
+  std::set<std::string> names;
+  for (QAction* action : window.ToolBar->actions()) {
+    const std::string name = action->iconText().toStdString();
+    if (action->isSeparator() || name.empty()) continue;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  EXPECT_TRUE(names.count("Node Report") && names.count("Print Report"));
 }
 
 // Save As starts where the user keeps projects: never in the folder of the shipped samples.
