@@ -292,7 +292,7 @@ TDevFlowMatchEditForm::TDevFlowMatchEditForm(TProject* project, const TStringLis
   MatchOutflow->Sorted = false;
   FieldsLayout->addWidget(MatchNode);
   FieldsLayout->addWidget(MatchOutflow);
-  InletCoef = AddSpin("Inlet &Coefficent:", "UnityCoef", "Orifice discharge coefficient");
+  InletCoef = AddSpin("Inlet &Coefficient:", "UnityCoef", "Orifice discharge coefficient");
   Inlet = new TOrificeDimFrame(ClientArea, QStringLiteral("Maximum Inlet &Size:"));
   FieldsLayout->addWidget(Inlet);
   connect(MatchNode->Field, &QComboBox::currentIndexChanged, this, [this] {

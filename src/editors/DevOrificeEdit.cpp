@@ -106,7 +106,7 @@ TDevOrificeEditForm::TDevOrificeEditForm(TProject* project, const TStringList& r
   HelpContext = FormHelpContext;
   Invert->setToolTip(QStringLiteral("Lowest point in orifice opening"));
   DischMult->setToolTip(QStringLiteral("Total number of openings or columns"));
-  C = AddSpin("Discharge &Coefficent:", "UnityCoef", "Orifice discharge coefficient");
+  C = AddSpin("Discharge &Coefficient:", "UnityCoef", "Orifice discharge coefficient");
   auto* orientBox = new QGroupBox(QStringLiteral("&Opening in:"), ClientArea);
   orientBox->setToolTip(QStringLiteral("Orifice orientation"));
   auto* orientLayout = new QVBoxLayout(orientBox);
@@ -125,12 +125,23 @@ TDevOrificeEditForm::TDevOrificeEditForm(TProject* project, const TStringList& r
   WeirFlow = AddCheck("Use weir flow at low head", "Evaluate possible weir flow at low head");
   Orifice = new TOrificeDimFrame(ClientArea, QStringLiteral("Orifice: (each opening)"));
   Orifice->setToolTip(QStringLiteral("Size of a single orifice opening"));
-  FieldsLayout->addWidget(Orifice);
   PerimFlow = AddCheck("Set &Grate dimensions", "Evaluate possible weir flow at grate perimeter");
   PerimFlow->setChecked(true);
   Grate = new TOrificeDimFrame(ClientArea, QStringLiteral("Grate: (overall size)"));
   Grate->setToolTip(QStringLiteral("Overall size of the grate"));
-  FieldsLayout->addWidget(Grate);
+  // The opening and the grate side by side: one above the other the dialog outgrew a 768-pixel
+  // screen.
+  FieldsLayout->removeWidget(PerimFlow);
+  auto* dimsRow = new QHBoxLayout;
+  auto* grateColumn = new QVBoxLayout;
+  grateColumn->addWidget(PerimFlow);
+  grateColumn->addWidget(Grate);
+  auto* orificeColumn = new QVBoxLayout;
+  orificeColumn->addStretch(1);  // level with the grate below its check box
+  orificeColumn->addWidget(Orifice);
+  dimsRow->addLayout(orificeColumn, 1);
+  dimsRow->addLayout(grateColumn, 1);
+  FieldsLayout->addLayout(dimsRow);
   auto* sketchRow = new QHBoxLayout;
   pbSketch = new TSketchBox(ClientArea);
   auto* sketchSide = new QVBoxLayout;
@@ -333,7 +344,7 @@ TDevCulvertEditForm::TDevCulvertEditForm(TProject* project, const TStringList& r
   Entrance->Edit->Caption->setText(QStringLiteral("&Ke:"));
   Entrance->Edit->setToolTip(QStringLiteral("Entrance energy loss coefficient"));
   FieldsLayout->addWidget(Entrance);
-  Cc = AddSpin("&Contraction Coefficent:", "UnityCoef", "Entrance contraction coefficient");
+  Cc = AddSpin("&Contraction Coefficient:", "UnityCoef", "Entrance contraction coefficient");
 
   OnTextChange(Length, [this] { LengthChange(); });
   OnTextChange(Invert, [this] { InvertChange(); });
@@ -477,7 +488,7 @@ TDevTubeEditForm::TDevTubeEditForm(TProject* project, const TStringList& routing
   DischDiam = AddSpin("D&iameter:", "SmallDiam", "Orifice/Tube diameter");
   DischCoef = AddSpin("Ha&zen-Williams Coef:", "Chw", "Tube frictional coefficient");
   TrickDiam = AddSpin("&Trickle Diam:", "SmallDiam", "");
-  OrifCoef = AddSpin("Orifice &Coefficent:", "UnityCoef", "Orifice coefficient");
+  OrifCoef = AddSpin("Orifice &Coefficient:", "UnityCoef", "Orifice coefficient");
   OnTextChange(Length, [this] { DischLenFieldChange(); });
 }
 

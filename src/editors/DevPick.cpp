@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "project/PXTypes.h"
@@ -32,6 +33,7 @@ TDevPickForm::TDevPickForm(QWidget* parent) : TDialog1Form(parent) {
   connect(SortList, &QCheckBox::clicked, this, [this] { RunHandler([this] { SortListClick(); }); });
   connect(DevTypeList->ListBox, &QListWidget::itemDoubleClicked, this,
           [this] { RunHandler([this] { btnOKClick(); }); });
+  btnOK->setDefault(true);  // a pick from a list: Enter takes it
 }
 
 void TDevPickForm::FormShow() {

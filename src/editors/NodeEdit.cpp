@@ -80,7 +80,10 @@ void TNodeEditForm::FormShow() {
 void TNodeEditForm::ApplyNodeBase() {
   Applied = true;
   // Taken on every Apply, before anything changes, also when nothing will.
+  const TUndoList* steps = MyNode->Project ? &MyNode->Project->UndoList : nullptr;
+  const TUndoItem* newest = steps && steps->Count() > 0 ? steps->GetItem(0) : nullptr;
   MyNode->RecordUndo(uaNodeEdit, false);
+  FApplyStep = steps && steps->Count() > 0 && steps->GetItem(0) != newest ? steps->GetItem(0) : nullptr;
   if (SetErrorTab(General)) {
     MyNode->SetName(NodeName->GetText());
     MyNode->SetLocked(LockNode->isChecked());
@@ -98,9 +101,20 @@ void TNodeEditForm::btnApplyClick() {
     ErrorTab = nullptr;
     if (MyProject != nullptr) MyProject->AutoCalculate();
   });
+  if (ErrorTab != nullptr) DropUnchangedStep();
   AfterApply(ErrorTab == nullptr);
   raise();
   activateWindow();
+}
+
+void TNodeEditForm::DropUnchangedStep() {
+  if (FApplyStep == nullptr || MyNode->Project == nullptr) return;
+  TUndoList& steps = MyNode->Project->UndoList;
+  if (steps.IndexOf(FApplyStep) < 0) return;
+  TStringList now;
+  MyNode->WriteToList(now, false);
+  if (now == FApplyStep->Lines) steps.Remove(FApplyStep);
+  FApplyStep = nullptr;
 }
 
 bool ShowNodeEditor(std::unique_ptr<TNodeEditForm> editor) {

@@ -25,6 +25,8 @@ class TInput1Frame;
 // the end; inner empty lines stay.
 TStringList CleanNoteLines(TStringList lines);
 
+class TUndoItem;
+
 class TNodeEditForm : public TDialog2Form {
   Q_OBJECT
 
@@ -54,6 +56,13 @@ protected:
   // Records the undo snapshot and applies the General and Notes tabs; it runs outside the error
   // handling, so these are applied even when a later tab fails.
   void ApplyNodeBase();
+
+private:
+  // A refused Apply that changed nothing takes its undo step back: undoing it would do nothing,
+  // and Undo Now would spend itself on it instead of the change the user meant.
+  void DropUnchangedStep();
+
+  TUndoItem* FApplyStep = nullptr;  // the step this Apply recorded; none when undo is off
 };
 
 // Opens the editor the factory makes for the node, modally, and frees it afterwards; true when

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr const char* PipeSizesFile = "PipeSizes.txt";
-constexpr const char* FirstSizeEntry = "Select_Pipe_size";
+constexpr const char* FirstSizeEntry = "Select pipe size";
 
 // Which dimension fields a shape uses.
 struct TShapeFields {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -73,6 +74,7 @@ TTc0EditForm::TTc0EditForm(TProject* project, TTc0* segment)
   Desc = new TInput1Frame(ClientArea, QStringLiteral("&Description:"), {});
   Desc->setToolTip(QStringLiteral("Tc segment description"));
   FieldLayout->addWidget(Desc);
+  btnOK->setDefault(true);  // a few plain fields: Enter closes as OK does
 }
 
 TInput6Frame* TTc0EditForm::AddNumber(const char* caption, const char* unitKey, const char* hint) {

@@ -183,6 +183,7 @@ TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number) {
   auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, number));
   subcat.SetLargeAreas(project.LargeAreas);
   subcat.Modified = true;
+  subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
   return subcat;
 }

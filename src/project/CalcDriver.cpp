@@ -70,8 +70,16 @@ void TNode::RunCalculation() {
   const TCalcRunSetup setup = Project->PrepareCalculationRun();
   if (Project->MessagesPending) {
     Project->MessagesPending = false;
-    ShowCalcMessage({}, Project, nullptr, "Current", false);
-    Project->PostCalcNotes();
+    // An all-events scan keeps every event's lines, each event's opened by its rainfall note: a
+    // warning met in one event stays in sight after the scan has gone on, and the warning alert
+    // never points at a window that no longer holds it.
+    const TMesgLog& log = MessageLog();
+    if (Project->CalcEvents && log.MesgProject() == Project && !log.Lines().empty()) {
+      ShowCalcMessage(Project->RainfallNote(true), Project, nullptr, "Current", false);
+    } else {
+      ShowCalcMessage({}, Project, nullptr, "Current", false);
+      Project->PostCalcNotes();
+    }
   }
   const int calculable = Project->NodeCount(true);
   const int alreadyDone = Project->CalculatedCount();

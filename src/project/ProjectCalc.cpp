@@ -456,6 +456,8 @@ void TProject::SetCalcEvents(bool on) {
   if (on) ClearSizingOptions();
   for (TNode* node : Nodes) node->SetReportCalcEvents(on);
   CalcEvents = on;
+  // A scan starts its own list, which every event it calculates then adds to.
+  if (on) ShowCalcMessage({}, this, nullptr, "Current", false);
 }
 
 // ---- Undo and redo ----

@@ -52,7 +52,7 @@ struct TProgramSettings : TPlatformSettings {
   // web address. Read from the store (an installation may point them elsewhere), never written.
   std::string HelpIndex = "keywords.html";
   std::string ManualPage = "manual.html";
-  std::string SupportPage = "https://support.pluvexis.example/";
+  std::string SupportPage = "support.html";
   // Where the chamber and unit-hydrograph viewers' "Get Updates..." lead, likewise.
   std::string ChamberUpdatesPage = "library-updates.html";
   std::string UnitHydroUpdatesPage = "library-updates.html";

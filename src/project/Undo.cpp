@@ -37,14 +37,24 @@ TStringList OutflowKeys(const TNode& node) {
 
 bool IsCoalesced(uint8_t action) { return action == uaNodeReroute || action == uaNodeMove; }
 
+// A deletion undone and a new node redone make the node afresh from the whole snapshot; a
+// deletion redone and a new node undone destroy it.
+bool MakesNode(uint8_t action, bool isRedo) {
+  return (action == uaNodeDelete && !isRedo) || (action == uaNodeNew && isRedo);
+}
+bool DestroysNode(uint8_t action, bool isRedo) {
+  return (action == uaNodeDelete && isRedo) || (action == uaNodeNew && !isRedo);
+}
+
 // The node itself is kept unless the step is the snapshot of a node being destroyed.
-bool KeepsNode(uint8_t action, bool isRedo) { return !(action == uaNodeDelete && !isRedo); }
+bool KeepsNode(uint8_t action, bool isRedo) { return !MakesNode(action, isRedo); }
 
 TStringList SnapshotOf(const TNode& node, uint8_t action, bool isRedo) {
   switch (action) {
     case uaNodeEdit:
     case uaNodeAdd: return NodeKeys(node, false);
-    case uaNodeDelete: return isRedo ? TStringList{} : NodeKeys(node, true);
+    case uaNodeDelete:
+    case uaNodeNew: return MakesNode(action, isRedo) ? NodeKeys(node, true) : TStringList{};
     case uaNodeReroute: return OutflowKeys(node);
     case uaNodeMove: return PositionKeys(node);
     default: return {};  // renumbering and unknown actions restore nothing from text
@@ -100,7 +110,8 @@ void TNode::ApplyUndo(const TUndoItem& item) {
         ReadFromList(lines);
         break;
       case uaNodeDelete:
-        if (!item.IsRedo) ReadFromList(lines);
+      case uaNodeNew:
+        if (MakesNode(item.Action, item.IsRedo)) ReadFromList(lines);
         break;
       case uaNodeReroute: ReadOutflows(lines, true); break;  // outflows without a line empty
       case uaNodeMove: ReadXYPos(lines); break;
@@ -129,6 +140,7 @@ std::string TUndoItem::ActionName() const {
     case uaNodeReroute: return "Node Reroute";
     case uaNodeMove: return "Node Move";
     case uaNodeAdd: return "Node Add";
+    case uaNodeNew: return "Node New";
     default: return "(unknown)";
   }
 }
@@ -151,9 +163,8 @@ TNode* TUndoItem::FindTarget() const {
 
 void TUndoItem::Execute() {
   TProject& project = *Project;
-  const bool undoesDelete = Action == uaNodeDelete && !IsRedo;
   TNode* node = nullptr;
-  if (undoesDelete) {
+  if (MakesNode(Action, IsRedo)) {
     // A number taken meanwhile by another node is given up for the next free one.
     const bool numberTaken = project.FindNode(NodeNumber) != nullptr;
     node = project.CreateNode(NodeType, numberTaken ? std::string() : NodeNumber);
@@ -174,7 +185,7 @@ void TUndoItem::Execute() {
   const std::unique_ptr<TUndoItem> self = project.UndoList.Extract(this);
   node->RecordUndo(Action, !IsRedo, NodeNumber);
   node->ApplyUndo(*this);
-  if (Action == uaNodeDelete && IsRedo) delete node;  // the destructor detaches it everywhere
+  if (DestroysNode(Action, IsRedo)) delete node;  // the destructor detaches it everywhere
 }
 
 // ---- The list ----

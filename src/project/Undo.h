@@ -21,7 +21,8 @@ enum TUndoAction : uint8_t {
   uaNodeRenumber = 2,
   uaNodeReroute = 3,
   uaNodeMove = 4,
-  uaNodeAdd = 5  // another node's data added to this one
+  uaNodeAdd = 5,  // another node's data added to this one
+  uaNodeNew = 6   // a node made by a paste or an import: undone by removing it
 };
 
 // An undo step that cannot run (its node is gone, a number is taken, nothing to undo); the shell

@@ -183,12 +183,16 @@ void TChart::Draw(TCanvas& canvas, const TRect& rect) { DrawScaled(canvas, rect,
 constexpr double ScreenPixelsPerInch = 96;
 
 void TChart::PrintInto(TCanvas& canvas, const TRect& rect) {
-  // The page gets the screen's layout, or one 75 % larger, scaled to its rectangle.
+  // The page gets the screen's layout, or one 75 % larger, scaled to its rectangle. Text takes
+  // the size it has on screen, by the printer's resolution as the report's tables do. A layout
+  // narrower than the rectangle is on paper (a window never shown, or a narrow one) would blow
+  // everything up past its screen size: the rectangle's own width at screen size is used then.
   const double screenWidth = std::max(width(), 1);
   const double layoutWidth =
       PrintResolution < 0 ? screenWidth * (100 - PrintResolution) / 100 : screenWidth;
-  const double scale = rect.Width() > 0 ? rect.Width() / layoutWidth : 1.0;
-  DrawScaled(canvas, rect, scale, std::max(scale, canvas.PixelsPerInch() / ScreenPixelsPerInch));
+  const double textScale = canvas.PixelsPerInch() / ScreenPixelsPerInch;
+  const double scale = rect.Width() > 0 ? std::min(rect.Width() / layoutWidth, textScale) : 1.0;
+  DrawScaled(canvas, rect, scale, textScale);
 }
 
 TPoint TChart::GraphSize() const { return {width(), height()}; }

@@ -174,8 +174,8 @@ public:
   int Width3D = 0;  // depth offsets of the back wall; 0 in 2D
   int Height3D = 0;
   double Scale = 1;  // device pixels per screen pixel
-  // Device pixels per screen pixel of text: on paper never below the printer's own ratio, so
-  // that labels keep the size they have on screen however wide the layout.
+  // Device pixels per screen pixel of text: on paper the printer's own ratio, so that labels keep
+  // the size they have on screen however wide or narrow the layout.
   double FontScale = 1;
   int Scaled(int screenPixels) const;
   int TextScaled(int screenPixels) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
 #include "project/Gutils.h"
 #include "project/Hydro.h"
@@ -27,6 +28,10 @@ constexpr int MaxNotePieces = 999;
 constexpr double NoteLineSpacing = 1.3;
 constexpr int ChartHeightPercent = 55;
 constexpr int MarkShift = 64;  // lightening of a value mark's background
+// Notes and peak labels shrink with a small plot but never grow past the size of the axis text
+// (cell heights in screen pixels): grown with a large plot they covered the curves they describe.
+constexpr int MaxNoteHeight = 14;
+constexpr int MaxPeakLabelHeight = 14;
 
 // A real number as an index, held within the int range.
 int ToIndex(double x) {
@@ -39,6 +44,30 @@ TPoint SlotOffset(const TChartSeries& series) {
   const int z = series.DepthOrder();
   const int halfSlots = 2 * chart.MaxDepthOrder() + 2;
   return {chart.Width3D * (2 * z + 1) / halfSlots, chart.Height3D * (2 * z + 1) / halfSlots};
+}
+
+// The peak label boxes a chart's drawing in progress has placed, so that a later label keeps clear
+// of them: peaks of compared nodes often stand close together. Emptied by the series drawn first.
+std::map<const TChart*, std::vector<TRect>>& PlacedPeakLabels() {
+  static std::map<const TChart*, std::vector<TRect>> placed;
+  return placed;
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Lifts the box above every placed box it would cover.
+TRect ClearOfPlaced(TRect box, const std::vector<TRect>& placed) {
+  for (std::size_t pass = 0; pass <= placed.size(); ++pass) {
+    const auto hit = std::find_if(placed.begin(), placed.end(),
+                                  [&box](const TRect& other) { return Overlap(box, other); });
+    if (hit == placed.end()) break;
+    const int lift = box.Bottom - hit->Top + 1;
+    box.Top -= lift;
+    box.Bottom -= lift;
+  }
+  return box;
 }
 
 // Puts a chart back as it was when the printing ends, however it ends.
@@ -160,13 +189,14 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
   canvas->Font.Color = clBlack;
   canvas->Font.Style = TFontStyles().set(fsBold);
   canvas->Font.Orientation = 0;
-  // Sized by the plotting area, as the labels are, so that screen and paper agree.
+  // Sized by the plotting area, as the labels are, up to the size of the axis text.
   const int chartWidth = chart.ChartArea.Width();
   const int chartHeight = chart.ChartArea.Height();
   const int widthLimit = chartWidth * noteWidth / 100;
   const int lines = std::max(static_cast<int>(ChartNotes.size()) + 1, 6);
   int height =
       std::max(4, static_cast<int>((chartHeight - chartHeight / 8) / (lines * NoteLineSpacing)));
+  height = std::min(height, std::max(4, chart.TextScaled(MaxNoteHeight)));
   // The height is the text's cell height (leading included), as the line step assumes.
   canvas->Font.Height = height;
   int widest = 0;
@@ -192,6 +222,11 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
 
 void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   TChart& chart = series.Chart;
+  // The series are drawn back to front: the last active one opens the drawing.
+  const auto firstDrawn = std::find_if(chart.Series.rbegin(), chart.Series.rend(),
+                                       [](const auto& s) { return s->Active; });
+  if (firstDrawn != chart.Series.rend() && firstDrawn->get() == &series)
+    PlacedPeakLabels()[&chart].clear();
   TCanvas* canvas = chart.Canvas();
   if (!canvas || !Settings().LabelPeaks || !StatusMessage->isHidden() || series.Count() == 0)
     return;
@@ -207,8 +242,9 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   const int x = chart.BottomAxis.CalcPosValue(point.X) + offset.X;
   const int y = axis.CalcPosValue(point.Y) - offset.Y;
   if (x < chart.ChartArea.Left) return;
-  const int fontHeight = chart.ChartArea.Height() / 20;
-  if (fontHeight == 0) return;
+  const int fontHeight =
+      std::min(chart.ChartArea.Height() / 20, chart.TextScaled(MaxPeakLabelHeight));
+  if (fontHeight <= 0) return;
   canvas->Font = series.MarksFont;
   canvas->Font.Height = fontHeight;
   const std::string text = "  " + label + "  ";
@@ -218,7 +254,12 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   canvas->Line(x, y, x, y - arrow);
 
   const TPoint size = canvas->TextExtent(text);
-  const TRect box{x - size.X / 2, y - arrow - size.Y, x - size.X / 2 + size.X, y - arrow};
+  std::vector<TRect>& placed = PlacedPeakLabels()[&chart];
+  const TRect box = ClearOfPlaced(
+      {x - size.X / 2, y - arrow - size.Y, x - size.X / 2 + size.X, y - arrow}, placed);
+  placed.push_back(box);
+  // A label lifted clear of another keeps its arrow down to the peak.
+  if (box.Bottom < y - arrow) canvas->Line(x, y - arrow, x, box.Bottom);
   canvas->Pen =
       TPen{series.FrameColor, std::max(1, chart.Scaled(series.FrameWidth)), psSolid, pmCopy};
   canvas->Brush = TBrush{series.MarksBackColor, bsSolid};

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "platform/Exception.h"
+#include "platform/PlatformSettings.h"
+#include "platform/Services.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -26,8 +28,8 @@ constexpr int EventNameWidth = 8;
 // A peak within this many seconds of the middle is the middle.
 constexpr double PeakTolerance = 1e-6;
 
-// Where the download buttons and table notes point.
-constexpr const char* SupportSite = "https://support.pluvexis.example/";
+// Where the download buttons and table notes point, in the help folder.
+constexpr const char* RainfallSourcesFile = "support.html";
 
 const TUnit& DurationUnit(const TProject& project) { return project.GetIOUnit("StormDurat"); }
 
@@ -233,7 +235,15 @@ void AppendRainfallCurve(TStringList& lines, const TIDFdata& idf, const std::str
   if (line != key) lines.push_back(line);
 }
 
-std::string SupportPage(const std::string& page) { return SupportSite + page; }
+std::string RainfallSourcesPage() { return HelpPagesFolder() + RainfallSourcesFile; }
+
+void OpenRainfallSourcesPage() {
+  const std::string page = RainfallSourcesPage();
+  if (!FileExists(page))
+    ShowMessageDlg("Help page not found:\r" + page, mtError, mbOK);
+  else if (!PlatformServices().Shell->ShellOpen(page))
+    ShowMessageDlg("Unable to open the help page:\r" + page, mtError, mbOK);
+}
 
 TMassCurveResult CreateMassCurves(const TProject& project, const TIDFdata* idf,
                                   const TStringList& events, const TMassCurveOptions& options,

@@ -79,8 +79,11 @@ void AppendRainfallHead(TStringList& lines, const TIDFdata& idf, const TMassCurv
 void AppendRainfallCurve(TStringList& lines, const TIDFdata& idf, const std::string& event,
                          const TMassCurveOptions& options, const TDynamicRealArray& massCurve);
 
-// The address of a page of the program's support web site, such as "rainfall/idf.htm".
-std::string SupportPage(const std::string& page);
+// The shipped help page on where storm libraries, IDF tables and rainfall data come from: the
+// program fetches nothing itself, so its buttons lead to the pages it ships.
+std::string RainfallSourcesPage();
+// Opens that page in the desktop's browser; a page missing or not opened is reported.
+void OpenRainfallSourcesPage();
 
 // What a conversion did.
 struct TMassCurveResult {

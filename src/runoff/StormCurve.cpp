@@ -63,7 +63,7 @@ public:
     return std::clamp(Pieces[j].At(time * TimeFactor), 0.0, 1.0);
   }
   std::string Description() const override {
-    return IntToStr(static_cast<int64_t>(Pieces.size())) + " Polynomial Coefficents";
+    return IntToStr(static_cast<int64_t>(Pieces.size())) + " Polynomial Coefficients";
   }
 
   std::vector<TCubicPiece> Pieces;

@@ -166,7 +166,7 @@ void TCalcSetForm::CreateGeneralTabs() {
   SubIntervals = new TInput6Frame(TimeSpan, QStringLiteral("Finer &Routing:"), "FineRoute");
   CalcPoints = new TInput1Frame(TimeSpan, QStringLiteral("Calculation Points:"), "");
   for (TInput1Frame* shown : {HydroPoints, CalcPoints}) shown->Field->setReadOnly(true);
-  SubIntMessage = new QLabel(QStringLiteral("To set Finer Routing , see Advanced tab on node edit screens"), TimeSpan);
+  SubIntMessage = new QLabel(QStringLiteral("To set Finer Routing, see the Advanced tab on node edit screens"), TimeSpan);
   SubIntMessage->setWordWrap(true);
   AddAll(span, {SpanStart, SpanEnd, SpanInc, HydroPoints, SubIntervals, CalcPoints, SubIntMessage});
 

@@ -143,6 +143,9 @@ void TMainForm::ShowPointerInfo(const QPoint& pixel, bool dragging) {
       // A hint on show keeps its text: it goes, and the next move brings the new one.
       if (QToolTip::isVisible()) QToolTip::hideText();
       else ShowHint(key, shortPart, longPart, pbDiagram);
+    } else if (statusBar()->currentMessage() != HintText(longPart)) {
+      // The node under the pointer was renamed or renumbered meanwhile.
+      ShowHint(key, shortPart, longPart, pbDiagram);
     }
   }
   StatusX->setText(Coordinate("X=", point.X));

@@ -103,11 +103,14 @@ void TDialog1Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
     return;
   }
-  // Enter presses a button that has the focus and nothing else: no default button closes the
-  // dialog while the user finishes a field.
-  if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+  // Enter presses a push button that has the focus; else only an OK that a dialog of a few plain
+  // fields made its default (a focused radio or check box is no reason to withhold it): in the
+  // others Enter belongs to the field or cell being edited.
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget());
       button != nullptr && button->isEnabled())
     button->click();
+  else if (btnOK->isDefault() && btnOK->isEnabled() && btnOK->isVisible())
+    btnOK->click();
   event->accept();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,9 @@ TDialog2Form::TDialog2Form(TProject* project, TNode* node)
   auto* clientLayout = new QVBoxLayout(ClientArea);
   clientLayout->setContentsMargins(0, 0, 0, 0);
   PageControl = new QTabWidget(ClientArea);
+  // The dialog widens to show every tab's caption whole, never cut or behind scroll arrows.
+  PageControl->tabBar()->setElideMode(Qt::ElideNone);
+  PageControl->tabBar()->setUsesScrollButtons(false);
   clientLayout->addWidget(PageControl);
   General = AddTab(QStringLiteral("General"));
   SetActiveTab(General);

@@ -2,12 +2,16 @@
 #include "shell/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
 
 #include <utility>
 
 #include "platform/qt/QtServices.h"
+#include "project/Futils.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
 
 namespace {
 
@@ -77,4 +81,14 @@ std::string QtFilterText(const std::string& filter) {
     start = bar + 1;
   }
   return result;
+}
+
+std::string NewProjectFolder() {
+  const TProgramSettings& settings = Settings();
+  const std::string folder =
+      settings.ProjPath.empty() ? std::string() : IncludeTrailingSlash(settings.ProjPath);
+  const bool samples =
+      !settings.ProjDir1.empty() && SameText(folder, IncludeTrailingSlash(settings.ProjDir1));
+  if (!folder.empty() && !samples && FolderExists(folder)) return folder;
+  return IncludeTrailingSlash(QtTextToModel(QDir::homePath()));
 }

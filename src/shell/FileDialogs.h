@@ -44,5 +44,9 @@ private:
   TFileDialogService* FPrevious;
 };
 
+// Where a dialog that makes a new project file starts: the current projects folder, unless that is
+// the sample projects folder the program ships (or none at all), then the user's home folder.
+std::string NewProjectFolder();
+
 // "Description (*.ext)|*.ext|..." as Qt's "Description (*.ext);;..." (the pattern parts dropped).
 std::string QtFilterText(const std::string& filter);

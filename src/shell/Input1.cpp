@@ -58,6 +58,8 @@ TInput1Frame::TInput1Frame(QWidget* parent, const QString& caption, const std::s
   layout->addWidget(Caption);
   layout->addWidget(Field, 1);
   layout->addWidget(Units);
+  // A squeezed layout must still show a value such as "9999.00" whole, never its last digits.
+  Field->setMinimumWidth(Field->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 8);
   setFocusProxy(Field);
   Field->installEventFilter(this);
   connect(Field, &QLineEdit::textChanged, this, [this] { RunHandler([this] { FieldChange(); }); });
@@ -105,6 +107,8 @@ void TInput1Frame::SetIntValue(int n) { SetValue(n); }
 void TInput1Frame::SetText(const std::string& text) {
   EnsureUnit();
   Field->setText(ModelTextToQt(text));  // FieldChange colours it
+  // From its start: a value wider than the field shows its leading digits, not ".00".
+  Field->setCursorPosition(0);
 }
 
 std::string TInput1Frame::GetText() {

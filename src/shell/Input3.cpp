@@ -149,6 +149,18 @@ void TInput3Frame::SetColumnHeader(int column, const std::string& title, const T
   } else {
     Grid->SetCell(column, 0, label.empty() ? title : title + " (" + label + ")");
   }
+  // A visible column is at least as wide as its heading lines: "Area (square-feet)" whole.
+  if (const int width = Grid->ColWidth(column); width > 0) {
+    const QFontMetrics metrics = Grid->horizontalHeader()->isVisible()
+                                     ? Grid->horizontalHeader()->fontMetrics()
+                                     : Grid->fontMetrics();
+    int needed = 0;
+    for (int row = 0; row < std::min(FixedRows(), 2); ++row) {
+      const QString heading = ModelTextToQt(Grid->Cell(column, row));
+      needed = std::max(needed, metrics.horizontalAdvance(heading) + 8);
+    }
+    if (needed > width) Grid->SetColWidth(column, needed);
+  }
   if (static_cast<int>(FColumnUnits.size()) < Grid->ColCount())
     FColumnUnits.resize(Grid->ColCount(), nullptr);
   FColumnUnits[column] = unit;

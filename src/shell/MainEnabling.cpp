@@ -52,6 +52,8 @@ bool LinksDwgDrawing(const TProject& project) { return IsDrawingSource(project);
 
 void TMainForm::RefreshUI() {
   TProject* project = FCurrentProject;
+  // The hint of a node of a project no longer shown has nothing to do with the diagram now shown.
+  if (HintKey.Node && HintKey.Node->Project != project) ClearHint(pbDiagram);
   std::string caption = ProgramTitle();
   if (project) caption = project->Name + (project->ReadOnly ? " [read-only] " : " - ") + caption;
   setWindowTitle(ModelTextToQt(caption));

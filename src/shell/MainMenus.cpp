@@ -178,6 +178,9 @@ void TMainForm::CreateToolBars() {
   ToolBar = addToolBar(QStringLiteral("ToolBar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setMovable(false);
+  // The View and Print menus both say "Report": on one tool bar the two buttons must differ.
+  ActionViewReport->setIconText(QStringLiteral("Node Report"));
+  ActionPrintReport->setIconText(QStringLiteral("Print Report"));
   for (const std::vector<QAction*>& group :
        std::vector<std::vector<QAction*>>{{ActionDiagZoomIn, ActionDiagZoomOut, ActionDiagZoomCloseup, ActionDiagZoomFull},
                                           {ActionNodeFind, ActionNodeDelete, ActionNodeEdit},

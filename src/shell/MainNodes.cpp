@@ -151,7 +151,10 @@ void TMainForm::NodeCutExecute() {
   TProject* project = FCurrentProject;
   if (!project || project->SelectedCount(false) == 0) return;
   NodeCopyExecute();
-  for (TNode* node : SelectedNodes(*project)) delete node;
+  for (TNode* node : SelectedNodes(*project)) {
+    node->RecordUndo(uaNodeDelete, false);
+    delete node;
+  }
   panDiagramResize();
   ProjectChanged();
 }
@@ -184,7 +187,11 @@ void TMainForm::NodePasteExecute() {
   }
   panDiagramResize();
   project->SelectAll(false);
-  for (TNode* node : added()) node->SetSelected(true);
+  // Each pasted node is a step of its own that Undo Now takes away again.
+  for (TNode* node : added()) {
+    node->SetSelected(true);
+    node->RecordUndo(uaNodeNew, false);
+  }
   ProjectChanged();
 }
 

@@ -211,7 +211,8 @@ bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
 bool TMainForm::SaveProjectAs(TProject* project) {
   const std::string name = project->Name;
   std::string file;
-  if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", Settings().ProjPath, name, false), file))
+  // Never proposed: the shipped samples' folder, which a copy of a sample would land in.
+  if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", NewProjectFolder(), name, false), file))
     return false;
   return SaveProjectAs(project, file);
 }

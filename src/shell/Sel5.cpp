@@ -15,6 +15,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "shell/FileDialogs.h"
 
 namespace {
 
@@ -108,10 +109,15 @@ TSel5Form::~TSel5Form() {
 
 void TSel5Form::FormShow() {
   TDialog1Form::FormShow();
-  const std::string folder = NativeFileName(Settings().ImpPath);
+  // The folder of the last import; before any (or once it is gone) the user's own, not the root.
+  std::string folder = NativeFileName(Settings().ImpPath);
+  if (!FolderExists(folder)) folder = NativeFileName(NewProjectFolder());
   if (FolderExists(folder)) {
     const QModelIndex index = FFolders->index(QString::fromStdString(folder));
-    if (index.isValid()) DirList->setCurrentIndex(index);
+    if (index.isValid()) {
+      DirList->setCurrentIndex(index);
+      DirList->scrollTo(index);
+    }
   }
   ShowFolder(FolderExists(folder) ? folder : std::string());
 }

@@ -39,6 +39,7 @@ constexpr TConfirmation Confirmations[] = {
     {"Restore ", "Restore ", false, 40},  {"Undelete ", "Delete ", false, 41},
     {"Renumber ", "Renumber ", true, 42}, {"Reroute ", "Reroute ", false, 43},
     {"Move ", "Move ", false, 44},        {"Restore ", "Restore ", false, 47},
+    {"Remove ", "Add ", false, 49},
 };
 
 QRadioButton* Radio(const char* caption, QWidget* parent, QLayout* layout) {

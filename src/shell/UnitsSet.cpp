@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
@@ -182,6 +185,12 @@ void TUnitsSetForm::FillCustomList() {
     FListUnits.push_back(unit);
   }
   FFilling = false;
+  // Wide enough for its longest name beside the check box, so that no name is cut.
+  const int widest = CustomList->sizeHintForColumn(0);
+  if (widest > 0)
+    CustomList->setMinimumWidth(std::max(CustomList->minimumWidth(),
+                                         widest + 2 * CustomList->frameWidth() +
+                                             CustomList->verticalScrollBar()->sizeHint().width()));
 }
 
 void TUnitsSetForm::btnCustomClick() {

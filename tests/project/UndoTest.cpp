@@ -310,8 +310,8 @@ TEST_F(UndoTest, AReadErrorIsShownAndTheStepStillCounts) {
 
 TEST_F(UndoTest, ItemTexts) {
   const char* names[] = {"Node Edit", "Node Delete", "Node Renumber", "Node Reroute",
-                         "Node Move", "Node Add", "(unknown)"};
-  for (uint8_t action = 0; action <= 6; ++action) {
+                         "Node Move", "Node Add", "Node New", "(unknown)"};
+  for (uint8_t action = 0; action <= 7; ++action) {
     SCOPED_TRACE(action);
     EXPECT_EQ(TUndoItem(&Project, action, false).ActionName(), names[action]);
   }

@@ -107,7 +107,7 @@ TEST_F(StormTest, EveryCurveKindOnTheFixture) {
        3 * Inch,
        {1.0 / 3, 2.0 / 3},
        {2.0 / 3, 2.5 / 3}},
-      {"Coef", "2 Polynomial Coefficents", 2 * Hour, 0, {0.25, 0.75}, {0.125, 0.875}},
+      {"Coef", "2 Polynomial Coefficients", 2 * Hour, 0, {0.25, 0.75}, {0.125, 0.875}},
       {"Coef1",
        "IDF-type Coefficients (\"Chicago\" storm)",
        2 * Hour,

@@ -186,7 +186,7 @@ TEST_F(MesgFormTest, ShowsARunsMessagesOffscreen) {
 
 TEST_F(MesgFormTest, LinesAreColouredByKind) {
   EXPECT_EQ(TMesgForm::LineColor("[28] Note: x"), QColor(0, 128, 0));
-  EXPECT_EQ(TMesgForm::LineColor("[37] Hint: x"), QColor(255, 255, 0));
+  EXPECT_EQ(TMesgForm::LineColor("[37] Hint: x"), QColor(128, 80, 0));
   EXPECT_EQ(TMesgForm::LineColor("[88] Warning: x"), QColor(255, 0, 0));
   EXPECT_EQ(TMesgForm::LineColor("Pond 3P: plain"), QColor(0, 0, 0));
 
@@ -194,7 +194,7 @@ TEST_F(MesgFormTest, LinesAreColouredByKind) {
   form->MesgList->clearSelection();
   const QImage image = form->MesgList->viewport()->grab().toImage();
   // Each row holds text pixels of its kind's colour on silver.
-  const QColor expected[] = {QColor(0, 128, 0), QColor(255, 255, 0), QColor(0, 128, 0), QColor(255, 0, 0)};
+  const QColor expected[] = {QColor(0, 128, 0), QColor(128, 80, 0), QColor(0, 128, 0), QColor(255, 0, 0)};
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     const QRect rect = form->MesgList->visualItemRect(form->MesgList->item(row));

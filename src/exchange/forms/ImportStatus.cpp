@@ -96,7 +96,8 @@ void TImportStatusForm::Finish() {
   btnCancel->setEnabled(false);
   btnClose->setEnabled(true);
   Memo->appendPlainText(QStringLiteral("Done"));
-  StepBar();
+  // The bar's end grows ahead of the steps, which cannot be counted beforehand: done is full.
+  ProgressBar->setValue(ProgressBar->maximum());
   if (CloseWhenDone->isChecked()) {
     hide();
     return;

@@ -154,7 +154,8 @@ void TMesgForm::ConnectHandlers() {
 
 QColor TMesgForm::LineColor(const std::string& text) {
   if (Contains(text, "Note")) return QColor(0x00, 0x80, 0x00);
-  if (Contains(text, "Hint")) return QColor(0xFF, 0xFF, 0x00);
+  // Dark amber: yellow on the list's silver could hardly be read.
+  if (Contains(text, "Hint")) return QColor(0x80, 0x50, 0x00);
   if (Contains(text, "Warn")) return QColor(0xFF, 0x00, 0x00);
   return QColor(0x00, 0x00, 0x00);
 }

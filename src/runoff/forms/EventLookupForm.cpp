@@ -167,10 +167,7 @@ void TEventLookupForm::StateSelectFieldChange() {
 }
 
 void TEventLookupForm::btnWebHelpClick() {
-  const std::string file = ChosenFile();
-  if (file.empty()) return;
-  PlatformServices().Shell->ShellOpen(
-      SupportPage("rainfall/" + LowerCase(ChangeFileExt(file, ".htm"))));
+  if (!ChosenFile().empty()) OpenRainfallSourcesPage();
 }
 
 int TEventLookupForm::ExecCreateForm(TEventCreateForm& form) { return form.exec(); }

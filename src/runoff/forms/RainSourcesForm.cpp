@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -109,6 +110,9 @@ void TRainSourcesForm::CreateTabs() {
   PageControl->addTab(RainfallTab, tr("Local Rainfall Data"));
   PageControl->addTab(ConvertTab, tr("Convert"));
   PageControl->addTab(OptionsTab, tr("Options"));
+  // Every tab's caption whole: the dialog widens to them rather than cutting them short.
+  PageControl->tabBar()->setElideMode(Qt::ElideNone);
+  PageControl->tabBar()->setUsesScrollButtons(false);
   connect(btnStormLibrary, &QPushButton::clicked, this, &TRainSourcesForm::btnStormLibraryClick);
   connect(btnIDFlibrary, &QPushButton::clicked, this, &TRainSourcesForm::btnIDFlibraryClick);
   connect(btnPFDdownload, &QPushButton::clicked, this, &TRainSourcesForm::btnPFDdownloadClick);
@@ -253,15 +257,15 @@ void TRainSourcesForm::btnRainfallNextClick() {
 }
 
 void TRainSourcesForm::btnStormLibraryClick() {
-  PlatformServices().Shell->ShellOpen(SupportPage("rainfall/tables.htm"));
+  OpenRainfallSourcesPage();
 }
 
 void TRainSourcesForm::btnIDFlibraryClick() {
-  PlatformServices().Shell->ShellOpen(SupportPage("rainfall/idf.htm"));
+  OpenRainfallSourcesPage();
 }
 
 void TRainSourcesForm::btnPFDdownloadClick() {
-  PlatformServices().Shell->ShellOpen(SupportPage("rainfall/pfd.htm"));
+  OpenRainfallSourcesPage();
 }
 
 TMassCurveOptions TRainSourcesForm::Options() const {

@@ -277,6 +277,8 @@ TEST_F(DevEditorsTest, OrificeSketchAndOpenArea) {
   EXPECT_EQ(grate.Sketch->Openings.size(), 2u) << "one column in two rows";
   EXPECT_FALSE(grate.RowSpace->isEnabled()) << "a horizontal opening has no row spacing";
   grate.grab().save("/tmp/w33-orifice.png");
+  // The whole dialog, with a title bar of 30 pixels, fits a screen 768 pixels high.
+  EXPECT_LE(grate.height() + 30, 768);
 
   auto& vertical = Open<TDevOrificeEditForm>(Orifice);
   vertical.DischMult->SetText("3");

@@ -209,7 +209,7 @@ TEST_F(NodeEditTest, HelpFollowsTheActiveTab) {
       << "a tab without a topic shows the form's";
 }
 
-TEST_F(NodeEditTest, EveryApplyRecordsOneUndoStepEvenWithoutChanges) {
+TEST_F(NodeEditTest, EveryApplyRecordsOneUndoStepButARefusedOneOnlyWhenItChangedSomething) {
   auto editor = OpenEditor();
   const int before = project->UndoList.Count();
   editor->btnApplyClick();
@@ -217,9 +217,18 @@ TEST_F(NodeEditTest, EveryApplyRecordsOneUndoStepEvenWithoutChanges) {
   ASSERT_EQ(project->UndoList.Count(), before + 2);
   EXPECT_EQ(project->UndoList.GetItem(0)->Action, uaNodeEdit);
   EXPECT_EQ(project->UndoList.GetItem(0)->NodeNumber, "2P");
+  // A refused Apply that changed nothing leaves no step for Undo Now to spend itself on.
   editor->FieldThree->SetText("bad");
   editor->btnApplyClick();
-  EXPECT_EQ(project->UndoList.Count(), before + 3) << "also when the Apply fails";
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(project->UndoList.Count(), before + 2);
+  // One that changed what it applied before the bad field keeps its step, which undoes that.
+  editor->NodeName->SetText("Renamed");
+  editor->btnApplyClick();
+  ASSERT_EQ(project->UndoList.Count(), before + 3);
+  project->SelectAll(false);
+  project->UndoRedo(false);
+  EXPECT_NE(pond->Name, "Renamed");
 }
 
 TEST_F(NodeEditTest, NotesLoseTrailingBlanksAndTrailingEmptyLines) {

@@ -59,6 +59,15 @@ TEST_F(PickersTest, AlphabeticalOrderKeepsTheTypeNumbersAndIsRemembered) {
   EXPECT_FALSE(Settings().SortDevices);
 }
 
+TEST_F(PickersTest, EnterTakesTheHighlightedDevice) {
+  TDevPickForm pick;
+  pick.show();
+  pick.DevTypeList->SetText("Pump");
+  QTest::keyClick(pick.DevTypeList->ListBox, Qt::Key_Return);
+  EXPECT_EQ(pick.result(), QDialog::Accepted);
+  EXPECT_EQ(pick.SelectedType(), 11);
+}
+
 TEST_F(PickersTest, NothingChosenGivesNoType) {
   TDevPickForm pick;
   pick.show();

@@ -116,7 +116,7 @@ TEST_F(PipeShapeTest, ShapeNoneShowsRoundWithoutWidth) {
 TEST_F(PipeShapeTest, StandardSizesKeepTheFill) {
   frame->SetPipe(Shape(TPipeShapeType::Round, 1, 0, 0, 0.25));
   ASSERT_EQ(frame->StandardSizes.size(), 15u);
-  EXPECT_EQ(frame->SizeSelect->Field->itemText(0).toStdString(), "Select_Pipe_size");
+  EXPECT_EQ(frame->SizeSelect->Field->itemText(0).toStdString(), "Select pipe size");
   const int index = frame->SizeSelect->Field->findText("Round  24 in");
   ASSERT_GT(index, 0);
   frame->SizeSelect->Field->setCurrentIndex(index);

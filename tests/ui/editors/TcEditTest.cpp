@@ -108,6 +108,18 @@ TEST_F(TcEditTest, OkWithoutEditsKeepsEveryKey) {
   }
 }
 
+// Enter in a field closes the entry as OK does, with what was typed.
+TEST_F(TcEditTest, EnterInAFieldPressesOk) {
+  auto lake = NewSegment(TTcMethod::Lake);
+  lake->Length = 640;
+  static_cast<TTcLake&>(*lake).Depth = 4.5;
+  EXPECT_TRUE(Edit<TTc0EditForm>(*lake, [](TTc0EditForm& form) {
+    form.Desc->Field->setText("Across the pond");
+    QTest::keyClick(form.Desc->Field, Qt::Key_Return);
+  }));
+  EXPECT_EQ(lake->Desc, "Across the pond");
+}
+
 // The length of sheet flow follows 100 sqrt(S) / n feet while "Calculate Length" is checked:
 // 41.67 ft for S 0.01 and n 0.24 (12.70 m in a metric project), 66.67 ft for the stored n 0.15.
 TEST_F(TcEditTest, SheetFlowCalculatesItsLength) {

@@ -1,5 +1,6 @@
 // The imports as a user reaches them: Project > Import from the running main window, the
 // status window's Pause and Cancel, and the picker of earlier projects.
+#include <QProgressBar>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -136,6 +137,14 @@ TEST_F(ImportFormsTest, ClosingByTheFrameDuringTheImportCancels) {
   EXPECT_FALSE(status.isVisible());
 }
 
+TEST_F(ImportFormsTest, TheBarIsFullAtDone) {
+  TImportStatusForm status(nullptr, "Importing");
+  for (const char* line : {"one", "two", "three"}) status.Step(line);
+  status.Finish();
+  EXPECT_EQ(status.LastMessage(), "Done");
+  EXPECT_EQ(status.ProgressBar->value(), status.ProgressBar->maximum());
+}
+
 TEST_F(ImportFormsTest, StatusWindowPicture) {
   TImportStatusForm status(nullptr, "Importing Site.dat");
   status.Step("JOB TR-20");
@@ -191,6 +200,17 @@ TEST_F(ImportFormsTest, PickerListsTheIndexAndGivesTheProjectFile) {
   picker.ShowFolder(data);
   EXPECT_EQ(picker.ProjectList->count(), 0);
   EXPECT_TRUE(Shown("Invalid Import Directory"));
+}
+
+// Before any import (the remembered folder does not exist) the picker starts in the user's
+// projects folder, not at the root of the file system.
+TEST_F(ImportFormsTest, ThePickerStartsInTheProjectsFolderBeforeAnyImport) {
+  Settings().ImpPath = Folder + "never-made/";
+  Settings().ProjPath = Folder;
+  TSel5Form picker;
+  picker.show();
+  EXPECT_EQ(picker.Folder(), Folder);
+  picker.reject();
 }
 
 TEST_F(ImportFormsTest, EarlierProjectFromTheProjectMenu) {

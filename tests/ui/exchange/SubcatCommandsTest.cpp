@@ -11,6 +11,9 @@
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/NodeTestSupport.h"
 #include "project/Futils.h"
+#include "project/Project.h"
+#include "project/TextLines.h"
+#include "project/Undo.h"
 #include "reports/ExportSet.h"
 
 namespace {
@@ -64,6 +67,36 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   Trigger(form->ProjectImportMenu, "&Flow Segments...");
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_EQ(MessageTexts()[0].rfind("Flow Segment import failed:\r\r", 0), 0u) << MessageTexts()[0];
+}
+
+// A subcatchment the table names and the project lacks is made by the import; Undo Now takes it
+// away again rather than undoing an older step.
+TEST_F(SubcatCommandsTest, ASubcatchmentMadeByAnImportIsUndoneByUndoNow) {
+  TProject& project = OpenSite();
+  FileDialogs.Answers.push_back(Folder + "picked.csv");
+  Trigger(form->ProjectExportMenu, "Sub-&Areas...");
+  TStringList lines = ReadTextLines(Folder + "picked.csv");
+  ASSERT_GE(lines.size(), 2u);
+  const std::string row = lines[1];
+  const std::size_t comma = row.find(',');
+  ASSERT_NE(comma, std::string::npos) << row;
+  ASSERT_EQ(project.FindNode("99S"), nullptr);
+  lines.push_back("99S" + row.substr(comma));
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFileAtomic(Folder + "picked.csv", text);
+  const int steps = project.UndoList.Count();
+
+  FileDialogs.Answers.push_back(Folder + "picked.csv");
+  Trigger(form->ProjectImportMenu, "Sub-&Areas...");
+  ASSERT_NE(project.FindNode("99S"), nullptr) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+  EXPECT_GT(project.UndoList.Count(), steps);
+  EXPECT_EQ(project.UndoList.GetItem(0)->ActionName(), "Node New");
+  EXPECT_EQ(project.UndoList.GetItem(0)->NodeNumber, "99S");
+  project.SelectAll(false);
+  Form().UpdateEnabling();
+  form->ActionNodeUndoNow->trigger();
+  EXPECT_EQ(project.FindNode("99S"), nullptr);
 }
 
 TEST_F(SubcatCommandsTest, ExportSettingsFromTheSettingsMenuThenClosingWritesTheFiles) {

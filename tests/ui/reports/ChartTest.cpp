@@ -239,11 +239,11 @@ TEST_F(ChartTest, NotesMoveLeftOfAPeakInTheRightHalf) {
       if (record.Text == "A note") return record.Args[0];
     return -1;
   };
-  // One note: (h - h div 8) / (6 x 1.3) pixels high for a plot h pixels high; one "X" in from
-  // the plot's edge.
+  // One note: (h - h div 8) / (6 x 1.3) pixels high for a plot h pixels high, at most the 14 of
+  // the axis text; one "X" in from the plot's edge.
   const int left = noteX(1000);
   const int h = chart->ChartArea.Height();
-  const int height = static_cast<int>((h - h / 8) / (6 * 1.3));
+  const int height = std::min(static_cast<int>((h - h / 8) / (6 * 1.3)), 14);
   const int letter = static_cast<int>(std::lround(0.6 * height));
   EXPECT_EQ(left, chart->ChartArea.Left + letter);
   const int right = noteX(300);
@@ -320,9 +320,10 @@ TEST_F(ChartTest, PrintedChartIs55PercentAsHighAsWideAndKeepsItsView) {
   EXPECT_TRUE(chart->GradientVisible);
   EXPECT_EQ(series->LineColor, clGreen);
   EXPECT_EQ(printer.Title, "Pluvexis HydroChart");
-  // The window has not grown: the chart is laid out 75 % larger than on screen.
+  // The window has not grown: the chart is laid out 75 % larger than on screen, but never scaled
+  // past the printer's own ratio (600 ppi over the screen's 96): a window never shown is narrow.
   EXPECT_EQ(chart->PrintResolution, -75);
-  EXPECT_NEAR(chart->Scale, printed.Width() / (1.75 * chart->width()), 1e-9);
+  EXPECT_NEAR(chart->Scale, std::min(printed.Width() / (1.75 * chart->width()), 600.0 / 96), 1e-9);
 }
 
 TEST_F(ChartTest, APictureShowsEachSeriesInItsColourAlongItsCurve) {

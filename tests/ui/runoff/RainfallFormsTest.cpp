@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +61,9 @@ protected:
       : Folder(GetTempFolder() + "pluvexis-rainforms-" + std::to_string(getpid()) + "/"),
         Hook(Dialogs),
         SavedLookup(Settings().EventLookup),
-        SavedId(Settings().EventID) {
+        SavedId(Settings().EventID),
+        SavedHelp(Settings().HelpFolder) {
+    Settings().HelpFolder = std::string(PLUVEXIS_DATA) + "/help/";
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder + "model");
     Project.SetInputUnits("English");
@@ -72,6 +76,7 @@ protected:
     ResetPlatformServices();
     Settings().EventLookup = SavedLookup;
     Settings().EventID = SavedId;
+    Settings().HelpFolder = SavedHelp;
     std::filesystem::remove_all(Folder);
   }
 
@@ -81,7 +86,7 @@ protected:
   TMessageDialogHookScope Hook;
   FakeShell Shell;
   TProject Project;
-  std::string SavedLookup, SavedId;
+  std::string SavedLookup, SavedId, SavedHelp;
 };
 
 // ---- Storm duration frame ----
@@ -229,10 +234,16 @@ TEST_F(RainfallFormsTest, DownloadButtonsOpenTheSupportPages) {
   form.btnIDFlibrary->click();
   form.btnPFDdownload->click();
   EXPECT_THAT(Shell.Opened,
-              ElementsAre(SupportPage("rainfall/tables.htm"), SupportPage("rainfall/idf.htm"),
-                          SupportPage("rainfall/pfd.htm")));
+              ElementsAre(RainfallSourcesPage(), RainfallSourcesPage(), RainfallSourcesPage()));
   form.btnRainfallNext->click();
   EXPECT_EQ(form.PageControl->currentWidget(), form.ConvertTab);
+  // Each tab shows its whole caption.
+  const QTabBar& tabs = *form.PageControl->tabBar();
+  for (int i = 0; i < tabs.count(); ++i)
+    if (tabs.isTabVisible(i))
+      EXPECT_GE(tabs.tabRect(i).width(), tabs.fontMetrics().horizontalAdvance(tabs.tabText(i)))
+          << tabs.tabText(i).toStdString();
+  form.grab().save(QString::fromStdString(Folder + "rainfall-sources.png"));
 }
 
 // ---- Event lookup ----
@@ -315,7 +326,7 @@ TEST_F(RainfallFormsTest, TheLookupAsksForALocationAndChangesNothingUnconfirmed)
   EXPECT_EQ(events.GetEvent(0)->Name, "Kept");
 
   form.btnWebHelp->click();
-  EXPECT_THAT(Shell.Opened, ElementsAre(SupportPage("rainfall/nrcs2-rain.htm")));
+  EXPECT_THAT(Shell.Opened, ElementsAre(RainfallSourcesPage()));
 }
 
 TEST_F(RainfallFormsTest, TheCreateDialogNeedsADistribution) {

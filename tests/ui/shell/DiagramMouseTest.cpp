@@ -378,6 +378,10 @@ TEST_F(DiagramTest, HintsCoordinatesAndCursorsFollowThePointer) {
   EXPECT_EQ(Status(), "Pond 2P: Basin");
   EXPECT_EQ(window.HintKey.Node, Node("2P"));
   EXPECT_EQ(Diagram()->cursor().shape(), Qt::CrossCursor);
+  // Renamed under the pointer: the next move tells the new name.
+  Node("2P")->SetName("Wet basin");
+  Hover(61.5, 71);
+  EXPECT_EQ(Status(), "Pond 2P: Wet basin");
 
   const TDPoint head = Node("1S")->Outflows[1].ArrowTip;
   Hover(head.X, head.Y);
@@ -406,6 +410,13 @@ TEST_F(DiagramTest, HintsCoordinatesAndCursorsFollowThePointer) {
   EXPECT_FALSE(window.DragNode);
   MoveTo(80, 50);
   Release(80, 50);
+
+  // Another project shown: the hint of a node of the one left behind goes.
+  Hover(100, 70);
+  ASSERT_EQ(Status(), "Pond 3P: Vault");
+  ASSERT_TRUE(window.OpenProject(Copy("Other.pxp"), true));
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(window.HintKey.Node);
 }
 
 TEST_F(DiagramTest, TheMiddleButtonPansKeepingTheGrabbedPoint) {

@@ -78,6 +78,25 @@ TEST_F(DialogTest, EnterPressesOnlyAFocusedButton) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A dialog of a few plain fields makes OK its default: Enter in a field presses it, unless OK is
+// disabled.
+TEST_F(DialogTest, EnterPressesADefaultOkFromAField) {
+  TNameDialog dialog;
+  dialog.btnOK->setDefault(true);
+  dialog.show();
+  dialog.Name->setFocus();
+  dialog.btnOK->setEnabled(false);
+  QTest::keyClick(dialog.Name, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.btnOK->setEnabled(true);
+  QTest::keyClick(dialog.Name, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible()) << "OK refused the empty name";
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A name is needed"});
+  dialog.Name->setText("Pond");
+  QTest::keyClick(dialog.Name, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(DialogTest, HelpShowsTheFormsTopic) {
   TNameDialog dialog;
   QTest::mouseClick(dialog.btnHelp, Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "platform/qt/QtServices.h"
 #include "reports/ChamberReport.h"
 #include "reports/UHReport.h"
+#include "runoff/forms/RainSourcesForm.h"
 #include "shell/GetXY.h"
 #include "shell/HelpCommands.h"
 #include "ui/ModalDriver.h"
@@ -133,7 +134,7 @@ TEST_F(HelpTest, HelpMenuCommandsOpenTheirPages) {
       {"&Index", Page("keywords.html")},
       {"&Tutorials", Page("10000.html")},
       {"Reference &Manual", Page("manual.html")},
-      {"&Support Page", "https://support.pluvexis.example/"},
+      {"&Support Page", Page("support.html")},
   };
   Form();
   Messages.Requests.clear();
@@ -222,6 +223,35 @@ TEST_F(HelpTest, TheLibraryViewersUpdatesButtonsOpenTheirPage) {
   EXPECT_EQ(shell.Opened,
             (std::vector<std::string>{Page("library-updates.html"), "https://example.org/unit-hydrographs"}));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// The rainfall dialog's library buttons lead to the shipped page on where storms and rainfall data
+// come from: the program fetches nothing, so no button may lead to an address that is not there.
+TEST_F(HelpTest, TheRainfallLibraryButtonsOpenTheShippedSupportPage) {
+  TMainForm& window = Form();
+  Messages.Requests.clear();
+  WhenModal<TRainSourcesForm>([](TRainSourcesForm& dialog) {
+    dialog.btnStormLibrary->click();
+    dialog.btnIDFlibrary->click();
+    dialog.btnPFDdownload->click();
+    dialog.reject();
+  });
+  window.ActionViewRainfall->trigger();
+  EXPECT_EQ(shell.Opened, std::vector<std::string>(3, Page("support.html")));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  const std::string page = ReadAll(HelpFolder / "support.html");
+  for (const char* section : {"id=\"support\"", "id=\"storms\"", "id=\"idf\"", "id=\"pfd\""})
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  // A help folder without the page says so rather than opening nothing.
+  Settings().HelpFolder = Folder;
+  shell.Opened.clear();
+  WhenModal<TRainSourcesForm>([](TRainSourcesForm& dialog) {
+    dialog.btnStormLibrary->click();
+    dialog.reject();
+  });
+  window.ActionViewRainfall->trigger();
+  EXPECT_TRUE(shell.Opened.empty());
+  EXPECT_TRUE(Shown("Help page not found:\r" + Folder + "support.html"));
 }
 
 }  // namespace

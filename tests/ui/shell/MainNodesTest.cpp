@@ -170,6 +170,10 @@ TEST_F(MainNodesTest, RenumberOneNodeOrSeveralReopeningAfterARefusal) {
       EXPECT_EQ(dialog.InputField->text(), "5");
       dialog.IncreaseButton->click();
       dialog.InputField->setText("10");
+      // Enter in the field presses OK, as in every dialog of a few plain fields.
+      dialog.InputField->setFocus();  // typing there
+      QTest::keyClick(dialog.InputField, Qt::Key_Return);
+      return;
     }
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   };
@@ -282,6 +286,37 @@ TEST_F(MainNodesTest, CutAndPasteMoveNodesKeepingFreeNumbers) {
   EXPECT_EQ(other->Nodes.Count(), 5);
   for (const std::string& number : Selected(other)) EXPECT_TRUE(number != "2P" && number != "7P");
   EXPECT_FALSE(Shown("not available"));
+}
+
+// Paste and cut are steps of their own: Undo Now takes back the newest of them, never an older
+// step, and Redo Now brings it again with its data.
+TEST_F(MainNodesTest, PasteAndCutAreUndoneAndRedoneByUndoNow) {
+  TProject* project = Open();
+  ASSERT_TRUE(project);
+  TNode* older = project->FindNode("6S");
+  older->RecordUndo(uaNodeMove, false);  // an older step, which Undo Now must not reach first
+  older->SetPosition(45, 15);
+  Select({"2P"});
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Run(form->ActionNodePaste);
+  ASSERT_EQ(Selected().size(), 1u);
+  const std::string pasted = Selected().front();
+  project->FindNode(pasted)->SetName("Pasted");
+  project->SelectAll(false);
+  Run(form->ActionNodeUndoNow);
+  EXPECT_EQ(project->FindNode(pasted), nullptr);
+  EXPECT_DOUBLE_EQ(older->X, 45) << "the older step was undone instead";
+  Run(form->ActionNodeRedoNow);
+  ASSERT_NE(project->FindNode(pasted), nullptr);
+  EXPECT_EQ(project->FindNode(pasted)->Name, "Pasted");
+
+  Select({"3P"});
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(project->FindNode("3P"), nullptr);
+  Run(form->ActionNodeUndoNow);
+  EXPECT_NE(project->FindNode("3P"), nullptr);
+  EXPECT_DOUBLE_EQ(older->X, 45);
+  EXPECT_FALSE(Shown("Nothing to undo"));
 }
 
 TEST_F(MainNodesTest, APasteThatFailsHalfWayLeavesTheProjectAsItWas) {

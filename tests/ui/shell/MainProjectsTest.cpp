@@ -1,9 +1,13 @@
 // Open projects as tabs, and the project commands: open, already open, close, save as,
 // rename and move, delete, properties.
+#include <QDir>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QToolBar>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "MainTestSupport.h"
 #include "platform/FileLock.h"
@@ -166,6 +170,36 @@ TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
   EXPECT_FALSE(FileExists(oldBackup));
   EXPECT_EQ(site->FileLock.FileName(), Folder + "Renamed.pxp");
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
+}
+
+// Node Report and Print Report both come from menu items called "Report": on the tool bar they
+// must not look alike, nor may any two other buttons.
+TEST_F(MainFormTest, ToolBarButtonsAllHaveDifferentNames) {
+  TMainForm& window = Form();
+  std::set<std::string> names;
+  for (QAction* action : window.ToolBar->actions()) {
+    const std::string name = action->iconText().toStdString();
+    if (action->isSeparator() || name.empty()) continue;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  EXPECT_TRUE(names.count("Node Report") && names.count("Print Report"));
+}
+
+// Save As starts where the user keeps projects: never in the folder of the shipped samples.
+TEST_F(MainFormTest, SaveAsStartsInTheUsersFolderNotTheSamples) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  Settings().ProjDir1 = Folder + "program/";
+  for (const std::string& path : {Folder, Folder + "program/"}) {
+    SCOPED_TRACE(path);
+    Settings().ProjPath = path;
+    FileDialogs.Requests.clear();
+    window.ProjectSaveAsClick();  // no answer: cancelled
+    ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+    EXPECT_EQ(FileDialogs.Requests[0].Folder,
+              path == Folder ? Folder : IncludeTrailingSlash(QDir::homePath().toStdString()));
+  }
 }
 
 TEST_F(MainFormTest, RenameMovesTheFilesOrKeepsTheLockWhenItFails) {

@@ -109,6 +109,8 @@ TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
     form.btnCustom->click();
     ASSERT_TRUE(form.CustomList->isEnabled());
     form.grab().save("/tmp/w38-units-custom.png");
+    // Every unit's name shows whole beside its check box.
+    EXPECT_GE(form.CustomList->viewport()->width(), form.CustomList->sizeHintForColumn(0));
     // Cancelling the unit editor unchecks the entry again.
     const int elev = Row(form, "Elev");
     ASSERT_GE(elev, 0);
