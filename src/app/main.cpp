@@ -4,9 +4,11 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/EndSignals.h"
 #include "platform/OneCopy.h"
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
@@ -27,7 +29,7 @@ constexpr int UnableToHaltHelp = 9219;
 bool SingleInstanceCheck(TOneCopy& oneCopy, const std::string& command, int& exitCode) {
   const bool halt = CommandHasSwitch(command, "/H");
   // "/E" is meant for the copy it was given to: the running copy does not close for it.
-  const std::string forwarded = CommandToAtom(RemoveFirstSwitch(command, "/E"));
+  const std::string forwarded = RemoveFirstSwitch(command, "/E");
   exitCode = 1;
   switch (oneCopy.Start(forwarded, halt)) {
     case TOneCopyOutcome::Run:
@@ -42,6 +44,10 @@ bool SingleInstanceCheck(TOneCopy& oneCopy, const std::string& command, int& exi
     case TOneCopyOutcome::NotReached:
       ShowMessageDlg("Pluvexis is already running!\r\rPlease use the existing Pluvexis window.",
                      mtWarning, mbOK, {}, mrNone, 0, AlreadyRunningHelp);
+      return false;
+    case TOneCopyOutcome::TooLong:
+      // Dropping it would leave the running copy brought to the front and nothing done.
+      CommandToAtom(forwarded);  // says "Pluvexis command too long"
       return false;
     case TOneCopyOutcome::Failed:
       ShowMessageDlg(oneCopy.Failure(), mtError, mbOK);
@@ -83,6 +89,17 @@ int main(int argc, char* argv[]) {
     std::string received;
     while (oneCopy.ReceiveCommand(received)) mainForm.PostCommand(received);
   });
+  std::unique_ptr<QSocketNotifier> endSignals;
+  if (const int pipe = TEndSignals::Install(); pipe >= 0) {
+    endSignals = std::make_unique<QSocketNotifier>(pipe, QSocketNotifier::Read);
+    QObject::connect(endSignals.get(), &QSocketNotifier::activated, &mainForm, [&] {
+      if (TEndSignals::Take() != 0) mainForm.EndBySignal();
+    });
+  }
   mainForm.ShowMainWindow(command);
-  return application.exec();
+  exitCode = application.exec();
+  // The session is saved here rather than as the window goes, so that a failure can still be
+  // shown and end the program with a failure.
+  if (!mainForm.SaveSession() && exitCode == 0) exitCode = 1;
+  return exitCode;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/Registry.h"
 #include "platform/Services.h"
 
 namespace {
@@ -44,6 +45,17 @@ bool IsPrivateFolder(const std::string& folder, std::string& reason) {
   else
     return true;
   return false;
+}
+
+// The folder with a trailing "/", made first (with its parents) when make says so; empty, with
+// the reason, unless it is a private folder of this user's.
+std::string PrivateFolder(std::string folder, bool make, std::string& reason) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // An existing folder is checked below like any other: one made by someone else is refused.
+  if (make) MakeUserFolders(folder);
+  if (!IsPrivateFolder(folder, reason)) return {};
+  reason.clear();
+  return folder + "/";
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -126,24 +138,20 @@ std::string TOneCopy::DefaultInstanceName() {
 }
 
 std::string TOneCopy::InstanceFolder(std::string& reason) {
-  std::string folder;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') {
-    folder = runtime;
-  } else {
-    const char* temporary = std::getenv("TMPDIR");
-    folder = std::string(temporary && temporary[0] == '/' ? temporary : "/tmp") + "/pluvexis-" +
-             std::to_string(geteuid());
-    // An existing folder is checked below like any other: one made by someone else is refused.
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      reason = "Cannot make the folder " + folder + ": " + ErrorText(errno);
-      return {};
-    }
-  }
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!IsPrivateFolder(folder, reason)) return {};
-  reason.clear();
-  return folder + "/";
+  if (runtime && runtime[0] == '/') return PrivateFolder(runtime, false, reason);
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string shared = std::string(temporary && temporary[0] == '/' ? temporary : "/tmp") +
+                             "/pluvexis-" + std::to_string(geteuid());
+  std::string folder = PrivateFolder(shared, true, reason);
+  if (!folder.empty()) return folder;
+  // Anybody can make that name in the shared folder first; the user's own settings folder is out
+  // of other users' reach, and is held to the same test.
+  std::string fallbackReason;
+  folder = PrivateFolder(UserStoreFolder() + "run", true, fallbackReason);
+  if (folder.empty()) reason += "\r" + fallbackReason;
+  else reason.clear();
+  return folder;
 }
 
 bool TOneCopy::OpenLock() {
@@ -210,6 +218,7 @@ TOneCopyOutcome TOneCopy::Start(const std::string& command, bool halt) {
       if (halt) return TOneCopyOutcome::Halted;
       return Listen() ? TOneCopyOutcome::Run : TOneCopyOutcome::Failed;
     }
+    if (command.size() > MaxCommandLength) return TOneCopyOutcome::TooLong;
     sent = Send(command);
     if (sent == 0 && attempt + 1 < FTiming.ConnectTries) Pause(FTiming.ConnectDelayMs);
   }

@@ -22,6 +22,7 @@ enum class TOneCopyOutcome {
   Halted,        // halting: the running copy has ended, or none was running; this one ends
   HaltTimedOut,  // halting: the running copy was still running after every wait
   NotReached,    // another copy holds the lock but takes no command
+  TooLong,       // another copy runs, and the command is longer than the channel carries
   Failed,        // the folder, the lock or the socket is unusable; Failure() says why
 };
 
@@ -38,6 +39,7 @@ public:
   // that died may have left. Otherwise the command (already without what the running copy must
   // not see) is sent to the running copy, tried ConnectTries times, and with halt the lock is
   // then waited for. A lock that comes free while trying makes this the first copy after all.
+  // A command of more than MaxCommandLength characters is never sent, nor cut short.
   TOneCopyOutcome Start(const std::string& command, bool halt);
   const std::string& Failure() const { return FFailure; }
 
@@ -50,8 +52,9 @@ public:
   bool ReceiveCommand(std::string& command);
 
   // The folder of the files: $XDG_RUNTIME_DIR, else "pluvexis-" and the user id in the temporary
-  // folder (made when missing). Empty, with the reason, unless it is a folder (not a link) of
-  // this user that nobody else may open.
+  // folder, else (when that name is taken by something else) "run" in the user's settings folder;
+  // the last two are made when missing. Empty, with the reason, unless it is a folder (not a
+  // link) of this user that nobody else may open.
   static std::string InstanceFolder(std::string& reason);
   // $PLUVEXIS_INSTANCE, else "pluvexis"; characters other than letters, digits, ".", "_" and "-"
   // become "_".

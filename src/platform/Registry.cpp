@@ -82,19 +82,12 @@ bool ReadStoreFile(const std::string& fileName, std::string& text, std::string& 
   return ok;
 }
 
-void MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
-}
-
 // Writes a temporary file beside the target, makes it durable, then renames it over the target, so the
 // store is always either the old file or the new one. Raises, leaving the old file, on any failure.
 void ReplaceFileAtomically(const std::string& fileName, const std::string& text) {
   size_t slash = fileName.rfind('/');
   std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
-  if (!folder.empty()) MakeFolders(folder);
+  if (!folder.empty()) MakeUserFolders(folder);
   std::string target;
   const std::string problem = WriteTargetProblem(fileName, target);
   if (!problem.empty()) throw Exception("Cannot save settings file " + fileName + ": " + problem);
@@ -107,6 +100,13 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
 }
 
 }  // namespace
+
+void MakeUserFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+}
 
 std::string UserStoreFolder() {
   std::string folder = EnvironmentText("PLUVEXIS_CONFIG_DIR");

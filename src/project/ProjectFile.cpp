@@ -227,6 +227,17 @@ bool TakeFrameKey(TStringList& lines, const char* key, std::string& value) {
   return true;
 }
 
+// A node routed into itself is a loop, refused as a longer loop is: the node's setter would
+// store no outflow, and the link would be gone unseen, from the results and from the next save.
+void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
+  std::string target;
+  for (int i = FindKeyValue(lines, "Outflow", target, 0); i >= 0;
+       i = FindKeyValue(lines, "Outflow", target, i + 1))
+    if (SameText(Trim(target), node.Number))
+      throw Exception("Illegal loop involving " + node.GetLabel() + ": " +
+                      lines[static_cast<std::size_t>(i)]);
+}
+
 // separator: the one that moves the nodes of this load clear of the others, made for the first.
 void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
                      std::optional<TNodeSeparator>& separator) {
@@ -248,6 +259,7 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
   }
   TNode* node = project.CreateNode(type, number);
   try {
+    RefuseOutflowToItself(*node, lines);
     node->ReadFromList(lines);
     if (CheckSectionEnd(lines)) throw Exception("Unknown item:\r" + lines.front());
   } catch (const Exception& error) {

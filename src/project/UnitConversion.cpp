@@ -3,6 +3,7 @@
 #include "project/UnitConversion.h"
 
 #include <array>
+#include <cmath>
 
 #include "project/Sutils.h"
 
@@ -17,6 +18,10 @@ constexpr double KilogramsPerPound = 0.45359237;
 constexpr double DensityFactor = KilogramsPerPound / CubicMetersPerCubicFoot;
 
 constexpr int MaxUnitNameLength = 99;
+// No quantity of a drainage model comes near this in calculation units (the largest river basin
+// covers 8e13 square feet, the deepest lake holds 8e14 cubic feet), while a value such as 1e308
+// turns into infinite flows and endless routing tables further on.
+constexpr double MaxFileValue = 1e15;
 
 struct TDataUnitLabel {
   const char* Label;
@@ -141,7 +146,12 @@ std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUni
 
 double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
                       TUnitType type, bool cost) {
-  return TakeNumber(text) / ConversionFactor(calcUnits, readingUnits, type, cost);
+  const std::string word = TakeWord(text);
+  const double value = StrToFloatLoose(word) / ConversionFactor(calcUnits, readingUnits, type, cost);
+  // Diagram positions enter no calculation, and a drawing may lie anywhere.
+  if (type != Position && !(std::fabs(value) <= MaxFileValue))
+    throw Exception("Value out of range: " + word);
+  return value;
 }
 
 TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type,

@@ -111,13 +111,13 @@ struct TReadContext {
   double& Depth;
 };
 
-std::size_t Cap(const TCurveData& data, const TReadContext& context) {
-  return data.Values.size() + context.Budget;
-}
+// The most values this curve may hold in all its lines: what the file has left. The budget is
+// charged only once the curve is built, so it stays fixed while the curve's lines are read.
+std::size_t Cap(const TReadContext& context) { return context.Budget; }
 
 void ReadIntensities(const TKeyLine& line, TCurveData& data, TReadContext& context) {
   const std::size_t first = data.Values.size();
-  AppendNumbers(data.Values, line.Value, Cap(data, context));
+  AppendNumbers(data.Values, line.Value, Cap(context));
   for (std::size_t i = first; i < data.Values.size(); ++i)
     if (data.Values[i] < 0) throw Exception("Intensity cannot be negative");
 }
@@ -125,7 +125,7 @@ void ReadIntensities(const TKeyLine& line, TCurveData& data, TReadContext& conte
 void ReadMasses(const TKeyLine& line, TCurveData& data, TReadContext& context) {
   data.IsMass = true;
   std::size_t first = data.Values.size();
-  AppendNumbers(data.Values, line.Value, Cap(data, context));
+  AppendNumbers(data.Values, line.Value, Cap(context));
   for (std::size_t i = first; i < data.Values.size(); ++i) {
     if (i == 0 && data.Values[0] != 0) throw Exception("Mass curve must start at zero");
     if (i > 0 && data.Values[i] < data.Values[i - 1]) throw Exception("Mass curve can't decrease");
@@ -134,23 +134,24 @@ void ReadMasses(const TKeyLine& line, TCurveData& data, TReadContext& context) {
 
 void ReadIncrements(const TKeyLine& line, TCurveData& data, TReadContext& context) {
   data.IsMass = true;
-  TDynamicRealArray increments;
-  AppendNumbers(increments, line.Value, Cap(data, context));
-  if (data.Values.empty() && !increments.empty()) data.Values.push_back(0);
-  for (double increment : increments) {
-    increment /= context.Settings.DepthFactor;
+  // The masses start at zero before the first increment.
+  if (data.Values.empty()) data.Values.push_back(0);
+  const std::size_t first = data.Values.size();
+  AppendNumbers(data.Values, line.Value, Cap(context));
+  for (std::size_t i = first; i < data.Values.size(); ++i) {
+    const double increment = data.Values[i] / context.Settings.DepthFactor;
     if (increment < 0) throw Exception("Depth cannot be negative");
-    data.Values.push_back(data.Values.back() + increment);
+    data.Values[i] = data.Values[i - 1] + increment;
   }
+  if (data.Values.size() == 1) data.Values.clear();  // no increment yet
 }
 
 // "timeincr" and "timedepth": a time, then an incremental or a cumulative depth.
 void ReadTimedPoint(const TKeyLine& line, TCurveData& data, TReadContext& context, bool cumulative,
                     double& startTime, double& lastTime) {
   data.IsMass = true;
-  if (data.Values.size() >= Cap(data, context))
-    throw Exception("Too many values (more than " +
-                    IntToStr(static_cast<int64_t>(Cap(data, context))) + ")");
+  if (data.Values.size() >= Cap(context))
+    throw Exception("Too many values (more than " + IntToStr(static_cast<int64_t>(Cap(context))) + ")");
   std::string text = line.Value;
   const double time = StrToFiniteFraction(TakeWord(text)) / context.Settings.TimeFactor;
   const double value = StrToFiniteFraction(Trim(text)) / context.Settings.DepthFactor;

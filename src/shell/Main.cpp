@@ -256,14 +256,7 @@ TMainForm::~TMainForm() {
   EnablingTimer->stop();
   CommandTimer->stop();
   if (BackupTimer) BackupTimer->stop();
-  if (Created && !Halted) {
-    SaveFormPlacement(this, FormName);
-    try {
-      SaveSettings();
-    } catch (const Exception& error) {
-      WriteToStandardError(error.Message);
-    }
-  }
+  SaveSession();
   // Projects still open (the program was ended by its exception policy) keep their backups.
   for (TProject* project : OpenProjects) delete project;
   OpenProjects.clear();
@@ -291,8 +284,10 @@ void TMainForm::ShowMainWindow(const std::string& commandTail) {
   }
   BackupTimer->start();
   if (!Settings().StartupSwitch) OfferTutorial();
-  // Run once the event loop runs, as a command from another copy would be.
-  const std::string tail = CommandToAtom(Trim(commandTail));
+  // Run once the event loop runs, as a command from another copy would be. The limit on a
+  // command's length is the channel's between copies: this copy's own command line never
+  // travels, so it is run whole, "/E" at its end included.
+  const std::string tail = Trim(commandTail);
   if (!tail.empty()) PostCommand(tail);
 }
 
@@ -376,6 +371,24 @@ bool TMainForm::WriteEmergencyBackups() {
 void TMainForm::Halt() {
   Halted = true;
   HaltProcess(WriteEmergencyBackups() ? 0 : 1);
+}
+
+void TMainForm::EndBySignal() {
+  WriteEmergencyBackups();
+  Terminate(ExitCode());
+}
+
+bool TMainForm::SaveSession() {
+  if (!Created || Halted || SessionSaved) return true;
+  SessionSaved = true;
+  try {
+    SaveFormPlacement(this, FormName);
+    SaveSettings();
+  } catch (const Exception& error) {
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+    return false;
+  }
+  return true;
 }
 
 int TMainForm::ExitCode() const {

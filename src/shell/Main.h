@@ -62,7 +62,7 @@ public:
   // itself as the model's main window, message host and node editors until it is destroyed.
   // unattended: nobody is at the screen (see Unattended).
   explicit TMainForm(bool unattended = false);
-  // Saves the placement and the settings (unless halted) and frees the projects left open.
+  // Saves the session (unless halted or saved already) and frees the projects left open.
   ~TMainForm() override;
 
   // ---- Life cycle (Main.cpp) ----
@@ -88,6 +88,14 @@ public:
   const bool Unattended;
   // The exit code the program ends with now.
   int ExitCode() const;
+  // Saves the window's placement and the program settings as the program ends, once, and not
+  // after a halt. A failure is shown (on standard error when unattended) and gives false, so the
+  // program can end with a failure.
+  bool SaveSession();
+  // SIGTERM or SIGHUP asked the program to end (logout, shutdown, kill): nobody can answer a
+  // question now, so every modified project writes its backup, as for "/H", and the program ends
+  // through its event loop, which saves the session and removes the command socket.
+  void EndBySignal();
 
   // ---- Projects and tabs (MainProjects.cpp) ----
   TProject* OpenProject(const std::string& fileName, bool quiet);
@@ -217,6 +225,7 @@ public:
   bool FAutoCalc = false;
   bool Created = false;
   bool Halted = false;
+  bool SessionSaved = false;
   std::string DiagramCaption;  // the diagram panel's caption, shown while no project is open
   bool UnsavedWork = false;  // a project was left with unsaved changes (kept in its backup)
   TProgramEditors Editors;  // every editor hook of the model, for the window's life

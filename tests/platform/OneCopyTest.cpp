@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <sys/file.h>
@@ -121,6 +122,26 @@ TEST_F(OneCopyTest, TheReceiverReadsAtMostTheLongestCommand) {
   close(peer);
 }
 
+// A command the channel cannot carry is never sent cut short or empty: the copy that got it runs
+// it itself when it is the first, and otherwise is told so.
+TEST_F(OneCopyTest, ACommandTooLongToSendIsNeverSent) {
+  const std::string longCommand(TOneCopy::MaxCommandLength + 1, 'x');
+  {
+    TOneCopy first("site", FastTiming);
+    EXPECT_EQ(first.Start(longCommand, false), TOneCopyOutcome::Run);
+  }
+  TOneCopy first("site", FastTiming);
+  ASSERT_EQ(first.Start("", false), TOneCopyOutcome::Run);
+  for (const bool halt : {false, true}) {
+    TOneCopy second("site", FastTiming);
+    EXPECT_EQ(second.Start(longCommand, halt), TOneCopyOutcome::TooLong);
+  }
+  std::string command;
+  EXPECT_FALSE(first.ReceiveCommand(command)) << "nothing was sent";
+  TOneCopy fits("site", FastTiming);
+  EXPECT_EQ(fits.Start(longCommand.substr(1), false), TOneCopyOutcome::Forwarded);
+}
+
 TEST_F(OneCopyTest, HaltWaitsForTheRunningCopyToEnd) {
   const pid_t child = StartFirstCopy();
   ASSERT_GT(child, 0);
@@ -200,17 +221,64 @@ TEST_F(OneCopyTest, AFolderOthersCanOpenIsRefused) {
 TEST_F(OneCopyTest, WithoutARuntimeFolderAPrivateOneIsMadeInTheTemporaryFolder) {
   ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
   ScopedEnvironment temporary("TMPDIR", Folder);
+  ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", Folder + "/config");
   std::string reason;
   const std::string folder = TOneCopy::InstanceFolder(reason);
   EXPECT_EQ(folder, Folder + "/pluvexis-" + std::to_string(geteuid()) + "/") << reason;
   struct stat status{};
   ASSERT_EQ(stat(folder.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "/config")) << "the fallback is made only when needed";
+}
 
-  // A folder of that name that others can open is not used.
-  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-  EXPECT_EQ(TOneCopy::InstanceFolder(reason), "");
-  EXPECT_NE(reason.find("other users can open it"), std::string::npos);
+// Anybody may take the name in the shared temporary folder first; that must not keep the user
+// from starting the program. The fallback in the user's settings folder is held to the same test.
+TEST_F(OneCopyTest, ATemporaryFolderNameTakenByOthersFallsBackToThePrivateSettingsFolder) {
+  ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnvironment temporary("TMPDIR", Folder);
+  ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", Folder + "/config");
+  const std::string shared = Folder + "/pluvexis-" + std::to_string(geteuid());
+  const std::string fallback = Folder + "/config/run/";
+  struct Case {
+    const char* name;
+    bool (*take)(const std::string& shared);
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"a folder others can open", [](const std::string& name) { return mkdir(name.c_str(), 0777) == 0 &&
+                                                                     chmod(name.c_str(), 0777) == 0; },
+       "other users can open it"},
+      {"a file", [](const std::string& name) { return creat(name.c_str(), 0600) >= 0; }, "not a folder"},
+      // Only the superuser can give a folder away: others can only make their own, as here.
+      {"another user's folder",
+       [](const std::string& name) { return geteuid() == 0 && mkdir(name.c_str(), 0700) == 0 &&
+                                            chown(name.c_str(), 65534, 65534) == 0; },
+       "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(shared);
+    if (!c.take(shared)) continue;  // another user's folder needs the superuser to make
+    std::string reason;
+    EXPECT_EQ(TOneCopy::InstanceFolder(reason), fallback) << reason;
+    struct stat status{};
+    ASSERT_EQ(lstat(fallback.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, geteuid());
+    TOneCopy copy("site", FastTiming);
+    EXPECT_EQ(copy.Start("", false), TOneCopyOutcome::Run) << copy.Failure();
+    EXPECT_TRUE(std::filesystem::exists(fallback + "site.socket"));
+
+    // A fallback others can open is refused as strictly, with both reasons.
+    ASSERT_EQ(chmod(fallback.c_str(), 0755), 0);
+    EXPECT_EQ(TOneCopy::InstanceFolder(reason), "");
+    EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+    const std::string fallbackRefused =
+        fallback.substr(0, fallback.size() - 1) + " for the program's lock: other users can open it";
+    EXPECT_NE(reason.find(fallbackRefused), std::string::npos) << reason;
+    ASSERT_EQ(chmod(fallback.c_str(), 0700), 0);
+  }
 }
 
 TEST_F(OneCopyTest, InstanceNamesAreFileNames) {

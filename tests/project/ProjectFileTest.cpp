@@ -272,6 +272,11 @@ TEST_F(ProjectFileTest, ReaderErrors) {
       {"key the node type does not know",
        {"[Pluvexis]", "[NODE]", "Type=Pond", "Number=1P", "Colour=Red"},
        prefix + "Unknown item:\rColour=Red\rin Pond 1P", 9410},
+      // The setter stores an outflow into the node itself as none: read from a file, the link
+      // would be lost unseen.
+      {"node routed into itself",
+       {"[Pluvexis]", "[NODE]", "Type=Pond", "Number=4P", "Outflow=5P", "Outflow=4p"},
+       prefix + "Illegal loop involving Pond 4P: Outflow=4p\rin Pond 4P", 9410},
       {"bad price: no prefix", {"[Pluvexis]", "[PRICES]", "Pipe=lots"},
        "'lots' is not a valid floating point value", 0},
       {"bad price unit type: no prefix", {"[Pluvexis]", "[PRICES]", "Pipe=3 Each Furlongs"},

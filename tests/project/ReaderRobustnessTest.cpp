@@ -128,6 +128,17 @@ TEST_F(ReaderRobustnessTest, ProjectRoundTripRegressions) {
       {"negative time span", {"TimeSpan=-5 -1"}, "Value out of range: -5 -1"},
       {"negative graph span", {"GraphSpan=-5 -1"}, "Value out of range"},
       {"empty graph span", {"GraphSpan=0 0"}, ""},
+      // Finite, but beyond any quantity: they came back as infinite peaks, "NAN runoff steps" and
+      // routing tables extended to 300-digit elevations.
+      {"a storm depth no storm has", {"StormDepth=1e308"}, "Value out of range: 1e308"},
+      {"a time step beyond any run", {"TimeInc=1e300"},
+       "Value out of range: 1e300\r[Pluvexis] TimeInc=1e300"},
+      {"a base flow beyond any river", node({"BaseFlow=-1e20"}), "Value out of range: -1e20\rin Reach 1R"},
+      {"a far-out position, which no calculation uses", node({"XYPos=0 1E+300"}), ""},
+      {"a metric flow that overflows in feet",
+       {"FileUnits=Metric", "[NODE]", "Number=1R", "Type=Reach", "BaseFlow=1e308"},
+       "Value out of range: 1e308"},
+      {"the largest river's flow", node({"BaseFlow=7,000,000"}), ""},
       {"negative table step", {"TableInc=-1"}, "Value out of range"},
       {"no sub-intervals", {"SubIntervals=0"}, "Too few sub-intervals: 0 (at least 1)"},
       {"no sub-intervals in a node", node({"SubIntervals=-2"}), "Too few sub-intervals: -2"},

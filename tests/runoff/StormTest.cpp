@@ -399,6 +399,46 @@ TEST_F(StormTest, TooManyValuesAreRefusedWithoutReadingThemAll) {
   EXPECT_EQ(raised.HelpContext, 9590);
 }
 
+// The file's limit holds for the values of all lines of a curve, not for each line alone (a
+// small limit stands for the file's, which only a very large file would reach).
+TEST_F(StormTest, TheLimitOnValuesCountsEveryLineOfACurve) {
+  constexpr std::size_t Limit = 6;
+  const TStormFileSettings settings;
+  struct Case {
+    const char* name;
+    TStringList lines;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"intensities at the limit", {"inten=0 1 2", "inten=2 1 0"}, false},
+      {"intensities past it", {"inten=0 1 2", "inten=2 1 0", "inten=0"}, true},
+      {"masses past it", {"depth=0 1 2", "depth=3 4 5", "depth=6"}, true},
+      // The masses start with a zero of their own before the increments.
+      {"increments at the limit", {"incr=1 1 1", "incr=1 1"}, false},
+      {"increments past it", {"incr=1 1 1", "incr=1 1", "incr=1"}, true},
+      {"timed points past it",
+       {"timedepth=0 0", "timedepth=1 1", "timedepth=2 2", "timedepth=3 3", "timedepth=4 4",
+        "timedepth=5 5", "timedepth=6 6"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t budget = Limit;
+    const TRaised raised = RaisedBy([&] { ReadStormCurve("A", SplitKeyLines(c.lines), settings, budget); });
+    if (c.refused)
+      EXPECT_THAT(raised.Message, StartsWith("Too many values (more than 6)"));
+    else
+      EXPECT_EQ(raised.Message, "");
+  }
+  // Curves of one file share it.
+  std::size_t budget = Limit;
+  ReadStormCurve("A", SplitKeyLines({"inten=0 1 2", "inten=0"}), settings, budget);
+  EXPECT_EQ(budget, 2u);
+  EXPECT_THAT(RaisedBy([&] { ReadStormCurve("B", SplitKeyLines({"inten=0 1", "inten=0"}), settings, budget); })
+                  .Message,
+              StartsWith("Too many values (more than 2)"));
+}
+
 TEST_F(StormTest, NumbersReadTheSameUnderACommaLocale) {
   TCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale on this machine";

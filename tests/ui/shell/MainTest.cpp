@@ -237,6 +237,34 @@ TEST_F(MainFormTest, HaltKeepsUnsavedWorkInBackupsAndEndsAtOnce) {
   EXPECT_EQ(Halted, std::vector<int>{0});
 }
 
+TEST_F(MainFormTest, AnEndBySignalKeepsUnsavedWorkInBackupsAndEndsThroughTheEventLoop) {
+  TMainForm& window = Form();
+  TProject* changed = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(changed);
+  changed->Nodes[0]->SetPosition(11, 40);
+  testing::internal::CaptureStderr();
+  window.EndBySignal();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Terminated, std::vector<int>{1}) << "unsaved work: not a clean end";
+  EXPECT_TRUE(Halted.empty()) << "the session is still to be saved";
+  EXPECT_TRUE(FileExists(changed->BackupFileName()));
+}
+
+TEST_F(MainFormTest, ASessionThatCannotBeSavedIsShownAndFails) {
+  TMainForm& window = Form();
+  const std::size_t before = Messages.Requests.size();
+  WriteTestFile(Folder + "file", "");
+  {
+    ScopedEnvironment unusable("PLUVEXIS_CONFIG_DIR", Folder + "file/config");
+    EXPECT_FALSE(window.SaveSession());
+  }
+  ASSERT_EQ(Messages.Requests.size(), before + 1);
+  const TMessageDialogRequest& shown = Messages.Requests.back();
+  EXPECT_EQ(shown.Kind, mtError);
+  EXPECT_NE(shown.Text.find("settings"), std::string::npos) << shown.Text;
+  EXPECT_TRUE(window.SaveSession()) << "saved, or failed, once";
+}
+
 TEST_F(MainFormTest, TheSplashEndsAfterItsTimeOrOnAClick) {
   Settings().StartupSwitch = false;
   Settings().SplashTime = 3;

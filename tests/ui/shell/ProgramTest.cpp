@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -183,6 +184,66 @@ TEST_F(ProgramTest, ALockFolderOthersCanOpenIsRefused) {
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_NE(run.Errors.find("other users can open it"), std::string::npos) << run.Errors;
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+}
+
+// Logout, shutdown and kill end the program as "/H" would: the unsaved work in the backup, the
+// command socket gone, and the session's settings saved.
+TEST_F(ProgramTest, TermAndHangUpKeepTheUnsavedWork) {
+  const std::string site = Projects + "Site.pxp";
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    for (const std::string& leftOver : {site + ".bku", Projects + "Out.csv", Config + "/settings.ini"})
+      std::filesystem::remove(leftOver);
+    Copy("Site.pxp");
+    const std::string original = ReadTestFile(site);
+    WriteTestFile(Projects + "Other.pxp",
+                  "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                  "Name=Added\r\nXYPos=50 -40\r\n");
+    QProcess* first = StartFirstCopy({"/S", "Site.pxp", "Other.pxp/A", "Out.csv/XA"});
+    // The export runs after the addition: once it is there, the project holds unsaved changes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
+    ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), signalNumber), 0);
+    ASSERT_TRUE(first->waitForFinished(FinishMs));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "the signal's default action killed it";
+    EXPECT_EQ(first->exitCode(), 1) << "work was left unsaved";
+    const std::string errors = first->readAllStandardError().toStdString();
+    EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos) << errors;
+    EXPECT_EQ(ReadTestFile(site), original);
+    EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+    EXPECT_TRUE(std::filesystem::exists(Config + "/settings.ini")) << "the session was saved";
+  }
+}
+
+// The limit on a command's length is the channel's between copies: a copy runs a longer command
+// line of its own whole, and a second copy says it cannot pass it on, rather than dropping it.
+TEST_F(ProgramTest, ACommandLineLongerThanTheChannelCarries) {
+  const std::string site = Copy("Site.pxp");
+  QStringList arguments = {"Site.pxp"};
+  for (int i = 0; i < 100; ++i) arguments << "/S";
+  arguments << "/C" << "/E";
+  const TRun alone = Run(arguments);
+  ASSERT_TRUE(alone.Finished) << "the program hung";
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Errors;
+
+  QProcess* first = StartFirstCopy({"/S"});
+  const TRun second = Run(arguments);
+  ASSERT_TRUE(second.Finished);
+  EXPECT_NE(second.ExitCode, 0);
+  EXPECT_NE(second.Errors.find("Pluvexis command too long"), std::string::npos) << second.Errors;
+  EXPECT_EQ(first->state(), QProcess::Running);
+  EXPECT_FALSE(TFileLock::HeldByAnother(site)) << "the running copy was given nothing";
+}
+
+// A failure to save the settings as the program ends is a failure of the run, said without the
+// message's raw line breaks.
+TEST_F(ProgramTest, SettingsThatCannotBeSavedEndTheRunWithAFailure) {
+  WriteTestFile(Folder + "file", "");
+  Config = Folder + "file/config";  // under a file: no folder can be made there, not even by root
+  const TRun run = Run({"/S", "/E"});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_NE(run.Errors.find("settings"), std::string::npos) << run.Errors;
+  EXPECT_EQ(run.Errors.find('\r'), std::string::npos) << run.Errors;
 }
 
 // A user and group id that no account and no group uses, for running the program unprivileged.
