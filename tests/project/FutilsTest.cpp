@@ -192,7 +192,9 @@ TEST(Futils, WriteFileAtomicRefusesANameThatIsNoRegularFileOfOurs) {
     EXPECT_THAT(message, ::testing::HasSubstr(name.Problem));
     EXPECT_EQ(EntryIdentity(path), before);
   }
-  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious");
+  if (geteuid() == 0) {
+    EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious");
+  }
   for (const std::string& entry : FolderEntries(folder.Path))
     EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
 }
