@@ -146,6 +146,7 @@ private:
   std::map<std::string, TStructTable> StructTables;
   std::array<std::string, IdentifierCount> StormNames;
   std::array<std::string, IdentifierCount> CurveNames;
+  std::set<std::string> CurvesWritten;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
 };
 
@@ -283,7 +284,11 @@ void TDosDeckReader::ReadRainfallTable() {
   std::vector<TDynamicRealArray> rows;
   for (int i = first; i < end; ++i) rows.push_back(CardValues(Lines[i]));
   if (!rows.empty()) DropTrailingRepeats(rows.back());
-  const std::string curve = "Rainfl-" + IntToStr(number);
+  // A table number given again replaces the table for the computations after it. Its curve
+  // needs a name of its own: the storm reader takes the first curve of a name.
+  const std::string base = "Rainfl-" + IntToStr(number);
+  std::string curve = base;
+  for (int n = 2; !CurvesWritten.insert(curve).second; ++n) curve = base + " (" + IntToStr(n) + ")";
   AddRainfallCurve(curve, rows, increment);
   // Every curve of the file is read when any is used, so one the storm reader refuses would make
   // the whole file unreadable, even when no computation uses it.

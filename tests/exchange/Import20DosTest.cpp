@@ -342,6 +342,24 @@ TEST_F(Import20DosTest, RainfallTableWritesACurveAndTheComputationUsesIt) {
   EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
 }
 
+// A table number given again holds for the computations after it: each computation keeps the
+// curve it was read with.
+TEST_F(Import20DosTest, ARainfallTableGivenAgainReplacesItForLaterComputations) {
+  const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  auto project = ImportAndOpen(DeckText({Job, rainfl, Data("0", "0.5", "1"), EndTable, Comput("4.0", "7"),
+                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}));
+  ASSERT_EQ(project->RainEvents.Count(), 2);
+  EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
+  EXPECT_EQ(project->RainEvents.GetEvent(1)->StormCurve, "Rainfl-7 (2)");
+  // Half the rain by 6 h under the first table, a tenth under the second.
+  const double fractions[] = {0.5, 0.1};
+  for (int i = 0; i < 2; ++i) {
+    const TRainEvent& event = *project->RainEvents.GetEvent(i);
+    ASSERT_TRUE(project->SelectEvent(event.Name));
+    EXPECT_NEAR(project->CumulativeRainfall(6 * 3600.0), fractions[i] * event.StormDepth, 1e-12);
+  }
+}
+
 // Decks as they come from other programs and hand editing: cards pasted in with lone LF line
 // ends into a CR LF deck, cards with trailing blanks, tabs and control characters, repeated
 // computation labels. Nothing is lost and the first save changes nothing (ImportAndOpen).
