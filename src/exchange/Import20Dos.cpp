@@ -23,6 +23,7 @@
 #include "runoff/Storm.h"
 #include "runoff/Subcat.h"
 #include "runoff/Tc.h"
+#include "runoff/UH.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ private:
   void RouteHydrographId(int id, TNode* target, int newTag);
   // Outflows tagged id are superseded: their tag goes, then the outflow takes it.
   void TakeId(TNode& node, int outflow, int id);
-  // The hydrographs of the inputs become output: collected before the output's holders are
-  // cleared, so an output equal to an input loses nothing.
+  // The hydrographs of the inputs become output; the output's earlier holders are superseded
+  // unless the output is one of the inputs, which then loses nothing.
   void Retag(std::initializer_list<int> inputs, int output);
   void AddDivertDevice(TPond& pond, int xsect, int routing);
   void AddJunctionLinks();
@@ -145,6 +146,7 @@ private:
   std::map<std::string, TStructTable> StructTables;
   std::array<std::string, IdentifierCount> StormNames;
   std::array<std::string, IdentifierCount> CurveNames;
+  std::set<std::string> CurvesWritten;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
 };
 
@@ -179,7 +181,7 @@ void TDosDeckReader::Run() {
         if (!ExecutiveCard()) Current = static_cast<int>(Lines.size());
         break;
       case 'J':
-      case 'T': Project.Notes.push_back(line); break;
+      case 'T': Project.Notes.push_back(CardText(line)); break;
       default: ReportNotProcessed(); break;
     }
   }
@@ -250,6 +252,7 @@ void TDosDeckReader::ReadStructTable() {
 }
 
 void TDosDeckReader::ReadDimHydTable() {
+  const int header = Current;
   const auto [first, end] = SkipToEndTable();
   const std::string name = ProjectName + " Dimhyd";
   TStringList text{"Name=" + name, "Comment=Imported from TR-20 DIMHYD table"};
@@ -258,12 +261,20 @@ void TDosDeckReader::ReadDimHydTable() {
     if (i == end - 1) DropTrailingRepeats(values);
     if (!values.empty()) text.push_back("Inten=" + DepthValuesText(values));
   }
+  // Read as every run will read it, so a table the runs would refuse is named here, at its card.
+  try {
+    TUnitHydro check(name, text);
+  } catch (const Exception& error) {
+    Current = header;
+    throw Failure("DIMHYD table refused: " + error.Message);
+  }
   WriteFileAtomic(ProjectFolder + name + ".puh", JoinLinesCRLF(text));
   Project.UH = name;
   Project.Changed(false, true, true);
 }
 
 void TDosDeckReader::ReadRainfallTable() {
+  const int headerLine = Current;
   const std::string header = CurrentLine();
   const int number = StrToIntDef(Trim(CardColumns(header, 11, 11)), 9);
   if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
@@ -273,8 +284,17 @@ void TDosDeckReader::ReadRainfallTable() {
   std::vector<TDynamicRealArray> rows;
   for (int i = first; i < end; ++i) rows.push_back(CardValues(Lines[i]));
   if (!rows.empty()) DropTrailingRepeats(rows.back());
-  const std::string curve = "Rainfl-" + IntToStr(number);
+  // A table number given again replaces the table for the computations after it. Its curve
+  // needs a name of its own: the storm reader takes the first curve of a name.
+  const std::string base = "Rainfl-" + IntToStr(number);
+  std::string curve = base;
+  for (int n = 2; !CurvesWritten.insert(curve).second; ++n) curve = base + " (" + IntToStr(n) + ")";
   AddRainfallCurve(curve, rows, increment);
+  // Every curve of the file is read when any is used, so one the storm reader refuses would make
+  // the whole file unreadable, even when no computation uses it.
+  Current = headerLine;
+  CheckRainfallText();
+  Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
 }
@@ -402,9 +422,15 @@ bool TDosDeckReader::ExecutiveCard() {
     case 3:
     case 4:
       ReportNotProcessed("INSERT/ALTER/DELETE not supported");
-      for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(Lines[i]);
+      for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(CardText(Lines[i]));
       return false;
-    case 6: Project.TimeInc = card.Value1 * SecondsPerHour; break;
+    case 6:
+      // A step the calculation cannot take would be dropped on saving, and the project would
+      // reopen with another.
+      if (!(card.Value1 > 0 && std::isfinite(card.Value1)))
+        throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      Project.TimeInc = card.Value1 * SecondsPerHour;
+      break;
     case 7: Computation(card); break;
     case 8: ReadHdId = StrToIntDef(Trim(CardColumns(CurrentLine(), 17, 17)), 1); break;
     case 9: ReadHydrograph(); break;
@@ -420,10 +446,10 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
 
   TRainEvent& event = Project.CurrentEvent();
-  std::string name = "Comput-" + Trim(CardColumns(line, 70, 71));
-  if (const std::string suffix = Trim(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
+  std::string name = "Comput-" + CardText(CardColumns(line, 70, 71));
+  if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
   const int table = StrToIntDef(Trim(CardColumns(line, 61, 61)), 2);
-  event.Name = name;
+  event.Name = UniqueEventName(name, {});
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
   event.AMC = StrToIntDef(Trim(CardColumns(line, 63, 63)), 2);
@@ -450,11 +476,17 @@ void TDosDeckReader::ReadHydrograph() {
   const auto [first, end] = SkipToEndTable();
   if (!(dt > 0)) {
     // A hydrograph without a time step would import as a link that passes nothing.
-    ReportNotProcessed("READHD without a time step skipped: " + line);
+    ReportNotProcessed("READHD without a time step skipped: " + CardText(line));
+    return;
+  }
+  if (end == first) {
+    // A hydrograph without ordinates is no table the project file can hold.
+    ReportNotProcessed("READHD without ordinates skipped: " + CardText(line));
     return;
   }
   if (fields[3] > 0) ReportNotProcessed("READHD Baseflow not processed");
-  auto& link = static_cast<TLink&>(*NewNode(ntLink, "READHD " + Trim(CardColumns(line, 73, 80))));
+  const std::string label = CardText(CardColumns(line, 73, 80));
+  auto& link = static_cast<TLink&>(*NewNode(ntLink, label.empty() ? "READHD" : "READHD " + label));
   auto hydro = std::make_unique<THydro>("Flow");
   TDynamicRealArray ordinates;
   for (int i = first; i < end; ++i) {
@@ -499,18 +531,19 @@ void TDosDeckReader::TakeId(TNode& node, int outflow, int id) {
 
 void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
   CheckIdentifier(output);
-  std::vector<TFlowItem> collected;
-  std::set<int> seen;
+  for (int id : inputs) CheckIdentifier(id);
+  // An output that is also an input keeps its hydrographs where they are, so a deck that adds
+  // each new hydrograph to a running total moves only the new one, not the whole total again.
+  if (output == 0 || std::find(inputs.begin(), inputs.end(), output) == inputs.end()) {
+    for (const TFlowItem& item : Tagged[output]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
+    Tagged[output].clear();
+  }
   for (int id : inputs) {
-    CheckIdentifier(id);
-    if (id == 0 || !seen.insert(id).second) continue;
-    collected.insert(collected.end(), Tagged[id].begin(), Tagged[id].end());
+    if (id == 0 || id == output) continue;  // an input named twice is empty the second time
+    for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = output;
+    if (output > 0) Tagged[output].insert(Tagged[output].end(), Tagged[id].begin(), Tagged[id].end());
     Tagged[id].clear();
   }
-  for (const TFlowItem& item : Tagged[output]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
-  Tagged[output].clear();
-  for (const TFlowItem& item : collected) item.Node->GetOutflow(item.Outflow).ImportTag = output;
-  if (output > 0) Tagged[output] = std::move(collected);
 }
 
 void TDosDeckReader::AddJunctionLinks() {
@@ -526,35 +559,42 @@ void TDosDeckReader::AddJunctionLinks() {
 void TDosDeckReader::LayoutImportedNodes() {
   Project.SetNodeDiam(0.5);
   const int count = Project.Nodes.Count();
-  if (count < 2) return;
-  // Positions taken, with how many nodes stand on each, so a try costs no scan of the project.
-  std::map<std::pair<double, double>, int> taken;
-  for (TNode* node : Project.Nodes) ++taken[{node->X, node->Y}];
+  // A lone node is placed too: one left at the origin would count as unplaced and be moved when
+  // the project is opened, so the first save would change it.
+  if (count == 0) return;
+  // Every node is placed at x <= -1, left of where new nodes stand, so a place once taken stays
+  // taken: each search can go on from where the last search of the same kind ended instead of
+  // trying again every place it found taken before, which made large decks quadratic.
+  std::set<std::pair<double, double>> taken;
   auto place = [&taken](TNode& node, double x, double y) {
-    if (taken.count({x, y}) > 0) return false;
-    if (--taken[{node.X, node.Y}] == 0) taken.erase({node.X, node.Y});
+    if (!taken.insert({x, y}).second) return false;
     node.SetPosition(x, y);
-    ++taken[{x, y}];
     return true;
   };
   TNode& last = *Project.Nodes[count - 1];
-  if (--taken[{last.X, last.Y}] == 0) taken.erase({last.X, last.Y});
-  last.SetPosition(-1, 0);
-  ++taken[{-1.0, 0.0}];
+  place(last, -1, 0);
+  const double x0 = last.X, y0 = last.Y;
+  int unconnectedNext = 2;  // next k to try for a node without a target
+  // For each target: the next k of its subcatchments' search, and of its other nodes' search.
+  std::map<const TNode*, std::pair<int, int>> nextByTarget;
   for (int i = count - 2; i >= 0; --i) {
     TNode& node = *Project.Nodes[i];
     const TNode* target = Project.FindNode(node.GetOutflowTarget(1));
     if (!target) {
-      for (int k = 2; !place(node, last.X, last.Y + k); k += 2) {}
-    } else if (node.Type == ntSubcat) {
-      const double x = target->X, y = target->Y;
-      for (int k = 1;; k += 2) {
+      while (!place(node, x0, y0 + unconnectedNext)) unconnectedNext += 2;
+      continue;
+    }
+    auto& [subcatNext, otherNext] = nextByTarget.try_emplace(target, 1, 0).first->second;
+    const double x = target->X, y = target->Y;
+    if (node.Type == ntSubcat) {
+      for (;; subcatNext += 2) {
+        const int k = subcatNext;
         if (place(node, x, y + k) || place(node, x - 1, y + k) || place(node, x - 1, y + k + 1) ||
             place(node, x, y + k + 1))
           break;
       }
     } else {
-      for (int k = 0; !place(node, target->X - 1, target->Y + k); k += 2) {}
+      while (!place(node, x - 1, y + otherNext)) otherNext += 2;
     }
   }
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double SecondsPerHour = 3600;
 constexpr int FieldsPerLine = 7;  // fields 0 to 6 of a line
+const char* const UnitHydrographHeader = "DIMENSIONLESS UNIT HYDROGRAPH:";
 
 std::string Field(const std::string& line, int n) { return Trim(CardColumns(line, 10 * n + 1, 10 * n + 10)); }
 double RealField(const std::string& line, int n) { return StrToFloatDef(Field(line, n), 0); }
@@ -21,6 +22,16 @@ int IntegerField(const std::string& line, int n) { return StrToIntDef(Field(line
 bool IsSectionHeader(const std::string& line) {
   const std::string text = TrimRight(line);
   return text.size() >= 2 && text[0] != ' ' && text.back() == ':';
+}
+
+// A blank line, or one of blanks only, ends a section, as does the next section's header.
+bool EndsSection(const std::string& line) { return Trim(line).empty() || IsSectionHeader(line); }
+
+// A row of a distribution table: its first two fields blank and a value in field 2. Any other
+// line ends the table, whatever values the rows hold (a storm delayed by an hour starts with
+// several zeros).
+bool IsValueRow(const std::string& line) {
+  return Field(line, 0).empty() && Field(line, 1).empty() && !Field(line, 2).empty();
 }
 
 class TWinTR20Reader : public TTR20Reader {
@@ -35,9 +46,9 @@ public:
 private:
   void ReadStormAnalysis();
   void ReadRainfallDistribution();
-  // Values from fields 2 to 6 of the lines after the name line, up to the first 0 after the
-  // first value; the line of the ending value becomes current. Stops at the end of the file.
-  TDynamicRealArray ReadDistributionValues();
+  // The rows of values after the current (name) line, each from field 2 up to its first blank
+  // field; the last row becomes current. A field that is not a number raises, naming the line.
+  std::vector<TDynamicRealArray> ReadDistributionRows();
 };
 
 void TWinTR20Reader::Run() {
@@ -49,27 +60,33 @@ void TWinTR20Reader::Run() {
   Current = first;
   if (Field(Lines[first], 0) != "WinTR-20:") throw Failure("Missing WinTR-20 header");
   NoteImportedFile("Imported WinTR-20 file");
-  Project.Notes.push_back("Imported from " + Lines[first]);
-  Project.Notes.push_back(Lines[first + 1]);
-  Project.Notes.push_back(Lines[first + 2]);
+  // As the project file keeps notes, so that the first save changes none.
+  Project.Notes.push_back(CardText("Imported from " + Lines[first]));
+  Project.Notes.push_back(CardText(Lines[first + 1]));
+  Project.Notes.push_back(CardText(Lines[first + 2]));
 
+  bool skippedUnitHydrograph = false;
   for (Current = first; Current < static_cast<int>(Lines.size()); ++Current) {
     const std::string header = TrimRight(CurrentLine());
     if (!IsSectionHeader(header)) continue;
     Step(header);
-    if (header == "STORM ANALYSIS:")
+    if (header == "STORM ANALYSIS:") {
       ReadStormAnalysis();
-    else if (header == "RAINFALL DISTRIBUTION:")
+    } else if (header == "RAINFALL DISTRIBUTION:") {
       ReadRainfallDistribution();
-    else
+    } else {
+      skippedUnitHydrograph |= header == UnitHydrographHeader;
       ReportNotProcessed();
+    }
   }
   Current = -1;
-  PostSkipWarning();
+  PostSkipWarning(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
+                                          "runoff uses the project's own, so peaks differ"
+                                        : "");
 }
 
 void TWinTR20Reader::ReadStormAnalysis() {
-  while (Current + 1 < static_cast<int>(Lines.size()) && !Lines[Current + 1].empty()) {
+  while (Current + 1 < static_cast<int>(Lines.size()) && !EndsSection(Lines[Current + 1])) {
     ++Current;
     const std::string& line = CurrentLine();
     if (Project.TimeSpanStart == 0) {
@@ -79,8 +96,8 @@ void TWinTR20Reader::ReadStormAnalysis() {
     }
     if (Project.P2 == 0) Project.SetP2(RealField(line, 7) / 12);
     TRainEvent& event = Project.CurrentEvent();
-    event.Name = Field(line, 1);
-    const std::string distribution = Field(line, 5);
+    event.Name = UniqueEventName(CardText(Field(line, 1)), "Storm");
+    const std::string distribution = CardText(Field(line, 5));
     if (distribution.compare(0, 5, "Type ") == 0) {
       event.StormType = distribution + " 24-hr";
       event.StormCurve.clear();
@@ -97,36 +114,35 @@ void TWinTR20Reader::ReadStormAnalysis() {
   Project.Changed(false, true, true);
 }
 
-TDynamicRealArray TWinTR20Reader::ReadDistributionValues() {
-  TDynamicRealArray values;
-  for (int line = Current + 1; line < static_cast<int>(Lines.size()); ++line) {
+std::vector<TDynamicRealArray> TWinTR20Reader::ReadDistributionRows() {
+  std::vector<TDynamicRealArray> rows;
+  while (Current + 1 < static_cast<int>(Lines.size()) && IsValueRow(Lines[Current + 1])) {
+    ++Current;
+    TDynamicRealArray& row = rows.emplace_back();
     for (int field = 2; field < FieldsPerLine; ++field) {
-      const double value = RealField(Lines[line], field);
-      if (!values.empty() && value == 0) {
-        Current = line;
-        return values;
+      const std::string text = Field(CurrentLine(), field);
+      if (text.empty()) break;
+      try {
+        row.push_back(StrToFloatLoose(text));
+      } catch (const Exception&) {
+        throw Failure("Invalid rainfall value '" + text + "'");
       }
-      values.push_back(value);
     }
   }
-  // A distribution that runs to the end of the file ends there.
-  Current = static_cast<int>(Lines.size()) - 1;
-  return values;
+  return rows;
 }
 
 void TWinTR20Reader::ReadRainfallDistribution() {
   StartRainfallText("Imported from WinTR-20 file");
-  while (Current + 1 < static_cast<int>(Lines.size())) {
+  while (Current + 1 < static_cast<int>(Lines.size()) && !EndsSection(Lines[Current + 1])) {
     ++Current;
-    const std::string name = Field(CurrentLine(), 1);
-    if (name.empty()) break;
+    const std::string name = CardText(Field(CurrentLine(), 1));
+    if (name.empty()) throw Failure("Missing rainfall distribution name");
     const double increment = RealField(CurrentLine(), 3);
-    const TDynamicRealArray values = ReadDistributionValues();
-    std::vector<TDynamicRealArray> rows;
-    for (std::size_t i = 0; i < values.size(); i += 5)
-      rows.emplace_back(values.begin() + static_cast<std::ptrdiff_t>(i),
-                        values.begin() + static_cast<std::ptrdiff_t>(std::min(i + 5, values.size())));
+    const std::vector<TDynamicRealArray> rows = ReadDistributionRows();
+    if (rows.empty()) throw Failure("Rainfall distribution " + name + " has no values");
     AddRainfallCurve(name, rows, increment);
+    CheckRainfallText();
   }
   WriteRainfallFile(true);
 }

@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/Storm.h"
 
 std::string CardColumns(const std::string& line, int first, int last) {
   const auto begin = static_cast<std::size_t>(first - 1);
@@ -28,6 +29,13 @@ std::string DepthValuesText(const TDynamicRealArray& values) {
   std::string text;
   for (double value : values) text += " " + FloatToStrG(value);
   return text;
+}
+
+std::string CardText(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = ' ';
+  return Trim(clean);
 }
 
 void DropTrailingRepeats(TDynamicRealArray& values) {
@@ -53,13 +61,13 @@ void TTR20Reader::RequireEnglishProject() {
 void TTR20Reader::NoteImportedFile(const std::string& what) {
   TStringList notes = Project.Notes;
   const auto at = notes.empty() ? notes.begin() : notes.end() - 1;
-  notes.insert(at, what + " " + FileName);
+  notes.insert(at, CardText(what + " " + FileName));
   Project.SetNotes(notes);
   Project.Changed(true, true, true);
 }
 
 void TTR20Reader::ReportNotProcessed(const std::string& message) {
-  const std::string text = message.empty() ? "Skipped " + CurrentLine() : message;
+  const std::string text = CardText(message.empty() ? "Skipped " + CurrentLine() : message);
   if (FReport.Skipped == 0) {
     Project.Notes.push_back({});
     Project.Notes.push_back(FNotProcessedHeader);
@@ -70,8 +78,27 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
   Project.Notes.push_back(text);
 }
 
-void TTR20Reader::PostSkipWarning() {
-  if (FReport.Skipped > 0) FReport.Messages.push_back("[68] Warning: Input data skipped");
+void TTR20Reader::PostSkipWarning(const std::string& remark) {
+  if (FReport.Skipped == 0) return;
+  std::string warning = "[68] Warning: Input data skipped";
+  if (!remark.empty()) warning += ": " + remark;
+  FReport.Messages.push_back(warning);
+}
+
+void TTR20Reader::ReportChange(const std::string& message) {
+  FReport.Messages.push_back(CardText(message));
+  Project.Notes.push_back(FReport.Messages.back());
+}
+
+std::string TTR20Reader::UniqueEventName(const std::string& name, const std::string& fallback) {
+  const std::string base = name.empty() ? fallback : name;
+  std::string unique = base;
+  for (int n = 2; Project.RainEvents.IndexOf(unique) >= 0; ++n) unique = base + " (" + IntToStr(n) + ")";
+  if (unique != name) {
+    ReportChange((name.empty() ? "Unnamed event" : "Event " + name) + " imported as " + unique +
+                 (Current >= 0 ? " (line " + IntToStr(Current + 1) + ")" : std::string()));
+  }
+  return unique;
 }
 
 void TTR20Reader::Step(const std::string& message) {
@@ -115,6 +142,14 @@ void TTR20Reader::AddRainfallCurve(const std::string& name,
   const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
   if (duration > 0 && duration != 1) header.push_back("Duration=" + FloatToStrG(duration));
   RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());
+}
+
+void TTR20Reader::CheckRainfallText() const {
+  try {
+    TStorm storm(ProjectName, RainfallText, Project);
+  } catch (const Exception& error) {
+    throw Failure(error.Message);
+  }
 }
 
 void TTR20Reader::WriteRainfallFile(bool always) {

@@ -58,8 +58,16 @@ protected:
   // the text is counted, kept for the message window and added to the notes. Empty: "Skipped "
   // plus the current line.
   void ReportNotProcessed(const std::string& message = {});
-  // Adds "[68] Warning: Input data skipped" to the messages when anything was reported.
-  void PostSkipWarning();
+  // Adds "[68] Warning: Input data skipped" to the messages when anything was reported, followed
+  // by ": " and the remark when one is given (what the user must know of the skipped input).
+  void PostSkipWarning(const std::string& remark = {});
+  // A note for the message window and the project notes that counts as nothing skipped (a name
+  // the import had to change).
+  void ReportChange(const std::string& message);
+  // The event name made unique among the project's events (names compare in any case): a name
+  // already taken gets " (2)", " (3)", ...; an empty one becomes fallback first. The project
+  // keeps one event of each name, so a second one would be lost on reopening.
+  std::string UniqueEventName(const std::string& name, const std::string& fallback);
   // Lets the progress hook show the step; raises EImportCancelled when the user cancelled.
   void Step(const std::string& message);
   // An exception whose message ends with the file and, when one is current, its line.
@@ -74,6 +82,9 @@ protected:
   // increment hours, rounded to five digits, when above 0 and not 1) right after "Curve=".
   void AddRainfallCurve(const std::string& name, const std::vector<TDynamicRealArray>& rows,
                         double increment);
+  // Reads the rainfall text as the storm reader will, so a curve it would refuse is named with
+  // the current line of the import rather than found at the first run.
+  void CheckRainfallText() const;
   // Writes "<project folder><project name>.pxr" when the text holds any line (or always).
   void WriteRainfallFile(bool always);
 
@@ -98,6 +109,9 @@ int CardInteger(const std::string& line, int first, int last);
 double CardReal(const std::string& line, int first, int last);
 // " value" per value in general format.
 std::string DepthValuesText(const TDynamicRealArray& values);
+// The text as the project file keeps it: control characters (tabs too) become blanks and blanks
+// at either end go, so a name or note reads back the same after a save.
+std::string CardText(const std::string& text);
 // Drops trailing values equal to the one before them (at least one stays): the end of a mass
 // curve that has reached its total.
 void DropTrailingRepeats(TDynamicRealArray& values);

@@ -11,19 +11,20 @@ TStringList SplitTextLines(std::string_view bytes) {
     converted = Utf8ToCp1252(bytes);
     bytes = converted;
   }
-  // Without any CR the file uses lone LF line ends; with CR, an LF on its own is part of a line
-  // (a quoted CSV heading spread over two lines).
-  const bool hasCR = bytes.find('\r') != std::string_view::npos;
+  // Every line end ends a line, whichever style it is: files pasted together or edited by hand
+  // mix CR LF with lone LF (a table pasted in), and a lone LF kept inside a line would merge
+  // rows. A quoted CSV cell spread over lines is joined again by the CSV reader.
   TStringList lines;
   // Sized once: growing step by step would move every line read so far, many times over in a
   // file of hundreds of thousands of lines.
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), hasCR ? '\r' : '\n')) + 1);
-  const char end = hasCR ? '\r' : '\n';
+  lines.reserve(static_cast<std::size_t>(
+                    std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; })) +
+                1);
   std::size_t start = 0;
   // Each line end found by the library's block search rather than a byte at a time.
-  for (std::size_t pos; (pos = bytes.find(end, start)) != std::string_view::npos;) {
+  for (std::size_t pos; (pos = bytes.find_first_of("\r\n", start)) != std::string_view::npos;) {
     lines.emplace_back(bytes.substr(start, pos - start));
-    if (hasCR && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
+    if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
     start = pos + 1;
   }
   if (start < bytes.size()) lines.emplace_back(bytes.substr(start));

@@ -1,5 +1,5 @@
 // Reading text files and buffers into lines: Windows-1252 bytes with CR LF line ends, with
-// UTF-8 text and lone LF line ends accepted too.
+// UTF-8 text and lone LF or lone CR line ends accepted too, mixed or not.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,10 @@ constexpr std::uintmax_t MaxTextFileBytes = 256u * 1024u * 1024u;
 TStringList ReadTextLines(const std::string& fileName);
 
 // Splits a text into lines. UTF-8 (a byte-order mark, or valid UTF-8 holding at least one
-// multi-byte sequence) is converted to Windows-1252 first. Text holding any CR splits at CR LF and
-// at a lone CR, keeping a lone LF inside its line (quoted CSV headings); text without CR splits at
-// LF. A line end after the last line adds no empty line; an empty text gives no lines.
+// multi-byte sequence) is converted to Windows-1252 first. Every line end ends a line: CR LF, a
+// lone LF and a lone CR, mixed as they come (a quoted CSV cell over several lines is joined again
+// by JoinCsvRecords). A line end after the last line adds no empty line; an empty text gives no
+// lines.
 TStringList SplitTextLines(std::string_view bytes);
 
 // Every line followed by CR LF.

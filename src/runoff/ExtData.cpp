@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -286,8 +287,20 @@ TExtData::TExtData(const std::string& fileName, const TProject& project)
   } catch (const std::exception&) {
     throw Exception("Unable to open external hydrograph file: " + Path, ExtDataOpenHelp);
   }
-  file.Numbers.resize(file.Lines.size());
-  for (std::size_t i = 0; i < file.Numbers.size(); ++i) file.Numbers[i] = static_cast<int>(i) + 1;
+  const std::string extension = LowerCase(ExtractFileExt(Path));
+  if (extension == ".csv") {
+    // A quoted heading cell spread over lines (as tables are exported) is one line of the table,
+    // whatever line ends the file was saved with.
+    TNumberedLines records;
+    for (TCsvRecord& record : JoinCsvRecords(file.Lines)) {
+      records.Lines.push_back(std::move(record.Text));
+      records.Numbers.push_back(record.LineNumber);
+    }
+    file = std::move(records);
+  } else {
+    file.Numbers.resize(file.Lines.size());
+    for (std::size_t i = 0; i < file.Numbers.size(); ++i) file.Numbers[i] = static_cast<int>(i) + 1;
+  }
   file.Filter([](const std::string& line) { return !IsCommentOrBlank(line); });
 
   std::string value;
@@ -297,7 +310,6 @@ TExtData::TExtData(const std::string& fileName, const TProject& project)
     file.Erase(static_cast<std::size_t>(commentIndex));
   }
 
-  const std::string extension = LowerCase(ExtractFileExt(Path));
   try {
     if (extension == ".pxe")
       ReadSections(file, project, FHydros);

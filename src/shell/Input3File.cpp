@@ -39,6 +39,10 @@ void TInput3Frame::LoadFromFile() {
   TGridFileHeading heading;
   try {
     LoadLinesFromFile(fileName, lines);
+    // A heading cell the export spread over lines is one line of the table again.
+    TStringList records;
+    for (TCsvRecord& record : JoinCsvRecords(lines)) records.push_back(std::move(record.Text));
+    lines = std::move(records);
   } catch (const Exception& e) {
     ShowMessageDlg(e.Message, mtError, mbOK, {}, mrNone, 0, e.HelpContext);
     return;

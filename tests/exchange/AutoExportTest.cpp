@@ -10,6 +10,7 @@
 #include "SubcatCsvSupport.h"
 #include "exchange/AutoExport.h"
 #include "platform/TestFiles.h"
+#include "project/Csv.h"
 #include "project/TextLines.h"
 
 using ::testing::ElementsAreArray;
@@ -24,8 +25,9 @@ int CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Rows of a table, its heading one row though its quoted cells spread over several lines.
 int LineCount(const std::string& fileName) {
-  return static_cast<int>(SplitTextLines(ReadTestFile(fileName)).size());
+  return static_cast<int>(JoinCsvRecords(SplitTextLines(ReadTestFile(fileName))).size());
 }
 
 class AutoExportTest : public SubcatCsvTest {

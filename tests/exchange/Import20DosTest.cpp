@@ -70,9 +70,19 @@ protected:
     const std::string deck = Write("Deck.dat", deckText);
     const TTR20ImportResult outcome = ImportTR20ToFile(deck, ProjectFile(), nullptr);
     if (result) *result = outcome;
+    ExpectSavedUnchanged();
     auto project = std::make_unique<TProject>();
     EXPECT_TRUE(project->OpenProject(ProjectFile(), false)) << Shown();
     return project;
+  }
+  // The imported project opened and saved as it stands: the first save changes nothing.
+  void ExpectSavedUnchanged() {
+    const std::string imported = ReadTestFile(ProjectFile());
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(ProjectFile(), false)) << Shown();
+    ASSERT_TRUE(project.Save(true));
+    project.UnlockFile();
+    EXPECT_EQ(ReadTestFile(ProjectFile()), imported);
   }
   std::string ProjectFile() const { return Folder.Path + "Deck.pxp"; }
 
@@ -330,6 +340,138 @@ TEST_F(Import20DosTest, RainfallTableWritesACurveAndTheComputationUsesIt) {
   ASSERT_EQ(project->RainEvents.Count(), 1);
   EXPECT_EQ(project->RainEvents.GetEvent(0)->StormType, "Deck");
   EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
+}
+
+// A table number given again holds for the computations after it: each computation keeps the
+// curve it was read with.
+TEST_F(Import20DosTest, ARainfallTableGivenAgainReplacesItForLaterComputations) {
+  const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  auto project = ImportAndOpen(DeckText({Job, rainfl, Data("0", "0.5", "1"), EndTable, Comput("4.0", "7"),
+                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}));
+  ASSERT_EQ(project->RainEvents.Count(), 2);
+  EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
+  EXPECT_EQ(project->RainEvents.GetEvent(1)->StormCurve, "Rainfl-7 (2)");
+  // Half the rain by 6 h under the first table, a tenth under the second.
+  const double fractions[] = {0.5, 0.1};
+  for (int i = 0; i < 2; ++i) {
+    const TRainEvent& event = *project->RainEvents.GetEvent(i);
+    ASSERT_TRUE(project->SelectEvent(event.Name));
+    EXPECT_NEAR(project->CumulativeRainfall(6 * 3600.0), fractions[i] * event.StormDepth, 1e-12);
+  }
+}
+
+// Decks as they come from other programs and hand editing: cards pasted in with lone LF line
+// ends into a CR LF deck, cards with trailing blanks, tabs and control characters, repeated
+// computation labels. Nothing is lost and the first save changes nothing (ImportAndOpen).
+TEST_F(Import20DosTest, DecksAsOtherProgramsWriteThem) {
+  const std::string structure = DeckText({Columns({{1, "3"}, {4, "STRUCT"}, {16, "01"}})}) +
+                                Data("", "200.0", "0.0", "0.0") + "\n" +
+                                Data("", "202.0", "500.0", "200.0") + "\n" +
+                                Data("", "204.0", "5000.0", "500.0") + "\r\n" + EndTable + "\r\n";
+  const std::string deck =
+      DeckText({Job, "TITLE   Pasted cards \t\x01  ", "X  an odd card\t "}) + structure +
+      Standard(1, "RUNOFF", "001", 0, 0, 1, "0.5", "80.", "1.0") + "\n" +
+      Standard(1, "RUNOFF", "003", 0, 0, 2, "0.5", "70.", "1.0") + "\n" +
+      DeckText({Standard(4, "ADDHYD", "", 1, 2, 3, ""), Standard(2, "RESVOR", "", 3, 0, 4, "200.0", "", "", "01"),
+                Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"}}),
+                Data("0", "10", "30", "10", "0"), EndTable, Comput("5.0"), Comput("6.0"), Comput("7.0")});
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(deck, &result);
+  EXPECT_EQ(result.FailureMessage, "");
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_THAT(project->Notes, Contains("Skipped X  an odd card"));
+  ASSERT_NE(Named(*project, "Xsect 1"), nullptr);
+  ASSERT_NE(Named(*project, "Xsect 3"), nullptr) << "the second runoff card after an LF";
+  const TNode* pond = Named(*project, "Struc 1");
+  ASSERT_NE(pond, nullptr);
+  EXPECT_EQ(Named(*project, "Xsect 3")->GetOutflowTarget(1), pond->Number);
+  EXPECT_NE(Named(*project, "READHD"), nullptr);
+  EXPECT_THAT(project->Notes, Contains("TITLE   Pasted cards"));
+  ASSERT_EQ(project->RainEvents.Count(), 3);
+  const char* names[] = {"Comput-01", "Comput-01 (2)", "Comput-01 (3)"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(project->RainEvents.GetEvent(i)->Name, names[i]);
+    EXPECT_NEAR(project->RainEvents.GetEvent(i)->StormDepth, (5.0 + i) / 12, 1e-14);
+  }
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("Event Comput-01 imported as Comput-01 (2)")));
+  // The structure's three rows, two of them ended by a lone LF, give the pond its rating.
+  ASSERT_TRUE(project->SelectEvent("Comput-01"));
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  EXPECT_GT(pond->GetOutflow(1).GetPeak().Value, 0);
+}
+
+// Tables and cards no run could use are refused at their card, naming the file.
+TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    const char* Message;
+    int Line;
+  };
+  const TCase cases[] = {
+      {"a DIMHYD table without values",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), EndTable}), "DIMHYD table refused: ", 2},
+      {"a DIMHYD table of zeros",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0", "0", "0", "0", "0"), EndTable}),
+       "DIMHYD table refused: ", 2},
+      {"an unused falling RAINFL table",
+       DeckText({Job, "TITLE", Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}),
+                 Data("0", "0.6", "0.4", "1"), EndTable}),
+       "Mass curve can't decrease", 3},
+      {"an INCREM of 0", DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0"}})}),
+       "Invalid time increment 0 in ", 2},
+      {"an INCREM that is no number",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "x"}})}),
+       "Invalid time increment x in ", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Bad.pxp", false)) << Shown();
+    EXPECT_EQ(project.UH, "SCS") << "the template's, not one the runs refuse";
+  }
+}
+
+// A READHD table without ordinates would be a hydrograph the project file drops on saving.
+TEST_F(Import20DosTest, ReadHydrographWithoutOrdinatesIsSkipped) {
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}});
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(DeckText({Job, readhd, EndTable}), &result);
+  EXPECT_EQ(project->Nodes.Count(), 0);
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_THAT(project->Notes, Contains(HasSubstr("READHD without ordinates skipped")));
+}
+
+// The diagram layout: the last node at (-1, 0); others left of their target, subcatchments in
+// fours beside it, unconnected nodes in a column two apart.
+TEST_F(Import20DosTest, NodesAreLaidOutBesideTheirTargets) {
+  // Five subcatchments added under identifier 6 end in one junction link; two more are never used.
+  std::vector<std::string> cards{Job};
+  for (int i = 1; i <= 5; ++i)
+    cards.push_back(Standard(1, "RUNOFF", "00" + IntToStr(i), 0, 0, i, "0.1", "80.", "1.0"));
+  cards.push_back(Standard(4, "ADDHYD", "", 1, 2, 6, ""));
+  for (int i = 3; i <= 5; ++i) cards.push_back(Standard(4, "ADDHYD", "", 6, i, 6, ""));
+  cards.push_back(Standard(1, "RUNOFF", "006", 0, 0, 7, "0.1", "80.", "1.0"));
+  cards.push_back(Standard(1, "RUNOFF", "007", 0, 0, 8, "0.1", "80.", "1.0"));
+  std::string deck;
+  for (const std::string& card : cards) deck += card + "\r\n";
+  auto project = ImportAndOpen(deck);
+  struct TPlace {
+    const char* Name;
+    double X, Y;
+  } places[] = {{"AddHyd", -1, 0},  {"Xsect 7", -1, 2}, {"Xsect 6", -1, 4}, {"Xsect 5", -1, 1},
+                {"Xsect 4", -2, 1}, {"Xsect 3", -2, 2}, {"Xsect 2", -1, 3}, {"Xsect 1", -2, 3}};
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    const TNode* node = Named(*project, place.Name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->X, place.X);
+    EXPECT_EQ(node->Y, place.Y);
+  }
 }
 
 class CancelAtStep : public TImportProgress {

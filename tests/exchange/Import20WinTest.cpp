@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ImportTestSupport.h"
 #include "exchange/TR20Import.h"
 #include "project/Project.h"
+#include "project/Sutils.h"
 
 namespace {
 
@@ -20,10 +24,59 @@ std::string StormRow(const std::string& name, const std::string& start, const st
 
 const std::string Header = "WinTR-20: Version 1.11";
 
+// A distribution's name line: the name and the time increment (hours).
+std::string NameRow(const std::string& name, const std::string& increment) {
+  return Columns({{11, name}, {31, increment}});
+}
+
+// Rows of values, five to a row from column 21, each ten columns wide.
+std::vector<std::string> ValueRows(const std::vector<std::string>& values) {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i % 5 == 0) rows.emplace_back();
+    std::string& row = rows.back();
+    row.resize(20 + 10 * (i % 5), ' ');
+    row += values[i];
+  }
+  return rows;
+}
+
+// An hourly 24-hour mass curve: 25 values, rising evenly from 0 to 1.
+std::vector<std::string> HourlyValues() {
+  std::vector<std::string> values;
+  for (int hour = 0; hour <= 24; ++hour) values.push_back(FloatToStrG(hour / 24.0, 4));
+  return values;
+}
+
+// The lines joined with CR LF, except that the lines from `lfFrom` to `lfTo` (a table pasted in
+// from another file) end with a lone LF.
+std::string MixedText(const std::vector<std::string>& lines, std::size_t lfFrom, std::size_t lfTo) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    text += lines[i] + (i >= lfFrom && i <= lfTo ? "\n" : "\r\n");
+  return text;
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 class Import20WinTest : public ImportTest {
 protected:
   TTR20ImportResult Import(const std::string& text) {
     return ImportTR20ToFile(Write("Wtr.inp", text), Folder.Path + "Wtr.pxp", nullptr);
+  }
+  TStringList RainfallLines() const { return SplitTextLines(ReadTestFile(Folder.Path + "Wtr.pxr")); }
+  // The imported project opened and saved: the saved bytes must be those the import wrote.
+  void ExpectSavedUnchanged() {
+    const std::string imported = ReadTestFile(Folder.Path + "Wtr.pxp");
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    ASSERT_TRUE(project.Save(true));
+    project.UnlockFile();
+    EXPECT_EQ(ReadTestFile(Folder.Path + "Wtr.pxp"), imported);
   }
 };
 
@@ -87,6 +140,138 @@ TEST_F(Import20WinTest, FilesThatAreNotWinTR20AreRefused) {
   EXPECT_THAT(Import(DeckText({Header, "one more"})).FailureMessage, HasSubstr("File is empty: "));
   EXPECT_THAT(Import(DeckText({"WinTR20", "a", "b"})).FailureMessage,
               HasSubstr("Missing WinTR-20 header in "));
+}
+
+// Files as WinTR-20 and hand editing leave them: every curve and storm read whole, and the
+// imported project saves unchanged.
+TEST_F(Import20WinTest, FilesAsOtherProgramsWriteThem) {
+  const std::vector<std::string> hourly = ValueRows(HourlyValues());
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    TStringList Expected;  // lines the rainfall file holds
+    int Curves;
+    int Events;
+  };
+  const TCase cases[] = {
+      {"a table pasted in with LF line ends into a CR LF file",
+       MixedText(Concat({{Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Pasted", "1.0")},
+                         ValueRows({"0.0", "0.2", "0.6", "0.9", "1.0", "1.0"}),
+                         {NameRow("Second", "2.0")}, ValueRows({"0", "0.5", "1"}),
+                         {"", "STORM ANALYSIS:", StormRow("5-Yr", "0", "4.0", "Pasted", "3.0")}}),
+                 5, 6),
+       {"Curve=Pasted", "Duration=5", "Depth= 0 0.2 0.6 0.9 1", "Depth= 1", "Curve=Second",
+        "Duration=4", "Depth= 0 0.5 1"},
+       2, 1},
+      {"a storm delayed by an hour starts with zeros; titles with trailing blanks and a tab",
+       DeckText({Header + "   ", "Title  \t ", "  second title  ", "RAINFALL DISTRIBUTION:", NameRow("Late", "0.5"),
+                 ValueRows({"0", "0", "0", "0.5", "1.0"})[0], ""}),
+       {"Curve=Late", "Duration=2", "Depth= 0 0 0 0.5 1"}, 1, 0},
+      {"25 values, a blank line, then a section header",
+       DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Hourly", "1.0"), hourly[0],
+                 hourly[1], hourly[2], hourly[3], hourly[4], "", "GLOBAL OUTPUT:"}),
+       {"Curve=Hourly", "Duration=24", "Depth= 0 0.04167 0.08333 0.125 0.1667"}, 1, 0},
+      {"a line of blanks ends the storm analysis",
+       DeckText({Header, "t", "t", "STORM ANALYSIS:", StormRow("2-Yr", "0", "3.0", "Type II", "3.0"),
+                 "      ", "RAINFALL DISTRIBUTION:", NameRow("After", "1.0"),
+                 ValueRows({"0", "1"})[0], "  \t  ", "DIMENSIONLESS UNIT HYDROGRAPH:"}),
+       {"Curve=After", "Depth= 0 1"}, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result = Import(c.Text);
+    EXPECT_EQ(result.FailureMessage, "");
+    const TStringList lines = RainfallLines();
+    for (const std::string& line : c.Expected) EXPECT_THAT(lines, Contains(line));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Curve=", 0) == 0; }),
+              c.Curves);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    EXPECT_EQ(project.RainEvents.Count(), c.Events);
+    for (int i = 0; i < project.RainEvents.Count(); ++i) {
+      const TRainEvent& event = *project.RainEvents.GetEvent(i);
+      EXPECT_EQ(event.AMC, 2) << event.Name;
+      ASSERT_TRUE(project.SelectEvent(event.Name));
+      EXPECT_NEAR(project.CumulativeRainfall(48 * 3600.0), event.StormDepth, 1e-12) << event.Name;
+    }
+    project.UnlockFile();
+    ExpectSavedUnchanged();
+  }
+}
+
+// The hourly table of 25 values keeps all 25 and the table after it: 24 hours at 1 h.
+TEST_F(Import20WinTest, AnHourlyTableAndTheNextAreBothCurves) {
+  const std::vector<std::string> hourly = ValueRows(HourlyValues());
+  const TTR20ImportResult result = Import(DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:",
+      NameRow("Hourly", "1.0"), hourly[0], hourly[1], hourly[2], hourly[3], hourly[4],
+      NameRow("Next", "6.0"), ValueRows({"0", "0.5", "1"})[0]}));
+  EXPECT_EQ(result.FailureMessage, "");
+  EXPECT_EQ(RainfallLines(),
+            (TStringList{"Name=Wtr", "Comment=Imported from WinTR-20 file Wtr", "Smoothing=False", "",
+                         "Curve=Hourly", "Duration=24", "Depth= 0 0.04167 0.08333 0.125 0.1667",
+                         "Depth= 0.2083 0.25 0.2917 0.3333 0.375",
+                         "Depth= 0.4167 0.4583 0.5 0.5417 0.5833",
+                         "Depth= 0.625 0.6667 0.7083 0.75 0.7917",
+                         "Depth= 0.8333 0.875 0.9167 0.9583 1", "", "Curve=Next",
+                         "Duration=12", "Depth= 0 0.5 1"}));
+}
+
+// Two storms of one name, and one without a name: each kept under a name of its own, and the
+// change named in the messages.
+TEST_F(Import20WinTest, DuplicateAndEmptyStormNamesAreMadeUnique) {
+  const TTR20ImportResult result = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
+      StormRow("100-Yr", "0", "5.0", "Type II", "3.0"), StormRow("100-yr", "0", "6.0", "Type II", "3.0"),
+      StormRow("", "0", "7.0", "Type II", "3.0"), ""}));
+  EXPECT_EQ(result.FailureMessage, "");
+  EXPECT_THAT(result.Messages, Contains("Event 100-yr imported as 100-yr (2) (line 6)"));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+  ASSERT_EQ(project.RainEvents.Count(), 3);
+  const char* names[] = {"100-Yr", "100-yr (2)", "Storm"};
+  const double depths[] = {5, 6, 7};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(project.RainEvents.GetEvent(i)->Name, names[i]);
+    EXPECT_NEAR(project.RainEvents.GetEvent(i)->StormDepth, depths[i] / 12, 1e-14);
+  }
+}
+
+// Tables the storm reader cannot use are refused at their line, not at the first run.
+TEST_F(Import20WinTest, UnusableTablesAreRefusedWithTheirLine) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"a falling curve", DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Down", "1"),
+                                    ValueRows({"0", "0.6", "0.4", "1"})[0]}),
+       "Mass curve can't decrease"},
+      {"a value that is no number",
+       DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Bad", "1"),
+                 ValueRows({"0", "0.5", "x1", "1"})[0]}),
+       "Invalid rainfall value 'x1' in "},
+      {"a name line without values",
+       DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Empty", "1"), ""}),
+       "Rainfall distribution Empty has no values in "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result = Import(c.Text);
+    EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
+    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line "));
+  }
+}
+
+// The skipped unit hydrograph changes every peak: the summary says so.
+TEST_F(Import20WinTest, ASkippedUnitHydrographIsNamedInTheSummary) {
+  const TTR20ImportResult result = Import(DeckText({Header, "t", "t",
+      "DIMENSIONLESS UNIT HYDROGRAPH:", Columns({{11, "Slow"}}), ""}));
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("[68] Warning: Input data skipped: the file's "
+                                                  "dimensionless unit hydrograph was not read")));
+  EXPECT_THAT(Import(DeckText({Header, "t", "t", "SUB-AREA:"})).Messages,
+              Contains("[68] Warning: Input data skipped"));
 }
 
 }  // namespace

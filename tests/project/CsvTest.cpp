@@ -204,15 +204,16 @@ TEST(Csv, QuotedHeadingsWithLineFeedsSurviveAFile) {
   AppendCsvField(dataLine, "1,250.5");
   WriteTestFile(folder.Path + "t.csv", JoinLinesCRLF({headingLine, dataLine}));
 
-  const TStringList lines = ReadTextLines(folder.Path + "t.csv");
-  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<TCsvRecord> records = JoinCsvRecords(ReadTextLines(folder.Path + "t.csv"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].LineNumber, 5) << "the heading's cells spread over four lines";
   TCSVHeadings headings;
-  ParseCsvHeadings(lines[0], TUnitsSystem::English, headings);
+  ParseCsvHeadings(records[0].Text, TUnitsSystem::English, headings);
   ASSERT_EQ(headings.size(), 2u);
   EXPECT_EQ(headings[1].Key, "TOTALAREA");
   EXPECT_EQ(headings[1].Units, "acres");
   TCSVValues values;
-  ParseCsvValues(lines[1], values);
+  ParseCsvValues(records[1].Text, values);
   EXPECT_EQ(GetCsvCell(values, FindCsvColumn(headings, "Node Number", true), headings), "1,001");
   EXPECT_NEAR(GetCsvNumber(values, FindCsvColumn(headings, "Total Area", true), headings, 0),
               1250.5 * 43560, 1e-6);  // square feet

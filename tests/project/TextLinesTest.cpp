@@ -21,8 +21,12 @@ TEST(TextLines, LineEnds) {
       {"CR LF without last end", "a\r\n\r\nb", {"a", "", "b"}},
       {"lone LF", "a\nb\n\nc", {"a", "b", "", "c"}},
       {"lone CR", "a\rb\r", {"a", "b"}},
-      {"LF inside quotes kept when CR present", "\"Flow\ncfs\",x\r\n1,2\r\n",
-       {"\"Flow\ncfs\",x", "1,2"}},
+      {"CR LF mixed with lone LF (a table pasted in)", "a\r\nDepth= 0\n0.5\n1\r\nb\r\n",
+       {"a", "Depth= 0", "0.5", "1", "b"}},
+      {"lone CR mixed with lone LF", "a\rb\nc\r\rd", {"a", "b", "c", "", "d"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"LF inside quotes ends a line too (the CSV reader joins it)",
+       "\"Flow\ncfs\",x\r\n1,2\r\n", {"\"Flow", "cfs\",x", "1,2"}},
       {"empty", "", {}},
       {"only a line end", "\r\n", {""}},
   };
@@ -90,8 +94,8 @@ TEST(TextLines, ReadTextLines) {
   std::filesystem::remove_all(folder);
 }
 
-// Lines split from any text hold no CR, and text with CR comes back the same after joining with
-// CR LF and splitting again. The alphabet cannot form UTF-8 (0xB3 never starts a sequence).
+// Lines split from any text hold no line end, and come back the same after joining with CR LF
+// and splitting again. The alphabet cannot form UTF-8 (0xB3 never starts a sequence).
 TEST(TextLines, SplitJoinProperty) {
   std::mt19937 random(11);
   const std::string alphabet = "a \"\r\n\xB3";
@@ -101,12 +105,8 @@ TEST(TextLines, SplitJoinProperty) {
     for (std::size_t n = length(random); n > 0; --n) text += alphabet[pick(random)];
     SCOPED_TRACE(text);
     const TStringList lines = SplitTextLines(text);
-    for (const std::string& line : lines) ASSERT_EQ(line.find('\r'), std::string::npos);
-    if (text.find('\r') != std::string::npos) {
-      EXPECT_EQ(SplitTextLines(JoinLinesCRLF(lines)), lines);
-    } else {
-      for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos);
-    }
+    for (const std::string& line : lines) ASSERT_EQ(line.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(SplitTextLines(JoinLinesCRLF(lines)), lines);
   }
 }
 

@@ -3,6 +3,7 @@
 // and the errors a damaged file gives.
 #include "runoff/ExtData.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +121,19 @@ TEST_F(ExtDataTest, TimeHeadingWithoutUnitsMeansHoursAndCmsColumnsConvert) {
   // The conversion factor rounds to 15 digits.
   EXPECT_NEAR(hydro.GetValue(0), CubicFeetPerCubicMetre, 1e-9);
   EXPECT_NEAR(hydro.GetValue(1), 2 * CubicFeetPerCubicMetre, 1e-9);
+}
+
+// Headings as the table export writes them (each blank a line feed inside the quoted cell), and
+// rows pasted in with lone LF line ends into a CR LF file.
+TEST_F(ExtDataTest, QuotedHeadingsOverSeveralLinesAndMixedLineEnds) {
+  Write("Export.csv", "\"Time\n(hours)\",\"Pond\nOutflow\n(cfs)\"\r\n0,1\n0.5,2\n1,4\r\n1.5,0\r\n");
+  const TExtData data("Export.csv", Project);
+  ASSERT_EQ(data.HydroCount(), 1);
+  const THydro& hydro = data.GetHydro(0);
+  EXPECT_THAT(hydro.Name, testing::HasSubstr("Outflow"));
+  EXPECT_EQ(hydro.Dt(), 1800);
+  const double flows[] = {1, 2, 4, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(hydro.GetValue(i), flows[i]) << i;
 }
 
 TEST_F(ExtDataTest, ColumnsWithoutANameAreNumbered) {
