@@ -14,16 +14,18 @@ TPictureService* InstalledService = &DefaultService;
 }  // namespace
 
 void TPictureService::SaveMetafile(const std::string& fileName, const TMetafileSize& size,
-                                   const std::string& description, const TDrawPicture& draw) {
+                                   const std::string& description, const TDrawPicture& draw,
+                                   const std::string& permissionsOf) {
   if (IsClipboardName(fileName)) throw Exception("No clipboard to put the picture on");
   TRecordingCanvas measure(1, 1, MetafilePixelsPerInch);
   TMetafileCanvas canvas(MetafileKindOf(fileName), size, measure, "Pluvexis", description);
   draw(canvas);
-  WriteFileAtomic(fileName, canvas.Finish());
+  WriteFileAtomic(fileName, canvas.Finish(), permissionsOf);
 }
 
 void TPictureService::SaveRaster(const std::string& fileName, int /*width*/, int /*height*/,
-                                 int /*jpegQuality*/, const TDrawPicture& /*draw*/) {
+                                 int /*jpegQuality*/, const TDrawPicture& /*draw*/,
+                                 const std::string& /*permissionsOf*/) {
   throw Exception("Cannot make a bitmap picture of " + fileName);
 }
 

@@ -18,14 +18,17 @@ public:
   // The drawing as a metafile of that size, enhanced for a name ending in ".emf" (any case) and
   // Windows otherwise, with the program as its creator and the description. A name beginning
   // with "clipboard." (any case) puts it on the clipboard together with an image of it; any other
-  // name is written atomically. Raises Exception on a drawing or file error.
+  // name is written atomically. A picture written beside a project passes the project file as
+  // permissionsOf and gets no wider permissions than it. Raises Exception on a drawing or file
+  // error.
   virtual void SaveMetafile(const std::string& fileName, const TMetafileSize& size,
-                            const std::string& description, const TDrawPicture& draw);
+                            const std::string& description, const TDrawPicture& draw,
+                            const std::string& permissionsOf = {});
   // The drawing on a white bitmap of width x height pixels, saved as a Windows bitmap, or as a
   // JPEG picture of that quality (1 to 100) when jpegQuality is above 0; "clipboard." names go
-  // to the clipboard. Raises Exception.
+  // to the clipboard. permissionsOf as for SaveMetafile. Raises Exception.
   virtual void SaveRaster(const std::string& fileName, int width, int height, int jpegQuality,
-                          const TDrawPicture& draw);
+                          const TDrawPicture& draw, const std::string& permissionsOf = {});
 };
 
 TPictureService& PictureService();

@@ -67,22 +67,26 @@ bool TProject::ExportDiagram(const std::string& fileName) {
 
 bool TProject::ExportDiagramMetafile(const std::string& fileName) {
   TBusyCursorScope busy;
-  const std::string target = fileName.empty() ? Path + Name + "~Diagram.emf" : fileName;
+  const bool sideFile = fileName.empty();
+  const std::string target = sideFile ? Path + Name + "~Diagram.emf" : fileName;
   return RunShowingFailure([&] {
     const TPoint size = DiagramPictureSize(MetafileBase);
     PictureService().SaveMetafile(target, MetafileSizeFromPixels(size.X, size.Y),
-                                  "Routing Diagram", DiagramDrawing(*this, size));
+                                  "Routing Diagram", DiagramDrawing(*this, size),
+                                  sideFile ? ProjectFileName() : std::string());
   });
 }
 
 bool TProject::ExportDiagramRaster(const std::string& fileName) {
   TBusyCursorScope busy;
-  const std::string target = fileName.empty() ? Path + Name + "~Diagram.bmp" : fileName;
+  const bool sideFile = fileName.empty();
+  const std::string target = sideFile ? Path + Name + "~Diagram.bmp" : fileName;
   const bool jpeg = LowerCase(ExtractFileExt(target)) == ".jpg";
   return RunShowingFailure([&] {
     const TPoint size = DiagramPictureSize(jpeg ? JpegBase : BitmapBase);
     PictureService().SaveRaster(target, size.X, size.Y, jpeg ? JpegQuality : 0,
-                                DiagramDrawing(*this, size));
+                                DiagramDrawing(*this, size),
+                                sideFile ? ProjectFileName() : std::string());
   });
 }
 

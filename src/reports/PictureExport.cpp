@@ -53,7 +53,8 @@ TMetafileSize PrintablePageMetafileSize() {
 }
 
 void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& size,
-                             const std::string& description, const TDrawPicture& draw) {
+                             const std::string& description, const TDrawPicture& draw,
+                             const std::string& permissionsOf) {
   const TMetafileKind kind = MetafileKindOf(fileName);
   // Text is measured as the screen would show it.
   QImage measureImage = BlankImage(1, 1);
@@ -68,7 +69,7 @@ void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& s
   measurePainter.end();
 
   if (!IsClipboardName(fileName)) {
-    WriteFileAtomic(fileName, bytes);
+    WriteFileAtomic(fileName, bytes, permissionsOf);
     return;
   }
   auto* data = new QMimeData;
@@ -78,12 +79,13 @@ void ExportPictureAsMetafile(const std::string& fileName, const TMetafileSize& s
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void SaveBitmapFile(const QImage& image, const std::string& fileName) {
+void SaveBitmapFile(const QImage& image, const std::string& fileName,
+                    const std::string& permissionsOf) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "BMP")) throw Exception("Cannot make a bitmap of " + fileName);
-  WriteFileAtomic(fileName, bytes.toStdString());
+  WriteFileAtomic(fileName, bytes.toStdString(), permissionsOf);
 }
 
 namespace {
@@ -93,11 +95,12 @@ namespace {
 class TQtPictureService : public TPictureService {
 public:
   void SaveMetafile(const std::string& fileName, const TMetafileSize& size,
-                    const std::string& description, const TDrawPicture& draw) override {
-    ExportPictureAsMetafile(fileName, size, description, draw);
+                    const std::string& description, const TDrawPicture& draw,
+                    const std::string& permissionsOf) override {
+    ExportPictureAsMetafile(fileName, size, description, draw, permissionsOf);
   }
   void SaveRaster(const std::string& fileName, int width, int height, int jpegQuality,
-                  const TDrawPicture& draw) override {
+                  const TDrawPicture& draw, const std::string& permissionsOf) override {
     const QImage image = RenderPicture(width, height, draw);
     if (IsClipboardName(fileName)) {
       auto* data = new QMimeData;
@@ -108,9 +111,9 @@ public:
       data->setImageData(image);
       QGuiApplication::clipboard()->setMimeData(data);
     } else if (jpegQuality > 0) {
-      WriteFileAtomic(fileName, EncodeJpeg(image, jpegQuality));
+      WriteFileAtomic(fileName, EncodeJpeg(image, jpegQuality), permissionsOf);
     } else {
-      SaveBitmapFile(image, fileName);
+      SaveBitmapFile(image, fileName, permissionsOf);
     }
   }
 };

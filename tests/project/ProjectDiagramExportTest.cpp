@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "../platform/MetafileReader.h"
 #include "../platform/TestFiles.h"
 #include "platform/MessageDialog.h"
@@ -22,8 +24,9 @@ namespace {
 // Records what the model asks of the picture service instead of rendering it.
 struct TRecordingPictures : TPictureService {
   void SaveRaster(const std::string& fileName, int width, int height, int jpegQuality,
-                  const TDrawPicture& draw) override {
+                  const TDrawPicture& draw, const std::string& permissionsOf) override {
     FileName = fileName;
+    PermissionsOf = permissionsOf;
     Width = width;
     Height = height;
     Quality = jpegQuality;
@@ -31,7 +34,7 @@ struct TRecordingPictures : TPictureService {
     draw(canvas);
     Drawn = canvas.RecordsOf("TextOut").size();
   }
-  std::string FileName;
+  std::string FileName, PermissionsOf;
   int Width = 0, Height = 0, Quality = -1;
   std::size_t Drawn = 0;
 };
@@ -126,10 +129,21 @@ TEST_F(ProjectDiagramExportTest, TheExtensionAndTheExtentsGiveFormatAndSize) {
 
 TEST_F(ProjectDiagramExportTest, AnEmptyNameWritesTheSideFiles) {
   TwoNodes(2, 0);
+  // A private project's pictures beside it are no more readable than the project.
+  const std::string projectFile = Folder + "Two.pxp";
+  WriteTestFile(projectFile, "[Pluvexis]\r\n");
+  ASSERT_EQ(chmod(projectFile.c_str(), 0600), 0);
   ASSERT_TRUE(Project.ExportDiagram(""));
   EXPECT_NO_THROW(ReadEnhancedMetafile(ReadTestFile(Folder + "Two~Diagram.emf")));
+  struct stat status {};
+  ASSERT_EQ(stat((Folder + "Two~Diagram.emf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
   ASSERT_TRUE(Project.ExportDiagramRaster(""));
   EXPECT_EQ(Pictures.FileName, Folder + "Two~Diagram.bmp");
+  EXPECT_EQ(Pictures.PermissionsOf, projectFile);
+  // A picture the user names elsewhere takes the usual permissions.
+  ASSERT_TRUE(Project.ExportDiagramRaster(Folder + "Elsewhere.bmp"));
+  EXPECT_EQ(Pictures.PermissionsOf, "");
 }
 
 TEST_F(ProjectDiagramExportTest, AFailureIsShownAndReported) {
