@@ -93,7 +93,8 @@ TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
 
 // ---- Reading ----
 
-std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer) {
+std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
+                                                    std::vector<TDxfAreaFault>* faults) {
   std::vector<TDxfLayerArea> areas;
   std::vector<std::pair<std::string, TDxfRing>> holes;
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
@@ -101,10 +102,13 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer) {
     bool closed = false;
     if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
     const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
-    if (!owner.empty())
+    if (!owner.empty()) {
       holes.emplace_back(owner, std::move(ring));
-    else if (Geometry.Fault({ring, {}}).empty())
+    } else if (std::string fault = Geometry.Fault({ring, {}}); fault.empty()) {
       areas.push_back({entity, {std::move(ring), {}}});
+    } else if (faults != nullptr) {
+      faults->push_back({entity, std::move(fault)});
+    }
   }
   for (auto& [owner, ring] : holes)
     for (TDxfLayerArea& area : areas)
@@ -164,7 +168,15 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
   const std::string tagKey = TagKey(key);
   const std::vector<TLabel> labels = Labels(textLayer);
   std::vector<std::string> warnings;
-  for (TDxfLayerArea& area : LayerAreas(polylineLayer)) {
+  std::vector<TDxfAreaFault> faults;
+  const std::vector<TDxfLayerArea> areas = LayerAreas(polylineLayer, &faults);
+  // A closed polyline that is no area (crossing itself) takes no ground: with the polyline
+  // checks off, this is the only word the user gets of it.
+  for (const TDxfAreaFault& fault : faults)
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " +
+                       polylineLayer + " is no valid area (" + fault.Reason +
+                       "): its ground is left out");
+  for (const TDxfLayerArea& area : areas) {
     const auto shape = Geometry.Polygon(area.Area);
     std::vector<std::string> inside;
     for (const TLabel& label : labels)
@@ -263,6 +275,9 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
     std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) label = area.Entity->Tag(DxfTagApplication, LabelKey);
+    // A boundary without its one label was left out when the labels were given: it takes no
+    // ground, so that an area drawn inside it (an island) keeps its own.
+    if (label.empty()) continue;
     boundaries.push_back({Geometry.Polygon(area.Area), label});
   }
   for (const TDxfLayerArea& piece : LayerAreas(target)) {

@@ -15,13 +15,21 @@ struct TDxfLayerArea {
   TDxfArea Area;
 };
 
+// A closed polyline of a layer that is no usable area, and why ("crossing itself").
+struct TDxfAreaFault {
+  const TDxfRecord* Entity = nullptr;
+  std::string Reason;
+};
+
 // Works on one drawing; every result is written into it (the caller saves it).
 class TDxfAreaWork {
 public:
   explicit TDxfAreaWork(TDxfDrawing& drawing);
 
-  // The closed, valid areas of the layer (hole polylines belong to their outline).
-  std::vector<TDxfLayerArea> LayerAreas(const std::string& layer);
+  // The closed, valid areas of the layer (hole polylines belong to their outline); faults gets
+  // the closed polylines left out as no valid area.
+  std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
+                                        std::vector<TDxfAreaFault>* faults = nullptr);
   // Texts of the layer and where they stand (the insertion point, or the alignment point of an
   // aligned text).
   struct TLabel {
@@ -37,7 +45,8 @@ public:
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
   // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). An area with
-  // no text or with more than one keeps no label, and is reported in the returned warnings.
+  // no text or with more than one keeps no label, and is reported in the returned warnings, as
+  // is a closed polyline that is no valid area.
   std::vector<std::string> AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
                                         const std::string& key);
   // Copies the source layer's areas onto the target layer with the tag ("Key=Value"). What the

@@ -220,13 +220,40 @@ using TOperation = GEOSGeometry* (*)(GEOSContextHandle_t, const GEOSGeometry*, c
 // Union, difference and intersection, on the fixed grid.
 constexpr TOperation Operations[] = {GEOSUnionPrec_r, GEOSDifferencePrec_r, GEOSIntersectionPrec_r};
 
+// The areas of an overlay's result. On the fixed grid a part of an area thinner than the grid
+// collapses into a line or a point, and GEOS refuses such a mix as the input of the next overlay:
+// what has no area is dropped here, once, for every operation.
+void CollectPolygons(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
+                     std::vector<GEOSGeometry*>& polygons) {
+  const int type = GEOSGeomTypeId_r(handle, geometry);
+  if (type == GEOS_POLYGON) {
+    if (GEOSisEmpty_r(handle, geometry) == 0) polygons.push_back(GEOSGeom_clone_r(handle, geometry));
+  } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+    const int count = GEOSGetNumGeometries_r(handle, geometry);
+    for (int i = 0; i < count; ++i)
+      CollectPolygons(handle, GEOSGetGeometryN_r(handle, geometry, i), polygons);
+  }
+}
+
+GEOSGeometry* PolygonalPart(GEOSContextHandle_t handle, GEOSGeometry* result) {
+  const int type = GEOSGeomTypeId_r(handle, result);
+  if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return result;
+  std::vector<GEOSGeometry*> polygons;
+  CollectPolygons(handle, result, polygons);
+  GEOSGeom_destroy_r(handle, result);
+  if (polygons.empty()) return GEOSGeom_createEmptyPolygon_r(handle);
+  if (polygons.size() == 1) return polygons.front();
+  return GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, polygons.data(),
+                                     static_cast<unsigned>(polygons.size()));
+}
+
 }  // namespace
 
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
   GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
   if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(Context->Handle, result);
+  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, result));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {

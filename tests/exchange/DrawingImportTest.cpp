@@ -291,3 +291,105 @@ TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawings of our own on the fixture's tables: a grass cover over 200 x 100 ft, the fixture's two
+// soils (A below y = 50, B above) and the entities of each case.
+std::string LotPolyline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+  std::ostringstream text;
+  text << "  0\r\nLWPOLYLINE\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
+       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbPolyline\r\n 90\r\n"
+       << points.size() << "\r\n 70\r\n1\r\n";
+  for (const auto& [x, y] : points) text << " 10\r\n" << DxfNumber(x) << "\r\n 20\r\n" << DxfNumber(y) << "\r\n";
+  return text.str();
+}
+
+std::string LotText(int handle, const std::string& layer, double x, double y, const std::string& label) {
+  std::ostringstream text;
+  text << "  0\r\nTEXT\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
+       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbText\r\n 10\r\n" << DxfNumber(x)
+       << "\r\n 20\r\n" << DxfNumber(y) << "\r\n 30\r\n0.0\r\n 40\r\n3.0\r\n  1\r\n" << label
+       << "\r\n100\r\nAcDbText\r\n";
+  return text.str();
+}
+
+std::string DrawingWith(const std::string& caseEntities) {
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto first = fixture.find("  0\r\nLWPOLYLINE");
+  const auto end = fixture.find("  0\r\nENDSEC", first);
+  const std::string entities =
+      LotPolyline(0x180, "SOILS", {{0, 0}, {200, 0}, {200, 50}, {0, 50}}) +
+      LotPolyline(0x181, "SOILS", {{0, 50}, {200, 50}, {200, 100}, {0, 100}}) +
+      LotText(0x182, "SOIL-LETTERS", 177, 23.5, "A") + LotText(0x183, "SOIL-LETTERS", 177, 73.5, "B") +
+      LotPolyline(0x184, "COVER-GRASS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}) + caseEntities;
+  return fixture.substr(0, first) + entities + fixture.substr(end);
+}
+
+// Covers and boundaries as engineers draw them: every case imports, each piece of ground counted once, and
+// an area left out says so once, naming its entity.
+TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTheyShould) {
+  struct TCase {
+    const char* Name;
+    std::string Entities;
+    std::map<std::string, double> Expected;  // square feet by "node cover soil"
+    std::vector<std::string> Warnings;       // each logged once
+  };
+  const TCase cases[] = {
+      // A driveway digitised with a spike 4e-8 ft wide: on the overlay's grid the spike is a
+      // line beside the pavement's area, and the next overlay must not be handed that mix.
+      {"a cover with a spike thinner than the grid",
+       LotPolyline(0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {60, 60}, {50.00000004, 60}, {50.00000002, 70}, {50, 60}, {40, 60}}) +
+           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {}},
+      // A sump draining elsewhere drawn inside 1S, with its own label: 1S holds two labels and
+      // is left out; the island keeps its 400 sq ft.
+      {"an island inside a boundary",
+       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
+           LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") + LotText(0x204, "SUBCAT-NUMBERS", 50, 55, "3S") +
+           LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{" Grass A", 4800}, {" Grass B", 4800}, {"3S Grass A", 200}, {"3S Grass B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
+        "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"}},
+      // With the polyline checks off, a bow tie is no area: its ground stays outside every
+      // subcatchment, and the log says which entity it was.
+      {"a boundary crossing itself",
+       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 100}, {200, 0}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 120, 50, "2S"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {" Grass A", 5000}, {" Grass B", 5000}},
+       {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (crossing itself): its "
+        "ground is left out"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();  // a case that failed leaves its drawing open
+    WriteTestFile(Folder.Path + "Site.dxf", DrawingWith(c.Entities));
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    Calls.clear();
+    Tables.clear();
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
+    if (error || Tables.empty()) {
+      ADD_FAILURE() << (error ? error->Message : "no table");
+      continue;
+    }
+    const auto areas = SumAreasByNodeCoverSoil(Tables[0]);
+    EXPECT_EQ(areas.size(), c.Expected.size());
+    for (const auto& [key, area] : c.Expected)
+      if (areas.count(key) == 0)
+        ADD_FAILURE() << "no " << key;
+      else
+        EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+    EXPECT_EQ(status.Logged, c.Warnings);
+  }
+}
+
+}  // namespace
