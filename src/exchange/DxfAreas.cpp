@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* HoleTag = "HoleOf";
 constexpr const char* LabelKey = "Label";
+// Drawing units by which boxes are grown before they are compared: far more than the overlay's
+// grid can move a point, far less than any area.
+constexpr double BoxMargin = 1e-6;
 
 
 
@@ -110,9 +113,11 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
       faults->push_back({entity, std::move(fault)});
     }
   }
+  std::unordered_map<std::string, std::size_t> byId;
+  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id), i);
   for (auto& [owner, ring] : holes)
-    for (TDxfLayerArea& area : areas)
-      if (SameText(area.Entity->Id, owner)) area.Area.Holes.push_back(ring);
+    if (const auto found = byId.find(LowerCase(owner)); found != byId.end())
+      areas[found->second].Area.Holes.push_back(std::move(ring));
   return areas;
 }
 
@@ -176,11 +181,14 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
     warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " +
                        polylineLayer + " is no valid area (" + fault.Reason +
                        "): its ground is left out");
+  TDxfBoxIndex near;
+  for (const TLabel& label : labels)
+    near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
   for (const TDxfLayerArea& area : areas) {
     const auto shape = Geometry.Polygon(area.Area);
     std::vector<std::string> inside;
-    for (const TLabel& label : labels)
-      if (Geometry.Contains(shape, label.Position)) inside.push_back(label.Text);
+    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
+      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(labels[k].Text);
     const std::string current = area.Entity->Tag(DxfTagApplication, tagKey);
     if (inside.size() == 1) {
       if (current != inside.front()) area.Entity->SetTag(DxfTagApplication, tagKey, inside.front());
@@ -201,9 +209,16 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
 
 // ---- Writing areas ----
 
+void TDxfAreaWork::RegisterTags() {
+  if (TagsRegistered) return;
+  Drawing.RegisterApplication(DxfTagApplication);
+  TagsRegistered = true;
+}
+
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
-  Drawing.RegisterApplication(DxfTagApplication);
+  RegisterTags();
+  if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
     std::vector<TDxfPair> pairs;
@@ -212,8 +227,7 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
                {30, "0.0", {}},      {70, "1", {}}};
     } else {
       pairs = {{0, "LWPOLYLINE", {}}};
-      if (const std::string owner = Drawing.ModelSpaceOwner(); !owner.empty())
-        pairs.push_back({330, owner, {}});
+      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace, {}});
       pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}, {8, layer, {}}, {100, "AcDbPolyline", {}},
                                  {90, std::to_string(ring.size()), {}}, {70, "1", {}}});
       for (const TDxfPoint& p : ring)
@@ -231,18 +245,49 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
                                                     {20, DxfNumber(p.Y), {}}, {30, "0.0", {}}}));
       records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND", {}}, {8, layer, {}}}));
     }
-    return Drawing.AppendEntity(std::move(records))->Id;
+    return Drawing.AppendEntity(std::move(records));
   };
-  const std::string id = writeRing(area.Outer, tags);
-  for (const TDxfRing& hole : area.Holes) writeRing(hole, {std::string(HoleTag) + "=" + id});
+  const std::string id = writeRing(area.Outer, tags)->Id;
+  for (const TDxfRing& hole : area.Holes) {
+    const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
+    if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
+  }
   return id;
 }
 
+void TDxfAreaWork::Discard(const TDxfRecord* outline) {
+  if (!HolesIndexed) {
+    for (const TDxfRecord* entity : Drawing.Entities())
+      if (const std::string owner = entity->Tag(DxfTagApplication, HoleTag); !owner.empty())
+        HolesByOwner[LowerCase(owner)].push_back(entity);
+    HolesIndexed = true;
+  }
+  Discarded.push_back(outline);
+  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id)); holes != HolesByOwner.end())
+    Discarded.insert(Discarded.end(), holes->second.begin(), holes->second.end());
+}
+
+void TDxfAreaWork::RemoveDiscarded() {
+  Drawing.DeleteEntities(Discarded);
+  Discarded.clear();
+  // The index points at records now gone.
+  HolesByOwner.clear();
+  HolesIndexed = false;
+}
+
+void TDxfAreaWork::ReplacePieces(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    RemoveDiscarded();  // what was replaced so far goes, as the pieces that replace it stay
+    throw;
+  }
+  RemoveDiscarded();
+}
+
 void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
-  const std::string id = outline->Id;
-  Drawing.DeleteEntity(outline);
-  for (TDxfRecord* entity : Drawing.Entities())
-    if (SameText(entity->Tag(DxfTagApplication, HoleTag), id)) Drawing.DeleteEntity(entity);
+  Discard(outline);
+  RemoveDiscarded();
 }
 
 // ---- Overlay and cutting ----
@@ -253,15 +298,17 @@ void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& ta
   for (const TDxfLayerArea& area : LayerAreas(source))
     cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
   if (Geometry.IsEmpty(cover)) return;
-  for (const TDxfLayerArea& earlier : LayerAreas(target)) {
-    const auto shape = Geometry.Polygon(earlier.Area);
-    if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
-    const std::vector<std::string> tags = OwnTags(*earlier.Entity);
-    const auto rest = Geometry.Difference(shape, cover);
-    DeleteArea(earlier.Entity);
-    for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
-  }
-  for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+  ReplacePieces([&] {
+    for (const TDxfLayerArea& earlier : LayerAreas(target)) {
+      const auto shape = Geometry.Polygon(earlier.Area);
+      if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
+      const std::vector<std::string> tags = OwnTags(*earlier.Entity);
+      const auto rest = Geometry.Difference(shape, cover);
+      Discard(earlier.Entity);
+      for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+    }
+    for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+  });
 }
 
 void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
@@ -272,6 +319,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     std::string Label;
   };
   std::vector<TBoundary> boundaries;
+  TDxfBoxIndex near;
   for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
     std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) label = area.Entity->Tag(DxfTagApplication, LabelKey);
@@ -279,31 +327,37 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     // ground, so that an area drawn inside it (an island) keeps its own.
     if (label.empty()) continue;
     boundaries.push_back({Geometry.Polygon(area.Area), label});
+    near.Add(DxfRingBox(area.Area.Outer));
   }
-  for (const TDxfLayerArea& piece : LayerAreas(target)) {
-    auto rest = Geometry.Polygon(piece.Area);
-    const std::vector<std::string> tags = OwnTags(*piece.Entity);
-    std::vector<std::pair<TDxfArea, std::string>> parts;
-    for (const TBoundary& boundary : boundaries) {
-      const auto inside = Geometry.Intersection(rest, boundary.Shape);
-      if (Geometry.IsEmpty(inside)) continue;
-      for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
-      rest = Geometry.Difference(rest, boundary.Shape);
-    }
-    if (parts.empty()) continue;  // outside every boundary: left as it stands
-    DeleteArea(piece.Entity);
-    for (const auto& [part, label] : parts) {
-      std::vector<std::string> partTags;
-      for (const std::string& tag : tags) {
-        std::string tagName, value;
-        SplitDxfTag(tag, tagName, value);
-        if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+  ReplacePieces([&] {
+    for (const TDxfLayerArea& piece : LayerAreas(target)) {
+      auto rest = Geometry.Polygon(piece.Area);
+      const std::vector<std::string> tags = OwnTags(*piece.Entity);
+      std::vector<std::pair<TDxfArea, std::string>> parts;
+      // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
+      // close) share no ground with it.
+      for (const std::size_t b : near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin))) {
+        const TBoundary& boundary = boundaries[b];
+        const auto inside = Geometry.Intersection(rest, boundary.Shape);
+        if (Geometry.IsEmpty(inside)) continue;
+        for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
+        rest = Geometry.Difference(rest, boundary.Shape);
       }
-      if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-      WriteArea(target, part, partTags);
+      if (parts.empty()) continue;  // outside every boundary: left as it stands
+      Discard(piece.Entity);
+      for (const auto& [part, label] : parts) {
+        std::vector<std::string> partTags;
+        for (const std::string& tag : tags) {
+          std::string tagName, value;
+          SplitDxfTag(tag, tagName, value);
+          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+        }
+        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
+        WriteArea(target, part, partTags);
+      }
+      for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
     }
-    for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
-  }
+  });
 }
 
 // ---- Labels, hatching and the table ----

@@ -2,7 +2,10 @@
 // of covers, cutting by boundaries, cover labels, hatching and the sub-area table.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/DxfGeometry.h"
@@ -73,8 +76,23 @@ public:
   void DeleteArea(const TDxfRecord* outline);
 
 private:
+  // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
+  // one pass over the drawing, as an operation that replaces thousands of pieces must.
+  void Discard(const TDxfRecord* outline);
+  void RemoveDiscarded();
+  // Runs an operation that replaces pieces, then removes those it discarded, also when it fails
+  // partway.
+  void ReplacePieces(const std::function<void()>& work);
+  void RegisterTags();
+
   TDxfDrawing& Drawing;
   TDxfGeometry Geometry;
+  std::vector<const TDxfRecord*> Discarded;
+  // The hole polylines by the id of their area, in lower case; read at the first Discard.
+  std::unordered_map<std::string, std::vector<const TDxfRecord*>> HolesByOwner;
+  bool HolesIndexed = false;
+  bool TagsRegistered = false;
+  std::optional<std::string> ModelSpace;  // the owner of new entities, found once
 };
 
 // The tag "Key=Value" split at its first "=".

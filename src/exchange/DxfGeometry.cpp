@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "platform/Exception.h"
@@ -109,7 +110,8 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
   }
   // Arcs are made into chords in the entity's own plane, then the points carried to the world,
   // so that a mirrored entity's arcs keep their sense.
-  for (TDxfPoint& point : points) DxfToWorld(entity, point.X, point.Y);
+  const TDxfRecord axes = DxfExtrusion(entity);
+  for (TDxfPoint& point : points) DxfToWorld(axes, point.X, point.Y);
   return true;
 }
 
@@ -117,11 +119,14 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   TDxfRing points;
   bool closed = false;
   if (!DxfOutline(drawing, entity, points, closed)) return "not a polyline";
+  // Three distinct points are all the check needs: each point is compared with at most two.
   TDxfRing distinct;
-  for (const TDxfPoint& point : points)
+  for (const TDxfPoint& point : points) {
+    if (distinct.size() == 3) break;
     if (std::none_of(distinct.begin(), distinct.end(),
                      [&](const TDxfPoint& p) { return Near(p, point, 0); }))
       distinct.push_back(point);
+  }
   if (distinct.size() < 3) return "fewer than three distinct points";
   if (!closed) return "not closed";
   TDxfGeometry geometry(points.front());
@@ -329,4 +334,68 @@ std::string TDxfGeometry::Fault(const TDxfArea& area) const {
   if (text == "Valid Geometry") return {};
   if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
   return text;
+}
+
+// ---- The index of boxes ----
+
+TDxfBox DxfRingBox(const TDxfRing& ring, double margin) {
+  TDxfBox box;
+  if (ring.empty()) return box;
+  box = {ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+  for (const TDxfPoint& p : ring) {
+    box.MinX = std::min(box.MinX, p.X), box.MinY = std::min(box.MinY, p.Y);
+    box.MaxX = std::max(box.MaxX, p.X), box.MaxY = std::max(box.MaxY, p.Y);
+  }
+  return {box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin};
+}
+
+struct TDxfBoxIndex::TTree {
+  GEOSContextHandle_t Handle = nullptr;
+  GEOSSTRtree* Index = nullptr;
+  std::vector<GEOSGeometry*> Boxes;  // the tree keeps only pointers to their envelopes
+};
+
+namespace {
+
+GEOSGeometry* BoxGeometry(GEOSContextHandle_t handle, const TDxfBox& box) {
+  if (box.MinX == box.MaxX && box.MinY == box.MaxY)
+    return GEOSGeom_createPointFromXY_r(handle, box.MinX, box.MinY);
+  return GEOSGeom_createRectangle_r(handle, box.MinX, box.MinY, box.MaxX, box.MaxY);
+}
+
+void KeepItem(void* item, void* userData) {
+  static_cast<std::vector<std::size_t>*>(userData)->push_back(reinterpret_cast<std::uintptr_t>(item) - 1);
+}
+
+}  // namespace
+
+TDxfBoxIndex::TDxfBoxIndex() : Tree(std::make_unique<TTree>()) {
+  Tree->Handle = GEOS_init_r();
+  Tree->Index = GEOSSTRtree_create_r(Tree->Handle, 10);
+}
+
+TDxfBoxIndex::~TDxfBoxIndex() {
+  GEOSSTRtree_destroy_r(Tree->Handle, Tree->Index);
+  for (GEOSGeometry* box : Tree->Boxes) GEOSGeom_destroy_r(Tree->Handle, box);
+  GEOS_finish_r(Tree->Handle);
+}
+
+void TDxfBoxIndex::Add(const TDxfBox& box) {
+  GEOSGeometry* geometry = BoxGeometry(Tree->Handle, box);
+  if (geometry == nullptr) throw Exception("Unable to index an area");
+  Tree->Boxes.push_back(geometry);
+  // Item numbers start at 1: a null item would read as none.
+  GEOSSTRtree_insert_r(Tree->Handle, Tree->Index, geometry,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(Tree->Boxes.size())));
+}
+
+std::vector<std::size_t> TDxfBoxIndex::Meeting(const TDxfBox& box) const {
+  std::vector<std::size_t> found;
+  if (Tree->Boxes.empty()) return found;
+  GEOSGeometry* query = BoxGeometry(Tree->Handle, box);
+  if (query == nullptr) throw Exception("Unable to index an area");
+  GEOSSTRtree_query_r(Tree->Handle, Tree->Index, query, KeepItem, &found);
+  GEOSGeom_destroy_r(Tree->Handle, query);
+  std::sort(found.begin(), found.end());
+  return found;
 }

@@ -55,24 +55,11 @@ protected:
     });
     Project.Path = Folder.Path;
     Project.Name = "Site";
-    auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
     // Pavement is drawn over the grass (a higher order) though listed first.
-    Project.GroundCoverEntries = {row("91,,,98,98,98,98,Pavement,,COVER-PAVEMENT,ANSI37,8,2"),
-                                  row("90,,,39,61,74,80,Grass,,COVER-GRASS,GRASS,3,1")};
-    for (const char* role : {"Subcats,SUBCATS", "SubcatNumbers,SUBCAT-NUMBERS", "SoilGroups,SOILS",
-                             "SoilGroupLetters,SOIL-LETTERS", "Subareas,SUBAREAS",
-                             "SubareasText,SUBAREAS-TEXT", "SubareasHatch,SUBAREAS-HATCH"}) {
-      const std::string text = role;
-      const auto comma = text.find(',');
-      Project.GroundCoverEntries.push_back(
-          row("R" + std::to_string(Project.GroundCoverEntries.size()) + ",,,,,,," +
-              text.substr(0, comma) + ",," + text.substr(comma + 1) + ",,,"));
-    }
-    Project.GroundCoverKeys = "90, 91";
+    SetDrawingImportSettings(Project, "Pavement");
     WriteTestFile(Folder.Path + "Site.dxf",
                   ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf"));
     Project.ImportAreas = "Site.dxf";
-    Project.ImportItems.set(imArea).set(imPosition).set(imFeet).set(imSaveChanges).set(imCloseFile);
   }
   ~DrawingImportTest() override {
     SetDrawingSubAreaImporter(nullptr);
