@@ -14,6 +14,20 @@ namespace {
 
 constexpr const char* HoleTag = "HoleOf";
 constexpr const char* LabelKey = "Label";
+// Overlaying areas one after another in drawing order costs about the count times the points
+// that all of them hold (each step redoes all the ground taken so far): up to this much, that is
+// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a piece of ground
+// holding them all as holes), the cover is united at once and each boundary's ground is cut from
+// the piece on its own. The ground is the same; the points of a piece may start at another
+// corner, and pieces may come in another order.
+constexpr double StepwiseWork = 1e6;
+
+double PointCount(const TDxfArea& area) {
+  double count = static_cast<double>(area.Outer.size());
+  for (const TDxfRing& hole : area.Holes) count += static_cast<double>(hole.size());
+  return count;
+}
+
 // Drawing units by which boxes are grown before they are compared: far more than the overlay's
 // grid can move a point, far less than any area.
 constexpr double BoxMargin = 1e-6;
@@ -294,9 +308,17 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 
 void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
                                 const std::string& tag) {
+  const std::vector<TDxfLayerArea> areas = LayerAreas(source);
+  double points = 0;
+  for (const TDxfLayerArea& area : areas) points += PointCount(area.Area);
   auto cover = Geometry.Empty();
-  for (const TDxfLayerArea& area : LayerAreas(source))
-    cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
+  if (static_cast<double>(areas.size()) * points <= StepwiseWork) {
+    for (const TDxfLayerArea& area : areas) cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
+  } else {
+    std::vector<TDxfGeometry::TShapePtr> shapes;
+    for (const TDxfLayerArea& area : areas) shapes.push_back(Geometry.Polygon(area.Area));
+    cover = Geometry.UnionAll(shapes);
+  }
   if (Geometry.IsEmpty(cover)) return;
   ReplacePieces([&] {
     for (const TDxfLayerArea& earlier : LayerAreas(target)) {
@@ -319,6 +341,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     std::string Label;
   };
   std::vector<TBoundary> boundaries;
+  std::vector<TDxfBox> boxes;
   TDxfBoxIndex near;
   for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
     std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
@@ -327,21 +350,45 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     // ground, so that an area drawn inside it (an island) keeps its own.
     if (label.empty()) continue;
     boundaries.push_back({Geometry.Polygon(area.Area), label});
-    near.Add(DxfRingBox(area.Area.Outer));
+    boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
+    near.Add(boxes.back());
   }
+  // The piece that boundary last took ground from (one past its number), for the cut at once.
+  std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
-    for (const TDxfLayerArea& piece : LayerAreas(target)) {
+    const std::vector<TDxfLayerArea> pieces = LayerAreas(target);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const TDxfLayerArea& piece = pieces[p];
       auto rest = Geometry.Polygon(piece.Area);
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
       std::vector<std::pair<TDxfArea, std::string>> parts;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
-      for (const std::size_t b : near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin))) {
-        const TBoundary& boundary = boundaries[b];
-        const auto inside = Geometry.Intersection(rest, boundary.Shape);
-        if (Geometry.IsEmpty(inside)) continue;
-        for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
-        rest = Geometry.Difference(rest, boundary.Shape);
+      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
+        for (const std::size_t b : meeting) {
+          const TBoundary& boundary = boundaries[b];
+          const auto inside = Geometry.Intersection(rest, boundary.Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
+          rest = Geometry.Difference(rest, boundary.Shape);
+        }
+      } else {
+        // Each boundary takes the piece's ground but what an earlier boundary took, worked out
+        // near it alone; what no boundary took is what is left.
+        std::vector<TDxfGeometry::TShapePtr> taken;
+        for (const std::size_t b : meeting) {
+          auto inside = Geometry.Intersection(rest, boundaries[b].Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          for (const std::size_t earlier : near.Meeting(boxes[b]))
+            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside))
+              inside = Geometry.Difference(inside, boundaries[earlier].Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          tookFrom[b] = p + 1;
+          taken.push_back(boundaries[b].Shape);
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
+        }
+        if (!taken.empty()) rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
       if (parts.empty()) continue;  // outside every boundary: left as it stands
       Discard(piece.Entity);

@@ -265,6 +265,18 @@ TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr&
   return Overlay(a, b, 0);
 }
 
+TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  std::vector<GEOSGeometry*> parts;
+  for (const TShapePtr& shape : shapes) parts.push_back(GEOSGeom_clone_r(handle, shape->Geometry));
+  GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                  static_cast<unsigned>(parts.size()));
+  GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
+  if (all != nullptr) GEOSGeom_destroy_r(handle, all);
+  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+  return std::make_shared<TShape>(handle, PolygonalPart(handle, result));
+}
+
 TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
   return Overlay(a, b, 1);
 }

@@ -78,6 +78,8 @@ public:
   TShapePtr Polygon(const TDxfArea& area) const;
   TShapePtr Empty() const;
   TShapePtr Union(const TShapePtr& a, const TShapePtr& b) const;
+  // The union of all the shapes at once (a cascade of pairs that stay small), on the same grid.
+  TShapePtr UnionAll(const std::vector<TShapePtr>& shapes) const;
   TShapePtr Difference(const TShapePtr& a, const TShapePtr& b) const;
   TShapePtr Intersection(const TShapePtr& a, const TShapePtr& b) const;
   double Area(const TShapePtr& shape) const;  // square drawing units

@@ -380,3 +380,53 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of lots of 100 x 100 ft, each with its number and a pond of 20 x 20 ft on the pavement
+// layer, over one grass cover, a soil strip a row (A and B in turn). At 24 x 24 lots the ponds'
+// cover is united at once and the grass, holding every pond as a hole, is cut boundary by
+// boundary near each alone; at 3 x 3 both go one after another. Either way each lot holds
+// 9,600 sq ft of grass and 400 of pond, on its row's soil.
+TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
+  for (const int side : {3, 24}) {
+    SCOPED_TRACE(side);
+    std::string entities = LotPolyline(0x1000, "COVER-GRASS", {{0, 0}, {side * 100.0, 0}, {side * 100.0, side * 100.0}, {0, side * 100.0}});
+    int handle = 0x1001;
+    for (int row = 0; row < side; ++row) {
+      const double y = row * 100.0;
+      entities += LotPolyline(handle++, "SOILS", {{0, y}, {side * 100.0, y}, {side * 100.0, y + 100}, {0, y + 100}});
+      entities += LotText(handle++, "SOIL-LETTERS", 5, y + 5, row % 2 ? "B" : "A");
+      for (int column = 0; column < side; ++column) {
+        const double x = column * 100.0;
+        const std::string number = std::to_string(row * side + column + 1) + "S";
+        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
+        entities += LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+        entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
+      }
+    }
+    const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+    const auto first = fixture.find("  0\r\nLWPOLYLINE");
+    WriteTestFile(Folder.Path + "Site.dxf", fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first)));
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    Tables.clear();
+    TRecordingStatus status;
+    ImportFromDrawing(Project, Project.ImportAreas, status);
+    ASSERT_FALSE(Tables.empty());
+    const auto areas = SumAreasByNodeCoverSoil(Tables[0]);
+    EXPECT_EQ(areas.size(), 2u * side * side);
+    for (int lot = 0; lot < side * side; ++lot) {
+      const std::string node = std::to_string(lot + 1) + "S", soil = (lot / side) % 2 ? "B" : "A";
+      for (const auto& [cover, area] : {std::pair<std::string, double>{"Grass", 9600}, {"Pavement", 400}}) {
+        const std::string key = node + " " + cover + " " + soil;
+        if (areas.count(key) == 0)
+          ADD_FAILURE() << "no " << key;
+        else
+          EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+      }
+    }
+    EXPECT_TRUE(status.Logged.empty());
+  }
+}
+
+}  // namespace
