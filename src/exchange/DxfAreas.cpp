@@ -375,10 +375,15 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         }
       } else {
         // Each boundary takes the piece's ground but what an earlier boundary took, worked out
-        // near it alone; what no boundary took is what is left.
+        // near it alone (the piece's outline with only the holes near the boundary); what no
+        // boundary took is what is left.
+        TDxfBoxIndex nearHoles;
+        for (const TDxfRing& hole : piece.Area.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
         std::vector<TDxfGeometry::TShapePtr> taken;
         for (const std::size_t b : meeting) {
-          auto inside = Geometry.Intersection(rest, boundaries[b].Shape);
+          TDxfArea local{piece.Area.Outer, {}};
+          for (const std::size_t h : nearHoles.Meeting(boxes[b])) local.Holes.push_back(piece.Area.Holes[h]);
+          auto inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
           if (Geometry.IsEmpty(inside)) continue;
           for (const std::size_t earlier : near.Meeting(boxes[b]))
             if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside))
