@@ -34,56 +34,74 @@ using fresh_process::MonotonicSeconds;
 constexpr const char* DrawingVariable = "PLUVEXIS_DRAWING_BENCH_FILE";
 constexpr double Lot = 100;  // ft, a lot's side
 
+// Entities in the form of one release: R2000 (LWPOLYLINE, subclass markers, CR LF, as the fixture
+// Watershed2000.dxf) or R12 (POLYLINE with VERTEX and SEQEND records, LF, as Watershed12.dxf).
 class TDrawingText {
 public:
+  explicit TDrawingText(bool r12) : R12(r12), LineEnd(r12 ? "\n" : "\r\n") {}
   std::string Text;
   void Polyline(const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+    if (R12) {
+      Start("POLYLINE", layer, nullptr);
+      Add(66, "1"), Add(10, "0.0"), Add(20, "0.0"), Add(30, "0.0"), Add(70, "1");
+      for (const auto& [x, y] : points) {
+        Start("VERTEX", layer, nullptr);
+        Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0");
+      }
+      Start("SEQEND", layer, nullptr);
+      return;
+    }
     Start("LWPOLYLINE", layer, "AcDbPolyline");
     Add(90, std::to_string(points.size()));
     Add(70, "1");
     for (const auto& [x, y] : points) Add(10, Number(x)), Add(20, Number(y));
   }
   void Label(const std::string& layer, double x, double y, const std::string& text) {
-    Start("TEXT", layer, "AcDbText");
+    Start("TEXT", layer, R12 ? nullptr : "AcDbText");
     Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0"), Add(40, "3.0"), Add(1, text);
-    Add(100, "AcDbText");
+    if (!R12) Add(100, "AcDbText");
+  }
+  // The fixture of the release (its header and tables) around the entities, at state-plane
+  // coordinates.
+  std::string Drawing() const {
+    const std::string fixture = ReadFileToString(std::string(PLUVEXIS_FIXTURES) + "/drawing/" +
+                                                 (R12 ? "Watershed12.dxf" : "Watershed2000.dxf"));
+    const std::string header = "ENTITIES" + LineEnd;
+    const auto first = fixture.find(header) + header.size();
+    const auto end = fixture.find("  0" + LineEnd + "ENDSEC", first);
+    return fixture.substr(0, first) + Text + fixture.substr(end);
   }
 
 private:
   void Start(const char* type, const std::string& layer, const char* subclass) {
     char handle[32];
     std::snprintf(handle, sizeof handle, "%X", NextHandle++);
-    Add(0, type), Add(5, handle), Add(330, "1F"), Add(100, "AcDbEntity"), Add(8, layer);
-    Add(100, subclass);
+    Add(0, type), Add(5, handle);
+    if (subclass) Add(330, "1F"), Add(100, "AcDbEntity");
+    Add(8, layer);
+    if (subclass) Add(100, subclass);
   }
   void Add(int code, const std::string& value) {
     char text[16];
-    std::snprintf(text, sizeof text, "%3d\r\n", code);
-    Text += text + value + "\r\n";
+    std::snprintf(text, sizeof text, "%3d", code);
+    Text += text + LineEnd + value + LineEnd;
   }
   static std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
   }
+  bool R12;
+  std::string LineEnd;
   unsigned NextHandle = 0x1000;
 };
 
-// The fixture's header and tables around the entities given (state-plane coordinates).
-std::string DrawingAround(const std::string& entities) {
-  const std::string fixture =
-      ReadFileToString(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
-  const auto first = fixture.find("  0\r\nLWPOLYLINE");
-  const auto end = fixture.find("  0\r\nENDSEC", first);
-  return fixture.substr(0, first) + entities + fixture.substr(end);
-}
-
 constexpr double East = 600000, North = 200000;  // ft, where the site stands
 
-std::string LotGrid(int lots, bool ponds) {
+std::string LotGrid(int lots, bool ponds, bool r12) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
   const int rows = (lots + columns - 1) / columns;
-  TDrawingText d;
+  TDrawingText d(r12);
   d.Polyline("COVER-GRASS", {{East, North}, {East + columns * Lot, North},
                              {East + columns * Lot, North + rows * Lot}, {East, North + rows * Lot}});
   for (int row = 0; row < rows; ++row) {
@@ -98,12 +116,12 @@ std::string LotGrid(int lots, bool ponds) {
     d.Label("SUBCAT-NUMBERS", x + 50, y + 50, std::to_string(i + 1) + "S");
     for (int k = 1; k <= 4; ++k) d.Label("LOT-TEXT", x + 10, y + 8 * k, "Lot " + std::to_string(i + 1) + "/" + std::to_string(k));
   }
-  return DrawingAround(d.Text);
+  return d.Drawing();
 }
 
 // One subcatchment whose boundary is a circle of that many vertices, on one grass cover.
 std::string LongBoundary(int vertices) {
-  TDrawingText d;
+  TDrawingText d(false);
   const double radius = 500;
   d.Polyline("COVER-GRASS", {{East - 600, North - 600}, {East + 600, North - 600}, {East + 600, North + 600}, {East - 600, North + 600}});
   d.Polyline("SOILS", {{East - 600, North - 600}, {East + 600, North - 600}, {East + 600, North + 600}, {East - 600, North + 600}});
@@ -115,7 +133,7 @@ std::string LongBoundary(int vertices) {
   }
   d.Polyline("SUBCATS", circle);
   d.Label("SUBCAT-NUMBERS", East, North, "1S");
-  return DrawingAround(d.Text);
+  return d.Drawing();
 }
 
 // The drawings written so far; removed at exit.
@@ -218,9 +236,9 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
 
 void BM_ImportLotGrid(benchmark::State& state) {
   const int lots = static_cast<int>(state.range(0));
-  const bool ponds = state.range(1) != 0;
-  ImportFreshly(state, DrawingFile("lots" + std::to_string(lots) + (ponds ? "ponds" : ""),
-                                   [lots, ponds] { return LotGrid(lots, ponds); }));
+  const bool ponds = state.range(1) != 0, r12 = state.range(2) != 0;
+  ImportFreshly(state, DrawingFile("lots" + std::to_string(lots) + (ponds ? "ponds" : "") + (r12 ? "r12" : ""),
+                                   [lots, ponds, r12] { return LotGrid(lots, ponds, r12); }));
 }
 
 void BM_ImportLongBoundary(benchmark::State& state) {
@@ -234,11 +252,12 @@ BENCHMARK(BM_ImportLotGrid)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgNames({"lots", "ponds"})
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 1});
+    ->ArgNames({"lots", "ponds", "r12"})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({10000, 1, 0})
+    ->Args({1000, 0, 1});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)
