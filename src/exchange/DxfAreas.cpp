@@ -344,10 +344,21 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   std::vector<TDxfBox> boxes;
   TDxfBoxIndex near;
   for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
-    std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (label.empty()) label = area.Entity->Tag(DxfTagApplication, LabelKey);
-    // A boundary without its one label was left out when the labels were given: it takes no
-    // ground, so that an area drawn inside it (an island) keeps its own.
+    // The label given when the labels were last assigned decides, also when it left the area
+    // out ("Label="): the key's own tag may be that of an earlier import, before an island was
+    // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
+    std::string label;
+    bool assigned = false;
+    for (const std::string& tag : area.Entity->Tags(DxfTagApplication)) {
+      std::string name, value;
+      SplitDxfTag(tag, name, value);
+      if (SameText(name, LabelKey)) {
+        label = value;
+        assigned = true;
+        break;
+      }
+    }
+    if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) continue;
     boundaries.push_back({Geometry.Polygon(area.Area), label});
     boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));

@@ -69,6 +69,16 @@ protected:
     Settings() = TProgramSettings{};
   }
 
+  // Writes the drawing as the project's and imports it: the areas of the sub-area table handed
+  // on, summed by "node cover soil" (none when no table was handed on).
+  std::map<std::string, double> ImportDrawing(const std::string& drawing, TRecordingStatus& status) {
+    WriteTestFile(Folder.Path + "Site.dxf", drawing);
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    Tables.clear();
+    ImportFromDrawing(Project, Project.ImportAreas, status);
+    return Tables.empty() ? std::map<std::string, double>{} : SumAreasByNodeCoverSoil(Tables[0]);
+  }
+
   TempStoreFolder Folder;
   TScriptedMessageDialog Dialogs;
   TMessageDialogHookScope Hook;
@@ -301,16 +311,19 @@ std::string LotText(int handle, const std::string& layer, double x, double y, co
   return text.str();
 }
 
-std::string DrawingWith(const std::string& caseEntities) {
+// The fixture's header and tables around the entities.
+std::string FixtureAround(const std::string& entities) {
   const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const auto first = fixture.find("  0\r\nLWPOLYLINE");
-  const auto end = fixture.find("  0\r\nENDSEC", first);
-  const std::string entities =
+  return fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first));
+}
+
+std::string DrawingWith(const std::string& caseEntities) {
+  return FixtureAround(
       LotPolyline(0x180, "SOILS", {{0, 0}, {200, 0}, {200, 50}, {0, 50}}) +
       LotPolyline(0x181, "SOILS", {{0, 50}, {200, 50}, {200, 100}, {0, 100}}) +
       LotText(0x182, "SOIL-LETTERS", 177, 23.5, "A") + LotText(0x183, "SOIL-LETTERS", 177, 73.5, "B") +
-      LotPolyline(0x184, "COVER-GRASS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}) + caseEntities;
-  return fixture.substr(0, first) + entities + fixture.substr(end);
+      LotPolyline(0x184, "COVER-GRASS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}) + caseEntities);
 }
 
 // Covers and boundaries as engineers draw them: every case imports, each piece of ground counted once, and
@@ -358,17 +371,13 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ResetCadBridge();  // a case that failed leaves its drawing open
-    WriteTestFile(Folder.Path + "Site.dxf", DrawingWith(c.Entities));
-    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
-    Calls.clear();
-    Tables.clear();
     TRecordingStatus status;
-    const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
+    std::map<std::string, double> areas;
+    const auto error = RaisedException([&] { areas = ImportDrawing(DrawingWith(c.Entities), status); });
     if (error || Tables.empty()) {
       ADD_FAILURE() << (error ? error->Message : "no table");
       continue;
     }
-    const auto areas = SumAreasByNodeCoverSoil(Tables[0]);
     EXPECT_EQ(areas.size(), c.Expected.size());
     for (const auto& [key, area] : c.Expected)
       if (areas.count(key) == 0)
@@ -405,15 +414,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
         entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
       }
     }
-    const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
-    const auto first = fixture.find("  0\r\nLWPOLYLINE");
-    WriteTestFile(Folder.Path + "Site.dxf", fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first)));
-    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
-    Tables.clear();
     TRecordingStatus status;
-    ImportFromDrawing(Project, Project.ImportAreas, status);
-    ASSERT_FALSE(Tables.empty());
-    const auto areas = SumAreasByNodeCoverSoil(Tables[0]);
+    const auto areas = ImportDrawing(FixtureAround(entities), status);
     EXPECT_EQ(areas.size(), 2u * side * side);
     for (int lot = 0; lot < side * side; ++lot) {
       const std::string node = std::to_string(lot + 1) + "S", soil = (lot / side) % 2 ? "B" : "A";
@@ -427,6 +429,36 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     }
     EXPECT_TRUE(status.Logged.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The second import of a drawing whose 1S was imported before, now with an island drawn inside
+// it: 1S, left out for its two labels, takes no ground by the node number the first import wrote
+// on it, and the island keeps its 400 sq ft.
+TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
+  const std::string lots = LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                           LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+                           LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") +
+                           LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S");
+  TRecordingStatus first;
+  ImportDrawing(DrawingWith(lots), first);
+  std::string drawing = ReadTestFile(Folder.Path + "Site.dxf");
+  ASSERT_NE(drawing.find("NodeNumber=1S"), std::string::npos);
+  const auto end = drawing.find("  0\r\nENDSEC", drawing.find("ENTITIES\r\n"));
+  drawing.insert(end, LotPolyline(0x1F0, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
+                          LotText(0x1F1, "SUBCAT-NUMBERS", 50, 55, "3S"));
+  TRecordingStatus second;
+  const auto areas = ImportDrawing(drawing, second);
+  EXPECT_EQ(areas.count("1S Grass A"), 0u);
+  ASSERT_EQ(areas.count("3S Grass A"), 1u);
+  EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
+  EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
+  EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
+  ASSERT_EQ(second.Logged.size(), 1u);
+  EXPECT_NE(second.Logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
 }
 
 }  // namespace
