@@ -76,7 +76,8 @@ public:
 
   // The record of that handle (or own number) in the entities section; null when there is none.
   TDxfRecord* FindEntity(const std::string& id) const;
-  // Index in Records of the record, or -1.
+  // Index in Records of the record, or -1. The record must be alive (one of the drawing's, or
+  // a record of its own): it keeps where it was last found.
   int IndexOf(const TDxfRecord* record) const;
   // The entities of the model, in drawing order (entities of paper space and blocks left out).
   std::vector<TDxfRecord*> Entities() const;
