@@ -15,21 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "FreshProcess.h"
 #include "NetworkSupport.h"
 #include "project/Project.h"
 
 namespace {
 
-// The child learns its file from its environment and writes its figures to a descriptor its
-// parent reads.
-constexpr const char* FileVariable = "PLUVEXIS_COLD_BENCH_FILE";
-constexpr int FiguresDescriptor = 3;
+using fresh_process::FiguresDescriptor;
+using fresh_process::MonotonicSeconds;
 
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// The child learns its file from its environment.
+constexpr const char* FileVariable = "PLUVEXIS_COLD_BENCH_FILE";
 
 bool OpenAndCalculate(const char* file) {
   TProject project;
@@ -46,10 +42,9 @@ bool OpenAndCalculate(const char* file) {
   const double warmStart = MonotonicSeconds();
   const bool warm = OpenAndCalculate(file);
   const double warmSeconds = MonotonicSeconds() - warmStart;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
   dprintf(FiguresDescriptor, "%d %.9f %ld %ld %.9f %.6f %.6f\n", cold && warm ? 1 : 0, coldEnd,
-          usage.ru_minflt + usage.ru_majflt, usage.ru_maxrss, warmSeconds, seconds(usage.ru_utime),
-          seconds(usage.ru_stime));
+          usage.ru_minflt + usage.ru_majflt, usage.ru_maxrss, warmSeconds, fresh_process::Seconds(usage.ru_utime),
+          fresh_process::Seconds(usage.ru_stime));
   if (!(cold && warm))
     for (const TMessageDialogRequest& request : dialogs.Requests)
       std::fprintf(stderr, "%s\n", request.Text.c_str());
@@ -69,40 +64,16 @@ struct TChildFigures {
 // Starts this program afresh on the file and collects its figures.
 TChildFigures RunFreshProcess(const std::string& file) {
   TChildFigures figures;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return figures;
-  // Everything the child needs is built before fork: only async-signal-safe calls follow it.
-  std::vector<std::string> environment{std::string(FileVariable) + "=" + file};
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char program[] = "/proc/self/exe";
-  char* argv[] = {program, nullptr};
-  const double start = MonotonicSeconds();
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    dup2(pipeEnds[1], FiguresDescriptor);
-    execve(program, argv, envp.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return figures;
+  const fresh_process::TRun run = fresh_process::Run(FileVariable, file);
   int ok = 0;
   double end = 0;
   long faults = 0;
   long peakKb = 0;
-  if (std::sscanf(text.c_str(), "%d %lf %ld %ld %lf %lf %lf", &ok, &end, &faults, &peakKb,
+  if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %ld %lf %lf %lf", &ok, &end, &faults, &peakKb,
                   &figures.WarmSeconds, &figures.UserSeconds, &figures.SystemSeconds) != 7)
     return figures;
-  figures.Ok = ok == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  figures.Seconds = end - start;
+  figures.Ok = ok == 1 && run.Exited;
+  figures.Seconds = end - run.Start;
   figures.Faults = static_cast<double>(faults);
   figures.PeakBytes = static_cast<double>(peakKb) * 1024;
   return figures;

@@ -206,7 +206,8 @@ void RunImport(TImportRun& run) {
   project.RepositionUnplacedNodes();
 
   run.Step("Verifying subcatchment areas");
-  run.AssignLabels(subcatNumbers, subcats, "NodeNumber=");
+  // The same labels on the same boundaries as at the cutting: its warnings were logged there.
+  bridge.AssignLabels(drawing, subcatNumbers, subcats, "NodeNumber=");
   const std::string list = DrawingImportTableName(project, "Subcats");
   std::filesystem::remove(list);
   bridge.ExportAreas(drawing, subcats, list);

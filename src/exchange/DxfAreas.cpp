@@ -14,6 +14,23 @@ namespace {
 
 constexpr const char* HoleTag = "HoleOf";
 constexpr const char* LabelKey = "Label";
+// Overlaying areas one after another in drawing order costs about the count times the points
+// that all of them hold (each step redoes all the ground taken so far): up to this much, that is
+// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a piece of ground
+// holding them all as holes), the cover is united at once and each boundary's ground is cut from
+// the piece on its own. The ground is the same; the points of a piece may start at another
+// corner, and pieces may come in another order.
+constexpr double StepwiseWork = 1e6;
+
+double PointCount(const TDxfArea& area) {
+  double count = static_cast<double>(area.Outer.size());
+  for (const TDxfRing& hole : area.Holes) count += static_cast<double>(hole.size());
+  return count;
+}
+
+// Drawing units by which boxes are grown before they are compared: far more than the overlay's
+// grid can move a point, far less than any area.
+constexpr double BoxMargin = 1e-6;
 
 
 
@@ -93,7 +110,8 @@ TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
 
 // ---- Reading ----
 
-std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer) {
+std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
+                                                    std::vector<TDxfAreaFault>* faults) {
   std::vector<TDxfLayerArea> areas;
   std::vector<std::pair<std::string, TDxfRing>> holes;
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
@@ -101,14 +119,19 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer) {
     bool closed = false;
     if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
     const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
-    if (!owner.empty())
+    if (!owner.empty()) {
       holes.emplace_back(owner, std::move(ring));
-    else if (Geometry.Fault({ring, {}}).empty())
+    } else if (std::string fault = Geometry.Fault({ring, {}}); fault.empty()) {
       areas.push_back({entity, {std::move(ring), {}}});
+    } else if (faults != nullptr) {
+      faults->push_back({entity, std::move(fault)});
+    }
   }
+  std::unordered_map<std::string, std::size_t> byId;
+  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id), i);
   for (auto& [owner, ring] : holes)
-    for (TDxfLayerArea& area : areas)
-      if (SameText(area.Entity->Id, owner)) area.Area.Holes.push_back(ring);
+    if (const auto found = byId.find(LowerCase(owner)); found != byId.end())
+      areas[found->second].Area.Holes.push_back(std::move(ring));
   return areas;
 }
 
@@ -164,11 +187,22 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
   const std::string tagKey = TagKey(key);
   const std::vector<TLabel> labels = Labels(textLayer);
   std::vector<std::string> warnings;
-  for (TDxfLayerArea& area : LayerAreas(polylineLayer)) {
+  std::vector<TDxfAreaFault> faults;
+  const std::vector<TDxfLayerArea> areas = LayerAreas(polylineLayer, &faults);
+  // A closed polyline that is no area (crossing itself) takes no ground: with the polyline
+  // checks off, this is the only word the user gets of it.
+  for (const TDxfAreaFault& fault : faults)
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " +
+                       polylineLayer + " is no valid area (" + fault.Reason +
+                       "): its ground is left out");
+  TDxfBoxIndex near;
+  for (const TLabel& label : labels)
+    near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
+  for (const TDxfLayerArea& area : areas) {
     const auto shape = Geometry.Polygon(area.Area);
     std::vector<std::string> inside;
-    for (const TLabel& label : labels)
-      if (Geometry.Contains(shape, label.Position)) inside.push_back(label.Text);
+    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
+      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(labels[k].Text);
     const std::string current = area.Entity->Tag(DxfTagApplication, tagKey);
     if (inside.size() == 1) {
       if (current != inside.front()) area.Entity->SetTag(DxfTagApplication, tagKey, inside.front());
@@ -189,9 +223,16 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
 
 // ---- Writing areas ----
 
+void TDxfAreaWork::RegisterTags() {
+  if (TagsRegistered) return;
+  Drawing.RegisterApplication(DxfTagApplication);
+  TagsRegistered = true;
+}
+
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
-  Drawing.RegisterApplication(DxfTagApplication);
+  RegisterTags();
+  if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
     std::vector<TDxfPair> pairs;
@@ -200,8 +241,7 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
                {30, "0.0", {}},      {70, "1", {}}};
     } else {
       pairs = {{0, "LWPOLYLINE", {}}};
-      if (const std::string owner = Drawing.ModelSpaceOwner(); !owner.empty())
-        pairs.push_back({330, owner, {}});
+      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace, {}});
       pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}, {8, layer, {}}, {100, "AcDbPolyline", {}},
                                  {90, std::to_string(ring.size()), {}}, {70, "1", {}}});
       for (const TDxfPoint& p : ring)
@@ -219,37 +259,78 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
                                                     {20, DxfNumber(p.Y), {}}, {30, "0.0", {}}}));
       records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND", {}}, {8, layer, {}}}));
     }
-    return Drawing.AppendEntity(std::move(records))->Id;
+    return Drawing.AppendEntity(std::move(records));
   };
-  const std::string id = writeRing(area.Outer, tags);
-  for (const TDxfRing& hole : area.Holes) writeRing(hole, {std::string(HoleTag) + "=" + id});
+  const std::string id = writeRing(area.Outer, tags)->Id;
+  for (const TDxfRing& hole : area.Holes) {
+    const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
+    if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
+  }
   return id;
 }
 
+void TDxfAreaWork::Discard(const TDxfRecord* outline) {
+  if (!HolesIndexed) {
+    for (const TDxfRecord* entity : Drawing.Entities())
+      if (const std::string owner = entity->Tag(DxfTagApplication, HoleTag); !owner.empty())
+        HolesByOwner[LowerCase(owner)].push_back(entity);
+    HolesIndexed = true;
+  }
+  Discarded.push_back(outline);
+  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id)); holes != HolesByOwner.end())
+    Discarded.insert(Discarded.end(), holes->second.begin(), holes->second.end());
+}
+
+void TDxfAreaWork::RemoveDiscarded() {
+  Drawing.DeleteEntities(Discarded);
+  Discarded.clear();
+  // The index points at records now gone.
+  HolesByOwner.clear();
+  HolesIndexed = false;
+}
+
+void TDxfAreaWork::ReplacePieces(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    RemoveDiscarded();  // what was replaced so far goes, as the pieces that replace it stay
+    throw;
+  }
+  RemoveDiscarded();
+}
+
 void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
-  const std::string id = outline->Id;
-  Drawing.DeleteEntity(outline);
-  for (TDxfRecord* entity : Drawing.Entities())
-    if (SameText(entity->Tag(DxfTagApplication, HoleTag), id)) Drawing.DeleteEntity(entity);
+  Discard(outline);
+  RemoveDiscarded();
 }
 
 // ---- Overlay and cutting ----
 
 void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
                                 const std::string& tag) {
+  const std::vector<TDxfLayerArea> areas = LayerAreas(source);
+  double points = 0;
+  for (const TDxfLayerArea& area : areas) points += PointCount(area.Area);
   auto cover = Geometry.Empty();
-  for (const TDxfLayerArea& area : LayerAreas(source))
-    cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
-  if (Geometry.IsEmpty(cover)) return;
-  for (const TDxfLayerArea& earlier : LayerAreas(target)) {
-    const auto shape = Geometry.Polygon(earlier.Area);
-    if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
-    const std::vector<std::string> tags = OwnTags(*earlier.Entity);
-    const auto rest = Geometry.Difference(shape, cover);
-    DeleteArea(earlier.Entity);
-    for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+  if (static_cast<double>(areas.size()) * points <= StepwiseWork) {
+    for (const TDxfLayerArea& area : areas) cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
+  } else {
+    std::vector<TDxfGeometry::TShapePtr> shapes;
+    for (const TDxfLayerArea& area : areas) shapes.push_back(Geometry.Polygon(area.Area));
+    cover = Geometry.UnionAll(shapes);
   }
-  for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+  if (Geometry.IsEmpty(cover)) return;
+  ReplacePieces([&] {
+    for (const TDxfLayerArea& earlier : LayerAreas(target)) {
+      const auto shape = Geometry.Polygon(earlier.Area);
+      if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
+      const std::vector<std::string> tags = OwnTags(*earlier.Entity);
+      const auto rest = Geometry.Difference(shape, cover);
+      Discard(earlier.Entity);
+      for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+    }
+    for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+  });
 }
 
 void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
@@ -260,35 +341,86 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     std::string Label;
   };
   std::vector<TBoundary> boundaries;
+  std::vector<TDxfBox> boxes;
+  TDxfBoxIndex near;
   for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
-    std::string label = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (label.empty()) label = area.Entity->Tag(DxfTagApplication, LabelKey);
-    boundaries.push_back({Geometry.Polygon(area.Area), label});
-  }
-  for (const TDxfLayerArea& piece : LayerAreas(target)) {
-    auto rest = Geometry.Polygon(piece.Area);
-    const std::vector<std::string> tags = OwnTags(*piece.Entity);
-    std::vector<std::pair<TDxfArea, std::string>> parts;
-    for (const TBoundary& boundary : boundaries) {
-      const auto inside = Geometry.Intersection(rest, boundary.Shape);
-      if (Geometry.IsEmpty(inside)) continue;
-      for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
-      rest = Geometry.Difference(rest, boundary.Shape);
-    }
-    if (parts.empty()) continue;  // outside every boundary: left as it stands
-    DeleteArea(piece.Entity);
-    for (const auto& [part, label] : parts) {
-      std::vector<std::string> partTags;
-      for (const std::string& tag : tags) {
-        std::string tagName, value;
-        SplitDxfTag(tag, tagName, value);
-        if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+    // The label given when the labels were last assigned decides, also when it left the area
+    // out ("Label="): the key's own tag may be that of an earlier import, before an island was
+    // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
+    std::string label;
+    bool assigned = false;
+    for (const std::string& tag : area.Entity->Tags(DxfTagApplication)) {
+      std::string name, value;
+      SplitDxfTag(tag, name, value);
+      if (SameText(name, LabelKey)) {
+        label = value;
+        assigned = true;
+        break;
       }
-      if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-      WriteArea(target, part, partTags);
     }
-    for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
+    if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
+    if (label.empty()) continue;
+    boundaries.push_back({Geometry.Polygon(area.Area), label});
+    boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
+    near.Add(boxes.back());
   }
+  // The piece that boundary last took ground from (one past its number), for the cut at once.
+  std::vector<std::size_t> tookFrom(boundaries.size(), 0);
+  ReplacePieces([&] {
+    const std::vector<TDxfLayerArea> pieces = LayerAreas(target);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const TDxfLayerArea& piece = pieces[p];
+      auto rest = Geometry.Polygon(piece.Area);
+      const std::vector<std::string> tags = OwnTags(*piece.Entity);
+      std::vector<std::pair<TDxfArea, std::string>> parts;
+      // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
+      // close) share no ground with it.
+      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
+        for (const std::size_t b : meeting) {
+          const TBoundary& boundary = boundaries[b];
+          const auto inside = Geometry.Intersection(rest, boundary.Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
+          rest = Geometry.Difference(rest, boundary.Shape);
+        }
+      } else {
+        // Each boundary takes the piece's ground but what an earlier boundary took, worked out
+        // near it alone (the piece's outline with only the holes near the boundary); what no
+        // boundary took is what is left.
+        TDxfBoxIndex nearHoles;
+        for (const TDxfRing& hole : piece.Area.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
+        std::vector<TDxfGeometry::TShapePtr> taken;
+        for (const std::size_t b : meeting) {
+          TDxfArea local{piece.Area.Outer, {}};
+          for (const std::size_t h : nearHoles.Meeting(boxes[b])) local.Holes.push_back(piece.Area.Holes[h]);
+          auto inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          for (const std::size_t earlier : near.Meeting(boxes[b]))
+            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside))
+              inside = Geometry.Difference(inside, boundaries[earlier].Shape);
+          if (Geometry.IsEmpty(inside)) continue;
+          tookFrom[b] = p + 1;
+          taken.push_back(boundaries[b].Shape);
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
+        }
+        if (!taken.empty()) rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
+      }
+      if (parts.empty()) continue;  // outside every boundary: left as it stands
+      Discard(piece.Entity);
+      for (const auto& [part, label] : parts) {
+        std::vector<std::string> partTags;
+        for (const std::string& tag : tags) {
+          std::string tagName, value;
+          SplitDxfTag(tag, tagName, value);
+          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+        }
+        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
+        WriteArea(target, part, partTags);
+      }
+      for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
+    }
+  });
 }
 
 // ---- Labels, hatching and the table ----

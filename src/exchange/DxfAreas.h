@@ -2,7 +2,10 @@
 // of covers, cutting by boundaries, cover labels, hatching and the sub-area table.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/DxfGeometry.h"
@@ -15,13 +18,21 @@ struct TDxfLayerArea {
   TDxfArea Area;
 };
 
+// A closed polyline of a layer that is no usable area, and why ("crossing itself").
+struct TDxfAreaFault {
+  const TDxfRecord* Entity = nullptr;
+  std::string Reason;
+};
+
 // Works on one drawing; every result is written into it (the caller saves it).
 class TDxfAreaWork {
 public:
   explicit TDxfAreaWork(TDxfDrawing& drawing);
 
-  // The closed, valid areas of the layer (hole polylines belong to their outline).
-  std::vector<TDxfLayerArea> LayerAreas(const std::string& layer);
+  // The closed, valid areas of the layer (hole polylines belong to their outline); faults gets
+  // the closed polylines left out as no valid area.
+  std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
+                                        std::vector<TDxfAreaFault>* faults = nullptr);
   // Texts of the layer and where they stand (the insertion point, or the alignment point of an
   // aligned text).
   struct TLabel {
@@ -37,7 +48,8 @@ public:
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
   // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). An area with
-  // no text or with more than one keeps no label, and is reported in the returned warnings.
+  // no text or with more than one keeps no label, and is reported in the returned warnings, as
+  // is a closed polyline that is no valid area.
   std::vector<std::string> AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
                                         const std::string& key);
   // Copies the source layer's areas onto the target layer with the tag ("Key=Value"). What the
@@ -64,8 +76,23 @@ public:
   void DeleteArea(const TDxfRecord* outline);
 
 private:
+  // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
+  // one pass over the drawing, as an operation that replaces thousands of pieces must.
+  void Discard(const TDxfRecord* outline);
+  void RemoveDiscarded();
+  // Runs an operation that replaces pieces, then removes those it discarded, also when it fails
+  // partway.
+  void ReplacePieces(const std::function<void()>& work);
+  void RegisterTags();
+
   TDxfDrawing& Drawing;
   TDxfGeometry Geometry;
+  std::vector<const TDxfRecord*> Discarded;
+  // The hole polylines by the id of their area, in lower case; read at the first Discard.
+  std::unordered_map<std::string, std::vector<const TDxfRecord*>> HolesByOwner;
+  bool HolesIndexed = false;
+  bool TagsRegistered = false;
+  std::optional<std::string> ModelSpace;  // the owner of new entities, found once
 };
 
 // The tag "Key=Value" split at its first "=".

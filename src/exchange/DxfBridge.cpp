@@ -249,7 +249,7 @@ void TDxfBridge::EraseLayer(const std::string& path, const std::string& layer) {
   TOpenDrawing& drawing = Open(path);
   const std::vector<TDxfRecord*> entities = drawing.Drawing.EntitiesOn(layer);
   if (entities.empty()) return;
-  for (const TDxfRecord* entity : entities) drawing.Drawing.DeleteEntity(entity);
+  drawing.Drawing.DeleteEntities({entities.begin(), entities.end()});
   Changed(drawing);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "platform/Exception.h"
@@ -111,7 +112,8 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
   }
   // Arcs are made into chords in the entity's own plane, then the points carried to the world,
   // so that a mirrored entity's arcs keep their sense.
-  for (TDxfPoint& point : points) DxfToWorld(entity, point.X, point.Y);
+  const TDxfRecord axes = DxfExtrusion(entity);
+  for (TDxfPoint& point : points) DxfToWorld(axes, point.X, point.Y);
   return true;
 }
 
@@ -119,11 +121,14 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   TDxfRing points;
   bool closed = false;
   if (!DxfOutline(drawing, entity, points, closed)) return "not a polyline";
+  // Three distinct points are all the check needs: each point is compared with at most two.
   TDxfRing distinct;
-  for (const TDxfPoint& point : points)
+  for (const TDxfPoint& point : points) {
+    if (distinct.size() == 3) break;
     if (std::none_of(distinct.begin(), distinct.end(),
                      [&](const TDxfPoint& p) { return Near(p, point, 0); }))
       distinct.push_back(point);
+  }
   if (distinct.size() < 3) return "fewer than three distinct points";
   if (!closed) return "not closed";
   TDxfGeometry geometry(points.front());
@@ -222,17 +227,56 @@ using TOperation = GEOSGeometry* (*)(GEOSContextHandle_t, const GEOSGeometry*, c
 // Union, difference and intersection, on the fixed grid.
 constexpr TOperation Operations[] = {GEOSUnionPrec_r, GEOSDifferencePrec_r, GEOSIntersectionPrec_r};
 
+// The areas of an overlay's result. On the fixed grid a part of an area thinner than the grid
+// collapses into a line or a point, and GEOS refuses such a mix as the input of the next overlay:
+// what has no area is dropped here, once, for every operation.
+void CollectPolygons(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
+                     std::vector<GEOSGeometry*>& polygons) {
+  const int type = GEOSGeomTypeId_r(handle, geometry);
+  if (type == GEOS_POLYGON) {
+    if (GEOSisEmpty_r(handle, geometry) == 0) polygons.push_back(GEOSGeom_clone_r(handle, geometry));
+  } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+    const int count = GEOSGetNumGeometries_r(handle, geometry);
+    for (int i = 0; i < count; ++i)
+      CollectPolygons(handle, GEOSGetGeometryN_r(handle, geometry, i), polygons);
+  }
+}
+
+GEOSGeometry* PolygonalPart(GEOSContextHandle_t handle, GEOSGeometry* result) {
+  const int type = GEOSGeomTypeId_r(handle, result);
+  if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return result;
+  std::vector<GEOSGeometry*> polygons;
+  CollectPolygons(handle, result, polygons);
+  GEOSGeom_destroy_r(handle, result);
+  if (polygons.empty()) return GEOSGeom_createEmptyPolygon_r(handle);
+  if (polygons.size() == 1) return polygons.front();
+  return GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, polygons.data(),
+                                     static_cast<unsigned>(polygons.size()));
+}
+
 }  // namespace
 
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
   GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
   if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(Context->Handle, result);
+  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, result));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {
   return Overlay(a, b, 0);
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  std::vector<GEOSGeometry*> parts;
+  for (const TShapePtr& shape : shapes) parts.push_back(GEOSGeom_clone_r(handle, shape->Geometry));
+  GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                  static_cast<unsigned>(parts.size()));
+  GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
+  if (all != nullptr) GEOSGeom_destroy_r(handle, all);
+  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+  return std::make_shared<TShape>(handle, PolygonalPart(handle, result));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
@@ -304,4 +348,68 @@ std::string TDxfGeometry::Fault(const TDxfArea& area) const {
   if (text == "Valid Geometry") return {};
   if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
   return text;
+}
+
+// ---- The index of boxes ----
+
+TDxfBox DxfRingBox(const TDxfRing& ring, double margin) {
+  TDxfBox box;
+  if (ring.empty()) return box;
+  box = {ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+  for (const TDxfPoint& p : ring) {
+    box.MinX = std::min(box.MinX, p.X), box.MinY = std::min(box.MinY, p.Y);
+    box.MaxX = std::max(box.MaxX, p.X), box.MaxY = std::max(box.MaxY, p.Y);
+  }
+  return {box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin};
+}
+
+struct TDxfBoxIndex::TTree {
+  GEOSContextHandle_t Handle = nullptr;
+  GEOSSTRtree* Index = nullptr;
+  std::vector<GEOSGeometry*> Boxes;  // the tree keeps only pointers to their envelopes
+};
+
+namespace {
+
+GEOSGeometry* BoxGeometry(GEOSContextHandle_t handle, const TDxfBox& box) {
+  if (box.MinX == box.MaxX && box.MinY == box.MaxY)
+    return GEOSGeom_createPointFromXY_r(handle, box.MinX, box.MinY);
+  return GEOSGeom_createRectangle_r(handle, box.MinX, box.MinY, box.MaxX, box.MaxY);
+}
+
+void KeepItem(void* item, void* userData) {
+  static_cast<std::vector<std::size_t>*>(userData)->push_back(reinterpret_cast<std::uintptr_t>(item) - 1);
+}
+
+}  // namespace
+
+TDxfBoxIndex::TDxfBoxIndex() : Tree(std::make_unique<TTree>()) {
+  Tree->Handle = GEOS_init_r();
+  Tree->Index = GEOSSTRtree_create_r(Tree->Handle, 10);
+}
+
+TDxfBoxIndex::~TDxfBoxIndex() {
+  GEOSSTRtree_destroy_r(Tree->Handle, Tree->Index);
+  for (GEOSGeometry* box : Tree->Boxes) GEOSGeom_destroy_r(Tree->Handle, box);
+  GEOS_finish_r(Tree->Handle);
+}
+
+void TDxfBoxIndex::Add(const TDxfBox& box) {
+  GEOSGeometry* geometry = BoxGeometry(Tree->Handle, box);
+  if (geometry == nullptr) throw Exception("Unable to index an area");
+  Tree->Boxes.push_back(geometry);
+  // Item numbers start at 1: a null item would read as none.
+  GEOSSTRtree_insert_r(Tree->Handle, Tree->Index, geometry,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(Tree->Boxes.size())));
+}
+
+std::vector<std::size_t> TDxfBoxIndex::Meeting(const TDxfBox& box) const {
+  std::vector<std::size_t> found;
+  if (Tree->Boxes.empty()) return found;
+  GEOSGeometry* query = BoxGeometry(Tree->Handle, box);
+  if (query == nullptr) throw Exception("Unable to index an area");
+  GEOSSTRtree_query_r(Tree->Handle, Tree->Index, query, KeepItem, &found);
+  GEOSGeom_destroy_r(Tree->Handle, query);
+  std::sort(found.begin(), found.end());
+  return found;
 }

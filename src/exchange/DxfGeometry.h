@@ -33,6 +33,30 @@ inline constexpr double DxfSliverArea = 1e-4;
 // overlays, so that shared boundaries meet exactly.
 inline constexpr double DxfGridSize = 1e-7;
 
+// A box about points, in world coordinates.
+struct TDxfBox {
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+};
+// The box of a ring grown by the margin on every side (drawing units).
+TDxfBox DxfRingBox(const TDxfRing& ring, double margin = 0);
+
+// A spatial index of boxes (GEOS's packed R-tree), so that each area meets only the areas and
+// texts near it: the numbers (in the order added) of the boxes that meet a box asked about,
+// ascending. The tree is built at the first question; nothing may be added after it.
+class TDxfBoxIndex {
+public:
+  TDxfBoxIndex();
+  ~TDxfBoxIndex();
+  TDxfBoxIndex(const TDxfBoxIndex&) = delete;
+  TDxfBoxIndex& operator=(const TDxfBoxIndex&) = delete;
+  void Add(const TDxfBox& box);
+  std::vector<std::size_t> Meeting(const TDxfBox& box) const;
+
+private:
+  struct TTree;
+  std::unique_ptr<TTree> Tree;
+};
+
 // The outline of a polyline or circle in world coordinates, arcs as chords. closed: the
 // polyline is flagged closed or its ends meet. False for an entity that has no outline.
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
@@ -57,6 +81,8 @@ public:
   TShapePtr Polygon(const TDxfArea& area) const;
   TShapePtr Empty() const;
   TShapePtr Union(const TShapePtr& a, const TShapePtr& b) const;
+  // The union of all the shapes at once (a cascade of pairs that stay small), on the same grid.
+  TShapePtr UnionAll(const std::vector<TShapePtr>& shapes) const;
   TShapePtr Difference(const TShapePtr& a, const TShapePtr& b) const;
   TShapePtr Intersection(const TShapePtr& a, const TShapePtr& b) const;
   double Area(const TShapePtr& shape) const;  // square drawing units

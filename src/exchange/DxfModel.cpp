@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "platform/TextCodec.h"
@@ -247,6 +248,13 @@ std::string DxfNumber(double value) {
   return text;
 }
 
+TDxfRecord DxfExtrusion(const TDxfRecord& entity) {
+  TDxfRecord axes;
+  for (const TDxfPair& pair : entity.Pairs)
+    if (pair.Code == 210 || pair.Code == 220 || pair.Code == 230) axes.Pairs.push_back(pair);
+  return axes;
+}
+
 void DxfToWorld(const TDxfRecord& entity, double& x, double& y) {
   const double nx = entity.GetDouble(210, 0), ny = entity.GetDouble(220, 0),
                nz = entity.GetDouble(230, 1);
@@ -434,15 +442,32 @@ std::string TDxfDrawing::NewHandle() {
 // ---- Entities ----
 
 int TDxfDrawing::IndexOf(const TDxfRecord* record) const {
-  for (std::size_t i = 0; i < Records.size(); ++i)
-    if (Records[i].get() == record) return static_cast<int>(i);
-  return -1;
+  // Records are found again and again while none is added or removed before them (the vertices
+  // of every polyline of a layer): the walk renumbers them all, once.
+  if (record != nullptr && record->Position < Records.size() &&
+      Records[record->Position].get() == record)
+    return static_cast<int>(record->Position);
+  int found = -1;
+  for (std::size_t i = 0; i < Records.size(); ++i) {
+    Records[i]->Position = i;
+    if (Records[i].get() == record) found = static_cast<int>(i);
+  }
+  return found;
 }
 
 int TDxfDrawing::SectionEnd(const std::string& section) const {
   for (std::size_t i = 0; i < Records.size(); ++i)
     if (Records[i]->Section == section && Records[i]->Type() == "ENDSEC") return static_cast<int>(i);
   return -1;
+}
+
+int TDxfDrawing::EntitiesEnd() const {
+  if (EntitiesEndHint < Records.size() && Records[EntitiesEndHint]->Section == "ENTITIES" &&
+      Records[EntitiesEndHint]->Type() == "ENDSEC")
+    return static_cast<int>(EntitiesEndHint);
+  const int end = SectionEnd("ENTITIES");
+  if (end >= 0) EntitiesEndHint = static_cast<std::size_t>(end);
+  return end;
 }
 
 TDxfRecord* TDxfDrawing::FindEntity(const std::string& id) const {
@@ -489,8 +514,30 @@ void TDxfDrawing::DeleteEntity(const TDxfRecord* entity) {
   Records.erase(Records.begin() + index, last);
 }
 
+void TDxfDrawing::DeleteEntities(const std::vector<const TDxfRecord*>& entities) {
+  if (entities.empty()) return;
+  const std::unordered_set<const TDxfRecord*> doomed(entities.begin(), entities.end());
+  std::vector<std::unique_ptr<TDxfRecord>> kept;
+  kept.reserve(Records.size());
+  bool inPolyline = false;  // among the vertices of a POLYLINE removed
+  for (auto& record : Records) {
+    if (doomed.count(record.get()) != 0) {
+      inPolyline = record->Type() == "POLYLINE";
+      continue;
+    }
+    if (inPolyline) {
+      const std::string type = record->Type();
+      if (type == "VERTEX") continue;
+      inPolyline = false;
+      if (type == "SEQEND") continue;
+    }
+    kept.push_back(std::move(record));
+  }
+  Records = std::move(kept);
+}
+
 TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records) {
-  int end = SectionEnd("ENTITIES");
+  int end = EntitiesEnd();
   const bool open = end < 0 && !Records.empty() && Records.back()->Section == "ENTITIES";
   if (open) {
     // A file cut short inside its entities: they go after its last record.
@@ -516,6 +563,7 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     }
     Records.insert(Records.begin() + end++, std::move(record));
   }
+  EntitiesEndHint = static_cast<std::size_t>(end);
   if (!UsesHandles && !IsR12()) UsesHandles = true;
   return first;
 }
@@ -529,8 +577,8 @@ std::string TDxfDrawing::ModelSpaceOwner() const {
 
 bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) const {
   bool any = false;
-  auto take = [&](const TDxfRecord& entity, double x, double y) {
-    DxfToWorld(entity, x, y);
+  auto take = [&](const TDxfRecord& axes, double x, double y) {
+    DxfToWorld(axes, x, y);
     if (!any) {
       extents[0] = extents[2] = x;
       extents[1] = extents[3] = y;
@@ -541,13 +589,14 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
   };
   for (const TDxfRecord* entity : EntitiesOn(layer)) {
     const std::string type = entity->Type();
+    const TDxfRecord axes = DxfExtrusion(*entity);
     if (type == "POLYLINE") {
       for (const TDxfRecord* vertex : Vertices(*entity))
-        take(*entity, vertex->GetDouble(10), vertex->GetDouble(20));
+        take(axes, vertex->GetDouble(10), vertex->GetDouble(20));
     } else if (type == "CIRCLE" || type == "ARC") {
       const double x = entity->GetDouble(10), y = entity->GetDouble(20), r = entity->GetDouble(40);
-      take(*entity, x - r, y - r);
-      take(*entity, x + r, y + r);
+      take(axes, x - r, y - r);
+      take(axes, x + r, y + r);
     } else {
       // Every point group of the entity: an LWPOLYLINE's vertices, a LINE's ends, a TEXT's point.
       const auto& pairs = entity->Pairs;
@@ -557,7 +606,7 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
           const std::string xs = Trimmed(pairs[i].Value), ys = Trimmed(pairs[i + 1].Value);
           std::from_chars(xs.data(), xs.data() + xs.size(), x);
           std::from_chars(ys.data(), ys.data() + ys.size(), y);
-          if (type == "LINE" || pairs[i].Code == 10) take(*entity, x, y);
+          if (type == "LINE" || pairs[i].Code == 10) take(axes, x, y);
         }
     }
   }

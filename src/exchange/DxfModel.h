@@ -22,6 +22,8 @@ public:
   std::vector<TDxfPair> Pairs;
   std::string Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
   std::string Id;       // its handle, or for a drawing without handles a number of our own
+  // Where its drawing last found it among the records: a hint that spares a walk of the records.
+  mutable std::size_t Position = 0;
 
   // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
   std::string Type() const;
@@ -78,7 +80,8 @@ public:
 
   // The record of that handle (or own number) in the entities section; null when there is none.
   TDxfRecord* FindEntity(const std::string& id) const;
-  // Index in Records of the record, or -1.
+  // Index in Records of the record, or -1. The record must be alive (one of the drawing's, or
+  // a record of its own): it keeps where it was last found.
   int IndexOf(const TDxfRecord* record) const;
   // The entities of the model, in drawing order (entities of paper space and blocks left out).
   std::vector<TDxfRecord*> Entities() const;
@@ -87,6 +90,8 @@ public:
   std::vector<TDxfRecord*> Vertices(const TDxfRecord& polyline) const;
   // Removes the entity and, for a POLYLINE, its vertices and SEQEND.
   void DeleteEntity(const TDxfRecord* entity);
+  // Removes the entities as DeleteEntity does each, in one pass over the records.
+  void DeleteEntities(const std::vector<const TDxfRecord*>& entities);
   // Appends records at the end of the entities section (one entity with its sub-records);
   // each gets a fresh handle when the drawing uses handles.
   TDxfRecord* AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records);
@@ -122,6 +127,8 @@ private:
   void AddMissingTables();
   void AddTable(const std::string& name, std::vector<TDxfPair> entry);
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
+  int EntitiesEnd() const;  // SectionEnd("ENTITIES"), where it was last found when still there
+  mutable std::size_t EntitiesEndHint = 0;
   TDxfRecord* HeaderVariable(const std::string& name) const;
   bool UsesHandles = false;
   bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else Windows-1252
@@ -132,6 +139,10 @@ private:
 // A point of an entity's own coordinate system (codes 210/220/230, the arbitrary-axis rule) in
 // world coordinates; a record without an extrusion uses world coordinates already.
 void DxfToWorld(const TDxfRecord& entity, double& x, double& y);
+
+// The entity's extrusion groups (210, 220, 230) alone: DxfToWorld on it reads three groups, not
+// every group of a long polyline, for each of its points.
+TDxfRecord DxfExtrusion(const TDxfRecord& entity);
 
 // A number as the file writes it: shortest text that reads back to the same double.
 std::string DxfNumber(double value);

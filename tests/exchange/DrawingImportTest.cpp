@@ -55,24 +55,11 @@ protected:
     });
     Project.Path = Folder.Path;
     Project.Name = "Site";
-    auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
     // Pavement is drawn over the grass (a higher order) though listed first.
-    Project.GroundCoverEntries = {row("91,,,98,98,98,98,Pavement,,COVER-PAVEMENT,ANSI37,8,2"),
-                                  row("90,,,39,61,74,80,Grass,,COVER-GRASS,GRASS,3,1")};
-    for (const char* role : {"Subcats,SUBCATS", "SubcatNumbers,SUBCAT-NUMBERS", "SoilGroups,SOILS",
-                             "SoilGroupLetters,SOIL-LETTERS", "Subareas,SUBAREAS",
-                             "SubareasText,SUBAREAS-TEXT", "SubareasHatch,SUBAREAS-HATCH"}) {
-      const std::string text = role;
-      const auto comma = text.find(',');
-      Project.GroundCoverEntries.push_back(
-          row("R" + std::to_string(Project.GroundCoverEntries.size()) + ",,,,,,," +
-              text.substr(0, comma) + ",," + text.substr(comma + 1) + ",,,"));
-    }
-    Project.GroundCoverKeys = "90, 91";
+    SetDrawingImportSettings(Project, "Pavement");
     WriteTestFile(Folder.Path + "Site.dxf",
                   ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf"));
     Project.ImportAreas = "Site.dxf";
-    Project.ImportItems.set(imArea).set(imPosition).set(imFeet).set(imSaveChanges).set(imCloseFile);
   }
   ~DrawingImportTest() override {
     SetDrawingSubAreaImporter(nullptr);
@@ -80,6 +67,16 @@ protected:
     ResetCadBridge();
     ResetShellServices();
     Settings() = TProgramSettings{};
+  }
+
+  // Writes the drawing as the project's and imports it: the areas of the sub-area table handed
+  // on, summed by "node cover soil" (none when no table was handed on).
+  std::map<std::string, double> ImportDrawing(const std::string& drawing, TRecordingStatus& status) {
+    WriteTestFile(Folder.Path + "Site.dxf", drawing);
+    std::filesystem::remove(Folder.Path + "Site.dxf.bak");
+    Tables.clear();
+    ImportFromDrawing(Project, Project.ImportAreas, status);
+    return Tables.empty() ? std::map<std::string, double>{} : SumAreasByNodeCoverSoil(Tables[0]);
   }
 
   TempStoreFolder Folder;
@@ -352,6 +349,180 @@ TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
               }),
               c.Expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Drawings of our own on the fixture's tables: a grass cover over 200 x 100 ft, the fixture's two
+// soils (A below y = 50, B above) and the entities of each case.
+std::string LotPolyline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+  std::ostringstream text;
+  text << "  0\r\nLWPOLYLINE\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
+       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbPolyline\r\n 90\r\n"
+       << points.size() << "\r\n 70\r\n1\r\n";
+  for (const auto& [x, y] : points) text << " 10\r\n" << DxfNumber(x) << "\r\n 20\r\n" << DxfNumber(y) << "\r\n";
+  return text.str();
+}
+
+std::string LotText(int handle, const std::string& layer, double x, double y, const std::string& label) {
+  std::ostringstream text;
+  text << "  0\r\nTEXT\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
+       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbText\r\n 10\r\n" << DxfNumber(x)
+       << "\r\n 20\r\n" << DxfNumber(y) << "\r\n 30\r\n0.0\r\n 40\r\n3.0\r\n  1\r\n" << label
+       << "\r\n100\r\nAcDbText\r\n";
+  return text.str();
+}
+
+// The fixture's header and tables around the entities.
+std::string FixtureAround(const std::string& entities) {
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto first = fixture.find("  0\r\nLWPOLYLINE");
+  return fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first));
+}
+
+std::string DrawingWith(const std::string& caseEntities) {
+  return FixtureAround(
+      LotPolyline(0x180, "SOILS", {{0, 0}, {200, 0}, {200, 50}, {0, 50}}) +
+      LotPolyline(0x181, "SOILS", {{0, 50}, {200, 50}, {200, 100}, {0, 100}}) +
+      LotText(0x182, "SOIL-LETTERS", 177, 23.5, "A") + LotText(0x183, "SOIL-LETTERS", 177, 73.5, "B") +
+      LotPolyline(0x184, "COVER-GRASS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}) + caseEntities);
+}
+
+// Covers and boundaries as engineers draw them: every case imports, each piece of ground counted once, and
+// an area left out says so once, naming its entity.
+TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTheyShould) {
+  struct TCase {
+    const char* Name;
+    std::string Entities;
+    std::map<std::string, double> Expected;  // square feet by "node cover soil"
+    std::vector<std::string> Warnings;       // each logged once
+  };
+  const TCase cases[] = {
+      // A driveway digitised with a spike 4e-8 ft wide: on the overlay's grid the spike is a
+      // line beside the pavement's area, and the next overlay must not be handed that mix.
+      {"a cover with a spike thinner than the grid",
+       LotPolyline(0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {60, 60}, {50.00000004, 60}, {50.00000002, 70}, {50, 60}, {40, 60}}) +
+           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {}},
+      // A sump draining elsewhere drawn inside 1S, with its own label: 1S holds two labels and
+      // is left out; the island keeps its 400 sq ft.
+      {"an island inside a boundary",
+       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
+           LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") + LotText(0x204, "SUBCAT-NUMBERS", 50, 55, "3S") +
+           LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{" Grass A", 4800}, {" Grass B", 4800}, {"3S Grass A", 200}, {"3S Grass B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
+        "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"}},
+      // With the polyline checks off, a bow tie is no area: its ground stays outside every
+      // subcatchment, and the log says which entity it was.
+      {"a boundary crossing itself",
+       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 100}, {200, 0}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 120, 50, "2S"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {" Grass A", 5000}, {" Grass B", 5000}},
+       {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (crossing itself): its "
+        "ground is left out"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();  // a case that failed leaves its drawing open
+    TRecordingStatus status;
+    std::map<std::string, double> areas;
+    const auto error = RaisedException([&] { areas = ImportDrawing(DrawingWith(c.Entities), status); });
+    if (error || Tables.empty()) {
+      ADD_FAILURE() << (error ? error->Message : "no table");
+      continue;
+    }
+    EXPECT_EQ(areas.size(), c.Expected.size());
+    for (const auto& [key, area] : c.Expected)
+      if (areas.count(key) == 0)
+        ADD_FAILURE() << "no " << key;
+      else
+        EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+    EXPECT_EQ(status.Logged, c.Warnings);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A grid of lots of 100 x 100 ft, each with its number and a pond of 20 x 20 ft on the pavement
+// layer, over one grass cover, a soil strip a row (A and B in turn). At 24 x 24 lots the ponds'
+// cover is united at once and the grass, holding every pond as a hole, is cut boundary by
+// boundary near each alone; at 3 x 3 both go one after another. Either way each lot holds
+// 9,600 sq ft of grass and 400 of pond, on its row's soil.
+TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
+  for (const int side : {3, 24}) {
+    SCOPED_TRACE(side);
+    std::string entities = LotPolyline(0x1000, "COVER-GRASS", {{0, 0}, {side * 100.0, 0}, {side * 100.0, side * 100.0}, {0, side * 100.0}});
+    int handle = 0x1001;
+    for (int row = 0; row < side; ++row) {
+      const double y = row * 100.0;
+      entities += LotPolyline(handle++, "SOILS", {{0, y}, {side * 100.0, y}, {side * 100.0, y + 100}, {0, y + 100}});
+      entities += LotText(handle++, "SOIL-LETTERS", 5, y + 5, row % 2 ? "B" : "A");
+      for (int column = 0; column < side; ++column) {
+        const double x = column * 100.0;
+        const std::string number = std::to_string(row * side + column + 1) + "S";
+        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
+        entities += LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+        entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
+      }
+    }
+    TRecordingStatus status;
+    const auto areas = ImportDrawing(FixtureAround(entities), status);
+    EXPECT_EQ(areas.size(), 2u * side * side);
+    for (int lot = 0; lot < side * side; ++lot) {
+      const std::string node = std::to_string(lot + 1) + "S", soil = (lot / side) % 2 ? "B" : "A";
+      for (const auto& [cover, area] : {std::pair<std::string, double>{"Grass", 9600}, {"Pavement", 400}}) {
+        const std::string key = node + " " + cover + " " + soil;
+        if (areas.count(key) == 0)
+          ADD_FAILURE() << "no " << key;
+        else
+          EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+      }
+    }
+    EXPECT_TRUE(status.Logged.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The second import of a drawing whose 1S was imported before, now with an island drawn inside
+// it: 1S, left out for its two labels, takes no ground by the node number the first import wrote
+// on it, and the island keeps its 400 sq ft.
+TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
+  const std::string lots = LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                           LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+                           LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") +
+                           LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S");
+  TRecordingStatus first;
+  ImportDrawing(DrawingWith(lots), first);
+  std::string drawing = ReadTestFile(Folder.Path + "Site.dxf");
+  ASSERT_NE(drawing.find("NodeNumber=1S"), std::string::npos);
+  const auto end = drawing.find("  0\r\nENDSEC", drawing.find("ENTITIES\r\n"));
+  drawing.insert(end, LotPolyline(0x1F0, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
+                          LotText(0x1F1, "SUBCAT-NUMBERS", 50, 55, "3S"));
+  TRecordingStatus second;
+  const auto areas = ImportDrawing(drawing, second);
+  EXPECT_EQ(areas.count("1S Grass A"), 0u);
+  ASSERT_EQ(areas.count("3S Grass A"), 1u);
+  EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
+  EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
+  EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
+  ASSERT_EQ(second.Logged.size(), 1u);
+  EXPECT_NE(second.Logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
 }
 
 }  // namespace

@@ -114,3 +114,33 @@ TEST(DxfGeometry, OverlayAreasAndPointsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index finds every box that meets the one asked about, touching ones included (neighbouring
+// lots share their edges), in the order the boxes were added, and nothing apart from it.
+TEST(DxfGeometry, TheBoxIndexFindsTheBoxesThatMeet) {
+  TDxfBoxIndex index;
+  for (int row = 0; row < 30; ++row)
+    for (int column = 0; column < 30; ++column)
+      index.Add({column * 100.0, row * 100.0, column * 100.0 + 100, row * 100.0 + 100});
+  index.Add({250, 250, 250, 250});  // a text's point, added last
+  struct TCase {
+    const char* Name;
+    TDxfBox Asked;
+    std::vector<std::size_t> Expected;
+  };
+  const TCase cases[] = {
+      {"inside one lot", {10, 10, 20, 20}, {0}},
+      {"a lot and its eight neighbours", {100, 100, 200, 200}, {0, 1, 2, 30, 31, 32, 60, 61, 62}},
+      {"the point", {249, 249, 251, 251}, {62, 900}},
+      {"apart from every lot", {-50, -50, -1e-6, 3000}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(index.Meeting(c.Asked), c.Expected);
+  }
+  EXPECT_TRUE(TDxfBoxIndex().Meeting({0, 0, 1, 1}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What the fresh-process benchmarks share: this program started again as the measured child
+// (told its work by one environment variable), which writes its figures to a descriptor the
+// parent reads, so that each case's time and peak memory are its own.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace fresh_process {
+
+constexpr int FiguresDescriptor = 3;
+
+inline double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+inline double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+
+struct TRun {
+  bool Exited = false;  // the child ended with status 0
+  double Start = 0;     // monotonic seconds just before the child was started
+  std::string Figures;  // what the child wrote to FiguresDescriptor
+};
+
+// Starts this program afresh with variable=value added to its environment and waits for it.
+inline TRun Run(const std::string& variable, const std::string& value) {
+  TRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return run;
+  // Everything the child needs is built before fork: only async-signal-safe calls follow it.
+  std::vector<std::string> environment{variable + "=" + value};
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char program[] = "/proc/self/exe";
+  char* argv[] = {program, nullptr};
+  run.Start = MonotonicSeconds();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], FiguresDescriptor);
+    execve(program, argv, envp.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.Figures.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return run;
+  run.Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+}  // namespace fresh_process

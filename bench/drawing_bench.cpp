@@ -1,0 +1,279 @@
+// Speed and memory of the watershed import from a drawing as a user meets it: each measured run
+// is a fresh process that imports a lot grid drawing (every lot a boundary with its number, four
+// more texts and, in one set of cases, a pond, on one grass cover and soil strips a row of lots each) into an empty
+// project, the drawing saved at the end; and one boundary of many vertices. Each run reports the
+// import's wall time, the process's peak resident memory against the drawing's size, and a hash
+// of the table and the drawing written, so that a change in speed can be shown to change no result.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "../tests/exchange/DrawingTestSupport.h"
+#include "FreshProcess.h"
+#include "NetworkSupport.h"
+#include "exchange/CadBridge.h"
+#include "exchange/DrawingImport.h"
+#include "exchange/DrawingLink.h"
+#include "project/Futils.h"
+#include "project/Project.h"
+
+namespace {
+
+using fresh_process::FiguresDescriptor;
+using fresh_process::MonotonicSeconds;
+
+constexpr const char* DrawingVariable = "PLUVEXIS_DRAWING_BENCH_FILE";
+constexpr double Lot = 100;  // ft, a lot's side
+
+// Entities in the form of one release: R2000 (LWPOLYLINE, subclass markers, CR LF, as the fixture
+// Watershed2000.dxf) or R12 (POLYLINE with VERTEX and SEQEND records, LF, as Watershed12.dxf).
+class TDrawingText {
+public:
+  explicit TDrawingText(bool r12) : R12(r12), LineEnd(r12 ? "\n" : "\r\n") {}
+  std::string Text;
+  void Polyline(const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+    if (R12) {
+      Start("POLYLINE", layer, nullptr);
+      Add(66, "1"), Add(10, "0.0"), Add(20, "0.0"), Add(30, "0.0"), Add(70, "1");
+      for (const auto& [x, y] : points) {
+        Start("VERTEX", layer, nullptr);
+        Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0");
+      }
+      Start("SEQEND", layer, nullptr);
+      return;
+    }
+    Start("LWPOLYLINE", layer, "AcDbPolyline");
+    Add(90, std::to_string(points.size()));
+    Add(70, "1");
+    for (const auto& [x, y] : points) Add(10, Number(x)), Add(20, Number(y));
+  }
+  void Label(const std::string& layer, double x, double y, const std::string& text) {
+    Start("TEXT", layer, R12 ? nullptr : "AcDbText");
+    Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0"), Add(40, "3.0"), Add(1, text);
+    if (!R12) Add(100, "AcDbText");
+  }
+  // The fixture of the release (its header and tables) around the entities, at state-plane
+  // coordinates.
+  std::string Drawing() const {
+    const std::string fixture = ReadFileToString(std::string(PLUVEXIS_FIXTURES) + "/drawing/" +
+                                                 (R12 ? "Watershed12.dxf" : "Watershed2000.dxf"));
+    const std::string header = "ENTITIES" + LineEnd;
+    const auto first = fixture.find(header) + header.size();
+    const auto end = fixture.find("  0" + LineEnd + "ENDSEC", first);
+    return fixture.substr(0, first) + Text + fixture.substr(end);
+  }
+
+private:
+  void Start(const char* type, const std::string& layer, const char* subclass) {
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%X", NextHandle++);
+    Add(0, type), Add(5, handle);
+    if (subclass) Add(330, "1F"), Add(100, "AcDbEntity");
+    Add(8, layer);
+    if (subclass) Add(100, subclass);
+  }
+  void Add(int code, const std::string& value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", code);
+    Text += text + LineEnd + value + LineEnd;
+  }
+  static std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+  }
+  bool R12;
+  std::string LineEnd;
+  unsigned NextHandle = 0x1000;
+};
+
+constexpr double East = 600000, North = 200000;  // ft, where the site stands
+
+std::string LotGrid(int lots, bool ponds, bool r12) {
+  const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
+  const int rows = (lots + columns - 1) / columns;
+  TDrawingText d(r12);
+  d.Polyline("COVER-GRASS", {{East, North}, {East + columns * Lot, North},
+                             {East + columns * Lot, North + rows * Lot}, {East, North + rows * Lot}});
+  for (int row = 0; row < rows; ++row) {
+    const double y = North + row * Lot;
+    d.Polyline("SOILS", {{East, y}, {East + columns * Lot, y}, {East + columns * Lot, y + Lot}, {East, y + Lot}});
+    d.Label("SOIL-LETTERS", East + 5, y + 5, row % 2 ? "B" : "C");
+  }
+  for (int i = 0; i < lots; ++i) {
+    const double x = East + (i % columns) * Lot, y = North + (i / columns) * Lot;
+    d.Polyline("SUBCATS", {{x, y}, {x + Lot, y}, {x + Lot, y + Lot}, {x, y + Lot}});
+    if (ponds) d.Polyline("COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+    d.Label("SUBCAT-NUMBERS", x + 50, y + 50, std::to_string(i + 1) + "S");
+    for (int k = 1; k <= 4; ++k) d.Label("LOT-TEXT", x + 10, y + 8 * k, "Lot " + std::to_string(i + 1) + "/" + std::to_string(k));
+  }
+  return d.Drawing();
+}
+
+// One subcatchment whose boundary is a circle of that many vertices, on one grass cover.
+std::string LongBoundary(int vertices) {
+  TDrawingText d(false);
+  const double radius = 500;
+  d.Polyline("COVER-GRASS", {{East - 600, North - 600}, {East + 600, North - 600}, {East + 600, North + 600}, {East - 600, North + 600}});
+  d.Polyline("SOILS", {{East - 600, North - 600}, {East + 600, North - 600}, {East + 600, North + 600}, {East - 600, North + 600}});
+  d.Label("SOIL-LETTERS", East - 590, North - 590, "B");
+  std::vector<std::array<double, 2>> circle;
+  for (int k = 0; k < vertices; ++k) {
+    const double angle = 2 * 3.14159265358979 * k / vertices;
+    circle.push_back({East + radius * std::cos(angle), North + radius * std::sin(angle)});
+  }
+  d.Polyline("SUBCATS", circle);
+  d.Label("SUBCAT-NUMBERS", East, North, "1S");
+  return d.Drawing();
+}
+
+// The drawings written so far; removed at exit.
+struct TDrawingFiles {
+  std::map<std::string, std::string> Names;
+  ~TDrawingFiles() {
+    for (const auto& [key, name] : Names) std::remove(name.c_str());
+  }
+};
+
+const std::string& DrawingFile(const std::string& key, const std::function<std::string()>& make) {
+  static TDrawingFiles files;
+  auto found = files.Names.find(key);
+  if (found != files.Names.end()) return found->second;
+  const std::string file = "/tmp/pluvexis-drawing-bench-" + std::to_string(getpid()) + "-" + key + ".dxf";
+  std::ofstream(file, std::ios::binary) << make();
+  return files.Names.emplace(key, file).first->second;
+}
+
+unsigned long long Fnv(const std::string& text, unsigned long long hash = 1469598103934665603ull) {
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+class TQuietStatus : public TDrawingImportStatus {
+public:
+  bool Step(const std::string& message) override {
+    Last = message;
+    return false;
+  }
+  void Log(const std::string& message) override { Logged += message + "\n"; }
+  std::string LastMessage() const override { return Last; }
+  std::string Last, Logged;
+};
+
+// The measured process: a copy of the drawing in a folder of its own, imported once into a
+// project with the grass, the pond (the pavement layer, CN 98) and the boundary layers.
+[[noreturn]] void RunChild(const char* drawing) {
+  network_bench::PrepareProgram();
+  SetDrawingLinkPause([](int) {});  // the half-second flash of each layer checked is no work
+  const std::string folder = "/tmp/pluvexis-drawing-bench-child-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(drawing, folder + "Site.dxf");
+  TProject project;
+  project.Path = folder;
+  project.Name = "Site";
+  project.SetInputUnits("English");
+  project.SetReportUnits("English");
+  SetDrawingImportSettings(project, "Pond");
+  TQuietStatus status;
+  bool ok = false;
+  const double start = MonotonicSeconds();
+  try {
+    ok = ImportFromDrawing(project, folder + "Site.dxf", status);
+  } catch (const Exception& error) {
+    std::fprintf(stderr, "%s\n", error.Message.c_str());
+  }
+  const double end = MonotonicSeconds();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const unsigned long long hash =
+      Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
+  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx\n", ok ? 1 : 0, end - start,
+          usage.ru_maxrss, fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
+          project.NodeCount(true), hash);
+  std::filesystem::remove_all(folder);
+  _exit(ok ? 0 : 1);
+}
+
+void ImportFreshly(benchmark::State& state, const std::string& file) {
+  double peak = 0, user = 0, system = 0, nodes = 0;
+  std::string hash;
+  for (auto _ : state) {
+    const fresh_process::TRun run = fresh_process::Run(DrawingVariable, file);
+    int ok = 0, nodeCount = 0;
+    double seconds = 0, userSeconds = 0, systemSeconds = 0;
+    long peakKb = 0;
+    char hashText[32] = {};
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s", &ok, &seconds, &peakKb,
+                    &userSeconds, &systemSeconds, &nodeCount, hashText) != 7 ||
+        ok != 1 || !run.Exited) {
+      state.SkipWithError("the fresh process failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    peak += static_cast<double>(peakKb) * 1024, user += userSeconds, system += systemSeconds;
+    nodes = nodeCount;
+    hash = hashText;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const double drawingBytes = static_cast<double>(std::filesystem::file_size(file));
+  state.counters["nodes"] = nodes;
+  state.counters["drawing_MB"] = drawingBytes / 1e6;
+  state.counters["peak_MB"] = peak / runs / 1e6;
+  state.counters["peak/drawing"] = peak / runs / drawingBytes;
+  state.counters["user_s"] = user / runs;
+  state.counters["sys_s"] = system / runs;
+  state.SetLabel("results " + hash);
+}
+
+void BM_ImportLotGrid(benchmark::State& state) {
+  const int lots = static_cast<int>(state.range(0));
+  const bool ponds = state.range(1) != 0, r12 = state.range(2) != 0;
+  ImportFreshly(state, DrawingFile("lots" + std::to_string(lots) + (ponds ? "ponds" : "") + (r12 ? "r12" : ""),
+                                   [lots, ponds, r12] { return LotGrid(lots, ponds, r12); }));
+}
+
+void BM_ImportLongBoundary(benchmark::State& state) {
+  const int vertices = static_cast<int>(state.range(0));
+  ImportFreshly(state, DrawingFile("vertices" + std::to_string(vertices),
+                                   [vertices] { return LongBoundary(vertices); }));
+}
+
+// One fresh process a case: a case with ponds runs for minutes.
+BENCHMARK(BM_ImportLotGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgNames({"lots", "ponds", "r12"})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({10000, 1, 0})
+    ->Args({1000, 0, 1});
+
+BENCHMARK(BM_ImportLongBoundary)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgName("vertices")
+    ->Arg(100000);
+
+}  // namespace
+
+// Started as the measured child, the program runs that alone; otherwise it is the benchmark.
+int main(int argc, char** argv) {
+  if (const char* file = std::getenv(DrawingVariable)) RunChild(file);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
