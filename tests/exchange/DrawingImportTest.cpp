@@ -32,11 +32,15 @@ public:
     return !CancelAt.empty() && message.rfind(CancelAt, 0) == 0;
   }
   void SetMaximum(int steps) override { Maximum = steps; }
-  void Log(const std::string& message) override { Logged.push_back(message); }
+  void Log(const std::string& message) override {
+    Logged.push_back(message);
+    if (KeepLog != nullptr) KeepLog->push_back(message);
+  }
   void Finish() override { Finished = true; }
   std::string LastMessage() const override { return Steps.empty() ? "" : Steps.back(); }
   std::vector<std::string> Steps, Logged;
   std::string CancelAt;
+  std::vector<std::string>* KeepLog = nullptr;  // outlives the status, which the import ends
   int Maximum = 0;
   bool Finished = false;
 };
@@ -173,14 +177,16 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
     WriteTestFile(Folder.Path + "Site.dxf", c.Bytes);
     std::filesystem::remove(Folder.Path + "Site.dxf.bak");
     Project.ImportItems.set(imFeet, c.Feet);
-    TRecordingStatus* last = nullptr;
+    std::vector<std::string> logged;
+    bool made = false;
     ImportWatershed(Project, true, [&] {
       auto status = std::make_unique<TRecordingStatus>();
-      last = status.get();
+      status->KeepLog = &logged;
+      made = true;
       return status;
     });
-    ASSERT_TRUE(last);
-    EXPECT_TRUE(last->Logged.empty()) << (last->Logged.empty() ? "" : last->Logged.front());
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(logged.empty()) << (logged.empty() ? "" : logged.front());
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
       ASSERT_NE(subcat, nullptr) << number;

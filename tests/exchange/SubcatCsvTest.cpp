@@ -426,8 +426,9 @@ TEST_F(SubcatCsvTest, ASegmentWithoutATimeStillListsTheTable) {
   auto& pipe = dynamic_cast<TTcPipe&>(static_cast<TSubcat*>(project.FindNode("1S"))->GetTc(2));
   pipe.Shape = TPipeShape{0, 5, 3.8333, 0, 3, 7.3333, 0, TPipeShapeType::PipeArch};
   EXPECT_EQ(RaisedMessage<Exception>([&] { project.ExportFlowSegments("out.csv"); }, ""), "");
-  const TStringList lines = SplitTextLines(ReadTestFile(Folder.Path + "out.csv"));
-  ASSERT_EQ(lines.size(), 1u + 4u);
-  EXPECT_THAT(lines[3], HasSubstr("Pipe/Pipe Arch"));
+  // Records, not physical lines: the headings hold line breaks inside their quotes.
+  const auto records = JoinCsvRecords(SplitTextLines(ReadTestFile(Folder.Path + "out.csv")));
+  ASSERT_EQ(records.size(), 1u + 4u);
+  EXPECT_THAT(records[3].Text, HasSubstr("Pipe/Pipe Arch"));
   project.CloseProject(true);
 }

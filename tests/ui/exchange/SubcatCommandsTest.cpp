@@ -10,6 +10,7 @@
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/NodeTestSupport.h"
+#include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/TextLines.h"
@@ -75,15 +76,17 @@ TEST_F(SubcatCommandsTest, ASubcatchmentMadeByAnImportIsUndoneByUndoNow) {
   TProject& project = OpenSite();
   FileDialogs.Answers.push_back(Folder + "picked.csv");
   Trigger(form->ProjectExportMenu, "Sub-&Areas...");
-  TStringList lines = ReadTextLines(Folder + "picked.csv");
-  ASSERT_GE(lines.size(), 2u);
-  const std::string row = lines[1];
+  // Records, not physical lines: the headings hold line breaks inside their quotes.
+  const TStringList lines = ReadTextLines(Folder + "picked.csv");
+  const auto records = JoinCsvRecords(lines);
+  ASSERT_GE(records.size(), 2u);
+  const std::string row = records[1].Text;
   const std::size_t comma = row.find(',');
   ASSERT_NE(comma, std::string::npos) << row;
   ASSERT_EQ(project.FindNode("99S"), nullptr);
-  lines.push_back("99S" + row.substr(comma));
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
+  text += "99S" + row.substr(comma) + "\r\n";
   WriteFileAtomic(Folder + "picked.csv", text);
   const int steps = project.UndoList.Count();
 
