@@ -15,7 +15,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Undo.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 #include "shell/NotAvailable.h"
 
 TStringList CleanNoteLines(TStringList lines) {

@@ -13,7 +13,7 @@
 #include "project/EditorServices.h"
 #include "project/Node.h"
 #include "project/TextLines.h"
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 class QCheckBox;
 class QLabel;

@@ -14,7 +14,7 @@
 #include "reports/ReportBox.h"
 #include "reports/WizardReports.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

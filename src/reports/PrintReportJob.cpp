@@ -34,8 +34,8 @@
 #include "reports/Printer.h"
 #include "reports/ProjectReportPrinting.h"
 #include "reports/TablePaint.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 #include "shell/NotAvailable.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
-#include "shell/FileDialogs.h"
+#include "forms/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
 

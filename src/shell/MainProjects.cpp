@@ -17,8 +17,8 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
-#include "shell/FileDialogs.h"
-#include "shell/DiagramBox.h"
+#include "forms/FileDialogs.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 #include "shell/NotAvailable.h"
 

@@ -9,9 +9,9 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
-#include "shell/FileDialogs.h"
+#include "forms/FileDialogs.h"
 #include "shell/Main.h"
-#include "shell/Sel5.h"
+#include "exchange/forms/Sel5.h"
 
 namespace {
 

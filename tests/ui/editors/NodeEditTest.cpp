@@ -18,10 +18,10 @@
 #include "platform/qt/QtServices.h"
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
-#include "shell/Input1.h"
-#include "shell/Input3.h"
-#include "shell/InputError.h"
-#include "shell/StringGrid.h"
+#include "forms/Input1.h"
+#include "forms/Input3.h"
+#include "forms/InputError.h"
+#include "forms/StringGrid.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

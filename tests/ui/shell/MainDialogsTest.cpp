@@ -18,8 +18,8 @@
 #include "editors/TcEdit.h"
 #include "reports/RepSet.h"
 #include "shell/About.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
 
 namespace {
 
