@@ -40,7 +40,6 @@
 #include "reports/TablePaintBox.h"
 #include "forms/AppException.h"
 #include "forms/Input6.h"
-#include "shell/NotAvailable.h"
 #include "forms/TreeCheck.h"
 #include "forms/Trees.h"
 

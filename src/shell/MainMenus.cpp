@@ -22,7 +22,6 @@
 #include "forms/HelpCommands.h"
 #include "shell/HelpTexts.h"
 #include "shell/Main.h"
-#include "shell/NotAvailable.h"
 
 namespace {
 

@@ -312,7 +312,7 @@ TEST_F(NodeEditTest, EnterInAFieldOrCellNeverClosesTheEditor) {
 
 TEST_F(NodeEditTest, TheEditorHookOpensTheEditorOfTheNodesType) {
   TQtEditorServices editors;
-  EXPECT_FALSE(editors.EditNode(*pond)) << "no editor for ponds yet";
+  EXPECT_THROW(editors.EditNode(*pond), Exception) << "no editor registered for ponds";
   editors.RegisterNodeEditor(ntPond, [](TProject* p, TNode* n) {
     return std::make_unique<TTestNodeEditor>(p, n);
   });
