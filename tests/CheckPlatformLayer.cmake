@@ -3,7 +3,7 @@
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/platform/*.h ${SOURCE_DIR}/src/platform/*.cpp)
 foreach(source ${sources})
   file(STRINGS ${source} lines
-       REGEX "^[ \t]*#[ \t]*include[ \t]*\"(project|runoff|routing|exchange|reports|shell|editors|app)/")
+       REGEX "^[ \t]*#[ \t]*include[ \t]*\"(project|runoff|routing|exchange|forms|reports|shell|editors|app)/")
   if(lines)
     message(FATAL_ERROR "${source} includes a layer above the platform: ${lines}")
   endif()

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "routing/Chambers.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "project/PXTypes.h"
-#include "shell/AppException.h"
-#include "shell/Input5.h"
+#include "forms/AppException.h"
+#include "forms/Input5.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // storage wizard. At most one of the two lists holds a choice.
 #pragma once
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TInput5Frame;
 

@@ -15,8 +15,8 @@
 #include "reports/ChamberReport.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
 
 TChamberPrefabSelectFrame::TChamberPrefabSelectFrame(QWidget* parent) : QWidget(parent) {
   Model = new TInput2Frame(this, "&Model:");

@@ -23,10 +23,10 @@
 #include "project/Uunits.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "routing/DevFlowMatch.h"
 #include "routing/DevRockFill.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "project/TextLines.h"
 #include "routing/Devices.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class TInput1Frame;

@@ -25,11 +25,11 @@
 #include "routing/DevCulvert.h"
 #include "routing/DevOrifice.h"
 #include "routing/DevTube.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
-#include "shell/Input4.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
+#include "forms/Input4.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "project/PXTypes.h"
 #include "project/Settings.h"
-#include "shell/AppException.h"
-#include "shell/Input5.h"
+#include "forms/AppException.h"
+#include "forms/Input5.h"
 
 namespace {
 

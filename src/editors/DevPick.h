@@ -2,7 +2,7 @@
 // or alphabetically as the user last chose.
 #pragma once
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class TInput5Frame;

@@ -17,10 +17,10 @@
 #include "project/Sutils.h"
 #include "routing/DevPump.h"
 #include "routing/DevSpecial.h"
-#include "shell/AppException.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 // ---- Rating table base ----
 

@@ -24,11 +24,11 @@
 #include "routing/ChamberPrefab.h"
 #include "routing/DevWeirs.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "project/Project.h"
 #include "project/Sutils.h"
-#include "shell/Input3.h"
-#include "shell/StringGrid.h"
+#include "forms/Input3.h"
+#include "forms/StringGrid.h"
 
 TInput3Frame* MakeDevTable(QWidget* parent, std::vector<std::string> settings, int rows) {
   const int columns = static_cast<int>(settings.size());

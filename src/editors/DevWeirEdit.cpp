@@ -9,9 +9,9 @@
 #include "editors/FieldValues.h"
 #include "project/Project.h"
 #include "routing/DevWeirs.h"
-#include "shell/Input1.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/Input1.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 // ---- Sharp-crested rectangular weir ----
 

@@ -3,8 +3,8 @@
 // without edits changes nothing.
 #pragma once
 
-#include "shell/Input1.h"
-#include "shell/InputError.h"
+#include "forms/Input1.h"
+#include "forms/InputError.h"
 
 // The stored value when the field still shows it, else the field's value (required).
 inline double KeptValue(TInput1Frame& field, double stored) {

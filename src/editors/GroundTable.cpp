@@ -16,7 +16,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runoff/GroundUtils.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QTableWidget;
 

@@ -19,13 +19,13 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
-#include "shell/InputUtils.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
+#include "forms/InputUtils.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "runoff/Subcat.h"
-#include "shell/AppException.h"
-#include "shell/OtherProject.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/InputBox.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/OtherProject.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/InputBox.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 class QAction;
 class QCheckBox;

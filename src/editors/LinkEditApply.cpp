@@ -8,9 +8,9 @@
 #include "project/Sutils.h"
 #include "runoff/ExtData.h"
 #include "runoff/Link.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 void TLinkEditForm::ApplyTabs() {
   TLink& link = *MyLink;

@@ -14,9 +14,9 @@
 #include "project/Uunits.h"
 #include "runoff/ExtData.h"
 #include "runoff/Link.h"
-#include "shell/FileDialogs.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/FileDialogs.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 
 namespace {
 

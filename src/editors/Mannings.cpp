@@ -16,9 +16,9 @@
 #include "project/Sutils.h"
 #include "project/TextLines.h"
 #include "project/Uunits.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "project/Node.h"
-#include "shell/Dialog1.h"
-#include "shell/Input1.h"
+#include "forms/Dialog1.h"
+#include "forms/Input1.h"
 
 class QPushButton;
 class TInput6Frame;

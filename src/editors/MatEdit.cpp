@@ -5,7 +5,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "routing/Materials.h"
-#include "shell/StringGrid.h"
+#include "forms/StringGrid.h"
 
 TMatEditFrame::TMatEditFrame(QWidget* parent)
     : TInput3Frame(parent, {"#", "Qty MatQty", "Description", "Price Cost"}) {

@@ -2,7 +2,7 @@
 // the chamber-field wizard.
 #pragma once
 
-#include "shell/Input3.h"
+#include "forms/Input3.h"
 
 class TMatList;
 class TProject;

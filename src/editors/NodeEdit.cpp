@@ -15,8 +15,8 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Undo.h"
-#include "shell/Input1.h"
-#include "shell/NotAvailable.h"
+#include "project/Utils.h"
+#include "forms/Input1.h"
 
 TStringList CleanNoteLines(TStringList lines) {
   for (std::string& line : lines) line = TrimRight(line);
@@ -129,10 +129,9 @@ void TQtEditorServices::RegisterNodeEditor(TNodeType type, TFactory factory) {
 
 bool TQtEditorServices::EditNode(TNode& node) {
   const auto found = FFactories.find(node.Type);
-  if (found == FFactories.end()) {
-    TellNotAvailable("The " + LowerCase(node.LongTypeName()) + " editor");
-    return false;
-  }
+  // The reader refuses node types it does not know, and the program registers an editor for each
+  // type it reads: a node without one is the program's fault, not the file's.
+  if (found == FFactories.end()) throw InternalError("No editor for the " + node.LongTypeName());
   return ShowNodeEditor(found->second(node.Project, &node));
 }
 

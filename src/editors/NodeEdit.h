@@ -13,7 +13,7 @@
 #include "project/EditorServices.h"
 #include "project/Node.h"
 #include "project/TextLines.h"
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 class QCheckBox;
 class QLabel;
@@ -74,7 +74,7 @@ class TQtEditorServices : public TEditorServices {
 public:
   using TFactory = std::function<std::unique_ptr<TNodeEditForm>(TProject*, TNode*)>;
   void RegisterNodeEditor(TNodeType type, TFactory factory);
-  // A type without an editor says so and answers false.
+  // A type without a registered editor raises InternalError.
   bool EditNode(TNode& node) override;
   bool EditTcSegment(TTc0& segment) override;  // the method's dialog
 

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "editors/FieldValues.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 TOrificeDimFrame::TOrificeDimFrame(QWidget* parent, const QString& heading) : QFrame(parent) {
   setFrameShape(QFrame::StyledPanel);

@@ -22,11 +22,11 @@
 #include "project/Utils.h"
 #include "project/Uunits.h"
 #include "reports/Dutils.h"
-#include "shell/AppException.h"
-#include "shell/FrameProject.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/InputError.h"
+#include "forms/AppException.h"
+#include "forms/FrameProject.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/InputError.h"
 
 namespace {
 

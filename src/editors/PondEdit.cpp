@@ -16,12 +16,12 @@
 #include "platform/Services.h"
 #include "project/Project.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "routing/Pond.h"
-#include "shell/GridRules.h"
-#include "shell/Input3.h"
-#include "shell/InputError.h"
+#include "forms/GridRules.h"
+#include "forms/Input3.h"
+#include "forms/InputError.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "reports/Print.h"
 #include "reports/Printer.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/Canvas.h"
 #include "project/TextLines.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QGroupBox;
 class QPlainTextEdit;

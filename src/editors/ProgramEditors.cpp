@@ -1,4 +1,4 @@
-// The program's editor hooks, and what it says for the dialogs it does not have yet.
+// The program's editor hooks: every dialog the model opens, installed together.
 #include "editors/ProgramEditors.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include "reports/WizardReports.h"
 #include "routing/Chambers.h"
 #include "runoff/forms/RainfallFormUtils.h"
-#include "shell/NotAvailable.h"
 
 TProgramEditors::TProgramEditors()
     : FPreviousNodes(SetEditorServices(&Nodes)), FPreviousDevices(SetDeviceEditorHook(&Devices)) {

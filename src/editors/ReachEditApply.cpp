@@ -11,10 +11,10 @@
 #include "platform/MessageDialog.h"
 #include "project/Utils.h"
 #include "routing/Reach.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "runoff/Subcat.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input5.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input5.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

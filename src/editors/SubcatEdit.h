@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editors/NodeEdit.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QAction;
 class QCheckBox;

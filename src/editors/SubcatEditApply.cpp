@@ -7,9 +7,9 @@
 #include "editors/UHPick.h"
 #include "project/Project.h"
 #include "runoff/Subcat.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/InputError.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/InputError.h"
 
 namespace {
 

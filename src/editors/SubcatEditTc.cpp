@@ -13,10 +13,10 @@
 #include "project/Utils.h"
 #include "project/Uunits.h"
 #include "runoff/Subcat.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input3.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input3.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "editors/FieldValues.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "project/Utils.h"
 #include "runoff/Subcat.h"
 #include "runoff/Tc.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input4.h"
-#include "shell/Input6.h"
-#include "shell/InputError.h"
-#include "shell/InputUtils.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input4.h"
+#include "forms/Input6.h"
+#include "forms/InputError.h"
+#include "forms/InputUtils.h"
 
 namespace {
 

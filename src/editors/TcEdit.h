@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLabel;

@@ -15,9 +15,9 @@
 #include "project/Project.h"
 #include "project/TextNode.h"
 #include "project/Utils.h"
-#include "shell/DiagramBox.h"
-#include "shell/ImagePick.h"
-#include "shell/Input6.h"
+#include "forms/DiagramBox.h"
+#include "forms/ImagePick.h"
+#include "forms/Input6.h"
 
 namespace {
 

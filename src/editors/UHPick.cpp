@@ -13,9 +13,9 @@
 #include "project/Utils.h"
 #include "reports/UHReport.h"
 #include "runoff/UH.h"
-#include "shell/AppException.h"
-#include "shell/FrameProject.h"
-#include "shell/Input2.h"
+#include "forms/AppException.h"
+#include "forms/FrameProject.h"
+#include "forms/Input2.h"
 
 
 namespace {

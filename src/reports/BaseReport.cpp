@@ -31,7 +31,7 @@
 #include "reports/ReportBox.h"
 #include "reports/TablePaint.h"
 #include "reports/TablePaintBox.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "routing/Pond.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/HelpCommands.h"
-#include "shell/TreeCheck.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/HelpCommands.h"
+#include "forms/TreeCheck.h"
 
 namespace {
 

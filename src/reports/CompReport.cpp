@@ -28,7 +28,7 @@
 #include "reports/ProfileData.h"
 #include "reports/ReportBox.h"
 #include "reports/TablePaintBox.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

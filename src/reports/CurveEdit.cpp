@@ -20,7 +20,7 @@
 #include "project/Utils.h"
 #include "reports/CurveReformat.h"
 #include "reports/TextView.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QPlainTextEdit;
 

@@ -38,11 +38,10 @@
 #include "reports/Print.h"
 #include "reports/TablePaint.h"
 #include "reports/TablePaintBox.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/NotAvailable.h"
-#include "shell/TreeCheck.h"
-#include "shell/Trees.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/TreeCheck.h"
+#include "forms/Trees.h"
 
 const std::array<TColor, 7> CurveColours = {RGB(255, 0, 0),   RGB(0, 128, 0),   RGB(0, 0, 255),
                                             RGB(128, 128, 128), RGB(128, 0, 128), RGB(255, 0, 255),

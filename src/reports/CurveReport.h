@@ -15,7 +15,7 @@
 #include "platform/Canvas.h"
 #include "project/Sutils.h"
 #include "project/TextLines.h"
-#include "shell/FrameProject.h"
+#include "forms/FrameProject.h"
 
 class QLabel;
 class QMenu;

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -17,9 +17,9 @@
 #include "reports/Chart.h"
 #include "runoff/IDF.h"
 #include "runoff/forms/RainSourcesForm.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/TreeCheck.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/TreeCheck.h"
 
 namespace {
 constexpr double DayLimit = 86400;  // s: what "24-Hour Max" shows

@@ -26,7 +26,7 @@
 #include "reports/Chart.h"
 #include "reports/ProfileData.h"
 #include "reports/TablePaintBox.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

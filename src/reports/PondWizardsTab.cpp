@@ -14,7 +14,7 @@
 #include "reports/ReportBox.h"
 #include "reports/WizardReports.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 
@@ -38,8 +38,10 @@ TWizardReportFactory SetWizardReportFactory(TWizardReportFactory factory) {
 }
 
 std::unique_ptr<TWizardReport> CreateWizardReport(TPond& pond, TWizardType type, const std::string& group) {
-  if (!InstalledFactory()) return nullptr;
-  return InstalledFactory()(pond, type, group);
+  if (!InstalledFactory()) throw InternalError("No maker of wizard reports is installed");
+  std::unique_ptr<TWizardReport> report = InstalledFactory()(pond, type, group);
+  if (!report) throw InternalError("Undefined report: " + WizardTypeToLongStr(type));
+  return report;
 }
 
 void TPondReportForm::CreateWizardsTab() {
@@ -88,15 +90,11 @@ TWizardReport* TPondReportForm::SelectedWizard() const {
 void TPondReportForm::WizPaintBoxPaint(TCanvas& canvas) {
   const int index = WizSelectBox->currentIndex();
   if (index < 0 || index >= static_cast<int>(FWizards.size())) return;
-  TWizardReport* wizard = FWizards[index].get();
+  TWizardReport& wizard = *FWizards[index];
   TStringList lines;
-  if (wizard != nullptr) {
-    lines.push_back(wizard->Title());
-    lines.emplace_back();
-    wizard->ReportLines(lines);
-  } else {
-    lines.push_back(QtTextToModel(WizSelectBox->itemText(index)) + " report is not available yet.");
-  }
+  lines.push_back(wizard.Title());
+  lines.emplace_back();
+  wizard.ReportLines(lines);
   lines.emplace_back();
   const int lineHeight = canvas.TextHeight("X");
   int widest = MinTextWidth;
@@ -117,8 +115,7 @@ void TPondReportForm::WizPaintBoxPaint(TCanvas& canvas) {
     y += lineHeight;
   }
   canvas.Font.Style = TFontStyles();
-  if (wizard != nullptr)
-    wizard->DrawSketch(canvas, {0, y + lineHeight, WizPaintBox->width(), WizPaintBox->height() - Margin});
+  wizard.DrawSketch(canvas, {0, y + lineHeight, WizPaintBox->width(), WizPaintBox->height() - Margin});
 }
 
 void TPondReportForm::PrintPageClick() {

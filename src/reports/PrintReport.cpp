@@ -17,8 +17,8 @@
 
 #include "project/Project.h"
 #include "reports/PrintStatus.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 
 namespace {
 

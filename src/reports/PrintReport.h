@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "project/PXTypes.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -143,7 +143,6 @@ private:
   TProject* FProject;
   std::vector<TNode*> FSortedNodes;  // the job's node order
   bool FProjectHeading = false;      // "Project Reports" is in the contents
-  bool FListingsTold = false;        // the missing project listings were reported
 };
 
 // Print > Report: the dialog for the project, modally.

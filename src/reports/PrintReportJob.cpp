@@ -34,9 +34,8 @@
 #include "reports/Printer.h"
 #include "reports/ProjectReportPrinting.h"
 #include "reports/TablePaint.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/NotAvailable.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 
 namespace {
 
@@ -167,7 +166,6 @@ bool TPrintReportForm::RunJob(int firstPage) {
   PrintState().PageNumber = firstPage;
   PrintState().ExtraHeading = QtTextToModel(ExtraHead1->text());
   FProjectHeading = false;
-  FListingsTold = false;
   ShowStatus("Starting print job...");
   // The order is the job's own: the project's node list stays as the user arranged it.
   FSortedNodes.assign(project.Nodes.begin(), project.Nodes.end());
@@ -251,20 +249,15 @@ void TPrintReportForm::PrintProjectNotes() {
 
 namespace {
 
-// The project overview report's window, unshown, asked to print; says once per job that it
-// cannot when the program has none that prints.
-void WithProjectReport(TProject& project, bool& told,
-                       const std::function<void(TProjectReportPrinting&)>& print) {
+// The project overview report's window, unshown, asked to print. The program's report-window
+// factory makes one for every project.
+void WithProjectReport(TProject& project, const std::function<void(TProjectReportPrinting&)>& print) {
   THiddenWindows windows;
   TReportWindow* window = ShellServices().MainWindow->CreateReport(&project, nullptr);
   if (window) windows.Add(window);
   auto* printing = dynamic_cast<TProjectReportPrinting*>(window);
-  if (printing) {
-    print(*printing);
-  } else if (!told) {
-    told = true;
-    TellNotAvailable("Printing the project listings");
-  }
+  if (!printing) throw InternalError("No project report window prints the listings");
+  print(*printing);
   windows.CloseAll();
   PlatformServices().EventPump->ProcessMessages();
 }
@@ -285,8 +278,7 @@ void TPrintReportForm::PrintProjectListings() {
   request.LandUses = DoLandListing->isChecked();
   request.Pipes = DoPipeListing->isChecked();
   request.Notes = DoNotesListing->isChecked();
-  WithProjectReport(*FProject, FListingsTold,
-                    [&](TProjectReportPrinting& report) { report.PrintListings(request); });
+  WithProjectReport(*FProject, [&](TProjectReportPrinting& report) { report.PrintListings(request); });
 }
 
 void TPrintReportForm::PrintNodeReports() {
@@ -298,7 +290,7 @@ void TPrintReportForm::PrintNodeReports() {
     request.AllNodes = AllNodes->isChecked();
     request.NodeTotals = DoNodeTotals->isChecked();
     request.TypeFilter = TypeFilter();
-    WithProjectReport(project, FListingsTold, [&](TProjectReportPrinting& report) {
+    WithProjectReport(project, [&](TProjectReportPrinting& report) {
       AddTOCEntry("Node Listing", false);
       report.PrintNodeListing(request);
     });

@@ -17,8 +17,8 @@
 #include "project/forms/FormUtils.h"
 #include "reports/PrintReport.h"
 #include "reports/PrintReportState.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "reports/TablePaint.h"
 #include "reports/TablePaintBox.h"
 #include "runoff/Subcat.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the print-report job asks of the project overview report's window: its listings printed
 // as chapters of the running job. The window the report-window factory makes for a project
-// (no node) offers it; without it the job says that these listings are not available yet.
+// (no node) offers it.
 #pragma once
 
 #include <string>

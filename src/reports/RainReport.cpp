@@ -12,7 +12,7 @@
 #include "project/Uunits.h"
 #include "reports/Chart.h"
 #include "project/Table.h"
-#include "shell/TreeCheck.h"
+#include "forms/TreeCheck.h"
 
 void TRainReportForm::RecalcAll() {
   TreeItemSelected(TreeFrame->Tree->currentItem());

@@ -18,7 +18,7 @@
 #include "reports/BaseReport.h"
 #include "reports/Chart.h"
 #include "reports/ReportBox.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

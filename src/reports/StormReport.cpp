@@ -22,9 +22,9 @@
 #include "runoff/forms/RainSourcesForm.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "runoff/forms/StormDuratFrame.h"
-#include "shell/AppException.h"
-#include "shell/Input6.h"
-#include "shell/TreeCheck.h"
+#include "forms/AppException.h"
+#include "forms/Input6.h"
+#include "forms/TreeCheck.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "project/PrintJob.h"
 #include "project/TextLines.h"
 #include "project/Utils.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 QString LinesAsText(const std::vector<std::string>& lines) {
   QStringList texts;

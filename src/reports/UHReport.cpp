@@ -10,10 +10,10 @@
 #include "project/Settings.h"
 #include "project/Uunits.h"
 #include "reports/Chart.h"
-#include "shell/Input6.h"
+#include "forms/Input6.h"
 #include "runoff/UH.h"
-#include "shell/HelpCommands.h"
-#include "shell/TreeCheck.h"
+#include "forms/HelpCommands.h"
+#include "forms/TreeCheck.h"
 
 namespace {
 using TUHTag = TRainObjectTag<TUnitHydro>;

@@ -29,7 +29,6 @@ public:
 using TWizardReportFactory =
     std::function<std::unique_ptr<TWizardReport>(TPond& pond, TWizardType type, const std::string& group)>;
 
-// Installs the maker (none: the Wizards tab says the reports are not available); returns the
-// previous one.
+// Installs the maker (the program does at start-up); returns the previous one.
 TWizardReportFactory SetWizardReportFactory(TWizardReportFactory factory);
 std::unique_ptr<TWizardReport> CreateWizardReport(TPond& pond, TWizardType type, const std::string& group);

@@ -33,10 +33,7 @@ void SetChamberFieldWizard(TChamberFieldWizard wizard) { InstalledWizard() = std
 bool RunChamberFieldWizard(TChamberPrefab& chambers, bool areaExfiltration, TChamberPrism& field,
                            TWizardProjectValues& values) {
   const TChamberFieldWizard& wizard = InstalledWizard();
-  if (!wizard) {
-    ShowMessageDlg("The Chamber Wizard is not available in this version", mtInformation, mbOK);
-    return false;
-  }
+  if (!wizard) throw InternalError("No chamber-field wizard is installed");
   return wizard(chambers, areaExfiltration, field, values);
 }
 

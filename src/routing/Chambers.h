@@ -50,8 +50,8 @@ struct TWizardProjectValues {
 
 // The chamber-field wizard: sizes a field of prefab chambers (chambers) inside the stone field
 // that holds them (field), editing both in place; true when the user confirmed, with the
-// project values it chose. The interface installs one; without it the user is told that the
-// wizard is not available and the answer is false.
+// project values it chose. The interface installs one at start-up; without it this raises
+// InternalError.
 using TChamberFieldWizard = std::function<bool(TChamberPrefab& chambers, bool areaExfiltration,
                                                TChamberPrism& field, TWizardProjectValues& values)>;
 void SetChamberFieldWizard(TChamberFieldWizard wizard);

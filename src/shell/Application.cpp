@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/MessageDialog.h"
-#include "shell/AppException.h"
-#include "shell/FileDialogs.h"
+#include "forms/AppException.h"
+#include "forms/FileDialogs.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "runoff/Storm.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "runoff/forms/RainfallFormUtils.h"
-#include "shell/AppException.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
+#include "forms/AppException.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "project/PXTypes.h"
 #include "runoff/RainEvent.h"
 #include "runoff/forms/RainfallFormUtils.h"
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,8 +14,8 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "shell/CalcSet.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "runoff/forms/IDFselectForm.h"
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
-#include "shell/FileDialogs.h"
-#include "shell/Input2.h"
+#include "forms/FileDialogs.h"
+#include "forms/Input2.h"
 
 namespace {
 

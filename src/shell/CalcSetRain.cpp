@@ -28,12 +28,12 @@
 #include "runoff/forms/RainSourcesForm.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "runoff/forms/StormDuratFrame.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 #include "shell/CalcSet.h"
 #include "shell/EventView.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/InputBox.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/InputBox.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
-#include "shell/ImagePick.h"
-#include "shell/Input1.h"
-#include "shell/Input6.h"
+#include "forms/ImagePick.h"
+#include "forms/Input1.h"
+#include "forms/Input6.h"
 #include "shell/Main.h"
 #include "shell/UpDownArrows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "project/DPoint.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLabel;

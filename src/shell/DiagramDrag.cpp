@@ -15,7 +15,7 @@
 #include "project/Project.h"
 #include "project/Undo.h"
 #include "project/Utils.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 
 namespace {

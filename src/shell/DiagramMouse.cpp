@@ -16,7 +16,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 
 namespace {

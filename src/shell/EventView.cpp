@@ -7,9 +7,9 @@
 
 #include "project/Sutils.h"
 #include "runoff/RainEvent.h"
-#include "shell/AppException.h"
-#include "shell/Input3.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input3.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

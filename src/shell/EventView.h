@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TInput3Frame;
 class TRainEvents;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "project/Settings.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLineEdit;

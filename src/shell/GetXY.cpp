@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtServices.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "project/DPoint.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TInput1Frame;
 

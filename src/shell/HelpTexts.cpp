@@ -8,7 +8,7 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "reports/TextView.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

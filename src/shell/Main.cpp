@@ -42,8 +42,8 @@
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
 #include "shell/CalcSet.h"
-#include "shell/DiagramBox.h"
-#include "shell/HelpCommands.h"
+#include "forms/DiagramBox.h"
+#include "forms/HelpCommands.h"
 #include "shell/DiagramExportHook.h"
 #include "shell/Splash.h"
 

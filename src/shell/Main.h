@@ -19,7 +19,7 @@
 #include "project/Mesg.h"
 #include "project/ShellServices.h"
 #include "project/TextLines.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 class QAction;
 class QComboBox;

@@ -1,6 +1,5 @@
 // The main window's actions: one table of their names, categories, captions, shortcuts, help
-// contexts, hints and handlers, and the handlers themselves. Commands whose dialog or window is
-// not part of the program yet keep their enabling and say so.
+// contexts, hints and handlers, and the handlers themselves.
 #include <QAction>
 #include <QKeySequence>
 
@@ -25,7 +24,6 @@
 #include "runoff/forms/RainSourcesForm.h"
 #include "reports/RepSet.h"
 #include "shell/Main.h"
-#include "shell/NotAvailable.h"
 #include "shell/PrinterSetup.h"
 #include "shell/UnitsSet.h"
 

@@ -20,9 +20,8 @@
 #include "reports/IDFReport.h"
 #include "reports/StormReport.h"
 #include "reports/UHReport.h"
-#include "shell/FileDialogs.h"
+#include "forms/FileDialogs.h"
 #include "shell/Main.h"
-#include "shell/NotAvailable.h"
 
 namespace {
 
@@ -43,16 +42,15 @@ std::string CommandLines(const std::string& command) {
   return text;
 }
 
-// The library viewers that open a file of their kind; one without Show is not built yet.
+// The library viewers that open a file of their kind.
 struct TViewerKind {
   const char* Extension;
-  const char* Viewer;
   void (*Show)(TProject* project, const std::string& curve, const std::string& fileName, QWidget* parent);
 };
-constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", "The rainfall distribution viewer", ShowStormViewer},
-                                                 {".puh", "The unit hydrograph viewer", ShowUHViewer},
-                                                 {".pxi", "The IDF curve viewer", ShowIDFViewer},
-                                                 {".pxc", "The chamber viewer", ShowChamberViewer}}};
+constexpr std::array<TViewerKind, 4> Viewers = {{{".pxr", ShowStormViewer},
+                                                 {".puh", ShowUHViewer},
+                                                 {".pxi", ShowIDFViewer},
+                                                 {".pxc", ShowChamberViewer}}};
 
 // The failure text of a routine: its prefix and the exception's text, with the exception's help
 // context when it has one above 0, else the routine's.
@@ -162,7 +160,6 @@ bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
   if (extension == ".pxp") return OpenProject(fileName, quiet) != nullptr;
   for (const TViewerKind& viewer : Viewers) {
     if (extension != viewer.Extension) continue;
-    if (!viewer.Show) NotAvailable(viewer.Viewer);
     // A file named on its own opens in a private project in its folder.
     viewer.Show(nullptr, {}, fileName, this);
     return true;

@@ -20,7 +20,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/forms/DialogState.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 
 namespace {

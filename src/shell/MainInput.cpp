@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 
 namespace {

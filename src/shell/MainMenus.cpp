@@ -19,10 +19,9 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "shell/About.h"
-#include "shell/HelpCommands.h"
+#include "forms/HelpCommands.h"
 #include "shell/HelpTexts.h"
 #include "shell/Main.h"
-#include "shell/NotAvailable.h"
 
 namespace {
 

@@ -17,10 +17,9 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
-#include "shell/FileDialogs.h"
-#include "shell/DiagramBox.h"
+#include "forms/FileDialogs.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
-#include "shell/NotAvailable.h"
 
 namespace {
 
@@ -48,6 +47,22 @@ TFileDialogRequest ProjectDialog(const std::string& title, const std::string& fo
   request.MustExist = mustExist;
   return request;
 }
+
+// The main window as the import commands see it.
+class TMainImportHost : public TImportHost {
+public:
+  explicit TMainImportHost(TMainForm& main) : FMain(main) {}
+  QWidget* Window() override { return &FMain; }
+  const std::vector<TProject*>& OpenProjects() const override { return FMain.OpenProjects; }
+  TProject* OpenImportedProject(const std::string& fileName) override {
+    TProject* project = FMain.OpenProject(fileName, false);
+    if (project) FMain.ActivateProject(project);
+    return project;
+  }
+
+private:
+  TMainForm& FMain;
+};
 
 }  // namespace
 
@@ -347,9 +362,15 @@ void TMainForm::ProjectExportSubcatsClick() { ExportSubcatchments(FCurrentProjec
 void TMainForm::ProjectExportSubareasClick() { ExportSubAreas(FCurrentProject, {}, false); }
 void TMainForm::ProjectExportFlowSegsClick() { ExportFlowSegments(FCurrentProject, {}, false); }
 
-void TMainForm::ProjectImportPX5Click() { ImportEarlierProjectCommand(*this); }
+void TMainForm::ProjectImportPX5Click() {
+  TMainImportHost host(*this);
+  ImportEarlierProjectCommand(host);
+}
 
-void TMainForm::ProjectImportTR20Click() { ImportTR20Command(*this); }
+void TMainForm::ProjectImportTR20Click() {
+  TMainImportHost host(*this);
+  ImportTR20Command(host);
+}
 
 void TMainForm::ProjectExportRCNClick() {
   TProject* project = FCurrentProject;

@@ -9,7 +9,7 @@
 #include "platform/Canvas.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/GetXY.h"
 #include "shell/Main.h"
 

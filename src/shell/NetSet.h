@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QLineEdit;
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include "project/DiagDisp.h"
 #include "project/Project.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/Main.h"
 
 namespace {

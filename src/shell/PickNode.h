@@ -5,7 +5,7 @@
 #include <string>
 
 #include "project/Node.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QComboBox;
 class QLabel;

@@ -21,11 +21,11 @@
 #include "project/Uunits.h"
 #include "reports/Print.h"
 #include "reports/TablePaint.h"
-#include "shell/AppException.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/OtherProject.h"
-#include "shell/StringGrid.h"
+#include "forms/AppException.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/OtherProject.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

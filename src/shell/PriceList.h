@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "project/Project.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QAction;
 class QCheckBox;

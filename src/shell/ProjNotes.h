@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "project/TextLines.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "project/Project.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QLineEdit;
 class QRadioButton;

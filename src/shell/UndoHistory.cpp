@@ -17,8 +17,8 @@
 #include "project/Undo.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
-#include "shell/Input1.h"
-#include "shell/StringGrid.h"
+#include "forms/Input1.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QPushButton;
 class QRadioButton;

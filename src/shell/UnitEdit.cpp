@@ -15,7 +15,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLabel;

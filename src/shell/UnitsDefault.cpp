@@ -7,7 +7,7 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
-#include "shell/Input2.h"
+#include "forms/Input2.h"
 #include "shell/UnitsSet.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // "Default Units": the units file new projects start with, chosen while no project is open.
 #pragma once
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TInput2Frame;
 

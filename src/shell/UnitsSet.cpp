@@ -23,9 +23,9 @@
 #include "project/Utils.h"
 #include "project/Uunits.h"
 #include "reports/CurveEdit.h"
-#include "shell/AppException.h"
-#include "shell/OtherProject.h"
-#include "shell/Input2.h"
+#include "forms/AppException.h"
+#include "forms/OtherProject.h"
+#include "forms/Input2.h"
 #include "shell/UnitEdit.h"
 #include "shell/UnitsDefault.h"
 

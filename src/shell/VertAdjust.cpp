@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "project/Project.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 
 TVertAdjustForm::TVertAdjustForm(QWidget* parent, TProject* project, int nodeCount)
     : TDialog1Form(parent, project) {

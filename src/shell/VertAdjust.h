@@ -2,7 +2,7 @@
 // raised (or, negative, lowered).
 #pragma once
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TInput1Frame;
 

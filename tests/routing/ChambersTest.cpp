@@ -465,9 +465,8 @@ TEST_F(ChambersTest, TheChamberFieldWizardGoesThroughItsSeam) {
   TChamberPrefab chambers(&pond);
   TChamberPrism field(&pond);
   TWizardProjectValues values;
-  EXPECT_FALSE(RunChamberFieldWizard(chambers, false, field, values));
-  ASSERT_EQ(messages.Requests.size(), 1u);
-  EXPECT_EQ(messages.Requests[0].Text, "The Chamber Wizard is not available in this version");
+  EXPECT_THROW(RunChamberFieldWizard(chambers, false, field, values), Exception);
+  EXPECT_TRUE(messages.Requests.empty());
 
   SetChamberFieldWizard([](TChamberPrefab& c, bool area, TChamberPrism& f, TWizardProjectValues& v) {
     c.RowCount = 3;

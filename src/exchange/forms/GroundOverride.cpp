@@ -15,8 +15,8 @@
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
 
 namespace {
 

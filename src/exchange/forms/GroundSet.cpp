@@ -25,8 +25,8 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
-#include "shell/AppException.h"
-#include "shell/Input2.h"
+#include "forms/AppException.h"
+#include "forms/Input2.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "project/PXTypes.h"
 #include "runoff/GroundUtils.h"
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 class QAbstractButton;
 class QCheckBox;

@@ -27,9 +27,9 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "runoff/Subcat.h"
-#include "shell/FileDialogs.h"
-#include "shell/Input2.h"
-#include "shell/OtherProject.h"
+#include "forms/FileDialogs.h"
+#include "forms/Input2.h"
+#include "forms/OtherProject.h"
 
 namespace {
 

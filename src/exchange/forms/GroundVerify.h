@@ -3,7 +3,7 @@
 // extra ones.
 #pragma once
 
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class QCheckBox;
 class QLabel;

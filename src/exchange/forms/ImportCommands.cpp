@@ -4,14 +4,13 @@
 #include "exchange/Import5.h"
 #include "exchange/TR20Import.h"
 #include "exchange/forms/ImportStatus.h"
+#include "exchange/forms/Sel5.h"
+#include "forms/FileDialogs.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
-#include "shell/FileDialogs.h"
-#include "shell/Main.h"
-#include "shell/Sel5.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ const char* const ProjectFilter = "Pluvexis Projects (*.pxp)|*.pxp";
 
 // The new project's file, proposed beside the source under the given name: empty when the
 // user cancels or the file is open now (which is said).
-std::string AskNewProjectFile(TMainForm& main, const std::string& proposed) {
+std::string AskNewProjectFile(const TImportHost& host, const std::string& proposed) {
   TFileDialogRequest request;
   request.Title = "Save " + ExtractFileName(proposed) + " As";
   request.Folder = ExtractFilePath(proposed);
@@ -29,7 +28,7 @@ std::string AskNewProjectFile(TMainForm& main, const std::string& proposed) {
   std::string file;
   if (!FileDialogs().SaveFile(request, file)) return {};
   file = ForceExtension(file, ".pxp");
-  for (TProject* open : main.OpenProjects) {
+  for (TProject* open : host.OpenProjects()) {
     if (SameFile(open->ProjectFileName(), file)) {
       ShowMessageDlg(file + " is open; close it before importing over it.", mtError, mbOK);
       return {};
@@ -53,14 +52,14 @@ std::string SelectTR20File() {
   return file;
 }
 
-TProject* ImportTR20Command(TMainForm& main) {
+TProject* ImportTR20Command(TImportHost& host) {
   const std::string tr20 = SelectTR20File();
   if (tr20.empty()) return nullptr;
-  const std::string projectFile = AskNewProjectFile(main, ChangeFileExt(tr20, ".pxp"));
+  const std::string projectFile = AskNewProjectFile(host, ChangeFileExt(tr20, ".pxp"));
   if (projectFile.empty()) return nullptr;
   TTR20ImportResult result;
   {
-    TImportStatusForm status(&main, "Importing " + ExtractFileName(tr20));
+    TImportStatusForm status(host.Window(), "Importing " + ExtractFileName(tr20));
     try {
       result = ImportTR20ToFile(tr20, projectFile, &status);
     } catch (const EImportCancelled&) {
@@ -75,19 +74,18 @@ TProject* ImportTR20Command(TMainForm& main) {
   if (!result.FailureMessage.empty())
     ShowMessageDlg("TR-20 Import Failed: " + result.FailureMessage, mtError, mbOK, {}, mrNone, 0,
                    TR20ImportFailedHelp);
-  TProject* project = main.OpenProject(projectFile, false);
+  TProject* project = host.OpenImportedProject(projectFile);
   if (!project) return nullptr;
-  main.ActivateProject(project);
   for (const std::string& message : result.Messages)
     ShowCalcMessage(message, project, nullptr, "Current", false);
   return project;
 }
 
-TProject* ImportEarlierProjectCommand(TMainForm& main) {
-  TSel5Form picker(&main);
+TProject* ImportEarlierProjectCommand(TImportHost& host) {
+  TSel5Form picker(host.Window());
   if (picker.exec() != QDialog::Accepted) return nullptr;
   const std::string projectFile =
-      AskNewProjectFile(main, IncludeTrailingSlash(Settings().ProjPath) + picker.ProjectName + ".pxp");
+      AskNewProjectFile(host, IncludeTrailingSlash(Settings().ProjPath) + picker.ProjectName + ".pxp");
   if (projectFile.empty()) return nullptr;
   std::vector<std::string> missing;
   try {
@@ -98,7 +96,5 @@ TProject* ImportEarlierProjectCommand(TMainForm& main) {
   }
   for (const std::string& name : missing)
     ShowMessageDlg("Rainfall file not found: " + name + "\rSupply it before calculating.", mtWarning, mbOK);
-  TProject* project = main.OpenProject(projectFile, false);
-  if (project) main.ActivateProject(project);
-  return project;
+  return host.OpenImportedProject(projectFile);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/MessageDialog.h"
-#include "shell/Dialog2.h"
+#include "forms/Dialog2.h"
 
 template <class TForm>
 struct TApplyRefusal {

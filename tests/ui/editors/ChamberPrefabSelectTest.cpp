@@ -12,7 +12,7 @@
 #include "routing/ChamberPrefab.h"
 #include "routing/ChamberPrefabTrans.h"
 #include "routing/Pond.h"
-#include "shell/Input2.h"
+#include "forms/Input2.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "routing/Pond.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input6.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input6.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "reports/UHReport.h"
 #include "ui/ModalDriver.h"
 #include "platform/Exception.h"
-#include "shell/Input2.h"
+#include "forms/Input2.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

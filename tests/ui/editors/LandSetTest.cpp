@@ -12,11 +12,11 @@
 #include "ui/ModalDriver.h"
 #include "editors/LandSet.h"
 #include "project/ProjectFile.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/InputBox.h"
-#include "shell/StringGrid.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/InputBox.h"
+#include "forms/StringGrid.h"
 #include "ui/shell/MainTestSupport.h"
 
 namespace {

@@ -25,11 +25,11 @@
 #include "ui/editors/ApplyRefusals.h"
 #include "runoff/ExtData.h"
 #include "runoff/Link.h"
-#include "shell/FileDialogs.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/FileDialogs.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

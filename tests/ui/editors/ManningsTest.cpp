@@ -10,8 +10,8 @@
 #include "DataFolderScope.h"
 #include "editors/Mannings.h"
 #include "platform/TempStoreFolder.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "platform/qt/QtServices.h"
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
-#include "shell/Input1.h"
-#include "shell/Input3.h"
-#include "shell/InputError.h"
-#include "shell/StringGrid.h"
+#include "forms/Input1.h"
+#include "forms/Input3.h"
+#include "forms/InputError.h"
+#include "forms/StringGrid.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -312,7 +312,7 @@ TEST_F(NodeEditTest, EnterInAFieldOrCellNeverClosesTheEditor) {
 
 TEST_F(NodeEditTest, TheEditorHookOpensTheEditorOfTheNodesType) {
   TQtEditorServices editors;
-  EXPECT_FALSE(editors.EditNode(*pond)) << "no editor for ponds yet";
+  EXPECT_THROW(editors.EditNode(*pond), Exception) << "no editor registered for ponds";
   editors.RegisterNodeEditor(ntPond, [](TProject* p, TNode* n) {
     return std::make_unique<TTestNodeEditor>(p, n);
   });

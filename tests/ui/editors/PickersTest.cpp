@@ -7,7 +7,7 @@
 
 #include "editors/ChamberPick.h"
 #include "editors/DevPick.h"
-#include "shell/Input5.h"
+#include "forms/Input5.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

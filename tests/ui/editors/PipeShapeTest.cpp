@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "editors/PipeShape.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

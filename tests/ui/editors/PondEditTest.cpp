@@ -26,11 +26,11 @@
 #include "project/Undo.h"
 #include "routing/DevExfilt.h"
 #include "routing/Pond.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input5.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input5.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 #include "ui/editors/PondTestSupport.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
 #include "routing/Reach.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
 #include "ui/editors/ApplyRefusals.h"
 #include "ui/shell/ShellTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "RaisedText.h"
-#include "shell/Input6.h"
+#include "forms/Input6.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {

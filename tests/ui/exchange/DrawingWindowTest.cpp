@@ -16,7 +16,7 @@
 #include "project/ExchangeServices.h"
 #include "project/forms/MesgForm.h"
 #include "runoff/Subcat.h"
-#include "shell/Input3.h"
+#include "forms/Input3.h"
 #include "../ModalDriver.h"
 
 namespace {

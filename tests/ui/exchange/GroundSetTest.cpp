@@ -27,7 +27,7 @@
 #include "exchange/forms/GroundSet.h"
 #include "exchange/forms/GroundVerify.h"
 #include "project/Futils.h"
-#include "shell/Input2.h"
+#include "forms/Input2.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "exchange/BdatWriter.h"
 #include "exchange/ImportTestSupport.h"
 #include "exchange/forms/ImportStatus.h"
-#include "shell/Sel5.h"
+#include "exchange/forms/Sel5.h"
 #include "ui/shell/MainTestSupport.h"
 
 namespace {

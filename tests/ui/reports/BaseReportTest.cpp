@@ -27,7 +27,7 @@
 #include "reports/Chart.h"
 #include "reports/ReportBox.h"
 #include "reports/TablePaintBox.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "reports/TablePaintBox.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
-#include "shell/Input6.h"
-#include "shell/TreeCheck.h"
+#include "forms/Input6.h"
+#include "forms/TreeCheck.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/reports/ScriptedSaveDialog.h"
 

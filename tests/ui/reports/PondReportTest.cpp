@@ -27,7 +27,7 @@
 #include "reports/ReportItems.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
-#include "shell/AppException.h"
+#include "forms/AppException.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"

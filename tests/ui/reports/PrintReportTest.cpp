@@ -26,8 +26,8 @@
 #include "reports/PrintReportState.h"
 #include "reports/PrintStatus.h"
 #include "reports/QtPrinter.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
 #include "ui/reports/MainReportSupport.h"
 #include "ui/reports/RecordingPrinter.h"
 

@@ -30,8 +30,8 @@
 #include "reports/TablePaintBox.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
-#include "shell/Input6.h"
-#include "shell/TreeCheck.h"
+#include "forms/Input6.h"
+#include "forms/TreeCheck.h"
 
 namespace fs = std::filesystem;
 

@@ -25,11 +25,11 @@
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
 #include "shell/EventView.h"
-#include "shell/Input1.h"
-#include "shell/Input2.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
-#include "shell/StringGrid.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

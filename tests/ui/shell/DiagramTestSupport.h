@@ -16,7 +16,7 @@
 #include "MainTestSupport.h"
 #include "project/DiagDisp.h"
 #include "project/EditorServices.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 
 // Counts the node editors asked for instead of showing them.
 class TRecordingEditors : public TEditorServices {

@@ -25,7 +25,7 @@
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "shell/GetXY.h"
-#include "shell/HelpCommands.h"
+#include "forms/HelpCommands.h"
 #include "ui/ModalDriver.h"
 
 namespace {

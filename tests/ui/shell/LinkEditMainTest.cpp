@@ -12,7 +12,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/ProjectFile.h"
 #include "runoff/Link.h"
-#include "shell/Input3.h"
+#include "forms/Input3.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Dialogs reached from the main window: the node, outlet and storage editors the window installs
-// (or its word that one is not there yet), the about box, the page settings, the ground cover
-// lookup table export and the project delete dialog.
+// Dialogs reached from the main window: the node, outlet and storage editors the window installs,
+// the about box, the page settings, the ground cover lookup table export and the project delete
+// dialog.
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,8 +18,8 @@
 #include "editors/TcEdit.h"
 #include "reports/RepSet.h"
 #include "shell/About.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainDialogsTest, EditOpensTheInstalledEditorsAndSaysWhichAreNotThereYet) {
+TEST_F(MainDialogsTest, EditOpensEachNodesEditorAndTheDialogsItLeadsTo) {
   TProject& project = OpenReportFixture();
   TMainForm& window = Form();
   Messages.Requests.clear();  // what the start said

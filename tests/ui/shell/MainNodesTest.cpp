@@ -16,10 +16,10 @@
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
 #include "shell/GetXY.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 #include "shell/PickNode.h"
 #include "shell/Renumber.h"
-#include "shell/StringGrid.h"
+#include "forms/StringGrid.h"
 #include "shell/UndoHistory.h"
 #include "shell/VertAdjust.h"
 

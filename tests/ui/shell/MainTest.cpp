@@ -13,8 +13,8 @@
 #include "project/Futils.h"
 #include "project/PXTypes.h"
 #include "reports/Printer.h"
-#include "shell/AppException.h"
-#include "shell/DiagramBox.h"
+#include "forms/AppException.h"
+#include "forms/DiagramBox.h"
 #include "shell/Splash.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
-#include "shell/FileDialogs.h"
+#include "forms/FileDialogs.h"
 #include "shell/Main.h"
 
 // Answers file dialogs from a queue (an empty answer cancels) and records what they showed.

@@ -12,9 +12,9 @@
 
 #include "MainTestSupport.h"
 #include "project/DiagDisp.h"
-#include "shell/DiagramBox.h"
+#include "forms/DiagramBox.h"
 #include "shell/GetXY.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "project/Futils.h"
 #include "project/ImageUtils.h"
 #include "project/TextNode.h"
-#include "shell/ImagePick.h"
-#include "shell/Input6.h"
+#include "forms/ImagePick.h"
+#include "forms/Input6.h"
 
 namespace {
 

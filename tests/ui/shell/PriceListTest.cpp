@@ -10,10 +10,10 @@
 #include "NodeTestSupport.h"
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
-#include "shell/Input3.h"
-#include "shell/Input6.h"
+#include "forms/Input3.h"
+#include "forms/Input6.h"
 #include "shell/PriceList.h"
-#include "shell/StringGrid.h"
+#include "forms/StringGrid.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "editors/ReachEdit.h"
 #include "project/ProjectFile.h"
 #include "routing/Reach.h"
-#include "shell/Input1.h"
+#include "forms/Input1.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "project/Uunits.h"
 #include "NodeTestSupport.h"
 #include "shell/DiagSet.h"
-#include "shell/Input1.h"
-#include "shell/Input6.h"
+#include "forms/Input1.h"
+#include "forms/Input6.h"
 #include "shell/MergeSet.h"
 
 namespace {

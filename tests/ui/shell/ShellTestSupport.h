@@ -17,7 +17,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
-#include "shell/Dialog1.h"
+#include "forms/Dialog1.h"
 
 class TRecordingHelp : public THelpService {
 public:

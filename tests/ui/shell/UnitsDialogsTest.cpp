@@ -19,7 +19,7 @@
 #include "project/ProjectFile.h"
 #include "project/Uunits.h"
 #include "reports/CurveEdit.h"
-#include "shell/Input2.h"
+#include "forms/Input2.h"
 #include "shell/UnitEdit.h"
 #include "shell/UnitsDefault.h"
 #include "shell/UnitsSet.h"

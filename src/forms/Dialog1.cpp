@@ -1,0 +1,123 @@
+// The plain modal dialog: buttons, centring, tool-tip setting, keys and the input-error box.
+#include "forms/Dialog1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/Services.h"
+#include "project/Settings.h"
+#include "forms/AppException.h"
+#include "forms/InputError.h"
+
+namespace {
+
+QPushButton* NewButton(const char* caption, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  // No button answers Enter from elsewhere: Enter belongs to the field or cell being edited.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TDialog1Form::TDialog1Form(QWidget* parent, TProject* project)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      MyProject(project) {
+  setModal(true);
+  FMainLayout = new QVBoxLayout(this);
+  ClientArea = new QWidget(this);
+  FMainLayout->addWidget(ClientArea, 1);
+  ButtonRow = new QHBoxLayout();
+  ButtonRow->addStretch(1);
+  btnOK = NewButton("OK", this);
+  btnCancel = NewButton("Cancel", this);
+  btnHelp = NewButton("&Help", this);
+  for (QPushButton* button : {btnOK, btnCancel, btnHelp}) ButtonRow->addWidget(button);
+  FMainLayout->addLayout(ButtonRow);
+  connect(btnOK, &QPushButton::clicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnHelp, &QPushButton::clicked, this, [this] { RunHandler([this] { btnHelpClick(); }); });
+  SetSizeable(false);
+  FormCreate();
+}
+
+TDialog1Form::~TDialog1Form() = default;
+
+void TDialog1Form::FormCreate() {
+  FShowHint = Settings().EntryTips;
+  // Tool tips of every control in the dialog are filtered here while the setting is off.
+  qApp->installEventFilter(this);
+}
+
+void TDialog1Form::SetSizeable(bool sizeable) {
+  FMainLayout->setSizeConstraint(sizeable ? QLayout::SetDefaultConstraint
+                                          : QLayout::SetFixedSize);
+}
+
+void TDialog1Form::btnHelpClick() { PlatformServices().Help->ShowHelpContext(HelpContext); }
+
+int TDialog1Form::ShowInputError(const std::exception& error) { return ShowInputErrorBox(error); }
+
+bool TDialog1Form::TryInput(const std::function<void()>& block) {
+  return RunInputBlock(block, [this](const std::exception& error) { ShowInputError(error); });
+}
+
+void TDialog1Form::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  CenterOnOwner();
+  RunHandler([this] { FormShow(); });
+}
+
+void TDialog1Form::CenterOnOwner() {
+  // The dialog has no owner of its own: the window the user was working in stands for it.
+  QWidget* owner = QApplication::activeWindow();
+  if (owner == this || (owner != nullptr && !owner->isVisible())) owner = nullptr;
+  QRect area;
+  if (owner != nullptr)
+    area = owner->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
+  if (area.isEmpty()) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(area.center());
+  move(frame.topLeft());
+}
+
+void TDialog1Form::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    RunHandler([this] { btnHelpClick(); });
+    event->accept();
+    return;
+  }
+  const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!isEnter || event->modifiers() & ~Qt::KeypadModifier) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  // Enter presses a push button that has the focus; else only an OK that a dialog of a few plain
+  // fields made its default (a focused radio or check box is no reason to withhold it): in the
+  // others Enter belongs to the field or cell being edited.
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+      button != nullptr && button->isEnabled())
+    button->click();
+  else if (btnOK->isDefault() && btnOK->isEnabled() && btnOK->isVisible())
+    btnOK->click();
+  event->accept();
+}
+
+bool TDialog1Form::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !FShowHint) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (widget == this || isAncestorOf(widget))) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,94 @@
+// The file dialogs service and its Qt default.
+#include "forms/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
+
+#include <utility>
+
+#include "platform/qt/QtServices.h"
+#include "project/Futils.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+
+namespace {
+
+TFileDialogService QtDialogs;
+TFileDialogService* Installed = nullptr;
+
+QString ToPath(const std::string& name) { return QString::fromStdString(name); }
+
+// The extension of a filter of one plain pattern ("RCN File (*.rcn)": "rcn"); else empty.
+QString SingleExtension(const QString& filter) {
+  static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+  const QRegularExpressionMatch match = single.match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileName) {
+  QFileDialog dialog(QApplication::activeWindow(), ModelTextToQt(request.Title),
+                     ToPath(request.Folder), ModelTextToQt(QtFilterText(request.Filter)));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile
+                          : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!request.DefaultExt.empty()) {
+    dialog.setDefaultSuffix(ToPath(request.DefaultExt));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+      const QString extension = SingleExtension(filter);
+      if (!extension.isEmpty()) dialog.setDefaultSuffix(extension);
+    });
+  }
+  if (request.FilterIndex > 0 && request.FilterIndex <= dialog.nameFilters().size())
+    dialog.selectNameFilter(dialog.nameFilters().at(request.FilterIndex - 1));
+  if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
+  if (!request.FileName.empty()) dialog.selectFile(ModelTextToQt(request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().front().toStdString();
+  return true;
+}
+
+}  // namespace
+
+bool TFileDialogService::OpenFile(const TFileDialogRequest& request, std::string& fileName) {
+  return RunDialog(request, false, fileName);
+}
+
+bool TFileDialogService::SaveFile(const TFileDialogRequest& request, std::string& fileName) {
+  return RunDialog(request, true, fileName);
+}
+
+TFileDialogService& FileDialogs() { return Installed ? *Installed : QtDialogs; }
+
+TFileDialogService* SetFileDialogs(TFileDialogService* service) {
+  return std::exchange(Installed, service);
+}
+
+std::string QtFilterText(const std::string& filter) {
+  std::string result;
+  std::size_t start = 0;
+  bool description = true;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (description && !part.empty()) {
+      if (!result.empty()) result += ";;";
+      result += part;
+    }
+    description = !description;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return result;
+}
+
+std::string NewProjectFolder() {
+  const TProgramSettings& settings = Settings();
+  const std::string folder =
+      settings.ProjPath.empty() ? std::string() : IncludeTrailingSlash(settings.ProjPath);
+  const bool samples =
+      !settings.ProjDir1.empty() && SameText(folder, IncludeTrailingSlash(settings.ProjDir1));
+  if (!folder.empty() && !samples && FolderExists(folder)) return folder;
+  return IncludeTrailingSlash(QtTextToModel(QDir::homePath()));
+}
