@@ -91,6 +91,15 @@ std::vector<double> HatchAngles(const std::string& pattern) {
   return {45};
 }
 
+// A closed polyline that is no area (crossing itself) takes no ground: with the polyline checks
+// off, this is the only word the user gets of it.
+void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
+                         std::vector<std::string>& warnings) {
+  for (const TDxfAreaFault& fault : faults)
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " + layer +
+                       " is no valid area (" + fault.Reason + "): its ground is left out");
+}
+
 std::string FormatArea(double area) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", area);
@@ -158,8 +167,10 @@ TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::strin
 
 // ---- Checks ----
 
-std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix) {
+std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix,
+                                                            bool* closedAny) {
   std::vector<std::string> invalid;
+  if (closedAny != nullptr) *closedAny = false;
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
     const std::string type = entity->Type();
     if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
@@ -171,6 +182,7 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
       if (std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y) <=
           DxfChordTolerance) {
         entity->SetInt(70, entity->GetInt(70) | 1);
+        if (closedAny != nullptr) *closedAny = true;
         fault = DxfAreaFault(Drawing, *entity);
       }
     }
@@ -189,12 +201,7 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
   std::vector<std::string> warnings;
   std::vector<TDxfAreaFault> faults;
   const std::vector<TDxfLayerArea> areas = LayerAreas(polylineLayer, &faults);
-  // A closed polyline that is no area (crossing itself) takes no ground: with the polyline
-  // checks off, this is the only word the user gets of it.
-  for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " +
-                       polylineLayer + " is no valid area (" + fault.Reason +
-                       "): its ground is left out");
+  AppendFaultWarnings(faults, polylineLayer, warnings);
   TDxfBoxIndex near;
   for (const TLabel& label : labels)
     near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
@@ -203,12 +210,15 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
     std::vector<std::string> inside;
     for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
       if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(labels[k].Text);
-    const std::string current = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (inside.size() == 1) {
-      if (current != inside.front()) area.Entity->SetTag(DxfTagApplication, tagKey, inside.front());
-      continue;
+    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
+    // and not a key's tag left by an earlier one.
+    const std::string label = inside.size() == 1 ? inside.front() : std::string();
+    for (const std::string& name : {tagKey, std::string(LabelKey)}) {
+      if (area.Entity->Tag(DxfTagApplication, name) != label)
+        area.Entity->SetTag(DxfTagApplication, name, label);
+      if (SameText(name, LabelKey)) break;
     }
-    if (!current.empty()) area.Entity->SetTag(DxfTagApplication, tagKey, "");
+    if (inside.size() == 1) continue;
     std::string found;
     for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
     warnings.push_back("Warning: the area EntityID " + area.Entity->Id + " on layer " +
@@ -306,9 +316,13 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 
 // ---- Overlay and cutting ----
 
-void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
-                                const std::string& tag) {
-  const std::vector<TDxfLayerArea> areas = LayerAreas(source);
+std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
+                                                    const std::string& target,
+                                                    const std::string& tag) {
+  std::vector<TDxfAreaFault> faults;
+  const std::vector<TDxfLayerArea> areas = LayerAreas(source, &faults);
+  std::vector<std::string> warnings;
+  AppendFaultWarnings(faults, source, warnings);
   double points = 0;
   for (const TDxfLayerArea& area : areas) points += PointCount(area.Area);
   auto cover = Geometry.Empty();
@@ -319,7 +333,7 @@ void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& ta
     for (const TDxfLayerArea& area : areas) shapes.push_back(Geometry.Polygon(area.Area));
     cover = Geometry.UnionAll(shapes);
   }
-  if (Geometry.IsEmpty(cover)) return;
+  if (Geometry.IsEmpty(cover)) return warnings;
   ReplacePieces([&] {
     for (const TDxfLayerArea& earlier : LayerAreas(target)) {
       const auto shape = Geometry.Polygon(earlier.Area);
@@ -331,6 +345,7 @@ void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& ta
     }
     for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
   });
+  return warnings;
 }
 
 void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,

@@ -335,9 +335,10 @@ std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& pa
 std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& path,
                                                           const std::string& layer, bool fix) {
   TOpenDrawing& drawing = Open(path);
-  const std::string before = fix ? drawing.Drawing.Text() : std::string();
-  std::vector<std::string> invalid = TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix);
-  if (fix && drawing.Drawing.Text() != before) Changed(drawing);
+  bool closed = false;
+  std::vector<std::string> invalid =
+      TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix, &closed);
+  if (closed) Changed(drawing);
   return invalid;
 }
 
@@ -364,11 +365,12 @@ void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
   WriteFileAtomic(csvFile, TDxfAreaWork(drawing.Drawing).ExportAreas(layer));
 }
 
-void TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
-                              const std::string& target, const std::string& tag) {
+std::vector<std::string> TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
+                                                  const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
+  std::vector<std::string> warnings = TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
   Changed(drawing);
+  return warnings;
 }
 
 void TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,

@@ -74,8 +74,8 @@ public:
                   double textHeight) override;
   void ExportAreas(const std::string& path, const std::string& layer,
                    const std::string& csvFile) override;
-  void OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
-                    const std::string& tag) override;
+  std::vector<std::string> OverlayLayer(const std::string& path, const std::string& source,
+                                        const std::string& target, const std::string& tag) override;
   void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                        const std::string& targetLayer, const std::string& key) override;
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,

@@ -273,6 +273,31 @@ TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
   EXPECT_TRUE(status.Logged.empty());
 }
 
+// Labelling a layer reads every text against every boundary: each layer is labelled once, its
+// warnings logged, and the node numbers it writes serve the verification too.
+TEST_F(DrawingImportTest, EachBoundaryLayerIsLabelledOnce) {
+  class TCountingBridge : public TDxfBridge {
+  public:
+    explicit TCountingBridge(std::map<std::string, int>& counts) : Counts(counts) {}
+    std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
+                                          const std::string& polylineLayer, const std::string& key) override {
+      ++Counts[polylineLayer];
+      return TDxfBridge::AssignLabels(path, textLayer, polylineLayer, key);
+    }
+    std::map<std::string, int>& Counts;
+  };
+  std::map<std::string, int> counts;
+  SetCadBridgeFactory([&](const std::string&) { return std::make_unique<TCountingBridge>(counts); });
+  TRecordingStatus status;
+  ImportFromDrawing(Project, Project.ImportAreas, status);
+  SetCadBridgeFactory(nullptr);
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"SOILS", 1}, {"SUBCATS", 1}}));
+  ASSERT_EQ(Tables.size(), 2u);
+  const auto boundaries = SumAreasByNodeCoverSoil(Tables[1]);
+  EXPECT_NEAR(boundaries.at("1S  "), 10000, 1e-9);
+  EXPECT_NEAR(boundaries.at("2S  "), 10000, 1e-9);
+}
+
 TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDrawingOpen) {
   TRecordingStatus status;
   status.CancelAt = "Overlaying";
@@ -428,6 +453,16 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
         {"2S Grass A", 5000}, {"2S Grass B", 5000}},
        {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
         "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"}},
+      // A bow tie on a cover layer is no cover either: its ground stays grass, and the log
+      // names it.
+      {"a cover crossing itself",
+       LotPolyline(0x1F0, "COVER-PAVEMENT", {{20, 20}, {40, 40}, {40, 20}, {20, 40}}) +
+           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (crossing itself): "
+        "its ground is left out"}},
       // With the polyline checks off, a bow tie is no area: its ground stays outside every
       // subcatchment, and the log says which entity it was.
       {"a boundary crossing itself",

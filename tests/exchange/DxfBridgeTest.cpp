@@ -169,6 +169,8 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
   }
   for (bool fix : {false, true}) {
     const auto invalid = bridge.FindInvalidPolylines(drawing, "CHECK", fix);
+    // Only a polyline closed by the fix changes the drawing.
+    EXPECT_EQ(bridge.Find(drawing)->Modified, fix);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(cases[i].Name);
       const bool listed = std::find(invalid.begin(), invalid.end(), ids[i]) != invalid.end();
