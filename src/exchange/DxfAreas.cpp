@@ -247,27 +247,27 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
     std::vector<std::unique_ptr<TDxfRecord>> records;
     std::vector<TDxfPair> pairs;
     if (Drawing.IsR12()) {
-      pairs = {{0, "POLYLINE", {}}, {8, layer, {}}, {66, "1", {}}, {10, "0.0", {}}, {20, "0.0", {}},
-               {30, "0.0", {}},      {70, "1", {}}};
+      pairs = {{0, "POLYLINE"}, {8, layer}, {66, "1"}, {10, "0.0"}, {20, "0.0"},
+               {30, "0.0"},      {70, "1"}};
     } else {
-      pairs = {{0, "LWPOLYLINE", {}}};
-      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace, {}});
-      pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}, {8, layer, {}}, {100, "AcDbPolyline", {}},
-                                 {90, std::to_string(ring.size()), {}}, {70, "1", {}}});
+      pairs = {{0, "LWPOLYLINE"}};
+      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace});
+      pairs.insert(pairs.end(), {{100, "AcDbEntity"}, {8, layer}, {100, "AcDbPolyline"},
+                                 {90, std::to_string(ring.size())}, {70, "1"}});
       for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
     }
     if (!ringTags.empty()) {
-      pairs.push_back({1001, DxfTagApplication, {}});
-      for (const std::string& tag : ringTags) pairs.push_back({1000, tag, {}});
+      pairs.push_back({1001, DxfTagApplication});
+      for (const std::string& tag : ringTags) pairs.push_back({1000, tag});
     }
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     if (Drawing.IsR12()) {
       for (const TDxfPoint& p : ring)
-        records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX", {}}, {8, layer, {}},
-                                                    {10, DxfNumber(p.X), {}},
-                                                    {20, DxfNumber(p.Y), {}}, {30, "0.0", {}}}));
-      records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND", {}}, {8, layer, {}}}));
+        records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX"}, {8, layer},
+                                                    {10, DxfNumber(p.X)},
+                                                    {20, DxfNumber(p.Y)}, {30, "0.0"}}));
+      records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND"}, {8, layer}}));
     }
     return Drawing.AppendEntity(std::move(records));
   };
@@ -447,14 +447,14 @@ void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& t
     if (cover.empty()) continue;
     const TDxfPoint at = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
     const std::string x = DxfNumber(at.X), y = DxfNumber(at.Y);
-    std::vector<TDxfPair> pairs{{0, "TEXT", {}}};
-    if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}});
-    pairs.insert(pairs.end(), {{8, textLayer, {}}});
-    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
-    pairs.insert(pairs.end(), {{10, x, {}}, {20, y, {}}, {30, "0.0", {}}, {40, DxfNumber(height), {}},
-                               {1, cover, {}}, {72, "1", {}}, {11, x, {}}, {21, y, {}}, {31, "0.0", {}}});
-    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
-    pairs.push_back({73, "2", {}});
+    std::vector<TDxfPair> pairs{{0, "TEXT"}};
+    if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity"}});
+    pairs.insert(pairs.end(), {{8, textLayer}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText"});
+    pairs.insert(pairs.end(), {{10, x}, {20, y}, {30, "0.0"}, {40, DxfNumber(height)},
+                               {1, cover}, {72, "1"}, {11, x}, {21, y}, {31, "0.0"}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText"});
+    pairs.push_back({73, "2"});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     Drawing.AppendEntity(std::move(records));
@@ -473,36 +473,36 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   const double spacing = 0.125 * (scale > 0 ? scale : 1);
   for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
     if (!SameText(area.Entity->Tag(DxfTagApplication, key), value)) continue;
-    std::vector<TDxfPair> pairs{{0, "HATCH", {}}, {100, "AcDbEntity", {}}, {8, hatchLayer, {}}};
-    if (colour >= 0) pairs.push_back({62, std::to_string(colour), {}});
-    pairs.insert(pairs.end(), {{100, "AcDbHatch", {}}, {10, "0.0", {}}, {20, "0.0", {}}, {30, "0.0", {}},
-                               {210, "0.0", {}}, {220, "0.0", {}}, {230, "1.0", {}},
-                               {2, solid ? "SOLID" : pattern, {}}, {70, solid ? "1" : "0", {}},
-                               {71, "0", {}},
-                               {91, std::to_string(1 + area.Area.Holes.size()), {}}});
+    std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, hatchLayer}};
+    if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
+    pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+                               {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
+                               {2, solid ? "SOLID" : pattern}, {70, solid ? "1" : "0"},
+                               {71, "0"},
+                               {91, std::to_string(1 + area.Area.Holes.size())}});
     auto path = [&](const TDxfRing& ring, bool outer) {
-      pairs.insert(pairs.end(), {{92, outer ? "3" : "2", {}}, {72, "0", {}}, {73, "1", {}},
-                                 {93, std::to_string(ring.size()), {}}});
+      pairs.insert(pairs.end(), {{92, outer ? "3" : "2"}, {72, "0"}, {73, "1"},
+                                 {93, std::to_string(ring.size())}});
       for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
-      pairs.push_back({97, "0", {}});
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
+      pairs.push_back({97, "0"});
     };
     path(area.Area.Outer, true);
     for (const TDxfRing& hole : area.Area.Holes) path(hole, false);
-    pairs.insert(pairs.end(), {{75, "0", {}}, {76, "1", {}}});
+    pairs.insert(pairs.end(), {{75, "0"}, {76, "1"}});
     if (!solid) {
       const std::vector<double> angles = HatchAngles(pattern);
-      pairs.insert(pairs.end(), {{52, "0.0", {}}, {41, DxfNumber(scale), {}}, {77, "0", {}},
-                                 {78, std::to_string(angles.size()), {}}});
+      pairs.insert(pairs.end(), {{52, "0.0"}, {41, DxfNumber(scale)}, {77, "0"},
+                                 {78, std::to_string(angles.size())}});
       for (double angle : angles) {
         const double radians = angle * std::numbers::pi / 180;
-        pairs.insert(pairs.end(), {{53, DxfNumber(angle), {}}, {43, "0.0", {}}, {44, "0.0", {}},
-                                   {45, DxfNumber(-spacing * std::sin(radians)), {}},
-                                   {46, DxfNumber(spacing * std::cos(radians)), {}}, {79, "0", {}}});
+        pairs.insert(pairs.end(), {{53, DxfNumber(angle)}, {43, "0.0"}, {44, "0.0"},
+                                   {45, DxfNumber(-spacing * std::sin(radians))},
+                                   {46, DxfNumber(spacing * std::cos(radians))}, {79, "0"}});
       }
     }
     const TDxfPoint seed = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
-    pairs.insert(pairs.end(), {{98, "1", {}}, {10, DxfNumber(seed.X), {}}, {20, DxfNumber(seed.Y), {}}});
+    pairs.insert(pairs.end(), {{98, "1"}, {10, DxfNumber(seed.X)}, {20, DxfNumber(seed.Y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     Drawing.AppendEntity(std::move(records));

@@ -53,10 +53,10 @@ bool ReadVertices(const TDxfDrawing& drawing, const TDxfRecord& entity, std::vec
   if (type == "LWPOLYLINE") {
     closedFlag = (entity.GetInt(70) & 1) != 0;
     for (const TDxfPair& pair : entity.Pairs) {
-      if (pair.Code == 10) vertices.push_back({{std::atof(pair.Value.c_str()), 0}, 0});
+      if (pair.Code == 10) vertices.push_back({{DxfReal(pair.Value()), 0}, 0});
       if (vertices.empty()) continue;
-      if (pair.Code == 20) vertices.back().Point.Y = std::atof(pair.Value.c_str());
-      if (pair.Code == 42) vertices.back().Bulge = std::atof(pair.Value.c_str());
+      if (pair.Code == 20) vertices.back().Point.Y = DxfReal(pair.Value());
+      if (pair.Code == 42) vertices.back().Bulge = DxfReal(pair.Value());
     }
     return true;
   }

@@ -128,8 +128,8 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   work.WriteArea("SUBCATS", {{{100, 200}, {200, 200}, {200, 300}, {100, 300}}, {}}, {});
   for (const char* label : {"3S", "4S"}) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
-    records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT", {}}, {8, "SUBCAT-NUMBERS", {}},
-                                                {10, "150.0", {}}, {20, "250.0", {}}, {1, label, {}}}));
+    records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT"}, {8, "SUBCAT-NUMBERS"},
+                                                {10, "150.0"}, {20, "250.0"}, {1, label}}));
     model.AppendEntity(std::move(records));
   }
   const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
@@ -159,10 +159,10 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
   };
   std::vector<std::string> ids;
   for (const TCase& c : cases) {
-    std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {100, "AcDbEntity", {}}, {8, "CHECK", {}},
-                                {100, "AcDbPolyline", {}}, {90, std::to_string(c.Points.size()), {}},
-                                {70, "0", {}}};
-    for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
+    std::vector<TDxfPair> pairs{{0, "LWPOLYLINE"}, {100, "AcDbEntity"}, {8, "CHECK"},
+                                {100, "AcDbPolyline"}, {90, std::to_string(c.Points.size())},
+                                {70, "0"}};
+    for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     ids.push_back(model.AppendEntity(std::move(records))->Id);
@@ -196,7 +196,7 @@ TEST_F(DxfBridgeTest, SavingKeepsEveryRecordAndRefusesADrawingChangedOnDisk) {
         record->Get(2) == "SUBAREAS")
       continue;
     std::string text;
-    for (const TDxfPair& pair : record->Pairs) text += pair.Raw;
+    for (const TDxfPair& pair : record->Pairs) text += pair.Raw();
     EXPECT_NE(saved.find(text), std::string::npos) << text;
   }
   const TDxfDrawing after = TDxfDrawing::Parse(saved, "after");

@@ -13,12 +13,12 @@ namespace {
 const TDxfDrawing Empty = TDxfDrawing::Parse("  0\nEOF\n", "empty");
 
 std::unique_ptr<TDxfRecord> Polyline(std::vector<std::array<double, 3>> vertices, bool mirrored) {
-  std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {8, "A", {}}, {70, "1", {}}};
+  std::vector<TDxfPair> pairs{{0, "LWPOLYLINE"}, {8, "A"}, {70, "1"}};
   for (auto [x, y, bulge] : vertices) {
-    pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
-    if (bulge != 0) pairs.push_back({42, DxfNumber(bulge), {}});
+    pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    if (bulge != 0) pairs.push_back({42, DxfNumber(bulge)});
   }
-  if (mirrored) pairs.insert(pairs.end(), {{210, "0", {}}, {220, "0", {}}, {230, "-1", {}}});
+  if (mirrored) pairs.insert(pairs.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
   return NewDxfRecord("ENTITIES", std::move(pairs));
 }
 
@@ -41,7 +41,7 @@ TEST(DxfGeometry, ArcsAreChordsWithinTheTolerance) {
     double Perimeter;   // of the curved part
   };
   TCase cases[] = {
-      {"circle r 10", NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "5", {}}, {20, "5", {}}, {40, "10", {}}}),
+      {"circle r 10", NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {10, "5"}, {20, "5"}, {40, "10"}}),
        pi * 100, 2 * pi * 10},
       {"half disc r 5 on a 10 ft chord", Polyline({{0, 0, 1}, {10, 0, 0}}, false), pi * 25 / 2, pi * 5},
       {"square 100 ft", Polyline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, false), 10000, 0},
@@ -73,8 +73,8 @@ TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
   // middle; a whole circle and a half disc on its diameter, up to the documented radius.
   for (double radius : {10.0, 1030.0, 1100.0, 2000.0, 1e5, DxfChordBoundRadius}) {
     SCOPED_TRACE(radius);
-    const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "0", {}}, {20, "0", {}},
-                                                  {40, DxfNumber(radius), {}}});
+    const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {10, "0"}, {20, "0"},
+                                                  {40, DxfNumber(radius)}});
     const auto half = Polyline({{-radius, 0, 1}, {radius, 0, 0}}, false);
     for (const TDxfRecord* entity : {circle.get(), half.get()}) {
       TDxfRing ring;
