@@ -130,7 +130,9 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
     const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
     if (!owner.empty()) {
       holes.emplace_back(owner, std::move(ring));
-    } else if (std::string fault = Geometry.Fault({ring, {}}); fault.empty()) {
+    } else if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}});
+               fault.empty()) {
+      entity->ValidArea = true;
       areas.push_back({entity, {std::move(ring), {}}});
     } else if (faults != nullptr) {
       faults->push_back({entity, std::move(fault)});
@@ -241,6 +243,16 @@ void TDxfAreaWork::RegisterTags() {
 
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
+  return WriteRings(layer, area, tags)->Id;
+}
+
+void TDxfAreaWork::WritePiece(const std::string& layer, const TDxfArea& area,
+                              const std::vector<std::string>& tags) {
+  WriteRings(layer, area, tags)->ValidArea = true;
+}
+
+TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& area,
+                                     const std::vector<std::string>& tags) {
   RegisterTags();
   if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
@@ -271,12 +283,13 @@ std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& ar
     }
     return Drawing.AppendEntity(std::move(records));
   };
-  const std::string id = writeRing(area.Outer, tags)->Id;
+  TDxfRecord* outline = writeRing(area.Outer, tags);
+  const std::string id = outline->Id;
   for (const TDxfRing& hole : area.Holes) {
     const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
     if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
   }
-  return id;
+  return outline;
 }
 
 void TDxfAreaWork::Discard(const TDxfRecord* outline) {
@@ -341,9 +354,9 @@ std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
       const std::vector<std::string> tags = OwnTags(*earlier.Entity);
       const auto rest = Geometry.Difference(shape, cover);
       Discard(earlier.Entity);
-      for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+      for (const TDxfArea& piece : Geometry.Areas(rest)) WritePiece(target, piece, tags);
     }
-    for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+    for (const TDxfArea& piece : Geometry.Areas(cover)) WritePiece(target, piece, {tag});
   });
   return warnings;
 }
@@ -394,6 +407,20 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
         for (const std::size_t b : meeting) {
           const TBoundary& boundary = boundaries[b];
+          // A piece wholly in a boundary, or a boundary within a piece touching none of its
+          // edges, is cut without an overlay: on a long outline the overlay's snapping to the
+          // grid is nearly all the work.
+          if (Geometry.Covers(boundary.Shape, rest)) {
+            for (TDxfArea& part : Geometry.Areas(rest)) parts.emplace_back(std::move(part), boundary.Label);
+            rest = Geometry.Empty();
+            break;
+          }
+          if (Geometry.ContainsProperly(rest, boundary.Shape))
+            if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
+              for (TDxfArea& part : Geometry.Areas(boundary.Shape)) parts.emplace_back(std::move(part), boundary.Label);
+              rest = std::move(holed);
+              continue;
+            }
           const auto inside = Geometry.Intersection(rest, boundary.Shape);
           if (Geometry.IsEmpty(inside)) continue;
           for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
@@ -431,9 +458,9 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           if (!SameText(tagName, tagKey)) partTags.push_back(tag);
         }
         if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-        WriteArea(target, part, partTags);
+        WritePiece(target, part, partTags);
       }
-      for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
+      for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
     }
   });
 }

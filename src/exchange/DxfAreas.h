@@ -79,6 +79,11 @@ public:
   void DeleteArea(const TDxfRecord* outline);
 
 private:
+  // The area written as WriteArea does; its outline record.
+  TDxfRecord* WriteRings(const std::string& layer, const TDxfArea& area,
+                         const std::vector<std::string>& tags);
+  // A piece of an overlay or a cut, valid as made: its outline is not checked again when read.
+  void WritePiece(const std::string& layer, const TDxfArea& area, const std::vector<std::string>& tags);
   // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
   // one pass over the drawing, as an operation that replaces thousands of pieces must.
   void Discard(const TDxfRecord* outline);

@@ -131,8 +131,11 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   }
   if (distinct.size() < 3) return "fewer than three distinct points";
   if (!closed) return "not closed";
+  if (entity.ValidArea) return {};
   TDxfGeometry geometry(points.front());
-  return geometry.Fault({points, {}});
+  std::string fault = geometry.Fault({points, {}});
+  entity.ValidArea = fault.empty();
+  return fault;
 }
 
 double DxfRingArea(const TDxfRing& ring) {
@@ -156,11 +159,20 @@ struct TDxfGeometry::TContext {
 class TDxfGeometry::TShape {
 public:
   TShape(GEOSContextHandle_t handle, GEOSGeometry* geometry) : Handle(handle), Geometry(geometry) {}
-  ~TShape() { GEOSGeom_destroy_r(Handle, Geometry); }
+  ~TShape() {
+    if (Prepared != nullptr) GEOSPreparedGeom_destroy_r(Handle, Prepared);
+    GEOSGeom_destroy_r(Handle, Geometry);
+  }
   TShape(const TShape&) = delete;
   TShape& operator=(const TShape&) = delete;
+  // The geometry with its indexes, made at the first question asked of it.
+  const GEOSPreparedGeometry* Prepare() {
+    if (Prepared == nullptr) Prepared = GEOSPrepare_r(Handle, Geometry);
+    return Prepared;
+  }
   GEOSContextHandle_t Handle;
   GEOSGeometry* Geometry;
+  const GEOSPreparedGeometry* Prepared = nullptr;
 };
 
 namespace {
@@ -303,6 +315,37 @@ bool TDxfGeometry::Contains(const TShapePtr& shape, TDxfPoint point) const {
   const bool inside = GEOSContains_r(Context->Handle, shape->Geometry, p) == 1;
   GEOSGeom_destroy_r(Context->Handle, p);
   return inside;
+}
+
+bool TDxfGeometry::Covers(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  return prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, b->Geometry) == 1;
+}
+
+bool TDxfGeometry::ContainsProperly(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  return prepared != nullptr &&
+         GEOSPreparedContainsProperly_r(Context->Handle, prepared, b->Geometry) == 1;
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::WithHole(const TShapePtr& polygon, const TShapePtr& hole) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  if (GEOSGeomTypeId_r(handle, polygon->Geometry) != GEOS_POLYGON ||
+      GEOSGeomTypeId_r(handle, hole->Geometry) != GEOS_POLYGON ||
+      GEOSGetNumInteriorRings_r(handle, hole->Geometry) != 0)
+    return nullptr;
+  const int count = GEOSGetNumInteriorRings_r(handle, polygon->Geometry);
+  std::vector<GEOSGeometry*> holes;
+  for (int h = 0; h < count; ++h)
+    holes.push_back(GEOSGeom_clone_r(handle, GEOSGetInteriorRingN_r(handle, polygon->Geometry, h)));
+  holes.push_back(GEOSGeom_clone_r(handle, GEOSGetExteriorRing_r(handle, hole->Geometry)));
+  GEOSGeometry* shell = GEOSGeom_clone_r(handle, GEOSGetExteriorRing_r(handle, polygon->Geometry));
+  GEOSGeometry* made =
+      GEOSGeom_createPolygon_r(handle, shell, holes.data(), static_cast<unsigned>(holes.size()));
+  if (made == nullptr) throw Exception("Unable to make an area: " + Context->LastError);
+  return std::make_shared<TShape>(handle, made);
 }
 
 TDxfPoint TDxfGeometry::PointOnSurface(const TShapePtr& shape) const {

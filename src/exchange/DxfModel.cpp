@@ -275,6 +275,7 @@ int TDxfRecord::GetInt(int code, int fallback) const {
 }
 
 void TDxfRecord::Set(int code, const std::string& value) {
+  ValidArea = false;
   for (TDxfPair& pair : Pairs) {
     if (pair.Code != code) continue;
     if (pair.Value() != value) pair.SetValue(value);

@@ -58,6 +58,9 @@ public:
   mutable std::size_t Position = 0;
   // The values of the groups it was made with (NewDxfRecord), in one block rather than one each.
   std::unique_ptr<char[]> Store;
+  // Its outline was found a valid area (or made as one): the check, costly on a long outline, is
+  // not done again until a group is set. (Nothing edits the vertices of an R12 polyline.)
+  mutable bool ValidArea = false;
 
   // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
   std::string Type() const;

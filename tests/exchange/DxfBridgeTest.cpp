@@ -368,3 +368,23 @@ TEST_F(DxfBridgeTest, OpeningAnythingButAsciiDxfSaysToSaveTheDrawingAsDxf) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outline found valid is not checked again when its layer is read again, until it is edited:
+// a vertex moved so that the outline crosses itself makes it no area.
+TEST(DxfAreaWork, AnOutlineEditedAfterItsCheckIsCheckedAgain) {
+  TDxfDrawing drawing = TDxfDrawing::Parse(
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\nA\n 90\n4\n 70\n1\n 10\n0\n 20\n0\n"
+      " 10\n10\n 20\n0\n 10\n10\n 20\n10\n 10\n0\n 20\n10\n  0\nENDSEC\n  0\nEOF\n",
+      "square.dxf");
+  TDxfAreaWork work(drawing);
+  std::vector<TDxfAreaFault> faults;
+  ASSERT_EQ(work.LayerAreas("A", &faults).size(), 1u);
+  drawing.EntitiesOn("A").front()->SetDouble(10, 20);
+  EXPECT_TRUE(work.LayerAreas("A", &faults).empty());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Reason, "crossing itself");
+}
+
+}  // namespace

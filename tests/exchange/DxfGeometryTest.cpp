@@ -113,6 +113,45 @@ TEST(DxfGeometry, OverlayAreasAndPointsInside) {
   EXPECT_TRUE(geometry.Areas(sliver).empty());
 }
 
+// The cut's shortcuts: a piece wholly in a boundary (edges shared or not) is covered by it; a
+// boundary inside a piece touching none of its edges is the piece's new hole, the same ground as
+// the overlay's difference; one that touches an edge or a hole takes the overlay.
+TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
+  TDxfGeometry geometry({6000000, 2000000});
+  auto square = [&](double x, double y, double side, std::vector<TDxfRing> holes = {}) {
+    return geometry.Polygon({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, std::move(holes)});
+  };
+  const TDxfRing pondHole{{6000010, 2000010}, {6000020, 2000010}, {6000020, 2000020}, {6000010, 2000020}};
+  const auto lot = square(6000000, 2000000, 100, {pondHole});
+  struct TCase {
+    const char* Name;
+    TDxfGeometry::TShapePtr Boundary;
+    bool CoversLot, InsideLot;
+  };
+  const TCase cases[] = {
+      {"the lot's own outline", square(6000000, 2000000, 100), true, false},
+      {"a strip holding the lot", square(6000000, 2000000, 200), true, false},
+      {"an island apart from the pond", square(6000040, 2000040, 20), false, true},
+      {"an island on the lot's edge", square(6000000, 2000040, 20), false, false},
+      {"an island around the pond", square(6000005, 2000005, 20), false, false},
+      {"an island beside the pond, touching it", square(6000020, 2000010, 10), false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
+    EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+    if (!c.InsideLot) continue;
+    const auto holed = geometry.WithHole(lot, c.Boundary);
+    ASSERT_TRUE(holed);
+    EXPECT_TRUE(geometry.IsEmpty(geometry.Difference(holed, geometry.Difference(lot, c.Boundary))));
+    EXPECT_NEAR(geometry.Area(holed), 10000 - 100 - 400, 1e-6);
+    const auto pieces = geometry.Areas(holed);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].Holes.size(), 2u);
+  }
+  EXPECT_FALSE(geometry.Covers(square(0, 0, 10), geometry.Empty()));
+}
+
 }  // namespace
 
 namespace {
