@@ -367,6 +367,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   struct TBoundary {
     TDxfGeometry::TShapePtr Shape;
     std::string Label;
+    TDxfArea Area;
   };
   std::vector<TBoundary> boundaries;
   std::vector<TDxfBox> boxes;
@@ -388,7 +389,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     }
     if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) continue;
-    boundaries.push_back({Geometry.Polygon(area.Area), label});
+    boundaries.push_back({Geometry.Polygon(area.Area), label, area.Area});
     boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
     near.Add(boxes.back());
   }
@@ -432,14 +433,37 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         // boundary took is what is left.
         TDxfBoxIndex nearHoles;
         for (const TDxfRing& hole : piece.Area.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
+        const auto outline = Geometry.Polygon({piece.Area.Outer, {}});
+        // A boundary within the piece's outline, whose near holes each lie inside it touching
+        // none of its edges or share none of its ground, takes itself with those holes: no
+        // overlay needed (a lot and its pond in a grid). Null when that is not so.
+        auto groundWithoutOverlay = [&](const TBoundary& boundary, const std::vector<std::size_t>& holes) {
+          TDxfGeometry::TShapePtr none;
+          if (!boundary.Area.Holes.empty() || !Geometry.Covers(outline, boundary.Shape)) return none;
+          TDxfArea ground{boundary.Area.Outer, {}};
+          for (const std::size_t h : holes) {
+            const auto hole = Geometry.Polygon({piece.Area.Holes[h], {}});
+            if (Geometry.ContainsProperly(boundary.Shape, hole))
+              ground.Holes.push_back(piece.Area.Holes[h]);
+            else if (Geometry.InteriorsMeet(boundary.Shape, hole))
+              return none;
+          }
+          return Geometry.Polygon(ground);
+        };
         std::vector<TDxfGeometry::TShapePtr> taken;
         for (const std::size_t b : meeting) {
-          TDxfArea local{piece.Area.Outer, {}};
-          for (const std::size_t h : nearHoles.Meeting(boxes[b])) local.Holes.push_back(piece.Area.Holes[h]);
-          auto inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
+          const std::vector<std::size_t> holes = nearHoles.Meeting(boxes[b]);
+          auto inside = groundWithoutOverlay(boundaries[b], holes);
+          if (!inside) {
+            TDxfArea local{piece.Area.Outer, {}};
+            for (const std::size_t h : holes) local.Holes.push_back(piece.Area.Holes[h]);
+            inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
+          }
           if (Geometry.IsEmpty(inside)) continue;
+          // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
           for (const std::size_t earlier : near.Meeting(boxes[b]))
-            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside))
+            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside) &&
+                Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
               inside = Geometry.Difference(inside, boundaries[earlier].Shape);
           if (Geometry.IsEmpty(inside)) continue;
           tookFrom[b] = p + 1;

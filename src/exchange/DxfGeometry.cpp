@@ -330,6 +330,14 @@ bool TDxfGeometry::ContainsProperly(const TShapePtr& a, const TShapePtr& b) cons
          GEOSPreparedContainsProperly_r(Context->Handle, prepared, b->Geometry) == 1;
 }
 
+bool TDxfGeometry::InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  if (prepared == nullptr) return true;  // unknown: the caller's overlay decides
+  return GEOSPreparedIntersects_r(Context->Handle, prepared, b->Geometry) == 1 &&
+         GEOSPreparedTouches_r(Context->Handle, prepared, b->Geometry) != 1;
+}
+
 TDxfGeometry::TShapePtr TDxfGeometry::WithHole(const TShapePtr& polygon, const TShapePtr& hole) const {
   GEOSContextHandle_t handle = Context->Handle;
   if (GEOSGeomTypeId_r(handle, polygon->Geometry) != GEOS_POLYGON ||

@@ -92,6 +92,8 @@ public:
   // touching none of its rings. a is prepared once for all the questions asked of it.
   bool Covers(const TShapePtr& a, const TShapePtr& b) const;
   bool ContainsProperly(const TShapePtr& a, const TShapePtr& b) const;
+  // Whether the two share ground, not only edges or points.
+  bool InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const;
   // The polygon with the outline of the hole (a polygon without holes, lying in the polygon's
   // interior: ContainsProperly) as one hole more: their difference without an overlay. Null
   // when either is not a single polygon or the hole has holes.

@@ -126,18 +126,23 @@ TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
   struct TCase {
     const char* Name;
     TDxfGeometry::TShapePtr Boundary;
-    bool CoversLot, InsideLot;
+    bool CoversLot, InsideLot, MeetsLot;
   };
   const TCase cases[] = {
-      {"the lot's own outline", square(6000000, 2000000, 100), true, false},
-      {"a strip holding the lot", square(6000000, 2000000, 200), true, false},
-      {"an island apart from the pond", square(6000040, 2000040, 20), false, true},
-      {"an island on the lot's edge", square(6000000, 2000040, 20), false, false},
-      {"an island around the pond", square(6000005, 2000005, 20), false, false},
-      {"an island beside the pond, touching it", square(6000020, 2000010, 10), false, false},
+      {"the lot's own outline", square(6000000, 2000000, 100), true, false, true},
+      {"a strip holding the lot", square(6000000, 2000000, 200), true, false, true},
+      {"an island apart from the pond", square(6000040, 2000040, 20), false, true, true},
+      {"an island on the lot's edge", square(6000000, 2000040, 20), false, false, true},
+      {"an island around the pond", square(6000005, 2000005, 20), false, false, true},
+      {"an island beside the pond, touching it", square(6000020, 2000010, 10), false, false, true},
+      {"an island in the pond", square(6000012, 2000012, 5), false, false, false},
+      {"the neighbour sharing an edge", square(6000100, 2000000, 100), false, false, false},
+      {"the neighbour at a corner", square(6000100, 2000100, 100), false, false, false},
+      {"a lot drawn over half of it", square(6000050, 2000050, 100), false, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
     EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
     EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
     if (!c.InsideLot) continue;
