@@ -451,6 +451,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           return Geometry.Polygon(ground);
         };
         std::vector<TDxfGeometry::TShapePtr> taken;
+        double takenArea = 0;
         for (const std::size_t b : meeting) {
           const std::vector<std::size_t> holes = nearHoles.Meeting(boxes[b]);
           auto inside = groundWithoutOverlay(boundaries[b], holes);
@@ -468,9 +469,15 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           if (Geometry.IsEmpty(inside)) continue;
           tookFrom[b] = p + 1;
           taken.push_back(boundaries[b].Shape);
+          takenArea += Geometry.Area(inside);
           for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
         }
-        if (!taken.empty()) rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
+        // The boundaries' grounds are apart: when they add up to the piece, what is left could
+        // only be slivers, which no piece keeps.
+        if (Geometry.Area(rest) - takenArea < DxfSliverArea)
+          rest = Geometry.Empty();
+        else if (!taken.empty())
+          rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
       if (parts.empty()) continue;  // outside every boundary: left as it stands
       Discard(piece.Entity);

@@ -281,14 +281,46 @@ TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr&
 
 TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
   GEOSContextHandle_t handle = Context->Handle;
-  std::vector<GEOSGeometry*> parts;
-  for (const TShapePtr& shape : shapes) parts.push_back(GEOSGeom_clone_r(handle, shape->Geometry));
-  GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, parts.data(),
-                                                  static_cast<unsigned>(parts.size()));
-  GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
-  if (all != nullptr) GEOSGeom_destroy_r(handle, all);
-  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(handle, PolygonalPart(handle, result));
+  // A shape whose box meets no other's (a pond in each lot) joins the union as it stands: only
+  // those that may meet are united, each pair of them an overlay.
+  std::vector<TDxfBox> boxes;
+  TDxfBoxIndex near;
+  for (const TShapePtr& shape : shapes) {
+    TDxfBox box;
+    if (!IsEmpty(shape)) {
+      GEOSGeom_getXMin_r(handle, shape->Geometry, &box.MinX);
+      GEOSGeom_getYMin_r(handle, shape->Geometry, &box.MinY);
+      GEOSGeom_getXMax_r(handle, shape->Geometry, &box.MaxX);
+      GEOSGeom_getYMax_r(handle, shape->Geometry, &box.MaxY);
+    }
+    const double margin = 10 * DxfGridSize;
+    boxes.push_back({box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin});
+    near.Add(boxes.back());
+  }
+  std::vector<GEOSGeometry*> apart, meeting;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    if (IsEmpty(shapes[i])) continue;
+    if (near.Meeting(boxes[i]).size() == 1)
+      CollectPolygons(handle, shapes[i]->Geometry, apart);
+    else
+      meeting.push_back(GEOSGeom_clone_r(handle, shapes[i]->Geometry));
+  }
+  if (!meeting.empty()) {
+    GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, meeting.data(),
+                                                    static_cast<unsigned>(meeting.size()));
+    GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
+    if (all != nullptr) GEOSGeom_destroy_r(handle, all);
+    if (result == nullptr) {
+      for (GEOSGeometry* part : apart) GEOSGeom_destroy_r(handle, part);
+      throw Exception("Unable to overlay areas: " + Context->LastError);
+    }
+    CollectPolygons(handle, result, apart);
+    GEOSGeom_destroy_r(handle, result);
+  }
+  if (apart.empty()) return Empty();
+  if (apart.size() == 1) return std::make_shared<TShape>(handle, apart.front());
+  return std::make_shared<TShape>(handle, GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, apart.data(),
+                                                                      static_cast<unsigned>(apart.size())));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {

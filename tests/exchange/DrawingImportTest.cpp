@@ -501,7 +501,8 @@ namespace {
 // layer, over one grass cover, a soil strip a row (A and B in turn). At 24 x 24 lots the ponds'
 // cover is united at once and the grass, holding every pond as a hole, is cut boundary by
 // boundary near each alone; at 3 x 3 both go one after another. Either way each lot holds
-// 9,600 sq ft of grass and 400 of pond, on its row's soil.
+// 9,600 sq ft of grass and 400 of pond, on its row's soil, and the last lot, drawn without its
+// boundary, keeps its ground outside every subcatchment.
 TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
   for (const int side : {3, 24}) {
     SCOPED_TRACE(side);
@@ -514,8 +515,9 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
       for (int column = 0; column < side; ++column) {
         const double x = column * 100.0;
         const std::string number = std::to_string(row * side + column + 1) + "S";
-        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
         entities += LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+        if (row == side - 1 && column == side - 1) continue;  // the last lot has no boundary yet
+        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
         entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
       }
     }
@@ -523,7 +525,9 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     const auto areas = ImportDrawing(FixtureAround(entities), status);
     EXPECT_EQ(areas.size(), 2u * side * side);
     for (int lot = 0; lot < side * side; ++lot) {
-      const std::string node = std::to_string(lot + 1) + "S", soil = (lot / side) % 2 ? "B" : "A";
+      // The last lot's ground, in no boundary, is left over as it stands.
+      const std::string node = lot + 1 < side * side ? std::to_string(lot + 1) + "S" : "";
+      const std::string soil = (lot / side) % 2 ? "B" : "A";
       for (const auto& [cover, area] : {std::pair<std::string, double>{"Grass", 9600}, {"Pavement", 400}}) {
         const std::string key = node + " " + cover + " " + soil;
         if (areas.count(key) == 0)

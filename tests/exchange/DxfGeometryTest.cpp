@@ -157,6 +157,23 @@ TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
   EXPECT_FALSE(geometry.Covers(square(0, 0, 10), geometry.Empty()));
 }
 
+// The union of many shapes unites those that meet and takes those apart as they stand: the
+// ground is the same either way.
+TEST(DxfGeometry, AUnionOfShapesApartAndMeeting) {
+  TDxfGeometry geometry({6000000, 2000000});
+  auto square = [&](double x, double y, double side) {
+    return geometry.Polygon({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, {}});
+  };
+  const auto all = geometry.UnionAll({square(6000000, 2000000, 10), square(6000010, 2000000, 10),
+                                      square(6000005, 2000005, 10), square(6000100, 2000100, 10),
+                                      geometry.Empty(), square(6000200, 2000000, 10)});
+  // The three that meet: 200 + 100 - 2 x 25 of overlap counted twice.
+  EXPECT_NEAR(geometry.Area(all), 250 + 100 + 100, 1e-9);
+  EXPECT_EQ(geometry.Areas(all).size(), 3u);
+  EXPECT_TRUE(geometry.IsEmpty(geometry.UnionAll({})));
+  EXPECT_NEAR(geometry.Area(geometry.UnionAll({square(6000100, 2000100, 10)})), 100, 1e-9);
+}
+
 }  // namespace
 
 namespace {
