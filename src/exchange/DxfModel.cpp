@@ -177,36 +177,51 @@ std::uint32_t Length32(std::size_t length) {
 
 }  // namespace
 
+namespace {
+
+std::int16_t Code16(int code) {
+  if (code < INT16_MIN || code > INT16_MAX)
+    throw Exception("The group code " + std::to_string(code) + " is out of range.");
+  return static_cast<std::int16_t>(code);
+}
+
+}  // namespace
+
 TDxfPair::TDxfPair(int code, std::string_view value)
-    : Text(CopyText(value)), ValueLength(Length32(value.size())), ValueOffset(1), Code(code) {}
+    : Text(CopyText(value)), Length(Length32(value.size())), Layout(NotRead | Owned), Code(Code16(code)) {}
+
+bool TDxfPair::CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength) {
+  return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
+}
 
 TDxfPair TDxfPair::Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength) {
+  const std::size_t lineEnd = raw.size() - valueOffset - valueLength;
+  if (!CanRead(code, valueOffset, lineEnd)) throw Exception("A group cannot be read as it stands.");
   TDxfPair pair;
-  pair.Code = code;
+  pair.Code = static_cast<std::int16_t>(code);
   pair.Text = raw.data();
-  pair.RawLength = Length32(raw.size());
-  pair.ValueOffset = Length32(valueOffset);
-  pair.ValueLength = Length32(valueLength);
+  pair.Length = Length32(raw.size());
+  pair.Layout = static_cast<std::uint16_t>(valueOffset | (lineEnd << 12));
   return pair;
 }
 
 TDxfPair TDxfPair::View(int code, std::string_view value) {
   TDxfPair pair;
-  pair.Code = code;
+  pair.Code = Code16(code);
   if (!value.empty()) pair.Text = value.data();
-  pair.ValueLength = Length32(value.size());
+  pair.Length = Length32(value.size());
   return pair;
 }
 
 TDxfPair::TDxfPair(const TDxfPair& other)
-    : Text(other.Owns() ? CopyText(other.Value()) : other.Text), RawLength(other.RawLength),
-      ValueLength(other.ValueLength), ValueOffset(other.ValueOffset), Code(other.Code) {}
+    : Text(other.Owns() ? CopyText(other.Value()) : other.Text), Length(other.Length),
+      Layout(other.Layout), Code(other.Code) {}
 
 TDxfPair::TDxfPair(TDxfPair&& other) noexcept
-    : Text(other.Text), RawLength(other.RawLength), ValueLength(other.ValueLength),
-      ValueOffset(other.ValueOffset), Code(other.Code) {
+    : Text(other.Text), Length(other.Length), Layout(other.Layout), Code(other.Code) {
   other.Text = "";
-  other.RawLength = other.ValueLength = other.ValueOffset = 0;
+  other.Length = 0;
+  other.Layout = NotRead;
 }
 
 TDxfPair& TDxfPair::operator=(const TDxfPair& other) {
@@ -217,10 +232,10 @@ TDxfPair& TDxfPair::operator=(const TDxfPair& other) {
 TDxfPair& TDxfPair::operator=(TDxfPair&& other) noexcept {
   if (this == &other) return *this;
   Release();
-  Text = other.Text, RawLength = other.RawLength, ValueLength = other.ValueLength;
-  ValueOffset = other.ValueOffset, Code = other.Code;
+  Text = other.Text, Length = other.Length, Layout = other.Layout, Code = other.Code;
   other.Text = "";
-  other.RawLength = other.ValueLength = other.ValueOffset = 0;
+  other.Length = 0;
+  other.Layout = NotRead;
   return *this;
 }
 
@@ -229,15 +244,16 @@ TDxfPair::~TDxfPair() { Release(); }
 void TDxfPair::Release() {
   if (Owns()) delete[] Text;
   Text = "";
-  RawLength = ValueLength = ValueOffset = 0;
+  Length = 0;
+  Layout = NotRead;
 }
 
 void TDxfPair::SetValue(std::string_view value) {
   char* text = CopyText(value);
   Release();
   Text = text;
-  ValueLength = Length32(value.size());
-  ValueOffset = 1;
+  Length = Length32(value.size());
+  Layout = NotRead | Owned;
 }
 
 // ---- Records ----
@@ -456,6 +472,11 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
     if (parsed.ec != std::errc() || parsed.ptr != codeText.data() + codeText.size())
       fail("a group code was expected, not \"" + VisibleText(std::string(codeLine.substr(0, 40))) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
+    const auto valueOffset = static_cast<std::size_t>(valueLine.data() - (bytes.data() + start));
+    if (!TDxfPair::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
+      fail("the group of code \"" + VisibleText(std::string(codeText.substr(0, 40))) +
+           "\" cannot be read: its code is out of range or its lines end in more than three "
+           "line-end characters");
     TDxfPair pair = TDxfPair::Read(code, std::string_view(bytes).substr(start, position - start),
                                    static_cast<std::size_t>(valueLine.data() - (bytes.data() + start)),
                                    valueLine.size());

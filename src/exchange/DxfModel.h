@@ -13,21 +13,26 @@
 // One group: its code and its value text (without the line end). A group read from a file is a
 // view of the file's bytes, its two lines as read, which are written back as they stand; a group
 // changed or made new holds its value alone. A large drawing holds tens of millions of groups:
-// each takes 24 bytes besides the file's own.
+// each takes 16 bytes besides the file's own.
 class TDxfPair {
-  const char* Text = "";         // the lines as read, or the value
-  std::uint32_t RawLength = 0;   // of the lines as read; 0 when changed or new
-  std::uint32_t ValueLength = 0;
-  // Where the value starts in the lines as read; for a group without them, 1 when it owns Text.
-  std::uint32_t ValueOffset = 0;
+  const char* Text = "";        // the lines as read, or the value
+  std::uint32_t Length = 0;     // of the lines as read, or of the value
+  // As read: where the value starts in the lines (bits 0-11) and the line-end bytes after it
+  // (bits 12-13). Otherwise NotRead, with Owned when Text is the group's own.
+  std::uint16_t Layout = NotRead;
+  static constexpr std::uint16_t NotRead = 0x8000, Owned = 0x4000;
 
 public:
-  int Code = 0;
+  std::int16_t Code = 0;
 
   TDxfPair() = default;
   // A new group, with a copy of the value.
   TDxfPair(int code, std::string_view value);
-  // A group as read: its lines, in bytes that outlive it, and where its value stands in them.
+  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
+  // most 4,095 bytes and up to three line-end bytes after the value.
+  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
+  // A group as read (CanRead): its lines, in bytes that outlive it, and where its value stands
+  // in them.
   static TDxfPair Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength);
   // A group whose value stands in bytes that outlive it (of its record's own store).
   static TDxfPair View(int code, std::string_view value);
@@ -37,14 +42,18 @@ public:
   TDxfPair& operator=(TDxfPair&& other) noexcept;
   ~TDxfPair();
 
-  std::string_view Value() const { return {Text + (RawLength != 0 ? ValueOffset : 0), ValueLength}; }
+  std::string_view Value() const {
+    if (Layout & NotRead) return {Text, Length};
+    const std::uint32_t start = Layout & 0xFFF, end = Length - ((Layout >> 12) & 3);
+    return {Text + start, end - start};
+  }
   // The group's two lines as read; empty once changed or when new.
-  std::string_view Raw() const { return {Text, RawLength}; }
+  std::string_view Raw() const { return Layout & NotRead ? std::string_view() : std::string_view(Text, Length); }
   // Sets the value; the lines as read are dropped, so that the group is written anew.
   void SetValue(std::string_view value);
 
 private:
-  bool Owns() const { return RawLength == 0 && ValueOffset == 1; }
+  bool Owns() const { return (Layout & Owned) != 0; }
   void Release();
 };
 

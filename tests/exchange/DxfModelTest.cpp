@@ -115,6 +115,8 @@ TEST(DxfModel, OtherFormatsAndBrokenFilesAreRefused) {
        "Line 2: the file does not start with a group of code 0"},
       {"a code the eye cannot see", "  0\nSECTION\n\x7F 2\nHEADER\n",
        "Line 3: a group code was expected, not \"<7F> 2\""},
+      {"a code out of every range", "  0\nSECTION\n99999\nHEADER\n",
+       "Line 4: the group of code \"99999\" cannot be read: its code is out of range"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
