@@ -2,8 +2,9 @@
 // is a fresh process that imports a lot grid drawing (every lot a boundary with its number, four
 // more texts and, in one set of cases, a pond, on one grass cover and soil strips a row of lots each) into an empty
 // project, the drawing saved at the end; and one boundary of many vertices. Each run reports the
-// import's wall time, the process's peak resident memory against the drawing's size, and a hash
-// of the table and the drawing written, so that a change in speed can be shown to change no result.
+// import's wall time, the process's peak resident memory and what reading the drawing added to
+// it, each against the drawing's size, and a hash of the table and the drawing written, so that
+// a change in speed can be shown to change no result.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

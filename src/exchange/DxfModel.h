@@ -103,8 +103,8 @@ public:
 class TDxfDrawing {
 public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
-  // malformed (an odd group, a code that is not a number, an entity's number that is not
-  // finite such as "nan" or "1e999", which names the entity), with the line.
+  // malformed (an odd group, a code that is not a number or is out of range, an entity's number
+  // that is not finite such as "nan" or "1e999", which names the entity), with the line.
   static TDxfDrawing Read(const std::string& fileName);
   static TDxfDrawing Parse(std::string bytes, const std::string& sourceName);
   // The bytes read, which the groups as read stand in.
