@@ -2,8 +2,9 @@
 // is a fresh process that imports a lot grid drawing (every lot a boundary with its number, four
 // more texts and, in one set of cases, a pond, on one grass cover and soil strips a row of lots each) into an empty
 // project, the drawing saved at the end; and one boundary of many vertices. Each run reports the
-// import's wall time, the process's peak resident memory against the drawing's size, and a hash
-// of the table and the drawing written, so that a change in speed can be shown to change no result.
+// import's wall time, the process's peak resident memory and what reading the drawing added to
+// it, each against the drawing's size, and a hash of the table and the drawing written, so that
+// a change in speed can be shown to change no result.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -158,12 +159,27 @@ unsigned long long Fnv(const std::string& text, unsigned long long hash = 146959
   return hash;
 }
 
+// The process's resident memory now, in bytes.
+double ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 class TQuietStatus : public TDrawingImportStatus {
 public:
   bool Step(const std::string& message) override {
+    // What reading the drawing took (the bytes read and the drawing made of them) is the
+    // resident memory that the opening step added.
+    if (Last.rfind("Opening", 0) == 0) OpenedBytes = ResidentBytes() - BeforeOpening;
+    if (message.rfind("Opening", 0) == 0) BeforeOpening = ResidentBytes();
     Last = message;
     return false;
   }
+  double BeforeOpening = 0, OpenedBytes = 0;
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
   std::string Last, Logged;
@@ -196,24 +212,25 @@ public:
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
-  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx\n", ok ? 1 : 0, end - start,
+  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f\n", ok ? 1 : 0, end - start,
           usage.ru_maxrss, fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
-          project.NodeCount(true), hash);
+          project.NodeCount(true), hash, status.OpenedBytes);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);
 }
 
 void ImportFreshly(benchmark::State& state, const std::string& file) {
-  double peak = 0, user = 0, system = 0, nodes = 0;
+  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0;
   std::string hash;
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(DrawingVariable, file);
     int ok = 0, nodeCount = 0;
     double seconds = 0, userSeconds = 0, systemSeconds = 0;
     long peakKb = 0;
+    double openedBytes = 0;
     char hashText[32] = {};
-    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s", &ok, &seconds, &peakKb,
-                    &userSeconds, &systemSeconds, &nodeCount, hashText) != 7 ||
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf", &ok, &seconds, &peakKb,
+                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes) != 8 ||
         ok != 1 || !run.Exited) {
       state.SkipWithError("the fresh process failed");
       return;
@@ -221,6 +238,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
     state.SetIterationTime(seconds);
     peak += static_cast<double>(peakKb) * 1024, user += userSeconds, system += systemSeconds;
     nodes = nodeCount;
+    opened += openedBytes;
     hash = hashText;
   }
   const double runs = static_cast<double>(state.iterations());
@@ -229,6 +247,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
   state.counters["drawing_MB"] = drawingBytes / 1e6;
   state.counters["peak_MB"] = peak / runs / 1e6;
   state.counters["peak/drawing"] = peak / runs / drawingBytes;
+  state.counters["opened/drawing"] = opened / runs / drawingBytes;
   state.counters["user_s"] = user / runs;
   state.counters["sys_s"] = system / runs;
   state.SetLabel("results " + hash);

@@ -55,8 +55,9 @@ public:
                           const std::string& textLayer, double textHeight) = 0;
   virtual void ExportAreas(const std::string& path, const std::string& layer,
                            const std::string& csvFile) = 0;
-  virtual void OverlayLayer(const std::string& path, const std::string& source,
-                            const std::string& target, const std::string& tag) = 0;
+  // Returns the warnings of the source's closed polylines that are no valid area (left out).
+  virtual std::vector<std::string> OverlayLayer(const std::string& path, const std::string& source,
+                                                const std::string& target, const std::string& tag) = 0;
   virtual void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                                const std::string& targetLayer, const std::string& key) = 0;
   virtual void HatchLayer(const std::string& path, const std::string& areaLayer,

@@ -154,7 +154,9 @@ void RunImport(TImportRun& run) {
     const TGroundEntry& cover = covers[k];
     run.Step("Overlaying " + cover.Layer.Text + " " + std::to_string(k + 1));
     run.CheckLayer(cover.Layer.Text);
-    bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text);
+    for (const std::string& warning :
+         bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text))
+      run.Status.Log(warning);
   }
 
   if (run.Flag(imHatch)) {
@@ -178,7 +180,8 @@ void RunImport(TImportRun& run) {
 
   run.Step("Cutting subcatchment boundaries");
   run.CheckLayer(subcats);
-  run.AssignLabels(subcatNumbers, subcats, "");
+  // The boundaries' node numbers serve the cut and, later, the verification of their areas.
+  run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
   bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber");
   run.Step("Cutting soil boundaries");
   run.CheckLayer(soils);
@@ -206,8 +209,6 @@ void RunImport(TImportRun& run) {
   project.RepositionUnplacedNodes();
 
   run.Step("Verifying subcatchment areas");
-  // The same labels on the same boundaries as at the cutting: its warnings were logged there.
-  bridge.AssignLabels(drawing, subcatNumbers, subcats, "NodeNumber=");
   const std::string list = DrawingImportTableName(project, "Subcats");
   std::filesystem::remove(list);
   bridge.ExportAreas(drawing, subcats, list);

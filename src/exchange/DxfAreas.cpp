@@ -91,6 +91,15 @@ std::vector<double> HatchAngles(const std::string& pattern) {
   return {45};
 }
 
+// A closed polyline that is no area (crossing itself) takes no ground: with the polyline checks
+// off, this is the only word the user gets of it.
+void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
+                         std::vector<std::string>& warnings) {
+  for (const TDxfAreaFault& fault : faults)
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " + layer +
+                       " is no valid area (" + fault.Reason + "): its ground is left out");
+}
+
 std::string FormatArea(double area) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", area);
@@ -121,7 +130,9 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
     const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
     if (!owner.empty()) {
       holes.emplace_back(owner, std::move(ring));
-    } else if (std::string fault = Geometry.Fault({ring, {}}); fault.empty()) {
+    } else if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}});
+               fault.empty()) {
+      entity->ValidArea = true;
       areas.push_back({entity, {std::move(ring), {}}});
     } else if (faults != nullptr) {
       faults->push_back({entity, std::move(fault)});
@@ -158,8 +169,10 @@ TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::strin
 
 // ---- Checks ----
 
-std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix) {
+std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix,
+                                                            bool* closedAny) {
   std::vector<std::string> invalid;
+  if (closedAny != nullptr) *closedAny = false;
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
     const std::string type = entity->Type();
     if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
@@ -171,6 +184,7 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
       if (std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y) <=
           DxfChordTolerance) {
         entity->SetInt(70, entity->GetInt(70) | 1);
+        if (closedAny != nullptr) *closedAny = true;
         fault = DxfAreaFault(Drawing, *entity);
       }
     }
@@ -189,12 +203,7 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
   std::vector<std::string> warnings;
   std::vector<TDxfAreaFault> faults;
   const std::vector<TDxfLayerArea> areas = LayerAreas(polylineLayer, &faults);
-  // A closed polyline that is no area (crossing itself) takes no ground: with the polyline
-  // checks off, this is the only word the user gets of it.
-  for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " +
-                       polylineLayer + " is no valid area (" + fault.Reason +
-                       "): its ground is left out");
+  AppendFaultWarnings(faults, polylineLayer, warnings);
   TDxfBoxIndex near;
   for (const TLabel& label : labels)
     near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
@@ -203,12 +212,15 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
     std::vector<std::string> inside;
     for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
       if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(labels[k].Text);
-    const std::string current = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (inside.size() == 1) {
-      if (current != inside.front()) area.Entity->SetTag(DxfTagApplication, tagKey, inside.front());
-      continue;
+    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
+    // and not a key's tag left by an earlier one.
+    const std::string label = inside.size() == 1 ? inside.front() : std::string();
+    for (const std::string& name : {tagKey, std::string(LabelKey)}) {
+      if (area.Entity->Tag(DxfTagApplication, name) != label)
+        area.Entity->SetTag(DxfTagApplication, name, label);
+      if (SameText(name, LabelKey)) break;
     }
-    if (!current.empty()) area.Entity->SetTag(DxfTagApplication, tagKey, "");
+    if (inside.size() == 1) continue;
     std::string found;
     for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
     warnings.push_back("Warning: the area EntityID " + area.Entity->Id + " on layer " +
@@ -231,42 +243,53 @@ void TDxfAreaWork::RegisterTags() {
 
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
+  return WriteRings(layer, area, tags)->Id;
+}
+
+void TDxfAreaWork::WritePiece(const std::string& layer, const TDxfArea& area,
+                              const std::vector<std::string>& tags) {
+  WriteRings(layer, area, tags)->ValidArea = true;
+}
+
+TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& area,
+                                     const std::vector<std::string>& tags) {
   RegisterTags();
   if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
     std::vector<TDxfPair> pairs;
     if (Drawing.IsR12()) {
-      pairs = {{0, "POLYLINE", {}}, {8, layer, {}}, {66, "1", {}}, {10, "0.0", {}}, {20, "0.0", {}},
-               {30, "0.0", {}},      {70, "1", {}}};
+      pairs = {{0, "POLYLINE"}, {8, layer}, {66, "1"}, {10, "0.0"}, {20, "0.0"},
+               {30, "0.0"},      {70, "1"}};
     } else {
-      pairs = {{0, "LWPOLYLINE", {}}};
-      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace, {}});
-      pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}, {8, layer, {}}, {100, "AcDbPolyline", {}},
-                                 {90, std::to_string(ring.size()), {}}, {70, "1", {}}});
+      pairs = {{0, "LWPOLYLINE"}};
+      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace});
+      pairs.insert(pairs.end(), {{100, "AcDbEntity"}, {8, layer}, {100, "AcDbPolyline"},
+                                 {90, std::to_string(ring.size())}, {70, "1"}});
       for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
     }
     if (!ringTags.empty()) {
-      pairs.push_back({1001, DxfTagApplication, {}});
-      for (const std::string& tag : ringTags) pairs.push_back({1000, tag, {}});
+      pairs.push_back({1001, DxfTagApplication});
+      for (const std::string& tag : ringTags) pairs.push_back({1000, tag});
     }
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     if (Drawing.IsR12()) {
       for (const TDxfPoint& p : ring)
-        records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX", {}}, {8, layer, {}},
-                                                    {10, DxfNumber(p.X), {}},
-                                                    {20, DxfNumber(p.Y), {}}, {30, "0.0", {}}}));
-      records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND", {}}, {8, layer, {}}}));
+        records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX"}, {8, layer},
+                                                    {10, DxfNumber(p.X)},
+                                                    {20, DxfNumber(p.Y)}, {30, "0.0"}}));
+      records.push_back(NewDxfRecord("ENTITIES", {{0, "SEQEND"}, {8, layer}}));
     }
     return Drawing.AppendEntity(std::move(records));
   };
-  const std::string id = writeRing(area.Outer, tags)->Id;
+  TDxfRecord* outline = writeRing(area.Outer, tags);
+  const std::string id = outline->Id;
   for (const TDxfRing& hole : area.Holes) {
     const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
     if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
   }
-  return id;
+  return outline;
 }
 
 void TDxfAreaWork::Discard(const TDxfRecord* outline) {
@@ -306,9 +329,13 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 
 // ---- Overlay and cutting ----
 
-void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
-                                const std::string& tag) {
-  const std::vector<TDxfLayerArea> areas = LayerAreas(source);
+std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
+                                                    const std::string& target,
+                                                    const std::string& tag) {
+  std::vector<TDxfAreaFault> faults;
+  const std::vector<TDxfLayerArea> areas = LayerAreas(source, &faults);
+  std::vector<std::string> warnings;
+  AppendFaultWarnings(faults, source, warnings);
   double points = 0;
   for (const TDxfLayerArea& area : areas) points += PointCount(area.Area);
   auto cover = Geometry.Empty();
@@ -319,7 +346,7 @@ void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& ta
     for (const TDxfLayerArea& area : areas) shapes.push_back(Geometry.Polygon(area.Area));
     cover = Geometry.UnionAll(shapes);
   }
-  if (Geometry.IsEmpty(cover)) return;
+  if (Geometry.IsEmpty(cover)) return warnings;
   ReplacePieces([&] {
     for (const TDxfLayerArea& earlier : LayerAreas(target)) {
       const auto shape = Geometry.Polygon(earlier.Area);
@@ -327,10 +354,11 @@ void TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& ta
       const std::vector<std::string> tags = OwnTags(*earlier.Entity);
       const auto rest = Geometry.Difference(shape, cover);
       Discard(earlier.Entity);
-      for (const TDxfArea& piece : Geometry.Areas(rest)) WriteArea(target, piece, tags);
+      for (const TDxfArea& piece : Geometry.Areas(rest)) WritePiece(target, piece, tags);
     }
-    for (const TDxfArea& piece : Geometry.Areas(cover)) WriteArea(target, piece, {tag});
+    for (const TDxfArea& piece : Geometry.Areas(cover)) WritePiece(target, piece, {tag});
   });
+  return warnings;
 }
 
 void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
@@ -339,6 +367,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   struct TBoundary {
     TDxfGeometry::TShapePtr Shape;
     std::string Label;
+    TDxfArea Area;
   };
   std::vector<TBoundary> boundaries;
   std::vector<TDxfBox> boxes;
@@ -360,7 +389,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     }
     if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) continue;
-    boundaries.push_back({Geometry.Polygon(area.Area), label});
+    boundaries.push_back({Geometry.Polygon(area.Area), label, area.Area});
     boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
     near.Add(boxes.back());
   }
@@ -379,6 +408,20 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
         for (const std::size_t b : meeting) {
           const TBoundary& boundary = boundaries[b];
+          // A piece wholly in a boundary, or a boundary within a piece touching none of its
+          // edges, is cut without an overlay: on a long outline the overlay's snapping to the
+          // grid is nearly all the work.
+          if (Geometry.Covers(boundary.Shape, rest)) {
+            for (TDxfArea& part : Geometry.Areas(rest)) parts.emplace_back(std::move(part), boundary.Label);
+            rest = Geometry.Empty();
+            break;
+          }
+          if (Geometry.ContainsProperly(rest, boundary.Shape))
+            if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
+              for (TDxfArea& part : Geometry.Areas(boundary.Shape)) parts.emplace_back(std::move(part), boundary.Label);
+              rest = std::move(holed);
+              continue;
+            }
           const auto inside = Geometry.Intersection(rest, boundary.Shape);
           if (Geometry.IsEmpty(inside)) continue;
           for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
@@ -390,21 +433,51 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         // boundary took is what is left.
         TDxfBoxIndex nearHoles;
         for (const TDxfRing& hole : piece.Area.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
+        const auto outline = Geometry.Polygon({piece.Area.Outer, {}});
+        // A boundary within the piece's outline, whose near holes each lie inside it touching
+        // none of its edges or share none of its ground, takes itself with those holes: no
+        // overlay needed (a lot and its pond in a grid). Null when that is not so.
+        auto groundWithoutOverlay = [&](const TBoundary& boundary, const std::vector<std::size_t>& holes) {
+          TDxfGeometry::TShapePtr none;
+          if (!boundary.Area.Holes.empty() || !Geometry.Covers(outline, boundary.Shape)) return none;
+          TDxfArea ground{boundary.Area.Outer, {}};
+          for (const std::size_t h : holes) {
+            const auto hole = Geometry.Polygon({piece.Area.Holes[h], {}});
+            if (Geometry.ContainsProperly(boundary.Shape, hole))
+              ground.Holes.push_back(piece.Area.Holes[h]);
+            else if (Geometry.InteriorsMeet(boundary.Shape, hole))
+              return none;
+          }
+          return Geometry.Polygon(ground);
+        };
         std::vector<TDxfGeometry::TShapePtr> taken;
+        double takenArea = 0;
         for (const std::size_t b : meeting) {
-          TDxfArea local{piece.Area.Outer, {}};
-          for (const std::size_t h : nearHoles.Meeting(boxes[b])) local.Holes.push_back(piece.Area.Holes[h]);
-          auto inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
+          const std::vector<std::size_t> holes = nearHoles.Meeting(boxes[b]);
+          auto inside = groundWithoutOverlay(boundaries[b], holes);
+          if (!inside) {
+            TDxfArea local{piece.Area.Outer, {}};
+            for (const std::size_t h : holes) local.Holes.push_back(piece.Area.Holes[h]);
+            inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
+          }
           if (Geometry.IsEmpty(inside)) continue;
+          // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
           for (const std::size_t earlier : near.Meeting(boxes[b]))
-            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside))
+            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside) &&
+                Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
               inside = Geometry.Difference(inside, boundaries[earlier].Shape);
           if (Geometry.IsEmpty(inside)) continue;
           tookFrom[b] = p + 1;
           taken.push_back(boundaries[b].Shape);
+          takenArea += Geometry.Area(inside);
           for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
         }
-        if (!taken.empty()) rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
+        // The boundaries' grounds are apart: when they add up to the piece, what is left could
+        // only be slivers, which no piece keeps.
+        if (Geometry.Area(rest) - takenArea < DxfSliverArea)
+          rest = Geometry.Empty();
+        else if (!taken.empty())
+          rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
       if (parts.empty()) continue;  // outside every boundary: left as it stands
       Discard(piece.Entity);
@@ -416,9 +489,9 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           if (!SameText(tagName, tagKey)) partTags.push_back(tag);
         }
         if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-        WriteArea(target, part, partTags);
+        WritePiece(target, part, partTags);
       }
-      for (const TDxfArea& part : Geometry.Areas(rest)) WriteArea(target, part, tags);
+      for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
     }
   });
 }
@@ -432,14 +505,14 @@ void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& t
     if (cover.empty()) continue;
     const TDxfPoint at = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
     const std::string x = DxfNumber(at.X), y = DxfNumber(at.Y);
-    std::vector<TDxfPair> pairs{{0, "TEXT", {}}};
-    if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity", {}}});
-    pairs.insert(pairs.end(), {{8, textLayer, {}}});
-    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
-    pairs.insert(pairs.end(), {{10, x, {}}, {20, y, {}}, {30, "0.0", {}}, {40, DxfNumber(height), {}},
-                               {1, cover, {}}, {72, "1", {}}, {11, x, {}}, {21, y, {}}, {31, "0.0", {}}});
-    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText", {}});
-    pairs.push_back({73, "2", {}});
+    std::vector<TDxfPair> pairs{{0, "TEXT"}};
+    if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity"}});
+    pairs.insert(pairs.end(), {{8, textLayer}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText"});
+    pairs.insert(pairs.end(), {{10, x}, {20, y}, {30, "0.0"}, {40, DxfNumber(height)},
+                               {1, cover}, {72, "1"}, {11, x}, {21, y}, {31, "0.0"}});
+    if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText"});
+    pairs.push_back({73, "2"});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     Drawing.AppendEntity(std::move(records));
@@ -458,36 +531,36 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   const double spacing = 0.125 * (scale > 0 ? scale : 1);
   for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
     if (!SameText(area.Entity->Tag(DxfTagApplication, key), value)) continue;
-    std::vector<TDxfPair> pairs{{0, "HATCH", {}}, {100, "AcDbEntity", {}}, {8, hatchLayer, {}}};
-    if (colour >= 0) pairs.push_back({62, std::to_string(colour), {}});
-    pairs.insert(pairs.end(), {{100, "AcDbHatch", {}}, {10, "0.0", {}}, {20, "0.0", {}}, {30, "0.0", {}},
-                               {210, "0.0", {}}, {220, "0.0", {}}, {230, "1.0", {}},
-                               {2, solid ? "SOLID" : pattern, {}}, {70, solid ? "1" : "0", {}},
-                               {71, "0", {}},
-                               {91, std::to_string(1 + area.Area.Holes.size()), {}}});
+    std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, hatchLayer}};
+    if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
+    pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+                               {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
+                               {2, solid ? "SOLID" : pattern}, {70, solid ? "1" : "0"},
+                               {71, "0"},
+                               {91, std::to_string(1 + area.Area.Holes.size())}});
     auto path = [&](const TDxfRing& ring, bool outer) {
-      pairs.insert(pairs.end(), {{92, outer ? "3" : "2", {}}, {72, "0", {}}, {73, "1", {}},
-                                 {93, std::to_string(ring.size()), {}}});
+      pairs.insert(pairs.end(), {{92, outer ? "3" : "2"}, {72, "0"}, {73, "1"},
+                                 {93, std::to_string(ring.size())}});
       for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X), {}}, {20, DxfNumber(p.Y), {}}});
-      pairs.push_back({97, "0", {}});
+        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
+      pairs.push_back({97, "0"});
     };
     path(area.Area.Outer, true);
     for (const TDxfRing& hole : area.Area.Holes) path(hole, false);
-    pairs.insert(pairs.end(), {{75, "0", {}}, {76, "1", {}}});
+    pairs.insert(pairs.end(), {{75, "0"}, {76, "1"}});
     if (!solid) {
       const std::vector<double> angles = HatchAngles(pattern);
-      pairs.insert(pairs.end(), {{52, "0.0", {}}, {41, DxfNumber(scale), {}}, {77, "0", {}},
-                                 {78, std::to_string(angles.size()), {}}});
+      pairs.insert(pairs.end(), {{52, "0.0"}, {41, DxfNumber(scale)}, {77, "0"},
+                                 {78, std::to_string(angles.size())}});
       for (double angle : angles) {
         const double radians = angle * std::numbers::pi / 180;
-        pairs.insert(pairs.end(), {{53, DxfNumber(angle), {}}, {43, "0.0", {}}, {44, "0.0", {}},
-                                   {45, DxfNumber(-spacing * std::sin(radians)), {}},
-                                   {46, DxfNumber(spacing * std::cos(radians)), {}}, {79, "0", {}}});
+        pairs.insert(pairs.end(), {{53, DxfNumber(angle)}, {43, "0.0"}, {44, "0.0"},
+                                   {45, DxfNumber(-spacing * std::sin(radians))},
+                                   {46, DxfNumber(spacing * std::cos(radians))}, {79, "0"}});
       }
     }
     const TDxfPoint seed = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
-    pairs.insert(pairs.end(), {{98, "1", {}}, {10, DxfNumber(seed.X), {}}, {20, DxfNumber(seed.Y), {}}});
+    pairs.insert(pairs.end(), {{98, "1"}, {10, DxfNumber(seed.X)}, {20, DxfNumber(seed.Y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     Drawing.AppendEntity(std::move(records));

@@ -44,8 +44,10 @@ public:
   TDxfPoint LabelPosition(const std::string& layer, const std::string& label) const;
 
   // Ids of the layer's polylines that are no usable closed area; with fix, a polyline whose
-  // ends meet within the chord tolerance is closed first and no longer listed.
-  std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix);
+  // ends meet within the chord tolerance is closed first and no longer listed (closedAny: whether
+  // one was).
+  std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix,
+                                                bool* closedAny = nullptr);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
   // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). An area with
   // no text or with more than one keeps no label, and is reported in the returned warnings, as
@@ -54,8 +56,9 @@ public:
                                         const std::string& key);
   // Copies the source layer's areas onto the target layer with the tag ("Key=Value"). What the
   // new areas cover is cut away from the areas already on the target, so that an area later in
-  // the drawing order covers the earlier ones and no ground is counted twice.
-  void OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
+  // the drawing order covers the earlier ones and no ground is counted twice. Returns the
+  // warnings of closed polylines of the source that are no valid area, whose ground is left out.
+  std::vector<std::string> OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
   // Splits each area of the target layer by the boundary areas; each piece inside a boundary
   // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
   void CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
@@ -76,6 +79,11 @@ public:
   void DeleteArea(const TDxfRecord* outline);
 
 private:
+  // The area written as WriteArea does; its outline record.
+  TDxfRecord* WriteRings(const std::string& layer, const TDxfArea& area,
+                         const std::vector<std::string>& tags);
+  // A piece of an overlay or a cut, valid as made: its outline is not checked again when read.
+  void WritePiece(const std::string& layer, const TDxfArea& area, const std::vector<std::string>& tags);
   // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
   // one pass over the drawing, as an operation that replaces thousands of pieces must.
   void Discard(const TDxfRecord* outline);

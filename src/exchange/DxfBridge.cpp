@@ -49,7 +49,7 @@ bool StillOnDisk(TOpenDrawing& drawing) {
   std::filesystem::file_time_type time{};
   const bool seen = DiskState(drawing.Path, size, time);
   if (seen && size == drawing.DiskSize && time == drawing.DiskTime) return true;
-  if (!FileMatches(drawing.Path, drawing.ReadBytes)) return false;
+  if (!FileMatches(drawing.Path, *drawing.ReadBytes)) return false;
   drawing.DiskSize = size;
   drawing.DiskTime = time;
   return true;
@@ -62,10 +62,9 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   std::filesystem::file_time_type time{};
   // Taken before the bytes, so that a change while reading is seen at the next look.
   DiskState(drawing.Path, size, time);
-  std::string bytes = ReadFileToString(drawing.Path);
-  TDxfDrawing parsed = TDxfDrawing::Parse(bytes, drawing.Path);
+  TDxfDrawing parsed = TDxfDrawing::Parse(ReadFileToString(drawing.Path), drawing.Path);
   drawing.Drawing = std::move(parsed);
-  drawing.ReadBytes = std::move(bytes);
+  drawing.ReadBytes = drawing.Drawing.Source();
   drawing.DiskSize = size;
   drawing.DiskTime = time;
   drawing.Modified = false;
@@ -173,18 +172,18 @@ void TDxfBridge::Save(const std::string& path) {
   TOpenDrawing* found = Find(path);
   if (found == nullptr) throw Exception("The drawing is not open: " + path);
   TOpenDrawing& drawing = *found;
-  if (!FileMatches(drawing.Path, drawing.ReadBytes))
+  if (!FileMatches(drawing.Path, *drawing.ReadBytes))
     throw Exception("The drawing " + drawing.Path +
                     " was changed on disk after Pluvexis read it, so it was not overwritten.\r"
                     "Close it without saving and import again.");
-  const std::string text = drawing.Drawing.Text();
-  if (text != drawing.ReadBytes) {
+  std::string text = drawing.Drawing.Text();
+  if (text != *drawing.ReadBytes) {
     if (ReadOnlyByMode(drawing.Path))
       throw Exception("Cannot write file \"" + drawing.Path +
                       "\": the drawing is read-only, so it was not saved.");
-    WriteFileAtomic(drawing.Path + ".bak", drawing.ReadBytes);
+    WriteFileAtomic(drawing.Path + ".bak", *drawing.ReadBytes);
     WriteFileAtomic(drawing.Path, text);
-    drawing.ReadBytes = text;
+    drawing.ReadBytes = std::make_shared<const std::string>(std::move(text));
     DiskState(drawing.Path, drawing.DiskSize, drawing.DiskTime);
   }
   drawing.Modified = false;
@@ -238,9 +237,9 @@ void TDxfBridge::CreateLayer(const std::string& path, const std::string& layer, 
   if (!drawing.Drawing.IsR12() && !description.empty()) {
     // Layer descriptions travel as extended data under this application name.
     drawing.Drawing.RegisterApplication("AcAecLayerStandard");
-    made->Pairs.push_back({1001, "AcAecLayerStandard", {}});
-    made->Pairs.push_back({1000, "", {}});
-    made->Pairs.push_back({1000, description, {}});
+    made->Pairs.push_back({1001, "AcAecLayerStandard"});
+    made->Pairs.push_back({1000, ""});
+    made->Pairs.push_back({1000, description});
   }
   Changed(drawing);
 }
@@ -335,9 +334,10 @@ std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& pa
 std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& path,
                                                           const std::string& layer, bool fix) {
   TOpenDrawing& drawing = Open(path);
-  const std::string before = fix ? drawing.Drawing.Text() : std::string();
-  std::vector<std::string> invalid = TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix);
-  if (fix && drawing.Drawing.Text() != before) Changed(drawing);
+  bool closed = false;
+  std::vector<std::string> invalid =
+      TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix, &closed);
+  if (closed) Changed(drawing);
   return invalid;
 }
 
@@ -364,11 +364,12 @@ void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
   WriteFileAtomic(csvFile, TDxfAreaWork(drawing.Drawing).ExportAreas(layer));
 }
 
-void TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
-                              const std::string& target, const std::string& tag) {
+std::vector<std::string> TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
+                                                  const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
+  std::vector<std::string> warnings = TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
   Changed(drawing);
+  return warnings;
 }
 
 void TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,

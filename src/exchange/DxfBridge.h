@@ -18,7 +18,9 @@
 struct TOpenDrawing {
   std::string Path;
   TDxfDrawing Drawing;
-  std::string ReadBytes;  // the file's bytes when read or last written: a changed file is not overwritten
+  // The file's bytes when read or last written: a changed file is not overwritten. Those read
+  // are the drawing's own (its groups stand in them), not a copy.
+  std::shared_ptr<const std::string> ReadBytes = std::make_shared<const std::string>();
   // The file's size and time of change when those bytes were read (or the change was accepted):
   // while both stay, the file is taken as unchanged without reading it again.
   std::uintmax_t DiskSize = 0;
@@ -74,8 +76,8 @@ public:
                   double textHeight) override;
   void ExportAreas(const std::string& path, const std::string& layer,
                    const std::string& csvFile) override;
-  void OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
-                    const std::string& tag) override;
+  std::vector<std::string> OverlayLayer(const std::string& path, const std::string& source,
+                                        const std::string& target, const std::string& tag) override;
   void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                        const std::string& targetLayer, const std::string& key) override;
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,

@@ -53,10 +53,10 @@ bool ReadVertices(const TDxfDrawing& drawing, const TDxfRecord& entity, std::vec
   if (type == "LWPOLYLINE") {
     closedFlag = (entity.GetInt(70) & 1) != 0;
     for (const TDxfPair& pair : entity.Pairs) {
-      if (pair.Code == 10) vertices.push_back({{std::atof(pair.Value.c_str()), 0}, 0});
+      if (pair.Code == 10) vertices.push_back({{DxfReal(pair.Value()), 0}, 0});
       if (vertices.empty()) continue;
-      if (pair.Code == 20) vertices.back().Point.Y = std::atof(pair.Value.c_str());
-      if (pair.Code == 42) vertices.back().Bulge = std::atof(pair.Value.c_str());
+      if (pair.Code == 20) vertices.back().Point.Y = DxfReal(pair.Value());
+      if (pair.Code == 42) vertices.back().Bulge = DxfReal(pair.Value());
     }
     return true;
   }
@@ -131,8 +131,11 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   }
   if (distinct.size() < 3) return "fewer than three distinct points";
   if (!closed) return "not closed";
+  if (entity.ValidArea) return {};
   TDxfGeometry geometry(points.front());
-  return geometry.Fault({points, {}});
+  std::string fault = geometry.Fault({points, {}});
+  entity.ValidArea = fault.empty();
+  return fault;
 }
 
 double DxfRingArea(const TDxfRing& ring) {
@@ -156,11 +159,20 @@ struct TDxfGeometry::TContext {
 class TDxfGeometry::TShape {
 public:
   TShape(GEOSContextHandle_t handle, GEOSGeometry* geometry) : Handle(handle), Geometry(geometry) {}
-  ~TShape() { GEOSGeom_destroy_r(Handle, Geometry); }
+  ~TShape() {
+    if (Prepared != nullptr) GEOSPreparedGeom_destroy_r(Handle, Prepared);
+    GEOSGeom_destroy_r(Handle, Geometry);
+  }
   TShape(const TShape&) = delete;
   TShape& operator=(const TShape&) = delete;
+  // The geometry with its indexes, made at the first question asked of it.
+  const GEOSPreparedGeometry* Prepare() {
+    if (Prepared == nullptr) Prepared = GEOSPrepare_r(Handle, Geometry);
+    return Prepared;
+  }
   GEOSContextHandle_t Handle;
   GEOSGeometry* Geometry;
+  const GEOSPreparedGeometry* Prepared = nullptr;
 };
 
 namespace {
@@ -269,14 +281,46 @@ TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr&
 
 TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
   GEOSContextHandle_t handle = Context->Handle;
-  std::vector<GEOSGeometry*> parts;
-  for (const TShapePtr& shape : shapes) parts.push_back(GEOSGeom_clone_r(handle, shape->Geometry));
-  GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, parts.data(),
-                                                  static_cast<unsigned>(parts.size()));
-  GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
-  if (all != nullptr) GEOSGeom_destroy_r(handle, all);
-  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(handle, PolygonalPart(handle, result));
+  // A shape whose box meets no other's (a pond in each lot) joins the union as it stands: only
+  // those that may meet are united, each pair of them an overlay.
+  std::vector<TDxfBox> boxes;
+  TDxfBoxIndex near;
+  for (const TShapePtr& shape : shapes) {
+    TDxfBox box;
+    if (!IsEmpty(shape)) {
+      GEOSGeom_getXMin_r(handle, shape->Geometry, &box.MinX);
+      GEOSGeom_getYMin_r(handle, shape->Geometry, &box.MinY);
+      GEOSGeom_getXMax_r(handle, shape->Geometry, &box.MaxX);
+      GEOSGeom_getYMax_r(handle, shape->Geometry, &box.MaxY);
+    }
+    const double margin = 10 * DxfGridSize;
+    boxes.push_back({box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin});
+    near.Add(boxes.back());
+  }
+  std::vector<GEOSGeometry*> apart, meeting;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    if (IsEmpty(shapes[i])) continue;
+    if (near.Meeting(boxes[i]).size() == 1)
+      CollectPolygons(handle, shapes[i]->Geometry, apart);
+    else
+      meeting.push_back(GEOSGeom_clone_r(handle, shapes[i]->Geometry));
+  }
+  if (!meeting.empty()) {
+    GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, meeting.data(),
+                                                    static_cast<unsigned>(meeting.size()));
+    GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
+    if (all != nullptr) GEOSGeom_destroy_r(handle, all);
+    if (result == nullptr) {
+      for (GEOSGeometry* part : apart) GEOSGeom_destroy_r(handle, part);
+      throw Exception("Unable to overlay areas: " + Context->LastError);
+    }
+    CollectPolygons(handle, result, apart);
+    GEOSGeom_destroy_r(handle, result);
+  }
+  if (apart.empty()) return Empty();
+  if (apart.size() == 1) return std::make_shared<TShape>(handle, apart.front());
+  return std::make_shared<TShape>(handle, GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, apart.data(),
+                                                                      static_cast<unsigned>(apart.size())));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
@@ -303,6 +347,45 @@ bool TDxfGeometry::Contains(const TShapePtr& shape, TDxfPoint point) const {
   const bool inside = GEOSContains_r(Context->Handle, shape->Geometry, p) == 1;
   GEOSGeom_destroy_r(Context->Handle, p);
   return inside;
+}
+
+bool TDxfGeometry::Covers(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  return prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, b->Geometry) == 1;
+}
+
+bool TDxfGeometry::ContainsProperly(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  return prepared != nullptr &&
+         GEOSPreparedContainsProperly_r(Context->Handle, prepared, b->Geometry) == 1;
+}
+
+bool TDxfGeometry::InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  const GEOSPreparedGeometry* prepared = a->Prepare();
+  if (prepared == nullptr) return true;  // unknown: the caller's overlay decides
+  return GEOSPreparedIntersects_r(Context->Handle, prepared, b->Geometry) == 1 &&
+         GEOSPreparedTouches_r(Context->Handle, prepared, b->Geometry) != 1;
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::WithHole(const TShapePtr& polygon, const TShapePtr& hole) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  if (GEOSGeomTypeId_r(handle, polygon->Geometry) != GEOS_POLYGON ||
+      GEOSGeomTypeId_r(handle, hole->Geometry) != GEOS_POLYGON ||
+      GEOSGetNumInteriorRings_r(handle, hole->Geometry) != 0)
+    return nullptr;
+  const int count = GEOSGetNumInteriorRings_r(handle, polygon->Geometry);
+  std::vector<GEOSGeometry*> holes;
+  for (int h = 0; h < count; ++h)
+    holes.push_back(GEOSGeom_clone_r(handle, GEOSGetInteriorRingN_r(handle, polygon->Geometry, h)));
+  holes.push_back(GEOSGeom_clone_r(handle, GEOSGetExteriorRing_r(handle, hole->Geometry)));
+  GEOSGeometry* shell = GEOSGeom_clone_r(handle, GEOSGetExteriorRing_r(handle, polygon->Geometry));
+  GEOSGeometry* made =
+      GEOSGeom_createPolygon_r(handle, shell, holes.data(), static_cast<unsigned>(holes.size()));
+  if (made == nullptr) throw Exception("Unable to make an area: " + Context->LastError);
+  return std::make_shared<TShape>(handle, made);
 }
 
 TDxfPoint TDxfGeometry::PointOnSurface(const TShapePtr& shape) const {

@@ -88,6 +88,16 @@ public:
   double Area(const TShapePtr& shape) const;  // square drawing units
   bool IsEmpty(const TShapePtr& shape) const;
   bool Contains(const TShapePtr& shape, TDxfPoint point) const;
+  // Whether b lies wholly in a (its boundary may touch a's); whether b lies in a's interior,
+  // touching none of its rings. a is prepared once for all the questions asked of it.
+  bool Covers(const TShapePtr& a, const TShapePtr& b) const;
+  bool ContainsProperly(const TShapePtr& a, const TShapePtr& b) const;
+  // Whether the two share ground, not only edges or points.
+  bool InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const;
+  // The polygon with the outline of the hole (a polygon without holes, lying in the polygon's
+  // interior: ContainsProperly) as one hole more: their difference without an overlay. Null
+  // when either is not a single polygon or the hole has holes.
+  TShapePtr WithHole(const TShapePtr& polygon, const TShapePtr& hole) const;
   // A point inside the shape (its label position).
   TDxfPoint PointOnSurface(const TShapePtr& shape) const;
   // The polygons of the shape, slivers left out.

@@ -15,12 +15,14 @@
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
+std::string_view TrimmedView(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
+
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text)); }
 
 
 std::string Refused(const std::string& sourceName, const std::string& what) {
@@ -30,7 +32,7 @@ std::string Refused(const std::string& sourceName, const std::string& what) {
 
 // A number as from_chars reads it, with the leading "+" some writers put before codes and values.
 template <typename T>
-std::from_chars_result ParseNumber(const std::string& text, T& value) {
+std::from_chars_result ParseNumber(std::string_view text, T& value) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
   if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
@@ -53,7 +55,7 @@ bool IsRealCode(int code) {
 
 // Texts that read as a number out of every double's range, "nan" and "inf" are no coordinates;
 // text that reads as no number at all is left to the fallback of whoever reads it.
-bool IsFiniteNumber(const std::string& text) {
+bool IsFiniteNumber(std::string_view text) {
   double value = 0;
   const auto result = ParseNumber(text, value);
   if (result.ec == std::errc::result_out_of_range) {
@@ -98,9 +100,9 @@ void RefuseOtherFormats(const std::string& bytes, const std::string& sourceName)
     throw Exception(Refused(sourceName, "A file that is not ASCII DXF"));
 }
 
-unsigned long long ParseHandle(const std::string& text) {
+unsigned long long ParseHandle(std::string_view text) {
   unsigned long long value = 0;
-  const std::string t = Trimmed(text);
+  const std::string_view t = TrimmedView(text);
   std::from_chars(t.data(), t.data() + t.size(), value, 16);
   return value;
 }
@@ -111,11 +113,24 @@ std::string FormatHandle(unsigned long long value) {
   return buffer;
 }
 
-std::string FormatPair(const TDxfPair& pair, const std::string& lineEnd) {
-  if (!pair.Raw.empty()) return pair.Raw;
+void AppendPair(std::string& text, const TDxfPair& pair, const std::string& lineEnd) {
+  if (!pair.Raw().empty()) {
+    text += pair.Raw();
+    return;
+  }
   char code[16];
   std::snprintf(code, sizeof code, "%3d", pair.Code);
-  return code + lineEnd + pair.Value + lineEnd;
+  text += code;
+  text += lineEnd;
+  text += pair.Value();
+  text += lineEnd;
+}
+
+// Bytes AppendPair writes for the group.
+std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
+  if (!pair.Raw().empty()) return pair.Raw().size();
+  return std::max<std::size_t>(3, std::to_string(pair.Code).size()) + 2 * lineEnd.size() +
+         pair.Value().size();
 }
 
 bool IsEntityRecord(const TDxfRecord& record) {
@@ -135,7 +150,7 @@ std::size_t ExtendedDataStart(const std::vector<TDxfPair>& pairs) {
 std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>& pairs,
                                                       const std::string& application) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].Code != 1001 || Trimmed(pairs[i].Value) != application) continue;
+    if (pairs[i].Code != 1001 || TrimmedView(pairs[i].Value()) != application) continue;
     std::size_t end = i + 1;
     while (end < pairs.size() && pairs[end].Code != 1001) ++end;
     return {i + 1, end};
@@ -145,13 +160,109 @@ std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>
 
 }  // namespace
 
+// ---- Groups ----
+
+namespace {
+
+char* CopyText(std::string_view value) {
+  char* text = new char[std::max<std::size_t>(value.size(), 1)];
+  std::copy(value.begin(), value.end(), text);
+  return text;
+}
+
+std::uint32_t Length32(std::size_t length) {
+  if (length > UINT32_MAX) throw Exception("A group of more than 4 GB cannot be read.");
+  return static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t Code16(int code) {
+  if (code < INT16_MIN || code > INT16_MAX)
+    throw Exception("The group code " + std::to_string(code) + " is out of range.");
+  return static_cast<std::int16_t>(code);
+}
+
+}  // namespace
+
+TDxfPair::TDxfPair(int code, std::string_view value)
+    : Text(CopyText(value)), Length(Length32(value.size())), Layout(NotRead | Owned), Code(Code16(code)) {}
+
+bool TDxfPair::CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength) {
+  return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
+}
+
+TDxfPair TDxfPair::Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength) {
+  const std::size_t lineEnd = raw.size() - valueOffset - valueLength;
+  if (!CanRead(code, valueOffset, lineEnd)) throw Exception("A group cannot be read as it stands.");
+  TDxfPair pair;
+  pair.Code = static_cast<std::int16_t>(code);
+  pair.Text = raw.data();
+  pair.Length = Length32(raw.size());
+  pair.Layout = static_cast<std::uint16_t>(valueOffset | (lineEnd << 12));
+  return pair;
+}
+
+TDxfPair TDxfPair::View(int code, std::string_view value) {
+  TDxfPair pair;
+  pair.Code = Code16(code);
+  if (!value.empty()) pair.Text = value.data();
+  pair.Length = Length32(value.size());
+  return pair;
+}
+
+TDxfPair::TDxfPair(const TDxfPair& other)
+    : Text(other.Owns() ? CopyText(other.Value()) : other.Text), Length(other.Length),
+      Layout(other.Layout), Code(other.Code) {}
+
+TDxfPair::TDxfPair(TDxfPair&& other) noexcept
+    : Text(other.Text), Length(other.Length), Layout(other.Layout), Code(other.Code) {
+  other.Text = "";
+  other.Length = 0;
+  other.Layout = NotRead;
+}
+
+TDxfPair& TDxfPair::operator=(const TDxfPair& other) {
+  if (this != &other) *this = TDxfPair(other);
+  return *this;
+}
+
+TDxfPair& TDxfPair::operator=(TDxfPair&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  Text = other.Text, Length = other.Length, Layout = other.Layout, Code = other.Code;
+  other.Text = "";
+  other.Length = 0;
+  other.Layout = NotRead;
+  return *this;
+}
+
+TDxfPair::~TDxfPair() { Release(); }
+
+void TDxfPair::Release() {
+  if (Owns()) delete[] Text;
+  Text = "";
+  Length = 0;
+  Layout = NotRead;
+}
+
+void TDxfPair::SetValue(std::string_view value) {
+  char* text = CopyText(value);
+  Release();
+  Text = text;
+  Length = Length32(value.size());
+  Layout = NotRead | Owned;
+}
+
 // ---- Records ----
 
-std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs[0].Value); }
+std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs[0].Value()); }
 
 std::string TDxfRecord::Get(int code) const {
   for (const TDxfPair& pair : Pairs)
-    if (pair.Code == code) return Trimmed(pair.Value);
+    if (pair.Code == code) return Trimmed(pair.Value());
   return {};
 }
 
@@ -159,11 +270,17 @@ bool TDxfRecord::Has(int code) const {
   return std::any_of(Pairs.begin(), Pairs.end(), [code](const TDxfPair& p) { return p.Code == code; });
 }
 
-double TDxfRecord::GetDouble(int code, double fallback) const {
-  const std::string text = Get(code);
+double DxfReal(std::string_view text, double fallback) {
+  text = TrimmedView(text);
   double value = 0;
   const auto result = ParseNumber(text, value);
-  return result.ec == std::errc() && text.size() > 0 ? value : fallback;
+  return result.ec == std::errc() && !text.empty() ? value : fallback;
+}
+
+double TDxfRecord::GetDouble(int code, double fallback) const {
+  for (const TDxfPair& pair : Pairs)
+    if (pair.Code == code) return DxfReal(pair.Value(), fallback);
+  return fallback;
 }
 
 int TDxfRecord::GetInt(int code, int fallback) const {
@@ -174,16 +291,14 @@ int TDxfRecord::GetInt(int code, int fallback) const {
 }
 
 void TDxfRecord::Set(int code, const std::string& value) {
+  ValidArea = false;
   for (TDxfPair& pair : Pairs) {
     if (pair.Code != code) continue;
-    if (pair.Value != value) {
-      pair.Value = value;
-      pair.Raw.clear();
-    }
+    if (pair.Value() != value) pair.SetValue(value);
     return;
   }
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
-               TDxfPair{code, value, {}});
+               TDxfPair(code, value));
 }
 
 void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value)); }
@@ -191,14 +306,14 @@ void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value))
 void TDxfRecord::SetInt(int code, int value) { Set(code, std::to_string(value)); }
 
 bool TDxfRecord::Changed() const {
-  return std::any_of(Pairs.begin(), Pairs.end(), [](const TDxfPair& p) { return p.Raw.empty(); });
+  return std::any_of(Pairs.begin(), Pairs.end(), [](const TDxfPair& p) { return p.Raw().empty(); });
 }
 
 std::vector<std::string> TDxfRecord::Tags(const std::string& application) const {
   std::vector<std::string> tags;
   const auto [first, last] = ApplicationRange(Pairs, application);
   for (std::size_t i = first; i < last; ++i)
-    if (Pairs[i].Code == 1000) tags.push_back(Pairs[i].Value);
+    if (Pairs[i].Code == 1000) tags.emplace_back(Pairs[i].Value());
   return tags;
 }
 
@@ -216,26 +331,42 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   const std::string text = key + "=" + value;
   auto [first, last] = ApplicationRange(Pairs, application);
   if (first == 0) {
-    Pairs.push_back({1001, application, {}});
-    Pairs.push_back({1000, text, {}});
+    Pairs.emplace_back(1001, application);
+    Pairs.emplace_back(1000, text);
     return;
   }
   for (std::size_t i = first; i < last; ++i) {
-    const auto equals = Pairs[i].Value.find('=');
-    if (Pairs[i].Code == 1000 && equals != std::string::npos &&
-        SameText(Trimmed(Pairs[i].Value.substr(0, equals)), key)) {
-      Pairs[i].Value = text;
-      Pairs[i].Raw.clear();
+    const std::string_view value = Pairs[i].Value();
+    const auto equals = value.find('=');
+    if (Pairs[i].Code == 1000 && equals != std::string_view::npos &&
+        SameText(Trimmed(value.substr(0, equals)), key)) {
+      Pairs[i].SetValue(text);
       return;
     }
   }
-  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair{1000, text, {}});
+  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
 }
 
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
   auto record = std::make_unique<TDxfRecord>();
   record->Section = section;
-  record->Pairs = std::move(pairs);
+  // The values go into one block of the record's own, a piece of thousands written at once
+  // taking a fraction of one allocation a group.
+  std::size_t size = 0;
+  for (const TDxfPair& pair : pairs) size += pair.Value().size();
+  if (size > 0) record->Store = std::make_unique<char[]>(size);
+  char* at = record->Store.get();
+  record->Pairs.reserve(pairs.size());
+  for (const TDxfPair& pair : pairs) {
+    const std::string_view value = pair.Value();
+    if (value.empty()) {
+      record->Pairs.push_back(TDxfPair::View(pair.Code, {}));
+      continue;
+    }
+    std::copy(value.begin(), value.end(), at);
+    record->Pairs.push_back(TDxfPair::View(pair.Code, {at, value.size()}));
+    at += value.size();
+  }
   return record;
 }
 
@@ -282,9 +413,12 @@ TDxfDrawing TDxfDrawing::Read(const std::string& fileName) {
   return Parse(ReadFileToString(fileName), fileName);
 }
 
-TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sourceName) {
-  RefuseOtherFormats(bytes, sourceName);
+TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) {
+  RefuseOtherFormats(read, sourceName);
   TDxfDrawing drawing;
+  // The groups as read stand in these bytes, which the drawing keeps.
+  drawing.Bytes = std::make_shared<const std::string>(std::move(read));
+  const std::string& bytes = *drawing.Bytes;
   // Lines end where the file's first line ends: at LF with the CRs before it (CR LF, and CR CR LF
   // from a CR LF file converted once more), or at each CR in a file of CRs alone.
   const auto firstEnd = bytes.find('\n');
@@ -303,13 +437,13 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
   }
   int lineNumber = 0;
   // One line without its end; false at the end of the bytes.
-  auto nextLine = [&](std::string& line) {
+  auto nextLine = [&](std::string_view& line) {
     if (position >= bytes.size()) return false;
     auto end = bytes.find(lineEndChar, position);
     const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
     if (end == std::string::npos) end = bytes.size();
-    line.assign(bytes, position, end - position);
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+    line = std::string_view(bytes).substr(position, end - position);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     position = next;
     ++lineNumber;
     return true;
@@ -318,12 +452,17 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
     throw Exception("Unable to read " + sourceName + ":\rLine " + std::to_string(lineNumber) +
                     ": " + what);
   };
-  std::string section, codeLine, valueLine;
+  std::string section;
+  std::string_view codeLine, valueLine;
   TDxfRecord* record = nullptr;
+  // A record's groups are many for a long polyline: its vector is trimmed to them once read.
+  auto closeRecord = [&] {
+    if (record != nullptr) record->Pairs.shrink_to_fit();
+  };
   while (true) {
     const std::size_t start = position;
     if (!nextLine(codeLine)) break;
-    const std::string codeText = Trimmed(codeLine);
+    const std::string_view codeText = TrimmedView(codeLine);
     if (codeText.empty() && bytes.find_first_not_of(" \t\r\n", start) == std::string::npos) {
       drawing.Trailer = bytes.substr(start);
       break;
@@ -331,11 +470,19 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
     int code = 0;
     const auto parsed = ParseNumber(codeText, code);
     if (parsed.ec != std::errc() || parsed.ptr != codeText.data() + codeText.size())
-      fail("a group code was expected, not \"" + VisibleText(codeLine.substr(0, 40)) + "\"");
+      fail("a group code was expected, not \"" + VisibleText(std::string(codeLine.substr(0, 40))) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
-    TDxfPair pair{code, valueLine, bytes.substr(start, position - start)};
+    const auto valueOffset = static_cast<std::size_t>(valueLine.data() - (bytes.data() + start));
+    if (!TDxfPair::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
+      fail("the group of code \"" + VisibleText(std::string(codeText.substr(0, 40))) +
+           "\" cannot be read: its code is out of range or its lines end in more than three "
+           "line-end characters");
+    TDxfPair pair = TDxfPair::Read(code, std::string_view(bytes).substr(start, position - start),
+                                   static_cast<std::size_t>(valueLine.data() - (bytes.data() + start)),
+                                   valueLine.size());
     if (code == 0) {
-      const std::string type = Trimmed(valueLine);
+      const std::string_view type = TrimmedView(valueLine);
+      closeRecord();
       drawing.Records.push_back(NewDxfRecord(section, {}));
       if (type == "ENDSEC") section.clear();
       record = drawing.Records.back().get();
@@ -356,11 +503,12 @@ TDxfDrawing TDxfDrawing::Parse(const std::string& bytes, const std::string& sour
       section = Trimmed(valueLine);
       record->Section = section;
     }
-    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(Trimmed(valueLine)))
+    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine)))
       fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
            std::to_string(code) + " of " + DescribeEntity(*record) + " is not a finite number");
     record->Pairs.push_back(std::move(pair));
   }
+  closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");
   drawing.AssignIds();
   drawing.Utf8Text = drawing.HeaderValue("$ACADVER", 1) >= "AC1021";
@@ -387,16 +535,23 @@ void TDxfDrawing::AssignIds() {
 // ---- Writing ----
 
 std::string TDxfDrawing::Text() const {
-  std::string text = Leader;
+  // Sized first: a text grown by doubling would hold up to three times the drawing at once.
+  std::size_t size = Leader.size() + Trailer.size() + LineEnd.size();
+  for (const auto& record : Records)
+    for (const TDxfPair& pair : record->Pairs) size += PairSize(pair, LineEnd);
+  std::string text;
+  text.reserve(size);
+  text += Leader;
   bool lineOpen = false;
   for (const auto& record : Records)
     for (const TDxfPair& pair : record->Pairs) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
       if (lineOpen) text += LineEnd;
-      text += FormatPair(pair, LineEnd);
+      AppendPair(text, pair, LineEnd);
       lineOpen = text.back() != '\n' && text.back() != '\r';
     }
-  return text + Trailer;
+  text += Trailer;
+  return text;
 }
 
 // ---- Header ----
@@ -405,7 +560,7 @@ TDxfRecord* TDxfDrawing::HeaderVariable(const std::string& name) const {
   for (const auto& record : Records)
     if (record->Section == "HEADER" && record->Type() == "SECTION")
       for (const TDxfPair& pair : record->Pairs)
-        if (pair.Code == 9 && Trimmed(pair.Value) == name) return record.get();
+        if (pair.Code == 9 && TrimmedView(pair.Value()) == name) return record.get();
   return nullptr;
 }
 
@@ -414,9 +569,9 @@ std::string TDxfDrawing::HeaderValue(const std::string& name, int code) const {
   if (header == nullptr) return {};
   const auto& pairs = header->Pairs;
   for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].Code != 9 || Trimmed(pairs[i].Value) != name) continue;
+    if (pairs[i].Code != 9 || TrimmedView(pairs[i].Value()) != name) continue;
     for (std::size_t j = i + 1; j < pairs.size() && pairs[j].Code != 9; ++j)
-      if (code == 0 || pairs[j].Code == code) return Trimmed(pairs[j].Value);
+      if (code == 0 || pairs[j].Code == code) return Trimmed(pairs[j].Value());
   }
   return {};
 }
@@ -431,10 +586,8 @@ std::string TDxfDrawing::NewHandle() {
   if (TDxfRecord* header = HeaderVariable("$HANDSEED")) {
     auto& pairs = header->Pairs;
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-      if (pairs[i].Code == 9 && Trimmed(pairs[i].Value) == "$HANDSEED" && pairs[i + 1].Code == 5) {
-        pairs[i + 1].Value = FormatHandle(NextHandle);
-        pairs[i + 1].Raw.clear();
-      }
+      if (pairs[i].Code == 9 && TrimmedView(pairs[i].Value()) == "$HANDSEED" && pairs[i + 1].Code == 5)
+        pairs[i + 1].SetValue(FormatHandle(NextHandle));
   }
   return handle;
 }
@@ -547,8 +700,8 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     end = static_cast<int>(Records.size());
     if (!Records.empty() && Records.back()->Type() == "EOF") --end;
     Records.insert(Records.begin() + end,
-                   NewDxfRecord("ENTITIES", {{0, "SECTION", {}}, {2, "ENTITIES", {}}}));
-    Records.insert(Records.begin() + end + 1, NewDxfRecord("ENTITIES", {{0, "ENDSEC", {}}}));
+                   NewDxfRecord("ENTITIES", {{0, "SECTION"}, {2, "ENTITIES"}}));
+    Records.insert(Records.begin() + end + 1, NewDxfRecord("ENTITIES", {{0, "ENDSEC"}}));
     ++end;
   }
   TDxfRecord* first = records.front().get();
@@ -556,7 +709,7 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     record->Section = "ENTITIES";
     if (UsesHandles || !IsR12()) {
       // The handle follows the type at once, as readers expect.
-      record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair{5, NewHandle(), {}});
+      record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair(5, NewHandle()));
       record->Id = record->Get(5);
     } else {
       record->Id = "#" + std::to_string(NextOwnId++);
@@ -603,7 +756,7 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
       for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
         if ((pairs[i].Code == 10 || pairs[i].Code == 11) && pairs[i + 1].Code == pairs[i].Code + 10) {
           double x = 0, y = 0;
-          const std::string xs = Trimmed(pairs[i].Value), ys = Trimmed(pairs[i + 1].Value);
+          const std::string_view xs = TrimmedView(pairs[i].Value()), ys = TrimmedView(pairs[i + 1].Value());
           std::from_chars(xs.data(), xs.data() + xs.size(), x);
           std::from_chars(ys.data(), ys.data() + ys.size(), y);
           if (type == "LINE" || pairs[i].Code == 10) take(axes, x, y);
@@ -639,11 +792,11 @@ std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
     if (pair.Code >= 1000) break;
     if (pair.Code == DxfCommentCode) continue;  // the model's comments stay with it
     if (pair.Code == 102) {
-      inGroup = Trimmed(pair.Value) != "}";
+      inGroup = TrimmedView(pair.Value()) != "}";
       continue;
     }
     if (inGroup || pair.Code == 360) continue;
-    copy->Pairs.push_back({pair.Code, pair.Value, {}});
+    copy->Pairs.emplace_back(pair.Code, pair.Value());
   }
   return copy;
 }
@@ -653,14 +806,14 @@ std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
 void TDxfDrawing::AddTable(const std::string& name, std::vector<TDxfPair> entry) {
   const bool r12 = IsR12();
   auto record = [&](std::vector<TDxfPair> pairs, const char* subclass) {
-    if (UsesHandles) pairs.insert(pairs.begin() + 1, TDxfPair{5, NewHandle(), {}});
+    if (UsesHandles) pairs.insert(pairs.begin() + 1, TDxfPair{5, NewHandle()});
     if (!r12 && subclass != nullptr) {
       // Table entries of R2000 and later name their classes after the handle.
       const auto at = pairs.begin() + (UsesHandles ? 2 : 1);
       if (std::string(subclass) == "AcDbSymbolTable")
-        pairs.insert(at, TDxfPair{100, subclass, {}});
+        pairs.insert(at, TDxfPair{100, subclass});
       else
-        pairs.insert(at, {TDxfPair{100, "AcDbSymbolTableRecord", {}}, TDxfPair{100, subclass, {}}});
+        pairs.insert(at, {TDxfPair{100, "AcDbSymbolTableRecord"}, TDxfPair{100, subclass}});
     }
     return NewDxfRecord("TABLES", std::move(pairs));
   };
@@ -690,14 +843,14 @@ void TDxfDrawing::AddTable(const std::string& name, std::vector<TDxfPair> entry)
         break;
       }
     }
-    Records.insert(Records.begin() + end, NewDxfRecord("TABLES", {{0, "SECTION", {}}, {2, "TABLES", {}}}));
-    Records.insert(Records.begin() + end + 1, NewDxfRecord("TABLES", {{0, "ENDSEC", {}}}));
+    Records.insert(Records.begin() + end, NewDxfRecord("TABLES", {{0, "SECTION"}, {2, "TABLES"}}));
+    Records.insert(Records.begin() + end + 1, NewDxfRecord("TABLES", {{0, "ENDSEC"}}));
     ++end;
   }
   std::vector<std::unique_ptr<TDxfRecord>> table;
-  table.push_back(record({{0, "TABLE", {}}, {2, name, {}}, {70, "1", {}}}, "AcDbSymbolTable"));
+  table.push_back(record({{0, "TABLE"}, {2, name}, {70, "1"}}, "AcDbSymbolTable"));
   table.push_back(record(std::move(entry), subclass));
-  table.push_back(NewDxfRecord("TABLES", {{0, "ENDTAB", {}}}));
+  table.push_back(NewDxfRecord("TABLES", {{0, "ENDTAB"}}));
   for (auto& made : table) Records.insert(Records.begin() + end++, std::move(made));
 }
 
@@ -708,11 +861,11 @@ void TDxfDrawing::AddMissingTables() {
     });
   };
   if (!hasEntry("LTYPE"))
-    AddTable("LTYPE", {{0, "LTYPE", {}}, {2, "CONTINUOUS", {}}, {70, "0", {}}, {3, "Solid line", {}},
-                       {72, "65", {}}, {73, "0", {}}, {40, "0.0", {}}});
+    AddTable("LTYPE", {{0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "0"}, {3, "Solid line"},
+                       {72, "65"}, {73, "0"}, {40, "0.0"}});
   if (!hasEntry("LAYER"))
-    AddTable("LAYER", {{0, "LAYER", {}}, {2, "0", {}}, {70, "0", {}}, {62, "7", {}}, {6, "CONTINUOUS", {}}});
-  if (!hasEntry("APPID")) AddTable("APPID", {{0, "APPID", {}}, {2, "ACAD", {}}, {70, "0", {}}});
+    AddTable("LAYER", {{0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+  if (!hasEntry("APPID")) AddTable("APPID", {{0, "APPID"}, {2, "ACAD"}, {70, "0"}});
 }
 
 TDxfRecord* TDxfDrawing::AddLayer(const std::string& name, int colour) {
@@ -857,10 +1010,10 @@ std::string TDxfDrawing::PlainText(const TDxfRecord& text) const {
   // Long texts come in chunks of code 3 before the last one of code 1.
   std::string joined;
   for (const TDxfPair& pair : text.Pairs)
-    if (pair.Code == 3) joined += pair.Value;
+    if (pair.Code == 3) joined += pair.Value();
   for (const TDxfPair& pair : text.Pairs)
     if (pair.Code == 1) {
-      joined += pair.Value;
+      joined += pair.Value();
       break;
     }
   return ReadPercentCodes(StripMTextFormatting(joined, utf8), utf8);

@@ -4,16 +4,57 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// One group: its code and its value text (without the line end), and the group's two lines as
-// read (empty once changed or when new), which are written back as they stand.
-struct TDxfPair {
-  int Code = 0;
-  std::string Value;
-  std::string Raw;
+// One group: its code and its value text (without the line end). A group read from a file is a
+// view of the file's bytes, its two lines as read, which are written back as they stand; a group
+// changed or made new holds its value alone. A large drawing holds tens of millions of groups:
+// each takes 16 bytes besides the file's own.
+class TDxfPair {
+  const char* Text = "";        // the lines as read, or the value
+  std::uint32_t Length = 0;     // of the lines as read, or of the value
+  // As read: where the value starts in the lines (bits 0-11) and the line-end bytes after it
+  // (bits 12-13). Otherwise NotRead, with Owned when Text is the group's own.
+  std::uint16_t Layout = NotRead;
+  static constexpr std::uint16_t NotRead = 0x8000, Owned = 0x4000;
+
+public:
+  std::int16_t Code = 0;
+
+  TDxfPair() = default;
+  // A new group, with a copy of the value.
+  TDxfPair(int code, std::string_view value);
+  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
+  // most 4,095 bytes and up to three line-end bytes after the value.
+  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
+  // A group as read (CanRead): its lines, in bytes that outlive it, and where its value stands
+  // in them.
+  static TDxfPair Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength);
+  // A group whose value stands in bytes that outlive it (of its record's own store).
+  static TDxfPair View(int code, std::string_view value);
+  TDxfPair(const TDxfPair& other);
+  TDxfPair(TDxfPair&& other) noexcept;
+  TDxfPair& operator=(const TDxfPair& other);
+  TDxfPair& operator=(TDxfPair&& other) noexcept;
+  ~TDxfPair();
+
+  std::string_view Value() const {
+    if (Layout & NotRead) return {Text, Length};
+    const std::uint32_t start = Layout & 0xFFF, end = Length - ((Layout >> 12) & 3);
+    return {Text + start, end - start};
+  }
+  // The group's two lines as read; empty once changed or when new.
+  std::string_view Raw() const { return Layout & NotRead ? std::string_view() : std::string_view(Text, Length); }
+  // Sets the value; the lines as read are dropped, so that the group is written anew.
+  void SetValue(std::string_view value);
+
+private:
+  bool Owns() const { return (Layout & Owned) != 0; }
+  void Release();
 };
 
 // One object of the file: a group with code 0 (its type) and every group up to the next code 0.
@@ -24,6 +65,11 @@ public:
   std::string Id;       // its handle, or for a drawing without handles a number of our own
   // Where its drawing last found it among the records: a hint that spares a walk of the records.
   mutable std::size_t Position = 0;
+  // The values of the groups it was made with (NewDxfRecord), in one block rather than one each.
+  std::unique_ptr<char[]> Store;
+  // Its outline was found a valid area (or made as one): the check, costly on a long outline, is
+  // not done again until a group is set. (Nothing edits the vertices of an R12 polyline.)
+  mutable bool ValidArea = false;
 
   // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
   std::string Type() const;
@@ -57,10 +103,12 @@ public:
 class TDxfDrawing {
 public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
-  // malformed (an odd group, a code that is not a number, an entity's number that is not
-  // finite such as "nan" or "1e999", which names the entity), with the line.
+  // malformed (an odd group, a code that is not a number or is out of range, an entity's number
+  // that is not finite such as "nan" or "1e999", which names the entity), with the line.
   static TDxfDrawing Read(const std::string& fileName);
-  static TDxfDrawing Parse(const std::string& bytes, const std::string& sourceName);
+  static TDxfDrawing Parse(std::string bytes, const std::string& sourceName);
+  // The bytes read, which the groups as read stand in.
+  const std::shared_ptr<const std::string>& Source() const { return Bytes; }
 
   // The file's bytes: unchanged records as read, changed and new ones written out in the file's
   // own line ends.
@@ -121,6 +169,7 @@ public:
   bool LayerExtents(const std::string& layer, double extents[4]) const;
 
 private:
+  std::shared_ptr<const std::string> Bytes = std::make_shared<const std::string>();
   void AssignIds();
   // Adds the line-type, layer and application tables that are missing, each with the entry
   // every drawing has, in a tables section before the blocks and entities.
@@ -143,6 +192,9 @@ void DxfToWorld(const TDxfRecord& entity, double& x, double& y);
 // The entity's extrusion groups (210, 220, 230) alone: DxfToWorld on it reads three groups, not
 // every group of a long polyline, for each of its points.
 TDxfRecord DxfExtrusion(const TDxfRecord& entity);
+
+// A group's value read as a real number, blanks and a leading "+" allowed; fallback when it is none.
+double DxfReal(std::string_view text, double fallback = 0);
 
 // A number as the file writes it: shortest text that reads back to the same double.
 std::string DxfNumber(double value);

@@ -150,7 +150,7 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
   auto mtextLabels = [&](const std::string& bytes) {
     TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "labels");
     for (TDxfRecord* text : drawing.EntitiesOn("SUBCAT-NUMBERS")) {
-      text->Pairs[0] = {0, "MTEXT", {}};
+      text->Pairs[0] = TDxfPair(0, "MTEXT");
       text->Set(1, text->Get(1) == "1S" ? "\\A1;1S" : "{\\fArial|b0|i0|c0|p34;\\H3;2S}");
     }
     return drawing.Text();
@@ -271,6 +271,31 @@ TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
   EXPECT_EQ(status.Steps, expected);
   EXPECT_TRUE(status.Finished);
   EXPECT_TRUE(status.Logged.empty());
+}
+
+// Labelling a layer reads every text against every boundary: each layer is labelled once, its
+// warnings logged, and the node numbers it writes serve the verification too.
+TEST_F(DrawingImportTest, EachBoundaryLayerIsLabelledOnce) {
+  class TCountingBridge : public TDxfBridge {
+  public:
+    explicit TCountingBridge(std::map<std::string, int>& counts) : Counts(counts) {}
+    std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
+                                          const std::string& polylineLayer, const std::string& key) override {
+      ++Counts[polylineLayer];
+      return TDxfBridge::AssignLabels(path, textLayer, polylineLayer, key);
+    }
+    std::map<std::string, int>& Counts;
+  };
+  std::map<std::string, int> counts;
+  SetCadBridgeFactory([&](const std::string&) { return std::make_unique<TCountingBridge>(counts); });
+  TRecordingStatus status;
+  ImportFromDrawing(Project, Project.ImportAreas, status);
+  SetCadBridgeFactory(nullptr);
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"SOILS", 1}, {"SUBCATS", 1}}));
+  ASSERT_EQ(Tables.size(), 2u);
+  const auto boundaries = SumAreasByNodeCoverSoil(Tables[1]);
+  EXPECT_NEAR(boundaries.at("1S  "), 10000, 1e-9);
+  EXPECT_NEAR(boundaries.at("2S  "), 10000, 1e-9);
 }
 
 TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDrawingOpen) {
@@ -428,6 +453,16 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
         {"2S Grass A", 5000}, {"2S Grass B", 5000}},
        {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
         "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"}},
+      // A bow tie on a cover layer is no cover either: its ground stays grass, and the log
+      // names it.
+      {"a cover crossing itself",
+       LotPolyline(0x1F0, "COVER-PAVEMENT", {{20, 20}, {40, 40}, {40, 20}, {20, 40}}) +
+           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (crossing itself): "
+        "its ground is left out"}},
       // With the polyline checks off, a bow tie is no area: its ground stays outside every
       // subcatchment, and the log says which entity it was.
       {"a boundary crossing itself",
@@ -466,7 +501,8 @@ namespace {
 // layer, over one grass cover, a soil strip a row (A and B in turn). At 24 x 24 lots the ponds'
 // cover is united at once and the grass, holding every pond as a hole, is cut boundary by
 // boundary near each alone; at 3 x 3 both go one after another. Either way each lot holds
-// 9,600 sq ft of grass and 400 of pond, on its row's soil.
+// 9,600 sq ft of grass and 400 of pond, on its row's soil, and the last lot, drawn without its
+// boundary, keeps its ground outside every subcatchment.
 TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
   for (const int side : {3, 24}) {
     SCOPED_TRACE(side);
@@ -479,8 +515,9 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
       for (int column = 0; column < side; ++column) {
         const double x = column * 100.0;
         const std::string number = std::to_string(row * side + column + 1) + "S";
-        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
         entities += LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+        if (row == side - 1 && column == side - 1) continue;  // the last lot has no boundary yet
+        entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
         entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
       }
     }
@@ -488,7 +525,9 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     const auto areas = ImportDrawing(FixtureAround(entities), status);
     EXPECT_EQ(areas.size(), 2u * side * side);
     for (int lot = 0; lot < side * side; ++lot) {
-      const std::string node = std::to_string(lot + 1) + "S", soil = (lot / side) % 2 ? "B" : "A";
+      // The last lot's ground, in no boundary, is left over as it stands.
+      const std::string node = lot + 1 < side * side ? std::to_string(lot + 1) + "S" : "";
+      const std::string soil = (lot / side) % 2 ? "B" : "A";
       for (const auto& [cover, area] : {std::pair<std::string, double>{"Grass", 9600}, {"Pavement", 400}}) {
         const std::string key = node + " " + cover + " " + soil;
         if (areas.count(key) == 0)

@@ -128,8 +128,8 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   work.WriteArea("SUBCATS", {{{100, 200}, {200, 200}, {200, 300}, {100, 300}}, {}}, {});
   for (const char* label : {"3S", "4S"}) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
-    records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT", {}}, {8, "SUBCAT-NUMBERS", {}},
-                                                {10, "150.0", {}}, {20, "250.0", {}}, {1, label, {}}}));
+    records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT"}, {8, "SUBCAT-NUMBERS"},
+                                                {10, "150.0"}, {20, "250.0"}, {1, label}}));
     model.AppendEntity(std::move(records));
   }
   const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
@@ -159,16 +159,18 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
   };
   std::vector<std::string> ids;
   for (const TCase& c : cases) {
-    std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {100, "AcDbEntity", {}}, {8, "CHECK", {}},
-                                {100, "AcDbPolyline", {}}, {90, std::to_string(c.Points.size()), {}},
-                                {70, "0", {}}};
-    for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
+    std::vector<TDxfPair> pairs{{0, "LWPOLYLINE"}, {100, "AcDbEntity"}, {8, "CHECK"},
+                                {100, "AcDbPolyline"}, {90, std::to_string(c.Points.size())},
+                                {70, "0"}};
+    for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
     ids.push_back(model.AppendEntity(std::move(records))->Id);
   }
   for (bool fix : {false, true}) {
     const auto invalid = bridge.FindInvalidPolylines(drawing, "CHECK", fix);
+    // Only a polyline closed by the fix changes the drawing.
+    EXPECT_EQ(bridge.Find(drawing)->Modified, fix);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(cases[i].Name);
       const bool listed = std::find(invalid.begin(), invalid.end(), ids[i]) != invalid.end();
@@ -194,7 +196,7 @@ TEST_F(DxfBridgeTest, SavingKeepsEveryRecordAndRefusesADrawingChangedOnDisk) {
         record->Get(2) == "SUBAREAS")
       continue;
     std::string text;
-    for (const TDxfPair& pair : record->Pairs) text += pair.Raw;
+    for (const TDxfPair& pair : record->Pairs) text += pair.Raw();
     EXPECT_NE(saved.find(text), std::string::npos) << text;
   }
   const TDxfDrawing after = TDxfDrawing::Parse(saved, "after");
@@ -363,6 +365,26 @@ TEST_F(DxfBridgeTest, OpeningAnythingButAsciiDxfSaysToSaveTheDrawingAsDxf) {
   EXPECT_NE(error->Message.find("Unable to open " + Folder.Path + "site.dwg with Drawings"),
             std::string::npos);
   EXPECT_NE(error->Message.find("Please save the drawing as DXF"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An outline found valid is not checked again when its layer is read again, until it is edited:
+// a vertex moved so that the outline crosses itself makes it no area.
+TEST(DxfAreaWork, AnOutlineEditedAfterItsCheckIsCheckedAgain) {
+  TDxfDrawing drawing = TDxfDrawing::Parse(
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\nA\n 90\n4\n 70\n1\n 10\n0\n 20\n0\n"
+      " 10\n10\n 20\n0\n 10\n10\n 20\n10\n 10\n0\n 20\n10\n  0\nENDSEC\n  0\nEOF\n",
+      "square.dxf");
+  TDxfAreaWork work(drawing);
+  std::vector<TDxfAreaFault> faults;
+  ASSERT_EQ(work.LayerAreas("A", &faults).size(), 1u);
+  drawing.EntitiesOn("A").front()->SetDouble(10, 20);
+  EXPECT_TRUE(work.LayerAreas("A", &faults).empty());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Reason, "crossing itself");
 }
 
 }  // namespace

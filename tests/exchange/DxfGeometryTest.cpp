@@ -13,12 +13,12 @@ namespace {
 const TDxfDrawing Empty = TDxfDrawing::Parse("  0\nEOF\n", "empty");
 
 std::unique_ptr<TDxfRecord> Polyline(std::vector<std::array<double, 3>> vertices, bool mirrored) {
-  std::vector<TDxfPair> pairs{{0, "LWPOLYLINE", {}}, {8, "A", {}}, {70, "1", {}}};
+  std::vector<TDxfPair> pairs{{0, "LWPOLYLINE"}, {8, "A"}, {70, "1"}};
   for (auto [x, y, bulge] : vertices) {
-    pairs.insert(pairs.end(), {{10, DxfNumber(x), {}}, {20, DxfNumber(y), {}}});
-    if (bulge != 0) pairs.push_back({42, DxfNumber(bulge), {}});
+    pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    if (bulge != 0) pairs.push_back({42, DxfNumber(bulge)});
   }
-  if (mirrored) pairs.insert(pairs.end(), {{210, "0", {}}, {220, "0", {}}, {230, "-1", {}}});
+  if (mirrored) pairs.insert(pairs.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
   return NewDxfRecord("ENTITIES", std::move(pairs));
 }
 
@@ -41,7 +41,7 @@ TEST(DxfGeometry, ArcsAreChordsWithinTheTolerance) {
     double Perimeter;   // of the curved part
   };
   TCase cases[] = {
-      {"circle r 10", NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "5", {}}, {20, "5", {}}, {40, "10", {}}}),
+      {"circle r 10", NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {10, "5"}, {20, "5"}, {40, "10"}}),
        pi * 100, 2 * pi * 10},
       {"half disc r 5 on a 10 ft chord", Polyline({{0, 0, 1}, {10, 0, 0}}, false), pi * 25 / 2, pi * 5},
       {"square 100 ft", Polyline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, false), 10000, 0},
@@ -73,8 +73,8 @@ TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
   // middle; a whole circle and a half disc on its diameter, up to the documented radius.
   for (double radius : {10.0, 1030.0, 1100.0, 2000.0, 1e5, DxfChordBoundRadius}) {
     SCOPED_TRACE(radius);
-    const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE", {}}, {10, "0", {}}, {20, "0", {}},
-                                                  {40, DxfNumber(radius), {}}});
+    const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {10, "0"}, {20, "0"},
+                                                  {40, DxfNumber(radius)}});
     const auto half = Polyline({{-radius, 0, 1}, {radius, 0, 0}}, false);
     for (const TDxfRecord* entity : {circle.get(), half.get()}) {
       TDxfRing ring;
@@ -111,6 +111,67 @@ TEST(DxfGeometry, OverlayAreasAndPointsInside) {
   // Slivers thinner than the threshold drop out of the pieces.
   const auto sliver = geometry.Polygon({{{6000000, 2000000}, {6000100, 2000000}, {6000100, 2000000.0000005}, {6000000, 2000000.0000005}}, {}});
   EXPECT_TRUE(geometry.Areas(sliver).empty());
+}
+
+// The cut's shortcuts: a piece wholly in a boundary (edges shared or not) is covered by it; a
+// boundary inside a piece touching none of its edges is the piece's new hole, the same ground as
+// the overlay's difference; one that touches an edge or a hole takes the overlay.
+TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
+  TDxfGeometry geometry({6000000, 2000000});
+  auto square = [&](double x, double y, double side, std::vector<TDxfRing> holes = {}) {
+    return geometry.Polygon({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, std::move(holes)});
+  };
+  const TDxfRing pondHole{{6000010, 2000010}, {6000020, 2000010}, {6000020, 2000020}, {6000010, 2000020}};
+  const auto lot = square(6000000, 2000000, 100, {pondHole});
+  struct TCase {
+    const char* Name;
+    TDxfGeometry::TShapePtr Boundary;
+    bool CoversLot, InsideLot, MeetsLot;
+  };
+  const TCase cases[] = {
+      {"the lot's own outline", square(6000000, 2000000, 100), true, false, true},
+      {"a strip holding the lot", square(6000000, 2000000, 200), true, false, true},
+      {"an island apart from the pond", square(6000040, 2000040, 20), false, true, true},
+      {"an island on the lot's edge", square(6000000, 2000040, 20), false, false, true},
+      {"an island around the pond", square(6000005, 2000005, 20), false, false, true},
+      {"an island beside the pond, touching it", square(6000020, 2000010, 10), false, false, true},
+      {"an island in the pond", square(6000012, 2000012, 5), false, false, false},
+      {"the neighbour sharing an edge", square(6000100, 2000000, 100), false, false, false},
+      {"the neighbour at a corner", square(6000100, 2000100, 100), false, false, false},
+      {"a lot drawn over half of it", square(6000050, 2000050, 100), false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
+    EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
+    EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+    if (!c.InsideLot) continue;
+    const auto holed = geometry.WithHole(lot, c.Boundary);
+    ASSERT_TRUE(holed);
+    EXPECT_TRUE(geometry.IsEmpty(geometry.Difference(holed, geometry.Difference(lot, c.Boundary))));
+    EXPECT_NEAR(geometry.Area(holed), 10000 - 100 - 400, 1e-6);
+    const auto pieces = geometry.Areas(holed);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].Holes.size(), 2u);
+  }
+  EXPECT_FALSE(geometry.Covers(square(0, 0, 10), geometry.Empty()));
+}
+
+// The union of many shapes unites those that meet and takes those apart as they stand: the
+// ground is the same either way.
+TEST(DxfGeometry, AUnionOfShapesApartAndMeeting) {
+  TDxfGeometry geometry({6000000, 2000000});
+  auto square = [&](double x, double y, double side) {
+    return geometry.Polygon({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, {}});
+  };
+  const auto all = geometry.UnionAll({square(6000000, 2000000, 10), square(6000010, 2000000, 10),
+                                      square(6000005, 2000005, 10), square(6000100, 2000100, 10),
+                                      geometry.Empty(), square(6000200, 2000000, 10)});
+  // The three that meet: 200 + 100 - 2 x 25 of overlap counted twice.
+  EXPECT_NEAR(geometry.Area(all), 250 + 100 + 100, 1e-9);
+  EXPECT_EQ(geometry.Areas(all).size(), 3u);
+  EXPECT_TRUE(geometry.IsEmpty(geometry.UnionAll({})));
+  EXPECT_NEAR(geometry.Area(geometry.UnionAll({square(6000100, 2000100, 10)})), 100, 1e-9);
 }
 
 }  // namespace

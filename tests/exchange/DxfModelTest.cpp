@@ -115,6 +115,8 @@ TEST(DxfModel, OtherFormatsAndBrokenFilesAreRefused) {
        "Line 2: the file does not start with a group of code 0"},
       {"a code the eye cannot see", "  0\nSECTION\n\x7F 2\nHEADER\n",
        "Line 3: a group code was expected, not \"<7F> 2\""},
+      {"a code out of every range", "  0\nSECTION\n99999\nHEADER\n",
+       "Line 4: the group of code \"99999\" cannot be read: its code is out of range"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -139,8 +141,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::unique_ptr<TDxfRecord> LabelRecord() {
-  return NewDxfRecord("ENTITIES", {{0, "TEXT", {}}, {8, "LABELS", {}}, {10, "5.0", {}}, {20, "5.0", {}},
-                                   {1, "1S", {}}});
+  return NewDxfRecord("ENTITIES", {{0, "TEXT"}, {8, "LABELS"}, {10, "5.0"}, {20, "5.0"},
+                                   {1, "1S"}});
 }
 
 TEST(DxfModel, EveryWritersFlavourIsReadAndWrittenBackAsItStood) {
@@ -255,14 +257,14 @@ TEST(DxfModel, TextsAreReadWithoutTheirFormatting) {
       "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1027\n  0\nENDSEC\n  0\nEOF\n", "utf8.dxf");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value);
-    EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, c.Type, {}}, {1, c.Value, {}}})), c.Expected);
+    EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, c.Type}, {1, c.Value}})), c.Expected);
   }
   // Before R2007 a drawing's texts are in Windows-1252.
-  EXPECT_EQ(Empty.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT", {}}, {1, "10 m\\U+00B2 %%d", {}}})),
+  EXPECT_EQ(Empty.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT"}, {1, "10 m\\U+00B2 %%d"}})),
             "10 m\xB2 \xB0");
   // A long MTEXT comes in chunks before its last part.
-  EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT", {}}, {3, "{\\fArial;Su", {}},
-                                                    {3, "bcat ", {}}, {1, "4S}", {}}})),
+  EXPECT_EQ(drawing.PlainText(*NewDxfRecord("ENTITIES", {{0, "MTEXT"}, {3, "{\\fArial;Su"},
+                                                    {3, "bcat "}, {1, "4S}"}})),
             "Subcat 4S");
 }
 
