@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <vector>
 
 #include "project/Node.h"
 
@@ -23,6 +24,10 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
 // RunApart where the order runs apart, rethrowing its failure; false, with nothing done, when the
 // run must stay on one thread.
 bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable);
+
+// EnsureCalculated on each node in turn, ending at the first that fails (false), with the nodes'
+// runs spread over threads as one order where they allow it (the same results, posts and alerts).
+bool EnsureEachCalculated(const std::vector<TNode*>& nodes);
 
 // Threads a calculation may use: 0 (as the program starts) leaves it to the environment's
 // PLUVEXIS_CALC_THREADS (a number, or "all"), else one a processor the process may run on.

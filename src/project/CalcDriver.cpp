@@ -124,14 +124,11 @@ void TNode::RunCalculation() {
   }
 }
 
-bool TNode::EnsureEachCalculated(const std::vector<TNode*>& nodes) {
-  if (const std::optional<bool> apart = EachCalculatedApart(nodes)) return *apart;
-  for (TNode* node : nodes)
-    if (!node->EnsureCalculated()) return false;
-  return true;
-}
+namespace {
 
-std::optional<bool> TNode::EachCalculatedApart(const std::vector<TNode*>& nodes) {
+// EnsureEachCalculated as one run over threads; none, with nothing shown or done, when the nodes
+// are to be calculated in turn.
+std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   if (nodes.empty()) return std::nullopt;
   TProject& project = *nodes.front()->Project;
   // Nothing the user sees happens before the run is known to go apart: otherwise the nodes are
@@ -174,6 +171,15 @@ std::optional<bool> TNode::EachCalculatedApart(const std::vector<TNode*>& nodes)
     start = end;
   }
   return false;
+}
+
+}  // namespace
+
+bool EnsureEachCalculated(const std::vector<TNode*>& nodes) {
+  if (const std::optional<bool> apart = EachCalculatedApart(nodes)) return *apart;
+  for (TNode* node : nodes)
+    if (!node->EnsureCalculated()) return false;
+  return true;
 }
 
 void TNode::JoinRun() {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -370,9 +369,6 @@ public:
   // Calculates this node and everything upstream that is not calculated. False after an error,
   // which has been shown to the user; the nodes of the run are then all not calculated.
   bool EnsureCalculated();
-  // EnsureCalculated on each node in turn, ending at the first that fails (false), with the
-  // runs spread over threads where they allow it (the same results, posts and alerts).
-  static bool EnsureEachCalculated(const std::vector<TNode*>& nodes);
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);
@@ -449,9 +445,6 @@ private:
   bool SetValueField(T& field, const T& value, bool notify);
   // The body of EnsureCalculated inside its error guard.
   void RunCalculation();
-  // EnsureEachCalculated as one run over threads; none, with nothing shown or done, when the
-  // nodes are to be calculated in turn.
-  static std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes);
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
   void FinishRun();  // the end-of-run work of the final call

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/CalcApart.h"
 #include "project/ExchangeServices.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
@@ -404,7 +405,7 @@ bool TProject::CalculateAll(TNodeTypeSet types) {
   nodes.reserve(static_cast<std::size_t>(Nodes.Count()));
   for (TNode* node : Nodes)
     if (types.none() || types.test(node->Type)) nodes.push_back(node);
-  return TNode::EnsureEachCalculated(nodes);
+  return EnsureEachCalculated(nodes);
 }
 
 bool TProject::AutoCalculate() {
@@ -415,7 +416,7 @@ bool TProject::AutoCalculate() {
   std::vector<TNode*> nodes;
   for (TNode* node : Nodes)
     if (node->ReportCount() > 0) nodes.push_back(node);
-  return TNode::EnsureEachCalculated(nodes);
+  return EnsureEachCalculated(nodes);
 }
 
 TReportWindow* TProject::OpenProjectReport() {
