@@ -34,8 +34,8 @@ std::atomic<int> ThreadsStarted{0};
 
 // Below this many nodes a run is over before threads would pay for their start.
 constexpr std::size_t LeastOrderApart = 64;
-// Threads must be able to share the work at least this well: the order's nodes against the
-// longest line of nodes that must run one after another.
+// Threads must be able to share the work at least this well: the order's work against the
+// heaviest line of nodes that must run one after another (WorkShare).
 constexpr double LeastShare = 1.5;
 // How often the calling thread, when it has no node to calculate, moves the progress bar.
 constexpr std::chrono::milliseconds ProgressInterval{100};
@@ -101,20 +101,29 @@ std::vector<std::vector<int>> Predecessors(const TFlowItemList& order) {
   return result;
 }
 
-// How many threads could share the order's work at best, every node counted alike: its nodes
-// against the longest line that must run in turn (a chain of dependents, or the subcatchments,
-// which take the shared samples one at a time).
+// A node's share of a run's work, roughly: in a profile of the benchmark network a pond's routing
+// and keeping of its series take several times a subcatchment's runoff (about 28 % of the run
+// against 3 %, for as many of each).
+double Weight(const TNode& node) { return node.Type == ntPond ? 6 : 1; }
+
+// How many threads could share the order's work at best: its weight against the heaviest line of
+// nodes that must run in turn (a chain of dependents, or the subcatchments, which take the shared
+// samples one at a time).
 double WorkShare(const TFlowItemList& order) {
   const auto predecessors = Predecessors(order);
-  std::vector<int> depth(order.size(), 1);
-  int longest = 0;
-  int shared = 0;
+  std::vector<double> line(order.size(), 0);
+  double total = 0;
+  double longest = 0;
+  double shared = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    for (int earlier : predecessors[i]) depth[i] = std::max(depth[i], depth[earlier] + 1);
-    longest = std::max(longest, depth[i]);
-    if (TakesSharedSamples(*order[i].Node)) ++shared;
+    const double weight = Weight(*order[i].Node);
+    for (int earlier : predecessors[i]) line[i] = std::max(line[i], line[earlier]);
+    line[i] += weight;
+    longest = std::max(longest, line[i]);
+    total += weight;
+    if (TakesSharedSamples(*order[i].Node)) shared += weight;
   }
-  return static_cast<double>(order.size()) / std::max({longest, shared, 1});
+  return total / std::max({longest, shared, 1.0});
 }
 
 class TApartRun {
