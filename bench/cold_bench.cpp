@@ -2,8 +2,8 @@
 // opens the network file of NetworkSupport.h and calculates it once. Each run reports the wall
 // time from starting the process to the end of that calculation, the page faults taken so far and
 // the peak resident memory per node and the processor time (getrusage), and beside them the warm
-// figure: the same file opened and calculated again in that process. Run pinned (taskset) and
-// read the medians.
+// figure: the same file opened and calculated again in that process, and the worker threads the
+// first calculation started. Run pinned (taskset) and read the medians.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 
 #include "FreshProcess.h"
 #include "NetworkSupport.h"
+#include "project/CalcApart.h"
 #include "project/Project.h"
 
 namespace {
@@ -39,12 +40,13 @@ bool OpenAndCalculate(const char* file) {
   const double coldEnd = MonotonicSeconds();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  const int threads = CalcThreadsStarted();
   const double warmStart = MonotonicSeconds();
   const bool warm = OpenAndCalculate(file);
   const double warmSeconds = MonotonicSeconds() - warmStart;
-  dprintf(FiguresDescriptor, "%d %.9f %ld %ld %.9f %.6f %.6f\n", cold && warm ? 1 : 0, coldEnd,
+  dprintf(FiguresDescriptor, "%d %.9f %ld %ld %.9f %.6f %.6f %d\n", cold && warm ? 1 : 0, coldEnd,
           usage.ru_minflt + usage.ru_majflt, usage.ru_maxrss, warmSeconds, fresh_process::Seconds(usage.ru_utime),
-          fresh_process::Seconds(usage.ru_stime));
+          fresh_process::Seconds(usage.ru_stime), threads);
   if (!(cold && warm))
     for (const TMessageDialogRequest& request : dialogs.Requests)
       std::fprintf(stderr, "%s\n", request.Text.c_str());
@@ -59,6 +61,7 @@ struct TChildFigures {
   double WarmSeconds = 0;
   double UserSeconds = 0;    // processor time up to the end of the first calculation
   double SystemSeconds = 0;
+  double Threads = 0;  // worker threads the first calculation started
 };
 
 // Starts this program afresh on the file and collects its figures.
@@ -69,9 +72,11 @@ TChildFigures RunFreshProcess(const std::string& file) {
   double end = 0;
   long faults = 0;
   long peakKb = 0;
-  if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %ld %lf %lf %lf", &ok, &end, &faults, &peakKb,
-                  &figures.WarmSeconds, &figures.UserSeconds, &figures.SystemSeconds) != 7)
+  int threads = 0;
+  if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %ld %lf %lf %lf %d", &ok, &end, &faults, &peakKb,
+                  &figures.WarmSeconds, &figures.UserSeconds, &figures.SystemSeconds, &threads) != 8)
     return figures;
+  figures.Threads = threads;
   figures.Ok = ok == 1 && run.Exited;
   figures.Seconds = end - run.Start;
   figures.Faults = static_cast<double>(faults);
@@ -95,6 +100,7 @@ void BM_ColdOpenCalculate(benchmark::State& state) {
     total.WarmSeconds += figures.WarmSeconds;
     total.UserSeconds += figures.UserSeconds;
     total.SystemSeconds += figures.SystemSeconds;
+    total.Threads += figures.Threads;
   }
   const double runs = static_cast<double>(state.iterations());
   const double nodes = 2.0 * count;
@@ -106,6 +112,7 @@ void BM_ColdOpenCalculate(benchmark::State& state) {
   state.counters["warm_ms"] = total.WarmSeconds / runs * 1e3;
   state.counters["user_ms"] = total.UserSeconds / runs * 1e3;
   state.counters["sys_ms"] = total.SystemSeconds / runs * 1e3;
+  state.counters["threads"] = total.Threads / runs;
 }
 
 BENCHMARK(BM_ColdOpenCalculate)

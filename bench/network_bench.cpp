@@ -1,94 +1,157 @@
 // Speed of a whole network, warm: the network of NetworkSupport.h opened, calculated, saved and
-// closed, each timed separately over repetitions in one process, and each benchmark reports the
-// peak resident memory of the process so far per node. cold_bench measures a fresh process.
+// closed, each timed separately over repetitions. Every case runs in a fresh process of its own,
+// so that the peak resident memory it reports per node is that case's alone (not the largest
+// case's before it), with the worker threads its calculations started. cold_bench measures a
+// first run in a fresh process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "FreshProcess.h"
 #include "NetworkSupport.h"
+#include "platform/Processors.h"
+#include "project/CalcApart.h"
 #include "project/Project.h"
 
 namespace {
 
+using fresh_process::FiguresDescriptor;
+using fresh_process::MonotonicSeconds;
 using network_bench::NetworkFile;
 
-void Prepare() { network_bench::PrepareProgram(); }
+// The child learns its case ("<operation> <count> <network file>") from its environment; the file
+// is the parent's, which removes it at its end.
+constexpr const char* CaseVariable = "PLUVEXIS_NETWORK_BENCH_CASE";
 
-std::unique_ptr<TProject> Open(benchmark::State& state, int count) {
+std::unique_ptr<TProject> Open(const std::string& file) {
   auto project = std::make_unique<TProject>();
-  if (!project->OpenProject(NetworkFile(count), false)) state.SkipWithError("open failed");
+  if (!project->OpenProject(file, false)) std::_Exit(2);
   return project;
 }
 
-void ReportNodes(benchmark::State& state, int count) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double nodes = 2.0 * count;
-  state.counters["nodes"] = nodes;
-  state.counters["peakRSS/node"] =
-      benchmark::Counter(static_cast<double>(usage.ru_maxrss) * 1024 / nodes,
-                         benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+void Calculate(TProject& project) {
+  if (!project.CalculateAll()) std::_Exit(3);
 }
 
-void BM_Open(benchmark::State& state) {
-  Prepare();
-  const int count = static_cast<int>(state.range(0));
-  NetworkFile(count);
-  for (auto _ : state) {
-    auto project = Open(state, count);
-    state.PauseTiming();
-    project.reset();
-    state.ResumeTiming();
-  }
-  ReportNodes(state, count);
+// One repetition of an operation; returns the seconds of the measured part alone.
+using TOperation = double (*)(const std::string& file);
+
+double OpenOnce(const std::string& file) {
+  const double start = MonotonicSeconds();
+  auto project = Open(file);
+  const double seconds = MonotonicSeconds() - start;
+  project.reset();
+  return seconds;
 }
 
 // The first calculation after opening, as the user meets it: results are sized on the way.
-void BM_Calculate(benchmark::State& state) {
-  Prepare();
-  const int count = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto project = Open(state, count);
-    state.ResumeTiming();
-    if (!project->CalculateAll()) state.SkipWithError("calculation failed");
-    state.PauseTiming();
-    project.reset();
-    state.ResumeTiming();
-  }
-  ReportNodes(state, count);
+double CalculateOnce(const std::string& file) {
+  auto project = Open(file);
+  const double start = MonotonicSeconds();
+  Calculate(*project);
+  const double seconds = MonotonicSeconds() - start;
+  project.reset();
+  return seconds;
 }
 
-void BM_Save(benchmark::State& state) {
-  Prepare();
-  const int count = static_cast<int>(state.range(0));
-  auto project = Open(state, count);
+double SaveOnce(const std::string& file) {
+  auto project = Open(file);
   project->Name = "pluvexis-network-bench-save-" + std::to_string(getpid());
   project->Path = "/tmp/";
-  for (auto _ : state)
-    if (!project->Save(true)) state.SkipWithError("save failed");
+  const double start = MonotonicSeconds();
+  if (!project->Save(true)) std::_Exit(4);
+  const double seconds = MonotonicSeconds() - start;
   project->UnlockFile();
   std::remove(project->ProjectFileName().c_str());
-  ReportNodes(state, count);
+  return seconds;
 }
 
 // Closing a calculated project: every node leaves with its results.
-void BM_Close(benchmark::State& state) {
-  Prepare();
-  const int count = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto project = Open(state, count);
-    if (!project->CalculateAll()) state.SkipWithError("calculation failed");
-    state.ResumeTiming();
-    project->CloseProject(true);
-    project.reset();
+double CloseOnce(const std::string& file) {
+  auto project = Open(file);
+  Calculate(*project);
+  const double start = MonotonicSeconds();
+  project->CloseProject(true);
+  project.reset();
+  return MonotonicSeconds() - start;
+}
+
+struct TCase {
+  const char* Name;
+  TOperation Operation;
+  bool Calculates;
+};
+
+constexpr TCase Cases[] = {{"BM_Open", OpenOnce, false},
+                           {"BM_Calculate", CalculateOnce, true},
+                           {"BM_Save", SaveOnce, false},
+                           {"BM_Close", CloseOnce, true}};
+
+// Repetitions of a case in its process: fewer for the larger networks.
+int Repetitions(int count) { return count <= 1000 ? 5 : count <= 10000 ? 2 : 1; }
+
+// The measured process: the case's repetitions, then its figures (mean seconds of the operation,
+// repetitions, the process's own peak resident KiB, the worker threads started, user and system
+// seconds, the processors it may run on).
+[[noreturn]] void RunChild(const char* text) {
+  char name[32] = {};
+  int count = 0;
+  char file[256] = {};
+  if (std::sscanf(text, "%31s %d %255s", name, &count, file) != 3) std::_Exit(5);
+  network_bench::PrepareProgram();
+  for (const TCase& c : Cases) {
+    if (std::string(c.Name) != name) continue;
+    const int repetitions = Repetitions(count);
+    double seconds = 0;
+    for (int k = 0; k < repetitions; ++k) seconds += c.Operation(file);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    dprintf(FiguresDescriptor, "%.9f %d %ld %d %.6f %.6f %d\n", seconds / repetitions,
+            repetitions, usage.ru_maxrss, CalcThreadsStarted(),
+            fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
+            ProcessorsAvailable());
+    std::_Exit(0);
   }
-  ReportNodes(state, count);
+  std::_Exit(6);
+}
+
+void RunCase(benchmark::State& state, const TCase& c) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string& file = NetworkFile(count);
+  for (auto _ : state) {
+    const fresh_process::TRun run = fresh_process::Run(
+        CaseVariable, std::string(c.Name) + " " + std::to_string(count) + " " + file);
+    double seconds = 0;
+    int repetitions = 0;
+    long peakKb = 0;
+    int threads = 0;
+    double user = 0;
+    double system = 0;
+    int cores = 0;
+    if (!run.Exited || std::sscanf(run.Figures.c_str(), "%lf %d %ld %d %lf %lf %d", &seconds,
+                                   &repetitions, &peakKb, &threads, &user, &system, &cores) != 7) {
+      state.SkipWithError("the case's process failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    const double nodes = 2.0 * count;
+    state.counters["nodes"] = nodes;
+    state.counters["repetitions"] = repetitions;
+    state.counters["peakRSS/node"] =
+        benchmark::Counter(static_cast<double>(peakKb) * 1024 / nodes,
+                           benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    // Worker threads a repetition started (the calling thread not counted), and the cores the
+    // process could use; user and system processor seconds of the whole process.
+    state.counters["threads"] = static_cast<double>(threads) / repetitions;
+    state.counters["cores"] = cores;
+    state.counters["user_s"] = user;
+    state.counters["sys_s"] = system;
+  }
 }
 
 // Whether the memory free now holds a run of 100,000 subcatchments and ponds with room to spare:
@@ -100,19 +163,25 @@ bool RoomForLargest(bool calculates) {
   return pages > 0 && pages * pageSize > 1.25 * 200000 * perNode;
 }
 
-void Register(const char* name, void (*function)(benchmark::State&), bool calculates) {
-  benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000);
-  if (RoomForLargest(calculates))
-    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Arg(100000)
-        ->Iterations(1);
+void Register() {
+  for (const TCase& c : Cases) {
+    auto* benchmark = benchmark::RegisterBenchmark(c.Name, [&c](benchmark::State& state) {
+      RunCase(state, c);
+    });
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(1000)->Arg(10000);
+    if (RoomForLargest(c.Calculates)) benchmark->Arg(100000);
+  }
 }
 
-const bool Registered = [] {
-  Register("BM_Open", BM_Open, false);
-  Register("BM_Calculate", BM_Calculate, true);
-  Register("BM_Save", BM_Save, false);
-  Register("BM_Close", BM_Close, true);
-  return true;
-}();
-
 }  // namespace
+
+// Started as a case's process, the program runs that case alone; otherwise it is the benchmark.
+int main(int argc, char** argv) {
+  if (const char* text = std::getenv(CaseVariable)) RunChild(text);
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

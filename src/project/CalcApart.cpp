@@ -1,14 +1,17 @@
-// A static run on worker threads. Nodes that do not depend on one another (the subcatchments,
-// each chain of ponds) are calculated at once; every node starts when the nodes it reads have
-// finished, and the nodes that read one upstream node take their turns on it in the run's order.
-// The main thread moves the progress bar as the nodes finish in the run's order; once the workers
-// have stopped it shows each node's posts and sound and announces it calculated in that order,
-// ending at the first failure as one thread would, so the results, messages and lines are those
-// of one thread.
+// A static run on worker threads. Nodes that do not depend on one another (each chain of ponds,
+// the subcatchments beside the ponds) are calculated at once; every node starts when the nodes it
+// reads have finished, and the nodes that read one upstream node take their turns on it in the
+// run's order. The calling thread works beside the workers and moves the progress bar as the
+// nodes finish in the run's order; once all have stopped it shows each node's posts and sound and
+// announces it calculated in that order, ending at the first failure as one thread would, so the
+// results, messages and lines are those of one thread.
+#include "project/CalcApart.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <queue>
@@ -19,120 +22,205 @@
 
 #include "platform/HeapPages.h"
 #include "platform/Processors.h"
-#include "project/CalcApart.h"
 #include "project/CalcPosts.h"
 #include "project/Mesg.h"
-#include "project/Node.h"
 #include "project/Project.h"
 #include "project/Utils.h"
 
 namespace {
 
 int CalcThreadsSetting = 0;
+std::atomic<int> ThreadsStarted{0};
+
+// Below this many nodes a run is over before threads would pay for their start.
+constexpr std::size_t LeastOrderApart = 64;
+// Threads must be able to share the work at least this well: the order's work against the
+// heaviest line of nodes that must run one after another (WorkShare).
+constexpr double LeastShare = 1.5;
+// How often the calling thread, when it has no node to calculate, moves the progress bar.
+constexpr std::chrono::milliseconds ProgressInterval{100};
 
 // Threads a calculation may use: the program's setting, else the environment's
-// PLUVEXIS_CALC_THREADS ("all": one a processor the process may use), else one. One thread stays
-// the default: the subcatchments take the shared samples one at a time, so on a network of
-// subcatchments and chained ponds the workers save little (see bench/README.md).
+// PLUVEXIS_CALC_THREADS ("all" is the default), else one a processor the process may use (a
+// process pinned to one core gets one).
 int CalcThreads() {
   if (CalcThreadsSetting > 0) return CalcThreadsSetting;
   if (const char* text = std::getenv("PLUVEXIS_CALC_THREADS")) {
-    if (std::string(text) == "all") return ProcessorsAvailable();
     const int threads = std::atoi(text);
     if (threads > 0) return threads;
   }
-  return 1;
+  return ProcessorsAvailable();
 }
 
-// The node types whose calculation reads no node but those upstream and keeps to its own data,
-// the project's shared runoff samples being taken under a lock.
+// The node types whose calculation reads no node but those upstream and keeps to its own data.
 bool CalculatesApart(const TNode& node) {
-  return (node.Type == ntSubcat || node.Type == ntPond) &&
-         !node.UsesDownstreamStage(true);
+  return (node.Type == ntSubcat || node.Type == ntPond) && !node.UsesDownstreamStage(true);
 }
+
+// Subcatchments take the project's shared runoff samples one at a time (under a lock of their
+// own): the run never gives two of them to threads at once, so no thread waits on that lock.
+bool TakesSharedSamples(const TNode& node) { return node.Type == ntSubcat; }
 
 struct TApartNode {
   TNode* Node = nullptr;
-  int Waiting = 0;  // nodes still to finish before this one may start
+  bool Shared = false;  // TakesSharedSamples
+  int Waiting = 0;      // nodes still to finish before this one may start
   std::vector<int> Dependents;
   TCalcPosts Posts;
   std::exception_ptr Failure;
   bool Done = false;
+  // The node's stored messages as the run found them, put back should a failure before it in the
+  // order end the run (its messages are saved with the project).
+  TStringList MessagesBefore;
 };
+
+// The nodes each node of the order must wait for: those it reads (upstream) and, of the nodes
+// reading one upstream node (its results, and its lists and statistics as it checks them), the
+// one before it in the order.
+std::vector<std::vector<int>> Predecessors(const TFlowItemList& order) {
+  std::unordered_map<const TNode*, int> place;
+  place.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) place.emplace(order[i].Node, static_cast<int>(i));
+  std::vector<std::vector<int>> result(order.size());
+  std::unordered_map<const TNode*, int> lastReader;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::vector<int>& reads = result[i];
+    for (const TFlowItem& item : order[i].Node->InflowList) {
+      const auto upstream = place.find(item.Node);
+      if (upstream != place.end()) reads.push_back(upstream->second);
+      auto [reader, fresh] = lastReader.emplace(item.Node, static_cast<int>(i));
+      if (!fresh) {
+        reads.push_back(reader->second);
+        reader->second = static_cast<int>(i);
+      }
+    }
+    std::sort(reads.begin(), reads.end());
+    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+    reads.erase(std::remove(reads.begin(), reads.end(), static_cast<int>(i)), reads.end());
+  }
+  return result;
+}
+
+// A node's share of a run's work, roughly: in a profile of the benchmark network a pond's routing
+// and keeping of its series take several times a subcatchment's runoff (about 28 % of the run
+// against 3 %, for as many of each).
+double Weight(const TNode& node) { return node.Type == ntPond ? 6 : 1; }
+
+// How many threads could share the order's work at best: its weight against the heaviest line of
+// nodes that must run in turn (a chain of dependents, or the subcatchments, which take the shared
+// samples one at a time).
+double WorkShare(const TFlowItemList& order) {
+  const auto predecessors = Predecessors(order);
+  std::vector<double> line(order.size(), 0);
+  double total = 0;
+  double longest = 0;
+  double shared = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const double weight = Weight(*order[i].Node);
+    for (int earlier : predecessors[i]) line[i] = std::max(line[i], line[earlier]);
+    line[i] += weight;
+    longest = std::max(longest, line[i]);
+    total += weight;
+    if (TakesSharedSamples(*order[i].Node)) shared += weight;
+  }
+  return total / std::max({longest, shared, 1.0});
+}
 
 class TApartRun {
 public:
-  explicit TApartRun(const TFlowItemList& order) : Nodes(order.size()) {
-    std::unordered_map<const TNode*, int> place;
-    place.reserve(order.size());
+  explicit TApartRun(const TFlowItemList& order) : Nodes(order.size()), Limit(order.size()) {
+    const auto predecessors = Predecessors(order);
     for (std::size_t i = 0; i < order.size(); ++i) {
       Nodes[i].Node = order[i].Node;
-      place.emplace(order[i].Node, static_cast<int>(i));
-    }
-    // A node reads its upstream nodes (results, and their lists and statistics as it checks
-    // them); of the nodes reading one upstream node, the later in the order waits for the earlier.
-    std::unordered_map<const TNode*, int> lastReader;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      std::vector<int> reads;
-      for (const TFlowItem& item : order[i].Node->InflowList) {
-        const auto upstream = place.find(item.Node);
-        if (upstream != place.end()) reads.push_back(upstream->second);
-        auto [reader, fresh] = lastReader.emplace(item.Node, static_cast<int>(i));
-        if (!fresh) {
-          reads.push_back(reader->second);
-          reader->second = static_cast<int>(i);
-        }
-      }
-      std::sort(reads.begin(), reads.end());
-      reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
-      for (int earlier : reads)
-        if (earlier != static_cast<int>(i)) {
-          Nodes[earlier].Dependents.push_back(static_cast<int>(i));
-          ++Nodes[i].Waiting;
-        }
+      Nodes[i].Shared = TakesSharedSamples(*order[i].Node);
+      Nodes[i].Waiting = static_cast<int>(predecessors[i].size());
+      for (int earlier : predecessors[i]) Nodes[earlier].Dependents.push_back(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < Nodes.size(); ++i)
-      if (Nodes[i].Waiting == 0) Ready.push(static_cast<int>(i));
+      if (Nodes[i].Waiting == 0) MakeReady(static_cast<int>(i));
   }
 
-  ~TApartRun() { Stop(); }
+  ~TApartRun() {
+    for (std::thread& thread : Threads) thread.join();
+  }
   TApartRun(const TApartRun&) = delete;
   TApartRun& operator=(const TApartRun&) = delete;
 
-  void Start(int threads) {
-    for (int k = 0; k < threads; ++k) Threads.emplace_back([this] { Work(); });
-  }
-
-  // The node at place i of the order once it has finished.
-  TApartNode& WaitFor(std::size_t i) {
-    std::unique_lock lock(Mutex);
-    Finished.wait(lock, [&] { return Nodes[i].Done; });
-    return Nodes[i];
-  }
-
-  // No node starts after this; the ones running finish.
-  void Stop() {
-    {
-      std::lock_guard lock(Mutex);
-      Stopping = true;
+  // Calculates the order on `threads` threads, this one among them, reporting to progress the
+  // count of nodes finished in a row from the start of the order; returns the place of the first
+  // failure, the order's size without one. Every thread has stopped when it returns.
+  std::size_t Run(int threads, const std::function<void(std::size_t)>& progress) {
+    for (int k = 1; k < threads; ++k) {
+      Threads.emplace_back([this] { Work(nullptr); });
+      ++ThreadsStarted;
     }
-    Available.notify_all();
+    Work(&progress);
     for (std::thread& thread : Threads) thread.join();
     Threads.clear();
+    return Limit;
   }
 
+  TApartNode& At(std::size_t i) { return Nodes[i]; }
+
 private:
-  void Work() {
+  void MakeReady(int i) {
+    if (Nodes[static_cast<std::size_t>(i)].Shared)
+      ReadyShared.push(i);
+    else
+      Ready.push(i);
+  }
+
+  std::size_t Available() const {
+    return Ready.size() + (SharedBusy || ReadyShared.empty() ? 0 : 1);
+  }
+
+  bool Finished() const { return Running == 0 && DoneBelowLimit == Limit; }
+
+  // The ready node to take, earliest in the order first; -1 when none may start.
+  int Take() {
+    const bool shared = !SharedBusy && !ReadyShared.empty();
+    if (shared && (Ready.empty() || ReadyShared.top() < Ready.top())) {
+      const int i = ReadyShared.top();
+      ReadyShared.pop();
+      SharedBusy = true;
+      return i;
+    }
+    if (!Ready.empty()) {
+      const int i = Ready.top();
+      Ready.pop();
+      return i;
+    }
+    return -1;
+  }
+
+  // Calculates ready nodes until the run has finished. The calling thread passes progress and
+  // moves it as the nodes finish in order; a worker passes none. A thread sleeps only while no
+  // node may start, and wakes another only when more nodes are ready than it takes itself.
+  void Work(const std::function<void(std::size_t)>* progress) {
+    std::unique_lock lock(Mutex);
     for (;;) {
-      int i = 0;
-      {
-        std::unique_lock lock(Mutex);
-        Available.wait(lock, [&] { return Stopping || !Ready.empty(); });
-        if (Stopping) return;
-        i = Ready.top();
-        Ready.pop();
+      if (progress) ShowProgress(lock, *progress);
+      if (Finished()) break;
+      const int i = Take();
+      if (i < 0) {
+        ++Idle;
+        if (progress)
+          Changed.wait_for(lock, ProgressInterval);
+        else
+          Changed.wait(lock);
+        --Idle;
+        continue;
       }
       TApartNode& node = Nodes[static_cast<std::size_t>(i)];
+      if (static_cast<std::size_t>(i) > Limit) {
+        // Past a failure nothing starts: as one thread would have, the run ended there.
+        if (node.Shared) SharedBusy = false;
+        continue;
+      }
+      if (Idle > 0 && Available() > 0) Changed.notify_one();
+      ++Running;
+      lock.unlock();
+      node.MessagesBefore = node.Node->Messages;
       {
         TCalcPostDeferral deferral(node.Posts);
         try {
@@ -141,33 +229,50 @@ private:
           node.Failure = std::current_exception();
         }
       }
-      int released = 0;
-      {
-        std::lock_guard lock(Mutex);
-        node.Done = true;
-        // After a failure the run stops there: nothing downstream of it starts.
-        if (!node.Failure)
-          for (int dependent : node.Dependents)
-            if (--Nodes[static_cast<std::size_t>(dependent)].Waiting == 0) {
-              Ready.push(dependent);
-              ++released;
-            }
+      lock.lock();
+      --Running;
+      node.Done = true;
+      if (node.Shared) SharedBusy = false;
+      if (node.Failure) {
+        if (static_cast<std::size_t>(i) < Limit) {
+          Limit = static_cast<std::size_t>(i);
+          DoneBelowLimit = 0;
+          for (std::size_t k = 0; k < Limit; ++k)
+            if (Nodes[k].Done) ++DoneBelowLimit;
+        }
+      } else {
+        if (static_cast<std::size_t>(i) < Limit) ++DoneBelowLimit;
+        for (int dependent : node.Dependents)
+          if (--Nodes[static_cast<std::size_t>(dependent)].Waiting == 0) MakeReady(dependent);
       }
-      Finished.notify_all();
-      if (released > 1)
-        Available.notify_all();
-      else if (released == 1)
-        Available.notify_one();
+      if (Finished())
+        Changed.notify_all();
+      else if (Idle > 0 && Available() > 1)
+        Changed.notify_one();
     }
   }
 
+  void ShowProgress(std::unique_lock<std::mutex>& lock, const std::function<void(std::size_t)>& progress) {
+    const std::size_t before = Shown;
+    while (Shown < Limit && Nodes[Shown].Done) ++Shown;
+    if (Shown == before) return;
+    lock.unlock();
+    progress(Shown);
+    lock.lock();
+  }
+
   std::vector<TApartNode> Nodes;
-  // Earliest in the order first, so the main thread's showing keeps up with the workers.
+  // Earliest in the order first, so the nodes finish near the order the bar shows.
   std::priority_queue<int, std::vector<int>, std::greater<int>> Ready;
+  std::priority_queue<int, std::vector<int>, std::greater<int>> ReadyShared;
+  bool SharedBusy = false;  // a node taking the shared samples is running
+  std::size_t Limit;        // the first failure's place, the order's size without one
+  std::size_t DoneBelowLimit = 0;
+  std::size_t Shown = 0;  // nodes finished in a row from the start, as the bar shows them
+  int Running = 0;
+  int Idle = 0;
   std::mutex Mutex;
-  std::condition_variable Available;
-  std::condition_variable Finished;
-  bool Stopping = false;
+  std::condition_variable Changed;
   std::vector<std::thread> Threads;
 };
 
@@ -175,39 +280,55 @@ private:
 
 void SetCalcThreads(int threads) { CalcThreadsSetting = std::max(0, threads); }
 
-bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable) {
-  if (order.size() < 2) return false;
+int CalcThreadsStarted() { return ThreadsStarted.load(); }
+
+bool OrderRunsApart(const TFlowItemList& order) {
+  if (order.size() < LeastOrderApart) return false;
   TProject& project = *order.front().Node->Project;
   if (project.PondMethod == TPondMethod::SimRoute || project.HasFlowPulls()) return false;
-  const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
-  if (threads < 2) return false;
+  if (CalcThreads() < 2) return false;
   for (const TFlowItem& item : order)
     if (!CalculatesApart(*item.Node)) return false;
   // Nodes read the units sets as they calculate; a set is filled as first asked for, which only
   // one thread may do (a set that failed to load is asked again by every node).
   if (project.ReportUnits->Count() == 0 || project.InputUnits->Count() == 0) return false;
+  return WorkShare(order) >= LeastShare;
+}
+
+std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculable,
+                            std::size_t& failedAt) {
   // The heap's settings are made before any other thread allocates.
   KeepHeapOnHugePages();
   TApartRun run(order);
-  run.Start(threads);
+  const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
   // Only the progress bar moves while the workers run: showing posts can open a dialog whose
-  // repainting reads nodes still being calculated. The first failure ends the run.
-  std::size_t reached = 0;
-  std::exception_ptr failure;
-  for (; reached < order.size() && !failure; ++reached) {
-    failure = run.WaitFor(reached).Failure;
-    if (!failure) SetCalcProgressRatio(alreadyDone + static_cast<double>(reached) + 1, calculable);
-  }
-  run.Stop();
-  for (std::size_t i = 0; i < reached; ++i) {
-    PostCalcPosts(run.WaitFor(i).Posts);
+  // repainting reads nodes still being calculated.
+  failedAt = run.Run(threads, [&](std::size_t finished) {
+    SetCalcProgressRatio(alreadyDone + static_cast<double>(finished), calculable);
+  });
+  // The failing node's posts are shown, as one thread would have shown what it posted before
+  // failing.
+  const std::size_t shown = std::min(order.size(), failedAt + 1);
+  for (std::size_t i = 0; i < shown; ++i) {
+    PostCalcPosts(run.At(i).Posts);
     PlayCalcSound();
   }
-  if (failure) {
-    // Nodes past the failure that a worker finished were never announced: as one thread would
-    // have left them, they are not calculated.
-    for (std::size_t i = reached; i < order.size(); ++i) order[i].Node->Calculated = false;
-    std::rethrow_exception(failure);
+  if (failedAt == order.size()) return nullptr;
+  // Nodes past the failure that a thread finished were never announced: as one thread would
+  // have left them, they are not calculated and keep the messages they had. (Their series, never
+  // read while they are not calculated, are worked out afresh by their next calculation.)
+  for (std::size_t i = failedAt + 1; i < order.size(); ++i) {
+    TApartNode& node = run.At(i);
+    if (node.Done) node.Node->Messages = std::move(node.MessagesBefore);
+    node.Node->Calculated = false;
   }
+  return run.At(failedAt).Failure;
+}
+
+bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable) {
+  if (!OrderRunsApart(order)) return false;
+  std::size_t failedAt = 0;
+  if (std::exception_ptr failure = RunApart(order, alreadyDone, calculable, failedAt))
+    std::rethrow_exception(failure);
   return true;
 }

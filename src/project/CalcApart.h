@@ -2,13 +2,37 @@
 // thread.
 #pragma once
 
+#include <cstddef>
+#include <exception>
+#include <vector>
+
 #include "project/Node.h"
 
-// Calculates the run's order (static, every node uncalculated, upstream before downstream) on
-// worker threads when its nodes allow it and more than one thread is to be used, and posts as one
-// thread would; false, with nothing done, when the run must stay on one thread.
+// Whether the run's order (static, every node uncalculated, upstream before downstream) is
+// calculated on worker threads: its nodes allow it, more than one thread is to be used, and the
+// order holds enough work side by side for threads to finish it sooner than one.
+bool OrderRunsApart(const TFlowItemList& order);
+
+// Calculates an order that runs apart (OrderRunsApart) on worker threads and the calling one,
+// moving the progress bar from alreadyDone of calculable, and posts, sounds and announces every
+// node up to the first failure as one thread would have. Returns that failure (null without one)
+// and sets failedAt to its place in the order (the order's size without one); the nodes after it
+// are left not calculated.
+std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculable,
+                            std::size_t& failedAt);
+
+// RunApart where the order runs apart, rethrowing its failure; false, with nothing done, when the
+// run must stay on one thread.
 bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable);
 
+// EnsureCalculated on each node in turn, ending at the first that fails (false), with the nodes'
+// runs spread over threads as one order where they allow it (the same results, posts and alerts).
+bool EnsureEachCalculated(const std::vector<TNode*>& nodes);
+
 // Threads a calculation may use: 0 (as the program starts) leaves it to the environment's
-// PLUVEXIS_CALC_THREADS (a number, or "all" for one a processor), one thread without it.
+// PLUVEXIS_CALC_THREADS (a number, or "all"), else one a processor the process may run on.
 void SetCalcThreads(int threads);
+
+// Worker threads started by calculations since the process began (the calling thread of a run
+// not counted), so that tests and benchmarks show whether threads ran.
+int CalcThreadsStarted();

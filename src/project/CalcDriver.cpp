@@ -3,6 +3,8 @@
 // inflows, carrying areas and posting the run's warnings.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/HeapPages.h"
 #include "platform/Services.h"
@@ -39,48 +41,63 @@ std::string ByMode(TRoutingMode mode, const char* staticText, const char* dynami
   return staticText;
 }
 
+// Clears the message window and posts the run's notes once a change asked for it.
+void PostPendingNotes(TProject& project) {
+  if (!project.MessagesPending) return;
+  project.MessagesPending = false;
+  // An all-events scan keeps every event's lines, each event's opened by its rainfall note: a
+  // warning met in one event stays in sight after the scan has gone on, and the warning alert
+  // never points at a window that no longer holds it.
+  const TMesgLog& log = MessageLog();
+  if (project.CalcEvents && log.MesgProject() == &project && !log.Lines().empty()) {
+    ShowCalcMessage(project.RainfallNote(true), &project, nullptr, "Current", false);
+  } else {
+    ShowCalcMessage({}, &project, nullptr, "Current", false);
+    project.PostCalcNotes();
+  }
+}
+
+// The failure as EnsureCalculated shows it; what is not an exception of ours or the library's
+// goes on up, as it would from there.
+Exception FailureOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& error) {
+    return error;
+  } catch (const std::exception& error) {
+    return Exception(error.what());
+  }
+}
+
+// A failed run leaves all its nodes not calculated, and its failure shown.
+void ShowRunFailure(TFlowItemList::const_iterator first, TFlowItemList::const_iterator last,
+                    const Exception& failure) {
+  for (; first != last; ++first) first->Node->SetCalculated(false);
+  ShowMessageDlg(failure.Message, mtError, mbOK, {}, mrNone, 0, failure.HelpContext);
+}
+
 }  // namespace
 
 bool TNode::EnsureCalculated() {
   CalcOrder.clear();
   if (Calculated) return true;
   TBusyCursorScope busy;
-  bool success = true;
-  std::string failure;
-  int helpContext = 0;
+  std::optional<Exception> failure;
   try {
     RunCalculation();
   } catch (const Exception& error) {
-    success = false;
-    failure = error.Message;
-    helpContext = error.HelpContext;
+    failure = error;
   } catch (const std::exception& error) {
-    success = false;
-    failure = error.what();
+    failure = Exception(error.what());
   }
-  if (!success) {
-    for (const TFlowItem& item : CalcOrder) item.Node->SetCalculated(false);
-    ShowMessageDlg(failure, mtError, mbOK, {}, mrNone, 0, helpContext);
-  }
+  if (failure) ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), *failure);
   CalcOrder.clear();
-  return success;
+  return !failure;
 }
 
 void TNode::RunCalculation() {
   const TCalcRunSetup setup = Project->PrepareCalculationRun();
-  if (Project->MessagesPending) {
-    Project->MessagesPending = false;
-    // An all-events scan keeps every event's lines, each event's opened by its rainfall note: a
-    // warning met in one event stays in sight after the scan has gone on, and the warning alert
-    // never points at a window that no longer holds it.
-    const TMesgLog& log = MessageLog();
-    if (Project->CalcEvents && log.MesgProject() == Project && !log.Lines().empty()) {
-      ShowCalcMessage(Project->RainfallNote(true), Project, nullptr, "Current", false);
-    } else {
-      ShowCalcMessage({}, Project, nullptr, "Current", false);
-      Project->PostCalcNotes();
-    }
-  }
+  PostPendingNotes(*Project);
   const int calculable = Project->NodeCount(true);
   const int alreadyDone = Project->CalculatedCount();
   SetCalcProgressRatio(alreadyDone, calculable);
@@ -105,6 +122,64 @@ void TNode::RunCalculation() {
       SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
     }
   }
+}
+
+namespace {
+
+// EnsureEachCalculated as one run over threads; none, with nothing shown or done, when the nodes
+// are to be calculated in turn.
+std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
+  if (nodes.empty()) return std::nullopt;
+  TProject& project = *nodes.front()->Project;
+  // Nothing the user sees happens before the run is known to go apart: otherwise the nodes are
+  // calculated in turn, which meets any failure here again in its place.
+  TFlowItemList order;
+  // Where each node's own run would end in the order, and the node.
+  std::vector<std::pair<std::size_t, TNode*>> runs;
+  try {
+    if (project.PrepareCalculationRun().Dynamic) return std::nullopt;
+    ++project.CalcRunNumber;
+    for (TNode* node : nodes) {
+      if (node->Project != &project) return std::nullopt;
+      // A node placed by an earlier node's run is calculated by then, as it would have been.
+      if (node->Calculated) continue;
+      const std::size_t before = order.size();
+      node->BuildCalcOrder(order);
+      if (order.size() > before) runs.emplace_back(order.size(), node);
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (order.empty() || !OrderRunsApart(order)) return std::nullopt;
+  TBusyCursorScope busy;
+  PostPendingNotes(project);
+  const int calculable = project.NodeCount(true);
+  const int alreadyDone = project.CalculatedCount();
+  SetCalcProgressRatio(alreadyDone, calculable);
+  std::size_t failedAt = 0;
+  const std::exception_ptr failure = RunApart(order, alreadyDone, calculable, failedAt);
+  if (!failure) return true;
+  // The run of the node that failed is undone, and the failure shown, as that node's own
+  // calculation would have done; the runs before it stand.
+  std::size_t start = 0;
+  for (const auto& [end, node] : runs) {
+    if (failedAt < end) {
+      ShowRunFailure(order.begin() + static_cast<std::ptrdiff_t>(start),
+                     order.begin() + static_cast<std::ptrdiff_t>(end), FailureOf(failure));
+      break;
+    }
+    start = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool EnsureEachCalculated(const std::vector<TNode*>& nodes) {
+  if (const std::optional<bool> apart = EachCalculatedApart(nodes)) return *apart;
+  for (TNode* node : nodes)
+    if (!node->EnsureCalculated()) return false;
+  return true;
 }
 
 void TNode::JoinRun() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/CalcApart.h"
 #include "project/ExchangeServices.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
@@ -400,22 +401,22 @@ void TProject::PostCalcNotes() {
 
 bool TProject::CalculateAll(TNodeTypeSet types) {
   // A failed calculation may close windows but never frees nodes; walk a copy all the same.
-  const std::vector<TNode*> nodes(Nodes.begin(), Nodes.end());
-  for (TNode* node : nodes)
-    if ((types.none() || types.test(node->Type)) && !node->EnsureCalculated()) return false;
-  return true;
+  std::vector<TNode*> nodes;
+  nodes.reserve(static_cast<std::size_t>(Nodes.Count()));
+  for (TNode* node : Nodes)
+    if (types.none() || types.test(node->Type)) nodes.push_back(node);
+  return EnsureEachCalculated(nodes);
 }
 
 bool TProject::AutoCalculate() {
   MessagesPending = true;
   if (AutoCalcOn() && !ReportWindows.empty() && !CalculateAll()) return false;
-  bool result = true;
-  const std::vector<TNode*> nodes(Nodes.begin(), Nodes.end());
-  for (TNode* node : nodes) {
-    result = node->AutoCalculate();
-    if (!result) break;
-  }
-  return result;
+  if (!AutoCalcOn()) return true;
+  // The nodes whose reports are open, each with what it needs upstream.
+  std::vector<TNode*> nodes;
+  for (TNode* node : Nodes)
+    if (node->ReportCount() > 0) nodes.push_back(node);
+  return EnsureEachCalculated(nodes);
 }
 
 TReportWindow* TProject::OpenProjectReport() {

@@ -275,7 +275,8 @@ TMainForm::~TMainForm() {
 // ---- Showing ----
 
 void TMainForm::ShowMainWindow(const std::string& commandTail) {
-  show();
+  // Without a person at the screen the window stays hidden: nobody would see its diagram painted.
+  if (!Unattended) show();
   RefreshUI();
   if (!BackupTimer) {
     BackupTimer = new QTimer(this);
@@ -283,7 +284,8 @@ void TMainForm::ShowMainWindow(const std::string& commandTail) {
     connect(BackupTimer, &QTimer::timeout, this, [this] { RunHandler([this] { AutoBackupTick(); }); });
   }
   BackupTimer->start();
-  if (!Settings().StartupSwitch) OfferTutorial();
+  // Only a person can answer the welcome question (unattended it would be asked on every run).
+  if (!Settings().StartupSwitch && !Unattended) OfferTutorial();
   // Run once the event loop runs, as a command from another copy would be. The limit on a
   // command's length is the channel's between copies: this copy's own command line never
   // travels, so it is run whole, "/E" at its end included.

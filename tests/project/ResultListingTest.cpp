@@ -194,7 +194,8 @@ TEST_F(ResultListingTest, AGeneratedNetworkListsAsCommitted) {
 }
 
 // A run keeps to one thread, or spreads over several whatever the machine has: the listings are
-// the same either way.
+// the same either way, and on four threads the generated network (calculated as a user's
+// calculation of all nodes does it) does start threads.
 TEST_F(ResultListingTest, OneThreadAndFourListAsCommitted) {
   if (std::getenv("PLUVEXIS_RECORD_LISTINGS")) GTEST_SKIP() << "recording";
   auto files = ShippedProjects();
@@ -204,8 +205,49 @@ TEST_F(ResultListingTest, OneThreadAndFourListAsCommitted) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     SetCalcThreads(threads);
+    const int started = CalcThreadsStarted();
     for (const auto& [path, name] : files) Check(path, name);
+    EXPECT_EQ(CalcThreadsStarted() > started, threads > 1);
   }
+}
+
+// The listing without the series of nodes left not calculated, which nothing shows or saves
+// (a node's series are read only once it is calculated): past a failure, a thread may have worked
+// out what one thread never reached.
+std::string WithoutStaleSeries(const std::string& listing) {
+  std::string text;
+  bool stale = false;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    const std::size_t end = std::min(listing.find('\n', start), listing.size());
+    const std::string line = listing.substr(start, end - start);
+    const bool ofNode = line.starts_with("  ");
+    if (!ofNode) stale = !line.ends_with(" calculated");
+    if (!(stale && ofNode && !line.starts_with("  message "))) text += line + "\n";
+    start = end + 1;
+  }
+  return text;
+}
+
+// A node failing midway ends the calculation where one thread ends it: the same nodes calculated,
+// the same lines, the same alert, whether the runs before it went over threads or not.
+TEST_F(ResultListingTest, AFailureMidwayListsAlikeOnOneThreadAndFour) {
+  std::string text = network_bench::NetworkText(60);
+  // Pond 35P's one stage-storage row: no storage to route through.
+  const std::size_t pond = text.find("Number=35P");
+  const std::size_t first = text.find("[STAGE]", pond);
+  const std::size_t device = text.find("[DEVICE]", pond);
+  text.erase(text.find("[STAGE]", first + 1), device - text.find("[STAGE]", first + 1));
+  const std::string network = Folder.Path + "failing-network.pxp";
+  WriteTestFile(network, text);
+  SetCalcThreads(1);
+  const std::string oneThread = ListProject(network);
+  EXPECT_NE(oneThread.find("\nnot calculated\n"), std::string::npos) << oneThread;
+  EXPECT_NE(oneThread.find("\nalert "), std::string::npos);
+  SetCalcThreads(4);
+  const int started = CalcThreadsStarted();
+  EXPECT_EQ(WithoutStaleSeries(ListProject(network)), WithoutStaleSeries(oneThread));
+  EXPECT_GT(CalcThreadsStarted(), started);
 }
 
 }  // namespace

@@ -367,4 +367,28 @@ TEST_F(MainFormTest, TheTutorialIsOfferedUnlessTheStartIsQuiet) {
   }
 }
 
+// Unattended, the window stays hidden, so opening a project paints no diagram, and the welcome
+// question nobody could answer is not asked.
+TEST_F(MainFormTest, UnattendedTheWindowStaysHiddenAndNothingIsAsked) {
+  Settings().StartupSwitch = false;
+  Settings().SkipMesgs.reset();
+  struct TPaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Paints;
+      return false;
+    }
+    int Paints = 0;
+  } counter;
+  TMainForm window(true);
+  window.pbDiagram->installEventFilter(&counter);
+  Messages.Requests.clear();
+  window.ShowMainWindow("");
+  ASSERT_TRUE(window.OpenProject(Copy("Site.pxp"), true));
+  QApplication::processEvents();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(counter.Paints, 0);
+  EXPECT_FALSE(Shown("Do you want to read the Tutorial?"));
+  window.CloseAllProjects(true);
+}
+
 }  // namespace
