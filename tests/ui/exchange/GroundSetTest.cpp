@@ -28,6 +28,7 @@
 #include "exchange/forms/GroundVerify.h"
 #include "project/Futils.h"
 #include "shell/Input2.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -79,11 +80,6 @@ protected:
     return keys;
   }
 
-  void SavePicture(QWidget& widget, const std::string& name) {
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(Folder + name)));
-    if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
-      widget.grab().save(QString::fromStdString(std::string(keep) + "/" + name));
-  }
 };
 
 TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) {
@@ -125,9 +121,9 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(CheckedKeys(dialog), "90,91,92,");
     EXPECT_EQ(dialog.CNframe->CellText(10, RowOf(dialog, "90")), "COVER-GRASS");
     dialog.resize(900, 600);
-    SavePicture(dialog, "WatershedSetupCovers.png");
+    KeepPicture(dialog, "WatershedSetupCovers.png");
     dialog.SetActiveTab(dialog.ImportPage);
-    SavePicture(dialog, "WatershedSetupImport.png");
+    KeepPicture(dialog, "WatershedSetupImport.png");
     dialog.btnOK->click();
   });
   form->ActionSetWatershed->trigger();
@@ -260,7 +256,7 @@ TEST_F(GroundSetTest, OverridesAreEditedByDoubleClickClearedAndSaved) {
     EXPECT_GE(edit.LayerColor->Field->findText("  94"), 0) << "colours right-aligned";
     edit.LayerName->Field->setEditText("COVER-TURF");
     edit.HatchPattern->SetText("BRICK");
-    SavePicture(edit, "GroundCoverOverrides.png");
+    KeepPicture(edit, "GroundCoverOverrides.png");
     edit.btnOK->click();
   });
   doubleClick("3");

@@ -30,6 +30,7 @@
 #include "shell/TreeCheck.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/reports/ScriptedSaveDialog.h"
+#include "ui/TestPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +83,6 @@ protected:
     return found;
   }
 
-  // Where a picture of a window is saved to be looked at: the folder PLUVEXIS_GRAB_FOLDER names,
-  // else the test's own.
-  std::string PictureFile(const char* name) const {
-    const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
-    return (folder.isEmpty() ? Folder : folder.toStdString() + "/") + name;
-  }
 
   // A right click on a widget, as the window system delivers it.
   static void RightClick(QWidget* widget, QPoint at) {
@@ -163,12 +158,12 @@ TEST_F(ChamberViewerTest, ViewChamberListsTicksAndPlotsModels) {
     form.ShowDepth->click();
     form.TreeFrame->Toggle(Node(form, "Twin Span"));
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString(Folder + "ChamberViewer.png"));
+    KeepPicture(form, "ChamberViewer.png");
     form.ShowInten->click();
     form.PageControl->setCurrentWidget(form.TableTab);
     form.grab();  // the first paint sizes the table's box
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString(Folder + "ChamberTable.png"));
+    KeepPicture(form, "ChamberTable.png");
     EXPECT_GT(form.TablePaintBox->height(), 200) << "the table's rows are drawn, not a blank box";
   });
   window.ActionViewChamber->trigger();
@@ -319,8 +314,7 @@ TEST_F(ChamberViewerTest, TheOutlineKeepsItsTrueAspectAtEverySizeAndAfterAClick)
     // The outline as painted, in screen pixels: its width against its height.
     const auto shape = [&](const char* name) {
       QApplication::processEvents();
-      const QImage picture = chart.grab().toImage();
-      picture.save(QString::fromStdString(PictureFile(name)));
+      const QImage picture = KeepPicture(chart, name);
       // Within the plot: the legend's sample of the curve lies beside it.
       const TRect& area = chart.ChartArea;
       return PixelsOf(picture, red, QRect(area.Left, area.Top, area.Width(), area.Height()));
@@ -373,7 +367,7 @@ TEST_F(ChamberViewerTest, TheGraphMenuPrintsExportsAndCopiesTheGraphOrTheTable) 
     std::vector<std::string> captions;
     for (QAction* action : form.GraphMenu->actions()) captions.push_back(action->text().toStdString());
     EXPECT_EQ(captions, (std::vector<std::string>{"Print", "Export to File...", "Copy to Clipboard"}));
-    form.GraphMenu->grab().save(QString::fromStdString(PictureFile("GraphMenu.png")));
+    KeepPicture(*form.GraphMenu, "GraphMenu.png");
     form.GraphMenu->hide();
     EXPECT_EQ(copied(), form.CurveChart->size()) << "the graph, as large as on the screen";
     form.GraphMenuPrint->trigger();

@@ -16,6 +16,7 @@
 #include "shell/Input1.h"
 #include "shell/Input6.h"
 #include "shell/MergeSet.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
     dialog.UpDownNameHeight->stepUp();
     EXPECT_EQ(dialog.NameHeight->text(), "40");
     dialog.GridShow->setChecked(true);
-    SaveShot(dialog, "diagram-settings.png");
+    KeepPicture(dialog, "diagram-settings.png");
     const std::size_t before = Messages.Requests.size();
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_EQ(Messages.Requests.size(), before) << Messages.Requests.back().Text;
@@ -112,7 +113,7 @@ TEST_F(SettingsDialogsTest, TheDetailsSelectTheClosePairs) {
       EXPECT_EQ(details.NodeList->item(0)->text(), "None found!");
       details.ScanRadius->Field->setText("x");
       EXPECT_EQ(details.NodeList->item(0)->text(), "Invalid radius!");
-      SaveShot(details, "symbol-size.png");
+      KeepPicture(details, "symbol-size.png");
       details.accept();
     });
     QTest::mouseClick(dialog.btnDetails, Qt::LeftButton);
@@ -131,7 +132,7 @@ TEST_F(SettingsDialogsTest, MergeSettingsFromTheMenuAndFromTheMergeConfirmation)
     EXPECT_TRUE(dialog.CheckPopup->isChecked());
     dialog.Options[15]->setChecked(false);
     dialog.CheckShowCmd->setChecked(true);
-    SaveShot(dialog, "merge-settings.png");
+    KeepPicture(dialog, "merge-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   Run(form->SetMerge);
