@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -122,6 +123,14 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(dialog.CNframe->CellText(10, RowOf(dialog, "90")), "COVER-GRASS");
     dialog.resize(900, 600);
     KeepPicture(dialog, "WatershedSetupCovers.png");
+    // The check and layer columns are in sight, not beyond the long cover description.
+    const QTableWidget& grid = *dialog.CNframe->Grid;
+    for (const int column : {TGroundTableFrame::CheckColumn, 10}) {
+      EXPECT_FALSE(grid.isColumnHidden(column));
+      EXPECT_LE(grid.horizontalHeader()->sectionViewportPosition(column) + grid.columnWidth(column),
+                grid.viewport()->width())
+          << column;
+    }
     dialog.SetActiveTab(dialog.ImportPage);
     KeepPicture(dialog, "WatershedSetupImport.png");
     dialog.btnOK->click();
