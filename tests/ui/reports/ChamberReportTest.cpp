@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 
@@ -29,6 +30,7 @@
 #include "shell/Input6.h"
 #include "shell/TreeCheck.h"
 #include "ui/reports/RecordingPrinter.h"
+#include "ui/shell/ShellTestSupport.h"
 #include "ui/reports/ScriptedSaveDialog.h"
 #include "ui/TestPictures.h"
 
@@ -165,6 +167,44 @@ TEST_F(ChamberViewerTest, ViewChamberListsTicksAndPlotsModels) {
     QApplication::processEvents();
     KeepPicture(form, "ChamberTable.png");
     EXPECT_GT(form.TablePaintBox->height(), 200) << "the table's rows are drawn, not a blank box";
+  });
+  window.ActionViewChamber->trigger();
+  EXPECT_TRUE(Seen);
+}
+
+// File > Web Help opens the model's web page, and only a web page; a model that names none, and
+// a menu without a model chosen, say so.
+TEST_F(ChamberViewerTest, WebHelpOpensTheModelsWebPageOnly) {
+  const std::string pipe = "comment=Generic round pipe\r\nType=Pipe\r\nlength=20\r\nDiam=2\r\nSteps=100\r\n";
+  for (const auto& [name, url] : {std::pair<std::string, std::string>{"Web Pipe", "https://example.org/pipe"},
+                                  {"Local Pipe", "file:///etc/passwd"}}) {
+    std::ofstream file(DataCopy + "Chambers/" + name + ".pxc", std::ios::binary);
+    file << "Name=" << name << "\r\n" << pipe << "url=" << url << "\r\n";
+  }
+  TRecordingShell shell;
+  PlatformServices().Shell = &shell;
+  TMainForm& window = Form();
+  const struct {
+    const char* Model;  // none: nothing chosen
+    std::vector<std::string> Opened;
+    std::string Told;
+  } cases[] = {
+      {"Web Pipe", {"https://example.org/pipe"}, ""},
+      {"Local Pipe", {}, "Not a web address: file:///etc/passwd"},
+      {"Pipe 24", {}, "No web help is given for Pipe 24"},
+      {nullptr, {}, "Please select a file first"},
+  };
+  WhenViewerShows([&](TChamberReportForm& form) {
+    EXPECT_TRUE(form.MenuWebHelp->isVisible());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Model ? c.Model : "nothing chosen");
+      form.TreeFrame->Tree->setCurrentItem(c.Model ? Node(form, c.Model) : nullptr);
+      Messages.Requests.clear();
+      shell.Opened.clear();
+      form.MenuWebHelp->trigger();
+      EXPECT_EQ(shell.Opened, c.Opened);
+      EXPECT_EQ(MessageTexts(), c.Told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Told});
+    }
   });
   window.ActionViewChamber->trigger();
   EXPECT_TRUE(Seen);
