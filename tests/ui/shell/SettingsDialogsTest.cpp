@@ -1,6 +1,7 @@
 // The diagram settings with their symbol size details, and the merge settings, reached from the
 // main window's Settings menu and from the merge's own confirmation.
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "project/Uunits.h"
 #include "NodeTestSupport.h"
 #include "shell/DiagSet.h"
+#include "shell/ImagePick.h"
 #include "shell/Input1.h"
 #include "shell/Input6.h"
 #include "shell/MergeSet.h"
@@ -83,6 +85,40 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
   EXPECT_TRUE(project->GridShow);
   EXPECT_LE(project->Display->Scale, 100 / 5.0);
   EXPECT_TRUE(project->Modified);
+}
+
+// A background picture keeps its shape: choosing one shows it at the width's height for its
+// aspect, and a width typed after keeps the aspect.
+TEST_F(SettingsDialogsTest, ABackgroundPictureKeepsItsAspectAsTheWidthChanges) {
+  TProject* project = Open();
+  ASSERT_TRUE(project);
+  QImage picture(200, 100, QImage::Format_RGB32);  // twice as wide as high
+  picture.fill(Qt::white);
+  const std::string file = project->Path + "Site.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  bool shown = false;
+  OnModal<TDiagSetForm>([&](TDiagSetForm& dialog) {
+    shown = true;
+    dialog.BGshow->setChecked(false);
+    dialog.BGwidth->SetValue(400);
+    dialog.BG->SetFileText(file);  // typed, then the field left
+    dialog.BG->ReloadIfChanged();
+    EXPECT_TRUE(dialog.BGshow->isChecked()) << "a picture just chosen is shown";
+    EXPECT_DOUBLE_EQ(dialog.BGheight->GetValue(), 200);
+    dialog.BGwidth->Field->selectAll();
+    QTest::keyClicks(dialog.BGwidth->Field, "300");
+    EXPECT_DOUBLE_EQ(dialog.BGheight->GetValue(), 150);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << Messages.Requests.back().Text;
+      dialog.reject();
+    }
+  });
+  Run(form->ActionSetDiag);
+  ASSERT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(project->BGArea.X2 - project->BGArea.X1, 300);
+  EXPECT_DOUBLE_EQ(project->BGArea.Y2 - project->BGArea.Y1, 150);
+  EXPECT_TRUE(project->BGShow);
 }
 
 TEST_F(SettingsDialogsTest, OKWithoutEditsChangesNothingInTheSavedFile) {
