@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "platform/Services.h"
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
@@ -18,14 +20,35 @@
 #include "forms/AppException.h"
 #include "forms/Input2.h"
 
+namespace {
+
+// The model's comment, wrapped: as tall as its lines need at the width it is given, so that a
+// fixed-size dialog grows for a fourth line instead of cutting the text into the row below.
+class TCommentLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const int needed = std::max(3 * fontMetrics().height(), heightForWidth(width()));
+    if (needed != minimumHeight()) setMinimumHeight(needed);
+  }
+};
+
+}  // namespace
+
 TChamberPrefabSelectFrame::TChamberPrefabSelectFrame(QWidget* parent) : QWidget(parent) {
   Model = new TInput2Frame(this, "&Model:");
   Model->setToolTip("Chamber model");
   MySize = new TInput2Frame(this, "&Size:");
   MySize->setToolTip("Chamber size (if applicable)");
   MySize->Sorted = false;
-  Comment = new QLabel(this);
+  Comment = new TCommentLabel(this);
   Comment->setWordWrap(true);
+  Comment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The fields above decide the width; the comment only wraps within it.
+  Comment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   Comment->setMinimumHeight(3 * Comment->fontMetrics().height());
   ViewChamber = new QPushButton("View", this);
   ViewChamber->setToolTip("View cross-section and details for this chamber");

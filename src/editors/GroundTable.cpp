@@ -111,6 +111,11 @@ TGroundTableFrame::TGroundTableFrame(QWidget* parent) : QWidget(parent) {
   Grid->setWordWrap(false);
   for (int column = 0; column < ColumnCount; ++column)
     Grid->setColumnWidth(column, DesignedWidths[column]);
+  // The check and layer columns are shown before the long cover descriptions, so that they are in
+  // sight without scrolling; the columns keep their numbers.
+  QHeaderView* header = Grid->horizontalHeader();
+  header->moveSection(header->visualIndex(CheckColumn), header->visualIndex(DescColumn));
+  header->moveSection(header->visualIndex(LayerColumn), header->visualIndex(DescColumn));
   layout->addWidget(Grid);
   connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
     if (OwnToggle) RunHandler([this] { GridDblClick(); });

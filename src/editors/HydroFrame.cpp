@@ -406,6 +406,11 @@ void THydroFrame::MenuCopyColumnClick() {
 
 void THydroFrame::MenuPasteColumnClick() {
   if (ColumnCopy == nullptr) return;
+  // Pasting blanks the column first: with nothing copied the user's ordinates would just vanish.
+  if (ColumnCopy->Count() == 0) {
+    ShowMessageDlg("There is no column to paste: copy one first.", mtInformation, mbOK);
+    return;
+  }
   const int column = CurrentDataColumn();
   BlankColumn(column);
   for (int32_t i = 0; i < ColumnCopy->Count(); ++i) Table->SetCellValue(column, i, ColumnCopy->GetValue(i));

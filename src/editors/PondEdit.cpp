@@ -6,11 +6,15 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "editors/TWSet.h"
 #include "platform/Services.h"
@@ -61,6 +65,11 @@ TInput3Frame* NewElementTable(QWidget* parent, const char* lastColumn) {
   table->SetColumnWidth(1, 80);
   table->SetColumnWidth(2, 240);
   table->SetColumnWidth(3, 90);
+  // As wide as its columns, so that the dialog at its own size cuts no routing name off.
+  TStringGrid* grid = table->Grid;
+  const int rowNumbers = std::max(grid->ColWidth(0), grid->verticalHeader()->sizeHint().width());
+  const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  grid->setMinimumWidth(rowNumbers + 80 + 240 + 90 + scrollBar + 2 * grid->frameWidth() + 2);
   return table;
 }
 

@@ -633,7 +633,11 @@ void TCurveReportForm::MenuWebHelpClick() {
     TStringList lines;
     LoadFileText(name, lines);
     std::string url;
-    if (!TakeKeyValue(lines, "url", url) || url.empty()) return;
+    // Most files name no page: the user is told, rather than left wondering what happened.
+    if (!TakeKeyValue(lines, "url", url) || url.empty()) {
+      ShowMessageDlg("No web help is given for " + name, mtInformation, mbOK);
+      return;
+    }
     // A data file is outside input: only a web address may reach the desktop's opener.
     const std::string lower = LowerCase(url);
     if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {

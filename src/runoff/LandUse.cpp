@@ -23,6 +23,13 @@ void StoreAt(TDynamicRealArray& values, int index, double value) {
   values[index] = value;
 }
 
+// A concentration (mg/L) times a runoff volume in calculation units, as a weight in calculation
+// units: pounds from cubic feet (28.316846592 L a cubic foot, 453,592.37 mg a pound), kilograms
+// from cubic metres (1,000 L, 1,000,000 mg a kilogram).
+double WeightPerConcentrationVolume(TUnitsSystem calcSystem) {
+  return calcSystem == TUnitsSystem::Metric ? 1000 / 1e6 : 28.316846592 / 453592.37;
+}
+
 }  // namespace
 
 // ---- TLandUseTotals, TLandUse ----
@@ -102,6 +109,7 @@ void TLandUses::ComputeLoading(double runoffDepth) {
   const double factor = Project->LoadingFactor;
   ClearLoads();
   const int pollutants = Project->PollutantCount();
+  const double weight = WeightPerConcentrationVolume(Project->CalcSystem);
   for (TLandUse& landUse : Items) {
     const TLandUse* table = Project->LandUses.Find(landUse.Name);
     const double ia = LoadingImpFraction(landUse);
@@ -118,7 +126,7 @@ void TLandUses::ComputeLoading(double runoffDepth) {
     for (int j = 0; j < pollutants; ++j) {
       const double concentration = table ? table->GetConcentration(j) : 0;
       landUse.SetConcentration(j, concentration);
-      const double load = concentration * totals.Runoff * totals.Area;
+      const double load = concentration * totals.Runoff * totals.Area * weight;
       landUse.SetLoad(j, load);
       StoreAt(TotalLoads, j, TotalLoad(j) + load);
     }

@@ -41,7 +41,7 @@ struct TLandUse {
   std::string Subcats;  // comma-separated numbers of the contributing subcatchments, each once
   TLandUseTotals Totals;
   TDynamicRealArray Concentrations;  // per project pollutant, calculation density units
-  TDynamicRealArray Loads;           // per pollutant: concentration x depth x area
+  TDynamicRealArray Loads;           // per pollutant: concentration x depth x area as a weight (lb or kg)
 
   int ConcentrationCount() const { return static_cast<int>(Concentrations.size()); }
   double GetConcentration(int index) const;

@@ -12,6 +12,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/Settings.h"
 #include "routing/ChamberPrefabTrans.h"
+#include "shell/ProgramIcon.h"
 
 std::vector<std::string> AboutLines(const std::string& programTitle, int screenDpi) {
   const TProgramSettings& settings = Settings();
@@ -35,12 +36,17 @@ TAboutBox::TAboutBox(QWidget* owner, const std::string& programTitle) : QDialog(
   setWindowTitle("About Pluvexis");
   setProperty("helpContext", HelpContext);
   auto* layout = new QVBoxLayout(this);
+  auto* title = new QHBoxLayout;
+  ProgramIconLabel = new QLabel(this);
+  ProgramIconLabel->setPixmap(ProgramIcon().pixmap(64, 64));
+  title->addWidget(ProgramIconLabel);
   ProductName = new QLabel(ModelTextToQt(programTitle), this);
   QFont bold = ProductName->font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.5);
   ProductName->setFont(bold);
-  layout->addWidget(ProductName);
+  title->addWidget(ProductName, 1);
+  layout->addLayout(title);
   URL = new QLabel("<a href=\"#\">Pluvexis on the web</a>", this);
   URL->setCursor(Qt::PointingHandCursor);
   connect(URL, &QLabel::linkActivated, this, &TAboutBox::URLClick);

@@ -24,6 +24,7 @@ public:
 
   TAboutBox(QWidget* owner, const std::string& programTitle);
 
+  QLabel* ProgramIconLabel;  // the program's icon beside its title
   QLabel* ProductName;
   QLabel* URL;
   QPlainTextEdit* Memo1;

@@ -8,6 +8,7 @@
 #include "platform/MessageDialog.h"
 #include "forms/AppException.h"
 #include "forms/FileDialogs.h"
+#include "shell/ProgramIcon.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ public:
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Every window, the splash screen first, shows the program's own icon.
+  setWindowIcon(ProgramIcon());
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   // Counted around the catch too: the policy must not show a message from inside the paint.

@@ -46,6 +46,7 @@
 #include "forms/HelpCommands.h"
 #include "shell/DiagramExportHook.h"
 #include "shell/Splash.h"
+#include "shell/ProgramIcon.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
     std::_Exit(code);
   };
   setObjectName(QString::fromLatin1(FormName));
+  // The windows the main window opens take the program's icon from the application.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ProgramIcon());
+  setWindowIcon(QApplication::windowIcon());
   CreateControls();
   // Exceptions that reach the application come here.
   FPreviousHandler = SetAppExceptionHandler([this](const std::exception& error) { AppException(error); });

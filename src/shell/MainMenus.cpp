@@ -69,6 +69,7 @@ QAction* TMainForm::ActionItem(QMenu* menu, QAction* action, const char* caption
     item->setStatusTip(action->statusTip());
   };
   follow();
+  item->setProperty("helpContext", action->property("helpContext"));
   connect(action, &QAction::changed, item, follow);
   connect(item, &QAction::triggered, action, [action] { action->trigger(); });
   if (menu) menu->addAction(item);

@@ -279,9 +279,12 @@ TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
 
 void TMainForm::CreateProjectMenu() {
   ProjectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
-  const auto item = [this](QMenu* menu, const char* caption, void (TMainForm::*handler)(),
+  ProjectMenu->menuAction()->setProperty("helpContext", 1000);
+  // Each item and submenu carries its topic, so that F1 on it opens that page.
+  const auto item = [this](QMenu* menu, const char* caption, void (TMainForm::*handler)(), int helpContext,
                            const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setProperty("helpContext", helpContext);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [this, handler] {
       RunHandler([this, handler] { (this->*handler)(); });
@@ -289,44 +292,49 @@ void TMainForm::CreateProjectMenu() {
     });
     return action;
   };
-  ProjectOpen = item(ProjectMenu, "&Open...", &TMainForm::ProjectOpenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
-  ProjectAdd = item(ProjectMenu, "A&dd...", &TMainForm::ProjectAddClick);
-  ProjectMerge = item(ProjectMenu, "&Merge...", &TMainForm::ProjectMergeClick);
-  ProjectImportMenu = ProjectMenu->addMenu(QStringLiteral("&Import"));
+  const auto submenu = [this](const char* caption, int helpContext) {
+    QMenu* menu = ProjectMenu->addMenu(QString::fromLatin1(caption));
+    menu->menuAction()->setProperty("helpContext", helpContext);
+    return menu;
+  };
+  ProjectOpen = item(ProjectMenu, "&Open...", &TMainForm::ProjectOpenClick, 1010, QKeySequence(Qt::CTRL | Qt::Key_O));
+  ProjectAdd = item(ProjectMenu, "A&dd...", &TMainForm::ProjectAddClick, 1020);
+  ProjectMerge = item(ProjectMenu, "&Merge...", &TMainForm::ProjectMergeClick, 1025);
+  ProjectImportMenu = submenu("&Import", 1080);
   ActionItem(ProjectImportMenu, ActionSetWatershed, "Settings...");
   ProjectImportMenu->addAction(ActionImportWatershed);
-  item(ProjectImportMenu, "&Subcatchments...", &TMainForm::ProjectImportSubcatsClick);
-  item(ProjectImportMenu, "Sub-&Areas...", &TMainForm::ProjectImportSubareasClick);
-  item(ProjectImportMenu, "&Flow Segments...", &TMainForm::ProjectImportFlowsegsClick);
-  item(ProjectImportMenu, "&Pluvexis 5...", &TMainForm::ProjectImportPX5Click);
-  item(ProjectImportMenu, "&TR-20...", &TMainForm::ProjectImportTR20Click);
-  ProjectExportMenu = ProjectMenu->addMenu(QStringLiteral("&Export"));
+  item(ProjectImportMenu, "&Subcatchments...", &TMainForm::ProjectImportSubcatsClick, 1090);
+  item(ProjectImportMenu, "Sub-&Areas...", &TMainForm::ProjectImportSubareasClick, 1091);
+  item(ProjectImportMenu, "&Flow Segments...", &TMainForm::ProjectImportFlowsegsClick, 1092);
+  item(ProjectImportMenu, "&Pluvexis 5...", &TMainForm::ProjectImportPX5Click, 1081);
+  item(ProjectImportMenu, "&TR-20...", &TMainForm::ProjectImportTR20Click, 1085);
+  ProjectExportMenu = submenu("&Export", 1120);
   ActionItem(ProjectExportMenu, ActionSetExport, "Settings...");
-  item(ProjectExportMenu, "&Subcatchments...", &TMainForm::ProjectExportSubcatsClick);
-  item(ProjectExportMenu, "Sub-&Areas...", &TMainForm::ProjectExportSubareasClick);
-  item(ProjectExportMenu, "&Flow Segments...", &TMainForm::ProjectExportFlowSegsClick);
-  item(ProjectExportMenu, "&Ground Cover Lookup Table...", &TMainForm::ProjectExportRCNClick);
+  item(ProjectExportMenu, "&Subcatchments...", &TMainForm::ProjectExportSubcatsClick, 1130);
+  item(ProjectExportMenu, "Sub-&Areas...", &TMainForm::ProjectExportSubareasClick, 1131);
+  item(ProjectExportMenu, "&Flow Segments...", &TMainForm::ProjectExportFlowSegsClick, 1132);
+  item(ProjectExportMenu, "&Ground Cover Lookup Table...", &TMainForm::ProjectExportRCNClick, 1121);
   ProjectMenu->addSeparator();
-  ProjectSave = item(ProjectMenu, "&Save", &TMainForm::ProjectSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
-  ProjectSaveAll = item(ProjectMenu, "Sa&ve All", &TMainForm::ProjectSaveAllClick);
-  ProjectSaveAs = item(ProjectMenu, "Save &As...", &TMainForm::ProjectSaveAsClick);
-  ProjectClose = item(ProjectMenu, "&Close", &TMainForm::ProjectCloseClick, QKeySequence(Qt::CTRL | Qt::Key_F4));
-  ProjectCloseAll = item(ProjectMenu, "C&lose All", &TMainForm::ProjectCloseAllClick,
+  ProjectSave = item(ProjectMenu, "&Save", &TMainForm::ProjectSaveClick, 1040, QKeySequence(Qt::CTRL | Qt::Key_S));
+  ProjectSaveAll = item(ProjectMenu, "Sa&ve All", &TMainForm::ProjectSaveAllClick, 1045);
+  ProjectSaveAs = item(ProjectMenu, "Save &As...", &TMainForm::ProjectSaveAsClick, 1050);
+  ProjectClose = item(ProjectMenu, "&Close", &TMainForm::ProjectCloseClick, 1030, QKeySequence(Qt::CTRL | Qt::Key_F4));
+  ProjectCloseAll = item(ProjectMenu, "C&lose All", &TMainForm::ProjectCloseAllClick, 1035,
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4));
   ProjectMenu->addSeparator();
-  ProjectRename = item(ProjectMenu, "&Rename/Move...", &TMainForm::ProjectRenameClick,
+  ProjectRename = item(ProjectMenu, "&Rename/Move...", &TMainForm::ProjectRenameClick, 1060,
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2));
-  ProjectDelete = item(ProjectMenu, "&Delete...", &TMainForm::ProjectDeleteClick,
+  ProjectDelete = item(ProjectMenu, "&Delete...", &TMainForm::ProjectDeleteClick, 1070,
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
   ProjectMenu->addSeparator();
-  ProjectNotes = item(ProjectMenu, "&Notes...", &TMainForm::ProjectNotesClick);
-  ProjectProperties = item(ProjectMenu, "&Properties...", &TMainForm::ProjectPropertiesClick,
+  ProjectNotes = item(ProjectMenu, "&Notes...", &TMainForm::ProjectNotesClick, 1105);
+  ProjectProperties = item(ProjectMenu, "&Properties...", &TMainForm::ProjectPropertiesClick, 1100,
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return));
   // "Enter" is either key of that name.
   ProjectProperties->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
   ProjectMenu->addSeparator();
-  ProjectExit = item(ProjectMenu, "E&xit", &TMainForm::ProjectExitClick);
+  ProjectExit = item(ProjectMenu, "E&xit", &TMainForm::ProjectExitClick, 1110);
 }
 
 void TMainForm::panDiagramClick() {

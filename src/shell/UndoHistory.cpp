@@ -5,10 +5,12 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -72,10 +74,14 @@ TUndoHistoryForm::TUndoHistoryForm(QWidget* parent, TProject* project)
   Table->SetRowMoving(false);
   Table->SetColCount(6);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The widths were laid out for a smaller font: a column is at least as wide as its heading.
+  const QFontMetrics heading = Table->horizontalHeader()->fontMetrics();
   int tableWidth = 0;
   for (int column = 0; column < 6; ++column) {
-    Table->SetColWidth(column, ColumnWidths[column]);
-    tableWidth += ColumnWidths[column];
+    const int width =
+        std::max(ColumnWidths[column], heading.horizontalAdvance(QString::fromLatin1(Headings[column])) + 12);
+    Table->SetColWidth(column, width);
+    tableWidth += width;
   }
   Table->setMinimumSize(tableWidth + 30, 220);
   btnUndo = new QPushButton(QStringLiteral("&Undo"), ClientArea);

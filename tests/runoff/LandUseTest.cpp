@@ -13,6 +13,13 @@ namespace {
 constexpr double Relative = 1e-9;
 constexpr double Inch = 1.0 / 12;  // feet
 
+// The Simple Method's load in pounds (Schueler, 1987): L = 0.2266 R C A for R inches of runoff,
+// C mg/L and A acres. Its 0.2266 rounds 0.22655: loads agree within 3 parts in 10,000.
+double SimpleMethodPounds(double mgPerLitre, double runoffInches, double acres) {
+  return 0.2266 * runoffInches * mgPerLitre * acres;
+}
+constexpr double SimpleMethodRounding = 3e-4;
+
 class LandUseTest : public SubcatProjectTest {
 protected:
   // The project's table: concentrations (calculation units) of two pollutants per land use.
@@ -91,8 +98,10 @@ TEST_F(LandUseTest, SimpleMethodLoadsBySubcatLandUse) {
   EXPECT_NEAR(residential.Totals.Rv, 0.41, Relative);
   EXPECT_NEAR(residential.Totals.Runoff / Inch, 0.369, Relative);  // 0.9 x 0.41 x 1 inch
   const double area = 5 * SquareFeetPerAcre;
-  EXPECT_NEAR(residential.GetLoad(0), 0.005 * 0.369 * Inch * area, Relative * residential.GetLoad(0));
-  EXPECT_NEAR(residential.GetLoad(1), 0.00002 * 0.369 * Inch * area, 1e-12);
+  EXPECT_NEAR(residential.GetLoad(0), SimpleMethodPounds(0.005, 0.369, 5),
+              SimpleMethodRounding * residential.GetLoad(0));
+  EXPECT_NEAR(residential.GetLoad(1), SimpleMethodPounds(0.00002, 0.369, 5),
+              SimpleMethodRounding * residential.GetLoad(1));
   const TLandUse& forest = *list.Find("Forest");
   EXPECT_EQ(forest.GetConcentration(0), 0);
   EXPECT_EQ(forest.GetLoad(1), 0);
@@ -110,7 +119,8 @@ TEST_F(LandUseTest, RunoffModeUsesTheComputedDepth) {
   EXPECT_EQ(commercial.Totals.Rv, 0);
   EXPECT_EQ(commercial.Totals.Ia, 0);
   EXPECT_EQ(commercial.Totals.Runoff, 0.5 * Inch);
-  EXPECT_NEAR(subcat.LandUses.TotalLoad(0), 0.008 * 0.5 * Inch * SquareFeetPerAcre, 1e-9);
+  EXPECT_NEAR(subcat.LandUses.TotalLoad(0), SimpleMethodPounds(0.008, 0.5, 1),
+              SimpleMethodRounding * subcat.LandUses.TotalLoad(0));
 }
 
 TEST_F(LandUseTest, ProjectModesUseTheSummaryOfAllSubcatchments) {
@@ -183,10 +193,10 @@ TEST_F(LandUseTest, SmallProjectFromItsFile) {
   EXPECT_NEAR(residential.Totals.Runoff, 0.369 * rain, 1e-15);
   const double tss = Project.LandUses.Find("Residential")->GetConcentration(0);
   const double tp = Project.LandUses.Find("Commercial")->GetConcentration(1);
-  EXPECT_NEAR(residential.GetLoad(0), tss * 0.369 * rain * 5 * SquareFeetPerAcre,
-              Relative * residential.GetLoad(0));
-  EXPECT_NEAR(commercial.GetLoad(1), tp * 0.45 * rain * SquareFeetPerAcre,
-              Relative * commercial.GetLoad(1));
+  EXPECT_NEAR(residential.GetLoad(0), SimpleMethodPounds(tss, 0.369 * rain / Inch, 5),
+              SimpleMethodRounding * residential.GetLoad(0));
+  EXPECT_NEAR(commercial.GetLoad(1), SimpleMethodPounds(tp, 0.45 * rain / Inch, 1),
+              SimpleMethodRounding * commercial.GetLoad(1));
   EXPECT_NEAR(subcat.LandUses.TotalLoad(0), residential.GetLoad(0) + commercial.GetLoad(0),
               Relative * subcat.LandUses.TotalLoad(0));
   EXPECT_NEAR(subcat.LandUses.Totals.Area, 6 * SquareFeetPerAcre, 1e-6);

@@ -47,6 +47,8 @@ TUnitField::TUnitField(const QString& caption, TProject* project, const std::str
   Caption = new QLabel(caption, this);
   Edit = new QLineEdit(this);
   Caption->setBuddy(Edit);
+  // A narrow side panel must still show a value such as "24.00" whole, never its last digits.
+  Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.00")) + 12);
   UnitLabel = new QLabel(ModelTextToQt(Unit().ShortLabel()), this);
   btnUp = new QToolButton(this);
   btnUp->setArrowType(Qt::UpArrow);
@@ -75,6 +77,7 @@ double TUnitField::GetValue() const {
 
 void TUnitField::SetValue(double value) {
   Edit->setText(ModelTextToQt(Unit().FormatValue(value, false)));
+  Edit->setCursorPosition(0);  // a value wider than the box shows its leading digits
 }
 
 void TUnitField::StepBy(int steps) {

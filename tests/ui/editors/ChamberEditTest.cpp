@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "editors/ChamberEdit.h"
+#include "editors/ChamberPrefabSelect.h"
 #include "editors/ChamberWiz.h"
 #include "editors/PondEdit.h"
 #include "editors/PipeShape.h"
@@ -28,6 +30,7 @@
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/reports/ScriptedSaveDialog.h"
 #include "ui/editors/PondTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -59,9 +62,8 @@ protected:
     ASSERT_TRUE(project->OpenProject(std::string(PLUVEXIS_FIXTURES) + "/routing/ChamberField.pxp", false));
   }
 
-  static void Grab(QWidget& window, const char* name) {
-    const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
-    if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+  static void Grab(QWidget& window, const std::string& name) {
+    KeepPicture(window, QString::fromStdString(name + ".png"));
   }
 
   ScriptedSaveDialog saveDialog;
@@ -83,6 +85,12 @@ TEST_F(ChamberEditTest, EveryStorageDialogConfirmedWithoutEditsKeepsTheFileByteF
       EditRow<TChamberEditForm>(*editor, row, [&](TChamberEditForm& form) {
         caption = form.windowTitle().toStdString();
         Grab(form, ("storage-" + std::to_string(chamberField) + "-" + std::to_string(row)).c_str());
+        // The chooser's comment is as tall as its wrapped lines: none is cut or runs into the row below.
+        if (auto* prefab = qobject_cast<TChamberPrefabForm*>(&form)) {
+          const QLabel& comment = *prefab->Prefab->Comment;
+          EXPECT_FALSE(comment.text().isEmpty());
+          EXPECT_GE(comment.height(), comment.heightForWidth(comment.width())) << comment.text().toStdString();
+        }
         form.btnOKClick();
         EXPECT_EQ(form.result(), QDialog::Accepted);
       });

@@ -33,6 +33,7 @@
 #include "forms/Trees.h"
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -122,7 +123,7 @@ TEST_F(ChamberWizardMainTest, ANewFieldShowsOnlyALoadedModelAndHoldsItsChambers)
       wizard.AutoSpacing->click();  // the model's typical spacing: none
       storage = wizard.FieldStorage();
       displacement = ReportLine(wizard, " Displacement");
-      wizard.grab().save(QString::fromStdString(Folder + "ChamberWizardArch30.png"));
+      KeepPicture(wizard, "ChamberWizardArch30.png");
       EXPECT_TRUE(wizard.btnOK->isEnabled()) << wizard.Report->toPlainText().toStdString();
       QTest::mouseClick(wizard.btnOK, Qt::LeftButton);
     });
@@ -170,7 +171,7 @@ TEST_F(ChamberWizardMainTest, AFieldSmallerThanItsChambersIsRefused) {
       EXPECT_FALSE(wizard.btnOK->isEnabled());
       EXPECT_TRUE(wizard.Report->toPlainText().contains("is smaller than its chambers"))
           << wizard.Report->toPlainText().toStdString();
-      wizard.grab().save(QString::fromStdString(Folder + "ChamberWizardRefused.png"));
+      KeepPicture(wizard, "ChamberWizardRefused.png");
       wizard.btnOKClick();
       EXPECT_TRUE(wizard.isVisible());
       wizard.AutoSpacing->click();

@@ -22,6 +22,7 @@
 #include "forms/StringGrid.h"
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(DevEditorsMainTest, EveryDeviceOpensItsOwnDialogAndOkWithoutEditsKeepsThe
     for (int row = 0; row < 18; ++row) {
       WhenModal<TDevEditForm>([&](TDevEditForm& dialog) {
         dialogs.push_back(dialog.metaObject()->className());
-        dialog.grab().save(QString("/tmp/w33-device%1.png").arg(row));
+        KeepPicture(dialog, QString("device%1.png").arg(row));
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << dialog.metaObject()->className() << " stayed open";
       });

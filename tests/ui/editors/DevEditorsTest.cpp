@@ -38,6 +38,7 @@
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST_F(DevEditorsTest, OrificeSketchAndOpenArea) {
   ASSERT_TRUE(grate.Sketch);
   EXPECT_EQ(grate.Sketch->Openings.size(), 2u) << "one column in two rows";
   EXPECT_FALSE(grate.RowSpace->isEnabled()) << "a horizontal opening has no row spacing";
-  grate.grab().save("/tmp/w33-orifice.png");
+  KeepPicture(grate, "orifice.png");
   // The whole dialog, with a title bar of 30 pixels, fits a screen 768 pixels high.
   EXPECT_LE(grate.height() + 30, 768);
 
@@ -314,7 +315,7 @@ TEST_F(DevEditorsTest, CulvertProfileCoupling) {
   EXPECT_EQ(culvert.Slope->GetText(), "0.0083");
   EXPECT_EQ(culvert.Entrance->GetDescription(), "Square edge with headwall") << "kept though not listed";
   EXPECT_EQ(culvert.Entrance->Edit->GetText(), "0.50");
-  culvert.grab().save("/tmp/w33-culvert.png");
+  KeepPicture(culvert, "culvert.png");
   culvert.Length->SetText("0");
   EXPECT_EQ(culvert.Slope->GetText(), "") << "no slope of a culvert without length";
   culvert.Length->SetText("50");
@@ -417,5 +418,5 @@ TEST_F(DevEditorsTest, AddChamberAppendsAChamberProfileToTheCustomWeir) {
   EXPECT_TRUE(shown);
   EXPECT_GT(weir.DTable->UsedRowCount(), 3) << "the chamber's rows follow the table's";
   EXPECT_FALSE(weir.Outline.isEmpty()) << "and the sketch is drawn again";
-  weir.grab().save("/tmp/w33-addchamber.png");
+  KeepPicture(weir, "add-chamber.png");
 }

@@ -18,6 +18,7 @@
 #include "forms/InputBox.h"
 #include "forms/StringGrid.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(LandSetTest, OkWithoutEditsKeepsTheProjectFileByteIdentical) {
     EXPECT_EQ(form.LandUsesTable->GetColumnTitle(2), "TSS");
     EXPECT_EQ(form.LandUsesTable->GetCellText(3, 2), "") << "a concentration of 0 shows blank";
     form.PageControl->setCurrentIndex(1);
-    form.grab().save("/tmp/w38-landset.png");
+    KeepPicture(form, "land-uses.png");
     form.btnOK->click();
   });
   EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);

@@ -31,6 +31,7 @@
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
 #include "ui/shell/ShellTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -492,18 +493,12 @@ TEST_F(LinkEditTest, ATableOfADeletedEventFallsBackToAny) {
             std::vector<std::string>{"500-yr event no longer exists.\r\rSelect desired event for Flow table."});
 }
 
-// The dialog as it looks, grabbed for a person to check (PLUVEXIS_KEEP_GRABS names a folder
-// to keep the pictures in).
+// The dialog as it looks, grabbed for a person to check.
 TEST_F(LinkEditTest, TheDialogDrawsItsTables) {
-  const QString dir = QString::fromStdString(Folder());
   const auto grab = [&](TLinkEditForm& editor, TTabSheet* tab, const char* name) {
     editor.SetActiveTab(tab);
     QApplication::processEvents();
-    editor.grab().save(dir + name);
-    if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS")) {
-      QFile::remove(QString::fromUtf8(keep) + "/" + name);
-      QFile::copy(dir + name, QString::fromUtf8(keep) + "/" + name);
-    }
+    KeepPicture(editor, name);
   };
   auto records = Edit("8L");
   grab(*records, records->ManualTab, "LinkManual.png");

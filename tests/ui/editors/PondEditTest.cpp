@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
 #include "ui/editors/PondTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -154,6 +156,14 @@ TEST_F(PondEditTest, TablesShowTheElements) {
   EXPECT_EQ(editor->StartElev->GetText(), "100.99");
   EXPECT_EQ(editor->SubIntervals->GetText(), "2");
   EXPECT_TRUE(editor->SubIntervals->isEnabled()) << "Stor-Ind routes with sub-intervals";
+  editor->SetActiveTab(editor->OutletTab);
+  KeepPicture(*editor, "pond-outlets.png");
+  // The routing names are in sight whole at the dialog's own size.
+  const TStringGrid& grid = *editor->OutletTable->Grid;
+  const int routing = 2;  // the grid's last column, after the row numbers
+  EXPECT_LE(grid.horizontalHeader()->sectionViewportPosition(routing) + grid.columnWidth(routing),
+            grid.viewport()->width());
+  EXPECT_GE(grid.columnWidth(routing), grid.fontMetrics().horizontalAdvance("Secondary"));
 }
 
 // What Apply refuses: each error on its tab, the dialog open, the earlier tabs applied.

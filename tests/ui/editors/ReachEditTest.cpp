@@ -26,6 +26,7 @@
 #include "forms/Input6.h"
 #include "ui/editors/ApplyRefusals.h"
 #include "ui/shell/ShellTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -325,12 +326,13 @@ TEST_F(ReachEditTest, SketchesDrawTheSection) {
     editor->SetActiveTab(editor->ReachKind() == rkCrossSection ? editor->SegData : editor->StageData);
     editor->resize(760, 480);
     QApplication::processEvents();
-    editor->grab().save(folder.filePath(QString::fromUtf8(number) + ".png"));
+    KeepPicture(*editor, QString::fromUtf8(number) + ".png");
     EXPECT_GT(drawn(editor->pbSketch), 100);
   }
   auto ditch = Edit("3R");
   ditch->SetActiveTab(ditch->TrapSect);
   QApplication::processEvents();
+  KeepPicture(*ditch, "3R-section.png");
   EXPECT_GT(drawn(ditch->pbStandard), 100);
   ditch->ChanDepth->SetText("x");
   EXPECT_EQ(drawn(ditch->pbStandard), 0);

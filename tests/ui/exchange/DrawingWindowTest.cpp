@@ -18,6 +18,7 @@
 #include "runoff/Subcat.h"
 #include "forms/Input3.h"
 #include "../ModalDriver.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -72,9 +73,7 @@ TEST_F(DrawingWindowTest, ViewDrawingOpensTheLinkedDrawingAndClosesItAgain) {
   EXPECT_EQ(drawing->Drawing()->Highlighted.count("101"), 1u);
   EXPECT_LT(drawing->ViewRect().right(), 120);  // fitted to the 100-ft square of 1S
   drawing->resize(480, 320);
-  drawing->grab().save(QString::fromStdString(Folder + "DrawingWindow.png"));
-  if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
-    drawing->grab().save(QString::fromStdString(std::string(keep) + "/DrawingWindow.png"));
+  KeepPicture(*drawing, "DrawingWindow.png");
   node->SetSelected(false);
   EXPECT_EQ(drawing->Drawing()->Highlighted.count("101"), 0u);
 
@@ -134,8 +133,7 @@ TEST_F(DrawingWindowTest, MessagesTheSubcatEditorAndPanningFindTheirEntities) {
   EXPECT_EQ(Paused, 10 * 250);
   EXPECT_EQ(lit, std::set<std::string>{"10A"});
   drawing->resize(480, 320);
-  if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
-    drawing->grab().save(QString::fromStdString(std::string(keep) + "/FoundFromMessage.png"));
+  KeepPicture(*drawing, "FoundFromMessage.png");
 
   // The editor tracks the sub-area of the row clicked while Hot Track is on, and finds it always.
   bool edited = false;
@@ -236,8 +234,7 @@ TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow
   ASSERT_TRUE(TheDrawingWindow()->Drawing());
   EXPECT_EQ(TheDrawingWindow()->Drawing()->Drawing.EntitiesOn("SUBAREAS").size(), 4u);
   TheDrawingWindow()->resize(480, 320);
-  if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
-    TheDrawingWindow()->grab().save(QString::fromStdString(std::string(keep) + "/Imported.png"));
+  KeepPicture(*TheDrawingWindow(), "Imported.png");
   // Closing the program asks about the changed drawing; Cancel keeps it open.
   Messages.Answer(mrCancel);
   EXPECT_FALSE(CloseLinkedDrawings());

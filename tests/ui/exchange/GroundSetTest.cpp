@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,6 +29,7 @@
 #include "exchange/forms/GroundVerify.h"
 #include "project/Futils.h"
 #include "forms/Input2.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -79,11 +81,6 @@ protected:
     return keys;
   }
 
-  void SavePicture(QWidget& widget, const std::string& name) {
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(Folder + name)));
-    if (const char* keep = std::getenv("PLUVEXIS_KEEP_PICTURES"))
-      widget.grab().save(QString::fromStdString(std::string(keep) + "/" + name));
-  }
 };
 
 TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) {
@@ -125,9 +122,17 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(CheckedKeys(dialog), "90,91,92,");
     EXPECT_EQ(dialog.CNframe->CellText(10, RowOf(dialog, "90")), "COVER-GRASS");
     dialog.resize(900, 600);
-    SavePicture(dialog, "WatershedSetupCovers.png");
+    KeepPicture(dialog, "WatershedSetupCovers.png");
+    // The check and layer columns are in sight, not beyond the long cover description.
+    const QTableWidget& grid = *dialog.CNframe->Grid;
+    for (const int column : {TGroundTableFrame::CheckColumn, 10}) {
+      EXPECT_FALSE(grid.isColumnHidden(column));
+      EXPECT_LE(grid.horizontalHeader()->sectionViewportPosition(column) + grid.columnWidth(column),
+                grid.viewport()->width())
+          << column;
+    }
     dialog.SetActiveTab(dialog.ImportPage);
-    SavePicture(dialog, "WatershedSetupImport.png");
+    KeepPicture(dialog, "WatershedSetupImport.png");
     dialog.btnOK->click();
   });
   form->ActionSetWatershed->trigger();
@@ -260,7 +265,7 @@ TEST_F(GroundSetTest, OverridesAreEditedByDoubleClickClearedAndSaved) {
     EXPECT_GE(edit.LayerColor->Field->findText("  94"), 0) << "colours right-aligned";
     edit.LayerName->Field->setEditText("COVER-TURF");
     edit.HatchPattern->SetText("BRICK");
-    SavePicture(edit, "GroundCoverOverrides.png");
+    KeepPicture(edit, "GroundCoverOverrides.png");
     edit.btnOK->click();
   });
   doubleClick("3");

@@ -20,6 +20,7 @@
 #include "exchange/forms/ImportStatus.h"
 #include "exchange/forms/Sel5.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST_F(ImportFormsTest, StatusWindowPicture) {
   TImportStatusForm status(nullptr, "Importing Site.dat");
   status.Step("JOB TR-20");
   status.Step("6  RUNOFF 1 001");
-  status.grab().save(QString::fromStdString(Folder + "status.png"));
-  EXPECT_TRUE(std::filesystem::exists(Folder + "status.png"));
+  const QImage picture = KeepPicture(status, "status.png");
+  EXPECT_FALSE(picture.isNull());
   EXPECT_EQ(status.LastMessage(), "6  RUNOFF 1 001");
 }
 

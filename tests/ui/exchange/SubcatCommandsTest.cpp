@@ -16,6 +16,7 @@
 #include "project/TextLines.h"
 #include "project/Undo.h"
 #include "reports/ExportSet.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(SubcatCommandsTest, ExportSettingsFromTheSettingsMenuThenClosingWritesThe
     QTest::mouseClick(dialog.ExportDiagram, Qt::LeftButton);
     for (const auto& request : Messages.Requests)
       notices += request.Text == "Exported data becomes available only\rafter the current project is closed.";
-    SaveShot(dialog, "export-settings.png");
+    KeepPicture(dialog, "export-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   form->UpdateEnabling();

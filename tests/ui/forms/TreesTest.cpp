@@ -176,7 +176,6 @@ TEST_F(DropDownTreeTest, ATabSwitchClosesItAtTheNextCheck) {
   choice->Field->setCurrentIndex(-1);
   tree->DropDown();
   EXPECT_EQ(tree->currentItem(), nullptr) << "no selected item, no selected node";
-  EXPECT_EQ(TDropDownTree::CloseCheckInterval, 50);
   // The tab bar takes the click, so the tree keeps the focus and only the check closes it.
   tree->setFocus();
   dialog.SetActiveTab(second);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 
@@ -29,7 +30,9 @@
 #include "forms/Input6.h"
 #include "forms/TreeCheck.h"
 #include "ui/reports/RecordingPrinter.h"
+#include "ui/shell/ShellTestSupport.h"
 #include "ui/reports/ScriptedSaveDialog.h"
+#include "ui/TestPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +85,6 @@ protected:
     return found;
   }
 
-  // Where a picture of a window is saved to be looked at: the folder PLUVEXIS_GRAB_FOLDER names,
-  // else the test's own.
-  std::string PictureFile(const char* name) const {
-    const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
-    return (folder.isEmpty() ? Folder : folder.toStdString() + "/") + name;
-  }
 
   // A right click on a widget, as the window system delivers it.
   static void RightClick(QWidget* widget, QPoint at) {
@@ -163,13 +160,51 @@ TEST_F(ChamberViewerTest, ViewChamberListsTicksAndPlotsModels) {
     form.ShowDepth->click();
     form.TreeFrame->Toggle(Node(form, "Twin Span"));
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString(Folder + "ChamberViewer.png"));
+    KeepPicture(form, "ChamberViewer.png");
     form.ShowInten->click();
     form.PageControl->setCurrentWidget(form.TableTab);
     form.grab();  // the first paint sizes the table's box
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString(Folder + "ChamberTable.png"));
+    KeepPicture(form, "ChamberTable.png");
     EXPECT_GT(form.TablePaintBox->height(), 200) << "the table's rows are drawn, not a blank box";
+  });
+  window.ActionViewChamber->trigger();
+  EXPECT_TRUE(Seen);
+}
+
+// File > Web Help opens the model's web page, and only a web page; a model that names none, and
+// a menu without a model chosen, say so.
+TEST_F(ChamberViewerTest, WebHelpOpensTheModelsWebPageOnly) {
+  const std::string pipe = "comment=Generic round pipe\r\nType=Pipe\r\nlength=20\r\nDiam=2\r\nSteps=100\r\n";
+  for (const auto& [name, url] : {std::pair<std::string, std::string>{"Web Pipe", "https://example.org/pipe"},
+                                  {"Local Pipe", "file:///etc/passwd"}}) {
+    std::ofstream file(DataCopy + "Chambers/" + name + ".pxc", std::ios::binary);
+    file << "Name=" << name << "\r\n" << pipe << "url=" << url << "\r\n";
+  }
+  TRecordingShell shell;
+  PlatformServices().Shell = &shell;
+  TMainForm& window = Form();
+  const struct {
+    const char* Model;  // none: nothing chosen
+    std::vector<std::string> Opened;
+    std::string Told;
+  } cases[] = {
+      {"Web Pipe", {"https://example.org/pipe"}, ""},
+      {"Local Pipe", {}, "Not a web address: file:///etc/passwd"},
+      {"Pipe 24", {}, "No web help is given for Pipe 24"},
+      {nullptr, {}, "Please select a file first"},
+  };
+  WhenViewerShows([&](TChamberReportForm& form) {
+    EXPECT_TRUE(form.MenuWebHelp->isVisible());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Model ? c.Model : "nothing chosen");
+      form.TreeFrame->Tree->setCurrentItem(c.Model ? Node(form, c.Model) : nullptr);
+      Messages.Requests.clear();
+      shell.Opened.clear();
+      form.MenuWebHelp->trigger();
+      EXPECT_EQ(shell.Opened, c.Opened);
+      EXPECT_EQ(MessageTexts(), c.Told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Told});
+    }
   });
   window.ActionViewChamber->trigger();
   EXPECT_TRUE(Seen);
@@ -319,8 +354,7 @@ TEST_F(ChamberViewerTest, TheOutlineKeepsItsTrueAspectAtEverySizeAndAfterAClick)
     // The outline as painted, in screen pixels: its width against its height.
     const auto shape = [&](const char* name) {
       QApplication::processEvents();
-      const QImage picture = chart.grab().toImage();
-      picture.save(QString::fromStdString(PictureFile(name)));
+      const QImage picture = KeepPicture(chart, name);
       // Within the plot: the legend's sample of the curve lies beside it.
       const TRect& area = chart.ChartArea;
       return PixelsOf(picture, red, QRect(area.Left, area.Top, area.Width(), area.Height()));
@@ -373,7 +407,7 @@ TEST_F(ChamberViewerTest, TheGraphMenuPrintsExportsAndCopiesTheGraphOrTheTable) 
     std::vector<std::string> captions;
     for (QAction* action : form.GraphMenu->actions()) captions.push_back(action->text().toStdString());
     EXPECT_EQ(captions, (std::vector<std::string>{"Print", "Export to File...", "Copy to Clipboard"}));
-    form.GraphMenu->grab().save(QString::fromStdString(PictureFile("GraphMenu.png")));
+    KeepPicture(*form.GraphMenu, "GraphMenu.png");
     form.GraphMenu->hide();
     EXPECT_EQ(copied(), form.CurveChart->size()) << "the graph, as large as on the screen";
     form.GraphMenuPrint->trigger();

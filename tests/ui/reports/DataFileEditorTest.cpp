@@ -11,6 +11,7 @@
 #include "reports/CurveEdit.h"
 #include "reports/CurveReformat.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(DataFileEditorTest, AFileWithoutNameShowsOneAndSavesWithout) {
   editor.btnOK->click();
   EXPECT_EQ(Read("Storm A.pxr"), "comment=test\r\ndepth=0 1 2\r\n");
   EXPECT_EQ(editor.SavedName(), "Storm A");
-  editor.grab().save("/tmp/w38-curveedit.png");
+  KeepPicture(editor, "curve-edit.png");
 }
 
 TEST_F(DataFileEditorTest, AnInsertedNameLineTheUserChangedIsKept) {

@@ -16,6 +16,7 @@
 #include "reports/ReportBox.h"
 #include "reports/TablePaintBox.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 class MainReportTest : public MainFormTest {
 protected:
@@ -75,7 +76,7 @@ protected:
     return SummaryText(report, canvas);
   }
 
-  // Saves the summary page as shown on screen to a PNG in the test folder; returns the image.
+  // The summary page as shown on screen, kept as a picture under the name; returns the image.
   QImage GrabSummary(TBaseReportForm& report, const std::string& name) {
     return GrabTab(report, report.TabSummary, report.SummaryTableBox, name);
   }
@@ -83,11 +84,7 @@ protected:
   QImage GrabTab(TBaseReportForm& report, QWidget* tab, QWidget* widget, const std::string& name) {
     report.PageControl->setCurrentWidget(tab);
     QApplication::processEvents();
-    QImage page = widget->grab().toImage();
-    page.save(QString::fromStdString(Folder + name));
-    if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS"))
-      page.save(QString::fromStdString(std::string(keep) + "/" + name));
-    return page;
+    return KeepPicture(*widget, QString::fromStdString(name));
   }
 
   // Dark pixels of a grab: the text and lines drawn on a white page.

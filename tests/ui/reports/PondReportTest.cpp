@@ -31,6 +31,7 @@
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -150,8 +151,7 @@ TEST_F(PondReportTest, TheSummaryShowsTheElevationsStorageAndDevices) {
   TPondReportForm& report = OpenPondReport();
   report.PageControl->setCurrentWidget(report.TabSummary);
   QApplication::processEvents();
-  const QImage page = report.SummaryTableBox->grab().toImage();
-  page.save(QString::fromStdString(Folder + "pond-summary.png"));
+  const QImage page = KeepPicture(*report.SummaryTableBox, "pond-summary.png");
   EXPECT_GT(page.height(), 200);
   EXPECT_GT(DarkPixels(page), 2000);
 }
@@ -362,8 +362,7 @@ TEST_F(PondReportTest, AreasHaveAnAxisOfTheirOwnAtTheTop) {
       EXPECT_LT(record.Args.at(1), chart.ChartArea.Top);
     }
   EXPECT_TRUE(title);
-  const QImage image = report.grab().toImage();
-  image.save(QString::fromStdString(Folder + "pond-storage-chart.png"));
+  KeepPicture(report, "pond-storage-chart.png");
 }
 
 // The summary pages of three fixtures, from the routing line down. Checked by hand: the prism's
@@ -556,9 +555,7 @@ TEST_F(PondReportTest, TheWizardsTabShowsTheReportOfEachWizardGroup) {
   QApplication::processEvents();
   report.TabWizards->grab();  // the first paint sizes the page
   QApplication::processEvents();
-  const QImage image = report.TabWizards->grab().toImage();
-  const QString folder = qEnvironmentVariable("PLUVEXIS_GRAB_FOLDER");
-  if (!folder.isEmpty()) image.save(folder + "/pond-wizards.png");
+  const QImage image = KeepPicture(*report.TabWizards, "pond-wizards.png");
   EXPECT_GT(DarkPixels(image), 500);
 
   report.WizPaintBox->SetBoxSize(3000, 3000);

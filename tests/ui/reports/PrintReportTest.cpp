@@ -30,6 +30,7 @@
 #include "forms/Input2.h"
 #include "ui/reports/MainReportSupport.h"
 #include "ui/reports/RecordingPrinter.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -172,10 +173,7 @@ TEST_F(PrintReportTest, OpensFromTheMainWindowWithOneSelectedNode) {
     dialog.DoSummary->setChecked(false);
     EXPECT_FALSE(dialog.DoNotes->isEnabled());
 
-    QImage picture = dialog.grab().toImage();
-    picture.save(QString::fromStdString(Folder + "PrintReport.png"));
-    if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS"))
-      picture.save(QString::fromStdString(std::string(keep) + "/PrintReport.png"));
+    const QImage picture = KeepPicture(dialog, "PrintReport.png");
     EXPECT_GT(Dark(picture), 1000);
   });
 }
@@ -385,10 +383,8 @@ TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   render.start("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "2",
                             QString::fromStdString(pdf), QString::fromStdString(Folder + "page")});
   ASSERT_TRUE(render.waitForFinished(60000));
-  if (const char* keep = std::getenv("PLUVEXIS_KEEP_GRABS"))
-    for (const char* page : {"page-1.png", "page-2.png"})
-      QFile::copy(QString::fromStdString(Folder + page),
-                  QString::fromStdString(std::string(keep) + "/" + page));
+  for (const char* page : {"page-1.png", "page-2.png"})
+    KeepPicture(QImage(QString::fromStdString(Folder + page)), page);
   EXPECT_TRUE(FileExists(Folder + "page-1.png"));
 }
 

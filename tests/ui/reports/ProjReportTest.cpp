@@ -16,6 +16,7 @@
 #include "reports/ProjReport.h"
 #include "reports/TablePaintBox.h"
 #include "ui/reports/MainReportSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -86,6 +87,57 @@ TEST_F(ProjReportTest, AreasAreListedByCoverWithTheTotalAndTheAreaWeightedCurveN
   EXPECT_EQ(report.AreaTable->Columns.back()->Highlight, 0);
   EXPECT_EQ(Rows(*report.SoilTable), 5);
   GrabTab(report, report.TabAreaTable, report.TabAreaTable, "AreaListing.png");
+}
+
+// The loading tables of a project with land uses, checked by the Simple Method (Schueler, 1987):
+// L = 0.2266 R C A pounds for R inches of runoff, C mg/L and A acres, with R = P Pj Rv and
+// Rv = 0.05 + 0.9 Ia. P = 36 in a year, Pj = 0.9; the only impervious cover is the 1/4-acre lots,
+// 38 % of 3 of the project's 8 acres, so Ia = 1.14 / 8.
+TEST_F(ProjReportTest, LoadingTablesFollowTheSimpleMethod) {
+  TProject& project = OpenFixture({"reports/Loading.pxp"});
+  TProjReportForm& report = OpenOverview(project);
+  for (QWidget* tab : {report.TabLandTable, report.TabPolTable, report.TabSubLoadTable, report.TabProjLoadTable})
+    EXPECT_TRUE(TabShown(report, tab)) << report.PageControl->tabText(report.PageControl->indexOf(tab)).toStdString();
+
+  const TTableData& land = *report.LandTable;
+  ASSERT_EQ(Rows(land), 3);
+  EXPECT_EQ(Row(land, 0), (std::vector<std::string>{Area(project, 5), "Open", "1S,2S"}));
+  EXPECT_EQ(Row(land, 1), (std::vector<std::string>{Area(project, 3), "Residential", "1S"}));
+  EXPECT_EQ(Row(land, 2)[1], "TOTAL");
+
+  const double ia = 0.38 * 3 / 8;
+  const double runoffInches = 36 * 0.9 * (0.05 + 0.9 * ia);
+  const auto pounds = [&](double mgPerLitre, double acres) { return 0.2266 * runoffInches * mgPerLitre * acres; };
+  const TTableData& loading = *report.ProjLoadTable;
+  const TColData* runoff = loading.FindColumn("Runoff");
+  ASSERT_NE(runoff, nullptr);
+  EXPECT_NEAR(runoff->Hydro->GetValue(0) * 12, runoffInches, 0.001 * runoffInches) << "feet of runoff";
+  // The loads of each pollutant: the last column of its name.
+  const auto loads = [&](const std::string& pollutant) {
+    const TColData* found = nullptr;
+    for (const auto& column : loading.Columns)
+      if (column->Title == pollutant) found = column.get();
+    return found;
+  };
+  ASSERT_NE(loads("TSS"), nullptr);
+  const double perPound = loads("TSS")->Units->Factor();  // shown pounds per internal unit
+  const struct {
+    const char* Pollutant;
+    int Row;
+    double Expected;  // pounds a year
+  } cases[] = {{"TSS", 0, pounds(50, 5)}, {"TSS", 1, pounds(80, 3)}, {"TP", 0, pounds(0.1, 5)}, {"TP", 1, pounds(0.4, 3)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Pollutant) + " row " + std::to_string(c.Row));
+    // 0.2266 rounds 0.22655 (mg/L x in x acre to pounds): half a per mille.
+    EXPECT_NEAR(loads(c.Pollutant)->Hydro->GetValue(c.Row) * perPound, c.Expected, 0.001 * c.Expected)
+        << loads(c.Pollutant)->CellText(c.Row, false) << " " << loads(c.Pollutant)->Units->LongLabel();
+  }
+  // The subcatchment loading adds each subcatchment's land uses.
+  const TTableData& bySubcat = *report.SubLoadTable;
+  ASSERT_GE(Rows(bySubcat), 2);
+  report.PageControl->setCurrentWidget(report.TabProjLoadTable);
+  QApplication::processEvents();
+  KeepPicture(report, "loading.png");
 }
 
 TEST_F(ProjReportTest, SoilListingHasFiveRowsWhateverIsChosen) {

@@ -30,8 +30,11 @@
 #include "reports/TablePaintBox.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
+#include "runoff/forms/RainfallFormUtils.h"
+#include "runoff/forms/StormDuratFrame.h"
 #include "forms/Input6.h"
 #include "forms/TreeCheck.h"
+#include "ui/TestPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -81,7 +84,7 @@ protected:
   void Save(TCurveReportForm& form, const std::string& name) {
     form.resize(900, 560);
     QApplication::processEvents();
-    form.grab().save(QString::fromStdString("/tmp/x/" + name));
+    KeepPicture(form, QString::fromStdString(name));
   }
 
   const std::string DataCopy;
@@ -112,6 +115,12 @@ TEST_F(RainViewersTest, StormViewerPlotsTheNrcsTypeIIDistribution) {
     EXPECT_NEAR(rows.GetValue(24), 0.663, 0.0015);
     EXPECT_NE(form.FileComment->text().toStdString().find("NRCS Type II 24-hour distribution"), std::string::npos);
     Save(form, "StormViewer.png");
+    // The disabled duration of the default mode shows whole: "24.00", not its last digits.
+    const QLineEdit& duration = *form.StormDurat->DuratFrame->Edit;
+    EXPECT_FALSE(duration.isEnabled());
+    EXPECT_EQ(duration.text().toStdString(), "24.00");
+    EXPECT_GE(duration.width(), duration.fontMetrics().horizontalAdvance(duration.text()) + 8);
+    EXPECT_EQ(duration.cursorPosition(), 0);
     form.PageControl->setCurrentWidget(form.TableTab);
     form.grab();  // the first paint sizes the table's box
     Save(form, "StormTable.png");

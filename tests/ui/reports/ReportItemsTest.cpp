@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReportTestSupport.h"
+#include "platform/RecordingCanvas.h"
 #include "project/Table.h"
 #include "reports/Chart.h"
 #include "reports/ReportItems.h"
@@ -105,17 +106,44 @@ TEST_F(ReportItemsTest, ChoicesApplyToTheWindowAndBecomeThePondDefaults) {
   EXPECT_TRUE(other.Out1->Active);
 }
 
-TEST_F(ReportItemsTest, BringToFrontPutsTheSeriesFirstInTheList) {
+// Bring to Front and Send to Back, as the chart's pop-up menu offers them, decide which curve is
+// painted over the others.
+TEST_F(ReportItemsTest, BringToFrontPaintsTheSeriesOverTheOthers) {
   Open();
   TBaseReportForm& report = Report("2P");
+  report.PageControl->setCurrentWidget(report.TabHydroChart);
   TChart& chart = *report.HydroChart;
-  report.MoveSeries(*report.Out1, true);
-  EXPECT_EQ(chart.Series.front().get(), report.Out1);
-  report.MoveSeries(*report.Out1, false);
-  EXPECT_EQ(chart.Series.back().get(), report.Out1);
+  // A curve shows in its line colour in 2D, as a ribbon of its series colour in 3D.
+  const auto colour = [&](const TChartSeries& series) { return chart.View3D ? series.SeriesColor : series.LineColor; };
+  const TColor outflow = colour(*report.Out1), inflow = colour(*report.In1);
+  ASSERT_NE(outflow, inflow);
+  // The colours of the curves in the order they are painted: the last lies on top.
+  const auto painted = [&] {
+    TRecordingCanvas canvas(800, 500, 96);
+    chart.Draw(canvas, {0, 0, 800, 500});
+    std::vector<TColor> colours;
+    for (const TCanvasRecord& record : canvas.RecordsOf(chart.View3D ? "Polygon" : "Polyline")) {
+      const TColor drawn = chart.View3D ? record.Brush.Color : record.Pen.Color;
+      if ((drawn == outflow || drawn == inflow) && (colours.empty() || colours.back() != drawn))
+        colours.push_back(drawn);
+    }
+    return colours;
+  };
+  const auto pick = [&](QMenu* menu) {
+    report.ReportPopupPopup();
+    QAction* action = FindAction(menu, QString::fromStdString(report.Out1->Title));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+  };
+  pick(report.SequenceFrontMenu);
+  ASSERT_FALSE(painted().empty());
+  EXPECT_EQ(painted().back(), outflow) << "the outflow is painted last, on top";
+  pick(report.SequenceBackMenu);
+  EXPECT_EQ(painted().front(), outflow) << "the outflow is painted first, below";
+  EXPECT_EQ(painted().back(), inflow);
+
   report.MoveMark(*report.In1, 12);
   EXPECT_EQ(report.In1->ArrowLength, 24);
-  report.PageControl->setCurrentWidget(report.TabHydroChart);
   report.MarkResetMenuClick();
   EXPECT_EQ(report.In1->ArrowLength, 12);
 }

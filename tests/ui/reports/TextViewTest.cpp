@@ -14,6 +14,7 @@
 #include "project/PrintJob.h"
 #include "reports/TextView.h"
 #include "ui/shell/MainTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(TextViewTest, HelpInfoItemsShowTheShippedNotesReadOnlyInFixedPitch) {
     EXPECT_EQ(viewer->TextBox->font().styleHint(), QFont::TypeWriter);
     EXPECT_EQ(viewer->cbWordWrap->isChecked(), std::string(caption) == "R&eadme file") << caption;
     EXPECT_EQ(viewer->windowTitle().toStdString(), "Pluvexis Text Viewer");
-    if (std::string(caption) == "R&ainfall Info") viewer->grab().save("/tmp/w38-textview.png");
+    if (std::string(caption) == "R&ainfall Info") KeepPicture(*viewer, "text-view.png");
     viewer->close();
   }
   EXPECT_TRUE(Messages.Requests.empty());

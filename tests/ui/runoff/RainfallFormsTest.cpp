@@ -37,6 +37,7 @@
 #include "runoff/forms/RainSourcesForm.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "runoff/forms/StormDuratFrame.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(RainfallFormsTest, DownloadButtonsOpenTheSupportPages) {
     if (tabs.isTabVisible(i))
       EXPECT_GE(tabs.tabRect(i).width(), tabs.fontMetrics().horizontalAdvance(tabs.tabText(i)))
           << tabs.tabText(i).toStdString();
-  form.grab().save(QString::fromStdString(Folder + "rainfall-sources.png"));
+  KeepPicture(form, "rainfall-sources.png");
 }
 
 // ---- Event lookup ----

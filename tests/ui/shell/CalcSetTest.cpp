@@ -30,6 +30,7 @@
 #include "forms/Input3.h"
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -121,11 +122,11 @@ TEST_F(CalcSetTest, TheMenuOpensTheDialogAndTheRoutingMethodsFollowEachOther) {
     EXPECT_EQ(dialog.CalcPoints->GetText(), "602");
     Type(dialog.SpanEnd, "4");
     EXPECT_EQ(dialog.HydroPoints->GetText(), "Invalid Time Span!");
-    SaveShot(dialog, "calc-settings-time-span.png");
+    KeepPicture(dialog, "calc-settings-time-span.png");
     dialog.SetActiveTab(dialog.SCSRain);
-    SaveShot(dialog, "calc-settings-rainfall.png");
+    KeepPicture(dialog, "calc-settings-rainfall.png");
     dialog.SetActiveTab(dialog.Advanced1);
-    SaveShot(dialog, "calc-settings-advanced.png");
+    KeepPicture(dialog, "calc-settings-advanced.png");
     // Across to Rational and back, the spans of each method.
     Choose(dialog.RunoffMethod, static_cast<int>(TRunoffMethod::Rational));
     EXPECT_EQ(dialog.SpanEnd->GetValue(), 10800);
@@ -292,7 +293,7 @@ TEST_F(CalcSetTest, TheEventTableMovesRowsToManualOrderAndRefusesDuplicateNames)
       TStringGrid& grid = *table.EventTable->Grid;
       EXPECT_EQ(table.EventTable->GetCellText(TEventViewForm::colName, 0), "2-yr");
       EXPECT_EQ(table.EventTable->GetCellText(TEventViewForm::colStatus, 0), "OK");
-      SaveShot(table, "rainfall-event-table.png");
+      KeepPicture(table, "rainfall-event-table.png");
       // A duplicate name is refused with the cursor on it, the list left as it was.
       table.EventTable->SetCellText(TEventViewForm::colName, 2, "2-YR");
       QTest::mouseClick(table.btnOK, Qt::LeftButton);

@@ -21,6 +21,7 @@
 #include "shell/NetSet.h"
 #include "shell/PrinterSetup.h"
 #include "shell/ProjNotes.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(GeneralSettingsTest, EveryCheckBoxStoresItsFlagAndSurvivesARestart) {
     General([&](TGenSetForm& dialog) {
       for (QCheckBox* check : dialog.Checks) check->setChecked(on);
       (on ? dialog.DoSumFirst : dialog.DoGraphFirst)->setChecked(true);
-      if (on) SaveShot(dialog, "general-settings.png");
+      if (on) KeepPicture(dialog, "general-settings.png");
       QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
     for (const TGenSetCheck& row : GenSetChecks()) {
@@ -200,11 +201,11 @@ TEST_F(GeneralSettingsTest, NetworkFolderMustHoldTheProgram) {
     EXPECT_TRUE(dialog.NetPathEdit->isReadOnly());
     QTest::mouseClick(dialog.btnBrowse, Qt::LeftButton);
     EXPECT_EQ(Messages.Requests.back().Text, "Error 145:  Network files not found at\r\r" + empty + "/");
-    EXPECT_EQ(Messages.Requests.back().HelpContext, TNetSetForm::NotFoundHelp);
+    EXPECT_EQ(Messages.Requests.back().HelpContext, 9145) << "the page on the shared installation";
     EXPECT_EQ(dialog.NetPathEdit->text(), "") << "the refused folder is not taken";
     QTest::mouseClick(dialog.btnBrowse, Qt::LeftButton);
     EXPECT_EQ(dialog.NetPathEdit->text().toStdString(), shared + "/");
-    SaveShot(dialog, "network-settings.png");
+    KeepPicture(dialog, "network-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   Run(form->SetNetwork);
@@ -275,7 +276,7 @@ TEST_F(GeneralSettingsTest, NotesLoseTrailingBlanksAndAnUntouchedMemoKeepsThem) 
 
   OnModal<TProjNotesForm>([](TProjNotesForm& dialog) {
     dialog.Notes->setPlainText("Outlet checked  \n\n> private note\t \n   \n\n");
-    SaveShot(dialog, "project-notes.png");
+    KeepPicture(dialog, "project-notes.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   Run(form->ProjectNotes);

@@ -2,6 +2,7 @@
 // F1 and the welcome prompt's tutorial, with the desktop's opener replaced by a recorder.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -12,6 +13,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -194,6 +197,45 @@ TEST_F(HelpTest, F1InTheMainWindowOpensItsPageOrThatOfTheStatusBar) {
   QTest::keyClick(&window, Qt::Key_F1);
   EXPECT_EQ(shell.Last(), Page("800.html"));
   EXPECT_EQ(HelpContextOf(window.statusBar()), 960);
+}
+
+// F1 on an item of the Project menu, or on one of its submenus, opens that item's page.
+TEST_F(HelpTest, F1OnAProjectMenuItemOpensItsPage) {
+  TMainForm& window = Form();
+  OpenReportFixture();  // the items that need a project are enabled
+  window.UpdateEnabling();
+  const std::map<std::string, int> someTopics = {
+      {"&Open...", 1010}, {"&Import", 1080},   {"&TR-20...", 1085}, {"&Ground Cover Lookup Table...", 1121},
+      {"Sa&ve All", 1045}, {"Save &As...", 1050}, {"C&lose All", 1035}, {"E&xit", 1110}};
+  int checked = 0;
+  std::vector<std::pair<QMenu*, QAction*>> items;
+  const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      items.emplace_back(menu, action);
+      if (action->menu()) collect(action->menu());
+    }
+  };
+  collect(window.ProjectMenu);
+  ASSERT_GT(items.size(), 20u);
+  for (const auto& [menu, action] : items) {
+    const std::string caption = action->text().section(QLatin1Char('\t'), 0, 0).toStdString();
+    SCOPED_TRACE(caption);
+    menu->popup(window.geometry().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(action);
+    shell.Opened.clear();
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->hide();
+    ASSERT_EQ(shell.Opened.size(), 1u);
+    EXPECT_NE(shell.Opened[0], Page("index.html")) << "not the contents";
+    EXPECT_TRUE(fs::exists(shell.Opened[0])) << shell.Opened[0];
+    if (const auto known = someTopics.find(caption); known != someTopics.end()) {
+      EXPECT_EQ(shell.Opened[0], Page(std::to_string(known->second) + ".html"));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, int(someTopics.size()));
 }
 
 TEST_F(HelpTest, TheWelcomePromptsTutorialOpensTheTutorialPage) {

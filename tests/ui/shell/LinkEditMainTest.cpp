@@ -2,6 +2,7 @@
 // disk, confirming without edits on links of every kind, and an ordinate raised by hand checked
 // in the recalculated outflow.
 #include <QAction>
+#include <QCheckBox>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "project/ProjectFile.h"
 #include "runoff/Link.h"
 #include "forms/Input3.h"
+#include "forms/StringGrid.h"
 
 namespace {
 
@@ -75,6 +77,34 @@ TEST_F(LinkEditMainTest, ARaisedOrdinateIsTheLinksPeakTimesItsMultiplier) {
   EXPECT_DOUBLE_EQ(link->GetOutflow(1).GetPeak().Value, 20 * 1.5);
   EXPECT_EQ(link->FlowTables.GetItem(0).Values(), (TDynamicRealArray{0, 5, 10, 5, 0})) << "2-yr as it was";
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// Copy Column and Paste Column of the flow table's pop-up menu carry one event's ordinates to
+// another; a paste with nothing copied leaves the column as it was.
+TEST_F(LinkEditMainTest, CopyAndPasteColumnCarryAnEventsFlowsToAnother) {
+  TProject& project = OpenLinks();
+  EditNode(project, "4L", [&](TLinkEditForm& editor) {
+    THydroFrame& frame = *editor.ManFlow;
+    TInput3Frame& table = *frame.Table;
+    frame.cbMultiEvent->click();
+    ASSERT_EQ(table.Grid->ColCount(), 3) << "the time and the two events";
+    const auto run = [&](QAction* item, int column) {
+      table.SetCol(column);
+      table.PopupMenuPopup();
+      ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+      item->trigger();
+    };
+    run(table.MenuPasteColumn, 2);
+    EXPECT_EQ(table.GetCellText(2, 2), "7.50") << "nothing copied: the 10-yr column stays";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"There is no column to paste: copy one first."});
+    run(table.MenuCopyColumn, 2);
+    run(table.MenuPasteColumn, 1);
+    EXPECT_EQ(table.GetCellText(1, 2), "7.50") << "the 2-yr column takes the 10-yr flows";
+    editor.btnOKClick();
+  });
+  const THydros& tables = static_cast<TLink*>(project.FindNode("4L"))->FlowTables;
+  ASSERT_EQ(tables.Count(), 2);
+  EXPECT_EQ(tables.GetItem(0).Values(), tables.GetItem(1).Values());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the about box, the page settings, the ground cover lookup table export and the project delete
 // dialog.
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "shell/About.h"
 #include "forms/Input3.h"
 #include "forms/Input6.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -133,6 +135,31 @@ TEST_F(MainDialogsTest, TheAboutBoxListsTheProgramAndCopiesItAll) {
   std::string all;
   for (const std::string& line : lines) all += (all.empty() ? "" : "\r\n") + line;
   EXPECT_EQ(clipboard.Text, all);
+}
+
+// The program's icon: the raindrop over the hydrograph, in the about box and on every window.
+TEST_F(MainDialogsTest, TheAboutBoxAndTheWindowsShowTheProgramsIcon) {
+  TMainForm& window = Form();
+  ASSERT_FALSE(window.windowIcon().isNull());
+  const auto looksLikeOurs = [](const QImage& image) {
+    // At 64 pixels the drop's middle is solid blue, the plot's corner pale and the outside clear.
+    EXPECT_EQ(image.pixelColor(46, 25).name().toStdString(), "#1f78c8");
+    EXPECT_EQ(image.pixelColor(20, 20).name().toStdString(), "#eaf3fb");
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+  };
+  looksLikeOurs(window.windowIcon().pixmap(64, 64).toImage());
+  bool shown = false;
+  OnModal<TAboutBox>(shown, [&](TAboutBox& about) {
+    EXPECT_EQ(about.windowIcon().cacheKey(), window.windowIcon().cacheKey()) << "the dialog's title bar";
+    const QPixmap shownIcon = about.ProgramIconLabel->pixmap();
+    EXPECT_EQ(shownIcon.size(), QSize(64, 64));
+    looksLikeOurs(shownIcon.toImage());
+    EXPECT_TRUE(about.ProgramIconLabel->isVisible());
+    KeepPicture(about, "about.png");
+    QTest::mouseClick(about.btnOK, Qt::LeftButton);
+  });
+  window.HelpAbout->trigger();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(MainDialogsTest, PageSettingsOpensTheReportPageSettings) {

@@ -2,6 +2,7 @@
 // disk: the node picker and its checks, new, renumber, reroute, move, raise or lower, delete,
 // cut, copy and paste between projects, copying data, and the undo history.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "forms/StringGrid.h"
 #include "shell/UndoHistory.h"
 #include "shell/VertAdjust.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ TEST_F(MainNodesTest, ThePickerOffersWhatItsFlagsAllow) {
   renumbering.show();
   EXPECT_EQ(renumbering.windowTitle(), "Renumber Node 2P");
   QApplication::processEvents();
-  SaveShot(creating, "picker.png");
+  KeepPicture(creating, "picker.png");
 }
 
 TEST_F(MainNodesTest, NewFindSelectAndPanGoThroughThePicker) {
@@ -367,7 +369,14 @@ TEST_F(MainNodesTest, TheUndoHistoryCarriesOutAStepAsUndoNowWould) {
                                           history.Table->Cell(3, 1), history.Table->Cell(4, 1),
                                           history.Table->Cell(5, 1)};
     EXPECT_EQ(row, (std::vector<std::string>{"Undo", "Node Move", "Subcat", "6S", "OK Selected "}));
-    SaveShot(history, "history.png");
+    KeepPicture(history, "history.png");
+    // Each heading shows whole ("Category" was cut to "Categor").
+    const QHeaderView& header = *history.Table->horizontalHeader();
+    for (int column = 1; column < 6; ++column) {
+      const QString heading = QString::fromStdString(history.Table->Cell(column, 0));
+      EXPECT_GE(header.sectionSize(column - 1), header.fontMetrics().horizontalAdvance(heading) + 8)
+          << heading.toStdString();
+    }
     QTest::mouseClick(history.btnUndo, Qt::LeftButton);
     // The item ran and was freed; the table shows the redo step that replaced it.
     EXPECT_EQ(history.Table->Cell(1, 1), "Redo");

@@ -51,9 +51,3 @@ protected:
   }
 };
 
-// Saves a picture of the widget into the folder PLUVEXIS_SHOTS names, when it names one, so the
-// dialogs can be looked at as the tests leave them.
-inline void SaveShot(QWidget& widget, const char* name) {
-  if (const char* folder = std::getenv("PLUVEXIS_SHOTS"))
-    widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromLatin1(name));
-}

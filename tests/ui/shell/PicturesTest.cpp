@@ -16,6 +16,7 @@
 #include "project/TextNode.h"
 #include "forms/ImagePick.h"
 #include "forms/Input6.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(PicturesTest, ATextNodeShowsItsPictureOnTheDiagram) {
   form->pbDiagram->repaint();
   QApplication::processEvents();
   const QImage shown = form->pbDiagram->grab().toImage();
-  SaveShot(*form->pbDiagram, "text-picture.png");
+  KeepPicture(*form->pbDiagram, "text-picture.png");
   const QPoint centre = Pixel(75, 50);
   EXPECT_EQ(shown.pixelColor(centre + QPoint(-16, 8)), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(centre + QPoint(16, 8)), QColor(Qt::blue));
@@ -107,7 +108,7 @@ TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
     EXPECT_DOUBLE_EQ(editor.BG->Preview->AspectRatio, 0.5);
     editor.ImageWidth->Field->setText("250");
     QApplication::processEvents();
-    SaveShot(editor, "text-editor.png");
+    KeepPicture(editor, "text-editor.png");
     QTest::mouseClick(editor.btnOK, Qt::LeftButton);
   });
   Run(form->ActionNodeEdit);

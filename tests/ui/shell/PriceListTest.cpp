@@ -14,6 +14,7 @@
 #include "forms/Input6.h"
 #include "shell/PriceList.h"
 #include "forms/StringGrid.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(PriceListTest, OKWithoutEditsChangesNothingInTheSavedFile) {
     EXPECT_EQ(dialog.PriceGrid->GetCellText(Item, 0), "Pipe");
     EXPECT_EQ(dialog.PriceGrid->GetCellText(Price, 0), "$ 12.35");
     EXPECT_EQ(dialog.PriceGrid->GetCellText(UnitName, 1), "CostEarth");
-    SaveShot(dialog, "price-list.png");
+    KeepPicture(dialog, "price-list.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   EXPECT_FALSE(project->Modified);
@@ -204,7 +205,7 @@ TEST_F(PriceListTest, ThePriceEditorWritesItsValueIntoTheRow) {
     OnModal<TPriceEditForm>([this](TPriceEditForm& editor) {
       EXPECT_EQ(editor.windowTitle().toStdString(), "Manhole");
       EXPECT_EQ(editor.Price->Field->text().toStdString(), "2,500.00");
-      SaveShot(editor, "price-editor.png");
+      KeepPicture(editor, "price-editor.png");
       editor.Price->Field->setText(QStringLiteral("lots"));
       QTest::mouseClick(editor.btnOK, Qt::LeftButton);
       EXPECT_TRUE(editor.isVisible()) << "a price that does not read is refused";

@@ -1,6 +1,7 @@
 // The diagram settings with their symbol size details, and the merge settings, reached from the
 // main window's Settings menu and from the merge's own confirmation.
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,9 +14,11 @@
 #include "project/Uunits.h"
 #include "NodeTestSupport.h"
 #include "shell/DiagSet.h"
+#include "forms/ImagePick.h"
 #include "forms/Input1.h"
 #include "forms/Input6.h"
 #include "shell/MergeSet.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
     dialog.UpDownNameHeight->stepUp();
     EXPECT_EQ(dialog.NameHeight->text(), "40");
     dialog.GridShow->setChecked(true);
-    SaveShot(dialog, "diagram-settings.png");
+    KeepPicture(dialog, "diagram-settings.png");
     const std::size_t before = Messages.Requests.size();
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_EQ(Messages.Requests.size(), before) << Messages.Requests.back().Text;
@@ -82,6 +85,40 @@ TEST_F(SettingsDialogsTest, DiagramSettingsRefuseBadValuesInOrderThenApply) {
   EXPECT_TRUE(project->GridShow);
   EXPECT_LE(project->Display->Scale, 100 / 5.0);
   EXPECT_TRUE(project->Modified);
+}
+
+// A background picture keeps its shape: choosing one shows it at the width's height for its
+// aspect, and a width typed after keeps the aspect.
+TEST_F(SettingsDialogsTest, ABackgroundPictureKeepsItsAspectAsTheWidthChanges) {
+  TProject* project = Open();
+  ASSERT_TRUE(project);
+  QImage picture(200, 100, QImage::Format_RGB32);  // twice as wide as high
+  picture.fill(Qt::white);
+  const std::string file = project->Path + "Site.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  bool shown = false;
+  OnModal<TDiagSetForm>([&](TDiagSetForm& dialog) {
+    shown = true;
+    dialog.BGshow->setChecked(false);
+    dialog.BGwidth->SetValue(400);
+    dialog.BG->SetFileText(file);  // typed, then the field left
+    dialog.BG->ReloadIfChanged();
+    EXPECT_TRUE(dialog.BGshow->isChecked()) << "a picture just chosen is shown";
+    EXPECT_DOUBLE_EQ(dialog.BGheight->GetValue(), 200);
+    dialog.BGwidth->Field->selectAll();
+    QTest::keyClicks(dialog.BGwidth->Field, "300");
+    EXPECT_DOUBLE_EQ(dialog.BGheight->GetValue(), 150);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << Messages.Requests.back().Text;
+      dialog.reject();
+    }
+  });
+  Run(form->ActionSetDiag);
+  ASSERT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(project->BGArea.X2 - project->BGArea.X1, 300);
+  EXPECT_DOUBLE_EQ(project->BGArea.Y2 - project->BGArea.Y1, 150);
+  EXPECT_TRUE(project->BGShow);
 }
 
 TEST_F(SettingsDialogsTest, OKWithoutEditsChangesNothingInTheSavedFile) {
@@ -112,7 +149,7 @@ TEST_F(SettingsDialogsTest, TheDetailsSelectTheClosePairs) {
       EXPECT_EQ(details.NodeList->item(0)->text(), "None found!");
       details.ScanRadius->Field->setText("x");
       EXPECT_EQ(details.NodeList->item(0)->text(), "Invalid radius!");
-      SaveShot(details, "symbol-size.png");
+      KeepPicture(details, "symbol-size.png");
       details.accept();
     });
     QTest::mouseClick(dialog.btnDetails, Qt::LeftButton);
@@ -131,7 +168,7 @@ TEST_F(SettingsDialogsTest, MergeSettingsFromTheMenuAndFromTheMergeConfirmation)
     EXPECT_TRUE(dialog.CheckPopup->isChecked());
     dialog.Options[15]->setChecked(false);
     dialog.CheckShowCmd->setChecked(true);
-    SaveShot(dialog, "merge-settings.png");
+    KeepPicture(dialog, "merge-settings.png");
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   Run(form->SetMerge);

@@ -23,6 +23,7 @@
 #include "shell/UnitEdit.h"
 #include "shell/UnitsDefault.h"
 #include "shell/UnitsSet.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(UnitsDialogsTest, OkWithoutEditsChangesNothingInTheProjectFile) {
   TProject* project = OpenSite();
   const std::string before = WithoutViewLine(ProjectFileBytes(*project));
   WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) {
-    form.grab().save("/tmp/w38-units.png");
+    KeepPicture(form, "units.png");
     form.btnOK->click();
   });
   OpenUnits();
@@ -108,7 +109,7 @@ TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
   WhenModal<TUnitsSetForm>([this](TUnitsSetForm& form) {
     form.btnCustom->click();
     ASSERT_TRUE(form.CustomList->isEnabled());
-    form.grab().save("/tmp/w38-units-custom.png");
+    KeepPicture(form, "units-custom.png");
     // Every unit's name shows whole beside its check box.
     EXPECT_GE(form.CustomList->viewport()->width(), form.CustomList->sizeHintForColumn(0));
     // Cancelling the unit editor unchecks the entry again.
@@ -121,7 +122,7 @@ TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
     const int diam = Row(form, "Diam");
     Messages.Answer(mrOk);
     WhenModal<TUnitEditForm>([](TUnitEditForm& editor) {
-      editor.grab().save("/tmp/w38-unitedit.png");
+      KeepPicture(editor, "unit-edit.png");
       editor.DecimalPlaces->setValue(2);
       editor.btnOK->click();
     });
@@ -180,7 +181,7 @@ TEST_F(UnitsDialogsTest, AnEditedUnitsFileIsSavedInTheUsersFolderAndFoundFirst) 
     Messages.Answer(mrOk);   // "This is an advanced feature"
     Messages.Answer(mrYes);  // save under the new name
     WhenModal<TCurveEditForm>([](TCurveEditForm& editor) {
-      editor.grab().save("/tmp/w38-units-edit.png");
+      KeepPicture(editor, "units-edit.png");
       QString text = editor.Memo->toPlainText();
       text.replace("Name=English", "Name=My Units");
       text.replace(QRegularExpression("Diam=( *)999.0 "), "Diam=\\1999.000 ");
@@ -205,7 +206,7 @@ TEST_F(UnitsDialogsTest, AnEditedUnitsFileIsSavedInTheUsersFolderAndFoundFirst) 
 TEST_F(UnitsDialogsTest, WithoutAProjectTheDefaultUnitsOfNewProjectsAreChosen) {
   Form();
   WhenModal<TUnitsDefaultForm>([](TUnitsDefaultForm& form) {
-    form.grab().save("/tmp/w38-unitsdefault.png");
+    KeepPicture(form, "units-default.png");
     EXPECT_EQ(form.DefaultUnits->GetText(), "English");
     form.DefaultUnits->SetText("Metric");
     form.btnOK->click();
