@@ -41,7 +41,7 @@ std::string ByMode(TRoutingMode mode, const char* staticText, const char* dynami
 
 }  // namespace
 
-bool TNode::EnsureCalculated() {
+bool TNode::EnsureCalculated(const std::string& failurePlace) {
   CalcOrder.clear();
   if (Calculated) return true;
   TBusyCursorScope busy;
@@ -60,6 +60,7 @@ bool TNode::EnsureCalculated() {
   }
   if (!success) {
     for (const TFlowItem& item : CalcOrder) item.Node->SetCalculated(false);
+    if (!failurePlace.empty()) failure += "\r\r" + failurePlace;
     ShowMessageDlg(failure, mtError, mbOK, {}, mrNone, 0, helpContext);
   }
   CalcOrder.clear();
