@@ -471,6 +471,11 @@ TEST_F(PondResultsTest, OutletDiagramMarksEachDevice) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Outlet rating "), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Automatic Overflow "), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), pond->GetLabelWithName()), texts.end());
+  // The elevations inside the storage's left side: the peak, the bottom and top, the device.
+  const TUnit& elevation = Project.GetUnit("Elev");
+  for (const std::string& level : {"Peak " + elevation.FormatValue(pond->PeakElevation(), true),
+                                   std::string("Bottom 100.00'"), std::string("Top 120.00'")})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), level), texts.end()) << level;
   const auto lines = canvas.RecordsOf("Line");
   const bool redMark = std::any_of(lines.begin(), lines.end(), [](const TCanvasRecord& line) {
     return line.Pen.Color == clRed && line.Args.size() == 4 && line.Args[0] - line.Args[2] == 15;
