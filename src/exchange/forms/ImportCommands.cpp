@@ -78,6 +78,8 @@ TProject* ImportTR20Command(TMainForm& main) {
   TProject* project = main.OpenProject(projectFile, false);
   if (!project) return nullptr;
   main.ActivateProject(project);
+  // The deck has no diagram: its nodes are placed on opening, away from the template's view.
+  main.DiagZoomFullExecute();
   for (const std::string& message : result.Messages)
     ShowCalcMessage(message, project, nullptr, "Current", false);
   return project;
