@@ -78,7 +78,7 @@ void ShowRunFailure(TFlowItemList::const_iterator first, TFlowItemList::const_it
 
 }  // namespace
 
-bool TNode::EnsureCalculated() {
+bool TNode::EnsureCalculated(const std::string& failurePlace) {
   CalcOrder.clear();
   if (Calculated) return true;
   TBusyCursorScope busy;
@@ -90,7 +90,10 @@ bool TNode::EnsureCalculated() {
   } catch (const std::exception& error) {
     failure = Exception(error.what());
   }
-  if (failure) ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), *failure);
+  if (failure) {
+    if (!failurePlace.empty()) failure->Message += "\r\r" + failurePlace;
+    ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), *failure);
+  }
   CalcOrder.clear();
   return !failure;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -111,6 +112,25 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
   left = std::max(std::min(left, bounds.Right - extent.X), bounds.Left);
   top = std::max(std::min(top, bounds.Bottom - extent.Y), bounds.Top);
   canvas.TextOut(left, top, text);
+}
+
+void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
+                     const std::vector<std::pair<int, std::string>>& labels, int penWidth) {
+  const int tick = 6 * penWidth;
+  const int height = canvas.TextHeight("0");
+  std::vector<int> written;
+  for (const auto& [y, text] : labels) {
+    // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
+    if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
+    if (std::any_of(written.begin(), written.end(), [&](int row) { return std::abs(row - y) < height; }))
+      continue;
+    written.push_back(y);
+    canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
+    canvas.Line(x, y, rightwards ? x + tick : x - tick, y);
+    canvas.Brush.Style = bsClear;
+    DrawAnchoredText(canvas, rightwards ? x + tick + penWidth : x - tick - penWidth, y, bounds,
+                     rightwards ? 1 : 7, text);
+  }
 }
 
 void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "project/DPoint.h"
@@ -61,6 +63,13 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 // left/centre/right edge (anchor / 3 = 0, 1, 2) and its top/middle/bottom (anchor % 3 = 0, 1, 2).
 // A text that would pass the right or bottom edge of bounds is moved back to end at it; it then
 // starts no further left or up than the bounds' left and top edges.
+// A profile's elevation labels (pixel row, text) beside a short tick at x: written to the right
+// of it (rightwards) or to its left, each vertically centred on its row, in the canvas font with
+// a clear brush. A label that would overlap one written before it is left out, so the first
+// labels given are the ones kept.
+void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
+                     const std::vector<std::pair<int, std::string>>& labels, int penWidth);
+
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text);
 

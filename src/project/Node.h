@@ -367,8 +367,9 @@ public:
 
   // ---- Calculation driver ----
   // Calculates this node and everything upstream that is not calculated. False after an error,
-  // which has been shown to the user; the nodes of the run are then all not calculated.
-  bool EnsureCalculated();
+  // which has been shown to the user (followed by failurePlace, where the caller must say which
+  // node of which project failed); the nodes of the run are then all not calculated.
+  bool EnsureCalculated(const std::string& failurePlace = {});
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);

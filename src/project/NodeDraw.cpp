@@ -190,6 +190,7 @@ private:
     if (!image) return;
     const int halfWidth = Round(R * textNode->ImageWidth / 100.0);
     const int halfHeight = Round(halfWidth * image->AspectRatio);
+    PictureHalfHeight = halfHeight;
     image->Draw(Canvas, {Centre.X - halfWidth, Centre.Y - halfHeight, Centre.X + halfWidth,
                          Centre.Y + halfHeight});
   }
@@ -291,8 +292,12 @@ private:
     const int lineHeight = size * 12 / 10;
     const std::vector<std::string> lines = WrapName(limit);
     int top = Centre.Y + Round(1.4 * R);
+    // A text node's text stands centred on it, or as a caption under its picture, which would
+    // otherwise hide it.
     if (Node.Type == ntText)
-      top = Centre.Y - (Canvas.TextWidth(Node.Name) / std::max(limit, 1) + 1) * lineHeight / 2;
+      top = PictureHalfHeight > 0
+                ? Centre.Y + PictureHalfHeight + lineHeight / 4
+                : Centre.Y - (Canvas.TextWidth(Node.Name) / std::max(limit, 1) + 1) * lineHeight / 2;
     for (const std::string& line : lines) {
       CentredText(top, line);
       top += lineHeight;
@@ -332,6 +337,7 @@ private:
   const int W;  // base pen width, pixels
   const TSymbol Symbol;
   const bool OnScreen;
+  int PictureHalfHeight = 0;  // pixels; 0 without a picture
 };
 
 double Distance(const TDPoint& a, const TDPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }

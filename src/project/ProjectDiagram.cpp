@@ -17,6 +17,7 @@
 #include "project/Project.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "project/TextNode.h"
 #include "project/Utils.h"
 
 namespace {
@@ -93,6 +94,22 @@ void TProject::DrawGrid(TDiagDisp& display) {
 
 // ---- Extents and hit tests ----
 
+namespace {
+
+// Half the width and height of a text node's picture, centred on it as the diagram draws it
+// (world units); none for other nodes and for a picture that cannot be loaded. The text is
+// written under the picture.
+TDPoint PictureHalfSize(const TNode& node) {
+  const auto* text = dynamic_cast<const TTextNode*>(&node);
+  if (!text || text->ImageFile.empty()) return {0, 0};
+  const TAnyImage* image = text->GetImage();
+  if (!image) return {0, 0};
+  const double halfWidth = node.NodeDiam() / 2 * text->ImageWidth / 100;
+  return {halfWidth, halfWidth * image->AspectRatio};
+}
+
+}  // namespace
+
 TDRect TProject::GetExtents(bool all, int first, int last) const {
   if (last < 0) last = Nodes.Count() - 1;
   first = std::max(first, 0);
@@ -111,10 +128,14 @@ TDRect TProject::GetExtents(bool all, int first, int last) const {
     const TNode* node = Nodes[i];
     if (!all && !node->Selected) continue;
     included = true;
-    extents.X1 = std::min(extents.X1, node->X - side);
-    extents.X2 = std::max(extents.X2, node->X + side);
-    extents.Y1 = std::min(extents.Y1, node->Y - bottom);
-    extents.Y2 = std::max(extents.Y2, node->Y + top);
+    const TDPoint picture = PictureHalfSize(*node);
+    // A caption under a picture takes the room a label takes under a symbol (whose text starts
+    // 0.7 diameters below the centre).
+    const double caption = picture.Y > 0 ? picture.Y + std::max(bottom - 0.7 * NodeDiam, 0.0) : 0;
+    extents.X1 = std::min(extents.X1, node->X - std::max(side, picture.X));
+    extents.X2 = std::max(extents.X2, node->X + std::max(side, picture.X));
+    extents.Y1 = std::min(extents.Y1, node->Y - std::max(bottom, caption));
+    extents.Y2 = std::max(extents.Y2, node->Y + std::max(top, picture.Y));
   }
   if (BGFrame && !BGFile.empty() && all && first == 0 && last == Nodes.Count() - 1) {
     extents = UnionDRect(extents, BGArea);

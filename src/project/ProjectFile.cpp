@@ -19,6 +19,14 @@
 
 namespace {
 
+// Where a load stands in its lines: the section being read runs from the index First (its header
+// line) up to End. Not Known before the first section and after the last.
+struct TLoadPlace {
+  std::size_t First = 0;
+  std::size_t End = 0;
+  bool Known = false;
+};
+
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlankChar); }
@@ -283,6 +291,42 @@ void SelectReadEvent(TProject& project) {
   project.SelectEvent(project.CurrentEventName(), true);
 }
 
+// The line of the section an error message speaks of: the longest line it quotes whole, else a
+// key=value line whose key and value it both names, else one whose value it names (a bad number
+// or flag), else the section's header.
+std::size_t FaultLineIndex(const TStringList& lines, const TLoadPlace& place,
+                           const std::string& message) {
+  // The node's own "in Subcat 1S" would match its Type and Number lines; names of sections are
+  // quoted in capitals.
+  const std::string reason = UpperCase(message.substr(0, message.rfind("\rin ")));
+  const auto names = [&](const std::string& text) {
+    // Shorter texts (a lone "0" or "n=") turn up in messages by chance.
+    return text.size() >= 3 && reason.find(text) != std::string::npos;
+  };
+  const std::size_t end = std::min(place.End, lines.size());
+  std::size_t quoted = place.First, quotedLength = 0;
+  std::optional<std::size_t> keyAndValue, valueOnly;
+  // The header line itself is where the search ends empty-handed.
+  for (std::size_t i = place.First + 1; i < end; ++i) {
+    const std::string line = UpperCase(Trim(lines[i]));
+    if (line.size() > quotedLength && names(line)) {
+      quoted = i;
+      quotedLength = line.size();
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string value = Trim(line.substr(equals + 1));
+    // A bad number is quoted whole, however short.
+    if (!names(value) && (value.empty() || reason.find("'" + value + "'") == std::string::npos))
+      continue;
+    const std::string key = Trim(line.substr(0, equals));
+    if (!keyAndValue && !key.empty() && reason.find(key) != std::string::npos) keyAndValue = i;
+    if (!valueOnly) valueOnly = i;
+  }
+  if (quotedLength > 0) return quoted;
+  return keyAndValue.value_or(valueOnly.value_or(place.First));
+}
+
 }  // namespace
 
 // ---- Interface ----
@@ -301,17 +345,21 @@ namespace {
 // [NODE], [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves
 // position at that header. False when no section is left. Lines the caller gives up (not const)
 // are moved into the section rather than copied.
+// place: the indexes of the section's header line and of the line past its end.
 template <class TLines>
 bool TakeSectionOf(TLines& lines, std::size_t& position, std::string& header,
-                   TStringList& section) {
+                   TStringList& section, TLoadPlace& place) {
   header.clear();
   section.clear();
   while (position < lines.size() && (lines[position].empty() || lines[position][0] != '['))
     ++position;
   if (position >= lines.size()) return false;
+  place.First = position;
+  place.Known = true;
   header = lines[position++];
   for (; position < lines.size() && !IsProjectSectionHeader(lines[position]); ++position)
     if (!IsBlankLine(lines[position])) section.push_back(std::move(lines[position]));
+  place.End = position;
   return true;
 }
 
@@ -346,8 +394,10 @@ int CountNodeSections(const TLines& lines, std::size_t position) {
   return count;
 }
 
+// place: where the section being read lies, so that an error can be traced to its line.
 template <class TLines>
-void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFlags) {
+void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFlags,
+                   TLoadPlace& place) {
   const bool fresh = project.Name.empty();
   if (fresh) {
     loadMode = lmSkipDuplicates;
@@ -361,8 +411,11 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   std::size_t position = 0;
   std::string header;
   TStringList section;
-  if (!TakeSectionOf(lines, position, header, section) || header != "[Pluvexis]")
+  const bool anySection = TakeSectionOf(lines, position, header, section, place);
+  if (!anySection || header != "[Pluvexis]") {
+    if (!anySection) place = {0, 1, true};  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
+  }
   const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
@@ -370,7 +423,7 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
 
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines, position));
   std::optional<TNodeSeparator> separator;
-  while (TakeSectionOf(lines, position, header, section)) {
+  while (TakeSectionOf(lines, position, header, section, place)) {
     KeepHeapOnHugePages();
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
@@ -387,6 +440,7 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
       RaiseLoadError("Unknown section: " + name);
     }
   }
+  place.Known = false;
   if (project.LookupCN || project.MissingCNCount() >= 1)
     project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
@@ -398,7 +452,8 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
 
 void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
                             int sectionFlags) {
-  LoadFromLines(project, lines, loadMode, sectionFlags);
+  TLoadPlace place;
+  LoadFromLines(project, lines, loadMode, sectionFlags, place);
 }
 
 std::string TextFileBytes(const TStringList& lines) {
@@ -421,5 +476,22 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
                          int sectionFlags) {
   KeepHeapOnHugePages();
   TStringList lines = ReadTextLines(fileName);
-  LoadFromLines(project, lines, loadMode, sectionFlags);
+  TLoadPlace place;
+  try {
+    LoadFromLines(project, lines, loadMode, sectionFlags, place);
+  } catch (Exception& error) {
+    // What fails after the last section (a hook, a lookup) is no fault of a line of the file.
+    if (!place.Known && error.HelpContext != LoadErrorHelp) throw;
+    // The section's lines were handed to its reader; the file still holds them.
+    TStringList original;
+    try {
+      original = ReadTextLines(fileName);
+    } catch (const Exception&) {
+      // The file is gone meanwhile: the section's header line still names the place.
+    }
+    error.Message += "\r\r" + fileName;
+    if (place.Known)
+      error.Message += ", line " + std::to_string(FaultLineIndex(original, place, error.Message) + 1);
+    throw;
+  }
 }

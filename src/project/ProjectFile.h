@@ -49,7 +49,9 @@ std::string ProjectFileBytes(TProject& project);
 // Writes the full text to the file atomically (the old file stands when writing fails).
 void SaveProjectToFile(TProject& project, const std::string& fileName);
 // Reads the file (CR LF, CR or LF line ends; Windows-1252 or UTF-8) and loads it as above. A file
-// that cannot be read raises Exception naming it.
+// that cannot be read raises Exception naming it. Every error of the load ends in "\r\r" + the
+// file's name + ", line " + the number of the line at fault (the section's header line where the
+// fault lies in no single line).
 void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
                          int sectionFlags);
 

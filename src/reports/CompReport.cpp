@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/qt/QtServices.h"
+#include "project/Futils.h"
 #include "project/Gutils.h"
 #include "project/Hydro.h"
 #include "project/Project.h"
@@ -467,12 +468,16 @@ void ShowComparisonReport(const std::vector<TProject*>& openProjects, TProject* 
     return;
   }
   for (TNode* node : nodes) {
+    // Nodes still selected in another open project are compared too: a refusal names the
+    // project and the node, or the user is left to guess why another tab came forward.
+    const std::string place = node->GetLabel() + " in project " +
+                              ExtractFileName(node->Project->ProjectFileName());
     if (node->Project->CalcSystem != current->CalcSystem) {
-      ShowMessageDlg("Compared projects must use same INTERNAL units", mtError, mbOK | mbHelp, {},
-                     mrNone, 0, TCompReportForm::HelpContext);
+      ShowMessageDlg("Compared projects must use same INTERNAL units\r\r" + place, mtError,
+                     mbOK | mbHelp, {}, mrNone, 0, TCompReportForm::HelpContext);
       return;
     }
-    if (!node->EnsureCalculated()) {
+    if (!node->EnsureCalculated(place)) {
       ShellServices().MainWindow->ActivateProject(node->Project);
       return;
     }

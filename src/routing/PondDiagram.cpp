@@ -1,6 +1,6 @@
 // The outlet diagram of a pond on the Profile page: its storage in section with the water up to
-// the peak, each device routed to an outflow drawn beside it at its elevations, and red marks
-// with the devices' descriptions.
+// the peak, each device routed to an outflow drawn beside it at its elevations, red marks with
+// the devices' descriptions, and the elevations written inside the storage's left side.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "project/Gutils.h"
 #include "project/Hydro.h"
 #include "project/Project.h"
+#include "project/Uunits.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevPump.h"
 #include "routing/DevRockFill.h"
@@ -65,6 +66,7 @@ public:
       DiagramMark(device.GetDescription(), device.LowestElevation());
     }
     if (Pond.HasAutoOverflow()) DiagramMark("Automatic Overflow", Storage[4]);
+    DrawLevels();
   }
 
 private:
@@ -73,6 +75,7 @@ private:
   void DrawCulvert(const TDevCulvert& culvert, bool fed);
   void DrawPipe(double length, double low, double high, double diameter, bool flowing);
   void DiagramMark(const std::string& text, double elevation);
+  void DrawLevels();
 
   TPond& Pond;
   TCanvas& Canvas;
@@ -180,6 +183,25 @@ void TOutletDiagram::DrawPipe(double length, double low, double high, double dia
   Canvas.Brush = TBrush{flowing ? clAqua : clWhite, bsSolid};
   Canvas.Pen = TPen{clBlack, 2 * K};
   Canvas.Polygon(ConduitBand(Scale, Storage[6], std::max(length, 0.0), low, high, std::max(diameter, 0.0)));
+}
+
+// The elevations the diagram stands on, inside the storage's left side: the peak first (it is
+// what the user looks for), the storage's bottom and top, then each device's lowest opening.
+void TOutletDiagram::DrawLevels() {
+  if (!(Storage[0] > 0)) return;
+  const TUnit& unit = Pond.Project->GetUnit("Elev");
+  std::vector<std::pair<int, std::string>> labels;
+  const auto add = [&](const std::string& name, double elevation) {
+    labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
+  };
+  if (Pond.Elevation->Count() > 0 && Peak > Storage[3]) add("Peak ", Peak);
+  add("Bottom ", Storage[3]);
+  if (Storage[4] > Storage[3]) add("Top ", Storage[4]);
+  for (int i = 0; i < Pond.DeviceCount(); ++i)
+    add("#" + std::to_string(i + 1) + " ", Pond.GetDevice(i)->LowestElevation());
+  Canvas.Font.Style.reset();
+  DrawLevelLabels(Canvas, Scale.Area, Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K, true,
+                  labels, K);
 }
 
 // A red tick leftwards from the storage's right side at the elevation, the text ending at it.

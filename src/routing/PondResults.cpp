@@ -98,6 +98,22 @@ std::string WithUnit(const TProject& project, const char* unit, double value) {
   return project.GetUnit(unit).FormatValue(value, true);
 }
 
+// The stage at a time between ordinates, on the parabola through the three ordinates nearest
+// it, as the outflow's own peak is refined. About a crest a straight line between ordinates cuts
+// the crest off, and a weir's rating at that lower stage falls short of the peak outflow (by 3 %
+// at a 0.05 h step, where the rating at the peak stage gives the peak outflow).
+double StageAt(const THydro& stage, double time) {
+  const int32_t count = stage.Count();
+  if (count < 3 || !(stage.Dt() > 0)) return stage.ValueAt(time);
+  const double position = (time - stage.T0()) / stage.Dt();
+  if (!(position >= 0 && position <= count - 1)) return stage.ValueAt(time);
+  const auto centre = std::clamp(static_cast<int32_t>(std::lround(position)), 1, count - 2);
+  const double u = position - centre;
+  const double before = stage.GetValue(centre - 1), at = stage.GetValue(centre);
+  const double after = stage.GetValue(centre + 1);
+  return at + u * (after - before) / 2 + u * u * (after - 2 * at + before) / 2;
+}
+
 }  // namespace
 
 // ---- Peaks ----
@@ -111,7 +127,7 @@ void TPond::ComputePeaks() {
     if (!HasOutflow(i)) continue;
     const THydroStat smooth = GetOutflow(i).GetSmoothPeak();
     peak.Time = smooth.Time;
-    peak.Elevation = Elevation->ValueAt(peak.Time);
+    peak.Elevation = StageAt(*Elevation, peak.Time);
     peak.Tailwater = TailwaterElevation(i, peak.Elevation, peak.Time);
     peak.Flow = PeakDeviceFlows(i, smooth.Position, peak.Tailwater, peak.Elevation);
   }

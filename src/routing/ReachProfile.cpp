@@ -1,12 +1,15 @@
 // The reach on the profile page of the node report: its extents (length and the span from the
 // outlet invert to the top of the inlet) and a side view of the empty conduit or channel, the
-// peak water and any inside fill, from the inlet at the left to the outlet at the right.
+// peak water and any inside fill, from the inlet at the left to the outlet at the right, with
+// the elevations it stands on.
 #include "routing/Reach.h"
 
 #include <cmath>
 
 #include "platform/Canvas.h"
 #include "project/Gutils.h"
+#include "project/Project.h"
+#include "project/Uunits.h"
 
 namespace {
 
@@ -68,6 +71,18 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   canvas.Polyline({Point(r.Right, outletBottom - full), Point(r.Right, outletBottom),
                    Point(r.Left, inletBottom), Point(r.Left, inletBottom - full)});
   if (IsPipe()) canvas.Line(r.Left, inletBottom - full, r.Right, outletBottom - full);
+
+  // The elevations the side view stands on: the inverts, the peak water and the top at the inlet.
+  canvas.Font.Style.reset();
+  const TUnit& elevation = Project->GetUnit("Elev");
+  std::vector<std::pair<int, std::string>> inlet = {
+      {inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
+  if (peak > 0)
+    inlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
+  inlet.push_back({inletBottom - full, "Top " + elevation.FormatValue(InletInvert + FullDepth(), true)});
+  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, inlet, lineWidth);
+  DrawLevelLabels(canvas, r, r.Right - 2 * lineWidth, false,
+                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, lineWidth);
 
   canvas.Font.Style.reset();
   canvas.Font.Style.set(fsBold);

@@ -59,6 +59,7 @@ public:
     if (project) FMain.ActivateProject(project);
     return project;
   }
+  void ShowWholeDiagram() override { FMain.DiagZoomFullExecute(); }
 
 private:
   TMainForm& FMain;

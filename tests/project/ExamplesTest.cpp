@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -121,6 +122,7 @@ TEST_F(ExamplesTest, BadCurrentEventKeysRefuseTheFile) {
   struct TCase {
     const char* Line;
     const char* Reason;
+    bool OneLine = true;  // the fault lies in the line put in, not between two
   };
   const TCase cases[] = {
       {"StormMode=Bogus", "Unknown duration mode: Bogus"},
@@ -128,7 +130,7 @@ TEST_F(ExamplesTest, BadCurrentEventKeysRefuseTheFile) {
       {"StormDepth=-0.1", "Invalid StormDepth value: -0.1"},
       {"StormDurat=-3600", "Invalid StormDurat value: -3600"},
       {"StormDurat=3600\nStormMode=Default",
-       "A storm duration needs the duration mode Scale or Trim"},
+       "A storm duration needs the duration mode Scale or Trim", false},
       {"AMC=x", "'x' is not a valid floating point value"},
   };
   const std::string text = ReadTestFile(HandWritten);
@@ -137,14 +139,20 @@ TEST_F(ExamplesTest, BadCurrentEventKeysRefuseTheFile) {
     SCOPED_TRACE(c.Line);
     const std::string file = Folder.Path + "Bad.pxp";
     std::string damaged = text;
-    damaged.insert(damaged.find(named) + named.size(), std::string(c.Line) + "\n");
+    const std::size_t at = damaged.find(named) + named.size();
+    damaged.insert(at, std::string(c.Line) + "\n");
+    // The message names the file and the line it was refused at: where the key was put, or the
+    // header's first line.
+    const auto line =
+        c.OneLine ? std::count(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1 : 1;
     WriteTestFile(file, damaged);
     Dialogs.Requests.clear();
     TProject project;
     EXPECT_FALSE(project.OpenProject(file, false));
     ASSERT_EQ(Dialogs.Requests.size(), 1u);
     EXPECT_EQ(Dialogs.Requests[0].Text,
-              std::string("Error 410:  Cannot load file\r\rBad rainfall data\r") + c.Reason);
+              std::string("Error 410:  Cannot load file\r\rBad rainfall data\r") + c.Reason +
+                  "\r\r" + file + ", line " + std::to_string(line));
     EXPECT_EQ(project.Nodes.Count(), 0);
   }
 }

@@ -298,6 +298,55 @@ TEST_F(ProjectFileTest, ReaderErrors) {
   }
 }
 
+// An error read from a file names the file and the line at fault, counted as an editor counts
+// them (blank lines too, whatever the line ends), so that the user can mend it there.
+TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
+  {
+    TProject project;
+    const std::string fileName = FixtureFolder + "BadValueLine.pxp";
+    const std::optional<Exception> error = RaisedException(
+        [&] { LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->Message.starts_with("Cannot load file\r\r")) << error->Message;
+    EXPECT_TRUE(error->Message.ends_with("\r\r" + fileName + ", line 11")) << error->Message;
+    EXPECT_EQ(error->HelpContext, LoadErrorHelp);
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;  // 0: the file alone is named
+  };
+  const Case cases[] = {
+      {"an empty file", "", 0},
+      {"no header", "just text\r\n", 1},
+      {"a bad header key after blank lines", "[Pluvexis]\r\n\r\n\r\nTimeInc=soon\r\n", 4},
+      {"lone LF and CR ends", "[Pluvexis]\nFileUnits=English\rColour=Red\n", 3},
+      {"an unknown section", "[Pluvexis]\n[NODE]\nType=Pond\nNumber=1P\n\n[Colours]\nRed=1\n", 6},
+      {"a bad flag of a node", "[Pluvexis]\n[NODE]\nType=Subcat\nNumber=1S\nLocked=perhaps\n", 5},
+      {"an unknown node key", "[Pluvexis]\n[NODE]\nType=Pond\nNumber=1P\nFloodElev=106\nColour=Red\n", 6},
+      {"a node of no type", "[Pluvexis]\n\n[NODE]\nNumber=1S\nType=Pipe\n", 5},
+      {"a node without a number", "[Pluvexis]\n\n[NODE]\nType=Pond\n", 3},
+      {"a bad event line", "[Pluvexis]\n[EVENT]\nRainEvent=Odd\nColour=red\n", 4},
+      {"a bad price", "[Pluvexis]\n[PRICES]\nPipe=3\nPump=lots\n", 4},
+  };
+  const std::string folder =
+      GetTempFolder() + "pluvexis-lines-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fileName = folder + "Broken.pxp";
+    WriteFileAtomic(fileName, c.text);
+    TProject project;
+    const std::optional<Exception> error = RaisedException(
+        [&] { LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections); });
+    ASSERT_TRUE(error.has_value());
+    const std::string place =
+        "\r\r" + fileName + (c.line ? ", line " + std::to_string(c.line) : std::string());
+    EXPECT_TRUE(error->Message.ends_with(place)) << error->Message;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ProjectFileTest, ReaderLeniencies) {
   const TStringList text = {"written by hand", "[Pluvexis]", "TIMESPAN=0 3600", "[Event]",
                             "RainEvent=5-yr",  "StormDepth=0.3", "[EVENT]", "RainEvent=5-YR",

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -164,12 +165,40 @@ TEST_F(PondResultsTest, PeakRecordsOfUsedOutflowsOnly) {
   pond->GetOutflowPeak(1, primary);
   const THydroStat smooth = pond->GetOutflow(1).GetSmoothPeak();
   EXPECT_EQ(primary.Time, smooth.Time);
-  EXPECT_NEAR(primary.Elevation, pond->Elevation->ValueAt(smooth.Time), 1e-12);
+  // A linear rating turns the stage's parabola into the outflow's: one vertex.
+  EXPECT_NEAR(primary.Elevation, pond->PeakElevation(), 1e-9);
   EXPECT_EQ(primary.Tailwater, NoElevation);
   // The rating at the peak elevation gives back the routed peak: 10 cfs a foot.
   EXPECT_NEAR(primary.Flow, 10 * (primary.Elevation - 100), 1e-9);
   EXPECT_NEAR(primary.Flow, smooth.Value, 1e-3 * smooth.Value);
   EXPECT_NEAR(pond->GetDevice(0)->Result.Flow, primary.Flow, 1e-12);
+}
+
+// The example's detention pond at a 0.05 h step in its 100-year storm: a 6-inch orifice (C 0.6,
+// centre 100.25) and a 10 ft sharp-crested weir at 104 (Rehbock C = 3.27 + 0.40 H / P, P = 4 ft)
+// discharge, at the peak stage, by hand, 0.6 x 0.19635 x (2 g (h - 100.25))^0.5 plus
+// C x 10 x (h - 104)^1.5. The outlet diagram's peak is that, not the rating at a stage cut off
+// between ordinates (22.82 cfs), and agrees with the outflow's peak of the summary.
+TEST_F(PondFileTest, TheOutletPeakIsTheRatingAtThePeakStage) {
+  TProject project;
+  Open(project, std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", "Example");
+  project.TimeInc = 180;
+  project.SelectEvent("100-yr", true);
+  project.Changed(false, true, true);
+  auto& pond = static_cast<TPond&>(*project.FindNode("4P"));
+  ASSERT_TRUE(pond.EnsureCalculated()) << LastError();
+  const double stage = pond.PeakElevation();
+  EXPECT_NEAR(stage, 104.7456, 5e-4);
+  const double head = stage - 104;
+  const double byHand = 0.6 * 0.19635 * std::sqrt(2 * 32.174 * (stage - 100.25)) +
+                        (3.27 + 0.40 * head / 4) * 10 * std::pow(head, 1.5);
+  TOutflowPeak primary;
+  pond.GetOutflowPeak(1, primary);
+  // 0.01 cfs: the hand value's rounded orifice area and gravity.
+  EXPECT_NEAR(primary.Flow, byHand, 0.01);
+  EXPECT_NEAR(primary.Elevation, stage, 5e-4);
+  // The hydrograph's own refined peak is a parabola through flows, not stages: within 0.1 %.
+  EXPECT_NEAR(pond.GetOutflow(1).GetSmoothPeak().Value, byHand, 1e-3 * byHand);
 }
 
 // Device 1 (up to 100 cfs) discharges into device 2 (up to 10 cfs): at 5 ft device 2 passes 5 of
@@ -442,6 +471,11 @@ TEST_F(PondResultsTest, OutletDiagramMarksEachDevice) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Outlet rating "), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Automatic Overflow "), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), pond->GetLabelWithName()), texts.end());
+  // The elevations inside the storage's left side: the peak, the bottom and top, the device.
+  const TUnit& elevation = Project.GetUnit("Elev");
+  for (const std::string& level : {"Peak " + elevation.FormatValue(pond->PeakElevation(), true),
+                                   std::string("Bottom 100.00'"), std::string("Top 120.00'")})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), level), texts.end()) << level;
   const auto lines = canvas.RecordsOf("Line");
   const bool redMark = std::any_of(lines.begin(), lines.end(), [](const TCanvasRecord& line) {
     return line.Pen.Color == clRed && line.Args.size() == 4 && line.Args[0] - line.Args[2] == 15;

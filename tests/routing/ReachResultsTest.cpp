@@ -2,6 +2,9 @@
 // node's stage, the listing texts, the all-nodes table columns and the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "RaisedText.h"
 #include "platform/RecordingCanvas.h"
 #include "project/Csv.h"
@@ -307,11 +310,22 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
   const std::vector<TCanvasRecord> outline = canvas.RecordsOf("Polyline");
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].Pen, (TPen{clBlack, 4, psSolid, pmCopy}));
-  EXPECT_EQ(canvas.RecordsOf("Line").size(), 1u) << "a pipe's crown";
-  const std::vector<TCanvasRecord> label = canvas.RecordsOf("TextOut");
-  ASSERT_EQ(label.size(), 1u);
-  EXPECT_EQ(label[0].Text, "Reach 1R: Culvert run");
-  EXPECT_TRUE(label[0].Font.Style.test(fsBold));
+  const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].Args, (std::vector<int>{4, 4, 304, 54})) << "a pipe's crown";
+  // The elevations it stands on, each beside a tick at its row: the inlet's invert, peak water
+  // and crown at the left, the outlet's invert at the right.
+  std::vector<std::string> texts;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) texts.push_back(record.Text);
+  ASSERT_FALSE(texts.empty());
+  const std::string peak = "Peak " + Project.GetUnit("Elev").FormatValue(101 + reach->PeakDepth(), true);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Inlet 101.00'", peak, "Top 103.00'", "Outlet 100.00'",
+                                             "Reach 1R: Culvert run"}));
+  const auto ticks = std::count_if(lines.begin(), lines.end(), [](const TCanvasRecord& line) {
+    return line.Args.size() == 4 && line.Args[1] == line.Args[3] && std::abs(line.Args[0] - line.Args[2]) == 12;
+  });
+  EXPECT_EQ(ticks, 4);
+  EXPECT_TRUE(canvas.RecordsOf("TextOut").back().Font.Style.test(fsBold));
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TProject* ImportTR20Command(TImportHost& host) {
                    TR20ImportFailedHelp);
   TProject* project = host.OpenImportedProject(projectFile);
   if (!project) return nullptr;
+  // The deck has no diagram: its nodes are placed on opening, away from the template's view.
+  host.ShowWholeDiagram();
   for (const std::string& message : result.Messages)
     ShowCalcMessage(message, project, nullptr, "Current", false);
   return project;

@@ -19,6 +19,8 @@ public:
   // Opens the project file and makes it the current project; null when it could not be opened
   // (the opening said why).
   virtual TProject* OpenImportedProject(const std::string& fileName) = 0;
+  // Fits the current project's diagram to the window, as Zoom Full does.
+  virtual void ShowWholeDiagram() = 0;
 };
 
 // Open dialog "Select TR-20 File:" starting in the TR20Path setting; the chosen file's folder

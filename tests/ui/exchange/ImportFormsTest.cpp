@@ -18,6 +18,7 @@
 #include "exchange/BdatWriter.h"
 #include "exchange/ImportTestSupport.h"
 #include "exchange/forms/ImportStatus.h"
+#include "project/DiagDisp.h"
 #include "exchange/forms/Sel5.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/TestPictures.h"
@@ -71,6 +72,33 @@ TEST_F(ImportFormsTest, TR20ImportFromTheProjectMenuOpensTheNewProject) {
   EXPECT_EQ(window.FCurrentProject->Nodes.Count(), 1);
   EXPECT_EQ(window.FCurrentProject->RainEvents.Count(), 1);
   EXPECT_THAT(MessageTexts(), ElementsAre());
+}
+
+// A deck has no diagram: its nodes are placed on opening, wherever that is, and the imported
+// project shows them all at once, as Zoom Full would.
+TEST_F(ImportFormsTest, AnImportedDeckOpensWithEveryNodeInView) {
+  TMainForm& window = Form();
+  std::vector<std::string> cards = {"JOB TR-20"};
+  for (const char* area : {"001", "002", "003", "004", "005", "006", "007", "008"})
+    cards.push_back(Columns({{1, "6"}, {4, "RUNOFF"}, {11, "1"}, {13, area}, {23, "1"},
+                             {25, "1.0"}, {37, "80."}, {49, "1.0"}}));
+  cards.push_back(Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"},
+                           {49, "1.0"}, {61, "2"}, {63, "2"}, {70, "01"}}));
+  const std::string deck = Folder + "Eight.dat";
+  std::string text;
+  for (const std::string& card : cards) text += card + "\r\n";
+  WriteTestFile(deck, text);
+  FileDialogs.Answers = {deck, Folder + "Eight.pxp"};
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << testing::PrintToString(MessageTexts());
+  TProject& project = *window.FCurrentProject;
+  ASSERT_EQ(project.Nodes.Count(), 8);
+  const TDRect all = project.GetExtents(true);
+  const TDRect& visible = project.Display->Visible;
+  EXPECT_LE(visible.X1, all.X1);
+  EXPECT_GE(visible.X2, all.X2);
+  EXPECT_LE(visible.Y1, all.Y1);
+  EXPECT_GE(visible.Y2, all.Y2);
 }
 
 TEST_F(ImportFormsTest, AFailedImportSaysSoAndOpensWhatWasRead) {

@@ -85,7 +85,8 @@ TEST_F(CompReportTest, CommandChecksTheSelectionFirst) {
   const TCase cases[] = {
       {"one node", {"2P"}, {}, false, "Please select at least 2 nodes\rbefore running comparison report"},
       {"none current", {}, {"2P", "3P"}, false, "Current project has no nodes selected"},
-      {"other units", {"2P"}, {"2P"}, true, "Compared projects must use same INTERNAL units"},
+      {"other units", {"2P"}, {"2P"}, true,
+       "Compared projects must use same INTERNAL units\r\rPond 2P in project Otherother units.pxp"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -106,6 +107,28 @@ TEST_F(CompReportTest, CommandChecksTheSelectionFirst) {
     EXPECT_TRUE(report.ReportWindows.empty());
     Form().CloseProject(&other, true);
   }
+}
+
+// A node still selected in another open project that fails to calculate brings that project
+// forward; the error names the project's file and the node, as nothing else on screen says why.
+TEST_F(CompReportTest, AFailureInAnotherProjectNamesItAndItsNode) {
+  TProject& report = OpenFixture({"reports/Report.pxp"});
+  // The other copy's two ponds discharge into each other.
+  TProject& other = OpenCopy("reports/Report.pxp", "Upstream.pxp", [](std::string text) {
+    text = std::regex_replace(text, std::regex("Number=2P(\r?\n)"), "Number=2P$1Outflow=3P$1");
+    return std::regex_replace(text, std::regex("Number=3P(\r?\n)"), "Number=3P$1Outflow=2P$1");
+  });
+  Select(other, {"2P"});
+  Form().ActivateProject(&report);
+  Select(report, {"2P"});
+  Messages.Requests.clear();
+  Form().ViewCompareExecute();
+  ASSERT_EQ(Messages.Requests.size(), 1u) << Messages.Texts();
+  EXPECT_EQ(Messages.Requests[0].Text,
+            "Error 520:  Illegal loop involving Pond 2P\r\rPond 2P in project Upstream.pxp");
+  EXPECT_EQ(Form().CurrentProject(), &other) << "the project at fault comes forward";
+  EXPECT_TRUE(report.ReportWindows.empty());
+  EXPECT_TRUE(other.ReportWindows.empty());
 }
 
 TEST_F(CompReportTest, TwoPondsOfOneProject) {

@@ -3,6 +3,7 @@
 // the summary page of each geometry with its sketch, and the discharge-multiplier sentences.
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -134,6 +135,22 @@ TEST_F(ReachReportTest, EachGeometryWritesItsSummaryAndSketch) {
   }
   EXPECT_GT(Dark(GrabSummary(OpenReport<TReachReportForm>(project, "7R"), "reach-summary.png")),
             2000);
+}
+
+// The profile page of a report from the main window: the side view with the elevations it
+// stands on written beside it, each at its own row.
+TEST_F(ReachReportTest, TheProfileShowsItsElevations) {
+  TReachReportForm& report = Open("2R");
+  report.PageControl->setCurrentWidget(report.TabProfile);
+  QApplication::processEvents();
+  TRecordingCanvas canvas(900, 500, 96);
+  report.ProfileSize = {900, 500};
+  report.DrawProfile(TReportDestination::Picture(canvas));
+  std::vector<std::string> texts;
+  for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) texts.push_back(record.Text);
+  for (const char* level : {"Inlet 150.00'", "Outlet 144.00'"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), level), texts.end()) << level;
+  EXPECT_GT(Dark(GrabTab(report, report.TabProfile, report.ProfilePaintBox, "reach-profile.png")), 0);
 }
 
 TEST_F(ReachReportTest, NoSketchLinesNoSketch) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every project file shipped with the program or the tests, but the one made not to open.
+// Every project file shipped with the program or the tests, but those made not to open.
 std::vector<fs::path> ShippedProjectFiles() {
+  const std::set<fs::path> refused = {"BadAddition.pxp", "BadValueLine.pxp"};
   std::vector<fs::path> files;
   for (const fs::path& root : {fs::path(PLUVEXIS_DATA) / ".." / "examples", fs::path(PLUVEXIS_FIXTURES)})
     for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.path().extension() == ".pxp" && entry.path().filename() != "BadAddition.pxp")
+      if (entry.path().extension() == ".pxp" && !refused.contains(entry.path().filename()))
         files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;

@@ -91,6 +91,43 @@ TEST_F(PicturesTest, ATextNodeShowsItsPictureOnTheDiagram) {
   EXPECT_EQ(Warnings("Image failure"), 0);
 }
 
+// A text node with a picture is as large as its picture and its text: Zoom Full shows all of
+// both, far from the other nodes.
+TEST_F(PicturesTest, ZoomFullShowsAWholePictureAndItsText) {
+  TProject* project = Open();
+  ASSERT_TRUE(project);
+  MakePicture("plan.png");
+  auto* text = static_cast<TTextNode*>(Node("8T"));
+  text->SetPosition(300, -200);
+  text->SetName("Site plan as surveyed in the spring");
+  text->SetImageFile("plan.png");
+  text->SetImageWidth(800);  // half-width = 8 radii, half-height 4
+  form->DiagZoomFullExecute();
+  form->pbDiagram->repaint();
+  QApplication::processEvents();
+  SaveShot(*form->pbDiagram, "text-picture-zoom-full.png");
+  const TDiagDisp& view = *project->Display;
+  const double half = project->NodeDiam / 2 * 8;
+  EXPECT_LE(view.Visible.X1, text->X - half);
+  EXPECT_GE(view.Visible.X2, text->X + half);
+  EXPECT_LE(view.Visible.Y1, text->Y - half / 2);
+  EXPECT_GE(view.Visible.Y2, text->Y + half / 2);
+  // The picture is whole, and the text is written under it, not hidden on it.
+  const QImage shown = form->pbDiagram->grab().toImage();
+  const TPoint centre = view.WorldToScreen({text->X, text->Y});
+  const int halfWidth = static_cast<int>(std::lround(half * view.Scale));
+  const int halfHeight = halfWidth / 2;
+  int hidden = 0, caption = 0;
+  for (int y = centre.Y - halfHeight + 2; y < centre.Y + halfHeight - 2; ++y)
+    for (int x = centre.X - halfWidth + 2; x < centre.X + halfWidth - 2; ++x)
+      hidden += qGray(shown.pixel(x, y)) < 20;
+  for (int y = centre.Y + halfHeight + 1; y < std::min(shown.height(), centre.Y + halfHeight + 40); ++y)
+    for (int x = centre.X - halfWidth; x < centre.X + halfWidth; ++x)
+      caption += qGray(shown.pixel(x, y)) < 200;  // small, smoothed text
+  EXPECT_EQ(hidden, 0) << "no text drawn on the picture";
+  EXPECT_GT(caption, 0) << "the text under the picture";
+}
+
 TEST_F(PicturesTest, TheTextEditorStoresWhatItShows) {
   TProject* project = Open();
   ASSERT_TRUE(project);
