@@ -153,7 +153,7 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
       const std::string w = inPlane ? " W" : "";
       const std::string h = inPlane ? " H" : "";
       std::string prefix = orifice.Plane == TOrientation::Custom
-                               ? FloatToStrG(orifice.Angle) + "\xC2\xB0 "
+                               ? FloatToStrG(orifice.Angle) + "\xB0 "
                                : OrientationToStr(orifice.Plane) + ". ";
       prefix += OpeningText(Unit("Diam"), orifice.Opening, w, h) + " ";
       if (orifice.RowMult != 1 && orifice.OrificeCount() > 1) prefix += " columns";

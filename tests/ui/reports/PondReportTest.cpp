@@ -26,6 +26,7 @@
 #include "reports/ReportBox.h"
 #include "reports/ReportItems.h"
 #include "routing/ChamberPrefab.h"
+#include "routing/DevOrifice.h"
 #include "routing/Pond.h"
 #include "forms/AppException.h"
 #include "ui/reports/RecordingPrinter.h"
@@ -171,6 +172,17 @@ TEST_F(PondReportTest, APondNothingFlowsIntoStillListsItsStorageAndDevices) {
   EXPECT_TRUE(has("#1 100.00' 4,288 cf 20.00'W x 20.00'L x 4.00'H Prismatoid"));
   EXPECT_TRUE(has("#1 Primary 100.00' Vert. 6.0\" Orifice/Grate"));
   EXPECT_TRUE(has("Primary OutFlow"));
+}
+
+TEST_F(PondReportTest, ACustomPlaneOrificeShowsItsAngleInDegrees) {
+  // Report text is Windows-1252, where the degree sign is one byte; a UTF-8 pair would show "Â°".
+  TPondReportForm& report = OpenPondReport("3P");
+  auto& orifice = dynamic_cast<TDevOrifice&>(*report.Pond().GetDevice(0));
+  orifice.Plane = TOrientation::Custom;
+  orifice.Angle = 30;
+  const std::string first = report.WriteDeviceLines(orifice)[0];
+  EXPECT_TRUE(first.starts_with("30\xB0 ")) << first;
+  EXPECT_EQ(first.find('\xC2'), std::string::npos) << first;
 }
 
 TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {
