@@ -180,9 +180,9 @@ TEST_F(PondReportTest, ACustomPlaneOrificeShowsItsAngleInDegrees) {
   auto& orifice = dynamic_cast<TDevOrifice&>(*report.Pond().GetDevice(0));
   orifice.Plane = TOrientation::Custom;
   orifice.Angle = 30;
-  const std::string first = report.WriteDeviceLines(orifice)[0];
-  EXPECT_TRUE(first.starts_with("30\xB0 ")) << first;
-  EXPECT_EQ(first.find('\xC2'), std::string::npos) << first;
+  const std::string text = Joined(SummaryLines(report));
+  EXPECT_NE(text.find("#1 Primary 100.00' 30\xB0 6.0\""), std::string::npos) << text;
+  EXPECT_EQ(text.find('\xC2'), std::string::npos) << text;
 }
 
 TEST_F(PondReportTest, TheSummaryNamesEveryStorageGroupByItsWholeName) {

@@ -105,7 +105,7 @@ TEST_F(PicturesTest, ZoomFullShowsAWholePictureAndItsText) {
   form->DiagZoomFullExecute();
   form->pbDiagram->repaint();
   QApplication::processEvents();
-  SaveShot(*form->pbDiagram, "text-picture-zoom-full.png");
+  KeepPicture(*form->pbDiagram, "text-picture-zoom-full.png");
   const TDiagDisp& view = *project->Display;
   const double half = project->NodeDiam / 2 * 8;
   EXPECT_LE(view.Visible.X1, text->X - half);
