@@ -72,7 +72,7 @@ TEST_F(LandUseTest, TotalsOverSubAreas) {
   ASSERT_EQ(list.Count(), 2);
   const TLandUse& commercial = list.GetItem(1);
   EXPECT_EQ(commercial.Name, "Commercial");
-  EXPECT_EQ(commercial.Subcats, "1S,2S");
+  EXPECT_EQ(commercial.Subcats, "1S, 2S");
   EXPECT_NEAR(commercial.Totals.Area, 4 * SquareFeetPerAcre, 1e-6);
   EXPECT_NEAR(commercial.Totals.ImpArea, 3.2 * SquareFeetPerAcre, 1e-6);
   EXPECT_NEAR(commercial.Totals.ImpFraction, 0.8, Relative);
