@@ -155,7 +155,7 @@ void TGroundTableFrame::Fill(const TGroundList& table, const std::string& keyFil
   Grid->clearContents();
   Grid->setRowCount(static_cast<int>(table.size()));
   FStates.assign(table.size(), 0);
-  FScaled = true;  // Qt scales the designed widths to the screen itself
+  FScaled = true;  // Qt scales the column widths to the screen itself
   int r = -1;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const TGroundEntry& entry = table[i];
