@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int DesignedWidths[TGroundTableFrame::ColumnCount] = {22, 187, 51, 18, 18, 18, 18,
-                                                                74, 152, 20, 152, 50, 35, 35};
 constexpr int RowHeight = 15;
 constexpr int MaxColumnWidth = 260;
 constexpr int LandUseColumn = 7;
@@ -109,8 +107,6 @@ TGroundTableFrame::TGroundTableFrame(QWidget* parent) : QWidget(parent) {
   Grid->verticalHeader()->hide();
   Grid->verticalHeader()->setDefaultSectionSize(RowHeight + 3);
   Grid->setWordWrap(false);
-  for (int column = 0; column < ColumnCount; ++column)
-    Grid->setColumnWidth(column, DesignedWidths[column]);
   // The check and layer columns are shown before the long cover descriptions, so that they are in
   // sight without scrolling; the columns keep their numbers.
   QHeaderView* header = Grid->horizontalHeader();
@@ -159,7 +155,7 @@ void TGroundTableFrame::Fill(const TGroundList& table, const std::string& keyFil
   Grid->clearContents();
   Grid->setRowCount(static_cast<int>(table.size()));
   FStates.assign(table.size(), 0);
-  FScaled = true;  // Qt scales the designed widths to the screen itself
+  FScaled = true;  // Qt scales the column widths to the screen itself
   int r = -1;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const TGroundEntry& entry = table[i];
@@ -185,11 +181,11 @@ void TGroundTableFrame::Fill(const TGroundList& table, const std::string& keyFil
   captions[CheckColumn] = QString();
   Grid->setHorizontalHeaderLabels(captions);
   if (Grid->rowCount() > 0) Grid->setRowHidden(0, true);
-  // The designed widths suit no particular table: each column takes its texts' width, within
-  // its designed width and a readable maximum.
+  // Each column takes the width of its heading and texts, up to a readable maximum that keeps a
+  // long cover description from pushing the other columns out of sight.
   Grid->resizeColumnsToContents();
   for (int column = 0; column < ColumnCount; ++column)
-    Grid->setColumnWidth(column, std::clamp(Grid->columnWidth(column), DesignedWidths[column], MaxColumnWidth));
+    Grid->setColumnWidth(column, std::min(Grid->columnWidth(column), MaxColumnWidth));
   Grid->setColumnHidden(LandUseColumn, !showLandUse);
   for (int column = CheckColumn; column < ColumnCount; ++column) Grid->setColumnHidden(column, !showAll);
 }

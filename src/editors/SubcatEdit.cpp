@@ -113,6 +113,8 @@ TLandUsePickForm::TLandUsePickForm(TProject* project, const std::string& name)
   layout->addWidget(LandUseList);
   connect(LandUseList->ListBox, &QListWidget::itemDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
   connect(LandUseList->ListBox, &QListWidget::itemActivated, this, [this] { RunHandler([this] { btnOKClick(); }); });
+  // As in the cover picker, OK waits for a land use: a row's name may match none of the list.
+  connect(LandUseList->ListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateOK(); });
 }
 
 void TLandUsePickForm::FormShow() {
@@ -120,8 +122,11 @@ void TLandUsePickForm::FormShow() {
   for (int i = 0; i < MyProject->LandUses.Count(); ++i) names.push_back(MyProject->LandUses.GetItem(i).Name);
   LandUseList->SetItems(names);
   LandUseList->SetText(Name);
+  UpdateOK();
   LandUseList->SetFocus();
 }
+
+void TLandUsePickForm::UpdateOK() { btnOK->setEnabled(!LandUseList->GetText().empty()); }
 
 void TLandUsePickForm::btnOKClick() {
   const std::string chosen = LandUseList->GetText();

@@ -54,6 +54,9 @@ public slots:
 
 protected:
   void FormShow() override;
+
+private:
+  void UpdateOK();  // OK only while a land use is selected
 };
 
 class TSubcatEditForm : public TNodeEditForm {

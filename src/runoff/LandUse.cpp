@@ -57,7 +57,8 @@ void TLandUse::AddSubcat(const std::string& number) {
   std::string field;
   for (std::size_t pos = 0; NextCommaField(Subcats, pos, field);)
     if (SameText(Trim(field), number)) return;
-  Subcats += Subcats.empty() ? number : "," + number;
+  // Written as the other listings write their subcatchment numbers.
+  Subcats += Subcats.empty() ? number : ", " + number;
 }
 
 // ---- TLandUses ----

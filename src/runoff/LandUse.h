@@ -38,7 +38,7 @@ struct TLandUse {
   explicit TLandUse(std::string name) : Name(std::move(name)) {}
 
   std::string Name;
-  std::string Subcats;  // comma-separated numbers of the contributing subcatchments, each once
+  std::string Subcats;  // numbers separated by ", " of the contributing subcatchments, each once
   TLandUseTotals Totals;
   TDynamicRealArray Concentrations;  // per project pollutant, calculation density units
   TDynamicRealArray Loads;           // per pollutant: concentration x depth x area as a weight (lb or kg)

@@ -72,7 +72,7 @@ TEST_F(LandUseTest, TotalsOverSubAreas) {
   ASSERT_EQ(list.Count(), 2);
   const TLandUse& commercial = list.GetItem(1);
   EXPECT_EQ(commercial.Name, "Commercial");
-  EXPECT_EQ(commercial.Subcats, "1S,2S");
+  EXPECT_EQ(commercial.Subcats, "1S, 2S");
   EXPECT_NEAR(commercial.Totals.Area, 4 * SquareFeetPerAcre, 1e-6);
   EXPECT_NEAR(commercial.Totals.ImpArea, 3.2 * SquareFeetPerAcre, 1e-6);
   EXPECT_NEAR(commercial.Totals.ImpFraction, 0.8, Relative);
@@ -200,6 +200,30 @@ TEST_F(LandUseTest, SmallProjectFromItsFile) {
   EXPECT_NEAR(subcat.LandUses.TotalLoad(0), residential.GetLoad(0) + commercial.GetLoad(0),
               Relative * subcat.LandUses.TotalLoad(0));
   EXPECT_NEAR(subcat.LandUses.Totals.Area, 6 * SquareFeetPerAcre, 1e-6);
+}
+
+// A metric project weighs its loads in kilograms. By hand: Ia = 8,000 / 20,000 m2 = 0.4,
+// Rv = 0.05 + 0.9 x 0.4 = 0.41, R = 0.9 x 0.41 x 25 mm = 9.225 mm; TSS 100 mg/L over 2 ha gives
+// 100 mg/L x 0.009225 m x 20,000 m2 = 100 x 184.5 m3 x 1,000 L/m3 = 18,450,000 mg = 18.45 kg,
+// as the metric Simple Method has it: L = 0.01 R C A kg for R mm, C mg/L and A ha
+// (0.01 x 9.225 x 100 x 2 = 18.45). TP at 0.5 mg/L: 0.09225 kg.
+TEST_F(LandUseTest, MetricLoadsAreKilograms) {
+  const TStringList text = {
+      "[Pluvexis]", "FileUnits=Metric", "CalcUnits=Metric", "Loading=True", "LandUse=True",
+      "LoadingMode=SubcatLandUse", "LoadingRain=0.025", "LoadingFactor=0.9", "",
+      "[LANDUSE]", "Pollutants= TSS TP", "Residential= 100 0.5", "",
+      "[NODE]", "Number=1S", "Type=Subcat", "[AREA]", "Area=8000", "CN=98", "Desc=Roofs",
+      "LandUse=Residential", "[AREA]", "Area=12000", "CN=61", "Desc=Lawn, HSG B",
+      "LandUse=Residential"};
+  LoadProjectFromStrings(Project, text, lmSkipDuplicates, lsAllSections);
+  ASSERT_EQ(Project.CalcSystem, TUnitsSystem::Metric);
+  auto& subcat = static_cast<TSubcat&>(*Project.FindNode("1S"));
+  for (int i = 0; i < subcat.SubAreaCount(); ++i) subcat.LandUses.AddSubArea(subcat, i);
+  subcat.LandUses.ComputeLoading(0);
+  const TLandUse& residential = *subcat.LandUses.Find("Residential");
+  EXPECT_NEAR(residential.Totals.Runoff, 0.009225, Relative * 0.009225);  // metres
+  EXPECT_NEAR(residential.GetLoad(0), 18.45, Relative * 18.45);
+  EXPECT_NEAR(residential.GetLoad(1), 0.09225, Relative * 0.09225);
 }
 
 }  // namespace

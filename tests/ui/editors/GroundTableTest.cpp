@@ -2,6 +2,7 @@
 // marks of the watershed setup, the picked cover and the unit-hydrograph chooser's readout.
 #include "editors/GroundTable.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -9,6 +10,7 @@
 #include "editors/UHPick.h"
 #include "reports/UHReport.h"
 #include "ui/ModalDriver.h"
+#include "ui/TestPictures.h"
 #include "platform/Exception.h"
 #include "forms/Input2.h"
 #include "ui/shell/ShellTestSupport.h"
@@ -123,6 +125,24 @@ TEST_F(GroundTableTest, ThePickerEnablesOkOnACurveNumberOnly) {
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   EXPECT_EQ(picker.Result.CNindex, "4D");
   EXPECT_EQ(picker.Result.CN, "98");
+}
+
+// No column of the shipped covers is wider than its heading and texts need (the "Imp %" column
+// once kept a width of 187 px), and no heading is cut.
+TEST_F(GroundTableTest, EachColumnIsAsWideAsItsHeadingAndTexts) {
+  TGroundSelectForm picker(project.get());
+  const QTableWidget& grid = *picker.CNframe->Grid;
+  const QHeaderView& header = *grid.horizontalHeader();
+  ASSERT_EQ(grid.horizontalHeaderItem(1)->text(), "Imp %");
+  for (int column = 0; column < TGroundTableFrame::ColumnCount; ++column) {
+    if (grid.isColumnHidden(column)) continue;
+    SCOPED_TRACE(grid.horizontalHeaderItem(column)->text().toStdString());
+    const int texts = static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column);
+    EXPECT_LE(grid.columnWidth(column), std::max(texts, header.sectionSizeHint(column)));
+    EXPECT_GE(grid.columnWidth(column), header.sectionSizeHint(column));
+  }
+  picker.show();
+  KeepPicture(picker, "CurveNumberPicker.png");
 }
 
 // The standard NRCS unit hydrograph has the peak rate factor 484 (NEH 630 chapter 16); a file

@@ -82,6 +82,30 @@ TEST_F(SubcatEditMainTest, TheLandUsePickerListsTheProjectsLandUsesAndSetsTheRow
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
+TEST_F(SubcatEditMainTest, TheLandUsePickerTakesOKOnlyWithALandUseSelected) {
+  TProject& project = OpenLoading();
+  bool okBeforePick = true;
+  bool okAfterPick = false;
+  EditNode(project, "1S", [&](TSubcatEditForm& editor) {
+    editor.SetActiveTab(editor.AreaTab);
+    // A land use no longer in the table: the picker opens with nothing selected.
+    editor.AreaTable->SetCellText(TSubcatEditForm::LandUseColumn, 1, "Parking");
+    editor.AreaTable->SetCurrentDataRow(1);
+    WhenModal<TLandUsePickForm>([&](TLandUsePickForm& picker) {
+      okBeforePick = picker.btnOK->isEnabled();
+      picker.LandUseList->ListBox->setCurrentRow(1);  // Residential, as a click picks it
+      okAfterPick = picker.btnOK->isEnabled();
+      picker.btnOK->click();
+    });
+    editor.btnLookupLand->click();
+    EXPECT_EQ(editor.AreaTable->GetCellText(TSubcatEditForm::LandUseColumn, 1), "Residential");
+    editor.btnCancel->click();
+  });
+  EXPECT_FALSE(okBeforePick) << "OK offered with no land use selected";
+  EXPECT_TRUE(okAfterPick);
+  EXPECT_EQ(Subcat(project, "1S").GetSubArea(1).LandUse, "Residential") << "Cancel keeps the file's own";
+}
+
 TEST_F(SubcatEditMainTest, AutomaticImportBoxesLockTheTablesAndAreKeptPerSubcatchment) {
   TProject& project = OpenLoading("ImportItems=Position Area Tc \n");
   EditNode(project, "1S", [&](TSubcatEditForm& editor) {

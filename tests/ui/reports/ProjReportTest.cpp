@@ -101,7 +101,7 @@ TEST_F(ProjReportTest, LoadingTablesFollowTheSimpleMethod) {
 
   const TTableData& land = *report.LandTable;
   ASSERT_EQ(Rows(land), 3);
-  EXPECT_EQ(Row(land, 0), (std::vector<std::string>{Area(project, 5), "Open", "1S,2S"}));
+  EXPECT_EQ(Row(land, 0), (std::vector<std::string>{Area(project, 5), "Open", "1S, 2S"}));
   EXPECT_EQ(Row(land, 1), (std::vector<std::string>{Area(project, 3), "Residential", "1S"}));
   EXPECT_EQ(Row(land, 2)[1], "TOTAL");
 
