@@ -386,7 +386,7 @@ thread_local TCalcPosts* DeferredPosts = nullptr;
 void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique) {
   if (DeferredPosts) {
-    DeferredPosts->push_back({text, project, node, category, unique});
+    DeferredPosts->push_back({text, project, node, category, unique, {}});
     return;
   }
   MessageLog().Post(text, project, node, category, unique);

@@ -422,7 +422,9 @@ TEST_F(ProjectLifeTest, OpeningANameThatIsNoRegularFileOfOursIsRefused) {
   }
   for (const std::string& entry : FolderEntries(Folder))
     EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
-  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
+  if (geteuid() == 0) {
+    EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
+  }
 }
 
 // What a save killed part-way left beside the project is cleared at the next opening; names that

@@ -97,7 +97,6 @@ TEST_F(LandUseTest, SimpleMethodLoadsBySubcatLandUse) {
   EXPECT_NEAR(residential.Totals.Ia, 0.4, Relative);
   EXPECT_NEAR(residential.Totals.Rv, 0.41, Relative);
   EXPECT_NEAR(residential.Totals.Runoff / Inch, 0.369, Relative);  // 0.9 x 0.41 x 1 inch
-  const double area = 5 * SquareFeetPerAcre;
   EXPECT_NEAR(residential.GetLoad(0), SimpleMethodPounds(0.005, 0.369, 5),
               SimpleMethodRounding * residential.GetLoad(0));
   EXPECT_NEAR(residential.GetLoad(1), SimpleMethodPounds(0.00002, 0.369, 5),
