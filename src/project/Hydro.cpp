@@ -47,6 +47,14 @@ private:
   TDynamicRealArray FValues;
 };
 
+// Whether the source gives exactly these ordinates, bit for bit.
+bool GivesSameOrdinates(const THydroSource& source, const TDynamicRealArray& values) {
+  if (source.Size() != values.size()) return false;
+  TDynamicRealArray read(values.size());
+  source.Read(0, read.size(), read.data());
+  return std::memcmp(read.data(), values.data(), read.size() * sizeof(double)) == 0;
+}
+
 // One part of a kept sum, as the part stood when the sum was kept: its sources never change.
 struct TSumPart {
   std::shared_ptr<const THydroSource> Stored;  // null when the runs hold every ordinate
@@ -397,9 +405,7 @@ void THydro::Compact() {
 bool THydro::KeepOrdinatesIn(std::shared_ptr<const THydroSource> source) {
   Compact();
   if (FSource || !source || source->Size() != FValues.size() || FValues.empty()) return false;
-  TDynamicRealArray read(FValues.size());
-  source->Read(0, read.size(), read.data());
-  if (std::memcmp(read.data(), FValues.data(), read.size() * sizeof(double)) != 0) return false;
+  if (!GivesSameOrdinates(*source, FValues)) return false;
   FSource = std::move(source);
   FValues = TDynamicRealArray{};
   return true;
@@ -448,9 +454,7 @@ bool THydro::KeepOrdinatesAsSum(const std::vector<THydro*>& parts) {
                     part->FTrailValue});
   auto sum = std::make_shared<const TSumOfParts>(std::move(kept),
                                                  static_cast<std::size_t>(FLead), FValues.size());
-  TDynamicRealArray read(FValues.size());
-  sum->Read(0, read.size(), read.data());
-  if (std::memcmp(read.data(), FValues.data(), read.size() * sizeof(double)) != 0) return false;
+  if (!GivesSameOrdinates(*sum, FValues)) return false;
   FSource = std::move(sum);
   FValues = TDynamicRealArray{};
   return true;
