@@ -306,8 +306,16 @@ void TNode::CompactSeries() {
   // each such pair keeps one copy.
   for (TOutflow& outflow : Outflows)
     if (OutflowTotal->ShareOrdinates(*outflow.Hydro)) break;
-  if (InflowList.size() == 1)
+  if (InflowList.size() == 1) {
     Inflow->ShareOrdinates(InflowList.front().Node->GetOutflow(InflowList.front().Outflow));
+  } else if (InflowList.size() > 1 && !UsesSimRoute()) {
+    // An inflow of several outflows is their sum, step by step (Sim-Route lags it a step): it
+    // keeps theirs and adds them again where read.
+    std::vector<THydro*> parts;
+    parts.reserve(InflowList.size());
+    for (const TFlowItem& item : InflowList) parts.push_back(&item.Node->GetOutflow(item.Outflow));
+    Inflow->KeepOrdinatesAsSum(parts);
+  }
 }
 
 void TNode::CheckDownstreamOfInflows() {

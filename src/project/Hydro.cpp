@@ -47,6 +47,66 @@ private:
   TDynamicRealArray FValues;
 };
 
+// Whether the source gives exactly these ordinates, bit for bit.
+bool GivesSameOrdinates(const THydroSource& source, const TDynamicRealArray& values) {
+  if (source.Size() != values.size()) return false;
+  TDynamicRealArray read(values.size());
+  source.Read(0, read.size(), read.data());
+  return std::memcmp(read.data(), values.data(), read.size() * sizeof(double)) == 0;
+}
+
+// One part of a kept sum, as the part stood when the sum was kept: its sources never change.
+struct TSumPart {
+  std::shared_ptr<const THydroSource> Stored;  // null when the runs hold every ordinate
+  std::size_t Lead = 0;
+  double LeadValue = 0;
+  double TrailValue = 0;
+
+  // Ordinates first..first + count - 1 into out.
+  void Read(std::size_t first, std::size_t count, double* out) const {
+    const std::size_t stored = Stored ? Stored->Size() : 0;
+    const std::size_t end = first + count;
+    std::size_t i = first;
+    for (; i < end && i < Lead; ++i) *out++ = LeadValue;
+    if (i < end && i - Lead < stored) {
+      const std::size_t n = std::min(end, Lead + stored) - i;
+      Stored->Read(i - Lead, n, out);
+      out += n;
+      i += n;
+    }
+    for (; i < end; ++i) *out++ = TrailValue;
+  }
+};
+
+// The ordinates between a series' runs as the sum of its parts at each index, added in the
+// parts' order onto 0 as the calculation added them.
+class TSumOfParts final : public THydroSource {
+public:
+  TSumOfParts(std::vector<TSumPart> parts, std::size_t first, std::size_t size)
+      : THydroSource(size), FParts(std::move(parts)), FFirst(first) {}
+  double At(std::size_t k) const override {
+    double sum = 0.0;
+    double part = 0;
+    for (const TSumPart& p : FParts) {
+      p.Read(FFirst + k, 1, &part);
+      sum += part;
+    }
+    return sum;
+  }
+  void Read(std::size_t first, std::size_t count, double* out) const override {
+    std::fill_n(out, count, 0.0);
+    TDynamicRealArray part(count);
+    for (const TSumPart& p : FParts) {
+      p.Read(FFirst + first, count, part.data());
+      for (std::size_t k = 0; k < count; ++k) out[k] += part[k];
+    }
+  }
+
+private:
+  std::vector<TSumPart> FParts;
+  std::size_t FFirst;  // the series' first ordinate between its runs
+};
+
 // An interpolation position this close to a whole ordinate index is taken as that index, so a
 // time computed as T0 + i x Dt finds ordinate i despite rounding.
 constexpr double PositionSnap = 1e-9;
@@ -345,9 +405,7 @@ void THydro::Compact() {
 bool THydro::KeepOrdinatesIn(std::shared_ptr<const THydroSource> source) {
   Compact();
   if (FSource || !source || source->Size() != FValues.size() || FValues.empty()) return false;
-  TDynamicRealArray read(FValues.size());
-  source->Read(0, read.size(), read.data());
-  if (std::memcmp(read.data(), FValues.data(), read.size() * sizeof(double)) != 0) return false;
+  if (!GivesSameOrdinates(*source, FValues)) return false;
   FSource = std::move(source);
   FValues = TDynamicRealArray{};
   return true;
@@ -376,6 +434,32 @@ void THydro::KeepComparedOrdinatesIn(const TRuns& runs,
   FSource = std::move(source);
 }
 
+std::shared_ptr<const THydroSource> THydro::SharedStored() {
+  if (!FSource && !FValues.empty())
+    FSource = std::make_shared<const TSharedOrdinates>(std::exchange(FValues, {}));
+  return FSource;
+}
+
+bool THydro::KeepOrdinatesAsSum(const std::vector<THydro*>& parts) {
+  Compact();
+  if (FSource || FValues.empty() || parts.empty()) return false;
+  for (const THydro* part : parts)
+    if (!part || part == this || part->Count() != Count() || part->FT0 != FT0 ||
+        part->FDt != FDt)
+      return false;
+  std::vector<TSumPart> kept;
+  kept.reserve(parts.size());
+  for (THydro* part : parts)
+    kept.push_back({part->SharedStored(), static_cast<std::size_t>(part->FLead), part->FLeadValue,
+                    part->FTrailValue});
+  auto sum = std::make_shared<const TSumOfParts>(std::move(kept),
+                                                 static_cast<std::size_t>(FLead), FValues.size());
+  if (!GivesSameOrdinates(*sum, FValues)) return false;
+  FSource = std::move(sum);
+  FValues = TDynamicRealArray{};
+  return true;
+}
+
 bool THydro::HoldsSameOrdinates(const THydro& other) const {
   const auto count = static_cast<std::size_t>(StoredCount());
   if (StoredCount() != other.StoredCount() || FLead != other.FLead || FTrail != other.FTrail ||
@@ -391,8 +475,7 @@ bool THydro::HoldsSameOrdinates(const THydro& other) const {
 bool THydro::ShareOrdinates(THydro& other) {
   if (&other == this || StoredCount() == 0 || !HoldsSameOrdinates(other)) return false;
   if (FSource && FSource == other.FSource) return true;
-  if (!FSource) FSource = std::make_shared<const TSharedOrdinates>(std::exchange(FValues, {}));
-  other.FSource = FSource;
+  other.FSource = SharedStored();
   other.FValues = TDynamicRealArray{};
   return true;
 }

@@ -122,6 +122,12 @@ public:
   // does not read each series back once more; debug builds still compare them. A source of
   // another size is not kept (the series is only compacted). The series may have no source yet.
   void KeepComparedOrdinatesIn(const TRuns& runs, std::shared_ptr<const THydroSource> source);
+  // When these ordinates are, one by one, the sum of the parts' at the same index (0 + the first
+  // + the second ..., as an inflow sums its upstream outflows), bit for bit, keeps none of them:
+  // the sum is worked out again when read from the parts' ordinates as they now stand, which
+  // the parts share and which a later change to a part leaves as they were. True then; false
+  // (and only compacted) for parts of another length or time base, or a sum that differs.
+  bool KeepOrdinatesAsSum(const std::vector<THydro*>& parts);
   // Whether the other series holds the same ordinates, bit for bit, compacted alike.
   bool HoldsSameOrdinates(const THydro& other) const;
   // The ordinates between the runs a compacted series keeps as counts: the first and how many.
@@ -215,6 +221,9 @@ private:
   THydroOrdinates Ordinates() const;
   const double* StoredData() const;  // the ordinates between the runs as an array, or null
   void Expand();                              // every ordinate stored again
+  // The ordinates between the runs as a source others may keep (made of the stored ones, which
+  // it then holds); null when there are none.
+  std::shared_ptr<const THydroSource> SharedStored();
 
   double FT0 = 0;
   double FDt = 0;

@@ -505,6 +505,55 @@ TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   EXPECT_EQ(level.Values(), TDynamicRealArray(3001, 100.0));
 }
 
+// An inflow summed from two upstream outflows keeps none of its ordinates when the outflows give
+// every one again, bit for bit; a later change to an outflow leaves the inflow as it was.
+TEST(Hydro, SumOfPartsReadsAsStoredInFull) {
+  THydro runoff = MakeHydro(SeriesWithRuns(), 30, 36);
+  runoff.Compact();
+  TDynamicRealArray outflowValues(120, 0.0);
+  for (int i = 0; i < 211; ++i) outflowValues.push_back(std::cos(i * 0.03) * 3 + 3.1);
+  THydro outflow = MakeHydro(outflowValues, 30, 36);  // stored in full
+  ASSERT_EQ(outflow.Count(), runoff.Count());
+  THydro summed = MakeHydro(TDynamicRealArray(outflowValues.size(), 0.0), 30, 36);
+  summed.AddHydro(runoff, -1);
+  summed.AddHydro(outflow, -1);
+  const THydro full = summed;
+
+  THydro shorter = MakeHydro(TDynamicRealArray(outflowValues.size() - 1, 1.0), 30, 36);
+  THydro later = MakeHydro(outflowValues, 66, 36);
+  THydro nudged = full;
+  nudged.SetValue(200, std::nextafter(full.GetValue(200), 100.0));
+  const struct {
+    const char* name;
+    THydro series;
+    std::vector<THydro*> parts;
+  } refused[] = {
+      {"one part left out", full, {&runoff}},
+      {"a part of another length", full, {&runoff, &shorter}},
+      {"a part of another time base", full, {&runoff, &later}},
+      {"an ordinate not the sum", nudged, {&runoff, &outflow}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    THydro kept = c.series;
+    EXPECT_FALSE(kept.KeepOrdinatesAsSum(c.parts));
+    EXPECT_EQ(kept.Source(), nullptr);
+    ExpectReadsAsStoredInFull(kept, c.series);
+  }
+
+  ASSERT_TRUE(summed.KeepOrdinatesAsSum({&runoff, &outflow}));
+  EXPECT_NE(summed.Source(), nullptr);
+  ExpectReadsAsStoredInFull(summed, full);
+  runoff.SetValue(150, -5);
+  outflow.SetValue(130, 1e6);
+  ExpectReadsAsStoredInFull(summed, full);
+  outflow.SetValues(TDynamicRealArray{});
+  ExpectReadsAsStoredInFull(summed, full);
+  summed.SetValue(140, 7);
+  EXPECT_EQ(summed.GetValue(140), 7);
+  EXPECT_EQ(summed.GetValue(141), full.GetValue(141));
+}
+
 // Ordinates worked out one by one, as a calculation's kept results give them: here from a copy.
 class TWorkedOutOrdinates final : public THydroSource {
 public:
