@@ -23,15 +23,6 @@ std::string Flat(const TReportItems& items) {
   return text;
 }
 
-QAction* FindAction(QMenu* menu, const QString& text) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == text) return action;
-    if (action->menu())
-      if (QAction* found = FindAction(action->menu(), text)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 TEST_F(ReportItemsTest, UpdateItemSelectionKeepsOnlyWhatDiffersFromTheDefault) {

@@ -18,17 +18,9 @@
 #include "reports/Chart.h"
 #include "ui/ModalDriver.h"
 #include "ui/reports/MainReportSupport.h"
+#include "ui/reports/ReportTestSupport.h"
 
 namespace {
-
-QAction* FindAction(QMenu* menu, const QString& text) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == text) return action;
-    if (action->menu())
-      if (QAction* found = FindAction(action->menu(), text)) return found;
-  }
-  return nullptr;
-}
 
 class ReportMenuTest : public MainReportTest {
 protected:

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +24,16 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "reports/BaseReport.h"
+
+// The menu item of that caption, searched through submenus too; null when there is none.
+inline QAction* FindAction(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) return action;
+    if (action->menu())
+      if (QAction* found = FindAction(action->menu(), text)) return found;
+  }
+  return nullptr;
+}
 
 inline const std::string ReportFixtures = std::string(PLUVEXIS_FIXTURES) + "/reports/";
 
