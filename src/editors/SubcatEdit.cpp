@@ -86,6 +86,8 @@ TTcPickForm::TTcPickForm(QWidget* parent) : TDialog1Form(parent) {
   TcList->SortItems = false;
   layout->addWidget(TcList);
   connect(TcList->ListBox, &QListWidget::itemDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
+  // A Ctrl-click can leave no method selected: OK then has nothing to take.
+  connect(TcList->ListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateOK(); });
 }
 
 void TTcPickForm::FormShow() {
@@ -93,8 +95,11 @@ void TTcPickForm::FormShow() {
   for (int method = 0; method < TcMethodCount; ++method)
     names.push_back(TcMethodToLongStr(static_cast<TTcMethod>(method)));
   TcList->SetItems(names);
+  UpdateOK();
   TcList->SetFocus();
 }
+
+void TTcPickForm::UpdateOK() { btnOK->setEnabled(TcList->GetIndex() >= 0); }
 
 void TTcPickForm::btnOKClick() {
   Method = TcList->GetIndex();

@@ -36,6 +36,9 @@ public slots:
 
 protected:
   void FormShow() override;
+
+private:
+  void UpdateOK();  // OK only while a method is selected
 };
 
 // "Select Land-Use": the project's land uses in list order.

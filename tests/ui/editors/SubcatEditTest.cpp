@@ -160,6 +160,26 @@ TEST_F(SubcatEditTest, RationalShowsCAndKeepsTheCurveNumbers) {
   EXPECT_EQ(editor->TcTable->GetRowObject(mall->TcCount()), nullptr);
 }
 
+// A Ctrl-click can clear the method list; OK must then not look live and do nothing.
+TEST_F(SubcatEditTest, TheTcMethodPickerOffersOKOnlyWithAMethodSelected) {
+  TSubcat* mall = Subcat("1S");
+  auto editor = Open("1S");
+  editor->TcTable->SetCurrentDataRow(mall->TcCount());
+  bool okCleared = true;
+  bool okPicked = false;
+  WhenModal<TTcPickForm>([&](TTcPickForm& picker) {
+    picker.TcList->ListBox->clearSelection();
+    okCleared = picker.btnOK->isEnabled();
+    picker.TcList->ListBox->setCurrentRow(static_cast<int>(TTcMethod::Sheet));
+    okPicked = picker.btnOK->isEnabled();
+    picker.btnCancel->click();
+  });
+  editor->EditTcClick();
+  EXPECT_FALSE(okCleared) << "OK offered with no method selected";
+  EXPECT_TRUE(okPicked);
+  EXPECT_EQ(editor->TcTable->GetRowObject(mall->TcCount()), nullptr) << "Cancel adds no segment";
+}
+
 // TR-55 Example 3-1 (sheet 0.30 h, shallow concentrated 0.24 h, channel 0.99 h, 1.53 h in all,
 // each rounded there to 0.01 h): the Tc cells as shown, and their sum is the Total Tc and the
 // subcatchment's own Tc.
