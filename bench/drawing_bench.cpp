@@ -176,10 +176,25 @@ public:
     // resident memory that the opening step added.
     if (Last.rfind("Opening", 0) == 0) OpenedBytes = ResidentBytes() - BeforeOpening;
     if (message.rfind("Opening", 0) == 0) BeforeOpening = ResidentBytes();
+    EndStep();
     Last = message;
     return false;
   }
-  double BeforeOpening = 0, OpenedBytes = 0;
+  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: the
+  // resident memory it added and how far it raised the peak, in MB.
+  void EndStep() {
+    if (std::getenv("PLUVEXIS_DRAWING_BENCH_STEPS") == nullptr) return;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double resident = ResidentBytes(), peak = static_cast<double>(usage.ru_maxrss) * 1024;
+    if (!Last.empty())
+      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f)\n", Last.c_str(),
+                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6);
+    else
+      std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f\n", "(before)", resident / 1e6, peak / 1e6);
+    StepResident = resident, StepPeak = peak;
+  }
+  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0;
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
   std::string Last, Logged;
@@ -208,6 +223,7 @@ public:
     std::fprintf(stderr, "%s\n", error.Message.c_str());
   }
   const double end = MonotonicSeconds();
+  status.EndStep();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =

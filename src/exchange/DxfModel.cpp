@@ -113,20 +113,22 @@ std::string FormatHandle(unsigned long long value) {
   return buffer;
 }
 
-void AppendPair(std::string& text, const TDxfPair& pair, const std::string& lineEnd) {
+// Writes the group's lines: as read, or its code and value in the drawing's line ends.
+void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair& pair,
+               const std::string& lineEnd) {
   if (!pair.Raw().empty()) {
-    text += pair.Raw();
+    put(pair.Raw());
     return;
   }
   char code[16];
-  std::snprintf(code, sizeof code, "%3d", pair.Code);
-  text += code;
-  text += lineEnd;
-  text += pair.Value();
-  text += lineEnd;
+  const int length = std::snprintf(code, sizeof code, "%3d", pair.Code);
+  put(std::string_view(code, static_cast<std::size_t>(length)));
+  put(lineEnd);
+  put(pair.Value());
+  put(lineEnd);
 }
 
-// Bytes AppendPair writes for the group.
+// Bytes WritePair writes for the group.
 std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
   if (!pair.Raw().empty()) return pair.Raw().size();
   return std::max<std::size_t>(3, std::to_string(pair.Code).size()) + 2 * lineEnd.size() +
@@ -541,17 +543,25 @@ std::string TDxfDrawing::Text() const {
     for (const TDxfPair& pair : record->Pairs) size += PairSize(pair, LineEnd);
   std::string text;
   text.reserve(size);
-  text += Leader;
+  Write([&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const {
+  put(Leader);
   bool lineOpen = false;
+  const auto putTracked = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    put(piece);
+    lineOpen = piece.back() != '\n' && piece.back() != '\r';
+  };
   for (const auto& record : Records)
     for (const TDxfPair& pair : record->Pairs) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
-      if (lineOpen) text += LineEnd;
-      AppendPair(text, pair, LineEnd);
-      lineOpen = text.back() != '\n' && text.back() != '\r';
+      if (lineOpen) putTracked(LineEnd);
+      WritePair(putTracked, pair, LineEnd);
     }
-  text += Trailer;
-  return text;
+  put(Trailer);
 }
 
 // ---- Header ----

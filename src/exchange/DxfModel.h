@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +114,9 @@ public:
   // The file's bytes: unchanged records as read, changed and new ones written out in the file's
   // own line ends.
   std::string Text() const;
+  // The same bytes handed to put a piece at a time, in order, so that a drawing can be written or
+  // compared without its whole text in memory.
+  void Write(const std::function<void(std::string_view)>& put) const;
 
   std::vector<std::unique_ptr<TDxfRecord>> Records;
   std::string Leader;   // what stood before the first record: a byte-order mark, comments

@@ -207,6 +207,12 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines) {
 
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
                      const std::string& permissionsOf) {
+  WriteFileAtomic(fileName, [&bytes](int descriptor) { return WriteAll(descriptor, bytes); },
+                  permissionsOf);
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
+                     const std::string& permissionsOf) {
   const std::string target = WriteTarget(fileName);
   unsigned modeLimit = 07777;
   struct stat project {};
@@ -218,7 +224,7 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
   // Locked while it is written, so that the clearing of a dead save's leftovers passes it by.
   if (descriptor >= 0) flock(descriptor, LOCK_EX | LOCK_NB);
   const int error = descriptor < 0 ? errno
-                                   : ReplaceFromTemporary(descriptor, temporary, target, bytes,
+                                   : ReplaceFromTemporary(descriptor, temporary, target, write,
                                                           true, modeLimit);
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
