@@ -128,6 +128,12 @@ void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair&
   put(lineEnd);
 }
 
+// Room for a few more groups in a record's vector, which reading trimmed to its groups: grown by
+// doubling, every record labelled or given a handle would keep as many unused groups as it has.
+void MakeRoom(std::vector<TDxfPair>& pairs, std::size_t more) {
+  if (pairs.capacity() < pairs.size() + more) pairs.reserve(pairs.size() + more);
+}
+
 // Bytes WritePair writes for the group.
 std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
   if (!pair.Raw().empty()) return pair.Raw().size();
@@ -299,6 +305,7 @@ void TDxfRecord::Set(int code, const std::string& value) {
     if (pair.Value() != value) pair.SetValue(value);
     return;
   }
+  MakeRoom(Pairs, 1);
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
                TDxfPair(code, value));
 }
@@ -333,6 +340,7 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   const std::string text = key + "=" + value;
   auto [first, last] = ApplicationRange(Pairs, application);
   if (first == 0) {
+    MakeRoom(Pairs, 2);
     Pairs.emplace_back(1001, application);
     Pairs.emplace_back(1000, text);
     return;
@@ -346,6 +354,7 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
       return;
     }
   }
+  MakeRoom(Pairs, 1);
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
 }
 
@@ -719,6 +728,7 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     record->Section = "ENTITIES";
     if (UsesHandles || !IsR12()) {
       // The handle follows the type at once, as readers expect.
+      MakeRoom(record->Pairs, 1);
       record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair(5, NewHandle()));
       record->Id = record->Get(5);
     } else {

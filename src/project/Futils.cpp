@@ -164,6 +164,11 @@ std::string ReadFileToString(const std::string& fileName) {
   if (descriptor < 0)
     throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::string bytes;
+  // A regular file's text is made its own size at once: grown by doubling as it is read, it
+  // would keep up to twice the file for as long as it is held (a drawing: the whole session).
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxTextFileBytes + 1));
   char buffer[65536];
   // Read in pieces up to the cap, so a device or a growing file cannot exhaust memory.
   for (;;) {
