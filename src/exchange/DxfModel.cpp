@@ -358,6 +358,37 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
 }
 
+const std::string* TDxfSection::Known() {
+  // The sections of every release, and "" for records outside one.
+  static const std::string names[KnownCount] = {"",       "HEADER",  "CLASSES",  "TABLES",        "BLOCKS",
+                                      "ENTITIES", "OBJECTS", "ACDSDATA", "THUMBNAILIMAGE"};
+  return names;
+}
+
+TDxfSection::TDxfSection(std::string_view name) {
+  const std::string* known = Known();
+  for (std::size_t i = 0; i < KnownCount; ++i)
+    if (known[i] == name) {
+      Text = &known[i];
+      return;
+    }
+  Text = new std::string(name);
+  Own = true;
+}
+
+TDxfSection& TDxfSection::operator=(const TDxfSection& other) {
+  if (this != &other) {
+    TDxfSection copy(other);
+    std::swap(Text, copy.Text);
+    std::swap(Own, copy.Own);
+  }
+  return *this;
+}
+
+TDxfSection::~TDxfSection() {
+  if (Own) delete Text;
+}
+
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
   auto record = std::make_unique<TDxfRecord>();
   record->Section = section;
@@ -621,7 +652,7 @@ int TDxfDrawing::IndexOf(const TDxfRecord* record) const {
     return static_cast<int>(record->Position);
   int found = -1;
   for (std::size_t i = 0; i < Records.size(); ++i) {
-    Records[i]->Position = i;
+    Records[i]->Position = static_cast<std::uint32_t>(i);
     if (Records[i].get() == record) found = static_cast<int>(i);
   }
   return found;
