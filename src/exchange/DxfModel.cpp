@@ -398,7 +398,8 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
   for (const TDxfPair& pair : pairs) size += pair.Value().size();
   if (size > 0) record->Store = std::make_unique<char[]>(size);
   char* at = record->Store.get();
-  record->Pairs.reserve(pairs.size());
+  // Room for the handle that AppendEntity puts after the type, without a second copy of the groups.
+  record->Pairs.reserve(pairs.size() + 1);
   for (const TDxfPair& pair : pairs) {
     const std::string_view value = pair.Value();
     if (value.empty()) {
@@ -410,6 +411,27 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
     at += value.size();
   }
   return record;
+}
+
+void TDxfRecordGroups::Reserve(std::size_t groups, std::size_t valueBytes) {
+  Groups.reserve(groups);
+  Values.reserve(valueBytes);
+}
+
+void TDxfRecordGroups::Add(int code, std::string_view value) {
+  Groups.emplace_back(static_cast<std::int16_t>(code), static_cast<std::uint32_t>(value.size()));
+  Values += value;
+}
+
+std::unique_ptr<TDxfRecord> TDxfRecordGroups::Record(const std::string& section) const {
+  std::vector<TDxfPair> pairs;
+  pairs.reserve(Groups.size());
+  std::size_t at = 0;
+  for (const auto& [code, length] : Groups) {
+    pairs.push_back(TDxfPair::View(code, std::string_view(Values).substr(at, length)));
+    at += length;
+  }
+  return NewDxfRecord(section, std::move(pairs));
 }
 
 std::string DxfNumber(double value) {

@@ -230,6 +230,21 @@ std::string DxfNumber(double value);
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section,
                                          std::vector<TDxfPair> pairs);
 
+// The groups of a record the program makes, gathered for NewDxfRecord: their values stand in one
+// text rather than a string each, so that a polyline of many vertices costs no allocation a group
+// on its way into the drawing.
+class TDxfRecordGroups {
+public:
+  void Reserve(std::size_t groups, std::size_t valueBytes);
+  void Add(int code, std::string_view value);
+  // A new record of the section with these groups.
+  std::unique_ptr<TDxfRecord> Record(const std::string& section) const;
+
+private:
+  std::string Values;
+  std::vector<std::pair<std::int16_t, std::uint32_t>> Groups;  // each group's code and value length
+};
+
 // The code of a comment group, allowed anywhere in a file.
 inline constexpr int DxfCommentCode = 999;
 
