@@ -169,6 +169,21 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// The process's peak resident memory, in bytes: that of its own image (VmHWM). getrusage's figure
+// would not do: it keeps across exec the peak of the benchmark's forked copy, which holds the
+// drawings made so far, and so gives a small case run after a large one the large one's figure.
+double PeakResidentBytes() {
+  double peak = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) peak = static_cast<double>(kilobytes) * 1024;
+    std::fclose(status);
+  }
+  return peak;
+}
+
 class TQuietStatus : public TDrawingImportStatus {
 public:
   bool Step(const std::string& message) override {
@@ -176,10 +191,23 @@ public:
     // resident memory that the opening step added.
     if (Last.rfind("Opening", 0) == 0) OpenedBytes = ResidentBytes() - BeforeOpening;
     if (message.rfind("Opening", 0) == 0) BeforeOpening = ResidentBytes();
+    EndStep();
     Last = message;
     return false;
   }
-  double BeforeOpening = 0, OpenedBytes = 0;
+  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: the
+  // resident memory it added and how far it raised the peak, in MB.
+  void EndStep() {
+    if (std::getenv("PLUVEXIS_DRAWING_BENCH_STEPS") == nullptr) return;
+    const double resident = ResidentBytes(), peak = PeakResidentBytes();
+    if (!Last.empty())
+      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f)\n", Last.c_str(),
+                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6);
+    else
+      std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f\n", "(before)", resident / 1e6, peak / 1e6);
+    StepResident = resident, StepPeak = peak;
+  }
+  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0;
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
   std::string Last, Logged;
@@ -208,12 +236,13 @@ public:
     std::fprintf(stderr, "%s\n", error.Message.c_str());
   }
   const double end = MonotonicSeconds();
+  status.EndStep();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
   dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f\n", ok ? 1 : 0, end - start,
-          usage.ru_maxrss, fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
+          static_cast<long>(PeakResidentBytes() / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
           project.NodeCount(true), hash, status.OpenedBytes);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);

@@ -257,23 +257,26 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& a
   if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
-    std::vector<TDxfPair> pairs;
+    TDxfRecordGroups groups;
+    const auto add = [&groups](std::initializer_list<std::pair<int, std::string_view>> list) {
+      for (const auto& [code, value] : list) groups.Add(code, value);
+    };
     if (Drawing.IsR12()) {
-      pairs = {{0, "POLYLINE"}, {8, layer}, {66, "1"}, {10, "0.0"}, {20, "0.0"},
-               {30, "0.0"},      {70, "1"}};
+      add({{0, "POLYLINE"}, {8, layer}, {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "1"}});
     } else {
-      pairs = {{0, "LWPOLYLINE"}};
-      if (!ModelSpace->empty()) pairs.push_back({330, *ModelSpace});
-      pairs.insert(pairs.end(), {{100, "AcDbEntity"}, {8, layer}, {100, "AcDbPolyline"},
-                                 {90, std::to_string(ring.size())}, {70, "1"}});
-      for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
+      // A number takes about 20 characters.
+      groups.Reserve(8 + 2 * ring.size() + ringTags.size(), 100 + 40 * ring.size());
+      add({{0, "LWPOLYLINE"}});
+      if (!ModelSpace->empty()) add({{330, *ModelSpace}});
+      add({{100, "AcDbEntity"}, {8, layer}, {100, "AcDbPolyline"},
+           {90, std::to_string(ring.size())}, {70, "1"}});
+      for (const TDxfPoint& p : ring) add({{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
     }
     if (!ringTags.empty()) {
-      pairs.push_back({1001, DxfTagApplication});
-      for (const std::string& tag : ringTags) pairs.push_back({1000, tag});
+      add({{1001, DxfTagApplication}});
+      for (const std::string& tag : ringTags) add({{1000, tag}});
     }
-    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    records.push_back(groups.Record("ENTITIES"));
     if (Drawing.IsR12()) {
       for (const TDxfPoint& p : ring)
         records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX"}, {8, layer},
@@ -299,14 +302,21 @@ void TDxfAreaWork::Discard(const TDxfRecord* outline) {
         HolesByOwner[LowerCase(owner)].push_back(entity);
     HolesIndexed = true;
   }
+  const std::size_t first = Discarded.size();
   Discarded.push_back(outline);
   if (const auto holes = HolesByOwner.find(LowerCase(outline->Id)); holes != HolesByOwner.end())
     Discarded.insert(Discarded.end(), holes->second.begin(), holes->second.end());
+  for (std::size_t i = first; i < Discarded.size(); ++i) DiscardedGroups += Discarded[i]->Pairs.size();
+  // The pieces replaced go once they hold as many groups as the drawing has records: the pass
+  // that removes them costs no more than what it frees, and the cut of a long outline does not
+  // keep the old piece beside the new one.
+  if (DiscardedGroups >= Drawing.Records.size()) RemoveDiscarded();
 }
 
 void TDxfAreaWork::RemoveDiscarded() {
   Drawing.DeleteEntities(Discarded);
   Discarded.clear();
+  DiscardedGroups = 0;
   // The index points at records now gone.
   HolesByOwner.clear();
   HolesIndexed = false;
@@ -372,7 +382,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   std::vector<TBoundary> boundaries;
   std::vector<TDxfBox> boxes;
   TDxfBoxIndex near;
-  for (const TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
+  for (TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
     // The label given when the labels were last assigned decides, also when it left the area
     // out ("Label="): the key's own tag may be that of an earlier import, before an island was
     // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
@@ -389,9 +399,10 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     }
     if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
     if (label.empty()) continue;
-    boundaries.push_back({Geometry.Polygon(area.Area), label, area.Area});
     boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
     near.Add(boxes.back());
+    auto shape = Geometry.Polygon(area.Area);
+    boundaries.push_back({std::move(shape), label, std::move(area.Area)});
   }
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);

@@ -85,7 +85,8 @@ private:
   // A piece of an overlay or a cut, valid as made: its outline is not checked again when read.
   void WritePiece(const std::string& layer, const TDxfArea& area, const std::vector<std::string>& tags);
   // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
-  // one pass over the drawing, as an operation that replaces thousands of pieces must.
+  // one pass over the drawing, as an operation that replaces thousands of pieces must. Marked
+  // records are removed at once when they hold as many groups as the drawing has records.
   void Discard(const TDxfRecord* outline);
   void RemoveDiscarded();
   // Runs an operation that replaces pieces, then removes those it discarded, also when it fails
@@ -96,6 +97,7 @@ private:
   TDxfDrawing& Drawing;
   TDxfGeometry Geometry;
   std::vector<const TDxfRecord*> Discarded;
+  std::size_t DiscardedGroups = 0;  // the groups of the records discarded
   // The hole polylines by the id of their area, in lower case; read at the first Discard.
   std::unordered_map<std::string, std::vector<const TDxfRecord*>> HolesByOwner;
   bool HolesIndexed = false;

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "exchange/DxfAreas.h"
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "project/Sutils.h"
 #include "project/Futils.h"
 #include "project/Utils.h"
@@ -26,13 +29,73 @@ std::string DrawingKey(const std::string& path) {
 }
 
 
-bool FileMatches(const std::string& path, const std::string& bytes) {
-  try {
-    return ReadFileToString(path) == bytes;
-  } catch (const Exception&) {
-    return false;  // gone or unreadable: not the file that was read
+// Hands the regular file's bytes to put a block at a time; false (errno set) when it cannot be
+// read to its end.
+bool ReadInBlocks(const std::string& path, const std::function<bool(std::string_view)>& put) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (!ok) errno = EINVAL;
+  std::vector<char> block(std::size_t{1} << 16);
+  while (ok) {
+    const ssize_t count = read(descriptor, block.data(), block.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = count == 0;
+      break;
+    }
+    ok = put(std::string_view(block.data(), static_cast<std::size_t>(count)));
   }
+  const int error = errno;
+  close(descriptor);
+  errno = error;
+  return ok;
 }
+
+// Whether the file holds the content printed; false when it is gone or unreadable, as it is then
+// not the file that was read.
+bool FileMatches(const std::string& path, const TDxfContentPrint& print) {
+  TDxfContentPrint file;
+  return ReadInBlocks(path, [&](std::string_view block) {
+           file.Add(block);
+           return file.Size() <= print.Size();
+         }) &&
+         file == print;
+}
+
+TDxfContentPrint PrintOf(const TDxfDrawing& drawing) {
+  TDxfContentPrint print;
+  drawing.Write([&print](std::string_view piece) { print.Add(piece); });
+  return print;
+}
+
+// Collects small pieces into blocks written to a descriptor, keeping the print of what passed.
+class TBlockWriter {
+public:
+  explicit TBlockWriter(int descriptor) : Descriptor(descriptor) { Block.reserve(Capacity); }
+  void Put(std::string_view piece) {
+    Print.Add(piece);
+    Block += piece;
+    if (Block.size() >= Capacity) Flush();
+  }
+  // Writes what is left; false (errno set) when any write failed.
+  bool Finish() {
+    Flush();
+    return Ok;
+  }
+  TDxfContentPrint Print;
+
+private:
+  void Flush() {
+    Ok = Ok && WriteAll(Descriptor, Block);
+    Block.clear();
+  }
+  static constexpr std::size_t Capacity = std::size_t{1} << 16;
+  int Descriptor;
+  std::string Block;
+  bool Ok = true;
+};
 
 // The file's size and time of change; false when it cannot be seen.
 bool DiskState(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
@@ -49,7 +112,7 @@ bool StillOnDisk(TOpenDrawing& drawing) {
   std::filesystem::file_time_type time{};
   const bool seen = DiskState(drawing.Path, size, time);
   if (seen && size == drawing.DiskSize && time == drawing.DiskTime) return true;
-  if (!FileMatches(drawing.Path, *drawing.ReadBytes)) return false;
+  if (!FileMatches(drawing.Path, drawing.OnDisk)) return false;
   drawing.DiskSize = size;
   drawing.DiskTime = time;
   return true;
@@ -64,7 +127,8 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   DiskState(drawing.Path, size, time);
   TDxfDrawing parsed = TDxfDrawing::Parse(ReadFileToString(drawing.Path), drawing.Path);
   drawing.Drawing = std::move(parsed);
-  drawing.ReadBytes = drawing.Drawing.Source();
+  drawing.OnDisk = {};
+  drawing.OnDisk.Add(*drawing.Drawing.Source());
   drawing.DiskSize = size;
   drawing.DiskTime = time;
   drawing.Modified = false;
@@ -95,6 +159,15 @@ bool ReadOnlyByMode(const std::string& path) {
 }
 
 }  // namespace
+
+void TDxfContentPrint::Add(std::string_view piece) {
+  Length += piece.size();
+  for (const unsigned char byte : piece) {
+    Fnv = (Fnv ^ byte) * 1099511628211ull;
+    Mixed = (Mixed + byte + 1) * 0x9E3779B97F4A7C15ull;
+    Mixed ^= Mixed >> 29;
+  }
+}
 
 void SetDrawingView(TDrawingView* view) { View = view; }
 
@@ -172,18 +245,41 @@ void TDxfBridge::Save(const std::string& path) {
   TOpenDrawing* found = Find(path);
   if (found == nullptr) throw Exception("The drawing is not open: " + path);
   TOpenDrawing& drawing = *found;
-  if (!FileMatches(drawing.Path, *drawing.ReadBytes))
-    throw Exception("The drawing " + drawing.Path +
-                    " was changed on disk after Pluvexis read it, so it was not overwritten.\r"
-                    "Close it without saving and import again.");
-  std::string text = drawing.Drawing.Text();
-  if (text != *drawing.ReadBytes) {
+  const std::string changedOnDisk = "The drawing " + drawing.Path +
+                                    " was changed on disk after Pluvexis read it, so it was not "
+                                    "overwritten.\rClose it without saving and import again.";
+  if (!FileMatches(drawing.Path, drawing.OnDisk)) throw Exception(changedOnDisk);
+  // Neither the drawing's text nor the file as it stood is held whole: the drawing is printed
+  // and written a piece at a time, and the backup copied from the file itself.
+  if (!(PrintOf(drawing.Drawing) == drawing.OnDisk)) {
     if (ReadOnlyByMode(drawing.Path))
       throw Exception("Cannot write file \"" + drawing.Path +
                       "\": the drawing is read-only, so it was not saved.");
-    WriteFileAtomic(drawing.Path + ".bak", *drawing.ReadBytes);
-    WriteFileAtomic(drawing.Path, text);
-    drawing.ReadBytes = std::make_shared<const std::string>(std::move(text));
+    bool backupChanged = false;
+    try {
+      WriteFileAtomic(drawing.Path + ".bak", [&](int descriptor) {
+        TBlockWriter backup(descriptor);
+        const bool read = ReadInBlocks(drawing.Path, [&](std::string_view block) {
+          backup.Put(block);
+          return true;
+        });
+        if (!backup.Finish() || !read) return false;
+        backupChanged = !(backup.Print == drawing.OnDisk);
+        if (backupChanged) errno = ESTALE;
+        return !backupChanged;
+      });
+    } catch (const Exception&) {
+      if (backupChanged) throw Exception(changedOnDisk);
+      throw;
+    }
+    TDxfContentPrint written;
+    WriteFileAtomic(drawing.Path, [&](int descriptor) {
+      TBlockWriter file(descriptor);
+      drawing.Drawing.Write([&file](std::string_view piece) { file.Put(piece); });
+      written = file.Print;
+      return file.Finish();
+    });
+    drawing.OnDisk = written;
     DiskState(drawing.Path, drawing.DiskSize, drawing.DiskTime);
   }
   drawing.Modified = false;

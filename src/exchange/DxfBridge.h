@@ -8,19 +8,34 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/CadBridge.h"
 #include "exchange/DxfModel.h"
+
+// The size and two 64-bit hashes of a content, taken a piece at a time: tells a drawing's file
+// from any other content it could hold, without keeping the bytes.
+class TDxfContentPrint {
+public:
+  void Add(std::string_view piece);
+  bool operator==(const TDxfContentPrint&) const = default;
+  std::uint64_t Size() const { return Length; }
+
+private:
+  std::uint64_t Length = 0;
+  std::uint64_t Fnv = 14695981039346656037ull;  // FNV-1a
+  std::uint64_t Mixed = 0;                      // a second, multiplicative lane
+};
 
 // A drawing the bridge holds open: the file as read, the model with the operations' changes, and
 // what is highlighted.
 struct TOpenDrawing {
   std::string Path;
   TDxfDrawing Drawing;
-  // The file's bytes when read or last written: a changed file is not overwritten. Those read
-  // are the drawing's own (its groups stand in them), not a copy.
-  std::shared_ptr<const std::string> ReadBytes = std::make_shared<const std::string>();
+  // What the file held when read or last written: a changed file is not overwritten. A print,
+  // not the bytes: a drawing written is not held as a text besides its model.
+  TDxfContentPrint OnDisk;
   // The file's size and time of change when those bytes were read (or the change was accepted):
   // while both stay, the file is taken as unchanged without reading it again.
   std::uintmax_t DiskSize = 0;

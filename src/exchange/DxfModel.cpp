@@ -113,20 +113,28 @@ std::string FormatHandle(unsigned long long value) {
   return buffer;
 }
 
-void AppendPair(std::string& text, const TDxfPair& pair, const std::string& lineEnd) {
+// Writes the group's lines: as read, or its code and value in the drawing's line ends.
+void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair& pair,
+               const std::string& lineEnd) {
   if (!pair.Raw().empty()) {
-    text += pair.Raw();
+    put(pair.Raw());
     return;
   }
   char code[16];
-  std::snprintf(code, sizeof code, "%3d", pair.Code);
-  text += code;
-  text += lineEnd;
-  text += pair.Value();
-  text += lineEnd;
+  const int length = std::snprintf(code, sizeof code, "%3d", pair.Code);
+  put(std::string_view(code, static_cast<std::size_t>(length)));
+  put(lineEnd);
+  put(pair.Value());
+  put(lineEnd);
 }
 
-// Bytes AppendPair writes for the group.
+// Room for a few more groups in a record's vector, which reading trimmed to its groups: grown by
+// doubling, every record labelled or given a handle would keep as many unused groups as it has.
+void MakeRoom(std::vector<TDxfPair>& pairs, std::size_t more) {
+  if (pairs.capacity() < pairs.size() + more) pairs.reserve(pairs.size() + more);
+}
+
+// Bytes WritePair writes for the group.
 std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
   if (!pair.Raw().empty()) return pair.Raw().size();
   return std::max<std::size_t>(3, std::to_string(pair.Code).size()) + 2 * lineEnd.size() +
@@ -297,6 +305,7 @@ void TDxfRecord::Set(int code, const std::string& value) {
     if (pair.Value() != value) pair.SetValue(value);
     return;
   }
+  MakeRoom(Pairs, 1);
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
                TDxfPair(code, value));
 }
@@ -331,6 +340,7 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   const std::string text = key + "=" + value;
   auto [first, last] = ApplicationRange(Pairs, application);
   if (first == 0) {
+    MakeRoom(Pairs, 2);
     Pairs.emplace_back(1001, application);
     Pairs.emplace_back(1000, text);
     return;
@@ -344,7 +354,39 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
       return;
     }
   }
+  MakeRoom(Pairs, 1);
   Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
+}
+
+const std::string* TDxfSection::Known() {
+  // The sections of every release, and "" for records outside one.
+  static const std::string names[KnownCount] = {"",       "HEADER",  "CLASSES",  "TABLES",        "BLOCKS",
+                                      "ENTITIES", "OBJECTS", "ACDSDATA", "THUMBNAILIMAGE"};
+  return names;
+}
+
+TDxfSection::TDxfSection(std::string_view name) {
+  const std::string* known = Known();
+  for (std::size_t i = 0; i < KnownCount; ++i)
+    if (known[i] == name) {
+      Text = &known[i];
+      return;
+    }
+  Text = new std::string(name);
+  Own = true;
+}
+
+TDxfSection& TDxfSection::operator=(const TDxfSection& other) {
+  if (this != &other) {
+    TDxfSection copy(other);
+    std::swap(Text, copy.Text);
+    std::swap(Own, copy.Own);
+  }
+  return *this;
+}
+
+TDxfSection::~TDxfSection() {
+  if (Own) delete Text;
 }
 
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
@@ -356,7 +398,8 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
   for (const TDxfPair& pair : pairs) size += pair.Value().size();
   if (size > 0) record->Store = std::make_unique<char[]>(size);
   char* at = record->Store.get();
-  record->Pairs.reserve(pairs.size());
+  // Room for the handle that AppendEntity puts after the type, without a second copy of the groups.
+  record->Pairs.reserve(pairs.size() + 1);
   for (const TDxfPair& pair : pairs) {
     const std::string_view value = pair.Value();
     if (value.empty()) {
@@ -368,6 +411,27 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
     at += value.size();
   }
   return record;
+}
+
+void TDxfRecordGroups::Reserve(std::size_t groups, std::size_t valueBytes) {
+  Groups.reserve(groups);
+  Values.reserve(valueBytes);
+}
+
+void TDxfRecordGroups::Add(int code, std::string_view value) {
+  Groups.emplace_back(static_cast<std::int16_t>(code), static_cast<std::uint32_t>(value.size()));
+  Values += value;
+}
+
+std::unique_ptr<TDxfRecord> TDxfRecordGroups::Record(const std::string& section) const {
+  std::vector<TDxfPair> pairs;
+  pairs.reserve(Groups.size());
+  std::size_t at = 0;
+  for (const auto& [code, length] : Groups) {
+    pairs.push_back(TDxfPair::View(code, std::string_view(Values).substr(at, length)));
+    at += length;
+  }
+  return NewDxfRecord(section, std::move(pairs));
 }
 
 std::string DxfNumber(double value) {
@@ -541,17 +605,25 @@ std::string TDxfDrawing::Text() const {
     for (const TDxfPair& pair : record->Pairs) size += PairSize(pair, LineEnd);
   std::string text;
   text.reserve(size);
-  text += Leader;
+  Write([&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const {
+  put(Leader);
   bool lineOpen = false;
+  const auto putTracked = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    put(piece);
+    lineOpen = piece.back() != '\n' && piece.back() != '\r';
+  };
   for (const auto& record : Records)
     for (const TDxfPair& pair : record->Pairs) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
-      if (lineOpen) text += LineEnd;
-      AppendPair(text, pair, LineEnd);
-      lineOpen = text.back() != '\n' && text.back() != '\r';
+      if (lineOpen) putTracked(LineEnd);
+      WritePair(putTracked, pair, LineEnd);
     }
-  text += Trailer;
-  return text;
+  put(Trailer);
 }
 
 // ---- Header ----
@@ -602,7 +674,7 @@ int TDxfDrawing::IndexOf(const TDxfRecord* record) const {
     return static_cast<int>(record->Position);
   int found = -1;
   for (std::size_t i = 0; i < Records.size(); ++i) {
-    Records[i]->Position = i;
+    Records[i]->Position = static_cast<std::uint32_t>(i);
     if (Records[i].get() == record) found = static_cast<int>(i);
   }
   return found;
@@ -709,6 +781,7 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     record->Section = "ENTITIES";
     if (UsesHandles || !IsR12()) {
       // The handle follows the type at once, as readers expect.
+      MakeRoom(record->Pairs, 1);
       record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair(5, NewHandle()));
       record->Id = record->Get(5);
     } else {

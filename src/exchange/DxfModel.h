@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,16 +58,40 @@ private:
   void Release();
 };
 
+// The name of the section a record stands in. A drawing holds hundreds of thousands of records in
+// a handful of sections: the names every release writes are shared, one copy each, and only an
+// unknown name is the record's own.
+class TDxfSection {
+public:
+  TDxfSection() = default;
+  TDxfSection(std::string_view name);
+  TDxfSection(const std::string& name) : TDxfSection(std::string_view(name)) {}
+  TDxfSection(const char* name) : TDxfSection(std::string_view(name)) {}
+  TDxfSection(const TDxfSection& other) : TDxfSection(other.Name()) {}
+  TDxfSection& operator=(const TDxfSection& other);
+  ~TDxfSection();
+
+  const std::string& Name() const { return *Text; }
+  operator const std::string&() const { return *Text; }
+  bool operator==(std::string_view name) const { return *Text == name; }
+
+private:
+  const std::string* Text = &Known()[0];
+  bool Own = false;  // an unknown name, the record's own copy
+  static constexpr std::size_t KnownCount = 9;
+  static const std::string* Known();  // KnownCount names, "" first
+};
+
 // One object of the file: a group with code 0 (its type) and every group up to the next code 0.
 class TDxfRecord {
 public:
   std::vector<TDxfPair> Pairs;
-  std::string Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
+  TDxfSection Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
   std::string Id;       // its handle, or for a drawing without handles a number of our own
-  // Where its drawing last found it among the records: a hint that spares a walk of the records.
-  mutable std::size_t Position = 0;
   // The values of the groups it was made with (NewDxfRecord), in one block rather than one each.
   std::unique_ptr<char[]> Store;
+  // Where its drawing last found it among the records: a hint that spares a walk of the records.
+  mutable std::uint32_t Position = 0;
   // Its outline was found a valid area (or made as one): the check, costly on a long outline, is
   // not done again until a group is set. (Nothing edits the vertices of an R12 polyline.)
   mutable bool ValidArea = false;
@@ -113,6 +138,9 @@ public:
   // The file's bytes: unchanged records as read, changed and new ones written out in the file's
   // own line ends.
   std::string Text() const;
+  // The same bytes handed to put a piece at a time, in order, so that a drawing can be written or
+  // compared without its whole text in memory.
+  void Write(const std::function<void(std::string_view)>& put) const;
 
   std::vector<std::unique_ptr<TDxfRecord>> Records;
   std::string Leader;   // what stood before the first record: a byte-order mark, comments
@@ -201,6 +229,21 @@ std::string DxfNumber(double value);
 // A new record of the type with the groups given.
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section,
                                          std::vector<TDxfPair> pairs);
+
+// The groups of a record the program makes, gathered for NewDxfRecord: their values stand in one
+// text rather than a string each, so that a polyline of many vertices costs no allocation a group
+// on its way into the drawing.
+class TDxfRecordGroups {
+public:
+  void Reserve(std::size_t groups, std::size_t valueBytes);
+  void Add(int code, std::string_view value);
+  // A new record of the section with these groups.
+  std::unique_ptr<TDxfRecord> Record(const std::string& section) const;
+
+private:
+  std::string Values;
+  std::vector<std::pair<std::int16_t, std::uint32_t>> Groups;  // each group's code and value length
+};
 
 // The code of a comment group, allowed anywhere in a file.
 inline constexpr int DxfCommentCode = 999;

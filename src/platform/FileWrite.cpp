@@ -129,12 +129,20 @@ std::string FolderOf(const std::string& fileName) {
 
 int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
                          const std::string& bytes, bool keepTargetMode, unsigned modeLimit) {
+  return ReplaceFromTemporary(
+      descriptor, temporary, target, [&bytes](int to) { return WriteAll(to, bytes); },
+      keepTargetMode, modeLimit);
+}
+
+int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
+                         const std::function<bool(int descriptor)>& write, bool keepTargetMode,
+                         unsigned modeLimit) {
   struct stat mode {};
   const bool keepOld = keepTargetMode && stat(target.c_str(), &mode) == 0;
   bool ok = keepOld || fstat(descriptor, &mode) == 0;
   const mode_t wanted = mode.st_mode & 07777 & modeLimit;
   ok = ok && ((!keepOld && wanted == (mode.st_mode & 07777)) || fchmod(descriptor, wanted) == 0);
-  ok = ok && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  ok = ok && write(descriptor) && fsync(descriptor) == 0;
   int error = errno;
   if (close(descriptor) != 0 && ok) {
     ok = false;

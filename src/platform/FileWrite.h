@@ -2,6 +2,7 @@
 // making a rename durable.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Writes every byte, retrying interrupted and partial writes. False (errno set) when the system
@@ -33,6 +34,11 @@ std::string FolderOf(const std::string& fileName);
 // the temporary file removed and the target as it was.
 int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
                          const std::string& bytes, bool keepTargetMode, unsigned modeLimit = 07777);
+// The same with the content written by write, a piece at a time, on the descriptor: a content as
+// large as a drawing is never held whole. write returns false (errno set) when it failed.
+int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
+                         const std::function<bool(int descriptor)>& write, bool keepTargetMode,
+                         unsigned modeLimit = 07777);
 
 // Removes what saves of this file that died part-way (killed, power lost) left beside it: regular
 // files of the user named fileName + ".tmp-" and six letters or digits, or one to four digits,

@@ -164,6 +164,11 @@ std::string ReadFileToString(const std::string& fileName) {
   if (descriptor < 0)
     throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::string bytes;
+  // A regular file's text is made its own size at once: grown by doubling as it is read, it
+  // would keep up to twice the file for as long as it is held (a drawing: the whole session).
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxTextFileBytes + 1));
   char buffer[65536];
   // Read in pieces up to the cap, so a device or a growing file cannot exhaust memory.
   for (;;) {
@@ -207,6 +212,12 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines) {
 
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
                      const std::string& permissionsOf) {
+  WriteFileAtomic(fileName, [&bytes](int descriptor) { return WriteAll(descriptor, bytes); },
+                  permissionsOf);
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
+                     const std::string& permissionsOf) {
   const std::string target = WriteTarget(fileName);
   unsigned modeLimit = 07777;
   struct stat project {};
@@ -218,7 +229,7 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
   // Locked while it is written, so that the clearing of a dead save's leftovers passes it by.
   if (descriptor >= 0) flock(descriptor, LOCK_EX | LOCK_NB);
   const int error = descriptor < 0 ? errno
-                                   : ReplaceFromTemporary(descriptor, temporary, target, bytes,
+                                   : ReplaceFromTemporary(descriptor, temporary, target, write,
                                                           true, modeLimit);
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));

@@ -2,6 +2,7 @@
 // that stand beside a project, data-file location, and the folder-access test.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
 // another user's link, never over a name that is not a regular file. Raises Exception naming the
 // file; the old file then stands.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
+                     const std::string& permissionsOf = {});
+// The same with the content written by write on the temporary file's descriptor, a piece at a
+// time, for contents too large to hold whole; write returns false (errno set) when it failed.
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
                      const std::string& permissionsOf = {});
 // Whether the user may create and delete files in the folder, by writing and deleting a test
 // file. False with the reason in message (empty on success).

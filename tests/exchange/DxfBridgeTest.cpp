@@ -212,6 +212,42 @@ TEST_F(DxfBridgeTest, SavingKeepsEveryRecordAndRefusesADrawingChangedOnDisk) {
   EXPECT_EQ(ReadTestFile(drawing), saved + "\r\n");
 }
 
+// The drawing is written and compared a piece at a time, its last content on disk kept as a
+// print: a second save backs up the first one's file, and a change on disk after a save, even
+// one of the same size, is still refused.
+TEST_F(DxfBridgeTest, ASecondSaveBacksUpTheFirstAndStillSeesAChangeOnDisk) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string original = ReadTestFile(drawing);
+  Process(drawing);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  bridge.Save(drawing);
+  const std::string first = ReadTestFile(drawing);
+  EXPECT_EQ(first, bridge.Find(drawing)->Drawing.Text());
+  EXPECT_EQ(ReadTestFile(drawing + ".bak"), original);
+
+  bridge.EraseLayer(drawing, "SUBAREAS");
+  bridge.Save(drawing);
+  const std::string second = ReadTestFile(drawing);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, bridge.Find(drawing)->Drawing.Text());
+  EXPECT_EQ(ReadTestFile(drawing + ".bak"), first);
+  // Nothing changed since: nothing is written, the backup stays.
+  bridge.Save(drawing);
+  EXPECT_EQ(ReadTestFile(drawing + ".bak"), first);
+
+  bridge.SetLayerState(drawing, "SUBCATS", false, true);
+  std::string edited = second;
+  const std::size_t digit = edited.find_first_of("123456789", edited.find("ENTITIES"));
+  ASSERT_NE(digit, std::string::npos);
+  edited[digit] = edited[digit] == '9' ? '8' : static_cast<char>(edited[digit] + 1);
+  WriteTestFile(drawing, edited);
+  EXPECT_NE(RaisedMessage([&] { bridge.Save(drawing); })
+                .find("was changed on disk after Pluvexis read it, so it was not overwritten"),
+            std::string::npos);
+  EXPECT_EQ(ReadTestFile(drawing), edited);
+  EXPECT_EQ(ReadTestFile(drawing + ".bak"), first);
+}
+
 TEST_F(DxfBridgeTest, ADrawingEditedElsewhereIsReadAgainBeforeItIsWorkedOn) {
   const std::string drawing = Copy("Watershed2000.dxf");
   const std::string original = ReadTestFile(drawing);

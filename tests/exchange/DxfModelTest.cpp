@@ -37,6 +37,30 @@ TEST(DxfModel, ReadingAndWritingGivesTheSameBytes) {
   }
 }
 
+// Section names are shared among records; one no release writes is a record's own, and stays
+// right through copies of the record's section and after the record is gone.
+TEST(DxfModel, ARecordKnowsItsSectionAlsoOneOfAnUnknownName) {
+  const std::string bytes =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOUR_OWN_SECTION_OF_A_LONG_NAME\n0\nNOTE\n1\nkept\n0\nENDSEC\n0\nEOF\n";
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "sections.dxf");
+  EXPECT_EQ(drawing.Text(), bytes);
+  const auto section = [&](const char* type) {
+    return (*std::find_if(drawing.Records.begin(), drawing.Records.end(),
+                          [&](const auto& record) { return record->Type() == type; }))->Section;
+  };
+  EXPECT_EQ(section("LINE").Name(), "ENTITIES");
+  TDxfSection own = section("NOTE");
+  EXPECT_EQ(own.Name(), "OUR_OWN_SECTION_OF_A_LONG_NAME");
+  TDxfSection copied;
+  copied = own;
+  own = "HEADER";
+  drawing = TDxfDrawing::Parse("0\nEOF\n", "other.dxf");
+  EXPECT_EQ(copied.Name(), "OUR_OWN_SECTION_OF_A_LONG_NAME");
+  EXPECT_EQ(own.Name(), "HEADER");
+  EXPECT_TRUE(drawing.Records.front()->Section == "");
+}
+
 TEST(DxfModel, AnEditChangesOnlyTheEditedGroups) {
   const std::string bytes = ReadFileToString(Fixture("Watershed2000.dxf"));
   TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "Watershed2000.dxf");
