@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ inline double MonotonicSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The process's peak resident memory in KiB: that of its own image (VmHWM). getrusage's
+// ru_maxrss would not do: Linux keeps it across exec, so a child started from the benchmark's
+// forked copy would report that copy's peak whenever it was the larger.
+inline long PeakResidentKiB() {
+  long peak = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) peak = kilobytes;
+    std::fclose(status);
+  }
+  return peak;
 }
 
 inline double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }

@@ -40,12 +40,13 @@ bool OpenAndCalculate(const char* file) {
   const double coldEnd = MonotonicSeconds();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  const long coldPeak = fresh_process::PeakResidentKiB();
   const int threads = CalcThreadsStarted();
   const double warmStart = MonotonicSeconds();
   const bool warm = OpenAndCalculate(file);
   const double warmSeconds = MonotonicSeconds() - warmStart;
   dprintf(FiguresDescriptor, "%d %.9f %ld %ld %.9f %.6f %.6f %d\n", cold && warm ? 1 : 0, coldEnd,
-          usage.ru_minflt + usage.ru_majflt, usage.ru_maxrss, warmSeconds, fresh_process::Seconds(usage.ru_utime),
+          usage.ru_minflt + usage.ru_majflt, coldPeak, warmSeconds, fresh_process::Seconds(usage.ru_utime),
           fresh_process::Seconds(usage.ru_stime), threads);
   if (!(cold && warm))
     for (const TMessageDialogRequest& request : dialogs.Requests)

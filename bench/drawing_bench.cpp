@@ -169,20 +169,7 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// The process's peak resident memory, in bytes: that of its own image (VmHWM). getrusage's figure
-// would not do: it keeps across exec the peak of the benchmark's forked copy, which holds the
-// drawings made so far, and so gives a small case run after a large one the large one's figure.
-double PeakResidentBytes() {
-  double peak = 0;
-  if (FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) peak = static_cast<double>(kilobytes) * 1024;
-    std::fclose(status);
-  }
-  return peak;
-}
+double PeakResidentBytes() { return static_cast<double>(fresh_process::PeakResidentKiB()) * 1024; }
 
 class TQuietStatus : public TDrawingImportStatus {
 public:

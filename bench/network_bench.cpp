@@ -112,7 +112,7 @@ int Repetitions(int count) { return count <= 1000 ? 5 : count <= 10000 ? 2 : 1; 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     dprintf(FiguresDescriptor, "%.9f %d %ld %d %.6f %.6f %d\n", seconds / repetitions,
-            repetitions, usage.ru_maxrss, CalcThreadsStarted(),
+            repetitions, fresh_process::PeakResidentKiB(), CalcThreadsStarted(),
             fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
             ProcessorsAvailable());
     std::_Exit(0);
