@@ -22,18 +22,6 @@ constexpr std::size_t SharedRainfallLines = 8;
 // a report reads a series several times over; working one out costs a convolution.
 constexpr std::size_t WorkedOutPerThread = 4;
 
-// out[j] += rises[j] x rate for each of count ordinates: the convolution's inner loop, most of a
-// subcatchment's time. Each product and sum stays a separate operation, one ordinate at a time
-// (no fused multiply-add), so the wider vector units of a machine that has them give the same
-// results to the bit. Not under the thread checker: the clone's resolver runs before the checker's
-// runtime has started and would crash the program as it loads.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {
-  for (std::size_t j = 0; j < count; ++j) out[j] += rises[j] * rate;
-}
-
 // A series this thread worked out lately.
 struct TRecent {
   uint64_t Serial = 0;  // of the source it was worked out for; 0 for none
@@ -109,13 +97,12 @@ double TRunoffIncrements::Next(double p) {
 void TRunoffRecipe::WorkOut(double* out) const {
   TRunoffIncrements increments(Buckets, Sampling.Dt);
   const TDynamicRealArray& depths = *Depths;
-  const auto lock = Curve->LockSamplings();
-  for (std::size_t k = 0; k < depths.size(); ++k) {
-    const double rate = increments.Next(depths[k]);
-    if (!(rate > 0)) continue;
-    const TUHBlockIncrements rises = Curve->BlockIncrements(Sampling, static_cast<int64_t>(k));
-    AddScaledRises(out + rises.Start, rises.Values, rises.Count, rate);
-  }
+  // A block of the same rainfall as the one before adds no runoff (after the storm, most of
+  // them): its rate would be 0, and the buckets' state stays as it is.
+  const auto rateOf = [&](std::size_t k) {
+    return k > 0 && depths[k] == depths[k - 1] ? 0.0 : increments.Next(depths[k]);
+  };
+  Curve->Convolve(Sampling, depths.size(), rateOf, out);
 }
 
 std::shared_ptr<const TDynamicRealArray> SharedRainfallLine(const TDynamicRealArray& depths) {

@@ -124,8 +124,8 @@ TUHCurve::TSampled& TUHCurve::Sampled(const TUHSampling& sampling) const {
   return FSampled.front();
 }
 
-TUHBlockIncrements TUHCurve::BlockIncrements(const TUHSampling& sampling, int64_t k) const {
-  TSampled& sampled = Sampled(sampling);
+TUHBlockIncrements TUHCurve::BlockIncrements(TSampled& sampled, int64_t k) const {
+  const TUHSampling& sampling = sampled.Sampling;
   const auto index = static_cast<std::size_t>(k);
   if (index >= sampled.Blocks.size()) sampled.Blocks.resize(index + 1);
   TSampled::TBlock& block = sampled.Blocks[index];
@@ -140,6 +140,16 @@ TUHBlockIncrements TUHCurve::BlockIncrements(const TUHSampling& sampling, int64_
     block.Built = true;
   }
   return {block.Start, sampled.Rises.data() + block.Offset, block.Count};
+}
+
+// One ordinate at a time, so the wider vector units of a machine that has them give the same
+// results to the bit. Not under the thread checker: the clone's resolver runs before the
+// checker's runtime has started and would crash the program as it loads.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {
+  for (std::size_t j = 0; j < count; ++j) out[j] += rises[j] * rate;
 }
 
 void TUnitHydro::PeakFactor(bool trueK, double& k, double& peakFactor) const {

@@ -53,6 +53,11 @@ struct TUHBlockIncrements {
 // the time base, normalised to rise from 0 to 1. Never changed once made, so the runoff series
 // worked out again from it may keep it after its unit hydrograph is gone and read it from any
 // thread; the samplings kept beside it have a lock of their own.
+// out[j] += rises[j] x rate for each of count ordinates: a convolution's inner loop, most of a
+// subcatchment's time. Each product and sum stays a separate operation (no fused multiply-add),
+// so every machine gives the same results to the bit.
+void AddScaledRises(double* out, const double* rises, std::size_t count, double rate);
+
 class TUHCurve {
 public:
   struct TPiece {
@@ -90,13 +95,21 @@ public:
       previous = next;
     }
   }
-  // The samplings' lock: BlockIncrements is called, and its values read, only while holding it,
-  // as runoff series worked out again may be read on several threads.
-  std::unique_lock<std::mutex> LockSamplings() const { return std::unique_lock(FLock); }
-  // The same rises, worked out once for each block of a sampling and kept for the samplings used
-  // most recently, so that the subcatchments of one Tc share them. The values stay valid until
-  // the next call or until the lock is let go.
-  TUHBlockIncrements BlockIncrements(const TUHSampling& sampling, int64_t k) const;
+  // Adds rate x the rises of block k of the sampling to its ordinates at out, for each block k
+  // below count in order whose rate (rateOf(k), asked for every k in order) is above 0. The rises
+  // of each block are worked out once and kept for the samplings used most recently, so that the
+  // subcatchments of one Tc share them; runoff worked out again may do this on several threads.
+  template <class TRateOf>
+  void Convolve(const TUHSampling& sampling, std::size_t count, TRateOf rateOf, double* out) const {
+    const std::lock_guard lock(FLock);
+    TSampled& sampled = Sampled(sampling);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double rate = rateOf(k);
+      if (!(rate > 0)) continue;
+      const TUHBlockIncrements rises = BlockIncrements(sampled, static_cast<int64_t>(k));
+      AddScaledRises(out + rises.Start, rises.Values, rises.Count, rate);
+    }
+  }
 
   const std::vector<TPiece> Pieces;
 
@@ -115,7 +128,10 @@ private:
     std::size_t Size() const { return Rises.size() + 4 * Blocks.size(); }  // in doubles
   };
 
+  // The rises of that sampling, kept or made now (the least recently used making room).
   TSampled& Sampled(const TUHSampling& sampling) const;
+  // Block k's rises, worked out on first use; valid until the next Sampled.
+  TUHBlockIncrements BlockIncrements(TSampled& sampled, int64_t k) const;
 
   mutable std::mutex FLock;
   mutable std::list<TSampled> FSampled;  // most recently used first
