@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -97,10 +98,21 @@ double TRunoffIncrements::Next(double p) {
 void TRunoffRecipe::WorkOut(double* out) const {
   TRunoffIncrements increments(Buckets, Sampling.Dt);
   const TDynamicRealArray& depths = *Depths;
-  // A block of the same rainfall as the one before adds no runoff (after the storm, most of
-  // them): its rate would be 0, and the buckets' state stays as it is.
+  // Blocks that add no runoff are skipped, their rate being 0 and the buckets' state staying as
+  // it is: those before rainfall passes the least initial abstraction (every bucket's runoff is
+  // then still 0; a bucket without retention runs off from the first drop), and those of the same
+  // rainfall as the block before (after the storm, most of them).
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  double dry = Infinity;
+  for (const TRunoffBucket& bucket : Buckets)
+    if (bucket.Described) dry = std::min(dry, bucket.S > 0 ? bucket.IaS : -Infinity);
+  bool running = false;
   const auto rateOf = [&](std::size_t k) {
-    return k > 0 && depths[k] == depths[k - 1] ? 0.0 : increments.Next(depths[k]);
+    const double p = depths[k];
+    if (running) return p == depths[k - 1] ? 0.0 : increments.Next(p);
+    if (p <= dry) return 0.0;
+    running = true;
+    return increments.Next(p);
   };
   Curve->Convolve(Sampling, depths.size(), rateOf, out);
 }

@@ -74,6 +74,42 @@ TEST_F(RunoffReplayTest, KeptOnlyWhenWorkedOutAgainBitForBit) {
   }
 }
 
+// The blocks that add nothing are skipped: every ordinate still comes out as when each block's
+// rate is worked out and every block with a rate above 0 spreads by the curve, bit for bit.
+TEST_F(RunoffReplayTest, WorkOutMatchesEveryBlockSpreadInTurn) {
+  const TUnitHydro uh("Triangle", TStringList{"inten=0 1 0"});
+  const TDynamicRealArray rising = {0, 0.01, 0.03, 0.05, 0.1, 0.2, 0.4, 0.4, 0.4, 0.6, 0.7, 0.7};
+  const TDynamicRealArray dipping = {0, 0.02, 0.3, 0.5, 0.5, 0.1, 0.0, 0.2, 0.9, 0.9, 1.0, 1.0};
+  const struct {
+    const char* name;
+    std::vector<TRunoffBucket> buckets;
+    const TDynamicRealArray& depths;
+  } cases[] = {
+      {"one bucket", {{1e5, 0.2, 0.04, true}}, rising},
+      {"two initial abstractions", {{1e5, 0.2, 0.04, true}, {3e4, 0.05, 0.01, true}}, rising},
+      {"a bucket without retention", {{1e5, 0.2, 0.04, true}, {2e4, 0, 0.05, true}}, rising},
+      {"an undescribed bucket", {{1e5, 0, 0, false}, {1e5, 0.2, 0.04, true}}, dipping},
+      {"rainfall that falls back", {{1e5, 0.2, 0.04, true}}, dipping},
+      {"nothing described", {{1e5, 0, 0, false}}, rising},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunoffRecipe recipe{uh.SharedCurve(), {0, 600, 6000, 0, 60, 0.5, 300}, c.buckets,
+                         SharedRainfallLine(c.depths)};
+    TDynamicRealArray expected(300, 0.0);
+    TRunoffIncrements increments(c.buckets, 60);
+    for (std::size_t k = 0; k < c.depths.size(); ++k) {
+      const double rate = increments.Next(c.depths[k]);
+      if (!(rate > 0)) continue;
+      uh.Curve().ForEachIncrement(recipe.Sampling, static_cast<int64_t>(k),
+                                  [&](int64_t i, double rise) { expected[i] += rise * rate; });
+    }
+    TDynamicRealArray worked(300, 0.0);
+    recipe.WorkOut(worked.data());
+    EXPECT_TRUE(SameBits(worked, expected));
+  }
+}
+
 // Every path of the calculation keeps the runoff where it can and reads back what its statistics
 // saw: a peak and volume worked out afresh from the kept ordinates are the ones cached before.
 TEST_F(RunoffReplayTest, SubcatchmentRunoffReadsBackWhatTheRunSaw) {
