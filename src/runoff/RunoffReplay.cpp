@@ -20,8 +20,11 @@ namespace {
 constexpr std::size_t SharedRainfallLines = 8;
 
 // Series each thread keeps worked out: a pond reads its inflow's parts one step at a time, and
-// a report reads a series several times over; working one out costs a convolution.
+// a report reads a series several times over; working one out costs a convolution. Long time
+// lines keep fewer, so that a thread holds at most this many ordinates (8 MB) beside the one
+// being read.
 constexpr std::size_t WorkedOutPerThread = 4;
+constexpr std::size_t WorkedOutOrdinatesPerThread = 1u << 20;
 
 // A series this thread worked out lately.
 struct TRecent {
@@ -70,6 +73,14 @@ const double* TWorkedOutRunoff::Series() const {
   FRecipe.WorkOut(oldest.Values.data());
   oldest.Serial = FSerial;
   oldest.Used = ++UseCount;
+  std::size_t kept = 0;
+  for (const TRecent& recent : Recent) kept += recent.Values.capacity();
+  for (TRecent& recent : Recent)
+    if (kept > WorkedOutOrdinatesPerThread && &recent != &oldest) {
+      kept -= recent.Values.capacity();
+      recent.Serial = 0;
+      TDynamicRealArray().swap(recent.Values);
+    }
   return oldest.Values.data();
 }
 

@@ -74,6 +74,31 @@ TEST_F(RunoffReplayTest, KeptOnlyWhenWorkedOutAgainBitForBit) {
   }
 }
 
+// Series too long for a thread to keep several worked out are read in turn: each reading works
+// its own out again where the thread let it go.
+TEST_F(RunoffReplayTest, LongSeriesReadInTurnReadTheirOwn) {
+  const TUnitHydro uh("Triangle", TStringList{"inten=0 1 0"});
+  std::vector<THydro> series;
+  std::vector<TDynamicRealArray> expected;
+  for (double area : {1e5, 2e5, 3e5}) {
+    TRunoffRecipe recipe = TriangleRecipe(uh);
+    recipe.Sampling.N = 600'000;
+    recipe.Buckets = {{area, 0.2, 0.04, true}};
+    TDynamicRealArray values(600'000, 0.0);
+    recipe.WorkOut(values.data());
+    series.emplace_back("Runoff");
+    series.back().SetValues(values);
+    ASSERT_TRUE(KeepRunoffWorkedOut(std::move(recipe), series.back(), nullptr));
+    expected.push_back(std::move(values));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(series[k].GetValue(300), expected[k][300]);
+      EXPECT_TRUE(SameBits(series[k].Values(), expected[k]));
+    }
+}
+
 // The blocks that add nothing are skipped: every ordinate still comes out as when each block's
 // rate is worked out and every block with a rate above 0 spreads by the curve, bit for bit.
 TEST_F(RunoffReplayTest, WorkOutMatchesEveryBlockSpreadInTurn) {
