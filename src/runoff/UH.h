@@ -49,15 +49,15 @@ struct TUHBlockIncrements {
   std::size_t Count = 0;
 };
 
-// The S-curve of a unit hydrograph: c0 + c1 x + c2 x^2 over equal intervals of x, the fraction of
-// the time base, normalised to rise from 0 to 1. Never changed once made, so the runoff series
-// worked out again from it may keep it after its unit hydrograph is gone and read it from any
-// thread; the samplings kept beside it have a lock of their own.
 // out[j] += rises[j] x rate for each of count ordinates: a convolution's inner loop, most of a
 // subcatchment's time. Each product and sum stays a separate operation (no fused multiply-add),
 // so every machine gives the same results to the bit.
 void AddScaledRises(double* out, const double* rises, std::size_t count, double rate);
 
+// The S-curve of a unit hydrograph: c0 + c1 x + c2 x^2 over equal intervals of x, the fraction of
+// the time base, normalised to rise from 0 to 1. Never changed once made, so the runoff series
+// worked out again from it may keep it after its unit hydrograph is gone and read it from any
+// thread; the samplings kept beside it have a lock of their own.
 class TUHCurve {
 public:
   struct TPiece {
@@ -130,13 +130,14 @@ private:
 
   // The rises of that sampling, kept or made now (the least recently used making room).
   TSampled& Sampled(const TUHSampling& sampling) const;
-  // Block k's rises, worked out on first use; valid until the next Sampled.
+  // Block k's rises, worked out on first use; valid until the next call.
   TUHBlockIncrements BlockIncrements(TSampled& sampled, int64_t k) const;
 
   mutable std::mutex FLock;
   mutable std::list<TSampled> FSampled;  // most recently used first
 };
 
+// A unit hydrograph file as read, with its curve.
 class TUnitHydro {
 public:
   using TPiece = TUHCurve::TPiece;
