@@ -66,8 +66,8 @@ const double* TWorkedOutRunoff::Series() const {
       recent.Used = ++UseCount;
       return recent.Values.data();
     }
-  TRecent& oldest = *std::min_element(
-      Recent.begin(), Recent.end(), [](const TRecent& a, const TRecent& b) { return a.Used < b.Used; });
+  const auto earlier = [](const TRecent& a, const TRecent& b) { return a.Used < b.Used; };
+  TRecent& oldest = *std::min_element(Recent.begin(), Recent.end(), earlier);
   oldest.Serial = 0;  // until the new one is whole
   oldest.Values.assign(static_cast<std::size_t>(FRecipe.Sampling.N), 0.0);
   FRecipe.WorkOut(oldest.Values.data());

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -181,10 +182,14 @@ TEST_F(RunoffReplayTest, EditsAndRecalculationNeverReadAStaleRunoff) {
     double acres, cn, tcMinutes;
   } cases[] = {
       {"curve number",
-       [](RunoffReplayTest&, TSubcat& s) { s.SetSubAreas({10 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""}); },
+       [](RunoffReplayTest&, TSubcat& s) {
+         s.SetSubAreas({10 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""});
+       },
        10, 70, 30},
       {"area",
-       [](RunoffReplayTest&, TSubcat& s) { s.SetSubAreas({12 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""}); },
+       [](RunoffReplayTest&, TSubcat& s) {
+         s.SetSubAreas({12 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""});
+       },
        12, 70, 30},
       {"time of concentration",
        [](RunoffReplayTest&, TSubcat& s) {
@@ -202,7 +207,8 @@ TEST_F(RunoffReplayTest, EditsAndRecalculationNeverReadAStaleRunoff) {
     c.edit(*this, edited);
     const TDynamicRealArray after = RunoffValues(edited);
     EXPECT_FALSE(SameBits(after, before));
-    TSubcat& fresh = AddRunoffSubcat("Fresh" + std::to_string(++made), c.acres, c.cn, 0, c.tcMinutes);
+    TSubcat& fresh =
+        AddRunoffSubcat("Fresh" + std::to_string(++made), c.acres, c.cn, 0, c.tcMinutes);
     EXPECT_TRUE(SameBits(after, RunoffValues(fresh)));
     EXPECT_EQ(Runoff(edited).GetPeak().Value, Runoff(fresh).GetPeak().Value);
   }
@@ -223,15 +229,17 @@ TEST_F(RunoffReplayTest, KeptRunoffOutlivesTheDataItWasWorkedOutFrom) {
   Project.UH = "Triangle";
   Project.Changed(false, true, true);
   ASSERT_EQ(Project.DefaultUnitHydro().BaseRatio, 2);
-  ASSERT_TRUE(Project.CalculateAll()) << (Dialogs.Requests.empty() ? "" : Dialogs.Requests.back().Text);
+  ASSERT_TRUE(Project.CalculateAll())
+      << (Dialogs.Requests.empty() ? "" : Dialogs.Requests.back().Text);
   std::vector<std::thread> readers;
   std::vector<int> differing(4, 0);
   for (int t = 0; t < 4; ++t)
     readers.emplace_back([&, t] {
       for (int round = 0; round < 3; ++round)
         for (std::size_t k = 0; k < copies.size(); ++k) {
-          const THydro& copy = copies[(k + static_cast<std::size_t>(t)) % copies.size()];
-          const TDynamicRealArray& want = expected[(k + static_cast<std::size_t>(t)) % copies.size()];
+          const std::size_t which = (k + static_cast<std::size_t>(t)) % copies.size();
+          const THydro& copy = copies[which];
+          const TDynamicRealArray& want = expected[which];
           if (!SameBits(copy.Values(), want)) ++differing[t];
           for (int i = 0; i < copy.Count(); i += 97)
             if (copy.GetValue(i) != want[static_cast<std::size_t>(i)]) ++differing[t];
