@@ -34,6 +34,12 @@ protected:
   TDynamicRealArray RunoffValues(TSubcat& subcat) { return Runoff(subcat).Values(); }
 };
 
+// The first flow path segment, a Direct Entry one, takes that many minutes.
+void SetTc(TSubcat& subcat, double minutes) {
+  static_cast<TTcDirect&>(subcat.GetTc(0)).Tc = minutes * 60;
+  subcat.Changed(false, true, true);
+}
+
 // A recipe of its own: a triangular unit hydrograph over a rainfall line rising by a tenth of a
 // foot a block after the first five.
 TRunoffRecipe TriangleRecipe(const TUnitHydro& uh) {
@@ -180,32 +186,32 @@ TEST_F(RunoffReplayTest, EditsAndRecalculationNeverReadAStaleRunoff) {
     const char* name;
     void (*edit)(RunoffReplayTest&, TSubcat&);
     double acres, cn, tcMinutes;
+    bool kept;  // false: blocks shorter than a step, stored
   } cases[] = {
       {"curve number",
        [](RunoffReplayTest&, TSubcat& s) {
          s.SetSubAreas({10 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""});
        },
-       10, 70, 30},
+       10, 70, 30, true},
       {"area",
        [](RunoffReplayTest&, TSubcat& s) {
          s.SetSubAreas({12 * SquareFeetPerAcre}, {70}, {0}, {""}, {""}, {""});
        },
-       12, 70, 30},
-      {"time of concentration",
-       [](RunoffReplayTest&, TSubcat& s) {
-         static_cast<TTcDirect&>(s.GetTc(0)).Tc = 40 * 60;
-         s.Changed(false, true, true);
-       },
-       12, 70, 40},
-      {"storm depth", [](RunoffReplayTest& t, TSubcat&) { t.UseTypeII(3); }, 12, 70, 40},
+       12, 70, 30, true},
+      {"time of concentration, stored", [](RunoffReplayTest&, TSubcat& s) { SetTc(s, 3); }, 12,
+       70, 3, false},
+      {"time of concentration, kept again", [](RunoffReplayTest&, TSubcat& s) { SetTc(s, 40); },
+       12, 70, 40, true},
+      {"storm depth", [](RunoffReplayTest& t, TSubcat&) { t.UseTypeII(3); }, 12, 70, 40, true},
   };
+  ASSERT_NE(Runoff(edited).Source(), nullptr);
   int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TDynamicRealArray before = RunoffValues(edited);
-    ASSERT_NE(Runoff(edited).Source(), nullptr);
     c.edit(*this, edited);
     const TDynamicRealArray after = RunoffValues(edited);
+    EXPECT_EQ(Runoff(edited).Source() != nullptr, c.kept);
     EXPECT_FALSE(SameBits(after, before));
     TSubcat& fresh =
         AddRunoffSubcat("Fresh" + std::to_string(++made), c.acres, c.cn, 0, c.tcMinutes);
