@@ -11,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "runoff/RunoffReplay.h"
 #include "runoff/UH.h"
 
 namespace {

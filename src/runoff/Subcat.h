@@ -16,6 +16,7 @@
 #include "runoff/Tc.h"
 
 class TUnitHydro;
+struct TRunoffRecipe;
 
 // One piece of a subcatchment's land.
 struct TSubArea {
@@ -180,6 +181,10 @@ public:
   std::string UHName;             // own unit hydrograph; empty = the project's
   std::unique_ptr<TUnitHydro> OwnUH;  // loaded for UHName on first use
 
+protected:
+  // The runoff read from what the last run worked it out from, where that gives it bit for bit.
+  void KeepWorkedOutSeries() override;
+
 private:
   // The peak checks of a finished runoff hydrograph: [45], [73] and [47] messages.
   void CheckRunoffPeak(const THydro& runoff);
@@ -188,6 +193,9 @@ private:
   // Copies a sub-area's fields through the field setters.
   void AssignSubArea(TSubArea& target, const TSubArea& source, bool withAreaID);
   void TakeImportedArea(TSubArea& target, double area, const std::string& areaID);
+
+  // What the last run's runoff was worked out from, until the run ends (KeepWorkedOutSeries).
+  std::unique_ptr<TRunoffRecipe> RunoffRecipe;
 };
 
 // The curve number of a ground-cover row for a soil-group letter; 0 for another letter, an

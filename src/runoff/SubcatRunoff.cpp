@@ -3,6 +3,7 @@
 // or the Rational method's trapezoid; the time of concentration and the unit hydrograph in use.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "project/UnitConversion.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "runoff/RunoffReplay.h"
 #include "runoff/Subcat.h"
 #include "runoff/UH.h"
 
@@ -34,63 +36,6 @@ void CheckRunoffSteps(double count) {
                     " runoff steps)");
 }
 
-// Cumulative runoff depth of rainfall p over retention s with initial abstraction iaS (lengths).
-double CurveNumberRunoff(double p, double s, double iaS) {
-  if (!(s > 0)) return p;
-  const double excess = std::max(0.0, p - iaS);
-  return excess * excess / (excess + s);
-}
-
-// Curve-number runoff of the buckets in use, one increment of cumulative rainfall at a time.
-class TRunoffIncrements {
-public:
-  TRunoffIncrements(const TSubcat& subcat, const TTotalArea& totals, double dt)
-      : Dt(dt) {
-    const TProject& project = *subcat.Project;
-    if (project.SplitCN)
-      Buckets = {&totals.Pervious, &totals.Impervious};
-    else if (project.WeightedQ)
-      for (const TSubcatAreaData& bucket : totals.PerSubArea) Buckets.push_back(&bucket);
-    else
-      Buckets = {&totals.Total};
-    States.resize(Buckets.size());
-    // Each bucket's retention, worked out once rather than at every increment.
-    for (std::size_t k = 0; k < Buckets.size(); ++k) {
-      TState& state = States[k];
-      state.Described = Buckets[k]->AdjustedCN >= 1;
-      if (!state.Described) continue;
-      state.S = subcat.Retention(Buckets[k]->AdjustedCN);
-      state.IaS = project.IaS * state.S;
-    }
-  }
-
-  // Total runoff volume rate (volume per second) from the last cumulative rainfall to p (length).
-  double Next(double p) {
-    double rate = 0;
-    for (std::size_t k = 0; k < Buckets.size(); ++k) {
-      TState& state = States[k];
-      state.PreviousQ = state.Q;
-      state.Q = state.Described ? CurveNumberRunoff(p, state.S, state.IaS) : 0;
-      state.R = (state.Q - state.PreviousQ) * Buckets[k]->Area / Dt;
-      rate += state.R;
-    }
-    return rate;
-  }
-
-private:
-  struct TState {
-    double Q = 0;          // cumulative runoff depth, length
-    double PreviousQ = 0;
-    double R = 0;          // volume rate of the last increment
-    bool Described = false;  // a curve number of at least 1
-    double S = 0;            // retention, length
-    double IaS = 0;          // initial abstraction, length
-  };
-  double Dt;
-  std::vector<const TSubcatAreaData*> Buckets;
-  std::vector<TState> States;
-};
-
 // What every method needs: the node, its buckets, the time line and the ordinates to fill.
 struct TRunoffRun {
   TSubcat& Subcat;
@@ -101,7 +46,33 @@ struct TRunoffRun {
   double Dt;                     // s
   int32_t N;
   std::vector<double>& Ordinates;  // calculation flow units
+  // What the ordinates can be worked out again from, where the method keeps that.
+  std::unique_ptr<TRunoffRecipe> Recipe;
 };
+
+// The buckets in use: pervious and impervious with SplitCN, each sub-area with WeightedQ, else
+// the whole area.
+std::vector<TRunoffBucket> RunoffBuckets(const TRunoffRun& run) {
+  const TTotalArea& totals = run.Totals;
+  std::vector<const TSubcatAreaData*> areas;
+  if (run.Project.SplitCN)
+    areas = {&totals.Pervious, &totals.Impervious};
+  else if (run.Project.WeightedQ)
+    for (const TSubcatAreaData& area : totals.PerSubArea) areas.push_back(&area);
+  else
+    areas = {&totals.Total};
+  std::vector<TRunoffBucket> buckets(areas.size());
+  // Each bucket's retention, worked out once rather than at every increment.
+  for (std::size_t k = 0; k < areas.size(); ++k) {
+    TRunoffBucket& bucket = buckets[k];
+    bucket.Area = areas[k]->Area;
+    bucket.Described = areas[k]->AdjustedCN >= 1;
+    if (!bucket.Described) continue;
+    bucket.S = run.Subcat.Retention(areas[k]->AdjustedCN);
+    bucket.IaS = run.Project.IaS * bucket.S;
+  }
+  return buckets;
+}
 
 // Hands use(k, depth) the cumulative rainfall at each time of a time line in order, where
 // timeAt(k, t) sets time k and answers false past the line's end. A line of at most
@@ -120,18 +91,6 @@ void ForEachRainfall(TRunoffRun& run, double count, TTimeAt timeAt, TUse use) {
   }
 }
 
-// out[j] += rises[j] x rate for each of count ordinates: the convolution's inner loop, most of a
-// subcatchment's time. Each product and sum stays a separate operation, one ordinate at a time
-// (no fused multiply-add), so the wider vector units of a machine that has them give the same
-// results to the bit. Not under the thread checker: the clone's resolver runs before the checker's
-// runtime has started and would crash the program as it loads.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {
-  for (std::size_t j = 0; j < count; ++j) out[j] += rises[j] * rate;
-}
-
 bool CurveNumberMissing(TRunoffRun& run) {
   if (run.Totals.Total.AdjustedCN >= 1) return false;
   run.Subcat.AddMessage("[40] Hint: Not Described (CN=0)");
@@ -141,7 +100,6 @@ bool CurveNumberMissing(TRunoffRun& run) {
 // Each rainfall block of length Tc/7.5 spreads its runoff volume over the following ordinates by
 // the unit hydrograph's S-curve, so the hydrograph holds exactly the runoff volume.
 void ConvolveBlocks(TRunoffRun& run, double h) {
-  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
   const TUnitHydro& uh = run.Subcat.UnitHydroInUse();
   TUHSampling sampling;
   sampling.Block = run.Tc / 7.5;
@@ -162,30 +120,38 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
   const double risesPerBlock = std::min(static_cast<double>(run.N), sampling.Base / run.Dt + 2);
   const bool shared = !run.Subcat.HasOwnUH() && blocks <= MaxSharedBlocksPerStep * run.N &&
                       blocks * risesPerBlock <= MaxSharedRises;
-  double* ordinates = run.Ordinates.data();
   // Counted blocks: a tiny block added to a large time would not advance it.
   const auto blockTime = [&sampling, tend](int64_t k, double& tr) {
     tr = sampling.BlockTime(k);
     return !(tr > tend);
   };
+  if (shared) {
+    // The rainfall line the project keeps (ForEachRainfall's for as many blocks), which the
+    // recipe shares with the other subcatchments of this Tc.
+    TDynamicRealArray times;
+    double tr = 0;
+    for (int64_t k = 0; blockTime(k, tr); ++k) times.push_back(tr);
+    run.Recipe = std::make_unique<TRunoffRecipe>(
+        TRunoffRecipe{uh.SharedCurve(), sampling, RunoffBuckets(run),
+                      SharedRainfallLine(run.Project.CumulativeRainfallAt(times))});
+    run.Recipe->WorkOut(run.Ordinates.data());
+    return;
+  }
+  TRunoffIncrements increments(RunoffBuckets(run), run.Dt);
+  double* ordinates = run.Ordinates.data();
   ForEachRainfall(run, blocks, blockTime, [&](int64_t k, double depth) {
     const double rate = increments.Next(depth);
     if (!(rate > 0)) return;
-    if (shared) {
-      const TUHBlockIncrements rises = uh.BlockIncrements(sampling, k);
-      AddScaledRises(ordinates + rises.Start, rises.Values, rises.Count, rate);
-    } else {
-      uh.ForEachIncrement(sampling, k, [ordinates, rate](int64_t i, double rise) {
-        ordinates[i] += rise * rate;
-      });
-    }
+    uh.Curve().ForEachIncrement(sampling, k, [ordinates, rate](int64_t i, double rise) {
+      ordinates[i] += rise * rate;
+    });
   });
 }
 
 // Without a time of concentration the runoff leaves as it forms; the first pass only primes the
 // runoff state.
 void InstantRunoff(TRunoffRun& run, double h) {
-  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
+  TRunoffIncrements increments(RunoffBuckets(run), run.Dt);
   // Ordinate i's rainfall is time k = i + 1 of the line.
   const auto stepTime = [&run, h](int64_t k, double& t) {
     const auto i = static_cast<int32_t>(k - 1);
@@ -221,7 +187,7 @@ void SbuhRunoff(TRunoffRun& run) {
   else if (2 * run.Dt > run.Tc)
     run.Subcat.AddMessage("[49] Hint: Tc<2dt may require smaller dt");
   const double w = run.Dt / (run.Dt + 2 * run.Tc);
-  TRunoffIncrements increments(run.Subcat, run.Totals, run.Dt);
+  TRunoffIncrements increments(RunoffBuckets(run), run.Dt);
   double inflow = 0, outflow = 0;
   // From the storm's start, even when the time span starts later.
   CheckRunoffSteps(run.T0 / run.Dt + run.N);
@@ -346,6 +312,7 @@ void TSubcat::Calculate(const TCalcStep& call) {
   // with them, while other threads route.
   static std::mutex sharedData;
   const std::lock_guard lock(sharedData);
+  RunoffRecipe.reset();
   if (Inflow->Count() > 0) {
     AddMessage("[67] Warning: Inflow not allowed - Ignored");
     Inflow->SetLength(0);
@@ -364,7 +331,8 @@ void TSubcat::Calculate(const TCalcStep& call) {
   // The ordinates are summed in the series' own storage, which stays from run to run.
   TDynamicRealArray ordinates = runoff.TakeValues();
   ordinates.assign(static_cast<std::size_t>(n), 0.0);
-  TRunoffRun run{*this, *Project, totals, tc, Project->TimeSpanStart, Project->TimeInc, n, ordinates};
+  TRunoffRun run{*this, *Project, totals, tc, Project->TimeSpanStart, Project->TimeInc, n,
+                 ordinates, {}};
   try {
     switch (Project->RunoffMethod) {
       case TRunoffMethod::ScsTr20: ScsRunoff(run); break;
@@ -378,11 +346,23 @@ void TSubcat::Calculate(const TCalcStep& call) {
     throw;
   }
   runoff.SetValues(std::move(ordinates));
+  RunoffRecipe = std::move(run.Recipe);
   CheckRunoffPeak(runoff);
   if (Project->Loading) {
     for (int i = 0; i < SubAreaCount(); ++i) LandUses.AddSubArea(*this, i);
     LandUses.ComputeLoading(runoff.GetVolume().Value / totals.Total.Area);
   }
+}
+
+void TSubcat::KeepWorkedOutSeries() {
+  const std::unique_ptr<TRunoffRecipe> recipe = std::move(RunoffRecipe);
+  if (!recipe) return;
+  THydro& runoff = GetOutflow(1);
+  // The total, when it holds the runoff's ordinates, reads them from the same place.
+  THydro* copy = OutflowTotal->Count() > 0 && OutflowTotal->HoldsSameOrdinates(runoff)
+                     ? OutflowTotal.get()
+                     : nullptr;
+  KeepRunoffWorkedOut(std::move(*recipe), runoff, copy);
 }
 
 void TSubcat::CheckRunoffPeak(const THydro& runoff) {

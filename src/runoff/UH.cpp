@@ -74,7 +74,8 @@ void TUnitHydro::BuildPieces(const std::vector<double>& values) {
       highest = values[k];
       peak = k;
     }
-  Pieces.clear();
+  std::vector<TPiece> pieces;
+  pieces.reserve(n);
   double total = 0;
   for (std::size_t k = 0; k < n; ++k) {
     const double x0 = static_cast<double>(k) / count;
@@ -83,27 +84,28 @@ void TUnitHydro::BuildPieces(const std::vector<double>& values) {
     const double intercept = values[k] - slope * x0;
     TPiece piece{total - x0 * (intercept + slope * x0 / 2), intercept, slope / 2};
     total = piece.C0 + x1 * (piece.C1 + piece.C2 * x1);
-    Pieces.push_back(piece);
+    pieces.push_back(piece);
   }
   BaseRatio = count / static_cast<double>(peak);
   // With no volume the normalised curve would be NaN and every runoff with it.
   if (!std::isfinite(total) || total <= 0)
     throw Exception("Unit hydrograph volume is zero or negative");
-  for (TPiece& piece : Pieces) {
+  for (TPiece& piece : pieces) {
     piece.C0 /= total;
     piece.C1 /= total;
     piece.C2 /= total;
   }
+  FCurve = std::make_shared<const TUHCurve>(std::move(pieces));
 }
 
 double TUnitHydro::Ordinate(double x) const {
-  const long k = PieceIndex(x);
+  const long k = FCurve->PieceIndex(x);
   if (k < 0) return 0;
-  const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
+  const TPiece& piece = FCurve->Pieces[static_cast<std::size_t>(k)];
   return (piece.C1 + 2 * piece.C2 * x) / BaseRatio;
 }
 
-TUnitHydro::TSampled& TUnitHydro::Sampled(const TUHSampling& sampling) const {
+TUHCurve::TSampled& TUHCurve::Sampled(const TUHSampling& sampling) const {
   for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
     if (!(entry->Sampling == sampling)) continue;
     FSampled.splice(FSampled.begin(), FSampled, entry);
@@ -122,8 +124,8 @@ TUnitHydro::TSampled& TUnitHydro::Sampled(const TUHSampling& sampling) const {
   return FSampled.front();
 }
 
-TUHBlockIncrements TUnitHydro::BlockIncrements(const TUHSampling& sampling, int64_t k) const {
-  TSampled& sampled = Sampled(sampling);
+TUHBlockIncrements TUHCurve::BlockIncrements(TSampled& sampled, int64_t k) const {
+  const TUHSampling& sampling = sampled.Sampling;
   const auto index = static_cast<std::size_t>(k);
   if (index >= sampled.Blocks.size()) sampled.Blocks.resize(index + 1);
   TSampled::TBlock& block = sampled.Blocks[index];
@@ -140,11 +142,21 @@ TUHBlockIncrements TUnitHydro::BlockIncrements(const TUHSampling& sampling, int6
   return {block.Start, sampled.Rises.data() + block.Offset, block.Count};
 }
 
+// One ordinate at a time, so the wider vector units of a machine that has them give the same
+// results to the bit. Not under the thread checker: the clone's resolver runs before the
+// checker's runtime has started and would crash the program as it loads.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddScaledRises(double* out, const double* rises, std::size_t count, double rate) {
+  for (std::size_t j = 0; j < count; ++j) out[j] += rises[j] * rate;
+}
+
 void TUnitHydro::PeakFactor(bool trueK, double& k, double& peakFactor) const {
   k = trueK ? Ordinate(1 / BaseRatio) : 2 * SCurve(1 / BaseRatio);
   peakFactor = k * PeakFactorPerK;
 }
 
 std::string TUnitHydro::Description() const {
-  return IntToStr(static_cast<int64_t>(Pieces.size()) + 1) + " Intensity Points";
+  return IntToStr(static_cast<int64_t>(FCurve->Pieces.size()) + 1) + " Intensity Points";
 }

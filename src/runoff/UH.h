@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/TextLines.h"
@@ -46,21 +49,37 @@ struct TUHBlockIncrements {
   std::size_t Count = 0;
 };
 
-class TUnitHydro {
-public:
-  // Reads the named file (LoadUnitHydroFile). A fault in its values, or values that enclose no
-  // volume (all zero), raises "Invalid unit hydrograph: " + name + "\r" + the reason (help 9610).
-  TUnitHydro(const std::string& name, const TProject& project);
-  // The same from lines already read.
-  TUnitHydro(const std::string& name, const TStringList& lines);
+// out[j] += rises[j] x rate for each of count ordinates: a convolution's inner loop, most of a
+// subcatchment's time. Each product and sum stays a separate operation (no fused multiply-add),
+// so every machine gives the same results to the bit.
+void AddScaledRises(double* out, const double* rises, std::size_t count, double rate);
 
-  // Cumulative share of the volume at x, the fraction of the time base: 0 before the start,
-  // 1 from the end on.
+// The S-curve of a unit hydrograph: c0 + c1 x + c2 x^2 over equal intervals of x, the fraction of
+// the time base, normalised to rise from 0 to 1. Never changed once made, so the runoff series
+// worked out again from it may keep it after its unit hydrograph is gone and read it from any
+// thread; the samplings kept beside it have a lock of their own.
+class TUHCurve {
+public:
+  struct TPiece {
+    double C0 = 0, C1 = 0, C2 = 0;
+  };
+
+  explicit TUHCurve(std::vector<TPiece> pieces) : Pieces(std::move(pieces)) {}
+  TUHCurve(const TUHCurve&) = delete;
+  TUHCurve& operator=(const TUHCurve&) = delete;
+
+  // Cumulative share of the volume at x: 0 before the start, 1 from the end on.
   double SCurve(double x) const {
     const long k = PieceIndex(x);
     if (k < 0) return x < 0 ? 0 : 1;
     const TPiece& piece = Pieces[static_cast<std::size_t>(k)];
     return piece.C0 + x * (piece.C1 + x * piece.C2);
+  }
+  // The interval holding x, or -1 outside the time base.
+  long PieceIndex(double x) const {
+    const double k = std::floor(static_cast<double>(Pieces.size()) * x);
+    if (!(k >= 0) || k > static_cast<double>(Pieces.size()) - 1) return -1;
+    return static_cast<long>(k);
   }
   // Calls add(i, rise) for every ordinate i >= 0 that block k of the sampling reaches, in order,
   // with the S-curve's rise over it; the block ends where the curve reaches 1 or the time line
@@ -76,28 +95,23 @@ public:
       previous = next;
     }
   }
-  // The same rises, worked out once for each block of a sampling and kept for the samplings used
-  // most recently, so that the subcatchments of one Tc share them. The values stay valid until
-  // the next call.
-  TUHBlockIncrements BlockIncrements(const TUHSampling& sampling, int64_t k) const;
-  // Rate at x per unit of time to peak (the S-curve's slope divided by the base ratio); 0 outside
-  // the time base.
-  double Ordinate(double x) const;
-  // K: the rate at the peak when trueK, else twice the share of the volume before the peak.
-  // peakFactor = 645.333 K (square feet per square mile over inches per foot, per hour).
-  void PeakFactor(bool trueK, double& k, double& peakFactor) const;
-  // The number of intensity values read + " Intensity Points".
-  std::string Description() const;
+  // Adds rate x the rises of block k of the sampling to its ordinates at out, for each block k
+  // below count in order whose rate (rateOf(k), asked for every k in order) is above 0. The rises
+  // of each block are worked out once and kept for the samplings used most recently, so that the
+  // subcatchments of one Tc share them; runoff worked out again may do this on several threads.
+  template <class TRateOf>
+  void Convolve(const TUHSampling& sampling, std::size_t count, TRateOf rateOf, double* out) const {
+    const std::lock_guard lock(FLock);
+    TSampled& sampled = Sampled(sampling);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double rate = rateOf(k);
+      if (!(rate > 0)) continue;
+      const TUHBlockIncrements rises = BlockIncrements(sampled, static_cast<int64_t>(k));
+      AddScaledRises(out + rises.Start, rises.Values, rises.Count, rate);
+    }
+  }
 
-  // c0 + c1 x + c2 x^2 over one interval, x being the fraction of the whole time base.
-  struct TPiece {
-    double C0 = 0, C1 = 0, C2 = 0;
-  };
-
-  std::string Name;
-  std::string Comment;
-  double BaseRatio = 1;  // time base / time to peak
-  std::vector<TPiece> Pieces;
+  const std::vector<TPiece> Pieces;
 
 private:
   // One sampling's rises, block after block in the order the blocks were first asked for.
@@ -114,15 +128,48 @@ private:
     std::size_t Size() const { return Rises.size() + 4 * Blocks.size(); }  // in doubles
   };
 
+  // The rises of that sampling, kept or made now (the least recently used making room).
+  TSampled& Sampled(const TUHSampling& sampling) const;
+  // Block k's rises, worked out on first use; valid until the next call.
+  TUHBlockIncrements BlockIncrements(TSampled& sampled, int64_t k) const;
+
+  mutable std::mutex FLock;
+  mutable std::list<TSampled> FSampled;  // most recently used first
+};
+
+// A unit hydrograph file as read, with its curve.
+class TUnitHydro {
+public:
+  using TPiece = TUHCurve::TPiece;
+
+  // Reads the named file (LoadUnitHydroFile). A fault in its values, or values that enclose no
+  // volume (all zero), raises "Invalid unit hydrograph: " + name + "\r" + the reason (help 9610).
+  TUnitHydro(const std::string& name, const TProject& project);
+  // The same from lines already read.
+  TUnitHydro(const std::string& name, const TStringList& lines);
+
+  // Cumulative share of the volume at x, the fraction of the time base: 0 before the start,
+  // 1 from the end on.
+  double SCurve(double x) const { return FCurve->SCurve(x); }
+  const TUHCurve& Curve() const { return *FCurve; }
+  // The curve for a series worked out again from it later.
+  const std::shared_ptr<const TUHCurve>& SharedCurve() const { return FCurve; }
+  // Rate at x per unit of time to peak (the S-curve's slope divided by the base ratio); 0 outside
+  // the time base.
+  double Ordinate(double x) const;
+  // K: the rate at the peak when trueK, else twice the share of the volume before the peak.
+  // peakFactor = 645.333 K (square feet per square mile over inches per foot, per hour).
+  void PeakFactor(bool trueK, double& k, double& peakFactor) const;
+  // The number of intensity values read + " Intensity Points".
+  std::string Description() const;
+
+  std::string Name;
+  std::string Comment;
+  double BaseRatio = 1;  // time base / time to peak
+
+private:
   void ReadLines(const TStringList& lines);
   void BuildPieces(const std::vector<double>& values);
-  // The interval holding x, or -1 outside the time base.
-  long PieceIndex(double x) const {
-    const double k = std::floor(static_cast<double>(Pieces.size()) * x);
-    if (!(k >= 0) || k > static_cast<double>(Pieces.size()) - 1) return -1;
-    return static_cast<long>(k);
-  }
-  TSampled& Sampled(const TUHSampling& sampling) const;
 
-  mutable std::list<TSampled> FSampled;  // most recently used first
+  std::shared_ptr<const TUHCurve> FCurve;
 };

@@ -150,7 +150,7 @@ TEST_F(RunoffReaderRobustnessTest, UnitHydrographFilesSurviveDamage) {
       if (!uh) return;
       EXPECT_FINITE(uh->BaseRatio);
       EXPECT_GT(uh->BaseRatio, 0);
-      for (const TUnitHydro::TPiece& piece : uh->Pieces) {
+      for (const TUnitHydro::TPiece& piece : uh->Curve().Pieces) {
         EXPECT_FINITE(piece.C0);
         EXPECT_FINITE(piece.C1);
         EXPECT_FINITE(piece.C2);

@@ -66,7 +66,7 @@ TEST_F(UHTest, ValuesOverSeveralLinesReadAsOne) {
   TUnitHydro oneLine("A", TStringList{"inten=0 0.5 1 0.5 0.25 0"});
   TUnitHydro split("B",
                    TStringList{"Name=B", "inten=0 0.5", "other=3", "inten=1 0.5 0.25", "inten=0"});
-  ASSERT_EQ(split.Pieces.size(), oneLine.Pieces.size());
+  ASSERT_EQ(split.Curve().Pieces.size(), oneLine.Curve().Pieces.size());
   for (double x = 0; x <= 1; x += 0.05) EXPECT_DOUBLE_EQ(split.SCurve(x), oneLine.SCurve(x));
   EXPECT_EQ(split.BaseRatio, 2.5);
 }

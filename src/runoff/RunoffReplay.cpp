@@ -1,0 +1,168 @@
+// A subcatchment's runoff worked out again when read: a network keeps thousands of runoff series
+// of thousands of ordinates each, while what each is worked out from is a few numbers beside a
+// rainfall line and unit hydrograph samplings that the subcatchments of one Tc share.
+#include "runoff/RunoffReplay.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "project/Hydro.h"
+
+namespace {
+
+// Rainfall lines looked through for one of the same values; a run uses one a Tc.
+constexpr std::size_t SharedRainfallLines = 8;
+
+// Series each thread keeps worked out: a pond reads its inflow's parts one step at a time, and
+// a report reads a series several times over; working one out costs a convolution. Long time
+// lines keep fewer, so that a thread holds at most this many ordinates (8 MB) beside the one
+// being read.
+constexpr std::size_t WorkedOutPerThread = 4;
+constexpr std::size_t WorkedOutOrdinatesPerThread = 1u << 20;
+
+// A series this thread worked out lately.
+struct TRecent {
+  uint64_t Serial = 0;  // of the source it was worked out for; 0 for none
+  uint64_t Used = 0;
+  TDynamicRealArray Values;
+};
+thread_local std::array<TRecent, WorkedOutPerThread> Recent;
+thread_local uint64_t UseCount = 0;
+// Serials are never used twice, so a series made after another was dropped never finds the
+// dropped one's ordinates.
+std::atomic<uint64_t> NextSerial{1};
+
+// A runoff's ordinates between its constant runs, worked out again from its recipe when read.
+class TWorkedOutRunoff final : public THydroSource {
+public:
+  TWorkedOutRunoff(TRunoffRecipe recipe, std::size_t first, std::size_t size)
+      : THydroSource(size), FRecipe(std::move(recipe)), FFirst(first),
+        FSerial(NextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+  double At(std::size_t k) const override { return Series()[FFirst + k]; }
+  void Read(std::size_t first, std::size_t count, double* out) const override {
+    std::copy_n(Series() + FFirst + first, count, out);
+  }
+
+  // Every ordinate of the runoff, from this thread's recent ones or worked out afresh. Valid
+  // until this thread works out another.
+  const double* Series() const;
+
+private:
+  TRunoffRecipe FRecipe;
+  std::size_t FFirst;  // the first ordinate between the runs
+  uint64_t FSerial;
+};
+
+const double* TWorkedOutRunoff::Series() const {
+  for (TRecent& recent : Recent)
+    if (recent.Serial == FSerial) {
+      recent.Used = ++UseCount;
+      return recent.Values.data();
+    }
+  const auto earlier = [](const TRecent& a, const TRecent& b) { return a.Used < b.Used; };
+  TRecent& oldest = *std::min_element(Recent.begin(), Recent.end(), earlier);
+  oldest.Serial = 0;  // until the new one is whole
+  oldest.Values.assign(static_cast<std::size_t>(FRecipe.Sampling.N), 0.0);
+  FRecipe.WorkOut(oldest.Values.data());
+  oldest.Serial = FSerial;
+  oldest.Used = ++UseCount;
+  std::size_t kept = 0;
+  for (const TRecent& recent : Recent) kept += recent.Values.capacity();
+  for (TRecent& recent : Recent)
+    if (kept > WorkedOutOrdinatesPerThread && &recent != &oldest) {
+      kept -= recent.Values.capacity();
+      recent.Serial = 0;
+      TDynamicRealArray().swap(recent.Values);
+    }
+  return oldest.Values.data();
+}
+
+}  // namespace
+
+double CurveNumberRunoff(double p, double s, double iaS) {
+  if (!(s > 0)) return p;
+  const double excess = std::max(0.0, p - iaS);
+  return excess * excess / (excess + s);
+}
+
+TRunoffIncrements::TRunoffIncrements(std::vector<TRunoffBucket> buckets, double dt)
+    : Dt(dt), Buckets(std::move(buckets)), Q(Buckets.size(), 0.0) {}
+
+double TRunoffIncrements::Next(double p) {
+  double rate = 0;
+  for (std::size_t k = 0; k < Buckets.size(); ++k) {
+    const TRunoffBucket& bucket = Buckets[k];
+    const double previous = Q[k];
+    Q[k] = bucket.Described ? CurveNumberRunoff(p, bucket.S, bucket.IaS) : 0;
+    rate += (Q[k] - previous) * bucket.Area / Dt;
+  }
+  return rate;
+}
+
+void TRunoffRecipe::WorkOut(double* out) const {
+  TRunoffIncrements increments(Buckets, Sampling.Dt);
+  const TDynamicRealArray& depths = *Depths;
+  // Blocks that add no runoff are skipped, their rate being 0 and the buckets' state staying as
+  // it is: those before rainfall passes the least initial abstraction (every bucket's runoff is
+  // then still 0; a bucket without retention runs off from the first drop), and those of the same
+  // rainfall as the block before (after the storm, most of them).
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  double dry = Infinity;
+  for (const TRunoffBucket& bucket : Buckets)
+    if (bucket.Described) dry = std::min(dry, bucket.S > 0 ? bucket.IaS : -Infinity);
+  bool running = false;
+  const auto rateOf = [&](std::size_t k) {
+    const double p = depths[k];
+    if (running) return p == depths[k - 1] ? 0.0 : increments.Next(p);
+    if (p <= dry) return 0.0;
+    running = true;
+    return increments.Next(p);
+  };
+  Curve->Convolve(Sampling, depths.size(), rateOf, out);
+}
+
+std::shared_ptr<const TDynamicRealArray> SharedRainfallLine(const TDynamicRealArray& depths) {
+  static std::mutex lock;
+  static std::array<std::weak_ptr<const TDynamicRealArray>, SharedRainfallLines> lines;
+  static std::size_t next = 0;
+  const std::lock_guard guard(lock);
+  for (const auto& line : lines) {
+    auto kept = line.lock();
+    if (kept && kept->size() == depths.size() &&
+        std::memcmp(kept->data(), depths.data(), depths.size() * sizeof(double)) == 0)
+      return kept;
+  }
+  auto made = std::make_shared<const TDynamicRealArray>(depths);
+  lines[next] = made;
+  next = (next + 1) % lines.size();
+  return made;
+}
+
+bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy) {
+  const THydro::TRuns runs = runoff.CompactRuns();
+  const auto count = static_cast<std::size_t>(runoff.Count());
+  const auto size = count - static_cast<std::size_t>(runs.Lead + runs.Trail);
+  const bool fits = recipe.Curve && recipe.Depths && runoff.Source() == nullptr &&
+                    count == static_cast<std::size_t>(recipe.Sampling.N) &&
+                    recipe.Depths->size() < size;
+  if (fits) {
+    auto source = std::make_shared<const TWorkedOutRunoff>(
+        std::move(recipe), static_cast<std::size_t>(runs.Lead), size);
+    const TDynamicRealArray values = runoff.Values();
+    if (std::memcmp(source->Series(), values.data(), count * sizeof(double)) == 0) {
+      runoff.KeepComparedOrdinatesIn(runs, source);
+      if (copy) copy->KeepComparedOrdinatesIn(runs, source);
+      return true;
+    }
+  }
+  runoff.Compact();
+  if (copy) copy->Compact();
+  return false;
+}
