@@ -298,9 +298,10 @@ void TNode::FinishRun() {
 
 void TNode::CompactSeries() {
   KeepWorkedOutSeries();
-  for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Volume.get(), Overflow.get(),
-                        Elevation.get(), Storage.get()})
+  for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Elevation.get(), Storage.get()})
     hydro->Compact();
+  for (const TNodeHydroOnUse* onUse : {&Volume, &Overflow})
+    if (onUse->Made()) (*onUse)->Compact();
   for (TOutflow& outflow : Outflows) outflow.Hydro->Compact();
   // A node's one outflow is its total, and an inflow from one upstream outflow is that outflow:
   // each such pair keeps one copy.

@@ -40,8 +40,9 @@ struct TTailwaterSetting {
 };
 
 // A hydrograph a node keeps within itself, reached as through a pointer that is never empty.
-// Every node has the same ten series for its whole life; holding them in the node rather than in
-// separate allocations keeps a network of many thousands of nodes compact to build and to free.
+// Every node has the series it calculates for its whole life; holding them in the node rather
+// than in separate allocations keeps a network of many thousands of nodes compact to build and to
+// free.
 class TNodeHydro {
 public:
   explicit TNodeHydro(std::string name) : FHydro(std::move(name)) {}
@@ -53,6 +54,25 @@ public:
 
 private:
   mutable THydro FHydro;
+};
+
+// A series most nodes never use, made when it is first reached through any of its accessors, so
+// that a network of many thousands of nodes holds none for them. Like TNodeHydro, never empty.
+class TNodeHydroOnUse {
+public:
+  explicit TNodeHydroOnUse(const char* name) : FName(name) {}
+  THydro* operator->() const { return get(); }
+  THydro& operator*() const { return *get(); }
+  THydro* get() const {
+    if (!FHydro) FHydro = std::make_unique<THydro>(FName);
+    return FHydro.get();
+  }
+  explicit operator bool() const { return true; }
+  bool Made() const { return FHydro != nullptr; }
+
+private:
+  const char* FName;  // a text of the program's, never freed
+  mutable std::unique_ptr<THydro> FHydro;
 };
 
 // One outflow of a node: 0 discarded, 1 primary, 2 secondary, 3 tertiary.
@@ -401,8 +421,8 @@ public:
   double FlowScale = 0;   // full scale of report graphs; 0 automatic
   TNodeHydro Inflow{"Inflow"};
   TNodeHydro OutflowTotal{"Outflow Total"};
-  TNodeHydro Volume{"Volume"};
-  TNodeHydro Overflow{"Overflow"};
+  TNodeHydroOnUse Volume{"Volume"};  // made by the reports that show a running volume
+  TNodeHydroOnUse Overflow{"Overflow"};
   std::array<TOutflow, OutflowCount> Outflows{
       TOutflow("Discarded Outflow"), TOutflow("Primary Outflow"), TOutflow("Secondary Outflow"),
       TOutflow("Tertiary Outflow")};
@@ -449,7 +469,7 @@ private:
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
   void FinishRun();  // the end-of-run work of the final call
-  void CompactSeries();  // each of the ten series as THydro::Compact keeps it
+  void CompactSeries();  // each series made as THydro::Compact keeps it
   void CheckDownstreamOfInflows();
   void CheckFullVolumes();
   void CarryAreas();
