@@ -677,6 +677,14 @@ void THydro::Resample(const TDynamicRealArray& times, int32_t count, double newD
   Invalidate();
 }
 
+void THydro::ResetForRun(double t0, double dt, int32_t defaultLength) {
+  SetT0(t0);
+  SetDt(dt);
+  DefaultLength = defaultLength;
+  SetLength(0);
+  SetArea(THydroArea{});
+}
+
 void THydro::CopyFrom(const THydro& other, bool full) {
   if (&other == this) return;
   DefaultLength = other.DefaultLength;

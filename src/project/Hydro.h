@@ -173,6 +173,9 @@ public:
   // Takes the ordinates as values at the ascending times and resamples them onto count ordinates
   // from newT0 every newDt seconds; 0 before the first time and from the last time on.
   void Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0);
+  // Empties the series for a run from t0 every dt seconds, growing to defaultLength ordinates
+  // when first written, with no area.
+  void ResetForRun(double t0, double dt, int32_t defaultLength);
   // Copies the time base and event name; with full also the area, import tag and ordinates,
   // otherwise as many ordinates as the other has, all 0.
   void CopyFrom(const THydro& other, bool full);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -56,34 +57,51 @@ private:
   mutable THydro FHydro;
 };
 
-// A series most nodes never use, made when it is first reached through any of its accessors, so
-// that a network of many thousands of nodes holds none for them. Like TNodeHydro, never empty.
+// A series that many nodes never use (a subcatchment has no stage, most nodes one outflow), made
+// when it is first reached through any of its accessors. Until then it keeps only what the
+// resets of a run would have set, and the series made reads as it would have read had it been
+// made at once, so that a network of many thousands of nodes holds none of the series their
+// types never use. Like TNodeHydro, never empty.
 class TNodeHydroOnUse {
 public:
   explicit TNodeHydroOnUse(const char* name) : FName(name) {}
+  ~TNodeHydroOnUse() { delete FHydro.load(std::memory_order_acquire); }
+  TNodeHydroOnUse(const TNodeHydroOnUse&) = delete;
+  TNodeHydroOnUse& operator=(const TNodeHydroOnUse&) = delete;
+
   THydro* operator->() const { return get(); }
   THydro& operator*() const { return *get(); }
   THydro* get() const {
-    if (!FHydro) FHydro = std::make_unique<THydro>(FName);
-    return FHydro.get();
+    THydro* hydro = FHydro.load(std::memory_order_acquire);
+    return hydro ? hydro : Make();
   }
   explicit operator bool() const { return true; }
-  bool Made() const { return FHydro != nullptr; }
+  // The series when it has been made, without making it; null otherwise (it then has no
+  // ordinates).
+  THydro* IfMade() const { return FHydro.load(std::memory_order_acquire); }
+  // THydro::ResetForRun; a series not made yet keeps the values to be made with.
+  void ResetForRun(double t0, double dt, int32_t defaultLength);
 
 private:
+  THydro* Make() const;  // threads that race to make the series all get the first made
+
   const char* FName;  // a text of the program's, never freed
-  mutable std::unique_ptr<THydro> FHydro;
+  mutable std::atomic<THydro*> FHydro{nullptr};
+  double FResetT0 = 0;  // s
+  double FResetDt = 0;  // s
+  int32_t FResetLength = 0;
+  bool FResetPending = false;
 };
 
 // One outflow of a node: 0 discarded, 1 primary, 2 secondary, 3 tertiary.
 struct TOutflow {
-  explicit TOutflow(std::string name) : Hydro(std::move(name)) {}
+  explicit TOutflow(const char* name) : Hydro(name) {}  // name: a text of the program's
   std::string Target;            // number of the receiving node; empty: leaves the system
   TTailwaterSetting Tailwater;   // unused for outflow 0
   // Where the drawing put the arrow head (hit tests); nowhere until the node is drawn.
   TDPoint ArrowTip{std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::quiet_NaN()};
-  TNodeHydro Hydro;
+  TNodeHydroOnUse Hydro;
 };
 inline constexpr int OutflowCount = 4;
 
@@ -393,7 +411,9 @@ public:
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);
+  // Empties a series for the run over the project's time span.
   void ResetHydro(THydro& hydro) const;
+  void ResetHydro(TNodeHydroOnUse& hydro) const;
   bool UsesSimRoute() const;
   bool AutoCalculate();
   void WarnQoutExceedsQin(double peakOutflow);
@@ -426,8 +446,8 @@ public:
   std::array<TOutflow, OutflowCount> Outflows{
       TOutflow("Discarded Outflow"), TOutflow("Primary Outflow"), TOutflow("Secondary Outflow"),
       TOutflow("Tertiary Outflow")};
-  TNodeHydro Elevation{"Elevation"};
-  TNodeHydro Storage{"Storage"};
+  TNodeHydroOnUse Elevation{"Elevation"};
+  TNodeHydroOnUse Storage{"Storage"};
   TStringList Notes;
   TStringList Messages;
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs
