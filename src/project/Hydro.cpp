@@ -732,7 +732,8 @@ bool THydro::AssignIfChanged(const THydro& other) {
 THydroStat THydro::GetPeak() const {
   TStats& stats = FCache.Get();
   if (!stats.Peak.Valid)
-    stats.Peak = OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
+    stats.Peak =
+        OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
   return stats.Peak;
 }
 

@@ -24,7 +24,8 @@ const std::string* EmptyText() {
 
 TSharedText::TSharedText() : FText(EmptyText()) {}
 
-TSharedText::TSharedText(const std::string& text) : FText(text.empty() ? EmptyText() : Intern(text)) {}
+TSharedText::TSharedText(const std::string& text)
+    : FText(text.empty() ? EmptyText() : Intern(text)) {}
 
 TSharedText::TSharedText(const char* text) : TSharedText(std::string(text)) {}
 
