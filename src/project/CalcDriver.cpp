@@ -298,14 +298,17 @@ void TNode::FinishRun() {
 
 void TNode::CompactSeries() {
   KeepWorkedOutSeries();
-  for (THydro* hydro : {Inflow.get(), OutflowTotal.get(), Volume.get(), Overflow.get(),
-                        Elevation.get(), Storage.get()})
-    hydro->Compact();
-  for (TOutflow& outflow : Outflows) outflow.Hydro->Compact();
+  // A series not made has no ordinates: there is nothing to compact or share.
+  for (THydro* hydro : {Inflow.get(), OutflowTotal.get()}) hydro->Compact();
+  for (const TNodeHydroOnUse* onUse : {&Volume, &Overflow, &Elevation, &Storage})
+    if (THydro* hydro = onUse->IfMade()) hydro->Compact();
+  for (TOutflow& outflow : Outflows)
+    if (THydro* hydro = outflow.Hydro.IfMade()) hydro->Compact();
   // A node's one outflow is its total, and an inflow from one upstream outflow is that outflow:
   // each such pair keeps one copy.
   for (TOutflow& outflow : Outflows)
-    if (OutflowTotal->ShareOrdinates(*outflow.Hydro)) break;
+    if (THydro* hydro = outflow.Hydro.IfMade(); hydro && OutflowTotal->ShareOrdinates(*hydro))
+      break;
   if (InflowList.size() == 1) {
     Inflow->ShareOrdinates(InflowList.front().Node->GetOutflow(InflowList.front().Outflow));
   } else if (InflowList.size() > 1 && !UsesSimRoute()) {
@@ -333,7 +336,8 @@ void TNode::CheckFullVolumes() {
   };
   FullVolumes = !incomplete(*Inflow);
   for (int i = 1; i < OutflowCount; ++i)
-    if (incomplete(*Outflows[i].Hydro)) FullVolumes = false;
+    if (const THydro* outflow = Outflows[i].Hydro.IfMade(); outflow && incomplete(*outflow))
+      FullVolumes = false;
   if (!FullVolumes)
     ShowCalcMessage("[37] Hint: Longer time span advised for full volumes", Project, nullptr,
                    "Current", true);
@@ -341,28 +345,28 @@ void TNode::CheckFullVolumes() {
 
 void TNode::CarryAreas() {
   THydro& primary = *Outflows[1].Hydro;
-  THydro& secondary = *Outflows[2].Hydro;
+  THydro* secondary = Outflows[2].Hydro.IfMade();  // one not made has no ordinates
   primary.SetArea(Inflow->Area());
   THydroArea own;
   GetArea(own);
   primary.AddArea(own);
-  if (AreaMult < 1 && secondary.Count() > 0) {
+  if (AreaMult < 1 && secondary && secondary->Count() > 0) {
     const THydroArea total = primary.Area();
     if (total.Total > 0) {
       primary.SetArea(ScaleHydroArea(total, AreaMult));
-      secondary.SetArea(ScaleHydroArea(total, 1 - AreaMult));
+      secondary->SetArea(ScaleHydroArea(total, 1 - AreaMult));
     } else if (total.IsUnknown()) {
-      secondary.SetArea(UnknownArea);
+      secondary->SetArea(UnknownArea);
     }
   }
 }
 
 void TNode::ResetHydro(THydro& hydro) const {
-  hydro.SetT0(Project->TimeSpanStart);
-  hydro.SetDt(Project->TimeInc);
-  hydro.DefaultLength = Project->NumSteps();
-  hydro.SetLength(0);
-  hydro.SetArea(THydroArea{});
+  hydro.ResetForRun(Project->TimeSpanStart, Project->TimeInc, Project->NumSteps());
+}
+
+void TNode::ResetHydro(TNodeHydroOnUse& hydro) const {
+  hydro.ResetForRun(Project->TimeSpanStart, Project->TimeInc, Project->NumSteps());
 }
 
 bool TNode::UsesSimRoute() const { return Project->PondMethod == TPondMethod::SimRoute; }

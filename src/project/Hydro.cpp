@@ -257,10 +257,51 @@ std::unique_ptr<THydro> THydro::CreateSameKind(const std::string& name) const {
   return std::make_unique<THydro>(name);
 }
 
-void THydro::Invalidate() {
-  FPeak = FSmoothPeak = InvalidStat();
-  FCached = 0;
+void THydro::Invalidate() { FCache.Clear(); }
+
+// The peaks keep a whole statistic (Valid false: not yet computed); the others are a value alone,
+// the centroid's time being its value, with a bit of Cached each.
+struct THydro::TStats {
+  enum : uint8_t {
+    CachedSum = 1,
+    CachedVolume = 2,
+    CachedCentroid = 4,
+    CachedOscillations = 8,
+    CachedCompleteness = 16
+  };
+  THydroStat Peak = InvalidStat();
+  THydroStat SmoothPeak = InvalidStat();
+  double Sum = 0;
+  double Volume = 0;
+  double Centroid = 0;
+  double Oscillations = 0;
+  uint8_t Cached = 0;
+  bool IsComplete = false;
+};
+
+THydro::TStatsCache::TStatsCache(const TStatsCache& other) {
+  if (const TStats* stats = other.FStats.load(std::memory_order_acquire))
+    FStats.store(new TStats(*stats), std::memory_order_release);
 }
+
+THydro::TStatsCache& THydro::TStatsCache::operator=(const TStatsCache& other) {
+  if (&other == this) return *this;
+  Clear();
+  if (const TStats* stats = other.FStats.load(std::memory_order_acquire))
+    FStats.store(new TStats(*stats), std::memory_order_release);
+  return *this;
+}
+
+THydro::TStats& THydro::TStatsCache::Get() const {
+  if (TStats* stats = FStats.load(std::memory_order_acquire)) return *stats;
+  auto made = std::make_unique<TStats>();
+  TStats* expected = nullptr;
+  if (FStats.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+    return *made.release();
+  return *expected;  // another thread made them first
+}
+
+void THydro::TStatsCache::Clear() { delete FStats.exchange(nullptr, std::memory_order_acq_rel); }
 
 void THydro::CheckIndex(int32_t i, int32_t last, const char* operation) const {
   if (i < 0 || i > last)
@@ -636,6 +677,14 @@ void THydro::Resample(const TDynamicRealArray& times, int32_t count, double newD
   Invalidate();
 }
 
+void THydro::ResetForRun(double t0, double dt, int32_t defaultLength) {
+  SetT0(t0);
+  SetDt(dt);
+  DefaultLength = defaultLength;
+  SetLength(0);
+  SetArea(THydroArea{});
+}
+
 void THydro::CopyFrom(const THydro& other, bool full) {
   if (&other == this) return;
   DefaultLength = other.DefaultLength;
@@ -681,9 +730,11 @@ bool THydro::AssignIfChanged(const THydro& other) {
 // Statistics
 
 THydroStat THydro::GetPeak() const {
-  if (!FPeak.Valid)
-    FPeak = OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
-  return FPeak;
+  TStats& stats = FCache.Get();
+  if (!stats.Peak.Valid)
+    stats.Peak =
+        OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
+  return stats.Peak;
 }
 
 THydroStat THydro::GetSmoothPeak() const {
@@ -693,58 +744,65 @@ THydroStat THydro::GetSmoothPeak() const {
     std::size_t size() const { return static_cast<std::size_t>(Hydro.Count()); }
     double operator[](std::size_t i) const { return Hydro.GetValue(static_cast<int32_t>(i)); }
   };
-  if (!FSmoothPeak.Valid) FSmoothPeak = ComputeSmoothPeak(TEachOrdinate{*this}, GetPeak(), FT0, FDt);
-  return FSmoothPeak;
+  TStats& stats = FCache.Get();
+  if (!stats.SmoothPeak.Valid)
+    stats.SmoothPeak = ComputeSmoothPeak(TEachOrdinate{*this}, GetPeak(), FT0, FDt);
+  return stats.SmoothPeak;
 }
 
 THydroStat THydro::GetSum() const {
-  if (!(FCached & CachedSum)) {
-    FSum = OnOrdinates(Ordinates(), [](const auto& v) {
+  TStats& stats = FCache.Get();
+  if (!(stats.Cached & TStats::CachedSum)) {
+    stats.Sum = OnOrdinates(Ordinates(), [](const auto& v) {
       double sum = 0;
       for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
       return sum;
     });
-    FCached |= CachedSum;
+    stats.Cached |= TStats::CachedSum;
   }
-  return ValueStat(FSum);
+  return ValueStat(stats.Sum);
 }
 
 THydroStat THydro::GetVolume() const {
-  if (!(FCached & CachedVolume)) {
-    FVolume = GetSum().Value * FDt;
-    FCached |= CachedVolume;
+  TStats& stats = FCache.Get();
+  if (!(stats.Cached & TStats::CachedVolume)) {
+    stats.Volume = GetSum().Value * FDt;
+    stats.Cached |= TStats::CachedVolume;
   }
-  return ValueStat(FVolume);
+  return ValueStat(stats.Volume);
 }
 
 THydroStat THydro::GetCentroidTime() const {
-  if (!(FCached & CachedCentroid)) {
-    FCentroid = 0;
+  TStats& stats = FCache.Get();
+  if (!(stats.Cached & TStats::CachedCentroid)) {
+    stats.Centroid = 0;
     const double moment = OnOrdinates(Ordinates(), [](const auto& v) {
       double sum = 0;
       for (size_t i = 0; i < v.size(); ++i) sum += static_cast<double>(i) * v[i];
       return sum;
     });
-    if (moment > 0 && GetVolume().Value > 0) FCentroid = FT0 + FDt * moment / GetSum().Value;
-    FCached |= CachedCentroid;
+    if (moment > 0 && GetVolume().Value > 0) stats.Centroid = FT0 + FDt * moment / GetSum().Value;
+    stats.Cached |= TStats::CachedCentroid;
   }
-  THydroStat centroid = ValueStat(FCentroid);
-  centroid.Time = FCentroid;
+  THydroStat centroid = ValueStat(stats.Centroid);
+  centroid.Time = stats.Centroid;
   return centroid;
 }
 
 THydroStat THydro::GetOscillations() const {
-  if (!(FCached & CachedOscillations)) {
+  TStats& stats = FCache.Get();
+  if (!(stats.Cached & TStats::CachedOscillations)) {
     const double smoothPeak = GetSmoothPeak().Value;
-    FOscillations = OnOrdinates(Ordinates(),
-                                [smoothPeak](const auto& v) { return CountOscillations(v, smoothPeak); });
-    FCached |= CachedOscillations;
+    stats.Oscillations = OnOrdinates(
+        Ordinates(), [smoothPeak](const auto& v) { return CountOscillations(v, smoothPeak); });
+    stats.Cached |= TStats::CachedOscillations;
   }
-  return ValueStat(FOscillations);
+  return ValueStat(stats.Oscillations);
 }
 
 bool THydro::IsComplete() const {
-  if (!(FCached & CachedCompleteness)) {
+  TStats& stats = FCache.Get();
+  if (!(stats.Cached & TStats::CachedCompleteness)) {
     const double threshold = GetPeak().Value / 10000;
     const int32_t count = Count();
     bool complete = true;
@@ -754,10 +812,10 @@ bool THydro::IsComplete() const {
     if (FT0 > 0)
       for (int32_t i = 0; i <= std::min(2, count - 1); ++i)
         if (GetValue(i) > threshold) complete = false;
-    FIsComplete = complete;
-    FCached |= CachedCompleteness;
+    stats.IsComplete = complete;
+    stats.Cached |= TStats::CachedCompleteness;
   }
-  return FIsComplete;
+  return stats.IsComplete;
 }
 
 std::string THydro::CompletenessMark() const { return IsComplete() ? "=" : ">"; }

@@ -2,6 +2,7 @@
 // area, cached summary statistics and the "[hydrograph]" text form.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "project/PXTypes.h"
+#include "project/SharedText.h"
 #include "project/TextLines.h"
 
 // Contributing area of a hydrograph, in calculation area units. A negative total means an unknown
@@ -171,6 +173,9 @@ public:
   // Takes the ordinates as values at the ascending times and resamples them onto count ordinates
   // from newT0 every newDt seconds; 0 before the first time and from the last time on.
   void Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0);
+  // Empties the series for a run from t0 every dt seconds, growing to defaultLength ordinates
+  // when first written, with no area.
+  void ResetForRun(double t0, double dt, int32_t defaultLength);
   // Copies the time base and event name; with full also the area, import tag and ordinates,
   // otherwise as many ordinates as the other has, all 0.
   void CopyFrom(const THydro& other, bool full);
@@ -196,7 +201,7 @@ public:
   // number error; values read before it stay.
   void ReadFromStrings(TStringList& lines, double areaFactor, double valueFactor);
 
-  std::string Name;           // display name, e.g. "Primary Outflow"
+  TSharedText Name;           // display name, e.g. "Primary Outflow"
   int32_t DefaultLength = 0;  // length an empty hydrograph takes when a value is added
   int32_t ImportTag = 0;      // scratch tag of importers; never written to files
 
@@ -236,27 +241,27 @@ private:
   // Where the ordinates between the runs are read when they are not stored here (shared with
   // another series, or worked out again); FValues is then empty.
   std::shared_ptr<const THydroSource> FSource;
-  std::string FEventName;
+  TSharedText FEventName;
   const TKeys* FKeys;  // static, never null
 
-  // Cached statistics. The peaks keep a whole statistic (Valid false: not yet computed); the
-  // others are a value alone, the centroid's time being its value, with a bit of FCached each.
-  // A large network holds ten series per node, so the cache is kept small.
-  enum : uint8_t {
-    CachedSum = 1,
-    CachedVolume = 2,
-    CachedCentroid = 4,
-    CachedOscillations = 8,
-    CachedCompleteness = 16
+  // Cached statistics, made when the first is asked for and dropped by the next invalidating
+  // change: a large network holds many series a node, and most are never asked for one.
+  struct TStats;
+  class TStatsCache {
+  public:
+    TStatsCache() = default;
+    TStatsCache(const TStatsCache& other);
+    TStatsCache& operator=(const TStatsCache& other);
+    ~TStatsCache() { Clear(); }
+    // The statistics, made (none yet computed) when there are none; threads that race to make
+    // them all keep the first made.
+    TStats& Get() const;
+    void Clear();  // forgets every statistic
+
+  private:
+    mutable std::atomic<TStats*> FStats{nullptr};
   };
-  mutable THydroStat FPeak{0, 0, 0, 0, false};
-  mutable THydroStat FSmoothPeak{0, 0, 0, 0, false};
-  mutable double FSum = 0;
-  mutable double FVolume = 0;
-  mutable double FCentroid = 0;
-  mutable double FOscillations = 0;
-  mutable uint8_t FCached = 0;
-  mutable bool FIsComplete = false;
+  TStatsCache FCache;
 };
 
 // A series of elevations: the same as a hydrograph, with "Elev" as its value key and key prefix.

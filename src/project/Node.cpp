@@ -25,6 +25,26 @@ constexpr uint32_t MergeNotes = 0x20;
 
 // ---- Construction ----
 
+void TNodeHydroOnUse::ResetForRun(double t0, double dt, int32_t defaultLength) {
+  if (THydro* hydro = IfMade()) {
+    hydro->ResetForRun(t0, dt, defaultLength);
+    return;
+  }
+  FResetT0 = t0;
+  FResetDt = dt;
+  FResetLength = defaultLength;
+  FResetPending = true;
+}
+
+THydro* TNodeHydroOnUse::Make() const {
+  auto made = std::make_unique<THydro>(FName);
+  if (FResetPending) made->ResetForRun(FResetT0, FResetDt, FResetLength);
+  THydro* expected = nullptr;
+  if (FHydro.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+    return made.release();
+  return expected;
+}
+
 TNode::TNode(TProject* project, TNodeType type) : Type(type), Project(project) {}
 
 void TNode::AfterCreate() {
@@ -46,13 +66,13 @@ TNode::~TNode() {
 void TNode::Calculate(const TCalcStep& call) {
   if (!call.Initial) return;
   for (int i = 0; i < OutflowCount; ++i) {
-    THydro& outflow = *Outflows[i].Hydro;
+    TNodeHydroOnUse& outflow = Outflows[i].Hydro;
     ResetHydro(outflow);
-    if (HasOutflow(i)) outflow.SetLength(outflow.DefaultLength);
+    if (HasOutflow(i)) outflow->SetLength(outflow->DefaultLength);
   }
   ResetHydro(*OutflowTotal);
-  ResetHydro(*Elevation);
-  ResetHydro(*Storage);
+  ResetHydro(Elevation);
+  ResetHydro(Storage);
   Messages.clear();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -40,8 +41,9 @@ struct TTailwaterSetting {
 };
 
 // A hydrograph a node keeps within itself, reached as through a pointer that is never empty.
-// Every node has the same ten series for its whole life; holding them in the node rather than in
-// separate allocations keeps a network of many thousands of nodes compact to build and to free.
+// Every node has the series it calculates for its whole life; holding them in the node rather
+// than in separate allocations keeps a network of many thousands of nodes compact to build and to
+// free.
 class TNodeHydro {
 public:
   explicit TNodeHydro(std::string name) : FHydro(std::move(name)) {}
@@ -55,15 +57,51 @@ private:
   mutable THydro FHydro;
 };
 
+// A series that many nodes never use (a subcatchment has no stage, most nodes one outflow), made
+// when it is first reached through any of its accessors. Until then it keeps only what the
+// resets of a run would have set, and the series made reads as it would have read had it been
+// made at once, so that a network of many thousands of nodes holds none of the series their
+// types never use. Like TNodeHydro, never empty.
+class TNodeHydroOnUse {
+public:
+  explicit TNodeHydroOnUse(const char* name) : FName(name) {}
+  ~TNodeHydroOnUse() { delete FHydro.load(std::memory_order_acquire); }
+  TNodeHydroOnUse(const TNodeHydroOnUse&) = delete;
+  TNodeHydroOnUse& operator=(const TNodeHydroOnUse&) = delete;
+
+  THydro* operator->() const { return get(); }
+  THydro& operator*() const { return *get(); }
+  THydro* get() const {
+    THydro* hydro = FHydro.load(std::memory_order_acquire);
+    return hydro ? hydro : Make();
+  }
+  explicit operator bool() const { return true; }
+  // The series when it has been made, without making it; null otherwise (it then has no
+  // ordinates).
+  THydro* IfMade() const { return FHydro.load(std::memory_order_acquire); }
+  // THydro::ResetForRun; a series not made yet keeps the values to be made with.
+  void ResetForRun(double t0, double dt, int32_t defaultLength);
+
+private:
+  THydro* Make() const;  // threads that race to make the series all get the first made
+
+  const char* FName;  // a text of the program's, never freed
+  mutable std::atomic<THydro*> FHydro{nullptr};
+  double FResetT0 = 0;  // s
+  double FResetDt = 0;  // s
+  int32_t FResetLength = 0;
+  bool FResetPending = false;
+};
+
 // One outflow of a node: 0 discarded, 1 primary, 2 secondary, 3 tertiary.
 struct TOutflow {
-  explicit TOutflow(std::string name) : Hydro(std::move(name)) {}
+  explicit TOutflow(const char* name) : Hydro(name) {}  // name: a text of the program's
   std::string Target;            // number of the receiving node; empty: leaves the system
   TTailwaterSetting Tailwater;   // unused for outflow 0
   // Where the drawing put the arrow head (hit tests); nowhere until the node is drawn.
   TDPoint ArrowTip{std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::quiet_NaN()};
-  TNodeHydro Hydro;
+  TNodeHydroOnUse Hydro;
 };
 inline constexpr int OutflowCount = 4;
 
@@ -373,7 +411,9 @@ public:
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);
+  // Empties a series for the run over the project's time span.
   void ResetHydro(THydro& hydro) const;
+  void ResetHydro(TNodeHydroOnUse& hydro) const;
   bool UsesSimRoute() const;
   bool AutoCalculate();
   void WarnQoutExceedsQin(double peakOutflow);
@@ -401,13 +441,13 @@ public:
   double FlowScale = 0;   // full scale of report graphs; 0 automatic
   TNodeHydro Inflow{"Inflow"};
   TNodeHydro OutflowTotal{"Outflow Total"};
-  TNodeHydro Volume{"Volume"};
-  TNodeHydro Overflow{"Overflow"};
+  TNodeHydroOnUse Volume{"Volume"};  // made by the reports that show a running volume
+  TNodeHydroOnUse Overflow{"Overflow"};
   std::array<TOutflow, OutflowCount> Outflows{
       TOutflow("Discarded Outflow"), TOutflow("Primary Outflow"), TOutflow("Secondary Outflow"),
       TOutflow("Tertiary Outflow")};
-  TNodeHydro Elevation{"Elevation"};
-  TNodeHydro Storage{"Storage"};
+  TNodeHydroOnUse Elevation{"Elevation"};
+  TNodeHydroOnUse Storage{"Storage"};
   TStringList Notes;
   TStringList Messages;
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs
@@ -449,7 +489,7 @@ private:
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
   void FinishRun();  // the end-of-run work of the final call
-  void CompactSeries();  // each of the ten series as THydro::Compact keeps it
+  void CompactSeries();  // each series made as THydro::Compact keeps it
   void CheckDownstreamOfInflows();
   void CheckFullVolumes();
   void CarryAreas();

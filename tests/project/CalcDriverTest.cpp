@@ -483,3 +483,38 @@ TEST(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFile)
 }
 
 }  // namespace
+
+// Series a node never writes are made only when first reached: they must then read as series
+// reset for the last run would, whether first reached after one run or another, and grow to the
+// run's length when written.
+TEST_F(CalcDriverTest, SeriesFirstReachedAfterARunReadAsResetForIt) {
+  TSourceNode* source = Source("1S");
+  source->Values = {0, 2, 4, 2, 0};
+  THydro& reachedBefore = *source->Storage;
+  const auto expectReset = [&](const THydro& hydro, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(hydro.Count(), 0);
+    EXPECT_EQ(hydro.T0(), Project.TimeSpanStart);
+    EXPECT_EQ(hydro.Dt(), Project.TimeInc);
+    EXPECT_EQ(hydro.DefaultLength, Project.NumSteps());
+    EXPECT_EQ(hydro.Area().Total, 0);
+  };
+
+  ASSERT_TRUE(source->EnsureCalculated());
+  expectReset(reachedBefore, "reached before the run");
+  expectReset(*source->Elevation, "reached after the run");
+
+  Project.TimeSpanStart = -120;
+  Project.TimeSpanEnd = 300;
+  Project.TimeInc = 30;
+  source->SetCalculated(false);
+  ASSERT_TRUE(source->EnsureCalculated());
+  expectReset(*source->Elevation, "reached between the runs");
+  expectReset(source->GetOutflow(2), "reached after the second run");
+  EXPECT_EQ(source->GetOutflow(1).Count(), Project.NumSteps());
+
+  THydro& tertiary = source->GetOutflow(3);
+  tertiary.SetValue(0, 1.5);
+  EXPECT_EQ(tertiary.Count(), Project.NumSteps());
+  EXPECT_EQ(tertiary.TimeAt(1), -90);
+}
