@@ -253,7 +253,8 @@ bool TStorIndRouter::Pass() {
   THydro& totalOut = *Pond.OutflowTotal;
   THydro& elevationOut = *Pond.Elevation;
   THydro& storageOut = *Pond.Storage;
-  THydro& overflowOut = *Pond.TNode::Overflow;
+  // Most ponds have no automatic overflow: their overflow series is then never made.
+  THydro* overflowOut = AutoOverflow ? Pond.TNode::Overflow.get() : nullptr;
   Steps.Start(static_cast<std::size_t>(std::max(n, 0)));
   std::size_t drainRow = 1;
   for (int32_t h = 0; h < n; ++h) {
@@ -299,7 +300,7 @@ bool TStorIndRouter::Pass() {
         totalOut.SetValue(h, newOutflow);
         elevationOut.SetValue(h, newElevation);
         storageOut.SetValue(h, newStorage);
-        if (AutoOverflow) overflowOut.SetValue(h, overflowFlow);
+        if (overflowOut) overflowOut->SetValue(h, overflowFlow);
         if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
       }
       inflowBefore = in;
@@ -368,11 +369,10 @@ void TStorIndRouter::Run() {
   SubSteps = std::max(Pond.GetSubIntervals(), 1);
   Dt = Pond.Inflow->Dt() / SubSteps;
   AutoOverflow = Pond.HasAutoOverflow();
-  THydro& overflowHydro = *Pond.TNode::Overflow;
   if (AutoOverflow)
-    overflowHydro.CopyFrom(*Pond.Inflow, false);
-  else
-    overflowHydro.SetLength(0);
+    Pond.TNode::Overflow->CopyFrom(*Pond.Inflow, false);
+  else if (THydro* overflowHydro = Pond.TNode::Overflow.IfMade())
+    overflowHydro->SetLength(0);
   StorageTop = Pond.StorageRange().Top;
   if (TDevCulvert* culvert = Pond.AutoSizeCulvert())
     RouteSizing(*culvert);
