@@ -354,6 +354,11 @@ void THydro::SetValueOutside(int32_t i, double v) {
   if (i >= 0) FValues[static_cast<size_t>(i)] = v;
 }
 
+double* THydro::ValuesForWriting(int32_t n) {
+  if (n > 0 && !(StoredValues() && n <= Count())) SetValueOutside(n - 1, GetValue(n - 1));
+  return FValues.data();
+}
+
 void THydro::Insert(int32_t i, double v) {
   CheckIndex(i, Count(), "Insert");
   Expand();

@@ -97,6 +97,15 @@ public:
     else
       SetValueOutside(i, v);
   }
+  // Every ordinate as one array when all are stored here (no run kept as a count, none read from
+  // elsewhere); null otherwise. Valid until the next change.
+  const double* StoredValues() const {
+    return FLead + FTrail == 0 && !FSource ? FValues.data() : nullptr;
+  }
+  // For a writer that fills ordinates 0..n-1 one by one: the ordinates stored here as SetValue
+  // at n - 1 would leave them (grown to max(n, DefaultLength), each one as it reads), to be
+  // written directly until the next change. Does not clear the statistics, as SetValue does not.
+  double* ValuesForWriting(int32_t n);
   // Inserts at i (0..Count); at 0 the start moves one step earlier. Other i: internal error.
   void Insert(int32_t i, double v);
   // Keeps a leading and a trailing run of one value (runoff before the storm produces it, a pond

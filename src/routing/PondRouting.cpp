@@ -3,6 +3,7 @@
 #include "routing/Pond.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
@@ -28,9 +29,10 @@ struct TStorIndRow {
 
 // The pair of rows (k - 1, k) that brackets a value of one column, searched from row 1 up to
 // the second-last row, with the fraction of the way from row k - 1 to row k (0 when equal).
+// Left uninitialised when made without values: a pass writes each step's bracket once.
 struct TBracket {
-  std::size_t Upper = 0;
-  double Fraction = 0;
+  std::size_t Upper;
+  double Fraction;
 };
 
 template <class TColumn>
@@ -122,7 +124,7 @@ private:
   bool ElevationRises = false;
   bool IndicationRises = false;
   bool OutflowRises = false;
-  std::vector<TBracket> Brackets;  // of each step's total outflow; Upper 0 where it is 0
+  std::unique_ptr<TBracket[]> Brackets;  // of each step's total outflow; Upper 0 where it is 0
   std::size_t SearchRow = 1;
   std::size_t TopRow = 1;  // first row from row 1 at or above StorageTop; Rows.size() when none
   double Dt = 0;  // s, the routing step
@@ -248,19 +250,27 @@ bool TStorIndRouter::Pass() {
     inflowBefore = 2 * outflow;
   }
 
+  // The series are read and written as arrays: a step's few reads and writes would otherwise
+  // cost more in checks than in arithmetic.
   const THydro& inflow = *Pond.Inflow;
   const int32_t n = inflow.Count();
-  THydro& totalOut = *Pond.OutflowTotal;
-  THydro& elevationOut = *Pond.Elevation;
-  THydro& storageOut = *Pond.Storage;
+  TDynamicRealArray inflowCopy;
+  const double* inflowValues = inflow.StoredValues();
+  if (!inflowValues) {
+    inflowCopy = inflow.Values();
+    inflowValues = inflowCopy.data();
+  }
+  double* totalOut = Pond.OutflowTotal->ValuesForWriting(n);
+  double* elevationOut = Pond.Elevation->ValuesForWriting(n);
+  double* storageOut = Pond.Storage->ValuesForWriting(n);
   // Most ponds have no automatic overflow: their overflow series is then never made.
-  THydro* overflowOut = AutoOverflow ? Pond.TNode::Overflow.get() : nullptr;
+  double* overflowOut = AutoOverflow ? Pond.TNode::Overflow->ValuesForWriting(n) : nullptr;
   Steps.Start(static_cast<std::size_t>(std::max(n, 0)));
   std::size_t drainRow = 1;
   for (int32_t h = 0; h < n; ++h) {
     for (int s = 1; s <= SubSteps; ++s) {
-      double in = inflow.GetValue(h);
-      if (s > 1 && h < n - 1) in += (inflow.GetValue(h + 1) - in) / SubSteps * (s - 1);
+      double in = inflowValues[h];
+      if (s > 1 && h < n - 1) in += (inflowValues[h + 1] - in) / SubSteps * (s - 1);
       const double target = (inflowBefore + in) * Dt / 2 + storage - outflow * Dt / 2;
 
       std::size_t j = 1;
@@ -297,10 +307,10 @@ bool TStorIndRouter::Pass() {
         newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
       }
       if (s == 1) {
-        totalOut.SetValue(h, newOutflow);
-        elevationOut.SetValue(h, newElevation);
-        storageOut.SetValue(h, newStorage);
-        if (overflowOut) overflowOut->SetValue(h, overflowFlow);
+        totalOut[h] = newOutflow;
+        elevationOut[h] = newElevation;
+        storageOut[h] = newStorage;
+        if (overflowOut) overflowOut[h] = overflowFlow;
         if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
       }
       inflowBefore = in;
@@ -330,12 +340,15 @@ void TStorIndRouter::SplitOutflows() {
   if (splitCount > 0) {
     // Where each total stands among the rows first, then each outflow's share: the searches
     // and divisions of one step do not wait for the writes of the one before.
-    Brackets.assign(static_cast<std::size_t>(count), TBracket{});
+    Brackets = std::make_unique_for_overwrite<TBracket[]>(static_cast<std::size_t>(count));
     std::size_t row = 1;
     for (int32_t h = 0; h < count; ++h) {
       const double outflow = total.GetValue(h);
-      if (!(outflow > 0)) continue;
       TBracket& at = Brackets[static_cast<std::size_t>(h)];
+      if (!(outflow > 0)) {
+        at = {0, 0};
+        continue;
+      }
       at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
                         : BracketRows(Rows, outflow, outflowOf);
       if (Rows.size() < 2) at.Upper = 1;  // row 0 alone: marked as found

@@ -48,9 +48,25 @@ public:
                  std::size_t size)
       : THydroSource(size), FSteps(std::move(steps)), FColumn(column), FFirst(first) {}
   double At(std::size_t k) const override { return FSteps->Value(FColumn, FFirst + k); }
+  // A run of steps in order: the kept values are met in order too, so they are walked rather
+  // than searched for at each.
   void Read(std::size_t first, std::size_t count, double* out) const override {
     const TStorIndSteps<TCode>& steps = *FSteps;
-    for (std::size_t k = 0; k < count; ++k) out[k] = steps.Value(FColumn, FFirst + first + k);
+    const std::size_t start = FFirst + first;
+    auto kept = std::lower_bound(steps.KeptSteps.begin(), steps.KeptSteps.end(), start);
+    const TCode* codes = steps.Codes.data() + start;
+    const double* fractions = steps.Fractions.data() + start;
+    const TStorIndColumns* rows = steps.Rows.data();
+    const int column = FColumn;
+    for (std::size_t k = 0; k < count; ++k) {
+      const TCode code = codes[k];
+      if (code == TStorIndSteps<TCode>::Kept) {
+        out[k] = steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column];
+        ++kept;
+      } else {
+        out[k] = Between(rows[code][column], rows[code + 1u][column], fractions[k]);
+      }
+    }
   }
 
 private:
@@ -76,10 +92,21 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
                      rows.begin() + static_cast<std::ptrdiff_t>(range.HighestRow + 2));
   steps->Codes.reserve(count);
   steps->Fractions.reserve(count);
+  // Each kept series read as one array (written out first where it is not stored so).
+  std::array<TDynamicRealArray, 3> copies;
+  std::array<const double*, 3> values{};
+  for (int c = 0; c < 3; ++c) {
+    if (!series[c]) continue;
+    values[c] = series[c]->StoredValues();
+    if (!values[c]) {
+      copies[c] = series[c]->Values();
+      values[c] = copies[c].data();
+    }
+  }
   for (std::size_t h = range.First; h < range.End; ++h) {
     TStorIndColumns actual{};
     for (int c = 0; c < 3; ++c)
-      if (series[c]) actual[c] = series[c]->GetValue(static_cast<int32_t>(h));
+      if (values[c]) actual[c] = values[c][h];
     const uint32_t lower = record.LowerRow(h);
     bool exact = lower != TStorIndRecord::NoRow && lower + 1u < rows.size();
     const double fraction = record.Fraction(h);

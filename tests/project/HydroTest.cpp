@@ -459,6 +459,36 @@ TDynamicRealArray SeriesWithRuns() {
 
 // A compacted series keeps its leading and trailing runs as counts; everything read from it must
 // match the series stored in full, bit for bit, and a write must act on the full series.
+// A writer filling the first n ordinates through the array leaves the series as one writing them
+// with SetValue would: the length, the ordinates it does not write, a compacted series too.
+TEST(Hydro, ValuesForWritingActsAsSetValueWouldOnEachOrdinate) {
+  struct TCase {
+    int32_t Length;   // ordinates before (-1: the compacted series with runs)
+    int32_t Default;  // DefaultLength
+    int32_t N;        // ordinates written
+  };
+  const TCase cases[] = {{0, 0, 5}, {0, 12, 5}, {0, 3, 5}, {8, 0, 5},
+                         {3, 0, 6}, {3, 10, 6}, {0, 0, 0}, {-1, 0, 40}};
+  for (const TCase& c : cases) {
+    THydro bySetValue("Outflow");
+    if (c.Length >= 0) {
+      bySetValue.SetLength(c.Length);
+      for (int32_t i = 0; i < c.Length; ++i) bySetValue.SetValue(i, 0.5 * i);
+    } else {
+      bySetValue = MakeHydro(SeriesWithRuns(), 30, 36);
+      bySetValue.Compact();
+      ASSERT_EQ(bySetValue.StoredValues(), nullptr);
+    }
+    bySetValue.DefaultLength = c.Default;
+    THydro byArray = bySetValue;
+    for (int32_t i = 0; i < c.N; ++i) bySetValue.SetValue(i, 100.0 + i);
+    double* values = byArray.ValuesForWriting(c.N);
+    for (int32_t i = 0; i < c.N; ++i) values[i] = 100.0 + i;
+    EXPECT_EQ(byArray.Count(), bySetValue.Count()) << c.Length << " " << c.Default << " " << c.N;
+    EXPECT_EQ(byArray.Values(), bySetValue.Values()) << c.Length << " " << c.Default << " " << c.N;
+  }
+}
+
 TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
   THydro compact = full;

@@ -1,6 +1,7 @@
 // Tests of the pond series a storage-indication routing keeps as table rows and fractions.
 #include "routing/StorIndSteps.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -85,6 +86,17 @@ TEST(StorIndSteps, KeptSeriesReadAsRoutedBitForBit) {
   ExpectSameOrdinates(elevation, routed.Values[0]);
   ExpectSameOrdinates(storage, routed.Values[1]);
   ExpectSameOrdinates(total, routed.Values[2]);
+  // Read in pieces from any step, across the steps kept as values, as At reads them one by one.
+  for (const THydro* hydro : {&elevation, &storage, &total}) {
+    const THydroSource& source = *hydro->Source();
+    for (std::size_t first = 0; first < source.Size(); first += 7) {
+      const std::size_t count = std::min<std::size_t>(13, source.Size() - first);
+      std::vector<double> piece(count);
+      source.Read(first, count, piece.data());
+      for (std::size_t k = 0; k < count; ++k)
+        ASSERT_EQ(Bits(piece[k]), Bits(source.At(first + k))) << first + k;
+    }
+  }
 
   // A later change to one stores it in full; the others read on as before.
   total.SetValue(200, 99);
