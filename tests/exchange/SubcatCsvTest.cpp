@@ -238,7 +238,7 @@ TEST_F(SubcatCsvTest, VerifyingComparesAreasOnly) {
                   SubAreaHeading + "2S,,1,1,Roofs,C,,98," + area + ",R9\r\n12S,,1,1,Roofs,C,,98,1,\r\n");
     project.ImportSubAreas("verify.csv", verify);
     EXPECT_EQ(project.FindNode("2S")->MessageCount() > 0, warned);
-    if (warned) EXPECT_THAT(project.FindNode("2S")->GetMessage(0), HasSubstr("[75] Warning: Area mismatch = "));
+    if (warned) { EXPECT_THAT(project.FindNode("2S")->GetMessage(0), HasSubstr("[75] Warning: Area mismatch = ")); }
     EXPECT_THAT(Posted(), HasSubstr("[75] Warning: Subcat 12S does not exist"));
   }
   EXPECT_EQ(project.FindNode("2S")->AreaID, "R9");

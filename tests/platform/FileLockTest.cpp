@@ -208,7 +208,7 @@ TEST(FileLock, ReplacingRefusesANameThatBecameNoRegularFileOfOurs) {
     lock.Unlock();
     std::filesystem::remove_all(file);
   }
-  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious");
+  if (geteuid() == 0) { EXPECT_EQ(ReadTestFile(folder.Path + "Victim.txt"), "precious"); }
 }
 
 TEST(FileLock, ReplacingWithoutALockIsRefused) {

@@ -317,7 +317,7 @@ TEST(Registry, AStoreThatIsNoRegularFileOfOursIsLeftAsItIs) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(EntryIdentity(store), before);
   }
-  if (geteuid() == 0) EXPECT_EQ(ReadTestFile(others + "Victim.txt"), "precious");
+  if (geteuid() == 0) { EXPECT_EQ(ReadTestFile(others + "Victim.txt"), "precious"); }
 }
 
 TEST(Registry, MachineStoreIsReadOnly) {

@@ -126,7 +126,7 @@ TEST(SutilsKeyValue, ReadSubSectionsReadsAsTheLoopOfSections) {
     }
     EXPECT_EQ(rows, expectedRows);
     EXPECT_EQ(error, expectedError);
-    if (expectedError.empty()) EXPECT_EQ(lines, expectedLines);
+    if (expectedError.empty()) { EXPECT_EQ(lines, expectedLines); }
   }
 }
 

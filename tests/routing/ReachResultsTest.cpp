@@ -196,11 +196,13 @@ TEST_F(ReachResultsTest, EndOfRunMessagesOfTheLinearReach) {
     ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
     const std::string message = MessageStartingWith(*reach, c.Prefix);
     EXPECT_EQ(!message.empty(), c.Posted) << message;
-    if (c.Prefix == "[58] Hint: Peaked ")
+    if (c.Prefix == "[58] Hint: Peaked ") {
       EXPECT_EQ(message, "[58] Hint: Peaked " + Elev(reach->PeakDepth() - 0.3) +
                              " above defined flood level");
-    if (c.Prefix == "[91] Warning: Storage range exceeded by ")
+    }
+    if (c.Prefix == "[91] Warning: Storage range exceeded by ") {
       EXPECT_EQ(message, c.Prefix + Elev(reach->PeakDepth() - 10));
+    }
   }
 }
 

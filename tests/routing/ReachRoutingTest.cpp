@@ -95,7 +95,7 @@ TEST_F(ReachRoutingTest, StorIndSubStepsHalveTheStep) {
       const double in = j == 1 || r == 5 ? inflow[r] : (inflow[r] + inflow[r + 1]) / 2;
       out = (a * (previousInflow + in) + (1 - a) * out) / (1 + a);
       previousInflow = in;
-      if (j == 1) EXPECT_NEAR(reach->GetOutflow(1).GetValue(r), out, 1e-9) << r;
+      if (j == 1) { EXPECT_NEAR(reach->GetOutflow(1).GetValue(r), out, 1e-9) << r; }
     }
   }
 }
@@ -309,10 +309,12 @@ TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
     const bool storageIndication = method.Reach == TReachMethod::StorInd ||
                                    method.Reach == TReachMethod::StorIndTrans ||
                                    method.Reach == TReachMethod::DynStorInd;
-    if (storageIndication)
+    if (storageIndication) {
       EXPECT_LE(reach->GetOutflow(1).GetPeak().Value, reach->CapacityRow.Flow * (1 + 1e-12));
-    if (method.Reach != TReachMethod::SimRoute)
+    }
+    if (method.Reach != TReachMethod::SimRoute) {
       EXPECT_NEAR(MassError(*reach), 0, 0.005) << "what is held back comes out later";
+    }
   }
 }
 

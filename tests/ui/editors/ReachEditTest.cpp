@@ -205,7 +205,7 @@ TEST(ReachProfileCoupling, LocksDecideWhichFieldMoves) {
     const TProfileMove move = CoupleProfile(c.values, c.edited, c.slopeLocked, c.outletLocked);
     EXPECT_EQ(move.Field, c.moved);
     ASSERT_EQ(move.Value.has_value(), c.value.has_value());
-    if (c.value) EXPECT_NEAR(*move.Value, *c.value, 1e-9);
+    if (c.value) { EXPECT_NEAR(*move.Value, *c.value, 1e-9); }
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(TextViewTest, FindIgnoresCaseStartsAtTheTopAndStartsOverAfterTheLastMatch
     viewer->FindButton->click();
     EXPECT_EQ(viewer->FoundPosition(), step.Position);
     EXPECT_EQ(viewer->FindButton->text().toStdString(), step.Button);
-    if (step.Position >= 0) EXPECT_EQ(Selected(*viewer), step.Position == 0 ? "Alpha" : "alpha");
+    if (step.Position >= 0) { EXPECT_EQ(Selected(*viewer), step.Position == 0 ? "Alpha" : "alpha"); }
   }
   ASSERT_EQ(Messages.Requests.size(), 1u);
   EXPECT_EQ(Messages.Requests[0].Text, "Text not found: ALPHA");

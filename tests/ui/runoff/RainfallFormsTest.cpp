@@ -241,9 +241,10 @@ TEST_F(RainfallFormsTest, DownloadButtonsOpenTheSupportPages) {
   // Each tab shows its whole caption.
   const QTabBar& tabs = *form.PageControl->tabBar();
   for (int i = 0; i < tabs.count(); ++i)
-    if (tabs.isTabVisible(i))
+    if (tabs.isTabVisible(i)) {
       EXPECT_GE(tabs.tabRect(i).width(), tabs.fontMetrics().horizontalAdvance(tabs.tabText(i)))
           << tabs.tabText(i).toStdString();
+    }
   KeepPicture(form, "rainfall-sources.png");
 }
 

@@ -79,9 +79,10 @@ TEST(HelpPagesTest, PagesAreCompleteListedAndTheirLinksLeadSomewhere) {
     SCOPED_TRACE(name);
     EXPECT_NE(text.find("<title>"), std::string::npos);
     EXPECT_NE(text.find("<h1>"), std::string::npos);
-    if (name != "index.html") EXPECT_NE(text.find("href=\"index.html\""), std::string::npos);
-    if (std::isdigit(static_cast<unsigned char>(name[0])))
+    if (name != "index.html") { EXPECT_NE(text.find("href=\"index.html\""), std::string::npos); }
+    if (std::isdigit(static_cast<unsigned char>(name[0]))) {
       EXPECT_NE(contents.find("href=\"" + name + "\""), std::string::npos) << name << " is not in the contents";
+    }
     for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
       EXPECT_TRUE(fs::exists(HelpFolder / (*it)[1].str())) << (*it)[1].str();
   }

@@ -205,7 +205,7 @@ TEST_F(MainDialogsTest, TheGroundCoverLookupTableIsExportedWhereTheUserSays) {
       EXPECT_EQ(text.rfind("1, 1, 1, 1, ", 0), 0u) << text.substr(0, 40);
     }
     ASSERT_EQ(Messages.Requests.size(), c.failed ? 1u : 0u);
-    if (c.failed) EXPECT_EQ(Messages.Requests[0].Text.rfind("Export failed:\r\r", 0), 0u);
+    if (c.failed) { EXPECT_EQ(Messages.Requests[0].Text.rfind("Export failed:\r\r", 0), 0u); }
   }
 }
 
