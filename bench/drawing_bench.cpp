@@ -37,9 +37,14 @@ constexpr double Lot = 100;  // ft, a lot's side
 
 // Entities in the form of one release: R2000 (LWPOLYLINE, subclass markers, CR LF, as the fixture
 // Watershed2000.dxf) or R12 (POLYLINE with VERTEX and SEQEND records, LF, as Watershed12.dxf).
+// In full form (R2000 only), every entity carries the groups a drawing program writes even at
+// their defaults (linetype, colour, lineweight, a polyline's width, a text's style, rotation,
+// width factor, justification, alignment point and extrusion) and numbers are written to 16
+// digits: a drawing of the same lots takes about twice the bytes.
 class TDrawingText {
 public:
-  explicit TDrawingText(bool r12) : R12(r12), LineEnd(r12 ? "\n" : "\r\n") {}
+  explicit TDrawingText(bool r12, bool full = false)
+      : R12(r12), Full(full && !r12), LineEnd(r12 ? "\n" : "\r\n") {}
   std::string Text;
   void Polyline(const std::string& layer, const std::vector<std::array<double, 2>>& points) {
     if (R12) {
@@ -55,12 +60,19 @@ public:
     Start("LWPOLYLINE", layer, "AcDbPolyline");
     Add(90, std::to_string(points.size()));
     Add(70, "1");
+    if (Full) Add(43, "0.0");
     for (const auto& [x, y] : points) Add(10, Number(x)), Add(20, Number(y));
   }
   void Label(const std::string& layer, double x, double y, const std::string& text) {
     Start("TEXT", layer, R12 ? nullptr : "AcDbText");
     Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0"), Add(40, "3.0"), Add(1, text);
+    if (Full) {
+      Add(50, "0.0"), Add(41, "1.0"), Add(51, "0.0"), Add(7, "STANDARD"), Add(71, "0"), Add(72, "0");
+      Add(11, Number(x)), Add(21, Number(y)), Add(31, "0.0");
+      Add(210, "0.0"), Add(220, "0.0"), Add(230, "1.0");
+    }
     if (!R12) Add(100, "AcDbText");
+    if (Full) Add(73, "0");
   }
   // The fixture of the release (its header and tables) around the entities, at state-plane
   // coordinates.
@@ -80,6 +92,7 @@ private:
     Add(0, type), Add(5, handle);
     if (subclass) Add(330, "1F"), Add(100, "AcDbEntity");
     Add(8, layer);
+    if (Full) Add(6, "ByLayer"), Add(62, "256"), Add(370, "-1");
     if (subclass) Add(100, subclass);
   }
   void Add(int code, const std::string& value) {
@@ -87,32 +100,37 @@ private:
     std::snprintf(text, sizeof text, "%3d", code);
     Text += text + LineEnd + value + LineEnd;
   }
-  static std::string Number(double value) {
+  std::string Number(double value) const {
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
+    std::snprintf(text, sizeof text, Full ? "%.16g" : "%.10g", value);
     return text;
   }
-  bool R12;
+  bool R12, Full;
   std::string LineEnd;
   unsigned NextHandle = 0x1000;
 };
 
 constexpr double East = 600000, North = 200000;  // ft, where the site stands
 
-std::string LotGrid(int lots, bool ponds, bool r12) {
+// In full form the grid stands off round numbers, as a surveyed one does.
+std::string LotGrid(int lots, bool ponds, bool r12, bool full = false) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
   const int rows = (lots + columns - 1) / columns;
-  TDrawingText d(r12);
+  TDrawingText d(r12, full);
+  const double East = full ? ::East + 0.3141592653589793 : ::East;
+  const double North = full ? ::North + 0.2718281828459045 : ::North;
   d.Polyline("COVER-GRASS", {{East, North}, {East + columns * Lot, North},
                              {East + columns * Lot, North + rows * Lot}, {East, North + rows * Lot}});
   for (int row = 0; row < rows; ++row) {
-    const double y = North + row * Lot;
-    d.Polyline("SOILS", {{East, y}, {East + columns * Lot, y}, {East + columns * Lot, y + Lot}, {East, y + Lot}});
+    const double y = North + row * Lot, top = North + (row + 1) * Lot;
+    d.Polyline("SOILS", {{East, y}, {East + columns * Lot, y}, {East + columns * Lot, top}, {East, top}});
     d.Label("SOIL-LETTERS", East + 5, y + 5, row % 2 ? "B" : "C");
   }
   for (int i = 0; i < lots; ++i) {
+    // Corners shared with the next lot are worked out as that lot's own, bit for bit.
     const double x = East + (i % columns) * Lot, y = North + (i / columns) * Lot;
-    d.Polyline("SUBCATS", {{x, y}, {x + Lot, y}, {x + Lot, y + Lot}, {x, y + Lot}});
+    const double right = East + (i % columns + 1) * Lot, top = North + (i / columns + 1) * Lot;
+    d.Polyline("SUBCATS", {{x, y}, {right, y}, {right, top}, {x, top}});
     if (ponds) d.Polyline("COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
     d.Label("SUBCAT-NUMBERS", x + 50, y + 50, std::to_string(i + 1) + "S");
     for (int k = 1; k <= 4; ++k) d.Label("LOT-TEXT", x + 10, y + 8 * k, "Lot " + std::to_string(i + 1) + "/" + std::to_string(k));
@@ -276,6 +294,13 @@ void BM_ImportLotGrid(benchmark::State& state) {
                                    [lots, ponds, r12] { return LotGrid(lots, ponds, r12); }));
 }
 
+void BM_ImportFullFormGrid(benchmark::State& state) {
+  const int lots = static_cast<int>(state.range(0));
+  const bool ponds = state.range(1) != 0;
+  ImportFreshly(state, DrawingFile("full" + std::to_string(lots) + (ponds ? "ponds" : ""),
+                                   [lots, ponds] { return LotGrid(lots, ponds, false, true); }));
+}
+
 void BM_ImportLongBoundary(benchmark::State& state) {
   const int vertices = static_cast<int>(state.range(0));
   ImportFreshly(state, DrawingFile("vertices" + std::to_string(vertices),
@@ -293,6 +318,15 @@ BENCHMARK(BM_ImportLotGrid)
     ->Args({1000, 1, 0})
     ->Args({10000, 1, 0})
     ->Args({1000, 0, 1});
+
+BENCHMARK(BM_ImportFullFormGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgNames({"lots", "ponds"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)
