@@ -156,6 +156,8 @@ void TStorIndRouter::BuildRows() {
   Pond.TableCount();  // builds the elevation table when it is not valid
   Pond.PrepareDeviceTable();
   Rows.clear();
+  // Room for the rows a pass may add above the table, so the rows are not moved as they grow.
+  Rows.reserve(Pond.ElevTable.size() + static_cast<std::size_t>(std::max(Pond.ElevIntervals, 1)));
   for (double elevation : Pond.ElevTable) Rows.push_back(RowAt(elevation));
   if (Rows.empty()) throw InternalError("Empty SI routing table");
   ElevationRises = RisesFromRowOne(Rows, [](const TStorIndRow& r) { return r.Elevation; });

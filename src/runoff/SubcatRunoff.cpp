@@ -129,6 +129,7 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
     // The rainfall line the project keeps (ForEachRainfall's for as many blocks), which the
     // recipe shares with the other subcatchments of this Tc.
     TDynamicRealArray times;
+    times.reserve(static_cast<std::size_t>(blocks) + 2);
     double tr = 0;
     for (int64_t k = 0; blockTime(k, tr); ++k) times.push_back(tr);
     run.Recipe = std::make_unique<TRunoffRecipe>(
