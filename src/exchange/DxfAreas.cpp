@@ -122,28 +122,44 @@ TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
 std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
                                                     std::vector<TDxfAreaFault>* faults) {
   std::vector<TDxfLayerArea> areas;
-  std::vector<std::pair<std::string, TDxfRing>> holes;
-  for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+  ForEachLayerArea(layer, faults, [&](TDxfLayerArea& area) { areas.push_back(std::move(area)); });
+  return areas;
+}
+
+void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
+                                    const std::function<void(TDxfLayerArea&)>& visit) {
+  const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
+  // The holes first, by the id of their area, so that each area is whole when it is visited.
+  std::vector<bool> hole(entities.size());
+  std::unordered_map<std::string, std::vector<TDxfRing>> holes;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const std::string owner = entities[i]->Tag(DxfTagApplication, HoleTag);
+    if (owner.empty()) continue;
+    hole[i] = true;
+    TDxfRing ring;
+    bool closed = false;
+    if (DxfOutline(Drawing, *entities[i], ring, closed) && closed && ring.size() >= 3)
+      holes[LowerCase(owner)].push_back(std::move(ring));
+  }
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (hole[i]) continue;
+    TDxfRecord* entity = entities[i];
     TDxfRing ring;
     bool closed = false;
     if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
-    const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
-    if (!owner.empty()) {
-      holes.emplace_back(owner, std::move(ring));
-    } else if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}});
-               fault.empty()) {
-      entity->ValidArea = true;
-      areas.push_back({entity, {std::move(ring), {}}});
-    } else if (faults != nullptr) {
-      faults->push_back({entity, std::move(fault)});
+    if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}}); !fault.empty()) {
+      if (faults != nullptr) faults->push_back({entity, std::move(fault)});
+      continue;
     }
+    entity->ValidArea = true;
+    TDxfLayerArea area{entity, {std::move(ring), {}}};
+    // The first area of an id takes its holes.
+    if (const auto own = holes.find(LowerCase(entity->Id)); own != holes.end()) {
+      area.Area.Holes = std::move(own->second);
+      holes.erase(own);
+    }
+    visit(area);
   }
-  std::unordered_map<std::string, std::size_t> byId;
-  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id), i);
-  for (auto& [owner, ring] : holes)
-    if (const auto found = byId.find(LowerCase(owner)); found != byId.end())
-      areas[found->second].Area.Holes.push_back(std::move(ring));
-  return areas;
 }
 
 std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
@@ -578,16 +594,14 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   }
 }
 
-std::string TDxfAreaWork::ExportAreas(const std::string& layer) {
-  std::string text = "Node Number," + AreaHeading(Drawing) +
-                     ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n";
-  for (const TDxfLayerArea& area : LayerAreas(layer)) {
+void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row) {
+  row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
+  ForEachLayerArea(layer, nullptr, [&](const TDxfLayerArea& area) {
     const auto shape = Geometry.Polygon(area.Area);
     const TDxfPoint at = Geometry.PointOnSurface(shape);
     auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
-    text += tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," +
-            CsvField(area.Entity->Id) + "," + DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," +
-            tag("GroundCover") + "," + tag("SoilGroup") + "," + tag("LandUse") + "\r\n";
-  }
-  return text;
+    row(tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," + CsvField(area.Entity->Id) + "," +
+        DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," + tag("GroundCover") + "," + tag("SoilGroup") + "," +
+        tag("LandUse") + "\r\n");
+  });
 }
