@@ -396,9 +396,8 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     TDxfArea Area;
   };
   std::vector<TBoundary> boundaries;
-  std::vector<TDxfBox> boxes;
-  TDxfBoxIndex near;
-  for (TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
+  TDxfBoxIndex near;  // a boundary's box has its number
+  ForEachLayerArea(boundaryLayer, nullptr, [&](TDxfLayerArea& area) {
     // The label given when the labels were last assigned decides, also when it left the area
     // out ("Label="): the key's own tag may be that of an earlier import, before an island was
     // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
@@ -414,21 +413,37 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       }
     }
     if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (label.empty()) continue;
-    boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
-    near.Add(boxes.back());
+    if (label.empty()) return;
+    near.Add(DxfRingBox(area.Area.Outer, BoxMargin));
     auto shape = Geometry.Polygon(area.Area);
     boundaries.push_back({std::move(shape), label, std::move(area.Area)});
-  }
+  });
+  boundaries.shrink_to_fit();  // held through the whole cut
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
-    const std::vector<TDxfLayerArea> pieces = LayerAreas(target);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      const TDxfLayerArea& piece = pieces[p];
+    // The pieces one at a time, and each part written as it is cut: a piece of ground under
+    // thousands of lots is not held again as thousands of parts.
+    std::size_t p = 0;
+    ForEachLayerArea(target, nullptr, [&](const TDxfLayerArea& piece) {
+      const std::size_t number = p++;
       auto rest = Geometry.Polygon(piece.Area);
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
-      std::vector<std::pair<TDxfArea, std::string>> parts;
+      // The piece is replaced at its first part; a piece outside every boundary is left as it
+      // stands.
+      bool replaced = false;
+      auto take = [&](const TDxfArea& part, const std::string& label) {
+        if (!replaced) Discard(piece.Entity);
+        replaced = true;
+        std::vector<std::string> partTags;
+        for (const std::string& tag : tags) {
+          std::string tagName, value;
+          SplitDxfTag(tag, tagName, value);
+          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+        }
+        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
+        WritePiece(target, part, partTags);
+      };
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
       const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
@@ -439,19 +454,19 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           // edges, is cut without an overlay: on a long outline the overlay's snapping to the
           // grid is nearly all the work.
           if (Geometry.Covers(boundary.Shape, rest)) {
-            for (TDxfArea& part : Geometry.Areas(rest)) parts.emplace_back(std::move(part), boundary.Label);
+            for (const TDxfArea& part : Geometry.Areas(rest)) take(part, boundary.Label);
             rest = Geometry.Empty();
             break;
           }
           if (Geometry.ContainsProperly(rest, boundary.Shape))
             if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
-              for (TDxfArea& part : Geometry.Areas(boundary.Shape)) parts.emplace_back(std::move(part), boundary.Label);
+              for (const TDxfArea& part : Geometry.Areas(boundary.Shape)) take(part, boundary.Label);
               rest = std::move(holed);
               continue;
             }
           const auto inside = Geometry.Intersection(rest, boundary.Shape);
           if (Geometry.IsEmpty(inside)) continue;
-          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
+          for (const TDxfArea& part : Geometry.Areas(inside)) take(part, boundary.Label);
           rest = Geometry.Difference(rest, boundary.Shape);
         }
       } else {
@@ -480,7 +495,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         std::vector<TDxfGeometry::TShapePtr> taken;
         double takenArea = 0;
         for (const std::size_t b : meeting) {
-          const std::vector<std::size_t> holes = nearHoles.Meeting(boxes[b]);
+          const std::vector<std::size_t> holes = nearHoles.Meeting(near.Box(b));
           auto inside = groundWithoutOverlay(boundaries[b], holes);
           if (!inside) {
             TDxfArea local{piece.Area.Outer, {}};
@@ -489,15 +504,15 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           }
           if (Geometry.IsEmpty(inside)) continue;
           // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
-          for (const std::size_t earlier : near.Meeting(boxes[b]))
-            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside) &&
+          for (const std::size_t earlier : near.Meeting(near.Box(b)))
+            if (earlier < b && tookFrom[earlier] == number + 1 && !Geometry.IsEmpty(inside) &&
                 Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
               inside = Geometry.Difference(inside, boundaries[earlier].Shape);
           if (Geometry.IsEmpty(inside)) continue;
-          tookFrom[b] = p + 1;
+          tookFrom[b] = number + 1;
           taken.push_back(boundaries[b].Shape);
           takenArea += Geometry.Area(inside);
-          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
+          for (const TDxfArea& part : Geometry.Areas(inside)) take(part, boundaries[b].Label);
         }
         // The boundaries' grounds are apart: when they add up to the piece, what is left could
         // only be slivers, which no piece keeps.
@@ -506,20 +521,9 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         else if (!taken.empty())
           rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
-      if (parts.empty()) continue;  // outside every boundary: left as it stands
-      Discard(piece.Entity);
-      for (const auto& [part, label] : parts) {
-        std::vector<std::string> partTags;
-        for (const std::string& tag : tags) {
-          std::string tagName, value;
-          SplitDxfTag(tag, tagName, value);
-          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
-        }
-        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-        WritePiece(target, part, partTags);
-      }
+      if (!replaced) return;
       for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
-    }
+    });
   });
 }
 

@@ -204,4 +204,33 @@ TEST(DxfGeometry, TheBoxIndexFindsTheBoxesThatMeet) {
   EXPECT_TRUE(TDxfBoxIndex().Meeting({0, 0, 1, 1}).empty());
 }
 
+// Boxes of every size, overlapping, nested, touching and apart, in a count that takes several
+// levels of the tree: each question finds exactly the boxes a walk of them all finds.
+TEST(DxfGeometry, TheBoxIndexFindsWhatAWalkOfEveryBoxFinds) {
+  std::vector<TDxfBox> boxes;
+  unsigned seed = 12345;
+  auto next = [&seed](double range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) % 10000) / 10000 * range;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const double x = std::round(next(1000)), y = std::round(next(1000));
+    const double size = i % 100 == 0 ? 400 : std::round(next(i % 3 == 0 ? 0 : 20));  // some points
+    boxes.push_back({x, y, x + size, y + size});
+  }
+  TDxfBoxIndex index;
+  for (const TDxfBox& box : boxes) index.Add(box);
+  for (int q = 0; q < 300; ++q) {
+    const double x = std::round(next(1100)) - 50, y = std::round(next(1100)) - 50, size = std::round(next(60));
+    const TDxfBox asked{x, y, x + size, y + size};
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i].MinX <= asked.MaxX && asked.MinX <= boxes[i].MaxX && boxes[i].MinY <= asked.MaxY &&
+          asked.MinY <= boxes[i].MaxY)
+        expected.push_back(i);
+    ASSERT_EQ(index.Meeting(asked), expected) << "asked " << x << " " << y << " " << size;
+  }
+  EXPECT_EQ(index.Box(7).MinX, boxes[7].MinX);
+}
+
 }  // namespace
