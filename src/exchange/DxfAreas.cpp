@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "project/Sutils.h"
@@ -43,9 +44,17 @@ std::string TagKey(const std::string& key) {
 // A point to take the geometry about: near the data, so that state-plane coordinates lose nothing
 // in the products of the polygon operations; rounded, so that taking it away is exact.
 TDxfPoint DrawingOrigin(const TDxfDrawing& drawing) {
-  for (const TDxfRecord* entity : drawing.Entities()) {
+  // The layers in the order of their first entities, gathered before any layer's extents are
+  // asked for: the list of every entity is let go before the extents make lists of their own.
+  std::vector<std::string> layers;
+  {
+    std::unordered_set<std::string> seen;
+    for (const TDxfRecord* entity : drawing.Entities())
+      if (std::string layer = entity->Layer(); seen.insert(layer).second) layers.push_back(std::move(layer));
+  }
+  for (const std::string& layer : layers) {
     double extents[4];
-    if (!drawing.LayerExtents(entity->Layer(), extents)) continue;
+    if (!drawing.LayerExtents(layer, extents)) continue;
     return {std::round(extents[0] / 1000) * 1000, std::round(extents[1] / 1000) * 1000};
   }
   return {};
