@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <unordered_set>
 
@@ -503,7 +504,20 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         };
         std::vector<TDxfGeometry::TShapePtr> taken;
         double takenArea = 0;
+        // A boundary's prepared shape serves its own turn and the turns of the later boundaries
+        // near it (the last of them first here); past those it goes, so that a piece under
+        // thousands of boundaries does not hold all their indexes at once.
+        std::multimap<std::size_t, std::size_t> prepared;
+        auto unprepareBefore = [&](std::size_t turn) {
+          while (!prepared.empty() && prepared.begin()->first < turn) {
+            Geometry.Unprepare(boundaries[prepared.begin()->second].Shape);
+            prepared.erase(prepared.begin());
+          }
+        };
         for (const std::size_t b : meeting) {
+          unprepareBefore(b);
+          const std::vector<std::size_t> neighbours = near.Meeting(near.Box(b));
+          prepared.emplace(neighbours.back(), b);
           const std::vector<std::size_t> holes = nearHoles.Meeting(near.Box(b));
           auto inside = groundWithoutOverlay(boundaries[b], holes);
           if (!inside) {
@@ -513,7 +527,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           }
           if (Geometry.IsEmpty(inside)) continue;
           // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
-          for (const std::size_t earlier : near.Meeting(near.Box(b)))
+          for (const std::size_t earlier : neighbours)
             if (earlier < b && tookFrom[earlier] == number + 1 && !Geometry.IsEmpty(inside) &&
                 Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
               inside = Geometry.Difference(inside, boundaries[earlier].Shape);
@@ -523,6 +537,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           takenArea += Geometry.Area(inside);
           for (const TDxfArea& part : Geometry.Areas(inside)) take(part, boundaries[b].Label);
         }
+        unprepareBefore(boundaries.size());
         // The boundaries' grounds are apart: when they add up to the piece, what is left could
         // only be slivers, which no piece keeps.
         if (Geometry.Area(rest) - takenArea < DxfSliverArea)

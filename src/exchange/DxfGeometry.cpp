@@ -356,6 +356,12 @@ bool TDxfGeometry::Covers(const TShapePtr& a, const TShapePtr& b) const {
   return prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, b->Geometry) == 1;
 }
 
+void TDxfGeometry::Unprepare(const TShapePtr& shape) const {
+  if (shape->Prepared == nullptr) return;
+  GEOSPreparedGeom_destroy_r(shape->Handle, shape->Prepared);
+  shape->Prepared = nullptr;
+}
+
 bool TDxfGeometry::ContainsProperly(const TShapePtr& a, const TShapePtr& b) const {
   if (IsEmpty(a) || IsEmpty(b)) return false;
   const GEOSPreparedGeometry* prepared = a->Prepare();

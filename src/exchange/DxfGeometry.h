@@ -93,6 +93,9 @@ public:
   // touching none of its rings. a is prepared once for all the questions asked of it.
   bool Covers(const TShapePtr& a, const TShapePtr& b) const;
   bool ContainsProperly(const TShapePtr& a, const TShapePtr& b) const;
+  // Lets go of what preparing the shape made (its indexes, a kilobyte or more even for a lot's
+  // four corners); a later question prepares it again.
+  void Unprepare(const TShapePtr& shape) const;
   // Whether the two share ground, not only edges or points.
   bool InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const;
   // The polygon with the outline of the hole (a polygon without holes, lying in the polygon's

@@ -142,9 +142,15 @@ TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
-    EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
-    EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+    // The second time after both shapes let go of their preparations, as the cut lets a
+    // boundary's go once the boundaries near it have been cut.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
+      EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
+      EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+      geometry.Unprepare(c.Boundary);
+      geometry.Unprepare(lot);
+    }
     if (!c.InsideLot) continue;
     const auto holed = geometry.WithHole(lot, c.Boundary);
     ASSERT_TRUE(holed);
