@@ -432,28 +432,15 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
-    // The pieces one at a time, and each part written as it is cut: a piece of ground under
-    // thousands of lots is not held again as thousands of parts.
+    // The pieces one at a time. A piece's parts are written together once it is cut: written
+    // as they come, their records would stand between the cut's short-lived shapes, and the
+    // holes those leave would be too small for what the import makes next.
     std::size_t p = 0;
     ForEachLayerArea(target, nullptr, [&](const TDxfLayerArea& piece) {
       const std::size_t number = p++;
       auto rest = Geometry.Polygon(piece.Area);
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
-      // The piece is replaced at its first part; a piece outside every boundary is left as it
-      // stands.
-      bool replaced = false;
-      auto take = [&](const TDxfArea& part, const std::string& label) {
-        if (!replaced) Discard(piece.Entity);
-        replaced = true;
-        std::vector<std::string> partTags;
-        for (const std::string& tag : tags) {
-          std::string tagName, value;
-          SplitDxfTag(tag, tagName, value);
-          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
-        }
-        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
-        WritePiece(target, part, partTags);
-      };
+      std::vector<std::pair<TDxfArea, std::string>> parts;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
       const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
@@ -464,19 +451,19 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           // edges, is cut without an overlay: on a long outline the overlay's snapping to the
           // grid is nearly all the work.
           if (Geometry.Covers(boundary.Shape, rest)) {
-            for (const TDxfArea& part : Geometry.Areas(rest)) take(part, boundary.Label);
+            for (TDxfArea& part : Geometry.Areas(rest)) parts.emplace_back(std::move(part), boundary.Label);
             rest = Geometry.Empty();
             break;
           }
           if (Geometry.ContainsProperly(rest, boundary.Shape))
             if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
-              for (const TDxfArea& part : Geometry.Areas(boundary.Shape)) take(part, boundary.Label);
+              for (TDxfArea& part : Geometry.Areas(boundary.Shape)) parts.emplace_back(std::move(part), boundary.Label);
               rest = std::move(holed);
               continue;
             }
           const auto inside = Geometry.Intersection(rest, boundary.Shape);
           if (Geometry.IsEmpty(inside)) continue;
-          for (const TDxfArea& part : Geometry.Areas(inside)) take(part, boundary.Label);
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
           rest = Geometry.Difference(rest, boundary.Shape);
         }
       } else {
@@ -535,7 +522,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           tookFrom[b] = number + 1;
           taken.push_back(boundaries[b].Shape);
           takenArea += Geometry.Area(inside);
-          for (const TDxfArea& part : Geometry.Areas(inside)) take(part, boundaries[b].Label);
+          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
         }
         unprepareBefore(boundaries.size());
         // The boundaries' grounds are apart: when they add up to the piece, what is left could
@@ -545,7 +532,18 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         else if (!taken.empty())
           rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
-      if (!replaced) return;
+      if (parts.empty()) return;  // outside every boundary: left as it stands
+      Discard(piece.Entity);
+      for (const auto& [part, label] : parts) {
+        std::vector<std::string> partTags;
+        for (const std::string& tag : tags) {
+          std::string tagName, value;
+          SplitDxfTag(tag, tagName, value);
+          if (!SameText(tagName, tagKey)) partTags.push_back(tag);
+        }
+        if (!label.empty()) partTags.push_back(tagKey + "=" + label);
+        WritePiece(target, part, partTags);
+      }
       for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
     });
   });
