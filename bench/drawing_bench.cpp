@@ -6,6 +6,7 @@
 // it, each against the drawing's size, and a hash of the table and the drawing written, so that
 // a change in speed can be shown to change no result.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -201,15 +202,18 @@ public:
     return false;
   }
   // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: the
-  // resident memory it added and how far it raised the peak, in MB.
+  // resident memory it added and how far it raised the peak, in MB; and the heap in use at its
+  // end, which tells what the step keeps from what it freed but still holds resident.
   void EndStep() {
     if (std::getenv("PLUVEXIS_DRAWING_BENCH_STEPS") == nullptr) return;
     const double resident = ResidentBytes(), peak = PeakResidentBytes();
+    const double heap = static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd);
     if (!Last.empty())
-      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f)\n", Last.c_str(),
-                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6);
+      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f, heap in use %.1f)\n", Last.c_str(),
+                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6, heap / 1e6);
     else
-      std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f\n", "(before)", resident / 1e6, peak / 1e6);
+      std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f  (heap in use %.1f)\n", "(before)", resident / 1e6,
+                   peak / 1e6, heap / 1e6);
     StepResident = resident, StepPeak = peak;
   }
   double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0;
@@ -242,12 +246,15 @@ public:
   }
   const double end = MonotonicSeconds();
   status.EndStep();
+  // The import's peak, read before the hash below reads the drawing written into a text of its
+  // own (that text would set the peak once the import's is below the drawing's size over it).
+  const double peak = PeakResidentBytes();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
   dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f\n", ok ? 1 : 0, end - start,
-          static_cast<long>(PeakResidentBytes() / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
+          static_cast<long>(peak / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
           project.NodeCount(true), hash, status.OpenedBytes);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);

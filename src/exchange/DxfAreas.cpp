@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "project/Sutils.h"
@@ -43,9 +45,17 @@ std::string TagKey(const std::string& key) {
 // A point to take the geometry about: near the data, so that state-plane coordinates lose nothing
 // in the products of the polygon operations; rounded, so that taking it away is exact.
 TDxfPoint DrawingOrigin(const TDxfDrawing& drawing) {
-  for (const TDxfRecord* entity : drawing.Entities()) {
+  // The layers in the order of their first entities, gathered before any layer's extents are
+  // asked for: the list of every entity is let go before the extents make lists of their own.
+  std::vector<std::string> layers;
+  {
+    std::unordered_set<std::string> seen;
+    for (const TDxfRecord* entity : drawing.Entities())
+      if (std::string layer = entity->Layer(); seen.insert(layer).second) layers.push_back(std::move(layer));
+  }
+  for (const std::string& layer : layers) {
     double extents[4];
-    if (!drawing.LayerExtents(entity->Layer(), extents)) continue;
+    if (!drawing.LayerExtents(layer, extents)) continue;
     return {std::round(extents[0] / 1000) * 1000, std::round(extents[1] / 1000) * 1000};
   }
   return {};
@@ -122,28 +132,44 @@ TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
 std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
                                                     std::vector<TDxfAreaFault>* faults) {
   std::vector<TDxfLayerArea> areas;
-  std::vector<std::pair<std::string, TDxfRing>> holes;
-  for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+  ForEachLayerArea(layer, faults, [&](TDxfLayerArea& area) { areas.push_back(std::move(area)); });
+  return areas;
+}
+
+void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
+                                    const std::function<void(TDxfLayerArea&)>& visit) {
+  const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
+  // The holes first, by the id of their area, so that each area is whole when it is visited.
+  std::vector<bool> hole(entities.size());
+  std::unordered_map<std::string, std::vector<TDxfRing>> holes;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const std::string owner = entities[i]->Tag(DxfTagApplication, HoleTag);
+    if (owner.empty()) continue;
+    hole[i] = true;
+    TDxfRing ring;
+    bool closed = false;
+    if (DxfOutline(Drawing, *entities[i], ring, closed) && closed && ring.size() >= 3)
+      holes[LowerCase(owner)].push_back(std::move(ring));
+  }
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (hole[i]) continue;
+    TDxfRecord* entity = entities[i];
     TDxfRing ring;
     bool closed = false;
     if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
-    const std::string owner = entity->Tag(DxfTagApplication, HoleTag);
-    if (!owner.empty()) {
-      holes.emplace_back(owner, std::move(ring));
-    } else if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}});
-               fault.empty()) {
-      entity->ValidArea = true;
-      areas.push_back({entity, {std::move(ring), {}}});
-    } else if (faults != nullptr) {
-      faults->push_back({entity, std::move(fault)});
+    if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}}); !fault.empty()) {
+      if (faults != nullptr) faults->push_back({entity, std::move(fault)});
+      continue;
     }
+    entity->ValidArea = true;
+    TDxfLayerArea area{entity, {std::move(ring), {}}};
+    // The first area of an id takes its holes.
+    if (const auto own = holes.find(LowerCase(entity->Id)); own != holes.end()) {
+      area.Area.Holes = std::move(own->second);
+      holes.erase(own);
+    }
+    visit(area);
   }
-  std::unordered_map<std::string, std::size_t> byId;
-  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id), i);
-  for (auto& [owner, ring] : holes)
-    if (const auto found = byId.find(LowerCase(owner)); found != byId.end())
-      areas[found->second].Area.Holes.push_back(std::move(ring));
-  return areas;
 }
 
 std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
@@ -380,9 +406,8 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     TDxfArea Area;
   };
   std::vector<TBoundary> boundaries;
-  std::vector<TDxfBox> boxes;
-  TDxfBoxIndex near;
-  for (TDxfLayerArea& area : LayerAreas(boundaryLayer)) {
+  TDxfBoxIndex near;  // a boundary's box has its number
+  ForEachLayerArea(boundaryLayer, nullptr, [&](TDxfLayerArea& area) {
     // The label given when the labels were last assigned decides, also when it left the area
     // out ("Label="): the key's own tag may be that of an earlier import, before an island was
     // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
@@ -398,18 +423,21 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       }
     }
     if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
-    if (label.empty()) continue;
-    boxes.push_back(DxfRingBox(area.Area.Outer, BoxMargin));
-    near.Add(boxes.back());
+    if (label.empty()) return;
+    near.Add(DxfRingBox(area.Area.Outer, BoxMargin));
     auto shape = Geometry.Polygon(area.Area);
     boundaries.push_back({std::move(shape), label, std::move(area.Area)});
-  }
+  });
+  boundaries.shrink_to_fit();  // held through the whole cut
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
-    const std::vector<TDxfLayerArea> pieces = LayerAreas(target);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      const TDxfLayerArea& piece = pieces[p];
+    // The pieces one at a time. A piece's parts are written together once it is cut: written
+    // as they come, their records would stand between the cut's short-lived shapes, and the
+    // holes those leave would be too small for what the import makes next.
+    std::size_t p = 0;
+    ForEachLayerArea(target, nullptr, [&](const TDxfLayerArea& piece) {
+      const std::size_t number = p++;
       auto rest = Geometry.Polygon(piece.Area);
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
       std::vector<std::pair<TDxfArea, std::string>> parts;
@@ -463,8 +491,21 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         };
         std::vector<TDxfGeometry::TShapePtr> taken;
         double takenArea = 0;
+        // A boundary's prepared shape serves its own turn and the turns of the later boundaries
+        // near it (the last of them first here); past those it goes, so that a piece under
+        // thousands of boundaries does not hold all their indexes at once.
+        std::multimap<std::size_t, std::size_t> prepared;
+        auto unprepareBefore = [&](std::size_t turn) {
+          while (!prepared.empty() && prepared.begin()->first < turn) {
+            Geometry.Unprepare(boundaries[prepared.begin()->second].Shape);
+            prepared.erase(prepared.begin());
+          }
+        };
         for (const std::size_t b : meeting) {
-          const std::vector<std::size_t> holes = nearHoles.Meeting(boxes[b]);
+          unprepareBefore(b);
+          const std::vector<std::size_t> neighbours = near.Meeting(near.Box(b));
+          prepared.emplace(neighbours.back(), b);
+          const std::vector<std::size_t> holes = nearHoles.Meeting(near.Box(b));
           auto inside = groundWithoutOverlay(boundaries[b], holes);
           if (!inside) {
             TDxfArea local{piece.Area.Outer, {}};
@@ -473,16 +514,17 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
           }
           if (Geometry.IsEmpty(inside)) continue;
           // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
-          for (const std::size_t earlier : near.Meeting(boxes[b]))
-            if (earlier < b && tookFrom[earlier] == p + 1 && !Geometry.IsEmpty(inside) &&
+          for (const std::size_t earlier : neighbours)
+            if (earlier < b && tookFrom[earlier] == number + 1 && !Geometry.IsEmpty(inside) &&
                 Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
               inside = Geometry.Difference(inside, boundaries[earlier].Shape);
           if (Geometry.IsEmpty(inside)) continue;
-          tookFrom[b] = p + 1;
+          tookFrom[b] = number + 1;
           taken.push_back(boundaries[b].Shape);
           takenArea += Geometry.Area(inside);
           for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
         }
+        unprepareBefore(boundaries.size());
         // The boundaries' grounds are apart: when they add up to the piece, what is left could
         // only be slivers, which no piece keeps.
         if (Geometry.Area(rest) - takenArea < DxfSliverArea)
@@ -490,7 +532,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         else if (!taken.empty())
           rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
       }
-      if (parts.empty()) continue;  // outside every boundary: left as it stands
+      if (parts.empty()) return;  // outside every boundary: left as it stands
       Discard(piece.Entity);
       for (const auto& [part, label] : parts) {
         std::vector<std::string> partTags;
@@ -503,7 +545,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         WritePiece(target, part, partTags);
       }
       for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
-    }
+    });
   });
 }
 
@@ -578,16 +620,14 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   }
 }
 
-std::string TDxfAreaWork::ExportAreas(const std::string& layer) {
-  std::string text = "Node Number," + AreaHeading(Drawing) +
-                     ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n";
-  for (const TDxfLayerArea& area : LayerAreas(layer)) {
+void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row) {
+  row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
+  ForEachLayerArea(layer, nullptr, [&](const TDxfLayerArea& area) {
     const auto shape = Geometry.Polygon(area.Area);
     const TDxfPoint at = Geometry.PointOnSurface(shape);
     auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
-    text += tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," +
-            CsvField(area.Entity->Id) + "," + DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," +
-            tag("GroundCover") + "," + tag("SoilGroup") + "," + tag("LandUse") + "\r\n";
-  }
-  return text;
+    row(tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," + CsvField(area.Entity->Id) + "," +
+        DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," + tag("GroundCover") + "," + tag("SoilGroup") + "," +
+        tag("LandUse") + "\r\n");
+  });
 }

@@ -33,6 +33,10 @@ public:
   // the closed polylines left out as no valid area.
   std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
                                         std::vector<TDxfAreaFault>* faults = nullptr);
+  // The same areas one at a time, in the same order, none kept: a layer of thousands of areas
+  // is not held at once where each is needed only in turn.
+  void ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
+                        const std::function<void(TDxfLayerArea&)>& visit);
   // Texts of the layer and where they stand (the insertion point, or the alignment point of an
   // aligned text).
   struct TLabel {
@@ -69,8 +73,9 @@ public:
   // with lines at the scale.
   void HatchLayer(const std::string& areaLayer, const std::string& hatchLayer, const std::string& tag,
                   const std::string& pattern, double scale, int colour);
-  // The sub-area table of the layer's areas as CSV text.
-  std::string ExportAreas(const std::string& layer);
+  // The sub-area table of the layer's areas as CSV text, given a row (its line end included) at
+  // a time, the heading first.
+  void ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row);
 
   // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id.
   std::string WriteArea(const std::string& layer, const TDxfArea& area,

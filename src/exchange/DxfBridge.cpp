@@ -2,6 +2,7 @@
 #include "exchange/DxfBridge.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ namespace {
 
 TDrawingView* View = nullptr;
 TDxfBridge* Installed = nullptr;
+constexpr std::size_t TableBlock = std::size_t{1} << 16;  // bytes of a table written at once
 
 // Open drawings are known by their full path, however the caller names them.
 std::string DrawingKey(const std::string& path) {
@@ -457,7 +459,32 @@ void TDxfBridge::LabelAreas(const std::string& path, const std::string& areaLaye
 void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
                              const std::string& csvFile) {
   TOpenDrawing& drawing = Open(path);
-  WriteFileAtomic(csvFile, TDxfAreaWork(drawing.Drawing).ExportAreas(layer));
+  TDxfAreaWork work(drawing.Drawing);
+  // Written in blocks as the rows come: the table of thousands of areas is not held whole. A
+  // failure of the rows is raised as itself once the file's write has been undone.
+  std::exception_ptr failure;
+  const auto write = [&](int descriptor) {
+    std::string block;
+    bool written = true;
+    try {
+      work.ExportAreas(layer, [&](const std::string& row) {
+        block += row;
+        if (block.size() < TableBlock) return;
+        written = written && WriteAll(descriptor, block);
+        block.clear();
+      });
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+    return written && WriteAll(descriptor, block);
+  };
+  try {
+    WriteFileAtomic(csvFile, write);
+  } catch (...) {
+    if (failure) std::rethrow_exception(failure);
+    throw;
+  }
 }
 
 std::vector<std::string> TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "platform/Exception.h"
@@ -355,6 +356,12 @@ bool TDxfGeometry::Covers(const TShapePtr& a, const TShapePtr& b) const {
   return prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, b->Geometry) == 1;
 }
 
+void TDxfGeometry::Unprepare(const TShapePtr& shape) const {
+  if (shape->Prepared == nullptr) return;
+  GEOSPreparedGeom_destroy_r(shape->Handle, shape->Prepared);
+  shape->Prepared = nullptr;
+}
+
 bool TDxfGeometry::ContainsProperly(const TShapePtr& a, const TShapePtr& b) const {
   if (IsEmpty(a) || IsEmpty(b)) return false;
   const GEOSPreparedGeometry* prepared = a->Prepare();
@@ -446,53 +453,102 @@ TDxfBox DxfRingBox(const TDxfRing& ring, double margin) {
   return {box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin};
 }
 
+// A packed R-tree (sort-tile-recursive) of the boxes themselves: an index of GEOS's wants a
+// geometry kept alive for every box, some 300 bytes each, and a drawing indexes tens of thousands
+// of lots and texts. Leaves hold Fan boxes each, near one another; each level above holds the
+// boxes about Fan nodes of the level below.
 struct TDxfBoxIndex::TTree {
-  GEOSContextHandle_t Handle = nullptr;
-  GEOSSTRtree* Index = nullptr;
-  std::vector<GEOSGeometry*> Boxes;  // the tree keeps only pointers to their envelopes
+  static constexpr std::size_t Fan = 16;
+  std::vector<TDxfBox> Boxes;          // as added
+  std::vector<std::uint32_t> Order;    // the boxes' numbers, leaf by leaf
+  std::vector<std::vector<TDxfBox>> Levels;  // Levels[0] the leaves', the last the top's
+  bool Built = false;
+
+  void Build();
+  void Visit(std::size_t level, std::size_t node, const TDxfBox& asked, std::vector<std::size_t>& found) const;
 };
 
 namespace {
 
-GEOSGeometry* BoxGeometry(GEOSContextHandle_t handle, const TDxfBox& box) {
-  if (box.MinX == box.MaxX && box.MinY == box.MaxY)
-    return GEOSGeom_createPointFromXY_r(handle, box.MinX, box.MinY);
-  return GEOSGeom_createRectangle_r(handle, box.MinX, box.MinY, box.MaxX, box.MaxY);
+bool BoxesMeet(const TDxfBox& a, const TDxfBox& b) {
+  return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
 }
 
-void KeepItem(void* item, void* userData) {
-  static_cast<std::vector<std::size_t>*>(userData)->push_back(reinterpret_cast<std::uintptr_t>(item) - 1);
+// The box about the boxes [first, last) of the list, or of the boxes the numbers name.
+TDxfBox BoxAbout(const std::vector<TDxfBox>& boxes, std::size_t first, std::size_t last,
+                 const std::vector<std::uint32_t>* numbers) {
+  TDxfBox about = boxes[numbers ? (*numbers)[first] : first];
+  for (std::size_t i = first + 1; i < last; ++i) {
+    const TDxfBox& box = boxes[numbers ? (*numbers)[i] : i];
+    about.MinX = std::min(about.MinX, box.MinX), about.MinY = std::min(about.MinY, box.MinY);
+    about.MaxX = std::max(about.MaxX, box.MaxX), about.MaxY = std::max(about.MaxY, box.MaxY);
+  }
+  return about;
 }
 
 }  // namespace
 
-TDxfBoxIndex::TDxfBoxIndex() : Tree(std::make_unique<TTree>()) {
-  Tree->Handle = GEOS_init_r();
-  Tree->Index = GEOSSTRtree_create_r(Tree->Handle, 10);
+void TDxfBoxIndex::TTree::Build() {
+  Built = true;
+  const std::size_t count = Boxes.size();
+  Order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) Order[i] = static_cast<std::uint32_t>(i);
+  // Slices of about the square root of the leaves' count across x, each cut into leaves along y.
+  auto centreX = [&](std::uint32_t i) { return Boxes[i].MinX + Boxes[i].MaxX; };
+  auto centreY = [&](std::uint32_t i) { return Boxes[i].MinY + Boxes[i].MaxY; };
+  std::sort(Order.begin(), Order.end(), [&](std::uint32_t a, std::uint32_t b) { return centreX(a) < centreX(b); });
+  const std::size_t leaves = (count + Fan - 1) / Fan;
+  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
+  const std::size_t slice = std::max<std::size_t>(1, slices) * Fan;
+  for (std::size_t first = 0; first < count; first += slice)
+    std::sort(Order.begin() + static_cast<std::ptrdiff_t>(first),
+              Order.begin() + static_cast<std::ptrdiff_t>(std::min(count, first + slice)),
+              [&](std::uint32_t a, std::uint32_t b) { return centreY(a) < centreY(b); });
+  std::vector<TDxfBox> level;
+  for (std::size_t first = 0; first < count; first += Fan)
+    level.push_back(BoxAbout(Boxes, first, std::min(count, first + Fan), &Order));
+  Levels.push_back(std::move(level));
+  while (Levels.back().size() > Fan) {
+    const std::vector<TDxfBox>& below = Levels.back();
+    std::vector<TDxfBox> above;
+    for (std::size_t first = 0; first < below.size(); first += Fan)
+      above.push_back(BoxAbout(below, first, std::min(below.size(), first + Fan), nullptr));
+    Levels.push_back(std::move(above));
+  }
 }
 
-TDxfBoxIndex::~TDxfBoxIndex() {
-  GEOSSTRtree_destroy_r(Tree->Handle, Tree->Index);
-  for (GEOSGeometry* box : Tree->Boxes) GEOSGeom_destroy_r(Tree->Handle, box);
-  GEOS_finish_r(Tree->Handle);
+void TDxfBoxIndex::TTree::Visit(std::size_t level, std::size_t node, const TDxfBox& asked,
+                                std::vector<std::size_t>& found) const {
+  const std::size_t first = node * Fan;
+  if (level == 0) {
+    for (std::size_t i = first; i < std::min(Order.size(), first + Fan); ++i)
+      if (BoxesMeet(Boxes[Order[i]], asked)) found.push_back(Order[i]);
+    return;
+  }
+  const std::vector<TDxfBox>& below = Levels[level - 1];
+  for (std::size_t child = first; child < std::min(below.size(), first + Fan); ++child)
+    if (BoxesMeet(below[child], asked)) Visit(level - 1, child, asked, found);
 }
+
+TDxfBoxIndex::TDxfBoxIndex() : Tree(std::make_unique<TTree>()) {}
+
+TDxfBoxIndex::~TDxfBoxIndex() = default;
 
 void TDxfBoxIndex::Add(const TDxfBox& box) {
-  GEOSGeometry* geometry = BoxGeometry(Tree->Handle, box);
-  if (geometry == nullptr) throw Exception("Unable to index an area");
-  Tree->Boxes.push_back(geometry);
-  // Item numbers start at 1: a null item would read as none.
-  GEOSSTRtree_insert_r(Tree->Handle, Tree->Index, geometry,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(Tree->Boxes.size())));
+  if (Tree->Built) throw Exception("Unable to index an area");
+  if (Tree->Boxes.size() >= std::numeric_limits<std::uint32_t>::max()) throw Exception("Too many areas to index");
+  Tree->Boxes.push_back(box);
 }
+
+const TDxfBox& TDxfBoxIndex::Box(std::size_t number) const { return Tree->Boxes.at(number); }
 
 std::vector<std::size_t> TDxfBoxIndex::Meeting(const TDxfBox& box) const {
   std::vector<std::size_t> found;
   if (Tree->Boxes.empty()) return found;
-  GEOSGeometry* query = BoxGeometry(Tree->Handle, box);
-  if (query == nullptr) throw Exception("Unable to index an area");
-  GEOSSTRtree_query_r(Tree->Handle, Tree->Index, query, KeepItem, &found);
-  GEOSGeom_destroy_r(Tree->Handle, query);
+  if (!Tree->Built) Tree->Build();
+  const std::vector<TDxfBox>& top = Tree->Levels.back();
+  for (std::size_t node = 0; node < top.size(); ++node)
+    if (BoxesMeet(top[node], box)) Tree->Visit(Tree->Levels.size() - 1, node, box, found);
   std::sort(found.begin(), found.end());
   return found;
 }

@@ -40,7 +40,7 @@ struct TDxfBox {
 // The box of a ring grown by the margin on every side (drawing units).
 TDxfBox DxfRingBox(const TDxfRing& ring, double margin = 0);
 
-// A spatial index of boxes (GEOS's packed R-tree), so that each area meets only the areas and
+// A spatial index of boxes (a packed R-tree), so that each area meets only the areas and
 // texts near it: the numbers (in the order added) of the boxes that meet a box asked about,
 // ascending. The tree is built at the first question; nothing may be added after it.
 class TDxfBoxIndex {
@@ -50,6 +50,7 @@ public:
   TDxfBoxIndex(const TDxfBoxIndex&) = delete;
   TDxfBoxIndex& operator=(const TDxfBoxIndex&) = delete;
   void Add(const TDxfBox& box);
+  const TDxfBox& Box(std::size_t number) const;  // as added
   std::vector<std::size_t> Meeting(const TDxfBox& box) const;
 
 private:
@@ -92,6 +93,9 @@ public:
   // touching none of its rings. a is prepared once for all the questions asked of it.
   bool Covers(const TShapePtr& a, const TShapePtr& b) const;
   bool ContainsProperly(const TShapePtr& a, const TShapePtr& b) const;
+  // Lets go of what preparing the shape made (its indexes, a kilobyte or more even for a lot's
+  // four corners); a later question prepares it again.
+  void Unprepare(const TShapePtr& shape) const;
   // Whether the two share ground, not only edges or points.
   bool InteriorsMeet(const TShapePtr& a, const TShapePtr& b) const;
   // The polygon with the outline of the hole (a polygon without holes, lying in the polygon's

@@ -1,6 +1,8 @@
 // The sub-area table into a project: one row per sub-area, subcatchments found or made by number;
 // or, verifying, only the areas compared with the subcatchments' own.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "exchange/CsvImport.h"
@@ -31,22 +33,47 @@ struct TSubAreaColumns {
   int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C;
 };
 
+// The texts of the accepted lines end to end in one string, so that a table of thousands of
+// lines, held whole until it is applied, holds no string a cell beside the subcatchments made.
+class TLineTexts {
+public:
+  struct TSpan {
+    std::uint32_t Start = 0, Length = 0;
+  };
+  TSpan Add(const std::string& text) {
+    if (Text.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+      throw Exception("The table is too large to import");
+    const TSpan span{static_cast<std::uint32_t>(Text.size()), static_cast<std::uint32_t>(text.size())};
+    Text += text;
+    return span;
+  }
+  std::string operator[](TSpan span) const { return Text.substr(span.Start, span.Length); }
+
+private:
+  std::string Text;
+};
+
 // One accepted line: every value read and checked, nothing applied yet.
 struct TSubAreaLine {
-  std::string Number, Name, AreaID, Description, CoverIndex, LandUse;
+  TLineTexts::TSpan Number, Name, AreaID, Description, CoverIndex, LandUse;
+  TLineTexts::TSpan Warning;  // verifying: posted instead of the line being applied
   TDPoint Point;
   double Area = 0, CN = 0, C = 0;
   bool DefaultCover = false, DefaultSoil = false;
-  std::string Warning;  // verifying: posted instead of the line being applied
 };
 
 class TSubAreaImport : public TTableImport {
 public:
   TSubAreaImport(TProject& project, const TSubAreaImportOptions& options, TCsvTable table)
       : Project(project), Options(options), Table(std::move(table)), Columns(Table) {
+    // Sized once: grown by doubling, the lines of a table of thousands would be held twice over
+    // while they move, with the project's new subcatchments beside them.
+    Lines.reserve(Table.Records.size());
     ForEachDataRecord(
         Table, Values, [this](const TCsvRecord&) { CheckLine(); },
         [this](int lineNumber, const std::string& message) { Skip(lineNumber, message); });
+    // Every line is read: its text is no longer needed while the subcatchments are made.
+    std::vector<TCsvRecord>().swap(Table.Records);
   }
 
   void Apply(TTouchedSubcats& touched) override;
@@ -63,11 +90,12 @@ private:
 
   TProject& Project;
   const TSubAreaImportOptions Options;
-  const TCsvTable Table;
+  TCsvTable Table;
   const TSubAreaColumns Columns;
   TCSVValues Values;
   // The accepted lines in file order.
   std::vector<TSubAreaLine> Lines;
+  TLineTexts Texts;
   TSkippedLines Skipped;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
@@ -75,42 +103,48 @@ private:
 
 void TSubAreaImport::CheckLine() {
   TSubAreaLine line;
-  line.AreaID = Cell(Columns.AreaID);
-  line.Number = CsvNodeNumber(Cell(Columns.Number));
+  const std::string areaID = Cell(Columns.AreaID);
+  const std::string number = CsvNodeNumber(Cell(Columns.Number));
   const std::string cover = Cell(Columns.Cover);
-  line.CoverIndex = Cell(Columns.CoverIndex);
+  const std::string coverIndex = Cell(Columns.CoverIndex);
   line.Area = Number(Columns.Area);
   line.CN = Number(Columns.CN);
   line.C = Number(Columns.C);
   line.Point = {Number(Columns.X), Number(Columns.Y)};
-  line.Name = CsvNodeName(Cell(Columns.Name));
-  line.LandUse = Cell(Columns.LandUse);
+  const std::string name = CsvNodeName(Cell(Columns.Name));
+  const std::string landUse = Cell(Columns.LandUse);
   std::string soil = Cell(Columns.Soil);
   if (line.Area == 0) throw EcsvError("Missing area");
   // A negative area would run as negative runoff through everything downstream.
   if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
-  if (line.Number.empty()) {
+  if (number.empty()) {
     if (Options.NumberRequired) throw EcsvError("Missing node number");
     return;
   }
-  if (TNode* node = Project.FindNode(line.Number)) {
+  if (TNode* node = Project.FindNode(number)) {
     auto* subcat = dynamic_cast<TSubcat*>(node);
     if (!subcat) throw EcsvError("Existing node is not a subcatchment");
     if (subcat->Locked || subcat->IsImportExcluded(imArea)) return;
   } else if (Options.VerifyOnly) {
-    line.Warning = NumberedMessage(75, TMesgKind::Warning, "Subcat " + line.Number + " does not exist");
+    line.Warning = Texts.Add(NumberedMessage(75, TMesgKind::Warning, "Subcat " + number + " does not exist"));
   }
-  line.Description = cover;
-  if (cover.empty() && line.CoverIndex.empty()) {
-    line.Description = Options.DefaultCover;
+  std::string description = cover;
+  if (cover.empty() && coverIndex.empty()) {
+    description = Options.DefaultCover;
     line.DefaultCover = true;
   }
-  if (soil.empty() && line.CoverIndex.empty()) {
+  if (soil.empty() && coverIndex.empty()) {
     soil = Options.DefaultHSG;
     line.DefaultSoil = true;
   }
-  if (!soil.empty()) line.Description += ", HSG " + soil;
-  Lines.push_back(std::move(line));
+  if (!soil.empty()) description += ", HSG " + soil;
+  line.Number = Texts.Add(number);
+  line.Name = Texts.Add(name);
+  line.AreaID = Texts.Add(areaID);
+  line.Description = Texts.Add(description);
+  line.CoverIndex = Texts.Add(coverIndex);
+  line.LandUse = Texts.Add(landUse);
+  Lines.push_back(line);
 }
 
 void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
@@ -136,15 +170,16 @@ void TSubAreaImport::Apply(TTouchedSubcats& touched) {
 }
 
 void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched) {
-  if (!line.Warning.empty()) {
-    PostImportMessage(Project, line.Warning);
+  if (line.Warning.Length > 0) {
+    PostImportMessage(Project, Texts[line.Warning]);
     return;
   }
-  TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
-  if (!subcat) subcat = &touched.Create(Project, line.Number);
+  const std::string number = Texts[line.Number];
+  TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(number));
+  if (!subcat) subcat = &touched.Create(Project, number);
 
   if (Options.VerifyOnly) {
-    subcat->SetAreaID(line.AreaID);
+    subcat->SetAreaID(Texts[line.AreaID]);
     const double difference = subcat->TotalArea() - line.Area;
     if (std::abs(difference) > 0.01)
       subcat->AddMessage(NumberedMessage(
@@ -156,15 +191,15 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
     subcat->ClearSubAreas();
     subcat->ClearAreaIDs();
   }
-  if (!line.Name.empty())
-    subcat->SetName(line.Name);
+  if (const std::string name = Texts[line.Name]; !name.empty())
+    subcat->SetName(name);
   else if (!subcat->HasOwnName())
     subcat->SetName(subcat->TypeName() + " " + subcat->Number);
   Place(*subcat, line.Point, line.Area);
   if (line.DefaultCover) DefaultCoverArea += line.Area;
   if (line.DefaultSoil) DefaultSoilArea += line.Area;
-  subcat->AddImportedSubArea(line.Description, line.CoverIndex, line.AreaID, line.LandUse, line.Area,
-                             line.CN, line.C);
+  subcat->AddImportedSubArea(Texts[line.Description], Texts[line.CoverIndex], Texts[line.AreaID],
+                             Texts[line.LandUse], line.Area, line.CN, line.C);
 }
 
 void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {

@@ -113,7 +113,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   TStringList lines;
   LoadLinesFromFile(table.FileName, lines);
   StripUtf8Bom(lines);
-  table.Records = JoinCsvRecords(lines);
+  table.Records = JoinCsvRecords(std::move(lines));
   try {
     if (table.Records.size() < 2) throw Exception("Not enough lines");
     ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);

@@ -86,21 +86,26 @@ TCsvScan ScanCsvChar(TCsvScan state, char c) {
 
 }  // namespace
 
-std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines) {
+std::vector<TCsvRecord> JoinCsvRecords(TStringList&& lines) {
   std::vector<TCsvRecord> records;
+  records.reserve(lines.size());
   TCsvScan state = TCsvScan::FieldStart;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (state == TCsvScan::Quoted) {
+    const bool continued = state == TCsvScan::Quoted;
+    if (!continued) state = TCsvScan::FieldStart;
+    for (char c : lines[i]) state = ScanCsvChar(state, c);
+    if (continued) {
       records.back().Text += '\n';
       records.back().Text += lines[i];
     } else {
-      records.push_back({lines[i], static_cast<int>(i + 1)});
-      state = TCsvScan::FieldStart;
+      // The line's text becomes the record's: a table is not held twice while it is read.
+      records.push_back({std::move(lines[i]), static_cast<int>(i + 1)});
     }
-    for (char c : lines[i]) state = ScanCsvChar(state, c);
   }
   return records;
 }
+
+std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines) { return JoinCsvRecords(TStringList(lines)); }
 
 void AppendCsvField(std::string& line, const std::string& field) {
   if (!line.empty()) line += ',';

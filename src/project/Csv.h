@@ -62,6 +62,7 @@ struct TCsvRecord {
 // closes, so a heading a spreadsheet wrote over several lines of one cell stays one heading,
 // whatever line ends the file was saved with. A quote left open runs to the end of the file.
 std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines);
+std::vector<TCsvRecord> JoinCsvRecords(TStringList&& lines);  // the lines' texts taken over
 // Takes the next field from the front of the text. skipLeading first drops leading blanks and
 // control characters. A field opening with a double quote runs to the closing quote, a doubled
 // quote inside it standing for one quote (line feeds and commas kept); whatever follows the

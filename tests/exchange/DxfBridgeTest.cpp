@@ -118,6 +118,39 @@ TEST_F(DxfBridgeTest, LaterCoversCutAwayEarlierOnesAndLabelsAreAreasOwn) {
   EXPECT_EQ(areas.size(), 7u);
 }
 
+// A table of more areas than one block of the file holds is written whole, row by row in the
+// drawing's order, each area with its holes taken out.
+TEST_F(DxfBridgeTest, ATableOfThousandsOfAreasIsWrittenWhole) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TOpenDrawing& open = *InstalledDxfBridge()->Find(drawing);
+  TDxfAreaWork work(open.Drawing);
+  constexpr int Count = 3000;
+  for (int k = 0; k < Count; ++k) {
+    const double x = (k % 60) * 10.0, y = 1000 + (k / 60) * 10.0;
+    TDxfArea area{{{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}}, {}};
+    if (k == Count / 2) area.Holes.push_back({{x + 4, y + 4}, {x + 6, y + 4}, {x + 6, y + 6}, {x + 4, y + 6}});
+    work.WriteArea("LOTS", area, {"NodeNumber=" + std::to_string(k + 1) + "S"});
+  }
+  const std::string csv = Folder.Path + "lots.csv";
+  GetCadBridge().ExportAreas(drawing, "LOTS", csv);
+  const std::string table = ReadTestFile(csv);
+  ASSERT_GT(table.size(), std::size_t{1} << 16);
+  std::istringstream lines(table);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("Node Number,Area", 0), 0u);
+  int row = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_EQ(line.back(), '\r') << "row " << row;
+    const auto comma = line.find(',');
+    EXPECT_EQ(line.substr(0, comma), std::to_string(row + 1) + "S");
+    EXPECT_EQ(std::stod(line.substr(comma + 1)), row == Count / 2 ? 96 : 100) << line;
+    ++row;
+  }
+  EXPECT_EQ(row, Count);
+}
+
 TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   const std::string drawing = Copy("Watershed2000.dxf");
   CadOpenDrawing(drawing, false);

@@ -142,9 +142,15 @@ TEST(DxfGeometry, CoveringAndHolesWithoutAnOverlay) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
-    EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
-    EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+    // The second time after both shapes let go of their preparations, as the cut lets a
+    // boundary's go once the boundaries near it have been cut.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(geometry.InteriorsMeet(c.Boundary, lot), c.MeetsLot);
+      EXPECT_EQ(geometry.Covers(c.Boundary, lot), c.CoversLot);
+      EXPECT_EQ(geometry.ContainsProperly(lot, c.Boundary), c.InsideLot);
+      geometry.Unprepare(c.Boundary);
+      geometry.Unprepare(lot);
+    }
     if (!c.InsideLot) continue;
     const auto holed = geometry.WithHole(lot, c.Boundary);
     ASSERT_TRUE(holed);
@@ -202,6 +208,35 @@ TEST(DxfGeometry, TheBoxIndexFindsTheBoxesThatMeet) {
     EXPECT_EQ(index.Meeting(c.Asked), c.Expected);
   }
   EXPECT_TRUE(TDxfBoxIndex().Meeting({0, 0, 1, 1}).empty());
+}
+
+// Boxes of every size, overlapping, nested, touching and apart, in a count that takes several
+// levels of the tree: each question finds exactly the boxes a walk of them all finds.
+TEST(DxfGeometry, TheBoxIndexFindsWhatAWalkOfEveryBoxFinds) {
+  std::vector<TDxfBox> boxes;
+  unsigned seed = 12345;
+  auto next = [&seed](double range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) % 10000) / 10000 * range;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const double x = std::round(next(1000)), y = std::round(next(1000));
+    const double size = i % 100 == 0 ? 400 : std::round(next(i % 3 == 0 ? 0 : 20));  // some points
+    boxes.push_back({x, y, x + size, y + size});
+  }
+  TDxfBoxIndex index;
+  for (const TDxfBox& box : boxes) index.Add(box);
+  for (int q = 0; q < 300; ++q) {
+    const double x = std::round(next(1100)) - 50, y = std::round(next(1100)) - 50, size = std::round(next(60));
+    const TDxfBox asked{x, y, x + size, y + size};
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i].MinX <= asked.MaxX && asked.MinX <= boxes[i].MaxX && boxes[i].MinY <= asked.MaxY &&
+          asked.MinY <= boxes[i].MaxY)
+        expected.push_back(i);
+    ASSERT_EQ(index.Meeting(asked), expected) << "asked " << x << " " << y << " " << size;
+  }
+  EXPECT_EQ(index.Box(7).MinX, boxes[7].MinX);
 }
 
 }  // namespace
