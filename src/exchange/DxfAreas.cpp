@@ -96,7 +96,7 @@ std::vector<double> HatchAngles(const std::string& pattern) {
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
                          std::vector<std::string>& warnings) {
   for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " + layer +
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id() + " on layer " + layer +
                        " is no valid area (" + fault.Reason + "): its ground is left out");
 }
 
@@ -139,7 +139,7 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
     }
   }
   std::unordered_map<std::string, std::size_t> byId;
-  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id), i);
+  for (std::size_t i = 0; i < areas.size(); ++i) byId.emplace(LowerCase(areas[i].Entity->Id()), i);
   for (auto& [owner, ring] : holes)
     if (const auto found = byId.find(LowerCase(owner)); found != byId.end())
       areas[found->second].Area.Holes.push_back(std::move(ring));
@@ -188,7 +188,7 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
         fault = DxfAreaFault(Drawing, *entity);
       }
     }
-    if (!fault.empty()) invalid.push_back(entity->Id);
+    if (!fault.empty()) invalid.push_back(entity->Id());
   }
   return invalid;
 }
@@ -223,7 +223,7 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
     if (inside.size() == 1) continue;
     std::string found;
     for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
-    warnings.push_back("Warning: the area EntityID " + area.Entity->Id + " on layer " +
+    warnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " +
                        polylineLayer + (inside.empty() ? " has no label" : " has " +
                        std::to_string(inside.size()) + " labels (" + found + ")") +
                        " on layer " + textLayer + ": its area of " +
@@ -243,7 +243,7 @@ void TDxfAreaWork::RegisterTags() {
 
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
-  return WriteRings(layer, area, tags)->Id;
+  return WriteRings(layer, area, tags)->Id();
 }
 
 void TDxfAreaWork::WritePiece(const std::string& layer, const TDxfArea& area,
@@ -287,7 +287,7 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& a
     return Drawing.AppendEntity(std::move(records));
   };
   TDxfRecord* outline = writeRing(area.Outer, tags);
-  const std::string id = outline->Id;
+  const std::string id = outline->Id();
   for (const TDxfRing& hole : area.Holes) {
     const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
     if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
@@ -304,7 +304,7 @@ void TDxfAreaWork::Discard(const TDxfRecord* outline) {
   }
   const std::size_t first = Discarded.size();
   Discarded.push_back(outline);
-  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id)); holes != HolesByOwner.end())
+  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id())); holes != HolesByOwner.end())
     Discarded.insert(Discarded.end(), holes->second.begin(), holes->second.end());
   for (std::size_t i = first; i < Discarded.size(); ++i) DiscardedGroups += Discarded[i]->Pairs.size();
   // The pieces replaced go once they hold as many groups as the drawing has records: the pass
@@ -586,7 +586,7 @@ std::string TDxfAreaWork::ExportAreas(const std::string& layer) {
     const TDxfPoint at = Geometry.PointOnSurface(shape);
     auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
     text += tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," +
-            CsvField(area.Entity->Id) + "," + DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," +
+            CsvField(area.Entity->Id()) + "," + DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," +
             tag("GroundCover") + "," + tag("SoilGroup") + "," + tag("LandUse") + "\r\n";
   }
   return text;

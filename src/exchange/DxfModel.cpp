@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "platform/Exception.h"
@@ -40,12 +42,6 @@ std::from_chars_result ParseNumber(std::string_view text, T& value) {
 }
 
 constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether every group from the index on is a comment.
-bool OnlyComments(const std::vector<TDxfPair>& pairs, std::size_t from) {
-  return std::all_of(pairs.begin() + static_cast<std::ptrdiff_t>(std::min(from, pairs.size())),
-                     pairs.end(), [](const TDxfPair& p) { return p.Code == DxfCommentCode; });
-}
 
 // Codes whose values are real numbers: points, distances, scales, angles, extrusions.
 bool IsRealCode(int code) {
@@ -128,11 +124,9 @@ void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair&
   put(lineEnd);
 }
 
-// Room for a few more groups in a record's vector, which reading trimmed to its groups: grown by
-// doubling, every record labelled or given a handle would keep as many unused groups as it has.
-void MakeRoom(std::vector<TDxfPair>& pairs, std::size_t more) {
-  if (pairs.capacity() < pairs.size() + more) pairs.reserve(pairs.size() + more);
-}
+// Room for a few more groups in a record, which reading made to hold its groups alone: grown by
+// half, every record labelled or given a handle would keep unused room.
+void MakeRoom(TDxfGroups& pairs, std::size_t more) { pairs.reserve(pairs.size() + more); }
 
 // Bytes WritePair writes for the group.
 std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
@@ -148,19 +142,19 @@ bool IsEntityRecord(const TDxfRecord& record) {
 }
 
 // The extended data start at the first 1001 group; other groups must stand before them.
-std::size_t ExtendedDataStart(const std::vector<TDxfPair>& pairs) {
+std::size_t ExtendedDataStart(const TDxfGroups& pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (pairs[i].Code == 1001) return i;
+    if (pairs.Code(i) == 1001) return i;
   return pairs.size();
 }
 
 // The range [first, last) of an application's 1000 strings, or first == 0 when it has none.
-std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>& pairs,
+std::pair<std::size_t, std::size_t> ApplicationRange(const TDxfGroups& pairs,
                                                       const std::string& application) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].Code != 1001 || TrimmedView(pairs[i].Value()) != application) continue;
+    if (pairs.Code(i) != 1001 || TrimmedView(pairs.Value(i)) != application) continue;
     std::size_t end = i + 1;
-    while (end < pairs.size() && pairs[end].Code != 1001) ++end;
+    while (end < pairs.size() && pairs.Code(end) != 1001) ++end;
     return {i + 1, end};
   }
   return {0, 0};
@@ -198,13 +192,9 @@ std::int16_t Code16(int code) {
 TDxfPair::TDxfPair(int code, std::string_view value)
     : Text(CopyText(value)), Length(Length32(value.size())), Layout(NotRead | Owned), Code(Code16(code)) {}
 
-bool TDxfPair::CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength) {
-  return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
-}
-
 TDxfPair TDxfPair::Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength) {
   const std::size_t lineEnd = raw.size() - valueOffset - valueLength;
-  if (!CanRead(code, valueOffset, lineEnd)) throw Exception("A group cannot be read as it stands.");
+  if (!TDxfGroups::CanRead(code, valueOffset, lineEnd)) throw Exception("A group cannot be read as it stands.");
   TDxfPair pair;
   pair.Code = static_cast<std::int16_t>(code);
   pair.Text = raw.data();
@@ -264,18 +254,226 @@ void TDxfPair::SetValue(std::string_view value) {
   Layout = NotRead | Owned;
 }
 
+// ---- A record's groups ----
+
+namespace {
+
+std::uint32_t Load32(const char* at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void Store32(char* at, std::size_t value) {
+  const auto value32 = static_cast<std::uint32_t>(value);
+  std::memcpy(at, &value32, sizeof value32);
+}
+
+// The own store's used and allocated sizes come before its values.
+constexpr std::size_t OwnHeader = 8;
+
+char* NewOwn(std::size_t capacity) {
+  if (capacity > UINT32_MAX) throw Exception("A record of more than 4 GB of values cannot be held.");
+  char* own = new char[OwnHeader + capacity];
+  Store32(own, 0);
+  Store32(own + 4, capacity);
+  return own;
+}
+
+}  // namespace
+
+bool TDxfGroups::CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength) {
+  return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
+}
+
+TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity) {
+  if (capacity > UINT32_MAX / sizeof(TEntry)) throw Exception("A record of so many groups cannot be held.");
+  void* memory = ::operator new(sizeof(TBlock) + capacity * sizeof(TEntry));
+  return new (memory) TBlock{nullptr, 0, 0, static_cast<std::uint32_t>(capacity)};
+}
+
+TDxfGroups::TDxfGroups(const TDxfGroups& other) {
+  if (other.Data != nullptr) {
+    Data = NewBlock(other.Data->Count);
+    Data->Bytes = other.Data->Bytes;
+    Data->Length = other.Data->Length;
+    Data->Count = other.Data->Count;
+    std::copy(other.Data->Entries(), other.Data->Entries() + other.Data->Count, Data->Entries());
+  }
+  if (other.Own != nullptr) {
+    const std::size_t used = other.OwnUsed();
+    Own = NewOwn(used);
+    std::copy(other.Own + OwnHeader, other.Own + OwnHeader + used, Own + OwnHeader);
+    Store32(Own, used);
+  }
+}
+
+TDxfGroups::TDxfGroups(TDxfGroups&& other) noexcept : Data(other.Data), Own(other.Own) {
+  other.Data = nullptr;
+  other.Own = nullptr;
+}
+
+TDxfGroups& TDxfGroups::operator=(const TDxfGroups& other) {
+  if (this != &other) *this = TDxfGroups(other);
+  return *this;
+}
+
+TDxfGroups& TDxfGroups::operator=(TDxfGroups&& other) noexcept {
+  std::swap(Data, other.Data);
+  std::swap(Own, other.Own);
+  return *this;
+}
+
+TDxfGroups::~TDxfGroups() {
+  ::operator delete(Data);
+  delete[] Own;
+}
+
+std::size_t TDxfGroups::OwnUsed() const { return Own == nullptr ? 0 : Load32(Own); }
+
+std::string_view TDxfGroups::ReadValue(const TEntry& entry, std::size_t& rawLength) const {
+  if (entry.Layout & InOwn) {
+    rawLength = 0;
+    const char* at = Own + OwnHeader + entry.Offset;
+    return {at + 4, Load32(at)};
+  }
+  // The value line ends at the first line-end character after its start, which the lines as
+  // read end with (the last line of a file cut short ends with the record's bytes).
+  const char* lines = Data->Bytes + entry.Offset;
+  const char* value = lines + (entry.Layout & 0xFFF);
+  const char* bytesEnd = Data->Bytes + Data->Length;
+  const auto* lineChar = static_cast<const char*>(
+      std::memchr(value, entry.Layout & CrLines ? '\r' : '\n', static_cast<std::size_t>(bytesEnd - value)));
+  const char* rawEnd = lineChar == nullptr ? bytesEnd : lineChar + 1;
+  const char* valueEnd = rawEnd - ((entry.Layout >> 12) & 3);
+  rawLength = static_cast<std::size_t>(rawEnd - lines);
+  return {value, static_cast<std::size_t>(valueEnd - value)};
+}
+
+const TDxfPair TDxfGroups::operator[](std::size_t index) const {
+  const TEntry& entry = Data->Entries()[index];
+  std::size_t rawLength = 0;
+  const std::string_view value = ReadValue(entry, rawLength);
+  if (entry.Layout & InOwn) return TDxfPair::View(entry.Code, value);
+  return TDxfPair::Read(entry.Code, {Data->Bytes + entry.Offset, rawLength}, entry.Layout & 0xFFFu,
+                        value.size());
+}
+
+std::string_view TDxfGroups::Value(std::size_t index) const {
+  std::size_t rawLength = 0;
+  return ReadValue(Data->Entries()[index], rawLength);
+}
+
+void TDxfGroups::Grow(std::size_t groups) {
+  TBlock* grown = NewBlock(groups);
+  if (Data != nullptr) {
+    grown->Bytes = Data->Bytes;
+    grown->Length = Data->Length;
+    grown->Count = Data->Count;
+    std::copy(Data->Entries(), Data->Entries() + Data->Count, grown->Entries());
+    ::operator delete(Data);
+  }
+  Data = grown;
+}
+
+void TDxfGroups::reserve(std::size_t groups) {
+  if (groups > (Data == nullptr ? 0 : Data->Capacity)) Grow(groups);
+}
+
+std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
+  if (value.size() > UINT32_MAX) throw Exception("A group of more than 4 GB cannot be held.");
+  const std::size_t need = 4 + value.size();
+  std::size_t used = OwnUsed();
+  if (Own == nullptr || used + need > Load32(Own + 4)) {
+    // The values still in use move to a larger store; those replaced are left behind. The value
+    // may stand in the old store: it is copied before that goes.
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < size(); ++i)
+      if (Data->Entries()[i].Layout & InOwn) live += 4 + Load32(Own + OwnHeader + Data->Entries()[i].Offset);
+    char* moved = NewOwn(live + need + live / 2);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < size(); ++i) {
+      TEntry& entry = Data->Entries()[i];
+      if (!(entry.Layout & InOwn)) continue;
+      const char* from = Own + OwnHeader + entry.Offset;
+      const std::size_t length = 4 + Load32(from);
+      std::copy(from, from + length, moved + OwnHeader + at);
+      entry.Offset = static_cast<std::uint32_t>(at);
+      at += length;
+    }
+    std::copy(value.begin(), value.end(), moved + OwnHeader + at + 4);
+    delete[] Own;
+    Own = moved;
+    used = at;
+  } else {
+    std::memmove(Own + OwnHeader + used + 4, value.data(), value.size());
+  }
+  Store32(Own + OwnHeader + used, value.size());
+  Store32(Own, used + need);
+  return static_cast<std::uint32_t>(used);
+}
+
+void TDxfGroups::insert(std::size_t at, int code, std::string_view value) {
+  const std::int16_t code16 = Code16(code);
+  const std::uint32_t offset = StoreValue(value);
+  const std::size_t count = size();
+  if (Data == nullptr || count == Data->Capacity) Grow(std::max<std::size_t>(4, count + count / 2 + 1));
+  TEntry* entries = Data->Entries();
+  std::copy_backward(entries + at, entries + count, entries + count + 1);
+  entries[at] = {offset, code16, InOwn};
+  ++Data->Count;
+}
+
+void TDxfGroups::SetValue(std::size_t index, std::string_view value) {
+  TEntry& entry = Data->Entries()[index];
+  if (entry.Layout & InOwn) {
+    // A value no longer than the one it replaces takes its place (a handle seed set again and
+    // again leaves nothing behind).
+    char* at = Own + OwnHeader + entry.Offset;
+    if (value.size() <= Load32(at)) {
+      std::memmove(at + 4, value.data(), value.size());
+      Store32(at, value.size());
+      return;
+    }
+  }
+  const std::uint32_t offset = StoreValue(value);
+  Data->Entries()[index] = {offset, Data->Entries()[index].Code, InOwn};
+}
+
 // ---- Records ----
 
-std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs[0].Value()); }
+std::string TDxfRecord::Id() const {
+  if (OwnId == 0) return {};
+  if (OwnId == HandleId) return Get(5);
+  return "#" + std::to_string(OwnId);
+}
+
+bool TDxfRecord::HasId(std::string_view id) const {
+  if (OwnId == 0) return false;
+  if (OwnId != HandleId) return id == Id();
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs.Code(i) == 5) {
+      const std::string_view handle = TrimmedView(Pairs.Value(i));
+      return handle.size() == id.size() &&
+             std::equal(handle.begin(), handle.end(), id.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+             });
+    }
+  return false;
+}
+
+std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs.Value(0)); }
 
 std::string TDxfRecord::Get(int code) const {
-  for (const TDxfPair& pair : Pairs)
-    if (pair.Code == code) return Trimmed(pair.Value());
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs.Code(i) == code) return Trimmed(Pairs.Value(i));
   return {};
 }
 
 bool TDxfRecord::Has(int code) const {
-  return std::any_of(Pairs.begin(), Pairs.end(), [code](const TDxfPair& p) { return p.Code == code; });
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs.Code(i) == code) return true;
+  return false;
 }
 
 double DxfReal(std::string_view text, double fallback) {
@@ -286,8 +484,8 @@ double DxfReal(std::string_view text, double fallback) {
 }
 
 double TDxfRecord::GetDouble(int code, double fallback) const {
-  for (const TDxfPair& pair : Pairs)
-    if (pair.Code == code) return DxfReal(pair.Value(), fallback);
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs.Code(i) == code) return DxfReal(Pairs.Value(i), fallback);
   return fallback;
 }
 
@@ -300,14 +498,13 @@ int TDxfRecord::GetInt(int code, int fallback) const {
 
 void TDxfRecord::Set(int code, const std::string& value) {
   ValidArea = false;
-  for (TDxfPair& pair : Pairs) {
-    if (pair.Code != code) continue;
-    if (pair.Value() != value) pair.SetValue(value);
+  for (std::size_t i = 0; i < Pairs.size(); ++i) {
+    if (Pairs.Code(i) != code) continue;
+    if (Pairs.Value(i) != value) Pairs.SetValue(i, value);
     return;
   }
   MakeRoom(Pairs, 1);
-  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
-               TDxfPair(code, value));
+  Pairs.insert(ExtendedDataStart(Pairs), code, value);
 }
 
 void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value)); }
@@ -315,14 +512,16 @@ void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value))
 void TDxfRecord::SetInt(int code, int value) { Set(code, std::to_string(value)); }
 
 bool TDxfRecord::Changed() const {
-  return std::any_of(Pairs.begin(), Pairs.end(), [](const TDxfPair& p) { return p.Raw().empty(); });
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs[i].Raw().empty()) return true;
+  return false;
 }
 
 std::vector<std::string> TDxfRecord::Tags(const std::string& application) const {
   std::vector<std::string> tags;
   const auto [first, last] = ApplicationRange(Pairs, application);
   for (std::size_t i = first; i < last; ++i)
-    if (Pairs[i].Code == 1000) tags.emplace_back(Pairs[i].Value());
+    if (Pairs.Code(i) == 1000) tags.emplace_back(Pairs.Value(i));
   return tags;
 }
 
@@ -346,16 +545,16 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
     return;
   }
   for (std::size_t i = first; i < last; ++i) {
-    const std::string_view value = Pairs[i].Value();
+    const std::string_view value = Pairs.Value(i);
     const auto equals = value.find('=');
-    if (Pairs[i].Code == 1000 && equals != std::string_view::npos &&
+    if (Pairs.Code(i) == 1000 && equals != std::string_view::npos &&
         SameText(Trimmed(value.substr(0, equals)), key)) {
-      Pairs[i].SetValue(text);
+      Pairs.SetValue(i, text);
       return;
     }
   }
   MakeRoom(Pairs, 1);
-  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
+  Pairs.insert(last, 1000, text);
 }
 
 const std::string* TDxfSection::Known() {
@@ -373,43 +572,35 @@ TDxfSection::TDxfSection(std::string_view name) {
       return;
     }
   Text = new std::string(name);
-  Own = true;
 }
 
 TDxfSection& TDxfSection::operator=(const TDxfSection& other) {
   if (this != &other) {
     TDxfSection copy(other);
     std::swap(Text, copy.Text);
-    std::swap(Own, copy.Own);
   }
   return *this;
 }
 
 TDxfSection::~TDxfSection() {
-  if (Own) delete Text;
+  if (Own()) delete Text;
 }
 
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
   auto record = std::make_unique<TDxfRecord>();
   record->Section = section;
+  if (pairs.empty()) return record;
   // The values go into one block of the record's own, a piece of thousands written at once
-  // taking a fraction of one allocation a group.
-  std::size_t size = 0;
-  for (const TDxfPair& pair : pairs) size += pair.Value().size();
-  if (size > 0) record->Store = std::make_unique<char[]>(size);
-  char* at = record->Store.get();
-  // Room for the handle that AppendEntity puts after the type, without a second copy of the groups.
-  record->Pairs.reserve(pairs.size() + 1);
-  for (const TDxfPair& pair : pairs) {
-    const std::string_view value = pair.Value();
-    if (value.empty()) {
-      record->Pairs.push_back(TDxfPair::View(pair.Code, {}));
-      continue;
-    }
-    std::copy(value.begin(), value.end(), at);
-    record->Pairs.push_back(TDxfPair::View(pair.Code, {at, value.size()}));
-    at += value.size();
-  }
+  // taking a fraction of one allocation a group; with room for the handle that AppendEntity puts
+  // after the type, so that neither is made again for it.
+  constexpr std::size_t handleRoom = 4 + 16;
+  std::size_t size = handleRoom;
+  for (const TDxfPair& pair : pairs) size += 4 + pair.Value().size();
+  TDxfGroups& groups = record->Pairs;
+  groups.Own = NewOwn(size);
+  groups.Data = TDxfGroups::NewBlock(pairs.size() + 1);
+  for (const TDxfPair& pair : pairs)
+    groups.Data->Entries()[groups.Data->Count++] = {groups.StoreValue(pair.Value()), pair.Code, TDxfGroups::InOwn};
   return record;
 }
 
@@ -445,8 +636,10 @@ std::string DxfNumber(double value) {
 
 TDxfRecord DxfExtrusion(const TDxfRecord& entity) {
   TDxfRecord axes;
-  for (const TDxfPair& pair : entity.Pairs)
-    if (pair.Code == 210 || pair.Code == 220 || pair.Code == 230) axes.Pairs.push_back(pair);
+  const TDxfGroups& pairs = entity.Pairs;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs.Code(i) == 210 || pairs.Code(i) == 220 || pairs.Code(i) == 230)
+      axes.Pairs.emplace_back(pairs.Code(i), pairs.Value(i));
   return axes;
 }
 
@@ -519,9 +712,20 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
   std::string section;
   std::string_view codeLine, valueLine;
   TDxfRecord* record = nullptr;
-  // A record's groups are many for a long polyline: its vector is trimmed to them once read.
+  std::string_view recordType;
+  // A record's groups are gathered here, then given to it in a block of their number.
+  std::vector<TDxfGroups::TEntry> entries;
+  std::size_t recordStart = 0, recordEnd = 0;
+  const std::uint16_t crLines = lineEndChar == '\r' ? TDxfGroups::CrLines : 0;
   auto closeRecord = [&] {
-    if (record != nullptr) record->Pairs.shrink_to_fit();
+    if (record == nullptr || record->Pairs.Data != nullptr) return;
+    TDxfGroups::TBlock* block = TDxfGroups::NewBlock(entries.size());
+    record->Pairs.Data = block;
+    block->Bytes = bytes.data() + recordStart;
+    block->Length = static_cast<std::uint32_t>(recordEnd - recordStart);
+    block->Count = static_cast<std::uint32_t>(entries.size());
+    std::copy(entries.begin(), entries.end(), block->Entries());
+    entries.clear();
   };
   while (true) {
     const std::size_t start = position;
@@ -537,21 +741,29 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
       fail("a group code was expected, not \"" + VisibleText(std::string(codeLine.substr(0, 40))) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
     const auto valueOffset = static_cast<std::size_t>(valueLine.data() - (bytes.data() + start));
-    if (!TDxfPair::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
+    if (!TDxfGroups::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
       fail("the group of code \"" + VisibleText(std::string(codeText.substr(0, 40))) +
            "\" cannot be read: its code is out of range or its lines end in more than three "
            "line-end characters");
-    TDxfPair pair = TDxfPair::Read(code, std::string_view(bytes).substr(start, position - start),
-                                   static_cast<std::size_t>(valueLine.data() - (bytes.data() + start)),
-                                   valueLine.size());
     if (code == 0) {
       const std::string_view type = TrimmedView(valueLine);
       closeRecord();
-      drawing.Records.push_back(NewDxfRecord(section, {}));
-      if (type == "ENDSEC") section.clear();
+      drawing.Records.push_back(std::make_unique<TDxfRecord>());
       record = drawing.Records.back().get();
-      record->Pairs.push_back(std::move(pair));
-      if (type == "EOF") {
+      record->Section = section;
+      if (type == "ENDSEC") section.clear();
+      recordType = type;
+      recordStart = start;
+    }
+    // A group's lines are found by their offset in the record's bytes, of 32 bits.
+    if (record != nullptr && position - recordStart > UINT32_MAX)
+      fail("the " + std::string(recordType.substr(0, 40)) + " record is larger than 4 GB and cannot be read");
+    const TDxfGroups::TEntry entry{static_cast<std::uint32_t>(start - recordStart), static_cast<std::int16_t>(code),
+                                   static_cast<std::uint16_t>(valueOffset | ((position - start - valueOffset - valueLine.size()) << 12) | crLines)};
+    if (code == 0) {
+      entries.push_back(entry);
+      recordEnd = position;
+      if (recordType == "EOF") {
         drawing.Trailer = bytes.substr(position);
         break;
       }
@@ -563,14 +775,18 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
       drawing.Leader = bytes.substr(0, position);
       continue;
     }
-    if (code == 2 && record->Type() == "SECTION" && OnlyComments(record->Pairs, 1)) {
+    const auto comment = [](const TDxfGroups::TEntry& e) { return e.Code == DxfCommentCode; };
+    if (code == 2 && recordType == "SECTION" && std::all_of(entries.begin() + 1, entries.end(), comment)) {
       section = Trimmed(valueLine);
       record->Section = section;
     }
-    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine)))
+    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine))) {
+      closeRecord();
       fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
            std::to_string(code) + " of " + DescribeEntity(*record) + " is not a finite number");
-    record->Pairs.push_back(std::move(pair));
+    }
+    entries.push_back(entry);
+    recordEnd = position;
   }
   closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");
@@ -588,9 +804,9 @@ void TDxfDrawing::AssignIds() {
     if (!IsEntityRecord(*record)) continue;
     if (!handle.empty()) {
       UsesHandles = true;
-      record->Id = handle;
+      record->OwnId = TDxfRecord::HandleId;
     } else {
-      record->Id = "#" + std::to_string(NextOwnId++);
+      record->OwnId = TakeOwnId();
     }
   }
   NextHandle = highest + 1;
@@ -630,20 +846,22 @@ void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const 
 
 TDxfRecord* TDxfDrawing::HeaderVariable(const std::string& name) const {
   for (const auto& record : Records)
-    if (record->Section == "HEADER" && record->Type() == "SECTION")
-      for (const TDxfPair& pair : record->Pairs)
-        if (pair.Code == 9 && TrimmedView(pair.Value()) == name) return record.get();
+    if (record->Section == "HEADER" && record->Type() == "SECTION") {
+      const TDxfGroups& pairs = record->Pairs;
+      for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (pairs.Code(i) == 9 && TrimmedView(pairs.Value(i)) == name) return record.get();
+    }
   return nullptr;
 }
 
 std::string TDxfDrawing::HeaderValue(const std::string& name, int code) const {
   const TDxfRecord* header = HeaderVariable(name);
   if (header == nullptr) return {};
-  const auto& pairs = header->Pairs;
+  const TDxfGroups& pairs = header->Pairs;
   for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].Code != 9 || TrimmedView(pairs[i].Value()) != name) continue;
-    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].Code != 9; ++j)
-      if (code == 0 || pairs[j].Code == code) return Trimmed(pairs[j].Value());
+    if (pairs.Code(i) != 9 || TrimmedView(pairs.Value(i)) != name) continue;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs.Code(j) != 9; ++j)
+      if (code == 0 || pairs.Code(j) == code) return Trimmed(pairs.Value(j));
   }
   return {};
 }
@@ -656,10 +874,10 @@ bool TDxfDrawing::IsR12() const {
 std::string TDxfDrawing::NewHandle() {
   const std::string handle = FormatHandle(NextHandle++);
   if (TDxfRecord* header = HeaderVariable("$HANDSEED")) {
-    auto& pairs = header->Pairs;
+    TDxfGroups& pairs = header->Pairs;
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-      if (pairs[i].Code == 9 && TrimmedView(pairs[i].Value()) == "$HANDSEED" && pairs[i + 1].Code == 5)
-        pairs[i + 1].SetValue(FormatHandle(NextHandle));
+      if (pairs.Code(i) == 9 && TrimmedView(pairs.Value(i)) == "$HANDSEED" && pairs.Code(i + 1) == 5)
+        pairs.SetValue(i + 1, FormatHandle(NextHandle));
   }
   return handle;
 }
@@ -695,10 +913,15 @@ int TDxfDrawing::EntitiesEnd() const {
   return end;
 }
 
+std::uint32_t TDxfDrawing::TakeOwnId() {
+  if (NextOwnId >= TDxfRecord::HandleId) throw Exception("The drawing holds too many entities.");
+  return static_cast<std::uint32_t>(NextOwnId++);
+}
+
 TDxfRecord* TDxfDrawing::FindEntity(const std::string& id) const {
   if (id.empty()) return nullptr;
   for (const auto& record : Records)
-    if (IsEntityRecord(*record) && SameText(record->Id, id)) return record.get();
+    if (IsEntityRecord(*record) && record->HasId(id)) return record.get();
   return nullptr;
 }
 
@@ -782,10 +1005,10 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     if (UsesHandles || !IsR12()) {
       // The handle follows the type at once, as readers expect.
       MakeRoom(record->Pairs, 1);
-      record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair(5, NewHandle()));
-      record->Id = record->Get(5);
+      record->Pairs.insert(1, 5, NewHandle());
+      record->OwnId = TDxfRecord::HandleId;
     } else {
-      record->Id = "#" + std::to_string(NextOwnId++);
+      record->OwnId = TakeOwnId();
     }
     Records.insert(Records.begin() + end++, std::move(record));
   }
@@ -825,14 +1048,14 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
       take(axes, x + r, y + r);
     } else {
       // Every point group of the entity: an LWPOLYLINE's vertices, a LINE's ends, a TEXT's point.
-      const auto& pairs = entity->Pairs;
+      const TDxfGroups& pairs = entity->Pairs;
       for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-        if ((pairs[i].Code == 10 || pairs[i].Code == 11) && pairs[i + 1].Code == pairs[i].Code + 10) {
+        if ((pairs.Code(i) == 10 || pairs.Code(i) == 11) && pairs.Code(i + 1) == pairs.Code(i) + 10) {
           double x = 0, y = 0;
-          const std::string_view xs = TrimmedView(pairs[i].Value()), ys = TrimmedView(pairs[i + 1].Value());
+          const std::string_view xs = TrimmedView(pairs.Value(i)), ys = TrimmedView(pairs.Value(i + 1));
           std::from_chars(xs.data(), xs.data() + xs.size(), x);
           std::from_chars(ys.data(), ys.data() + ys.size(), y);
-          if (type == "LINE" || pairs[i].Code == 10) take(axes, x, y);
+          if (type == "LINE" || pairs.Code(i) == 10) take(axes, x, y);
         }
     }
   }
@@ -861,7 +1084,7 @@ namespace {
 std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
   auto copy = NewDxfRecord(model.Section, {});
   bool inGroup = false;
-  for (const TDxfPair& pair : model.Pairs) {
+  for (const TDxfPair pair : model.Pairs) {
     if (pair.Code >= 1000) break;
     if (pair.Code == DxfCommentCode) continue;  // the model's comments stay with it
     if (pair.Code == 102) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,8 +14,8 @@
 
 // One group: its code and its value text (without the line end). A group read from a file is a
 // view of the file's bytes, its two lines as read, which are written back as they stand; a group
-// changed or made new holds its value alone. A large drawing holds tens of millions of groups:
-// each takes 16 bytes besides the file's own.
+// changed or made new holds its value alone. Records keep their groups in a smaller form
+// (TDxfGroups) and hand them out as views of this kind.
 class TDxfPair {
   const char* Text = "";        // the lines as read, or the value
   std::uint32_t Length = 0;     // of the lines as read, or of the value
@@ -29,13 +30,10 @@ public:
   TDxfPair() = default;
   // A new group, with a copy of the value.
   TDxfPair(int code, std::string_view value);
-  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
-  // most 4,095 bytes and up to three line-end bytes after the value.
-  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
-  // A group as read (CanRead): its lines, in bytes that outlive it, and where its value stands
+  // A group as read (TDxfGroups::CanRead): its lines, in bytes that outlive it, and where its value stands
   // in them.
   static TDxfPair Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength);
-  // A group whose value stands in bytes that outlive it (of its record's own store).
+  // A group whose value stands in bytes that outlive it.
   static TDxfPair View(int code, std::string_view value);
   TDxfPair(const TDxfPair& other);
   TDxfPair(TDxfPair&& other) noexcept;
@@ -76,25 +74,114 @@ public:
   bool operator==(std::string_view name) const { return *Text == name; }
 
 private:
-  const std::string* Text = &Known()[0];
-  bool Own = false;  // an unknown name, the record's own copy
+  const std::string* Text = &Known()[0];  // one of Known(), or an unknown name of the record's own
+  bool Own() const {
+    return std::less<const std::string*>()(Text, Known()) || !std::less<const std::string*>()(Text, Known() + KnownCount);
+  }
   static constexpr std::size_t KnownCount = 9;
   static const std::string* Known();  // KnownCount names, "" first
+};
+
+// The groups of one record, kept small: a drawing holds millions of them. A group read is an
+// entry of 8 bytes (where its lines start in the record's bytes, its code, where its value starts
+// and its line end); its value ends at its value line's end. A group changed or made new keeps its
+// value in the record's own store. Reading one gives a TDxfPair that views the bytes, valid while
+// the record stands unchanged.
+class TDxfRecord;
+class TDxfGroups {
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TDxfPair;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TDxfPair;
+    const_iterator(const TDxfGroups* groups, std::size_t index) : Groups(groups), Index(index) {}
+    TDxfPair operator*() const { return (*Groups)[Index]; }
+    const_iterator& operator++() { ++Index; return *this; }
+    bool operator==(const const_iterator& other) const { return Index == other.Index; }
+    bool operator!=(const const_iterator& other) const { return Index != other.Index; }
+
+  private:
+    const TDxfGroups* Groups;
+    std::size_t Index;
+  };
+
+  TDxfGroups() = default;
+  TDxfGroups(const TDxfGroups& other);
+  TDxfGroups(TDxfGroups&& other) noexcept;
+  TDxfGroups& operator=(const TDxfGroups& other);
+  TDxfGroups& operator=(TDxfGroups&& other) noexcept;
+  ~TDxfGroups();
+
+  std::size_t size() const { return Data == nullptr ? 0 : Data->Count; }
+  bool empty() const { return size() == 0; }
+  // The group, as a view of the record's bytes (const: a group is changed by SetValue).
+  const TDxfPair operator[](std::size_t index) const;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+  int Code(std::size_t index) const { return Data->Entries()[index].Code; }
+  std::string_view Value(std::size_t index) const;
+
+  // A group's value copied into the record's own store; the group is written anew.
+  void push_back(const TDxfPair& pair) { insert(size(), pair.Code, pair.Value()); }
+  void emplace_back(int code, std::string_view value) { insert(size(), code, value); }
+  void insert(std::size_t at, const TDxfPair& pair) { insert(at, pair.Code, pair.Value()); }
+  void insert(std::size_t at, int code, std::string_view value);
+  void SetValue(std::size_t index, std::string_view value);
+  void reserve(std::size_t groups);
+
+  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
+  // most 4,095 bytes and up to three line-end bytes after the value.
+  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
+
+private:
+  friend class TDxfDrawing;
+  friend std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string&, std::vector<TDxfPair>);
+  struct TEntry {
+    std::uint32_t Offset;  // of the group's lines in the record's bytes, or of its value's length in Own
+    std::int16_t Code;
+    // As read: where the value starts in the lines (bits 0-11), the line-end bytes after it
+    // (bits 12-13), lines ending at CR (bit 14). Bit 15: the value is in Own.
+    std::uint16_t Layout;
+  };
+  static constexpr std::uint16_t InOwn = 0x8000, CrLines = 0x4000;
+  // The entries with what they are read against, in one block.
+  struct TBlock {
+    const char* Bytes;       // the record's bytes as read (null for a record made here)
+    std::uint32_t Length;    // of those bytes
+    std::uint32_t Count, Capacity;
+    TEntry* Entries() { return reinterpret_cast<TEntry*>(this + 1); }
+    const TEntry* Entries() const { return reinterpret_cast<const TEntry*>(this + 1); }
+  };
+  // Values changed or made: each its length (32 bits) and its bytes, after the store's used and
+  // allocated sizes (32 bits each).
+  static TBlock* NewBlock(std::size_t capacity);
+  void Grow(std::size_t groups);
+  std::uint32_t StoreValue(std::string_view value);
+  std::size_t OwnUsed() const;
+  std::string_view ReadValue(const TEntry& entry, std::size_t& rawLength) const;
+  TBlock* Data = nullptr;
+  char* Own = nullptr;
 };
 
 // One object of the file: a group with code 0 (its type) and every group up to the next code 0.
 class TDxfRecord {
 public:
-  std::vector<TDxfPair> Pairs;
+  TDxfGroups Pairs;
   TDxfSection Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
-  std::string Id;       // its handle, or for a drawing without handles a number of our own
-  // The values of the groups it was made with (NewDxfRecord), in one block rather than one each.
-  std::unique_ptr<char[]> Store;
   // Where its drawing last found it among the records: a hint that spares a walk of the records.
   mutable std::uint32_t Position = 0;
   // Its outline was found a valid area (or made as one): the check, costly on a long outline, is
   // not done again until a group is set. (Nothing edits the vertices of an R12 polyline.)
   mutable bool ValidArea = false;
+
+  // An entity's handle as written (code 5), or for an entity without one a number of our own
+  // ("#12"); "" for other records.
+  std::string Id() const;
+  // Whether Id() is the id, without regard to case.
+  bool HasId(std::string_view id) const;
 
   // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
   std::string Type() const;
@@ -119,6 +206,12 @@ public:
   std::string Tag(const std::string& application, const std::string& key) const;
   void SetTag(const std::string& application, const std::string& key, const std::string& value);
   std::vector<std::string> Tags(const std::string& application) const;
+
+private:
+  friend class TDxfDrawing;
+  // 0: no id; HandleId: the handle group; else the number of our own.
+  static constexpr std::uint32_t HandleId = UINT32_MAX;
+  std::uint32_t OwnId = 0;
 };
 
 // A whole DXF file. Reading accepts ASCII DXF of every release (R12 and R2000 and later) as
@@ -154,7 +247,7 @@ public:
   bool IsR12() const;
   bool HasHandles() const { return UsesHandles; }
 
-  // The record of that handle (or own number) in the entities section; null when there is none.
+  // The record of that id (Id()) in the entities section; null when there is none.
   TDxfRecord* FindEntity(const std::string& id) const;
   // Index in Records of the record, or -1. The record must be alive (one of the drawing's, or
   // a record of its own): it keeps where it was last found.
@@ -210,6 +303,7 @@ private:
   bool UsesHandles = false;
   bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else Windows-1252
   unsigned long long NextOwnId = 1;
+  std::uint32_t TakeOwnId();  // the next number of our own for an entity without a handle
   unsigned long long NextHandle = 1;
 };
 

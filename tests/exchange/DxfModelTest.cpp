@@ -77,7 +77,7 @@ TEST(DxfModel, AnEditChangesOnlyTheEditedGroups) {
   EXPECT_NE(text.find("AcDbRegAppTableRecord\r\n  2\r\nPLUVEXIS\r\n"), std::string::npos);
   // Before the handle seed and after the edited record, every byte is the same.
   const TDxfDrawing reread = TDxfDrawing::Parse(text, "edited");
-  EXPECT_EQ(reread.FindEntity(soil->Id)->Tag(DxfTagApplication, "soilgroup"), "A");
+  EXPECT_EQ(reread.FindEntity(soil->Id())->Tag(DxfTagApplication, "soilgroup"), "A");
   EXPECT_EQ(reread.Text(), text);
   std::size_t differing = 0;
   for (std::size_t i = 0, j = 0; i < bytes.size() && j < text.size(); ++i, ++j)
@@ -311,7 +311,7 @@ TEST(DxfModel, R12PolylinesAndDrawingsWithoutHandles) {
   }
   const TDxfDrawing plain = TDxfDrawing::Parse(stripped, "plain.dxf");
   EXPECT_FALSE(plain.HasHandles());
-  EXPECT_EQ(plain.EntitiesOn("SUBCATS").front()->Id, "#1");
+  EXPECT_EQ(plain.EntitiesOn("SUBCATS").front()->Id(), "#1");
   EXPECT_EQ(plain.FindEntity("#1"), plain.EntitiesOn("SUBCATS").front());
   EXPECT_EQ(plain.Text(), stripped);
 }
