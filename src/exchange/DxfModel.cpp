@@ -286,19 +286,46 @@ bool TDxfGroups::CanRead(int code, std::size_t valueOffset, std::size_t lineEndL
   return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
 }
 
-TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity) {
-  if (capacity > UINT32_MAX / sizeof(TEntry)) throw Exception("A record of so many groups cannot be held.");
-  void* memory = ::operator new(sizeof(TBlock) + capacity * sizeof(TEntry));
-  return new (memory) TBlock{nullptr, 0, 0, static_cast<std::uint32_t>(capacity)};
+bool TDxfGroups::FitsNarrow(const TEntry& entry) {
+  return entry.Offset <= 0xFFFF && entry.Code >= -0x4000 && entry.Code < 0x4000;
+}
+
+TDxfGroups::TEntry TDxfGroups::Entry(std::size_t index) const {
+  if (Data->Wide) {
+    const TWide& wide = Wide()[index];
+    return {wide.Offset, wide.Code, wide.InOwn != 0};
+  }
+  const TNarrow& narrow = Narrow()[index];
+  return {narrow.Offset, static_cast<std::int16_t>(static_cast<std::int16_t>(narrow.CodeOwn) >> 1),
+          (narrow.CodeOwn & 1) != 0};
+}
+
+void TDxfGroups::SetEntry(std::size_t index, const TEntry& entry) {
+  if (Data->Wide) {
+    reinterpret_cast<TWide*>(Data + 1)[index] = {entry.Offset, entry.Code, entry.InOwn};
+    return;
+  }
+  reinterpret_cast<TNarrow*>(Data + 1)[index] = {
+      static_cast<std::uint16_t>(entry.Offset),
+      static_cast<std::uint16_t>((static_cast<std::uint16_t>(entry.Code) << 1) | (entry.InOwn ? 1 : 0))};
+}
+
+TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide) {
+  const std::size_t entrySize = wide ? sizeof(TWide) : sizeof(TNarrow);
+  if (capacity > UINT32_MAX / entrySize) throw Exception("A record of so many groups cannot be held.");
+  void* memory = ::operator new(sizeof(TBlock) + capacity * entrySize);
+  return new (memory) TBlock{nullptr, 0, 0, static_cast<std::uint32_t>(capacity), wide, false};
 }
 
 TDxfGroups::TDxfGroups(const TDxfGroups& other) {
   if (other.Data != nullptr) {
-    Data = NewBlock(other.Data->Count);
-    Data->Bytes = other.Data->Bytes;
-    Data->Length = other.Data->Length;
-    Data->Count = other.Data->Count;
-    std::copy(other.Data->Entries(), other.Data->Entries() + other.Data->Count, Data->Entries());
+    Data = NewBlock(other.Data->Count, other.Data->Wide);
+    const std::uint32_t capacity = Data->Capacity;
+    *Data = *other.Data;
+    Data->Capacity = capacity;
+    const auto* from = reinterpret_cast<const char*>(other.Data + 1);
+    std::copy(from, from + Data->Count * (Data->Wide ? sizeof(TWide) : sizeof(TNarrow)),
+              reinterpret_cast<char*>(Data + 1));
   }
   if (other.Own != nullptr) {
     const std::size_t used = other.OwnUsed();
@@ -331,53 +358,59 @@ TDxfGroups::~TDxfGroups() {
 
 std::size_t TDxfGroups::OwnUsed() const { return Own == nullptr ? 0 : Load32(Own); }
 
-std::string_view TDxfGroups::ReadValue(const TEntry& entry, std::size_t& rawLength) const {
-  if (entry.Layout & InOwn) {
-    rawLength = 0;
+std::string_view TDxfGroups::ReadValue(const TEntry& entry, std::size_t& rawLength,
+                                       std::size_t& valueOffset) const {
+  if (entry.InOwn) {
+    rawLength = valueOffset = 0;
     const char* at = Own + OwnHeader + entry.Offset;
     return {at + 4, Load32(at)};
   }
-  // The value line ends at the first line-end character after its start, which the lines as
-  // read end with (the last line of a file cut short ends with the record's bytes).
+  // The group's lines are found again as reading found them: its value is the line after its code
+  // line, without the CRs before its end (the last line of a file cut short ends with the
+  // record's bytes).
+  const char lineChar = Data->CrLines ? '\r' : '\n';
   const char* lines = Data->Bytes + entry.Offset;
-  const char* value = lines + (entry.Layout & 0xFFF);
   const char* bytesEnd = Data->Bytes + Data->Length;
-  const auto* lineChar = static_cast<const char*>(
-      std::memchr(value, entry.Layout & CrLines ? '\r' : '\n', static_cast<std::size_t>(bytesEnd - value)));
-  const char* rawEnd = lineChar == nullptr ? bytesEnd : lineChar + 1;
-  const char* valueEnd = rawEnd - ((entry.Layout >> 12) & 3);
+  const auto find = [&](const char* from) {
+    return static_cast<const char*>(std::memchr(from, lineChar, static_cast<std::size_t>(bytesEnd - from)));
+  };
+  const char* value = find(lines) + 1;
+  const char* lineEnd = find(value);
+  const char* rawEnd = lineEnd == nullptr ? bytesEnd : lineEnd + 1;
+  const char* valueEnd = lineEnd == nullptr ? bytesEnd : lineEnd;
+  while (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   rawLength = static_cast<std::size_t>(rawEnd - lines);
+  valueOffset = static_cast<std::size_t>(value - lines);
   return {value, static_cast<std::size_t>(valueEnd - value)};
 }
 
 const TDxfPair TDxfGroups::operator[](std::size_t index) const {
-  const TEntry& entry = Data->Entries()[index];
-  std::size_t rawLength = 0;
-  const std::string_view value = ReadValue(entry, rawLength);
-  if (entry.Layout & InOwn) return TDxfPair::View(entry.Code, value);
-  return TDxfPair::Read(entry.Code, {Data->Bytes + entry.Offset, rawLength}, entry.Layout & 0xFFFu,
-                        value.size());
+  const TEntry entry = Entry(index);
+  std::size_t rawLength = 0, valueOffset = 0;
+  const std::string_view value = ReadValue(entry, rawLength, valueOffset);
+  if (entry.InOwn) return TDxfPair::View(entry.Code, value);
+  return TDxfPair::Read(entry.Code, {Data->Bytes + entry.Offset, rawLength}, valueOffset, value.size());
 }
 
 std::string_view TDxfGroups::Value(std::size_t index) const {
-  std::size_t rawLength = 0;
-  return ReadValue(Data->Entries()[index], rawLength);
+  std::size_t rawLength = 0, valueOffset = 0;
+  return ReadValue(Entry(index), rawLength, valueOffset);
 }
 
-void TDxfGroups::Grow(std::size_t groups) {
-  TBlock* grown = NewBlock(groups);
-  if (Data != nullptr) {
-    grown->Bytes = Data->Bytes;
-    grown->Length = Data->Length;
-    grown->Count = Data->Count;
-    std::copy(Data->Entries(), Data->Entries() + Data->Count, grown->Entries());
-    ::operator delete(Data);
-  }
-  Data = grown;
+void TDxfGroups::Grow(std::size_t groups, bool wide) {
+  TDxfGroups old;  // frees the old block when done
+  old.Data = Data;
+  Data = NewBlock(groups, wide);
+  if (old.Data == nullptr) return;
+  Data->Bytes = old.Data->Bytes;
+  Data->Length = old.Data->Length;
+  Data->CrLines = old.Data->CrLines;
+  for (std::size_t i = 0; i < old.size(); ++i) SetEntry(i, old.Entry(i));
+  Data->Count = old.Data->Count;
 }
 
 void TDxfGroups::reserve(std::size_t groups) {
-  if (groups > (Data == nullptr ? 0 : Data->Capacity)) Grow(groups);
+  if (groups > (Data == nullptr ? 0 : Data->Capacity)) Grow(groups, Data != nullptr && Data->Wide);
 }
 
 std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
@@ -386,19 +419,20 @@ std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
   std::size_t used = OwnUsed();
   if (Own == nullptr || used + need > Load32(Own + 4)) {
     // The values still in use move to a larger store; those replaced are left behind. The value
-    // may stand in the old store: it is copied before that goes.
+    // may stand in the old store: it is copied before that goes. (Offsets only fall.)
     std::size_t live = 0;
     for (std::size_t i = 0; i < size(); ++i)
-      if (Data->Entries()[i].Layout & InOwn) live += 4 + Load32(Own + OwnHeader + Data->Entries()[i].Offset);
+      if (const TEntry entry = Entry(i); entry.InOwn) live += 4 + Load32(Own + OwnHeader + entry.Offset);
     char* moved = NewOwn(live + need + live / 2);
     std::size_t at = 0;
     for (std::size_t i = 0; i < size(); ++i) {
-      TEntry& entry = Data->Entries()[i];
-      if (!(entry.Layout & InOwn)) continue;
+      TEntry entry = Entry(i);
+      if (!entry.InOwn) continue;
       const char* from = Own + OwnHeader + entry.Offset;
       const std::size_t length = 4 + Load32(from);
       std::copy(from, from + length, moved + OwnHeader + at);
       entry.Offset = static_cast<std::uint32_t>(at);
+      SetEntry(i, entry);
       at += length;
     }
     std::copy(value.begin(), value.end(), moved + OwnHeader + at + 4);
@@ -413,20 +447,28 @@ std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
   return static_cast<std::uint32_t>(used);
 }
 
+void TDxfGroups::Place(std::size_t at, const TEntry& entry) {
+  const std::size_t count = size();
+  const bool wide = (Data != nullptr && Data->Wide) || !FitsNarrow(entry);
+  if (Data == nullptr || count == Data->Capacity)
+    Grow(std::max<std::size_t>(4, count + count / 2 + 1), wide);
+  else if (wide != Data->Wide)
+    Grow(Data->Capacity, wide);
+  const std::size_t entrySize = wide ? sizeof(TWide) : sizeof(TNarrow);
+  char* entries = reinterpret_cast<char*>(Data + 1);
+  std::memmove(entries + (at + 1) * entrySize, entries + at * entrySize, (count - at) * entrySize);
+  ++Data->Count;
+  SetEntry(at, entry);
+}
+
 void TDxfGroups::insert(std::size_t at, int code, std::string_view value) {
   const std::int16_t code16 = Code16(code);
-  const std::uint32_t offset = StoreValue(value);
-  const std::size_t count = size();
-  if (Data == nullptr || count == Data->Capacity) Grow(std::max<std::size_t>(4, count + count / 2 + 1));
-  TEntry* entries = Data->Entries();
-  std::copy_backward(entries + at, entries + count, entries + count + 1);
-  entries[at] = {offset, code16, InOwn};
-  ++Data->Count;
+  Place(at, {StoreValue(value), code16, true});
 }
 
 void TDxfGroups::SetValue(std::size_t index, std::string_view value) {
-  TEntry& entry = Data->Entries()[index];
-  if (entry.Layout & InOwn) {
+  TEntry entry = Entry(index);
+  if (entry.InOwn) {
     // A value no longer than the one it replaces takes its place (a handle seed set again and
     // again leaves nothing behind).
     char* at = Own + OwnHeader + entry.Offset;
@@ -436,8 +478,9 @@ void TDxfGroups::SetValue(std::size_t index, std::string_view value) {
       return;
     }
   }
-  const std::uint32_t offset = StoreValue(value);
-  Data->Entries()[index] = {offset, Data->Entries()[index].Code, InOwn};
+  entry = {StoreValue(value), entry.Code, true};
+  if (!Data->Wide && !FitsNarrow(entry)) Grow(Data->Capacity, true);
+  SetEntry(index, entry);
 }
 
 // ---- Records ----
@@ -598,9 +641,8 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
   for (const TDxfPair& pair : pairs) size += 4 + pair.Value().size();
   TDxfGroups& groups = record->Pairs;
   groups.Own = NewOwn(size);
-  groups.Data = TDxfGroups::NewBlock(pairs.size() + 1);
-  for (const TDxfPair& pair : pairs)
-    groups.Data->Entries()[groups.Data->Count++] = {groups.StoreValue(pair.Value()), pair.Code, TDxfGroups::InOwn};
+  groups.Data = TDxfGroups::NewBlock(pairs.size() + 1, false);
+  for (const TDxfPair& pair : pairs) groups.Place(groups.size(), {groups.StoreValue(pair.Value()), pair.Code, true});
   return record;
 }
 
@@ -716,15 +758,17 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
   // A record's groups are gathered here, then given to it in a block of their number.
   std::vector<TDxfGroups::TEntry> entries;
   std::size_t recordStart = 0, recordEnd = 0;
-  const std::uint16_t crLines = lineEndChar == '\r' ? TDxfGroups::CrLines : 0;
   auto closeRecord = [&] {
     if (record == nullptr || record->Pairs.Data != nullptr) return;
-    TDxfGroups::TBlock* block = TDxfGroups::NewBlock(entries.size());
+    const bool wide = std::any_of(entries.begin(), entries.end(),
+                                  [](const TDxfGroups::TEntry& e) { return !TDxfGroups::FitsNarrow(e); });
+    TDxfGroups::TBlock* block = TDxfGroups::NewBlock(entries.size(), wide);
     record->Pairs.Data = block;
     block->Bytes = bytes.data() + recordStart;
     block->Length = static_cast<std::uint32_t>(recordEnd - recordStart);
+    block->CrLines = lineEndChar == '\r';
+    for (std::size_t i = 0; i < entries.size(); ++i) record->Pairs.SetEntry(i, entries[i]);
     block->Count = static_cast<std::uint32_t>(entries.size());
-    std::copy(entries.begin(), entries.end(), block->Entries());
     entries.clear();
   };
   while (true) {
@@ -758,8 +802,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
     // A group's lines are found by their offset in the record's bytes, of 32 bits.
     if (record != nullptr && position - recordStart > UINT32_MAX)
       fail("the " + std::string(recordType.substr(0, 40)) + " record is larger than 4 GB and cannot be read");
-    const TDxfGroups::TEntry entry{static_cast<std::uint32_t>(start - recordStart), static_cast<std::int16_t>(code),
-                                   static_cast<std::uint16_t>(valueOffset | ((position - start - valueOffset - valueLine.size()) << 12) | crLines)};
+    const TDxfGroups::TEntry entry{static_cast<std::uint32_t>(start - recordStart), static_cast<std::int16_t>(code), false};
     if (code == 0) {
       entries.push_back(entry);
       recordEnd = position;

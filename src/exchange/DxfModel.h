@@ -83,10 +83,10 @@ private:
 };
 
 // The groups of one record, kept small: a drawing holds millions of them. A group read is an
-// entry of 8 bytes (where its lines start in the record's bytes, its code, where its value starts
-// and its line end); its value ends at its value line's end. A group changed or made new keeps its
-// value in the record's own store. Reading one gives a TDxfPair that views the bytes, valid while
-// the record stands unchanged.
+// entry of where its lines start in the record's bytes and its code, its value being the line after
+// its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A group changed
+// or made new keeps its value in the record's own store. Reading one gives a TDxfPair that views
+// the bytes, valid while the record stands unchanged.
 class TDxfRecord;
 class TDxfGroups {
 public:
@@ -121,7 +121,9 @@ public:
   const TDxfPair operator[](std::size_t index) const;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
-  int Code(std::size_t index) const { return Data->Entries()[index].Code; }
+  int Code(std::size_t index) const {
+    return Data->Wide ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
+  }
   std::string_view Value(std::size_t index) const;
 
   // A group's value copied into the record's own store; the group is written anew.
@@ -139,29 +141,43 @@ public:
 private:
   friend class TDxfDrawing;
   friend std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string&, std::vector<TDxfPair>);
+  // A group: where its lines start in the record's bytes, or where its value stands in Own.
   struct TEntry {
-    std::uint32_t Offset;  // of the group's lines in the record's bytes, or of its value's length in Own
+    std::uint32_t Offset;
     std::int16_t Code;
-    // As read: where the value starts in the lines (bits 0-11), the line-end bytes after it
-    // (bits 12-13), lines ending at CR (bit 14). Bit 15: the value is in Own.
-    std::uint16_t Layout;
+    bool InOwn;
   };
-  static constexpr std::uint16_t InOwn = 0x8000, CrLines = 0x4000;
-  // The entries with what they are read against, in one block.
+  struct TNarrow {
+    std::uint16_t Offset;
+    std::uint16_t CodeOwn;  // the code (15 bits) and, in bit 0, whether the value is in Own
+  };
+  struct TWide {
+    std::uint32_t Offset;
+    std::int16_t Code;
+    std::uint16_t InOwn;
+  };
+  // The entries and what they are read against, in one block.
   struct TBlock {
-    const char* Bytes;       // the record's bytes as read (null for a record made here)
-    std::uint32_t Length;    // of those bytes
+    const char* Bytes;     // the record's bytes as read (null for a record made here)
+    std::uint32_t Length;  // of those bytes
     std::uint32_t Count, Capacity;
-    TEntry* Entries() { return reinterpret_cast<TEntry*>(this + 1); }
-    const TEntry* Entries() const { return reinterpret_cast<const TEntry*>(this + 1); }
+    bool Wide;             // entries of 8 bytes
+    bool CrLines;          // lines end at CR alone
   };
+  const TNarrow* Narrow() const { return reinterpret_cast<const TNarrow*>(Data + 1); }
+  const TWide* Wide() const { return reinterpret_cast<const TWide*>(Data + 1); }
+  static bool FitsNarrow(const TEntry& entry);
+  TEntry Entry(std::size_t index) const;
+  void SetEntry(std::size_t index, const TEntry& entry);
+  static TBlock* NewBlock(std::size_t capacity, bool wide);
+  void Grow(std::size_t groups, bool wide);
+  // Puts the entry at the index, moving those after it on; widens the entries when it needs to.
+  void Place(std::size_t at, const TEntry& entry);
   // Values changed or made: each its length (32 bits) and its bytes, after the store's used and
   // allocated sizes (32 bits each).
-  static TBlock* NewBlock(std::size_t capacity);
-  void Grow(std::size_t groups);
   std::uint32_t StoreValue(std::string_view value);
   std::size_t OwnUsed() const;
-  std::string_view ReadValue(const TEntry& entry, std::size_t& rawLength) const;
+  std::string_view ReadValue(const TEntry& entry, std::size_t& rawLength, std::size_t& valueOffset) const;
   TBlock* Data = nullptr;
   char* Own = nullptr;
 };

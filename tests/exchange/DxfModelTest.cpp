@@ -331,6 +331,48 @@ TEST(DxfModel, ValuesSetAgainAndAgainStayRight) {
   }
 }
 
+// A record past 64 KiB (a long outline), codes of no release, and values that move a small record's
+// own store past 64 KiB: its groups are kept in the larger form and read and written right.
+TEST(DxfModel, LargeRecordsAndUnusualCodesKeepTheirGroups) {
+  std::string vertices;
+  for (int i = 0; i < 5000; ++i) vertices += " 10\n" + std::to_string(i) + ".25\n 20\n" + std::to_string(-i) + ".5\n";
+  const std::string bytes = Replaced(PlainDrawing, "  0\nENDSEC\n  0\nEOF",
+                                     "  0\nLWPOLYLINE\n  8\nLONG\n 90\n5000\n" + vertices +
+                                         "1001\nOTHERAPP\n1000\nlast\n  0\nPOINT\n  8\nODD\n20000\nfar code\n -5\nnegative\n"
+                                         "  0\nENDSEC\n  0\nEOF");
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "site.dxf");
+  EXPECT_TRUE(drawing.Text() == bytes);  // (not shown: 100 kB)
+  TDxfRecord* outline = drawing.EntitiesOn("LONG").front();
+  ASSERT_EQ(outline->Pairs.size(), 3u + 10000 + 2);
+  EXPECT_EQ(outline->Pairs.Value(10001), "4999.25");
+  EXPECT_EQ(outline->Pairs.Value(10002), "-4999.5");
+  EXPECT_EQ(outline->Tags("OTHERAPP"), std::vector<std::string>{"last"});
+  TDxfRecord* point = drawing.EntitiesOn("ODD").front();
+  EXPECT_EQ(point->Get(20000), "far code");
+  EXPECT_EQ(point->Get(-5), "negative");
+  // A small record whose own values pass 64 KiB, and one given a code of no release.
+  TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
+  const std::string longValue(70000, 'x');
+  line->SetTag(DxfTagApplication, "Long", longValue);
+  line->Set(11, "99.0");
+  TDxfRecord* label = drawing.AppendEntity([] {
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(LabelRecord());
+    return records;
+  }());
+  label->Set(30000, "odd");
+  outline->Set(62, "1");
+  const TDxfDrawing reread = TDxfDrawing::Parse(drawing.Text(), "again");
+  const TDxfRecord* lineAgain = reread.EntitiesOn("SUBCATS").front();
+  EXPECT_EQ(lineAgain->Tag(DxfTagApplication, "Long"), longValue);
+  EXPECT_EQ(lineAgain->GetDouble(11), 99.0);
+  EXPECT_EQ(lineAgain->GetDouble(21), 50.0);
+  EXPECT_EQ(reread.EntitiesOn("LABELS").front()->Get(30000), "odd");
+  EXPECT_EQ(reread.EntitiesOn("LABELS").front()->Get(1), "1S");
+  EXPECT_EQ(reread.EntitiesOn("LONG").front()->Get(62), "1");
+  EXPECT_EQ(reread.EntitiesOn("LONG").front()->Pairs.Value(10002), "-4999.5");
+}
+
 TEST(DxfModel, ADrawingOfEntitiesAloneGetsTheTablesItsNewLayersNeed) {
   const std::string bytes = ReadFileToString(Fixture("Entities12.dxf"));
   TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "Entities12.dxf");
