@@ -30,8 +30,8 @@ public:
   TDxfPair() = default;
   // A new group, with a copy of the value.
   TDxfPair(int code, std::string_view value);
-  // A group as read (TDxfGroups::CanRead): its lines, in bytes that outlive it, and where its value stands
-  // in them.
+  // A group as read (TDxfGroups::CanRead): its lines, in bytes that outlive it, and where its
+  // value stands in them.
   static TDxfPair Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength);
   // A group whose value stands in bytes that outlive it.
   static TDxfPair View(int code, std::string_view value);
