@@ -291,7 +291,7 @@ bool TDxfGroups::FitsNarrow(const TEntry& entry) {
 }
 
 TDxfGroups::TEntry TDxfGroups::Entry(std::size_t index) const {
-  if (Data->Wide) {
+  if (Data->Wide()) {
     const TWide& wide = Wide()[index];
     return {wide.Offset, wide.Code, wide.InOwn != 0};
   }
@@ -301,7 +301,7 @@ TDxfGroups::TEntry TDxfGroups::Entry(std::size_t index) const {
 }
 
 void TDxfGroups::SetEntry(std::size_t index, const TEntry& entry) {
-  if (Data->Wide) {
+  if (Data->Wide()) {
     reinterpret_cast<TWide*>(Data + 1)[index] = {entry.Offset, entry.Code, entry.InOwn};
     return;
   }
@@ -310,21 +310,26 @@ void TDxfGroups::SetEntry(std::size_t index, const TEntry& entry) {
       static_cast<std::uint16_t>((static_cast<std::uint16_t>(entry.Code) << 1) | (entry.InOwn ? 1 : 0))};
 }
 
-TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide) {
-  const std::size_t entrySize = wide ? sizeof(TWide) : sizeof(TNarrow);
-  if (capacity > UINT32_MAX / entrySize) throw Exception("A record of so many groups cannot be held.");
-  void* memory = ::operator new(sizeof(TBlock) + capacity * entrySize);
-  return new (memory) TBlock{nullptr, 0, 0, static_cast<std::uint32_t>(capacity), wide, false};
+std::size_t TDxfGroups::BlockSize(std::size_t capacity, bool wide) {
+  if (capacity > TBlock::CapacityMask) throw Exception("A record of so many groups cannot be held.");
+  return sizeof(TBlock) + capacity * (wide ? sizeof(TWide) : sizeof(TNarrow));
+}
+
+TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide, void* memory) {
+  const std::size_t size = BlockSize(capacity, wide);
+  const std::uint32_t flags = (wide ? TBlock::WideFlag : 0) | (memory != nullptr ? TBlock::InlineFlag : 0);
+  if (memory == nullptr) memory = ::operator new(size);
+  return new (memory) TBlock{nullptr, 0, static_cast<std::uint32_t>(capacity) | flags};
 }
 
 TDxfGroups::TDxfGroups(const TDxfGroups& other) {
   if (other.Data != nullptr) {
-    Data = NewBlock(other.Data->Count, other.Data->Wide);
-    const std::uint32_t capacity = Data->Capacity;
-    *Data = *other.Data;
-    Data->Capacity = capacity;
+    Data = NewBlock(other.Data->Count, other.Data->Wide());
+    Data->Bytes = other.Data->Bytes;
+    Data->Count = other.Data->Count;
+    Data->Room |= other.Data->Room & TBlock::CrLinesFlag;
     const auto* from = reinterpret_cast<const char*>(other.Data + 1);
-    std::copy(from, from + Data->Count * (Data->Wide ? sizeof(TWide) : sizeof(TNarrow)),
+    std::copy(from, from + Data->Count * (Data->Wide() ? sizeof(TWide) : sizeof(TNarrow)),
               reinterpret_cast<char*>(Data + 1));
   }
   if (other.Own != nullptr) {
@@ -335,9 +340,16 @@ TDxfGroups::TDxfGroups(const TDxfGroups& other) {
   }
 }
 
-TDxfGroups::TDxfGroups(TDxfGroups&& other) noexcept : Data(other.Data), Own(other.Own) {
-  other.Data = nullptr;
+TDxfGroups::TDxfGroups(TDxfGroups&& other) : Own(other.Own) {
   other.Own = nullptr;
+  // Entries in the other record's own memory stay there: they are copied.
+  if (other.Data != nullptr && other.Data->Inline()) {
+    Data = other.Data;
+    Grow(Data->Count, Data->Wide());
+  } else {
+    Data = other.Data;
+  }
+  other.Data = nullptr;
 }
 
 TDxfGroups& TDxfGroups::operator=(const TDxfGroups& other) {
@@ -345,14 +357,17 @@ TDxfGroups& TDxfGroups::operator=(const TDxfGroups& other) {
   return *this;
 }
 
-TDxfGroups& TDxfGroups::operator=(TDxfGroups&& other) noexcept {
-  std::swap(Data, other.Data);
-  std::swap(Own, other.Own);
+TDxfGroups& TDxfGroups::operator=(TDxfGroups&& other) {
+  if (this != &other) {
+    TDxfGroups moved(std::move(other));
+    std::swap(Data, moved.Data);
+    std::swap(Own, moved.Own);
+  }
   return *this;
 }
 
 TDxfGroups::~TDxfGroups() {
-  ::operator delete(Data);
+  if (Data != nullptr && !Data->Inline()) ::operator delete(Data);
   delete[] Own;
 }
 
@@ -366,18 +381,14 @@ std::string_view TDxfGroups::ReadValue(const TEntry& entry, std::size_t& rawLeng
     return {at + 4, Load32(at)};
   }
   // The group's lines are found again as reading found them: its value is the line after its code
-  // line, without the CRs before its end (the last line of a file cut short ends with the
-  // record's bytes).
-  const char lineChar = Data->CrLines ? '\r' : '\n';
+  // line, without the CRs before its end (the last line of a file cut short ends at the NUL that
+  // ends the drawing's text).
+  const char lineChar = Data->CrLines() ? '\r' : '\n';
   const char* lines = Data->Bytes + entry.Offset;
-  const char* bytesEnd = Data->Bytes + Data->Length;
-  const auto find = [&](const char* from) {
-    return static_cast<const char*>(std::memchr(from, lineChar, static_cast<std::size_t>(bytesEnd - from)));
-  };
-  const char* value = find(lines) + 1;
-  const char* lineEnd = find(value);
-  const char* rawEnd = lineEnd == nullptr ? bytesEnd : lineEnd + 1;
-  const char* valueEnd = lineEnd == nullptr ? bytesEnd : lineEnd;
+  const char* value = std::strchr(lines, lineChar) + 1;
+  const char* lineEnd = std::strchr(value, lineChar);
+  const char* valueEnd = lineEnd != nullptr ? lineEnd : value + std::strlen(value);
+  const char* rawEnd = lineEnd != nullptr ? lineEnd + 1 : valueEnd;
   while (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   rawLength = static_cast<std::size_t>(rawEnd - lines);
   valueOffset = static_cast<std::size_t>(value - lines);
@@ -403,14 +414,13 @@ void TDxfGroups::Grow(std::size_t groups, bool wide) {
   Data = NewBlock(groups, wide);
   if (old.Data == nullptr) return;
   Data->Bytes = old.Data->Bytes;
-  Data->Length = old.Data->Length;
-  Data->CrLines = old.Data->CrLines;
+  Data->Room |= old.Data->Room & TBlock::CrLinesFlag;
   for (std::size_t i = 0; i < old.size(); ++i) SetEntry(i, old.Entry(i));
   Data->Count = old.Data->Count;
 }
 
 void TDxfGroups::reserve(std::size_t groups) {
-  if (groups > (Data == nullptr ? 0 : Data->Capacity)) Grow(groups, Data != nullptr && Data->Wide);
+  if (groups > (Data == nullptr ? 0 : Data->Capacity())) Grow(groups, Data != nullptr && Data->Wide());
 }
 
 std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
@@ -449,11 +459,11 @@ std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
 
 void TDxfGroups::Place(std::size_t at, const TEntry& entry) {
   const std::size_t count = size();
-  const bool wide = (Data != nullptr && Data->Wide) || !FitsNarrow(entry);
-  if (Data == nullptr || count == Data->Capacity)
+  const bool wide = (Data != nullptr && Data->Wide()) || !FitsNarrow(entry);
+  if (Data == nullptr || count == Data->Capacity())
     Grow(std::max<std::size_t>(4, count + count / 2 + 1), wide);
-  else if (wide != Data->Wide)
-    Grow(Data->Capacity, wide);
+  else if (wide != Data->Wide())
+    Grow(Data->Capacity(), wide);
   const std::size_t entrySize = wide ? sizeof(TWide) : sizeof(TNarrow);
   char* entries = reinterpret_cast<char*>(Data + 1);
   std::memmove(entries + (at + 1) * entrySize, entries + at * entrySize, (count - at) * entrySize);
@@ -479,7 +489,7 @@ void TDxfGroups::SetValue(std::size_t index, std::string_view value) {
     }
   }
   entry = {StoreValue(value), entry.Code, true};
-  if (!Data->Wide && !FitsNarrow(entry)) Grow(Data->Capacity, true);
+  if (!Data->Wide() && !FitsNarrow(entry)) Grow(Data->Capacity(), true);
   SetEntry(index, entry);
 }
 
@@ -582,7 +592,9 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   const std::string text = key + "=" + value;
   auto [first, last] = ApplicationRange(Pairs, application);
   if (first == 0) {
-    MakeRoom(Pairs, 2);
+    // An application's data mostly hold more than one tag: room for the next spares a copy of
+    // the groups then.
+    MakeRoom(Pairs, 3);
     Pairs.emplace_back(1001, application);
     Pairs.emplace_back(1000, text);
     return;
@@ -753,22 +765,32 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
   };
   std::string section;
   std::string_view codeLine, valueLine;
-  TDxfRecord* record = nullptr;
+  // The record being read: its groups are gathered here, then it is made with them after it.
+  bool inRecord = false;
   std::string_view recordType;
-  // A record's groups are gathered here, then given to it in a block of their number.
+  std::string recordSection;
   std::vector<TDxfGroups::TEntry> entries;
-  std::size_t recordStart = 0, recordEnd = 0;
+  std::size_t recordStart = 0;
   auto closeRecord = [&] {
-    if (record == nullptr || record->Pairs.Data != nullptr) return;
+    if (!inRecord) return;
+    inRecord = false;
     const bool wide = std::any_of(entries.begin(), entries.end(),
                                   [](const TDxfGroups::TEntry& e) { return !TDxfGroups::FitsNarrow(e); });
-    TDxfGroups::TBlock* block = TDxfGroups::NewBlock(entries.size(), wide);
-    record->Pairs.Data = block;
-    block->Bytes = bytes.data() + recordStart;
-    block->Length = static_cast<std::uint32_t>(recordEnd - recordStart);
-    block->CrLines = lineEndChar == '\r';
-    for (std::size_t i = 0; i < entries.size(); ++i) record->Pairs.SetEntry(i, entries[i]);
-    block->Count = static_cast<std::uint32_t>(entries.size());
+    // A long record's entries have a block of their own, let go if groups are added to it (the
+    // record's own memory would keep them); a small record's are in its own memory, which spares
+    // the heap's due for a block of their own.
+    const std::size_t room = TDxfGroups::BlockSize(entries.size(), wide);
+    const bool inside = room <= 4096;
+    static_assert(sizeof(TDxfRecord) % alignof(TDxfGroups::TBlock) == 0);
+    std::unique_ptr<TDxfRecord> record(inside ? new (TDxfRecord::TRoom{room}) TDxfRecord() : new TDxfRecord());
+    TDxfGroups& groups = record->Pairs;
+    groups.Data = TDxfGroups::NewBlock(entries.size(), wide, inside ? record.get() + 1 : nullptr);
+    groups.Data->Bytes = bytes.data() + recordStart;
+    if (lineEndChar == '\r') groups.Data->Room |= TDxfGroups::TBlock::CrLinesFlag;
+    for (std::size_t i = 0; i < entries.size(); ++i) groups.SetEntry(i, entries[i]);
+    groups.Data->Count = static_cast<std::uint32_t>(entries.size());
+    record->Section = recordSection;
+    drawing.Records.push_back(std::move(record));
     entries.clear();
   };
   while (true) {
@@ -792,27 +814,25 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
     if (code == 0) {
       const std::string_view type = TrimmedView(valueLine);
       closeRecord();
-      drawing.Records.push_back(std::make_unique<TDxfRecord>());
-      record = drawing.Records.back().get();
-      record->Section = section;
+      inRecord = true;
+      recordSection = section;
       if (type == "ENDSEC") section.clear();
       recordType = type;
       recordStart = start;
     }
     // A group's lines are found by their offset in the record's bytes, of 32 bits.
-    if (record != nullptr && position - recordStart > UINT32_MAX)
-      fail("the " + std::string(recordType.substr(0, 40)) + " record is larger than 4 GB and cannot be read");
+    if (inRecord && (position - recordStart > UINT32_MAX || entries.size() == TDxfGroups::TBlock::CapacityMask))
+      fail("the " + VisibleText(std::string(recordType.substr(0, 40))) + " record is too large to be read");
     const TDxfGroups::TEntry entry{static_cast<std::uint32_t>(start - recordStart), static_cast<std::int16_t>(code), false};
     if (code == 0) {
       entries.push_back(entry);
-      recordEnd = position;
       if (recordType == "EOF") {
         drawing.Trailer = bytes.substr(position);
         break;
       }
       continue;
     }
-    if (record == nullptr) {
+    if (!inRecord) {
       // Comments may stand before the first record; they are kept as they stand.
       if (code != DxfCommentCode) fail("the file does not start with a group of code 0");
       drawing.Leader = bytes.substr(0, position);
@@ -821,15 +841,14 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
     const auto comment = [](const TDxfGroups::TEntry& e) { return e.Code == DxfCommentCode; };
     if (code == 2 && recordType == "SECTION" && std::all_of(entries.begin() + 1, entries.end(), comment)) {
       section = Trimmed(valueLine);
-      record->Section = section;
+      recordSection = section;
     }
     if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine))) {
       closeRecord();
       fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
-           std::to_string(code) + " of " + DescribeEntity(*record) + " is not a finite number");
+           std::to_string(code) + " of " + DescribeEntity(*drawing.Records.back()) + " is not a finite number");
     }
     entries.push_back(entry);
-    recordEnd = position;
   }
   closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");

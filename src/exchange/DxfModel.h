@@ -110,9 +110,9 @@ public:
 
   TDxfGroups() = default;
   TDxfGroups(const TDxfGroups& other);
-  TDxfGroups(TDxfGroups&& other) noexcept;
+  TDxfGroups(TDxfGroups&& other);  // copies entries in the other record's own memory
   TDxfGroups& operator=(const TDxfGroups& other);
-  TDxfGroups& operator=(TDxfGroups&& other) noexcept;
+  TDxfGroups& operator=(TDxfGroups&& other);
   ~TDxfGroups();
 
   std::size_t size() const { return Data == nullptr ? 0 : Data->Count; }
@@ -122,7 +122,7 @@ public:
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
   int Code(std::size_t index) const {
-    return Data->Wide ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
+    return Data->Wide() ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
   }
   std::string_view Value(std::size_t index) const;
 
@@ -156,20 +156,29 @@ private:
     std::int16_t Code;
     std::uint16_t InOwn;
   };
-  // The entries and what they are read against, in one block.
+  // The entries and what they are read against, in one block: of the record's own memory for a
+  // record read (Inline), else of their own.
   struct TBlock {
-    const char* Bytes;     // the record's bytes as read (null for a record made here)
-    std::uint32_t Length;  // of those bytes
-    std::uint32_t Count, Capacity;
-    bool Wide;             // entries of 8 bytes
-    bool CrLines;          // lines end at CR alone
+    // The record's bytes as read, in the drawing's text, which ends with a NUL and holds none
+    // before it (null for a record made here).
+    const char* Bytes;
+    std::uint32_t Count;
+    std::uint32_t Room;  // the capacity, and the flags
+    static constexpr std::uint32_t WideFlag = 1u << 31, CrLinesFlag = 1u << 30, InlineFlag = 1u << 29,
+                                   CapacityMask = InlineFlag - 1;
+    bool Wide() const { return (Room & WideFlag) != 0; }  // entries of 8 bytes
+    bool CrLines() const { return (Room & CrLinesFlag) != 0; }  // lines end at CR alone
+    bool Inline() const { return (Room & InlineFlag) != 0; }
+    std::uint32_t Capacity() const { return Room & CapacityMask; }
   };
   const TNarrow* Narrow() const { return reinterpret_cast<const TNarrow*>(Data + 1); }
   const TWide* Wide() const { return reinterpret_cast<const TWide*>(Data + 1); }
   static bool FitsNarrow(const TEntry& entry);
   TEntry Entry(std::size_t index) const;
   void SetEntry(std::size_t index, const TEntry& entry);
-  static TBlock* NewBlock(std::size_t capacity, bool wide);
+  // A block of its own, or in the memory given (a record's, of BlockSize).
+  static TBlock* NewBlock(std::size_t capacity, bool wide, void* memory = nullptr);
+  static std::size_t BlockSize(std::size_t capacity, bool wide);
   void Grow(std::size_t groups, bool wide);
   // Puts the entry at the index, moving those after it on; widens the entries when it needs to.
   void Place(std::size_t at, const TEntry& entry);
@@ -223,8 +232,17 @@ public:
   void SetTag(const std::string& application, const std::string& key, const std::string& value);
   std::vector<std::string> Tags(const std::string& application) const;
 
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* memory) { ::operator delete(memory); }
+
 private:
   friend class TDxfDrawing;
+  // A record read is made with room for its groups' entries after it, in one block of memory.
+  struct TRoom {
+    std::size_t Bytes;
+  };
+  static void* operator new(std::size_t size, TRoom room) { return ::operator new(size + room.Bytes); }
+  static void operator delete(void* memory, TRoom) { ::operator delete(memory); }
   // 0: no id; HandleId: the handle group; else the number of our own.
   static constexpr std::uint32_t HandleId = UINT32_MAX;
   std::uint32_t OwnId = 0;

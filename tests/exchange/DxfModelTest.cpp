@@ -283,6 +283,12 @@ TEST(DxfModel, EditsAmongGroupsAsReadAreWrittenInTheFilesLineEnds) {
                           "kept" + eol + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol + tail);
     }
     EXPECT_EQ(drawing.Text(), expected);
+    // A record read, moved out of its place and back, takes its groups along.
+    TDxfRecord moved = std::move(*line);
+    EXPECT_EQ(moved.GetDouble(21), 50.0);
+    EXPECT_EQ(moved.Tag(DxfTagApplication, "Area"), "2");
+    *line = std::move(moved);
+    EXPECT_EQ(drawing.Text(), expected);
   }
 }
 
