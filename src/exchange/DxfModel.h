@@ -76,17 +76,18 @@ public:
 private:
   const std::string* Text = &Known()[0];  // one of Known(), or an unknown name of the record's own
   bool Own() const {
-    return std::less<const std::string*>()(Text, Known()) || !std::less<const std::string*>()(Text, Known() + KnownCount);
+    const std::less<const std::string*> before;
+    return before(Text, Known()) || !before(Text, Known() + KnownCount);
   }
   static constexpr std::size_t KnownCount = 9;
   static const std::string* Known();  // KnownCount names, "" first
 };
 
 // The groups of one record, kept small: a drawing holds millions of them. A group read is an
-// entry of where its lines start in the record's bytes and its code, its value being the line after
-// its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A group changed
-// or made new keeps its value in the record's own store. Reading one gives a TDxfPair that views
-// the bytes, valid while the record stands unchanged.
+// entry of where its lines start in the record's bytes and its code, its value being the line
+// after its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A
+// group changed or made new keeps its value in the record's own store. Reading one gives a
+// TDxfPair that views the bytes, valid while the record stands unchanged.
 class TDxfRecord;
 class TDxfGroups {
 public:
@@ -184,6 +185,7 @@ private:
   void Place(std::size_t at, const TEntry& entry);
   // Values changed or made: each its length (32 bits) and its bytes, after the store's used and
   // allocated sizes (32 bits each).
+  static char* NewOwn(std::size_t capacity);
   std::uint32_t StoreValue(std::string_view value);
   std::size_t OwnUsed() const;
   std::string_view ReadValue(const TEntry& entry, std::size_t& rawLength, std::size_t& valueOffset) const;
@@ -232,6 +234,7 @@ public:
   void SetTag(const std::string& application, const std::string& key, const std::string& value);
   std::vector<std::string> Tags(const std::string& application) const;
 
+  // A record made alone (the form below is the reader's).
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void operator delete(void* memory) { ::operator delete(memory); }
 
