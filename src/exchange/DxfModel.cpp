@@ -186,16 +186,11 @@ bool TDxfRecord::HasId(std::string_view id) const {
 std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs.Value(0)); }
 
 std::string TDxfRecord::Get(int code) const {
-  for (std::size_t i = 0; i < Pairs.size(); ++i)
-    if (Pairs.Code(i) == code) return Trimmed(Pairs.Value(i));
-  return {};
+  const std::size_t at = Pairs.Find(code);
+  return at < Pairs.size() ? Trimmed(Pairs.Value(at)) : std::string();
 }
 
-bool TDxfRecord::Has(int code) const {
-  for (std::size_t i = 0; i < Pairs.size(); ++i)
-    if (Pairs.Code(i) == code) return true;
-  return false;
-}
+bool TDxfRecord::Has(int code) const { return Pairs.Find(code) < Pairs.size(); }
 
 double DxfReal(std::string_view text, double fallback) {
   text = TrimmedView(text);
@@ -205,9 +200,8 @@ double DxfReal(std::string_view text, double fallback) {
 }
 
 double TDxfRecord::GetDouble(int code, double fallback) const {
-  for (std::size_t i = 0; i < Pairs.size(); ++i)
-    if (Pairs.Code(i) == code) return DxfReal(Pairs.Value(i), fallback);
-  return fallback;
+  const std::size_t at = Pairs.Find(code);
+  return at < Pairs.size() ? DxfReal(Pairs.Value(at), fallback) : fallback;
 }
 
 int TDxfRecord::GetInt(int code, int fallback) const {
@@ -219,9 +213,8 @@ int TDxfRecord::GetInt(int code, int fallback) const {
 
 void TDxfRecord::Set(int code, const std::string& value) {
   ValidArea = false;
-  for (std::size_t i = 0; i < Pairs.size(); ++i) {
-    if (Pairs.Code(i) != code) continue;
-    if (Pairs.Value(i) != value) Pairs.SetValue(i, value);
+  if (const std::size_t at = Pairs.Find(code); at < Pairs.size()) {
+    if (Pairs.Value(at) != value) Pairs.SetValue(at, value);
     return;
   }
   MakeRoom(Pairs, 1);
@@ -313,17 +306,7 @@ std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector
   auto record = std::make_unique<TDxfRecord>();
   record->Section = section;
   if (pairs.empty()) return record;
-  // The values go into one block of the record's own, a piece of thousands written at once
-  // taking a fraction of one allocation a group; with room for the handle that AppendEntity puts
-  // after the type, so that neither is made again for it.
-  constexpr std::size_t handleRoom = 4 + 16;
-  std::size_t size = handleRoom;
-  for (const TDxfPair& pair : pairs) size += 4 + pair.Value().size();
-  TDxfGroups& groups = record->Pairs;
-  groups.Own = TDxfGroups::NewOwn(size);
-  groups.Data = TDxfGroups::NewBlock(pairs.size() + 1, false);
-  for (const TDxfPair& pair : pairs)
-    groups.Place(groups.size(), {groups.StoreValue(pair.Value()), pair.Code, true});
+  record->Pairs.Assign(pairs);
   return record;
 }
 
@@ -550,8 +533,15 @@ void TDxfDrawing::AssignIds() {
 std::string TDxfDrawing::Text() const {
   // Sized first: a text grown by doubling would hold up to three times the drawing at once.
   std::size_t size = Leader.size() + Trailer.size() + LineEnd.size();
-  for (const auto& record : Records)
-    for (const TDxfPair& pair : record->Pairs) size += PairSize(pair, LineEnd);
+  for (const auto& record : Records) {
+    const TDxfGroups& pairs = record->Pairs;
+    for (std::size_t i = 0; i < pairs.size();) {
+      std::string_view raw;
+      const std::size_t next = pairs.ReadRun(i, raw);
+      size += next > i ? raw.size() : PairSize(pairs[i], LineEnd);
+      i = std::max(next, i + 1);
+    }
+  }
   std::string text;
   text.reserve(size);
   Write([&text](std::string_view piece) { text += piece; });
@@ -566,12 +556,23 @@ void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const 
     put(piece);
     lineOpen = piece.back() != '\n' && piece.back() != '\r';
   };
-  for (const auto& record : Records)
-    for (const TDxfPair& pair : record->Pairs) {
+  for (const auto& record : Records) {
+    // Groups as read go out a run at a time, as they stood; the others one by one.
+    const TDxfGroups& pairs = record->Pairs;
+    for (std::size_t i = 0; i < pairs.size();) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
       if (lineOpen) putTracked(LineEnd);
-      WritePair(putTracked, pair, LineEnd);
+      std::string_view raw;
+      const std::size_t next = pairs.ReadRun(i, raw);
+      if (next > i) {
+        putTracked(raw);
+        i = next;
+      } else {
+        WritePair(putTracked, pairs[i], LineEnd);
+        ++i;
+      }
     }
+  }
   put(Trailer);
 }
 

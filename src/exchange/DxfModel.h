@@ -52,6 +52,7 @@ public:
   void SetValue(std::string_view value);
 
 private:
+  friend class TDxfGroups;
   bool Owns() const { return (Layout & Owned) != 0; }
   void Release();
 };
@@ -126,6 +127,11 @@ public:
     return Data->Wide() ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
   }
   std::string_view Value(std::size_t index) const;
+  // Index of the first group of the code from the index on; size() when there is none.
+  std::size_t Find(int code, std::size_t from = 0) const;
+  // The groups from the index on that stand as read, up to the first changed or made: their lines
+  // at once, and the index after them (the index itself when that group is not as read).
+  std::size_t ReadRun(std::size_t from, std::string_view& raw) const;
 
   // A group's value copied into the record's own store; the group is written anew.
   void push_back(const TDxfPair& pair) { insert(size(), pair.Code, pair.Value()); }
@@ -186,9 +192,11 @@ private:
   // Values changed or made: each its length (32 bits) and its bytes, after the store's used and
   // allocated sizes (32 bits each).
   static char* NewOwn(std::size_t capacity);
+  // The groups of a record made here, in blocks of their size, with room for one more (a handle).
+  void Assign(const std::vector<TDxfPair>& pairs);
   std::uint32_t StoreValue(std::string_view value);
   std::size_t OwnUsed() const;
-  std::string_view ReadValue(const TEntry& entry, std::size_t& rawLength, std::size_t& valueOffset) const;
+  std::string_view ReadValue(std::size_t index, std::size_t& rawLength, std::size_t& valueOffset) const;
   TBlock* Data = nullptr;
   char* Own = nullptr;
 };

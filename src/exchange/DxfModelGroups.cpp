@@ -215,39 +215,116 @@ TDxfGroups::~TDxfGroups() {
 
 std::size_t TDxfGroups::OwnUsed() const { return Own == nullptr ? 0 : Load32(Own); }
 
-std::string_view TDxfGroups::ReadValue(const TEntry& entry, std::size_t& rawLength,
+std::string_view TDxfGroups::ReadValue(std::size_t index, std::size_t& rawLength,
                                        std::size_t& valueOffset) const {
+  const TEntry entry = Entry(index);
   if (entry.InOwn) {
     rawLength = valueOffset = 0;
     const char* at = Own + OwnHeader + entry.Offset;
     return {at + 4, Load32(at)};
   }
   // The group's lines are found again as reading found them: its value is the line after its code
-  // line, without the CRs before its end (the last line of a file cut short ends at the NUL that
-  // ends the drawing's text).
+  // line, without the CRs before its end. Groups read one after another stand one after another
+  // in the bytes (groups are only added or set, as values of the record's own), so a group's
+  // lines end where the next group read starts; the last one's are searched (the last line of a
+  // file cut short ends at the NUL that ends the drawing's text).
   const char lineChar = Data->CrLines() ? '\r' : '\n';
   const char* lines = Data->Bytes + entry.Offset;
-  const char* value = std::strchr(lines, lineChar) + 1;
-  const char* lineEnd = std::strchr(value, lineChar);
-  const char* valueEnd = lineEnd != nullptr ? lineEnd : value + std::strlen(value);
-  const char* rawEnd = lineEnd != nullptr ? lineEnd + 1 : valueEnd;
+  // Lines are short: a plain walk is quicker here than a call of the library's search.
+  const auto lineEnd = [lineChar](const char* from) {
+    while (*from != lineChar && *from != '\0') ++from;
+    return from;
+  };
+  const char* value = lineEnd(lines) + 1;
+  const char* rawEnd = nullptr;
+  const char* valueEnd = nullptr;
+  if (const bool nextRead = index + 1 < size() && !Entry(index + 1).InOwn; nextRead) {
+    rawEnd = Data->Bytes + Entry(index + 1).Offset;
+    valueEnd = rawEnd - 1;
+  } else {
+    valueEnd = lineEnd(value);
+    rawEnd = *valueEnd == '\0' ? valueEnd : valueEnd + 1;
+  }
   while (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   rawLength = static_cast<std::size_t>(rawEnd - lines);
   valueOffset = static_cast<std::size_t>(value - lines);
   return {value, static_cast<std::size_t>(valueEnd - value)};
 }
 
+std::size_t TDxfGroups::ReadRun(std::size_t from, std::string_view& raw) const {
+  std::size_t end = from;
+  while (end < size() && !Entry(end).InOwn) ++end;
+  if (end == from) return from;
+  std::size_t rawLength = 0, valueOffset = 0;
+  ReadValue(end - 1, rawLength, valueOffset);
+  const char* first = Data->Bytes + Entry(from).Offset;
+  const char* last = Data->Bytes + Entry(end - 1).Offset + rawLength;
+  raw = std::string_view(first, static_cast<std::size_t>(last - first));
+  return end;
+}
+
 const TDxfPair TDxfGroups::operator[](std::size_t index) const {
   const TEntry entry = Entry(index);
   std::size_t rawLength = 0, valueOffset = 0;
-  const std::string_view value = ReadValue(entry, rawLength, valueOffset);
-  if (entry.InOwn) return TDxfPair::View(entry.Code, value);
-  return TDxfPair::Read(entry.Code, {Data->Bytes + entry.Offset, rawLength}, valueOffset, value.size());
+  const std::string_view value = ReadValue(index, rawLength, valueOffset);
+  // Made here at once: reading checked what TDxfPair::Read checks.
+  TDxfPair pair;
+  pair.Code = entry.Code;
+  if (entry.InOwn) {
+    if (!value.empty()) pair.Text = value.data();
+    pair.Length = static_cast<std::uint32_t>(value.size());
+    return pair;
+  }
+  pair.Text = Data->Bytes + entry.Offset;
+  pair.Length = static_cast<std::uint32_t>(rawLength);
+  pair.Layout = static_cast<std::uint16_t>(valueOffset | ((rawLength - valueOffset - value.size()) << 12));
+  return pair;
+}
+
+std::size_t TDxfGroups::Find(int code, std::size_t from) const {
+  const std::size_t count = size();
+  if (Data == nullptr) return count;
+  if (Data->Wide()) {
+    for (std::size_t i = from; i < count; ++i)
+      if (Wide()[i].Code == code) return i;
+    return count;
+  }
+  const TNarrow* entries = Narrow();
+  for (std::size_t i = from; i < count; ++i)
+    if ((static_cast<std::int16_t>(entries[i].CodeOwn) >> 1) == code) return i;
+  return count;
+}
+
+void TDxfGroups::Assign(const std::vector<TDxfPair>& pairs) {
+  // The values go into one store, a piece of thousands written at once taking a fraction of one
+  // allocation a group; with room for the handle that AppendEntity puts after the type, so that
+  // neither block is made again for it.
+  constexpr std::size_t handleRoom = 4 + 16;
+  std::size_t size = handleRoom;
+  bool wide = false;
+  for (const TDxfPair& pair : pairs) {
+    size += 4 + pair.Value().size();
+    wide = wide || !FitsNarrow({0, pair.Code, true});
+  }
+  wide = wide || size > 0x10000;
+  Own = NewOwn(size);
+  Data = NewBlock(pairs.size() + 1, wide);
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string_view value = pairs[i].Value();
+    char* at = Own + OwnHeader + used;
+    Store32(at, value.size());
+    std::copy(value.begin(), value.end(), at + 4);
+    SetEntry(i, {static_cast<std::uint32_t>(used), pairs[i].Code, true});
+    used += 4 + value.size();
+  }
+  Data->Count = static_cast<std::uint32_t>(pairs.size());
+  Store32(Own, used);
 }
 
 std::string_view TDxfGroups::Value(std::size_t index) const {
   std::size_t rawLength = 0, valueOffset = 0;
-  return ReadValue(Entry(index), rawLength, valueOffset);
+  return ReadValue(index, rawLength, valueOffset);
 }
 
 void TDxfGroups::Grow(std::size_t groups, bool wide) {
