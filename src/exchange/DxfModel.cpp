@@ -122,8 +122,8 @@ void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair&
   put(lineEnd);
 }
 
-// Room for a few more groups in a record, which reading made to hold its groups alone: grown by
-// half, every record labelled or given a handle would keep unused room.
+// Room for a few more groups in a record, which reading made to hold its groups alone: grown as an
+// addition alone grows it (by half), every record labelled or given a handle would keep unused room.
 void MakeRoom(TDxfGroups& pairs, std::size_t more) { pairs.reserve(pairs.size() + more); }
 
 // Bytes WritePair writes for the group.
