@@ -106,7 +106,7 @@ std::vector<double> HatchAngles(const std::string& pattern) {
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
                          std::vector<std::string>& warnings) {
   for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id + " on layer " + layer +
+    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id() + " on layer " + layer +
                        " is no valid area (" + fault.Reason + "): its ground is left out");
 }
 
@@ -164,7 +164,7 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     entity->ValidArea = true;
     TDxfLayerArea area{entity, {std::move(ring), {}}};
     // The first area of an id takes its holes.
-    if (const auto own = holes.find(LowerCase(entity->Id)); own != holes.end()) {
+    if (const auto own = holes.find(LowerCase(entity->Id())); own != holes.end()) {
       area.Area.Holes = std::move(own->second);
       holes.erase(own);
     }
@@ -214,7 +214,7 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
         fault = DxfAreaFault(Drawing, *entity);
       }
     }
-    if (!fault.empty()) invalid.push_back(entity->Id);
+    if (!fault.empty()) invalid.push_back(entity->Id());
   }
   return invalid;
 }
@@ -249,7 +249,7 @@ std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer
     if (inside.size() == 1) continue;
     std::string found;
     for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
-    warnings.push_back("Warning: the area EntityID " + area.Entity->Id + " on layer " +
+    warnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " +
                        polylineLayer + (inside.empty() ? " has no label" : " has " +
                        std::to_string(inside.size()) + " labels (" + found + ")") +
                        " on layer " + textLayer + ": its area of " +
@@ -269,7 +269,7 @@ void TDxfAreaWork::RegisterTags() {
 
 std::string TDxfAreaWork::WriteArea(const std::string& layer, const TDxfArea& area,
                                     const std::vector<std::string>& tags) {
-  return WriteRings(layer, area, tags)->Id;
+  return WriteRings(layer, area, tags)->Id();
 }
 
 void TDxfAreaWork::WritePiece(const std::string& layer, const TDxfArea& area,
@@ -313,7 +313,7 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& a
     return Drawing.AppendEntity(std::move(records));
   };
   TDxfRecord* outline = writeRing(area.Outer, tags);
-  const std::string id = outline->Id;
+  const std::string id = outline->Id();
   for (const TDxfRing& hole : area.Holes) {
     const TDxfRecord* written = writeRing(hole, {std::string(HoleTag) + "=" + id});
     if (HolesIndexed) HolesByOwner[LowerCase(id)].push_back(written);
@@ -330,7 +330,7 @@ void TDxfAreaWork::Discard(const TDxfRecord* outline) {
   }
   const std::size_t first = Discarded.size();
   Discarded.push_back(outline);
-  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id)); holes != HolesByOwner.end())
+  if (const auto holes = HolesByOwner.find(LowerCase(outline->Id())); holes != HolesByOwner.end())
     Discarded.insert(Discarded.end(), holes->second.begin(), holes->second.end());
   for (std::size_t i = first; i < Discarded.size(); ++i) DiscardedGroups += Discarded[i]->Pairs.size();
   // The pieces replaced go once they hold as many groups as the drawing has records: the pass
@@ -626,7 +626,7 @@ void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<voi
     const auto shape = Geometry.Polygon(area.Area);
     const TDxfPoint at = Geometry.PointOnSurface(shape);
     auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
-    row(tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," + CsvField(area.Entity->Id) + "," +
+    row(tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," + CsvField(area.Entity->Id()) + "," +
         DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," + tag("GroundCover") + "," + tag("SoilGroup") + "," +
         tag("LandUse") + "\r\n");
   });

@@ -41,12 +41,6 @@ std::from_chars_result ParseNumber(std::string_view text, T& value) {
 
 constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Whether every group from the index on is a comment.
-bool OnlyComments(const std::vector<TDxfPair>& pairs, std::size_t from) {
-  return std::all_of(pairs.begin() + static_cast<std::ptrdiff_t>(std::min(from, pairs.size())),
-                     pairs.end(), [](const TDxfPair& p) { return p.Code == DxfCommentCode; });
-}
-
 // Codes whose values are real numbers: points, distances, scales, angles, extrusions.
 bool IsRealCode(int code) {
   return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
@@ -128,11 +122,9 @@ void WritePair(const std::function<void(std::string_view)>& put, const TDxfPair&
   put(lineEnd);
 }
 
-// Room for a few more groups in a record's vector, which reading trimmed to its groups: grown by
-// doubling, every record labelled or given a handle would keep as many unused groups as it has.
-void MakeRoom(std::vector<TDxfPair>& pairs, std::size_t more) {
-  if (pairs.capacity() < pairs.size() + more) pairs.reserve(pairs.size() + more);
-}
+// Room for a few more groups in a record, which reading made to hold its groups alone: grown as an
+// addition alone grows it (by half), every record labelled or given a handle would keep unused room.
+void MakeRoom(TDxfGroups& pairs, std::size_t more) { pairs.reserve(pairs.size() + more); }
 
 // Bytes WritePair writes for the group.
 std::size_t PairSize(const TDxfPair& pair, const std::string& lineEnd) {
@@ -148,19 +140,19 @@ bool IsEntityRecord(const TDxfRecord& record) {
 }
 
 // The extended data start at the first 1001 group; other groups must stand before them.
-std::size_t ExtendedDataStart(const std::vector<TDxfPair>& pairs) {
+std::size_t ExtendedDataStart(const TDxfGroups& pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (pairs[i].Code == 1001) return i;
+    if (pairs.Code(i) == 1001) return i;
   return pairs.size();
 }
 
 // The range [first, last) of an application's 1000 strings, or first == 0 when it has none.
-std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>& pairs,
+std::pair<std::size_t, std::size_t> ApplicationRange(const TDxfGroups& pairs,
                                                       const std::string& application) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].Code != 1001 || TrimmedView(pairs[i].Value()) != application) continue;
+    if (pairs.Code(i) != 1001 || TrimmedView(pairs.Value(i)) != application) continue;
     std::size_t end = i + 1;
-    while (end < pairs.size() && pairs[end].Code != 1001) ++end;
+    while (end < pairs.size() && pairs.Code(end) != 1001) ++end;
     return {i + 1, end};
   }
   return {0, 0};
@@ -168,115 +160,37 @@ std::pair<std::size_t, std::size_t> ApplicationRange(const std::vector<TDxfPair>
 
 }  // namespace
 
-// ---- Groups ----
-
-namespace {
-
-char* CopyText(std::string_view value) {
-  char* text = new char[std::max<std::size_t>(value.size(), 1)];
-  std::copy(value.begin(), value.end(), text);
-  return text;
-}
-
-std::uint32_t Length32(std::size_t length) {
-  if (length > UINT32_MAX) throw Exception("A group of more than 4 GB cannot be read.");
-  return static_cast<std::uint32_t>(length);
-}
-
-}  // namespace
-
-namespace {
-
-std::int16_t Code16(int code) {
-  if (code < INT16_MIN || code > INT16_MAX)
-    throw Exception("The group code " + std::to_string(code) + " is out of range.");
-  return static_cast<std::int16_t>(code);
-}
-
-}  // namespace
-
-TDxfPair::TDxfPair(int code, std::string_view value)
-    : Text(CopyText(value)), Length(Length32(value.size())), Layout(NotRead | Owned), Code(Code16(code)) {}
-
-bool TDxfPair::CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength) {
-  return code >= INT16_MIN && code <= INT16_MAX && valueOffset <= 0xFFF && lineEndLength <= 3;
-}
-
-TDxfPair TDxfPair::Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength) {
-  const std::size_t lineEnd = raw.size() - valueOffset - valueLength;
-  if (!CanRead(code, valueOffset, lineEnd)) throw Exception("A group cannot be read as it stands.");
-  TDxfPair pair;
-  pair.Code = static_cast<std::int16_t>(code);
-  pair.Text = raw.data();
-  pair.Length = Length32(raw.size());
-  pair.Layout = static_cast<std::uint16_t>(valueOffset | (lineEnd << 12));
-  return pair;
-}
-
-TDxfPair TDxfPair::View(int code, std::string_view value) {
-  TDxfPair pair;
-  pair.Code = Code16(code);
-  if (!value.empty()) pair.Text = value.data();
-  pair.Length = Length32(value.size());
-  return pair;
-}
-
-TDxfPair::TDxfPair(const TDxfPair& other)
-    : Text(other.Owns() ? CopyText(other.Value()) : other.Text), Length(other.Length),
-      Layout(other.Layout), Code(other.Code) {}
-
-TDxfPair::TDxfPair(TDxfPair&& other) noexcept
-    : Text(other.Text), Length(other.Length), Layout(other.Layout), Code(other.Code) {
-  other.Text = "";
-  other.Length = 0;
-  other.Layout = NotRead;
-}
-
-TDxfPair& TDxfPair::operator=(const TDxfPair& other) {
-  if (this != &other) *this = TDxfPair(other);
-  return *this;
-}
-
-TDxfPair& TDxfPair::operator=(TDxfPair&& other) noexcept {
-  if (this == &other) return *this;
-  Release();
-  Text = other.Text, Length = other.Length, Layout = other.Layout, Code = other.Code;
-  other.Text = "";
-  other.Length = 0;
-  other.Layout = NotRead;
-  return *this;
-}
-
-TDxfPair::~TDxfPair() { Release(); }
-
-void TDxfPair::Release() {
-  if (Owns()) delete[] Text;
-  Text = "";
-  Length = 0;
-  Layout = NotRead;
-}
-
-void TDxfPair::SetValue(std::string_view value) {
-  char* text = CopyText(value);
-  Release();
-  Text = text;
-  Length = Length32(value.size());
-  Layout = NotRead | Owned;
-}
-
 // ---- Records ----
 
-std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs[0].Value()); }
+std::string TDxfRecord::Id() const {
+  if (OwnId == 0) return {};
+  if (OwnId == HandleId) return Get(5);
+  return "#" + std::to_string(OwnId);
+}
+
+bool TDxfRecord::HasId(std::string_view id) const {
+  if (OwnId == 0) return false;
+  if (OwnId != HandleId) return id == Id();
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs.Code(i) == 5) {
+      const std::string_view handle = TrimmedView(Pairs.Value(i));
+      return handle.size() == id.size() &&
+             std::equal(handle.begin(), handle.end(), id.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+             });
+    }
+  return false;
+}
+
+std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs.Value(0)); }
 
 std::string TDxfRecord::Get(int code) const {
-  for (const TDxfPair& pair : Pairs)
-    if (pair.Code == code) return Trimmed(pair.Value());
-  return {};
+  const std::size_t at = Pairs.Find(code);
+  return at < Pairs.size() ? Trimmed(Pairs.Value(at)) : std::string();
 }
 
-bool TDxfRecord::Has(int code) const {
-  return std::any_of(Pairs.begin(), Pairs.end(), [code](const TDxfPair& p) { return p.Code == code; });
-}
+bool TDxfRecord::Has(int code) const { return Pairs.Find(code) < Pairs.size(); }
 
 double DxfReal(std::string_view text, double fallback) {
   text = TrimmedView(text);
@@ -286,9 +200,8 @@ double DxfReal(std::string_view text, double fallback) {
 }
 
 double TDxfRecord::GetDouble(int code, double fallback) const {
-  for (const TDxfPair& pair : Pairs)
-    if (pair.Code == code) return DxfReal(pair.Value(), fallback);
-  return fallback;
+  const std::size_t at = Pairs.Find(code);
+  return at < Pairs.size() ? DxfReal(Pairs.Value(at), fallback) : fallback;
 }
 
 int TDxfRecord::GetInt(int code, int fallback) const {
@@ -300,14 +213,12 @@ int TDxfRecord::GetInt(int code, int fallback) const {
 
 void TDxfRecord::Set(int code, const std::string& value) {
   ValidArea = false;
-  for (TDxfPair& pair : Pairs) {
-    if (pair.Code != code) continue;
-    if (pair.Value() != value) pair.SetValue(value);
+  if (const std::size_t at = Pairs.Find(code); at < Pairs.size()) {
+    if (Pairs.Value(at) != value) Pairs.SetValue(at, value);
     return;
   }
   MakeRoom(Pairs, 1);
-  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(ExtendedDataStart(Pairs)),
-               TDxfPair(code, value));
+  Pairs.insert(ExtendedDataStart(Pairs), code, value);
 }
 
 void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value)); }
@@ -315,14 +226,16 @@ void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value))
 void TDxfRecord::SetInt(int code, int value) { Set(code, std::to_string(value)); }
 
 bool TDxfRecord::Changed() const {
-  return std::any_of(Pairs.begin(), Pairs.end(), [](const TDxfPair& p) { return p.Raw().empty(); });
+  for (std::size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs[i].Raw().empty()) return true;
+  return false;
 }
 
 std::vector<std::string> TDxfRecord::Tags(const std::string& application) const {
   std::vector<std::string> tags;
   const auto [first, last] = ApplicationRange(Pairs, application);
   for (std::size_t i = first; i < last; ++i)
-    if (Pairs[i].Code == 1000) tags.emplace_back(Pairs[i].Value());
+    if (Pairs.Code(i) == 1000) tags.emplace_back(Pairs.Value(i));
   return tags;
 }
 
@@ -340,22 +253,24 @@ void TDxfRecord::SetTag(const std::string& application, const std::string& key,
   const std::string text = key + "=" + value;
   auto [first, last] = ApplicationRange(Pairs, application);
   if (first == 0) {
-    MakeRoom(Pairs, 2);
+    // An application's data mostly hold more than one tag: room for the next spares a copy of
+    // the groups then.
+    MakeRoom(Pairs, 3);
     Pairs.emplace_back(1001, application);
     Pairs.emplace_back(1000, text);
     return;
   }
   for (std::size_t i = first; i < last; ++i) {
-    const std::string_view value = Pairs[i].Value();
+    const std::string_view value = Pairs.Value(i);
     const auto equals = value.find('=');
-    if (Pairs[i].Code == 1000 && equals != std::string_view::npos &&
+    if (Pairs.Code(i) == 1000 && equals != std::string_view::npos &&
         SameText(Trimmed(value.substr(0, equals)), key)) {
-      Pairs[i].SetValue(text);
+      Pairs.SetValue(i, text);
       return;
     }
   }
   MakeRoom(Pairs, 1);
-  Pairs.insert(Pairs.begin() + static_cast<std::ptrdiff_t>(last), TDxfPair(1000, text));
+  Pairs.insert(last, 1000, text);
 }
 
 const std::string* TDxfSection::Known() {
@@ -373,43 +288,25 @@ TDxfSection::TDxfSection(std::string_view name) {
       return;
     }
   Text = new std::string(name);
-  Own = true;
 }
 
 TDxfSection& TDxfSection::operator=(const TDxfSection& other) {
   if (this != &other) {
     TDxfSection copy(other);
     std::swap(Text, copy.Text);
-    std::swap(Own, copy.Own);
   }
   return *this;
 }
 
 TDxfSection::~TDxfSection() {
-  if (Own) delete Text;
+  if (Own()) delete Text;
 }
 
 std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string& section, std::vector<TDxfPair> pairs) {
   auto record = std::make_unique<TDxfRecord>();
   record->Section = section;
-  // The values go into one block of the record's own, a piece of thousands written at once
-  // taking a fraction of one allocation a group.
-  std::size_t size = 0;
-  for (const TDxfPair& pair : pairs) size += pair.Value().size();
-  if (size > 0) record->Store = std::make_unique<char[]>(size);
-  char* at = record->Store.get();
-  // Room for the handle that AppendEntity puts after the type, without a second copy of the groups.
-  record->Pairs.reserve(pairs.size() + 1);
-  for (const TDxfPair& pair : pairs) {
-    const std::string_view value = pair.Value();
-    if (value.empty()) {
-      record->Pairs.push_back(TDxfPair::View(pair.Code, {}));
-      continue;
-    }
-    std::copy(value.begin(), value.end(), at);
-    record->Pairs.push_back(TDxfPair::View(pair.Code, {at, value.size()}));
-    at += value.size();
-  }
+  if (pairs.empty()) return record;
+  record->Pairs.Assign(pairs);
   return record;
 }
 
@@ -445,8 +342,10 @@ std::string DxfNumber(double value) {
 
 TDxfRecord DxfExtrusion(const TDxfRecord& entity) {
   TDxfRecord axes;
-  for (const TDxfPair& pair : entity.Pairs)
-    if (pair.Code == 210 || pair.Code == 220 || pair.Code == 230) axes.Pairs.push_back(pair);
+  const TDxfGroups& pairs = entity.Pairs;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs.Code(i) == 210 || pairs.Code(i) == 220 || pairs.Code(i) == 230)
+      axes.Pairs.emplace_back(pairs.Code(i), pairs.Value(i));
   return axes;
 }
 
@@ -518,10 +417,33 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
   };
   std::string section;
   std::string_view codeLine, valueLine;
-  TDxfRecord* record = nullptr;
-  // A record's groups are many for a long polyline: its vector is trimmed to them once read.
+  // The record being read: its groups are gathered here, then it is made with them after it.
+  bool inRecord = false;
+  std::string_view recordType;
+  std::string recordSection;
+  std::vector<TDxfGroups::TEntry> entries;
+  std::size_t recordStart = 0;
   auto closeRecord = [&] {
-    if (record != nullptr) record->Pairs.shrink_to_fit();
+    if (!inRecord) return;
+    inRecord = false;
+    const bool wide = std::any_of(entries.begin(), entries.end(),
+                                  [](const TDxfGroups::TEntry& e) { return !TDxfGroups::FitsNarrow(e); });
+    // A long record's entries have a block of their own, let go if groups are added to it (the
+    // record's own memory would keep them); a small record's are in its own memory, which spares
+    // the heap's due for a block of their own.
+    const std::size_t room = TDxfGroups::BlockSize(entries.size(), wide);
+    const bool inside = room <= 4096;
+    static_assert(sizeof(TDxfRecord) % alignof(TDxfGroups::TBlock) == 0);
+    std::unique_ptr<TDxfRecord> record(inside ? new (TDxfRecord::TRoom{room}) TDxfRecord() : new TDxfRecord());
+    TDxfGroups& groups = record->Pairs;
+    groups.Data = TDxfGroups::NewBlock(entries.size(), wide, inside ? record.get() + 1 : nullptr);
+    groups.Data->Bytes = bytes.data() + recordStart;
+    if (lineEndChar == '\r') groups.Data->Room |= TDxfGroups::TBlock::CrLinesFlag;
+    for (std::size_t i = 0; i < entries.size(); ++i) groups.SetEntry(i, entries[i]);
+    groups.Data->Count = static_cast<std::uint32_t>(entries.size());
+    record->Section = recordSection;
+    drawing.Records.push_back(std::move(record));
+    entries.clear();
   };
   while (true) {
     const std::size_t start = position;
@@ -537,40 +459,50 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
       fail("a group code was expected, not \"" + VisibleText(std::string(codeLine.substr(0, 40))) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
     const auto valueOffset = static_cast<std::size_t>(valueLine.data() - (bytes.data() + start));
-    if (!TDxfPair::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
+    if (!TDxfGroups::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
       fail("the group of code \"" + VisibleText(std::string(codeText.substr(0, 40))) +
            "\" cannot be read: its code is out of range or its lines end in more than three "
            "line-end characters");
-    TDxfPair pair = TDxfPair::Read(code, std::string_view(bytes).substr(start, position - start),
-                                   static_cast<std::size_t>(valueLine.data() - (bytes.data() + start)),
-                                   valueLine.size());
     if (code == 0) {
       const std::string_view type = TrimmedView(valueLine);
       closeRecord();
-      drawing.Records.push_back(NewDxfRecord(section, {}));
+      inRecord = true;
+      recordSection = section;
       if (type == "ENDSEC") section.clear();
-      record = drawing.Records.back().get();
-      record->Pairs.push_back(std::move(pair));
-      if (type == "EOF") {
+      recordType = type;
+      recordStart = start;
+    }
+    // A group's lines are found by their offset in the record's bytes, of 32 bits.
+    if (inRecord &&
+        (position - recordStart > UINT32_MAX || entries.size() == TDxfGroups::TBlock::CapacityMask))
+      fail("the " + VisibleText(std::string(recordType.substr(0, 40))) + " record is too large to be read");
+    const TDxfGroups::TEntry entry{static_cast<std::uint32_t>(start - recordStart),
+                                   static_cast<std::int16_t>(code), false};
+    if (code == 0) {
+      entries.push_back(entry);
+      if (recordType == "EOF") {
         drawing.Trailer = bytes.substr(position);
         break;
       }
       continue;
     }
-    if (record == nullptr) {
+    if (!inRecord) {
       // Comments may stand before the first record; they are kept as they stand.
       if (code != DxfCommentCode) fail("the file does not start with a group of code 0");
       drawing.Leader = bytes.substr(0, position);
       continue;
     }
-    if (code == 2 && record->Type() == "SECTION" && OnlyComments(record->Pairs, 1)) {
+    const auto comment = [](const TDxfGroups::TEntry& e) { return e.Code == DxfCommentCode; };
+    if (code == 2 && recordType == "SECTION" && std::all_of(entries.begin() + 1, entries.end(), comment)) {
       section = Trimmed(valueLine);
-      record->Section = section;
+      recordSection = section;
     }
-    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine)))
+    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine))) {
+      closeRecord();
       fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
-           std::to_string(code) + " of " + DescribeEntity(*record) + " is not a finite number");
-    record->Pairs.push_back(std::move(pair));
+           std::to_string(code) + " of " + DescribeEntity(*drawing.Records.back()) + " is not a finite number");
+    }
+    entries.push_back(entry);
   }
   closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");
@@ -588,9 +520,9 @@ void TDxfDrawing::AssignIds() {
     if (!IsEntityRecord(*record)) continue;
     if (!handle.empty()) {
       UsesHandles = true;
-      record->Id = handle;
+      record->OwnId = TDxfRecord::HandleId;
     } else {
-      record->Id = "#" + std::to_string(NextOwnId++);
+      record->OwnId = TakeOwnId();
     }
   }
   NextHandle = highest + 1;
@@ -601,8 +533,15 @@ void TDxfDrawing::AssignIds() {
 std::string TDxfDrawing::Text() const {
   // Sized first: a text grown by doubling would hold up to three times the drawing at once.
   std::size_t size = Leader.size() + Trailer.size() + LineEnd.size();
-  for (const auto& record : Records)
-    for (const TDxfPair& pair : record->Pairs) size += PairSize(pair, LineEnd);
+  for (const auto& record : Records) {
+    const TDxfGroups& pairs = record->Pairs;
+    for (std::size_t i = 0; i < pairs.size();) {
+      std::string_view raw;
+      const std::size_t next = pairs.ReadRun(i, raw);
+      size += next > i ? raw.size() : PairSize(pairs[i], LineEnd);
+      i = std::max(next, i + 1);
+    }
+  }
   std::string text;
   text.reserve(size);
   Write([&text](std::string_view piece) { text += piece; });
@@ -617,12 +556,23 @@ void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const 
     put(piece);
     lineOpen = piece.back() != '\n' && piece.back() != '\r';
   };
-  for (const auto& record : Records)
-    for (const TDxfPair& pair : record->Pairs) {
+  for (const auto& record : Records) {
+    // Groups as read go out a run at a time, as they stood; the others one by one.
+    const TDxfGroups& pairs = record->Pairs;
+    for (std::size_t i = 0; i < pairs.size();) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
       if (lineOpen) putTracked(LineEnd);
-      WritePair(putTracked, pair, LineEnd);
+      std::string_view raw;
+      const std::size_t next = pairs.ReadRun(i, raw);
+      if (next > i) {
+        putTracked(raw);
+        i = next;
+      } else {
+        WritePair(putTracked, pairs[i], LineEnd);
+        ++i;
+      }
     }
+  }
   put(Trailer);
 }
 
@@ -630,20 +580,22 @@ void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const 
 
 TDxfRecord* TDxfDrawing::HeaderVariable(const std::string& name) const {
   for (const auto& record : Records)
-    if (record->Section == "HEADER" && record->Type() == "SECTION")
-      for (const TDxfPair& pair : record->Pairs)
-        if (pair.Code == 9 && TrimmedView(pair.Value()) == name) return record.get();
+    if (record->Section == "HEADER" && record->Type() == "SECTION") {
+      const TDxfGroups& pairs = record->Pairs;
+      for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (pairs.Code(i) == 9 && TrimmedView(pairs.Value(i)) == name) return record.get();
+    }
   return nullptr;
 }
 
 std::string TDxfDrawing::HeaderValue(const std::string& name, int code) const {
   const TDxfRecord* header = HeaderVariable(name);
   if (header == nullptr) return {};
-  const auto& pairs = header->Pairs;
+  const TDxfGroups& pairs = header->Pairs;
   for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].Code != 9 || TrimmedView(pairs[i].Value()) != name) continue;
-    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].Code != 9; ++j)
-      if (code == 0 || pairs[j].Code == code) return Trimmed(pairs[j].Value());
+    if (pairs.Code(i) != 9 || TrimmedView(pairs.Value(i)) != name) continue;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs.Code(j) != 9; ++j)
+      if (code == 0 || pairs.Code(j) == code) return Trimmed(pairs.Value(j));
   }
   return {};
 }
@@ -656,10 +608,10 @@ bool TDxfDrawing::IsR12() const {
 std::string TDxfDrawing::NewHandle() {
   const std::string handle = FormatHandle(NextHandle++);
   if (TDxfRecord* header = HeaderVariable("$HANDSEED")) {
-    auto& pairs = header->Pairs;
+    TDxfGroups& pairs = header->Pairs;
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-      if (pairs[i].Code == 9 && TrimmedView(pairs[i].Value()) == "$HANDSEED" && pairs[i + 1].Code == 5)
-        pairs[i + 1].SetValue(FormatHandle(NextHandle));
+      if (pairs.Code(i) == 9 && TrimmedView(pairs.Value(i)) == "$HANDSEED" && pairs.Code(i + 1) == 5)
+        pairs.SetValue(i + 1, FormatHandle(NextHandle));
   }
   return handle;
 }
@@ -695,10 +647,15 @@ int TDxfDrawing::EntitiesEnd() const {
   return end;
 }
 
+std::uint32_t TDxfDrawing::TakeOwnId() {
+  if (NextOwnId >= TDxfRecord::HandleId) throw Exception("The drawing holds too many entities.");
+  return static_cast<std::uint32_t>(NextOwnId++);
+}
+
 TDxfRecord* TDxfDrawing::FindEntity(const std::string& id) const {
   if (id.empty()) return nullptr;
   for (const auto& record : Records)
-    if (IsEntityRecord(*record) && SameText(record->Id, id)) return record.get();
+    if (IsEntityRecord(*record) && record->HasId(id)) return record.get();
   return nullptr;
 }
 
@@ -782,10 +739,10 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
     if (UsesHandles || !IsR12()) {
       // The handle follows the type at once, as readers expect.
       MakeRoom(record->Pairs, 1);
-      record->Pairs.insert(record->Pairs.begin() + 1, TDxfPair(5, NewHandle()));
-      record->Id = record->Get(5);
+      record->Pairs.insert(1, 5, NewHandle());
+      record->OwnId = TDxfRecord::HandleId;
     } else {
-      record->Id = "#" + std::to_string(NextOwnId++);
+      record->OwnId = TakeOwnId();
     }
     Records.insert(Records.begin() + end++, std::move(record));
   }
@@ -825,14 +782,14 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
       take(axes, x + r, y + r);
     } else {
       // Every point group of the entity: an LWPOLYLINE's vertices, a LINE's ends, a TEXT's point.
-      const auto& pairs = entity->Pairs;
+      const TDxfGroups& pairs = entity->Pairs;
       for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-        if ((pairs[i].Code == 10 || pairs[i].Code == 11) && pairs[i + 1].Code == pairs[i].Code + 10) {
+        if ((pairs.Code(i) == 10 || pairs.Code(i) == 11) && pairs.Code(i + 1) == pairs.Code(i) + 10) {
           double x = 0, y = 0;
-          const std::string_view xs = TrimmedView(pairs[i].Value()), ys = TrimmedView(pairs[i + 1].Value());
+          const std::string_view xs = TrimmedView(pairs.Value(i)), ys = TrimmedView(pairs.Value(i + 1));
           std::from_chars(xs.data(), xs.data() + xs.size(), x);
           std::from_chars(ys.data(), ys.data() + ys.size(), y);
-          if (type == "LINE" || pairs[i].Code == 10) take(axes, x, y);
+          if (type == "LINE" || pairs.Code(i) == 10) take(axes, x, y);
         }
     }
   }
@@ -861,7 +818,7 @@ namespace {
 std::unique_ptr<TDxfRecord> CopyTableEntry(const TDxfRecord& model) {
   auto copy = NewDxfRecord(model.Section, {});
   bool inGroup = false;
-  for (const TDxfPair& pair : model.Pairs) {
+  for (const TDxfPair pair : model.Pairs) {
     if (pair.Code >= 1000) break;
     if (pair.Code == DxfCommentCode) continue;  // the model's comments stay with it
     if (pair.Code == 102) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,8 +14,8 @@
 
 // One group: its code and its value text (without the line end). A group read from a file is a
 // view of the file's bytes, its two lines as read, which are written back as they stand; a group
-// changed or made new holds its value alone. A large drawing holds tens of millions of groups:
-// each takes 16 bytes besides the file's own.
+// changed or made new holds its value alone. Records keep their groups in a smaller form
+// (TDxfGroups) and hand them out as views of this kind.
 class TDxfPair {
   const char* Text = "";        // the lines as read, or the value
   std::uint32_t Length = 0;     // of the lines as read, or of the value
@@ -29,13 +30,10 @@ public:
   TDxfPair() = default;
   // A new group, with a copy of the value.
   TDxfPair(int code, std::string_view value);
-  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
-  // most 4,095 bytes and up to three line-end bytes after the value.
-  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
-  // A group as read (CanRead): its lines, in bytes that outlive it, and where its value stands
-  // in them.
+  // A group as read (TDxfGroups::CanRead): its lines, in bytes that outlive it, and where its
+  // value stands in them.
   static TDxfPair Read(int code, std::string_view raw, std::size_t valueOffset, std::size_t valueLength);
-  // A group whose value stands in bytes that outlive it (of its record's own store).
+  // A group whose value stands in bytes that outlive it.
   static TDxfPair View(int code, std::string_view value);
   TDxfPair(const TDxfPair& other);
   TDxfPair(TDxfPair&& other) noexcept;
@@ -54,6 +52,7 @@ public:
   void SetValue(std::string_view value);
 
 private:
+  friend class TDxfGroups;
   bool Owns() const { return (Layout & Owned) != 0; }
   void Release();
 };
@@ -76,25 +75,148 @@ public:
   bool operator==(std::string_view name) const { return *Text == name; }
 
 private:
-  const std::string* Text = &Known()[0];
-  bool Own = false;  // an unknown name, the record's own copy
+  const std::string* Text = &Known()[0];  // one of Known(), or an unknown name of the record's own
+  bool Own() const {
+    const std::less<const std::string*> before;
+    return before(Text, Known()) || !before(Text, Known() + KnownCount);
+  }
   static constexpr std::size_t KnownCount = 9;
   static const std::string* Known();  // KnownCount names, "" first
+};
+
+// The groups of one record, kept small: a drawing holds millions of them. A group read is an
+// entry of where its lines start in the record's bytes and its code, its value being the line
+// after its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A
+// group changed or made new keeps its value in the record's own store. Reading one gives a
+// TDxfPair that views the bytes, valid while the record stands unchanged.
+class TDxfRecord;
+class TDxfGroups {
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TDxfPair;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TDxfPair;
+    const_iterator(const TDxfGroups* groups, std::size_t index) : Groups(groups), Index(index) {}
+    TDxfPair operator*() const { return (*Groups)[Index]; }
+    const_iterator& operator++() { ++Index; return *this; }
+    bool operator==(const const_iterator& other) const { return Index == other.Index; }
+    bool operator!=(const const_iterator& other) const { return Index != other.Index; }
+
+  private:
+    const TDxfGroups* Groups;
+    std::size_t Index;
+  };
+
+  TDxfGroups() = default;
+  TDxfGroups(const TDxfGroups& other);
+  TDxfGroups(TDxfGroups&& other);  // copies entries in the other record's own memory
+  TDxfGroups& operator=(const TDxfGroups& other);
+  TDxfGroups& operator=(TDxfGroups&& other);
+  ~TDxfGroups();
+
+  std::size_t size() const { return Data == nullptr ? 0 : Data->Count; }
+  bool empty() const { return size() == 0; }
+  // The group, as a view of the record's bytes (const: a group is changed by SetValue).
+  const TDxfPair operator[](std::size_t index) const;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+  int Code(std::size_t index) const {
+    return Data->Wide() ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
+  }
+  std::string_view Value(std::size_t index) const;
+  // Index of the first group of the code from the index on; size() when there is none.
+  std::size_t Find(int code, std::size_t from = 0) const;
+  // The groups from the index on that stand as read, up to the first changed or made: their lines
+  // at once, and the index after them (the index itself when that group is not as read).
+  std::size_t ReadRun(std::size_t from, std::string_view& raw) const;
+
+  // A group's value copied into the record's own store; the group is written anew.
+  void push_back(const TDxfPair& pair) { insert(size(), pair.Code, pair.Value()); }
+  void emplace_back(int code, std::string_view value) { insert(size(), code, value); }
+  void insert(std::size_t at, const TDxfPair& pair) { insert(at, pair.Code, pair.Value()); }
+  void insert(std::size_t at, int code, std::string_view value);
+  void SetValue(std::size_t index, std::string_view value);
+  void reserve(std::size_t groups);
+
+  // Whether a group of these lines can be held as read: a code of 16 bits, a code line of at
+  // most 4,095 bytes and up to three line-end bytes after the value.
+  static bool CanRead(int code, std::size_t valueOffset, std::size_t lineEndLength);
+
+private:
+  friend class TDxfDrawing;
+  friend std::unique_ptr<TDxfRecord> NewDxfRecord(const std::string&, std::vector<TDxfPair>);
+  // A group: where its lines start in the record's bytes, or where its value stands in Own.
+  struct TEntry {
+    std::uint32_t Offset;
+    std::int16_t Code;
+    bool InOwn;
+  };
+  struct TNarrow {
+    std::uint16_t Offset;
+    std::uint16_t CodeOwn;  // the code (15 bits) and, in bit 0, whether the value is in Own
+  };
+  struct TWide {
+    std::uint32_t Offset;
+    std::int16_t Code;
+    std::uint16_t InOwn;
+  };
+  // The entries and what they are read against, in one block: of the record's own memory for a
+  // record read (Inline), else of their own.
+  struct TBlock {
+    // The record's bytes as read, in the drawing's text, which ends with a NUL and holds none
+    // before it (null for a record made here).
+    const char* Bytes;
+    std::uint32_t Count;
+    std::uint32_t Room;  // the capacity, and the flags
+    static constexpr std::uint32_t WideFlag = 1u << 31, CrLinesFlag = 1u << 30, InlineFlag = 1u << 29,
+                                   CapacityMask = InlineFlag - 1;
+    bool Wide() const { return (Room & WideFlag) != 0; }  // entries of 8 bytes
+    bool CrLines() const { return (Room & CrLinesFlag) != 0; }  // lines end at CR alone
+    bool Inline() const { return (Room & InlineFlag) != 0; }
+    std::uint32_t Capacity() const { return Room & CapacityMask; }
+  };
+  const TNarrow* Narrow() const { return reinterpret_cast<const TNarrow*>(Data + 1); }
+  const TWide* Wide() const { return reinterpret_cast<const TWide*>(Data + 1); }
+  static bool FitsNarrow(const TEntry& entry);
+  TEntry Entry(std::size_t index) const;
+  void SetEntry(std::size_t index, const TEntry& entry);
+  // A block of its own, or in the memory given (a record's, of BlockSize).
+  static TBlock* NewBlock(std::size_t capacity, bool wide, void* memory = nullptr);
+  static std::size_t BlockSize(std::size_t capacity, bool wide);
+  void Grow(std::size_t groups, bool wide);
+  // Puts the entry at the index, moving those after it on; widens the entries when it needs to.
+  void Place(std::size_t at, const TEntry& entry);
+  // Values changed or made: each its length (32 bits) and its bytes, after the store's used and
+  // allocated sizes (32 bits each).
+  static char* NewOwn(std::size_t capacity);
+  // The groups of a record made here, in blocks of their size, with room for one more (a handle).
+  void Assign(const std::vector<TDxfPair>& pairs);
+  std::uint32_t StoreValue(std::string_view value);
+  std::size_t OwnUsed() const;
+  std::string_view ReadValue(std::size_t index, std::size_t& rawLength, std::size_t& valueOffset) const;
+  TBlock* Data = nullptr;
+  char* Own = nullptr;
 };
 
 // One object of the file: a group with code 0 (its type) and every group up to the next code 0.
 class TDxfRecord {
 public:
-  std::vector<TDxfPair> Pairs;
+  TDxfGroups Pairs;
   TDxfSection Section;  // the section it stands in: "HEADER", "TABLES", "ENTITIES", ... ("" outside)
-  std::string Id;       // its handle, or for a drawing without handles a number of our own
-  // The values of the groups it was made with (NewDxfRecord), in one block rather than one each.
-  std::unique_ptr<char[]> Store;
   // Where its drawing last found it among the records: a hint that spares a walk of the records.
   mutable std::uint32_t Position = 0;
   // Its outline was found a valid area (or made as one): the check, costly on a long outline, is
   // not done again until a group is set. (Nothing edits the vertices of an R12 polyline.)
   mutable bool ValidArea = false;
+
+  // An entity's handle as written (code 5), or for an entity without one a number of our own
+  // ("#12"); "" for other records.
+  std::string Id() const;
+  // Whether Id() is the id, without regard to case.
+  bool HasId(std::string_view id) const;
 
   // The type ("LWPOLYLINE", "LAYER", "SECTION", ...).
   std::string Type() const;
@@ -119,6 +241,22 @@ public:
   std::string Tag(const std::string& application, const std::string& key) const;
   void SetTag(const std::string& application, const std::string& key, const std::string& value);
   std::vector<std::string> Tags(const std::string& application) const;
+
+  // A record made alone (the form below is the reader's).
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* memory) { ::operator delete(memory); }
+
+private:
+  friend class TDxfDrawing;
+  // A record read is made with room for its groups' entries after it, in one block of memory.
+  struct TRoom {
+    std::size_t Bytes;
+  };
+  static void* operator new(std::size_t size, TRoom room) { return ::operator new(size + room.Bytes); }
+  static void operator delete(void* memory, TRoom) { ::operator delete(memory); }
+  // 0: no id; HandleId: the handle group; else the number of our own.
+  static constexpr std::uint32_t HandleId = UINT32_MAX;
+  std::uint32_t OwnId = 0;
 };
 
 // A whole DXF file. Reading accepts ASCII DXF of every release (R12 and R2000 and later) as
@@ -154,7 +292,7 @@ public:
   bool IsR12() const;
   bool HasHandles() const { return UsesHandles; }
 
-  // The record of that handle (or own number) in the entities section; null when there is none.
+  // The record of that id (Id()) in the entities section; null when there is none.
   TDxfRecord* FindEntity(const std::string& id) const;
   // Index in Records of the record, or -1. The record must be alive (one of the drawing's, or
   // a record of its own): it keeps where it was last found.
@@ -210,6 +348,7 @@ private:
   bool UsesHandles = false;
   bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else Windows-1252
   unsigned long long NextOwnId = 1;
+  std::uint32_t TakeOwnId();  // the next number of our own for an entity without a handle
   unsigned long long NextHandle = 1;
 };
 

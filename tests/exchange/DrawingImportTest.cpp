@@ -150,7 +150,7 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
   auto mtextLabels = [&](const std::string& bytes) {
     TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "labels");
     for (TDxfRecord* text : drawing.EntitiesOn("SUBCAT-NUMBERS")) {
-      text->Pairs[0] = TDxfPair(0, "MTEXT");
+      text->Pairs.SetValue(0, "MTEXT");
       text->Set(1, text->Get(1) == "1S" ? "\\A1;1S" : "{\\fArial|b0|i0|c0|p34;\\H3;2S}");
     }
     return drawing.Text();

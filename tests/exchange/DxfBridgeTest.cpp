@@ -198,7 +198,7 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
     for (auto [x, y] : c.Points) pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
-    ids.push_back(model.AppendEntity(std::move(records))->Id);
+    ids.push_back(model.AppendEntity(std::move(records))->Id());
   }
   for (bool fix : {false, true}) {
     const auto invalid = bridge.FindInvalidPolylines(drawing, "CHECK", fix);

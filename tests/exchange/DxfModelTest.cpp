@@ -77,7 +77,7 @@ TEST(DxfModel, AnEditChangesOnlyTheEditedGroups) {
   EXPECT_NE(text.find("AcDbRegAppTableRecord\r\n  2\r\nPLUVEXIS\r\n"), std::string::npos);
   // Before the handle seed and after the edited record, every byte is the same.
   const TDxfDrawing reread = TDxfDrawing::Parse(text, "edited");
-  EXPECT_EQ(reread.FindEntity(soil->Id)->Tag(DxfTagApplication, "soilgroup"), "A");
+  EXPECT_EQ(reread.FindEntity(soil->Id())->Tag(DxfTagApplication, "soilgroup"), "A");
   EXPECT_EQ(reread.Text(), text);
   std::size_t differing = 0;
   for (std::size_t i = 0, j = 0; i < bytes.size() && j < text.size(); ++i, ++j)
@@ -237,6 +237,148 @@ TEST(DxfModel, AFileCutShortGetsItsLastLineEndedBeforeRecordsAreAdded) {
   EXPECT_EQ(reread.EntitiesOn("LABELS").size(), 1u);
 }
 
+// Groups changed or added among groups as read: every group after them still reads right, and the
+// file comes back with the edited groups written anew in its own line ends, the rest as they stood.
+TEST(DxfModel, EditsAmongGroupsAsReadAreWrittenInTheFilesLineEnds) {
+  const std::string tagged = Replaced(PlainDrawing, " 21\n50.0\n", " 21\n50.0\n1001\nOTHERAPP\n1000\nkept\n");
+  struct TCase {
+    const char* Name;
+    std::string LineEnd;
+    bool CutShort;  // the file ends inside its entities, its last line without an end
+  };
+  const TCase cases[] = {{"LF", "\n", false},     {"CR LF", "\r\n", false}, {"CR", "\r", false},
+                         {"CR CR LF", "\r\r\n", false}, {"LF, cut short", "\n", true}, {"CR, cut short", "\r", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes = Replaced(tagged, "\n", c.LineEnd);
+    if (c.CutShort) bytes = bytes.substr(0, bytes.find("kept") + 4);
+    TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "site.dxf");
+    TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
+    line->Set(11, "123.5");
+    line->Set(62, "3");
+    line->SetTag(DxfTagApplication, "Area", "1");
+    line->SetTag(DxfTagApplication, "Area", "a much longer value than the first");
+    line->SetTag(DxfTagApplication, "Area", "2");
+    EXPECT_EQ(line->GetDouble(10), 0.0);
+    EXPECT_EQ(line->GetDouble(11), 123.5);
+    EXPECT_EQ(line->GetDouble(21), 50.0);
+    EXPECT_EQ(line->Get(62), "3");
+    EXPECT_EQ(line->Tags("OTHERAPP"), std::vector<std::string>{"kept"});
+    EXPECT_EQ(line->Tag(DxfTagApplication, "area"), "2");
+    // A copy is a record of its own.
+    TDxfRecord copy = *line;
+    copy.Set(21, "7.0");
+    copy.SetTag(DxfTagApplication, "Area", "copied");
+    EXPECT_EQ(line->GetDouble(21), 50.0);
+    EXPECT_EQ(line->Tag(DxfTagApplication, "Area"), "2");
+    EXPECT_EQ(copy.GetDouble(11), 123.5);
+
+    const std::string& eol = c.LineEnd;
+    std::string expected = Replaced(bytes, " 11" + eol + "100.0" + eol, " 11" + eol + "123.5" + eol);
+    expected = Replaced(expected, " 21" + eol + "50.0" + eol, " 21" + eol + "50.0" + eol + " 62" + eol + "3" + eol);
+    expected += (c.CutShort ? eol : "") + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol;
+    if (!c.CutShort) {
+      const std::string tail = "  0" + eol + "ENDSEC" + eol + "  0" + eol + "EOF" + eol;
+      expected = Replaced(expected, "kept" + eol + tail + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol,
+                          "kept" + eol + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol + tail);
+    }
+    EXPECT_EQ(drawing.Text(), expected);
+    // A record read, moved out of its place and back, takes its groups along.
+    TDxfRecord moved = std::move(*line);
+    EXPECT_EQ(moved.GetDouble(21), 50.0);
+    EXPECT_EQ(moved.Tag(DxfTagApplication, "Area"), "2");
+    *line = std::move(moved);
+    EXPECT_EQ(drawing.Text(), expected);
+  }
+}
+
+// A handle is the entity's id as the drawing writes it, leading zeros and small letters kept, and
+// found again without regard to case.
+TEST(DxfModel, AHandleIsKeptAsWritten) {
+  const std::string bytes = Replaced(Replaced(PlainDrawing, "AC1009", "AC1015\n  9\n$HANDSEED\n  5\n0B01"),
+                                     "LINE\n  8\n", "LINE\n  5\n  0a2F\n  8\n");
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "site.dxf");
+  TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
+  EXPECT_EQ(line->Id(), "0a2F");
+  EXPECT_EQ(drawing.FindEntity("0A2f"), line);
+  line->Set(8, "OTHER");
+  EXPECT_EQ(drawing.FindEntity("0a2F"), line);
+  std::vector<std::unique_ptr<TDxfRecord>> records;
+  records.push_back(LabelRecord());
+  const TDxfRecord* label = drawing.AppendEntity(std::move(records));
+  EXPECT_EQ(label->Id().substr(0, 2), "B0");
+  EXPECT_EQ(drawing.FindEntity(label->Id()), label);
+  const std::string text = drawing.Text();
+  EXPECT_NE(text.find("LINE\n  5\n  0a2F\n  8\nOTHER\n"), std::string::npos);
+  EXPECT_NE(text.find("TEXT\n  5\n" + label->Id() + "\n  8\nLABELS\n"), std::string::npos);
+}
+
+// Values set again and again, longer and shorter, and groups added from the record's own values,
+// in a record made here and in one read: every value stays its own.
+TEST(DxfModel, ValuesSetAgainAndAgainStayRight) {
+  TDxfDrawing drawing = TDxfDrawing::Parse(PlainDrawing, "site.dxf");
+  TDxfRecord* records[] = {LabelRecord().release(), drawing.EntitiesOn("SUBCATS").front()};
+  std::unique_ptr<TDxfRecord> made(records[0]);
+  for (TDxfRecord* record : records) {
+    std::vector<std::string> values(40);
+    for (int round = 0; round < 3; ++round)
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = std::string((i * 7 + static_cast<std::size_t>(round) * 13) % 50, static_cast<char>('a' + i % 26));
+        record->SetTag(DxfTagApplication, "k" + std::to_string(i), values[i]);
+      }
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_EQ(record->Tag(DxfTagApplication, "k" + std::to_string(i)), values[i]) << i;
+    // A group made from a value of the record's own store, which the addition may move.
+    TDxfGroups& groups = record->Pairs;
+    for (int i = 0; i < 20; ++i) groups.push_back(groups[groups.size() - 1]);
+    groups.SetValue(0, groups.Value(groups.size() - 1));
+    EXPECT_EQ(groups.Value(0), "k39=" + values[39]);
+    EXPECT_EQ(groups.Value(groups.size() - 20), "k39=" + values[39]);
+  }
+}
+
+// A record past 64 KiB (a long outline), codes of no release, and values that move a small record's
+// own store past 64 KiB: its groups are kept in the larger form and read and written right.
+TEST(DxfModel, LargeRecordsAndUnusualCodesKeepTheirGroups) {
+  std::string vertices;
+  for (int i = 0; i < 5000; ++i) vertices += " 10\n" + std::to_string(i) + ".25\n 20\n" + std::to_string(-i) + ".5\n";
+  const std::string bytes = Replaced(PlainDrawing, "  0\nENDSEC\n  0\nEOF",
+                                     "  0\nLWPOLYLINE\n  8\nLONG\n 90\n5000\n" + vertices +
+                                         "1001\nOTHERAPP\n1000\nlast\n  0\nPOINT\n  8\nODD\n20000\nfar code\n -5\nnegative\n"
+                                         "  0\nENDSEC\n  0\nEOF");
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "site.dxf");
+  EXPECT_TRUE(drawing.Text() == bytes);  // (not shown: 100 kB)
+  TDxfRecord* outline = drawing.EntitiesOn("LONG").front();
+  ASSERT_EQ(outline->Pairs.size(), 3u + 10000 + 2);
+  EXPECT_EQ(outline->Pairs.Value(10001), "4999.25");
+  EXPECT_EQ(outline->Pairs.Value(10002), "-4999.5");
+  EXPECT_EQ(outline->Tags("OTHERAPP"), std::vector<std::string>{"last"});
+  TDxfRecord* point = drawing.EntitiesOn("ODD").front();
+  EXPECT_EQ(point->Get(20000), "far code");
+  EXPECT_EQ(point->Get(-5), "negative");
+  // A small record whose own values pass 64 KiB, and one given a code of no release.
+  TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
+  const std::string longValue(70000, 'x');
+  line->SetTag(DxfTagApplication, "Long", longValue);
+  line->Set(11, "99.0");
+  TDxfRecord* label = drawing.AppendEntity([] {
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(LabelRecord());
+    return records;
+  }());
+  label->Set(30000, "odd");
+  outline->Set(62, "1");
+  const TDxfDrawing reread = TDxfDrawing::Parse(drawing.Text(), "again");
+  const TDxfRecord* lineAgain = reread.EntitiesOn("SUBCATS").front();
+  EXPECT_EQ(lineAgain->Tag(DxfTagApplication, "Long"), longValue);
+  EXPECT_EQ(lineAgain->GetDouble(11), 99.0);
+  EXPECT_EQ(lineAgain->GetDouble(21), 50.0);
+  EXPECT_EQ(reread.EntitiesOn("LABELS").front()->Get(30000), "odd");
+  EXPECT_EQ(reread.EntitiesOn("LABELS").front()->Get(1), "1S");
+  EXPECT_EQ(reread.EntitiesOn("LONG").front()->Get(62), "1");
+  EXPECT_EQ(reread.EntitiesOn("LONG").front()->Pairs.Value(10002), "-4999.5");
+}
+
 TEST(DxfModel, ADrawingOfEntitiesAloneGetsTheTablesItsNewLayersNeed) {
   const std::string bytes = ReadFileToString(Fixture("Entities12.dxf"));
   TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "Entities12.dxf");
@@ -311,7 +453,7 @@ TEST(DxfModel, R12PolylinesAndDrawingsWithoutHandles) {
   }
   const TDxfDrawing plain = TDxfDrawing::Parse(stripped, "plain.dxf");
   EXPECT_FALSE(plain.HasHandles());
-  EXPECT_EQ(plain.EntitiesOn("SUBCATS").front()->Id, "#1");
+  EXPECT_EQ(plain.EntitiesOn("SUBCATS").front()->Id(), "#1");
   EXPECT_EQ(plain.FindEntity("#1"), plain.EntitiesOn("SUBCATS").front());
   EXPECT_EQ(plain.Text(), stripped);
 }

@@ -97,7 +97,7 @@ void TDrawingForm::Rebuild() {
   for (const TDxfRecord* entity : drawing.Entities()) {
     TShape shape;
     shape.Layer = entity->Layer();
-    shape.Id = entity->Id;
+    shape.Id = entity->Id();
     const TDxfRecord* layer = drawing.FindLayer(shape.Layer);
     const int colour = entity->GetInt(62, 256);
     shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
