@@ -310,8 +310,13 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
   // failing.
   const std::size_t shown = std::min(order.size(), failedAt + 1);
   for (std::size_t i = 0; i < shown; ++i) {
-    PostCalcPosts(run.At(i).Posts);
+    TApartNode& node = run.At(i);
+    PostCalcPosts(node.Posts);
     PlayCalcSound();
+    // Let go as soon as posted, so the message window's lines take the room the posts held
+    // instead of adding to the peak; only the nodes past a failure need their messages back.
+    TCalcPosts().swap(node.Posts);
+    TStringList().swap(node.MessagesBefore);
   }
   if (failedAt == order.size()) return nullptr;
   // Nodes past the failure that a thread finished were never announced: as one thread would
