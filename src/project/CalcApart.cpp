@@ -229,6 +229,7 @@ private:
           node.Failure = std::current_exception();
         }
       }
+      node.Posts.Seal();
       lock.lock();
       --Running;
       node.Done = true;
@@ -315,7 +316,7 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
     PlayCalcSound();
     // Let go as soon as posted, so the message window's lines take the room the posts held
     // instead of adding to the peak; only the nodes past a failure need their messages back.
-    TCalcPosts().swap(node.Posts);
+    node.Posts = {};
     TStringList().swap(node.MessagesBefore);
   }
   if (failedAt == order.size()) return nullptr;
