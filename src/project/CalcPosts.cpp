@@ -106,17 +106,23 @@ void TCalcPosts::Post() const {
   }
 }
 
-std::size_t TCalcPosts::size() const {
+namespace {
+
+// Counts the posts of the kinds asked for.
+template <typename Counted>
+std::size_t CountPosts(const std::vector<char>& bytes, Counted counted) {
   std::size_t count = 0;
-  for (TReader reader(FBytes); !reader.AtEnd(); ++count) {
-    switch (reader.Take<TPostKind>()) {
+  for (TReader reader(bytes); !reader.AtEnd();) {
+    const auto kind = reader.Take<TPostKind>();
+    if (counted(kind)) ++count;
+    switch (kind) {
       case TPostKind::Message:
         reader.Skip(sizeof(TProject*) + sizeof(TNode*) + sizeof(bool));
         reader.SkipText();
         reader.SkipText();
         break;
       case TPostKind::NodeAction:
-        reader.Skip(sizeof(TNodeAction) + sizeof(TNode*) + sizeof(unsigned));
+        reader.Skip(sizeof(TCalcPosts::TNodeAction) + sizeof(TNode*) + sizeof(unsigned));
         break;
       case TPostKind::Action:
         reader.Skip(sizeof(std::uint32_t));
@@ -124,6 +130,16 @@ std::size_t TCalcPosts::size() const {
     }
   }
   return count;
+}
+
+}  // namespace
+
+std::size_t TCalcPosts::size() const {
+  return CountPosts(FBytes, [](TPostKind) { return true; });
+}
+
+std::size_t TCalcPosts::MessageCount() const {
+  return CountPosts(FBytes, [](TPostKind kind) { return kind == TPostKind::Message; });
 }
 
 void PostCalcPosts(const TCalcPosts& posts) { posts.Post(); }

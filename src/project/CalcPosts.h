@@ -30,8 +30,9 @@ public:
   void Seal();
   // Posts the messages as ShowCalcMessage would have and does the actions, in order.
   void Post() const;
-  // How many posts and actions are kept.
+  // How many posts and actions are kept; how many of them are messages.
   std::size_t size() const;
+  std::size_t MessageCount() const;
   bool empty() const { return FBytes.empty(); }
 
 private:

@@ -216,6 +216,7 @@ TEST_F(MesgTest, KeptPostsShowAsPostingAtOnceWould) {
   }).join();
   posts.Seal();
   EXPECT_EQ(posts.size(), 8u);
+  EXPECT_EQ(posts.MessageCount(), 5u);
   EXPECT_TRUE(window.Lines.empty());
   EXPECT_FALSE(pond->Modified) << "the node's change is announced only as its posts are shown";
 
