@@ -215,7 +215,8 @@ public:
     if (Limit == Nodes.size()) return outcome;
     outcome.Failure = Nodes[Limit].Failure;
     for (std::size_t i = Limit + 1; i < Nodes.size(); ++i)
-      if (Nodes[i].Done) outcome.Undone.emplace_back(Nodes[i].Node, std::move(Nodes[i].MessagesBefore));
+      if (Nodes[i].Done)
+        outcome.Undone.emplace_back(Nodes[i].Node, std::move(Nodes[i].MessagesBefore));
     return outcome;
   }
 

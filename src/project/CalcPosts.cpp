@@ -2,9 +2,13 @@
 // texts.
 #include "project/CalcPosts.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "project/Mesg.h"
 
@@ -12,22 +16,35 @@ namespace {
 
 enum class TPostKind : unsigned char { Message, NodeAction, Action };
 
-template <typename T>
-void Put(std::vector<char>& bytes, const T& value) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  const char* from = reinterpret_cast<const char*>(&value);
-  bytes.insert(bytes.end(), from, from + sizeof value);
+using TKeptAction = std::function<void()>*;
+
+// The block's header: bytes used and allocated, the header included.
+constexpr std::size_t HeaderSize = 2 * sizeof(std::size_t);
+// A node posts a few lines: the first block holds them without growing.
+constexpr std::size_t FirstBlockSize = 256;
+
+std::size_t Used(const char* block) {
+  std::size_t used;
+  std::memcpy(&used, block, sizeof used);
+  return used;
 }
 
-void PutText(std::vector<char>& bytes, const std::string& text) {
-  Put(bytes, static_cast<std::uint32_t>(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
+std::size_t Allocated(const char* block) {
+  std::size_t allocated;
+  std::memcpy(&allocated, block + sizeof(std::size_t), sizeof allocated);
+  return allocated;
 }
 
-// Reads the block from its start, field by field, as it was put.
+void SetSizes(char* block, std::size_t used, std::size_t allocated) {
+  std::memcpy(block, &used, sizeof used);
+  std::memcpy(block + sizeof(std::size_t), &allocated, sizeof allocated);
+}
+
+// Reads a block from its first post, field by field, as it was put; an empty one for none.
 class TReader {
 public:
-  explicit TReader(const std::vector<char>& bytes) : FAt(bytes.data()), FEnd(bytes.data() + bytes.size()) {}
+  explicit TReader(const char* block)
+      : FAt(block ? block + HeaderSize : nullptr), FEnd(block ? block + Used(block) : nullptr) {}
   bool AtEnd() const { return FAt == FEnd; }
 
   template <typename T>
@@ -39,50 +56,152 @@ public:
   }
 
   std::string TakeText() {
-    const auto size = Take<std::uint32_t>();
+    const auto size = Take<std::size_t>();
     std::string text(FAt, size);
     FAt += size;
     return text;
   }
 
   void Skip(std::size_t size) { FAt += size; }
-  void SkipText() { Skip(Take<std::uint32_t>()); }
+  void SkipText() { Skip(Take<std::size_t>()); }
+
+  // Steps over the post whose kind was just taken.
+  void SkipPost(TPostKind kind) {
+    switch (kind) {
+      case TPostKind::Message:
+        Skip(sizeof(TProject*) + sizeof(TNode*) + sizeof(bool));
+        SkipText();
+        SkipText();
+        break;
+      case TPostKind::NodeAction:
+        Skip(sizeof(TCalcPosts::TNodeAction) + sizeof(TNode*) + sizeof(unsigned));
+        break;
+      case TPostKind::Action:
+        Skip(sizeof(TKeptAction));
+        break;
+    }
+  }
 
 private:
   const char* FAt;
   const char* FEnd;
 };
 
+// Counts the posts of the kinds asked for.
+template <typename Counted>
+std::size_t CountPosts(const char* block, Counted counted) {
+  std::size_t count = 0;
+  for (TReader reader(block); !reader.AtEnd();) {
+    const auto kind = reader.Take<TPostKind>();
+    if (counted(kind)) ++count;
+    reader.SkipPost(kind);
+  }
+  return count;
+}
+
+}  // namespace
+
+TCalcPosts::TCalcPosts(TCalcPosts&& other) noexcept
+    : FBlock(std::exchange(other.FBlock, nullptr)) {}
+
+TCalcPosts& TCalcPosts::operator=(TCalcPosts&& other) noexcept {
+  if (this != &other) {
+    TCalcPosts released(std::move(*this));
+    FBlock = std::exchange(other.FBlock, nullptr);
+  }
+  return *this;
+}
+
+TCalcPosts::~TCalcPosts() {
+  for (TReader reader(FBlock); !reader.AtEnd();) {
+    const auto kind = reader.Take<TPostKind>();
+    if (kind == TPostKind::Action)
+      delete reader.Take<TKeptAction>();
+    else
+      reader.SkipPost(kind);
+  }
+  std::free(FBlock);
+}
+
+char* TCalcPosts::Grow(std::size_t size) {
+  const std::size_t used = FBlock ? Used(FBlock) : HeaderSize;
+  std::size_t allocated = FBlock ? Allocated(FBlock) : 0;
+  if (used + size > allocated) {
+    allocated = std::max({2 * allocated, used + size, FirstBlockSize});
+    char* grown = static_cast<char*>(std::realloc(FBlock, allocated));
+    if (!grown) throw std::bad_alloc();
+    FBlock = grown;
+  }
+  SetSizes(FBlock, used + size, allocated);
+  return FBlock + used;
+}
+
+namespace {
+
+// Writes a post's fields into the room made for the whole post, so that a failure to make room
+// never leaves part of a post in the block.
+class TWriter {
+public:
+  explicit TWriter(char* at) : FAt(at) {}
+
+  template <typename T>
+  TWriter& Put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(FAt, &value, sizeof value);
+    FAt += sizeof value;
+    return *this;
+  }
+
+  TWriter& PutText(const std::string& text) {
+    Put(text.size());
+    std::memcpy(FAt, text.data(), text.size());
+    FAt += text.size();
+    return *this;
+  }
+
+private:
+  char* FAt;
+};
+
 }  // namespace
 
 void TCalcPosts::AddMessage(const std::string& text, TProject* project, TNode* node,
                             const std::string& category, bool unique) {
-  Put(FBytes, TPostKind::Message);
-  Put(FBytes, project);
-  Put(FBytes, node);
-  Put(FBytes, unique);
-  PutText(FBytes, category);
-  PutText(FBytes, text);
+  const std::size_t size = sizeof(TPostKind) + sizeof project + sizeof node + sizeof unique +
+                           2 * sizeof(std::size_t) + category.size() + text.size();
+  TWriter(Grow(size))
+      .Put(TPostKind::Message)
+      .Put(project)
+      .Put(node)
+      .Put(unique)
+      .PutText(category)
+      .PutText(text);
 }
 
 void TCalcPosts::AddAction(TNodeAction action, TNode& node, unsigned arguments) {
-  Put(FBytes, TPostKind::NodeAction);
-  Put(FBytes, action);
-  Put(FBytes, &node);
-  Put(FBytes, arguments);
+  TNode* const target = &node;
+  const std::size_t size = sizeof(TPostKind) + sizeof action + sizeof target + sizeof arguments;
+  TWriter(Grow(size)).Put(TPostKind::NodeAction).Put(action).Put(target).Put(arguments);
 }
 
 void TCalcPosts::AddAction(std::function<void()> action) {
-  if (!FActions) FActions = std::make_unique<std::vector<std::function<void()>>>();
-  Put(FBytes, TPostKind::Action);
-  Put(FBytes, static_cast<std::uint32_t>(FActions->size()));
-  FActions->push_back(std::move(action));
+  auto kept = std::make_unique<std::function<void()>>(std::move(action));
+  const TKeptAction pointer = kept.get();
+  TWriter(Grow(sizeof(TPostKind) + sizeof pointer)).Put(TPostKind::Action).Put(pointer);
+  kept.release();
 }
 
-void TCalcPosts::Seal() { FBytes.shrink_to_fit(); }
+void TCalcPosts::Seal() {
+  if (!FBlock || Used(FBlock) == Allocated(FBlock)) return;
+  const std::size_t used = Used(FBlock);
+  if (char* fitted = static_cast<char*>(std::realloc(FBlock, used))) {
+    FBlock = fitted;
+    SetSizes(FBlock, used, used);
+  }
+}
 
 void TCalcPosts::Post() const {
-  for (TReader reader(FBytes); !reader.AtEnd();) {
+  for (TReader reader(FBlock); !reader.AtEnd();) {
     switch (reader.Take<TPostKind>()) {
       case TPostKind::Message: {
         auto* project = reader.Take<TProject*>();
@@ -100,46 +219,18 @@ void TCalcPosts::Post() const {
         break;
       }
       case TPostKind::Action:
-        (*FActions)[reader.Take<std::uint32_t>()]();
+        (*reader.Take<TKeptAction>())();
         break;
     }
   }
 }
-
-namespace {
-
-// Counts the posts of the kinds asked for.
-template <typename Counted>
-std::size_t CountPosts(const std::vector<char>& bytes, Counted counted) {
-  std::size_t count = 0;
-  for (TReader reader(bytes); !reader.AtEnd();) {
-    const auto kind = reader.Take<TPostKind>();
-    if (counted(kind)) ++count;
-    switch (kind) {
-      case TPostKind::Message:
-        reader.Skip(sizeof(TProject*) + sizeof(TNode*) + sizeof(bool));
-        reader.SkipText();
-        reader.SkipText();
-        break;
-      case TPostKind::NodeAction:
-        reader.Skip(sizeof(TCalcPosts::TNodeAction) + sizeof(TNode*) + sizeof(unsigned));
-        break;
-      case TPostKind::Action:
-        reader.Skip(sizeof(std::uint32_t));
-        break;
-    }
-  }
-  return count;
-}
-
-}  // namespace
 
 std::size_t TCalcPosts::size() const {
-  return CountPosts(FBytes, [](TPostKind) { return true; });
+  return CountPosts(FBlock, [](TPostKind) { return true; });
 }
 
 std::size_t TCalcPosts::MessageCount() const {
-  return CountPosts(FBytes, [](TPostKind kind) { return kind == TPostKind::Message; });
+  return CountPosts(FBlock, [](TPostKind kind) { return kind == TPostKind::Message; });
 }
 
 void PostCalcPosts(const TCalcPosts& posts) { posts.Post(); }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,13 @@ public:
   // An action on a node, with a few bits of arguments, done on the main thread.
   using TNodeAction = void (*)(TNode& node, unsigned arguments);
 
+  TCalcPosts() = default;
+  TCalcPosts(TCalcPosts&& other) noexcept;
+  TCalcPosts& operator=(TCalcPosts&& other) noexcept;
+  ~TCalcPosts();
+  TCalcPosts(const TCalcPosts&) = delete;
+  TCalcPosts& operator=(const TCalcPosts&) = delete;
+
   // Keeps a message as ShowCalcMessage would have posted it.
   void AddMessage(const std::string& text, TProject* project, TNode* node,
                   const std::string& category, bool unique);
@@ -33,12 +39,15 @@ public:
   // How many posts and actions are kept; how many of them are messages.
   std::size_t size() const;
   std::size_t MessageCount() const;
-  bool empty() const { return FBytes.empty(); }
+  bool empty() const { return FBlock == nullptr; }
 
 private:
-  std::vector<char> FBytes;
-  // Actions other than a node's own, seldom kept (a units warning).
-  std::unique_ptr<std::vector<std::function<void()>>> FActions;
+  // Makes room for a post of that many bytes at the block's end and counts it used.
+  char* Grow(std::size_t size);
+  // The block: the bytes used and allocated (a header of two sizes), then the posts; null while
+  // none are kept. An action other than a node's own (seldom: a units warning) is kept as a
+  // pointer to a function object of its own, deleted with the block.
+  char* FBlock = nullptr;
 };
 
 // While the object lives, ShowCalcMessage on this thread appends to posts and shows nothing.
