@@ -367,7 +367,7 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
   KeepHeapOnHugePages();
   TApartOutcome outcome;
   {
-  TApartRun run(order);
+    TApartRun run(order);
     const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
     // Only the progress bar moves while the workers run: showing posts can open a dialog whose
     // repainting reads nodes still being calculated.
