@@ -7,6 +7,8 @@
 // results, messages and lines are those of one thread.
 #include "project/CalcApart.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <queue>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/HeapPages.h"
@@ -61,17 +65,49 @@ bool CalculatesApart(const TNode& node) {
 // own): the run never gives two of them to threads at once, so no thread waits on that lock.
 bool TakesSharedSamples(const TNode& node) { return node.Type == ntSubcat; }
 
+// Allocates from pages of its own, handed back to the system when freed. A run's bookkeeping
+// lives from before its first node to after its last: on the heap it would leave a hole among
+// the series kept meanwhile, still resident at the calculation's peak.
+template <typename T>
+struct TOwnPages {
+  using value_type = T;
+  TOwnPages() = default;
+  template <typename U>
+  TOwnPages(const TOwnPages<U>& /*other*/) {}
+  T* allocate(std::size_t count) {
+    void* pages = mmap(nullptr, std::max<std::size_t>(count, 1) * sizeof(T), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(pages);
+  }
+  void deallocate(T* pages, std::size_t count) {
+    munmap(pages, std::max<std::size_t>(count, 1) * sizeof(T));
+  }
+  friend bool operator==(const TOwnPages& /*a*/, const TOwnPages& /*b*/) { return true; }
+};
+template <typename T>
+using TOwnPagesVector = std::vector<T, TOwnPages<T>>;
+using TReadyQueue = std::priority_queue<int, TOwnPagesVector<int>, std::greater<int>>;
+
 struct TApartNode {
   TNode* Node = nullptr;
   bool Shared = false;  // TakesSharedSamples
-  int Waiting = 0;      // nodes still to finish before this one may start
-  std::vector<int> Dependents;
-  TCalcPosts Posts;
-  std::exception_ptr Failure;
   bool Done = false;
+  int Waiting = 0;      // nodes still to finish before this one may start
+  std::exception_ptr Failure;
   // The node's stored messages as the run found them, put back should a failure before it in the
   // order end the run (its messages are saved with the project).
   TStringList MessagesBefore;
+};
+
+// What a finished run leaves for the main thread to show and undo, apart from the run's own
+// bookkeeping, which goes before the posts are shown (their lines then take its room).
+struct TApartOutcome {
+  TOwnPagesVector<TCalcPosts> Posts;  // each node's, in the order
+  std::size_t FailedAt = 0;       // the first failure's place, the order's size without one
+  std::exception_ptr Failure;
+  // The nodes past the failure that a thread finished, with their messages as the run found them.
+  std::vector<std::pair<TNode*, TStringList>> Undone;
 };
 
 // The nodes each node of the order must wait for: those it reads (upstream) and, of the nodes
@@ -128,13 +164,24 @@ double WorkShare(const TFlowItemList& order) {
 
 class TApartRun {
 public:
-  explicit TApartRun(const TFlowItemList& order) : Nodes(order.size()), Limit(order.size()) {
+  explicit TApartRun(const TFlowItemList& order)
+      : Nodes(order.size()), Posts(order.size()), DependentStart(order.size() + 1, 0),
+        Limit(order.size()) {
     const auto predecessors = Predecessors(order);
+    // Every node's dependents side by side in one array (a vector each would leave as many small
+    // holes among the series kept meanwhile).
+    for (const std::vector<int>& earlier : predecessors)
+      for (int k : earlier) ++DependentStart[static_cast<std::size_t>(k) + 1];
+    for (std::size_t i = 0; i < order.size(); ++i) DependentStart[i + 1] += DependentStart[i];
+    Dependents.resize(static_cast<std::size_t>(DependentStart.back()));
+    std::vector<int> filled(DependentStart.begin(), DependentStart.end() - 1);
     for (std::size_t i = 0; i < order.size(); ++i) {
       Nodes[i].Node = order[i].Node;
       Nodes[i].Shared = TakesSharedSamples(*order[i].Node);
       Nodes[i].Waiting = static_cast<int>(predecessors[i].size());
-      for (int earlier : predecessors[i]) Nodes[earlier].Dependents.push_back(static_cast<int>(i));
+      for (int earlier : predecessors[i])
+        Dependents[static_cast<std::size_t>(filled[static_cast<std::size_t>(earlier)]++)] =
+            static_cast<int>(i);
     }
     for (std::size_t i = 0; i < Nodes.size(); ++i)
       if (Nodes[i].Waiting == 0) MakeReady(static_cast<int>(i));
@@ -160,7 +207,18 @@ public:
     return Limit;
   }
 
-  TApartNode& At(std::size_t i) { return Nodes[i]; }
+  // What the run leaves once Run has returned.
+  TApartOutcome Outcome() {
+    TApartOutcome outcome;
+    outcome.Posts = std::move(Posts);
+    outcome.FailedAt = Limit;
+    if (Limit == Nodes.size()) return outcome;
+    outcome.Failure = Nodes[Limit].Failure;
+    for (std::size_t i = Limit + 1; i < Nodes.size(); ++i)
+      if (Nodes[i].Done)
+        outcome.Undone.emplace_back(Nodes[i].Node, std::move(Nodes[i].MessagesBefore));
+    return outcome;
+  }
 
 private:
   void MakeReady(int i) {
@@ -222,13 +280,14 @@ private:
       lock.unlock();
       node.MessagesBefore = node.Node->Messages;
       {
-        TCalcPostDeferral deferral(node.Posts);
+        TCalcPostDeferral deferral(Posts[static_cast<std::size_t>(i)]);
         try {
           node.Node->CalculateStep(-1, 0, -1, 1);
         } catch (...) {
           node.Failure = std::current_exception();
         }
       }
+      Posts[static_cast<std::size_t>(i)].Seal();
       lock.lock();
       --Running;
       node.Done = true;
@@ -242,8 +301,11 @@ private:
         }
       } else {
         if (static_cast<std::size_t>(i) < Limit) ++DoneBelowLimit;
-        for (int dependent : node.Dependents)
+        for (int k = DependentStart[static_cast<std::size_t>(i)];
+             k < DependentStart[static_cast<std::size_t>(i) + 1]; ++k) {
+          const int dependent = Dependents[static_cast<std::size_t>(k)];
           if (--Nodes[static_cast<std::size_t>(dependent)].Waiting == 0) MakeReady(dependent);
+        }
       }
       if (Finished())
         Changed.notify_all();
@@ -261,10 +323,14 @@ private:
     lock.lock();
   }
 
-  std::vector<TApartNode> Nodes;
+  TOwnPagesVector<TApartNode> Nodes;
+  TOwnPagesVector<TCalcPosts> Posts;  // each node's, kept until the run is over
+  // Node i's dependents are Dependents[DependentStart[i], DependentStart[i + 1]).
+  TOwnPagesVector<int> DependentStart;
+  TOwnPagesVector<int> Dependents;
   // Earliest in the order first, so the nodes finish near the order the bar shows.
-  std::priority_queue<int, std::vector<int>, std::greater<int>> Ready;
-  std::priority_queue<int, std::vector<int>, std::greater<int>> ReadyShared;
+  TReadyQueue Ready;
+  TReadyQueue ReadyShared;
   bool SharedBusy = false;  // a node taking the shared samples is running
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
@@ -299,30 +365,38 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
                             std::size_t& failedAt) {
   // The heap's settings are made before any other thread allocates.
   KeepHeapOnHugePages();
-  TApartRun run(order);
-  const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
-  // Only the progress bar moves while the workers run: showing posts can open a dialog whose
-  // repainting reads nodes still being calculated.
-  failedAt = run.Run(threads, [&](std::size_t finished) {
-    SetCalcProgressRatio(alreadyDone + static_cast<double>(finished), calculable);
-  });
+  TApartOutcome outcome;
+  {
+    TApartRun run(order);
+    const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
+    // Only the progress bar moves while the workers run: showing posts can open a dialog whose
+    // repainting reads nodes still being calculated.
+    run.Run(threads, [&](std::size_t finished) {
+      SetCalcProgressRatio(alreadyDone + static_cast<double>(finished), calculable);
+    });
+    outcome = run.Outcome();
+  }
+  failedAt = outcome.FailedAt;
   // The failing node's posts are shown, as one thread would have shown what it posted before
   // failing.
   const std::size_t shown = std::min(order.size(), failedAt + 1);
+  std::size_t messages = 0;
+  for (std::size_t i = 0; i < shown; ++i) messages += outcome.Posts[i].MessageCount();
+  MessageLog().Reserve(messages);
   for (std::size_t i = 0; i < shown; ++i) {
-    PostCalcPosts(run.At(i).Posts);
+    PostCalcPosts(outcome.Posts[i]);
     PlayCalcSound();
+    // Let go as soon as shown, so the message window's lines take the room the posts held
+    // instead of adding to the peak.
+    outcome.Posts[i] = {};
   }
   if (failedAt == order.size()) return nullptr;
   // Nodes past the failure that a thread finished were never announced: as one thread would
   // have left them, they are not calculated and keep the messages they had. (Their series, never
   // read while they are not calculated, are worked out afresh by their next calculation.)
-  for (std::size_t i = failedAt + 1; i < order.size(); ++i) {
-    TApartNode& node = run.At(i);
-    if (node.Done) node.Node->Messages = std::move(node.MessagesBefore);
-    node.Node->Calculated = false;
-  }
-  return run.At(failedAt).Failure;
+  for (auto& [node, messages] : outcome.Undone) node->Messages = std::move(messages);
+  for (std::size_t i = failedAt + 1; i < order.size(); ++i) order[i].Node->Calculated = false;
+  return outcome.Failure;
 }
 
 bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable) {

@@ -137,8 +137,8 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   // Nothing the user sees happens before the run is known to go apart: otherwise the nodes are
   // calculated in turn, which meets any failure here again in its place.
   TFlowItemList order;
-  // Where each node's own run would end in the order, and the node.
-  std::vector<std::pair<std::size_t, TNode*>> runs;
+  // Where each node's own run would end in the order.
+  std::vector<std::size_t> runEnds;
   try {
     if (project.PrepareCalculationRun().Dynamic) return std::nullopt;
     ++project.CalcRunNumber;
@@ -148,12 +148,16 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
       if (node->Calculated) continue;
       const std::size_t before = order.size();
       node->BuildCalcOrder(order);
-      if (order.size() > before) runs.emplace_back(order.size(), node);
+      if (order.size() > before) runEnds.push_back(order.size());
     }
   } catch (const std::exception&) {
     return std::nullopt;
   }
   if (order.empty() || !OrderRunsApart(order)) return std::nullopt;
+  // Both are held until the nodes' posts have been shown, which is the calculation's peak: the
+  // room left for their growth would add to it.
+  order.shrink_to_fit();
+  runEnds.shrink_to_fit();
   TBusyCursorScope busy;
   PostPendingNotes(project);
   const int calculable = project.NodeCount(true);
@@ -165,7 +169,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   // The run of the node that failed is undone, and the failure shown, as that node's own
   // calculation would have done; the runs before it stand.
   std::size_t start = 0;
-  for (const auto& [end, node] : runs) {
+  for (const std::size_t end : runEnds) {
     if (failedAt < end) {
       ShowRunFailure(order.begin() + static_cast<std::ptrdiff_t>(start),
                      order.begin() + static_cast<std::ptrdiff_t>(end), FailureOf(failure));

@@ -386,7 +386,7 @@ thread_local TCalcPosts* DeferredPosts = nullptr;
 void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique) {
   if (DeferredPosts) {
-    DeferredPosts->push_back({text, project, node, category, unique, {}});
+    DeferredPosts->AddMessage(text, project, node, category, unique);
     return;
   }
   MessageLog().Post(text, project, node, category, unique);
@@ -402,19 +402,14 @@ bool CalcPostsDeferred() { return DeferredPosts != nullptr; }
 
 bool DeferCalcAction(std::function<void()> action) {
   if (!DeferredPosts) return false;
-  TCalcPost post;
-  post.Action = std::move(action);
-  DeferredPosts->push_back(std::move(post));
+  DeferredPosts->AddAction(std::move(action));
   return true;
 }
 
-void PostCalcPosts(const TCalcPosts& posts) {
-  for (const TCalcPost& post : posts) {
-    if (post.Action)
-      post.Action();
-    else
-      MessageLog().Post(post.Text, post.Project, post.Node, post.Category, post.Unique);
-  }
+bool DeferCalcAction(TCalcPosts::TNodeAction action, TNode& node, unsigned arguments) {
+  if (!DeferredPosts) return false;
+  DeferredPosts->AddAction(action, node, arguments);
+  return true;
 }
 
 void ClearProjectMessages(TProject* project) { MessageLog().ClearProject(project); }

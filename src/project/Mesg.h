@@ -136,6 +136,10 @@ public:
   // messages under "All".
   void ShowAll();
   void SetProgress(double fraction);
+  // Makes room for up to that many more lines at once. Lines posted in a batch (a run over
+  // threads shows every node's at its end) would otherwise grow the list step by step, each
+  // step leaving the room of the one before behind, unused until the next calculation.
+  void Reserve(std::size_t more) { FLines.reserve(FLines.size() + more); }
 
   const std::vector<std::string>& Lines() const { return FLines; }  // tagged
   const std::string& Caption() const { return FCaption; }

@@ -142,9 +142,30 @@ void TNode::DrawProfile(TCanvas& canvas, const TRect& /*rect*/, int /*lineWidth*
 
 // ---- Change notification and invalidation ----
 
+namespace {
+
+// What a node calculated on a worker thread does on the main thread, kept among its posts as a
+// function and bits rather than a closure of its own.
+enum : unsigned { ChangedRedraw = 1, ChangedModified = 2, ChangedRecalc = 4 };
+
+void ChangedOnMainThread(TNode& node, unsigned flags) {
+  node.Changed(flags & ChangedRedraw, flags & ChangedModified, flags & ChangedRecalc);
+}
+
+// The mark, set on the worker at once for the nodes downstream, is set again through
+// SetCalculated so that the program hears of it.
+void CalculatedOnMainThread(TNode& node, unsigned value) {
+  node.Calculated = value == 0;
+  node.SetCalculated(value != 0);
+}
+
+}  // namespace
+
 void TNode::Changed(bool redraw, bool modified, bool recalc) {
   // Calculated on a worker thread, the node tells the program on the main thread, in turn.
-  if (DeferCalcAction([this, redraw, modified, recalc] { Changed(redraw, modified, recalc); }))
+  if (DeferCalcAction(&ChangedOnMainThread, *this,
+                      (redraw ? ChangedRedraw : 0u) | (modified ? ChangedModified : 0u) |
+                          (recalc ? ChangedRecalc : 0u)))
     return;
   if (modified) Modified = true;
   if (Project) Project->Changed(redraw, modified, false);
@@ -159,11 +180,7 @@ void TNode::SetCalculated(bool value) {
   Calculated = value;
   // Calculated on a worker thread, the nodes downstream see the mark at once; the program hears
   // of it on the main thread, in turn, where the mark is set again through here.
-  if (DeferCalcAction([this, value] {
-        Calculated = !value;
-        SetCalculated(value);
-      }))
-    return;
+  if (DeferCalcAction(&CalculatedOnMainThread, *this, value ? 1u : 0u)) return;
   if (FList) FList->CalculatedChanged(*this);
   if (Project) {
     if (Project->Display && Project->Display->StatusView) Project->Changed(true, false, false);

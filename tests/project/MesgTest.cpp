@@ -8,9 +8,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageDialog.h"
+#include "project/CalcPosts.h"
 #include "project/MesgFakes.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -189,6 +191,46 @@ TEST_F(MesgTest, NewCategoryProjectOrEmptyTextStartsAFreshList) {
   EXPECT_TRUE(window.Lines.empty());
   EXPECT_EQ(window.Caption, "Current Messages");
   EXPECT_EQ(window.ShowCount, shows) << "clearing does not pop the window up";
+}
+
+// Posts kept on a worker thread (packed, texts of any length, the node's own actions and others)
+// show on the main thread as posting at once would have: the same lines with their fields and
+// uniqueness, and each action in its place among them.
+TEST_F(MesgTest, KeptPostsShowAsPostingAtOnceWould) {
+  TNode* pond = AddNode(project, ntPond, "3P");
+  pond->Modified = false;
+  const std::string hint = "[37] Hint: Longer time span advised for full volumes";
+  const std::string longLine = "[28] Note: " + std::string(70000, 'x');
+  std::vector<std::vector<std::string>> seenByActions;
+  TCalcPosts posts;
+  std::thread([&] {
+    TCalcPostDeferral deferral(posts);
+    ShowCalcMessage("[28] Note: Updating Pond 3P", &project, pond, "Current", false);
+    EXPECT_TRUE(DeferCalcAction([&] { seenByActions.push_back(window.Texts()); }));
+    pond->Changed(false, true, false);
+    ShowCalcMessage(hint, &project, nullptr, "Current", true);
+    ShowCalcMessage(hint, &project, nullptr, "Current", true);
+    ShowCalcMessage(longLine, &project, pond, "Current", false);
+    EXPECT_TRUE(DeferCalcAction([&] { seenByActions.push_back(window.Texts()); }));
+    ShowCalcMessage("[28] Note: last", &project, pond, "All", false);
+  }).join();
+  posts.Seal();
+  EXPECT_EQ(posts.size(), 8u);
+  EXPECT_EQ(posts.MessageCount(), 5u);
+  EXPECT_TRUE(window.Lines.empty());
+  EXPECT_FALSE(pond->Modified) << "the node's change is announced only as its posts are shown";
+
+  PostCalcPosts(posts);
+  ASSERT_EQ(seenByActions.size(), 2u);
+  EXPECT_EQ(seenByActions[0], std::vector<std::string>{"[28] Note: Updating Pond 3P"});
+  EXPECT_EQ(seenByActions[1],
+            (std::vector<std::string>{"[28] Note: Updating Pond 3P", hint, longLine}));
+  EXPECT_TRUE(pond->Modified);
+  EXPECT_EQ(window.Caption, "All Messages");
+  ASSERT_EQ(window.Lines.size(), 1u);
+  const TMesgItems items = DecodeMesgLine(window.Lines[0]);
+  EXPECT_EQ(items.Project, &project);
+  EXPECT_EQ(items.Node, pond);
 }
 
 TEST_F(MesgTest, WarningAlertPopsOncePerProject) {
