@@ -2,7 +2,6 @@
 #include "exchange/DxfModel.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -775,23 +774,26 @@ void TDxfDrawing::Write(const std::function<void(std::string_view)>& put,
 }
 
 void TDxfDrawing::Relocate(const std::string& fileName, const std::vector<std::uint64_t>& coldOffsets) {
-  std::shared_ptr<TDxfSourceFile> moved;
+  // One file opened for each file records stood in (one, unless records came from elsewhere), each
+  // sharing its names, which the records point into.
+  std::vector<std::pair<const TDxfSourceFile*, std::shared_ptr<TDxfSourceFile>>> moved;
   std::size_t next = 0;
   for (const auto& record : Records) {
     const TDxfColdRecord* cold = record->Pairs.ColdRecord();
     if (cold == nullptr) continue;
-    if (moved == nullptr) {
+    auto to = std::find_if(moved.begin(), moved.end(), [&](const auto& m) { return m.first == cold->File.get(); });
+    if (to == moved.end()) {
       const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
       // The file read stays open under its records: they still read as they were.
-      if (descriptor < 0 || next >= coldOffsets.size()) {
-        if (descriptor >= 0) close(descriptor);
-        return;
-      }
-      moved = std::make_shared<TDxfSourceFile>(descriptor, fileName, cold->File->Names());
+      if (descriptor < 0) return;
+      moved.emplace_back(cold->File.get(),
+                         std::make_shared<TDxfSourceFile>(descriptor, fileName, cold->File->Names()));
+      to = moved.end() - 1;
     }
-    assert(next < coldOffsets.size() && "every record standing in the file was written");
+    // Offsets of another write than the last leave the rest where they stood.
+    if (next >= coldOffsets.size()) return;
     auto& standing = const_cast<TDxfColdRecord&>(*cold);
-    standing.File = moved;
+    standing.File = to->second;
     standing.Offset = coldOffsets[next++];
   }
 }
