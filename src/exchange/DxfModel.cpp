@@ -249,9 +249,11 @@ void TDxfGroups::Load() const {
     entries.push_back(entry);
   }
   if (entries.size() != Data->Count) throw Exception(ChangedOnDisk(cold->File->Name()));
-  TDxfGroups warm;  // takes the cold block, freed when done
-  warm.Data = Data;
-  Data = NewBlock(entries.size(), wide, nullptr, bytes.c_str());
+  // A small record's groups take the record's own memory that stood for them in the file.
+  const bool fits = Data->Inline() && BlockSize(entries.size(), wide) + bytes.size() + 1 <= ColdSize();
+  void* memory = Data;
+  const_cast<TDxfGroups&>(*this).ReleaseData();
+  Data = NewBlock(entries.size(), wide, fits ? memory : nullptr, bytes.c_str());
   if (crLines) Data->Room |= TBlock::CrLinesFlag;
   auto& self = const_cast<TDxfGroups&>(*this);
   for (std::size_t i = 0; i < entries.size(); ++i) self.SetEntry(i, entries[i]);
