@@ -187,7 +187,8 @@ public:
   }
 
 private:
-  static constexpr std::size_t BlockSize = std::size_t{1} << 20;
+  // Small: the block is held beside the drawing for as long as it is written.
+  static constexpr std::size_t BlockSize = std::size_t{1} << 16;
   const TDxfSourceFile* File = nullptr;
   std::uint64_t Start = 0;
   std::string Block;
