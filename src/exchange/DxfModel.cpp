@@ -227,38 +227,63 @@ const std::string* TDxfSourceFile::Intern(std::string_view name) {
 
 void TDxfGroups::Load() const {
   const TDxfColdRecord* cold = ColdRecord();
-  std::string bytes(cold->Length, '\0');
-  if (cold->File->ReadAt(cold->Offset, bytes.size(), bytes.data()) != bytes.size() ||
-      DxfBytesHash(bytes) != cold->Hash)
+  const std::size_t length = cold->Length, count = Data->Count;
+  const bool crLines = Data->CrLines();
+  // A record over 64 KiB (a long outline) is read straight into a block of its own, with wide
+  // entries, so that it is never held twice; a smaller one beside, as it may go in the record's
+  // own memory, which holds where it stands until then.
+  const bool large = length > 0xFFFF;
+  std::string beside;
+  TDxfGroups loaded;  // frees the block on an error
+  char* bytes = nullptr;
+  if (large) {
+    loaded.Data = NewBlock(count, true, nullptr, nullptr, length);
+    bytes = const_cast<char*>(loaded.Data->Bytes);
+  } else {
+    beside.resize(length);
+    bytes = beside.data();
+  }
+  if (cold->File->ReadAt(cold->Offset, length, bytes) != length ||
+      DxfBytesHash(std::string_view(bytes, length)) != cold->Hash)
     throw Exception(ChangedOnDisk(cold->File->Name()));
   // The groups are found as reading found them: a code line, then a value line.
-  const bool crLines = Data->CrLines();
+  const std::string_view text(bytes, length);
   const char lineChar = crLines ? '\r' : '\n';
   std::vector<TEntry> entries;
-  entries.reserve(Data->Count);
-  bool wide = false;
-  for (std::size_t at = 0; at < bytes.size();) {
+  if (!large) entries.reserve(count);
+  std::size_t found = 0;
+  bool wide = large;
+  for (std::size_t at = 0; at < length; ++found) {
     const std::size_t start = at;
-    const std::size_t codeEnd = std::min(bytes.find(lineChar, at), bytes.size());
-    std::string_view codeLine = std::string_view(bytes).substr(at, codeEnd - at);
+    const std::size_t codeEnd = std::min(text.find(lineChar, at), length);
+    std::string_view codeLine = text.substr(at, codeEnd - at);
     while (!codeLine.empty() && codeLine.back() == '\r') codeLine.remove_suffix(1);
-    at = std::min(bytes.find(lineChar, std::min(codeEnd + 1, bytes.size())), bytes.size()) + 1;
+    at = std::min(text.find(lineChar, std::min(codeEnd + 1, length)), length) + 1;
     int code = 0;
     ParseNumber(TrimmedView(codeLine), code);
     const TEntry entry{static_cast<std::uint32_t>(start), static_cast<std::int16_t>(code), false};
-    wide = wide || !FitsNarrow(entry);
-    entries.push_back(entry);
+    if (found >= count) throw Exception(ChangedOnDisk(cold->File->Name()));
+    if (large) {
+      loaded.SetEntry(found, entry);
+    } else {
+      wide = wide || !FitsNarrow(entry);
+      entries.push_back(entry);
+    }
   }
-  if (entries.size() != Data->Count) throw Exception(ChangedOnDisk(cold->File->Name()));
+  if (found != count) throw Exception(ChangedOnDisk(cold->File->Name()));
   // A small record's groups take the record's own memory that stood for them in the file.
-  const bool fits = Data->Inline() && BlockSize(entries.size(), wide) + bytes.size() + 1 <= ColdSize();
+  const bool fits = Data->Inline() && BlockSize(count, wide) + length + 1 <= ColdSize();
   void* memory = Data;
-  const_cast<TDxfGroups&>(*this).ReleaseData();
-  Data = NewBlock(entries.size(), wide, fits ? memory : nullptr, bytes.c_str());
-  if (crLines) Data->Room |= TBlock::CrLinesFlag;
   auto& self = const_cast<TDxfGroups&>(*this);
-  for (std::size_t i = 0; i < entries.size(); ++i) self.SetEntry(i, entries[i]);
-  Data->Count = static_cast<std::uint32_t>(entries.size());
+  self.ReleaseData();
+  if (large) {
+    std::swap(Data, loaded.Data);
+  } else {
+    Data = NewBlock(count, wide, fits ? memory : nullptr, beside.c_str());
+    for (std::size_t i = 0; i < count; ++i) self.SetEntry(i, entries[i]);
+  }
+  if (crLines) Data->Room |= TBlock::CrLinesFlag;
+  Data->Count = static_cast<std::uint32_t>(count);
 }
 
 // ---- Records ----

@@ -249,9 +249,10 @@ private:
   TEntry Entry(std::size_t index) const;
   void SetEntry(std::size_t index, const TEntry& entry);
   // A block of its own, or in the memory given (a record's, of BlockSize); with a copy of the
-  // bytes carried (NUL-ended) after the entries, which it then reads against.
+  // bytes carried (NUL-ended) after the entries, which it then reads against, or without carried
+  // bytes room for carriedLength of them (and the NUL) to be filled.
   static TBlock* NewBlock(std::size_t capacity, bool wide, void* memory = nullptr,
-                          const char* carried = nullptr);
+                          const char* carried = nullptr, std::size_t carriedLength = 0);
   static std::size_t BlockSize(std::size_t capacity, bool wide);
   // Memory of a record read from a file for its groups standing there.
   static constexpr std::size_t ColdSize() { return sizeof(TBlock) + sizeof(TDxfColdRecord); }

@@ -159,16 +159,18 @@ std::size_t TDxfGroups::BlockSize(std::size_t capacity, bool wide) {
 }
 
 TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide, void* memory,
-                                         const char* carried) {
+                                         const char* carried, std::size_t carriedLength) {
   const std::size_t size = BlockSize(capacity, wide);
-  const std::size_t carriedSize = carried != nullptr ? std::strlen(carried) + 1 : 0;
+  const bool carries = carried != nullptr || carriedLength > 0;
+  if (carried != nullptr) carriedLength = std::strlen(carried);
   const std::uint32_t flags = (wide ? TBlock::WideFlag : 0) | (memory != nullptr ? TBlock::InlineFlag : 0) |
-                              (carried != nullptr ? TBlock::CarriesFlag : 0);
-  if (memory == nullptr) memory = ::operator new(size + carriedSize);
+                              (carries ? TBlock::CarriesFlag : 0);
+  if (memory == nullptr) memory = ::operator new(size + (carries ? carriedLength + 1 : 0));
   auto* block = new (memory) TBlock{nullptr, 0, static_cast<std::uint32_t>(capacity) | flags};
-  if (carried != nullptr) {
+  if (carries) {
     char* bytes = static_cast<char*>(memory) + size;
-    std::memcpy(bytes, carried, carriedSize);
+    if (carried != nullptr) std::memcpy(bytes, carried, carriedLength);
+    bytes[carriedLength] = '\0';
     block->Bytes = bytes;
   }
   return block;

@@ -227,6 +227,11 @@ TEST(DxfModel, RecordsReadFromAFileGiveWhatTheDrawingInMemoryGives) {
       {"codes with a plus sign", Replaced(twoLines, " 11\n", "+11\n")},
       {"no last line end", twoLines.substr(0, twoLines.size() - 1)},
       {"cut short", twoLines.substr(0, twoLines.find("\n  0\nENDSEC\n  0\nEOF"))},
+      {"a record over 64 KiB", Replaced(twoLines, " 21\n50.0\n", " 21\n50.0\n1001\nOTHERAPP\n" + [] {
+                                          std::string strings;
+                                          for (int i = 0; i < 8000; ++i) strings += "1000\nvalue " + std::to_string(i) + "\n";
+                                          return strings;
+                                        }())},
   };
   using TEdit = std::function<void(TDxfDrawing&)>;
   const auto line = [](TDxfDrawing& d) { return d.EntitiesOn("SUBCATS").front(); };
