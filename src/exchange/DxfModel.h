@@ -102,6 +102,8 @@ public:
   // One shared copy of a type or layer name: records standing in the file keep a pointer to it.
   const std::string* Intern(std::string_view name);
   const std::shared_ptr<TNames>& Names() const { return NameTable; }
+  // Raises Exception naming the file: it no longer holds the bytes read.
+  [[noreturn]] void RefuseChanged() const;
 
 private:
   int Descriptor;
