@@ -127,10 +127,10 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   std::filesystem::file_time_type time{};
   // Taken before the bytes, so that a change while reading is seen at the next look.
   DiskState(drawing.Path, size, time);
-  TDxfDrawing parsed = TDxfDrawing::Parse(ReadFileToString(drawing.Path), drawing.Path);
+  TDxfContentPrint read;
+  TDxfDrawing parsed = TDxfDrawing::Read(drawing.Path, [&read](std::string_view bytes) { read.Add(bytes); });
   drawing.Drawing = std::move(parsed);
-  drawing.OnDisk = {};
-  drawing.OnDisk.Add(*drawing.Drawing.Source());
+  drawing.OnDisk = read;
   drawing.DiskSize = size;
   drawing.DiskTime = time;
   drawing.Modified = false;
@@ -275,13 +275,17 @@ void TDxfBridge::Save(const std::string& path) {
       throw;
     }
     TDxfContentPrint written;
+    // Records standing in the file are copied from it as they stand, and stand in the new one after.
+    std::vector<std::uint64_t> standing;
     WriteFileAtomic(drawing.Path, [&](int descriptor) {
       TBlockWriter file(descriptor);
-      drawing.Drawing.Write([&file](std::string_view piece) { file.Put(piece); });
+      standing.clear();
+      drawing.Drawing.Write([&file](std::string_view piece) { file.Put(piece); }, &standing);
       written = file.Print;
       return file.Finish();
     });
     drawing.OnDisk = written;
+    drawing.Drawing.Relocate(drawing.Path, standing);
     DiskState(drawing.Path, drawing.DiskSize, drawing.DiskTime);
   }
   drawing.Modified = false;

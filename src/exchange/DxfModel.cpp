@@ -11,7 +11,6 @@
 #include "platform/Exception.h"
 #include "platform/TextCodec.h"
 #include "project/Sutils.h"
-#include "project/Futils.h"
 
 namespace {
 
@@ -158,6 +157,31 @@ std::pair<std::size_t, std::size_t> ApplicationRange(const TDxfGroups& pairs,
   return {0, 0};
 }
 
+// Reads records standing in a file for a write, which takes them in the file's order: a block at
+// a time rather than a read each.
+class TColdReader {
+public:
+  std::string_view Bytes(const TDxfColdRecord& cold) {
+    if (cold.File.get() != File || cold.Offset < Start || cold.Offset + cold.Length > Start + Block.size()) {
+      Block.resize(std::max<std::size_t>(cold.Length, BlockSize));
+      Block.resize(cold.File->ReadAt(cold.Offset, Block.size(), Block.data()));
+      File = cold.File.get();
+      Start = cold.Offset;
+      if (Block.size() < cold.Length) cold.File->RefuseChanged();
+    }
+    const std::string_view bytes = std::string_view(Block).substr(cold.Offset - Start, cold.Length);
+    if (DxfBytesHash(bytes) != cold.Hash) cold.File->RefuseChanged();
+    return bytes;
+  }
+
+private:
+  // Small: the block is held beside the drawing for as long as it is written.
+  static constexpr std::size_t BlockSize = std::size_t{1} << 16;
+  const TDxfSourceFile* File = nullptr;
+  std::uint64_t Start = 0;
+  std::string Block;
+};
+
 }  // namespace
 
 // ---- Records ----
@@ -171,6 +195,9 @@ std::string TDxfRecord::Id() const {
 bool TDxfRecord::HasId(std::string_view id) const {
   if (OwnId == 0) return false;
   if (OwnId != HandleId) return id == Id();
+  std::string_view kept;
+  bool present = false;
+  if (Pairs.ColdValue(5, kept, present)) return present && SameText(std::string(kept), std::string(id));
   for (std::size_t i = 0; i < Pairs.size(); ++i)
     if (Pairs.Code(i) == 5) {
       const std::string_view handle = TrimmedView(Pairs.Value(i));
@@ -183,14 +210,27 @@ bool TDxfRecord::HasId(std::string_view id) const {
   return false;
 }
 
-std::string TDxfRecord::Type() const { return Pairs.empty() ? std::string() : Trimmed(Pairs.Value(0)); }
+std::string TDxfRecord::Type() const {
+  std::string_view kept;
+  bool present = false;
+  if (Pairs.ColdValue(0, kept, present)) return std::string(kept);
+  return Pairs.empty() ? std::string() : Trimmed(Pairs.Value(0));
+}
 
 std::string TDxfRecord::Get(int code) const {
+  std::string_view kept;
+  bool present = false;
+  if (Pairs.ColdValue(code, kept, present)) return std::string(kept);
   const std::size_t at = Pairs.Find(code);
   return at < Pairs.size() ? Trimmed(Pairs.Value(at)) : std::string();
 }
 
-bool TDxfRecord::Has(int code) const { return Pairs.Find(code) < Pairs.size(); }
+bool TDxfRecord::Has(int code) const {
+  std::string_view kept;
+  bool present = false;
+  if (Pairs.ColdValue(code, kept, present)) return present;
+  return Pairs.Find(code) < Pairs.size();
+}
 
 double DxfReal(std::string_view text, double fallback) {
   text = TrimmedView(text);
@@ -226,6 +266,7 @@ void TDxfRecord::SetDouble(int code, double value) { Set(code, DxfNumber(value))
 void TDxfRecord::SetInt(int code, int value) { Set(code, std::to_string(value)); }
 
 bool TDxfRecord::Changed() const {
+  if (Pairs.Cold()) return false;
   for (std::size_t i = 0; i < Pairs.size(); ++i)
     if (Pairs[i].Raw().empty()) return true;
   return false;
@@ -233,6 +274,11 @@ bool TDxfRecord::Changed() const {
 
 std::vector<std::string> TDxfRecord::Tags(const std::string& application) const {
   std::vector<std::string> tags;
+  // Every entity is looked at for the tags this program keeps: one read without them stays in
+  // the file.
+  if (const TDxfColdRecord* cold = Pairs.ColdRecord(); cold != nullptr && !cold->OwnTags &&
+                                                      application == DxfTagApplication)
+    return tags;
   const auto [first, last] = ApplicationRange(Pairs, application);
   for (std::size_t i = first; i < last; ++i)
     if (Pairs.Code(i) == 1000) tags.emplace_back(Pairs.Value(i));
@@ -372,11 +418,12 @@ void DxfToWorld(const TDxfRecord& entity, double& x, double& y) {
 
 // ---- Reading ----
 
-TDxfDrawing TDxfDrawing::Read(const std::string& fileName) {
-  return Parse(ReadFileToString(fileName), fileName);
+TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) {
+  return Parse(std::move(read), sourceName, nullptr);
 }
 
-TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) {
+TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
+                               const std::shared_ptr<TDxfSourceFile>& file) {
   RefuseOtherFormats(read, sourceName);
   TDxfDrawing drawing;
   // The groups as read stand in these bytes, which the drawing keeps.
@@ -422,10 +469,40 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
   std::string_view recordType;
   std::string recordSection;
   std::vector<TDxfGroups::TEntry> entries;
-  std::size_t recordStart = 0;
+  std::size_t recordStart = 0, recordEnd = 0;
+  // Of a record left standing in the file: the first value of the codes it keeps.
+  std::string_view firstHandle, firstLayer, firstSpace;
+  bool hasHandle = false, hasLayer = false, hasSpace = false, ownTags = false;
+  auto coldRecord = [&] {
+    const std::string_view recordBytes = std::string_view(bytes).substr(recordStart, recordEnd - recordStart);
+    TDxfColdRecord cold;
+    cold.File = file;
+    cold.Offset = recordStart;
+    cold.Length = static_cast<std::uint32_t>(recordBytes.size());
+    cold.Hash = DxfBytesHash(recordBytes);
+    cold.Type = file->Intern(recordType);
+    cold.OwnTags = ownTags;
+    if (hasLayer) cold.Layer = file->Intern(firstLayer);
+    if (hasSpace) cold.Space = file->Intern(firstSpace);
+    if (!hasHandle) {
+      cold.HandleLength = TDxfColdRecord::NoHandle;
+    } else if (firstHandle.size() > sizeof cold.Handle) {
+      cold.HandleLength = TDxfColdRecord::LongHandle;
+    } else {
+      std::copy(firstHandle.begin(), firstHandle.end(), cold.Handle);
+      cold.HandleLength = static_cast<std::uint8_t>(firstHandle.size());
+    }
+    std::unique_ptr<TDxfRecord> record(new (TDxfRecord::TRoom{TDxfGroups::ColdSize()}) TDxfRecord());
+    record->Pairs.MakeCold(record.get() + 1, entries.size(), lineEndChar == '\r', std::move(cold));
+    record->Section = recordSection;
+    drawing.Records.push_back(std::move(record));
+    entries.clear();
+  };
   auto closeRecord = [&] {
     if (!inRecord) return;
     inRecord = false;
+    // What the import reads is a few records of many: the others stay in the file.
+    if (file != nullptr) return coldRecord();
     const bool wide = std::any_of(entries.begin(), entries.end(),
                                   [](const TDxfGroups::TEntry& e) { return !TDxfGroups::FitsNarrow(e); });
     // A long record's entries have a block of their own, let go if groups are added to it (the
@@ -467,6 +544,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
       const std::string_view type = TrimmedView(valueLine);
       closeRecord();
       inRecord = true;
+      hasHandle = hasLayer = hasSpace = ownTags = false;
       recordSection = section;
       if (type == "ENDSEC") section.clear();
       recordType = type;
@@ -480,6 +558,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
                                    static_cast<std::int16_t>(code), false};
     if (code == 0) {
       entries.push_back(entry);
+      recordEnd = position;
       if (recordType == "EOF") {
         drawing.Trailer = bytes.substr(position);
         break;
@@ -502,7 +581,15 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) 
       fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
            std::to_string(code) + " of " + DescribeEntity(*drawing.Records.back()) + " is not a finite number");
     }
+    std::string_view* first = code == 5 ? &firstHandle : code == 8 ? &firstLayer : code == 67 ? &firstSpace : nullptr;
+    bool* has = code == 5 ? &hasHandle : code == 8 ? &hasLayer : code == 67 ? &hasSpace : nullptr;
+    ownTags = ownTags || (code == 1001 && TrimmedView(valueLine) == DxfTagApplication);
+    if (has != nullptr && !*has) {
+      *has = true;
+      *first = TrimmedView(valueLine);
+    }
     entries.push_back(entry);
+    recordEnd = position;
   }
   closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");
@@ -535,6 +622,10 @@ std::string TDxfDrawing::Text() const {
   std::size_t size = Leader.size() + Trailer.size() + LineEnd.size();
   for (const auto& record : Records) {
     const TDxfGroups& pairs = record->Pairs;
+    if (const TDxfColdRecord* cold = pairs.ColdRecord()) {
+      size += cold->Length;
+      continue;
+    }
     for (std::size_t i = 0; i < pairs.size();) {
       std::string_view raw;
       const std::size_t next = pairs.ReadRun(i, raw);
@@ -548,17 +639,27 @@ std::string TDxfDrawing::Text() const {
   return text;
 }
 
-void TDxfDrawing::Write(const std::function<void(std::string_view)>& put) const {
+void TDxfDrawing::Write(const std::function<void(std::string_view)>& put,
+                        std::vector<std::uint64_t>* coldOffsets) const {
   put(Leader);
+  std::uint64_t written = Leader.size();
   bool lineOpen = false;
   const auto putTracked = [&](std::string_view piece) {
     if (piece.empty()) return;
     put(piece);
+    written += piece.size();
     lineOpen = piece.back() != '\n' && piece.back() != '\r';
   };
+  TColdReader file;
   for (const auto& record : Records) {
     // Groups as read go out a run at a time, as they stood; the others one by one.
     const TDxfGroups& pairs = record->Pairs;
+    if (const TDxfColdRecord* cold = pairs.ColdRecord()) {
+      if (lineOpen) putTracked(LineEnd);
+      if (coldOffsets != nullptr) coldOffsets->push_back(written);
+      putTracked(file.Bytes(*cold));
+      continue;
+    }
     for (std::size_t i = 0; i < pairs.size();) {
       // The last line of a file cut short has no end: it gets one before anything follows it.
       if (lineOpen) putTracked(LineEnd);

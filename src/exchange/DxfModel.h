@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // One group: its code and its value text (without the line end). A group read from a file is a
@@ -84,11 +85,57 @@ private:
   static const std::string* Known();  // KnownCount names, "" first
 };
 
+// The file a drawing was read from, kept open while records stand in it unread: such a record is
+// read again from it when first needed, and its bytes checked against those read at first.
+class TDxfSourceFile {
+public:
+  using TNames = std::unordered_set<std::string>;
+  // Takes the open descriptor, closed with the last record that stands in the file.
+  TDxfSourceFile(int descriptor, std::string fileName, std::shared_ptr<TNames> names);
+  ~TDxfSourceFile();
+  TDxfSourceFile(const TDxfSourceFile&) = delete;
+  TDxfSourceFile& operator=(const TDxfSourceFile&) = delete;
+  const std::string& Name() const { return FileName; }
+  // Up to length bytes from the offset into `into`; the count read (short at the file's end).
+  // Raises Exception naming the file when it cannot be read.
+  std::size_t ReadAt(std::uint64_t offset, std::size_t length, char* into) const;
+  // One shared copy of a type or layer name: records standing in the file keep a pointer to it.
+  const std::string* Intern(std::string_view name);
+  const std::shared_ptr<TNames>& Names() const { return NameTable; }
+  // Raises Exception naming the file: it no longer holds the bytes read.
+  [[noreturn]] void RefuseChanged() const;
+
+private:
+  int Descriptor;
+  std::string FileName;
+  std::shared_ptr<TNames> NameTable;
+};
+
+// What a record read from a file keeps while it stands there unread: where it stands and a hash of
+// its bytes, and the few values a drawing reads of every record (type, layer, handle, space).
+struct TDxfColdRecord {
+  std::shared_ptr<TDxfSourceFile> File;
+  std::uint64_t Offset = 0;
+  std::uint64_t Hash = 0;
+  std::uint32_t Length = 0;
+  const std::string* Type = nullptr;   // trimmed, interned in the file's names
+  const std::string* Layer = nullptr;  // first code 8, trimmed; null when none
+  const std::string* Space = nullptr;  // first code 67, trimmed; null when none
+  char Handle[16] = {};                // first code 5, trimmed
+  std::uint8_t HandleLength = NoHandle;
+  bool OwnTags = false;  // extended data of DxfTagApplication
+  static constexpr std::uint8_t NoHandle = 0xFE, LongHandle = 0xFF;  // none; too long to keep
+};
+
+// The hash kept of a record's bytes (64-bit FNV-1a).
+std::uint64_t DxfBytesHash(std::string_view bytes);
+
 // The groups of one record, kept small: a drawing holds millions of them. A group read is an
 // entry of where its lines start in the record's bytes and its code, its value being the line
 // after its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A
 // group changed or made new keeps its value in the record's own store. Reading one gives a
-// TDxfPair that views the bytes, valid while the record stands unchanged.
+// TDxfPair that views the bytes, valid while the record stands unchanged. A record read from a file
+// stands there at first (cold): its groups are read from the file at their first use.
 class TDxfRecord;
 class TDxfGroups {
 public:
@@ -118,12 +165,27 @@ public:
   ~TDxfGroups();
 
   std::size_t size() const { return Data == nullptr ? 0 : Data->Count; }
+  // Whether the groups still stand in the file alone.
+  bool Cold() const { return Data != nullptr && Data->Cold(); }
+  // The groups standing in the file: the first value of code 0, 5, 8 or 67 as reading kept it,
+  // and whether there is one; false when not kept, or not cold.
+  bool ColdValue(int code, std::string_view& value, bool& present) const;
+  // Of groups standing in the file, where they stand (null otherwise).
+  const TDxfColdRecord* ColdRecord() const {
+    return Cold() ? reinterpret_cast<const TDxfColdRecord*>(Data + 1) : nullptr;
+  }
+  // Reads groups standing in the file into memory; raises Exception naming the file when the file
+  // no longer holds the bytes read.
+  void Warm() const {
+    if (Cold()) Load();
+  }
   bool empty() const { return size() == 0; }
   // The group, as a view of the record's bytes (const: a group is changed by SetValue).
   const TDxfPair operator[](std::size_t index) const;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
   int Code(std::size_t index) const {
+    Warm();
     return Data->Wide() ? Wide()[index].Code : static_cast<std::int16_t>(Narrow()[index].CodeOwn) >> 1;
   }
   std::string_view Value(std::size_t index) const;
@@ -166,26 +228,39 @@ private:
   // The entries and what they are read against, in one block: of the record's own memory for a
   // record read (Inline), else of their own.
   struct TBlock {
-    // The record's bytes as read, in the drawing's text, which ends with a NUL and holds none
-    // before it (null for a record made here).
+    // The record's bytes as read, in the drawing's text or after the entries (Carries), which end
+    // with a NUL and hold none before it (null for a record made here or one still cold).
     const char* Bytes;
     std::uint32_t Count;
     std::uint32_t Room;  // the capacity, and the flags
     static constexpr std::uint32_t WideFlag = 1u << 31, CrLinesFlag = 1u << 30, InlineFlag = 1u << 29,
-                                   CapacityMask = InlineFlag - 1;
+                                   ColdFlag = 1u << 28, CarriesFlag = 1u << 27,
+                                   CapacityMask = CarriesFlag - 1;
     bool Wide() const { return (Room & WideFlag) != 0; }  // entries of 8 bytes
     bool CrLines() const { return (Room & CrLinesFlag) != 0; }  // lines end at CR alone
     bool Inline() const { return (Room & InlineFlag) != 0; }
     std::uint32_t Capacity() const { return Room & CapacityMask; }
+    // A TDxfColdRecord follows in place of entries; Count is the groups' count.
+    bool Cold() const { return (Room & ColdFlag) != 0; }
+    // The record's bytes follow the entries, a copy of its own.
+    bool Carries() const { return (Room & CarriesFlag) != 0; }
   };
   const TNarrow* Narrow() const { return reinterpret_cast<const TNarrow*>(Data + 1); }
   const TWide* Wide() const { return reinterpret_cast<const TWide*>(Data + 1); }
   static bool FitsNarrow(const TEntry& entry);
   TEntry Entry(std::size_t index) const;
   void SetEntry(std::size_t index, const TEntry& entry);
-  // A block of its own, or in the memory given (a record's, of BlockSize).
-  static TBlock* NewBlock(std::size_t capacity, bool wide, void* memory = nullptr);
+  // A block of its own, or in the memory given (a record's, of BlockSize); with a copy of the
+  // bytes carried (NUL-ended) after the entries, which it then reads against, or without carried
+  // bytes room for carriedLength of them (and the NUL) to be filled.
+  static TBlock* NewBlock(std::size_t capacity, bool wide, void* memory = nullptr,
+                          const char* carried = nullptr, std::size_t carriedLength = 0);
   static std::size_t BlockSize(std::size_t capacity, bool wide);
+  // Memory of a record read from a file for its groups standing there.
+  static constexpr std::size_t ColdSize() { return sizeof(TBlock) + sizeof(TDxfColdRecord); }
+  void MakeCold(void* memory, std::size_t groups, bool crLines, TDxfColdRecord cold);
+  void ReleaseData();
+  void Load() const;
   void Grow(std::size_t groups, bool wide);
   // Puts the entry at the index, moving those after it on; widens the entries when it needs to.
   void Place(std::size_t at, const TEntry& entry);
@@ -197,7 +272,7 @@ private:
   std::uint32_t StoreValue(std::string_view value);
   std::size_t OwnUsed() const;
   std::string_view ReadValue(std::size_t index, std::size_t& rawLength, std::size_t& valueOffset) const;
-  TBlock* Data = nullptr;
+  mutable TBlock* Data = nullptr;  // loaded in place when first read (Warm)
   char* Own = nullptr;
 };
 
@@ -268,17 +343,25 @@ public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
   // malformed (an odd group, a code that is not a number or is out of range, an entity's number
   // that is not finite such as "nan" or "1e999", which names the entity), with the line.
-  static TDxfDrawing Read(const std::string& fileName);
+  // A drawing read from a file keeps only the records it reads in memory: the others stay in the
+  // file, kept open, and are read again from it when needed (raising Exception naming the file
+  // when it no longer holds them as read). `seen` is handed the file's bytes as read.
+  static TDxfDrawing Read(const std::string& fileName,
+                          const std::function<void(std::string_view)>& seen = {});
+  // A drawing of the bytes given, all kept in memory.
   static TDxfDrawing Parse(std::string bytes, const std::string& sourceName);
-  // The bytes read, which the groups as read stand in.
-  const std::shared_ptr<const std::string>& Source() const { return Bytes; }
 
   // The file's bytes: unchanged records as read, changed and new ones written out in the file's
   // own line ends.
   std::string Text() const;
   // The same bytes handed to put a piece at a time, in order, so that a drawing can be written or
   // compared without its whole text in memory.
-  void Write(const std::function<void(std::string_view)>& put) const;
+  // With coldOffsets, notes where each record standing in the file lands in what is written.
+  void Write(const std::function<void(std::string_view)>& put,
+             std::vector<std::uint64_t>* coldOffsets = nullptr) const;
+  // Once the bytes written with coldOffsets stand in the file, its records standing in a file
+  // stand in that one. When the file cannot be opened they stay where they stood.
+  void Relocate(const std::string& fileName, const std::vector<std::uint64_t>& coldOffsets);
 
   std::vector<std::unique_ptr<TDxfRecord>> Records;
   std::string Leader;   // what stood before the first record: a byte-order mark, comments
@@ -336,6 +419,9 @@ public:
 
 private:
   std::shared_ptr<const std::string> Bytes = std::make_shared<const std::string>();
+  // The bytes parsed; with a file, its records stand in it rather than in the bytes.
+  static TDxfDrawing Parse(std::string bytes, const std::string& sourceName,
+                           const std::shared_ptr<TDxfSourceFile>& file);
   void AssignIds();
   // Adds the line-type, layer and application tables that are missing, each with the entry
   // every drawing has, in a tables section before the blocks and entities.

@@ -133,6 +133,7 @@ bool TDxfGroups::FitsNarrow(const TEntry& entry) {
 }
 
 TDxfGroups::TEntry TDxfGroups::Entry(std::size_t index) const {
+  Warm();
   if (Data->Wide()) {
     const TWide& wide = Wide()[index];
     return {wide.Offset, wide.Code, wide.InOwn != 0};
@@ -157,17 +158,63 @@ std::size_t TDxfGroups::BlockSize(std::size_t capacity, bool wide) {
   return sizeof(TBlock) + capacity * (wide ? sizeof(TWide) : sizeof(TNarrow));
 }
 
-TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide, void* memory) {
+TDxfGroups::TBlock* TDxfGroups::NewBlock(std::size_t capacity, bool wide, void* memory,
+                                         const char* carried, std::size_t carriedLength) {
   const std::size_t size = BlockSize(capacity, wide);
-  const std::uint32_t flags = (wide ? TBlock::WideFlag : 0) | (memory != nullptr ? TBlock::InlineFlag : 0);
-  if (memory == nullptr) memory = ::operator new(size);
-  return new (memory) TBlock{nullptr, 0, static_cast<std::uint32_t>(capacity) | flags};
+  const bool carries = carried != nullptr || carriedLength > 0;
+  if (carried != nullptr) carriedLength = std::strlen(carried);
+  const std::uint32_t flags = (wide ? TBlock::WideFlag : 0) | (memory != nullptr ? TBlock::InlineFlag : 0) |
+                              (carries ? TBlock::CarriesFlag : 0);
+  if (memory == nullptr) memory = ::operator new(size + (carries ? carriedLength + 1 : 0));
+  auto* block = new (memory) TBlock{nullptr, 0, static_cast<std::uint32_t>(capacity) | flags};
+  if (carries) {
+    char* bytes = static_cast<char*>(memory) + size;
+    if (carried != nullptr) std::memcpy(bytes, carried, carriedLength);
+    bytes[carriedLength] = '\0';
+    block->Bytes = bytes;
+  }
+  return block;
+}
+
+void TDxfGroups::MakeCold(void* memory, std::size_t groups, bool crLines, TDxfColdRecord cold) {
+  Data = new (memory) TBlock{nullptr, static_cast<std::uint32_t>(groups),
+                             TBlock::ColdFlag | TBlock::InlineFlag | (crLines ? TBlock::CrLinesFlag : 0)};
+  new (Data + 1) TDxfColdRecord(std::move(cold));
+}
+
+void TDxfGroups::ReleaseData() {
+  if (Data == nullptr) return;
+  if (Data->Cold()) reinterpret_cast<TDxfColdRecord*>(Data + 1)->~TDxfColdRecord();
+  if (!Data->Inline()) ::operator delete(Data);
+  Data = nullptr;
+}
+
+bool TDxfGroups::ColdValue(int code, std::string_view& value, bool& present) const {
+  const TDxfColdRecord* cold = ColdRecord();
+  if (cold == nullptr) return false;
+  const std::string* text = nullptr;
+  switch (code) {
+    case 0: text = cold->Type; break;
+    case 8: text = cold->Layer; break;
+    case 67: text = cold->Space; break;
+    case 5:
+      if (cold->HandleLength == TDxfColdRecord::LongHandle) return false;
+      present = cold->HandleLength != TDxfColdRecord::NoHandle;
+      value = present ? std::string_view(cold->Handle, cold->HandleLength) : std::string_view();
+      return true;
+    default: return false;
+  }
+  present = text != nullptr;
+  value = present ? std::string_view(*text) : std::string_view();
+  return true;
 }
 
 TDxfGroups::TDxfGroups(const TDxfGroups& other) {
+  other.Warm();
   if (other.Data != nullptr) {
-    Data = NewBlock(other.Data->Count, other.Data->Wide());
-    Data->Bytes = other.Data->Bytes;
+    const bool carries = other.Data->Carries();
+    Data = NewBlock(other.Data->Count, other.Data->Wide(), nullptr, carries ? other.Data->Bytes : nullptr);
+    if (!carries) Data->Bytes = other.Data->Bytes;
     Data->Count = other.Data->Count;
     Data->Room |= other.Data->Room & TBlock::CrLinesFlag;
     const auto* from = reinterpret_cast<const char*>(other.Data + 1);
@@ -183,6 +230,7 @@ TDxfGroups::TDxfGroups(const TDxfGroups& other) {
 }
 
 TDxfGroups::TDxfGroups(TDxfGroups&& other) : Own(other.Own) {
+  other.Warm();
   other.Own = nullptr;
   // Entries in the other record's own memory stay there: they are copied.
   if (other.Data != nullptr && other.Data->Inline()) {
@@ -209,7 +257,7 @@ TDxfGroups& TDxfGroups::operator=(TDxfGroups&& other) {
 }
 
 TDxfGroups::~TDxfGroups() {
-  if (Data != nullptr && !Data->Inline()) ::operator delete(Data);
+  ReleaseData();
   delete[] Own;
 }
 
@@ -282,6 +330,7 @@ const TDxfPair TDxfGroups::operator[](std::size_t index) const {
 }
 
 std::size_t TDxfGroups::Find(int code, std::size_t from) const {
+  Warm();
   const std::size_t count = size();
   if (Data == nullptr) return count;
   if (Data->Wide()) {
@@ -328,17 +377,20 @@ std::string_view TDxfGroups::Value(std::size_t index) const {
 }
 
 void TDxfGroups::Grow(std::size_t groups, bool wide) {
+  Warm();
   TDxfGroups old;  // frees the old block when done
   old.Data = Data;
-  Data = NewBlock(groups, wide);
+  const bool carries = old.Data != nullptr && old.Data->Carries();
+  Data = NewBlock(groups, wide, nullptr, carries ? old.Data->Bytes : nullptr);
   if (old.Data == nullptr) return;
-  Data->Bytes = old.Data->Bytes;
+  if (!carries) Data->Bytes = old.Data->Bytes;
   Data->Room |= old.Data->Room & TBlock::CrLinesFlag;
   for (std::size_t i = 0; i < old.size(); ++i) SetEntry(i, old.Entry(i));
   Data->Count = old.Data->Count;
 }
 
 void TDxfGroups::reserve(std::size_t groups) {
+  Warm();
   if (groups > (Data == nullptr ? 0 : Data->Capacity())) Grow(groups, Data != nullptr && Data->Wide());
 }
 
@@ -377,6 +429,7 @@ std::uint32_t TDxfGroups::StoreValue(std::string_view value) {
 }
 
 void TDxfGroups::Place(std::size_t at, const TEntry& entry) {
+  Warm();
   const std::size_t count = size();
   const bool wide = (Data != nullptr && Data->Wide()) || !FitsNarrow(entry);
   if (Data == nullptr || count == Data->Capacity())

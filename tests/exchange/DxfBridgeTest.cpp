@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -279,6 +280,32 @@ TEST_F(DxfBridgeTest, ASecondSaveBacksUpTheFirstAndStillSeesAChangeOnDisk) {
             std::string::npos);
   EXPECT_EQ(ReadTestFile(drawing), edited);
   EXPECT_EQ(ReadTestFile(drawing + ".bak"), first);
+}
+
+// Records the program never read stand in the file: after two saves in a row they are read from
+// the file saved last, and give it back byte for byte.
+TEST_F(DxfBridgeTest, RecordsLeftInTheFileAreReadFromTheFileSavedLast) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  for (const bool visible : {false, true}) {
+    bridge.SetLayerState(drawing, "SUBCATS", visible, true);
+    bridge.Save(drawing);
+  }
+  const std::string saved = ReadTestFile(drawing);
+  // Nor does the drawing hold the files it replaced open (their space stays taken while it does).
+  for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(descriptor.path(), error).string();
+    EXPECT_EQ(target.find(drawing + " (deleted)"), std::string::npos) << target;
+  }
+  TDxfDrawing& model = bridge.Find(drawing)->Drawing;
+  const auto cold = std::count_if(model.Records.begin(), model.Records.end(),
+                                  [](const auto& record) { return record->Pairs.Cold(); });
+  EXPECT_GT(cold, 0);
+  for (const auto& record : model.Records) record->Pairs.Warm();
+  EXPECT_EQ(model.Text(), saved);
+  EXPECT_EQ(TDxfDrawing::Parse(saved, "saved").Text(), saved);
 }
 
 TEST_F(DxfBridgeTest, ADrawingEditedElsewhereIsReadAgainBeforeItIsWorkedOn) {

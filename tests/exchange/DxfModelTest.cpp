@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "RaisedText.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "project/Futils.h"
 
 namespace {
@@ -201,6 +205,145 @@ TEST(DxfModel, EveryWritersFlavourIsReadAndWrittenBackAsItStood) {
     EXPECT_NE(text.find("  0" + eol + "TEXT" + eol + "  8" + eol + "LABELS" + eol), std::string::npos);
     EXPECT_EQ(TDxfDrawing::Parse(text, "again").EntitiesOn("LABELS").size(), 1u);
   }
+}
+
+// A drawing read from a file keeps its records there until they are read; every edit and every
+// write gives what the same drawing held in memory gives, in each form a writer writes.
+TEST(DxfModel, RecordsReadFromAFileGiveWhatTheDrawingInMemoryGives) {
+  const std::string tables = Replaced(PlainDrawing, "ENDSEC\n  0\nSECTION\n  2\nENTITIES",
+                                      "ENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n"
+                                      "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+                                      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES");
+  const std::string twoLines = Replaced(tables, "  0\nENDSEC\n  0\nEOF",
+                                        "  0\nLINE\n  8\nLOT-TEXT\n 10\n1.0\n 20\n2.0\n 11\n3.0\n 21\n4.0\n"
+                                        "  0\nENDSEC\n  0\nEOF");
+  const std::pair<const char*, std::string> forms[] = {
+      {"LF", twoLines},
+      {"byte-order mark and CR LF", "\xEF\xBB\xBF" + Replaced(twoLines, "\n", "\r\n")},
+      {"CR alone", Replaced(twoLines, "\n", "\r")},
+      {"CR CR LF", Replaced(twoLines, "\n", "\r\r\n")},
+      {"leading comments, a comment inside", "999\nwritten by a viewer\n" +
+                                                 Replaced(twoLines, "0.0\n 20\n", "0.0\n999\nstart\n 20\n")},
+      {"codes with a plus sign", Replaced(twoLines, " 11\n", "+11\n")},
+      {"no last line end", twoLines.substr(0, twoLines.size() - 1)},
+      {"cut short", twoLines.substr(0, twoLines.find("\n  0\nENDSEC\n  0\nEOF"))},
+      {"a record over 64 KiB", Replaced(twoLines, " 21\n50.0\n", " 21\n50.0\n1001\nOTHERAPP\n" + [] {
+                                          std::string strings;
+                                          for (int i = 0; i < 8000; ++i) strings += "1000\nvalue " + std::to_string(i) + "\n";
+                                          return strings;
+                                        }())},
+  };
+  using TEdit = std::function<void(TDxfDrawing&)>;
+  const auto line = [](TDxfDrawing& d) { return d.EntitiesOn("SUBCATS").front(); };
+  const std::pair<const char*, TEdit> edits[] = {
+      {"none", [](TDxfDrawing&) {}},
+      {"a group set", [&](TDxfDrawing& d) { line(d)->SetDouble(11, 75); }},
+      {"tagged", [&](TDxfDrawing& d) { line(d)->SetTag(DxfTagApplication, "NodeNumber", "1S"); }},
+      {"a record added before it",
+       [&](TDxfDrawing& d) {
+         d.Records.insert(d.Records.begin() + d.IndexOf(line(d)), LabelRecord());
+       }},
+      {"deleted", [&](TDxfDrawing& d) { d.DeleteEntity(line(d)); }},
+      {"an entity and a layer added",
+       [](TDxfDrawing& d) {
+         std::vector<std::unique_ptr<TDxfRecord>> records;
+         records.push_back(LabelRecord());
+         d.AppendEntity(std::move(records));
+         d.AddLayer("LABELS", 3);
+       }},
+  };
+  TempStoreFolder folder;
+  for (const auto& [form, bytes] : forms) {
+    const std::string file = folder.Path + "site.dxf";
+    WriteTestFile(file, bytes);
+    for (const auto& [name, edit] : edits) {
+      SCOPED_TRACE(std::string(form) + ", " + name);
+      TDxfDrawing inMemory = TDxfDrawing::Parse(bytes, file);
+      std::string seen;
+      TDxfDrawing read = TDxfDrawing::Read(file, [&](std::string_view piece) { seen += piece; });
+      EXPECT_EQ(seen, bytes);
+      // Found by type and layer without being read again.
+      ASSERT_EQ(read.EntitiesOn("SUBCATS").size(), 1u);
+      EXPECT_TRUE(line(read)->Pairs.Cold());
+      EXPECT_EQ(read.EntitiesOn("LOT-TEXT").size(), 1u);
+      EXPECT_EQ(read.Text(), bytes);
+      EXPECT_TRUE(line(read)->Pairs.Cold());
+      edit(inMemory);
+      edit(read);
+      EXPECT_EQ(read.Text(), inMemory.Text());
+      if (!read.EntitiesOn("SUBCATS").empty()) {
+        EXPECT_EQ(line(read)->GetDouble(21), 50.0);
+        EXPECT_FALSE(line(read)->Pairs.Cold());
+      }
+      EXPECT_EQ(read.Text(), inMemory.Text());
+      EXPECT_EQ(read.EntitiesOn("LOT-TEXT").front()->GetDouble(21), 4.0);
+    }
+  }
+}
+
+// The file changed under records not yet read: the record is refused naming the file, never read
+// as the new bytes; a file replaced by another keeps giving the records as they were read.
+TEST(DxfModel, ARecordWhoseFileChangedOnDiskIsRefused) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "site.dxf";
+  for (const std::string& changed : {Replaced(PlainDrawing, "100.0", "900.0"),
+                                     PlainDrawing.substr(0, PlainDrawing.find(" 11\n")), std::string()}) {
+    SCOPED_TRACE(changed.size());
+    WriteTestFile(file, PlainDrawing);
+    TDxfDrawing drawing = TDxfDrawing::Read(file);
+    const TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
+    WriteTestFile(file, changed);  // in place, as an editor saving over the file does
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { line->GetDouble(11); }, [&] { drawing.Text(); }}) {
+      const std::string message = RaisedMessage(read);
+      EXPECT_NE(message.find("The drawing " + file + " was changed on disk after Pluvexis read it"),
+                std::string::npos)
+          << message;
+    }
+    EXPECT_TRUE(line->Pairs.Cold());
+  }
+  WriteTestFile(file, PlainDrawing);
+  TDxfDrawing drawing = TDxfDrawing::Read(file);
+  WriteTestFile(folder.Path + "other.dxf", Replaced(PlainDrawing, "100.0", "900.0"));
+  std::filesystem::rename(folder.Path + "other.dxf", file);
+  EXPECT_EQ(drawing.EntitiesOn("SUBCATS").front()->GetDouble(11), 100.0);
+  EXPECT_EQ(drawing.Text(), PlainDrawing);
+}
+
+// Written to a new file and moved there, the records not yet read stand in the new file: the old
+// one may go, and a second write and move still give them.
+TEST(DxfModel, RecordsStandInTheFileLastWritten) {
+  TempStoreFolder folder;
+  const std::string first = folder.Path + "first.dxf";
+  WriteTestFile(first, PlainDrawing);
+  TDxfDrawing drawing = TDxfDrawing::Read(first);
+  std::string expected = PlainDrawing, previous = first;
+  for (const char* name : {"second.dxf", "third.dxf"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(LabelRecord());
+    drawing.AppendEntity(std::move(records));
+    TDxfDrawing inMemory = TDxfDrawing::Parse(expected, "expected");
+    records.clear();
+    records.push_back(LabelRecord());
+    inMemory.AppendEntity(std::move(records));
+    expected = inMemory.Text();
+    std::string text;
+    std::vector<std::uint64_t> offsets;
+    drawing.Write([&](std::string_view piece) { text += piece; }, &offsets);
+    EXPECT_EQ(text, expected);
+    EXPECT_FALSE(offsets.empty());
+    const std::string next = folder.Path + name;
+    WriteTestFile(next, text);
+    drawing.Relocate(next, offsets);
+    // The file the records stood in is emptied in place: they are read from the new one.
+    WriteTestFile(previous, "");
+    previous = next;
+    EXPECT_TRUE(drawing.EntitiesOn("SUBCATS").front()->Pairs.Cold());
+    EXPECT_EQ(drawing.Text(), expected);
+  }
+  EXPECT_EQ(drawing.EntitiesOn("SUBCATS").front()->GetDouble(11), 100.0);
+  EXPECT_EQ(drawing.EntitiesOn("LABELS").size(), 2u);
 }
 
 TEST(DxfModel, ANumberThatIsNotFiniteIsRefusedNamingItsEntity) {
