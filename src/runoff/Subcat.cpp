@@ -225,8 +225,8 @@ void TSubcat::SetUHName(const std::string& name) {
 }
 
 const TTotalArea& TSubcat::AreaTotalsRef() const {
-  if (!AreaTotals.Valid) AreaTotals = BuildAreaTotals(*this);
-  return AreaTotals;
+  if (!AreaTotals) AreaTotals = std::make_unique<TTotalArea>(BuildAreaTotals(*this));
+  return *AreaTotals;
 }
 
 TTotalArea TSubcat::GetAreaTotals() const { return AreaTotalsRef(); }
@@ -281,7 +281,7 @@ void TSubcat::ClearAreaIDs() {
 
 void TSubcat::Changed(bool redraw, bool modified, bool recalc) {
   if (modified || recalc) {
-    AreaTotals.Valid = false;
+    AreaTotals.reset();
     if (Project) Project->ClearLandUseSummary();
   }
   TNode::Changed(redraw, modified, recalc);

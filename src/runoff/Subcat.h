@@ -176,7 +176,9 @@ public:
   // ---- Fields ----
   std::vector<std::unique_ptr<TSubArea>> SubAreas;
   std::vector<std::unique_ptr<TTc0>> TcSegments;
-  mutable TTotalArea AreaTotals;  // cache; Valid tells whether it is current
+  // Worked out when first asked for and let go at every change: a subcatchment nothing has
+  // asked about (thousands made by an import) does not carry its 0.5 kB.
+  mutable std::unique_ptr<TTotalArea> AreaTotals;
   TLandUses LandUses;             // filled by the calculation while pollutant loading is on
   std::string UHName;             // own unit hydrograph; empty = the project's
   std::unique_ptr<TUnitHydro> OwnUH;  // loaded for UHName on first use
