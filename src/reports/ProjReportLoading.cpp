@@ -1,6 +1,7 @@
 // The project report's land-use and pollutant-loading listings, from a land-use collection
 // built over the chosen subcatchments.
 #include <QTabWidget>
+#include <utility>
 
 #include "project/Project.h"
 #include "project/Uunits.h"
@@ -72,7 +73,7 @@ void TProjReportForm::RebuildLandTables() {
       const int column = listing.AddNumber(project.GetPollutant(p).Name, weight);
       double sum = 0;
       for (int row = 0; row < rows; ++row) {
-        const double load = subcats[row]->LandUses.TotalLoad(p);
+        const double load = std::as_const(*subcats[row]).LandUses().TotalLoad(p);
         listing.SetValue(column, row, load);
         sum += load;
       }

@@ -1,6 +1,7 @@
 // The subcatchment summary's land-use table: area, imperviousness, runoff and, with pollutant
 // loading, each pollutant's concentration and load per land use, with the total loads.
 #include <algorithm>
+#include <utility>
 
 #include "project/Project.h"
 #include "project/Uunits.h"
@@ -19,7 +20,7 @@ enum TLandUseColumn : int { luArea, luName, luImpervious, luRv, luRunoff, luFirs
 }  // namespace
 
 void TSubcatReportForm::WriteLandUseTable(TOutSum& out) {
-  const TLandUses& landUses = Subcat().LandUses;
+  const TLandUses& landUses = std::as_const(Subcat()).LandUses();
   if (landUses.IsEmpty()) return;
   const bool loading = MyProject->Loading;
   const bool byLandUse = MyProject->LoadingMode == TPollutantMode::LandUse ||

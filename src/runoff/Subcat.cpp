@@ -30,7 +30,7 @@ bool SameImportData(const TSubArea& a, const std::string& desc, const std::strin
 
 // ---- Construction ----
 
-TSubcat::TSubcat(TProject* project, TNodeType type) : TNode(project, type), LandUses(project) {
+TSubcat::TSubcat(TProject* project, TNodeType type) : TNode(project, type) {
   Outflows[1].Hydro->Name = "Runoff";
 }
 
@@ -126,6 +126,16 @@ void TSubcat::AddImportedSubArea(const std::string& desc, const std::string& cnI
         return TakeImportedArea(*current, area, areaID);
   }
   insertAt(SubAreas.size());
+}
+
+const TLandUses& TSubcat::LandUses() const {
+  static const TLandUses none;
+  return FLandUses ? *FLandUses : none;
+}
+
+TLandUses& TSubcat::LandUses() {
+  if (!FLandUses) FLandUses = std::make_unique<TLandUses>(Project);
+  return *FLandUses;
 }
 
 void TSubcat::ClearLandUses() {

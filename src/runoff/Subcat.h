@@ -179,7 +179,10 @@ public:
   // Worked out when first asked for and let go at every change: a subcatchment nothing has
   // asked about (thousands made by an import) does not carry its 0.5 kB.
   mutable std::unique_ptr<TTotalArea> AreaTotals;
-  TLandUses LandUses;             // filled by the calculation while pollutant loading is on
+  // Filled by the calculation while pollutant loading is on; made then, so that the thousands of
+  // subcatchments of a project without loading carry no list. Read without one, it is empty.
+  const TLandUses& LandUses() const;
+  TLandUses& LandUses();
   std::string UHName;             // own unit hydrograph; empty = the project's
   std::unique_ptr<TUnitHydro> OwnUH;  // loaded for UHName on first use
 
@@ -188,6 +191,7 @@ protected:
   void KeepWorkedOutSeries() override;
 
 private:
+  std::unique_ptr<TLandUses> FLandUses;
   // The peak checks of a finished runoff hydrograph: [45], [73] and [47] messages.
   void CheckRunoffPeak(const THydro& runoff);
   void ReadAreaSection(TStringList& lines);

@@ -320,7 +320,7 @@ void TSubcat::Calculate(const TCalcStep& call) {
     // Its area too: the runoff area is the subcatchment's own.
     Inflow->SetArea(THydroArea{});
   }
-  if (Project->Loading) LandUses.Clear();
+  if (Project->Loading && FLandUses) FLandUses->Clear();
   const TTotalArea totals = GetAreaTotals();
   if (!(totals.Total.Area > 0)) {
     AddMessage("[40] Hint: Not Described (Area=0)");
@@ -350,8 +350,9 @@ void TSubcat::Calculate(const TCalcStep& call) {
   RunoffRecipe = std::move(run.Recipe);
   CheckRunoffPeak(runoff);
   if (Project->Loading) {
-    for (int i = 0; i < SubAreaCount(); ++i) LandUses.AddSubArea(*this, i);
-    LandUses.ComputeLoading(runoff.GetVolume().Value / totals.Total.Area);
+    TLandUses& landUses = LandUses();
+    for (int i = 0; i < SubAreaCount(); ++i) landUses.AddSubArea(*this, i);
+    landUses.ComputeLoading(runoff.GetVolume().Value / totals.Total.Area);
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(LandUseTest, SimpleMethodLoadsBySubcatLandUse) {
   TSubcat& subcat = AddSubcat("1S", {{2, 98, 0, "Roofs", "", "Residential"},
                                      {3, 61, 0, "Lawn", "", "Residential"},
                                      {1, 55, 0, "Woods", "", "Forest"}});
-  TLandUses& list = subcat.LandUses;
+  TLandUses& list = subcat.LandUses();
   for (int i = 0; i < subcat.SubAreaCount(); ++i) list.AddSubArea(subcat, i);
   list.ComputeLoading(0);
   const TLandUse& residential = *list.Find("Residential");
@@ -112,14 +112,14 @@ TEST_F(LandUseTest, RunoffModeUsesTheComputedDepth) {
   SetTable();
   Project.LoadingMode = TPollutantMode::SubcatRunoff;
   TSubcat& subcat = AddSubcat("1S", {{1, 80, 0, "Lots", "", "Commercial"}});
-  subcat.LandUses.AddSubArea(subcat, 0);
-  subcat.LandUses.ComputeLoading(0.5 * Inch);
-  const TLandUse& commercial = subcat.LandUses.GetItem(0);
+  subcat.LandUses().AddSubArea(subcat, 0);
+  subcat.LandUses().ComputeLoading(0.5 * Inch);
+  const TLandUse& commercial = subcat.LandUses().GetItem(0);
   EXPECT_EQ(commercial.Totals.Rv, 0);
   EXPECT_EQ(commercial.Totals.Ia, 0);
   EXPECT_EQ(commercial.Totals.Runoff, 0.5 * Inch);
-  EXPECT_NEAR(subcat.LandUses.TotalLoad(0), SimpleMethodPounds(0.008, 0.5, 1),
-              SimpleMethodRounding * subcat.LandUses.TotalLoad(0));
+  EXPECT_NEAR(subcat.LandUses().TotalLoad(0), SimpleMethodPounds(0.008, 0.5, 1),
+              SimpleMethodRounding * subcat.LandUses().TotalLoad(0));
 }
 
 TEST_F(LandUseTest, ProjectModesUseTheSummaryOfAllSubcatchments) {
@@ -127,14 +127,14 @@ TEST_F(LandUseTest, ProjectModesUseTheSummaryOfAllSubcatchments) {
   Project.LoadingRain = 1 * Inch;
   TSubcat& a = AddSubcat("1S", {{1, 98, 0, "Roof", "", "Commercial"}});
   AddSubcat("2S", {{3, 61, 0, "Lawn", "", "Residential"}});
-  a.LandUses.AddSubArea(a, 0);
+  a.LandUses().AddSubArea(a, 0);
 
   Project.LoadingMode = TPollutantMode::Project;
-  a.LandUses.ComputeLoading(0);
-  EXPECT_NEAR(a.LandUses.GetItem(0).Totals.Ia, 0.25, Relative);  // 1 of 4 acres
+  a.LandUses().ComputeLoading(0);
+  EXPECT_NEAR(a.LandUses().GetItem(0).Totals.Ia, 0.25, Relative);  // 1 of 4 acres
   Project.LoadingMode = TPollutantMode::LandUse;
-  a.LandUses.ComputeLoading(0);
-  EXPECT_EQ(a.LandUses.GetItem(0).Totals.Ia, 1);
+  a.LandUses().ComputeLoading(0);
+  EXPECT_EQ(a.LandUses().GetItem(0).Totals.Ia, 1);
   EXPECT_EQ(LandUseImpFraction(Project, "Nowhere"), 0);
   EXPECT_EQ(Project.LandUseSummary.Count(), 2);
 
@@ -179,11 +179,11 @@ TEST_F(LandUseTest, SmallProjectFromItsFile) {
       "LandUse=Commercial"};
   LoadProjectFromStrings(Project, text, lmSkipDuplicates, lsAllSections);
   auto& subcat = static_cast<TSubcat&>(*Project.FindNode("1S"));
-  for (int i = 0; i < subcat.SubAreaCount(); ++i) subcat.LandUses.AddSubArea(subcat, i);
-  subcat.LandUses.ComputeLoading(0);
-  ASSERT_EQ(subcat.LandUses.Count(), 2);
-  const TLandUse& commercial = subcat.LandUses.GetItem(0);
-  const TLandUse& residential = subcat.LandUses.GetItem(1);
+  for (int i = 0; i < subcat.SubAreaCount(); ++i) subcat.LandUses().AddSubArea(subcat, i);
+  subcat.LandUses().ComputeLoading(0);
+  ASSERT_EQ(subcat.LandUses().Count(), 2);
+  const TLandUse& commercial = subcat.LandUses().GetItem(0);
+  const TLandUse& residential = subcat.LandUses().GetItem(1);
   EXPECT_NEAR(residential.Totals.ImpFraction, 0.4, Relative);
   EXPECT_NEAR(commercial.Totals.ImpFraction, 0.5, Relative);
   // Depths 0.9 x (0.05 + 0.9 Ia) x P: 0.369 P and 0.45 P; loads scale with concentration and area.
@@ -196,9 +196,9 @@ TEST_F(LandUseTest, SmallProjectFromItsFile) {
               SimpleMethodRounding * residential.GetLoad(0));
   EXPECT_NEAR(commercial.GetLoad(1), SimpleMethodPounds(tp, 0.45 * rain / Inch, 1),
               SimpleMethodRounding * commercial.GetLoad(1));
-  EXPECT_NEAR(subcat.LandUses.TotalLoad(0), residential.GetLoad(0) + commercial.GetLoad(0),
-              Relative * subcat.LandUses.TotalLoad(0));
-  EXPECT_NEAR(subcat.LandUses.Totals.Area, 6 * SquareFeetPerAcre, 1e-6);
+  EXPECT_NEAR(subcat.LandUses().TotalLoad(0), residential.GetLoad(0) + commercial.GetLoad(0),
+              Relative * subcat.LandUses().TotalLoad(0));
+  EXPECT_NEAR(subcat.LandUses().Totals.Area, 6 * SquareFeetPerAcre, 1e-6);
 }
 
 // A metric project weighs its loads in kilograms. By hand: Ia = 8,000 / 20,000 m2 = 0.4,
@@ -217,9 +217,9 @@ TEST_F(LandUseTest, MetricLoadsAreKilograms) {
   LoadProjectFromStrings(Project, text, lmSkipDuplicates, lsAllSections);
   ASSERT_EQ(Project.CalcSystem, TUnitsSystem::Metric);
   auto& subcat = static_cast<TSubcat&>(*Project.FindNode("1S"));
-  for (int i = 0; i < subcat.SubAreaCount(); ++i) subcat.LandUses.AddSubArea(subcat, i);
-  subcat.LandUses.ComputeLoading(0);
-  const TLandUse& residential = *subcat.LandUses.Find("Residential");
+  for (int i = 0; i < subcat.SubAreaCount(); ++i) subcat.LandUses().AddSubArea(subcat, i);
+  subcat.LandUses().ComputeLoading(0);
+  const TLandUse& residential = *subcat.LandUses().Find("Residential");
   EXPECT_NEAR(residential.Totals.Runoff, 0.009225, Relative * 0.009225);  // metres
   EXPECT_NEAR(residential.GetLoad(0), 18.45, Relative * 18.45);
   EXPECT_NEAR(residential.GetLoad(1), 0.09225, Relative * 0.09225);

@@ -441,13 +441,13 @@ TEST_F(RunoffTest, PollutantLoadingUsesTheRunoff) {
                                     TSubArea{4, 61, 0, "Lawn", "", ""}});
   Project.SetLoading(true);
   Runoff(subcat);
-  ASSERT_EQ(subcat.LandUses.Count(), 2);
-  EXPECT_NEAR(subcat.LandUses.Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
-  EXPECT_NE(subcat.LandUses.Find("Commercial"), nullptr);
-  EXPECT_NE(subcat.LandUses.Find(UndefinedLandUse), nullptr);
+  ASSERT_EQ(subcat.LandUses().Count(), 2);
+  EXPECT_NEAR(subcat.LandUses().Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
+  EXPECT_NE(subcat.LandUses().Find("Commercial"), nullptr);
+  EXPECT_NE(subcat.LandUses().Find(UndefinedLandUse), nullptr);
   subcat.Changed(false, true, true);
   Runoff(subcat);  // a second run starts from an empty list
-  EXPECT_NEAR(subcat.LandUses.Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
+  EXPECT_NEAR(subcat.LandUses().Totals.Area, 10 * SquareFeetPerAcre, 1e-6);
 }
 
 TEST_F(RunoffTest, WholeProjectCalculates) {

@@ -162,7 +162,7 @@ TEST_F(SubcatReportTest, LandUsesAddTheirColumnAndTable) {
   subcat.Changed(false, true, true);
   ASSERT_TRUE(project.AutoCalculate()) << Messages.Texts();
   QApplication::processEvents();
-  ASSERT_EQ(subcat.LandUses.Count(), 2);
+  ASSERT_EQ(subcat.LandUses().Count(), 2);
   const std::string text = SummaryText(report);
   EXPECT_NE(text.find("Description | Land Use"), std::string::npos) << text;
   EXPECT_NE(LineWith(text, "Paved parking").find("Commercial"), std::string::npos) << text;
