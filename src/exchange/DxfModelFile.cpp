@@ -108,7 +108,9 @@ void TDxfSourceFile::RefuseChanged() const {
 
 TDxfDrawing TDxfDrawing::Read(const std::string& fileName,
                               const std::function<void(std::string_view)>& seen) {
-  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: opening a pipe for reading would otherwise wait for a writer that may never
+  // come, before the check below could refuse it.
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   // Owns the descriptor from here: records standing in the file read it again.
   auto file = std::make_shared<TDxfSourceFile>(descriptor, fileName, std::make_shared<TDxfSourceFile::TNames>());

@@ -281,6 +281,18 @@ TEST(DxfModel, RecordsReadFromAFileGiveWhatTheDrawingInMemoryGives) {
   }
 }
 
+// A name that is not a regular file is refused, naming it, and a pipe no one writes to does not
+// keep the reading waiting.
+TEST(DxfModel, ANameThatIsNotARegularFileIsRefused) {
+  TempStoreFolder folder;
+  for (const TUnwritableName& name : MakeUnwritableNames(folder.Path)) {
+    if (std::string(name.Kind) == "Foreign") continue;  // a link to a regular file of ours
+    SCOPED_TRACE(name.Kind);
+    const std::string file = folder.Path + name.Kind + ".pxp";
+    EXPECT_NE(RaisedMessage([&] { TDxfDrawing::Read(file); }).find(file), std::string::npos);
+  }
+}
+
 // The file changed under records not yet read: the record is refused naming the file, never read
 // as the new bytes; a file replaced by another keeps giving the records as they were read.
 TEST(DxfModel, ARecordWhoseFileChangedOnDiskIsRefused) {
