@@ -2,6 +2,8 @@
 // a piecewise quadratic S-curve that rises from 0 to 1 over the time base.
 #include "runoff/UH.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/Exception.h"
@@ -105,41 +107,96 @@ double TUnitHydro::Ordinate(double x) const {
   return (piece.C1 + 2 * piece.C2 * x) / BaseRatio;
 }
 
-TUHCurve::TSampled& TUHCurve::Sampled(const TUHSampling& sampling) const {
+std::shared_ptr<TUHCurve::TSampled> TUHCurve::Sampled(const TUHSampling& sampling) const {
   for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
-    if (!(entry->Sampling == sampling)) continue;
+    if (!((*entry)->Sampling == sampling)) continue;
     FSampled.splice(FSampled.begin(), FSampled, entry);
     return FSampled.front();
   }
   // The least recently used samplings make room; the new one is kept however large it grows.
+  // One still being read by another thread lives on until it is done.
   std::size_t kept = 0;
   for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
-    kept += entry->Size();
+    kept += (*entry)->Size();
     if (kept > MaxSampledSize) {
       FSampled.erase(entry, FSampled.end());
       break;
     }
   }
-  FSampled.push_front(TSampled{sampling, {}, {}});
-  return FSampled.front();
+  auto made = std::make_shared<TSampled>();
+  made->Sampling = sampling;
+  FSampled.push_front(made);
+  return made;
+}
+
+TUHCurve::TUHCurve(std::vector<TPiece> pieces) : Pieces(std::move(pieces)), FSerial([] {
+  static std::atomic<uint64_t> made{0};
+  return ++made;
+}()) {}
+
+std::shared_ptr<const TUHCurve::TSampled> TUHCurve::FindIncrements(
+    const TUHSampling& sampling, const std::vector<TDueBlock>& due,
+    std::vector<TUHBlockIncrements>& rises) const {
+  // The blocks this thread last found, of the last sampling it used: a block's rises never change
+  // or move once worked out, so while the sampling is held they are read without the lock, which
+  // is then taken only while blocks are still being worked out.
+  struct TFound {
+    uint64_t Curve = 0;
+    TUHSampling Sampling;
+    std::shared_ptr<const TSampled> Held;
+    std::vector<TSampled::TBlock> Blocks;
+  };
+  thread_local TFound found;
+  rises.resize(due.size());
+  if (found.Curve == FSerial && found.Sampling == sampling) {
+    std::size_t j = 0;
+    for (; j < due.size(); ++j) {
+      const auto k = static_cast<std::size_t>(due[j].K);
+      if (k >= found.Blocks.size() || !found.Blocks[k].Built) break;
+      const TSampled::TBlock& block = found.Blocks[k];
+      rises[j] = {block.Start, block.Values, block.Count};
+    }
+    if (j == due.size()) return found.Held;
+  }
+  const std::lock_guard lock(FLock);
+  std::shared_ptr<TSampled> sampled = Sampled(sampling);
+  for (std::size_t j = 0; j < due.size(); ++j) rises[j] = BlockIncrements(*sampled, due[j].K);
+  found.Curve = FSerial;
+  found.Sampling = sampling;
+  found.Held = sampled;
+  found.Blocks = sampled->Blocks;
+  return sampled;
 }
 
 TUHBlockIncrements TUHCurve::BlockIncrements(TSampled& sampled, int64_t k) const {
-  const TUHSampling& sampling = sampled.Sampling;
   const auto index = static_cast<std::size_t>(k);
   if (index >= sampled.Blocks.size()) sampled.Blocks.resize(index + 1);
   TSampled::TBlock& block = sampled.Blocks[index];
   if (!block.Built) {
-    std::vector<double>& rises = sampled.Rises;
-    block.Offset = rises.size();
-    ForEachIncrement(sampling, k, [&](int64_t i, double rise) {
-      if (rises.size() == block.Offset) block.Start = i;
-      rises.push_back(rise);
+    thread_local std::vector<double> worked;
+    worked.clear();
+    ForEachIncrement(sampled.Sampling, k, [&](int64_t i, double rise) {
+      if (worked.empty()) block.Start = i;
+      worked.push_back(rise);
     });
-    block.Count = rises.size() - block.Offset;
+    if (!worked.empty() && worked.size() > sampled.PieceRoom) {
+      // Pieces grow as the sampling does, so a small one holds little room unused.
+      const std::size_t size = std::max(
+          {worked.size(), std::min<std::size_t>(2 * sampled.PieceSize, 1u << 16), std::size_t{1024}});
+      sampled.Pieces.push_back(std::make_unique_for_overwrite<double[]>(size));
+      sampled.PieceRoom = sampled.PieceSize = size;
+      sampled.Doubles += size;
+    }
+    if (!worked.empty()) {
+      double* values = sampled.Pieces.back().get() + (sampled.PieceSize - sampled.PieceRoom);
+      std::copy(worked.begin(), worked.end(), values);
+      sampled.PieceRoom -= worked.size();
+      block.Values = values;
+    }
+    block.Count = worked.size();
     block.Built = true;
   }
-  return {block.Start, sampled.Rises.data() + block.Offset, block.Count};
+  return {block.Start, block.Values, block.Count};
 }
 
 // One ordinate at a time, so the wider vector units of a machine that has them give the same

@@ -64,7 +64,7 @@ public:
     double C0 = 0, C1 = 0, C2 = 0;
   };
 
-  explicit TUHCurve(std::vector<TPiece> pieces) : Pieces(std::move(pieces)) {}
+  explicit TUHCurve(std::vector<TPiece> pieces);
   TUHCurve(const TUHCurve&) = delete;
   TUHCurve& operator=(const TUHCurve&) = delete;
 
@@ -98,43 +98,63 @@ public:
   // Adds rate x the rises of block k of the sampling to its ordinates at out, for each block k
   // below count in order whose rate (rateOf(k), asked for every k in order) is above 0. The rises
   // of each block are worked out once and kept for the samplings used most recently, so that the
-  // subcatchments of one Tc share them; runoff worked out again may do this on several threads.
+  // subcatchments of one Tc share them; runoff worked out again may do this on several threads,
+  // which hold the lock only to find the blocks, not while they add them.
   template <class TRateOf>
   void Convolve(const TUHSampling& sampling, std::size_t count, TRateOf rateOf, double* out) const {
-    const std::lock_guard lock(FLock);
-    TSampled& sampled = Sampled(sampling);
+    thread_local std::vector<TDueBlock> due;
+    thread_local std::vector<TUHBlockIncrements> rises;
+    due.clear();
     for (std::size_t k = 0; k < count; ++k) {
       const double rate = rateOf(k);
-      if (!(rate > 0)) continue;
-      const TUHBlockIncrements rises = BlockIncrements(sampled, static_cast<int64_t>(k));
-      AddScaledRises(out + rises.Start, rises.Values, rises.Count, rate);
+      if (rate > 0) due.push_back({static_cast<int64_t>(k), rate});
     }
+    const std::shared_ptr<const TSampled> held = FindIncrements(sampling, due, rises);
+    for (std::size_t j = 0; j < due.size(); ++j)
+      AddScaledRises(out + rises[j].Start, rises[j].Values, rises[j].Count, due[j].Rate);
   }
 
   const std::vector<TPiece> Pieces;
 
 private:
-  // One sampling's rises, block after block in the order the blocks were first asked for.
+  struct TDueBlock {
+    int64_t K;
+    double Rate;
+  };
+
+  // One sampling's rises, block after block in the order the blocks were first asked for, in
+  // pieces of memory that never move: a thread adding a block's rises may read them after the
+  // lock is let go, while other threads add blocks of their own.
   struct TSampled {
     TUHSampling Sampling;
-    std::vector<double> Rises;
+    std::vector<std::unique_ptr<double[]>> Pieces;
+    std::size_t PieceRoom = 0;  // doubles left in the last piece
+    std::size_t PieceSize = 0;  // doubles in the last piece
+    std::size_t Doubles = 0;    // in every piece
     struct TBlock {
       int64_t Start = 0;
-      std::size_t Offset = 0;
+      const double* Values = nullptr;
       std::size_t Count = 0;
       bool Built = false;
     };
     std::vector<TBlock> Blocks;  // by block number
-    std::size_t Size() const { return Rises.size() + 4 * Blocks.size(); }  // in doubles
+    std::size_t Size() const { return Doubles + 4 * Blocks.size(); }  // in doubles
   };
 
   // The rises of that sampling, kept or made now (the least recently used making room).
-  TSampled& Sampled(const TUHSampling& sampling) const;
-  // Block k's rises, worked out on first use; valid until the next call.
+  std::shared_ptr<TSampled> Sampled(const TUHSampling& sampling) const;
+  // The rises of each due block, in the order of due, worked out where they were not; they stay
+  // valid while the sampling returned is held.
+  std::shared_ptr<const TSampled> FindIncrements(const TUHSampling& sampling,
+                                                 const std::vector<TDueBlock>& due,
+                                                 std::vector<TUHBlockIncrements>& rises) const;
+  // Block k's rises, worked out on first use.
   TUHBlockIncrements BlockIncrements(TSampled& sampled, int64_t k) const;
 
+  // Tells this curve from one made later at the same address, for the blocks a thread keeps.
+  const uint64_t FSerial;
   mutable std::mutex FLock;
-  mutable std::list<TSampled> FSampled;  // most recently used first
+  mutable std::list<std::shared_ptr<TSampled>> FSampled;  // most recently used first
 };
 
 // A unit hydrograph file as read, with its curve.

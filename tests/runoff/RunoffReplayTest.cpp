@@ -58,11 +58,17 @@ TEST_F(RunoffReplayTest, KeptOnlyWhenWorkedOutAgainBitForBit) {
   TDynamicRealArray worked(400, 0.0);
   TriangleRecipe(uh).WorkOut(worked.data());
   ASSERT_GT(*std::max_element(worked.begin(), worked.end()), 0);
+  // The run's own working out, when given, stands for working it out again: a runoff changed
+  // after it is still refused.
   const struct {
     const char* name;
     int changed;  // ordinate one unit in the last place higher, or -1
+    bool given;   // the recipe's working out passed along
     bool kept;
-  } cases[] = {{"as worked out", -1, true}, {"one ordinate differs", 200, false}};
+  } cases[] = {{"as worked out", -1, false, true},
+               {"one ordinate differs", 200, false, false},
+               {"as worked out, the run's working out given", -1, true, true},
+               {"one ordinate differs from the run's working out", 200, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TDynamicRealArray values = worked;
@@ -71,7 +77,9 @@ TEST_F(RunoffReplayTest, KeptOnlyWhenWorkedOutAgainBitForBit) {
     runoff.SetValues(values);
     THydro total("Total");
     total.SetValues(values);
-    EXPECT_EQ(KeepRunoffWorkedOut(TriangleRecipe(uh), runoff, &total), c.kept);
+    EXPECT_EQ(KeepRunoffWorkedOut(TriangleRecipe(uh), runoff, &total,
+                                  c.given ? worked : TDynamicRealArray{}),
+              c.kept);
     EXPECT_EQ(runoff.Source() != nullptr, c.kept);
     EXPECT_EQ(total.Source(), runoff.Source());
     // Whether kept or stored, every ordinate reads as it was.
@@ -106,6 +114,21 @@ TEST_F(RunoffReplayTest, LongSeriesReadInTurnReadTheirOwn) {
     }
 }
 
+// The ordinates the curve spreads block after block, as one thread would add them: the recipe's
+// working out must give these bit for bit however many threads share the curve's kept rises.
+TDynamicRealArray SpreadInTurn(const TRunoffRecipe& recipe) {
+  TDynamicRealArray expected(static_cast<std::size_t>(recipe.Sampling.N), 0.0);
+  TRunoffIncrements increments(recipe.Buckets, recipe.Sampling.Dt);
+  const TDynamicRealArray& depths = *recipe.Depths;
+  for (std::size_t k = 0; k < depths.size(); ++k) {
+    const double rate = increments.Next(depths[k]);
+    if (!(rate > 0)) continue;
+    recipe.Curve->ForEachIncrement(recipe.Sampling, static_cast<int64_t>(k),
+                                   [&](int64_t i, double rise) { expected[i] += rise * rate; });
+  }
+  return expected;
+}
+
 // The blocks that add nothing are skipped: every ordinate still comes out as when each block's
 // rate is worked out and every block with a rate above 0 spreads by the curve, bit for bit.
 TEST_F(RunoffReplayTest, WorkOutMatchesEveryBlockSpreadInTurn) {
@@ -128,17 +151,54 @@ TEST_F(RunoffReplayTest, WorkOutMatchesEveryBlockSpreadInTurn) {
     SCOPED_TRACE(c.name);
     TRunoffRecipe recipe{uh.SharedCurve(), {0, 600, 6000, 0, 60, 0.5, 300}, c.buckets,
                          SharedRainfallLine(c.depths)};
-    TDynamicRealArray expected(300, 0.0);
-    TRunoffIncrements increments(c.buckets, 60);
-    for (std::size_t k = 0; k < c.depths.size(); ++k) {
-      const double rate = increments.Next(c.depths[k]);
-      if (!(rate > 0)) continue;
-      uh.Curve().ForEachIncrement(recipe.Sampling, static_cast<int64_t>(k),
-                                  [&](int64_t i, double rise) { expected[i] += rise * rate; });
-    }
     TDynamicRealArray worked(300, 0.0);
     recipe.WorkOut(worked.data());
-    EXPECT_TRUE(SameBits(worked, expected));
+    EXPECT_TRUE(SameBits(worked, SpreadInTurn(recipe)));
+  }
+}
+
+// Threads working out runoff of several Tc on one curve at once, while its blocks are still being
+// worked out, each get what one thread gets.
+TEST_F(RunoffReplayTest, ThreadsSharingACurveWorkOutWhatOneThreadDoes) {
+  const TUnitHydro uh("Triangle", TStringList{"inten=0 1 0.5 0"});
+  TDynamicRealArray depths;
+  for (int k = 0; k < 200; ++k) depths.push_back(k < 10 ? 0 : 0.02 * (k - 10) + 0.001 * (k % 7));
+  std::vector<TRunoffRecipe> recipes;
+  std::vector<TDynamicRealArray> expected;
+  for (double block : {240.0, 300.0, 420.0, 600.0}) {
+    recipes.push_back({uh.SharedCurve(), {0, block, 12 * block, 0, 60, 0.5, 2000},
+                       {{1e5, 0.2, 0.04, true}}, SharedRainfallLine(depths)});
+    expected.push_back(SpreadInTurn(recipes.back()));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> differing(6, 0);
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round)
+        for (std::size_t k = 0; k < recipes.size(); ++k) {
+          const std::size_t which = (k + static_cast<std::size_t>(t)) % recipes.size();
+          TDynamicRealArray worked(2000, 0.0);
+          recipes[which].WorkOut(worked.data());
+          if (!SameBits(worked, expected[which])) ++differing[t];
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(differing, std::vector<int>(6, 0));
+}
+
+// A thread that worked out runoff on a curve since let go, and then works out the same sampling
+// on a new curve (which the heap may place where the old one was), reads the new curve's rises.
+TEST_F(RunoffReplayTest, ANewCurveOfTheSameSamplingIsNotReadAsTheOldOne) {
+  const TDynamicRealArray depths = {0, 0.1, 0.3, 0.6, 1.0, 1.2, 1.3};
+  const char* shapes[] = {"inten=0 1 0", "inten=0 0.2 1 0", "inten=0 1 0.1 0", "inten=0 1 0"};
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    const TUnitHydro uh("Shape", TStringList{shape});
+    const TRunoffRecipe recipe{uh.SharedCurve(), {0, 600, 6000, 0, 60, 0.5, 300},
+                               {{1e5, 0.2, 0.04, true}}, SharedRainfallLine(depths)};
+    TDynamicRealArray worked(300, 0.0);
+    recipe.WorkOut(worked.data());
+    EXPECT_TRUE(SameBits(worked, SpreadInTurn(recipe)));
   }
 }
 
