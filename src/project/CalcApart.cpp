@@ -61,9 +61,10 @@ bool CalculatesApart(const TNode& node) {
   return (node.Type == ntSubcat || node.Type == ntPond) && !node.UsesDownstreamStage(true);
 }
 
-// Subcatchments take the project's shared runoff samples one at a time (under a lock of their
-// own): the run never gives two of them to threads at once, so no thread waits on that lock.
-bool TakesSharedSamples(const TNode& node) { return node.Type == ntSubcat; }
+// Subcatchments take the project's shared runoff samples one at a time, under a lock of their
+// own, for about this share of their work (the rest, working out their runoff and keeping it, they
+// do side by side).
+double SharedSamplesShare(const TNode& node) { return node.Type == ntSubcat ? 0.2 : 0; }
 
 // Allocates from pages of its own, handed back to the system when freed. A run's bookkeeping
 // lives from before its first node to after its last: on the heap it would leave a hole among
@@ -91,7 +92,6 @@ using TReadyQueue = std::priority_queue<int, TOwnPagesVector<int>, std::greater<
 
 struct TApartNode {
   TNode* Node = nullptr;
-  bool Shared = false;  // TakesSharedSamples
   bool Done = false;
   int Waiting = 0;      // nodes still to finish before this one may start
   std::exception_ptr Failure;
@@ -143,7 +143,7 @@ std::vector<std::vector<int>> Predecessors(const TFlowItemList& order) {
 double Weight(const TNode& node) { return node.Type == ntPond ? 6 : 1; }
 
 // How many threads could share the order's work at best: its weight against the heaviest line of
-// nodes that must run in turn (a chain of dependents, or the subcatchments, which take the shared
+// nodes that must run in turn (a chain of dependents, or the subcatchments' turns on the shared
 // samples one at a time).
 double WorkShare(const TFlowItemList& order) {
   const auto predecessors = Predecessors(order);
@@ -157,7 +157,7 @@ double WorkShare(const TFlowItemList& order) {
     line[i] += weight;
     longest = std::max(longest, line[i]);
     total += weight;
-    if (TakesSharedSamples(*order[i].Node)) shared += weight;
+    shared += weight * SharedSamplesShare(*order[i].Node);
   }
   return total / std::max({longest, shared, 1.0});
 }
@@ -177,7 +177,6 @@ public:
     std::vector<int> filled(DependentStart.begin(), DependentStart.end() - 1);
     for (std::size_t i = 0; i < order.size(); ++i) {
       Nodes[i].Node = order[i].Node;
-      Nodes[i].Shared = TakesSharedSamples(*order[i].Node);
       Nodes[i].Waiting = static_cast<int>(predecessors[i].size());
       for (int earlier : predecessors[i])
         Dependents[static_cast<std::size_t>(filled[static_cast<std::size_t>(earlier)]++)] =
@@ -221,28 +220,14 @@ public:
   }
 
 private:
-  void MakeReady(int i) {
-    if (Nodes[static_cast<std::size_t>(i)].Shared)
-      ReadyShared.push(i);
-    else
-      Ready.push(i);
-  }
+  void MakeReady(int i) { Ready.push(i); }
 
-  std::size_t Available() const {
-    return Ready.size() + (SharedBusy || ReadyShared.empty() ? 0 : 1);
-  }
+  std::size_t Available() const { return Ready.size(); }
 
   bool Finished() const { return Running == 0 && DoneBelowLimit == Limit; }
 
   // The ready node to take, earliest in the order first; -1 when none may start.
   int Take() {
-    const bool shared = !SharedBusy && !ReadyShared.empty();
-    if (shared && (Ready.empty() || ReadyShared.top() < Ready.top())) {
-      const int i = ReadyShared.top();
-      ReadyShared.pop();
-      SharedBusy = true;
-      return i;
-    }
     if (!Ready.empty()) {
       const int i = Ready.top();
       Ready.pop();
@@ -272,7 +257,6 @@ private:
       TApartNode& node = Nodes[static_cast<std::size_t>(i)];
       if (static_cast<std::size_t>(i) > Limit) {
         // Past a failure nothing starts: as one thread would have, the run ended there.
-        if (node.Shared) SharedBusy = false;
         continue;
       }
       if (Idle > 0 && Available() > 0) Changed.notify_one();
@@ -291,7 +275,6 @@ private:
       lock.lock();
       --Running;
       node.Done = true;
-      if (node.Shared) SharedBusy = false;
       if (node.Failure) {
         if (static_cast<std::size_t>(i) < Limit) {
           Limit = static_cast<std::size_t>(i);
@@ -330,8 +313,6 @@ private:
   TOwnPagesVector<int> Dependents;
   // Earliest in the order first, so the nodes finish near the order the bar shows.
   TReadyQueue Ready;
-  TReadyQueue ReadyShared;
-  bool SharedBusy = false;  // a node taking the shared samples is running
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
   std::size_t Shown = 0;  // nodes finished in a row from the start, as the bar shows them

@@ -53,6 +53,8 @@ public:
   // Every ordinate of the runoff, from this thread's recent ones or worked out afresh. Valid
   // until this thread works out another.
   const double* Series() const;
+  // Has this thread keep every ordinate of the runoff, as its recipe works them out.
+  void KeepSeries(TDynamicRealArray series) const;
 
 private:
   TRunoffRecipe FRecipe;
@@ -60,28 +62,48 @@ private:
   uint64_t FSerial;
 };
 
+// The recent series whose room a new one takes: the least recently used.
+TRecent& OldestRecent() {
+  const auto earlier = [](const TRecent& a, const TRecent& b) { return a.Used < b.Used; };
+  TRecent& oldest = *std::min_element(Recent.begin(), Recent.end(), earlier);
+  oldest.Serial = 0;  // until the new one is whole
+  return oldest;
+}
+
+// Marks a recent series, now whole, as serial's, and lets the others go as far as the thread
+// would hold too many ordinates.
+const double* SettleRecent(TRecent& settled, uint64_t serial) {
+  settled.Serial = serial;
+  settled.Used = ++UseCount;
+  std::size_t kept = 0;
+  for (const TRecent& recent : Recent) kept += recent.Values.capacity();
+  for (TRecent& recent : Recent)
+    if (kept > WorkedOutOrdinatesPerThread && &recent != &settled) {
+      kept -= recent.Values.capacity();
+      recent.Serial = 0;
+      TDynamicRealArray().swap(recent.Values);
+    }
+  return settled.Values.data();
+}
+
 const double* TWorkedOutRunoff::Series() const {
   for (TRecent& recent : Recent)
     if (recent.Serial == FSerial) {
       recent.Used = ++UseCount;
       return recent.Values.data();
     }
-  const auto earlier = [](const TRecent& a, const TRecent& b) { return a.Used < b.Used; };
-  TRecent& oldest = *std::min_element(Recent.begin(), Recent.end(), earlier);
-  oldest.Serial = 0;  // until the new one is whole
+  TRecent& oldest = OldestRecent();
   oldest.Values.assign(static_cast<std::size_t>(FRecipe.Sampling.N), 0.0);
   FRecipe.WorkOut(oldest.Values.data());
-  oldest.Serial = FSerial;
-  oldest.Used = ++UseCount;
-  std::size_t kept = 0;
-  for (const TRecent& recent : Recent) kept += recent.Values.capacity();
-  for (TRecent& recent : Recent)
-    if (kept > WorkedOutOrdinatesPerThread && &recent != &oldest) {
-      kept -= recent.Values.capacity();
-      recent.Serial = 0;
-      TDynamicRealArray().swap(recent.Values);
-    }
-  return oldest.Values.data();
+  return SettleRecent(oldest, FSerial);
+}
+
+void TWorkedOutRunoff::KeepSeries(TDynamicRealArray series) const {
+  for (const TRecent& recent : Recent)
+    if (recent.Serial == FSerial) return;
+  TRecent& oldest = OldestRecent();
+  oldest.Values = std::move(series);
+  SettleRecent(oldest, FSerial);
 }
 
 }  // namespace
@@ -145,7 +167,8 @@ std::shared_ptr<const TDynamicRealArray> SharedRainfallLine(const TDynamicRealAr
   return made;
 }
 
-bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy) {
+bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy,
+                         TDynamicRealArray workedOut) {
   const THydro::TRuns runs = runoff.CompactRuns();
   const auto count = static_cast<std::size_t>(runoff.Count());
   const auto size = count - static_cast<std::size_t>(runs.Lead + runs.Trail);
@@ -155,10 +178,18 @@ bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy) {
   if (fits) {
     auto source = std::make_shared<const TWorkedOutRunoff>(
         std::move(recipe), static_cast<std::size_t>(runs.Lead), size);
-    const TDynamicRealArray values = runoff.Values();
-    if (std::memcmp(source->Series(), values.data(), count * sizeof(double)) == 0) {
+    TDynamicRealArray valuesCopy;
+    const double* values = runoff.StoredValues();
+    if (!values) {
+      valuesCopy = runoff.Values();
+      values = valuesCopy.data();
+    }
+    const bool given = workedOut.size() == count;
+    const double* worked = given ? workedOut.data() : source->Series();
+    if (std::memcmp(worked, values, count * sizeof(double)) == 0) {
       runoff.KeepComparedOrdinatesIn(runs, source);
       if (copy) copy->KeepComparedOrdinatesIn(runs, source);
+      if (given) source->KeepSeries(std::move(workedOut));
       return true;
     }
   }

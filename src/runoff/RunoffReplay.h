@@ -59,5 +59,8 @@ std::shared_ptr<const TDynamicRealArray> SharedRainfallLine(const TDynamicRealAr
 // ordinates between its constant runs as worked out again from the recipe when read, provided
 // that doing so now gives every ordinate bit for bit and the recipe's rainfall line is shorter
 // than the ordinates it replaces; copy (another series holding the same ordinates, or null) reads
-// them from the same place. Otherwise both are only compacted. True when kept.
-bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy);
+// them from the same place. Otherwise both are only compacted. True when kept. workedOut, when
+// given, is what recipe.WorkOut gave the run over zeroed ordinates: the runoff is compared with it
+// instead of being worked out once more, and this thread keeps it for a reader of the runoff.
+bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy,
+                         TDynamicRealArray workedOut = {});

@@ -202,6 +202,9 @@ private:
 
   // What the last run's runoff was worked out from, until the run ends (KeepWorkedOutSeries).
   std::unique_ptr<TRunoffRecipe> RunoffRecipe;
+  // The ordinates as the recipe worked them out for the run, until it ends; empty when the run
+  // did not work them out from the recipe alone.
+  TDynamicRealArray RunoffAsWorkedOut;
 };
 
 // The curve number of a ground-cover row for a soil-group letter; 0 for another letter, an

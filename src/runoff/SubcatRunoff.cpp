@@ -48,6 +48,9 @@ struct TRunoffRun {
   std::vector<double>& Ordinates;  // calculation flow units
   // What the ordinates can be worked out again from, where the method keeps that.
   std::unique_ptr<TRunoffRecipe> Recipe;
+  // The ordinates are still to be worked out from the recipe: that reads nothing of the
+  // project's, so it is left until the project's samples are let go.
+  bool WorkOutAfter = false;
 };
 
 // The buckets in use: pervious and impervious with SplitCN, each sub-area with WeightedQ, else
@@ -135,7 +138,7 @@ void ConvolveBlocks(TRunoffRun& run, double h) {
     run.Recipe = std::make_unique<TRunoffRecipe>(
         TRunoffRecipe{uh.SharedCurve(), sampling, RunoffBuckets(run),
                       SharedRainfallLine(run.Project.CumulativeRainfallAt(times))});
-    run.Recipe->WorkOut(run.Ordinates.data());
+    run.WorkOutAfter = true;
     return;
   }
   TRunoffIncrements increments(RunoffBuckets(run), run.Dt);
@@ -308,12 +311,13 @@ std::string TSubcat::UHNameInUse() const { return HasOwnUH() ? UHName : Project-
 void TSubcat::Calculate(const TCalcStep& call) {
   TNode::Calculate(call);
   if (!call.Initial) return;
-  // The storm's samples, the unit hydrographs' samplings and the data tables behind the areas
-  // are the project's, filled as they are first asked for: one subcatchment at a time works
-  // with them, while other threads route.
+  // The storm's samples, the unit hydrographs' files and the data tables behind the areas are
+  // the project's, filled as they are first asked for: one subcatchment at a time works with
+  // them. Working out the ordinates from its recipe, most of the time, needs none of them.
   static std::mutex sharedData;
-  const std::lock_guard lock(sharedData);
+  std::unique_lock lock(sharedData);
   RunoffRecipe.reset();
+  TDynamicRealArray().swap(RunoffAsWorkedOut);
   if (Inflow->Count() > 0) {
     AddMessage("[67] Warning: Inflow not allowed - Ignored");
     Inflow->SetLength(0);
@@ -340,6 +344,11 @@ void TSubcat::Calculate(const TCalcStep& call) {
       case TRunoffMethod::Sbuh: SbuhRunoff(run); break;
       case TRunoffMethod::Rational: RationalRunoff(run); break;
     }
+    if (run.WorkOutAfter) {
+      lock.unlock();
+      run.Recipe->WorkOut(ordinates.data());
+      RunoffAsWorkedOut = ordinates;
+    }
   } catch (...) {
     // A failed run leaves the series as the run's start left it: zero.
     ordinates.assign(static_cast<std::size_t>(n), 0.0);
@@ -350,6 +359,7 @@ void TSubcat::Calculate(const TCalcStep& call) {
   RunoffRecipe = std::move(run.Recipe);
   CheckRunoffPeak(runoff);
   if (Project->Loading) {
+    if (!lock.owns_lock()) lock.lock();
     TLandUses& landUses = LandUses();
     for (int i = 0; i < SubAreaCount(); ++i) landUses.AddSubArea(*this, i);
     landUses.ComputeLoading(runoff.GetVolume().Value / totals.Total.Area);
@@ -358,13 +368,15 @@ void TSubcat::Calculate(const TCalcStep& call) {
 
 void TSubcat::KeepWorkedOutSeries() {
   const std::unique_ptr<TRunoffRecipe> recipe = std::move(RunoffRecipe);
+  TDynamicRealArray workedOut = std::move(RunoffAsWorkedOut);
+  TDynamicRealArray().swap(RunoffAsWorkedOut);
   if (!recipe) return;
   THydro& runoff = GetOutflow(1);
   // The total, when it holds the runoff's ordinates, reads them from the same place.
   THydro* copy = OutflowTotal->Count() > 0 && OutflowTotal->HoldsSameOrdinates(runoff)
                      ? OutflowTotal.get()
                      : nullptr;
-  KeepRunoffWorkedOut(std::move(*recipe), runoff, copy);
+  KeepRunoffWorkedOut(std::move(*recipe), runoff, copy, std::move(workedOut));
 }
 
 void TSubcat::CheckRunoffPeak(const THydro& runoff) {
