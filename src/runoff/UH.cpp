@@ -138,32 +138,35 @@ std::shared_ptr<const TUHCurve::TSampled> TUHCurve::FindIncrements(
     const TUHSampling& sampling, const std::vector<TDueBlock>& due,
     std::vector<TUHBlockIncrements>& rises) const {
   // The blocks this thread last found, of the last sampling it used: a block's rises never change
-  // or move once worked out, so while the sampling is held they are read without the lock, which
-  // is then taken only while blocks are still being worked out.
+  // or move once worked out, so while the sampling lives they are read without the lock, which
+  // is then taken only while blocks are still being worked out. The sampling is not held here:
+  // a curve let go, or a sampling the curve let go, is not kept alive by a thread that used it.
   struct TFound {
     uint64_t Curve = 0;
     TUHSampling Sampling;
-    std::shared_ptr<const TSampled> Held;
+    std::weak_ptr<const TSampled> Sampled;
     std::vector<TSampled::TBlock> Blocks;
   };
   thread_local TFound found;
   rises.resize(due.size());
   if (found.Curve == FSerial && found.Sampling == sampling) {
-    std::size_t j = 0;
-    for (; j < due.size(); ++j) {
-      const auto k = static_cast<std::size_t>(due[j].K);
-      if (k >= found.Blocks.size() || !found.Blocks[k].Built) break;
-      const TSampled::TBlock& block = found.Blocks[k];
-      rises[j] = {block.Start, block.Values, block.Count};
+    if (std::shared_ptr<const TSampled> held = found.Sampled.lock()) {
+      std::size_t j = 0;
+      for (; j < due.size(); ++j) {
+        const auto k = static_cast<std::size_t>(due[j].K);
+        if (k >= found.Blocks.size() || !found.Blocks[k].Built) break;
+        const TSampled::TBlock& block = found.Blocks[k];
+        rises[j] = {block.Start, block.Values, block.Count};
+      }
+      if (j == due.size()) return held;
     }
-    if (j == due.size()) return found.Held;
   }
   const std::lock_guard lock(FLock);
   std::shared_ptr<TSampled> sampled = Sampled(sampling);
   for (std::size_t j = 0; j < due.size(); ++j) rises[j] = BlockIncrements(*sampled, due[j].K);
   found.Curve = FSerial;
   found.Sampling = sampling;
-  found.Held = sampled;
+  found.Sampled = sampled;
   found.Blocks = sampled->Blocks;
   return sampled;
 }
