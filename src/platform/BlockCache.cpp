@@ -16,6 +16,7 @@ struct TThreadBlocks {
   void* Blocks[Slots];
   std::size_t Usable[Slots];
   int Count;
+  bool Keeping;     // KeepOnThisThread
   bool Registered;  // the closer below is made, so the blocks are freed as the thread ends
   bool Closed;      // the thread is ending: nothing more is kept
 };
@@ -40,6 +41,11 @@ void Remove(int k) {
 
 }  // namespace
 
+void KeepOnThisThread(bool keep) noexcept {
+  Own.Keeping = keep;
+  if (!keep) Empty();
+}
+
 void* Take(std::size_t size) noexcept {
   if (size < LeastSize || size > GreatestSize) return nullptr;
   // Newest first: the block just freed is the one most likely still in the processor's cache.
@@ -54,7 +60,8 @@ void* Take(std::size_t size) noexcept {
 }
 
 void Give(void* block, std::size_t usable) noexcept {
-  if (usable < LeastSize || usable > GreatestSize + GreatestSize / 16 || Own.Closed) {
+  if (!Own.Keeping || usable < LeastSize || usable > GreatestSize + GreatestSize / 16 ||
+      Own.Closed) {
     std::free(block);
     return;
   }
@@ -96,14 +103,19 @@ void* operator new(std::size_t size) {
 }
 
 void operator delete(void* block) noexcept {
-  if (block) block_cache::Give(block, malloc_usable_size(block));
+  if (!block) return;
+  if (!block_cache::Own.Keeping) {
+    std::free(block);
+    return;
+  }
+  block_cache::Give(block, malloc_usable_size(block));
 }
 
 void operator delete(void* block, std::size_t size) noexcept {
   if (!block) return;
   // A block made for fewer bytes never came from the cache (which gives at least as many as
   // asked for), nor is it kept.
-  if (size < block_cache::LeastSize) {
+  if (size < block_cache::LeastSize || !block_cache::Own.Keeping) {
     std::free(block);
     return;
   }

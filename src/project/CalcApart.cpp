@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BlockCache.h"
 #include "platform/HeapPages.h"
 #include "platform/Processors.h"
 #include "project/CalcPosts.h"
@@ -240,6 +241,12 @@ private:
   // moves it as the nodes finish in order; a worker passes none. A thread sleeps only while no
   // node may start, and wakes another only when more nodes are ready than it takes itself.
   void Work(const std::function<void(std::size_t)>* progress) {
+    // The blocks a node makes and drops come again from the thread's own cache while it works,
+    // not each through the shared heap's lock.
+    struct TKeepingBlocks {
+      TKeepingBlocks() { block_cache::KeepOnThisThread(true); }
+      ~TKeepingBlocks() { block_cache::KeepOnThisThread(false); }
+    } keeping;
     std::unique_lock lock(Mutex);
     for (;;) {
       if (progress) ShowProgress(lock, *progress);

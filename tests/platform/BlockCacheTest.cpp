@@ -1,6 +1,6 @@
 // Tests of the per-thread cache of freed blocks: which blocks it takes back for which sizes, how
-// much it holds, and that a thread's blocks go back to the heap as it ends (the leak checker of
-// the sanitized build sees any that do not).
+// much it holds, and that a thread's blocks go back to the heap as it stops keeping them or ends
+// (the leak checker of the sanitized build sees any that do not).
 #include "platform/BlockCache.h"
 
 #include <malloc.h>
@@ -24,8 +24,8 @@ void* GiveNew(std::size_t size) {
 
 class BlockCacheTest : public ::testing::Test {
 protected:
-  void SetUp() override { Empty(); }
-  void TearDown() override { Empty(); }
+  void SetUp() override { KeepOnThisThread(true); }
+  void TearDown() override { KeepOnThisThread(false); }
 };
 
 TEST_F(BlockCacheTest, ABlockIsTakenAgainOnlyForASizeItFitsClosely) {
@@ -65,6 +65,16 @@ TEST_F(BlockCacheTest, SmallAndLargeBlocksGoStraightBackToTheHeap) {
   }
 }
 
+TEST_F(BlockCacheTest, AThreadThatStopsKeepingFreesWhatItKeptAndKeepsNoMore) {
+  GiveNew(8000);
+  GiveNew(9000);
+  KeepOnThisThread(false);
+  EXPECT_EQ(Kept(), 0);
+  GiveNew(8000);
+  EXPECT_EQ(Kept(), 0);
+  EXPECT_EQ(Take(8000), nullptr);
+}
+
 TEST_F(BlockCacheTest, AFullCacheLetsTheOldestGoAndGivesTheNewestFirst) {
   std::vector<void*> given;
   for (int k = 0; k < Slots + 3; ++k) given.push_back(GiveNew(4000 + 8 * static_cast<std::size_t>(k)));
@@ -81,6 +91,7 @@ TEST_F(BlockCacheTest, AFullCacheLetsTheOldestGoAndGivesTheNewestFirst) {
 TEST_F(BlockCacheTest, AThreadsBlocksAreItsOwnAndFreedAsItEnds) {
   void* mine = GiveNew(8000);
   std::thread other([] {
+    KeepOnThisThread(true);
     EXPECT_EQ(Take(8000), nullptr);
     for (int k = 0; k < Slots; ++k) GiveNew(8000);
     EXPECT_EQ(Kept(), Slots);
