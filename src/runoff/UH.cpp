@@ -107,6 +107,11 @@ double TUnitHydro::Ordinate(double x) const {
   return (piece.C1 + 2 * piece.C2 * x) / BaseRatio;
 }
 
+TUHCurve::TUHCurve(std::vector<TPiece> pieces) : Pieces(std::move(pieces)), FSerial([] {
+  static std::atomic<uint64_t> made{0};
+  return ++made;
+}()) {}
+
 std::shared_ptr<TUHCurve::TSampled> TUHCurve::Sampled(const TUHSampling& sampling) const {
   for (auto entry = FSampled.begin(); entry != FSampled.end(); ++entry) {
     if (!((*entry)->Sampling == sampling)) continue;
@@ -128,11 +133,6 @@ std::shared_ptr<TUHCurve::TSampled> TUHCurve::Sampled(const TUHSampling& samplin
   FSampled.push_front(made);
   return made;
 }
-
-TUHCurve::TUHCurve(std::vector<TPiece> pieces) : Pieces(std::move(pieces)), FSerial([] {
-  static std::atomic<uint64_t> made{0};
-  return ++made;
-}()) {}
 
 std::shared_ptr<const TUHCurve::TSampled> TUHCurve::FindIncrements(
     const TUHSampling& sampling, const std::vector<TDueBlock>& due,
@@ -182,15 +182,16 @@ TUHBlockIncrements TUHCurve::BlockIncrements(TSampled& sampled, int64_t k) const
       if (worked.empty()) block.Start = i;
       worked.push_back(rise);
     });
-    if (!worked.empty() && worked.size() > sampled.PieceRoom) {
-      // Pieces grow as the sampling does, so a small one holds little room unused.
-      const std::size_t size = std::max(
-          {worked.size(), std::min<std::size_t>(2 * sampled.PieceSize, 1u << 16), std::size_t{1024}});
-      sampled.Pieces.push_back(std::make_unique_for_overwrite<double[]>(size));
-      sampled.PieceRoom = sampled.PieceSize = size;
-      sampled.Doubles += size;
-    }
     if (!worked.empty()) {
+      if (worked.size() > sampled.PieceRoom) {
+        // Pieces grow as the sampling does, so a small one holds little room unused.
+        const std::size_t size = std::max({worked.size(),
+                                           std::min<std::size_t>(2 * sampled.PieceSize, 1u << 16),
+                                           std::size_t{1024}});
+        sampled.Pieces.push_back(std::make_unique_for_overwrite<double[]>(size));
+        sampled.PieceRoom = sampled.PieceSize = size;
+        sampled.Doubles += size;
+      }
       double* values = sampled.Pieces.back().get() + (sampled.PieceSize - sampled.PieceRoom);
       std::copy(worked.begin(), worked.end(), values);
       sampled.PieceRoom -= worked.size();
