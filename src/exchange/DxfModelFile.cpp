@@ -140,9 +140,16 @@ void TDxfDrawing::Relocate(const std::string& fileName, const std::vector<std::u
     if (cold == nullptr) continue;
     auto to = std::find_if(moved.begin(), moved.end(), [&](const auto& m) { return m.first == cold->File.get(); });
     if (to == moved.end()) {
-      const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-      // The file read stays open under its records: they still read as they were.
+      // The file read stays open under its records when the new one cannot be opened, or is no
+      // longer a regular file (opened without waiting, as a pipe put there would otherwise hold
+      // the save up): they still read as they were.
+      const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (descriptor < 0) return;
+      struct stat status {};
+      if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return;
+      }
       moved.emplace_back(cold->File.get(),
                          std::make_shared<TDxfSourceFile>(descriptor, fileName, cold->File->Names()));
       to = moved.end() - 1;
