@@ -20,8 +20,9 @@ using TKeptAction = std::function<void()>*;
 
 // The block's header: bytes used and allocated, the header included.
 constexpr std::size_t HeaderSize = 2 * sizeof(std::size_t);
-// A node posts a few lines: the first block holds them without growing.
-constexpr std::size_t FirstBlockSize = 256;
+// A node posts a few lines: the first block holds them without growing (each growth takes the
+// heap's lock, which threads calculating side by side queue for). Sealing gives back the rest.
+constexpr std::size_t FirstBlockSize = 512;
 
 std::size_t Used(const char* block) {
   std::size_t used;

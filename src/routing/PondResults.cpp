@@ -280,10 +280,16 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
     double topDifference = 0;
     // On the ordinates themselves: this scan reads every step of every pond that has another
     // downstream. A step past the downstream series reads its stage as 0.
+    // The pond below is still calculating and holds its levels as one array; the one above
+    // keeps its own compacted and has them written out.
     const TDynamicRealArray ownOrdinates = own.Values();
-    const TDynamicRealArray downOrdinates = down.Values();
+    TDynamicRealArray downOrdinates;
+    const double* downLevels = down.StoredValues();
+    if (!downLevels) {
+      downOrdinates = down.Values();
+      downLevels = downOrdinates.data();
+    }
     const double* ownLevels = ownOrdinates.data();
-    const double* downLevels = downOrdinates.data();
     const int32_t end = own.Count() - 1;
     const int32_t both = std::min(end, down.Count());
     // The first step of the largest difference above those so far. Four running maxima side by

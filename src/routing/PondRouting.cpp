@@ -124,7 +124,6 @@ private:
   bool ElevationRises = false;
   bool IndicationRises = false;
   bool OutflowRises = false;
-  std::unique_ptr<TBracket[]> Brackets;  // of each step's total outflow; Upper 0 where it is 0
   std::size_t SearchRow = 1;
   std::size_t TopRow = 1;  // first row from row 1 at or above StorageTop; Rows.size() when none
   double Dt = 0;  // s, the routing step
@@ -341,32 +340,37 @@ void TStorIndRouter::SplitOutflows() {
   const int32_t count = total.Count();
   if (splitCount > 0) {
     // Where each total stands among the rows first, then each outflow's share: the searches
-    // and divisions of one step do not wait for the writes of the one before.
-    Brackets = std::make_unique_for_overwrite<TBracket[]>(static_cast<std::size_t>(count));
+    // and divisions of one step do not wait for the writes of the one before. A block of steps
+    // at a time, so the brackets need no room on the heap (where threads would queue for it).
+    constexpr int32_t BlockSteps = 256;
+    std::array<TBracket, BlockSteps> brackets;
     std::size_t row = 1;
-    for (int32_t h = 0; h < count; ++h) {
-      const double outflow = total.GetValue(h);
-      TBracket& at = Brackets[static_cast<std::size_t>(h)];
-      if (!(outflow > 0)) {
-        at = {0, 0};
-        continue;
-      }
-      at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
-                        : BracketRows(Rows, outflow, outflowOf);
-      if (Rows.size() < 2) at.Upper = 1;  // row 0 alone: marked as found
-    }
     const TStorIndRow* rows = Rows.data();
     const bool single = Rows.size() < 2;
-    for (int k = 0; k < splitCount; ++k) {
-      const int i = split[k];
-      THydro& hydro = *outflows[k];
-      for (int32_t h = 0; h < count; ++h) {
-        const TBracket& at = Brackets[static_cast<std::size_t>(h)];
-        if (at.Upper == 0) continue;
-        const double flow =
-            single ? rows[0].Flows[i]
-                   : Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
-        if (flow > 0) hydro.SetValue(h, flow);
+    for (int32_t start = 0; start < count; start += BlockSteps) {
+      const int32_t steps = std::min(BlockSteps, count - start);
+      for (int32_t k = 0; k < steps; ++k) {
+        const double outflow = total.GetValue(start + k);
+        TBracket& at = brackets[static_cast<std::size_t>(k)];
+        if (!(outflow > 0)) {
+          at = {0, 0};
+          continue;
+        }
+        at = OutflowRises ? BracketRowsFrom(Rows, outflow, outflowOf, row)
+                          : BracketRows(Rows, outflow, outflowOf);
+        if (single) at.Upper = 1;  // row 0 alone: marked as found
+      }
+      for (int s = 0; s < splitCount; ++s) {
+        const int i = split[s];
+        THydro& hydro = *outflows[s];
+        for (int32_t k = 0; k < steps; ++k) {
+          const TBracket& at = brackets[static_cast<std::size_t>(k)];
+          if (at.Upper == 0) continue;
+          const double flow =
+              single ? rows[0].Flows[i]
+                     : Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
+          if (flow > 0) hydro.SetValue(start + k, flow);
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "project/Hydro.h"
 #include "routing/PondRoutingSupport.h"
@@ -16,19 +17,43 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // rows and fractions would save too little.
 constexpr std::size_t StepsPerKeptValue = 4;
 
+template <class TCode>
+class TStorIndSteps;
+
+// One series' ordinates between its constant runs, read from the steps that hold it.
+template <class TCode>
+class TStorIndColumn final : public THydroSource {
+public:
+  TStorIndColumn(const TStorIndSteps<TCode>& steps, int column, std::size_t first, std::size_t size)
+      : THydroSource(size), FSteps(steps), FColumn(column), FFirst(first) {}
+  double At(std::size_t k) const override;
+  void Read(std::size_t first, std::size_t count, double* out) const override;
+
+private:
+  const TStorIndSteps<TCode>& FSteps;
+  int FColumn;
+  std::size_t FFirst;  // the series' first step among the kept ones
+};
+
 // The steps of one routing, from its first kept step: the lower row of each (as a code from the
 // lowest row any step uses, in as few bytes as the rows used need), the fraction, and the values
-// of the steps the rows do not give again.
+// of the steps the rows do not give again. The series read from them are held here too: a pond
+// keeps its steps in few blocks, which threads calculating side by side take from one heap.
 template <class TCode>
 class TStorIndSteps {
 public:
   static constexpr TCode Kept = std::numeric_limits<TCode>::max();
 
+  explicit TStorIndSteps(std::size_t count)
+      : Fractions(std::make_unique_for_overwrite<double[]>(count)),
+        Codes(std::make_unique_for_overwrite<TCode[]>(count)) {}
+
   std::vector<TStorIndColumns> Rows;  // from the lowest row used to the row above the highest
-  std::vector<TCode> Codes;           // per step: its lower row - the lowest, or Kept
-  std::vector<double> Fractions;      // per step
-  std::vector<uint32_t> KeptSteps;    // ascending
+  std::unique_ptr<double[]> Fractions;  // per step
+  std::unique_ptr<TCode[]> Codes;       // per step: its lower row - the lowest, or Kept
+  std::vector<uint32_t> KeptSteps;      // ascending
   std::vector<TStorIndColumns> KeptValues;
+  std::array<std::optional<TStorIndColumn<TCode>>, 3> Columns;
 
   double Value(int column, std::size_t k) const {
     const TCode code = Codes[k];
@@ -40,40 +65,32 @@ public:
   }
 };
 
-// One series' ordinates between its constant runs, read from the steps.
 template <class TCode>
-class TStorIndColumn final : public THydroSource {
-public:
-  TStorIndColumn(std::shared_ptr<const TStorIndSteps<TCode>> steps, int column, std::size_t first,
-                 std::size_t size)
-      : THydroSource(size), FSteps(std::move(steps)), FColumn(column), FFirst(first) {}
-  double At(std::size_t k) const override { return FSteps->Value(FColumn, FFirst + k); }
-  // A run of steps in order: the kept values are met in order too, so they are walked rather
-  // than searched for at each.
-  void Read(std::size_t first, std::size_t count, double* out) const override {
-    const TStorIndSteps<TCode>& steps = *FSteps;
-    const std::size_t start = FFirst + first;
-    auto kept = std::lower_bound(steps.KeptSteps.begin(), steps.KeptSteps.end(), start);
-    const TCode* codes = steps.Codes.data() + start;
-    const double* fractions = steps.Fractions.data() + start;
-    const TStorIndColumns* rows = steps.Rows.data();
-    const int column = FColumn;
-    for (std::size_t k = 0; k < count; ++k) {
-      const TCode code = codes[k];
-      if (code == TStorIndSteps<TCode>::Kept) {
-        out[k] = steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column];
-        ++kept;
-      } else {
-        out[k] = Between(rows[code][column], rows[code + 1u][column], fractions[k]);
-      }
+double TStorIndColumn<TCode>::At(std::size_t k) const {
+  return FSteps.Value(FColumn, FFirst + k);
+}
+
+// A run of steps in order: the kept values are met in order too, so they are walked rather than
+// searched for at each.
+template <class TCode>
+void TStorIndColumn<TCode>::Read(std::size_t first, std::size_t count, double* out) const {
+  const TStorIndSteps<TCode>& steps = FSteps;
+  const std::size_t start = FFirst + first;
+  auto kept = std::lower_bound(steps.KeptSteps.begin(), steps.KeptSteps.end(), start);
+  const TCode* codes = steps.Codes.get() + start;
+  const double* fractions = steps.Fractions.get() + start;
+  const TStorIndColumns* rows = steps.Rows.data();
+  const int column = FColumn;
+  for (std::size_t k = 0; k < count; ++k) {
+    const TCode code = codes[k];
+    if (code == TStorIndSteps<TCode>::Kept) {
+      out[k] = steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column];
+      ++kept;
+    } else {
+      out[k] = Between(rows[code][column], rows[code + 1u][column], fractions[k]);
     }
   }
-
-private:
-  std::shared_ptr<const TStorIndSteps<TCode>> FSteps;
-  int FColumn;
-  std::size_t FFirst;  // the series' first step among the kept ones
-};
+}
 
 struct TKeptRange {
   std::size_t First = 0;  // of the steps any series reads
@@ -86,12 +103,10 @@ template <class TCode>
 void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                const std::array<THydro*, 3>& series, const std::array<THydro::TRuns, 3>& runs,
                const TKeptRange& range, THydro* outflowCopy) {
-  auto steps = std::make_shared<TStorIndSteps<TCode>>();
   const std::size_t count = range.End - range.First;
+  auto steps = std::make_shared<TStorIndSteps<TCode>>(count);
   steps->Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(range.LowestRow),
                      rows.begin() + static_cast<std::ptrdiff_t>(range.HighestRow + 2));
-  steps->Codes.reserve(count);
-  steps->Fractions.reserve(count);
   // Each kept series read as one array (written out first where it is not stored so).
   std::array<TDynamicRealArray, 3> copies;
   std::array<const double*, 3> values{};
@@ -103,6 +118,8 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
       values[c] = copies[c].data();
     }
   }
+  TCode* codes = steps->Codes.get();
+  double* fractions = steps->Fractions.get();
   for (std::size_t h = range.First; h < range.End; ++h) {
     TStorIndColumns actual{};
     for (int c = 0; c < 3; ++c)
@@ -112,28 +129,33 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
     const double fraction = record.Fraction(h);
     for (int c = 0; c < 3 && exact; ++c)
       exact = !series[c] || SameBits(Between(rows[lower][c], rows[lower + 1u][c], fraction), actual[c]);
+    const std::size_t k = h - range.First;
     if (exact) {
-      steps->Codes.push_back(static_cast<TCode>(lower - range.LowestRow));
-      steps->Fractions.push_back(fraction);
+      codes[k] = static_cast<TCode>(lower - range.LowestRow);
+      fractions[k] = fraction;
     } else {
       if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return;
-      steps->Codes.push_back(TStorIndSteps<TCode>::Kept);
-      steps->Fractions.push_back(0.0);
-      steps->KeptSteps.push_back(static_cast<uint32_t>(h - range.First));
+      codes[k] = TStorIndSteps<TCode>::Kept;
+      fractions[k] = 0.0;
+      steps->KeptSteps.push_back(static_cast<uint32_t>(k));
       steps->KeptValues.push_back(actual);
     }
   }
   steps->KeptSteps.shrink_to_fit();
   steps->KeptValues.shrink_to_fit();
-  const std::shared_ptr<const TStorIndSteps<TCode>> kept = std::move(steps);
   for (int c = 0; c < 3; ++c) {
     if (!series[c]) continue;
     const auto first = static_cast<std::size_t>(runs[c].Lead);
     const auto size = static_cast<std::size_t>(series[c]->Count() - runs[c].Lead - runs[c].Trail);
     if (size == 0) continue;
-    // Every step between the runs was compared above, as the column reads it.
-    const auto column =
-        std::make_shared<const TStorIndColumn<TCode>>(kept, c, first - range.First, size);
+    steps->Columns[c].emplace(*steps, c, first - range.First, size);
+  }
+  const std::shared_ptr<const TStorIndSteps<TCode>> kept = std::move(steps);
+  for (int c = 0; c < 3; ++c) {
+    if (!kept->Columns[c]) continue;
+    // Every step between the runs was compared above, as the column reads it. The column lives
+    // in the steps, which it keeps alive.
+    const std::shared_ptr<const THydroSource> column(kept, &*kept->Columns[c]);
     series[c]->KeepComparedOrdinatesIn(runs[c], column);
     if (c == 2 && outflowCopy) outflowCopy->KeepComparedOrdinatesIn(runs[c], column);
   }
