@@ -2,6 +2,7 @@
 #include "platform/FileStamp.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +15,26 @@ constexpr size_t maximumHashedBytes = size_t{1} << 30;
 }  // namespace
 
 uint64_t ContentHash(const std::string& bytes) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
+  // Eight bytes a step: a byte a step, hashing a large project took as long as reading it. Each
+  // step maps the state one to one for a given word, so a file that differs in a single word
+  // always hashes apart.
+  constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+  const auto mix = [](uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * Multiplier;
+    return hash ^ (hash >> 32);
+  };
+  uint64_t hash = 14695981039346656037ull ^ bytes.size();
+  const char* data = bytes.data();
+  const size_t size = bytes.size();
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    hash = mix(hash, word);
   }
-  return hash;
+  uint64_t last = 0;
+  std::memcpy(&last, data + at, size - at);
+  return mix(hash, last);
 }
 
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, size_t maximumBytes) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// A 64-bit FNV-1a hash of the bytes: tells contents apart, not proof against a forger.
+// A 64-bit hash of the bytes: tells contents apart, not proof against a forger.
 uint64_t ContentHash(const std::string& bytes);
 
 class TFileStamp {

@@ -175,9 +175,12 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     if (!FileExists(file)) CreateFromTemplate(file, folder);
     Path = folder;
     Name.clear();  // the reader takes a project without a name as fresh
-    // Taken before reading: a change made meanwhile is then noticed, not missed, at the save.
-    DiskStamp.TakeFromDisk(file);
-    LoadProjectFromFile(*this, file, lmSkipDuplicates, 0);
+    // The file is read once: the stamp is of the very bytes loaded, so a change made after the
+    // reading is noticed at the save, and one made before it is what was loaded.
+    DiskStamp.Clear();
+    const std::string bytes = ReadFileToString(file);
+    DiskStamp.Take(file, bytes);
+    LoadProjectFromFileBytes(*this, file, bytes, lmSkipDuplicates, 0);
     Path = folder;
     Modified = false;
     FirstChangeTime = 0;
