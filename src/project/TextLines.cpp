@@ -21,10 +21,14 @@ TStringList SplitTextLines(std::string_view bytes) {
                     std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; })) +
                 1);
   std::size_t start = 0;
-  // Each line end found by the library's block search rather than a byte at a time.
-  for (std::size_t pos; (pos = bytes.find_first_of("\r\n", start)) != std::string_view::npos;) {
+  // A plain walk over the bytes: the library's search for either of two characters looks each
+  // byte up among them with a call of its own.
+  const char* data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t pos = 0; pos < size; ++pos) {
+    if (data[pos] != '\r' && data[pos] != '\n') continue;
     lines.emplace_back(bytes.substr(start, pos - start));
-    if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
+    if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') ++pos;
     start = pos + 1;
   }
   if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
