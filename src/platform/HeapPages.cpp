@@ -16,6 +16,9 @@ namespace {
 // Steps of this size hold several 2 MiB huge pages; the untouched part of a step costs nothing.
 constexpr int HeapGrowthStep = 32 << 20;
 
+// The heap's arenas, this advised one among them.
+constexpr int CalculationArenas = 4;
+
 // Whether huge pages come only to memory advised for them ("[madvise]" marked in the system's
 // setting). Under "always" the heap has them already; under "never" advice is pointless.
 bool HugePagesOnRequest() {
@@ -41,9 +44,12 @@ void KeepHeapOnHugePages() {
     mallopt(M_TOP_PAD, HeapGrowthStep);
     mallopt(M_MMAP_THRESHOLD, HeapGrowthStep);
     mallopt(M_TRIM_THRESHOLD, 2 * HeapGrowthStep);
-    // A calculation's worker threads allocate from this advised heap too, not from arenas of
-    // their own on small pages (which also keeps the peak memory of one thread).
-    mallopt(M_ARENA_MAX, 1);
+    // A calculation's worker threads share a few arenas besides this advised heap: with this
+    // heap alone they queued for its one lock, about a dozen times a node, for a fifth of their
+    // time. The arenas are on small pages, and what a worker frees in one no other thread's
+    // blocks can take: HandBackFreeHeap returns that room once the workers stop, which keeps the
+    // peak near one thread's. More arenas would add to the peak and save little more time.
+    mallopt(M_ARENA_MAX, CalculationArenas);
     AdvisedEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
   });
   if (!Advising) return;
@@ -53,4 +59,13 @@ void KeepHeapOnHugePages() {
   const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   from &= ~(pageSize - 1);
   madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+}
+
+void HandBackFreeHeap() {
+  malloc_trim(0);
+  // The break may have come down: what grows above it again is advised again.
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  std::uintptr_t advised = AdvisedEnd.load(std::memory_order_relaxed);
+  while (end < advised && !AdvisedEnd.compare_exchange_weak(advised, end)) {
+  }
 }

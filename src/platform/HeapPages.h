@@ -9,3 +9,9 @@
 // system gives huge pages always, never, or not at all; failures are ignored, as the advice only
 // changes speed. The first call also makes the heap grow in steps that can hold huge pages.
 void KeepHeapOnHugePages();
+
+// Returns to the system the room the heap's arenas hold free, the unused top of this heap among
+// it. A calculation calls it once its worker threads have stopped: what each freed in an arena of
+// its own would otherwise stay resident beside the results, and no later block of the calling
+// thread could take it.
+void HandBackFreeHeap();

@@ -364,6 +364,9 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
     });
     outcome = run.Outcome();
   }
+  // Before the posts are shown: the room the workers' arenas hold free goes back to the system
+  // instead of staying resident while the message window's lines are added.
+  HandBackFreeHeap();
   failedAt = outcome.FailedAt;
   // The failing node's posts are shown, as one thread would have shown what it posted before
   // failing.
