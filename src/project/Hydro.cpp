@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "project/Sutils.h"
@@ -50,9 +51,10 @@ private:
 // Whether the source gives exactly these ordinates, bit for bit.
 bool GivesSameOrdinates(const THydroSource& source, const TDynamicRealArray& values) {
   if (source.Size() != values.size()) return false;
-  TDynamicRealArray read(values.size());
-  source.Read(0, read.size(), read.data());
-  return std::memcmp(read.data(), values.data(), read.size() * sizeof(double)) == 0;
+  // Written in full by the read: not cleared first.
+  const auto read = std::make_unique_for_overwrite<double[]>(values.size());
+  source.Read(0, values.size(), read.get());
+  return std::memcmp(read.get(), values.data(), values.size() * sizeof(double)) == 0;
 }
 
 // One part of a kept sum, as the part stood when the sum was kept: its sources never change.
@@ -95,9 +97,9 @@ public:
   }
   void Read(std::size_t first, std::size_t count, double* out) const override {
     std::fill_n(out, count, 0.0);
-    TDynamicRealArray part(count);
+    const auto part = std::make_unique_for_overwrite<double[]>(count);  // each part fills it
     for (const TSumPart& p : FParts) {
-      p.Read(FFirst + first, count, part.data());
+      p.Read(FFirst + first, count, part.get());
       for (std::size_t k = 0; k < count; ++k) out[k] += part[k];
     }
   }
