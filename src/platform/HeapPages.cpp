@@ -16,7 +16,7 @@ namespace {
 // Steps of this size hold several 2 MiB huge pages; the untouched part of a step costs nothing.
 constexpr int HeapGrowthStep = 32 << 20;
 
-// The heap's arenas, this advised one among them.
+// The heap's arenas for a calculation on more than two threads, this advised one among them.
 constexpr int CalculationArenas = 4;
 
 // Whether huge pages come only to memory advised for them ("[madvise]" marked in the system's
@@ -31,6 +31,7 @@ bool HugePagesOnRequest() {
 std::once_flag Checked;
 bool Advising = false;
 std::atomic<std::uintptr_t> AdvisedEnd{0};
+std::atomic<bool> ArenasShared{false};
 
 }  // namespace
 
@@ -44,12 +45,9 @@ void KeepHeapOnHugePages() {
     mallopt(M_TOP_PAD, HeapGrowthStep);
     mallopt(M_MMAP_THRESHOLD, HeapGrowthStep);
     mallopt(M_TRIM_THRESHOLD, 2 * HeapGrowthStep);
-    // A calculation's worker threads share a few arenas besides this advised heap: with this
-    // heap alone they queued for its one lock, about a dozen times a node, for a fifth of their
-    // time. The arenas are on small pages, and what a worker frees in one no other thread's
-    // blocks can take: HandBackFreeHeap returns that room once the workers stop, which keeps the
-    // peak near one thread's. More arenas would add to the peak and save little more time.
-    mallopt(M_ARENA_MAX, CalculationArenas);
+    // Other threads allocate from this advised heap too, not from arenas of their own on small
+    // pages, until a calculation on threads asks for some (ShareHeapAmong).
+    mallopt(M_ARENA_MAX, 1);
     AdvisedEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
   });
   if (!Advising) return;
@@ -61,7 +59,18 @@ void KeepHeapOnHugePages() {
   madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
 }
 
+void ShareHeapAmong(int threads) {
+  KeepHeapOnHugePages();
+  // With the one heap, more than two threads queued for its lock about a dozen times a node, for
+  // a fifth of their time; two hardly wait, and an arena of small pages would cost the second one
+  // more in first touches than it saves. More arenas would add to the peak and save little more.
+  if (!Advising || threads <= 2) return;
+  mallopt(M_ARENA_MAX, CalculationArenas);
+  ArenasShared = true;
+}
+
 void HandBackFreeHeap() {
+  if (!ArenasShared) return;
   malloc_trim(0);
   // The break may have come down: what grows above it again is advised again.
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));

@@ -10,8 +10,12 @@
 // changes speed. The first call also makes the heap grow in steps that can hold huge pages.
 void KeepHeapOnHugePages();
 
+// Lets a calculation's worker threads, threads in all with the calling one, take a few arenas of
+// their own where more than two would queue for the one heap's lock. Each arena is on small pages,
+// and what a worker frees in one no other thread's blocks can take: see HandBackFreeHeap.
+void ShareHeapAmong(int threads);
 // Returns to the system the room the heap's arenas hold free, the unused top of this heap among
-// it. A calculation calls it once its worker threads have stopped: what each freed in an arena of
-// its own would otherwise stay resident beside the results, and no later block of the calling
-// thread could take it.
+// it, once arenas were shared. A calculation calls it when its worker threads have stopped: what
+// each freed in an arena of its own would otherwise stay resident beside the results, and no later
+// block of the calling thread could take it.
 void HandBackFreeHeap();

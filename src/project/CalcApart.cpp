@@ -352,11 +352,11 @@ bool OrderRunsApart(const TFlowItemList& order) {
 std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculable,
                             std::size_t& failedAt) {
   // The heap's settings are made before any other thread allocates.
-  KeepHeapOnHugePages();
+  const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
+  ShareHeapAmong(threads);
   TApartOutcome outcome;
   {
     TApartRun run(order);
-    const int threads = std::min<int>(CalcThreads(), static_cast<int>(order.size()));
     // Only the progress bar moves while the workers run: showing posts can open a dialog whose
     // repainting reads nodes still being calculated.
     run.Run(threads, [&](std::size_t finished) {
