@@ -477,21 +477,28 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
   LoadProjectFromFileBytes(project, fileName, ReadFileToString(fileName), loadMode, sectionFlags);
 }
 
-void LoadProjectFromFileBytes(TProject& project, const std::string& fileName,
-                              const std::string& bytes, int loadMode, int sectionFlags) {
+void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, std::string bytes,
+                              int loadMode, int sectionFlags) {
   KeepHeapOnHugePages();
   TStringList lines = SplitTextLines(bytes);
+  // Let go before the nodes are made: a large project's text would stay among them.
+  std::string().swap(bytes);
   TLoadPlace place;
   try {
     LoadFromLines(project, lines, loadMode, sectionFlags, place);
   } catch (Exception& error) {
     // What fails after the last section (a hook, a lookup) is no fault of a line of the file.
     if (!place.Known && error.HelpContext != LoadErrorHelp) throw;
-    // The section's lines were handed to its reader; the bytes read still hold them.
+    // The section's lines were handed to its reader; the file still holds them.
+    TStringList original;
+    try {
+      original = ReadTextLines(fileName);
+    } catch (const Exception&) {
+      // The file is gone meanwhile: the section's header line still names the place.
+    }
     error.Message += "\r\r" + fileName;
     if (place.Known)
-      error.Message +=
-          ", line " + std::to_string(FaultLineIndex(SplitTextLines(bytes), place, error.Message) + 1);
+      error.Message += ", line " + std::to_string(FaultLineIndex(original, place, error.Message) + 1);
     throw;
   }
 }

@@ -55,8 +55,8 @@ void SaveProjectToFile(TProject& project, const std::string& fileName);
 void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
                          int sectionFlags);
 // The same for the file's bytes already read (by a caller that stamps what it read).
-void LoadProjectFromFileBytes(TProject& project, const std::string& fileName,
-                              const std::string& bytes, int loadMode, int sectionFlags);
+void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, std::string bytes,
+                              int loadMode, int sectionFlags);
 
 // Raises Exception "Cannot load file\r\r" + message with help 9410.
 [[noreturn]] void RaiseLoadError(const std::string& message);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
@@ -178,9 +179,9 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     // The file is read once: the stamp is of the very bytes loaded, so a change made after the
     // reading is noticed at the save, and one made before it is what was loaded.
     DiskStamp.Clear();
-    const std::string bytes = ReadFileToString(file);
+    std::string bytes = ReadFileToString(file);
     DiskStamp.Take(file, bytes);
-    LoadProjectFromFileBytes(*this, file, bytes, lmSkipDuplicates, 0);
+    LoadProjectFromFileBytes(*this, file, std::move(bytes), lmSkipDuplicates, 0);
     Path = folder;
     Modified = false;
     FirstChangeTime = 0;
