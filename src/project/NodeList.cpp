@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/HeapPages.h"
+
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -98,6 +100,9 @@ void TNodeList::Clear() {
     }
     for (auto node = leaving.rbegin(); node != leaving.rend(); ++node) delete *node;
   }
+  // Results a calculation's workers kept in arenas of their own leave room there that the next
+  // project's opening, on this thread, could not take: it goes back to the system instead.
+  HandBackFreeHeap();
 }
 
 bool TNodeList::Extract(TNode* node) {
