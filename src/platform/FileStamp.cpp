@@ -69,12 +69,19 @@ void TFileStamp::Take(const std::string& fileName, const std::string& bytes) {
   FHash = ContentHash(bytes);
 }
 
-void TFileStamp::TakeFromDisk(const std::string& fileName) {
-  std::string bytes;
-  if (ReadRegularFile(fileName, bytes, maximumHashedBytes))
-    Take(fileName, bytes);
-  else
-    Clear();
+std::string TFileStamp::Read(const std::string& fileName,
+                             const std::function<std::string(const std::string&)>& read) {
+  Clear();
+  struct stat status {};
+  const bool known = stat(fileName.c_str(), &status) == 0;
+  std::string bytes = read(fileName);
+  FKnown = known;
+  FFileName = fileName;
+  FSize = status.st_size;
+  FSeconds = status.st_mtim.tv_sec;
+  FNanoseconds = status.st_mtim.tv_nsec;
+  FHash = ContentHash(bytes);
+  return bytes;
 }
 
 bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {

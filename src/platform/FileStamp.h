@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A 64-bit hash of the bytes: tells contents apart, not proof against a forger.
@@ -13,8 +14,11 @@ class TFileStamp {
 public:
   // Records the file as holding bytes now (just read from it, or just written to it).
   void Take(const std::string& fileName, const std::string& bytes);
-  // Records the file as it is on disk now; an unreadable or missing file leaves no record.
-  void TakeFromDisk(const std::string& fileName);
+  // Reads the file with read and records it as holding the bytes read, with its size and time as
+  // they stood before the reading: a change made while it was read is noticed by the next check.
+  // A read that throws leaves no record.
+  std::string Read(const std::string& fileName,
+                   const std::function<std::string(const std::string&)>& read);
   void Clear() { FKnown = false; }
   // Whether the file under this name no longer holds what was recorded for it: its size differs,
   // or its modification time moved and its content differs. False when nothing was recorded for

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
-#include <utility>
 
 #include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
@@ -176,12 +175,10 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     if (!FileExists(file)) CreateFromTemplate(file, folder);
     Path = folder;
     Name.clear();  // the reader takes a project without a name as fresh
-    // The file is read once: the stamp is of the very bytes loaded, so a change made after the
-    // reading is noticed at the save, and one made before it is what was loaded.
-    DiskStamp.Clear();
-    std::string bytes = ReadFileToString(file);
-    DiskStamp.Take(file, bytes);
-    LoadProjectFromFileBytes(*this, file, std::move(bytes), lmSkipDuplicates, 0);
+    // Read once and stamped as read: a change made meanwhile is then noticed, not missed, at the
+    // save.
+    LoadProjectFromFileBytes(*this, file, DiskStamp.Read(file, ReadFileToString),
+                             lmSkipDuplicates, 0);
     Path = folder;
     Modified = false;
     FirstChangeTime = 0;

@@ -1,10 +1,18 @@
-// Tests of the content hash a file's stamp keeps: contents that differ anywhere, in the whole
-// words it hashes a step at a time or in the bytes left over after them, hash apart.
+// Tests of a file's stamp: the content hash it keeps (contents that differ anywhere, in the whole
+// words it hashes a step at a time or in the bytes left over after them, hash apart) and a stamp
+// taken as the file is read.
 #include "platform/FileStamp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+
+#include "TempStoreFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -29,6 +37,40 @@ TEST(FileStampTest, ContentsThatDifferInLengthAloneHashApart) {
     for (const std::string& b : cases)
       if (&a != &b)
         EXPECT_NE(ContentHash(a), ContentHash(b)) << a.size() << " against " << b.size();
+}
+
+// Another program rewrites the file in place with as many bytes, its time moved on, just after
+// the bytes were read and before the reading returned.
+TEST(FileStampTest, AChangeMadeWhileTheFileIsReadIsNoticed) {
+  const TempStoreFolder folder;
+  const std::string file = folder.Path + "Site.pxp";
+  WriteTestFile(file, "[Pluvexis]\r\nName=Before\r\n");
+  TFileStamp stamp;
+  const std::string bytes = stamp.Read(file, [](const std::string& name) {
+    const std::string read = ReadTestFile(name);
+    WriteTestFile(name, "[Pluvexis]\r\nName=Others\r\n");
+    const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, name.c_str(), later, 0), 0);
+    return read;
+  });
+  EXPECT_EQ(bytes, "[Pluvexis]\r\nName=Before\r\n");
+  EXPECT_TRUE(stamp.Holds(bytes));
+  EXPECT_TRUE(stamp.ChangedOnDisk(file));
+}
+
+TEST(FileStampTest, AFileReadAndLeftAloneIsNotChangedAndAFailedReadRecordsNothing) {
+  const TempStoreFolder folder;
+  const std::string file = folder.Path + "Site.pxp";
+  WriteTestFile(file, "[Pluvexis]\r\n");
+  TFileStamp stamp;
+  const std::string bytes = stamp.Read(file, ReadTestFile);
+  EXPECT_TRUE(stamp.Holds(bytes));
+  EXPECT_FALSE(stamp.ChangedOnDisk(file));
+  EXPECT_THROW(stamp.Read(file, [](const std::string&) -> std::string {
+                 throw std::runtime_error("unreadable");
+               }),
+               std::runtime_error);
+  EXPECT_FALSE(stamp.Holds(bytes));
 }
 
 }  // namespace
