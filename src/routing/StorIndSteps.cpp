@@ -38,7 +38,8 @@ private:
 // The steps of one routing, from its first kept step: the lower row of each (as a code from the
 // lowest row any step uses, in as few bytes as the rows used need), the fraction, and the values
 // of the steps the rows do not give again. The series read from them are held here too: a pond
-// keeps its steps in few blocks, which threads calculating side by side take from one heap.
+// keeps its steps in few blocks, each a turn at the heap's lock for threads calculating side by
+// side.
 template <class TCode>
 class TStorIndSteps {
 public:
