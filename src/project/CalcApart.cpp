@@ -221,7 +221,13 @@ public:
   }
 
 private:
-  void MakeReady(int i) { Ready.push(i); }
+  // Nodes that take the shared samples wait behind the others: while every thread took
+  // subcatchments they queued for the samples' lock, and a ready pond keeps a thread busy with
+  // work of its own while one or two feed the ponds.
+  void MakeReady(int i) {
+    const bool shares = SharedSamplesShare(*Nodes[static_cast<std::size_t>(i)].Node) > 0;
+    Ready.push(shares ? i + static_cast<int>(Nodes.size()) : i);
+  }
 
   std::size_t Available() const { return Ready.size(); }
 
@@ -230,9 +236,10 @@ private:
   // The ready node to take, earliest in the order first; -1 when none may start.
   int Take() {
     if (!Ready.empty()) {
-      const int i = Ready.top();
+      const int key = Ready.top();
       Ready.pop();
-      return i;
+      const int size = static_cast<int>(Nodes.size());
+      return key >= size ? key - size : key;
     }
     return -1;
   }
@@ -318,7 +325,8 @@ private:
   // Node i's dependents are Dependents[DependentStart[i], DependentStart[i + 1]).
   TOwnPagesVector<int> DependentStart;
   TOwnPagesVector<int> Dependents;
-  // Earliest in the order first, so the nodes finish near the order the bar shows.
+  // Earliest in the order first, so the nodes finish near the order the bar shows; nodes that
+  // take the shared samples after the others (MakeReady).
   TReadyQueue Ready;
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
