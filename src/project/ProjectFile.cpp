@@ -29,7 +29,7 @@ struct TLoadPlace {
 
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlankChar); }
+bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlankChar); }
 
 // Equal without regard to ASCII case; upper is already in upper case.
 bool MatchesUpper(std::string_view text, std::string_view upper) {
@@ -41,7 +41,7 @@ bool MatchesUpper(std::string_view text, std::string_view upper) {
   return true;
 }
 
-bool IsProjectSectionHeader(const std::string& line) {
+bool IsProjectSectionHeader(std::string_view line) {
   // Most lines are keys: only a line whose first character past the blanks is "[" can be one.
   // Compared in place, since every line of a file is asked.
   const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
@@ -340,26 +340,68 @@ void RaiseLoadError(const std::string& message) {
 
 namespace {
 
-// Takes the next section from position: skips to a line starting with "[" (that line, raw, is the
-// header) and collects the lines after it up to the next project-level section header ([EVENT],
-// [NODE], [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves
-// position at that header. False when no section is left. Lines the caller gives up (not const)
-// are moved into the section rather than copied.
-// place: the indexes of the section's header line and of the line past its end.
+// The lines a project is read from, one at a time, numbered as ReadTextLines numbers the file's:
+// a list's, copied, or moved out when the caller gives them up (not const).
 template <class TLines>
-bool TakeSectionOf(TLines& lines, std::size_t& position, std::string& header,
-                   TStringList& section, TLoadPlace& place) {
+class TListLines {
+public:
+  explicit TListLines(TLines& lines) : Lines(lines) {}
+  bool AtEnd() const { return Position >= Lines.size(); }
+  std::string_view Line() const { return Lines[Position]; }
+  std::string Take() { return std::move(Lines[Position++]); }
+  void Skip() { ++Position; }
+  std::size_t Index() const { return Position; }
+
+private:
+  TLines& Lines;
+  std::size_t Position = 0;
+};
+
+// A text's lines, walked as they are taken: a large file's lines are never all made at once.
+class TTextLines {
+public:
+  explicit TTextLines(std::string_view text) : Walker(text) { Skip(); }
+  bool AtEnd() const { return !HasLine; }
+  std::string_view Line() const { return Current; }
+  std::string Take() {
+    std::string line(Current);
+    Skip();
+    return line;
+  }
+  void Skip() {
+    if (HasLine) ++Position;
+    HasLine = Walker.Next(Current);
+  }
+  std::size_t Index() const { return Position; }
+
+private:
+  TTextLineWalker Walker;
+  std::string_view Current;
+  bool HasLine = false;
+  std::size_t Position = 0;
+};
+
+// Takes the next section: skips to a line starting with "[" (that line, raw, is the header) and
+// collects the lines after it up to the next project-level section header ([EVENT], [NODE],
+// [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves the lines at
+// that header. False when no section is left.
+// place: the indexes of the section's header line and of the line past its end.
+template <class TSource>
+bool TakeSectionOf(TSource& lines, std::string& header, TStringList& section, TLoadPlace& place) {
   header.clear();
   section.clear();
-  while (position < lines.size() && (lines[position].empty() || lines[position][0] != '['))
-    ++position;
-  if (position >= lines.size()) return false;
-  place.First = position;
+  while (!lines.AtEnd() && (lines.Line().empty() || lines.Line()[0] != '[')) lines.Skip();
+  if (lines.AtEnd()) return false;
+  place.First = lines.Index();
   place.Known = true;
-  header = lines[position++];
-  for (; position < lines.size() && !IsProjectSectionHeader(lines[position]); ++position)
-    if (!IsBlankLine(lines[position])) section.push_back(std::move(lines[position]));
-  place.End = position;
+  header = lines.Take();
+  while (!lines.AtEnd() && !IsProjectSectionHeader(lines.Line())) {
+    if (IsBlankLine(lines.Line()))
+      lines.Skip();
+    else
+      section.push_back(lines.Take());
+  }
+  place.End = lines.Index();
   return true;
 }
 
@@ -382,21 +424,21 @@ void SaveProjectToStrings(TProject& project, TStringList& lines, bool full) {
 
 namespace {
 
-// The number of node sections from position on.
-template <class TLines>
-int CountNodeSections(const TLines& lines, std::size_t position) {
+// The number of node sections from where the lines stand on, leaving them there.
+template <class TSource>
+int CountNodeSections(TSource lines) {
   int count = 0;
-  for (; position < lines.size(); ++position) {
-    // As the reader below takes a header: the whole line, from its first character.
-    const std::string& line = lines[position];
+  for (; !lines.AtEnd(); lines.Skip()) {
+    // As the reader takes a header: the whole line, from its first character.
+    const std::string_view line = lines.Line();
     if (!line.empty() && line[0] == '[' && MatchesUpper(line, "[NODE]")) ++count;
   }
   return count;
 }
 
 // place: where the section being read lies, so that an error can be traced to its line.
-template <class TLines>
-void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFlags,
+template <class TSource>
+void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionFlags,
                    TLoadPlace& place) {
   const bool fresh = project.Name.empty();
   if (fresh) {
@@ -407,11 +449,10 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   project.ReadingUnits = project.FileUnits;
 
   KeepHeapOnHugePages();
-  if (lines.empty()) RaiseLoadError("File is empty");
-  std::size_t position = 0;
+  if (lines.AtEnd()) RaiseLoadError("File is empty");
   std::string header;
   TStringList section;
-  const bool anySection = TakeSectionOf(lines, position, header, section, place);
+  const bool anySection = TakeSectionOf(lines, header, section, place);
   if (!anySection || header != "[Pluvexis]") {
     if (!anySection) place = {0, 1, true};  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
@@ -421,9 +462,9 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
 
-  if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines, position));
+  if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines));
   std::optional<TNodeSeparator> separator;
-  while (TakeSectionOf(lines, position, header, section, place)) {
+  while (TakeSectionOf(lines, header, section, place)) {
     KeepHeapOnHugePages();
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
@@ -453,7 +494,8 @@ void LoadFromLines(TProject& project, TLines& lines, int loadMode, int sectionFl
 void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
                             int sectionFlags) {
   TLoadPlace place;
-  LoadFromLines(project, lines, loadMode, sectionFlags, place);
+  TListLines source(lines);
+  LoadFromLines(project, source, loadMode, sectionFlags, place);
 }
 
 std::string TextFileBytes(const TStringList& lines) {
@@ -480,25 +522,21 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
 void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, std::string bytes,
                               int loadMode, int sectionFlags) {
   KeepHeapOnHugePages();
-  TStringList lines = SplitTextLines(bytes);
-  // Let go before the nodes are made: a large project's text would stay among them.
-  std::string().swap(bytes);
+  const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;
   try {
+    // The lines are made a section at a time: a list of every line would take several times the
+    // text's room, all of it fresh memory, for as long as the load.
+    TTextLines lines(text);
     LoadFromLines(project, lines, loadMode, sectionFlags, place);
   } catch (Exception& error) {
     // What fails after the last section (a hook, a lookup) is no fault of a line of the file.
     if (!place.Known && error.HelpContext != LoadErrorHelp) throw;
-    // The section's lines were handed to its reader; the file still holds them.
-    TStringList original;
-    try {
-      original = ReadTextLines(fileName);
-    } catch (const Exception&) {
-      // The file is gone meanwhile: the section's header line still names the place.
-    }
     error.Message += "\r\r" + fileName;
+    // The section's lines were handed to its reader; the text still holds them.
     if (place.Known)
-      error.Message += ", line " + std::to_string(FaultLineIndex(original, place, error.Message) + 1);
+      error.Message += ", line " + std::to_string(
+                           FaultLineIndex(SplitCp1252Lines(text), place, error.Message) + 1);
     throw;
   }
 }

@@ -26,5 +26,36 @@ TStringList ReadTextLines(const std::string& fileName);
 // lines.
 TStringList SplitTextLines(std::string_view bytes);
 
+// The text SplitTextLines splits: UTF-8 converted to Windows-1252, other bytes as they are.
+std::string TextAsCp1252(std::string bytes);
+
+// SplitTextLines of a text already in Windows-1252 (TextAsCp1252's): nothing is converted again.
+TStringList SplitCp1252Lines(std::string_view text);
+
+// Walks a text's lines one at a time, as SplitTextLines splits them (after its conversion), without
+// making a string of each: a reader that takes a section at a time keeps no list of every line.
+class TTextLineWalker {
+public:
+  explicit TTextLineWalker(std::string_view text) : Text(text) {}
+  // The next line, into line; false past the last.
+  bool Next(std::string_view& line) {
+    const std::size_t size = Text.size();
+    if (Pos >= size) return false;
+    const char* data = Text.data();
+    std::size_t end = Pos;
+    // A plain walk over the bytes: the library's search for either of two characters looks each
+    // byte up among them with a call of its own.
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    line = Text.substr(Pos, end - Pos);
+    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+    Pos = end + 1;
+    return true;
+  }
+
+private:
+  std::string_view Text;
+  std::size_t Pos = 0;
+};
+
 // Every line followed by CR LF.
 std::string JoinLinesCRLF(const TStringList& lines);

@@ -91,6 +91,51 @@ TEST_F(ProjectFileTest, FixtureRoundTripIgnoresACommaDecimalLocale) {
   ExpectRoundTrip(FixtureFolder + "RoundTrip.pxp");
 }
 
+// Editors and other programs write the file back with other line ends, blank lines of their own
+// and a byte-order mark: it opens from disk as the program's own file does.
+TEST_F(ProjectFileTest, FixtureWrittenByOtherEditorsOpensAsWritten) {
+  const std::string original = FixtureFolder + "RoundTrip.pxp";
+  TProject reference;
+  OpenAs(reference, original);
+  const std::string expected = ProjectFileBytes(reference);
+  const TStringList lines = ReadTextLines(original);
+  const auto joined = [&](const char* const* ends, std::size_t count, const char* before) {
+    std::string text = before;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with("[")) text += std::string(" \t") + ends[i % count];
+      text += lines[i] + ends[i % count];
+    }
+    return text;
+  };
+  const char* const lf[] = {"\n"};
+  const char* const cr[] = {"\r"};
+  const char* const mixed[] = {"\r\n", "\n", "\r"};
+  const char* const crlf[] = {"\r\n"};
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"LF", joined(lf, 1, "")},
+      {"lone CR", joined(cr, 1, "")},
+      {"mixed", joined(mixed, 3, "")},
+      {"a byte-order mark", joined(crlf, 1, "\xEF\xBB\xBF")},
+      {"no end after the last line", joined(crlf, 1, "").substr(0, joined(crlf, 1, "").size() - 2)},
+  };
+  const std::string folder = GetTempFolder() + "pluvexis-ends-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fileName = folder + "RoundTrip.pxp";
+    WriteFileAtomic(fileName, c.text);
+    TProject project;
+    LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections);
+    project.Name = reference.Name;
+    project.Path = reference.Path;
+    EXPECT_EQ(ProjectFileBytes(project), expected);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ProjectFileTest, FixtureValuesArriveWhereTheyBelong) {
   TProject project;
   OpenAs(project, FixtureFolder + "RoundTrip.pxp");
