@@ -28,13 +28,15 @@ TProject::TProject(TPaintBox* paintBox, TCanvas* canvas)
 }
 
 TProject::~TProject() {
-  // Nodes detach themselves through this project while they are freed, so they go first.
+  // A project freed without closing (a temporary one of an import, or at exit) must not stay the
+  // message list's project. Its lines go before the nodes: left among the nodes' freed room, they
+  // would split it into thousands of pieces, each handed back to the system on its own.
+  ClearProjectMessages(this);
+  // Nodes detach themselves through this project while they are freed, so they go before the
+  // rest of it.
   Nodes.Clear();
   // Windows of the whole project would otherwise outlive it and paint from a freed project.
   CloseReportWindows(ReportWindows);
-  // A project freed without closing (a temporary one of an import, or at exit) must not stay the
-  // message list's project.
-  ClearProjectMessages(this);
   ForgetMesgIdentity(this);
 }
 
