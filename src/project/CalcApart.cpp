@@ -233,7 +233,7 @@ private:
 
   bool Finished() const { return Running == 0 && DoneBelowLimit == Limit; }
 
-  // The ready node to take, earliest in the order first; -1 when none may start.
+  // The ready node to take, as MakeReady ranks them; -1 when none may start.
   int Take() {
     if (!Ready.empty()) {
       const int key = Ready.top();
