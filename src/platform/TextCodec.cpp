@@ -2,6 +2,8 @@
 #include "platform/TextCodec.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -80,6 +82,16 @@ bool LooksLikeUtf8(std::string_view bytes) {
   if (bytes.substr(0, Utf8Bom.size()) == Utf8Bom) return true;
   bool multiByte = false;
   for (std::size_t pos = 0; pos < bytes.size();) {
+    // Plain ASCII, nearly all of a project file, is passed over eight bytes a step: every file
+    // opened is asked.
+    std::uint64_t word = 0;
+    if (pos + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     char32_t code = 0;
     const std::size_t length = DecodeUtf8(bytes, pos, code);
     if (length == 0) return false;

@@ -68,6 +68,28 @@ TEST(TextLines, Cp1252AndUtf8RoundTrip) {
   EXPECT_FALSE(LooksLikeUtf8("plain ascii"));
 }
 
+// Long runs of plain ASCII are passed over a word at a time: what lies after them, or across a
+// word's end, still decides.
+TEST(TextLines, Utf8IsRecognisedPastLongAsciiRuns) {
+  const std::string run(21, 'a');
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"ASCII alone", run + run, false},
+      {"a sequence after a long run", run + "\xC3\xA9", true},
+      {"a sequence across a word's end", std::string(7, 'a') + "\xE2\x82\xAC" + run, true},
+      {"a bad pair after a long run", run + "\xC3\x28" + run, false},
+      {"a good sequence, then a bad one", "\xC3\xA9" + run + "\xC0\xAF" + run, false},
+      {"a sequence in the last bytes", run + "a\xC3\xA9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LooksLikeUtf8(c.bytes), c.utf8);
+  }
+}
+
 TEST(TextLines, JoinLinesCRLF) {
   EXPECT_EQ(JoinLinesCRLF({"a", "", "b"}), "a\r\n\r\nb\r\n");
   EXPECT_EQ(JoinLinesCRLF({}), "");
