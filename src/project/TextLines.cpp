@@ -15,16 +15,13 @@ TStringList SplitCp1252Lines(std::string_view text) {
   // mix CR LF with lone LF (a table pasted in), and a lone LF kept inside a line would merge
   // rows. A quoted CSV cell spread over lines is joined again by the CSV reader.
   TStringList lines;
-  // Sized once: growing step by step would move every line read so far, many times over in a
-  // file of hundreds of thousands of lines. A CR LF counts once.
-  std::size_t ends = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const bool crBeforeLf = pos + 1 < text.size() && text[pos + 1] == '\n';
-    ends += text[pos] == '\n' || (text[pos] == '\r' && !crBeforeLf);
-  }
-  lines.reserve(ends + 1);
-  TTextLineWalker walker(text);
-  for (std::string_view line; walker.Next(line);) lines.emplace_back(line);
+  // Sized once, by a first walk: growing step by step would move every line read so far, many
+  // times over in a file of hundreds of thousands of lines.
+  std::size_t count = 0;
+  std::string_view line;
+  for (TTextLineWalker counter(text); counter.Next(line);) ++count;
+  lines.reserve(count);
+  for (TTextLineWalker walker(text); walker.Next(line);) lines.emplace_back(line);
   return lines;
 }
 
