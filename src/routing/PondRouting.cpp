@@ -268,57 +268,88 @@ bool TStorIndRouter::Pass() {
   double* overflowOut = AutoOverflow ? Pond.TNode::Overflow->ValuesForWriting(n) : nullptr;
   Steps.Start(static_cast<std::size_t>(std::max(n, 0)));
   std::size_t drainRow = 1;
-  for (int32_t h = 0; h < n; ++h) {
-    for (int s = 1; s <= SubSteps; ++s) {
-      double in = inflowValues[h];
-      if (s > 1 && h < n - 1) in += (inflowValues[h + 1] - in) / SubSteps * (s - 1);
-      const double target = (inflowBefore + in) * Dt / 2 + storage - outflow * Dt / 2;
-
-      std::size_t j = 1;
-      std::size_t overflowRow = 0;
-      bool hasOverflowRow = false;
-      if (!FindRowAmongRows(target, j) && !FindRow(target, j, overflowRow, hasOverflowRow))
-        return false;
-
-      double newElevation, newStorage, newOutflow, overflowFlow = 0;
-      TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
-      if (hasOverflowRow && j > overflowRow) {
-        at = {overflowRow + 1, 0};  // row overflowRow itself, as a bracket from it
-        const TStorIndRow& row = Rows[overflowRow];
-        newElevation = row.Elevation;
-        newStorage = row.Storage;
-        newOutflow = row.Outflow;
-        overflowFlow = (((inflowBefore + in) - (outflow + newOutflow)) * Dt / 2 + storage -
-                        newStorage) / Dt;
-      } else {
-        const TStorIndRow& low = Rows[j - 1];
-        double d = target - low.Indication;
-        if (d < 1e-100) d = 0;
-        const double f = d == 0 ? 0 : d / (Rows[j].Indication - low.Indication);
-        newElevation = Between(low.Elevation, Rows[j].Elevation, f);
-        at = {j, f};
-        // A draining pond does not fall below the level at which its outlets start to flow.
-        if (newElevation < flowElevation && newElevation < elevation) {
-          newElevation = std::min(flowElevation, elevation);
-          const auto elevationOf = [](const TStorIndRow& r) { return r.Elevation; };
-          at = ElevationRises ? BracketRowsFrom(Rows, newElevation, elevationOf, drainRow)
-                              : BracketRows(Rows, newElevation, elevationOf);
-        }
-        newStorage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
-        newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
+  const double halfDt = Dt / 2;
+  // One step from the row its search ended on.
+  const auto step = [&](int32_t h, int s, double in, double target, std::size_t j,
+                        std::size_t overflowRow, bool hasOverflowRow) {
+    double newElevation, newStorage, newOutflow, overflowFlow = 0;
+    TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
+    if (hasOverflowRow && j > overflowRow) {
+      at = {overflowRow + 1, 0};  // row overflowRow itself, as a bracket from it
+      const TStorIndRow& row = Rows[overflowRow];
+      newElevation = row.Elevation;
+      newStorage = row.Storage;
+      newOutflow = row.Outflow;
+      overflowFlow = (((inflowBefore + in) - (outflow + newOutflow)) * Dt / 2 + storage -
+                      newStorage) / Dt;
+    } else {
+      const TStorIndRow& low = Rows[j - 1];
+      double d = target - low.Indication;
+      if (d < 1e-100) d = 0;
+      const double f = d == 0 ? 0 : d / (Rows[j].Indication - low.Indication);
+      newElevation = Between(low.Elevation, Rows[j].Elevation, f);
+      at = {j, f};
+      // A draining pond does not fall below the level at which its outlets start to flow.
+      if (newElevation < flowElevation && newElevation < elevation) {
+        newElevation = std::min(flowElevation, elevation);
+        const auto elevationOf = [](const TStorIndRow& r) { return r.Elevation; };
+        at = ElevationRises ? BracketRowsFrom(Rows, newElevation, elevationOf, drainRow)
+                            : BracketRows(Rows, newElevation, elevationOf);
       }
-      if (s == 1) {
-        totalOut[h] = newOutflow;
-        elevationOut[h] = newElevation;
-        storageOut[h] = newStorage;
-        if (overflowOut) overflowOut[h] = overflowFlow;
-        if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
-      }
-      inflowBefore = in;
-      outflow = newOutflow;
-      storage = newStorage;
-      elevation = newElevation;
+      newStorage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
+      newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
     }
+    if (s == 1) {
+      totalOut[h] = newOutflow;
+      elevationOut[h] = newElevation;
+      storageOut[h] = newStorage;
+      if (overflowOut) overflowOut[h] = overflowFlow;
+      if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
+    }
+    inflowBefore = in;
+    outflow = newOutflow;
+    storage = newStorage;
+    elevation = newElevation;
+  };
+  const auto inflowAt = [&](int32_t h, int s) {
+    double in = inflowValues[h];
+    if (s > 1 && h < n - 1) in += (inflowValues[h + 1] - in) / SubSteps * (s - 1);
+    return in;
+  };
+  // Half the step as one factor: the outflow's term is on the chain each step waits for, and a
+  // halving commutes with the product's rounding (short of the subnormal range).
+  const auto targetOf = [&](double in) {
+    return (inflowBefore + in) * halfDt + storage - outflow * halfDt;
+  };
+  int32_t h = 0;
+  int s = 1;
+  const auto advance = [&]() {
+    if (++s > SubSteps) {
+      s = 1;
+      ++h;
+    }
+  };
+  while (h < n) {
+    // The steps whose row is among the rows there are, as most are. Nothing in this loop calls
+    // out of it, so the state it carries stays in registers: with a call here, every step waited
+    // on that state's trip through memory and back.
+    for (; h < n; advance()) {
+      const double in = inflowAt(h, s);
+      const double target = targetOf(in);
+      std::size_t j = 1;
+      if (!FindRowAmongRows(target, j)) break;
+      step(h, s, in, target, j, 0, false);
+    }
+    if (h >= n) break;
+    // A step whose search adds rows or meets the storage top.
+    const double in = inflowAt(h, s);
+    const double target = targetOf(in);
+    std::size_t j = 1;
+    std::size_t overflowRow = 0;
+    bool hasOverflowRow = false;
+    if (!FindRow(target, j, overflowRow, hasOverflowRow)) return false;
+    step(h, s, in, target, j, overflowRow, hasOverflowRow);
+    advance();
   }
   return true;
 }
