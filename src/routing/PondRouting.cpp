@@ -43,8 +43,10 @@ TBracket BracketAt(const std::vector<TStorIndRow>& rows, std::size_t k, double v
   return {k, high == low ? 0.0 : (value - low) / (high - low)};
 }
 
+// Inlined wherever a routing pass walks, so that its steps' loop calls nothing (see Pass).
 template <class TColumn>
-TBracket BracketRows(const std::vector<TStorIndRow>& rows, double value, TColumn column) {
+[[gnu::always_inline]] inline TBracket BracketRows(const std::vector<TStorIndRow>& rows,
+                                                   double value, TColumn column) {
   if (rows.size() < 2) return {0, 0};
   std::size_t k = 1;
   while (k + 1 < rows.size() && column(rows[k]) < value) ++k;
@@ -64,8 +66,9 @@ bool RisesFromRowOne(const std::vector<TStorIndRow>& rows, TColumn column) {
 // (hint, updated), so that a series of nearby values costs a step or two each rather than a
 // search from the bottom.
 template <class TColumn>
-TBracket BracketRowsFrom(const std::vector<TStorIndRow>& rows, double value, TColumn column,
-                         std::size_t& hint) {
+[[gnu::always_inline]] inline TBracket BracketRowsFrom(const std::vector<TStorIndRow>& rows,
+                                                       double value, TColumn column,
+                                                       std::size_t& hint) {
   if (rows.size() < 2 || value != value) return BracketRows(rows, value, column);
   std::size_t k = std::clamp<std::size_t>(hint, 1, rows.size() - 1);
   while (k > 1 && column(rows[k - 1]) >= value) --k;
@@ -112,6 +115,9 @@ private:
   // Passes until the culvert's size keeps the peak at its limit, or no size is left; then
   // "[59] Hint: Culvert outlet resized to ..." when the size changed.
   void RouteSizing(TDevCulvert& culvert);
+  // The outflows whose column is not zero in every row (only those receive a flow above zero),
+  // in order; their count.
+  int SplitColumns(std::array<int, OutflowCount>& columns) const;
   void SplitOutflows();
   // Has the pond's elevation, storage and total outflow read from the rows and Steps.
   void KeepSeries();
@@ -130,6 +136,17 @@ private:
   int SubSteps = 1;
   bool AutoOverflow = false;
   double StorageTop = 0;
+  // The last pass's split of each step's total among the outflows, made as it went: there the
+  // work waits on nothing, while each step's routing waits on the step before. Column c's flow
+  // at step h is Flows[c x Steps + h]. Missed when a step's total lay above every row the pass
+  // had then, or the pass had one row: the rows it went on to add may hold it.
+  struct TSplitDuringPass {
+    std::array<int, OutflowCount> Columns{};
+    int Count = 0;
+    std::size_t Steps = 0;
+    std::unique_ptr<double[]> Flows;
+    bool Missed = true;
+  } Split;
 };
 
 TStorIndRow TStorIndRouter::RowAt(double elevation) {
@@ -267,6 +284,11 @@ bool TStorIndRouter::Pass() {
   // Most ponds have no automatic overflow: their overflow series is then never made.
   double* overflowOut = AutoOverflow ? Pond.TNode::Overflow->ValuesForWriting(n) : nullptr;
   Steps.Start(static_cast<std::size_t>(std::max(n, 0)));
+  Split.Count = Rows.size() >= 2 ? SplitColumns(Split.Columns) : 0;
+  Split.Missed = Rows.size() < 2;
+  Split.Steps = static_cast<std::size_t>(std::max(n, 0));
+  Split.Flows = std::make_unique_for_overwrite<double[]>(Split.Steps * Split.Count);
+  const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
   std::size_t drainRow = 1;
   const double halfDt = Dt / 2;
   // One step from the row its search ended on.
@@ -305,6 +327,26 @@ bool TStorIndRouter::Pass() {
       storageOut[h] = newStorage;
       if (overflowOut) overflowOut[h] = overflowFlow;
       if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
+      // As SplitOutflows finds it among all the rows, when the rows there are already hold it.
+      // Where the outflow rises with the indication, its walk starts on the indication's row and
+      // goes nowhere, so it seldom turns where the walk before it did not.
+      if (Split.Count > 0) {
+        double* flows = Split.Flows.get() + h;
+        if (newOutflow > 0) {
+          std::size_t splitRow = at.Upper;
+          const TBracket by = OutflowRises
+                                  ? BracketRowsFrom(Rows, newOutflow, outflowOf, splitRow)
+                                  : BracketRows(Rows, newOutflow, outflowOf);
+          if (!(Rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
+          for (int c = 0; c < Split.Count; ++c) {
+            const int i = Split.Columns[c];
+            flows[c * Split.Steps] =
+                Between(Rows[by.Upper - 1].Flows[i], Rows[by.Upper].Flows[i], by.Fraction);
+          }
+        } else {
+          for (int c = 0; c < Split.Count; ++c) flows[c * Split.Steps] = 0;
+        }
+      }
     }
     inflowBefore = in;
     outflow = newOutflow;
@@ -354,22 +396,31 @@ bool TStorIndRouter::Pass() {
   return true;
 }
 
-void TStorIndRouter::SplitOutflows() {
-  THydro& total = *Pond.OutflowTotal;
-  // An outflow whose column is zero in every row never receives a flow above zero; only the
-  // others are split out.
-  std::array<int, OutflowCount> split{};
-  std::array<THydro*, OutflowCount> outflows{};
-  int splitCount = 0;
+int TStorIndRouter::SplitColumns(std::array<int, OutflowCount>& columns) const {
+  int count = 0;
   for (int i = 0; i < OutflowCount; ++i)
     if (std::any_of(Rows.begin(), Rows.end(),
-                    [i](const TStorIndRow& r) { return r.Flows[i] != 0; })) {
-      split[splitCount] = i;
-      outflows[splitCount++] = &Pond.GetOutflow(i);
-    }
+                    [i](const TStorIndRow& r) { return r.Flows[i] != 0; }))
+      columns[count++] = i;
+  return count;
+}
+
+void TStorIndRouter::SplitOutflows() {
+  THydro& total = *Pond.OutflowTotal;
+  std::array<int, OutflowCount> split{};
+  std::array<THydro*, OutflowCount> outflows{};
+  const int splitCount = SplitColumns(split);
+  for (int s = 0; s < splitCount; ++s) outflows[s] = &Pond.GetOutflow(split[s]);
   const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
   const int32_t count = total.Count();
-  if (splitCount > 0) {
+  // Rows are only ever added above, so the pass's columns are these when there are as many.
+  if (!Split.Missed && Split.Count == splitCount) {
+    for (int s = 0; s < splitCount; ++s) {
+      const double* flows = Split.Flows.get() + s * Split.Steps;
+      for (std::size_t h = 0; h < Split.Steps; ++h)
+        if (flows[h] > 0) outflows[s]->SetValue(static_cast<int32_t>(h), flows[h]);
+    }
+  } else if (splitCount > 0) {
     // Where each total stands among the rows first, then each outflow's share: the searches
     // and divisions of one step do not wait for the writes of the one before. A block of steps
     // at a time, so the brackets need no room on the heap (where threads would queue for it).

@@ -12,6 +12,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Uunits.h"
+#include "routing/DevWeirs.h"
 #include "routing/PondTestHelpers.h"
 
 namespace {
@@ -172,6 +173,33 @@ TEST_F(PondRoutingTest, AutomaticOverflowHoldsTheLevelAtTheStorageTop) {
                 pond->OutflowTotal->GetValue(last), 1e-9);
     // Once full, everything that comes in leaves: 1 cfs through the rating, 49 overflowing.
     EXPECT_NEAR(pond->OutflowTotal->GetValue(last), 50, 1e-6);
+  }
+}
+
+// A spillway above the storage flows only in rows the routing adds above its table: it must
+// still take its share, and the outflows still add up to the total at every step.
+TEST_F(PondRoutingTest, AnOutletReachedOnlyAboveTheTableTakesItsShare) {
+  Use(Methods[0]);
+  TPond* pond = NewPond("1P");
+  AddCustomStorage(*pond, {100, 100.5}, {1000, 1000});
+  AddRating(*pond, 100, {0, 0.5}, {0, 0.5});
+  // A weir without a rise: the table ends at its crest, where it passes nothing.
+  auto& weir =
+      static_cast<TDevSCRWeir&>(pond->AppendDevice(static_cast<int>(TDeviceType::SCRWeir)));
+  weir.SetInvert(101);
+  weir.Length = 10;
+  weir.Routing = 2;
+  TSourceNode* source = Source("1S");
+  source->Values = {20};
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  ASSERT_GT(pond->Elevation->GetPeak().Value, 101);
+  EXPECT_GT(pond->GetOutflow(2).GetPeak().Value, 0);
+  for (int32_t h = 0; h < pond->OutflowTotal->Count(); ++h) {
+    SCOPED_TRACE(h);
+    const double total = pond->OutflowTotal->GetValue(h);
+    EXPECT_NEAR(pond->GetOutflow(1).GetValue(h) + pond->GetOutflow(2).GetValue(h), total,
+                1e-9 * std::max(total, 1.0));
   }
 }
 
