@@ -348,12 +348,16 @@ bool OrderRunsApart(const TFlowItemList& order) {
   if (order.size() < LeastOrderApart) return false;
   TProject& project = *order.front().Node->Project;
   if (project.PondMethod == TPondMethod::SimRoute || project.HasFlowPulls()) return false;
-  if (CalcThreads() < 2) return false;
   for (const TFlowItem& item : order)
     if (!CalculatesApart(*item.Node)) return false;
   // Nodes read the units sets as they calculate; a set is filled as first asked for, which only
   // one thread may do (a set that failed to load is asked again by every node).
   if (project.ReportUnits->Count() == 0 || project.InputUnits->Count() == 0) return false;
+  // One thread goes apart from the order too, for the order it takes ready nodes in: a pond as
+  // soon as it may start, so it reads its subcatchment's runoff while this thread still holds it
+  // worked out. Taken in turn, a project that lists its subcatchments first worked every one out
+  // again where its pond read it.
+  if (CalcThreads() < 2) return true;
   return WorkShare(order) >= LeastShare;
 }
 

@@ -9,8 +9,9 @@
 #include "project/Node.h"
 
 // Whether the run's order (static, every node uncalculated, upstream before downstream) is
-// calculated on worker threads: its nodes allow it, more than one thread is to be used, and the
-// order holds enough work side by side for threads to finish it sooner than one.
+// calculated apart from its turn: its nodes allow it, and either one thread is to be used (which
+// then takes ready nodes in an order of its own, showing their posts in turn after) or the order
+// holds enough work side by side for threads to finish it sooner than one.
 bool OrderRunsApart(const TFlowItemList& order);
 
 // Calculates an order that runs apart (OrderRunsApart) on worker threads and the calling one,
@@ -22,7 +23,7 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
                             std::size_t& failedAt);
 
 // RunApart where the order runs apart, rethrowing its failure; false, with nothing done, when the
-// run must stay on one thread.
+// run must take the order in turn.
 bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable);
 
 // EnsureCalculated on each node in turn, ending at the first that fails (false), with the nodes'
