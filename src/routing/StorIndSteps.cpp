@@ -121,26 +121,47 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
   }
   TCode* codes = steps->Codes.get();
   double* fractions = steps->Fractions.get();
-  for (std::size_t h = range.First; h < range.End; ++h) {
+  // Read through locals: the codes are bytes, and a byte written may be any object to the
+  // compiler, which would then read every pointer kept elsewhere again after each step.
+  const uint32_t* lowerRows = record.LowerRows();
+  const double* recordedFractions = record.Fractions();
+  const TStorIndColumns* rowData = rows.data();
+  const std::size_t rowCount = rows.size();
+  const double* elevations = values[0];
+  const double* storages = values[1];
+  const double* outflows = values[2];
+  const auto sameAsRows = [&](std::size_t h, uint32_t lower, double fraction) {
+    const TStorIndColumns& below = rowData[lower];
+    const TStorIndColumns& above = rowData[lower + 1u];
+    bool same = true;
+    if (elevations) same &= SameBits(Between(below[0], above[0], fraction), elevations[h]);
+    if (storages) same &= SameBits(Between(below[1], above[1], fraction), storages[h]);
+    if (outflows) same &= SameBits(Between(below[2], above[2], fraction), outflows[h]);
+    return same;
+  };
+  std::size_t h = range.First;
+  while (h < range.End) {
+    // The steps the rows give again, as nearly all do: nothing in this loop calls out of it.
+    for (; h < range.End; ++h) {
+      const uint32_t lower = lowerRows[h];
+      if (!(lower != TStorIndRecord::NoRow && lower + 1u < rowCount)) break;
+      const double fraction = recordedFractions[h];
+      if (!sameAsRows(h, lower, fraction)) break;
+      codes[h - range.First] = static_cast<TCode>(lower - range.LowestRow);
+      fractions[h - range.First] = fraction;
+    }
+    if (h == range.End) break;
+    // A step kept as its values.
+    const std::size_t k = h - range.First;
+    if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return;
+    codes[k] = TStorIndSteps<TCode>::Kept;
+    fractions[k] = 0.0;
+    steps->KeptSteps.push_back(static_cast<uint32_t>(k));
     TStorIndColumns actual{};
     for (int c = 0; c < 3; ++c)
       if (values[c]) actual[c] = values[c][h];
-    const uint32_t lower = record.LowerRow(h);
-    bool exact = lower != TStorIndRecord::NoRow && lower + 1u < rows.size();
-    const double fraction = record.Fraction(h);
-    for (int c = 0; c < 3 && exact; ++c)
-      exact = !series[c] || SameBits(Between(rows[lower][c], rows[lower + 1u][c], fraction), actual[c]);
-    const std::size_t k = h - range.First;
-    if (exact) {
-      codes[k] = static_cast<TCode>(lower - range.LowestRow);
-      fractions[k] = fraction;
-    } else {
-      if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return;
-      codes[k] = TStorIndSteps<TCode>::Kept;
-      fractions[k] = 0.0;
-      steps->KeptSteps.push_back(static_cast<uint32_t>(k));
-      steps->KeptValues.push_back(actual);
-    }
+    steps->KeptValues.push_back(actual);
+    ++h;
   }
   steps->KeptSteps.shrink_to_fit();
   steps->KeptValues.shrink_to_fit();

@@ -32,6 +32,9 @@ public:
   std::size_t Steps() const { return FLowerRows.size(); }
   uint32_t LowerRow(std::size_t step) const { return FLowerRows[step]; }
   double Fraction(std::size_t step) const { return FFractions[step]; }
+  // Every step's, as arrays.
+  const uint32_t* LowerRows() const { return FLowerRows.data(); }
+  const double* Fractions() const { return FFractions.data(); }
 
 private:
   std::vector<uint32_t> FLowerRows;
