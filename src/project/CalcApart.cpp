@@ -3,7 +3,7 @@
 // subcatchments beside the ponds) are calculated at once; every node starts when the nodes it
 // reads have finished, and the nodes that read one upstream node take their turns on it in the
 // run's order. The calling thread works beside the workers and moves the progress bar as the
-// nodes finish in the run's order; once all have stopped it shows each node's posts and sound and
+// nodes finish; once all have stopped it shows each node's posts and sound and
 // announces it calculated in that order, ending at the first failure as the order taken in turn
 // would, so the results, messages and lines are those of the order taken in turn.
 #include "project/CalcApart.h"
@@ -195,7 +195,7 @@ public:
   TApartRun& operator=(const TApartRun&) = delete;
 
   // Calculates the order on `threads` threads, this one among them, reporting to progress the
-  // count of nodes finished in a row from the start of the order; returns the place of the first
+  // count of nodes finished before the first failure; returns the place of the first
   // failure, the order's size without one. Every thread has stopped when it returns.
   std::size_t Run(int threads, const std::function<void(std::size_t)>& progress) {
     for (int k = 1; k < threads; ++k) {
@@ -312,10 +312,12 @@ private:
     }
   }
 
+  // Every node finished before the limit counts, wherever it stands in the order: one thread
+  // takes each pond as soon as it may start, long before the subcatchments listed ahead of it are
+  // all done, and a bar of the nodes finished in a row from the start stood at half until the end.
   void ShowProgress(std::unique_lock<std::mutex>& lock, const std::function<void(std::size_t)>& progress) {
-    const std::size_t before = Shown;
-    while (Shown < Limit && Nodes[Shown].Done) ++Shown;
-    if (Shown == before) return;
+    if (DoneBelowLimit <= Shown) return;
+    Shown = DoneBelowLimit;
     lock.unlock();
     progress(Shown);
     lock.lock();
@@ -326,12 +328,12 @@ private:
   // Node i's dependents are Dependents[DependentStart[i], DependentStart[i + 1]).
   TOwnPagesVector<int> DependentStart;
   TOwnPagesVector<int> Dependents;
-  // Earliest in the order first, so the nodes finish near the order the bar shows; nodes that
-  // take the shared samples after the others (MakeReady).
+  // Earliest in the order first, so the nodes finish near their order; nodes that take the shared
+  // samples after the others (MakeReady).
   TReadyQueue Ready;
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
-  std::size_t Shown = 0;  // nodes finished in a row from the start, as the bar shows them
+  std::size_t Shown = 0;  // nodes finished, as the bar shows them
   int Running = 0;
   int Idle = 0;
   std::mutex Mutex;

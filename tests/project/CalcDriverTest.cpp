@@ -6,9 +6,11 @@
 #include <functional>
 #include <map>
 
+#include "../../bench/NetworkSupport.h"
 #include "TestNodes.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "project/CalcApart.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
 
@@ -433,15 +435,28 @@ std::map<std::string, std::vector<std::vector<double>>> Results(const TProject& 
   return results;
 }
 
+// Projects opened from disk as a user has them: the shipped units, the program's settings, and
+// the dialogs scripted.
+class CalcDriverFileTest : public ::testing::Test {
+protected:
+  CalcDriverFileTest() {
+    Settings() = TProgramSettings{};
+    Settings().UnitsFile = "English";
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    ResetShellServices();
+  }
+  ~CalcDriverFileTest() override {
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  TScriptedMessageDialog dialogs;
+  TMessageDialogHookScope hook{dialogs};
+};
+
 // A sum of two numbers is the same either way round, so in a network whose nodes take at most two
 // inflows the hydrographs must agree bit for bit whatever order the nodes stand in.
-TEST(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFile) {
-  TScriptedMessageDialog dialogs;
-  TMessageDialogHookScope hook(dialogs);
-  Settings() = TProgramSettings{};
-  Settings().UnitsFile = "English";
-  Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
-  ResetShellServices();
+TEST_F(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFile) {
   TempStoreFolder folder;
   const std::string text = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/project/Network.pxp");
   const std::vector<std::pair<const char*, std::string>> orders = {
@@ -478,8 +493,31 @@ TEST(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFile)
       EXPECT_EQ(messages.at(number), expectedMessages.at(number));
     }
   }
-  ResetShellServices();
-  Settings() = TProgramSettings{};
+}
+
+// A network that lists its subcatchments first, calculated on one thread: each pond is taken as
+// soon as it may start, and the progress bar still moves through the whole run, not to half and
+// then to the end at once.
+TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst) {
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "network.pxp";
+  WriteTestFile(file, network_bench::NetworkText(100));
+  SetCalcThreads(1);
+  {
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    window.Progress.clear();
+    ASSERT_TRUE(project.CalculateAll()) << dialogs.Requests.back().Text;
+  }
+  SetCalcThreads(0);
+  ASSERT_FALSE(window.Progress.empty());
+  EXPECT_EQ(window.Progress.back(), MesgProgressMax);
+  const auto between = std::count_if(window.Progress.begin(), window.Progress.end(), [](int p) {
+    return p > MesgProgressMax * 3 / 5 && p < MesgProgressMax * 9 / 10;
+  });
+  EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
 }
 
 }  // namespace
