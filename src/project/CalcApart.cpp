@@ -3,9 +3,9 @@
 // subcatchments beside the ponds) are calculated at once; every node starts when the nodes it
 // reads have finished, and the nodes that read one upstream node take their turns on it in the
 // run's order. The calling thread works beside the workers and moves the progress bar as the
-// nodes finish; once all have stopped it shows each node's posts and sound and
-// announces it calculated in that order, ending at the first failure as the order taken in turn
-// would, so the results, messages and lines are those of the order taken in turn.
+// nodes finish; once all have stopped it shows each node's posts and sound and announces it
+// calculated in that order, ending at the first failure as the order taken in turn would, so the
+// results, messages and lines are those of the order taken in turn.
 #include "project/CalcApart.h"
 
 #include <sys/mman.h>

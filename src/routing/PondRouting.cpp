@@ -35,6 +35,11 @@ struct TBracket {
   double Fraction;
 };
 
+// Outflow i's flow where a bracket of the rows stands.
+inline double FlowAt(const TStorIndRow* rows, const TBracket& at, int i) {
+  return Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
+}
+
 template <class TColumn>
 TBracket BracketAt(const std::vector<TStorIndRow>& rows, std::size_t k, double value,
                    TColumn column) {
@@ -340,8 +345,7 @@ bool TStorIndRouter::Pass() {
           if (!(Rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
           for (int c = 0; c < Split.Count; ++c) {
             const int i = Split.Columns[c];
-            flows[c * Split.Steps] =
-                Between(Rows[by.Upper - 1].Flows[i], Rows[by.Upper].Flows[i], by.Fraction);
+            flows[c * Split.Steps] = FlowAt(Rows.data(), by, i);
           }
         } else {
           for (int c = 0; c < Split.Count; ++c) flows[c * Split.Steps] = 0;
@@ -448,9 +452,7 @@ void TStorIndRouter::SplitOutflows() {
         for (int32_t k = 0; k < steps; ++k) {
           const TBracket& at = brackets[static_cast<std::size_t>(k)];
           if (at.Upper == 0) continue;
-          const double flow =
-              single ? rows[0].Flows[i]
-                     : Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
+          const double flow = single ? rows[0].Flows[i] : FlowAt(rows, at, i);
           if (flow > 0) hydro.SetValue(start + k, flow);
         }
       }
