@@ -143,28 +143,85 @@ auto OnOrdinates(const THydroOrdinates& v, F&& f) {
   return f(v);
 }
 
+// Below every ordinate a peak may be: nothing above it (NaN never is) leaves the peak at the
+// first ordinate.
+constexpr double PeakFloor = -1.7e308;
+
+// The largest value of a series, over four interleaved runs so that no comparison waits for the
+// one before; PeakFloor when none is above it.
 template <class TOrdinates>
-THydroStat ComputePeak(const TOrdinates& v, double t0, double dt) {
-  THydroStat peak;
-  if (v.empty()) return peak;
-  // The largest value first, over four interleaved runs so that no comparison waits for the one
-  // before, then the first ordinate that holds it (the first of equal maxima); nothing above the
-  // floor (NaN never is) leaves the peak at the first ordinate.
-  constexpr double Floor = -1.7e308;
+double LargestOrdinate(const TOrdinates& v) {
   const auto larger = [](double a, double b) { return b > a ? b : a; };
-  double highest[4] = {Floor, Floor, Floor, Floor};
+  double highest[4] = {PeakFloor, PeakFloor, PeakFloor, PeakFloor};
   const size_t count = v.size();
   size_t i = 0;
   for (; i + 4 <= count; i += 4)
     for (size_t lane = 0; lane < 4; ++lane) highest[lane] = larger(highest[lane], v[i + lane]);
   for (; i < count; ++i) highest[0] = larger(highest[0], v[i]);
-  const double top = larger(larger(highest[0], highest[1]), larger(highest[2], highest[3]));
-  if (top > Floor) {
-    std::size_t at = 0;
-    while (!(v[at] == top)) ++at;
-    peak.Index = static_cast<int32_t>(at);
+  return larger(larger(highest[0], highest[1]), larger(highest[2], highest[3]));
+}
+
+// The first ordinate equal to value, which one is.
+template <class TOrdinates>
+size_t FirstOrdinateEqual(const TOrdinates& v, double value) {
+  size_t at = 0;
+  while (!(v[at] == value)) ++at;
+  return at;
+}
+
+// Two ordinates side by side, which the compiler handles as one: the peak of every series a run
+// makes is read, and on an array the two pairs of loops below take a quarter of the steps of
+// those above.
+using TOrdinatePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+TOrdinatePair PairAt(const double* v) {
+  TOrdinatePair pair;
+  std::memcpy(&pair, v, sizeof pair);
+  return pair;
+}
+
+// Eight ordinates at a time; each lane keeps the larger as the form above does, so the largest is
+// the same value.
+double LargestOrdinate(const TPlainOrdinates& v) {
+  const size_t count = v.size();
+  const double* values = v.Stored;
+  TOrdinatePair highest[4];
+  for (TOrdinatePair& pair : highest) pair = TOrdinatePair{PeakFloor, PeakFloor};
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 4; ++k) {
+      const TOrdinatePair pair = PairAt(values + i + 2 * k);
+      highest[k] = pair > highest[k] ? pair : highest[k];
+    }
+  double top = PeakFloor;
+  for (const TOrdinatePair& pair : highest)
+    for (size_t lane = 0; lane < 2; ++lane) top = pair[lane] > top ? pair[lane] : top;
+  for (; i < count; ++i) top = values[i] > top ? values[i] : top;
+  return top;
+}
+
+size_t FirstOrdinateEqual(const TPlainOrdinates& v, double value) {
+  const double* values = v.Stored;
+  const size_t count = v.size();
+  const TOrdinatePair wanted{value, value};
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    const auto equal = (PairAt(values + at) == wanted) | (PairAt(values + at + 2) == wanted) |
+                       (PairAt(values + at + 4) == wanted) | (PairAt(values + at + 6) == wanted);
+    if (equal[0] | equal[1]) break;
   }
-  peak.Value = top > Floor ? v[static_cast<size_t>(peak.Index)] : Floor;
+  while (!(values[at] == value)) ++at;
+  return at;
+}
+
+template <class TOrdinates>
+THydroStat ComputePeak(const TOrdinates& v, double t0, double dt) {
+  THydroStat peak;
+  if (v.empty()) return peak;
+  // The largest value first, then the first ordinate that holds it (the first of equal maxima).
+  const double top = LargestOrdinate(v);
+  if (top > PeakFloor) peak.Index = static_cast<int32_t>(FirstOrdinateEqual(v, top));
+  peak.Value = top > PeakFloor ? v[static_cast<size_t>(peak.Index)] : PeakFloor;
   peak.Position = peak.Index;
   peak.Time = t0 + peak.Index * dt;
   return peak;

@@ -72,6 +72,18 @@ TEST(Hydro, PeakIsTheFirstOrdinateOfTheLargestValue) {
       {"nothing above the floor", {-inf, -inf, -inf}, -1.7e308, 0},
       {"all NaN", {nan, nan}, -1.7e308, 0},
       {"negative flows", {-3, -2, -5, -2}, -2, 1},
+      // Series of eight and more are read eight ordinates at a time, two side by side.
+      {"ties in different blocks of eight",
+       {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 9, 1, 1, 1, 9, 0, 0, 0, 9}, 9, 10},
+      {"tie in the other lane of a pair",
+       {0, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 7},
+      {"past the last block of eight", {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 1},
+       4, 17},
+      {"zero of either sign, blocks apart",
+       {-1, -1, -0.0, -1, -1, -1, -1, -1, -1, 0.0, -1, -1}, -0.0, 2},
+      {"NaN in every block", {nan, 1, 1, 1, 1, 1, 1, 1, nan, 1, 1, 1, 2, 1, 1, 1, nan}, 2, 12},
+      {"nothing above the floor, a block of eight and more",
+       {-inf, -inf, -inf, -inf, -inf, -inf, -inf, -inf, -inf, nan}, -1.7e308, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
