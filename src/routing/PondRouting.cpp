@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
@@ -41,7 +42,7 @@ inline double FlowAt(const TStorIndRow* rows, const TBracket& at, int i) {
 }
 
 template <class TColumn>
-TBracket BracketAt(const std::vector<TStorIndRow>& rows, std::size_t k, double value,
+TBracket BracketAt(std::span<const TStorIndRow> rows, std::size_t k, double value,
                    TColumn column) {
   const double low = column(rows[k - 1]);
   const double high = column(rows[k]);
@@ -50,7 +51,7 @@ TBracket BracketAt(const std::vector<TStorIndRow>& rows, std::size_t k, double v
 
 // Inlined wherever a routing pass walks, so that its steps' loop calls nothing (see Pass).
 template <class TColumn>
-[[gnu::always_inline]] inline TBracket BracketRows(const std::vector<TStorIndRow>& rows,
+[[gnu::always_inline]] inline TBracket BracketRows(std::span<const TStorIndRow> rows,
                                                    double value, TColumn column) {
   if (rows.size() < 2) return {0, 0};
   std::size_t k = 1;
@@ -71,7 +72,7 @@ bool RisesFromRowOne(const std::vector<TStorIndRow>& rows, TColumn column) {
 // (hint, updated), so that a series of nearby values costs a step or two each rather than a
 // search from the bottom.
 template <class TColumn>
-[[gnu::always_inline]] inline TBracket BracketRowsFrom(const std::vector<TStorIndRow>& rows,
+[[gnu::always_inline]] inline TBracket BracketRowsFrom(std::span<const TStorIndRow> rows,
                                                        double value, TColumn column,
                                                        std::size_t& hint) {
   if (rows.size() < 2 || value != value) return BracketRows(rows, value, column);
@@ -98,19 +99,6 @@ private:
   // after the first one at the storage top when that comes first (overflowRow then holds it).
   // Rows are added on the way as needed. False when the pass must restart.
   bool FindRow(double target, std::size_t& j, std::size_t& overflowRow, bool& hasOverflowRow);
-  // The common case of FindRow, inline: the rows rise and the walk from the last search's row
-  // ends on a row there is, below any row at the storage top. False leaves it to FindRow.
-  bool FindRowAmongRows(double target, std::size_t& j) {
-    if (!(IndicationRises && ElevationRises) || Rows.size() < 2) return false;
-    const std::size_t last = std::min(Rows.size() - 1, AutoOverflow ? TopRow : Rows.size());
-    std::size_t k = std::clamp<std::size_t>(SearchRow, 1, last);
-    while (k > 1 && Rows[k - 1].Indication >= target) --k;
-    while (k < last && Rows[k].Indication < target) ++k;
-    if (!(Rows[k].Indication >= target)) return false;  // NaN too
-    j = k;
-    SearchRow = k;
-    return true;
-  }
   bool Pass();  // false when the pass must restart
   // Passes until the elevation table holds every row the routing needs.
   void Route() {
@@ -296,59 +284,72 @@ bool TStorIndRouter::Pass() {
   const auto outflowOf = [](const TStorIndRow& r) { return r.Outflow; };
   std::size_t drainRow = 1;
   const double halfDt = Dt / 2;
+  // What the steps read of the router, taken into locals: the steps write through pointers the
+  // compiler can't tell from the router's members, so it read each member again at every step.
+  // The view changes only as rows are added, and is taken again after; the rest not in a pass.
+  struct TRowsView {
+    std::span<const TStorIndRow> Rows;
+    bool ElevationRises;
+    bool OutflowRises;
+  };
+  const auto rowsNow = [this] { return TRowsView{Rows, ElevationRises, OutflowRises}; };
+  const TStorIndRecord::TWriter record = Steps.Writer();
+  const int splitCount = Split.Count;
+  const std::array<int, OutflowCount> splitColumns = Split.Columns;
+  double* const splitFlows = Split.Flows.get();
+  const std::size_t splitSteps = Split.Steps;
   // One step from the row its search ended on.
-  const auto step = [&](int32_t h, int s, double in, double target, std::size_t j,
-                        std::size_t overflowRow, bool hasOverflowRow) {
+  const auto step = [&](const TRowsView& view, int32_t h, int s, double in, double target,
+                        std::size_t j, std::size_t overflowRow, bool hasOverflowRow) {
+    const std::span<const TStorIndRow> rows = view.Rows;
     double newElevation, newStorage, newOutflow, overflowFlow = 0;
     TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
     if (hasOverflowRow && j > overflowRow) {
       at = {overflowRow + 1, 0};  // row overflowRow itself, as a bracket from it
-      const TStorIndRow& row = Rows[overflowRow];
+      const TStorIndRow& row = rows[overflowRow];
       newElevation = row.Elevation;
       newStorage = row.Storage;
       newOutflow = row.Outflow;
       overflowFlow = (((inflowBefore + in) - (outflow + newOutflow)) * Dt / 2 + storage -
                       newStorage) / Dt;
     } else {
-      const TStorIndRow& low = Rows[j - 1];
+      const TStorIndRow& low = rows[j - 1];
       double d = target - low.Indication;
       if (d < 1e-100) d = 0;
-      const double f = d == 0 ? 0 : d / (Rows[j].Indication - low.Indication);
-      newElevation = Between(low.Elevation, Rows[j].Elevation, f);
+      const double f = d == 0 ? 0 : d / (rows[j].Indication - low.Indication);
+      newElevation = Between(low.Elevation, rows[j].Elevation, f);
       at = {j, f};
       // A draining pond does not fall below the level at which its outlets start to flow.
       if (newElevation < flowElevation && newElevation < elevation) {
         newElevation = std::min(flowElevation, elevation);
         const auto elevationOf = [](const TStorIndRow& r) { return r.Elevation; };
-        at = ElevationRises ? BracketRowsFrom(Rows, newElevation, elevationOf, drainRow)
-                            : BracketRows(Rows, newElevation, elevationOf);
+        at = view.ElevationRises ? BracketRowsFrom(rows, newElevation, elevationOf, drainRow)
+                                 : BracketRows(rows, newElevation, elevationOf);
       }
-      newStorage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
-      newOutflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
+      newStorage = Between(rows[at.Upper - 1].Storage, rows[at.Upper].Storage, at.Fraction);
+      newOutflow = Between(rows[at.Upper - 1].Outflow, rows[at.Upper].Outflow, at.Fraction);
     }
     if (s == 1) {
       totalOut[h] = newOutflow;
       elevationOut[h] = newElevation;
       storageOut[h] = newStorage;
       if (overflowOut) overflowOut[h] = overflowFlow;
-      if (at.Upper > 0) Steps.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
+      if (at.Upper > 0) record.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
       // As SplitOutflows finds it among all the rows, when the rows there are already hold it.
       // Where the outflow rises with the indication, its walk starts on the indication's row and
       // goes nowhere, so it seldom turns where the walk before it did not.
-      if (Split.Count > 0) {
-        double* flows = Split.Flows.get() + h;
+      if (splitCount > 0) {
+        double* flows = splitFlows + h;
         if (newOutflow > 0) {
           std::size_t splitRow = at.Upper;
-          const TBracket by = OutflowRises
-                                  ? BracketRowsFrom(Rows, newOutflow, outflowOf, splitRow)
-                                  : BracketRows(Rows, newOutflow, outflowOf);
-          if (!(Rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
-          for (int c = 0; c < Split.Count; ++c) {
-            const int i = Split.Columns[c];
-            flows[c * Split.Steps] = FlowAt(Rows.data(), by, i);
-          }
+          const TBracket by = view.OutflowRises
+                                  ? BracketRowsFrom(rows, newOutflow, outflowOf, splitRow)
+                                  : BracketRows(rows, newOutflow, outflowOf);
+          if (!(rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
+          for (int c = 0; c < splitCount; ++c)
+            flows[c * splitSteps] = FlowAt(rows.data(), by, splitColumns[c]);
         } else {
-          for (int c = 0; c < Split.Count; ++c) flows[c * Split.Steps] = 0;
+          for (int c = 0; c < splitCount; ++c) flows[c * splitSteps] = 0;
         }
       }
     }
@@ -376,16 +377,26 @@ bool TStorIndRouter::Pass() {
     }
   };
   while (h < n) {
-    // The steps whose row is among the rows there are, as most are. Nothing in this loop calls
-    // out of it, so the state it carries stays in registers: with a call here, every step waited
-    // on that state's trip through memory and back.
-    for (; h < n; advance()) {
+    // The steps whose row is among the rows there are, as most are: the rows rise, and the walk
+    // from the last search's row ends on a row there is, below any row at the storage top.
+    // Nothing in this loop calls out of it, so the state it carries stays in registers: with a
+    // call here, every step waited on that state's trip through memory and back.
+    const TRowsView view = rowsNow();
+    const std::size_t rowCount = view.Rows.size();
+    const bool walks = IndicationRises && ElevationRises && rowCount >= 2;
+    const std::size_t last = walks ? std::min(rowCount - 1, AutoOverflow ? TopRow : rowCount) : 0;
+    std::size_t searchRow = SearchRow;
+    for (; walks && h < n; advance()) {
       const double in = inflowAt(h, s);
       const double target = targetOf(in);
-      std::size_t j = 1;
-      if (!FindRowAmongRows(target, j)) break;
-      step(h, s, in, target, j, 0, false);
+      std::size_t j = std::clamp<std::size_t>(searchRow, 1, last);
+      while (j > 1 && view.Rows[j - 1].Indication >= target) --j;
+      while (j < last && view.Rows[j].Indication < target) ++j;
+      if (!(view.Rows[j].Indication >= target)) break;  // NaN too: FindRow takes it
+      searchRow = j;
+      step(view, h, s, in, target, j, 0, false);
     }
+    SearchRow = searchRow;
     if (h >= n) break;
     // A step whose search adds rows or meets the storage top.
     const double in = inflowAt(h, s);
@@ -394,7 +405,7 @@ bool TStorIndRouter::Pass() {
     std::size_t overflowRow = 0;
     bool hasOverflowRow = false;
     if (!FindRow(target, j, overflowRow, hasOverflowRow)) return false;
-    step(h, s, in, target, j, overflowRow, hasOverflowRow);
+    step(rowsNow(), h, s, in, target, j, overflowRow, hasOverflowRow);
     advance();
   }
   return true;

@@ -25,9 +25,18 @@ public:
     FLowerRows.assign(steps, NoRow);
     FFractions.assign(steps, 0.0);
   }
+  // Set through pointers taken once, for a loop over the steps that keeps them in registers.
+  struct TWriter {
+    uint32_t* LowerRows;
+    double* Fractions;
+    void Set(std::size_t step, std::size_t lowerRow, double fraction) const {
+      LowerRows[step] = lowerRow < NoRow ? static_cast<uint32_t>(lowerRow) : NoRow;
+      Fractions[step] = fraction;
+    }
+  };
+  TWriter Writer() { return {FLowerRows.data(), FFractions.data()}; }
   void Set(std::size_t step, std::size_t lowerRow, double fraction) {
-    FLowerRows[step] = lowerRow < NoRow ? static_cast<uint32_t>(lowerRow) : NoRow;
-    FFractions[step] = fraction;
+    Writer().Set(step, lowerRow, fraction);
   }
   std::size_t Steps() const { return FLowerRows.size(); }
   uint32_t LowerRow(std::size_t step) const { return FLowerRows[step]; }
