@@ -252,28 +252,75 @@ THydroStat ComputeSmoothPeak(const TOrdinates& v, THydroStat peak, double t0, do
 
 // Counts rises above the threshold left by the previous fall that are followed by a fall below
 // the threshold left by that rise; the hysteresis keeps numerical ripple from counting.
+class TOscillationCount {
+public:
+  explicit TOscillationCount(double smoothPeak) : FHysteresis(smoothPeak / 200) {}
+  void Rise(double c) {
+    if (c > FUpper) FRising = true;
+    FLower = std::min(c - FHysteresis, c / 1.01);
+  }
+  void Fall(double c) {
+    if (FRising && c < FLower) {
+      ++FCount;
+      FRising = false;
+    }
+    FUpper = std::max(c + FHysteresis, c * 1.01);
+  }
+  // The step from ordinate q to ordinate c: neither a rise nor a fall when level or NaN.
+  void Step(double q, double c) {
+    if (c > q)
+      Rise(c);
+    else if (c < q)
+      Fall(c);
+  }
+  int32_t Count() const { return FCount; }
+
+private:
+  double FHysteresis;
+  bool FRising = false;
+  double FUpper = 0;
+  double FLower = 0;
+  int32_t FCount = 0;
+};
+
 template <class TOrdinates>
 int32_t CountOscillations(const TOrdinates& v, double smoothPeak) {
-  const double h = smoothPeak / 200;
-  bool rising = false;
-  double upper = 0;
-  double lower = 0;
-  int32_t count = 0;
-  for (size_t i = 1; i < v.size(); ++i) {
-    const double c = v[i];
-    const double q = v[i - 1];
-    if (c > q) {
-      if (c > upper) rising = true;
-      lower = std::min(c - h, c / 1.01);
-    } else if (c < q) {
-      if (rising && c < lower) {
-        ++count;
-        rising = false;
-      }
-      upper = std::max(c + h, c * 1.01);
+  TOscillationCount count(smoothPeak);
+  for (size_t i = 1; i < v.size(); ++i) count.Step(v[i - 1], v[i]);
+  return count.Count();
+}
+
+// As above, eight steps at a time where none of them is NaN and none goes against the others:
+// there only the last rise (or fall) can change the count, as the largest (or lowest) of them,
+// and the threshold it leaves is the one the last leaves. Level steps change nothing. Most
+// blocks of a hydrograph go one way; the others are taken step by step.
+int32_t CountOscillations(const TPlainOrdinates& v, double smoothPeak) {
+  TOscillationCount count(smoothPeak);
+  const double* x = v.Stored;
+  const size_t n = v.size();
+  size_t i = 1;
+  for (; i + 8 <= n; i += 8) {
+    auto rises = PairAt(x + i) > PairAt(x + i - 1);
+    auto falls = PairAt(x + i) < PairAt(x + i - 1);
+    auto nan = (PairAt(x + i - 1) != PairAt(x + i - 1)) | (PairAt(x + i) != PairAt(x + i));
+    for (size_t k = 2; k < 8; k += 2) {
+      const TOrdinatePair q = PairAt(x + i + k - 1);
+      const TOrdinatePair c = PairAt(x + i + k);
+      rises |= c > q;
+      falls |= c < q;
+      nan |= c != c;
     }
+    const bool anyRise = (rises[0] | rises[1]) != 0;
+    const bool anyFall = (falls[0] | falls[1]) != 0;
+    if ((nan[0] | nan[1]) == 0 && !(anyRise && anyFall)) {
+      if (anyRise) count.Rise(x[i + 7]);
+      if (anyFall) count.Fall(x[i + 7]);
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) count.Step(x[k - 1], x[k]);
   }
-  return count;
+  for (; i < n; ++i) count.Step(x[i - 1], x[i]);
+  return count.Count();
 }
 
 }  // namespace

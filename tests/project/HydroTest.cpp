@@ -1,11 +1,13 @@
 // Tests of hydrographs: access, series operations, statistics and the text form.
 #include "project/Hydro.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,11 +158,81 @@ TEST(Hydro, OscillationsIgnoreRippleBelowHysteresis) {
       {"two separate peaks", {0, 10, 0, 10, 0}, 2},
       {"ripple at the crest", {0, 10, 9.99, 10, 0}, 1},
       {"flat", {2, 2, 2}, 0},
+      // Eight steps at a time from the second ordinate: the threshold crossed by the last step of
+      // a block alone.
+      {"a fall below its threshold on a block's last step",
+       {0, 1, 2, 3, 4, 5, 6, 7, 10, 9.99, 9.98, 9.97, 9.96, 9.95, 9.94, 9.93, 9.9, 10, 11, 12, 0},
+       2},
+      {"a rise above its threshold on a block's last step",
+       {10, 9, 8, 7, 6, 5, 4, 3, 2, 2.001, 2.002, 2.003, 2.004, 2.005, 2.006, 2.007, 2.5, 0}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MakeHydro(c.values).GetOscillations().Value, c.expected);
   }
+}
+
+namespace {
+
+// The count as the hysteresis defines it, one step at a time: the series below are long enough to
+// be read eight steps at a time, and must count the same.
+int32_t OscillationsStepByStep(const TDynamicRealArray& v, double smoothPeak) {
+  const double h = smoothPeak / 200;
+  bool rising = false;
+  double upper = 0, lower = 0;
+  int32_t count = 0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (v[i] > v[i - 1]) {
+      if (v[i] > upper) rising = true;
+      lower = std::min(v[i] - h, v[i] / 1.01);
+    } else if (v[i] < v[i - 1]) {
+      if (rising && v[i] < lower) {
+        ++count;
+        rising = false;
+      }
+      upper = std::max(v[i] + h, v[i] * 1.01);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// Runs of rises, falls and level steps of random lengths, some with ripple, NaN or signed zeros
+// in them, so that blocks of eight steps go one way, both ways, or hold a NaN.
+TEST(Hydro, OscillationsCountTheSameInBlocksOfEightSteps) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> runLength(1, 14), kind(0, 9);
+  std::uniform_real_distribution<double> size(0.001, 3);
+  int checked = 0;
+  for (int series = 0; series < 400; ++series) {
+    TDynamicRealArray values{0};
+    const int length = 9 + series % 60;
+    while (static_cast<int>(values.size()) < length) {
+      const int k = kind(random);
+      const int run = runLength(random);
+      for (int i = 0; i < run; ++i) {
+        const double last = values.back();
+        if (k < 4)
+          values.push_back(last + size(random));
+        else if (k < 7)
+          values.push_back(std::max(last - size(random), -1.0));
+        else if (k == 7)
+          values.push_back(last);
+        else if (k == 8)
+          values.push_back(i % 2 ? last + 1e-4 : last - 1e-4);  // ripple
+        else
+          values.push_back(i == 0 ? std::nan("") : (i == 1 ? -0.0 : 0.0));
+      }
+    }
+    values.resize(static_cast<size_t>(length));
+    const THydro hydro = MakeHydro(values);
+    const double smoothPeak = hydro.GetSmoothPeak().Value;
+    SCOPED_TRACE(series);
+    EXPECT_EQ(hydro.GetOscillations().Value, OscillationsStepByStep(values, smoothPeak));
+    checked += OscillationsStepByStep(values, smoothPeak) > 1;
+  }
+  EXPECT_GT(checked, 50);  // the series do oscillate
 }
 
 TEST(Hydro, Completeness) {
