@@ -432,8 +432,23 @@ void TStorIndRouter::SplitOutflows() {
   if (!Split.Missed && Split.Count == splitCount) {
     for (int s = 0; s < splitCount; ++s) {
       const double* flows = Split.Flows.get() + s * Split.Steps;
-      for (std::size_t h = 0; h < Split.Steps; ++h)
-        if (flows[h] > 0) outflows[s]->SetValue(static_cast<int32_t>(h), flows[h]);
+      THydro& outflow = *outflows[s];
+      // The first flow above zero goes through the series, which sizes it as any write would;
+      // the rest straight into its array where it stores them so (through the series, each cost
+      // a few times as much).
+      std::size_t h = 0;
+      while (h < Split.Steps && !(flows[h] > 0)) ++h;
+      if (h == Split.Steps) continue;
+      outflow.SetValue(static_cast<int32_t>(h), flows[h]);
+      const auto count = static_cast<std::size_t>(outflow.Count());
+      const std::size_t stored = outflow.StoredValues() ? count : 0;
+      double* values = stored > 0 ? outflow.ValuesForWriting(outflow.Count()) : nullptr;
+      // Each ordinate written back as it was where no flow is above zero, so that the loop
+      // branches on nothing and the compiler takes it a few ordinates at a time.
+      for (++h; h < std::min(stored, Split.Steps); ++h)
+        values[h] = flows[h] > 0 ? flows[h] : values[h];
+      for (; h < Split.Steps; ++h)
+        if (flows[h] > 0) outflow.SetValue(static_cast<int32_t>(h), flows[h]);
     }
   } else if (splitCount > 0) {
     // Where each total stands among the rows first, then each outflow's share: the searches
