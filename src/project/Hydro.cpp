@@ -169,9 +169,9 @@ size_t FirstOrdinateEqual(const TOrdinates& v, double value) {
   return at;
 }
 
-// Two ordinates side by side, which the compiler handles as one: the peak of every series a run
-// makes is read, and on an array the two pairs of loops below take a quarter of the steps of
-// those above.
+// Two ordinates side by side, which the compiler handles as one. The peak of every series a run
+// makes is read: on an array, the forms below take eight ordinates a step where those above
+// take four, or one.
 using TOrdinatePair = double __attribute__((vector_size(2 * sizeof(double))));
 
 TOrdinatePair PairAt(const double* v) {
