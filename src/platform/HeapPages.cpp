@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -16,8 +17,9 @@ namespace {
 // Steps of this size hold several 2 MiB huge pages; the untouched part of a step costs nothing.
 constexpr int HeapGrowthStep = 32 << 20;
 
-// The heap's arenas for a calculation on more than two threads, this advised one among them.
-constexpr int CalculationArenas = 4;
+// The most arenas the heap has for a calculation on more than two threads, this advised one
+// among them: one a thread up to this many (more threads than this were never measured).
+constexpr int MostCalculationArenas = 8;
 
 // Whether huge pages come only to memory advised for them ("[madvise]" marked in the system's
 // setting). Under "always" the heap has them already; under "never" advice is pointless.
@@ -63,9 +65,11 @@ void ShareHeapAmong(int threads) {
   KeepHeapOnHugePages();
   // With the one heap, more than two threads queued for its lock about a dozen times a node, for
   // a fifth of their time; two hardly wait, and an arena of small pages would cost the second one
-  // more in first touches than it saves. More arenas would add to the peak and save little more.
+  // more in first touches than it saves. Eight threads on four arenas still spent near a tenth
+  // of their time in the kernel, waking each other at the arenas' locks; an arena a thread added
+  // a sixteenth of a KiB a node to the peak.
   if (!Advising || threads <= 2) return;
-  mallopt(M_ARENA_MAX, CalculationArenas);
+  mallopt(M_ARENA_MAX, std::min(threads, MostCalculationArenas));
   ArenasShared = true;
 }
 
