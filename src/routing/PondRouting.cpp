@@ -379,8 +379,8 @@ bool TStorIndRouter::Pass() {
   while (h < n) {
     // The steps whose row is among the rows there are, as most are: the rows rise, and the walk
     // from the last search's row ends on a row there is, below any row at the storage top.
-    // Nothing in this loop calls out of it, so the state it carries stays in registers: with a
-    // call here, every step waited on that state's trip through memory and back.
+    // Nothing in this loop calls out of it: a call here made every step save what it carries
+    // and read it back around the call.
     const TRowsView view = rowsNow();
     const std::size_t rowCount = view.Rows.size();
     const bool walks = IndicationRises && ElevationRises && rowCount >= 2;

@@ -25,7 +25,8 @@ public:
     FLowerRows.assign(steps, NoRow);
     FFractions.assign(steps, 0.0);
   }
-  // Set through pointers taken once, for a loop over the steps that keeps them in registers.
+  // Set through pointers taken once, so that a loop over the steps need not read them again
+  // through the record at every step.
   struct TWriter {
     uint32_t* LowerRows;
     double* Fractions;
