@@ -34,8 +34,6 @@ namespace {
 // A compacted run shorter than this is stored: the bookkeeping would save too little.
 constexpr std::size_t ShortestCompactedRun = 64;
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // The ordinates of one series that another shares.
 class TSharedOrdinates final : public THydroSource {
 public:

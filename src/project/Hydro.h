@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,12 @@ struct THydroStat {
   int32_t Index = 0;  // after the doubles, so that Index and Valid share one word
   bool Valid = true;
 };
+
+// Whether two ordinates are the same to the bit (a zero and a negative zero are not; a NaN is
+// itself).
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 struct THydroOrdinates;  // every ordinate of a series by index, read where it is kept
 

@@ -298,7 +298,8 @@ bool TStorIndRouter::Pass() {
   const std::array<int, OutflowCount> splitColumns = Split.Columns;
   double* const splitFlows = Split.Flows.get();
   const std::size_t splitSteps = Split.Steps;
-  // One step from the row its search ended on.
+  // One step from the row its search ended on. True when it found the pond at rest: the same
+  // inflow as the step before, and the pond left as the step before left it.
   const auto step = [&](const TRowsView& view, int32_t h, int s, double in, double target,
                         std::size_t j, std::size_t overflowRow, bool hasOverflowRow) {
     const std::span<const TStorIndRow> rows = view.Rows;
@@ -353,10 +354,32 @@ bool TStorIndRouter::Pass() {
         }
       }
     }
+    const bool atRest = SameBits(in, inflowBefore) && SameBits(newOutflow, outflow) &&
+                        SameBits(newStorage, storage) && SameBits(newElevation, elevation);
     inflowBefore = in;
     outflow = newOutflow;
     storage = newStorage;
     elevation = newElevation;
+    return atRest;
+  };
+  // After a step h at rest, each following step with the same inflow starts as step h started,
+  // and so does what step h did, bit for bit: its results are copied instead of worked out
+  // again (the steps before a storm's runoff arrives, often a quarter of a run). The last such
+  // step.
+  const auto repeatAtRest = [&](int32_t h) {
+    int32_t last = h;
+    while (last + 1 < n && SameBits(inflowValues[last + 1], inflowValues[h])) ++last;
+    const auto repeat = [h, last](auto* values) {
+      std::fill(values + h + 1, values + last + 1, values[h]);
+    };
+    repeat(totalOut);
+    repeat(elevationOut);
+    repeat(storageOut);
+    if (overflowOut) repeat(overflowOut);
+    repeat(record.LowerRows);
+    repeat(record.Fractions);
+    for (int c = 0; c < splitCount; ++c) repeat(splitFlows + c * splitSteps);
+    return last;
   };
   const auto inflowAt = [&](int32_t h, int s) {
     double in = inflowValues[h];
@@ -394,7 +417,7 @@ bool TStorIndRouter::Pass() {
       while (j < last && view.Rows[j].Indication < target) ++j;
       if (!(view.Rows[j].Indication >= target)) break;  // NaN too: FindRow takes it
       searchRow = j;
-      step(view, h, s, in, target, j, 0, false);
+      if (step(view, h, s, in, target, j, 0, false) && SubSteps == 1) h = repeatAtRest(h);
     }
     SearchRow = searchRow;
     if (h >= n) break;

@@ -2,7 +2,6 @@
 #include "routing/StorIndSteps.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -10,8 +9,6 @@
 #include "routing/PondRoutingSupport.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A step is kept as its values when at most one step in this many has to be: beyond that the
 // rows and fractions would save too little.
