@@ -2,6 +2,7 @@
 #include "project/Hydro.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -139,6 +140,56 @@ template <class F>
 auto OnOrdinates(const THydroOrdinates& v, F&& f) {
   if (v.Lead == 0 && v.StoredCount == v.Count) return f(TPlainOrdinates{v.Stored, v.Count});
   return f(v);
+}
+
+// How many ordinates from the first on hold the first's bits (1 at least, for one that is there).
+template <class TOrdinates>
+std::size_t LeadingRunLength(const TOrdinates& v) {
+  std::size_t lead = 1;
+  while (lead < v.size() && SameBits(v[lead], v[0])) ++lead;
+  return lead;
+}
+
+// How many ordinates from the last back hold the last's bits, none of the first lead among them
+// (1 at least, for lead below the count).
+template <class TOrdinates>
+std::size_t TrailingRunLength(const TOrdinates& v, std::size_t lead) {
+  const std::size_t count = v.size();
+  std::size_t trail = 1;
+  while (trail < count - lead && SameBits(v[count - 1 - trail], v[count - 1])) ++trail;
+  return trail;
+}
+
+// The forms above on an array, four ordinates a step where none differs: every series a run
+// makes is compacted as its node finishes, and most begin with a long run.
+inline uint64_t BitsOf(double value) { return std::bit_cast<uint64_t>(value); }
+
+std::size_t LeadingRunLength(const TPlainOrdinates& v) {
+  const double* x = v.Stored;
+  const std::size_t count = v.size();
+  const uint64_t first = BitsOf(x[0]);
+  std::size_t lead = 1;
+  for (; lead + 4 <= count; lead += 4) {
+    uint64_t differing = 0;
+    for (std::size_t k = 0; k < 4; ++k) differing |= BitsOf(x[lead + k]) ^ first;
+    if (differing != 0) break;
+  }
+  while (lead < count && BitsOf(x[lead]) == first) ++lead;
+  return lead;
+}
+
+std::size_t TrailingRunLength(const TPlainOrdinates& v, std::size_t lead) {
+  const double* x = v.Stored;
+  const std::size_t count = v.size();
+  const uint64_t last = BitsOf(x[count - 1]);
+  std::size_t trail = 1;
+  for (; trail + 4 <= count - lead; trail += 4) {
+    uint64_t differing = 0;
+    for (std::size_t k = 0; k < 4; ++k) differing |= BitsOf(x[count - 1 - trail - k]) ^ last;
+    if (differing != 0) break;
+  }
+  while (trail < count - lead && BitsOf(x[count - 1 - trail]) == last) ++trail;
+  return trail;
 }
 
 // Below every ordinate a peak may be: nothing above it (NaN never is) leaves the peak at the
@@ -525,16 +576,13 @@ THydro::TRuns THydro::CompactRuns() const {
   const THydroOrdinates v = Ordinates();
   const std::size_t count = v.size();
   if (count < ShortestCompactedRun) return {};
-  std::size_t lead = 1;
-  while (lead < count && SameBits(v[lead], v[0])) ++lead;
-  std::size_t trail = 0;
-  if (lead < count) {
-    trail = 1;
-    while (trail < count - lead && SameBits(v[count - 1 - trail], v[count - 1])) ++trail;
-  }
-  if (lead < ShortestCompactedRun) lead = 0;
-  if (trail < ShortestCompactedRun) trail = 0;
-  return {static_cast<int32_t>(lead), static_cast<int32_t>(trail)};
+  return OnOrdinates(v, [count](const auto& ordinates) {
+    std::size_t lead = LeadingRunLength(ordinates);
+    std::size_t trail = lead < count ? TrailingRunLength(ordinates, lead) : 0;
+    if (lead < ShortestCompactedRun) lead = 0;
+    if (trail < ShortestCompactedRun) trail = 0;
+    return TRuns{static_cast<int32_t>(lead), static_cast<int32_t>(trail)};
+  });
 }
 
 void THydro::Compact() {

@@ -79,6 +79,12 @@ void TStorIndColumn<TCode>::Read(std::size_t first, std::size_t count, double* o
   const double* fractions = steps.Fractions.get() + start;
   const TStorIndColumns* rows = steps.Rows.data();
   const int column = FColumn;
+  if (steps.KeptSteps.empty()) {
+    // As nearly every routing keeps none: then no step need be asked whether it is one.
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = Between(rows[codes[k]][column], rows[codes[k] + 1u][column], fractions[k]);
+    return;
+  }
   for (std::size_t k = 0; k < count; ++k) {
     const TCode code = codes[k];
     if (code == TStorIndSteps<TCode>::Kept) {
@@ -198,12 +204,21 @@ void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndR
     range.First = std::min(range.First, first);
     range.End = std::max(range.End, end);
   }
+  // The lower rows the steps use, below the last row (no step without a row is below it).
+  // Without a branch a step, so that the compiler takes the steps a few at a time.
+  const uint32_t* lowerRows = record.LowerRows();
+  const auto rowLimit = static_cast<uint32_t>(std::min<std::size_t>(
+      rows.empty() ? 0 : rows.size() - 1, TStorIndRecord::NoRow));
+  uint32_t lowest = TStorIndRecord::NoRow;
+  uint32_t highest = 0;
   for (std::size_t h = range.First; h < range.End; ++h) {
-    const uint32_t lower = record.LowerRow(h);
-    if (lower == TStorIndRecord::NoRow || lower + 1u >= rows.size()) continue;
-    range.LowestRow = std::min<std::size_t>(range.LowestRow, lower);
-    range.HighestRow = std::max<std::size_t>(range.HighestRow, lower);
+    const uint32_t lower = lowerRows[h];
+    const bool used = lower < rowLimit;
+    lowest = std::min(lowest, used ? lower : TStorIndRecord::NoRow);
+    highest = std::max(highest, used ? lower : 0u);
   }
+  range.LowestRow = lowest;
+  range.HighestRow = highest;
   if (range.First < range.End && rows.size() >= 2) {
     if (range.LowestRow > range.HighestRow) range.LowestRow = range.HighestRow = 0;
     const std::size_t span = range.HighestRow - range.LowestRow;

@@ -573,6 +573,25 @@ TEST(Hydro, ValuesForWritingActsAsSetValueWouldOnEachOrdinate) {
   }
 }
 
+// The runs end where the ordinates first differ in their bits, whatever the runs' lengths
+// against the few ordinates a step the search takes; runs shorter than 64 are stored.
+TEST(Hydro, CompactRunsEndWhereTheOrdinatesFirstDiffer) {
+  for (const double leading : {1.5, 0.0})
+    for (const std::size_t lead : {1u, 63u, 64u, 65u, 66u, 67u, 130u})
+      for (const std::size_t trail : {1u, 63u, 64u, 65u, 66u, 67u}) {
+        TDynamicRealArray values(lead, leading);
+        values.push_back(leading == 0.0 ? -0.0 : 0.0);  // ends the leading run
+        for (int i = 1; i < 7; ++i) values.push_back(i);
+        values.insert(values.end(), trail, 2.5);
+        const THydro::TRuns runs = MakeHydro(values).CompactRuns();
+        EXPECT_EQ(runs.Lead, lead >= 64 ? static_cast<int32_t>(lead) : 0) << lead << " " << trail;
+        EXPECT_EQ(runs.Trail, trail >= 64 ? static_cast<int32_t>(trail) : 0) << lead << " " << trail;
+      }
+  const THydro::TRuns constant = MakeHydro(TDynamicRealArray(101, 4.0)).CompactRuns();
+  EXPECT_EQ(constant.Lead, 101);
+  EXPECT_EQ(constant.Trail, 0);
+}
+
 TEST(Hydro, CompactedSeriesReadsAndWritesAsStoredInFull) {
   const THydro full = MakeHydro(SeriesWithRuns(), 30, 36);
   THydro compact = full;
