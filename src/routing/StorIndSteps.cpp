@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "project/Hydro.h"
 #include "routing/PondRoutingSupport.h"
@@ -133,29 +134,38 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
   const double* elevations = values[0];
   const double* storages = values[1];
   const double* outflows = values[2];
-  const auto sameAsRows = [&](std::size_t h, uint32_t lower, double fraction) {
-    const TStorIndColumns& below = rowData[lower];
-    const TStorIndColumns& above = rowData[lower + 1u];
-    bool same = true;
-    if (elevations) same &= SameBits(Between(below[0], above[0], fraction), elevations[h]);
-    if (storages) same &= SameBits(Between(below[1], above[1], fraction), storages[h]);
-    if (outflows) same &= SameBits(Between(below[2], above[2], fraction), outflows[h]);
-    return same;
-  };
-  std::size_t h = range.First;
-  while (h < range.End) {
-    // The steps the rows give again, as nearly all do: nothing in this loop calls out of it.
-    for (; h < range.End; ++h) {
+  const std::size_t first = range.First;
+  const std::size_t end = range.End;
+  const auto lowest = static_cast<uint32_t>(range.LowestRow);
+  // The steps from h on that the rows give again, as nearly all do, each coded as it is found;
+  // the first that is not (end when none). Nothing here calls out. Every: all three series
+  // are kept, as they nearly always are, so that no step asks which are.
+  const auto codeWhileSame = [&](auto every, std::size_t h) {
+    constexpr bool Every = decltype(every)::value;
+    for (; h < end; ++h) {
       const uint32_t lower = lowerRows[h];
       if (!(lower != TStorIndRecord::NoRow && lower + 1u < rowCount)) break;
       const double fraction = recordedFractions[h];
-      if (!sameAsRows(h, lower, fraction)) break;
-      codes[h - range.First] = static_cast<TCode>(lower - range.LowestRow);
-      fractions[h - range.First] = fraction;
+      const TStorIndColumns& below = rowData[lower];
+      const TStorIndColumns& above = rowData[lower + 1u];
+      bool same = true;
+      if (Every || elevations)
+        same &= SameBits(Between(below[0], above[0], fraction), elevations[h]);
+      if (Every || storages) same &= SameBits(Between(below[1], above[1], fraction), storages[h]);
+      if (Every || outflows) same &= SameBits(Between(below[2], above[2], fraction), outflows[h]);
+      if (!same) break;
+      codes[h - first] = static_cast<TCode>(lower - lowest);
+      fractions[h - first] = fraction;
     }
-    if (h == range.End) break;
+    return h;
+  };
+  const bool every = elevations && storages && outflows;
+  std::size_t h = first;
+  while (h < end) {
+    h = every ? codeWhileSame(std::true_type{}, h) : codeWhileSame(std::false_type{}, h);
+    if (h == end) break;
     // A step kept as its values.
-    const std::size_t k = h - range.First;
+    const std::size_t k = h - first;
     if ((steps->KeptSteps.size() + 1) * StepsPerKeptValue > count) return;
     codes[k] = TStorIndSteps<TCode>::Kept;
     fractions[k] = 0.0;
