@@ -798,8 +798,16 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
     if (other.FLead + other.FTrail == 0 && !other.FSource)
       for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
     else {
+      // The runs and the stored ordinates each added as a loop of its own, which the compiler
+      // takes a few ordinates at a time.
       const THydroOrdinates v = other.Ordinates();
-      for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += v[i];
+      double* out = FValues.data();
+      const std::size_t count = FValues.size();
+      const std::size_t lead = std::min(v.Lead, count);
+      const std::size_t storedEnd = std::min(lead + v.StoredCount, count);
+      for (std::size_t i = 0; i < lead; ++i) out[i] += v.LeadValue;
+      for (std::size_t i = lead; i < storedEnd; ++i) out[i] += v.Stored[i - lead];
+      for (std::size_t i = storedEnd; i < count; ++i) out[i] += v.TrailValue;
     }
     return;
   }
