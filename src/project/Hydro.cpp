@@ -218,60 +218,46 @@ size_t FirstOrdinateEqual(const TOrdinates& v, double value) {
   return at;
 }
 
-// Four ordinates side by side, which the compiler handles as one where the machine's vector
-// units take four (the clones below) and as two pairs where they take two. The peak and the
-// oscillations of every series a run makes are read: on an array, the forms below take eight
-// ordinates a step where those above take four, or one. Each lane stands for the same ordinates
-// of every eight on any machine, so every machine finds the same.
-using TOrdinateQuad = double __attribute__((vector_size(4 * sizeof(double))));
+// Two ordinates side by side, which the compiler handles as one. The peak of every series a run
+// makes is read: on an array, the forms below take eight ordinates a step where those above
+// take four, or one.
+using TOrdinatePair = double __attribute__((vector_size(2 * sizeof(double))));
 
-// Four ordinates from at on, into quad: a quad returned by value would be passed one way by the
-// clones for wider units and another by the rest.
-inline void LoadOrdinates(TOrdinateQuad& quad, const double* at) {
-  std::memcpy(&quad, at, sizeof quad);
+TOrdinatePair PairAt(const double* v) {
+  TOrdinatePair pair;
+  std::memcpy(&pair, v, sizeof pair);
+  return pair;
 }
-
-// Not under the thread checker: a clone's resolver runs before the checker's runtime has started
-// and would crash the program as it loads.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define ORDINATES_CLONED __attribute__((target_clones("avx2", "default")))
-#else
-#define ORDINATES_CLONED
-#endif
 
 // Eight ordinates at a time; each lane keeps the larger as the form above does, so the largest is
 // the same value.
-ORDINATES_CLONED double LargestOrdinate(const TPlainOrdinates& v) {
+double LargestOrdinate(const TPlainOrdinates& v) {
   const size_t count = v.size();
   const double* values = v.Stored;
-  TOrdinateQuad highest[2];
-  for (TOrdinateQuad& quad : highest)
-    quad = TOrdinateQuad{PeakFloor, PeakFloor, PeakFloor, PeakFloor};
+  TOrdinatePair highest[4];
+  for (TOrdinatePair& pair : highest) pair = TOrdinatePair{PeakFloor, PeakFloor};
   size_t i = 0;
   for (; i + 8 <= count; i += 8)
-    for (size_t k = 0; k < 2; ++k) {
-      TOrdinateQuad quad;
-      LoadOrdinates(quad, values + i + 4 * k);
-      highest[k] = quad > highest[k] ? quad : highest[k];
+    for (size_t k = 0; k < 4; ++k) {
+      const TOrdinatePair pair = PairAt(values + i + 2 * k);
+      highest[k] = pair > highest[k] ? pair : highest[k];
     }
   double top = PeakFloor;
-  for (const TOrdinateQuad& quad : highest)
-    for (size_t lane = 0; lane < 4; ++lane) top = quad[lane] > top ? quad[lane] : top;
+  for (const TOrdinatePair& pair : highest)
+    for (size_t lane = 0; lane < 2; ++lane) top = pair[lane] > top ? pair[lane] : top;
   for (; i < count; ++i) top = values[i] > top ? values[i] : top;
   return top;
 }
 
-ORDINATES_CLONED size_t FirstOrdinateEqual(const TPlainOrdinates& v, double value) {
+size_t FirstOrdinateEqual(const TPlainOrdinates& v, double value) {
   const double* values = v.Stored;
   const size_t count = v.size();
-  const TOrdinateQuad wanted{value, value, value, value};
+  const TOrdinatePair wanted{value, value};
   size_t at = 0;
   for (; at + 8 <= count; at += 8) {
-    TOrdinateQuad first, second;
-    LoadOrdinates(first, values + at);
-    LoadOrdinates(second, values + at + 4);
-    const auto equal = (first == wanted) | (second == wanted);
-    if ((equal[0] | equal[1] | equal[2] | equal[3]) != 0) break;
+    const auto equal = (PairAt(values + at) == wanted) | (PairAt(values + at + 2) == wanted) |
+                       (PairAt(values + at + 4) == wanted) | (PairAt(values + at + 6) == wanted);
+    if (equal[0] | equal[1]) break;
   }
   while (!(values[at] == value)) ++at;
   return at;
@@ -357,23 +343,25 @@ int32_t CountOscillations(const TOrdinates& v, double smoothPeak) {
 // there only the last rise (or fall) can change the count, as the largest (or lowest) of them,
 // and the threshold it leaves is the one the last leaves. Level steps change nothing. Most
 // blocks of a hydrograph go one way; the others are taken step by step.
-ORDINATES_CLONED int32_t CountOscillations(const TPlainOrdinates& v, double smoothPeak) {
+int32_t CountOscillations(const TPlainOrdinates& v, double smoothPeak) {
   TOscillationCount count(smoothPeak);
   const double* x = v.Stored;
   const size_t n = v.size();
   size_t i = 1;
   for (; i + 8 <= n; i += 8) {
-    TOrdinateQuad before, first, between, second;
-    LoadOrdinates(before, x + i - 1);
-    LoadOrdinates(first, x + i);
-    LoadOrdinates(between, x + i + 3);
-    LoadOrdinates(second, x + i + 4);
-    const auto rises = (first > before) | (second > between);
-    const auto falls = (first < before) | (second < between);
-    const auto nan = (before != before) | (first != first) | (second != second);
-    const bool anyRise = (rises[0] | rises[1] | rises[2] | rises[3]) != 0;
-    const bool anyFall = (falls[0] | falls[1] | falls[2] | falls[3]) != 0;
-    if ((nan[0] | nan[1] | nan[2] | nan[3]) == 0 && !(anyRise && anyFall)) {
+    auto rises = PairAt(x + i) > PairAt(x + i - 1);
+    auto falls = PairAt(x + i) < PairAt(x + i - 1);
+    auto nan = (PairAt(x + i - 1) != PairAt(x + i - 1)) | (PairAt(x + i) != PairAt(x + i));
+    for (size_t k = 2; k < 8; k += 2) {
+      const TOrdinatePair q = PairAt(x + i + k - 1);
+      const TOrdinatePair c = PairAt(x + i + k);
+      rises |= c > q;
+      falls |= c < q;
+      nan |= c != c;
+    }
+    const bool anyRise = (rises[0] | rises[1]) != 0;
+    const bool anyFall = (falls[0] | falls[1]) != 0;
+    if ((nan[0] | nan[1]) == 0 && !(anyRise && anyFall)) {
       if (anyRise) count.Rise(x[i + 7]);
       if (anyFall) count.Fall(x[i + 7]);
       continue;
