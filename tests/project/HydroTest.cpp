@@ -584,8 +584,9 @@ TEST(Hydro, CompactRunsEndWhereTheOrdinatesFirstDiffer) {
         for (int i = 1; i < 7; ++i) values.push_back(i);
         values.insert(values.end(), trail, 2.5);
         const THydro::TRuns runs = MakeHydro(values).CompactRuns();
-        EXPECT_EQ(runs.Lead, lead >= 64 ? static_cast<int32_t>(lead) : 0) << lead << " " << trail;
-        EXPECT_EQ(runs.Trail, trail >= 64 ? static_cast<int32_t>(trail) : 0) << lead << " " << trail;
+        SCOPED_TRACE(std::to_string(lead) + " " + std::to_string(trail));
+        EXPECT_EQ(runs.Lead, lead >= 64 ? static_cast<int32_t>(lead) : 0);
+        EXPECT_EQ(runs.Trail, trail >= 64 ? static_cast<int32_t>(trail) : 0);
       }
   const THydro::TRuns constant = MakeHydro(TDynamicRealArray(101, 4.0)).CompactRuns();
   EXPECT_EQ(constant.Lead, 101);
