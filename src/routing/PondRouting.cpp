@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <span>
-#include <type_traits>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
@@ -301,13 +300,8 @@ bool TStorIndRouter::Pass() {
   const std::size_t splitSteps = Split.Steps;
   // One step from the row its search ended on. True when it found the pond at rest: the same
   // inflow as the step before, and the pond left as the step before left it.
-  // Plain (std::true_type) for a pass of one step an ordinate, without automatic overflow and
-  // with one outflow to split the total to, as most are: the compiler then leaves out at every
-  // step what only the other passes need.
-  const auto step = [&](auto plain, const TRowsView& view, int32_t h, int s, double in,
-                        double target, std::size_t j, std::size_t overflowRow,
-                        bool hasOverflowRow) {
-    constexpr bool Plain = decltype(plain)::value;
+  const auto step = [&](const TRowsView& view, int32_t h, int s, double in, double target,
+                        std::size_t j, std::size_t overflowRow, bool hasOverflowRow) {
     const std::span<const TStorIndRow> rows = view.Rows;
     double newElevation, newStorage, newOutflow, overflowFlow = 0;
     TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
@@ -336,17 +330,16 @@ bool TStorIndRouter::Pass() {
       newStorage = Between(rows[at.Upper - 1].Storage, rows[at.Upper].Storage, at.Fraction);
       newOutflow = Between(rows[at.Upper - 1].Outflow, rows[at.Upper].Outflow, at.Fraction);
     }
-    if (Plain || s == 1) {
+    if (s == 1) {
       totalOut[h] = newOutflow;
       elevationOut[h] = newElevation;
       storageOut[h] = newStorage;
-      if (!Plain && overflowOut) overflowOut[h] = overflowFlow;
+      if (overflowOut) overflowOut[h] = overflowFlow;
       if (at.Upper > 0) record.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
       // As SplitOutflows finds it among all the rows, when the rows there are already hold it.
       // Where the outflow rises with the indication, its walk starts on the indication's row and
       // goes nowhere, so it seldom turns where the walk before it did not.
-      const int columns = Plain ? 1 : splitCount;
-      if (columns > 0) {
+      if (splitCount > 0) {
         double* flows = splitFlows + h;
         if (newOutflow > 0) {
           std::size_t splitRow = at.Upper;
@@ -354,10 +347,10 @@ bool TStorIndRouter::Pass() {
                                   ? BracketRowsFrom(rows, newOutflow, outflowOf, splitRow)
                                   : BracketRows(rows, newOutflow, outflowOf);
           if (!(rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
-          for (int c = 0; c < columns; ++c)
+          for (int c = 0; c < splitCount; ++c)
             flows[c * splitSteps] = FlowAt(rows.data(), by, splitColumns[c]);
         } else {
-          for (int c = 0; c < columns; ++c) flows[c * splitSteps] = 0;
+          for (int c = 0; c < splitCount; ++c) flows[c * splitSteps] = 0;
         }
       }
     }
@@ -415,28 +408,18 @@ bool TStorIndRouter::Pass() {
     const std::size_t rowCount = view.Rows.size();
     const bool walks = IndicationRises && ElevationRises && rowCount >= 2;
     const std::size_t last = walks ? std::min(rowCount - 1, AutoOverflow ? TopRow : rowCount) : 0;
-    const auto walk = [&](auto plain) {
-      constexpr bool Plain = decltype(plain)::value;
-      std::size_t searchRow = SearchRow;
-      for (; h < n; Plain ? void(++h) : advance()) {
-        const double in = Plain ? inflowValues[h] : inflowAt(h, s);
-        const double target = targetOf(in);
-        std::size_t j = std::clamp<std::size_t>(searchRow, 1, last);
-        while (j > 1 && view.Rows[j - 1].Indication >= target) --j;
-        while (j < last && view.Rows[j].Indication < target) ++j;
-        if (!(view.Rows[j].Indication >= target)) break;  // NaN too: FindRow takes it
-        searchRow = j;
-        if (step(plain, view, h, Plain ? 1 : s, in, target, j, 0, false) && SubSteps == 1)
-          h = repeatAtRest(h);
-      }
-      SearchRow = searchRow;
-    };
-    if (walks) {
-      if (SubSteps == 1 && !overflowOut && splitCount == 1)
-        walk(std::true_type{});
-      else
-        walk(std::false_type{});
+    std::size_t searchRow = SearchRow;
+    for (; walks && h < n; advance()) {
+      const double in = inflowAt(h, s);
+      const double target = targetOf(in);
+      std::size_t j = std::clamp<std::size_t>(searchRow, 1, last);
+      while (j > 1 && view.Rows[j - 1].Indication >= target) --j;
+      while (j < last && view.Rows[j].Indication < target) ++j;
+      if (!(view.Rows[j].Indication >= target)) break;  // NaN too: FindRow takes it
+      searchRow = j;
+      if (step(view, h, s, in, target, j, 0, false) && SubSteps == 1) h = repeatAtRest(h);
     }
+    SearchRow = searchRow;
     if (h >= n) break;
     // A step whose search adds rows or meets the storage top.
     const double in = inflowAt(h, s);
@@ -445,7 +428,7 @@ bool TStorIndRouter::Pass() {
     std::size_t overflowRow = 0;
     bool hasOverflowRow = false;
     if (!FindRow(target, j, overflowRow, hasOverflowRow)) return false;
-    step(std::false_type{}, rowsNow(), h, s, in, target, j, overflowRow, hasOverflowRow);
+    step(rowsNow(), h, s, in, target, j, overflowRow, hasOverflowRow);
     advance();
   }
   return true;
