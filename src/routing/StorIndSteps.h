@@ -40,9 +40,7 @@ public:
     Writer().Set(step, lowerRow, fraction);
   }
   std::size_t Steps() const { return FLowerRows.size(); }
-  uint32_t LowerRow(std::size_t step) const { return FLowerRows[step]; }
-  double Fraction(std::size_t step) const { return FFractions[step]; }
-  // Every step's, as arrays.
+  // Every step's lower row and fraction, as arrays.
   const uint32_t* LowerRows() const { return FLowerRows.data(); }
   const double* Fractions() const { return FFractions.data(); }
 
