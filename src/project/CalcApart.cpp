@@ -94,6 +94,7 @@ using TReadyQueue = std::priority_queue<int, TOwnPagesVector<int>, std::greater<
 
 struct TApartNode {
   TNode* Node = nullptr;
+  bool Taken = false;  // by a thread; the ready queue may still hold an entry of it
   bool Done = false;
   int Waiting = 0;      // nodes still to finish before this one may start
   std::exception_ptr Failure;
@@ -168,8 +169,13 @@ class TApartRun {
 public:
   explicit TApartRun(const TFlowItemList& order)
       : Nodes(order.size()), Posts(order.size()), DependentStart(order.size() + 1, 0),
-        Limit(order.size()) {
+        PredecessorStart(order.size() + 1, 0), Limit(order.size()) {
     const auto predecessors = Predecessors(order);
+    for (std::size_t i = 0; i < order.size(); ++i)
+      PredecessorStart[i + 1] = PredecessorStart[i] + static_cast<int>(predecessors[i].size());
+    PredecessorList.reserve(static_cast<std::size_t>(PredecessorStart.back()));
+    for (const std::vector<int>& earlier : predecessors)
+      PredecessorList.insert(PredecessorList.end(), earlier.begin(), earlier.end());
     // Every node's dependents side by side in one array (a vector each would leave as many small
     // holes among the series kept meanwhile).
     for (const std::vector<int>& earlier : predecessors)
@@ -222,25 +228,61 @@ public:
   }
 
 private:
-  // Nodes that take the shared samples wait behind the others: while every thread took
-  // subcatchments they queued for the samples' lock, and a ready pond keeps a thread busy with
-  // work of its own while one or two feed the ponds.
-  void MakeReady(int i) {
-    const bool shares = SharedSamplesShare(*Nodes[static_cast<std::size_t>(i)].Node) > 0;
-    Ready.push(shares ? i + static_cast<int>(Nodes.size()) : i);
+  bool Shares(int i) const {
+    return SharedSamplesShare(*Nodes[static_cast<std::size_t>(i)].Node) > 0;
   }
 
-  std::size_t Available() const { return Ready.size(); }
+  // Nodes that take the shared samples wait behind the others: while every thread took
+  // subcatchments they queued for the samples' lock, and a ready pond keeps a thread busy with
+  // work of its own while one or two feed the ponds. Of those, one that a node waits for alone
+  // comes first: the thread that calculates it then takes that node next (Work), and reads its
+  // runoff while it still holds it worked out, where another thread would work it out again.
+  void MakeReady(int i) {
+    ++ReadyCount;
+    if (!Shares(i)) {
+      Ready.push(i);
+      return;
+    }
+    const int size = static_cast<int>(Nodes.size());
+    Ready.push(i + 2 * size);
+    for (int k = DependentStart[static_cast<std::size_t>(i)];
+         k < DependentStart[static_cast<std::size_t>(i) + 1]; ++k)
+      if (Nodes[static_cast<std::size_t>(Dependents[static_cast<std::size_t>(k)])].Waiting == 1) {
+        Ready.push(i + size);
+        return;
+      }
+  }
+
+  // A dependent now waiting for one node only: that node, when it is ready and shares the
+  // samples, is taken before the others that do (MakeReady).
+  void WaitsForOne(int dependent) {
+    for (int k = PredecessorStart[static_cast<std::size_t>(dependent)];
+         k < PredecessorStart[static_cast<std::size_t>(dependent) + 1]; ++k) {
+      const int earlier = PredecessorList[static_cast<std::size_t>(k)];
+      const TApartNode& node = Nodes[static_cast<std::size_t>(earlier)];
+      if (node.Done) continue;
+      if (node.Waiting == 0 && !node.Taken && Shares(earlier))
+        Ready.push(earlier + static_cast<int>(Nodes.size()));
+      return;
+    }
+  }
+
+  std::size_t Available() const { return ReadyCount; }
 
   bool Finished() const { return Running == 0 && DoneBelowLimit == Limit; }
 
-  // The ready node to take, as MakeReady ranks them; -1 when none may start.
+  // The ready node to take, as MakeReady ranks them, marked taken; -1 when none may start.
   int Take() {
-    if (!Ready.empty()) {
+    const int size = static_cast<int>(Nodes.size());
+    while (!Ready.empty()) {
       const int key = Ready.top();
       Ready.pop();
-      const int size = static_cast<int>(Nodes.size());
-      return key >= size ? key - size : key;
+      const int i = key % size;
+      TApartNode& node = Nodes[static_cast<std::size_t>(i)];
+      if (node.Taken) continue;  // an entry left behind by a second, earlier one
+      node.Taken = true;
+      --ReadyCount;
+      return i;
     }
     return -1;
   }
@@ -256,10 +298,12 @@ private:
       ~TKeepingBlocks() { block_cache::KeepOnThisThread(false); }
     } keeping;
     std::unique_lock lock(Mutex);
+    int next = -1;  // a node this thread made ready and takes next
     for (;;) {
       if (progress) ShowProgress(lock, *progress);
       if (Finished()) break;
-      const int i = Take();
+      const int i = next >= 0 ? next : Take();
+      next = -1;
       if (i < 0) {
         ++Idle;
         if (progress)
@@ -299,15 +343,28 @@ private:
         }
       } else {
         if (static_cast<std::size_t>(i) < Limit) ++DoneBelowLimit;
+        const bool shares = Shares(i);
         for (int k = DependentStart[static_cast<std::size_t>(i)];
              k < DependentStart[static_cast<std::size_t>(i) + 1]; ++k) {
           const int dependent = Dependents[static_cast<std::size_t>(k)];
-          if (--Nodes[static_cast<std::size_t>(dependent)].Waiting == 0) MakeReady(dependent);
+          TApartNode& waiting = Nodes[static_cast<std::size_t>(dependent)];
+          if (--waiting.Waiting == 0) {
+            // A node reading the runoff just worked out here reads it on this thread.
+            if (shares && next < 0 && !Shares(dependent)) {
+              waiting.Taken = true;
+              next = dependent;
+            } else {
+              MakeReady(dependent);
+            }
+          } else if (waiting.Waiting == 1) {
+            WaitsForOne(dependent);
+          }
         }
       }
+      // The node this thread takes next is not among those available.
       if (Finished())
         Changed.notify_all();
-      else if (Idle > 0 && Available() > 1)
+      else if (Idle > 0 && Available() > (next >= 0 ? 0u : 1u))
         Changed.notify_one();
     }
   }
@@ -328,9 +385,13 @@ private:
   // Node i's dependents are Dependents[DependentStart[i], DependentStart[i + 1]).
   TOwnPagesVector<int> DependentStart;
   TOwnPagesVector<int> Dependents;
+  // Node i's predecessors are PredecessorList[PredecessorStart[i], PredecessorStart[i + 1]).
+  TOwnPagesVector<int> PredecessorStart;
+  TOwnPagesVector<int> PredecessorList;
   // Earliest in the order first, so the nodes finish near their order; nodes that take the shared
   // samples after the others (MakeReady).
   TReadyQueue Ready;
+  std::size_t ReadyCount = 0;  // nodes ready and not taken (the queue may hold two entries of one)
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
   std::size_t Shown = 0;  // nodes finished, as the bar shows them
