@@ -2,6 +2,7 @@
 #include "project/Hydro.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -50,10 +51,15 @@ private:
 // Whether the source gives exactly these ordinates, bit for bit.
 bool GivesSameOrdinates(const THydroSource& source, const TDynamicRealArray& values) {
   if (source.Size() != values.size()) return false;
-  // Written in full by the read: not cleared first.
-  const auto read = std::make_unique_for_overwrite<double[]>(values.size());
-  source.Read(0, values.size(), read.get());
-  return std::memcmp(read.get(), values.data(), values.size() * sizeof(double)) == 0;
+  // A block at a time through the stack, each compared while it is at hand.
+  constexpr std::size_t Block = 512;
+  std::array<double, Block> read;
+  for (std::size_t done = 0; done < values.size(); done += Block) {
+    const std::size_t n = std::min(Block, values.size() - done);
+    source.Read(done, n, read.data());
+    if (std::memcmp(read.data(), values.data() + done, n * sizeof(double)) != 0) return false;
+  }
+  return true;
 }
 
 // One part of a kept sum, as the part stood when the sum was kept: its sources never change.
@@ -63,19 +69,19 @@ struct TSumPart {
   double LeadValue = 0;
   double TrailValue = 0;
 
-  // Ordinates first..first + count - 1 into out.
-  void Read(std::size_t first, std::size_t count, double* out) const {
+  // Adds ordinates first..first + count - 1 to out.
+  void AddTo(std::size_t first, std::size_t count, double* out) const {
     const std::size_t stored = Stored ? Stored->Size() : 0;
     const std::size_t end = first + count;
     std::size_t i = first;
-    for (; i < end && i < Lead; ++i) *out++ = LeadValue;
+    for (; i < end && i < Lead; ++i) *out++ += LeadValue;
     if (i < end && i - Lead < stored) {
       const std::size_t n = std::min(end, Lead + stored) - i;
-      Stored->Read(i - Lead, n, out);
+      Stored->AddTo(i - Lead, n, out);
       out += n;
       i += n;
     }
-    for (; i < end; ++i) *out++ = TrailValue;
+    for (; i < end; ++i) *out++ += TrailValue;
   }
 };
 
@@ -87,20 +93,12 @@ public:
       : THydroSource(size), FParts(std::move(parts)), FFirst(first) {}
   double At(std::size_t k) const override {
     double sum = 0.0;
-    double part = 0;
-    for (const TSumPart& p : FParts) {
-      p.Read(FFirst + k, 1, &part);
-      sum += part;
-    }
+    for (const TSumPart& p : FParts) p.AddTo(FFirst + k, 1, &sum);
     return sum;
   }
   void Read(std::size_t first, std::size_t count, double* out) const override {
     std::fill_n(out, count, 0.0);
-    const auto part = std::make_unique_for_overwrite<double[]>(count);  // each part fills it
-    for (const TSumPart& p : FParts) {
-      p.Read(FFirst + first, count, part.get());
-      for (std::size_t k = 0; k < count; ++k) out[k] += part[k];
-    }
+    for (const TSumPart& p : FParts) p.AddTo(FFirst + first, count, out);
   }
 
 private:
@@ -472,6 +470,21 @@ void THydroSource::Read(std::size_t first, std::size_t count, double* out) const
   for (std::size_t k = 0; k < count; ++k) out[k] = At(first + k);
 }
 
+void THydroSource::AddTo(std::size_t first, std::size_t count, double* out) const {
+  if (const double* data = Data()) {
+    for (std::size_t k = 0; k < count; ++k) out[k] += data[first + k];
+    return;
+  }
+  // A block at a time through the stack, not a whole series through the heap.
+  constexpr std::size_t Block = 256;
+  std::array<double, Block> read;
+  for (std::size_t done = 0; done < count; done += Block) {
+    const std::size_t n = std::min(Block, count - done);
+    Read(first + done, n, read.data());
+    for (std::size_t k = 0; k < n; ++k) out[done + k] += read[k];
+  }
+}
+
 void THydro::SetLength(int32_t n) {
   if (n < 0) throw InternalError("Negative hydrograph length for " + Name);
   FLead = FTrail = 0;
@@ -787,15 +800,19 @@ void THydro::AddHydro(const THydro& other, int32_t index) {
       for (size_t i = 0; i < FValues.size(); ++i) FValues[i] += other.FValues[i];
     else {
       // The runs and the stored ordinates each added as a loop of its own, which the compiler
-      // takes a few ordinates at a time.
-      const THydroOrdinates v = other.Ordinates();
+      // takes a few ordinates at a time; ordinates kept elsewhere are added where they are
+      // worked out, not laid down in an array first.
       double* out = FValues.data();
       const std::size_t count = FValues.size();
-      const std::size_t lead = std::min(v.Lead, count);
-      const std::size_t storedEnd = std::min(lead + v.StoredCount, count);
-      for (std::size_t i = 0; i < lead; ++i) out[i] += v.LeadValue;
-      for (std::size_t i = lead; i < storedEnd; ++i) out[i] += v.Stored[i - lead];
-      for (std::size_t i = storedEnd; i < count; ++i) out[i] += v.TrailValue;
+      const std::size_t lead = std::min(static_cast<std::size_t>(other.FLead), count);
+      const std::size_t storedEnd =
+          std::min(lead + static_cast<std::size_t>(other.StoredCount()), count);
+      for (std::size_t i = 0; i < lead; ++i) out[i] += other.FLeadValue;
+      if (other.FSource)
+        other.FSource->AddTo(0, storedEnd - lead, out + lead);
+      else
+        for (std::size_t i = lead; i < storedEnd; ++i) out[i] += other.FValues[i - lead];
+      for (std::size_t i = storedEnd; i < count; ++i) out[i] += other.FTrailValue;
     }
     return;
   }

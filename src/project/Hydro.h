@@ -63,6 +63,9 @@ public:
   virtual double At(std::size_t k) const = 0;  // ordinate k, 0 <= k < Size
   // Ordinates first..first + count - 1 into out.
   virtual void Read(std::size_t first, std::size_t count, double* out) const;
+  // Adds ordinates first..first + count - 1 to out[0]..out[count - 1], each sum as adding the
+  // ordinate read would give it, without laying the ordinates down first.
+  virtual void AddTo(std::size_t first, std::size_t count, double* out) const;
   // Every ordinate as one array, where the source keeps them so; null otherwise.
   virtual const double* Data() const { return nullptr; }
 

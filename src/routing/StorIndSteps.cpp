@@ -26,8 +26,13 @@ public:
       : THydroSource(size), FSteps(steps), FColumn(column), FFirst(first) {}
   double At(std::size_t k) const override;
   void Read(std::size_t first, std::size_t count, double* out) const override;
+  void AddTo(std::size_t first, std::size_t count, double* out) const override;
 
 private:
+  // Each ordinate k of the run from first into out as put(out[k], value).
+  template <class TPut>
+  void Walk(std::size_t first, std::size_t count, double* out, TPut put) const;
+
   const TStorIndSteps<TCode>& FSteps;
   int FColumn;
   std::size_t FFirst;  // the series' first step among the kept ones
@@ -72,7 +77,9 @@ double TStorIndColumn<TCode>::At(std::size_t k) const {
 // A run of steps in order: the kept values are met in order too, so they are walked rather than
 // searched for at each.
 template <class TCode>
-void TStorIndColumn<TCode>::Read(std::size_t first, std::size_t count, double* out) const {
+template <class TPut>
+void TStorIndColumn<TCode>::Walk(std::size_t first, std::size_t count, double* out,
+                                 TPut put) const {
   const TStorIndSteps<TCode>& steps = FSteps;
   const std::size_t start = FFirst + first;
   auto kept = std::lower_bound(steps.KeptSteps.begin(), steps.KeptSteps.end(), start);
@@ -83,18 +90,29 @@ void TStorIndColumn<TCode>::Read(std::size_t first, std::size_t count, double* o
   if (steps.KeptSteps.empty()) {
     // As nearly every routing keeps none: then no step need be asked whether it is one.
     for (std::size_t k = 0; k < count; ++k)
-      out[k] = Between(rows[codes[k]][column], rows[codes[k] + 1u][column], fractions[k]);
+      put(out[k], Between(rows[codes[k]][column], rows[codes[k] + 1u][column], fractions[k]));
     return;
   }
   for (std::size_t k = 0; k < count; ++k) {
     const TCode code = codes[k];
     if (code == TStorIndSteps<TCode>::Kept) {
-      out[k] = steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column];
+      put(out[k],
+          steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column]);
       ++kept;
     } else {
-      out[k] = Between(rows[code][column], rows[code + 1u][column], fractions[k]);
+      put(out[k], Between(rows[code][column], rows[code + 1u][column], fractions[k]));
     }
   }
+}
+
+template <class TCode>
+void TStorIndColumn<TCode>::Read(std::size_t first, std::size_t count, double* out) const {
+  Walk(first, count, out, [](double& to, double value) { to = value; });
+}
+
+template <class TCode>
+void TStorIndColumn<TCode>::AddTo(std::size_t first, std::size_t count, double* out) const {
+  Walk(first, count, out, [](double& to, double value) { to += value; });
 }
 
 struct TKeptRange {

@@ -49,6 +49,10 @@ public:
   void Read(std::size_t first, std::size_t count, double* out) const override {
     std::copy_n(Series() + FFirst + first, count, out);
   }
+  void AddTo(std::size_t first, std::size_t count, double* out) const override {
+    const double* series = Series() + FFirst + first;
+    for (std::size_t k = 0; k < count; ++k) out[k] += series[k];
+  }
 
   // Every ordinate of the runoff, from this thread's recent ones or worked out afresh. Valid
   // until this thread works out another.
