@@ -243,14 +243,13 @@ private:
       Ready.push(i);
       return;
     }
-    const int size = static_cast<int>(Nodes.size());
-    Ready.push(i + 2 * size);
+    bool waitedForAlone = false;
     for (int k = DependentStart[static_cast<std::size_t>(i)];
          k < DependentStart[static_cast<std::size_t>(i) + 1]; ++k)
-      if (Nodes[static_cast<std::size_t>(Dependents[static_cast<std::size_t>(k)])].Waiting == 1) {
-        Ready.push(i + size);
-        return;
-      }
+      waitedForAlone = waitedForAlone ||
+          Nodes[static_cast<std::size_t>(Dependents[static_cast<std::size_t>(k)])].Waiting == 1;
+    const int size = static_cast<int>(Nodes.size());
+    Ready.push(i + (waitedForAlone ? size : 2 * size));
   }
 
   // A dependent now waiting for one node only: that node, when it is ready and shares the

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "project/Sutils.h"
@@ -140,10 +141,23 @@ auto OnOrdinates(const THydroOrdinates& v, F&& f) {
   return f(v);
 }
 
+inline uint64_t BitsOf(double value) { return std::bit_cast<uint64_t>(value); }
+
+// Whether none of the four ordinates from x on holds other bits than these: every series a run
+// makes is compacted as its node finishes, and most begin with a long run, which an array takes
+// four ordinates a step.
+inline bool FourHold(const double* x, uint64_t bits) {
+  uint64_t differing = 0;
+  for (std::size_t k = 0; k < 4; ++k) differing |= BitsOf(x[k]) ^ bits;
+  return differing == 0;
+}
+
 // How many ordinates from the first on hold the first's bits (1 at least, for one that is there).
 template <class TOrdinates>
 std::size_t LeadingRunLength(const TOrdinates& v) {
   std::size_t lead = 1;
+  if constexpr (std::is_same_v<TOrdinates, TPlainOrdinates>)
+    while (lead + 4 <= v.size() && FourHold(v.Stored + lead, BitsOf(v[0]))) lead += 4;
   while (lead < v.size() && SameBits(v[lead], v[0])) ++lead;
   return lead;
 }
@@ -154,39 +168,11 @@ template <class TOrdinates>
 std::size_t TrailingRunLength(const TOrdinates& v, std::size_t lead) {
   const std::size_t count = v.size();
   std::size_t trail = 1;
+  if constexpr (std::is_same_v<TOrdinates, TPlainOrdinates>)
+    while (trail + 4 <= count - lead &&
+           FourHold(v.Stored + count - 4 - trail, BitsOf(v[count - 1])))
+      trail += 4;
   while (trail < count - lead && SameBits(v[count - 1 - trail], v[count - 1])) ++trail;
-  return trail;
-}
-
-// The forms above on an array, four ordinates a step where none differs: every series a run
-// makes is compacted as its node finishes, and most begin with a long run.
-inline uint64_t BitsOf(double value) { return std::bit_cast<uint64_t>(value); }
-
-std::size_t LeadingRunLength(const TPlainOrdinates& v) {
-  const double* x = v.Stored;
-  const std::size_t count = v.size();
-  const uint64_t first = BitsOf(x[0]);
-  std::size_t lead = 1;
-  for (; lead + 4 <= count; lead += 4) {
-    uint64_t differing = 0;
-    for (std::size_t k = 0; k < 4; ++k) differing |= BitsOf(x[lead + k]) ^ first;
-    if (differing != 0) break;
-  }
-  while (lead < count && BitsOf(x[lead]) == first) ++lead;
-  return lead;
-}
-
-std::size_t TrailingRunLength(const TPlainOrdinates& v, std::size_t lead) {
-  const double* x = v.Stored;
-  const std::size_t count = v.size();
-  const uint64_t last = BitsOf(x[count - 1]);
-  std::size_t trail = 1;
-  for (; trail + 4 <= count - lead; trail += 4) {
-    uint64_t differing = 0;
-    for (std::size_t k = 0; k < 4; ++k) differing |= BitsOf(x[count - 1 - trail - k]) ^ last;
-    if (differing != 0) break;
-  }
-  while (trail < count - lead && BitsOf(x[count - 1 - trail]) == last) ++trail;
   return trail;
 }
 
