@@ -209,8 +209,15 @@ void TNode::BuildCalcOrder(TFlowItemList& order) {
   }
   for (const TFlowItem& upstream : InflowList) upstream.Node->BuildCalcOrder(order);
   if (Project->HasFlowPulls()) {
-    for (TNode* node : Project->Nodes)
-      if (node != this && RefersToNode(node->Number)) node->BuildCalcOrder(order);
+    // The nodes it refers to, found by their numbers rather than by asking every node.
+    TStringList numbers;
+    AddReferencedNumbers(numbers);
+    std::vector<TNode*> referred;
+    for (const std::string& number : numbers)
+      for (TNode* node : Project->Nodes.FindAll(number))
+        if (node != this) referred.push_back(node);
+    TNodeList::SortInListOrder(referred);
+    for (TNode* node : referred) node->BuildCalcOrder(order);
   }
   if (VisitCount == -1) return;
   order.push_back({this, 0});

@@ -197,7 +197,7 @@ void TNode::InvalidateDependants(int which) {
     if (TNode* target = Project->FindNode(Outflows[i].Target)) target->SetCalculated(false);
   }
   if (Project->HasFlowPulls()) {
-    for (TNode* node : Project->Nodes)
+    for (TNode* node : Project->ListedFlowPullers())
       if (node != this && node->RefersToNode(Number)) node->SetCalculated(false);
   }
   if (which == 0 && HasStage()) {

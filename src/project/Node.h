@@ -229,6 +229,8 @@ public:
   virtual void AddDataTo(TNode* target);
   // 28: depends on that node other than by routing.
   virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
+  // Adds the numbers of the nodes it refers to (RefersToNode), as written.
+  virtual void AddReferencedNumbers(TStringList& /*numbers*/) const {}
   virtual void GetProfileExtents(TProfileExtents& extents);  // 29: base all zero
   virtual void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
                            const TProfileExtents& extents);  // 30

@@ -143,6 +143,17 @@ TNode* TNodeList::Find(const std::string& number, bool skipSelected) const {
   return first;
 }
 
+bool TNodeList::Holds(const TNode* node) const { return node->FList == this; }
+
+std::vector<TNode*> TNodeList::FindAll(const std::string& number) const {
+  std::vector<TNode*> nodes;
+  if (number.empty()) return nodes;
+  const auto [begin, end] = FByNumber.equal_range(number);
+  for (auto entry = begin; entry != end; ++entry) nodes.push_back(entry->second);
+  SortInListOrder(nodes);
+  return nodes;
+}
+
 TFlowItemList TNodeList::FindInflows(const std::string& number) const {
   TFlowItemList items;
   if (number.empty()) return items;

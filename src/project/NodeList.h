@@ -56,6 +56,10 @@ public:
   // Every outflow 1..3 of a listed node whose target is that number in any case, in list order
   // and, within a node, by outflow index; empty for an empty number.
   TFlowItemList FindInflows(const std::string& number) const;
+  // Whether the node is one of this list's.
+  bool Holds(const TNode* node) const;
+  // Every listed node with that number in any case, in list order; empty for an empty number.
+  std::vector<TNode*> FindAll(const std::string& number) const;
   // Listed nodes put in list order, each once.
   static void SortInListOrder(std::vector<TNode*>& nodes);
   int CalculableCount() const { return FCalculable; }  // nodes of the calculable types

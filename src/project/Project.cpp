@@ -104,7 +104,7 @@ void TProject::SetDefaults() {
   SFRCLookup.Clear();
   Pollutants.clear();
   ReportRefreshRequested = false;
-  FlowPullCount = 0;
+  FlowPullers.clear();
   UnitsWarned = false;
   View = {0, 0, 10, 10};
   TimeSpanStart = DefaultTimeSpanStart;

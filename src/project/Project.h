@@ -180,9 +180,15 @@ public:
   void SetAllFlowScales(double value);
   double CatchBasinWidth() const;  // CBwidth when positive, else 5 ft in calculation units
   double LengthUnitInFeet() const;
-  void IncFlowPulls() { ++FlowPullCount; }
-  void DecFlowPulls() { --FlowPullCount; }
-  bool HasFlowPulls() const { return FlowPullCount > 0; }
+  // A Flow Match device of node's comes (one entry a device) or goes. Nodes outside the list
+  // (a pond's copy in its editor) count too, as their devices are the project's.
+  void AddFlowPull(TNode* node) { FlowPullers.push_back(node); }
+  void RemoveFlowPull(TNode* node);
+  bool HasFlowPulls() const { return !FlowPullers.empty(); }
+  int FlowPullCount() const { return static_cast<int>(FlowPullers.size()); }
+  // The listed nodes with a Flow Match device, in list order, each once: the only nodes that can
+  // refer to another (RefersToNode), found without a pass over every node.
+  std::vector<TNode*> ListedFlowPullers() const;
   bool ExportFullPrecision() const { return Export.test(exFullPrec); }
   void ClearSizingOptions();
   // The name alone when its folder is the project's (any case), else unchanged.
@@ -638,7 +644,7 @@ public:
   std::vector<TPollutant> Pollutants;
   bool ReportRefreshRequested = false;
   std::vector<TReportWindow*> ReportWindows;  // not owned
-  int32_t FlowPullCount = 0;                  // Flow Match devices in the project
+  std::vector<TNode*> FlowPullers;  // a node a Flow Match device in the project, not owned
   std::string Name;  // file name without folder and extension; empty: no file yet
   std::string Path;  // folder with a trailing separator
   std::atomic<bool> UnitsWarned{false};  // the missing-unit warning was shown for this project

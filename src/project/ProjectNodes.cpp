@@ -70,6 +70,20 @@ void TProject::SetLastNumber(const std::string& number) {
   if (LastNumber != number) LastNumber = number;
 }
 
+void TProject::RemoveFlowPull(TNode* node) {
+  // After SetDefaults a device made before it is no longer counted.
+  const auto found = std::find(FlowPullers.begin(), FlowPullers.end(), node);
+  if (found != FlowPullers.end()) FlowPullers.erase(found);
+}
+
+std::vector<TNode*> TProject::ListedFlowPullers() const {
+  std::vector<TNode*> listed;
+  for (TNode* node : FlowPullers)
+    if (Nodes.Holds(node)) listed.push_back(node);
+  TNodeList::SortInListOrder(listed);
+  return listed;
+}
+
 void TProject::DetachNode(TNode* node) {
   ShellServices().MainWindow->ForgetNode(node);
   UndoList.ForgetNode(node);

@@ -8,10 +8,10 @@
 #include "routing/Pond.h"
 
 TDevFlowMatch::TDevFlowMatch(TPond* pond) : TDevice(pond, TDeviceType::FlowMatch) {
-  Project->IncFlowPulls();
+  Project->AddFlowPull(pond);
 }
 
-TDevFlowMatch::~TDevFlowMatch() { Project->DecFlowPulls(); }
+TDevFlowMatch::~TDevFlowMatch() { Project->RemoveFlowPull(Pond); }
 
 void TDevFlowMatch::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
@@ -59,6 +59,10 @@ void TDevFlowMatch::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double he
 
 bool TDevFlowMatch::RefersToNode(const std::string& number) const {
   return SameText(number, MatchNode);
+}
+
+void TDevFlowMatch::AddReferencedNumbers(TStringList& numbers) const {
+  numbers.push_back(MatchNode);
 }
 
 void TDevFlowMatch::CheckRoutingMethods() const { Project->CheckRoutingMethods(); }

@@ -8,7 +8,7 @@
 
 class TDevFlowMatch : public TDevice {
 public:
-  // Counts itself among the project's flow-match devices while it exists.
+  // Counts itself, with its pond, among the project's flow-match devices while it exists.
   explicit TDevFlowMatch(TPond* pond);
   ~TDevFlowMatch() override;
 
@@ -28,6 +28,7 @@ public:
                    double step) override;
   // MatchNode, in any case: the calculation order puts that node first.
   bool RefersToNode(const std::string& number) const override;
+  void AddReferencedNumbers(TStringList& numbers) const override;
   // "Incompatible routing methods" (help 9510) unless the pond and reach routing agree.
   void CheckRoutingMethods() const;
   double TopElevation() const override;  // Invert + Diam, or Invert + Height

@@ -129,6 +129,8 @@ public:
   virtual bool IsTimeDependent() const { return false; }
   // Whether the device reads another node (which must then be calculated first).
   virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
+  // Adds the number of each node it reads, as written (RefersToNode).
+  virtual void AddReferencedNumbers(TStringList& /*numbers*/) const {}
   // Adds the elevations at which the device changes behaviour; the base adds its inlet invert
   // (if higher). Types with table rows or switching levels add those too.
   virtual void AddCriticalElevations(TCriticalElevations& points) const;

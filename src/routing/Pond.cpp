@@ -175,6 +175,10 @@ bool TPond::RefersToNode(const std::string& number) const {
                      [&number](const auto& device) { return device->RefersToNode(number); });
 }
 
+void TPond::AddReferencedNumbers(TStringList& numbers) const {
+  for (const auto& device : Devices) device->AddReferencedNumbers(numbers);
+}
+
 // ---- Setters ----
 
 void TPond::SetStoreMult(double value) { SetFloatField(StoreMult, value); }

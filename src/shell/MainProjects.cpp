@@ -453,7 +453,7 @@ void TMainForm::ProjectPropertiesClick() {
   ShowMessageDlg("Name: " + project->Name + "\r" + "\rLocation: " + project->Path +
                      "\rNodes: " + IntToStr(project->Nodes.Count()) + "\rModified: " +
                      YesNo(project->Modified) + "\rReadOnly: " + YesNo(project->ReadOnly) +
-                     "\rFlow-Pulls: " + IntToStr(project->FlowPullCount) + "\r\rHistory:\r" + history,
+                     "\rFlow-Pulls: " + IntToStr(project->FlowPullCount()) + "\r\rHistory:\r" + history,
                  mtInformation, mbOK | mbYesToAll, {}, mrNone, 0, PropertiesHelp);
 }
 

@@ -344,9 +344,24 @@ TEST_F(CalcDriverTest, ReferencedNodesJoinTheRunWhileFlowMatchDevicesExist) {
   TSourceNode* source = Source("1S");
   TPassNode* referrer = Pass("2L");
   referrer->RefersTo = "1S";
-  Project.IncFlowPulls();
+  Project.AddFlowPull(referrer);
   ASSERT_TRUE(referrer->EnsureCalculated());
   EXPECT_TRUE(source->Calculated);
+}
+
+// A project of thousands of nodes with one Flow Match device took seconds to order a run when
+// every node asked every other whether it referred to it.
+TEST_F(CalcDriverTest, ARunFindsTheReferredNodesByTheirNumbers) {
+  std::vector<TPassNode*> plain;
+  for (int i = 1; i <= 40; ++i) plain.push_back(Pass(std::to_string(i) + "L"));
+  TSourceNode* source = Source("41S");
+  TPassNode* referrer = Pass("42L");
+  referrer->RefersTo = "41s";
+  Project.AddFlowPull(referrer);
+  ASSERT_TRUE(Project.CalculateAll());
+  EXPECT_TRUE(source->Calculated);
+  EXPECT_EQ(referrer->RefersAsked, 0);
+  for (const TPassNode* node : plain) EXPECT_EQ(node->RefersAsked, 0);
 }
 
 TEST_F(CalcDriverTest, DownstreamChecksWarnTheReceivingNode) {

@@ -298,10 +298,33 @@ TEST_F(NodeTest, NodesThatReferToAnotherFollowItsChangesWhileFlowMatchDevicesExi
   source->SetBaseFlow(1);
   EXPECT_TRUE(referrer->Calculated);  // no Flow Match device: references do not count
 
-  Project.IncFlowPulls();
+  Project.AddFlowPull(referrer);
   for (TNode* node : Project.Nodes) node->Calculated = true;
   source->SetBaseFlow(2);
   EXPECT_FALSE(referrer->Calculated);
+}
+
+// Only the nodes with Flow Match devices are asked: reading a file of thousands of nodes set each
+// outflow by asking every node.
+TEST_F(NodeTest, OnlyNodesWithFlowMatchDevicesAreAskedWhetherTheyReferToAChangedNode) {
+  TSourceNode* source = Source("1S");
+  TPassNode* referrer = Pass("2L");
+  TPassNode* plain = Pass("3L");
+  referrer->RefersTo = "1S";
+  Project.AddFlowPull(referrer);
+  // A device of a node outside the list (a copy in an editor) counts, but its node is not asked.
+  TPassNode outside(&Project);
+  outside.RefersTo = "1S";
+  Project.AddFlowPull(&outside);
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+  outside.Calculated = true;
+  source->SetOutflow(1, "3L");
+  EXPECT_FALSE(referrer->Calculated);
+  EXPECT_TRUE(outside.Calculated);
+  EXPECT_EQ(plain->RefersAsked, 0);
+  EXPECT_EQ(outside.RefersAsked, 0);
+  Project.RemoveFlowPull(&outside);
+  EXPECT_EQ(Project.FlowPullCount(), 1);
 }
 
 TEST_F(NodeTest, DownstreamStage) {

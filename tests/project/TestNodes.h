@@ -72,7 +72,11 @@ public:
   double InitialElevation() const override { return StageNode ? 99 : NoElevation; }
   bool UsesDownstreamStage(bool /*withChannels*/) const override { return ReadsStage; }
   bool RefersToNode(const std::string& number) const override {
+    ++RefersAsked;
     return !RefersTo.empty() && RefersTo == number;
+  }
+  void AddReferencedNumbers(TStringList& numbers) const override {
+    if (!RefersTo.empty()) numbers.push_back(RefersTo);
   }
   void CheckDownstream(TStringList& messages, int /*outflowIndex*/, TNode& /*downstream*/) override {
     if (!DownstreamWarning.empty()) messages.push_back(DownstreamWarning);
@@ -83,6 +87,7 @@ public:
   bool StageNode = false;
   bool ReadsStage = false;
   std::string RefersTo;
+  mutable int RefersAsked = 0;  // RefersToNode calls
   std::string DownstreamWarning;
   int CalculateCalls = 0;
 };

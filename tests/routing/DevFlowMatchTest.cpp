@@ -86,9 +86,9 @@ TEST_F(DevFlowMatchTest, EachDeviceCountsAmongTheProjectsFlowPulls) {
   EXPECT_TRUE(Project.HasFlowPulls());
   {
     const std::unique_ptr<TDevice> copy = Pond->CreateDevice(static_cast<int>(TDeviceType::FlowMatch));
-    EXPECT_EQ(Project.FlowPullCount, 2);
+    EXPECT_EQ(Project.FlowPullCount(), 2);
   }
-  EXPECT_EQ(Project.FlowPullCount, 1);
+  EXPECT_EQ(Project.FlowPullCount(), 1);
   Pond->ClearDevices();
   EXPECT_FALSE(Project.HasFlowPulls());
 }
