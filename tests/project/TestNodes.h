@@ -51,6 +51,10 @@ public:
 class TPassNode : public TNode {
 public:
   explicit TPassNode(TProject* project) : TNode(project, ntLink) {}
+  // As a pond's Flow Match devices go before it: the project must not hold a freed node.
+  ~TPassNode() override {
+    if (Project) Project->RemoveFlowPull(this);
+  }
 
   void Calculate(const TCalcStep& call) override {
     TNode::Calculate(call);
