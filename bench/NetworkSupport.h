@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/MessageDialog.h"
 #include "project/Mesg.h"
@@ -24,8 +25,9 @@ constexpr int PondsInChain = 10;
 inline std::string DataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 // The project text of a network of count subcatchments and count ponds, nodes in the order a
-// save writes them.
-inline std::string NetworkText(int count) {
+// save writes them. With flowMatch, the first pond also passes the flow of the last pond of
+// another chain (a Flow Match device beside its rating table).
+inline std::string NetworkText(int count, bool flowMatch = false) {
   std::string text =
       "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nInputUnits=English\r\n"
       "ReportUnits=English\r\nTimeSpan=0 108000\r\nTimeInc=36\r\nRunoffMethod=SCS TR-20\r\n"
@@ -49,27 +51,32 @@ inline std::string NetworkText(int count) {
         "[STAGE]\r\nElev=110\r\nArea=12000\r\n[STAGE]\r\nElev=120\r\nArea=20000\r\n"
         "[DEVICE]\r\nType=Special\r\nInvert=100\r\nRouting=Primary\r\nStage=0 0\r\n"
         "Stage=1 4\r\nStage=2 12\r\nStage=4 40\r\nStage=8 150\r\nStage=20 900\r\n";
+    if (flowMatch && i == 1 && count > PondsInChain)
+      text += "[DEVICE]\r\nType=FlowMatch\r\nInvert=100.25\r\nRouting=Primary\r\nMatchNode=" +
+              std::to_string(count / PondsInChain * PondsInChain) +
+              "P\r\nMatchOutflow=Primary\r\nDiam=1\r\nC=0.62\r\n";
   }
   return text;
 }
 
-// The network files written so far, by size; removed at exit.
+// The network files written so far, by size and Flow Match device; removed at exit.
 struct TNetworkFiles {
-  std::map<int, std::string> Names;
+  std::map<std::pair<int, bool>, std::string> Names;
   ~TNetworkFiles() {
-    for (const auto& [count, name] : Names) std::remove(name.c_str());
+    for (const auto& [key, name] : Names) std::remove(name.c_str());
   }
 };
 
-// The network's project file for count subcatchments, written once per size.
-inline const std::string& NetworkFile(int count) {
+// The network's project file for count subcatchments, written once per size and variant.
+inline const std::string& NetworkFile(int count, bool flowMatch = false) {
   static TNetworkFiles files;
-  auto found = files.Names.find(count);
+  const std::pair key{count, flowMatch};
+  auto found = files.Names.find(key);
   if (found != files.Names.end()) return found->second;
   const std::string file = "/tmp/pluvexis-network-bench-" + std::to_string(getpid()) + "-" +
-                           std::to_string(count) + ".pxp";
-  std::ofstream(file, std::ios::binary) << NetworkText(count);
-  return files.Names.emplace(count, file).first->second;
+                           std::to_string(count) + (flowMatch ? "-flowmatch" : "") + ".pxp";
+  std::ofstream(file, std::ios::binary) << NetworkText(count, flowMatch);
+  return files.Names.emplace(key, file).first->second;
 }
 
 // The program always has its message window, which every run writes a line a node to; the alert

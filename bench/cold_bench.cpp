@@ -1,5 +1,6 @@
 // Speed of the first calculation as a user meets it: every measured run is a fresh process that
-// opens the network file of NetworkSupport.h and calculates it once. Each run reports the wall
+// opens the network file of NetworkSupport.h (as it is, and with one Flow Match device) and
+// calculates it once. Each run reports the wall
 // time from starting the process to the end of that calculation, the page faults taken so far and
 // the peak resident memory per node and the processor time (getrusage), and beside them the warm
 // figure: the same file opened and calculated again in that process, and the worker threads the
@@ -87,7 +88,7 @@ TChildFigures RunFreshProcess(const std::string& file) {
 
 void BM_ColdOpenCalculate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string& file = network_bench::NetworkFile(count);
+  const std::string& file = network_bench::NetworkFile(count, state.range(1) != 0);
   TChildFigures total;
   for (auto _ : state) {
     const TChildFigures figures = RunFreshProcess(file);
@@ -122,9 +123,12 @@ BENCHMARK(BM_ColdOpenCalculate)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
-    ->ArgName("subcats")
-    ->Arg(1000)
-    ->Arg(10000);
+    ->ArgNames({"subcats", "flowmatch"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    // One Flow Match device: its references once asked every node of the project for each node.
+    ->Args({1000, 1})
+    ->Args({10000, 1});
 
 }  // namespace
 
