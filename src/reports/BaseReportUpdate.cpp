@@ -177,11 +177,11 @@ void TBaseReportForm::UpdateHydrographTable() {
   const TUnit& flow = Unit("Flow1");
   if (In1->Active) {
     // Each upstream outflow as a hidden column. The column holds a copy: the upstream node may
-    // change or go while this window still shows it.
-    int nodeIndex = -1;
-    int outflowIndex = 0;
-    TNode* source = nullptr;
-    while (Node->FindNextInflow(nodeIndex, outflowIndex, source)) {
+    // change or go while this window still shows it. Found from the project's index of targets
+    // rather than by walking every node.
+    for (const TFlowItem& inflow : Node->Project->Nodes.FindInflows(Node->Number)) {
+      TNode* source = inflow.Node;
+      const int outflowIndex = inflow.Outflow;
       const THydro& routed = source->GetOutflow(outflowIndex);
       if (routed.Count() == 0) continue;
       auto copy = std::make_unique<THydro>(routed);
