@@ -1,10 +1,10 @@
 // Speed of the first calculation as a user meets it: every measured run is a fresh process that
 // opens the network file of NetworkSupport.h (as it is, and with one Flow Match device) and
-// calculates it once. Each run reports the wall
-// time from starting the process to the end of that calculation, the page faults taken so far and
-// the peak resident memory per node and the processor time (getrusage), and beside them the warm
-// figure: the same file opened and calculated again in that process, and the worker threads the
-// first calculation started. Run pinned (taskset) and read the medians.
+// calculates it once. Each run reports the wall time from starting the process to the end of that
+// calculation, the page faults taken so far and the peak resident memory per node and the processor
+// time (getrusage), and beside them the warm figure: the same file opened and calculated again in
+// that process, and the worker threads the first calculation started. Run pinned (taskset) and read
+// the medians.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -16,6 +16,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/Sutils.h"
 
 // Emits Values[k] at step k (the last value repeats) with its own area.
 class TSourceNode : public TNode {
@@ -77,7 +78,7 @@ public:
   bool UsesDownstreamStage(bool /*withChannels*/) const override { return ReadsStage; }
   bool RefersToNode(const std::string& number) const override {
     ++RefersAsked;
-    return !RefersTo.empty() && RefersTo == number;
+    return !RefersTo.empty() && SameText(RefersTo, number);  // as a Flow Match device
   }
   void AddReferencedNumbers(TStringList& numbers) const override {
     if (!RefersTo.empty()) numbers.push_back(RefersTo);
