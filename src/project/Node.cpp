@@ -208,6 +208,12 @@ void TNode::InvalidateDependants(int which) {
   }
 }
 
+bool TNode::RefersToNode(const std::string& number) const {
+  TStringList numbers;
+  AddReferencedNumbers(numbers);
+  return ContainsText(numbers, number);
+}
+
 void TNode::InvalidateIfStageUser() {
   if (UsesDownstreamStage(true)) SetCalculated(false);
 }

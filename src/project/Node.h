@@ -227,9 +227,10 @@ public:
   virtual bool CanAddData() const { return false; }           // 26
   // 27: checks that this node's data can be added to the target; overrides then copy them.
   virtual void AddDataTo(TNode* target);
-  // 28: depends on that node other than by routing.
-  virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
-  // Adds the numbers of the nodes it refers to (RefersToNode), as written.
+  // 28: depends on that node other than by routing: it names it among AddReferencedNumbers, in
+  // any case.
+  virtual bool RefersToNode(const std::string& number) const;
+  // Adds the numbers of the nodes it refers to, as written.
   virtual void AddReferencedNumbers(TStringList& /*numbers*/) const {}
   virtual void GetProfileExtents(TProfileExtents& extents);  // 29: base all zero
   virtual void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,

@@ -88,6 +88,11 @@ bool SameText(const std::string& a, const std::string& b) {
                     [](char x, char y) { return ToLowerAscii(x) == ToLowerAscii(y); });
 }
 
+bool ContainsText(const TStringList& list, const std::string& text) {
+  return std::any_of(list.begin(), list.end(),
+                     [&text](const std::string& item) { return SameText(item, text); });
+}
+
 // ---- Key/value lines ----
 
 void SplitKeyValue(const std::string& line, std::string& lowerKey, std::string& value,

@@ -32,6 +32,7 @@ std::string TrimRight(const std::string& text);
 std::string LowerCase(const std::string& text);  // A-Z only
 std::string UpperCase(const std::string& text);  // a-z only
 bool SameText(const std::string& a, const std::string& b);  // equal without regard to ASCII case
+bool ContainsText(const TStringList& list, const std::string& text);  // an item SameText as text
 
 // ---- Key/value lines: the reading protocol of every sectioned file ----
 // With no "=" all three are empty; else key = text before the first "=" as it stands, lowerKey its

@@ -57,10 +57,6 @@ void TDevFlowMatch::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double he
   TDevice::ComputeFlow(mode, result, headwater, tailwater, step);
 }
 
-bool TDevFlowMatch::RefersToNode(const std::string& number) const {
-  return SameText(number, MatchNode);
-}
-
 void TDevFlowMatch::AddReferencedNumbers(TStringList& numbers) const {
   numbers.push_back(MatchNode);
 }

@@ -26,8 +26,7 @@ public:
   // node is noticed at once.
   void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
                    double step) override;
-  // MatchNode, in any case: the calculation order puts that node first.
-  bool RefersToNode(const std::string& number) const override;
+  // MatchNode: the calculation order puts that node first.
   void AddReferencedNumbers(TStringList& numbers) const override;
   // "Incompatible routing methods" (help 9510) unless the pond and reach routing agree.
   void CheckRoutingMethods() const;

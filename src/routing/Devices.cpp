@@ -96,6 +96,12 @@ TDevice::TDevice(TPond* pond, TDeviceType type) : TPondElement(pond), DeviceType
   ClearResults();
 }
 
+bool TDevice::RefersToNode(const std::string& number) const {
+  TStringList numbers;
+  AddReferencedNumbers(numbers);
+  return ContainsText(numbers, number);
+}
+
 std::string TDevice::DefaultDescription() const { return DeviceTypeToLongStr(DeviceType); }
 
 void TDevice::ReadFromList(TStringList& lines) {

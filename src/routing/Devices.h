@@ -127,9 +127,10 @@ public:
   virtual bool ChecksSubmergence() const { return true; }
   // Whether the device carries state from step to step in this project.
   virtual bool IsTimeDependent() const { return false; }
-  // Whether the device reads another node (which must then be calculated first).
-  virtual bool RefersToNode(const std::string& /*number*/) const { return false; }
-  // Adds the number of each node it reads, as written (RefersToNode).
+  // Whether the device reads that node (which must then be calculated first): one of
+  // AddReferencedNumbers, in any case.
+  bool RefersToNode(const std::string& number) const;
+  // Adds the number of each node it reads, as written.
   virtual void AddReferencedNumbers(TStringList& /*numbers*/) const {}
   // Adds the elevations at which the device changes behaviour; the base adds its inlet invert
   // (if higher). Types with table rows or switching levels add those too.

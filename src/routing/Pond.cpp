@@ -170,11 +170,6 @@ void TPond::AddDataTo(TNode* target) {
   pond->AutoCalculate();
 }
 
-bool TPond::RefersToNode(const std::string& number) const {
-  return std::any_of(Devices.begin(), Devices.end(),
-                     [&number](const auto& device) { return device->RefersToNode(number); });
-}
-
 void TPond::AddReferencedNumbers(TStringList& numbers) const {
   for (const auto& device : Devices) device->AddReferencedNumbers(numbers);
 }

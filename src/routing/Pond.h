@@ -117,7 +117,6 @@ public:
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;
-  bool RefersToNode(const std::string& number) const override;
   void AddReferencedNumbers(TStringList& numbers) const override;
   // After the inherited check: reverse flow while the downstream stage stood above the pond's,
   // and devices submerged by the downstream peak ([78] to [81] warnings, PondResults.cpp).
