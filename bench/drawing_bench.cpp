@@ -1,6 +1,7 @@
 // Speed and memory of the watershed import from a drawing as a user meets it: each measured run
 // is a fresh process that imports a lot grid drawing (every lot a boundary with its number, four
-// more texts and, in one set of cases, a pond, on one grass cover and soil strips a row of lots each) into an empty
+// more texts and, in some cases, a square or a round pond, on one grass cover and soil strips a
+// row of lots each) into an empty
 // project, the drawing saved at the end; and one boundary of many vertices. Each run reports the
 // import's wall time, the process's peak resident memory and what reading the drawing added to
 // it, each against the drawing's size, and a hash of the table and the drawing written, so that
@@ -75,6 +76,12 @@ public:
     if (!R12) Add(100, "AcDbText");
     if (Full) Add(73, "0");
   }
+  void Circle(const std::string& layer, double x, double y, double radius) {
+    Start("CIRCLE", layer, R12 ? nullptr : "AcDbCircle");
+    if (Full) Add(39, "0.0");
+    Add(10, Number(x)), Add(20, Number(y)), Add(30, "0.0"), Add(40, Number(radius));
+    if (Full) Add(210, "0.0"), Add(220, "0.0"), Add(230, "1.0");
+  }
   // The fixture of the release (its header and tables) around the entities, at state-plane
   // coordinates.
   std::string Drawing() const {
@@ -113,26 +120,36 @@ private:
 
 constexpr double East = 600000, North = 200000;  // ft, where the site stands
 
-// In full form the grid stands off round numbers, as a surveyed one does.
-std::string LotGrid(int lots, bool ponds, bool r12, bool full = false) {
+// A lot's pond: none, a square of 20 x 20 ft (a polyline of four corners), or a round one of
+// radius 8 ft (a circle, which the import draws as about 90 chords).
+enum TPond { NoPond, SquarePond, RoundPond };
+
+// In full form the grid stands off round numbers, as a surveyed one does. With a street, the rows
+// of lots stand that many feet apart: the grass and each row's soil strip run on over the street
+// above the row, which no boundary holds.
+std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double street = 0) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
   const int rows = (lots + columns - 1) / columns;
   TDrawingText d(r12, full);
   const double East = full ? ::East + 0.3141592653589793 : ::East;
   const double North = full ? ::North + 0.2718281828459045 : ::North;
+  const double pitch = Lot + street;  // from a row to the next
   d.Polyline("COVER-GRASS", {{East, North}, {East + columns * Lot, North},
-                             {East + columns * Lot, North + rows * Lot}, {East, North + rows * Lot}});
+                             {East + columns * Lot, North + rows * pitch}, {East, North + rows * pitch}});
   for (int row = 0; row < rows; ++row) {
-    const double y = North + row * Lot, top = North + (row + 1) * Lot;
+    const double y = North + row * pitch, top = North + (row + 1) * pitch;
     d.Polyline("SOILS", {{East, y}, {East + columns * Lot, y}, {East + columns * Lot, top}, {East, top}});
     d.Label("SOIL-LETTERS", East + 5, y + 5, row % 2 ? "B" : "C");
   }
   for (int i = 0; i < lots; ++i) {
     // Corners shared with the next lot are worked out as that lot's own, bit for bit.
-    const double x = East + (i % columns) * Lot, y = North + (i / columns) * Lot;
-    const double right = East + (i % columns + 1) * Lot, top = North + (i / columns + 1) * Lot;
+    const double x = East + (i % columns) * Lot, y = North + (i / columns) * pitch;
+    const double right = East + (i % columns + 1) * Lot;
+    const double top = street == 0 ? North + (i / columns + 1) * Lot : y + Lot;
     d.Polyline("SUBCATS", {{x, y}, {right, y}, {right, top}, {x, top}});
-    if (ponds) d.Polyline("COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+    if (pond == SquarePond)
+      d.Polyline("COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+    if (pond == RoundPond) d.Circle("COVER-PAVEMENT", x + 70, y + 70, 8);
     d.Label("SUBCAT-NUMBERS", x + 50, y + 50, std::to_string(i + 1) + "S");
     for (int k = 1; k <= 4; ++k) d.Label("LOT-TEXT", x + 10, y + 8 * k, "Lot " + std::to_string(i + 1) + "/" + std::to_string(k));
   }
@@ -294,18 +311,23 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
   state.SetLabel("results " + hash);
 }
 
+const char* PondKey(TPond pond) { return pond == SquarePond ? "ponds" : pond == RoundPond ? "round" : ""; }
+
 void BM_ImportLotGrid(benchmark::State& state) {
   const int lots = static_cast<int>(state.range(0));
-  const bool ponds = state.range(1) != 0, r12 = state.range(2) != 0;
-  ImportFreshly(state, DrawingFile("lots" + std::to_string(lots) + (ponds ? "ponds" : "") + (r12 ? "r12" : ""),
-                                   [lots, ponds, r12] { return LotGrid(lots, ponds, r12); }));
+  const auto pond = static_cast<TPond>(state.range(1));
+  const bool r12 = state.range(2) != 0;
+  ImportFreshly(state, DrawingFile("lots" + std::to_string(lots) + PondKey(pond) + (r12 ? "r12" : ""),
+                                   [lots, pond, r12] { return LotGrid(lots, pond, r12); }));
 }
 
+// streets: 0 none, else the width of the street between rows, in feet.
 void BM_ImportFullFormGrid(benchmark::State& state) {
   const int lots = static_cast<int>(state.range(0));
-  const bool ponds = state.range(1) != 0;
-  ImportFreshly(state, DrawingFile("full" + std::to_string(lots) + (ponds ? "ponds" : ""),
-                                   [lots, ponds] { return LotGrid(lots, ponds, false, true); }));
+  const auto pond = static_cast<TPond>(state.range(1));
+  const auto street = static_cast<double>(state.range(2));
+  ImportFreshly(state, DrawingFile("full" + std::to_string(lots) + PondKey(pond) + "street" + std::to_string(state.range(2)),
+                                   [lots, pond, street] { return LotGrid(lots, pond, false, true, street); }));
 }
 
 void BM_ImportLongBoundary(benchmark::State& state) {
@@ -314,7 +336,7 @@ void BM_ImportLongBoundary(benchmark::State& state) {
                                    [vertices] { return LongBoundary(vertices); }));
 }
 
-// One fresh process a case: a case with ponds runs for minutes.
+// One fresh process a case: a case with ponds runs for minutes. ponds: 0 none, 1 square, 2 round.
 BENCHMARK(BM_ImportLotGrid)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -324,16 +346,22 @@ BENCHMARK(BM_ImportLotGrid)
     ->Args({10000, 0, 0})
     ->Args({1000, 1, 0})
     ->Args({10000, 1, 0})
+    ->Args({10000, 2, 0})
     ->Args({1000, 0, 1});
 
 BENCHMARK(BM_ImportFullFormGrid)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgNames({"lots", "ponds"})
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({10000, 1});
+    ->ArgNames({"lots", "ponds", "streets"})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 2, 0})
+    ->Args({10000, 1, 20})
+    ->Args({10000, 2, 20})
+    ->Args({40000, 1, 20})
+    ->Args({40000, 2, 20});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)
