@@ -46,17 +46,34 @@ bool IsRealCode(int code) {
          (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
 }
 
-// Texts that read as a number out of every double's range, "nan" and "inf" are no coordinates;
-// text that reads as no number at all is left to the fallback of whoever reads it.
-bool IsFiniteNumber(std::string_view text) {
+// Codes whose values are whole numbers: flags, counts, colours, booleans.
+bool IsIntegerCode(int code) {
+  return (code >= 60 && code <= 99) || (code >= 170 && code <= 179) || (code >= 270 && code <= 299) ||
+         (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
+         (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071);
+}
+
+// Why the value of a number group is no number ("" when it is one). A real number reads whole
+// ("200,5", "200.0.5", "0x1p7" and "" do not) and is finite ("nan", "1e999"); one below the
+// range is a zero. A whole number reads whole as one, or as a real number without a fraction.
+std::string NumberFault(int code, std::string_view text) {
+  const char* end = text.data() + text.size();
+  if (IsIntegerCode(code)) {
+    long long whole = 0;
+    if (!text.empty() && ParseNumber(text, whole).ptr == end) return {};
+  }
   double value = 0;
   const auto result = ParseNumber(text, value);
+  if (text.empty() || result.ptr != end) return IsIntegerCode(code) ? "is not a whole number" : "is not a number";
   if (result.ec == std::errc::result_out_of_range) {
-    // An exponent below the range is a zero; only one above it is refused.
     const auto exponent = text.find_first_of("eE");
-    return exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+    if (exponent == std::string::npos || exponent + 1 >= text.size() || text[exponent + 1] != '-')
+      return "is not a finite number";
+    return IsIntegerCode(code) ? "is not a whole number" : "";
   }
-  return result.ec != std::errc() || std::isfinite(value);
+  if (!std::isfinite(value)) return "is not a finite number";
+  if (IsIntegerCode(code) && value != std::trunc(value)) return "is not a whole number";
+  return {};
 }
 
 // Bytes a message cannot show (a byte-order mark, control characters) written as <hex>.
@@ -576,11 +593,12 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
       section = Trimmed(valueLine);
       recordSection = section;
     }
-    if (section == "ENTITIES" && IsRealCode(code) && !IsFiniteNumber(TrimmedView(valueLine))) {
-      closeRecord();
-      fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
-           std::to_string(code) + " of " + DescribeEntity(*drawing.Records.back()) + " is not a finite number");
-    }
+    if (section == "ENTITIES" && (IsRealCode(code) || IsIntegerCode(code)))
+      if (const std::string fault = NumberFault(code, TrimmedView(valueLine)); !fault.empty()) {
+        closeRecord();
+        fail("the number \"" + VisibleText(Trimmed(valueLine).substr(0, 40)) + "\" of group " +
+             std::to_string(code) + " of " + DescribeEntity(*drawing.Records.back()) + " " + fault);
+      }
     std::string_view* first = code == 5 ? &firstHandle : code == 8 ? &firstLayer : code == 67 ? &firstSpace : nullptr;
     bool* has = code == 5 ? &hasHandle : code == 8 ? &hasLayer : code == 67 ? &hasSpace : nullptr;
     ownTags = ownTags || (code == 1001 && TrimmedView(valueLine) == DxfTagApplication);

@@ -342,7 +342,8 @@ class TDxfDrawing {
 public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
   // malformed (an odd group, a code that is not a number or is out of range, an entity's number
-  // that is not finite such as "nan" or "1e999", which names the entity), with the line.
+  // that is no number, such as "abc", "", "200,5" or "0x1p7", or not finite, such as "nan" or
+  // "1e999", or a flag or count that is no whole number, which names the entity), with the line.
   // A drawing read from a file keeps only the records it reads in memory: the others stay in the
   // file, kept open, and are read again from it when needed (raising Exception naming the file
   // when it no longer holds them as read). `seen` is handed the file's bytes as read.

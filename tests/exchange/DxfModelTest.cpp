@@ -358,24 +358,47 @@ TEST(DxfModel, RecordsStandInTheFileLastWritten) {
   EXPECT_EQ(drawing.EntitiesOn("LABELS").size(), 2u);
 }
 
-TEST(DxfModel, ANumberThatIsNotFiniteIsRefusedNamingItsEntity) {
-  const std::string withHandle = Replaced(PlainDrawing, "LINE\n  8\n", "LINE\n  5\n2F\n  8\n");
-  const auto valueLine = [&](const std::string& text) {
-    return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(" 11\n")), '\n') + 2;
+// A number read short or as 0 would move a corner without a word (a coordinate "200,5" read as
+// 200, "abc" as 0): every number of an entity that is none is refused, naming the line and the
+// entity.
+TEST(DxfModel, ANumberThatIsNoneIsRefusedNamingItsEntity) {
+  const std::string withHandle = Replaced(PlainDrawing, "LINE\n  8\nSUBCATS\n", "LINE\n  5\n2F\n  8\nSUBCATS\n 70\n0\n");
+  struct TCase {
+    const char* Value;
+    int Code;  // 11 (a coordinate) or 70 (a flag)
+    const char* Fault;
   };
-  for (const char* value : {"nan", "inf", "-Infinity", "1e999", "+1E400"}) {
-    SCOPED_TRACE(value);
-    const std::string bytes = Replaced(withHandle, " 11\n100.0\n", std::string(" 11\n") + value + "\n");
+  const TCase cases[] = {
+      {"nan", 11, "is not a finite number"},      {"inf", 11, "is not a finite number"},
+      {"-Infinity", 11, "is not a finite number"}, {"1e999", 11, "is not a finite number"},
+      {"+1E400", 11, "is not a finite number"},   {"abc", 11, "is not a number"},
+      {"", 11, "is not a number"},                {"0x1p7", 11, "is not a number"},
+      {"200,5", 11, "is not a number"},           {"200.0.5", 11, "is not a number"},
+      {"nan", 70, "is not a finite number"},      {"1.5", 70, "is not a whole number"},
+      {"one", 70, "is not a whole number"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Code) + " " + c.Value);
+    const std::string group = c.Code == 11 ? " 11\n100.0\n" : " 70\n0\n";
+    const std::string bytes =
+        Replaced(withHandle, group, std::string(c.Code == 11 ? " 11\n" : " 70\n") + c.Value + "\n");
+    const auto at = bytes.find(c.Code == 11 ? " 11\n" : " 70\n");
+    const auto valueLine = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 2;
     const std::string message = RaisedMessage([&] { TDxfDrawing::Parse(bytes, "site.dxf"); });
     EXPECT_NE(message.find("site.dxf"), std::string::npos) << message;
-    EXPECT_NE(message.find("Line " + std::to_string(valueLine(bytes)) + ": the number \"" + value +
-                           "\" of group 11 of LINE 2F on layer SUBCATS is not a finite number"),
+    EXPECT_NE(message.find("Line " + std::to_string(valueLine) + ": the number \"" + c.Value + "\" of group " +
+                           std::to_string(c.Code) + " of LINE 2F on layer SUBCATS " + c.Fault),
               std::string::npos)
         << message;
   }
-  // A number too small for a double is a zero.
-  const TDxfDrawing tiny = TDxfDrawing::Parse(Replaced(PlainDrawing, "100.0", "1e-999"), "site.dxf");
-  EXPECT_EQ(tiny.EntitiesOn("SUBCATS").front()->GetDouble(11), 0.0);
+  // A number too small for a double is a zero; blanks about a number and a flag written as a
+  // real number without a fraction are read.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"100.0", "1e-999"}, {" 20\n0.0", " 20\n 0.0 "},
+                                 {"SUBCATS\n 10", "SUBCATS\n 70\n1.0\n 10"}}) {
+    SCOPED_TRACE(to);
+    const TDxfDrawing read = TDxfDrawing::Parse(Replaced(PlainDrawing, from, to), "site.dxf");
+    EXPECT_EQ(read.EntitiesOn("SUBCATS").front()->GetDouble(11), from == "100.0" ? 0.0 : 100.0);
+  }
 }
 
 TEST(DxfModel, AFileCutShortGetsItsLastLineEndedBeforeRecordsAreAdded) {
