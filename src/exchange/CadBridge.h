@@ -47,10 +47,23 @@ public:
   virtual std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) = 0;
   virtual std::vector<std::string> FindInvalidPolylines(const std::string& path,
                                                         const std::string& layer, bool fix) = 0;
-  // Returns the warnings of areas left without a label (none or more than one text inside).
-  virtual std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
-                                                const std::string& polylineLayer,
-                                                const std::string& key) = 0;
+  // What labelling a layer's areas found: each area that took its one label (the entity's
+  // identity, the label, the area in square drawing units); how many outlines of the layer were
+  // left out (no label or more than one, or no valid area); the block references standing on the
+  // layer, whose outlines are no areas of it; and a warning for each outline left out and each
+  // text that labels no area (blank, or in none), naming its entity.
+  struct TLabelling {
+    struct TArea {
+      std::string Id, Label;
+      double Area = 0;
+    };
+    std::vector<TArea> Labelled;
+    std::size_t LeftOut = 0;
+    std::size_t BlockReferences = 0;
+    std::vector<std::string> Warnings;
+  };
+  virtual TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
+                                  const std::string& polylineLayer, const std::string& key) = 0;
   virtual void LabelAreas(const std::string& path, const std::string& areaLayer,
                           const std::string& textLayer, double textHeight) = 0;
   virtual void ExportAreas(const std::string& path, const std::string& layer,

@@ -2,7 +2,9 @@
 #include "exchange/DrawingImport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <unordered_map>
 
 #include "exchange/CadBridge.h"
@@ -56,10 +58,11 @@ public:
                     InvalidPolylinesHelp);
   }
 
-  void AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
-                    const std::string& key) {
-    for (const std::string& warning : Bridge.AssignLabels(Drawing, textLayer, polylineLayer, key))
-      Status.Log(warning);
+  TCadBridge::TLabelling AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
+                                      const std::string& key) {
+    TCadBridge::TLabelling labelling = Bridge.AssignLabels(Drawing, textLayer, polylineLayer, key);
+    for (const std::string& warning : labelling.Warnings) Status.Log(warning);
+    return labelling;
   }
 
   TProject& Project;
@@ -117,6 +120,52 @@ void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& 
     const auto at = first.find(LowerCase(Trim(node->Number)));
     if (at != first.end()) node->SetPosition(at->second[0], at->second[1]);
   }
+}
+
+std::string SquareUnits(double area) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f square drawing units", area);
+  return text;
+}
+
+// Boundaries that read the same node number (without regard to case) make one subcatchment of
+// their ground: each such number is named with its boundaries.
+void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
+  std::map<std::string, std::vector<const TCadBridge::TLabelling::TArea*>> byNumber;
+  for (const auto& area : labelling.Labelled) byNumber[LowerCase(area.Label)].push_back(&area);
+  for (const auto& [number, areas] : byNumber) {
+    if (areas.size() < 2) continue;
+    std::string named;
+    for (const auto* area : areas)
+      named += (named.empty() ? "" : ", ") + std::string("EntityID ") + area->Id + " (" + area->Label + ", " +
+               SquareUnits(area->Area) + ")";
+    run.Status.Log("Warning: " + std::to_string(areas.size()) + " areas on layer " + layer + " read " +
+                   areas.front()->Label + ": " + named + "; their ground makes one subcatchment " +
+                   areas.front()->Label);
+  }
+}
+
+// Without one boundary to import, the import cannot go on: says what the layer holds instead.
+void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
+  if (!labelling.Labelled.empty()) return;
+  std::string message;
+  if (labelling.LeftOut > 0) {
+    message = "No subcatchment boundary on layer " + layer + " can be imported: each of the " +
+              std::to_string(labelling.LeftOut) + " on it is left out";
+    for (std::size_t k = 0; k < labelling.Warnings.size() && k < 3; ++k) message += "\r" + labelling.Warnings[k];
+    if (labelling.Warnings.size() > 3) message += "\r(and " + std::to_string(labelling.Warnings.size() - 3) + " more)";
+  } else {
+    const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
+    const bool exists = std::any_of(names.begin() + (names.empty() ? 0 : 1), names.end(),
+                                    [&](const std::string& name) { return SameText(name, layer); });
+    message = exists ? "Layer " + layer + " holds no closed boundary"
+                     : "The drawing has no layer " + layer + " of subcatchment boundaries";
+  }
+  if (labelling.BlockReferences > 0)
+    message += "\rLayer " + layer + " holds " + std::to_string(labelling.BlockReferences) +
+               " block reference(s): boundaries inside a block are not read. Explode the block in the "
+               "drawing program to import them.";
+  throw Exception(message);
 }
 
 void RunImport(TImportRun& run) {
@@ -181,7 +230,14 @@ void RunImport(TImportRun& run) {
   run.Step("Cutting subcatchment boundaries");
   run.CheckLayer(subcats);
   // The boundaries' node numbers serve the cut and, later, the verification of their areas.
-  run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
+  std::size_t imported = 0, leftOut = 0;  // the boundaries, counted in the import's last message
+  {
+    const TCadBridge::TLabelling boundaries = run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
+    WarnSharedNumbers(run, subcats, boundaries);
+    RequireBoundaries(run, subcats, boundaries);
+    imported = boundaries.Labelled.size();
+    leftOut = boundaries.LeftOut;
+  }
   bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber");
   run.Step("Cutting soil boundaries");
   run.CheckLayer(soils);
@@ -219,6 +275,8 @@ void RunImport(TImportRun& run) {
     bridge.SetLayerState(drawing, layer, run.Flag(imShowResults), run.Flag(imLockResults));
   CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
   bridge.Regenerate();
+  run.Status.Log("Subcatchment boundaries on layer " + subcats + ": " + std::to_string(imported) + " imported, " +
+                 std::to_string(leftOut) + " left out");
   run.Status.Finish();
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
-#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "project/Sutils.h"
@@ -30,6 +29,10 @@ double PointCount(const TDxfArea& area) {
   return count;
 }
 
+// Drawing units from 0 within which an operation takes its coordinates as they stand: a grid of
+// DxfGridSize steps there still falls on doubles exactly.
+constexpr double NearZero = 1e7;
+
 // Drawing units by which boxes are grown before they are compared: far more than the overlay's
 // grid can move a point, far less than any area.
 constexpr double BoxMargin = 1e-6;
@@ -42,23 +45,22 @@ std::string TagKey(const std::string& key) {
   return trimmed.empty() ? LabelKey : trimmed;
 }
 
-// A point to take the geometry about: near the data, so that state-plane coordinates lose nothing
-// in the products of the polygon operations; rounded, so that taking it away is exact.
-TDxfPoint DrawingOrigin(const TDxfDrawing& drawing) {
-  // The layers in the order of their first entities, gathered before any layer's extents are
-  // asked for: the list of every entity is let go before the extents make lists of their own.
-  std::vector<std::string> layers;
-  {
-    std::unordered_set<std::string> seen;
-    for (const TDxfRecord* entity : drawing.Entities())
-      if (std::string layer = entity->Layer(); seen.insert(layer).second) layers.push_back(std::move(layer));
+// A point of the entity's outline in world coordinates (its first vertex, a circle's centre);
+// false for an entity without one.
+bool ReferencePoint(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfPoint& point) {
+  const std::string type = entity.Type();
+  if (type == "LWPOLYLINE" || type == "CIRCLE") {
+    if (!entity.Has(10)) return false;
+    point = {entity.GetDouble(10), entity.GetDouble(20)};
+  } else if (type == "POLYLINE") {
+    const std::vector<TDxfRecord*> vertices = drawing.Vertices(entity);
+    if (vertices.empty()) return false;
+    point = {vertices.front()->GetDouble(10), vertices.front()->GetDouble(20)};
+  } else {
+    return false;
   }
-  for (const std::string& layer : layers) {
-    double extents[4];
-    if (!drawing.LayerExtents(layer, extents)) continue;
-    return {std::round(extents[0] / 1000) * 1000, std::round(extents[1] / 1000) * 1000};
-  }
-  return {};
+  DxfToWorld(entity, point.X, point.Y);
+  return true;
 }
 
 std::vector<std::string> OwnTags(const TDxfRecord& entity) {
@@ -101,19 +103,47 @@ std::vector<double> HatchAngles(const std::string& pattern) {
   return {45};
 }
 
-// A closed polyline that is no area (crossing itself) takes no ground: with the polyline checks
-// off, this is the only word the user gets of it.
+std::string FormatArea(double area) {
+  char text[64];
+  std::snprintf(text, sizeof text, std::abs(area) < 1e12 ? "%.2f" : "%.6g", area);
+  return text;
+}
+
+// An outline that is no area (crossing itself, not closed) takes no ground: with the polyline
+// checks off, this is the only word the user gets of it.
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
                          std::vector<std::string>& warnings) {
   for (const TDxfAreaFault& fault : faults)
     warnings.push_back("Warning: the area EntityID " + fault.Entity->Id() + " on layer " + layer +
-                       " is no valid area (" + fault.Reason + "): its ground is left out");
+                       " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
+                       " square drawing units is left out");
 }
 
-std::string FormatArea(double area) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", area);
-  return text;
+// The least point of a ring (by x, then y) and the ring's size, hashed: the key of a circle's
+// outline whichever point a ring written again starts at.
+std::size_t RingKey(const TDxfRing& ring) {
+  const auto least = std::min_element(ring.begin(), ring.end(), [](const TDxfPoint& a, const TDxfPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  const std::hash<double> hash;
+  return hash(least->X) ^ (hash(least->Y) * 31) ^ (ring.size() * 1000003);
+}
+
+// Whether the rings hold the same points in the same turn, either way round, from any start.
+bool SameRing(const TDxfRing& a, const TDxfRing& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  const auto same = [](const TDxfPoint& p, const TDxfPoint& q) { return p.X == q.X && p.Y == q.Y; };
+  const std::size_t n = a.size();
+  for (std::size_t start = 0; start < n; ++start) {
+    if (!same(a[0], b[start])) continue;
+    bool forward = true, backward = true;
+    for (std::size_t k = 1; k < n && (forward || backward); ++k) {
+      forward = forward && same(a[k], b[(start + k) % n]);
+      backward = backward && same(a[k], b[(start + n - k) % n]);
+    }
+    if (forward || backward) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -124,8 +154,31 @@ void SplitDxfTag(const std::string& tag, std::string& key, std::string& value) {
   value = equals == std::string::npos ? std::string() : tag.substr(equals + 1);
 }
 
-TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing)
-    : Drawing(drawing), Geometry(DrawingOrigin(drawing)) {}
+TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing) : Drawing(drawing) {}
+
+void TDxfAreaWork::ChooseOrigin(const std::string& layer) {
+  if (OriginChosen) return;
+  OriginChosen = true;
+  // The middle of the outlines' points, x and y apart: a stray outline far off (a vertex at
+  // 1e12) cannot move it away from the others, which keep their precision about it.
+  std::vector<double> xs, ys;
+  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    TDxfPoint point;
+    if (!ReferencePoint(Drawing, *entity, point)) continue;
+    xs.push_back(point.X);
+    ys.push_back(point.Y);
+  }
+  if (xs.empty()) return;
+  // Near 0 the coordinates keep their precision as they stand, and a ring comes back from the
+  // polygon operations bit for bit. Far off (state-plane coordinates in millimetres), the origin
+  // is rounded, so that taking it away from coordinates near it is exact.
+  const auto middle = [](std::vector<double>& values) {
+    auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), at, values.end());
+    return std::abs(*at) < NearZero ? 0.0 : std::round(*at / 1000) * 1000;
+  };
+  Geometry.SetOrigin({middle(xs), middle(ys)});
+}
 
 // ---- Reading ----
 
@@ -136,8 +189,76 @@ std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
   return areas;
 }
 
+std::optional<std::string> TDxfAreaWork::ReadOutline(TDxfRecord& entity, TDxfRing& ring, bool reach) {
+  bool closed = false;
+  std::string fault;
+  if (!DxfOutline(Drawing, entity, ring, closed, &fault)) {
+    if (fault.empty()) return std::nullopt;
+    return fault;
+  }
+  if (fault = DxfPlaneFault(entity); !fault.empty()) return fault;
+  TDxfRing distinct;  // three are all the check needs
+  for (std::size_t i = 0; i < ring.size() && distinct.size() < 3; ++i)
+    if (std::none_of(distinct.begin(), distinct.end(),
+                     [&](const TDxfPoint& p) { return p.X == ring[i].X && p.Y == ring[i].Y; }))
+      distinct.push_back(ring[i]);
+  if (distinct.size() < 3) return std::string("fewer than three distinct points");
+  if (!closed) {
+    // A user who drew the last corner onto the first without closing the polyline.
+    const double gap = std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y);
+    if (!(gap <= DxfChordTolerance))
+      return "not closed: its ends are " + FormatArea(gap) + " drawing units apart";
+  }
+  if (reach) {
+    const TDxfPoint origin = Geometry.GetOrigin();
+    double farthest = 0;
+    for (const TDxfPoint& p : ring)
+      farthest = std::max({farthest, std::abs(p.X - origin.X), std::abs(p.Y - origin.Y)});
+    if (!(farthest <= DxfReach))
+      return "it reaches " + FormatArea(farthest) + " drawing units from the layer's other areas, beyond "
+             "the drawing's precision";
+  }
+  if (entity.ValidArea) return std::string();
+  fault = Geometry.Fault({ring, {}});
+  entity.ValidArea = fault.empty();
+  return fault;
+}
+
+TDxfArea TDxfAreaWork::OutlineArea(const TDxfRecord& entity) const {
+  TDxfArea area;
+  bool closed = false;
+  DxfOutline(Drawing, entity, area.Outer, closed);
+  return area;
+}
+
+double TDxfAreaWork::FaultArea(const TDxfRecord& entity, const std::string& reason, const TDxfRing& ring) const {
+  if (ring.empty()) return DxfExactArea(Drawing, entity);  // too large to draw, or no outline at all
+  if (ring.size() < 3) return 0;
+  // A ring crossing itself encloses its loops, which the signed sum would set against each other.
+  if (reason == "crossing itself") return Geometry.RepairedArea(ring);
+  return std::abs(DxfRingArea(ring));
+}
+
+void TDxfAreaWork::KeepCircle(const TDxfRecord& entity, const TDxfRing& ring) {
+  if (entity.Type() != "CIRCLE" || ring.empty()) return;
+  // Only a circle whose own plane is the world's is written again as the same circle.
+  const TDxfRecord axes = DxfExtrusion(entity);
+  if (axes.GetDouble(210) != 0 || axes.GetDouble(220) != 0 || !(axes.GetDouble(230, 1) > 0)) return;
+  Circles[RingKey(ring)].push_back({{entity.GetDouble(10), entity.GetDouble(20)}, entity.GetDouble(40)});
+}
+
+std::optional<TDxfAreaWork::TCircle> TDxfAreaWork::CircleOf(const TDxfRing& ring) const {
+  if (Circles.empty() || ring.size() < 8) return std::nullopt;
+  const auto found = Circles.find(RingKey(ring));
+  if (found == Circles.end()) return std::nullopt;
+  for (const TCircle& circle : found->second)
+    if (SameRing(ring, DxfCircleRing(circle.Centre, circle.Radius))) return circle;
+  return std::nullopt;
+}
+
 void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
                                     const std::function<void(TDxfLayerArea&)>& visit) {
+  ChooseOrigin(layer);
   const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
   // The holes first, by the id of their area, so that each area is whole when it is visited.
   std::vector<bool> hole(entities.size());
@@ -148,20 +269,22 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     hole[i] = true;
     TDxfRing ring;
     bool closed = false;
-    if (DxfOutline(Drawing, *entities[i], ring, closed) && closed && ring.size() >= 3)
+    if (DxfOutline(Drawing, *entities[i], ring, closed) && closed && ring.size() >= 3) {
+      KeepCircle(*entities[i], ring);
       holes[LowerCase(owner)].push_back(std::move(ring));
+    }
   }
   for (std::size_t i = 0; i < entities.size(); ++i) {
     if (hole[i]) continue;
     TDxfRecord* entity = entities[i];
     TDxfRing ring;
-    bool closed = false;
-    if (!DxfOutline(Drawing, *entity, ring, closed) || !closed || ring.size() < 3) continue;
-    if (std::string fault = entity->ValidArea ? std::string() : Geometry.Fault({ring, {}}); !fault.empty()) {
-      if (faults != nullptr) faults->push_back({entity, std::move(fault)});
+    const std::optional<std::string> fault = ReadOutline(*entity, ring, faults != nullptr);
+    if (!fault) continue;
+    if (!fault->empty()) {
+      if (faults != nullptr) faults->push_back({entity, *fault, FaultArea(*entity, *fault, ring)});
       continue;
     }
-    entity->ValidArea = true;
+    KeepCircle(*entity, ring);
     TDxfLayerArea area{entity, {std::move(ring), {}}};
     // The first area of an id takes its holes.
     if (const auto own = holes.find(LowerCase(entity->Id())); own != holes.end()) {
@@ -182,7 +305,7 @@ std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer)
     TDxfPoint point{entity->GetDouble(aligned ? 11 : 10), entity->GetDouble(aligned ? 21 : 20)};
     // An MTEXT's point is in world coordinates already.
     if (type == "TEXT") DxfToWorld(*entity, point.X, point.Y);
-    labels.push_back({Trim(Drawing.PlainText(*entity)), point});
+    labels.push_back({Trim(Drawing.PlainText(*entity)), point, entity});
   }
   return labels;
 }
@@ -221,42 +344,71 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
 
 // ---- Labels ----
 
-std::vector<std::string> TDxfAreaWork::AssignLabels(const std::string& textLayer,
-                                                    const std::string& polylineLayer,
-                                                    const std::string& key) {
+TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
+                                                  const std::string& polylineLayer,
+                                                  const std::string& key) {
+  ChooseOrigin(polylineLayer);
   const std::string tagKey = TagKey(key);
-  const std::vector<TLabel> labels = Labels(textLayer);
-  std::vector<std::string> warnings;
-  std::vector<TDxfAreaFault> faults;
-  const std::vector<TDxfLayerArea> areas = LayerAreas(polylineLayer, &faults);
-  AppendFaultWarnings(faults, polylineLayer, warnings);
+  TCadBridge::TLabelling result;
+  std::vector<std::string> textWarnings;
+  std::vector<TLabel> labels;
+  for (TLabel& label : Labels(textLayer))
+    if (label.Text.empty())
+      textWarnings.push_back("Warning: the text EntityID " + label.Entity->Id() + " on layer " + textLayer +
+                             " is blank: it labels no area");
+    else
+      labels.push_back(std::move(label));
   TDxfBoxIndex near;
   for (const TLabel& label : labels)
     near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
-  for (const TDxfLayerArea& area : areas) {
-    const auto shape = Geometry.Polygon(area.Area);
-    std::vector<std::string> inside;
-    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
-      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(labels[k].Text);
-    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
-    // and not a key's tag left by an earlier one.
-    const std::string label = inside.size() == 1 ? inside.front() : std::string();
+  std::vector<bool> inArea(labels.size());
+  std::vector<std::string> areaWarnings;
+  std::vector<TDxfAreaFault> faults;
+  // The label of an area and, under the key, what it names; both emptied for an area left out.
+  auto setLabel = [&](TDxfRecord& entity, const std::string& label) {
     for (const std::string& name : {tagKey, std::string(LabelKey)}) {
-      if (area.Entity->Tag(DxfTagApplication, name) != label)
-        area.Entity->SetTag(DxfTagApplication, name, label);
+      if (entity.Tag(DxfTagApplication, name) != label) entity.SetTag(DxfTagApplication, name, label);
       if (SameText(name, LabelKey)) break;
     }
-    if (inside.size() == 1) continue;
+  };
+  ForEachLayerArea(polylineLayer, &faults, [&](const TDxfLayerArea& area) {
+    const auto shape = Geometry.Polygon(area.Area);
+    std::vector<std::size_t> inside;
+    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
+      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
+    for (const std::size_t k : inside) inArea[k] = true;
+    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
+    // and not a key's tag left by an earlier one.
+    const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
+    setLabel(*area.Entity, label);
+    const double size = Geometry.Area(shape);
+    if (inside.size() == 1) {
+      result.Labelled.push_back({area.Entity->Id(), label, size});
+      return;
+    }
     std::string found;
-    for (const std::string& text : inside) found += (found.empty() ? "" : ", ") + text;
-    warnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " +
-                       polylineLayer + (inside.empty() ? " has no label" : " has " +
-                       std::to_string(inside.size()) + " labels (" + found + ")") +
-                       " on layer " + textLayer + ": its area of " +
-                       FormatArea(Geometry.Area(shape)) + " square drawing units is left out");
-  }
+    for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
+    areaWarnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " + polylineLayer +
+                           (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) +
+                                                                  " labels (" + found + ")") +
+                           " on layer " + textLayer + ": its area of " + FormatArea(size) +
+                           " square drawing units is left out");
+  });
+  // An outline left out keeps no label of an earlier import, which the cut would go by.
+  for (const TDxfAreaFault& fault : faults) setLabel(*fault.Entity, {});
+  AppendFaultWarnings(faults, polylineLayer, result.Warnings);
+  result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
+  result.Warnings.insert(result.Warnings.end(), textWarnings.begin(), textWarnings.end());
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (!inArea[k])
+      result.Warnings.push_back("Warning: the text " + labels[k].Text + " (EntityID " + labels[k].Entity->Id() +
+                                ") on layer " + textLayer + " lies in no area of layer " + polylineLayer +
+                                ": it labels none");
+  result.LeftOut = faults.size() + areaWarnings.size();
+  for (const TDxfRecord* entity : Drawing.EntitiesOn(polylineLayer))
+    if (entity->Type() == "INSERT") ++result.BlockReferences;
   Drawing.RegisterApplication(DxfTagApplication);
-  return warnings;
+  return result;
 }
 
 // ---- Writing areas ----
@@ -287,7 +439,18 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& a
     const auto add = [&groups](std::initializer_list<std::pair<int, std::string_view>> list) {
       for (const auto& [code, value] : list) groups.Add(code, value);
     };
-    if (Drawing.IsR12()) {
+    const std::optional<TCircle> circle = CircleOf(ring);
+    if (circle) {
+      add({{0, "CIRCLE"}});
+      if (!Drawing.IsR12()) {
+        if (!ModelSpace->empty()) add({{330, *ModelSpace}});
+        add({{100, "AcDbEntity"}});
+      }
+      add({{8, layer}});
+      if (!Drawing.IsR12()) add({{100, "AcDbCircle"}});
+      add({{10, DxfNumber(circle->Centre.X)}, {20, DxfNumber(circle->Centre.Y)}, {30, "0.0"},
+           {40, DxfNumber(circle->Radius)}});
+    } else if (Drawing.IsR12()) {
       add({{0, "POLYLINE"}, {8, layer}, {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "1"}});
     } else {
       // A number takes about 20 characters.
@@ -303,7 +466,7 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& a
       for (const std::string& tag : ringTags) add({{1000, tag}});
     }
     records.push_back(groups.Record("ENTITIES"));
-    if (Drawing.IsR12()) {
+    if (Drawing.IsR12() && !circle) {
       for (const TDxfPoint& p : ring)
         records.push_back(NewDxfRecord("ENTITIES", {{0, "VERTEX"}, {8, layer},
                                                     {10, DxfNumber(p.X)},
@@ -365,46 +528,244 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 
 // ---- Overlay and cutting ----
 
+std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string& source,
+                                                               std::vector<std::string>& warnings) {
+  std::vector<TCoverPart> parts, areas;
+  std::vector<TDxfAreaFault> faults;
+  std::vector<TDxfBox> boxes;
+  std::vector<double> points;
+  ForEachLayerArea(source, &faults, [&](const TDxfLayerArea& area) {
+    // An area with holes is read whole only here.
+    areas.push_back({area.Entity, area.Area.Holes.empty() ? nullptr : Geometry.Polygon(area.Area)});
+    boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
+    // A sliver is no part: the union would drop it.
+    points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
+  });
+  AppendFaultWarnings(faults, source, warnings);
+  TDxfBoxIndex near;
+  for (const TDxfBox& box : boxes) near.Add(box);
+  std::vector<TDxfGeometry::TShapePtr> meeting;
+  double meetingPoints = 0;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (!areas[i].Shape && near.Meeting(boxes[i]).size() == 1) {
+      if (points[i] > 0) parts.push_back({areas[i].Entity, nullptr});
+      continue;
+    }
+    meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(*areas[i].Entity)));
+    meetingPoints += points[i];
+  }
+  areas.clear();
+  std::vector<TDxfGeometry::TShapePtr> united;
+  if (static_cast<double>(meeting.size()) * meetingPoints <= StepwiseWork) {
+    auto cover = Geometry.Empty();
+    for (const auto& shape : meeting) cover = Geometry.Union(cover, shape);
+    united = Geometry.Parts(cover);
+  } else {
+    united = Geometry.UnionParts(std::move(meeting));
+  }
+  for (auto& shape : united) parts.push_back({nullptr, std::move(shape)});
+  return parts;
+}
+
+std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
+  return part.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(*part.Entity)} : Geometry.Areas(part.Shape);
+}
+
 std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
                                                     const std::string& target,
                                                     const std::string& tag) {
-  std::vector<TDxfAreaFault> faults;
-  const std::vector<TDxfLayerArea> areas = LayerAreas(source, &faults);
+  ChooseOrigin(source);
   std::vector<std::string> warnings;
-  AppendFaultWarnings(faults, source, warnings);
-  double points = 0;
-  for (const TDxfLayerArea& area : areas) points += PointCount(area.Area);
-  auto cover = Geometry.Empty();
-  if (static_cast<double>(areas.size()) * points <= StepwiseWork) {
-    for (const TDxfLayerArea& area : areas) cover = Geometry.Union(cover, Geometry.Polygon(area.Area));
-  } else {
-    std::vector<TDxfGeometry::TShapePtr> shapes;
-    for (const TDxfLayerArea& area : areas) shapes.push_back(Geometry.Polygon(area.Area));
-    cover = Geometry.UnionAll(shapes);
-  }
-  if (Geometry.IsEmpty(cover)) return warnings;
+  const std::vector<TCoverPart> parts = CoverParts(source, warnings);
+  if (parts.empty()) return warnings;
+  TDxfBoxIndex near;
+  for (const TCoverPart& part : parts)
+    near.Add(part.Entity != nullptr ? DxfRingBox(OutlineArea(*part.Entity).Outer, BoxMargin)
+                                    : Geometry.Box(part.Shape, BoxMargin));
   ReplacePieces([&] {
-    for (const TDxfLayerArea& earlier : LayerAreas(target)) {
+    ForEachLayerArea(target, nullptr, [&](TDxfLayerArea& earlier) {
+      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(earlier.Area.Outer, BoxMargin));
+      if (meeting.empty()) return;
       const auto shape = Geometry.Polygon(earlier.Area);
-      if (Geometry.IsEmpty(Geometry.Intersection(shape, cover))) continue;
+      // A part inside the piece, touching none of its rings, is a hole more: no overlay, whose
+      // snapping of every point to the grid would be nearly all the work (a pond in each of
+      // thousands of lots, under one grass cover).
+      TDxfArea holed{earlier.Area.Outer, earlier.Area.Holes};
+      std::vector<TDxfGeometry::TShapePtr> crossing;
+      for (const std::size_t k : meeting) {
+        std::vector<TDxfArea> polygons = PartAreas(parts[k]);
+        const auto part = parts[k].Shape ? parts[k].Shape : Geometry.Polygon(polygons.front());
+        if (polygons.size() == 1 && polygons[0].Holes.empty() && Geometry.ContainsProperly(shape, part)) {
+          holed.Holes.push_back(std::move(polygons[0].Outer));
+          continue;
+        }
+        if (Geometry.InteriorsMeet(shape, part)) crossing.push_back(part);
+      }
+      if (holed.Holes.size() == earlier.Area.Holes.size() && crossing.empty()) return;
       const std::vector<std::string> tags = OwnTags(*earlier.Entity);
-      const auto rest = Geometry.Difference(shape, cover);
       Discard(earlier.Entity);
+      if (crossing.empty()) return WritePiece(target, holed, tags);
+      const auto rest = Geometry.Difference(Geometry.Polygon(holed), Geometry.UnionAll(crossing));
       for (const TDxfArea& piece : Geometry.Areas(rest)) WritePiece(target, piece, tags);
-    }
-    for (const TDxfArea& piece : Geometry.Areas(cover)) WritePiece(target, piece, {tag});
+    });
+    for (const TCoverPart& part : parts)
+      for (const TDxfArea& piece : PartAreas(part)) WritePiece(target, piece, {tag});
   });
   return warnings;
 }
 
+namespace {
+
+// A boundary of a cut, with its label and its box in world coordinates.
+struct TBoundary {
+  TDxfGeometry::TShapePtr Shape;
+  std::string Label;
+  TDxfArea Area;
+  TDxfBox Box;
+};
+
+// Whether the boxes share some ground: boxes meeting only along an edge or at a corner hold
+// shapes that share none.
+bool ShareGround(const TDxfBox& a, const TDxfBox& b) {
+  return std::min(a.MaxX, b.MaxX) > std::max(a.MinX, b.MinX) && std::min(a.MaxY, b.MaxY) > std::max(a.MinY, b.MinY);
+}
+
+// The cut of one piece by the boundaries near it: the parts it gives, each handed on with its
+// boundary's label, and the rest that no boundary takes.
+class TPieceCut {
+public:
+  using TTake = std::function<void(TDxfArea& part, const std::string& label)>;
+  TPieceCut(const TDxfGeometry& geometry, const std::vector<TBoundary>& boundaries, const TDxfBoxIndex& near,
+            std::vector<std::size_t>& tookFrom, TTake take)
+      : Geometry(geometry), Boundaries(boundaries), Near(near), TookFrom(tookFrom), Taken(std::move(take)) {}
+
+  // One boundary after another, each taking its ground from what is left.
+  TDxfGeometry::TShapePtr Stepwise(const TDxfArea& piece, const std::vector<std::size_t>& meeting) {
+    auto rest = Geometry.Polygon(piece);
+    const TDxfBox box = DxfRingBox(piece.Outer);
+    for (const std::size_t b : meeting) {
+      const TBoundary& boundary = Boundaries[b];
+      if (!ShareGround(box, boundary.Box)) continue;
+      // A piece wholly in a boundary, or a boundary within a piece touching none of its
+      // edges, is cut without an overlay: on a long outline the overlay's snapping to the
+      // grid is nearly all the work.
+      if (Geometry.Covers(boundary.Shape, rest)) {
+        Take(Geometry.Areas(rest), boundary.Label);
+        return Geometry.Empty();
+      }
+      if (Geometry.ContainsProperly(rest, boundary.Shape))
+        if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
+          Take(Geometry.Areas(boundary.Shape), boundary.Label);
+          rest = std::move(holed);
+          continue;
+        }
+      const auto inside = Geometry.Intersection(rest, boundary.Shape);
+      if (Geometry.IsEmpty(inside)) continue;
+      Take(Geometry.Areas(inside), boundary.Label);
+      rest = Geometry.Difference(rest, boundary.Shape);
+    }
+    return rest;
+  }
+
+  // Each boundary takes the piece's ground but what an earlier boundary took, worked out near it
+  // alone (the piece's outline with only the holes near the boundary); what no boundary took is
+  // what is left. The piece itself, of thousands of holes, is never one shape.
+  TDxfGeometry::TShapePtr NearEach(const TDxfArea& piece, std::size_t number, const std::vector<std::size_t>& meeting) {
+    TDxfBoxIndex nearHoles;
+    for (const TDxfRing& hole : piece.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
+    std::vector<bool> holeTaken(piece.Holes.size());
+    const auto outline = Geometry.Polygon({piece.Outer, {}});
+    std::vector<TDxfGeometry::TShapePtr> taken;
+    double takenArea = 0;
+    // A boundary's prepared shape serves its own turn and the turns of the later boundaries
+    // near it (the last of them first here); past those it goes, so that a piece under
+    // thousands of boundaries does not hold all their indexes at once.
+    std::multimap<std::size_t, std::size_t> prepared;
+    auto unprepareBefore = [&](std::size_t turn) {
+      while (!prepared.empty() && prepared.begin()->first < turn) {
+        Geometry.Unprepare(Boundaries[prepared.begin()->second].Shape);
+        prepared.erase(prepared.begin());
+      }
+    };
+    for (const std::size_t b : meeting) {
+      unprepareBefore(b);
+      const TBoundary& boundary = Boundaries[b];
+      const std::vector<std::size_t> neighbours = Near.Meeting(Near.Box(b));
+      prepared.emplace(neighbours.back(), b);
+      const std::vector<std::size_t> holes = nearHoles.Meeting(Near.Box(b));
+      std::vector<std::size_t> within;  // the holes the boundary holds whole
+      auto inside = GroundWithoutOverlay(piece, outline, boundary, holes, within);
+      if (!inside) {
+        TDxfArea local{piece.Outer, {}};
+        for (const std::size_t h : holes) local.Holes.push_back(piece.Holes[h]);
+        inside = Geometry.Intersection(Geometry.Polygon(local), boundary.Shape);
+      }
+      if (Geometry.IsEmpty(inside)) continue;
+      // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
+      for (const std::size_t earlier : neighbours)
+        if (earlier < b && TookFrom[earlier] == number + 1 && ShareGround(Boundaries[earlier].Box, boundary.Box) &&
+            !Geometry.IsEmpty(inside) && Geometry.InteriorsMeet(Boundaries[earlier].Shape, inside))
+          inside = Geometry.Difference(inside, Boundaries[earlier].Shape);
+      if (Geometry.IsEmpty(inside)) continue;
+      TookFrom[b] = number + 1;
+      taken.push_back(boundary.Shape);
+      takenArea += Geometry.Area(inside);
+      for (const std::size_t h : within) holeTaken[h] = true;
+      Take(Geometry.Areas(inside), boundary.Label);
+    }
+    unprepareBefore(Boundaries.size());
+    // The boundaries' grounds are apart: when they add up to the piece, what is left could
+    // only be slivers, which no piece keeps.
+    double pieceArea = std::abs(DxfRingArea(piece.Outer));
+    for (const TDxfRing& hole : piece.Holes) pieceArea -= std::abs(DxfRingArea(hole));
+    if (pieceArea - takenArea < DxfSliverArea) return Geometry.Empty();
+    // A hole within a boundary's ground is within what the boundaries took: what is left is
+    // worked out without it.
+    TDxfArea left{piece.Outer, {}};
+    for (std::size_t h = 0; h < piece.Holes.size(); ++h)
+      if (!holeTaken[h]) left.Holes.push_back(piece.Holes[h]);
+    const auto rest = Geometry.Polygon(left);
+    return taken.empty() ? rest : Geometry.Difference(rest, Geometry.UnionAll(taken));
+  }
+
+private:
+  void Take(std::vector<TDxfArea> areas, const std::string& label) {
+    for (TDxfArea& area : areas) Taken(area, label);
+  }
+
+  // A boundary within the piece's outline, whose near holes each lie inside it touching none of
+  // its edges or share none of its ground, takes itself with those holes (within): no overlay
+  // needed (a lot and its pond in a grid). Null when that is not so.
+  TDxfGeometry::TShapePtr GroundWithoutOverlay(const TDxfArea& piece, const TDxfGeometry::TShapePtr& outline,
+                                               const TBoundary& boundary, const std::vector<std::size_t>& holes,
+                                               std::vector<std::size_t>& within) const {
+    if (!boundary.Area.Holes.empty() || !Geometry.Covers(outline, boundary.Shape)) return nullptr;
+    TDxfArea ground{boundary.Area.Outer, {}};
+    for (const std::size_t h : holes) {
+      const auto hole = Geometry.Polygon({piece.Holes[h], {}});
+      if (Geometry.ContainsProperly(boundary.Shape, hole)) {
+        ground.Holes.push_back(piece.Holes[h]);
+        within.push_back(h);
+      } else if (Geometry.InteriorsMeet(boundary.Shape, hole)) {
+        return nullptr;
+      }
+    }
+    return Geometry.Polygon(ground);
+  }
+
+  const TDxfGeometry& Geometry;
+  const std::vector<TBoundary>& Boundaries;
+  const TDxfBoxIndex& Near;
+  std::vector<std::size_t>& TookFrom;
+  TTake Taken;
+};
+
+}  // namespace
+
 void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
                                    const std::string& key) {
+  ChooseOrigin(boundaryLayer);
   const std::string tagKey = TagKey(key);
-  struct TBoundary {
-    TDxfGeometry::TShapePtr Shape;
-    std::string Label;
-    TDxfArea Area;
-  };
   std::vector<TBoundary> boundaries;
   TDxfBoxIndex near;  // a boundary's box has its number
   ForEachLayerArea(boundaryLayer, nullptr, [&](TDxfLayerArea& area) {
@@ -426,115 +787,30 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     if (label.empty()) return;
     near.Add(DxfRingBox(area.Area.Outer, BoxMargin));
     auto shape = Geometry.Polygon(area.Area);
-    boundaries.push_back({std::move(shape), label, std::move(area.Area)});
+    const TDxfBox box = DxfRingBox(area.Area.Outer);
+    boundaries.push_back({std::move(shape), label, std::move(area.Area), box});
   });
   boundaries.shrink_to_fit();  // held through the whole cut
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
-    // The pieces one at a time. A piece's parts are written together once it is cut: written
-    // as they come, their records would stand between the cut's short-lived shapes, and the
-    // holes those leave would be too small for what the import makes next.
+    // The pieces one at a time. A piece under a few boundaries has its parts written together
+    // once it is cut: written as they come, their records would stand between the cut's
+    // short-lived shapes, and the holes those leave would be too small for what the import
+    // makes next. A piece under thousands (the grass about every lot) has each written as it
+    // comes, so that they are not held all at once beside the piece.
     std::size_t p = 0;
     ForEachLayerArea(target, nullptr, [&](const TDxfLayerArea& piece) {
       const std::size_t number = p++;
-      auto rest = Geometry.Polygon(piece.Area);
-      const std::vector<std::string> tags = OwnTags(*piece.Entity);
-      std::vector<std::pair<TDxfArea, std::string>> parts;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
       const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
-      if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
-        for (const std::size_t b : meeting) {
-          const TBoundary& boundary = boundaries[b];
-          // A piece wholly in a boundary, or a boundary within a piece touching none of its
-          // edges, is cut without an overlay: on a long outline the overlay's snapping to the
-          // grid is nearly all the work.
-          if (Geometry.Covers(boundary.Shape, rest)) {
-            for (TDxfArea& part : Geometry.Areas(rest)) parts.emplace_back(std::move(part), boundary.Label);
-            rest = Geometry.Empty();
-            break;
-          }
-          if (Geometry.ContainsProperly(rest, boundary.Shape))
-            if (auto holed = Geometry.WithHole(rest, boundary.Shape)) {
-              for (TDxfArea& part : Geometry.Areas(boundary.Shape)) parts.emplace_back(std::move(part), boundary.Label);
-              rest = std::move(holed);
-              continue;
-            }
-          const auto inside = Geometry.Intersection(rest, boundary.Shape);
-          if (Geometry.IsEmpty(inside)) continue;
-          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundary.Label);
-          rest = Geometry.Difference(rest, boundary.Shape);
-        }
-      } else {
-        // Each boundary takes the piece's ground but what an earlier boundary took, worked out
-        // near it alone (the piece's outline with only the holes near the boundary); what no
-        // boundary took is what is left.
-        TDxfBoxIndex nearHoles;
-        for (const TDxfRing& hole : piece.Area.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
-        const auto outline = Geometry.Polygon({piece.Area.Outer, {}});
-        // A boundary within the piece's outline, whose near holes each lie inside it touching
-        // none of its edges or share none of its ground, takes itself with those holes: no
-        // overlay needed (a lot and its pond in a grid). Null when that is not so.
-        auto groundWithoutOverlay = [&](const TBoundary& boundary, const std::vector<std::size_t>& holes) {
-          TDxfGeometry::TShapePtr none;
-          if (!boundary.Area.Holes.empty() || !Geometry.Covers(outline, boundary.Shape)) return none;
-          TDxfArea ground{boundary.Area.Outer, {}};
-          for (const std::size_t h : holes) {
-            const auto hole = Geometry.Polygon({piece.Area.Holes[h], {}});
-            if (Geometry.ContainsProperly(boundary.Shape, hole))
-              ground.Holes.push_back(piece.Area.Holes[h]);
-            else if (Geometry.InteriorsMeet(boundary.Shape, hole))
-              return none;
-          }
-          return Geometry.Polygon(ground);
-        };
-        std::vector<TDxfGeometry::TShapePtr> taken;
-        double takenArea = 0;
-        // A boundary's prepared shape serves its own turn and the turns of the later boundaries
-        // near it (the last of them first here); past those it goes, so that a piece under
-        // thousands of boundaries does not hold all their indexes at once.
-        std::multimap<std::size_t, std::size_t> prepared;
-        auto unprepareBefore = [&](std::size_t turn) {
-          while (!prepared.empty() && prepared.begin()->first < turn) {
-            Geometry.Unprepare(boundaries[prepared.begin()->second].Shape);
-            prepared.erase(prepared.begin());
-          }
-        };
-        for (const std::size_t b : meeting) {
-          unprepareBefore(b);
-          const std::vector<std::size_t> neighbours = near.Meeting(near.Box(b));
-          prepared.emplace(neighbours.back(), b);
-          const std::vector<std::size_t> holes = nearHoles.Meeting(near.Box(b));
-          auto inside = groundWithoutOverlay(boundaries[b], holes);
-          if (!inside) {
-            TDxfArea local{piece.Area.Outer, {}};
-            for (const std::size_t h : holes) local.Holes.push_back(piece.Area.Holes[h]);
-            inside = Geometry.Intersection(Geometry.Polygon(local), boundaries[b].Shape);
-          }
-          if (Geometry.IsEmpty(inside)) continue;
-          // Neighbours share edges, not ground: only one whose ground meets this one's is cut away.
-          for (const std::size_t earlier : neighbours)
-            if (earlier < b && tookFrom[earlier] == number + 1 && !Geometry.IsEmpty(inside) &&
-                Geometry.InteriorsMeet(boundaries[earlier].Shape, inside))
-              inside = Geometry.Difference(inside, boundaries[earlier].Shape);
-          if (Geometry.IsEmpty(inside)) continue;
-          tookFrom[b] = number + 1;
-          taken.push_back(boundaries[b].Shape);
-          takenArea += Geometry.Area(inside);
-          for (TDxfArea& part : Geometry.Areas(inside)) parts.emplace_back(std::move(part), boundaries[b].Label);
-        }
-        unprepareBefore(boundaries.size());
-        // The boundaries' grounds are apart: when they add up to the piece, what is left could
-        // only be slivers, which no piece keeps.
-        if (Geometry.Area(rest) - takenArea < DxfSliverArea)
-          rest = Geometry.Empty();
-        else if (!taken.empty())
-          rest = Geometry.Difference(rest, Geometry.UnionAll(taken));
-      }
-      if (parts.empty()) return;  // outside every boundary: left as it stands
-      Discard(piece.Entity);
-      for (const auto& [part, label] : parts) {
+      if (meeting.empty()) return;  // outside every boundary: left as it stands
+      const std::vector<std::string> tags = OwnTags(*piece.Entity);
+      bool replaced = false;
+      auto write = [&](const TDxfArea& part, const std::string& label) {
+        if (!replaced) Discard(piece.Entity);
+        replaced = true;
         std::vector<std::string> partTags;
         for (const std::string& tag : tags) {
           std::string tagName, value;
@@ -543,7 +819,18 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         }
         if (!label.empty()) partTags.push_back(tagKey + "=" + label);
         WritePiece(target, part, partTags);
+      };
+      TDxfGeometry::TShapePtr rest;
+      if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
+        std::vector<std::pair<TDxfArea, std::string>> parts;
+        TPieceCut cut(Geometry, boundaries, near, tookFrom,
+                      [&](TDxfArea& part, const std::string& label) { parts.emplace_back(std::move(part), label); });
+        rest = cut.Stepwise(piece.Area, meeting);
+        for (const auto& [part, label] : parts) write(part, label);
+      } else {
+        rest = TPieceCut(Geometry, boundaries, near, tookFrom, write).NearEach(piece.Area, number, meeting);
       }
+      if (!replaced) return;  // no boundary took any of it: left as it stands
       for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
     });
   });

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exchange/CadBridge.h"
 #include "exchange/DxfGeometry.h"
 #include "exchange/DxfModel.h"
 
@@ -18,10 +19,12 @@ struct TDxfLayerArea {
   TDxfArea Area;
 };
 
-// A closed polyline of a layer that is no usable area, and why ("crossing itself").
+// A polyline or circle of a layer that is no usable area, why ("crossing itself", "not closed:
+// ..."), and the ground its outline encloses as drawn (square drawing units; 0 when it has none).
 struct TDxfAreaFault {
-  const TDxfRecord* Entity = nullptr;
+  TDxfRecord* Entity = nullptr;
   std::string Reason;
+  double Area = 0;
 };
 
 // Works on one drawing; every result is written into it (the caller saves it).
@@ -29,8 +32,10 @@ class TDxfAreaWork {
 public:
   explicit TDxfAreaWork(TDxfDrawing& drawing);
 
-  // The closed, valid areas of the layer (hole polylines belong to their outline); faults gets
-  // the closed polylines left out as no valid area.
+  // The closed, valid areas of the layer (hole polylines belong to their outline). A polyline
+  // whose ends meet within the chord tolerance counts as closed. With faults, the areas are
+  // what an operation takes as its input: faults gets every polyline and circle left out (not
+  // closed, no valid area, or reaching beyond DxfReach from the layer's other areas).
   std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
                                         std::vector<TDxfAreaFault>* faults = nullptr);
   // The same areas one at a time, in the same order, none kept: a layer of thousands of areas
@@ -42,6 +47,7 @@ public:
   struct TLabel {
     std::string Text;
     TDxfPoint Position;
+    const TDxfRecord* Entity = nullptr;
   };
   std::vector<TLabel> Labels(const std::string& layer) const;
   // The position of the first text of the layer that reads label; raises when there is none.
@@ -53,15 +59,17 @@ public:
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix,
                                                 bool* closedAny = nullptr);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
-  // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). An area with
-  // no text or with more than one keeps no label, and is reported in the returned warnings, as
-  // is a closed polyline that is no valid area.
-  std::vector<std::string> AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
-                                        const std::string& key);
+  // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). Blank texts
+  // (an MTEXT of formatting alone too) label nothing. An area with no text or with more than
+  // one keeps no label and is left out, as is an outline that is no valid area (which loses a
+  // label an earlier import gave it); each is reported, as is each text that labels no area.
+  TCadBridge::TLabelling AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
+                                      const std::string& key);
   // Copies the source layer's areas onto the target layer with the tag ("Key=Value"). What the
   // new areas cover is cut away from the areas already on the target, so that an area later in
-  // the drawing order covers the earlier ones and no ground is counted twice. Returns the
-  // warnings of closed polylines of the source that are no valid area, whose ground is left out.
+  // the drawing order covers the earlier ones and no ground is counted twice; a new area lying
+  // inside an earlier one becomes its hole without an overlay. Returns the warnings of the
+  // source's polylines and circles that are no valid area, whose ground is left out.
   std::vector<std::string> OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
   // Splits each area of the target layer by the boundary areas; each piece inside a boundary
   // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
@@ -77,13 +85,40 @@ public:
   // a time, the heading first.
   void ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row);
 
-  // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id.
+  // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id. A ring
+  // that is the outline of a circle this work read (the same points) is written as that circle.
   std::string WriteArea(const std::string& layer, const TDxfArea& area,
                         const std::vector<std::string>& tags);
   // Removes an area's polyline and the polylines of its holes.
   void DeleteArea(const TDxfRecord* outline);
 
 private:
+  // Takes the geometry about a point amid the layer's outlines, once for the operation.
+  void ChooseOrigin(const std::string& layer);
+  // The outline of the entity as an area: nullopt for an entity that has no outline (a text),
+  // "" for a usable one, else why it is none. With reach, beyond DxfReach is a fault too.
+  std::optional<std::string> ReadOutline(TDxfRecord& entity, TDxfRing& ring, bool reach);
+  // A part of a cover: an area of the source apart from every other, kept by its entity and its
+  // outline read again where it is needed (ten thousand ponds of 90 chords each are not held as
+  // shapes throughout), or a polygon of the union of the areas that meet.
+  struct TCoverPart {
+    TDxfRecord* Entity = nullptr;
+    TDxfGeometry::TShapePtr Shape;
+  };
+  std::vector<TCoverPart> CoverParts(const std::string& source, std::vector<std::string>& warnings);
+  std::vector<TDxfArea> PartAreas(const TCoverPart& part) const;
+  // The outline of an entity read before as a usable area, without holes.
+  TDxfArea OutlineArea(const TDxfRecord& entity) const;
+  // The ground a faulty outline encloses as drawn.
+  double FaultArea(const TDxfRecord& entity, const std::string& reason, const TDxfRing& ring) const;
+  // Circles read, by their outline's least point, so that a ring written again as it was read
+  // is written as its circle: an outline of 90 chords takes a few groups.
+  struct TCircle {
+    TDxfPoint Centre;
+    double Radius = 0;
+  };
+  void KeepCircle(const TDxfRecord& entity, const TDxfRing& ring);
+  std::optional<TCircle> CircleOf(const TDxfRing& ring) const;
   // The area written as WriteArea does; its outline record.
   TDxfRecord* WriteRings(const std::string& layer, const TDxfArea& area,
                          const std::vector<std::string>& tags);
@@ -108,6 +143,8 @@ private:
   bool HolesIndexed = false;
   bool TagsRegistered = false;
   std::optional<std::string> ModelSpace;  // the owner of new entities, found once
+  bool OriginChosen = false;
+  std::unordered_map<std::size_t, std::vector<TCircle>> Circles;
 };
 
 // The tag "Key=Value" split at its first "=".

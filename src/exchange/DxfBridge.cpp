@@ -443,14 +443,12 @@ std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& pat
   return invalid;
 }
 
-std::vector<std::string> TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
-                                                  const std::string& polylineLayer,
-                                                  const std::string& key) {
+TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
+                                                const std::string& polylineLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
-  std::vector<std::string> warnings =
-      TDxfAreaWork(drawing.Drawing).AssignLabels(textLayer, polylineLayer, key);
+  TLabelling labelling = TDxfAreaWork(drawing.Drawing).AssignLabels(textLayer, polylineLayer, key);
   Changed(drawing);
-  return warnings;
+  return labelling;
 }
 
 void TDxfBridge::LabelAreas(const std::string& path, const std::string& areaLayer,

@@ -84,9 +84,8 @@ public:
   std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) override;
   std::vector<std::string> FindInvalidPolylines(const std::string& path, const std::string& layer,
                                                 bool fix) override;
-  std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
-                                        const std::string& polylineLayer,
-                                        const std::string& key) override;
+  TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
+                          const std::string& polylineLayer, const std::string& key) override;
   void LabelAreas(const std::string& path, const std::string& areaLayer, const std::string& textLayer,
                   double textHeight) override;
   void ExportAreas(const std::string& path, const std::string& layer,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -14,32 +15,46 @@
 
 namespace {
 
-// Enough for the chord tolerance on a whole circle of radius DxfChordBoundRadius; the cap keeps a
-// drawing's absurd radius from asking for unbounded memory.
+// Enough for the chord tolerance on a whole circle of radius DxfChordBoundRadius; an arc that
+// would need more is too large to draw (a bulge of 1e15 on a lot's side), and asks for no memory.
 constexpr int MaxChordsPerArc = 1 << 16;
 
-// The number of chords that keep an arc of that radius and sweep within the chord tolerance.
+// The number of chords that keep an arc of that radius and sweep within the chord tolerance; 0
+// when that takes more than MaxChordsPerArc.
 int ChordCount(double radius, double sweep) {
   if (radius <= DxfChordTolerance) return 1;
   const double step = 2 * std::acos(1 - DxfChordTolerance / radius);
-  return std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, MaxChordsPerArc);
+  const double count = std::ceil(std::abs(sweep) / step);
+  if (!(count <= MaxChordsPerArc)) return 0;  // also an infinite or undefined count
+  return std::max(1, static_cast<int>(count));
+}
+
+std::string TooLarge(double radius) {
+  return "an arc of radius " + DxfNumber(radius) + ", too large to draw within " +
+         DxfNumber(DxfChordTolerance) + " drawing units";
 }
 
 // Appends the points of the arc from a to b with the bulge (tan of a quarter of the included
-// angle, positive counter-clockwise), b itself excluded.
-void AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge) {
+// angle, positive counter-clockwise), b itself excluded; false (with why) when the arc is too
+// large to draw.
+bool AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why) {
   points.push_back(a);
   const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
-  if (bulge == 0 || chord == 0) return;
+  if (bulge == 0 || chord == 0) return true;
   const double offset = chord * (1 - bulge * bulge) / (4 * bulge);
   const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
   const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
   const double sweep = 4 * std::atan(bulge), start = std::atan2(a.Y - centre.Y, a.X - centre.X);
   const int count = ChordCount(radius, sweep);
+  if (count == 0) {
+    why = TooLarge(radius);
+    return false;
+  }
   for (int k = 1; k < count; ++k) {
     const double angle = start + sweep * k / count;
     points.push_back({centre.X + radius * std::cos(angle), centre.Y + radius * std::sin(angle)});
   }
+  return true;
 }
 
 struct TVertex {
@@ -79,31 +94,50 @@ bool Near(TDxfPoint a, TDxfPoint b, double tolerance) {
 
 }  // namespace
 
+TDxfRing DxfCircleRing(TDxfPoint centre, double radius) {
+  TDxfRing points;
+  const int chords = radius > 0 ? ChordCount(radius, 2 * std::numbers::pi) : 0;
+  if (chords == 0) return points;
+  const int count = std::max(8, chords);
+  points.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const double angle = 2 * std::numbers::pi * k / count;
+    points.push_back({centre.X + radius * std::cos(angle), centre.Y + radius * std::sin(angle)});
+  }
+  return points;
+}
+
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
-                bool& closed) {
+                bool& closed, std::string* fault) {
   points.clear();
   closed = false;
-  if (entity.Type() == "CIRCLE") {
+  const auto refuse = [&](const std::string& why) {
+    points.clear();
+    if (fault != nullptr) *fault = why;
+    return false;
+  };
+  const std::string type = entity.Type();
+  if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE") return false;
+  std::string why;
+  if (type == "CIRCLE") {
     const TDxfPoint centre{entity.GetDouble(10), entity.GetDouble(20)};
     const double radius = entity.GetDouble(40);
-    if (!(radius > 0)) return false;
-    const int count = std::max(8, ChordCount(radius, 2 * std::numbers::pi));
-    for (int k = 0; k < count; ++k) {
-      const double angle = 2 * std::numbers::pi * k / count;
-      points.push_back({centre.X + radius * std::cos(angle), centre.Y + radius * std::sin(angle)});
-    }
+    if (!(radius > 0)) return refuse("a circle of radius " + DxfNumber(radius));
+    points = DxfCircleRing(centre, radius);
+    if (points.empty()) return refuse(TooLarge(radius));
     closed = true;
   } else {
     std::vector<TVertex> vertices;
     bool closedFlag = false;
-    if (!ReadVertices(drawing, entity, vertices, closedFlag)) return false;
+    if (!ReadVertices(drawing, entity, vertices, closedFlag)) return refuse("a mesh, which has no outline");
     for (std::size_t i = 0; i < vertices.size(); ++i) {
       const bool last = i + 1 == vertices.size();
       if (last && !closedFlag) {
         points.push_back(vertices[i].Point);
         break;
       }
-      AppendArc(points, vertices[i].Point, vertices[last ? 0 : i + 1].Point, vertices[i].Bulge);
+      if (!AppendArc(points, vertices[i].Point, vertices[last ? 0 : i + 1].Point, vertices[i].Bulge, why))
+        return refuse(why);
     }
     closed = closedFlag;
     if (points.size() > 1 && Near(points.front(), points.back(), 0)) {
@@ -118,10 +152,20 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
   return true;
 }
 
+std::string DxfPlaneFault(const TDxfRecord& entity) {
+  const TDxfRecord axes = DxfExtrusion(entity);
+  const double nx = axes.GetDouble(210), ny = axes.GetDouble(220), nz = axes.GetDouble(230, 1);
+  if (nz != 0) return {};
+  if (nx == 0 && ny == 0) return "an extrusion direction of 0, 0, 0, which gives it no plane";
+  return "drawn in an upright plane, its extrusion direction " + DxfNumber(nx) + ", " + DxfNumber(ny) + ", 0";
+}
+
 std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   TDxfRing points;
   bool closed = false;
-  if (!DxfOutline(drawing, entity, points, closed)) return "not a polyline";
+  std::string fault = "not a polyline";
+  if (!DxfOutline(drawing, entity, points, closed, &fault)) return fault;
+  if (fault = DxfPlaneFault(entity); !fault.empty()) return fault;
   // Three distinct points are all the check needs: each point is compared with at most two.
   TDxfRing distinct;
   for (const TDxfPoint& point : points) {
@@ -134,7 +178,7 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   if (!closed) return "not closed";
   if (entity.ValidArea) return {};
   TDxfGeometry geometry(points.front());
-  std::string fault = geometry.Fault({points, {}});
+  fault = geometry.Fault({points, {}});
   entity.ValidArea = fault.empty();
   return fault;
 }
@@ -148,6 +192,32 @@ double DxfRingArea(const TDxfRing& ring) {
     twice += (a.X - ring[0].X) * (b.Y - ring[0].Y) - (b.X - ring[0].X) * (a.Y - ring[0].Y);
   }
   return twice / 2;
+}
+
+double DxfExactArea(const TDxfDrawing& drawing, const TDxfRecord& entity) {
+  if (entity.Type() == "CIRCLE") {
+    const double radius = entity.GetDouble(40);
+    return radius > 0 ? std::numbers::pi * radius * radius : 0;
+  }
+  std::vector<TVertex> vertices;
+  bool closed = false;
+  if (!ReadVertices(drawing, entity, vertices, closed) || vertices.empty()) return 0;
+  TDxfRing ring;
+  for (const TVertex& vertex : vertices) ring.push_back(vertex.Point);
+  double area = DxfRingArea(ring);
+  const std::size_t sides = closed ? vertices.size() : vertices.size() - 1;
+  for (std::size_t i = 0; i < sides; ++i) {
+    const double bulge = vertices[i].Bulge;
+    const TDxfPoint a = vertices[i].Point, b = vertices[(i + 1) % vertices.size()].Point;
+    const double chord = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (bulge == 0 || chord == 0) continue;
+    // The segment between the chord and its arc: r^2 / 2 (theta - sin theta), on the side the
+    // bulge's sign gives.
+    const double theta = 4 * std::atan(std::abs(bulge));
+    const double radius = chord * (1 + bulge * bulge) / (4 * std::abs(bulge));
+    area += std::copysign(radius * radius / 2 * (theta - std::sin(theta)), bulge);
+  }
+  return std::abs(area);
 }
 
 // ---- The engine ----
@@ -280,48 +350,52 @@ TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr&
   return Overlay(a, b, 0);
 }
 
-TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
+std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShapePtr> shapes, bool onGrid) const {
   GEOSContextHandle_t handle = Context->Handle;
-  // A shape whose box meets no other's (a pond in each lot) joins the union as it stands: only
-  // those that may meet are united, each pair of them an overlay.
+  // A shape whose box meets no other's (a pond in each lot) is a part of the union as it stands:
+  // only those that may meet are united, each pair of them an overlay.
   std::vector<TDxfBox> boxes;
   TDxfBoxIndex near;
   for (const TShapePtr& shape : shapes) {
-    TDxfBox box;
-    if (!IsEmpty(shape)) {
-      GEOSGeom_getXMin_r(handle, shape->Geometry, &box.MinX);
-      GEOSGeom_getYMin_r(handle, shape->Geometry, &box.MinY);
-      GEOSGeom_getXMax_r(handle, shape->Geometry, &box.MaxX);
-      GEOSGeom_getYMax_r(handle, shape->Geometry, &box.MaxY);
-    }
-    const double margin = 10 * DxfGridSize;
-    boxes.push_back({box.MinX - margin, box.MinY - margin, box.MaxX + margin, box.MaxY + margin});
+    boxes.push_back(Box(shape, 10 * DxfGridSize));
     near.Add(boxes.back());
   }
-  std::vector<GEOSGeometry*> apart, meeting;
+  std::vector<TShapePtr> parts;
+  std::vector<GEOSGeometry*> meeting;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     if (IsEmpty(shapes[i])) continue;
-    if (near.Meeting(boxes[i]).size() == 1)
-      CollectPolygons(handle, shapes[i]->Geometry, apart);
-    else
+    if (near.Meeting(boxes[i]).size() > 1) {
       meeting.push_back(GEOSGeom_clone_r(handle, shapes[i]->Geometry));
+    } else if (GEOSGeomTypeId_r(handle, shapes[i]->Geometry) == GEOS_POLYGON && Area(shapes[i]) >= DxfSliverArea) {
+      parts.push_back(std::move(shapes[i]));
+    } else {
+      for (TShapePtr& part : Parts(shapes[i])) parts.push_back(std::move(part));
+    }
+    shapes[i].reset();  // a shape is let go once it is a part or in the union
   }
   if (!meeting.empty()) {
     GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, meeting.data(),
                                                     static_cast<unsigned>(meeting.size()));
-    GEOSGeometry* result = all ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize) : nullptr;
+    GEOSGeometry* result = all == nullptr ? nullptr
+                           : onGrid        ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize)
+                                           : GEOSUnaryUnion_r(handle, all);
     if (all != nullptr) GEOSGeom_destroy_r(handle, all);
-    if (result == nullptr) {
-      for (GEOSGeometry* part : apart) GEOSGeom_destroy_r(handle, part);
-      throw Exception("Unable to overlay areas: " + Context->LastError);
-    }
-    CollectPolygons(handle, result, apart);
-    GEOSGeom_destroy_r(handle, result);
+    if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+    for (TShapePtr& part : Parts(std::make_shared<TShape>(handle, PolygonalPart(handle, result))))
+      parts.push_back(std::move(part));
   }
-  if (apart.empty()) return Empty();
-  if (apart.size() == 1) return std::make_shared<TShape>(handle, apart.front());
-  return std::make_shared<TShape>(handle, GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, apart.data(),
-                                                                      static_cast<unsigned>(apart.size())));
+  return parts;
+}
+
+TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& shapes) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  const std::vector<TShapePtr> parts = UnionParts(shapes, false);
+  if (parts.empty()) return Empty();
+  if (parts.size() == 1) return parts.front();
+  std::vector<GEOSGeometry*> polygons;
+  for (const TShapePtr& part : parts) polygons.push_back(GEOSGeom_clone_r(handle, part->Geometry));
+  return std::make_shared<TShape>(handle, GEOSGeom_createCollection_r(handle, GEOS_MULTIPOLYGON, polygons.data(),
+                                                                      static_cast<unsigned>(polygons.size())));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
@@ -408,16 +482,27 @@ TDxfPoint TDxfGeometry::PointOnSurface(const TShapePtr& shape) const {
   return result;
 }
 
-std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
-  GEOSContextHandle_t handle = Context->Handle;
-  std::vector<TDxfArea> areas;
-  const int count = GEOSGetNumGeometries_r(handle, shape->Geometry);
+namespace {
+
+// Visits the polygons of the geometry that are no slivers.
+void ForEachPolygon(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
+                    const std::function<void(const GEOSGeometry*)>& visit) {
+  const int count = GEOSGetNumGeometries_r(handle, geometry);
   for (int i = 0; i < count; ++i) {
-    const GEOSGeometry* part = GEOSGetGeometryN_r(handle, shape->Geometry, i);
+    const GEOSGeometry* part = GEOSGetGeometryN_r(handle, geometry, i);
     if (GEOSGeomTypeId_r(handle, part) != GEOS_POLYGON || GEOSisEmpty_r(handle, part)) continue;
     double area = 0;
     GEOSArea_r(handle, part, &area);
-    if (area < DxfSliverArea) continue;
+    if (area >= DxfSliverArea) visit(part);
+  }
+}
+
+}  // namespace
+
+std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  std::vector<TDxfArea> areas;
+  ForEachPolygon(handle, shape->Geometry, [&](const GEOSGeometry* part) {
     TDxfArea piece;
     piece.Outer = ReadRing(handle, GEOSGetExteriorRing_r(handle, part), Origin);
     const int holes = GEOSGetNumInteriorRings_r(handle, part);
@@ -426,8 +511,29 @@ std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
       if (std::abs(DxfRingArea(ring)) >= DxfSliverArea) piece.Holes.push_back(std::move(ring));
     }
     areas.push_back(std::move(piece));
-  }
+  });
   return areas;
+}
+
+std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::Parts(const TShapePtr& shape) const {
+  GEOSContextHandle_t handle = Context->Handle;
+  std::vector<TShapePtr> parts;
+  ForEachPolygon(handle, shape->Geometry, [&](const GEOSGeometry* part) {
+    parts.push_back(std::make_shared<TShape>(handle, GEOSGeom_clone_r(handle, part)));
+  });
+  return parts;
+}
+
+TDxfBox TDxfGeometry::Box(const TShapePtr& shape, double margin) const {
+  TDxfBox box;
+  if (IsEmpty(shape)) return box;
+  GEOSContextHandle_t handle = Context->Handle;
+  GEOSGeom_getXMin_r(handle, shape->Geometry, &box.MinX);
+  GEOSGeom_getYMin_r(handle, shape->Geometry, &box.MinY);
+  GEOSGeom_getXMax_r(handle, shape->Geometry, &box.MaxX);
+  GEOSGeom_getYMax_r(handle, shape->Geometry, &box.MaxY);
+  return {box.MinX + Origin.X - margin, box.MinY + Origin.Y - margin, box.MaxX + Origin.X + margin,
+          box.MaxY + Origin.Y + margin};
 }
 
 std::string TDxfGeometry::Fault(const TDxfArea& area) const {
@@ -438,6 +544,17 @@ std::string TDxfGeometry::Fault(const TDxfArea& area) const {
   if (text == "Valid Geometry") return {};
   if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
   return text;
+}
+
+double TDxfGeometry::RepairedArea(const TDxfRing& ring) const {
+  if (ring.size() < 3) return 0;
+  const TShapePtr polygon = Polygon({ring, {}});
+  GEOSGeometry* valid = GEOSMakeValid_r(Context->Handle, polygon->Geometry);
+  double area = 0;
+  if (valid == nullptr) return std::abs(DxfRingArea(ring));
+  GEOSArea_r(Context->Handle, valid, &area);
+  GEOSGeom_destroy_r(Context->Handle, valid);
+  return area;
 }
 
 // ---- The index of boxes ----

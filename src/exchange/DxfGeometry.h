@@ -22,8 +22,9 @@ struct TDxfArea {
 
 // The largest gap, in drawing units, between an arc (a bulge or a circle) and the chords that
 // stand for it, on every arc whose whole circle has a radius up to DxfChordBoundRadius (arcs of
-// less than a whole turn hold it to larger radii still; beyond, an arc takes 65,536 chords); and
-// the distance within which a polyline's ends count as meeting.
+// less than a whole turn hold it to larger radii still; an arc that would need more than 65,536
+// chords is too large to draw); and the distance within which the ends of a polyline not flagged
+// closed count as meeting when its area is read.
 inline constexpr double DxfChordTolerance = 0.005;
 inline constexpr double DxfChordBoundRadius = 4.0e6;
 // Pieces smaller than this (square drawing units) are slivers of nearly coincident boundaries
@@ -32,6 +33,10 @@ inline constexpr double DxfSliverArea = 1e-4;
 // Coordinates are snapped to this grid (drawing units, about the origin of the operation) in
 // overlays, so that shared boundaries meet exactly.
 inline constexpr double DxfGridSize = 1e-7;
+// How far, in drawing units, an area may reach from the origin of an operation: 10^15 steps of
+// the grid, which a double still counts exactly. An area reaching farther (a vertex at 1e300, a
+// lot at 1e12 among lots near 0) cannot be overlaid at the drawing's precision.
+inline constexpr double DxfReach = 1e8;
 
 // A box about points, in world coordinates.
 struct TDxfBox {
@@ -59,12 +64,22 @@ private:
 };
 
 // The outline of a polyline or circle in world coordinates, arcs as chords. closed: the
-// polyline is flagged closed or its ends meet. False for an entity that has no outline.
+// polyline is flagged closed or its ends meet. False for an entity that has no outline; for a
+// polyline or circle that cannot give one (a circle of radius 0 or less, an arc too large to
+// draw, a mesh), fault gets why.
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
-                bool& closed);
+                bool& closed, std::string* fault = nullptr);
+
+// The outline of a circle in its own plane: the chords DxfOutline draws it with, from angle 0
+// counter-clockwise; empty for a radius of 0 or less or one too large to draw.
+TDxfRing DxfCircleRing(TDxfPoint centre, double radius);
+
+// Why the entity's plane shows no area seen from above ("" when it does): an extrusion direction
+// of 0, 0, 0, or one lying flat, which stands the entity upright.
+std::string DxfPlaneFault(const TDxfRecord& entity);
 
 // Why a polyline is not a usable closed area ("" when it is): not closed, fewer than three
-// distinct points, or crossing itself.
+// distinct points, crossing itself, or a fault of its outline or plane.
 std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity);
 
 // Polygon operations, in coordinates taken about an origin near the drawing's data so that
@@ -72,6 +87,10 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity);
 class TDxfGeometry {
 public:
   explicit TDxfGeometry(TDxfPoint origin = {});
+  // Takes coordinates about another origin from now on: only before any shape is made, as
+  // shapes keep theirs about the origin they were made with.
+  void SetOrigin(TDxfPoint origin) { Origin = origin; }
+  TDxfPoint GetOrigin() const { return Origin; }
   ~TDxfGeometry();
   TDxfGeometry(const TDxfGeometry&) = delete;
   TDxfGeometry& operator=(const TDxfGeometry&) = delete;
@@ -82,8 +101,14 @@ public:
   TShapePtr Polygon(const TDxfArea& area) const;
   TShapePtr Empty() const;
   TShapePtr Union(const TShapePtr& a, const TShapePtr& b) const;
-  // The union of all the shapes at once (a cascade of pairs that stay small), on the same grid.
+  // The union of all the shapes at once (a cascade of pairs that stay small), to be taken away
+  // from another shape: off the grid, as the difference that follows snaps it. A cascade of
+  // thousands of lots on the grid would pay the grid's setting up in each of its overlays.
   TShapePtr UnionAll(const std::vector<TShapePtr>& shapes) const;
+  // The union as its polygons, each a shape of its own, on the grid unless told: a shape that
+  // meets no other is one as it stands, let go by the caller's list meanwhile. Slivers are left
+  // out.
+  std::vector<TShapePtr> UnionParts(std::vector<TShapePtr> shapes, bool onGrid = true) const;
   TShapePtr Difference(const TShapePtr& a, const TShapePtr& b) const;
   TShapePtr Intersection(const TShapePtr& a, const TShapePtr& b) const;
   double Area(const TShapePtr& shape) const;  // square drawing units
@@ -106,8 +131,15 @@ public:
   TDxfPoint PointOnSurface(const TShapePtr& shape) const;
   // The polygons of the shape, slivers left out.
   std::vector<TDxfArea> Areas(const TShapePtr& shape) const;
+  // The same polygons, each a shape of its own.
+  std::vector<TShapePtr> Parts(const TShapePtr& shape) const;
+  // The box about the shape in world coordinates, grown by the margin on every side.
+  TDxfBox Box(const TShapePtr& shape, double margin = 0) const;
   // "" when the ring is a valid simple polygon, else why not.
   std::string Fault(const TDxfArea& area) const;
+  // The ground a ring that is no valid polygon encloses, made valid (a bow tie's two loops);
+  // square drawing units.
+  double RepairedArea(const TDxfRing& ring) const;
 
 private:
   TShapePtr Overlay(const TShapePtr& a, const TShapePtr& b, int operation) const;
@@ -118,3 +150,7 @@ private:
 
 // The signed area of a ring by the shoelace formula (positive counter-clockwise).
 double DxfRingArea(const TDxfRing& ring);
+// The ground the outline of a polyline or circle encloses by formula, whatever chords would
+// draw it: its vertices' ring with each arc's circular segment, or pi r squared; square drawing
+// units, 0 for an entity without an outline. Tells the area of an outline too large to draw.
+double DxfExactArea(const TDxfDrawing& drawing, const TDxfRecord& entity);

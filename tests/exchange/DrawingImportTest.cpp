@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iomanip>
+#include <numbers>
 #include <sstream>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfBridge.h"
+#include "exchange/DxfGeometry.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -43,6 +46,22 @@ public:
   std::vector<std::string>* KeepLog = nullptr;  // outlives the status, which the import ends
   int Maximum = 0;
   bool Finished = false;
+};
+
+// The import's last message.
+std::string Counted(int imported, int leftOut) {
+  return "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) + " imported, " +
+         std::to_string(leftOut) + " left out";
+}
+
+// A drawing, and what its import gives: the areas handed on, the log in order, or the error.
+struct TDrawingCase {
+  const char* Name;
+  std::string Drawing;
+  std::map<std::string, double> Expected;  // square feet by "node cover soil"
+  std::vector<std::string> Logged;
+  std::string Error = {};   // a part of the error's message; empty when the drawing imports
+  double Tolerance = 1e-6;  // square feet: the sums of many pieces
 };
 
 class DrawingImportTest : public ::testing::Test {
@@ -81,6 +100,30 @@ protected:
     Tables.clear();
     ImportFromDrawing(Project, Project.ImportAreas, status);
     return Tables.empty() ? std::map<std::string, double>{} : SumAreasByNodeCoverSoil(Tables[0]);
+  }
+
+  void ExpectImport(const TDrawingCase& c) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();  // a case that failed leaves its drawing open
+    TRecordingStatus status;
+    std::map<std::string, double> areas;
+    const auto error = RaisedException([&] { areas = ImportDrawing(c.Drawing, status); });
+    EXPECT_EQ(status.Logged, c.Logged);
+    if (!c.Error.empty()) {
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->Message.find(c.Error), std::string::npos) << error->Message;
+      return;
+    }
+    if (error || Tables.empty()) {
+      ADD_FAILURE() << (error ? error->Message : "no table");
+      return;
+    }
+    EXPECT_EQ(areas.size(), c.Expected.size());
+    for (const auto& [key, area] : c.Expected)
+      if (areas.count(key) == 0)
+        ADD_FAILURE() << "no " << key;
+      else
+        EXPECT_NEAR(areas.at(key), area, c.Tolerance) << key;
   }
 
   TempStoreFolder Folder;
@@ -186,7 +229,7 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
       return status;
     });
     ASSERT_TRUE(made);
-    EXPECT_TRUE(logged.empty()) << (logged.empty() ? "" : logged.front());
+    EXPECT_EQ(logged, std::vector<std::string>{Counted(2, 0)});
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
       ASSERT_NE(subcat, nullptr) << number;
@@ -270,7 +313,7 @@ TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
       "Verifying subcatchment areas", "Finalizing drawing"};
   EXPECT_EQ(status.Steps, expected);
   EXPECT_TRUE(status.Finished);
-  EXPECT_TRUE(status.Logged.empty());
+  EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(2, 0)});
 }
 
 // Labelling a layer reads every text against every boundary: each layer is labelled once, its
@@ -279,8 +322,8 @@ TEST_F(DrawingImportTest, EachBoundaryLayerIsLabelledOnce) {
   class TCountingBridge : public TDxfBridge {
   public:
     explicit TCountingBridge(std::map<std::string, int>& counts) : Counts(counts) {}
-    std::vector<std::string> AssignLabels(const std::string& path, const std::string& textLayer,
-                                          const std::string& polylineLayer, const std::string& key) override {
+    TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
+                            const std::string& polylineLayer, const std::string& key) override {
       ++Counts[polylineLayer];
       return TDxfBridge::AssignLabels(path, textLayer, polylineLayer, key);
     }
@@ -387,135 +430,291 @@ TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
 namespace {
 
 // Drawings of our own on the fixture's tables: a grass cover over 200 x 100 ft, the fixture's two
-// soils (A below y = 50, B above) and the entities of each case.
-std::string LotPolyline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+// soils (A below y = 50, B above) and the entities of each case, written as a drawing program of
+// release 2000 writes them (handles, subclass markers, CR LF).
+using TGroups = std::vector<std::pair<int, std::string>>;
+
+std::string Entity(const std::string& type, int handle, const std::string& layer, const std::string& subclass,
+                   const TGroups& groups) {
   std::ostringstream text;
-  text << "  0\r\nLWPOLYLINE\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
-       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbPolyline\r\n 90\r\n"
-       << points.size() << "\r\n 70\r\n1\r\n";
-  for (const auto& [x, y] : points) text << " 10\r\n" << DxfNumber(x) << "\r\n 20\r\n" << DxfNumber(y) << "\r\n";
+  text << "  0\r\n" << type << "\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
+       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\n" << subclass << "\r\n";
+  for (const auto& [code, value] : groups) text << std::setw(3) << code << "\r\n" << value << "\r\n";
   return text.str();
+}
+
+// A polyline of vertices (x, y, bulge), with its flags and groups after its vertices (an
+// extrusion).
+std::string Polyline(int handle, const std::string& layer, const std::vector<std::array<double, 3>>& vertices,
+                     const std::string& flags = "1", const TGroups& after = {}) {
+  TGroups groups{{90, std::to_string(vertices.size())}, {70, flags}};
+  for (const auto& [x, y, bulge] : vertices) {
+    groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    if (bulge != 0) groups.emplace_back(42, DxfNumber(bulge));
+  }
+  groups.insert(groups.end(), after.begin(), after.end());
+  return Entity("LWPOLYLINE", handle, layer, "AcDbPolyline", groups);
+}
+
+std::string LotPolyline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& points) {
+  std::vector<std::array<double, 3>> vertices;
+  for (const auto& [x, y] : points) vertices.push_back({x, y, 0});
+  return Polyline(handle, layer, vertices);
 }
 
 std::string LotText(int handle, const std::string& layer, double x, double y, const std::string& label) {
-  std::ostringstream text;
-  text << "  0\r\nTEXT\r\n  5\r\n" << std::hex << std::uppercase << handle << std::dec
-       << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer << "\r\n100\r\nAcDbText\r\n 10\r\n" << DxfNumber(x)
-       << "\r\n 20\r\n" << DxfNumber(y) << "\r\n 30\r\n0.0\r\n 40\r\n3.0\r\n  1\r\n" << label
-       << "\r\n100\r\nAcDbText\r\n";
-  return text.str();
+  return Entity("TEXT", handle, layer, "AcDbText",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, "3.0"}, {1, label}, {100, "AcDbText"}});
 }
 
-// The fixture's header and tables around the entities.
-std::string FixtureAround(const std::string& entities) {
-  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+std::string LotCircle(int handle, const std::string& layer, double x, double y, double radius) {
+  return Entity("CIRCLE", handle, layer, "AcDbCircle",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, DxfNumber(radius)}});
+}
+
+// The fixture's header and tables around the entities, with the blocks defined before its own.
+std::string FixtureAround(const std::string& entities, const std::string& blocks = {}) {
+  std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const auto first = fixture.find("  0\r\nLWPOLYLINE");
-  return fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first));
+  fixture = fixture.substr(0, first) + entities + fixture.substr(fixture.find("  0\r\nENDSEC", first));
+  return fixture.insert(fixture.find("  0\r\nBLOCK\r\n"), blocks);
 }
 
-std::string DrawingWith(const std::string& caseEntities) {
-  return FixtureAround(
-      LotPolyline(0x180, "SOILS", {{0, 0}, {200, 0}, {200, 50}, {0, 50}}) +
-      LotPolyline(0x181, "SOILS", {{0, 50}, {200, 50}, {200, 100}, {0, 100}}) +
-      LotText(0x182, "SOIL-LETTERS", 177, 23.5, "A") + LotText(0x183, "SOIL-LETTERS", 177, 73.5, "B") +
-      LotPolyline(0x184, "COVER-GRASS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}) + caseEntities);
+// The grass and soils about the point (x, y).
+std::string Ground(double x = 0, double y = 0) {
+  return LotPolyline(0x180, "SOILS", {{x, y}, {x + 200, y}, {x + 200, y + 50}, {x, y + 50}}) +
+         LotPolyline(0x181, "SOILS", {{x, y + 50}, {x + 200, y + 50}, {x + 200, y + 100}, {x, y + 100}}) +
+         LotText(0x182, "SOIL-LETTERS", x + 177, y + 23.5, "A") + LotText(0x183, "SOIL-LETTERS", x + 177, y + 73.5, "B") +
+         LotPolyline(0x184, "COVER-GRASS", {{x, y}, {x + 200, y}, {x + 200, y + 100}, {x, y + 100}});
 }
+
+std::string DrawingWith(const std::string& caseEntities) { return FixtureAround(Ground() + caseEntities); }
+
+// The two lots side by side: 1S (0 to 100) and 2S (100 to 200), with their numbers.
+const std::string Lot1 = LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                         LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S");
+const std::string Lot2 = LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}});
+const std::string Label2 = LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S");
+// 1S imported with its grass, 2S's ground outside every subcatchment.
+const std::map<std::string, double> Lot2LeftOut{
+    {"1S Grass A", 5000}, {"1S Grass B", 5000}, {" Grass A", 5000}, {" Grass B", 5000}};
+const std::map<std::string, double> BothLots{
+    {"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}};
+
+const std::string Label2InNoArea =
+    "Warning: the text 2S (EntityID 203) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none";
 
 // Covers and boundaries as engineers draw them: every case imports, each piece of ground counted once, and
 // an area left out says so once, naming its entity.
 TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTheyShould) {
-  struct TCase {
-    const char* Name;
-    std::string Entities;
-    std::map<std::string, double> Expected;  // square feet by "node cover soil"
-    std::vector<std::string> Warnings;       // each logged once
-  };
-  const TCase cases[] = {
+  const TDrawingCase cases[] = {
       // A driveway digitised with a spike 4e-8 ft wide: on the overlay's grid the spike is a
       // line beside the pavement's area, and the next overlay must not be handed that mix.
       {"a cover with a spike thinner than the grid",
-       LotPolyline(0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {60, 60}, {50.00000004, 60}, {50.00000002, 70}, {50, 60}, {40, 60}}) +
-           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
-           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
-           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       DrawingWith(LotPolyline(0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {60, 60}, {50.00000004, 60}, {50.00000002, 70}, {50, 60}, {40, 60}}) +
+                   Lot1 + Lot2 + Label2),
        {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
         {"2S Grass A", 5000}, {"2S Grass B", 5000}},
-       {}},
+       {Counted(2, 0)}},
       // A sump draining elsewhere drawn inside 1S, with its own label: 1S holds two labels and
       // is left out; the island keeps its 400 sq ft.
       {"an island inside a boundary",
-       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
-           LotPolyline(0x201, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
-           LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
-           LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") + LotText(0x204, "SUBCAT-NUMBERS", 50, 55, "3S") +
-           LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
+       DrawingWith(LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                   LotPolyline(0x201, "SUBCATS", {{40, 40}, {60, 40}, {60, 60}, {40, 60}}) +
+                   LotPolyline(0x202, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 10, 90, "1S") + LotText(0x204, "SUBCAT-NUMBERS", 50, 55, "3S") +
+                   LotText(0x205, "SUBCAT-NUMBERS", 147, 78.5, "2S")),
        {{" Grass A", 4800}, {" Grass B", 4800}, {"3S Grass A", 200}, {"3S Grass B", 200},
         {"2S Grass A", 5000}, {"2S Grass B", 5000}},
        {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
-        "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"}},
+        "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out",
+        Counted(2, 1)}},
       // A bow tie on a cover layer is no cover either: its ground stays grass, and the log
-      // names it.
+      // names it with the ground of its two loops.
       {"a cover crossing itself",
-       LotPolyline(0x1F0, "COVER-PAVEMENT", {{20, 20}, {40, 40}, {40, 20}, {20, 40}}) +
-           LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
-           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
-           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "2S"),
-       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       DrawingWith(LotPolyline(0x1F0, "COVER-PAVEMENT", {{20, 20}, {40, 40}, {40, 20}, {20, 40}}) + Lot1 + Lot2 + Label2),
+       BothLots,
        {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (crossing itself): "
-        "its ground is left out"}},
+        "its area of 200.00 square drawing units is left out",
+        Counted(2, 0)}},
       // With the polyline checks off, a bow tie is no area: its ground stays outside every
       // subcatchment, and the log says which entity it was.
       {"a boundary crossing itself",
-       LotPolyline(0x200, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
-           LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 100}, {200, 0}, {100, 100}}) +
-           LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + LotText(0x203, "SUBCAT-NUMBERS", 120, 50, "2S"),
-       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {" Grass A", 5000}, {" Grass B", 5000}},
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 100}, {200, 0}, {100, 100}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 50, "2S")),
+       Lot2LeftOut,
        {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (crossing itself): its "
-        "ground is left out"}},
+        "area of 5000.00 square drawing units is left out",
+        Label2InNoArea, Counted(1, 1)}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ResetCadBridge();  // a case that failed leaves its drawing open
-    TRecordingStatus status;
-    std::map<std::string, double> areas;
-    const auto error = RaisedException([&] { areas = ImportDrawing(DrawingWith(c.Entities), status); });
-    if (error || Tables.empty()) {
-      ADD_FAILURE() << (error ? error->Message : "no table");
-      continue;
-    }
-    EXPECT_EQ(areas.size(), c.Expected.size());
-    for (const auto& [key, area] : c.Expected)
-      if (areas.count(key) == 0)
-        ADD_FAILURE() << "no " << key;
-      else
-        EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
-    EXPECT_EQ(status.Logged, c.Warnings);
-  }
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// Every boundary on the subcatchment layer is imported, or left out with a warning naming its
+// entity, its layer and its area; every text of the numbers' layer labels a boundary or is named;
+// a drawing whose numbers are no numbers, or whose layer holds no boundary, is refused saying so.
+TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
+  const std::string blankTexts =
+      "Warning: the text EntityID 204 on layer SUBCAT-NUMBERS is blank: it labels no area";
+  // Lots drawn inside a block, the block inserted on the boundaries' layer.
+  const std::string block =
+      "  0\r\nBLOCK\r\n  5\r\n300\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockBegin\r\n"
+      "  2\r\nLOTS\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n  3\r\nLOTS\r\n  1\r\n\r\n" +
+      LotPolyline(0x301, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+      LotPolyline(0x302, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
+      "  0\r\nENDBLK\r\n  5\r\n303\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
+  const std::string labels = LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + Label2;
+  const std::string labelsInNoArea =
+      "Warning: the text 1S (EntityID 202) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none";
+  const double far = 1e12;  // a state plane's coordinates in millimetres, say
+  const TDrawingCase cases[] = {
+      {"a boundary not closed",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0.5}}, "128") +
+                   Label2),
+       Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (not closed: its ends are 100.00 "
+        "drawing units apart): its area of 10000.00 square drawing units is left out",
+        Label2InNoArea, Counted(1, 1)}},
+      // Its arc bites a half disc of radius 50 out of 2S, which stays outside every subcatchment.
+      {"a boundary with an arc not flagged closed whose ends meet within the tolerance",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, -1}, {100, 100, 0}, {100, 0.004, 0}}, "0") +
+                   LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000},
+        {"2S Grass B", 5000 - std::numbers::pi * 1250}, {" Grass B", std::numbers::pi * 1250}},
+       {Counted(2, 0)}, "", std::numbers::pi * 50 * DxfChordTolerance},
+      {"blank labels",
+       DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "") +
+                   Entity("MTEXT", 0x204, "SUBCAT-NUMBERS", "AcDbMText",
+                          {{10, "47"}, {20, "60"}, {30, "0.0"}, {40, "3.0"}, {1, "{\\fArial|b0|i0;\\A1;\\P}"}}) +
+                   LotText(0x205, "SUBCAT-NUMBERS", 147, 60, "  ")),
+       Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of "
+        "10000.00 square drawing units is left out",
+        "Warning: the text EntityID 203 on layer SUBCAT-NUMBERS is blank: it labels no area", blankTexts,
+        "Warning: the text EntityID 205 on layer SUBCAT-NUMBERS is blank: it labels no area", Counted(1, 1)}},
+      {"a label in no boundary",
+       DrawingWith(Lot1 + Lot2 + Label2 + LotText(0x204, "SUBCAT-NUMBERS", 250, 50, "3S")),
+       BothLots,
+       {"Warning: the text 3S (EntityID 204) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
+        Counted(2, 0)}},
+      {"a decimal comma in a corner",
+       DrawingWith(Lot1 + Entity("LWPOLYLINE", 0x201, "SUBCATS", "AcDbPolyline",
+                                 {{90, "4"}, {70, "1"}, {10, "100"}, {20, "0"}, {10, "200,5"}, {20, "0"},
+                                  {10, "200"}, {20, "100"}, {10, "100"}, {20, "100"}}) +
+                   Label2),
+       {}, {}, "the number \"200,5\" of group 10 of LWPOLYLINE 201 on layer SUBCATS is not a number"},
+      {"nan as a polyline's flags",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}}, "nan") +
+                   Label2),
+       {}, {}, "the number \"nan\" of group 70 of LWPOLYLINE 201 on layer SUBCATS is not a finite number"},
+      {"a circle of radius 0 on a cover",
+       DrawingWith(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 50, 0) + Lot1 + Lot2 + Label2), BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (a circle of radius 0.0): its "
+        "area of 0.00 square drawing units is left out",
+        Counted(2, 0)}},
+      {"a cover with an extrusion of 0, 0, 0",
+       DrawingWith(Polyline(0x1F0, "COVER-PAVEMENT", {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, "1",
+                            {{210, "0.0"}, {220, "0.0"}, {230, "0.0"}}) +
+                   Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an extrusion direction of 0, "
+        "0, 0, which gives it no plane): its area of 400.00 square drawing units is left out",
+        Counted(2, 0)}},
+      {"a cover drawn in an upright plane",
+       DrawingWith(Polyline(0x1F0, "COVER-PAVEMENT", {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, "1",
+                            {{210, "1.0"}, {220, "0.0"}, {230, "0.0"}}) +
+                   Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (drawn in an upright plane, "
+        "its extrusion direction 1.0, 0.0, 0): its area of 0.00 square drawing units is left out",
+        Counted(2, 0)}},
+      // The arc of a bulge of 1e15 on a side of 100 is nearly a whole circle of radius 2.5e16:
+      // its ground is half r squared times 2 pi.
+      {"a bulge of 1e15",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, 1e15}, {100, 100, 0}}) +
+                   Label2),
+       Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (an arc of radius 2.5e+16, too large "
+        "to draw within 0.005 drawing units): its area of 1.9635e+33 square drawing units is left out",
+        Label2InNoArea, Counted(1, 1)}},
+      {"a vertex at 1e300",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {1e300, 100}, {100, 100}}) + Label2),
+       Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (it reaches 1e+300 drawing units from "
+        "the layer's other areas, beyond the drawing's precision): its area of 5e+301 square drawing units is "
+        "left out",
+        Label2InNoArea, Counted(1, 1)}},
+      {"boundaries on a misspelt layer",
+       DrawingWith(LotPolyline(0x200, "SUBCAT", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                   LotPolyline(0x201, "SUBCAT", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) + labels),
+       {}, {labelsInNoArea, Label2InNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
+      {"boundaries inside a block inserted on the layer",
+       FixtureAround(Ground() + Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
+                                       {{2, "LOTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}) +
+                         labels,
+                     block),
+       {}, {labelsInNoArea, Label2InNoArea},
+       "Layer SUBCATS holds no closed boundary\rLayer SUBCATS holds 1 block reference(s): boundaries inside a "
+       "block are not read. Explode the block in the drawing program to import them."},
+      {"a number used twice",
+       DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")),
+       {{"1S Grass A", 10000}, {"1S Grass B", 10000}},
+       {"Warning: 2 areas on layer SUBCATS read 1S: EntityID 200 (1S, 10000.00 square drawing units), EntityID "
+        "201 (1S, 10000.00 square drawing units); their ground makes one subcatchment 1S",
+        Counted(2, 0)}},
+      {"a number used twice in another case",
+       DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1s")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"1s Grass A", 5000}, {"1s Grass B", 5000}},
+       {"Warning: 2 areas on layer SUBCATS read 1S: EntityID 200 (1S, 10000.00 square drawing units), EntityID "
+        "201 (1s, 10000.00 square drawing units); their ground makes one subcatchment 1S",
+        Counted(2, 0)}},
+      // A north arrow at 0, 0 drawn first, the site a trillion units off.
+      {"lots at 1e12 beside a text at 0, 0",
+       FixtureAround(LotText(0x17F, "0", 0, 0, "N") + Ground(far, far) +
+                     LotPolyline(0x200, "SUBCATS", {{far, far}, {far + 100, far}, {far + 100, far + 100}, {far, far + 100}}) +
+                     LotPolyline(0x201, "SUBCATS", {{far + 100, far}, {far + 200, far}, {far + 200, far + 100}, {far + 100, far + 100}}) +
+                     LotText(0x202, "SUBCAT-NUMBERS", far + 47, far + 78.5, "1S") +
+                     LotText(0x203, "SUBCAT-NUMBERS", far + 147, far + 78.5, "2S")),
+       BothLots, {Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
 }  // namespace
 
 namespace {
 
-// A grid of lots of 100 x 100 ft, each with its number and a pond of 20 x 20 ft on the pavement
-// layer, over one grass cover, a soil strip a row (A and B in turn). At 24 x 24 lots the ponds'
-// cover is united at once and the grass, holding every pond as a hole, is cut boundary by
-// boundary near each alone; at 3 x 3 both go one after another. Either way each lot holds
-// 9,600 sq ft of grass and 400 of pond, on its row's soil, and the last lot, drawn without its
-// boundary, keeps its ground outside every subcatchment.
+// A grid of lots of 100 x 100 ft, each with its number and a pond on the pavement layer (a square
+// of 20 x 20 ft, or a circle of radius 8 ft), over one grass cover, a soil strip a row (A and B in
+// turn), with or without a street of 20 ft above each row that no boundary holds. At 24 x 24 lots
+// the ponds' cover is united at once and the grass, holding every pond as a hole, is cut near
+// each boundary alone; at 3 x 3 both go one after another. Either way each lot holds its pond
+// and the rest of its 10,000 sq ft as grass, on its row's soil; the last lot, drawn without its
+// boundary, and the streets keep their ground outside every subcatchment. A round pond's ground
+// is the circle's within the chords' tolerance, the same in every lot, and its piece is written
+// as a circle.
 TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
-  for (const int side : {3, 24}) {
-    SCOPED_TRACE(side);
-    std::string entities = LotPolyline(0x1000, "COVER-GRASS", {{0, 0}, {side * 100.0, 0}, {side * 100.0, side * 100.0}, {0, side * 100.0}});
+  struct TCase {
+    int Side;
+    bool Round;
+    double Street;  // ft
+  };
+  for (const TCase& c : {TCase{3, false, 0}, TCase{24, false, 0}, TCase{3, true, 20}, TCase{24, true, 0},
+                         TCase{24, true, 20}}) {
+    const int side = c.Side;
+    SCOPED_TRACE(std::to_string(side) + (c.Round ? " round" : " square") + " street " + std::to_string(c.Street));
+    const double pitch = 100 + c.Street, width = side * 100.0;
+    std::string entities = LotPolyline(0x1000, "COVER-GRASS", {{0, 0}, {width, 0}, {width, side * pitch}, {0, side * pitch}});
     int handle = 0x1001;
     for (int row = 0; row < side; ++row) {
-      const double y = row * 100.0;
-      entities += LotPolyline(handle++, "SOILS", {{0, y}, {side * 100.0, y}, {side * 100.0, y + 100}, {0, y + 100}});
+      const double y = row * pitch;
+      entities += LotPolyline(handle++, "SOILS", {{0, y}, {width, y}, {width, y + pitch}, {0, y + pitch}});
       entities += LotText(handle++, "SOIL-LETTERS", 5, y + 5, row % 2 ? "B" : "A");
       for (int column = 0; column < side; ++column) {
         const double x = column * 100.0;
         const std::string number = std::to_string(row * side + column + 1) + "S";
-        entities += LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
+        entities += c.Round ? LotCircle(handle++, "COVER-PAVEMENT", x + 70, y + 70, 8)
+                            : LotPolyline(handle++, "COVER-PAVEMENT", {{x + 60, y + 60}, {x + 80, y + 60}, {x + 80, y + 80}, {x + 60, y + 80}});
         if (row == side - 1 && column == side - 1) continue;  // the last lot has no boundary yet
         entities += LotPolyline(handle++, "SUBCATS", {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
         entities += LotText(handle++, "SUBCAT-NUMBERS", x + 50, y + 50, number);
@@ -523,20 +722,39 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     }
     TRecordingStatus status;
     const auto areas = ImportDrawing(FixtureAround(entities), status);
-    EXPECT_EQ(areas.size(), 2u * side * side);
+    ASSERT_EQ(areas.count("1S Pavement A"), 1u);
+    const double pond = c.Round ? areas.at("1S Pavement A") : 400;
+    // The chords cut inside the circle, by at most its perimeter times their tolerance.
+    EXPECT_NEAR(pond, c.Round ? std::numbers::pi * 64 : 400, c.Round ? 2 * std::numbers::pi * 8 * DxfChordTolerance : 1e-6);
+    std::map<std::string, double> expected;
     for (int lot = 0; lot < side * side; ++lot) {
       // The last lot's ground, in no boundary, is left over as it stands.
       const std::string node = lot + 1 < side * side ? std::to_string(lot + 1) + "S" : "";
       const std::string soil = (lot / side) % 2 ? "B" : "A";
-      for (const auto& [cover, area] : {std::pair<std::string, double>{"Grass", 9600}, {"Pavement", 400}}) {
-        const std::string key = node + " " + cover + " " + soil;
-        if (areas.count(key) == 0)
-          ADD_FAILURE() << "no " << key;
-        else
-          EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
-      }
+      expected[node + " Grass " + soil] += 10000 - pond;
+      expected[node + " Pavement " + soil] += pond;
+      if (c.Street > 0 && lot % side == 0) expected[" Grass " + soil] += width * c.Street;
     }
-    EXPECT_TRUE(status.Logged.empty());
+    EXPECT_EQ(areas.size(), expected.size());
+    for (const auto& [key, area] : expected)
+      if (areas.count(key) == 0)
+        ADD_FAILURE() << "no " << key;
+      else
+        EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
+    EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(side * side - 1, 0)});
+    if (!c.Round) continue;
+    // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole.
+    const TDxfDrawing saved = TDxfDrawing::Parse(ReadTestFile(Folder.Path + "Site.dxf"), "saved");
+    int ponds = 0, holes = 0;
+    for (const TDxfRecord* piece : saved.EntitiesOn("SUBAREAS")) {
+      if (piece->Type() != "CIRCLE") continue;
+      ponds += piece->Tag(DxfTagApplication, "GroundCover") == "Pavement";
+      holes += !piece->Tag(DxfTagApplication, "HoleOf").empty();
+    }
+    EXPECT_EQ(ponds, side * side);
+    if (side == 24) {
+      EXPECT_EQ(holes, side * side - 1);
+    }
   }
 }
 
@@ -566,7 +784,8 @@ TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
   EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
   EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
   EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
-  ASSERT_EQ(second.Logged.size(), 1u);
+  ASSERT_EQ(second.Logged.size(), 2u);
+  EXPECT_EQ(second.Logged[1], Counted(2, 1));
   EXPECT_NE(second.Logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "DrawingTestSupport.h"
@@ -43,7 +44,7 @@ protected:
     for (const char* layer : {"SUBAREAS", "SUBAREAS-TEXT", "SUBAREAS-HATCH"}) bridge.EraseLayer(drawing, layer);
     bridge.OverlayLayer(drawing, "COVER-GRASS", "SUBAREAS", "GroundCover=Grass");
     bridge.OverlayLayer(drawing, "COVER-PAVEMENT", "SUBAREAS", "GroundCover=Pavement");
-    std::vector<std::string> warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+    std::vector<std::string> warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
     bridge.CutByBoundaries(drawing, "SUBCATS", "SUBAREAS", "NodeNumber");
     bridge.AssignLabels(drawing, "SOIL-LETTERS", "SOILS", "");
     bridge.CutByBoundaries(drawing, "SOILS", "SUBAREAS", "SoilGroup");
@@ -81,6 +82,34 @@ TEST_F(DxfBridgeTest, TheImportOperationsGiveTheAreasKnownByHand) {
     Process(drawing);
     EXPECT_EQ(ExportedAreas(drawing).size(), expected.size());
     GetCadBridge().CloseDrawing(drawing, false, 2);
+  }
+}
+
+// A round pond in 2S, on soil A, in every release: its piece is written as its circle, and the
+// pond and the grass about it make up their half of 2S.
+TEST_F(DxfBridgeTest, ARoundPondIsWrittenAsItsCircleAndKeepsItsGround) {
+  for (const char* name : {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf"}) {
+    SCOPED_TRACE(name);
+    const std::string drawing = Copy(name);
+    CadOpenDrawing(drawing, false);
+    TDxfBridge& bridge = *InstalledDxfBridge();
+    TDxfDrawing& model = bridge.Find(drawing)->Drawing;
+    const auto corner = bridge.LayerExtents(drawing, "SUBCATS");
+    std::vector<std::unique_ptr<TDxfRecord>> records;
+    records.push_back(NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {8, "COVER-PAVEMENT"}, {10, DxfNumber(corner[0] + 150)},
+                                                {20, DxfNumber(corner[1] + 25)}, {30, "0.0"}, {40, "8"}}));
+    model.AppendEntity(std::move(records));
+    EXPECT_TRUE(Process(drawing).empty());
+    const auto areas = ExportedAreas(drawing);
+    ASSERT_EQ(areas.count("2S Pavement A"), 1u);
+    const double pond = areas.at("2S Pavement A");
+    EXPECT_NEAR(pond, std::numbers::pi * 64, 2 * std::numbers::pi * 8 * DxfChordTolerance);
+    EXPECT_NEAR(areas.at("2S Grass A"), 5000 - pond, 1e-6);
+    int circles = 0;
+    for (const TDxfRecord* piece : model.EntitiesOn("SUBAREAS"))
+      circles += piece->Type() == "CIRCLE" && piece->Tag(DxfTagApplication, "GroundCover") == "Pavement";
+    EXPECT_EQ(circles, 1);
+    bridge.CloseDrawing(drawing, false, 2);
   }
 }
 
@@ -166,7 +195,7 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
                                                 {10, "150.0"}, {20, "250.0"}, {1, label}}));
     model.AppendEntity(std::move(records));
   }
-  const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+  const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
             std::string::npos)

@@ -51,6 +51,7 @@ TEST(DxfGeometry, ArcsAreChordsWithinTheTolerance) {
     const double area = OutlineArea(*c.Entity);
     EXPECT_NEAR(area, c.Expected, c.Perimeter * DxfChordTolerance + 1e-9);
     EXPECT_LE(std::abs(area), std::abs(c.Expected) + 1e-9);  // chords cut inside the arc
+    EXPECT_NEAR(DxfExactArea(Empty, *c.Entity), c.Expected, 1e-9);  // the arcs' own ground
   }
 }
 
