@@ -13,6 +13,7 @@
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/forms/DrawingWindow.h"
+#include "platform/TestFiles.h"
 #include "project/ExchangeServices.h"
 #include "project/forms/MesgForm.h"
 #include "runoff/Subcat.h"
@@ -44,6 +45,19 @@ protected:
     site->ImportItems.set(imHotTrack).set(imAutoView);
     window.ActionViewUpdate();
     return *site;
+  }
+
+  // The grass cover and the layers of every role the import reads.
+  void SetImportLayers(TProject& site) {
+    auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
+    site.GroundCoverEntries = {row("90,,,39,61,74,80,Grass,,COVER-GRASS,,3,1"),
+                               row("R1,,,,,,,Subcats,,SUBCATS,,,"),
+                               row("R2,,,,,,,SubcatNumbers,,SUBCAT-NUMBERS,,,"),
+                               row("R3,,,,,,,SoilGroups,,SOILS,,,"),
+                               row("R4,,,,,,,SoilGroupLetters,,SOIL-LETTERS,,,"),
+                               row("R5,,,,,,,Subareas,,SUBAREAS,,,")};
+    site.GroundCoverKeys = "90";
+    site.ImportItems.set(imArea).set(imShowResults);
   }
 
   int Paused = 0;
@@ -209,15 +223,7 @@ TEST_F(DrawingWindowTest, ADwgSourceIsRefusedWithTheAdviceToSaveItAsDxf) {
 
 TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow) {
   TProject& site = LinkedSite();
-  auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
-  site.GroundCoverEntries = {row("90,,,39,61,74,80,Grass,,COVER-GRASS,,3,1"),
-                             row("R1,,,,,,,Subcats,,SUBCATS,,,"),
-                             row("R2,,,,,,,SubcatNumbers,,SUBCAT-NUMBERS,,,"),
-                             row("R3,,,,,,,SoilGroups,,SOILS,,,"),
-                             row("R4,,,,,,,SoilGroupLetters,,SOIL-LETTERS,,,"),
-                             row("R5,,,,,,,Subareas,,SUBAREAS,,,")};
-  site.GroundCoverKeys = "90";
-  site.ImportItems.set(imArea).set(imShowResults);
+  SetImportLayers(site);
   std::vector<TSubAreaImportCall> calls;
   SetDrawingSubAreaImporter([&](TProject&, const TSubAreaImportCall& call) { calls.push_back(call); });
   Settings().AutoClose = true;  // the status window closes when done instead of waiting
@@ -238,6 +244,22 @@ TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow
   // Closing the program asks about the changed drawing; Cancel keeps it open.
   Messages.Answer(mrCancel);
   EXPECT_FALSE(CloseLinkedDrawings());
+}
+
+// Boundaries drawn on another layer: the numbers lie in no boundary, which the status window logs,
+// and the import stops saying what the layer holds, at the step it was at.
+TEST_F(DrawingWindowTest, AFailedImportNamesItsStepAfterTheWarningsItLogged) {
+  TProject& site = LinkedSite();
+  SetImportLayers(site);
+  std::string drawing = ReadTestFile(Folder + "Watershed.dxf");
+  for (auto at = drawing.find("  8\r\nSUBCATS\r\n"); at != std::string::npos; at = drawing.find("  8\r\nSUBCATS\r\n", at))
+    drawing.replace(at, 16, "  8\r\nSUBCAT\r\n");
+  WriteTestFile(Folder + "Watershed.dxf", drawing);
+  Settings().AutoClose = true;
+  form->RefreshUI();
+  form->ActionImportWatershed->trigger();
+  EXPECT_TRUE(Shown("Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"))
+      << Messages.Texts();
 }
 
 }  // namespace
