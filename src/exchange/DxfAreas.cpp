@@ -820,8 +820,12 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         if (!label.empty()) partTags.push_back(tagKey + "=" + label);
         WritePiece(target, part, partTags);
       };
+      // Each step of a stepwise cut redoes what is left of the piece, which holds the edges of
+      // every boundary cut so far.
+      double work = PointCount(piece.Area);
+      for (const std::size_t b : meeting) work += PointCount(boundaries[b].Area);
       TDxfGeometry::TShapePtr rest;
-      if (static_cast<double>(meeting.size()) * PointCount(piece.Area) <= StepwiseWork) {
+      if (static_cast<double>(meeting.size()) * work <= StepwiseWork) {
         std::vector<std::pair<TDxfArea, std::string>> parts;
         TPieceCut cut(Geometry, boundaries, near, tookFrom,
                       [&](TDxfArea& part, const std::string& label) { parts.emplace_back(std::move(part), label); });
