@@ -1,16 +1,11 @@
 // The import status window of the drawing import.
 #include "exchange/forms/DrawingImportWindow.h"
 
-#include <QPlainTextEdit>
 #include <QProgressBar>
-
-#include "platform/qt/QtServices.h"
 
 void TDrawingImportWindow::SetMaximum(int steps) { Form.ProgressBar->setMaximum(steps); }
 
-void TDrawingImportWindow::Log(const std::string& message) {
-  Form.Memo->appendPlainText(ModelTextToQt(message));
-}
+void TDrawingImportWindow::Log(const std::string& message) { Form.Log(message); }
 
 void RunWatershedImport(QWidget* owner, TProject& project, bool quiet) {
   ImportWatershed(project, quiet, [owner]() -> std::unique_ptr<TDrawingImportStatus> {
