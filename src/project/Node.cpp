@@ -52,13 +52,27 @@ void TNode::AfterCreate() {
   Changed(true, true, true);
 }
 
-TNode::~TNode() {
+TNode::~TNode() { Leave(); }
+
+void TNode::operator delete(TNode* node, std::destroying_delete_t) {
+  // The derived parts go first in a destructor; a node that left only there would be found,
+  // listed and asked for its type by whatever its going set off, while it is no longer what its
+  // type says. The windows' refreshes wait until its room is given back.
+  const TReportRefreshHold hold(node->Project);
+  node->Leave();
+  node->~TNode();
+  ::operator delete(node);
+}
+
+void TNode::Leave() {
+  if (FLeft) return;
+  FLeft = true;
   ForgetMesgIdentity(this);
   CloseReports();
-  if (Project) {
-    Changed(true, true, true);
-    Project->DetachNode(this);
-  }
+  if (!Project) return;
+  Project->DetachNode(this);
+  // Out of the list, the node still invalidates what depended on it.
+  Changed(true, true, true);
 }
 
 // ---- Base virtual operations ----
@@ -218,7 +232,13 @@ void TNode::InvalidateIfStageUser() {
   if (UsesDownstreamStage(true)) SetCalculated(false);
 }
 
-void TNode::RefreshReports() { RefreshReportWindows(ReportWindows, Calculated); }
+void TNode::RefreshReports() {
+  if (ReportWindows.empty()) return;
+  if (Project && Project->ReportRefreshHeld())
+    Project->DeferNodeReports(this);
+  else
+    RefreshReportWindows(ReportWindows, Calculated);
+}
 
 void TNode::CloseReports() { CloseReportWindows(ReportWindows); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,8 +166,12 @@ public:
   // First phase: fields only. The project's factory then calls AfterCreate, which may use the
   // derived class's overrides; a node is not usable before.
   TNode(TProject* project, TNodeType type);
-  // Closes the report windows, signals the change and detaches the node from its project.
+  // A node destroyed other than by delete (on the stack, say) leaves its project only here.
   virtual ~TNode();
+  // Every delete of a node: it leaves its project (Leave) before any part of it is destroyed, so
+  // that nothing set off by its going finds or lists a half-destroyed node; the report windows of
+  // its project then hear of it once it is wholly gone.
+  static void operator delete(TNode* node, std::destroying_delete_t);
   TNode(const TNode&) = delete;
   TNode& operator=(const TNode&) = delete;
 
@@ -253,6 +258,8 @@ public:
   // upstream that read this node's stage.
   void InvalidateDependants(int which);
   void InvalidateIfStageUser();  // not calculated when it reads its tailwater from downstream
+  // Updates the node's report windows, or shows them updating; while its project holds report
+  // refreshes, they wait for the release (TProject::HoldReportRefresh).
   void RefreshReports();
   void CloseReports();
   void AddReportWindow(TReportWindow* window);
@@ -477,8 +484,12 @@ private:
   TNodeList* FList = nullptr;   // the list that holds the node; none while it is not listed
   uint64_t FListPlace = 0;      // rises along the list: orders look-ups that find several nodes
   uint8_t FIndexedTargets = 0;  // bit i: outflow i's target is filed in the list's target index
+  bool FLeft = false;           // Leave has run: the node is on its way out
   uint64_t FRunNumber = 0;      // the calculation run whose VisitCount, LastStep and flags hold
 
+  // Closes the node's report windows, takes it out of its project (nothing finds or lists it any
+  // more: TProject::DetachNode) and only then tells of the change, while the node is still whole.
+  void Leave();
   // Stores outflow 1..3's target and keeps the list's target index in step.
   void StoreTarget(int index, const std::string& target);
   // The first touch of the node in a run resets its run fields, as if every node of the project

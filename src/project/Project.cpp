@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "project/DiagDisp.h"
 #include "project/ImageUtils.h"
 #include "project/Mesg.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/ShowFailure.h"
 #include "project/Sutils.h"
 #include "runoff/IDF.h"
 #include "runoff/Storm.h"
@@ -493,7 +495,30 @@ void TProject::HighlightDrawingEntities(const TDynamicStringArray& ids, bool on)
 
 void TProject::RefreshProjectReports() {
   if (ReportWindows.empty()) return;
-  RefreshReportWindows(ReportWindows, CalculatedCount() >= NodeCount(true));
+  if (ReportRefreshHeld())
+    FProjectReportsWaiting = true;
+  else
+    RefreshReportWindows(ReportWindows, CalculatedCount() >= NodeCount(true));
+}
+
+void TProject::DeferNodeReports(TNode* node) {
+  if (std::find(FNodeReportsWaiting.begin(), FNodeReportsWaiting.end(), node) ==
+      FNodeReportsWaiting.end())
+    FNodeReportsWaiting.push_back(node);
+}
+
+void TProject::ReleaseReportRefresh() {
+  if (FReportHolds == 0 || --FReportHolds > 0) return;
+  // The release may come from freeing a node, which cannot pass an error on: a window that
+  // fails to rebuild says so itself.
+  if (std::exchange(FProjectReportsWaiting, false))
+    RunShowingFailure([this] { RefreshProjectReports(); });
+  // A node freed by a refresh leaves this list (DetachNode), so it is taken one at a time.
+  while (!FNodeReportsWaiting.empty()) {
+    TNode* node = FNodeReportsWaiting.front();
+    FNodeReportsWaiting.erase(FNodeReportsWaiting.begin());
+    RunShowingFailure([node] { node->RefreshReports(); });
+  }
 }
 
 void TProject::RefreshResults(bool force) {

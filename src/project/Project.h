@@ -223,14 +223,25 @@ public:
   TNode* FindNode(const std::string& number, bool skipSelected = false) const;
   std::string NextNodeNumber(TNodeType type) const;
   void SetLastNumber(const std::string& number);
-  // Called by a node's destructor: the shell forgets the node and it leaves the list unfreed.
+  // Called by a node on its way out, before any part of it is destroyed: the shell, the undo
+  // list and the project's report windows forget the node, and it leaves the list unfreed.
   void DetachNode(TNode* node);
   // Highlights or unhighlights drawing entities when the drawing link is active.
   void HighlightDrawingEntities(const TDynamicStringArray& ids, bool on);
 
   // ---- Report windows and refreshing ----
   void RequestReportRefresh() { ReportRefreshRequested = true; }
+  // Updates the project's report windows when every node is calculated, else shows them
+  // updating; while refreshes are held, that waits for the release.
   void RefreshProjectReports();
+  // Holds back the refreshes of the project's and its nodes' report windows (nestable); the last
+  // release runs each that was asked for meanwhile, once. A node being freed holds them, so that
+  // windows rebuild only once it has gone; a failure of a window's rebuild is shown then.
+  void HoldReportRefresh() { ++FReportHolds; }
+  void ReleaseReportRefresh();
+  bool ReportRefreshHeld() const { return FReportHolds > 0; }
+  // The node's windows wait for the release (TNode::RefreshReports while held).
+  void DeferNodeReports(TNode* node);
   void RefreshResults(bool force);
   void AddReportWindow(TReportWindow* window) { ReportWindows.push_back(window); }
   void RemoveReportWindow(TReportWindow* window);
@@ -708,6 +719,9 @@ private:
   TDataLookup SFRCLookup{SFRCLookupFile};
 
   TFileStamp FBackupStamp;  // the backup as this copy last wrote it
+  int FReportHolds = 0;  // HoldReportRefresh calls not yet released
+  bool FProjectReportsWaiting = false;  // the project's windows asked for a refresh while held
+  std::vector<TNode*> FNodeReportsWaiting;  // nodes whose windows did, each once; few
   void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
   // The project file changed on disk since this copy read or saved it: asks whether to overwrite
   // it, save under another name, or not save (the default, and all that quiet allows); not saving
@@ -720,4 +734,21 @@ private:
   template <class T>
   bool Store(T& field, const T& value, bool redraw, bool modified, bool uncalc);
   void DropCaches();
+};
+
+// Holds the project's report refreshes while it lives (TProject::HoldReportRefresh); none for no
+// project. Freeing many nodes under one hold rebuilds each window once, when they have all gone.
+class TReportRefreshHold {
+public:
+  explicit TReportRefreshHold(TProject* project) : FProject(project) {
+    if (FProject) FProject->HoldReportRefresh();
+  }
+  ~TReportRefreshHold() {
+    if (FProject) FProject->ReleaseReportRefresh();
+  }
+  TReportRefreshHold(const TReportRefreshHold&) = delete;
+  TReportRefreshHold& operator=(const TReportRefreshHold&) = delete;
+
+private:
+  TProject* FProject;
 };

@@ -87,5 +87,7 @@ std::vector<TNode*> TProject::ListedFlowPullers() const {
 void TProject::DetachNode(TNode* node) {
   ShellServices().MainWindow->ForgetNode(node);
   UndoList.ForgetNode(node);
+  for (TReportWindow* window : ReportWindows) window->ForgetNode(node);
+  std::erase(FNodeReportsWaiting, node);
   Nodes.Extract(node);
 }

@@ -79,6 +79,9 @@ public:
   virtual void Restore() {}  // normal state, brought to the front
   // The state of the all-events Update button; switching it on clears per-event results.
   virtual void SetCalcEvents(bool /*on*/) {}
+  // Drops every reference to a node on its way out, touching nothing of it: the node is no
+  // longer listed, and the refresh that follows comes once it has gone.
+  virtual void ForgetNode(TNode* /*node*/) {}
 };
 
 // The open report windows of a node or of the project, oldest first.

@@ -142,6 +142,21 @@ void TCompReportForm::SetNodes(const std::vector<TNode*>& nodes) {
   UpdateReport();
 }
 
+void TCompReportForm::ForgetNode(TNode* node) {
+  const auto gone = std::find_if(FNodes.begin(), FNodes.end(),
+                                 [node](const TNodeCompData& data) { return data.Node == node; });
+  if (gone == FNodes.end()) return;
+  // The hydrograph table shows the node's own series, not a copy.
+  std::erase_if(HydroTable->Columns, [gone](const auto& column) {
+    return column->Hydro && column->Hydro == gone->Hydro;
+  });
+  HydroTable->Invalidate();
+  auto& series = HydroChart->Series;
+  std::erase_if(series, [gone](const auto& s) { return s.get() == gone->Series; });
+  std::erase(FOwnSeries, gone->Series);
+  FNodes.erase(gone);
+}
+
 void TCompReportForm::SortSelectChange() {
   std::vector<TNode*> nodes;
   for (const TNodeCompData& data : FNodes) nodes.push_back(data.Node);

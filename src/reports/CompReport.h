@@ -48,6 +48,8 @@ public:
   void ExportPageClick() override;
   void CopyClipboardClick() override;
   void CloseAndRelease() override;
+  // A compared node on its way out leaves the comparison, with its column and its series.
+  void ForgetNode(TNode* node) override;
   void SortSelectChange();
   void CurveSelectChange();
   void CompPageControlChange();

@@ -38,6 +38,15 @@ std::vector<TNode*> SelectedNodes(const TProject& project) {
   return nodes;
 }
 
+// Frees the selected nodes, each after its undo step; report windows rebuild once all have gone.
+void DeleteSelectedNodes(TProject& project) {
+  const TReportRefreshHold hold(&project);
+  for (TNode* node : SelectedNodes(project)) {
+    node->RecordUndo(uaNodeDelete, false);
+    delete node;  // it leaves its project
+  }
+}
+
 }  // namespace
 
 bool TMainForm::PickNode(TProject* project, TPickNode& pick, int mode, const std::string& caption) {
@@ -139,10 +148,7 @@ void TMainForm::NodeDeleteExecute() {
   if (!project) return;
   const std::string question = "Delete " + IntToStr(project->SelectedCount(false)) + " selected node(s)?";
   if (ShowMessageDlg(question, mtWarning, mbYes | mbNo) != mrYes) return;
-  for (TNode* node : SelectedNodes(*project)) {
-    node->RecordUndo(uaNodeDelete, false);
-    delete node;  // it leaves its project
-  }
+  DeleteSelectedNodes(*project);
   panDiagramResize();
   ProjectChanged();
 }
@@ -151,10 +157,7 @@ void TMainForm::NodeCutExecute() {
   TProject* project = FCurrentProject;
   if (!project || project->SelectedCount(false) == 0) return;
   NodeCopyExecute();
-  for (TNode* node : SelectedNodes(*project)) {
-    node->RecordUndo(uaNodeDelete, false);
-    delete node;
-  }
+  DeleteSelectedNodes(*project);
   panDiagramResize();
   ProjectChanged();
 }

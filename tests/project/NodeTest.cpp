@@ -1,8 +1,11 @@
 // The node base class: natural number order, renumbering and rewiring, invalidation downstream,
-// setters, tailwater, labels and messages.
+// leaving the project when freed, setters, tailwater, labels and messages.
 #include "project/Node.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "TestNodes.h"
 #include "platform/RecordingCanvas.h"
@@ -129,6 +132,70 @@ TEST_F(NodeTest, ChangeInvalidatesDownstreamOnly) {
   EXPECT_FALSE(l4->Calculated);
   EXPECT_TRUE(s5->Calculated);
   EXPECT_TRUE(l6->Calculated);
+}
+
+// A node being freed is out of its project before any part of it goes: its own destructor, and
+// whatever its going sets off, no longer find or list it. The report windows of the project and
+// of the node downstream drop it at once and rebuild once, after it has gone.
+TEST_F(NodeTest, AFreedNodeLeavesBeforeItsPartsGoAndWindowsRebuildOnceItHasGone) {
+  struct TSeen {
+    const TNode* Node = nullptr;
+    bool Destroyed = false;
+    bool FoundWhileDestroyed = true;
+    bool ListedWhileDestroyed = true;
+    std::vector<std::string> Log;
+  } seen;
+  class TWitnessNode : public TPassNode {
+  public:
+    using TPassNode::TPassNode;
+    ~TWitnessNode() override {
+      Seen->FoundWhileDestroyed = Project->FindNode(Number) != nullptr;
+      Seen->ListedWhileDestroyed = Project->Nodes.IndexOf(this) >= 0;
+      Seen->Destroyed = true;
+    }
+    TSeen* Seen = nullptr;
+  };
+  class TWindow : public TReportWindow {
+  public:
+    TWindow(TSeen& seen, TProject& project, std::string name)
+        : Seen(seen), Project(project), Name(std::move(name)) {}
+    void UpdateReport() override { Refreshed("update"); }
+    void ShowUpdating() override { Refreshed("updating"); }
+    void ForgetNode(TNode* node) override {
+      Seen.Log.push_back(Name + (node == Seen.Node ? " forgets it" : " forgets another"));
+    }
+    void Refreshed(const std::string& how) {
+      const bool gone = Seen.Destroyed && !Project.FindNode("2L") && Project.Nodes.Count() == 2;
+      Seen.Log.push_back(Name + " " + how + (gone ? " after" : " before it has gone"));
+    }
+    TSeen& Seen;
+    TProject& Project;
+    std::string Name;
+  };
+
+  TSourceNode* source = Source("1S");
+  auto* witness = Add<TWitnessNode>("2L");
+  TPassNode* last = Pass("3L");
+  Chain({source, witness, last});
+  witness->Seen = &seen;
+  seen.Node = witness;
+  for (TNode* node : Project.Nodes) node->Calculated = true;
+  TWindow projectWindow(seen, Project, "project");
+  TWindow lastWindow(seen, Project, "3L");
+  Project.AddReportWindow(&projectWindow);
+  last->AddReportWindow(&lastWindow);
+
+  delete witness;
+  EXPECT_TRUE(seen.Destroyed);
+  EXPECT_FALSE(seen.FoundWhileDestroyed);
+  EXPECT_FALSE(seen.ListedWhileDestroyed);
+  EXPECT_EQ(seen.Log, (std::vector<std::string>{"project forgets it", "project updating after",
+                                                "3L updating after"}));
+  EXPECT_FALSE(last->Calculated) << "what it fed is calculated again";
+  EXPECT_TRUE(source->Calculated);
+  EXPECT_EQ(source->GetOutflowTarget(1), "2L") << "the routing to it stays, as the user drew it";
+  Project.ReportWindows.clear();
+  last->ReportWindows.clear();
 }
 
 TEST_F(NodeTest, RetargetingInvalidatesOldAndNewTargets) {
