@@ -720,12 +720,12 @@ public:
     for (const TDxfRing& hole : piece.Holes) pieceArea -= std::abs(DxfRingArea(hole));
     if (pieceArea - takenArea < DxfSliverArea) return Geometry.Empty();
     // A hole within a boundary's ground is within what the boundaries took: what is left is
-    // worked out without it.
+    // worked out without it, off the grid, as the grounds taken kept their own coordinates.
     TDxfArea left{piece.Outer, {}};
     for (std::size_t h = 0; h < piece.Holes.size(); ++h)
       if (!holeTaken[h]) left.Holes.push_back(piece.Holes[h]);
     const auto rest = Geometry.Polygon(left);
-    return taken.empty() ? rest : Geometry.Difference(rest, Geometry.UnionAll(taken));
+    return taken.empty() ? rest : Geometry.Difference(rest, Geometry.UnionAll(taken), false);
   }
 
 private:

@@ -398,8 +398,11 @@ TDxfGeometry::TShapePtr TDxfGeometry::UnionAll(const std::vector<TShapePtr>& sha
                                                                       static_cast<unsigned>(polygons.size())));
 }
 
-TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b) const {
-  return Overlay(a, b, 1);
+TDxfGeometry::TShapePtr TDxfGeometry::Difference(const TShapePtr& a, const TShapePtr& b, bool onGrid) const {
+  if (onGrid) return Overlay(a, b, 1);
+  GEOSGeometry* result = GEOSDifference_r(Context->Handle, a->Geometry, b->Geometry);
+  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, result));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Intersection(const TShapePtr& a, const TShapePtr& b) const {

@@ -109,7 +109,10 @@ public:
   // meets no other is one as it stands, let go by the caller's list meanwhile. Slivers are left
   // out.
   std::vector<TShapePtr> UnionParts(std::vector<TShapePtr> shapes, bool onGrid = true) const;
-  TShapePtr Difference(const TShapePtr& a, const TShapePtr& b) const;
+  // Off the grid, the difference keeps the shapes' own coordinates where their edges coincide
+  // (what is left of a piece whose parts were taken without an overlay), and spares the grid's
+  // index of every point, which grows slower than the points on a piece of thousands of lots.
+  TShapePtr Difference(const TShapePtr& a, const TShapePtr& b, bool onGrid = true) const;
   TShapePtr Intersection(const TShapePtr& a, const TShapePtr& b) const;
   double Area(const TShapePtr& shape) const;  // square drawing units
   bool IsEmpty(const TShapePtr& shape) const;

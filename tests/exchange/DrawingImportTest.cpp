@@ -743,7 +743,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
         EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
     EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(side * side - 1, 0)});
     if (!c.Round) continue;
-    // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole.
+    // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole
+    // (the last lot's, in none, may come back from an overlay as chords).
     const TDxfDrawing saved = TDxfDrawing::Parse(ReadTestFile(Folder.Path + "Site.dxf"), "saved");
     int ponds = 0, holes = 0;
     for (const TDxfRecord* piece : saved.EntitiesOn("SUBAREAS")) {
@@ -753,7 +754,7 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     }
     EXPECT_EQ(ponds, side * side);
     if (side == 24) {
-      EXPECT_EQ(holes, side * side - 1);
+      EXPECT_GE(holes, side * side - 1);
     }
   }
 }
