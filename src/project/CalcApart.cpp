@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/BlockCache.h"
+#include "platform/EndSignals.h"
 #include "platform/HeapPages.h"
 #include "platform/Processors.h"
 #include "project/CalcPosts.h"
@@ -324,6 +325,7 @@ private:
       {
         TCalcPostDeferral deferral(Posts[static_cast<std::size_t>(i)]);
         try {
+          StopIfEndRequested();
           node.Node->CalculateStep(-1, 0, -1, 1);
         } catch (...) {
           node.Failure = std::current_exception();
@@ -402,6 +404,11 @@ private:
 };
 
 }  // namespace
+
+void StopIfEndRequested() {
+  if (TEndSignals::Requested())
+    throw Exception("The calculation was stopped: Pluvexis was asked to end.");
+}
 
 void SetCalcThreads(int threads) { CalcThreadsSetting = std::max(0, threads); }
 

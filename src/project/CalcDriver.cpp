@@ -115,12 +115,15 @@ void TNode::RunCalculation() {
     const double steps = setup.Steps;
     for (int32_t step = 0; step < setup.Steps; ++step) {
       for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
-        for (const TFlowItem& item : CalcOrder)
+        for (const TFlowItem& item : CalcOrder) {
+          StopIfEndRequested();
           item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
+        }
       SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
     }
   } else if (!RunOrderApart(CalcOrder, alreadyDone, calculable)) {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
+      StopIfEndRequested();
       CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
       SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
     }

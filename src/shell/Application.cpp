@@ -1,6 +1,7 @@
 // The application object and the unattended services.
 #include "shell/Application.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 
 #include <optional>
@@ -41,6 +42,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 bool TApplication::HasScreen() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void TApplication::CloseModalDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+      dialog->reject();
 }
 
 void InstallUnattendedServices() {

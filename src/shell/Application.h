@@ -13,6 +13,9 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
   // Whether the program runs without a screen (no display, or Qt's offscreen platform).
   static bool HasScreen();
+  // Answers every open modal dialog as Escape would (reject), which never loses work: the
+  // program was asked to end and nobody will answer it.
+  static void CloseModalDialogs();
 };
 
 // Installs what the program uses when nobody is at the screen: messages go to standard error

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "exchange/forms/DrawingImportWindow.h"
+#include "platform/EndSignals.h"
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
@@ -86,7 +87,8 @@ void TMainForm::RunPendingCommands() {
     return;
   }
   FRunningCommand = true;
-  while (!PendingCommands.empty() && !Halted) {
+  // Asked to end by a signal, the program starts nothing more.
+  while (!PendingCommands.empty() && !Halted && !TEndSignals::Requested()) {
     const std::string command = PendingCommands.front();
     PendingCommands.pop_front();
     WMUserCommand(command);
@@ -146,7 +148,7 @@ void TMainForm::WMUserCommand(const std::string& received) {
         ShowMessageDlg("Unknown Pluvexis command line parameter:\r\r" + name + key, mtError, mbOK);
       }
     });
-    if (halt) return;
+    if (halt || TEndSignals::Requested()) return;
   }
 }
 

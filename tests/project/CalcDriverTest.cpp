@@ -2,12 +2,18 @@
 // sums and areas, failures that leave the whole run uncalculated, and the routing warnings.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <functional>
 #include <map>
 
 #include "../../bench/NetworkSupport.h"
 #include "TestNodes.h"
+#include "platform/EndSignals.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 #include "project/CalcApart.h"
@@ -533,6 +539,49 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
     return p > MesgProgressMax * 3 / 5 && p < MesgProgressMax * 9 / 10;
   });
   EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
+}
+
+// A request to end the program (a signal) stops a calculation before its next node, whichever
+// way the nodes are taken: in turn, stepped together, or apart on threads. The run is left not
+// calculated, and its failure says why.
+TEST_F(CalcDriverFileTest, ARequestToEndStopsTheCalculationBeforeItsNextNode) {
+  struct Case {
+    const char* name;
+    int subcatchments;
+    const char* routing;  // of reaches and ponds alike
+    int threads;
+  };
+  const Case cases[] = {
+      {"in turn", 20, "Stor-Ind", 0},
+      {"stepped together", 20, "Dyn-Stor-Ind", 0},
+      {"apart on threads", 100, "Stor-Ind", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStoreFolder folder;
+    const std::string file = folder.Path + "network.pxp";
+    std::string text = network_bench::NetworkText(c.subcatchments);
+    for (const std::string key : {"ReachMethod=", "PondMethod="})
+      text.replace(text.find(key + "Stor-Ind"), key.size() + 8, key + c.routing);
+    WriteTestFile(file, text);
+    // The request is the process's for good: it is made in a child of its own.
+    const pid_t child = fork();
+    if (child == 0) {
+      SetCalcThreads(c.threads);
+      TEndSignals::Install();
+      raise(SIGTERM);
+      TProject project;
+      const bool opened = project.OpenProject(file, false);
+      const bool stopped = opened && !project.CalculateAll() && project.CalculatedCount() == 0 &&
+                           !dialogs.Requests.empty() &&
+                           dialogs.Requests.back().Text.find("The calculation was stopped") !=
+                               std::string::npos;
+      _exit(stopped ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/EndSignals.h"
 #include "platform/Services.h"
 #include "platform/qt/QtServices.h"
 
@@ -157,6 +158,8 @@ void TMessageDialogForm::keyPressEvent(QKeyEvent* event) {
 void TMessageDialogForm::reject() { done(mrCancel); }
 
 TMessageDialogAnswer TQtMessageDialog::Show(const TMessageDialogRequest& request) {
+  // Asked to end, the program waits for no one: the message goes where an unattended run's go.
+  if (TEndSignals::Requested()) return DefaultMessageDialog().Show(request);
   TMessageDialogForm form(request, QApplication::activeWindow());
   form.CenterOnScreen();
   form.show();
