@@ -10,15 +10,12 @@
 
 #include "platform/EndSignals.h"
 #include "platform/OneCopy.h"
-#include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
-#include "project/forms/MesgForm.h"
-#include "reports/QtPrinter.h"
 #include "shell/Application.h"
-#include "shell/Main.h"
+#include "shell/ProgramWindows.h"
 
 namespace {
 
@@ -64,11 +61,7 @@ int main(int argc, char* argv[]) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
-  QApplication::setApplicationName("Pluvexis");
-  InstallQtServices();
-  InstallPrinting();
-  const bool unattended = !TApplication::HasScreen();
-  if (unattended) InstallUnattendedServices();
+  const bool unattended = InstallProgramServices();
 
   // Names are made absolute here: the running copy that may receive them works in another folder.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -81,9 +74,8 @@ int main(int argc, char* argv[]) {
   const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
   if (!LoadSettings(programFolder, command)) return 1;
 
-  TMainForm mainForm(unattended);
-  TMesgForm messages;
-  mainForm.MessageWindow = &messages;
+  TProgramWindows windows(unattended);
+  TMainForm& mainForm = windows.Main;
   QSocketNotifier commands(oneCopy.ListenDescriptor(), QSocketNotifier::Read);
   QObject::connect(&commands, &QSocketNotifier::activated, &mainForm, [&] {
     std::string received;
