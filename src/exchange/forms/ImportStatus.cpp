@@ -88,12 +88,16 @@ bool TImportStatusForm::Step(const std::string& message, bool force) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       if (FCancelled) return true;
     }
-    Memo->appendPlainText(QString::fromStdString(message));
+    Memo->appendPlainText(ModelTextToQt(message));
     StepBar();
     PlayImportSound();
   }
   BringToFront();
   return FCancelled;
+}
+
+void TImportStatusForm::Log(const std::string& message) {
+  Memo->appendPlainText(ModelTextToQt(message));
 }
 
 void TImportStatusForm::Finish() {
