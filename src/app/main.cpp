@@ -10,15 +10,12 @@
 
 #include "platform/EndSignals.h"
 #include "platform/OneCopy.h"
-#include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
-#include "project/forms/MesgForm.h"
-#include "reports/QtPrinter.h"
 #include "shell/Application.h"
-#include "shell/Main.h"
+#include "shell/ProgramWindows.h"
 
 namespace {
 
@@ -67,11 +64,7 @@ int main(int argc, char* argv[]) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
-  QApplication::setApplicationName("Pluvexis");
-  InstallQtServices();
-  InstallPrinting();
-  const bool unattended = !TApplication::HasScreen();
-  if (unattended) InstallUnattendedServices();
+  const bool unattended = InstallProgramServices();
   // Watched from the first dialog on: one the start shows (a settings error, the welcome
   // question) is answered as Escape answers it, and once the main window exists it ends the
   // program keeping the unsaved work.
@@ -102,10 +95,9 @@ int main(int argc, char* argv[]) {
   if (!LoadSettings(programFolder, command)) return 1;
   if (TEndSignals::Requested()) return 0;
 
-  TMainForm mainForm(unattended);
+  TProgramWindows windows(unattended);
+  TMainForm& mainForm = windows.Main;
   window = &mainForm;
-  TMesgForm messages;
-  mainForm.MessageWindow = &messages;
   QSocketNotifier commands(oneCopy.ListenDescriptor(), QSocketNotifier::Read);
   QObject::connect(&commands, &QSocketNotifier::activated, &mainForm, [&] {
     std::string received;

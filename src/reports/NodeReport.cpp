@@ -227,6 +227,8 @@ void TNodeReportForm::SetRunning(bool running) {
   ToolBar->setEnabled(!running);
   CalcDurat->setChecked(running);
   CalcDurat->setText(running ? "Stop" : "Update");
+  // A click on Stop during one of the scan's calculations waits for no other input.
+  MarkStopButton(CalcDurat, running);
 }
 
 bool TNodeReportForm::SetDuration(double duration) {

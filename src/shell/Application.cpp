@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "platform/MessageDialog.h"
+#include "platform/qt/QtServices.h"
 #include "forms/AppException.h"
 #include "forms/FileDialogs.h"
+#include "reports/QtPrinter.h"
 #include "shell/ProgramIcon.h"
 
 namespace {
@@ -54,4 +56,13 @@ void InstallUnattendedServices() {
   static TUnattendedFileDialogs fileDialogs;
   SetMessageDialogHook(nullptr);
   SetFileDialogs(&fileDialogs);
+}
+
+bool InstallProgramServices() {
+  QApplication::setApplicationName("Pluvexis");
+  InstallQtServices();
+  InstallPrinting();
+  const bool unattended = !TApplication::HasScreen();
+  if (unattended) InstallUnattendedServices();
+  return unattended;
 }

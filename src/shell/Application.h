@@ -21,3 +21,8 @@ public:
 // Installs what the program uses when nobody is at the screen: messages go to standard error
 // and take their default answers (never Retry), and file dialogs are cancelled.
 void InstallUnattendedServices();
+
+// Installs what the program runs on once its application object exists: its name, the Qt
+// services and printing, and without a screen the unattended ones. True when nobody is at the
+// screen.
+bool InstallProgramServices();

@@ -26,6 +26,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
+#include "platform/WorkStop.h"
 #include "platform/qt/QtServices.h"
 #include "project/EditorServices.h"
 #include "project/Futils.h"
@@ -326,7 +327,9 @@ void TMainForm::SetAutoCalc(bool value) {
 }
 
 void TMainForm::AutoBackupTick() {
-  if (!AutoBackupEnabled()) return;
+  // A calculation giving the interface its turn may have nodes half worked out on other threads:
+  // the next tick writes the backup.
+  if (!AutoBackupEnabled() || StoppableWorkRunning()) return;
   const double threshold = AutoBackupThreshold();
   for (TProject* project : OpenProjects) project->AutoBackup(threshold);
 }
