@@ -265,11 +265,14 @@ TEST_F(ProgramTest, ARequestToEndWhileTheStartAsksEndsTheProgram) {
 }
 
 // The text of a network of count subcatchments, each draining to its own pond, the ponds chained
-// in tens, whose closing exports every node's hydrograph table (a calculation of every node).
+// in tens and stepped together (one long run on one thread), whose closing writes its diagram
+// picture and then exports every node's hydrograph table (a calculation of every node).
 std::string NetworkText(int count) {
   std::string text =
       "[Pluvexis]\r\nFileUnits=English\r\nTimeSpan=0 108000\r\nTimeInc=36\r\n"
-      "RunoffMethod=SCS TR-20\r\nPondMethod=Stor-Ind\r\nExport=HydroTables\r\nRainEvent=5 in\r\n"
+      "RunoffMethod=SCS TR-20\r\nReachMethod=Dyn-Stor-Ind\r\nPondMethod=Dyn-Stor-Ind\r\n"
+      "Export=Diagram HydroTables\r\n"
+      "RainEvent=5 in\r\n"
       "\r\n[EVENT]\r\nRainEvent=5 in\r\nStormType=Type II 24-hr\r\nStormDepth=0.416666666666667\r\n";
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i), x = std::to_string(i % 100 * 3);
@@ -298,22 +301,25 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
                 "Name=Added\r\nXYPos=50 -40\r\n");
   QProcess* first = StartFirstCopy({"/S", "Big.pxp", "Site.pxp", "Other.pxp/A", "Out.csv/XA"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
-  // Closing the network exports every node's table, calculating node after node.
+  // Closing the network writes its diagram, then calculates every node for the tables.
   const TRun close = Run({"Big.pxp", "/S", "/C"});
   ASSERT_TRUE(close.Finished);
   const auto tablesWritten = [&] {
     int count = 0;
-    for (const std::string& name : FolderEntries(Projects)) count += name.starts_with("Big~");
+    for (const std::string& name : FolderEntries(Projects))
+      count += name.starts_with("Big~") && name.ends_with(".csv");
     return count;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tablesWritten() > 0; }, FinishMs)) << "no calculation";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Big~Diagram.emf"); },
+                              FinishMs))
+      << "no export";
   ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGTERM), 0);
   ASSERT_TRUE(first->waitForFinished(FinishMs)) << "the calculation ran on";
   EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first->exitCode(), 1) << "work was left unsaved";
   const std::string errors = first->readAllStandardError().toStdString();
   EXPECT_NE(errors.find("The calculation was stopped"), std::string::npos) << errors;
-  EXPECT_LT(tablesWritten(), 4000);
+  EXPECT_EQ(tablesWritten(), 0) << "the tables wait for the whole calculation";
   EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos) << errors;
   EXPECT_EQ(ReadTestFile(site), original);
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
