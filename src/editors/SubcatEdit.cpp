@@ -30,7 +30,6 @@ namespace {
 
 constexpr int GeneralHelp = 4110;
 constexpr int AreaHelp = 4120;
-constexpr int TcHelp = 4130;
 constexpr int UhHelp = 4250;
 
 QPushButton* NewButton(QWidget* parent, const char* caption) {

@@ -119,7 +119,8 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
   const int tick = 6 * penWidth;
   const int height = canvas.TextHeight("0");
   std::vector<int> written;
-  for (const auto& [y, text] : labels) {
+  for (const auto& [labelY, text] : labels) {
+    const int y = labelY;  // a copy the lambda below can capture: clang 14 cannot capture a binding
     // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
     if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
     if (std::any_of(written.begin(), written.end(), [&](int row) { return std::abs(row - y) < height; }))
