@@ -2,8 +2,9 @@
 // many values, a CSV line of many fields, a pond whose custom storage has many [STAGE] rows, nodes
 // of many sub-sections ([AREA], [DEVICE], older [STAGE], [FLOW]), a reach of many [STAGE] or
 // [SEGMENT] rows, a chamber definition's "width=" line of many values, an event lookup file of many
-// states and an external hydrograph CSV of many columns. Each should take time linear in its
-// length.
+// states, an external hydrograph CSV of many columns, and TR-20 imports of many rainfall tables
+// (a WinTR-20 file's distributions, a deck's tables each with its computation). Each should take
+// time linear in its length.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "exchange/TR20Import.h"
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -185,8 +187,43 @@ void BM_ExternalCsvColumns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A TR-20 file of count rainfall tables of 25 values, imported into a new project: argument 1 is
+// 0 for a WinTR-20 file, 1 for a DOS deck whose every table has its computation card.
+void BM_TR20RainfallTables(benchmark::State& state) {
+  Settings().DataFolder = ShippedDataFolder();
+  const int count = static_cast<int>(state.range(0));
+  const bool deck = state.range(1) == 1;
+  const auto at = [](std::string line, std::size_t column, const std::string& text) {
+    if (line.size() < column - 1) line.resize(column - 1, ' ');
+    return line + text;
+  };
+  std::string text = deck ? "JOB TR-20\r\n" : "WinTR-20: Version 1.11\r\nTables\r\nBench\r\nRAINFALL DISTRIBUTION:\r\n";
+  for (int table = 0; table < count; ++table) {
+    if (deck) text += at(at("5 RAINFL", 11, "7"), 25, "1.0") + "\r\n";
+    else text += at(at("", 11, "T" + std::to_string(table)), 31, "1.0") + "\r\n";
+    for (int row = 0; row < 5; ++row) {
+      std::string line = deck ? "8" : "";
+      for (int k = 0; k < 5; ++k) {
+        const double value = (row * 5 + k) / 24.0 > 1 ? 1 : (row * 5 + k) / 24.0;
+        line = at(line, deck ? 13 + 12 * k : 21 + 10 * k, std::to_string(value).substr(0, 6));
+      }
+      text += line + "\r\n";
+    }
+    if (deck)
+      text += " 9ENDTBL\r\n" + at(at(at(at(at("7 COMPUT", 11, "7"), 25, "0.0"), 37, "5.0"), 49, "1.0"), 61, "7") + "\r\n";
+  }
+  const std::string file = BenchFolder() + (deck ? "Tables.dat" : "Tables.inp");
+  WriteFileAtomic(file, text);
+  for (auto _ : state) {
+    const TTR20ImportResult result = ImportTR20ToFile(file, BenchFolder() + "Tables.pxp", nullptr);
+    if (!result.FailureMessage.empty()) state.SkipWithError(result.FailureMessage.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TR20RainfallTables)->Unit(benchmark::kMillisecond)->ArgsProduct({{500, 1000, 2000}, {0, 1}});
 BENCHMARK(BM_ReachRows)->Unit(benchmark::kMillisecond)->ArgsProduct({{2500, 10000, 40000}, {0, 1}});
 BENCHMARK(BM_ChamberWidthLine)->Unit(benchmark::kMillisecond)->Arg(4000)->Arg(16000)->Arg(64000);
 BENCHMARK(BM_LookupStates)->Unit(benchmark::kMillisecond)->Arg(2500)->Arg(10000)->Arg(40000);

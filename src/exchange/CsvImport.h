@@ -22,17 +22,22 @@ struct TCsvTable {
 };
 
 // The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile).
-// Raises "Not enough lines" for a table without a data record, and the headings' errors, each
-// naming the file.
+// Raises, naming the file: "Not enough lines" for a table without a data record; for a table
+// whose columns are separated by semicolons or tabs (a spreadsheet's save in a comma-decimal
+// locale), which is never split by guess; the headings' errors; and, for a heading that is not
+// one of the known columns (a file of another table picked by mistake), given twice, or standing
+// after an empty heading, "Not a column of the <table>: " + the heading.
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
-                       const std::string& defaultFile);
+                       const std::string& defaultFile, const std::string& tableName,
+                       const std::vector<std::string>& knownColumns);
 
 // The column of the heading (FindCsvColumn); a missing required one raises naming the file.
 int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required);
 
 // Calls checkLine for every data record that is not blank, with its cells in values. A CSV cell
-// error it raises goes to skipped with the record's first line number and the message, and the
-// check goes on; any other error is raised again naming the file and the line.
+// error it raises, or a value past the last column, goes to skipped with the record's first line
+// number and the message, and the check goes on; any other error is raised again naming the file
+// and the line.
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped);
@@ -46,34 +51,43 @@ std::string CsvNodeNumber(const std::string& cell);
 // A name from a table: its control characters (tabs, NULs) become blanks, as a project file keeps
 // them.
 std::string CsvNodeName(const std::string& cell);
+// Raises EcsvError "Not a node number: " + number for a number that holds no digit (a totals row's
+// "Total"): a table names a new subcatchment only by a number.
+void CheckNewNodeNumber(const std::string& number);
 
 // The data a table carries, for deciding which untouched subcatchments it should have named.
 enum TSubcatTable : uint8_t { stSubAreas = 1, stSegments = 2 };
 
 // The subcatchments the files of one import touched, and the numbers their skipped lines named;
 // the first touch records an undo step for an existing node (so the import can be undone node by
-// node) and sets its touch mark (Modified).
+// node) and sets its modified mark. Which subcatchments the files name is decided from this list
+// alone, never from the marks, which other changes set too.
 class TTouchedSubcats {
 public:
   // True when the node is touched for the first time now.
   bool Touch(TSubcat& subcat);
-  // A new subcatchment of that number in the project's large-area units, touched already.
+  // A new subcatchment of that number in the project's large-area units, touched already; its
+  // making is posted to the message window.
   TSubcat& Create(TProject& project, const std::string& number);
   bool Any() const { return !FTouched.empty(); }
+  bool IsTouched(const TSubcat& subcat) const { return FTouched.count(const_cast<TSubcat*>(&subcat)) > 0; }
+  const std::unordered_set<TSubcat*>& Touched() const { return FTouched; }
+  // Takes over the other's touched subcatchments and spared numbers.
+  void Merge(const TTouchedSubcats& other);
   // A node a skipped line names is still named by the file: it is never deleted as left out.
   void Spare(const std::string& number);
   void SpareAll(const TTouchedSubcats& other);  // the numbers the other's skipped lines named
   bool IsSpared(const std::string& number) const;
 
 private:
-  std::unordered_set<const TSubcat*> FTouched;
+  std::unordered_set<TSubcat*> FTouched;
   std::unordered_set<std::string> FSpared;  // upper case
 };
 
-// Deletes, each with an undo step, every subcatchment without a touch mark that is not locked,
-// has no import exclusion, is not spared and holds data of a table the import read (sub-areas for
+// Deletes, each with an undo step, every subcatchment not touched that is not locked, has no
+// import exclusion, is not spared and holds data of a table the import read (sub-areas for
 // stSubAreas, segments for stSegments): a subcatchment the tables could not have named stays.
-// Returns the number deleted.
+// Each deletion is posted to the message window. Returns the number deleted.
 int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched);
 
 // Posts a line of the import to the message window under "Current".

@@ -28,6 +28,13 @@ constexpr const char* SegColumnHeadings[SegColumnCount] = {
     "Velocity", "Surface", "n", "Kv", "P2", "X-Sect", "Perimeter", "Width", "Depth", "Zleft",
     "Zright", "ContLen", "ContInt", "Rtop", "Rbot", "Rcor", "InFill"};
 
+// The columns the table may hold: those read, and the two the export writes beside them.
+std::vector<std::string> KnownColumns() {
+  std::vector<std::string> columns(std::begin(SegColumnHeadings), std::end(SegColumnHeadings));
+  columns.insert(columns.end(), {"Segment Number", "Capacity"});
+  return columns;
+}
+
 // One accepted line: its segment built and checked apart from any subcatchment.
 struct TSegmentLine {
   std::string Number, Name;
@@ -94,6 +101,8 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
     auto* subcat = dynamic_cast<TSubcat*>(node);
     if (!subcat) throw EcsvError("Existing node is not a subcatchment: " + line.Number);
     if (subcat->Locked || subcat->IsImportExcluded(imTc)) return;
+  } else {
+    CheckNewNodeNumber(line.Number);
   }
   line.Name = CsvNodeName(Cell(fcName));
 
@@ -236,5 +245,6 @@ void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched)
 
 std::unique_ptr<TTableImport> CheckFlowSegmentImport(TProject& project, const std::string& fileName) {
   TBusyCursorScope busy;
-  return std::make_unique<TFlowSegmentImport>(project, ReadCsvTable(project, fileName, project.FlowSegsFileName()));
+  return std::make_unique<TFlowSegmentImport>(
+      project, ReadCsvTable(project, fileName, project.FlowSegsFileName(), "flow-segment table", KnownColumns()));
 }

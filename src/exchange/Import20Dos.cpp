@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,18 +34,22 @@ constexpr double CubicFeetPerAcreFoot = 43560;
 constexpr int IdentifierCount = 10;  // identifiers are one column: 0 (none) to 9
 constexpr int MaxCrossSectionNumber = 999;  // three columns
 
-// One control card, by column.
+// One control card, by column. Its values are read where an operation uses them, so a card
+// that has text there and uses none is not refused for it.
 struct TTR20Control {
+  std::string Line;
   std::string Name;
   int Operation = 0;
   int Xsect = 0;
   int Struct = 0;
   int Id1 = 0, Id2 = 0, Id3 = 0;
-  double Value1 = 0, Value2 = 0, Value3 = 0;
+  // Value n (1 to 3): columns 25-36, 37-48, 49-60; raises ECardField for a text that is no number.
+  double Value(int n) const { return CardReal(Line, 13 + 12 * n, 24 + 12 * n); }
 };
 
 TTR20Control ParseControlCard(const std::string& line) {
   TTR20Control card;
+  card.Line = line;
   card.Name = CardColumns(line, 4, 9);
   card.Operation = CardInteger(line, 11, 11);
   card.Xsect = CardInteger(line, 13, 15);
@@ -52,15 +57,12 @@ TTR20Control ParseControlCard(const std::string& line) {
   card.Id1 = CardInteger(line, 19, 19);
   card.Id2 = CardInteger(line, 21, 21);
   card.Id3 = CardInteger(line, 23, 23);
-  card.Value1 = CardReal(line, 25, 36);
-  card.Value2 = CardReal(line, 37, 48);
-  card.Value3 = CardReal(line, 49, 60);
   return card;
 }
 
 constexpr int DataFieldStart[5] = {13, 25, 37, 49, 61};
 
-// The five reals of a data card (blank fields 0).
+// The five reals of a data card (blank fields 0); raises ECardField for a text that is no number.
 std::array<double, 5> ReadDataCard(const std::string& line) {
   std::array<double, 5> fields{};
   for (int i = 0; i < 5; ++i) fields[i] = CardReal(line, DataFieldStart[i], DataFieldStart[i] + 11);
@@ -111,9 +113,14 @@ public:
   void Run();
 
 private:
+  // Reads the current card by its code; false when the reading ends there.
+  bool ReadCard(const std::string& line);
   // ---- Tables ----
-  // The data cards after the current (header) line up to the end card, which becomes current.
-  std::pair<int, int> SkipToEndTable();
+  // The indexes of the data cards after the current (header) line up to the end card, which
+  // becomes current. Blank lines among them are passed over: a table keeps its rows on both sides.
+  std::vector<int> SkipToEndTable();
+  // Calls read for each data card with the card current, then makes the end card current again.
+  void ForEachCard(const std::vector<int>& cards, const std::function<void(const std::string&)>& read);
   void ReadXsectTable();
   void ReadStructTable();
   void ReadDimHydTable();
@@ -126,6 +133,8 @@ private:
   void ReachCard(const TTR20Control& card);
   void Divert(const TTR20Control& card);
   void Computation(const TTR20Control& card);
+  // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
+  std::pair<double, double> StandardStorm(const std::string& name);
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
   TNode* NewNode(TNodeType type, const std::string& name);
@@ -146,7 +155,9 @@ private:
   std::map<std::string, TStructTable> StructTables;
   std::array<std::string, IdentifierCount> StormNames;
   std::array<std::string, IdentifierCount> CurveNames;
-  std::set<std::string> CurvesWritten;
+  std::array<int, IdentifierCount> TablesGiven{};  // rainfall tables read, by number
+  // Depth (internal length) and duration (s) of the standard storms the computations name.
+  std::map<std::string, std::pair<double, double>> StandardStormFacts;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
 };
 
@@ -163,11 +174,25 @@ void TDosDeckReader::Run() {
 
   for (Current = first; Current < static_cast<int>(Lines.size()); ++Current) {
     const std::string& line = Lines[Current];
-    if (line.size() <= 1) continue;
+    if (Trim(line).empty()) continue;
     Step(line);
-    const char code = line[0] == ' ' ? line[1] : line[0];
-    switch (code) {
-      case ' ': break;
+    try {
+      if (!ReadCard(line)) break;
+    } catch (const ECardField& error) {
+      throw Failure(error.Message);
+    }
+  }
+  Current = -1;
+  WriteRainfallFile(false);
+  AddJunctionLinks();
+  LayoutImportedNodes();
+  PostSummary();
+}
+
+bool TDosDeckReader::ReadCard(const std::string& line) {
+  // The card code stands in column 1, or in column 2 after a blank.
+  const char code = line[0] == ' ' && line.size() > 1 ? line[1] : line[0];
+  switch (code) {
       case '1':
         ReportNotProcessed();
         SkipToEndTable();
@@ -177,70 +202,81 @@ void TDosDeckReader::Run() {
       case '4': ReadDimHydTable(); break;
       case '5': ReadRainfallTable(); break;
       case '6': StandardCard(); break;
-      case '7':
-        if (!ExecutiveCard()) Current = static_cast<int>(Lines.size());
-        break;
+      case '7': return ExecutiveCard();
       case 'J':
       case 'T': Project.Notes.push_back(CardText(line)); break;
+      // A card without a code in its first two columns is none the reader knows: it is reported,
+      // not passed over.
       default: ReportNotProcessed(); break;
-    }
   }
-  Current = -1;
-  WriteRainfallFile(false);
-  AddJunctionLinks();
-  LayoutImportedNodes();
-  PostSkipWarning();
+  return true;
 }
 
 // ---- Tables ----
 
-std::pair<int, int> TDosDeckReader::SkipToEndTable() {
-  const int header = Current;
-  for (int i = header + 1; i < static_cast<int>(Lines.size()); ++i) {
-    if (Lines[i].size() >= 2 && Lines[i][1] == '9') {
+std::vector<int> TDosDeckReader::SkipToEndTable() {
+  std::vector<int> cards;
+  for (int i = Current + 1; i < static_cast<int>(Lines.size()); ++i) {
+    const std::string& line = Lines[i];
+    if (line.size() >= 2 && line[1] == '9') {
       Current = i;
-      return {header + 1, i};
+      return cards;
     }
+    if (!Trim(line).empty()) cards.push_back(i);
   }
   throw Failure("Missing ENDTBL statement");
+}
+
+void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
+                                 const std::function<void(const std::string&)>& read) {
+  const int end = Current;
+  for (int card : cards) {
+    Current = card;
+    read(Lines[card]);
+  }
+  Current = end;
 }
 
 void TDosDeckReader::ReadXsectTable() {
   const int header = Current;
   const TTR20Control card = ParseControlCard(CurrentLine());
   const std::string name = ScratchName(card);
-  const auto [first, end] = SkipToEndTable();
+  const double divisor = card.Value(1);
+  const double floodElevation = card.Value(3);
+  const std::vector<int> cards = SkipToEndTable();
   XsectTables.erase(UpperCase(name));
-  if (end - first < 2) return;
-  if (card.Value1 == 0) {
+  if (cards.size() < 2) return;
+  if (divisor == 0) {
     Current = header;
     throw Failure("Discharge divisor of " + name + " is 0");
   }
   TXsectTable table;
-  table.Invert = ReadDataCard(Lines[first])[1];
-  for (int i = first; i < end; ++i) {
-    const auto fields = ReadDataCard(Lines[i]);
+  bool first = true;
+  ForEachCard(cards, [&](const std::string& line) {
+    const auto fields = ReadDataCard(line);
+    if (first) table.Invert = fields[1];
+    first = false;
     table.Depths.push_back(fields[1] - table.Invert);
-    table.Discharges.push_back(fields[2] / card.Value1);
+    table.Discharges.push_back(fields[2] / divisor);
     table.Areas.push_back(fields[3]);
-  }
-  if (card.Value3 != 0) table.FloodDepth = card.Value3 - table.Invert;
+  });
+  if (floodElevation != 0) table.FloodDepth = floodElevation - table.Invert;
   XsectTables[UpperCase(name)] = std::move(table);
 }
 
 void TDosDeckReader::ReadStructTable() {
   const TTR20Control card = ParseControlCard(CurrentLine());
   const std::string name = ScratchName(card);
-  const auto [first, end] = SkipToEndTable();
+  const std::vector<int> cards = SkipToEndTable();
   StructTables.erase(UpperCase(name));
-  if (end - first < 2) return;
+  if (cards.size() < 2) return;
   TStructTable table;
-  for (int i = first; i < end; ++i) {
-    const auto fields = ReadDataCard(Lines[i]);
+  ForEachCard(cards, [&](const std::string& line) {
+    const auto fields = ReadDataCard(line);
     table.Elevations.push_back(fields[1]);
     table.Discharges.push_back(fields[2]);
     table.Storages.push_back(fields[3] * CubicFeetPerAcreFoot);
-  }
+  });
   table.StorageElevations = table.Elevations;
   if (table.Storages.front() > 0) {
     // Storage must start from nothing: a dry foot below the first row.
@@ -253,14 +289,14 @@ void TDosDeckReader::ReadStructTable() {
 
 void TDosDeckReader::ReadDimHydTable() {
   const int header = Current;
-  const auto [first, end] = SkipToEndTable();
+  const std::vector<int> cards = SkipToEndTable();
   const std::string name = ProjectName + " Dimhyd";
   TStringList text{"Name=" + name, "Comment=Imported from TR-20 DIMHYD table"};
-  for (int i = first; i < end; ++i) {
-    TDynamicRealArray values = CardValues(Lines[i]);
-    if (i == end - 1) DropTrailingRepeats(values);
+  ForEachCard(cards, [&](const std::string& line) {
+    TDynamicRealArray values = CardValues(line);
+    if (Current == cards.back()) DropTrailingRepeats(values);
     if (!values.empty()) text.push_back("Inten=" + DepthValuesText(values));
-  }
+  });
   // Read as every run will read it, so a table the runs would refuse is named here, at its card.
   try {
     TUnitHydro check(name, text);
@@ -279,21 +315,20 @@ void TDosDeckReader::ReadRainfallTable() {
   const int number = StrToIntDef(Trim(CardColumns(header, 11, 11)), 9);
   if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
   const double increment = CardReal(header, 25, 36);  // hours
-  const auto [first, end] = SkipToEndTable();
+  const std::vector<int> cards = SkipToEndTable();
+  const int end = Current;
   StartRainfallText("Imported from TR-20 file");
   std::vector<TDynamicRealArray> rows;
-  for (int i = first; i < end; ++i) rows.push_back(CardValues(Lines[i]));
+  ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
   if (!rows.empty()) DropTrailingRepeats(rows.back());
   // A table number given again replaces the table for the computations after it. Its curve
   // needs a name of its own: the storm reader takes the first curve of a name.
-  const std::string base = "Rainfl-" + IntToStr(number);
-  std::string curve = base;
-  for (int n = 2; !CurvesWritten.insert(curve).second; ++n) curve = base + " (" + IntToStr(n) + ")";
-  AddRainfallCurve(curve, rows, increment);
+  const int given = ++TablesGiven[number];
+  const std::string curve = "Rainfl-" + IntToStr(number) + (given > 1 ? " (" + IntToStr(given) + ")" : "");
   // Every curve of the file is read when any is used, so one the storm reader refuses would make
-  // the whole file unreadable, even when no computation uses it.
+  // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
-  CheckRainfallText();
+  AddRainfallCurve(curve, rows, increment);
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
@@ -318,14 +353,15 @@ TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
   TNode* node = Project.CreateNode(type);
   node->SetName(name);
   node->SetLargeAreas(true);
+  NoteOrigin(*node);
   return node;
 }
 
 void TDosDeckReader::Runoff(const TTR20Control& card) {
   auto& subcat = static_cast<TSubcat&>(*NewNode(ntSubcat, ScratchName(card)));
   auto& tc = static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct)));
-  tc.Tc = card.Value3 * SecondsPerHour;
-  subcat.AddSubArea({}, {}, {}, {}, card.Value1 * SquareFeetPerSquareMile, card.Value2, 0);
+  tc.Tc = card.Value(3) * SecondsPerHour;
+  subcat.AddSubArea({}, {}, {}, {}, card.Value(1) * SquareFeetPerSquareMile, card.Value(2), 0);
   subcat.Changed(true, true, true);
   TakeId(subcat, 1, card.Id3);
 }
@@ -334,7 +370,7 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
   const std::string name = ScratchName(card);
   auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
   RouteHydrographId(card.Id1, &pond, 0);
-  double startElev = card.Value1;
+  double startElev = card.Value(1);
   if (const auto found = StructTables.find(UpperCase(name)); found != StructTables.end()) {
     const TStructTable& table = found->second;
     auto& device = static_cast<TDevSpecial&>(pond.AppendDevice(static_cast<int>(TDeviceType::Special)));
@@ -344,7 +380,7 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
     storage.SetStages(TStageType::CumStore, TPondShape::Prismatic, table.StorageElevations, {}, {},
                       {}, table.Storages, {}, true);
     storage.Desc = name;
-    startElev = std::max(table.StartElev, card.Value1);
+    startElev = std::max(table.StartElev, card.Value(1));
     pond.Changed(true, true, true);
   }
   pond.SetStartElev(startElev);
@@ -365,7 +401,7 @@ void TDosDeckReader::ReachCard(const TTR20Control& card) {
   } else {
     ReportNotProcessed(name + " not found");
   }
-  reach.SetLength(card.Value1);
+  reach.SetLength(card.Value(1));
   TakeId(reach, 1, card.Id3);
 }
 
@@ -388,16 +424,16 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
 void TDosDeckReader::Divert(const TTR20Control& card) {
   CheckIdentifier(card.Id2);
   CheckIdentifier(card.Id3);
-  if (!(card.Value2 >= 0 && card.Value2 <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value2));
+  if (!(card.Value(2) >= 0 && card.Value(2) <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value(2)));
   TNode* node = nullptr;
-  if (card.Value1 > 0) {
+  if (card.Value(1) > 0) {
     auto& link = static_cast<TLink&>(*NewNode(ntLink, "Divert " + ScratchName(card)));
-    link.SetFlowLimit(card.Value1);
+    link.SetFlowLimit(card.Value(1));
     node = &link;
   } else {
-    if (!(card.Value3 >= 0 && card.Value3 <= MaxCrossSectionNumber))
-      throw Failure("Invalid cross-section number " + FloatToStrG(card.Value3));
-    const int second = static_cast<int>(card.Value3);
+    if (!(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
+      throw Failure("Invalid cross-section number " + FloatToStrG(card.Value(3)));
+    const int second = static_cast<int>(card.Value(3));
     auto& pond = static_cast<TPond&>(*NewNode(
         ntPond, "Divert Xsect " + IntToStr(card.Xsect) + "/" + IntToStr(second)));
     AddDivertDevice(pond, card.Xsect, 1);
@@ -409,7 +445,7 @@ void TDosDeckReader::Divert(const TTR20Control& card) {
   // Earlier holders of the two identifiers are superseded, so no flow counts twice.
   TakeId(*node, 1, card.Id2);
   TakeId(*node, 2, card.Id3);
-  node->SetAreaMult(card.Value2);
+  node->SetAreaMult(card.Value(2));
 }
 
 // ---- Executive control cards ----
@@ -424,13 +460,18 @@ bool TDosDeckReader::ExecutiveCard() {
       ReportNotProcessed("INSERT/ALTER/DELETE not supported");
       for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(CardText(Lines[i]));
       return false;
-    case 6:
+    case 6: {
       // A step the calculation cannot take would be dropped on saving, and the project would
       // reopen with another.
-      if (!(card.Value1 > 0 && std::isfinite(card.Value1)))
-        throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
-      Project.TimeInc = card.Value1 * SecondsPerHour;
+      double step = 0;
+      try {
+        step = card.Value(1);
+      } catch (const ECardField&) {
+      }
+      if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      Project.TimeInc = step * SecondsPerHour;
       break;
+    }
     case 7: Computation(card); break;
     case 8: ReadHdId = StrToIntDef(Trim(CardColumns(CurrentLine(), 17, 17)), 1); break;
     case 9: ReadHydrograph(); break;
@@ -441,7 +482,7 @@ bool TDosDeckReader::ExecutiveCard() {
 
 void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string line = CurrentLine();
-  Project.TimeSpanStart = card.Value1 * SecondsPerHour;
+  Project.TimeSpanStart = card.Value(1) * SecondsPerHour;
   if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
   Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
 
@@ -453,46 +494,56 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
   event.AMC = StrToIntDef(Trim(CardColumns(line, 63, 63)), 2);
-  WriteRainfallFile(false);
-
+  const double depth = card.Value(2);
+  const double duration = card.Value(3);
+  std::pair<double, double> curve;
   try {
-    TStorm storm(event.StormType, Project);
-    if (!event.StormCurve.empty()) storm.SelectCurve(event.StormCurve);
-    event.StormDepth = card.Value2 == 1 ? storm.CurveDepth() : card.Value2 / 12;
-    event.StormDuration = card.Value3 == 1 ? storm.CurveDuration() : card.Value3 * SecondsPerHour;
+    curve = event.StormType == ProjectName ? RainfallCurveFacts(event.StormCurve) : StandardStorm(event.StormType);
   } catch (const Exception& error) {
     throw Failure(error.Message);
   }
+  event.StormDepth = depth == 1 ? curve.first : depth / 12;
+  event.StormDuration = duration == 1 ? curve.second : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
-  Project.AddRainEvent()->Assign(&event);
+  AddCurrentEvent();
   Project.Changed(false, true, true);
 }
 
+std::pair<double, double> TDosDeckReader::StandardStorm(const std::string& name) {
+  if (const auto found = StandardStormFacts.find(name); found != StandardStormFacts.end()) return found->second;
+  const TStorm storm(name, Project);
+  return StandardStormFacts[name] = {storm.CurveDepth(), storm.CurveDuration()};
+}
+
 void TDosDeckReader::ReadHydrograph() {
+  const int header = Current;
   const std::string line = CurrentLine();
   const auto fields = ReadDataCard(line);
   const double t0 = fields[0] * SecondsPerHour;
   const double dt = fields[1] * SecondsPerHour;
-  const auto [first, end] = SkipToEndTable();
+  const std::vector<int> cards = SkipToEndTable();
   if (!(dt > 0)) {
     // A hydrograph without a time step would import as a link that passes nothing.
     ReportNotProcessed("READHD without a time step skipped: " + CardText(line));
     return;
   }
-  if (end == first) {
+  if (cards.empty()) {
     // A hydrograph without ordinates is no table the project file can hold.
     ReportNotProcessed("READHD without ordinates skipped: " + CardText(line));
     return;
   }
   if (fields[3] > 0) ReportNotProcessed("READHD Baseflow not processed");
+  TDynamicRealArray ordinates;
+  ForEachCard(cards, [&](const std::string& card) {
+    const auto values = ReadDataCard(card);
+    ordinates.insert(ordinates.end(), values.begin(), values.end());
+  });
+  const int end = Current;
+  Current = header;
   const std::string label = CardText(CardColumns(line, 73, 80));
   auto& link = static_cast<TLink&>(*NewNode(ntLink, label.empty() ? "READHD" : "READHD " + label));
+  Current = end;
   auto hydro = std::make_unique<THydro>("Flow");
-  TDynamicRealArray ordinates;
-  for (int i = first; i < end; ++i) {
-    const auto values = ReadDataCard(Lines[i]);
-    ordinates.insert(ordinates.end(), values.begin(), values.end());
-  }
   hydro->SetValues(std::move(ordinates));
   hydro->SetT0(t0);
   hydro->SetDt(dt);

@@ -10,6 +10,7 @@
 
 #include "exchange/BDAT.h"
 #include "exchange/Import5Nodes.h"
+#include "exchange/ImportReadBack.h"
 #include "platform/Exception.h"
 #include "project/Futils.h"
 #include "project/PXTypes.h"
@@ -40,6 +41,16 @@ public:
   }
   // The section opened last; none before the first.
   TStringList* LastSection() { return Sections.empty() ? nullptr : &Sections.back(); }
+  // Adds a place the node's section was taken from.
+  void NoteOrigin(const std::string& number, const std::string& place) {
+    std::string& origin = Origins[UpperCase(number)];
+    origin += (origin.empty() ? "" : " and ") + place;
+  }
+  // Where the node's section was taken from; empty when unknown.
+  std::string Origin(const std::string& number) const {
+    const auto found = Origins.find(UpperCase(number));
+    return found == Origins.end() ? std::string() : found->second;
+  }
 
   TStringList Lines() const {
     TStringList lines = Header;
@@ -54,6 +65,7 @@ public:
 private:
   std::list<TStringList> Sections;
   std::map<std::string, std::list<TStringList>::iterator> ByNumber;
+  std::map<std::string, std::string> Origins;
 };
 
 // The hours before "-HR" in the text from a position (1-based) on; 0 when none can be read.
@@ -174,7 +186,7 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
   TStringList& h = text.Header;
   h = {"[Pluvexis]", "FileUnits=English", "InputUnits=English", "ReportUnits=English",
        "Source=Imported DOS project format #" + IntToStr(version), "Source=" + ProjectSourceText(),
-       "Name=" + projectName, "NodeDiam=" + Version5Real(2 * reals[6]),
+       "Name=" + projectName, "NodeDiam=" + Version5Position(2 * reals[6]),
        "TimeSpan=" + FloatToStrG(start * 3600.0) + " " + FloatToStrG(end * 3600.0),
        "TimeInc=" + Version5Real(increment * 3600), "RunoffMethod=" + runoffMethod, "OldRunoff=True",
        "ReachMethod=" + reachRouting, "PondMethod=" + pondRouting, "StormType=" + storm.Name,
@@ -203,11 +215,19 @@ void ReadVersion5Diagram(TBdatFile& file, const std::string& projectName, TVersi
     file.ReadInt16();
     try {
       const std::string target = targetType < 1 ? std::string() : Version5NodeNumber(targetType, targetNumber);
+      // A node routed into itself is a loop the project reader refuses.
+      const auto refuseLoop = [&](const std::string& node) {
+        if (!target.empty() && SameText(node, target)) throw Exception("Invalid outflow: " + node + " flows into itself");
+      };
       if (type > 0) {
+        refuseLoop(Version5NodeNumber(type, number));
         TStringList& section = text.OpenSection(type, number);
-        section.push_back("XYPos=" + Version5Real(x) + " " + Version5Real(y));
+        section.push_back("XYPos=" + Version5Position(x) + " " + Version5Position(y));
         section.push_back("Outflow=" + target);
+        text.NoteOrigin(Version5NodeNumber(type, number),
+                        "node entry " + IntToStr(i + 1) + " of " + file.FileName());
       } else if (TStringList* last = text.LastSection()) {
+        refuseLoop(last->front().substr(std::string("Number=").size()));
         last->push_back("Outflow=" + target);
       }
     } catch (const Exception& error) {
@@ -267,6 +287,7 @@ void ReadVersion5Node(const std::string& fileName, int type, int number, TVersio
   const int dataVersion = file.ReadInt16();
   if (dataVersion <= 0) return;
   TStringList& section = text.OpenSection(type, number);
+  text.NoteOrigin(Version5NodeNumber(type, number), fileName);
   section.push_back("Name=" + name);
   section.push_back("Source=Import format #" + IntToStr(dataVersion));
   ConvertVersion5Node(file, type, dataVersion, section);
@@ -306,7 +327,12 @@ std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
     if (type < 1 || type > Version5NodeTypes) throw Exception("Invalid node type " + IntToStr(type) + ": " + file);
     ReadVersion5Node(file, type, number, text);
   }
+  const std::string bytes = JoinLinesCRLF(text.Lines());
+  ReadBackProject(bytes, newProjectFile, ExtractFilePath(newProjectFile),
+                  [&](const std::string& header, const std::string& key) {
+                    return header == "[NODE]" ? text.Origin(key) : std::string();
+                  });
   DeleteProjectFiles(newProjectFile);
-  WriteFileAtomic(newProjectFile, JoinLinesCRLF(text.Lines()));
+  WriteFileAtomic(newProjectFile, bytes);
   return missingRainfall;
 }

@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
+#include "project/UnitConversion.h"
 #include "project/Utils.h"
 
 namespace {
@@ -318,10 +319,14 @@ void WriteDevice(TNodeReader& in, const TDevice5& d, TStringList& lines) {
   switch (d.Type) {
     case DevVNotch: {
       lines.push_back("Angle=" + G(p[0]));
-      if (p[1] > 0)
+      if (p[1] > 0) {
         lines.push_back("c=" + G(p[1]));
-      else if (p[0] > 0 && p[0] < 180)  // the default coefficient needs a real notch
-        lines.push_back("c=" + FloatToStrF(1 / std::tan(p[0] / 2 * std::numbers::pi / 180) / 25 + 2.46, 2));
+      } else if (p[0] > 0 && p[0] < 180) {  // the default coefficient needs a real notch
+        const double c = 1 / std::tan(p[0] / 2 * std::numbers::pi / 180) / 25 + 2.46;
+        // A notch too narrow to pass water gives a coefficient no project holds.
+        if (!(c <= MaxFileValue)) in.Invalid("V-notch weir angle", p[0]);
+        lines.push_back("c=" + FloatToStrF(c, 2));
+      }
       lines.push_back("Length=" + G(p[3]));
       break;
     }
@@ -566,7 +571,12 @@ std::string Version5Text(const std::string& text) {
 
 std::string Version5Real(double value) {
   // An infinite or undefined value would be written as a word no project reader takes.
-  if (!std::isfinite(value)) throw Exception("Invalid value " + FloatToStrG(value));
+  if (!(std::fabs(value) <= MaxFileValue)) throw Exception("Invalid value " + FloatToStrG(value));
+  return FloatToStrG(value);
+}
+
+std::string Version5Position(double value) {
+  if (!std::isfinite(value)) throw Exception("Invalid position " + FloatToStrG(value));
   return FloatToStrG(value);
 }
 

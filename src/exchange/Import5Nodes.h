@@ -17,8 +17,11 @@ std::string Version5NodeNumber(int type, int number);
 // A text of the file as a project file keeps it: control characters (tabs, NULs) become blanks,
 // the ends are trimmed.
 std::string Version5Text(const std::string& text);
-// A real in general format; raises "Invalid value" for an infinite or undefined one.
+// A real in general format; raises "Invalid value" for an infinite or undefined one, or one the
+// project reader would refuse (beyond MaxFileValue).
 std::string Version5Real(double value);
+// A diagram position in general format: any finite value.
+std::string Version5Position(double value);
 // "in record " + the record being read + " of " + the file: where a refused value stands.
 std::string Version5Where(const TBdatFile& file);
 

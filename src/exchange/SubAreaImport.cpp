@@ -1,9 +1,11 @@
 // The sub-area table into a project: one row per sub-area, subcatchments found or made by number;
 // or, verifying, only the areas compared with the subcatchments' own.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "exchange/CsvImport.h"
 #include "platform/Services.h"
@@ -32,6 +34,14 @@ struct TSubAreaColumns {
         C(FindTableColumn(table, "C", false)) {}
   int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C;
 };
+
+// The columns the table may hold: those read, and the sub-area number the export writes.
+const std::vector<std::string> KnownColumns = {
+    "Node Number", "Node Name", "X-Pos", "Y-Pos", "Subarea Number", "AreaID", "Ground Cover",
+    "Soil Group", "Cover Index", "Land Use", "CN", "C", "Area"};
+
+constexpr double MaxCN = 100;
+constexpr double MaxRunoffCoefficient = 1;
 
 // The texts of the accepted lines end to end in one string, so that a table of thousands of
 // lines, held whole until it is applied, holds no string a cell beside the subcatchments made.
@@ -117,6 +127,11 @@ void TSubAreaImport::CheckLine() {
   if (line.Area == 0) throw EcsvError("Missing area");
   // A negative area would run as negative runoff through everything downstream.
   if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
+  // A curve number or runoff coefficient out of its range makes no runoff the methods define (and
+  // the project file keeps no negative one).
+  if (!(line.CN >= 0 && line.CN <= MaxCN)) throw EcsvError("Invalid CN value:  " + Cell(Columns.CN) + " (0 to 100)");
+  if (!(line.C >= 0 && line.C <= MaxRunoffCoefficient))
+    throw EcsvError("Invalid C value:  " + Cell(Columns.C) + " (0 to 1)");
   if (number.empty()) {
     if (Options.NumberRequired) throw EcsvError("Missing node number");
     return;
@@ -127,6 +142,10 @@ void TSubAreaImport::CheckLine() {
     if (subcat->Locked || subcat->IsImportExcluded(imArea)) return;
   } else if (Options.VerifyOnly) {
     line.Warning = Texts.Add(NumberedMessage(75, TMesgKind::Warning, "Subcat " + number + " does not exist"));
+  } else if (Options.NumberRequired) {
+    // A table the user made: a row such as a spreadsheet's totals names no subcatchment. (Tables
+    // the drawing import writes number subcatchments by the drawing's labels.)
+    CheckNewNodeNumber(number);
   }
   std::string description = cover;
   if (cover.empty() && coverIndex.empty()) {
@@ -163,7 +182,12 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {
   Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
   if (!Options.VerifyOnly) {
-    if (Project.MissingCNCount() > 0) Project.AssignGroundCovers(Project.LandUse, false);
+    // Curve numbers the table left blank come from the ground-cover table, for the subcatchments
+    // the table named: they alone are the import's to change.
+    const auto& named = touched.Touched();
+    const bool missing = std::any_of(named.begin(), named.end(), [](const TSubcat* subcat) { return subcat->CountMissingCN() > 0; });
+    if (missing && Project.RunoffMethod != TRunoffMethod::Rational)
+      for (TSubcat* subcat : named) subcat->AssignGroundCovers(Project.GroundCovers(), Project.LandUse, false);
     Project.Changed(true, true, true);
   }
   PostSummary();
@@ -234,7 +258,7 @@ std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::s
                                                  const TSubAreaImportOptions& options) {
   PlayImportSound();
   TBusyCursorScope busy;
-  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName());
+  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", KnownColumns);
   if (options.AreaFactor > 0) table.Headings[FindTableColumn(table, "Area", true)].Factor = options.AreaFactor;
   return std::make_unique<TSubAreaImport>(project, options, std::move(table));
 }

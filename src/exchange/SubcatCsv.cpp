@@ -1,5 +1,8 @@
 // The subcatchment CSV tables as a whole: their default files, the exports, the combined import
 // and what the two imports share.
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "exchange/CsvImport.h"
@@ -30,6 +33,40 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
     if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) (subcat->*rows)(lines);
   // In the project's text encoding, so that names read back as they were written.
   WriteFileAtomic(file, TextFileBytes(lines), project.ProjectFileName());
+}
+
+// The heading cells of a table: a table saved with other separators is refused by name (its
+// cells would be split into fragments of headings and of numbers with decimal commas; no heading
+// holds either character), and every heading must be one of the table's columns, each once,
+// before any empty heading (after which the headings are not read).
+void CheckHeadingCells(const std::string& headingLine, const std::string& tableName,
+                       const std::vector<std::string>& knownColumns) {
+  for (const auto& [separator, name] : {std::pair{';', "semicolons"}, std::pair{'\t', "tabs"}})
+    if (headingLine.find(separator) != std::string::npos)
+      throw Exception(std::string("The columns are separated by ") + name +
+                      ", not commas: save the table as comma-separated values (CSV)");
+  TCSVValues cells;
+  ParseCsvValues(headingLine, cells);
+  std::unordered_set<std::string> known, seen;
+  for (const std::string& column : knownColumns) known.insert(LettersOnly(column));
+  bool emptySeen = false;
+  for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+    std::string heading = Trim(cells[static_cast<std::size_t>(i)]);
+    if (heading.empty()) {
+      emptySeen = true;
+      continue;
+    }
+    TakeParens(heading);
+    const std::string key = LettersOnly(heading);
+    // A heading a spreadsheet shows over several lines of its cell is named on one.
+    std::string shown = heading;
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    shown = Trim(CollapseSpaces(shown));
+    if (!known.count(key)) throw Exception("Not a column of the " + tableName + ": " + shown);
+    if (emptySeen) throw Exception("Column after an empty heading: " + shown);
+    if (!seen.insert(key).second) throw Exception("Column given twice: " + shown);
+  }
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -82,7 +119,7 @@ void TProject::ImportSubcatchments() {
   segments->Apply(bySegments);
   // A subcatchment is kept when either file names it: one without segments is absent from the
   // flow-segment table, one without sub-areas from the sub-area table.
-  bySegments.SpareAll(byAreas);
+  bySegments.Merge(byAreas);
   if (byAreas.Any() || bySegments.Any()) DeleteUntouchedSubcats(*this, stSubAreas | stSegments, bySegments);
   RepositionUnplacedNodes();
 }
@@ -107,7 +144,8 @@ void TProject::ImportFlowSegments(const std::string& fileName) {
 // ---- Shared pieces ----
 
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
-                       const std::string& defaultFile) {
+                       const std::string& defaultFile, const std::string& tableName,
+                       const std::vector<std::string>& knownColumns) {
   TCsvTable table;
   table.FileName = fileName.empty() ? defaultFile : project.ResolveFileName(fileName, ".csv");
   TStringList lines;
@@ -116,6 +154,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   table.Records = JoinCsvRecords(std::move(lines));
   try {
     if (table.Records.size() < 2) throw Exception("Not enough lines");
+    CheckHeadingCells(table.Records.front().Text, tableName, knownColumns);
     ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
   } catch (const Exception& error) {
     throw Exception(error.Message + "\rin " + table.FileName, error.HelpContext);
@@ -139,6 +178,9 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
     if (Trim(record.Text).empty()) continue;
     ParseCsvValues(record.Text, values);
     try {
+      for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
+        if (!Trim(values[column]).empty())
+          throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
       checkLine(record);
     } catch (const EcsvError& error) {
       skipped(record.LineNumber, error.Message);
@@ -165,11 +207,21 @@ std::string CsvNodeNumber(const std::string& cell) {
   return cell;
 }
 
+void CheckNewNodeNumber(const std::string& number) {
+  if (std::none_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw EcsvError("Not a node number: " + number);
+}
+
 std::string CsvNodeName(const std::string& cell) {
   std::string name = cell;
   for (char& c : name)
     if (static_cast<unsigned char>(c) < ' ') c = ' ';
   return Trim(name);
+}
+
+void TTouchedSubcats::Merge(const TTouchedSubcats& other) {
+  FTouched.insert(other.FTouched.begin(), other.FTouched.end());
+  SpareAll(other);
 }
 
 bool TTouchedSubcats::Touch(TSubcat& subcat) {
@@ -185,6 +237,7 @@ TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number) {
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
+  PostImportMessage(project, "Subcat " + subcat.Number + " made");
   return subcat;
 }
 
@@ -204,11 +257,12 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
   std::vector<TNode*> doomed;
   for (TNode* node : project.Nodes) {
     const auto* subcat = dynamic_cast<const TSubcat*>(node);
-    if (subcat && !node->Modified && !node->Locked && !node->IsImportExcluded(imNil) &&
+    if (subcat && !touched.IsTouched(*subcat) && !node->Locked && !node->IsImportExcluded(imNil) &&
         HoldsTableData(*subcat, tables) && !touched.IsSpared(node->Number))
       doomed.push_back(node);
   }
   for (TNode* node : doomed) {
+    PostImportMessage(project, "Subcat " + node->Number + " deleted: the import does not name it");
     node->RecordUndo(uaNodeDelete, false);
     delete node;  // it leaves its project
   }

@@ -21,8 +21,32 @@ int CardInteger(const std::string& line, int first, int last) {
   return StrToIntDef(Trim(CardColumns(line, first, last)), 0);
 }
 
+double FieldNumber(const std::string& text) {
+  const std::string number = Trim(text);
+  if (number.empty()) return 0;
+  const ECardField invalid("Invalid number '" + number + "'");
+  // StrToFloatLoose drops thousands separators, which these files never hold.
+  if (number.find(',') != std::string::npos) throw invalid;
+  double value = 0;
+  try {
+    value = StrToFloatLoose(number);
+  } catch (const Exception&) {
+    throw invalid;
+  }
+  if (!std::isfinite(value)) throw invalid;
+  return value;
+}
+
 double CardReal(const std::string& line, int first, int last) {
-  return StrToFloatDef(Trim(CardColumns(line, first, last)), 0);
+  try {
+    return FieldNumber(CardColumns(line, first, last));
+  } catch (const ECardField& error) {
+    throw ECardField(error.Message + " in columns " + IntToStr(first) + "-" + IntToStr(last));
+  }
+}
+
+std::string SectionKey(const std::string& header, const std::string& key) {
+  return header + UpperCase(key);
 }
 
 std::string DepthValuesText(const TDynamicRealArray& values) {
@@ -51,7 +75,24 @@ TTR20Reader::TTR20Reader(TProject& project, std::string fileName, std::string no
       FNotProcessedHeader(std::move(notProcessedHeader)),
       FProgress(progress) {}
 
-void TTR20Reader::LoadFile() { Lines = ReadTextLines(FileName); }
+void TTR20Reader::LoadFile() {
+  std::string bytes = ReadFileToString(FileName);
+  // Every run of CRs before an LF is one line end: all but the last CR of the run go.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\r') {
+      bytes[kept++] = bytes[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] == '\r') ++end;
+    // Before an LF the run is one line end; lone CRs (a file of CR line ends) each end a line.
+    if (end < bytes.size() && bytes[end] == '\n') i = end - 1;
+    while (i < end) bytes[kept++] = bytes[i++];
+  }
+  bytes.resize(kept);
+  Lines = SplitTextLines(bytes);
+}
 
 void TTR20Reader::RequireEnglishProject() {
   if (Project.CalcSystem != TUnitsSystem::English) throw Exception("Must import into English file");
@@ -78,12 +119,17 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
   Project.Notes.push_back(text);
 }
 
-void TTR20Reader::PostSkipWarning(const std::string& remark) {
-  if (FReport.Skipped == 0) return;
+void TTR20Reader::PostSummary(const std::string& remark) {
+  if (FReport.Skipped == 0) {
+    PostMessage(ExtractFileName(FileName) + " read whole");
+    return;
+  }
   std::string warning = "[68] Warning: Input data skipped";
   if (!remark.empty()) warning += ": " + remark;
-  FReport.Messages.push_back(warning);
+  PostMessage(warning);
 }
+
+void TTR20Reader::PostMessage(const std::string& text) { FReport.Messages.push_back(text); }
 
 void TTR20Reader::ReportChange(const std::string& message) {
   FReport.Messages.push_back(CardText(message));
@@ -91,14 +137,36 @@ void TTR20Reader::ReportChange(const std::string& message) {
 }
 
 std::string TTR20Reader::UniqueEventName(const std::string& name, const std::string& fallback) {
+  if (!FEventNamesKnown) {
+    for (int i = 0; i < Project.RainEvents.Count(); ++i)
+      FEventNames.insert(UpperCase(Project.RainEvents.GetEvent(i)->Name));
+    FEventNamesKnown = true;
+  }
   const std::string base = name.empty() ? fallback : name;
   std::string unique = base;
-  for (int n = 2; Project.RainEvents.IndexOf(unique) >= 0; ++n) unique = base + " (" + IntToStr(n) + ")";
+  // Each name goes on from the last number it was given: a deck of thousands of computations of
+  // one label is not searched again from " (2)" for every one.
+  int& next = FNextNumber[UpperCase(base)];
+  if (next < 2) next = 2;
+  for (; FEventNames.count(UpperCase(unique)) > 0; ++next) unique = base + " (" + IntToStr(next) + ")";
+  FEventNames.insert(UpperCase(unique));
   if (unique != name) {
     ReportChange((name.empty() ? "Unnamed event" : "Event " + name) + " imported as " + unique +
                  (Current >= 0 ? " (line " + IntToStr(Current + 1) + ")" : std::string()));
   }
   return unique;
+}
+
+void TTR20Reader::AddCurrentEvent() {
+  const TRainEvent& event = Project.CurrentEvent();
+  Project.AddRainEvent()->Assign(&event);
+  FReport.Origins[SectionKey("[EVENT]", event.Name)] = Current;
+}
+
+void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[NODE]", node.Number)] = Current; }
+
+void TTR20Reader::ReportLineSkipped() {
+  ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
 }
 
 void TTR20Reader::Step(const std::string& message) {
@@ -136,20 +204,29 @@ void TTR20Reader::AddRainfallCurve(const std::string& name,
     count += row.size();
     last = &row.back();
   }
-  if (count <= 2) return;
-  TStringList header;
-  if (*last != 1) header.push_back("StormDepth=" + FloatToStrG(*last));
-  const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
-  if (duration > 0 && duration != 1) header.push_back("Duration=" + FloatToStrG(duration));
-  RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());
-}
-
-void TTR20Reader::CheckRainfallText() const {
+  if (count > 2) {
+    TStringList header;
+    if (*last != 1) header.push_back("StormDepth=" + FloatToStrG(*last));
+    const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
+    if (duration > 0 && duration != 1) header.push_back("Duration=" + FloatToStrG(duration));
+    RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());
+  }
+  // The file's head and this curve alone: read whole every time, a file of thousands of curves
+  // took as long to check as to read thousands of times.
+  TStringList curve(RainfallText.begin(), RainfallText.begin() + 3);
+  curve.insert(curve.end(), RainfallText.begin() + curveLine - 2, RainfallText.end());
   try {
-    TStorm storm(ProjectName, RainfallText, Project);
+    TStorm storm(ProjectName, std::move(curve), Project);
+    FCurveFacts.try_emplace(UpperCase(name), storm.CurveDepth(), storm.CurveDuration());
   } catch (const Exception& error) {
     throw Failure(error.Message);
   }
+}
+
+std::pair<double, double> TTR20Reader::RainfallCurveFacts(const std::string& name) const {
+  const auto found = FCurveFacts.find(UpperCase(name));
+  if (found == FCurveFacts.end()) throw Exception("Undefined rainfall curve: " + name);
+  return found->second;
 }
 
 void TTR20Reader::WriteRainfallFile(bool always) {

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Exception.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
 
+class TNode;
 class TProject;
 
 // Asked before each step of a long import, so a window can show progress and take a pause or a
@@ -22,11 +26,23 @@ public:
   virtual bool Step(const std::string& /*message*/) { return false; }
 };
 
-// What one reading reports: the items not processed, and the messages for the message window
-// (posted by the caller once the project is open there).
+// What one reading reports: the items not processed, the messages for the message window
+// (posted by the caller once the project is open there), and where each node and event came from.
 struct TImportReport {
   int Skipped = 0;
   TStringList Messages;
+  // Keyed by SectionKey: the index of the file's line that made the node or event.
+  std::unordered_map<std::string, int> Origins;
+};
+
+// The key of a project section for TImportReport::Origins: the header ("[NODE]", "[EVENT]") and
+// the node's number or the event's name, upper-cased.
+std::string SectionKey(const std::string& header, const std::string& key);
+
+// A field of a card or row that holds no number: the reader names its file and line.
+class ECardField : public Exception {
+public:
+  using Exception::Exception;
 };
 
 // Raised when the user cancels an import; the caller writes nothing.
@@ -46,7 +62,8 @@ public:
   const TImportReport& Report() const { return FReport; }
 
 protected:
-  // Reads the file whole; raises naming the file when it cannot be read.
+  // Reads the file whole; raises naming the file when it cannot be read. CR CR LF (a CR LF file
+  // converted once more in a text-mode transfer) ends one line, not a line and an empty one.
   void LoadFile();
   // "Must import into English file" unless the project calculates in English units; then the
   // project shows large areas.
@@ -59,8 +76,11 @@ protected:
   // plus the current line.
   void ReportNotProcessed(const std::string& message = {});
   // Adds "[68] Warning: Input data skipped" to the messages when anything was reported, followed
-  // by ": " and the remark when one is given (what the user must know of the skipped input).
-  void PostSkipWarning(const std::string& remark = {});
+  // by ": " and the remark when one is given (what the user must know of the skipped input);
+  // else "<file name> read whole".
+  void PostSummary(const std::string& remark = {});
+  // A line for the message window alone.
+  void PostMessage(const std::string& text);
   // A note for the message window and the project notes that counts as nothing skipped (a name
   // the import had to change).
   void ReportChange(const std::string& message);
@@ -68,10 +88,18 @@ protected:
   // already taken gets " (2)", " (3)", ...; an empty one becomes fallback first. The project
   // keeps one event of each name, so a second one would be lost on reopening.
   std::string UniqueEventName(const std::string& name, const std::string& fallback);
+  // Appends a copy of the project's current event to its events, remembering the current line as
+  // where it came from.
+  void AddCurrentEvent();
+  // Remembers the current line as where the node came from.
+  void NoteOrigin(const TNode& node);
   // Lets the progress hook show the step; raises EImportCancelled when the user cancelled.
   void Step(const std::string& message);
   // An exception whose message ends with the file and, when one is current, its line.
   Exception Failure(const std::string& text) const;
+  // "Skipped line <n>: " + the current line, reported as not processed: a line the reader has no
+  // use for, told rather than passed over.
+  void ReportLineSkipped();
   const std::string& CurrentLine() const;
 
   // ---- The rainfall file the import writes ----
@@ -79,12 +107,14 @@ protected:
   void StartRainfallText(const std::string& comment);
   // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with three
   // values or more in all, "StormDepth=" (last value not 1) and "Duration=" ((count - 1) x
-  // increment hours, rounded to five digits, when above 0 and not 1) right after "Curve=".
+  // increment hours, rounded to five digits, when above 0 and not 1) right after "Curve=". The
+  // curve is read as the storm reader will read it, so one it would refuse is named with the
+  // current line of the import rather than found at the first run; each curve is read once.
   void AddRainfallCurve(const std::string& name, const std::vector<TDynamicRealArray>& rows,
                         double increment);
-  // Reads the rainfall text as the storm reader will, so a curve it would refuse is named with
-  // the current line of the import rather than found at the first run.
-  void CheckRainfallText() const;
+  // The depth (internal length) and duration (s) of a curve added, as the storm reader gives
+  // them; raises "Undefined rainfall curve: " + name for a curve never added.
+  std::pair<double, double> RainfallCurveFacts(const std::string& name) const;
   // Writes "<project folder><project name>.pxr" when the text holds any line (or always).
   void WriteRainfallFile(bool always);
 
@@ -100,12 +130,23 @@ private:
   std::string FNotProcessedHeader;
   TImportProgress* FProgress;
   TImportReport FReport;
+  // Upper-cased names of the project's events, filled on the first UniqueEventName.
+  std::unordered_set<std::string> FEventNames;
+  bool FEventNamesKnown = false;
+  // By upper-cased name: the number its next copy tries first.
+  std::unordered_map<std::string, int> FNextNumber;
+  // Depth and duration of every curve added, by upper-cased name (the first of a name counts).
+  std::unordered_map<std::string, std::pair<double, double>> FCurveFacts;
 };
 
 // ---- Card fields by column (columns counted from 1, inclusive) ----
 std::string CardColumns(const std::string& line, int first, int last);
 // A blank or unreadable field is 0.
 int CardInteger(const std::string& line, int first, int last);
+// A number field: blank is 0; any other text must be a whole number, written with "." as its
+// decimal point (the files are read as Fortran reads them: "6,000" is no number, neither six nor
+// six thousand). Raises ECardField naming the text otherwise.
+double FieldNumber(const std::string& text);
 double CardReal(const std::string& line, int first, int last);
 // " value" per value in general format.
 std::string DepthValuesText(const TDynamicRealArray& values);

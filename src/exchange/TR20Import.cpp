@@ -4,6 +4,7 @@
 #include "exchange/Import20Dos.h"
 #include "exchange/Import20Win.h"
 #include "exchange/ImportFolder.h"
+#include "exchange/ImportReadBack.h"
 #include "exchange/TR20.h"
 #include "project/Futils.h"
 #include "project/Project.h"
@@ -45,21 +46,32 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
   project.Path = work.Path();
 
   TTR20ImportResult result;
-  {
+  TImportReport report;
+  try {
     TSequentialNumbers sequential;
-    try {
-      const TImportReport report = ReadTR20File(tr20File, project, progress);
-      result.Skipped = report.Skipped;
-      result.Messages = report.Messages;
-    } catch (const EImportCancelled&) {
-      throw;
-    } catch (const Exception& error) {
-      result.FailureMessage = error.Message;
-    }
+    report = ReadTR20File(tr20File, project, progress);
+    // The events in the order the project keeps them, as the project reader lists them.
+    project.RainEvents.Sort();
+    project.Path = folder;
+    const std::string bytes = ProjectFileBytes(project);
+    // Read back as the project will be opened, beside the files the import wrote.
+    ReadBackProject(bytes, projectFile, work.Path(),
+                    [&](const std::string& header, const std::string& key) -> std::string {
+                      const auto found = report.Origins.find(SectionKey(header, key));
+                      if (found == report.Origins.end() || found->second < 0) return {};
+                      return tr20File + ", line " + IntToStr(found->second + 1);
+                    });
+    DeleteProjectFiles(projectFile);
+    work.MoveFilesTo(folder);
+    WriteFileAtomic(projectFile, bytes);
+  } catch (const EImportCancelled&) {
+    throw;
+  } catch (const Exception& error) {
+    // Nothing is written: the user mends the file and imports it again.
+    result.FailureMessage = error.Message;
+    return result;
   }
-  project.Path = folder;
-  DeleteProjectFiles(projectFile);
-  work.MoveFilesTo(folder);
-  SaveProjectToFile(project, projectFile);
+  result.Skipped = report.Skipped;
+  result.Messages = report.Messages;
   return result;
 }

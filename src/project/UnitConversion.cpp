@@ -18,11 +18,6 @@ constexpr double KilogramsPerPound = 0.45359237;
 constexpr double DensityFactor = KilogramsPerPound / CubicMetersPerCubicFoot;
 
 constexpr int MaxUnitNameLength = 99;
-// No quantity of a drainage model comes near this in calculation units (the largest river basin
-// covers 8e13 square feet, the deepest lake holds 8e14 cubic feet), while a value such as 1e308
-// turns into infinite flows and endless routing tables further on.
-constexpr double MaxFileValue = 1e15;
-
 struct TDataUnitLabel {
   const char* Label;
   TUnitsSystem System;

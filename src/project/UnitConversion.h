@@ -20,8 +20,15 @@ double ConversionFactor(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType t
 // significant digits, "." decimal point.
 std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUnitType type,
                             bool cost, double value);
+// The largest magnitude a project file's value may have in calculation units (positions aside):
+// no quantity of a drainage model comes near it (the largest river basin covers 8e13 square feet,
+// the deepest lake holds 8e14 cubic feet), while a value such as 1e308 turns into infinite flows
+// and endless routing tables further on.
+inline constexpr double MaxFileValue = 1e15;
+
 // Takes the next blank-delimited number (thousands separators allowed) from the front of text,
-// written in readingUnits, and returns it in calculation units. A bad number raises.
+// written in readingUnits, and returns it in calculation units. A bad number, or one beyond
+// MaxFileValue (positions aside), raises.
 double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
                       TUnitType type, bool cost);
 

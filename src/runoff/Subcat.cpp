@@ -429,12 +429,6 @@ char SubAreaSoilGroup(const TSubArea& subArea) {
   return subArea.Desc[at + 4];
 }
 
-std::string SubAreaSoilGroupText(const TSubArea& subArea) {
-  const std::size_t at = subArea.Desc.find("HSG");
-  if (at == std::string::npos || at + 4 >= subArea.Desc.size()) return {};
-  return Trim(subArea.Desc.substr(at + 4));
-}
-
 void SetSubAreaDescription(TSubArea& subArea, const std::string& name, char group) {
   subArea.Desc = group ? name + ", HSG " + group : name;
 }

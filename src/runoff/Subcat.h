@@ -216,7 +216,5 @@ double GroundEntryCN(const TGroundEntry& entry, char soilGroup);
 std::string SubAreaCoverName(const TSubArea& subArea);
 // The soil-group letter two places after "HSG", or 0 when there is none.
 char SubAreaSoilGroup(const TSubArea& subArea);
-// The whole soil group after "HSG " ("B/D" for a dual group), trimmed; empty when there is none.
-std::string SubAreaSoilGroupText(const TSubArea& subArea);
 // Desc := name + ", HSG " + group, or the name alone for group 0.
 void SetSubAreaDescription(TSubArea& subArea, const std::string& name, char group);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "platform/Canvas.h"
 #include "project/Csv.h"
@@ -212,6 +213,25 @@ void TSubcat::ExportRow(std::string& line, bool heading, bool allColumns, bool c
 
 // ---- Sub-area and flow-segment tables ----
 
+namespace {
+
+// The ground cover and soil group of the sub-area table, which the import joins again as
+// cover + ", HSG " + group: the description splits at its last ", HSG " only when both parts read
+// back as they are (trimmed, a group given), so a cover ending in a comma or holding "HSG" of its
+// own travels whole. The whole group is kept: a dual group ("B/D") read back as its first letter
+// would change the CN.
+std::pair<std::string, std::string> TableCoverAndSoilGroup(const std::string& description) {
+  const std::string suffix = ", HSG ";
+  const std::size_t at = description.rfind(suffix);
+  if (at == std::string::npos) return {description, {}};
+  std::string cover = description.substr(0, at);
+  std::string group = description.substr(at + suffix.size());
+  if (group.empty() || Trim(group) != group || Trim(cover) != cover) return {description, {}};
+  return {cover, group};
+}
+
+}  // namespace
+
 void TSubcat::ExportSubAreas(TStringList& lines) const {
   const TProject& project = *Project;
   if (lines.empty()) {
@@ -226,10 +246,10 @@ void TSubcat::ExportSubAreas(TStringList& lines) const {
   for (int i = 0; i < SubAreaCount(); ++i) {
     const TSubArea& subArea = GetSubArea(i);
     std::string line;
-    // The whole group: a dual group ("B/D") read back as its first letter would change the CN.
+    const auto [cover, soilGroup] = TableCoverAndSoilGroup(subArea.Desc);
     for (const std::string& cell :
-         {Number, Name, FloatToStrG(X), FloatToStrG(Y), IntToStr(i + 1), SubAreaCoverName(subArea),
-          SubAreaSoilGroupText(subArea), subArea.CNindex, subArea.LandUse,
+         {Number, Name, FloatToStrG(X), FloatToStrG(Y), IntToStr(i + 1), cover,
+          soilGroup, subArea.CNindex, subArea.LandUse,
           Plain(project, "CN", subArea.CN), Plain(project, "RatC", subArea.C),
           project.AreaUnit().FormatValue(subArea.Area, false, true), subArea.AreaID})
       AppendCsvField(line, cell);

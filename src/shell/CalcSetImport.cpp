@@ -185,8 +185,10 @@ void TCalcSetForm::GetTR20EventsClick() {
       }
       status.Finish();
     }
-    if (!result.FailureMessage.empty())
+    if (!result.FailureMessage.empty()) {
       ShowMessageDlg("TR-20 Import Failed: " + result.FailureMessage, mtError, mbOK, {}, mrNone, 0, TR20ImportFailedHelp);
+      return;  // nothing was written
+    }
     const std::string rainfall = ChangeFileExt(projectFile, ".pxr");
     if (FileExists(rainfall) && !MyProject->Path.empty()) {
       const std::string target = MyProject->Path + ExtractFileName(rainfall);

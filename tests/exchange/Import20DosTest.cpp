@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
 
@@ -60,6 +62,34 @@ std::vector<std::string> ChannelTable() {
       Data("", "108.0", "2600.0", "360.0"),
       Data("", "110.0", "4000.0", "500.0"),
       EndTable};
+}
+
+// A computation card with its event label (columns 70-71).
+std::string ComputLabelled(const std::string& depth, const std::string& table, const std::string& label) {
+  return Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, depth}, {49, "1.0"},
+                  {61, table}, {63, "2"}, {70, label}});
+}
+
+// A deck of every table kind: a channel, a structure, a rainfall table; two computations, the
+// later one first in the project's order of events.
+std::vector<std::string> PlainDeck() {
+  std::vector<std::string> lines{Job, "TITLE   Variants"};
+  for (const std::string& line : ChannelTable()) lines.push_back(line);
+  for (const std::string& line :
+       {Columns({{1, "3"}, {4, "STRUCT"}, {16, "01"}}), Data("", "200.0", "0.0", "0.0"),
+        Data("", "202.0", "500.0", "200.0"), Data("", "204.0", "5000.0", "500.0"), EndTable,
+        Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}), Data("0", "0.2", "0.6", "0.9", "1"),
+        EndTable, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+        Standard(3, "REACH", "002", 1, 0, 2, "2000."), Standard(2, "RESVOR", "", 2, 0, 3, "200.0", "", "", "01"),
+        ComputLabelled("4.0", "7", "10"), ComputLabelled("5.0", "2", "02")})
+    lines.push_back(line);
+  return lines;
+}
+
+std::string JoinedDeck(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
 }
 
 class Import20DosTest : public ImportTest {
@@ -252,11 +282,19 @@ TEST_F(Import20DosTest, DeckVariants) {
                    (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
                                 "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
        }},
+      {"a card without a code in its first two columns is reported, not passed over",
+       DeckText({Job, "   RUNOFF 1 001"}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(result.Skipped, 1);
+         EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
+         EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
+       }},
       {"a deck of its header alone notes the import and the header",
        DeckText({"", Job}),
        [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(project.Nodes.Count(), 0);
          EXPECT_EQ(result.FailureMessage, "");
+         EXPECT_EQ(result.Messages, TStringList{"Deck.dat read whole"});
          EXPECT_THAT(project.Notes, Contains(HasSubstr("Imported TR-20 file ")));
          EXPECT_THAT(project.Notes, Contains(Job));
        }},
@@ -400,8 +438,22 @@ TEST_F(Import20DosTest, DecksAsOtherProgramsWriteThem) {
   EXPECT_GT(pond->GetOutflow(1).GetPeak().Value, 0);
 }
 
-// Tables and cards no run could use are refused at their card, naming the file.
+// Tables and cards no run could use, and values no project could hold or that are no numbers,
+// are refused at their card, naming the file and the line: nothing is written.
 TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
+  const std::vector<std::string> plain = PlainDeck();
+  const auto replaced = [&](const std::string& card, const std::string& by) {
+    std::vector<std::string> lines = plain;
+    *std::find(lines.begin(), lines.end(), card) = by;
+    return JoinedDeck(lines);
+  };
+  const auto lineOf = [&](const std::string& card) {
+    return static_cast<int>(std::find(plain.begin(), plain.end(), card) - plain.begin()) + 1;
+  };
+  const std::string resvor = Standard(2, "RESVOR", "", 2, 0, 3, "200.0", "", "", "01");
+  const std::string reach = Standard(3, "REACH", "002", 1, 0, 2, "2000.");
+  const std::string comput = ComputLabelled("4.0", "7", "10");
+  const std::string storage = Data("", "204.0", "5000.0", "500.0");
   struct TCase {
     const char* Name;
     std::string Deck;
@@ -423,6 +475,17 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"an INCREM that is no number",
        DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "x"}})}),
        "Invalid time increment x in ", 2},
+      // Written, these would make a project the project reader refuses.
+      {"a storage of 1.0E12 acre-feet", replaced(storage, Data("", "204.0", "5000.0", "1.0E12")),
+       "Value out of range", lineOf(resvor)},
+      {"a computation's depth of 8.3E298 in", replaced(comput, ComputLabelled("8.3E298", "7", "10")),
+       "Value out of range", lineOf(comput)},
+      {"a reach length of 1E16 ft", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "1E16")),
+       "Value out of range", lineOf(reach)},
+      {"a depth with a decimal comma", replaced(comput, ComputLabelled("6,000", "7", "10")),
+       "Invalid number '6,000' in columns 37-48", lineOf(comput)},
+      {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
+       "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -430,9 +493,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
     EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
     EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
-    TProject project;
-    ASSERT_TRUE(project.OpenProject(Folder.Path + "Bad.pxp", false)) << Shown();
-    EXPECT_EQ(project.UH, "SCS") << "the template's, not one the runs refuse";
+    EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
   }
 }
 
@@ -471,6 +532,50 @@ TEST_F(Import20DosTest, NodesAreLaidOutBesideTheirTargets) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->X, place.X);
     EXPECT_EQ(node->Y, place.Y);
+  }
+}
+
+// Decks as transfers and hand edits leave them import exactly as the plain deck: the same
+// project and rainfall file, byte for byte, and the project saves and reopens unchanged.
+TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
+  const std::vector<std::string> plain = PlainDeck();
+  const auto after = [&](const std::string& card, int offset, const std::string& line) {
+    std::vector<std::string> lines = plain;
+    lines.insert(std::find(lines.begin(), lines.end(), card) + offset, line);
+    return JoinedDeck(lines);
+  };
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+  };
+  const TCase cases[] = {
+      {"CR CR LF line ends (a CR LF deck converted once more)", JoinedDeck(plain, "\r\r\n")},
+      {"a blank line inside the cross-section table", after(Data("", "104.0", "700.0", "140.0"), 1, "")},
+      {"a blank line inside the structure table", after(Data("", "202.0", "500.0", "200.0"), 0, "")},
+      {"a line of blanks inside the rainfall table", after(Data("0", "0.2", "0.6", "0.9", "1"), 0, "        ")},
+      {"blank lines between cards, LF line ends", [&] {
+         std::vector<std::string> lines = plain;
+         lines.insert(lines.end() - 2, "   ");
+         lines.insert(lines.begin() + 2, "");
+         return JoinedDeck(lines, "\n");
+       }()},
+  };
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(JoinedDeck(plain), &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  ASSERT_EQ(project->RainEvents.Count(), 2);
+  EXPECT_EQ(project->RainEvents.GetEvent(0)->Name, "Comput-02") << "in the order the project reads them";
+  EXPECT_EQ(project->RainEvents.GetEvent(1)->Name, "Comput-10");
+  project->UnlockFile();
+  const std::string plainProject = ReadTestFile(ProjectFile());
+  const std::string plainRainfall = ReadTestFile(Folder.Path + "Deck.pxr");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto variant = ImportAndOpen(c.Deck, &result);
+    ASSERT_EQ(result.FailureMessage, "");
+    variant->UnlockFile();
+    EXPECT_EQ(ReadTestFile(ProjectFile()), plainProject);
+    EXPECT_EQ(ReadTestFile(Folder.Path + "Deck.pxr"), plainRainfall);
   }
 }
 

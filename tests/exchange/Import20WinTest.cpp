@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "ImportTestSupport.h"
@@ -15,6 +17,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A storm row: name, start hour, depth (in), distribution, AMC and 2-year depth (in).
 std::string StormRow(const std::string& name, const std::string& start, const std::string& depth,
@@ -39,6 +42,16 @@ std::vector<std::string> ValueRows(const std::vector<std::string>& values) {
     row += values[i];
   }
   return rows;
+}
+
+// One row of values, from column 21, each ten columns wide (as many as given).
+std::string ValueRow(const std::vector<std::string>& values) {
+  std::string row;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    row.resize(20 + 10 * i, ' ');
+    row += values[i];
+  }
+  return row;
 }
 
 // An hourly 24-hour mass curve: 25 values, rising evenly from 0 to 1.
@@ -91,10 +104,9 @@ TEST_F(Import20WinTest, StormsAndACustomDistributionBecomeEventsAndARainfallFile
       Columns({{11, "MyCurve"}, {31, "6.0"}}),
       Columns({{21, "0.0"}, {31, "0.2"}, {41, "0.6"}, {51, "1.0"}}),
       "",
-      "SUB-AREA:",
-      "storm analysis:"}));
+      "SUB-AREA:"}));
   EXPECT_EQ(result.FailureMessage, "");
-  EXPECT_EQ(result.Skipped, 2);
+  EXPECT_EQ(result.Skipped, 1);
 
   TProject project;
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
@@ -112,7 +124,7 @@ TEST_F(Import20WinTest, StormsAndACustomDistributionBecomeEventsAndARainfallFile
   EXPECT_EQ(second.StormCurve, "MyCurve");
   EXPECT_THAT(project.Notes, Contains("Imported from " + Header));
   EXPECT_THAT(project.Notes, Contains("Skipped SUB-AREA:"));
-  EXPECT_THAT(project.Notes, Contains("Skipped storm analysis:")) << "headers compare with case";
+  EXPECT_EQ(result.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
 
   EXPECT_EQ(SplitTextLines(ReadTestFile(Folder.Path + "Wtr.pxr")),
             (TStringList{"Name=Wtr", "Comment=Imported from WinTR-20 file Wtr", "Smoothing=False", "",
@@ -234,6 +246,168 @@ TEST_F(Import20WinTest, DuplicateAndEmptyStormNamesAreMadeUnique) {
     EXPECT_EQ(project.RainEvents.GetEvent(i)->Name, names[i]);
     EXPECT_NEAR(project.RainEvents.GetEvent(i)->StormDepth, depths[i] / 12, 1e-14);
   }
+}
+
+// The lines of a WinTR-20 file as the program writes it: two storms (the larger first, as a file
+// lists them when written by hand), a custom distribution, and two sections not converted.
+std::vector<std::string> PlainFile() {
+  return Concat({{Header, "Two storms", "A custom curve", "", "SUB-AREA:",
+                  Columns({{11, "Area1"}, {21, "Outlet"}, {31, "0.5"}, {41, "75"}}), "",
+                  "STORM ANALYSIS:", StormRow("100-Yr", "0.0", "7.0", "MyCurve", "3.2"),
+                  StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2"), "", "RAINFALL DISTRIBUTION:",
+                  NameRow("MyCurve", "1.0")},
+                 ValueRows({"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}),
+                 {"", "GLOBAL OUTPUT:", Columns({{11, "2.0"}})}});
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// The rainfall file with each curve's values on one line, however many the rows held.
+TStringList CurveValues(const TStringList& lines) {
+  TStringList merged;
+  for (const std::string& line : lines) {
+    if (line.rfind("Depth=", 0) == 0 && !merged.empty() && merged.back().rfind("Depth=", 0) == 0)
+      merged.back() += line.substr(6);
+    else
+      merged.push_back(line);
+  }
+  return merged;
+}
+
+// Variants of one file as programs, transfers and hand edits leave it: each imports the same
+// events and curves as the plain file, whose project it matches byte for byte unless a line was
+// reported; the project saves and reopens unchanged, its events in the project's order.
+TEST_F(Import20WinTest, VariantsImportAsThePlainFile) {
+  const std::vector<std::string> plain = PlainFile();
+  const std::size_t firstStorm = 8, firstRow = 13;  // indexes in the plain file's lines
+  using TEdit = std::function<void(std::vector<std::string>&)>;
+  const auto insert = [](std::size_t after, const std::string& line) -> TEdit {
+    return [=](std::vector<std::string>& lines) { lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, line); };
+  };
+  const auto rename = [](const std::string& from, const std::string& to) -> TEdit {
+    return [=](std::vector<std::string>& lines) { std::replace(lines.begin(), lines.end(), from, to); };
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TEdit> Edits;
+    const char* LineEnd;
+    const char* Reported;  // the note of a line reported; empty: none
+  };
+  const TCase cases[] = {
+      {"CR CR LF line ends (a CR LF file converted once more)", {}, "\r\r\n", ""},
+      {"a blank line right after each converted header",
+       {insert(firstRow - 2, ""), insert(firstStorm - 1, "")}, "\r\n", ""},
+      {"a blank line inside the rainfall table", {insert(firstRow, "")}, "\r\n", ""},
+      {"a line of blanks inside the rainfall table", {insert(firstRow + 1, "          ")}, "\n", ""},
+      {"ten values a row",
+       {[&](std::vector<std::string>& lines) {
+         const auto at = lines.begin() + static_cast<std::ptrdiff_t>(firstRow);
+         lines.erase(at, at + 3);
+         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(firstRow),
+                      {ValueRow({"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}),
+                       ValueRow({"1.0"})});
+       }},
+       "\r\n", ""},
+      {"a note among the storms", {insert(firstStorm, "* depth from NOAA Atlas 14, 2023")}, "\r\n",
+       "Skipped line 10: * depth from NOAA Atlas 14, 2023"},
+      {"section names in another case",
+       {rename("STORM ANALYSIS:", "storm analysis:"), rename("RAINFALL DISTRIBUTION:", "Rainfall Distribution:")},
+       "\r\n", ""},
+  };
+
+  ASSERT_EQ(Import(Joined(plain)).FailureMessage, "");
+  const std::string plainProject = ReadTestFile(Folder.Path + "Wtr.pxp");
+  const TStringList plainCurves = CurveValues(RainfallLines());
+  {
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    ASSERT_EQ(project.RainEvents.Count(), 2);
+    EXPECT_EQ(project.RainEvents.GetEvent(0)->Name, "10-Yr") << "in the order the project reads them";
+    EXPECT_EQ(project.RainEvents.GetEvent(1)->Name, "100-Yr");
+    EXPECT_EQ(project.RainEvents.GetEvent(1)->StormCurve, "MyCurve");
+  }
+  ExpectSavedUnchanged();
+  EXPECT_THAT(plainCurves, Contains("Depth= 0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1"));
+  EXPECT_THAT(plainCurves, Contains("Duration=10"));
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> lines = plain;
+    for (const TEdit& edit : c.Edits) edit(lines);
+    const TTR20ImportResult result = Import(Joined(lines, c.LineEnd));
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_EQ(CurveValues(RainfallLines()), plainCurves);
+    if (*c.Reported) {
+      EXPECT_EQ(result.Skipped, 3);
+      EXPECT_THAT(result.Messages, Contains(c.Reported));
+      TProject project;
+      ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+      EXPECT_THAT(project.Notes, Contains(c.Reported));
+      EXPECT_EQ(project.RainEvents.Count(), 2);
+    } else {
+      EXPECT_EQ(result.Skipped, 2);
+      EXPECT_EQ(ReadTestFile(Folder.Path + "Wtr.pxp"), plainProject);
+    }
+    ExpectSavedUnchanged();
+  }
+}
+
+// Files the import refuses whole, naming the file and the line: nothing is written.
+TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
+  const std::vector<std::string> plain = PlainFile();
+  const auto edited = [&](std::size_t index, const std::string& line) {
+    std::vector<std::string> lines = plain;
+    lines[index] = line;
+    return Joined(lines);
+  };
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    const char* Message;
+    int Line;
+  };
+  const TCase cases[] = {
+      {"a depth with a decimal comma", edited(8, StormRow("100-Yr", "0.0", "7,000", "MyCurve", "3.2")),
+       "Invalid rain depth: '7,000'", 9},
+      {"a start time with a decimal comma", edited(9, StormRow("10-Yr", "0,5", "5.0", "Type II", "3.2")),
+       "Invalid start time: '0,5'", 10},
+      {"a table value with a decimal comma", edited(14, ValueRow({"0.5", "0,6", "0.7", "0.8", "0.9"})),
+       "Invalid rainfall value '0,6'", 15},
+      {"a blank field between table values", edited(14, ValueRow({"0.5", "", "0.7", "0.8", "0.9"})),
+       "Blank field between rainfall values", 15},
+      {"a storm row with more than its fields", edited(9, StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2") + std::string(12, ' ') + "x"),
+       "Storm row holds more than its fields: 'x'", 10},
+      {"a storm section without storms", Joined({Header, "t", "t", "STORM ANALYSIS:", "", "GLOBAL OUTPUT:"}),
+       "STORM ANALYSIS: holds no storm", 4},
+      // Written, the depth would be one the project reader refuses: the project would not open.
+      {"a depth beyond any storm", edited(8, StormRow("100-Yr", "0.0", "1.2E17", "MyCurve", "3.2")),
+       "Value out of range", 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result = Import(c.Text);
+    EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
+    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line " + IntToStr(c.Line)));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Path + "Wtr.pxp"));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Path + "Wtr.pxr"));
+  }
+}
+
+// The end of the import says what a WinTR-20 file brings in, and "read whole" only when nothing
+// was skipped.
+TEST_F(Import20WinTest, TheEndOfTheImportSaysWhatCameIn) {
+  const TTR20ImportResult whole = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
+      StormRow("2-Yr", "0", "3.0", "Type II", "3.0"), ""}));
+  EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read whole",
+                                         "Only rainfall events are imported from WinTR-20 files: 1 events"}));
+  const TTR20ImportResult partial = Import(Joined(PlainFile()));
+  EXPECT_THAT(partial.Messages, Not(Contains("Wtr.inp read whole")));
+  EXPECT_THAT(partial.Messages, Contains("[68] Warning: Input data skipped"));
+  EXPECT_EQ(partial.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
 }
 
 // Tables the storm reader cannot use are refused at their line, not at the first run.

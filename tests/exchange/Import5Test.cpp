@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "BdatWriter.h"
 #include "ImportTestSupport.h"
@@ -32,6 +34,8 @@ struct TDiagram {
   int Start = 0, End = 60;  // hours
   double Depth = 5.0;       // inches
   double Increment = 0.1;   // hours
+  // Node entries: type, number, outflow target's type and number.
+  std::vector<std::array<int, 4>> Entries = {{1, 1, 4, 2}, {4, 2, 0, 0}};
 };
 
 // A subcatchment 1 draining to a link 2 (acres, CN 75, Tc 15 min) under 5 in of rain.
@@ -39,14 +43,15 @@ TBdatWriter Diagram(const TDiagram& d = {}) {
   TBdatWriter w(256);
   w.Record(1).Int16(d.Version);
   for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
-  w.Int16(2).Real(d.Depth).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
+  w.Int16(static_cast<int>(d.Entries.size())).Real(d.Depth).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
   w.Int16(d.Start).Int16(d.End).Int16(2);
   if (d.Version > 0) w.Real(0).Int16(0);
   if (d.Version > 2) w.Str("SCS");
   if (d.Version > 4) w.Real(d.Increment).Int16(0);
   w.Record(2);
-  w.Real(0).Real(1).Int16(1).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
-  w.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
+  double y = static_cast<double>(d.Entries.size()) - 1;
+  for (const auto& [type, number, targetType, targetNumber] : d.Entries)
+    w.Real(0).Real(y--).Int16(type).Int16(number).Int16(targetType).Int16(targetNumber).Int16(0).Int16(0);
   return w;
 }
 
@@ -60,10 +65,10 @@ TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
   return w;
 }
 
-TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot") {
+TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot", double acres = 10) {
   TBdatWriter w = NodeFile(1, name);
-  w.Int16(4).Real(10).Real(0).Real(0).Real(15).Int16(1);
-  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? 10 : 0);
+  w.Int16(4).Real(acres).Real(0).Real(0).Real(15).Int16(1);
+  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? acres : 0);
   for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
   for (int i = 0; i < 8; ++i) w.Str("");
   w.Real(0).Real(1).Real(0);
@@ -83,6 +88,19 @@ TBdatWriter SegmentSubcatchment(int method, const std::array<double, 10>& values
   for (int i = 0; i < 6; ++i)
     for (double value : values) w.Real(i == 0 ? value : 0);
   return w;
+}
+
+// A pond (3P) whose one outlet is a V-notch weir of the angle (degrees), coefficient left to the
+// conversion.
+TBdatWriter VNotchPond(double angle) {
+  TBdatWriter pond = NodeFile(3, "Basin");
+  pond.Int16(6).Int16(2).Int16(1).Int16(0).Int16(0).Real(0).Real(0).Real(100).Real(104).Real(0).Real(1);
+  pond.Real(0).Int16(1).Int16(0).Int16(1).Int16(0);
+  pond.Int16(1).Real(101).Int16(0).Real(1).Int16(0);
+  pond.Real(angle).Real(0).Real(0).Real(2);
+  for (int i = 0; i < 6; ++i) pond.Real(0);
+  pond.Real(0).Real(0);
+  return pond;
 }
 
 class Import5Test : public ImportTest {
@@ -130,6 +148,7 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
     const char* Name;
     std::function<void(TBdatWriter& diagram, TBdatWriter& subcat)> Damage;
     const char* Message;
+    TBdatWriter Pond = TBdatWriter();  // written as pond 3P's file when it holds a record
   };
   const TCase cases[] = {
       {"identifier in the wrong byte order",
@@ -182,6 +201,18 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
       {"trapezoid side slope near 0",
        [](TBdatWriter&, TBdatWriter& s) { s = SegmentSubcatchment(8, {4, 2, 0.5, 1e-300, 0, 0, 0.01, 0.03, 0, 500}); },
        "Invalid side slope "},
+      // What the project reader would refuse is refused here, naming the record.
+      {"a V-notch too narrow for a coefficient", [](TBdatWriter&, TBdatWriter&) {},
+       "Invalid V-notch weir angle 1E-15 in record ", VNotchPond(1e-15)},
+      {"a reach whose outflow is itself",
+       [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Entries = {{1, 1, 4, 2}, {4, 2, 0, 0}, {2, 0, 2, 0}}}); },
+       "Invalid outflow: 0R flows into itself in node entry 3, record 2 of "},
+      {"an area beyond the project reader's bound", [](TBdatWriter&, TBdatWriter& s) { s = Subcatchment(75, "Lot", 1e12); },
+       "Invalid value 4.356E16 in record "},
+      // Caught only as the written project is read back: the node file is named.
+      {"a velocity factor beyond the project reader's bound",
+       [](TBdatWriter&, TBdatWriter& s) { s = SegmentSubcatchment(4, {1, 1e16, 300, 0.02}); },
+       "Value out of range"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -189,6 +220,8 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
     TBdatWriter subcat = Subcatchment();
     c.Damage(diagram, subcat);
     WriteProject(diagram, subcat);
+    std::filesystem::remove(Folder.Path + "P7T3.N3");
+    if (c.Pond.Bytes().size() > 256) Write("P7T3.N3", c.Pond.Bytes());
     Write("Main Street.pxp", "old");
     try {
       ImportVersion5Project(Folder.Path + "P7", NewFile());

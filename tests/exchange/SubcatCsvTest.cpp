@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -70,7 +71,7 @@ std::string LineFeedsOnly(const std::string& text) {
   return out;
 }
 
-const std::string SubAreaHeading = "Node Number,Node Name,X-Pos,Y-Pos,Ground Cover,Soil Group,Cover Index,CN,Area (acres),AreaID\r\n";
+const std::string SubAreaHeading = "Node Number,Node Name,X-Pos,Y-Pos,Ground Cover,Soil Group,Cover Index,CN,Area (acres),AreaID,C\r\n";
 const std::string SegmentHeading = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Width (inches),Depth (inches),Rtop (inches),Rbot (inches)\r\n";
 
 }  // namespace
@@ -121,6 +122,7 @@ TEST_F(SubcatCsvTest, OneTableDeletesOnlyTheSubcatchmentsItShouldHaveNamedWithUn
   WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + "1S,North lots,0,30,Lawn,B,,61,5,\r\n");
   project.ImportSubAreas("one.csv");
   EXPECT_EQ(project.FindNode("2S"), nullptr);
+  EXPECT_THAT(Posted(), HasSubstr("Subcat 2S deleted: the import does not name it"));
   ASSERT_NE(project.FindNode("3S"), nullptr);
   ASSERT_NE(project.FindNode("6S"), nullptr);
   auto* north = static_cast<TSubcat*>(project.FindNode("1S"));
@@ -146,6 +148,7 @@ TEST_F(SubcatCsvTest, OneTableDeletesOnlyTheSubcatchmentsItShouldHaveNamedWithUn
   ASSERT_NE(project.FindNode("2S"), nullptr);
   ASSERT_NE(project.FindNode("7S"), nullptr);
   EXPECT_EQ(project.FindNode("7S")->Name, "Subcat 7S");
+  EXPECT_THAT(Posted(), HasSubstr("Subcat 7S made"));
   EXPECT_TRUE(project.FindNode("7S")->LargeAreas);
   EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
   project.CloseProject(true);
@@ -168,6 +171,14 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a pond's number", "4P,,1,1,Woods,B,,55,2,", "Skipped Line 2 Node 4P : Existing node is not a subcatchment", "-"},
       {"no number", ",,1,1,Woods,B,,55,2,", "Skipped Line 2 Woods : Missing node number", "-"},
       {"a bad number", "9S,,1,1,Woods,B,,x5,2,", "Skipped Line 2 Node 9S : Invalid CN value:  x5", "-"},
+      {"a negative CN", "9S,,1,1,Woods,B,,-98,2,", "Skipped Line 2 Node 9S : Invalid CN value:  -98 (0 to 100)", "-"},
+      {"a CN above 100", "9S,,1,1,Woods,B,,161,2,", "Skipped Line 2 Node 9S : Invalid CN value:  161 (0 to 100)", "-"},
+      {"a negative C", "9S,,1,1,Woods,B,,55,2,,-0.5", "Skipped Line 2 Node 9S : Invalid C value:  -0.5 (0 to 1)", "-"},
+      {"a C above 1", "9S,,1,1,Woods,B,,55,2,,1.5", "Skipped Line 2 Node 9S : Invalid C value:  1.5 (0 to 1)", "-"},
+      {"a C of 1", "9S,,1,1,Woods,B,,55,2,,1", "", "Woods, HSG B/55/"},
+      {"a spreadsheet's totals row", "Total,,,,,,,,4.25,", "Skipped Line 2 Node Total : Not a node number: Total", "-"},
+      {"a value past the last column", "9S,,1,1,Woods,B,,55,2,,,x",
+       "Skipped Line 2 Node 9S : Value past the last column: x", "-"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -185,6 +196,7 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
     if (c.Posted.starts_with("Skipped")) {
       EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 1 Lines input data skipped"));
       EXPECT_NE(project.FindNode("2S"), nullptr) << "a file that touched nothing deletes nothing";
+      EXPECT_EQ(project.Nodes.Count(), 6) << "nothing made";
     }
     auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
     std::string areas = subcat ? "" : "-";
@@ -395,8 +407,8 @@ TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
   project.CloseProject(true);
 }
 
-// A dual soil group and a name whose Windows-1252 bytes happen to read as UTF-8 leave the tables
-// as they came in.
+// A dual soil group, a name whose Windows-1252 bytes happen to read as UTF-8, and covers that end
+// in a comma or hold "HSG" of their own leave the tables as they came in.
 TEST_F(SubcatCsvTest, DualSoilGroupsAndAccentedNamesTravelThroughTheTables) {
   TProject original;
   Open(original);
@@ -404,6 +416,9 @@ TEST_F(SubcatCsvTest, DualSoilGroupsAndAccentedNamesTravelThroughTheTables) {
   original.ImportSubAreas("in.csv");
   ASSERT_EQ(static_cast<TSubcat*>(original.FindNode("1S"))->GetSubArea(0).Desc, "Lawn, HSG B/D");
   original.FindNode("1S")->SetName("Caf\xC3\xA9 lots");  // "CafÃ© lots" in Windows-1252
+  for (const char* description :
+       {"Lawn,, HSG B", "Lawn,", "HSG-A soils, mowed", "Woods HSG C", "Meadow, HSG B, HSG C"})
+    static_cast<TSubcat*>(original.FindNode("2S"))->AddImportedSubArea(description, {}, {}, {}, 43560, 70, 0);
   const auto watershed = Watershed(original);
   original.ExportSubAreas({});
   const std::string subAreas = ReadTestFile(original.SubAreasFileName());
@@ -416,6 +431,97 @@ TEST_F(SubcatCsvTest, DualSoilGroupsAndAccentedNamesTravelThroughTheTables) {
   EXPECT_EQ(Watershed(copy), watershed);
   EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
   copy.CloseProject(true);
+}
+
+// Files of another table, or saved with other separators, are refused whole before anything
+// changes: nothing is made or deleted from fragments of their headings.
+TEST_F(SubcatCsvTest, TablesOfAnotherKindAreRefusedWhole) {
+  TProject project;
+  Open(project);
+  const auto before = Watershed(project);
+  project.ExportSubcatchments();
+  const std::string subAreas = ReadTestFile(project.SubAreasFileName());
+  const std::string segments = ReadTestFile(project.FlowSegsFileName());
+  // A spreadsheet's save in a comma-decimal locale: ";" between cells, "," in numbers.
+  const auto localeSave = [](std::string text, char separator) {
+    for (char& c : text)
+      if (c == ',') c = separator;
+      else if (c == '.') c = ',';
+    return text;
+  };
+  struct TCase {
+    const char* Name;
+    bool Segments;  // imported as the flow-segment table, else as the sub-area table
+    std::string Text;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"the sub-area table picked as flow segments", true, subAreas,
+       "Not a column of the flow-segment table: X-Pos"},
+      {"the flow-segment table picked as sub-areas", false, segments,
+       "Not a column of the sub-area table: Segment Number"},
+      {"flow segments saved with semicolons", true, localeSave(segments, ';'),
+       "The columns are separated by semicolons, not commas: save the table as comma-separated values (CSV)"},
+      {"sub-areas saved with tabs", false, localeSave(subAreas, '\t'),
+       "The columns are separated by tabs, not commas: save the table as comma-separated values (CSV)"},
+      {"a column given twice", false, "Node Number,Area (acres),CN,CN\r\n1S,5,61,70\r\n",
+       "Column given twice: CN"},
+      {"a column after an empty heading", false, "Node Number,Area (acres),,CN\r\n1S,5,,61\r\n",
+       "Column after an empty heading: CN"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    WriteTestFile(Folder.Path + "table.csv", c.Text);
+    const std::string error = RaisedMessage<Exception>(
+        [&] {
+          if (c.Segments)
+            project.ImportFlowSegments("table.csv");
+          else
+            project.ImportSubAreas("table.csv");
+        },
+        "(nothing)");
+    EXPECT_EQ(error, c.Error + "\rin " + Folder.Path + "table.csv");
+    EXPECT_EQ(Watershed(project), before);
+    EXPECT_EQ(Posted(), "");
+  }
+  project.CloseProject(true);
+}
+
+// Which subcatchments a table names decides what it deletes, and it changes no other: a curve
+// number left blank looks up the ground covers of the subcatchments the table names alone.
+TEST_F(SubcatCsvTest, WhatATableDeletesDependsOnItsLinesAlone) {
+  struct TCase {
+    const char* Name;
+    const char* Line;
+  };
+  const TCase cases[] = {
+      {"curve number given", "1S,,0,30,Lawn,B,,61,5,"},
+      {"curve number left blank", "1S,,0,30,Lawn,B,,,5,"},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Blank" + IntToStr(++run));
+    project.FindNode("2S")->Locked = false;
+    // 2S's roofs described by a cover of the ground-cover table, without the cover index the
+    // lookup would fill in.
+    const TGroundList& covers = project.GroundCovers();
+    const auto cover = std::find_if(covers.begin() + 1, covers.end(), [](const TGroundEntry& entry) {
+      return !entry.FullDesc.Text.empty() && GroundEntryCN(entry, 'C') == 98;
+    });
+    ASSERT_NE(cover, covers.end());
+    TSubArea& roofs = static_cast<TSubcat*>(project.FindNode("2S"))->GetSubArea(0);
+    roofs.Desc = cover->FullDesc.Text + ", HSG C";
+    roofs.CNindex.clear();
+    WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + c.Line + "\r\n");
+    project.ImportSubAreas("one.csv");
+    EXPECT_EQ(project.FindNode("2S"), nullptr) << Posted();
+    EXPECT_THAT(Posted(), HasSubstr("Subcat 2S deleted"));
+    project.CloseProject(true);
+  }
 }
 
 // A segment whose time cannot be worked out (here a pipe arch read without its corner radius)

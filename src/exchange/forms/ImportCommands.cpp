@@ -69,11 +69,15 @@ TProject* ImportTR20Command(TImportHost& host) {
       ShowMessageDlg(error.what(), mtError, mbOK);
       return nullptr;
     }
+    if (!result.FailureMessage.empty()) {
+      status.hide();
+      ShowMessageDlg("TR-20 Import Failed: " + result.FailureMessage, mtError, mbOK, {}, mrNone, 0,
+                     TR20ImportFailedHelp);
+      return nullptr;  // nothing was written
+    }
+    for (const std::string& message : result.Messages) status.Log(message);
     status.Finish();
   }
-  if (!result.FailureMessage.empty())
-    ShowMessageDlg("TR-20 Import Failed: " + result.FailureMessage, mtError, mbOK, {}, mrNone, 0,
-                   TR20ImportFailedHelp);
   TProject* project = host.OpenImportedProject(projectFile);
   if (!project) return nullptr;
   // The deck has no diagram: its nodes are placed on opening, away from the template's view.

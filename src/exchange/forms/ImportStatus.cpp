@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Services.h"
+#include "platform/qt/QtServices.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
 
@@ -83,12 +84,16 @@ bool TImportStatusForm::Step(const std::string& message, bool force) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       if (FCancelled) return true;
     }
-    Memo->appendPlainText(QString::fromStdString(message));
+    Memo->appendPlainText(ModelTextToQt(message));
     StepBar();
     PlayImportSound();
   }
   BringToFront();
   return FCancelled;
+}
+
+void TImportStatusForm::Log(const std::string& message) {
+  Memo->appendPlainText(ModelTextToQt(message));
 }
 
 void TImportStatusForm::Finish() {

@@ -27,6 +27,8 @@ public:
   // returns at once without logging.
   bool Step(const std::string& message, bool force);
   bool Step(const std::string& message) override { return Step(message, false); }
+  // Adds a line to the log, as it stands (what the import found, for the user to read or copy).
+  void Log(const std::string& message);
   // Pause and Cancel off, Close on, "Done" logged. With "Close automatically when done" the
   // window closes; otherwise it stays as a modal window until the user closes it.
   void Finish();

@@ -101,14 +101,16 @@ TEST_F(ImportFormsTest, AnImportedDeckOpensWithEveryNodeInView) {
   EXPECT_GE(visible.Y2, all.Y2);
 }
 
-TEST_F(ImportFormsTest, AFailedImportSaysSoAndOpensWhatWasRead) {
+// A deck the import cannot read whole is named with its line, and nothing is written or opened.
+TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
   TMainForm& window = Form();
   const std::string deck = Folder + "Bad.dat";
   WriteTestFile(deck, "JOB TR-20\r\n2 XSECTN  001\r\n");
   FileDialogs.Answers = {deck, Folder + "Bad.pxp"};
   MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
-  ASSERT_EQ(window.OpenProjects.size(), 1u);
+  EXPECT_TRUE(window.OpenProjects.empty());
   EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement in " + deck + ", line 2"));
+  EXPECT_FALSE(std::filesystem::exists(Folder + "Bad.pxp"));
 }
 
 // Cancel in the status window stops the import: no project file, nothing opened.
@@ -178,9 +180,12 @@ TEST_F(ImportFormsTest, StatusWindowPicture) {
   TImportStatusForm status(nullptr, "Importing Site.dat");
   status.Step("JOB TR-20");
   status.Step("6  RUNOFF 1 001");
+  // What the import found, logged at its end.
+  status.Log("Skipped line 7: * depth from NOAA Atlas 14, 2023");
+  status.Log("[68] Warning: Input data skipped");
   const QImage picture = KeepPicture(status, "status.png");
   EXPECT_FALSE(picture.isNull());
-  EXPECT_EQ(status.LastMessage(), "6  RUNOFF 1 001");
+  EXPECT_EQ(status.LastMessage(), "[68] Warning: Input data skipped");
 }
 
 // ---- The picker of earlier projects ----
