@@ -349,7 +349,7 @@ void TReachEditForm::CreateProfileTab() {
                                                             {OutletInvert, TProfileField::Outlet},
                                                             {Slope, TProfileField::Slope}};
   for (const auto& [field, which] : fields)
-    connect(field->Field, &QLineEdit::textChanged, this, [this, which] {
+    connect(field->Field, &QLineEdit::textChanged, this, [this, which = which] {
       RunHandler([this, which] { ProfileChange(which); });
     });
 

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int GeneralHelp = 4110;
 constexpr int AreaHelp = 4120;
-constexpr int TcHelp = 4130;
 constexpr int UhHelp = 4250;
 // The sub-area table's columns as designed (pixels; 0 hidden): the Description column is at
 // least this wide and grows to its longest text.

@@ -69,7 +69,7 @@ public:
   // Shows the window as FormShow does: titles, the backup timer, the tutorial offer (not with
   // the quiet start) and the command-line tail, which is run once the event loop runs.
   void ShowMainWindow(const std::string& commandTail);
-  void SetAutoCalc(bool value);
+  void SetAutoCalc(bool value) override;
   void AutoBackupTick();
   // The exception policy: shows the exception (after the paint that raised it), then ends the
   // program unless its class is exactly ENonFatal or EPrinter; modified projects write their

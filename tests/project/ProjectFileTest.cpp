@@ -642,7 +642,8 @@ TEST_F(ProjectFileTest, APasteOfManyNodesMovesEachAsOneAtATime) {
   // One at a time past every node, as the paste used to move them.
   std::vector<std::pair<double, double>> placed = existing;
   std::vector<std::pair<double, double>> expected;
-  for (auto [x, y] : pasted) {
+  for (const auto& point : pasted) {
+    double x = point.first, y = point.second;
     const auto covered = [&] {
       return std::any_of(placed.begin(), placed.end(), [&](const std::pair<double, double>& p) {
         return NearDPoint({p.first, p.second}, {x, y}, 0.99 * step);

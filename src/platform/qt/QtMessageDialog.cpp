@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -151,7 +152,23 @@ void TMessageDialogForm::keyPressEvent(QKeyEvent* event) {
     if (const int result = CancelResult(buttons)) done(result);
     return;
   }
+  if (QPushButton* button = MnemonicButton(*event)) {
+    button->click();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+// A message box has no field to type into, so a button's underlined letter pressed alone presses
+// it, as users of message boxes expect: Y and N answer a question.
+QPushButton* TMessageDialogForm::MnemonicButton(const QKeyEvent& event) const {
+  if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return nullptr;
+  const QString text = event.text();
+  if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return nullptr;
+  const QKeySequence pressed = QKeySequence::mnemonic(QLatin1Char('&') + text.at(0));
+  for (QPushButton* button : findChildren<QPushButton*>())
+    if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) return button;
+  return nullptr;
 }
 
 // Closing the window by its frame cancels.
