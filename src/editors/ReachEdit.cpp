@@ -21,6 +21,7 @@
 
 #include <cmath>
 
+#include "editors/DevTables.h"
 #include "editors/EditorControls.h"
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
@@ -274,10 +275,8 @@ void TReachEditForm::CreateStageTabs() {
   StageData = AddTab(QStringLiteral("Section"), StageHelp);
   auto* stageLayout = new QHBoxLayout(StageData);
   auto* stageColumn = new QVBoxLayout();
-  StageTable = new TInput3Frame(StageData, {"Line", "Depth FlowDepth", "End-Area EndArea0", "Discharge ReachFlow"});
-  StageTable->Grid->SetColCount(4);
-  StageTable->Grid->SetRowCount(StageRows + 1);
-  StageTable->LoadOffered = true;
+  StageTable = MakeDevTable(StageData, {"Line", "Depth FlowDepth", "End-Area EndArea0", "Discharge ReachFlow"},
+                            StageRows);
   stageColumn->addWidget(StageTable, 1);
   InterpMode = new TInput2Frame(StageData, QStringLiteral("Interpolation:"));
   InterpMode->SetItems({"Linear", "Multi-point", "Parabolic", "Logarithmic"});
@@ -287,10 +286,7 @@ void TReachEditForm::CreateStageTabs() {
   SegData = AddTab(QStringLiteral("Section"), SegHelp);
   auto* segLayout = new QHBoxLayout(SegData);
   auto* segColumn = new QVBoxLayout();
-  SegTable = new TInput3Frame(SegData, {"#", "Offset Elev", "Elev Elev", "n n", "Description"});
-  SegTable->Grid->SetColCount(5);
-  SegTable->Grid->SetRowCount(StageRows + 1);
-  SegTable->LoadOffered = true;
+  SegTable = MakeDevTable(SegData, {"#", "Offset Elev", "Elev Elev", "n n", "Description"}, StageRows);
   SegTable->SetColumnWidth(SegNColumn, SegNWidth);
   SegTable->SetColumnWidth(SegDescColumn, SegDescWidth);
   LookupMan = new QAction(QStringLiteral("Lookup Manning's..."), SegTable->PopupMenu);
@@ -464,6 +460,7 @@ void TReachEditForm::ShowStages() {
     StageTable->SetCellValue(2, row, stage.Area);
     StageTable->SetCellValue(3, row, discharge ? stage.Disch : stage.Perim);
   }
+  RenumberRows(StageTable);
   StageTable->NotifyRowsChanged();
   InterpMode->SetIndex(MyReach->StageCount() > 0 ? static_cast<int>(MyReach->Interp)
                                                  : static_cast<int>(TInterpMode::MultiPoint));
@@ -481,6 +478,7 @@ void TReachEditForm::ShowSegments() {
   // The first point only opens the section: the calculation never uses its n.
   SegTable->SetCellValue(SegNColumn, 0, FirstNPlaceholderValue);
   SegTable->SetCellText(SegDescColumn, 0, FirstNPlaceholder);
+  RenumberRows(SegTable);
   SegTable->NotifyRowsChanged();
   cbManMode->SetIndex(static_cast<int>(MyReach->ManMode));
   cbManModeChange();

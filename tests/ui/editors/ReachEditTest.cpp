@@ -124,6 +124,15 @@ TEST_F(ReachEditTest, OpensOnTheTabsOfTheReachsKind) {
   EXPECT_EQ(creek->SegTable->GetCellText(3, 0), "0.1000") << "the first point's n is never used";
   EXPECT_EQ(creek->SegTable->GetCellText(4, 0), "first n not used");
   EXPECT_EQ(creek->SegTable->GetCellText(4, 1), "Brush");
+  // Both tables number their rows, and number them again when rows move.
+  for (TInput3Frame* table : {rated->StageTable, creek->SegTable}) {
+    EXPECT_EQ(table->GetCellText(0, 0), "1");
+    EXPECT_EQ(table->GetCellText(0, 5), "6");
+    table->SetCellText(0, 0, "x");
+    ASSERT_TRUE(table->OnRowMoved);
+    table->OnRowMoved(0, 1);
+    EXPECT_EQ(table->GetCellText(0, 0), "1");
+  }
 }
 
 // What Apply refuses: the message, the dialog open on the tab of the bad field, and after
