@@ -1,15 +1,22 @@
 # The two commands a new user types: `make run` and `make test`. Both install what is missing first.
+# CXX chooses the compiler (g++ unless given, e.g. `make test CXX=clang++`); a compiler other
+# than g++ builds in folders of its own, so that switching never rebuilds the other's tree.
 JOBS       ?= $(shell nproc)
-TEST_DIR   := build/test
-RUN_DIR    := build/release
-BENCH_DIR  := build/bench
-CMAKE_GEN  := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+ifeq ($(origin CXX),default)
+CXX        := g++
+endif
+COMPILER   := $(notdir $(CXX))
+SUFFIX     := $(if $(filter g++,$(COMPILER)),,-$(COMPILER))
+TEST_DIR   := build/test$(SUFFIX)
+RUN_DIR    := build/release$(SUFFIX)
+BENCH_DIR  := build/bench$(SUFFIX)
+CMAKE_GEN  := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache $(if $(SUFFIX),-DCMAKE_CXX_COMPILER=$(CXX))
 EXAMPLE    := examples/Example.pxp
 
 .PHONY: deps run test bench clean
 
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps $(COMPILER)
 
 run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "platform/MessageDialog.h"
 #include "project/Mesg.h"
@@ -26,13 +26,17 @@ inline std::string DataFolder() { return std::string(PLUVEXIS_DATA) + "/"; }
 
 // The project text of a network of count subcatchments and count ponds, nodes in the order a
 // save writes them. With flowMatch, the first pond also passes the flow of the last pond of
-// another chain (a Flow Match device beside its rating table).
-inline std::string NetworkText(int count, bool flowMatch = false) {
+// another chain (a Flow Match device beside its rating table); with exportTables, closing the
+// project writes the all-nodes and per-type tables beside it.
+inline std::string NetworkText(int count, bool flowMatch = false, bool exportTables = false) {
   std::string text =
       "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nInputUnits=English\r\n"
       "ReportUnits=English\r\nTimeSpan=0 108000\r\nTimeInc=36\r\nRunoffMethod=SCS TR-20\r\n"
-      "ReachMethod=Stor-Ind\r\nPondMethod=Stor-Ind\r\nUH=SCS\r\nRainEvent=5 in\r\n"
-      "\r\n[EVENT]\r\nRainEvent=5 in\r\nStormType=Type II 24-hr\r\nStormDepth=0.416666666666667\r\n";
+      "ReachMethod=Stor-Ind\r\nPondMethod=Stor-Ind\r\nUH=SCS\r\nRainEvent=5 in\r\n";
+  if (exportTables) text += "Export=NodeTables\r\n";
+  text +=
+      "\r\n[EVENT]\r\nRainEvent=5 in\r\nStormType=Type II 24-hr\r\n"
+      "StormDepth=0.416666666666667\r\n";
   const int columns = 100;
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
@@ -59,23 +63,25 @@ inline std::string NetworkText(int count, bool flowMatch = false) {
   return text;
 }
 
-// The network files written so far, by size and Flow Match device; removed at exit.
+// The network files written so far, by size, Flow Match device and tables; removed at exit.
 struct TNetworkFiles {
-  std::map<std::pair<int, bool>, std::string> Names;
+  std::map<std::tuple<int, bool, bool>, std::string> Names;
   ~TNetworkFiles() {
     for (const auto& [key, name] : Names) std::remove(name.c_str());
   }
 };
 
 // The network's project file for count subcatchments, written once per size and variant.
-inline const std::string& NetworkFile(int count, bool flowMatch = false) {
+inline const std::string& NetworkFile(int count, bool flowMatch = false,
+                                      bool exportTables = false) {
   static TNetworkFiles files;
-  const std::pair key{count, flowMatch};
+  const std::tuple key{count, flowMatch, exportTables};
   auto found = files.Names.find(key);
   if (found != files.Names.end()) return found->second;
   const std::string file = "/tmp/pluvexis-network-bench-" + std::to_string(getpid()) + "-" +
-                           std::to_string(count) + (flowMatch ? "-flowmatch" : "") + ".pxp";
-  std::ofstream(file, std::ios::binary) << NetworkText(count, flowMatch);
+                           std::to_string(count) + (flowMatch ? "-flowmatch" : "") +
+                           (exportTables ? "-tables" : "") + ".pxp";
+  std::ofstream(file, std::ios::binary) << NetworkText(count, flowMatch, exportTables);
   return files.Names.emplace(key, file).first->second;
 }
 

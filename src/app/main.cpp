@@ -10,15 +10,12 @@
 
 #include "platform/EndSignals.h"
 #include "platform/OneCopy.h"
-#include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
-#include "project/forms/MesgForm.h"
-#include "reports/QtPrinter.h"
 #include "shell/Application.h"
-#include "shell/Main.h"
+#include "shell/ProgramWindows.h"
 
 namespace {
 
@@ -59,16 +56,30 @@ bool SingleInstanceCheck(TOneCopy& oneCopy, const std::string& command, int& exi
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything else: a request to end that comes while the program starts is remembered
+  // and acted on as soon as there is something to act on, rather than killing it half-started.
+  const int endSignals = TEndSignals::Install();
   // Without a display there is nothing to show windows on: the program runs unattended.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
-  QApplication::setApplicationName("Pluvexis");
-  InstallQtServices();
-  InstallPrinting();
-  const bool unattended = !TApplication::HasScreen();
-  if (unattended) InstallUnattendedServices();
+  const bool unattended = InstallProgramServices();
+  // Watched from the first dialog on: one the start shows (a settings error, the welcome
+  // question) is answered as Escape answers it, and once the main window exists it ends the
+  // program keeping the unsaved work.
+  TMainForm* window = nullptr;
+  std::unique_ptr<QSocketNotifier> endRequests;
+  if (endSignals >= 0) {
+    endRequests = std::make_unique<QSocketNotifier>(endSignals, QSocketNotifier::Read);
+    QObject::connect(endRequests.get(), &QSocketNotifier::activated, [&window] {
+      if (TEndSignals::Take() == 0) return;
+      if (window)
+        window->EndBySignal();
+      else
+        TApplication::CloseModalDialogs();
+    });
+  }
 
   // Names are made absolute here: the running copy that may receive them works in another folder.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -77,29 +88,33 @@ int main(int argc, char* argv[]) {
   TOneCopy oneCopy;
   int exitCode = 0;
   if (!SingleInstanceCheck(oneCopy, command, exitCode)) return exitCode;
+  // Asked to end before anything was opened: there is nothing to keep.
+  if (TEndSignals::Requested()) return 0;
 
   const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
   if (!LoadSettings(programFolder, command)) return 1;
+  if (TEndSignals::Requested()) return 0;
 
-  TMainForm mainForm(unattended);
-  TMesgForm messages;
-  mainForm.MessageWindow = &messages;
+  TProgramWindows windows(unattended);
+  TMainForm& mainForm = windows.Main;
+  window = &mainForm;
   QSocketNotifier commands(oneCopy.ListenDescriptor(), QSocketNotifier::Read);
   QObject::connect(&commands, &QSocketNotifier::activated, &mainForm, [&] {
     std::string received;
     while (oneCopy.ReceiveCommand(received)) mainForm.PostCommand(received);
   });
-  std::unique_ptr<QSocketNotifier> endSignals;
-  if (const int pipe = TEndSignals::Install(); pipe >= 0) {
-    endSignals = std::make_unique<QSocketNotifier>(pipe, QSocketNotifier::Read);
-    QObject::connect(endSignals.get(), &QSocketNotifier::activated, &mainForm, [&] {
-      if (TEndSignals::Take() != 0) mainForm.EndBySignal();
-    });
-  }
   mainForm.ShowMainWindow(command);
-  exitCode = application.exec();
+  // Asked to end while the window came up (a dialog of its start was open): the event loop
+  // would start afresh and run on, so the program ends here.
+  if (TEndSignals::Requested()) {
+    mainForm.EndBySignal();
+    exitCode = mainForm.ExitCode();
+  } else {
+    exitCode = application.exec();
+  }
   // The session is saved here rather than as the window goes, so that a failure can still be
   // shown and end the program with a failure.
   if (!mainForm.SaveSession() && exitCode == 0) exitCode = 1;
+  window = nullptr;
   return exitCode;
 }

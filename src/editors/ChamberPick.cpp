@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "project/PXTypes.h"
@@ -40,6 +41,7 @@ TChamberPickForm::TChamberPickForm(QWidget* parent) : TDialog1Form(parent) {
     connect(list->ListBox, &QListWidget::itemDoubleClicked, this,
             [this] { RunHandler([this] { btnOKClick(); }); });
   }
+  btnOK->setDefault(true);  // a pick from a list: Enter takes it, from either list
 }
 
 void TChamberPickForm::FormShow() {

@@ -35,6 +35,9 @@ namespace {
 
 // A sketch of more openings than this would be a grey smear; none is drawn.
 constexpr long MaxSketchOpenings = 10000;
+// The sketch keeps clear of the box's edges by this many pixels: an outline drawn on the edge
+// (or, at the bottom, a pixel past it) is cut off.
+constexpr int SketchMargin = 2;
 
 void OpeningSize(const TOrificeOpening& opening, double& width, double& height) {
   width = opening.Diam > 0 ? opening.Diam : opening.Width;
@@ -78,7 +81,11 @@ std::optional<TOrificeSketch> LayOutOrificeSketch(const TDevOrifice& device, boo
     extentHeight = (rows - 1) * rowPitch + h;
   }
   if (!Positive(extentWidth) || !Positive(extentHeight)) return std::nullopt;
-  const double scale = std::min((boxWidth - 1) / extentWidth, (boxHeight - 1) / extentHeight);
+  // Pixels left of the drawing's left edge and the row of its bottom edge (the last inside).
+  const int left = SketchMargin;
+  const int base = boxHeight - 1 - SketchMargin;
+  const double scale = std::min((boxWidth - 1 - 2 * SketchMargin) / extentWidth,
+                                (boxHeight - 1 - 2 * SketchMargin) / extentHeight);
   if (!Positive(scale)) return std::nullopt;
   const auto pixel = [scale](double x) { return static_cast<int>(std::lround(x * scale)); };
 
@@ -86,16 +93,16 @@ std::optional<TOrificeSketch> LayOutOrificeSketch(const TDevOrifice& device, boo
     double open = 0, grateArea = 0, ratio = 1;
     device.OpeningArea(open, grateArea, ratio);
     sketch.OpenPercent = static_cast<int>(std::lround(ratio * 100));
-    sketch.Grate = QRect(QPoint(0, boxHeight - pixel(gh)), QPoint(pixel(gw), boxHeight));
+    sketch.Grate = QRect(QPoint(left, base - pixel(gh)), QPoint(left + pixel(gw), base));
   }
   sketch.RoundOpenings = device.Opening.Diam > 0;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      const int left = pixel(c * columnPitch + xOffset);
-      const int right = pixel(c * columnPitch + xOffset + w);
-      const int bottom = boxHeight - pixel(r * rowPitch + yOffset);
-      const int top = boxHeight - pixel(r * rowPitch + yOffset + h);
-      sketch.Openings.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+      const int x = left + pixel(c * columnPitch + xOffset);
+      const int right = left + pixel(c * columnPitch + xOffset + w);
+      const int bottom = base - pixel(r * rowPitch + yOffset);
+      const int top = base - pixel(r * rowPitch + yOffset + h);
+      sketch.Openings.push_back(QRect(QPoint(x, top), QPoint(right, bottom)));
     }
   }
   return sketch;

@@ -24,7 +24,7 @@ class TSketchBox;
 class QButtonGroup;
 
 // Where the sketch of an orifice device puts the grate and each opening in a box of the size
-// given (pixels, y down); none when the device describes nothing drawable (no rows or columns,
+// given (pixels, y down), clear of the box's edges; none when the device describes nothing drawable (no rows or columns,
 // an opening or grate of no size).
 struct TOrificeSketch {
   bool HasGrate = false;

@@ -175,7 +175,8 @@ void TLinkEditForm::CreateElevationTabs() {
       {TidalElev, &TLinkEditForm::TidalElevClick},
       {TabularElev, &TLinkEditForm::TabularElevClick}};
   for (const auto& [button, click] : clicks)
-    connect(button, &QRadioButton::clicked, this, [this, click] { RunHandler([this, click] { (this->*click)(); }); });
+    connect(button, &QRadioButton::clicked, this,
+            [this, click = click] { RunHandler([this, click] { (this->*click)(); }); });
   for (THydroFrame* frame : {ManFlow, ManElev}) frame->OnMultiEventClick = [this] { WidenForColumns(); };
 }
 

@@ -39,7 +39,7 @@ public:
   static void ExportReport(TPondWizForm& wizard);  // the printed lines, as a text file
 
   QGroupBox* SketchPanel;
-  QWidget* pbSketch;
+  QWidget* pbSketch = nullptr;  // the dialog's event filter sees events before it is made
   QPlainTextEdit* Report;
   QPushButton* btnPrint;
   QPushButton* btnExport;

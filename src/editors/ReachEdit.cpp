@@ -21,12 +21,14 @@
 
 #include <cmath>
 
+#include "editors/DevTables.h"
 #include "editors/EditorControls.h"
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
 #include "platform/MessageDialog.h"
 #include "project/Utils.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "reports/Dutils.h"
 #include "routing/Reach.h"
@@ -71,6 +73,21 @@ QWidget* NewSketchBox(QWidget* parent, QObject* filter) {
   box->setAutoFillBackground(true);
   box->installEventFilter(filter);
   return box;
+}
+
+// The note under a sketch box; it keeps its line while empty, so the sketch does not jump.
+QLabel* NewStretchNote(QWidget* parent) {
+  auto* note = new QLabel(parent);
+  note->setToolTip(QStringLiteral("The sketch is drawn taller than to scale to show a shallow section "
+                                  "(General Settings: Enlarge Vertical Scale)"));
+  note->setMinimumHeight(note->fontMetrics().height());
+  return note;
+}
+
+// Says what the mark at the sketch's lower left means, while the sketch carries it.
+void ShowStretchNote(QLabel& note, bool stretched) {
+  const QString text = stretched ? ModelTextToQt(StretchMark) + QStringLiteral(" Vertical scale enlarged") : QString();
+  if (note.text() != text) note.setText(text);
 }
 
 // Parsed value of a field, none when it does not read.
@@ -219,8 +236,14 @@ void TReachEditForm::CreateSectionTabs() {
   ParabWidth = AddField<TInput1Frame>(ParabSect, parab, "Top &Width:", "BoxDim", "Channel top width");
   ParabDepth = AddField<TInput1Frame>(ParabSect, parab, "Channel &Depth:", "BoxDim");
   parab->addStretch(1);
-  pbStandard = NewSketchBox(TrapSect, painter);
-  static_cast<QHBoxLayout*>(TrapSect->layout())->addWidget(pbStandard, 1);
+  StandardPanel = new QWidget(TrapSect);
+  auto* standardLayout = new QVBoxLayout(StandardPanel);
+  standardLayout->setContentsMargins(0, 0, 0, 0);
+  pbStandard = NewSketchBox(StandardPanel, painter);
+  StandardNote = NewStretchNote(StandardPanel);
+  standardLayout->addWidget(pbStandard, 1);
+  standardLayout->addWidget(StandardNote);
+  static_cast<QHBoxLayout*>(TrapSect->layout())->addWidget(StandardPanel, 1);
   for (TInput1Frame* field : {BotWidth, ChanDepth, ZLeft, ZRight, ParabWidth, ParabDepth})
     connect(field->Field, &QLineEdit::textChanged, pbStandard, qOverload<>(&QWidget::update));
 
@@ -229,6 +252,8 @@ void TReachEditForm::CreateSectionTabs() {
   auto* sketchLayout = new QVBoxLayout(PanSketch);
   pbSketch = NewSketchBox(PanSketch, painter);
   sketchLayout->addWidget(pbSketch, 1);
+  SketchNote = NewStretchNote(PanSketch);
+  sketchLayout->addWidget(SketchNote);
   SketchMessage = new QLabel(PanSketch);
   SketchMessage->setWordWrap(true);
   sketchLayout->addWidget(SketchMessage);
@@ -250,10 +275,8 @@ void TReachEditForm::CreateStageTabs() {
   StageData = AddTab(QStringLiteral("Section"), StageHelp);
   auto* stageLayout = new QHBoxLayout(StageData);
   auto* stageColumn = new QVBoxLayout();
-  StageTable = new TInput3Frame(StageData, {"Line", "Depth FlowDepth", "End-Area EndArea0", "Discharge ReachFlow"});
-  StageTable->Grid->SetColCount(4);
-  StageTable->Grid->SetRowCount(StageRows + 1);
-  StageTable->LoadOffered = true;
+  StageTable = MakeDevTable(StageData, {"Line", "Depth FlowDepth", "End-Area EndArea0", "Discharge ReachFlow"},
+                            StageRows);
   stageColumn->addWidget(StageTable, 1);
   InterpMode = new TInput2Frame(StageData, QStringLiteral("Interpolation:"));
   InterpMode->SetItems({"Linear", "Multi-point", "Parabolic", "Logarithmic"});
@@ -263,10 +286,7 @@ void TReachEditForm::CreateStageTabs() {
   SegData = AddTab(QStringLiteral("Section"), SegHelp);
   auto* segLayout = new QHBoxLayout(SegData);
   auto* segColumn = new QVBoxLayout();
-  SegTable = new TInput3Frame(SegData, {"#", "Offset Elev", "Elev Elev", "n n", "Description"});
-  SegTable->Grid->SetColCount(5);
-  SegTable->Grid->SetRowCount(StageRows + 1);
-  SegTable->LoadOffered = true;
+  SegTable = MakeDevTable(SegData, {"#", "Offset Elev", "Elev Elev", "n n", "Description"}, StageRows);
   SegTable->SetColumnWidth(SegNColumn, SegNWidth);
   SegTable->SetColumnWidth(SegDescColumn, SegDescWidth);
   LookupMan = new QAction(QStringLiteral("Lookup Manning's..."), SegTable->PopupMenu);
@@ -325,7 +345,7 @@ void TReachEditForm::CreateProfileTab() {
                                                             {OutletInvert, TProfileField::Outlet},
                                                             {Slope, TProfileField::Slope}};
   for (const auto& [field, which] : fields)
-    connect(field->Field, &QLineEdit::textChanged, this, [this, which] {
+    connect(field->Field, &QLineEdit::textChanged, this, [this, which = which] {
       RunHandler([this, which] { ProfileChange(which); });
     });
 
@@ -440,6 +460,7 @@ void TReachEditForm::ShowStages() {
     StageTable->SetCellValue(2, row, stage.Area);
     StageTable->SetCellValue(3, row, discharge ? stage.Disch : stage.Perim);
   }
+  RenumberRows(StageTable);
   StageTable->NotifyRowsChanged();
   InterpMode->SetIndex(MyReach->StageCount() > 0 ? static_cast<int>(MyReach->Interp)
                                                  : static_cast<int>(TInterpMode::MultiPoint));
@@ -457,6 +478,7 @@ void TReachEditForm::ShowSegments() {
   // The first point only opens the section: the calculation never uses its n.
   SegTable->SetCellValue(SegNColumn, 0, FirstNPlaceholderValue);
   SegTable->SetCellText(SegDescColumn, 0, FirstNPlaceholder);
+  RenumberRows(SegTable);
   SegTable->NotifyRowsChanged();
   cbManMode->SetIndex(static_cast<int>(MyReach->ManMode));
   cbManModeChange();
@@ -502,7 +524,7 @@ void TReachEditForm::ReachTypeSelectClick() {
       break;
     case rkTrapezoid:
       SetTabVisible(TrapSect, true);
-      static_cast<QHBoxLayout*>(TrapSect->layout())->addWidget(pbStandard, 1);
+      static_cast<QHBoxLayout*>(TrapSect->layout())->addWidget(StandardPanel, 1);
       BotWidth->SetValue(MyReach->BotWidth);
       ChanDepth->SetValue(MyReach->Depth);
       ZLeft->SetValue(MyReach->SideZLeft);
@@ -510,7 +532,7 @@ void TReachEditForm::ReachTypeSelectClick() {
       break;
     case rkParabolic:
       SetTabVisible(ParabSect, true);
-      static_cast<QHBoxLayout*>(ParabSect->layout())->addWidget(pbStandard, 1);
+      static_cast<QHBoxLayout*>(ParabSect->layout())->addWidget(StandardPanel, 1);
       ParabWidth->SetValue(MyReach->TopWidth);
       ParabDepth->SetValue(MyReach->Depth);
       break;
@@ -598,29 +620,34 @@ void TReachEditForm::PaintStandard() {
   canvas.Brush.Color = clAqua;
   canvas.Pen.Width = 2;
   TRect rect{4, 4, pbStandard->width() - 4, pbStandard->height() - 4};
+  bool stretched = false;
   try {
     if (ReachKind() == rkTrapezoid)
-      DrawTrapezoidSection(canvas, rect, BotWidth->GetValue(), ChanDepth->GetValue(), ZLeft->GetValue(),
-                           ZRight->GetValue(), 0);
+      stretched = DrawTrapezoidSection(canvas, rect, BotWidth->GetValue(), ChanDepth->GetValue(),
+                                       ZLeft->GetValue(), ZRight->GetValue(), 0);
     else if (ReachKind() == rkParabolic)
-      DrawRoundSection(canvas, rect, ParabWidth->GetValue(), ParabDepth->GetValue(), 0);
+      stretched = DrawRoundSection(canvas, rect, ParabWidth->GetValue(), ParabDepth->GetValue(), 0);
   } catch (const std::exception&) {
     // A field that does not read leaves the box empty.
   }
+  ShowStretchNote(*StandardNote, stretched);
 }
 
 void TReachEditForm::PaintSketch() {
-  if (!FOutline) return;
-  QPainter painter(pbSketch);
-  TQtCanvas canvas(painter);
-  canvas.Brush.Color = clAqua;
-  canvas.Pen.Width = 2;
-  TRect rect{4, 4, pbSketch->width() - 4, pbSketch->height() - 4};
-  try {
-    DrawCustomSection(canvas, rect, *FOutline, 0);
-  } catch (const std::exception&) {
-    // An outline the drawing cannot scale leaves the box empty.
+  bool stretched = false;
+  if (FOutline) {
+    QPainter painter(pbSketch);
+    TQtCanvas canvas(painter);
+    canvas.Brush.Color = clAqua;
+    canvas.Pen.Width = 2;
+    TRect rect{4, 4, pbSketch->width() - 4, pbSketch->height() - 4};
+    try {
+      stretched = DrawCustomSection(canvas, rect, *FOutline, 0);
+    } catch (const std::exception&) {
+      // An outline the drawing cannot scale leaves the box empty.
+    }
   }
+  ShowStretchNote(*SketchNote, stretched);
 }
 
 void TReachEditForm::AutoSketch() {

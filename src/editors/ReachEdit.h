@@ -78,7 +78,11 @@ public:
   TTabSheet* ParabSect;
   TInput1Frame* ParabWidth;
   TInput1Frame* ParabDepth;
-  QWidget* pbStandard;  // moved onto the trapezoid or parabolic tab, whichever is shown
+  // The channel sketch with its note, moved onto the trapezoid or parabolic tab, whichever is shown.
+  QWidget* StandardPanel;
+  QWidget* pbStandard;
+  // Under each sketch: what the stretch mark means, while the sketch carries one.
+  QLabel* StandardNote;
   TTabSheet* StageData;
   TInput3Frame* StageTable;
   TInput2Frame* InterpMode;
@@ -90,6 +94,7 @@ public:
   // The sketch panel, moved onto the stage or cross-section tab, whichever is shown.
   QWidget* PanSketch;
   QWidget* pbSketch;
+  QLabel* SketchNote;
   QLabel* SketchMessage;
   QPushButton* btnSketchUpdate;
   QCheckBox* cbAutoUpdate;

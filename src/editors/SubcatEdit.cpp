@@ -3,6 +3,8 @@
 #include "editors/SubcatEdit.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScreen>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,8 +32,10 @@ namespace {
 
 constexpr int GeneralHelp = 4110;
 constexpr int AreaHelp = 4120;
-constexpr int TcHelp = 4130;
 constexpr int UhHelp = 4250;
+// The sub-area table's columns as designed (pixels; 0 hidden): the Description column is at
+// least this wide and grows to its longest text.
+constexpr int AreaWidths[] = {24, 78, 32, 177, 65, 0, 0, 0};
 
 QPushButton* NewButton(QWidget* parent, const char* caption) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -172,8 +176,9 @@ void TSubcatEditForm::CreateAreaTab() {
   AreaTable = new TInput3Frame(AreaTab, {"Line", "Area AreaSmall", "CN CN", "Description", "Land-Use",
                                          "CNindex", "SaveVal RatC", ""});
   AreaTable->Grid->SetColCount(8);
-  const int widths[] = {24, 78, 32, 177, 65, 0, 0, 0};
-  for (int column = 1; column < 8; ++column) AreaTable->SetColumnWidth(column, widths[column]);
+  for (int column = 1; column < 8; ++column) AreaTable->SetColumnWidth(column, AreaWidths[column]);
+  // Widening the dialog widens the last column shown (Description, or Land-Use with land uses).
+  AreaTable->Grid->horizontalHeader()->setStretchLastSection(true);
   LookupCN = NewRowItem(AreaTable, "&Lookup CN...", QKeySequence(Qt::CTRL | Qt::Key_Return));
   LookupLand = NewRowItem(AreaTable, "Land &Use...", {});
   FindSubarea = NewRowItem(AreaTable, "&Find Subarea", QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -269,6 +274,7 @@ void TSubcatEditForm::FormShow() {
     LookupCN->setEnabled(false);
   }
   FillAreaRows();
+  FitAreaTable();
   RenumberAreaRows();
   UpdateAreaTotals();
   ImportAreaMsg->hide();
@@ -309,6 +315,22 @@ void TSubcatEditForm::FillAreaRows() {
     AreaTable->SetCellText(LandUseColumn, i, area.LandUse);
     AreaTable->SetCellText(AreaIDColumn, i, area.AreaID);
   }
+}
+
+void TSubcatEditForm::FitAreaTable() {
+  TStringGrid& grid = *AreaTable->Grid;
+  const QScreen* shownOn = screen();
+  // The window frame beside the dialog, and what the dialog holds beside the grid: the tab page
+  // shown now is laid out (the Area tab may not be yet), and the grid fills its page but for the
+  // page's margins.
+  const int frame = std::max(frameGeometry().width() - width(), 0);
+  const int screenWidth = shownOn ? shownOn->availableGeometry().width() - frame : width();
+  const QMargins margins = AreaTab->layout()->contentsMargins();
+  const int around = width() - PageControl->currentWidget()->width() + margins.left() + margins.right();
+  const int others = grid.WholeWidth() - grid.ColWidth(DescColumn);
+  const int description = grid.FitColWidth(DescColumn, AreaWidths[DescColumn], screenWidth - around - others);
+  const int wanted = std::min(around + others + description, screenWidth);
+  if (wanted > width()) resize(wanted, height());
 }
 
 void TSubcatEditForm::UpdateUnits() {
@@ -449,6 +471,7 @@ void TSubcatEditForm::LookupCN2Click() {
     if (MyProject->LandUses.Find(landUse) == nullptr) PickLandUse(landUse);
   }
   AreaTable->SetCellText(LandUseColumn, row, landUse);
+  FitAreaTable();
   UpdateAreaTotals();
 }
 

@@ -148,6 +148,9 @@ private:
   void CreateTcTab();
   void CreateUhTab();
   void FillAreaRows();
+  // Widens the Description column to its longest text and the dialog to show the whole table,
+  // as far as the screen allows.
+  void FitAreaTable();
   void FillTcRows();
   TTc0* TcAt(int row) const;
   // A detached copy of the segment, of the same method.

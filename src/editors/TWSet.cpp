@@ -42,7 +42,8 @@ TTWSetFrame::TTWSetFrame(QWidget* parent, const QString& caption) : QWidget(pare
       {rbDiff, &TTWSetFrame::rbDiffClick},
       {rbAuto, &TTWSetFrame::rbAutoClick}};
   for (const auto& [button, handler] : handlers)
-    connect(button, &QRadioButton::clicked, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+    connect(button, &QRadioButton::clicked, this,
+            [this, handler = handler] { RunHandler([&] { (this->*handler)(); }); });
   rbFree->setChecked(true);
   ValueOff();
 }

@@ -47,8 +47,16 @@ bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
     ClearSizingOptions();
     if (Export.test(exDiagram) && diagramExport && !diagramExport(*this)) return false;
     if (Export.test(exSubcats)) ExportSubcatchments();
+    // The results' exports read every calculable node: one run calculates them all (over
+    // threads where it may), not a run a node as each row asks for one.
+    const bool results = (Export.to_ulong() & 7) != 0 || Export.test(exNodeTables) ||
+                         Export.test(exHydroTables);
+    const auto calculate = [&] {
+      if (results && !CalculateAll()) throw Exception("Calculation error");
+    };
     const int events = EventCount();
     const bool allEvents = Export.test(exAllEvents);
+    if (events == 0 || !allEvents) calculate();
     if (events == 0) ExportHydrographs();
     if (events == 0 || !allEvents) {
       ExportAllNodes();
@@ -56,6 +64,7 @@ bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
     }
     for (const std::string& event : EventNames()) {
       SelectEvent(event);
+      calculate();
       ExportHydrographs();
       if (allEvents) {
         ExportAllNodes();

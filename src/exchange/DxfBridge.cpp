@@ -99,40 +99,26 @@ private:
   bool Ok = true;
 };
 
-// The file's size and time of change; false when it cannot be seen.
-bool DiskState(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
-  std::error_code sizeError, timeError;
-  size = std::filesystem::file_size(path, sizeError);
-  time = std::filesystem::last_write_time(path, timeError);
-  return !sizeError && !timeError;
-}
-
-// Whether the file still holds the bytes read: by its size and time while they stay, else by its
+// Whether the file still holds the bytes read: by its identity while it stays, else by its
 // contents, so that a file saved again unchanged keeps its open drawing.
 bool StillOnDisk(TOpenDrawing& drawing) {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time{};
-  const bool seen = DiskState(drawing.Path, size, time);
-  if (seen && size == drawing.DiskSize && time == drawing.DiskTime) return true;
+  const TFileIdentity now = TFileIdentity::Of(drawing.Path);
+  if (now.Known && now == drawing.OnDiskIdentity) return true;
   if (!FileMatches(drawing.Path, drawing.OnDisk)) return false;
-  drawing.DiskSize = size;
-  drawing.DiskTime = time;
+  drawing.OnDiskIdentity = now;
   return true;
 }
 
 // Reads the file into the open drawing in place (the view keeps its drawing); the drawing as it
 // was stays when the file cannot be read.
 void ReadFromDisk(TOpenDrawing& drawing) {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time{};
   // Taken before the bytes, so that a change while reading is seen at the next look.
-  DiskState(drawing.Path, size, time);
+  const TFileIdentity identity = TFileIdentity::Of(drawing.Path);
   TDxfContentPrint read;
   TDxfDrawing parsed = TDxfDrawing::Read(drawing.Path, [&read](std::string_view bytes) { read.Add(bytes); });
   drawing.Drawing = std::move(parsed);
   drawing.OnDisk = read;
-  drawing.DiskSize = size;
-  drawing.DiskTime = time;
+  drawing.OnDiskIdentity = identity;
   drawing.Modified = false;
 }
 
@@ -235,7 +221,7 @@ void TDxfBridge::OpenDrawing(const std::string& path, const std::string& /*relea
     if (again)
       ReadFromDisk(*drawing);
     else
-      DiskState(key, drawing->DiskSize, drawing->DiskTime);
+      drawing->OnDiskIdentity = TFileIdentity::Of(key);
   }
   if (View != nullptr) {
     View->ShowDrawing(*drawing);
@@ -277,16 +263,27 @@ void TDxfBridge::Save(const std::string& path) {
     TDxfContentPrint written;
     // Records standing in the file are copied from it as they stand, and stand in the new one after.
     std::vector<std::uint64_t> standing;
-    WriteFileAtomic(drawing.Path, [&](int descriptor) {
-      TBlockWriter file(descriptor);
-      standing.clear();
-      drawing.Drawing.Write([&file](std::string_view piece) { file.Put(piece); }, &standing);
-      written = file.Print;
-      return file.Finish();
-    });
+    bool changedMeanwhile = false;
+    try {
+      WriteFileAtomic(
+          drawing.Path,
+          [&](int descriptor) {
+            TBlockWriter file(descriptor);
+            standing.clear();
+            drawing.Drawing.Write([&file](std::string_view piece) { file.Put(piece); }, &standing);
+            written = file.Print;
+            return file.Finish();
+          },
+          {},
+          // A large drawing takes seconds to write: an edit made meanwhile is not overwritten.
+          [&] { return !(changedMeanwhile = !StillOnDisk(drawing)); });
+    } catch (const Exception&) {
+      if (changedMeanwhile) throw Exception(changedOnDisk);
+      throw;
+    }
     drawing.OnDisk = written;
     drawing.Drawing.Relocate(drawing.Path, standing);
-    DiskState(drawing.Path, drawing.DiskSize, drawing.DiskTime);
+    drawing.OnDiskIdentity = TFileIdentity::Of(drawing.Path);
   }
   drawing.Modified = false;
 }

@@ -13,6 +13,7 @@
 
 #include "exchange/CadBridge.h"
 #include "exchange/DxfModel.h"
+#include "platform/FileStamp.h"
 
 // The size and two 64-bit hashes of a content, taken a piece at a time: tells a drawing's file
 // from any other content it could hold, without keeping the bytes.
@@ -36,10 +37,9 @@ struct TOpenDrawing {
   // What the file held when read or last written: a changed file is not overwritten. A print,
   // not the bytes: a drawing written is not held as a text besides its model.
   TDxfContentPrint OnDisk;
-  // The file's size and time of change when those bytes were read (or the change was accepted):
-  // while both stay, the file is taken as unchanged without reading it again.
-  std::uintmax_t DiskSize = 0;
-  std::filesystem::file_time_type DiskTime{};
+  // The file's identity (size, times, inode) when those bytes were read (or the change was
+  // accepted): while it stays, the file is taken as unchanged without reading it again.
+  TFileIdentity OnDiskIdentity;
   bool Modified = false;
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -311,6 +313,27 @@ void TStringGrid::SetColWidth(int column, int width) {
   if (column < 1 || column >= ColCount()) return;
   setColumnHidden(column - 1, width == 0);
   if (width > 0) setColumnWidth(column - 1, width);
+}
+
+int TStringGrid::FitColWidth(int column, int least, int most) {
+  if (column < 1 || column >= ColCount() || isColumnHidden(column - 1)) return 0;
+  // The item view's margin on either side of a cell's text, and the heading's a little wider.
+  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  int width = 0;
+  const QFontMetrics headerFont = horizontalHeader()->fontMetrics();
+  for (const QString& line : FModel->headerData(column - 1, Qt::Horizontal, Qt::DisplayRole).toString().split('\n'))
+    width = std::max(width, headerFont.horizontalAdvance(line) + 2 * margin);
+  for (int row = FixedRows(); row < RowCount(); ++row)
+    width = std::max(width, fontMetrics().horizontalAdvance(ModelTextToQt(Cell(column, row))) + margin);
+  width = std::max(least, std::min(width, most));
+  setColumnWidth(column - 1, width);
+  return width;
+}
+
+int TStringGrid::WholeWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < ColCount(); ++column) width += ColWidth(column);
+  return width;
 }
 
 int TStringGrid::Row() const {

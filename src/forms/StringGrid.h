@@ -45,6 +45,12 @@ public:
   // ---- Columns ----
   int ColWidth(int column) const;  // 0 for a hidden column
   void SetColWidth(int column, int width);
+  // Widens or narrows a shown data column to its heading and widest text, kept between least and
+  // most pixels (least wins); returns the width set, 0 for a hidden column.
+  int FitColWidth(int column, int least, int most);
+  // Pixels across that show every column whole: the row labels, the shown columns, the vertical
+  // scroll bar and the frame.
+  int WholeWidth() const;
 
   // ---- Cursor (a data cell) ----
   int Row() const;  // the header rows when there is no current cell

@@ -89,8 +89,17 @@ int Kept() noexcept { return Own.Count; }
 }  // namespace block_cache
 
 // The sanitizer's own operator new and delete stay in place under it: a block kept here would
-// hide a use after its delete.
-#if !defined(__SANITIZE_ADDRESS__)
+// hide a use after its delete, and a block its operator new made would reach free() here. GCC
+// says it builds with the sanitizer by a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLUVEXIS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLUVEXIS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(PLUVEXIS_ADDRESS_SANITIZER)
 
 void* operator new(std::size_t size) {
   if (void* block = block_cache::Take(size)) return block;

@@ -11,10 +11,14 @@ namespace {
 
 std::atomic<int> WriteEnd{-1};
 int ReadEnd = -1;
+std::atomic<bool> Asked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-// Only async-signal-safe calls: write, and errno kept for the code the signal interrupted.
+// Only async-signal-safe calls: a lock-free store, write, and errno kept for the code the signal
+// interrupted.
 extern "C" void OnEndSignal(int signalNumber) {
   const int savedErrno = errno;
+  Asked.store(true, std::memory_order_relaxed);
   const int pipe = WriteEnd.load(std::memory_order_relaxed);
   if (pipe >= 0) {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
@@ -37,8 +41,8 @@ int TEndSignals::Install() {
   sigemptyset(&action.sa_mask);
   // Interrupted waits resume: the event loop learns of the request from the pipe.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+    sigaction(signalNumber, &action, nullptr);
   return ReadEnd;
 }
 
@@ -54,3 +58,5 @@ int TEndSignals::Take() {
   }
   return last;
 }
+
+bool TEndSignals::Requested() { return Asked.load(std::memory_order_relaxed); }

@@ -2,7 +2,6 @@
 #include "platform/FileLock.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -74,25 +73,19 @@ void TFileLock::Unlock() {
 void TFileLock::ReplaceContent(const std::string& bytes) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
   const std::string target = WriteTarget(FFileName);
-  std::string temporary = target + ".tmp-XXXXXX";
-  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  const auto fail = [&](int error) {
-    throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
-  };
-  if (descriptor < 0) fail(errno);
   struct stat old {};
-  bool ok = fstat(FDescriptor, &old) == 0 && fchmod(descriptor, old.st_mode & 07777) == 0;
-  // Locked before it gets the project's name, so the name never reaches an unlocked file.
-  ok = ok && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-  ok = ok && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    close(descriptor);
-    fail(error);
-  }
-  SyncFolder(FolderOf(target));
+  if (fstat(FDescriptor, &old) != 0)
+    throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(errno));
+  TNewFileAccess access;
+  access.Mode = static_cast<int>(old.st_mode & 07777);
+  access.Group = old.st_gid;
+  int descriptor = -1;
+  // The new content is locked before it can be seen and stays locked, as the held file: the
+  // name always reaches a locked file.
+  const int error = ReplaceFile(
+      target, [&bytes](int to) { return WriteAll(to, bytes); }, access, {}, &descriptor);
+  if (error != 0)
+    throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
   close(FDescriptor);  // the old content, now nameless
   FDescriptor = descriptor;
 }

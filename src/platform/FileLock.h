@@ -28,11 +28,12 @@ public:
   static bool HeldByAnother(const std::string& fileName);
 
   // Replaces the held file's whole content and keeps it locked throughout. The content goes to a
-  // temporary file in the same folder, which is locked, flushed to disk and then renamed over the
-  // file; only then is the old content's descriptor let go. So a crash or a full disk leaves the
+  // temporary file in the same folder, locked before it can be seen, flushed to disk and then
+  // renamed over the file (ReplaceFile); only then is the old content's descriptor let go. So a crash or a full disk leaves the
   // old file whole, and no other opener can slip in between: the name always reaches a locked
   // file. A link is followed and the file it names is replaced, as WriteTarget allows (never
-  // another user's link, never a file that is not a regular one); the file keeps its permissions.
+  // another user's link, never a file that is not a regular one); the file keeps its permissions
+  // and group (see TNewFileAccess).
   // Raises Exception naming the file (the old file and the lock on it then stand). Must be Locked().
   void ReplaceContent(const std::string& bytes);
 

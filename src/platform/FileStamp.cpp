@@ -1,16 +1,20 @@
 // Stamps of files as last read or written, and the test of whether another program changed them.
 #include "platform/FileStamp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Larger files than this are not projects; their change is judged by size and time alone.
+// Larger files than this are not projects: one that grew so far has changed.
 constexpr size_t maximumHashedBytes = size_t{1} << 30;
+// Seconds of the coarsest clock a file system keeps times by (FAT's two seconds).
+constexpr long long coarsestTickSeconds = 2;
 
 }  // namespace
 
@@ -59,38 +63,57 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, size_t max
   return ok;
 }
 
-void TFileStamp::Take(const std::string& fileName, const std::string& bytes) {
+TFileIdentity TFileIdentity::Of(const std::string& fileName) {
+  TFileIdentity identity;
   struct stat status {};
-  FKnown = stat(fileName.c_str(), &status) == 0;
+  if (stat(fileName.c_str(), &status) != 0) return identity;
+  identity.Known = true;
+  identity.Size = status.st_size;
+  identity.ModifiedSeconds = status.st_mtim.tv_sec;
+  identity.ModifiedNanoseconds = status.st_mtim.tv_nsec;
+  identity.ChangedSeconds = status.st_ctim.tv_sec;
+  identity.ChangedNanoseconds = status.st_ctim.tv_nsec;
+  identity.Device = status.st_dev;
+  identity.Inode = status.st_ino;
+  return identity;
+}
+
+bool TFileIdentity::MayChangeUnseen() const {
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long latest = std::max(ModifiedSeconds, ChangedSeconds);
+  return now.tv_sec - latest < coarsestTickSeconds;
+}
+
+void TFileStamp::Take(const std::string& fileName, const std::string& bytes) {
+  FIdentity = TFileIdentity::Of(fileName);
+  FMayChangeUnseen = FIdentity.MayChangeUnseen();
+  FKnown = FIdentity.Known;
   FFileName = fileName;
-  FSize = status.st_size;
-  FSeconds = status.st_mtim.tv_sec;
-  FNanoseconds = status.st_mtim.tv_nsec;
   FHash = ContentHash(bytes);
 }
 
 std::string TFileStamp::Read(const std::string& fileName,
                              const std::function<std::string(const std::string&)>& read) {
   Clear();
-  struct stat status {};
-  const bool known = stat(fileName.c_str(), &status) == 0;
+  const TFileIdentity identity = TFileIdentity::Of(fileName);
+  const bool mayChangeUnseen = identity.MayChangeUnseen();
   std::string bytes = read(fileName);
-  FKnown = known;
+  FIdentity = identity;
+  FMayChangeUnseen = mayChangeUnseen;
+  FKnown = identity.Known;
   FFileName = fileName;
-  FSize = status.st_size;
-  FSeconds = status.st_mtim.tv_sec;
-  FNanoseconds = status.st_mtim.tv_nsec;
   FHash = ContentHash(bytes);
   return bytes;
 }
 
 bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {
   if (!FKnown || fileName != FFileName) return false;
-  struct stat status {};
-  if (stat(fileName.c_str(), &status) != 0) return false;
-  if (status.st_size != FSize) return true;
-  if (status.st_mtim.tv_sec == FSeconds && status.st_mtim.tv_nsec == FNanoseconds) return false;
-  // Touched, or rewritten with the same length: only the content tells.
+  const TFileIdentity now = TFileIdentity::Of(fileName);
+  if (!now.Known) return false;
+  if (now.Size != FIdentity.Size) return true;
+  if (now == FIdentity && !FMayChangeUnseen) return false;
+  // Touched, replaced, or rewritten with the same length: only the content tells.
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, maximumHashedBytes)) return true;
   return ContentHash(bytes) != FHash;

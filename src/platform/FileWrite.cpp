@@ -1,18 +1,21 @@
-// Whole-buffer writes and folder flushes shared by the settings store, the project file lock and
-// the atomic file writer.
+// Replacing a file in one step under a lock, shared by the settings store, the project file lock
+// and the atomic file writer, and the clearing of what dead saves left.
 #include "platform/FileWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -52,46 +55,128 @@ std::string LinkDestination(const std::string& link) {
   return FolderOf(link) + "/" + destination;
 }
 
-// Whether the tail after ".tmp-" is one the writers make: mkstemp's six letters or digits, or
-// the one to four digits of a numbered temporary.
+// A temporary's name is the target's, ".tmp-" and twelve lower-case hexadecimal digits: a form
+// no name a user gives a file of theirs is likely to take ("X.pxp.tmp-backup", "X.pxp.tmp-1").
+constexpr std::size_t TemporaryTailLength = 12;
+constexpr char TemporaryDigits[] = "0123456789abcdef";
+
 bool IsTemporaryTail(const std::string& tail) {
-  const auto all = [&](int (*test)(int)) {
-    for (const unsigned char c : tail)
-      if (!test(c)) return false;
-    return true;
-  };
-  return (tail.size() == 6 && all(isalnum)) ||
-         (!tail.empty() && tail.size() <= 4 && all(isdigit));
+  return tail.size() == TemporaryTailLength &&
+         tail.find_first_not_of(TemporaryDigits) == std::string::npos;
 }
 
-// Removes the file when it is a regular file of the user that no writer holds locked.
-void RemoveIfStale(const std::string& fileName) {
+// A name for a temporary of target.
+std::string TemporaryName(const std::string& target) {
+  static std::minstd_rand random(std::random_device{}());
+  std::string tail(TemporaryTailLength, '0');
+  for (char& c : tail) c = TemporaryDigits[random() % 16];
+  return target + ".tmp-" + tail;
+}
+
+// Whether the regular file open on descriptor is a save's leftover: older than a save takes, and
+// holding what the saves write (checked last, as it reads).
+bool LooksLikeLeftover(int descriptor, const struct stat& status, const std::string& contentStart) {
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec - status.st_mtim.tv_sec < StaleTemporaryAge) return false;
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string start(bom.size() + contentStart.size(), '\0');
+  const ssize_t count = pread(descriptor, start.data(), start.size(), 0);
+  if (count < 0) return false;
+  start.resize(static_cast<std::size_t>(count));
+  if (start.starts_with(bom)) start.erase(0, bom.size());
+  return start.starts_with(contentStart);
+}
+
+// Removes the file when it is a dead save's leftover of the user that no writer holds locked.
+bool RemoveIfStale(const std::string& fileName, const std::string& contentStart) {
   const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return;
+  if (descriptor < 0) return false;
   struct stat status {};
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-      flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-    unlink(fileName.c_str());
+  const bool stale = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                     status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                     LooksLikeLeftover(descriptor, status, contentStart) &&
+                     unlink(fileName.c_str()) == 0;
   close(descriptor);
+  return stale;
+}
+
+// Gives the new file open on descriptor its permissions and group; false (errno set) on failure.
+bool GiveAccess(int descriptor, const TNewFileAccess& access) {
+  struct stat made {};
+  if (fstat(descriptor, &made) != 0) return false;
+  mode_t mode = static_cast<mode_t>(access.Mode >= 0 ? access.Mode : made.st_mode & 07777);
+  mode &= access.ModeLimit;
+  // A group the user may not give the file could read it under the user's own group instead.
+  if (access.Group >= 0 && static_cast<gid_t>(access.Group) != made.st_gid &&
+      fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(access.Group)) != 0)
+    mode &= ~static_cast<mode_t>(S_IRWXG);
+  return fchmod(descriptor, mode) == 0;
+}
+
+// A new file for replacing target, locked, with no name yet (named false) where the file system
+// allows, else under a free temporary name. -1 (errno set) when none can be made.
+int CreateLockedFile(const std::string& target, std::string& name, bool& named) {
+  named = false;
+  int descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    named = true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name = TemporaryName(target);
+      descriptor = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (descriptor >= 0 || errno != EEXIST) break;
+    }
+    if (descriptor < 0) return -1;
+  }
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (named) unlink(name.c_str());
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
+// Gives the unnamed file open on descriptor a free temporary name beside target; false (errno
+// set) when it cannot.
+bool NameUnnamedFile(int descriptor, const std::string& target, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(target);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc, only the privileged form links a descriptor.
+    if (errno == ENOENT &&
+        linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 }  // namespace
 
-void RemoveStaleTemporaries(const std::string& fileName) {
+std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
+                                                const std::string& contentStart) {
   const std::string folder = FolderOf(fileName);
   const size_t slash = fileName.rfind('/');
   const std::string prefix =
       (slash == std::string::npos ? fileName : fileName.substr(slash + 1)) + ".tmp-";
   DIR* directory = opendir(folder.c_str());
-  if (!directory) return;
-  std::vector<std::string> stale;
+  if (!directory) return {};
+  std::vector<std::string> candidates;
   while (const dirent* entry = readdir(directory)) {
     const std::string name = entry->d_name;
     if (name.starts_with(prefix) && IsTemporaryTail(name.substr(prefix.size())))
-      stale.push_back(folder + "/" + name);
+      candidates.push_back(folder + "/" + name);
   }
   closedir(directory);
-  for (const std::string& name : stale) RemoveIfStale(name);
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<std::string> removed;
+  for (const std::string& name : candidates)
+    if (RemoveIfStale(name, contentStart)) removed.push_back(name);
+  return removed;
 }
 
 std::string WriteTargetProblem(const std::string& fileName, std::string& target) {
@@ -127,35 +212,47 @@ std::string FolderOf(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
-                         const std::string& bytes, bool keepTargetMode, unsigned modeLimit) {
-  return ReplaceFromTemporary(
-      descriptor, temporary, target, [&bytes](int to) { return WriteAll(to, bytes); },
-      keepTargetMode, modeLimit);
+TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
+                         const std::string& boundedBy) {
+  TNewFileAccess access;
+  struct stat status {};
+  if (keepTargetMode && stat(target.c_str(), &status) == 0) {
+    access.Mode = static_cast<int>(status.st_mode & 07777);
+    access.Group = status.st_gid;
+  }
+  if (!boundedBy.empty() && stat(boundedBy.c_str(), &status) == 0) {
+    access.ModeLimit = status.st_mode & 07777;
+    access.Group = status.st_gid;
+  }
+  return access;
 }
 
-int ReplaceFromTemporary(int descriptor, const std::string& temporary, const std::string& target,
-                         const std::function<bool(int descriptor)>& write, bool keepTargetMode,
-                         unsigned modeLimit) {
-  struct stat mode {};
-  const bool keepOld = keepTargetMode && stat(target.c_str(), &mode) == 0;
-  bool ok = keepOld || fstat(descriptor, &mode) == 0;
-  const mode_t wanted = mode.st_mode & 07777 & modeLimit;
-  ok = ok && ((!keepOld && wanted == (mode.st_mode & 07777)) || fchmod(descriptor, wanted) == 0);
-  ok = ok && write(descriptor) && fsync(descriptor) == 0;
-  int error = errno;
-  if (close(descriptor) != 0 && ok) {
+int ReplaceFile(const std::string& target, const std::function<bool(int descriptor)>& write,
+                const TNewFileAccess& access, const std::function<bool()>& beforeRename,
+                int* kept) {
+  std::string temporary;
+  bool named = false;
+  const int descriptor = CreateLockedFile(target, temporary, named);
+  if (descriptor < 0) return errno;
+  bool ok = GiveAccess(descriptor, access) && write(descriptor) && fsync(descriptor) == 0;
+  ok = ok && (named || NameUnnamedFile(descriptor, target, temporary));
+  named = named || ok;
+  if (ok && beforeRename && !beforeRename()) {
     ok = false;
-    error = errno;
+    errno = ESTALE;
   }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
+  // The lock is held over the rename: a temporary that can be seen is always a locked one.
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  const int error = errno;
   if (!ok) {
-    unlink(temporary.c_str());
+    if (named) unlink(temporary.c_str());
+    close(descriptor);
     return error;
   }
   SyncFolder(FolderOf(target));
+  if (kept)
+    *kept = descriptor;
+  else
+    close(descriptor);  // flushed already: the data are safe whatever close says
   return 0;
 }

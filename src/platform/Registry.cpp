@@ -91,10 +91,10 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
   std::string target;
   const std::string problem = WriteTargetProblem(fileName, target);
   if (!problem.empty()) throw Exception("Cannot save settings file " + fileName + ": " + problem);
-  std::string temporary = target + ".tmp-XXXXXX";
-  int descriptor = mkstemp(temporary.data());
+  TNewFileAccess access;
+  access.Mode = 0600;  // the user's settings are the user's alone
   const int error =
-      descriptor < 0 ? errno : ReplaceFromTemporary(descriptor, temporary, target, text, false);
+      ReplaceFile(target, [&text](int descriptor) { return WriteAll(descriptor, text); }, access);
   if (error != 0)
     throw Exception("Cannot save settings file " + fileName + ": " + ErrorText(error));
 }

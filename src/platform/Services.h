@@ -39,6 +39,12 @@ public:
   virtual ~TEventPumpService() = default;
   // Lets the interface repaint and take clicks (a Stop button) during long work.
   virtual void ProcessMessages() {}
+  // Between two steps of stoppable work (platform/WorkStop): the windows that show its progress
+  // paint, and the user's stop (Esc, a Stop button) is taken; any other input is dropped, and the
+  // other windows paint once the work has ended (StoppableWorkEnded). They may be reading what the
+  // work is changing.
+  virtual void PollStop() {}
+  virtual void StoppableWorkEnded() {}
 };
 
 class TClipboardService {

@@ -26,9 +26,11 @@
 #include <vector>
 
 #include "platform/BlockCache.h"
+#include "platform/EndSignals.h"
 #include "platform/HeapPages.h"
 #include "platform/Processors.h"
 #include "project/CalcPosts.h"
+#include "project/CalcWatch.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Utils.h"
@@ -92,6 +94,9 @@ template <typename T>
 using TOwnPagesVector = std::vector<T, TOwnPages<T>>;
 using TReadyQueue = std::priority_queue<int, TOwnPagesVector<int>, std::greater<int>>;
 
+// Told the nodes finished, with the run's lock let go; true to stop the run.
+using TProgress = std::function<bool(std::size_t)>;
+
 struct TApartNode {
   TNode* Node = nullptr;
   bool Taken = false;  // by a thread; the ready queue may still hold an entry of it
@@ -109,6 +114,7 @@ struct TApartOutcome {
   TOwnPagesVector<TCalcPosts> Posts;  // each node's, in the order
   std::size_t FailedAt = 0;       // the first failure's place, the order's size without one
   std::exception_ptr Failure;
+  bool Stopped = false;  // by the user, before the node at FailedAt: it did not fail
   // The nodes past the failure that a thread finished, with their messages as the run found them.
   std::vector<std::pair<TNode*, TStringList>> Undone;
 };
@@ -201,9 +207,10 @@ public:
   TApartRun& operator=(const TApartRun&) = delete;
 
   // Calculates the order on `threads` threads, this one among them, reporting to progress the
-  // count of nodes finished before the first failure; returns the place of the first
-  // failure, the order's size without one. Every thread has stopped when it returns.
-  std::size_t Run(int threads, const std::function<void(std::size_t)>& progress) {
+  // count of nodes finished before the first failure, again and again; progress returns true to
+  // stop the run. Returns the place of the first failure (or of the first node not finished when
+  // the run stopped), the order's size without one. Every thread has stopped when it returns.
+  std::size_t Run(int threads, const TProgress& progress) {
     for (int k = 1; k < threads; ++k) {
       Threads.emplace_back([this] { Work(nullptr); });
       ++ThreadsStarted;
@@ -220,8 +227,10 @@ public:
     outcome.Posts = std::move(Posts);
     outcome.FailedAt = Limit;
     if (Limit == Nodes.size()) return outcome;
-    outcome.Failure = Nodes[Limit].Failure;
-    for (std::size_t i = Limit + 1; i < Nodes.size(); ++i)
+    outcome.Stopped = !Nodes[Limit].Failure;
+    outcome.Failure =
+        outcome.Stopped ? std::make_exception_ptr(ECalcStopped()) : Nodes[Limit].Failure;
+    for (std::size_t i = Limit + (outcome.Stopped ? 0 : 1); i < Nodes.size(); ++i)
       if (Nodes[i].Done)
         outcome.Undone.emplace_back(Nodes[i].Node, std::move(Nodes[i].MessagesBefore));
     return outcome;
@@ -289,7 +298,7 @@ private:
   // Calculates ready nodes until the run has finished. The calling thread passes progress and
   // moves it as the nodes finish in order; a worker passes none. A thread sleeps only while no
   // node may start, and wakes another only when more nodes are ready than it takes itself.
-  void Work(const std::function<void(std::size_t)>* progress) {
+  void Work(const TProgress* progress) {
     // The blocks a node makes and drops come again from the thread's own cache while it works,
     // not each through the shared heap's lock.
     struct TKeepingBlocks {
@@ -299,7 +308,7 @@ private:
     std::unique_lock lock(Mutex);
     int next = -1;  // a node this thread made ready and takes next
     for (;;) {
-      if (progress) ShowProgress(lock, *progress);
+      if (progress) Poll(lock, *progress);
       if (Finished()) break;
       const int i = next >= 0 ? next : Take();
       next = -1;
@@ -313,7 +322,8 @@ private:
         continue;
       }
       TApartNode& node = Nodes[static_cast<std::size_t>(i)];
-      if (static_cast<std::size_t>(i) > Limit) {
+      const auto place = static_cast<std::size_t>(i);
+      if (place > Limit || (Stopped && place == Limit)) {
         // Past a failure nothing starts: as one thread would have, the run ended there.
         continue;
       }
@@ -324,6 +334,7 @@ private:
       {
         TCalcPostDeferral deferral(Posts[static_cast<std::size_t>(i)]);
         try {
+          StopIfEndRequested();
           node.Node->CalculateStep(-1, 0, -1, 1);
         } catch (...) {
           node.Failure = std::current_exception();
@@ -371,12 +382,24 @@ private:
   // Every node finished before the limit counts, wherever it stands in the order: one thread
   // takes each pond as soon as it may start, long before the subcatchments listed ahead of it are
   // all done, and a bar of the nodes finished in a row from the start stood at half until the end.
-  void ShowProgress(std::unique_lock<std::mutex>& lock, const std::function<void(std::size_t)>& progress) {
-    if (DoneBelowLimit <= Shown) return;
-    Shown = DoneBelowLimit;
+  void Poll(std::unique_lock<std::mutex>& lock, const TProgress& progress) {
+    const std::size_t done = DoneBelowLimit;
     lock.unlock();
-    progress(Shown);
+    const bool stop = progress(done);
     lock.lock();
+    if (stop) Stop();
+  }
+
+  // Nothing starts any more: the run ends as a failure of the first node not finished would end
+  // it, the nodes under way finishing first.
+  void Stop() {
+    if (Stopped) return;
+    Stopped = true;
+    std::size_t first = 0;
+    while (first < Limit && Nodes[first].Done) ++first;
+    Limit = first;
+    DoneBelowLimit = first;
+    Changed.notify_all();
   }
 
   TOwnPagesVector<TApartNode> Nodes;
@@ -393,7 +416,7 @@ private:
   std::size_t ReadyCount = 0;  // nodes ready and not taken (the queue may hold two entries of one)
   std::size_t Limit;        // the first failure's place, the order's size without one
   std::size_t DoneBelowLimit = 0;
-  std::size_t Shown = 0;  // nodes finished, as the bar shows them
+  bool Stopped = false;  // by the user: the node at Limit does not start either
   int Running = 0;
   int Idle = 0;
   std::mutex Mutex;
@@ -402,6 +425,11 @@ private:
 };
 
 }  // namespace
+
+void StopIfEndRequested() {
+  if (TEndSignals::Requested())
+    throw Exception("The calculation was stopped: Pluvexis was asked to end.");
+}
 
 void SetCalcThreads(int threads) { CalcThreadsSetting = std::max(0, threads); }
 
@@ -436,6 +464,7 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
     // repainting reads nodes still being calculated.
     run.Run(threads, [&](std::size_t finished) {
       SetCalcProgressRatio(alreadyDone + static_cast<double>(finished), calculable);
+      return CalcStopAsked();
     });
     outcome = run.Outcome();
   }
@@ -444,8 +473,9 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
   HandBackFreeHeap();
   failedAt = outcome.FailedAt;
   // The failing node's posts are shown, as one thread would have shown what it posted before
-  // failing.
-  const std::size_t shown = std::min(order.size(), failedAt + 1);
+  // failing; a stop came before the node at its place.
+  const std::size_t past = outcome.Stopped ? 0 : 1;
+  const std::size_t shown = std::min(order.size(), failedAt + past);
   std::size_t messages = 0;
   for (std::size_t i = 0; i < shown; ++i) messages += outcome.Posts[i].MessageCount();
   MessageLog().Reserve(messages);
@@ -461,7 +491,7 @@ std::exception_ptr RunApart(TFlowItemList& order, int alreadyDone, int calculabl
   // have left them, they are not calculated and keep the messages they had. (Their series, never
   // read while they are not calculated, are worked out afresh by their next calculation.)
   for (auto& [node, messages] : outcome.Undone) node->Messages = std::move(messages);
-  for (std::size_t i = failedAt + 1; i < order.size(); ++i) order[i].Node->Calculated = false;
+  for (std::size_t i = failedAt + past; i < order.size(); ++i) order[i].Node->Calculated = false;
   return outcome.Failure;
 }
 

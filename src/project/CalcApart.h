@@ -30,6 +30,10 @@ bool RunOrderApart(TFlowItemList& order, int alreadyDone, int calculable);
 // runs spread over threads as one order where they allow it (the same results, posts and alerts).
 bool EnsureEachCalculated(const std::vector<TNode*>& nodes);
 
+// Raises an Exception when a signal asked the program to end: a calculation stops between nodes
+// rather than keep the program, and the user's unsaved work, waiting for its end.
+void StopIfEndRequested();
+
 // Threads a calculation may use: 0 (as the program starts) leaves it to the environment's
 // PLUVEXIS_CALC_THREADS (a number, or "all"), else one a processor the process may run on.
 void SetCalcThreads(int threads);

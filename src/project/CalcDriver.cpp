@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "project/CalcApart.h"
 #include "project/CalcPosts.h"
+#include "project/CalcWatch.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Mesg.h"
@@ -57,11 +58,12 @@ void PostPendingNotes(TProject& project) {
   }
 }
 
-// The failure as EnsureCalculated shows it; what is not an exception of ours or the library's
-// goes on up, as it would from there.
-Exception FailureOf(const std::exception_ptr& failure) {
+// The failure as EnsureCalculated shows it; none for a run the user stopped.
+std::optional<Exception> FailureOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
+  } catch (const ECalcStopped&) {
+    return std::nullopt;
   } catch (const Exception& error) {
     return error;
   } catch (const std::exception& error) {
@@ -69,11 +71,15 @@ Exception FailureOf(const std::exception_ptr& failure) {
   }
 }
 
-// A failed run leaves all its nodes not calculated, and its failure shown.
+// A failed or stopped run leaves all its nodes not calculated; a failure is shown, with the place
+// of the request that ran it.
 void ShowRunFailure(TFlowItemList::const_iterator first, TFlowItemList::const_iterator last,
-                    const Exception& failure) {
+                    const std::exception_ptr& failure, const std::string& place = {}) {
   for (; first != last; ++first) first->Node->SetCalculated(false);
-  ShowMessageDlg(failure.Message, mtError, mbOK, {}, mrNone, 0, failure.HelpContext);
+  std::optional<Exception> shown = FailureOf(failure);
+  if (!shown) return;
+  if (!place.empty()) shown->Message += "\r\r" + place;
+  ShowMessageDlg(shown->Message, mtError, mbOK, {}, mrNone, 0, shown->HelpContext);
 }
 
 }  // namespace
@@ -82,18 +88,15 @@ bool TNode::EnsureCalculated(const std::string& failurePlace) {
   CalcOrder.clear();
   if (Calculated) return true;
   TBusyCursorScope busy;
-  std::optional<Exception> failure;
+  TCalcWatch watch;
+  // What is not an exception of ours or the library's goes on up.
+  std::exception_ptr failure;
   try {
     RunCalculation();
-  } catch (const Exception& error) {
-    failure = error;
-  } catch (const std::exception& error) {
-    failure = Exception(error.what());
+  } catch (const std::exception&) {
+    failure = std::current_exception();
   }
-  if (failure) {
-    if (!failurePlace.empty()) failure->Message += "\r\r" + failurePlace;
-    ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), *failure);
-  }
+  if (failure) ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), failure, failurePlace);
   CalcOrder.clear();
   return !failure;
 }
@@ -114,13 +117,18 @@ void TNode::RunCalculation() {
   if (setup.Dynamic) {
     const double steps = setup.Steps;
     for (int32_t step = 0; step < setup.Steps; ++step) {
+      if (CalcStopAsked()) throw ECalcStopped();
       for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
-        for (const TFlowItem& item : CalcOrder)
+        for (const TFlowItem& item : CalcOrder) {
+          StopIfEndRequested();
           item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
+        }
       SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
     }
   } else if (!RunOrderApart(CalcOrder, alreadyDone, calculable)) {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
+      StopIfEndRequested();
+      if (CalcStopAsked()) throw ECalcStopped();
       CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
       SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
     }
@@ -172,7 +180,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   for (const std::size_t end : runEnds) {
     if (failedAt < end) {
       ShowRunFailure(order.begin() + static_cast<std::ptrdiff_t>(start),
-                     order.begin() + static_cast<std::ptrdiff_t>(end), FailureOf(failure));
+                     order.begin() + static_cast<std::ptrdiff_t>(end), failure);
       break;
     }
     start = end;
@@ -183,6 +191,8 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
 }  // namespace
 
 bool EnsureEachCalculated(const std::vector<TNode*>& nodes) {
+  // One calculation to the user: its nodes' runs in turn show in one batch, not one a node.
+  TCalcWatch watch;
   if (const std::optional<bool> apart = EachCalculatedApart(nodes)) return *apart;
   for (TNode* node : nodes)
     if (!node->EnsureCalculated()) return false;

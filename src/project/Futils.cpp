@@ -217,20 +217,11 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
 }
 
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
-                     const std::string& permissionsOf) {
+                     const std::string& permissionsOf, const std::function<bool()>& beforeRename) {
   const std::string target = WriteTarget(fileName);
-  unsigned modeLimit = 07777;
-  struct stat project {};
-  if (!permissionsOf.empty() && stat(permissionsOf.c_str(), &project) == 0)
-    modeLimit = project.st_mode & 07777;
-  std::string temporary;
-  // A new file gets the permissions the umask allows, a replaced one keeps its own.
-  const int descriptor = CreateUniqueFile(target + ".tmp-", "", temporary);
-  // Locked while it is written, so that the clearing of a dead save's leftovers passes it by.
-  if (descriptor >= 0) flock(descriptor, LOCK_EX | LOCK_NB);
-  const int error = descriptor < 0 ? errno
-                                   : ReplaceFromTemporary(descriptor, temporary, target, write,
-                                                          true, modeLimit);
+  // A new file gets the permissions the umask allows, a replaced one keeps its own; beside a
+  // project, neither is wider than the project's, and both take its group.
+  const int error = ReplaceFile(target, write, AccessFor(target, true, permissionsOf), beforeRename);
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
 }

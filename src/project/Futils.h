@@ -55,17 +55,21 @@ void StripUtf8Bom(TStringList& lines);
 void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
 // Replaces the file's content all at once: a temporary file in the same folder is written, flushed
 // to disk and renamed over the old one, so a crash or a full disk leaves either the old content or
-// the new. A new file gets the usual permissions, a replaced one keeps its own; a file written
-// beside a project passes the project file as permissionsOf and gets no wider permissions than
-// it. A link is followed and the file it names is replaced, as WriteTarget allows: never through
+// the new. A new file gets the usual permissions, a replaced one keeps its own and its group; a
+// file written beside a project passes the project file as permissionsOf and gets no wider
+// permissions than it and its group (where the user may not give it that group, no group
+// permissions). A link is followed and the file it names is replaced, as WriteTarget allows: never through
 // another user's link, never over a name that is not a regular file. Raises Exception naming the
 // file; the old file then stands.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
                      const std::string& permissionsOf = {});
 // The same with the content written by write on the temporary file's descriptor, a piece at a
 // time, for contents too large to hold whole; write returns false (errno set) when it failed.
+// beforeRename, when given, is asked once the new content is on disk, just before it takes the
+// file's name: false keeps the old file and raises.
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
-                     const std::string& permissionsOf = {});
+                     const std::string& permissionsOf = {},
+                     const std::function<bool()>& beforeRename = {});
 // Whether the user may create and delete files in the folder, by writing and deleting a test
 // file. False with the reason in message (empty on success).
 bool CanWriteToFolder(const std::string& folder, std::string& message);

@@ -120,11 +120,13 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
   const int height = canvas.TextHeight("0");
   std::vector<int> written;
   for (const auto& [y, text] : labels) {
-    // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
+    // A row on the edge (rounded a pixel past it) keeps its label, moved inside: labels are
+    // kept apart where they are written.
     if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
-    if (std::any_of(written.begin(), written.end(), [&](int row) { return std::abs(row - y) < height; }))
+    const int top = std::clamp(y - height / 2, bounds.Top, std::max(bounds.Top, bounds.Bottom - height));
+    if (std::any_of(written.begin(), written.end(), [&](int other) { return std::abs(other - top) < height; }))
       continue;
-    written.push_back(y);
+    written.push_back(top);
     canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
     canvas.Line(x, y, rightwards ? x + tick : x - tick, y);
     canvas.Brush.Style = bsClear;

@@ -65,8 +65,8 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 // starts no further left or up than the bounds' left and top edges.
 // A profile's elevation labels (pixel row, text) beside a short tick at x: written to the right
 // of it (rightwards) or to its left, each vertically centred on its row, in the canvas font with
-// a clear brush. A label that would overlap one written before it is left out, so the first
-// labels given are the ones kept.
+// a clear brush, moved inside the bounds where its row lies on an edge. A label that would
+// overlap one written before it is left out, so the first labels given are the ones kept.
 void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
                      const std::vector<std::pair<int, std::string>>& labels, int penWidth);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -272,11 +273,25 @@ void SetMesgHost(TMesgHost* host) { InstalledHost = host != nullptr ? host : &De
 
 // ---- The log ----
 
+namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TMesgLog::TMesgLog() : FClock(SteadySeconds) {}
+
 void TMesgLog::SetWindow(TMesgWindow* window) {
   Window = window;
   FCaption = "Messages";
   FProject = nullptr;
   FLines.clear();
+  FShownLines = 0;
+  FProgress = MesgProgressMin;
+  FProgressSet = false;
+  FStopShown = false;
   FLineSet.clear();
   FIndexed = 0;
   FLastUnique.clear();
@@ -287,6 +302,7 @@ void TMesgLog::Reset(const std::string& caption, TProject* project) {
   FCaption = caption;
   FProject = project;
   FLines.clear();
+  FShownLines = 0;
   FLineSet.clear();
   FIndexed = 0;
   FLastUnique.clear();
@@ -312,15 +328,53 @@ void TMesgLog::Post(const std::string& text, TProject* project, TNode* node,
       present = FLineSet.contains(line);
       FLastUnique = line;
     }
-    if (!present) {
-      FLines.push_back(line);
-      Window->AddLine(line);
-      Window->ShowLastLine();
-    }
+    if (!present) FLines.push_back(line);
   }
-  Window->Repaint();
+  Changed();
   AlertFirstWarning(line, project);
 }
+
+void TMesgLog::Changed() {
+  if (!Batching()) ShowNow();
+}
+
+void TMesgLog::ShowNow() {
+  FShownAt = FClock();
+  if (Window == nullptr) return;
+  if (FShownLines < FLines.size()) {
+    Window->AddLines(std::span<const std::string>(FLines).subspan(FShownLines));
+    FShownLines = FLines.size();
+    Window->ShowLastLine();
+  }
+  if (FProgressSet) {
+    Window->SetProgressPosition(FProgress);
+    FProgressSet = false;
+  }
+  if (const bool stop = FStoppableBatches > 0; stop != FStopShown) {
+    Window->ShowStop(stop);
+    FStopShown = stop;
+  }
+  Window->Repaint();
+}
+
+bool TMesgLog::ShowWhenDue() {
+  if (FClock() - FShownAt < DisplayInterval) return false;
+  ShowNow();
+  return true;
+}
+
+void TMesgLog::BeginBatch(bool stoppable) {
+  // A short batch is shown once, as it ends: the interval counts from its start.
+  if (FBatches++ == 0) FShownAt = FClock();
+  if (stoppable) ++FStoppableBatches;
+}
+
+void TMesgLog::EndBatch(bool stoppable) {
+  if (stoppable) --FStoppableBatches;
+  if (--FBatches == 0) ShowNow();
+}
+
+void TMesgLog::SetClock(TClock clock) { FClock = clock != nullptr ? clock : SteadySeconds; }
 
 void TMesgLog::AlertFirstWarning(const std::string& line, TProject* project) {
   if (project == nullptr || project->CalcWarningsShown ||
@@ -346,17 +400,21 @@ void TMesgLog::Group() {
   // Alphabetical without regard to case, as a sorted list box orders its items.
   std::stable_sort(lines.begin(), lines.end(), LessWithoutCase);
   Reset(FCaption, FProject);
-  for (const std::string& line : lines) {
-    FLines.push_back(line);
-    Window->AddLine(line);
-  }
+  FLines = std::move(lines);
+  // The window stays where it is, at the top of the grouped list.
+  Window->AddLines(FLines);
+  FShownLines = FLines.size();
   Window->Repaint();
 }
 
 void TMesgLog::ShowAll() {
   if (Window == nullptr) return;
   Reset(FCaption, nullptr);
-  if (TProject* project = MesgHost().CurrentProject()) MesgHost().PostAllNodeMessages(project);
+  {
+    // Every node's lines go to the window at once, not a line at a time.
+    TMesgBatch batch;
+    if (TProject* project = MesgHost().CurrentProject()) MesgHost().PostAllNodeMessages(project);
+  }
   Window->Repaint();
 }
 
@@ -365,9 +423,9 @@ void TMesgLog::SetProgress(double fraction) {
   double position =
       std::round((MesgProgressMax - MesgProgressMin) * fraction + MesgProgressMin);
   if (!(position >= MesgProgressMin)) position = MesgProgressMin;  // also NaN
-  position = std::min<double>(position, MesgProgressMax);
-  Window->SetProgressPosition(static_cast<int>(position));
-  Window->Repaint();
+  FProgress = static_cast<int>(std::min<double>(position, MesgProgressMax));
+  FProgressSet = true;
+  Changed();
 }
 
 TMesgLog& MessageLog() {

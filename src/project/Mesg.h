@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -64,15 +65,20 @@ TMesgItems DecodeMesgLine(const std::string& line);
 // ---- The window, as the model sees it ----
 
 // The message window's list and progress bar. Implementations show what they are told; the log
-// decides what the list holds.
+// decides what the list holds and when the window is told (TMesgBatch).
 class TMesgWindow {
 public:
   virtual ~TMesgWindow() = default;
   virtual void ResetLines(const std::string& caption) = 0;  // empty the list, set the caption
-  virtual void AddLine(const std::string& line) = 0;        // append a tagged line
+  // Appends tagged lines, in order: everything posted since the window was last told.
+  virtual void AddLines(std::span<const std::string> lines) = 0;
   virtual void ShowLastLine() = 0;  // show the window, restore it from minimized, scroll to the end
-  virtual void Repaint() = 0;       // repaint at once: calculations run on the same thread
+  // Paints what changed as soon as the interface runs (a calculation lets it between nodes): a
+  // window nobody sees paints nothing.
+  virtual void Repaint() = 0;
   virtual void SetProgressPosition(int position) = 0;  // MesgProgressMin..MesgProgressMax
+  // Shows the way to stop the calculation under way, or hides it once none is.
+  virtual void ShowStop(bool /*shown*/) {}
 };
 
 inline constexpr int MesgProgressMin = 0;
@@ -82,18 +88,24 @@ inline constexpr int MesgProgressMax = 200;
 class TRecordingMesgWindow : public TMesgWindow {
 public:
   void ResetLines(const std::string& caption) override;
-  void AddLine(const std::string& line) override { Lines.push_back(line); }
+  void AddLines(std::span<const std::string> lines) override {
+    Lines.insert(Lines.end(), lines.begin(), lines.end());
+    ++AddCount;
+  }
   void ShowLastLine() override { ++ShowCount; }
   void Repaint() override { ++RepaintCount; }
   void SetProgressPosition(int position) override { Progress.push_back(position); }
+  void ShowStop(bool shown) override { Stops.push_back(shown); }
   std::vector<std::string> Texts() const;  // the lines without tags
 
   std::string Caption = "Messages";
   std::vector<std::string> Lines;  // tagged, as added since the last reset
   int ResetCount = 0;
+  int AddCount = 0;  // batches of lines added
   int ShowCount = 0;
   int RepaintCount = 0;
   std::vector<int> Progress;  // every position set, in order
+  std::vector<bool> Stops;    // every showing and hiding of the stop, in order
 };
 
 // What the window's commands need from the rest of the program, beyond the main window service.
@@ -118,9 +130,19 @@ void SetMesgHost(TMesgHost* host);  // not owned; null puts the default back
 // ---- The message log: what the window's list holds ----
 
 // One category ("Current", "All") of one project at a time. Posting does nothing while no window
-// is installed.
+// is installed. Outside a batch the window is told of each post at once; within one (long work:
+// a calculation, Show All) posts and progress are kept and reach the window together, at most
+// every DisplayInterval (ShowWhenDue) and in full as the outermost batch ends.
 class TMesgLog {
 public:
+  // Seconds on a clock that never goes back; tests give one of their own.
+  using TClock = double (*)();
+  // How often the window is told at most while a batch runs: a few times a second is what a
+  // person follows, and a window painted per node costs more than the hydrology.
+  static constexpr double DisplayInterval = 0.25;
+
+  TMesgLog();
+
   // Installs the window (not owned) and starts an empty list titled "Messages"; null removes it.
   void SetWindow(TMesgWindow* window);
 
@@ -141,6 +163,18 @@ public:
   // step leaving the room of the one before behind, unused until the next calculation.
   void Reserve(std::size_t more) { FLines.reserve(FLines.size() + more); }
 
+  // Batches nest; a stoppable one (a calculation) has the window show its stop while it runs.
+  void BeginBatch(bool stoppable);
+  void EndBatch(bool stoppable);
+  bool Batching() const { return FBatches > 0; }
+  // Tells the window every line and the progress it has not been told, and has it repaint.
+  void ShowNow();
+  // ShowNow when DisplayInterval has passed since the window was last told, or since the
+  // outermost batch began; true when the interval had passed.
+  bool ShowWhenDue();
+  // Null puts the steady clock back.
+  void SetClock(TClock clock);
+
   const std::vector<std::string>& Lines() const { return FLines; }  // tagged
   const std::string& Caption() const { return FCaption; }
   TProject* MesgProject() const { return FProject; }
@@ -148,11 +182,21 @@ public:
 private:
   void Reset(const std::string& caption, TProject* project);
   void AlertFirstWarning(const std::string& line, TProject* project);
+  // Shows at once outside a batch; within one, the window waits for ShowWhenDue or the end.
+  void Changed();
 
   TMesgWindow* Window = nullptr;
   std::string FCaption = "Messages";
   TProject* FProject = nullptr;
   std::vector<std::string> FLines;
+  std::size_t FShownLines = 0;  // FLines[0, FShownLines) are in the window
+  int FProgress = MesgProgressMin;
+  bool FProgressSet = false;  // since the window was last told
+  int FBatches = 0;
+  int FStoppableBatches = 0;
+  bool FStopShown = false;
+  TClock FClock;
+  double FShownAt = 0;  // on FClock
   // The lines FLines[0, FIndexed) for the unique check of a post, brought up to date only when a
   // post asks: most posts are not unique and need no index.
   std::unordered_set<std::string> FLineSet;
@@ -164,6 +208,20 @@ private:
 
 // The program's one message log.
 TMesgLog& MessageLog();
+
+// Keeps the message window's posts and progress as a batch for its life (TMesgLog).
+class TMesgBatch {
+public:
+  explicit TMesgBatch(bool stoppable = false) : FStoppable(stoppable) {
+    MessageLog().BeginBatch(stoppable);
+  }
+  ~TMesgBatch() { MessageLog().EndBatch(FStoppable); }
+  TMesgBatch(const TMesgBatch&) = delete;
+  TMesgBatch& operator=(const TMesgBatch&) = delete;
+
+private:
+  bool FStoppable;
+};
 
 // Installs a window for the life of the object, then removes it (tests use it).
 class TMesgWindowScope {
@@ -186,7 +244,7 @@ void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique);
 // Called when a project closes: a list showing it is emptied.
 void ClearProjectMessages(TProject* project);
-// Progress bar at round(MesgProgressMax x fraction), clipped to the bar, repainted at once.
+// Progress bar at round(MesgProgressMax x fraction), clipped to the bar, shown as posts are.
 void SetCalcProgress(double fraction);
 // a / b, or 0 when b <= 0.
 void SetCalcProgressRatio(double a, double b);

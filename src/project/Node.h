@@ -142,6 +142,9 @@ enum TPickFlag : int {
 
 // The seven profile values of a node or storage element (combined by AddProfileExtents).
 using TProfileExtents = std::array<double, 7>;
+// Bits of DrawProfile's flags: a frame in the node's colours around the picture; and no title in
+// it, where a printed page heads the picture with the node's name instead.
+enum : int { pfFramed = 1, pfUntitled = 2 };
 
 // Arguments of one TNode::Calculate call. A static run makes one call per node with Step -1,
 // SubInterval -1 and SubIntervalCount 1, so all six flags are true.

@@ -213,7 +213,8 @@ void TNode::ExportHydrographTable() {
   const std::string event = Project->CurrentEventName();
   if (!event.empty())
     for (const auto& column : table.Columns) column->Title = event + " " + column->Title;
-  table.ExportCsv(SideFileName(*this, ".csv"), false, Project->ExportFullPrecision(), true);
+  table.ExportCsv(SideFileName(*this, ".csv"), false, Project->ExportFullPrecision(), true,
+                  Project->ProjectFileName());
 }
 
 void TNode::ExportHydrographs(uint8_t what) {

@@ -34,11 +34,12 @@ TProject::~TProject() {
   // message list's project. Its lines go before the nodes: left among the nodes' freed room, they
   // would split it into thousands of pieces, each handed back to the system on its own.
   ClearProjectMessages(this);
+  // Windows of the whole project would otherwise outlive it and paint from a freed project; they
+  // go before the nodes, or each node leaving would rebuild them from the ones still left.
+  CloseReports();
   // Nodes detach themselves through this project while they are freed, so they go before the
   // rest of it.
   Nodes.Clear();
-  // Windows of the whole project would otherwise outlive it and paint from a freed project.
-  CloseReportWindows(ReportWindows);
   ForgetMesgIdentity(this);
 }
 

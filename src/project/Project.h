@@ -267,12 +267,21 @@ public:
   std::string ProjectFileName() const;  // Path + Name + ".pxp"
   std::string BackupFileName() const;   // the project file name + ".bku"
   // Writes the project's text to its backup file, with no wider permissions than the project
-  // file's, and remembers it as this copy's own. Raises Exception naming the file.
-  void WriteBackup();
+  // file's and its group, marked with the project file its changes were made to
+  // (MarkedBackupText), and remembers it as this copy's own. Where the project's folder cannot
+  // take it, it goes to FallbackBackupFileName instead. Returns the file written; raises
+  // Exception naming both files when neither could be written.
+  std::string WriteBackup();
   // Removes the backup file only when this copy wrote it or it holds the project as this copy last
   // read or saved it: a backup that another copy of the program wrote holds that copy's unsaved
   // changes, which the next opening must offer.
   void RemoveOwnBackup(const std::string& backupFile);
+  // The same for the backup beside the project and the one in the fallback place.
+  void RemoveOwnBackups();
+  // The user's work was left in a backup only, not in the project file: the last opening stopped
+  // because the backup and the file each held changes the other lacked (both were left as they
+  // were), or a forced close kept the changes it could not save in the backup.
+  bool WorkLeftInBackup = false;
   // Loads both units sets now, so a missing or bad units file is reported; raises.
   void LoadUnitSets();
   // Closes every report window of the project and of its nodes.
@@ -722,6 +731,7 @@ private:
   int FReportHolds = 0;  // HoldReportRefresh calls not yet released
   bool FProjectReportsWaiting = false;  // the project's windows asked for a refresh while held
   std::vector<TNode*> FNodeReportsWaiting;  // nodes whose windows did, each once; few
+  bool FSaveRefused = false;  // a save was refused since the last save, its changes backed up
   void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
   // The project file changed on disk since this copy read or saved it: asks whether to overwrite
   // it, save under another name, or not save (the default, and all that quiet allows); not saving

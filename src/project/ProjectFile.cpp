@@ -489,6 +489,39 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   if (!viewValid) project.View = project.GetExtents(true);
 }
 
+// Whether the bytes are UTF-16 text: its byte-order mark, or the zero byte that every ASCII
+// character of it carries beside the "[" it starts with.
+bool LooksLikeUtf16(const std::string& bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  return bytes.size() >= 2 && ((bytes[0] == '[' && bytes[1] == '\0') ||
+                               (bytes[0] == '\0' && bytes[1] == '['));
+}
+
+// A project text holds no NUL character: one is a damaged or binary file, whose values would be
+// cut at it and written back so. Raised with the line that holds it.
+void RefuseNulCharacters(const std::string& text, TLoadPlace& place) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string::npos) return;
+  TTextLineWalker walker(text);
+  std::string_view line;
+  std::size_t index = 0;
+  while (walker.Next(line) && line.data() + line.size() < text.data() + nul) ++index;
+  place = {index, index + 1, true};
+  RaiseLoadError("NUL character in the file: it is damaged or not a project file");
+}
+
+// Every line the program writes ends with a line end: a last line without one was most likely
+// cut (a copy or a transfer that did not end), and the project read from it is shorter than the
+// one saved. Said, as nothing else would tell.
+void WarnOfACutLastLine(const std::string& text, const std::string& fileName) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return;
+  const std::size_t lineCount = SplitCp1252Lines(text).size();
+  ShowMessageDlg("The project file " + fileName + " ends in the middle of its last line (line " +
+                     std::to_string(lineCount) + "): it may have been cut short, and what followed "
+                     "is missing. Check the project before saving it over the file.",
+                 mtWarning, mbOK, {}, mrNone, 0, LoadErrorHelp);
+}
+
 }  // namespace
 
 void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loadMode,
@@ -522,9 +555,16 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
 void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, std::string bytes,
                               int loadMode, int sectionFlags) {
   KeepHeapOnHugePages();
+  const bool utf16 = LooksLikeUtf16(bytes);
   const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;
   try {
+    if (utf16) {
+      place = {0, 1, true};
+      RaiseLoadError("Missing [Pluvexis] header: the file is UTF-16 text. Save it as UTF-8 or "
+                     "ANSI text to open it.");
+    }
+    RefuseNulCharacters(text, place);
     // The lines are made a section at a time: a list of every line would take several times the
     // text's room, all of it fresh memory, for as long as the load.
     TTextLines lines(text);
@@ -539,4 +579,5 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
                            FaultLineIndex(SplitCp1252Lines(text), place, error.Message) + 1);
     throw;
   }
+  WarnOfACutLastLine(text, fileName);
 }

@@ -247,6 +247,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](P&, const std::string&, const std::string&) {}},
       {"Path", [](const P& p, TStringList& l) { l.push_back(Line("Path", p.Path)); },
        [](P&, const std::string&, const std::string&) {}},
+      // A backup's mark of the project file it was made from; only backups carry it.
+      {"BackupOf", nullptr, [](P&, const std::string&, const std::string&) {}},
       {"View",
        [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
        [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},

@@ -9,11 +9,13 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "project/DiagDisp.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
+#include "project/ProjectBackup.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -32,57 +34,6 @@ bool RemoveFile(const std::string& fileName) {
   return unlink(fileName.c_str()) == 0 || errno == ENOENT;
 }
 
-void RemoveOrRaise(const std::string& fileName, const std::string& message) {
-  if (!RemoveFile(fileName)) throw Exception(message);
-}
-
-bool AskToRemove(const std::string& question) {
-  return ShowMessageDlg(question, mtConfirmation, mbYes | mbCancel, {}, mrNone, 0,
-                        BackupFileHelp) == mrYes;
-}
-
-// Whole minutes by which the backup is newer, halves to even.
-long long MinutesNewer(double backupDate, double projectDate) {
-  return std::llrint((backupDate - projectDate) * 24 * 60);
-}
-
-// Offers what a backup left by an earlier session holds. False when the user cancels the open.
-// The recovered copy replaces the project file by one rename, so at every moment either the old
-// project or the recovered one stands under the project's name.
-bool CheckBackupFile(const std::string& file) {
-  const std::string backup = ProjectBackupFileName(file);
-  const double backupDate = GetFileDateTime(backup);
-  const double projectDate = GetFileDateTime(file);
-  if (backupDate < 0) return true;
-  if (backupDate == 0) {
-    if (!AskToRemove("Remove undated backup file?")) return false;
-    RemoveOrRaise(backup, "Unable to remove backup file!");
-  } else if (projectDate < 0) {
-    ShowMessageDlg("Using existing backup file!", mtInformation, mbOK, {}, mrNone, 0,
-                   BackupFileHelp);
-    if (std::rename(backup.c_str(), file.c_str()) != 0)
-      throw Exception("Unable to rename backup file!");
-  } else if (projectDate <= backupDate) {
-    const int answer = ShowMessageDlg(
-        "Backup file found that is " + std::to_string(MinutesNewer(backupDate, projectDate)) +
-            " minutes newer than last saved project.\r\r" +
-            "Reload project from backup file?   (See HELP for details)",
-        mtWarning, mbYes | mbNo | mbCancel, {}, mrNone, 0, BackupReloadHelp);
-    if (answer == mrYes) {
-      if (std::rename(backup.c_str(), file.c_str()) != 0)
-        throw Exception("Unable to replace project file!");
-    } else if (answer == mrNo) {
-      RemoveOrRaise(backup, "Unable to remove backup file!");
-    } else {
-      return false;
-    }
-  } else {
-    if (!AskToRemove("Remove outdated backup file?")) return false;
-    RemoveOrRaise(backup, "Unable to remove backup file!");
-  }
-  return true;
-}
-
 // A new project file takes the text of the template beside it, else of the program's template,
 // else a bare header.
 void CreateFromTemplate(const std::string& file, const std::string& folder) {
@@ -95,6 +46,19 @@ void CreateFromTemplate(const std::string& file, const std::string& folder) {
     }
   }
   WriteFileAtomic(file, "[Pluvexis]\r\n");
+}
+
+// Removes what saves of the project and its backup that died part-way left, saying so.
+void RemoveLeftoversOfSaves(const std::string& file, const std::string& target) {
+  std::vector<std::string> removed = RemoveStaleTemporaries(target, "[Pluvexis]");
+  std::string backupTarget;
+  if (WriteTargetProblem(ProjectBackupFileName(file), backupTarget).empty())
+    for (std::string& name : RemoveStaleTemporaries(backupTarget, "[Pluvexis]"))
+      removed.push_back(std::move(name));
+  for (const std::string& name : removed)
+    ShowCalcMessage(NumberedMessage(5, TMesgKind::Note,
+                                    "Removed " + name + ", left by a save that did not end"),
+                    nullptr, nullptr, "Current", false);
 }
 
 std::string LockFailureText(const std::string& file) {
@@ -152,23 +116,25 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   // A project another holder has open keeps its backup: that is the holder's live copy.
   const bool heldByAnother = TFileLock::HeldByAnother(file);
   // Temporaries of saves that died part-way; a holder's save under way keeps its own locked.
-  if (!heldByAnother) {
-    RemoveStaleTemporaries(target);
-    std::string backupTarget;
-    if (WriteTargetProblem(ProjectBackupFileName(file), backupTarget).empty())
-      RemoveStaleTemporaries(backupTarget);
-  }
+  if (!heldByAnother) RemoveLeftoversOfSaves(file, target);
   if (heldByAnother && lock) {
     ShowMessageDlg(LockFailureText(file), mtError, mbOK, {}, mrNone, 0, LockFileHelp);
     return false;
   }
+  WorkLeftInBackup = false;
+  std::string openInstead;
   try {
-    if (!heldByAnother && !CheckBackupFile(file)) return false;
+    if (!heldByAnother) {
+      const TBackupOutcome outcome = CheckBackupFile(file, openInstead);
+      WorkLeftInBackup = outcome == TBackupOutcome::LeftApart;
+      if (outcome != TBackupOutcome::Open) return false;
+    }
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message + "\r\r" + InUseText, mtError, mbOK, {}, mrNone, 0,
                    BackupFileErrorHelp);
     return false;
   }
+  if (!openInstead.empty()) return OpenProject(openInstead, lock);
 
   TBusyCursorScope busy;
   try {
@@ -228,41 +194,68 @@ void TProject::WriteProjectFile(const std::string& bytes) {
   }
 }
 
-void TProject::WriteBackup() {
-  const std::string bytes = ProjectFileBytes(*this);
-  WriteFileAtomic(BackupFileName(), bytes, ProjectFileName());
-  FBackupStamp.Take(BackupFileName(), bytes);
+std::string TProject::WriteBackup() {
+  const std::string text = MarkedBackupText(ProjectFileBytes(*this), DiskStamp.Hash(), FSaveRefused);
+  const std::string project = ProjectFileName();
+  std::string written = BackupFileName();
+  try {
+    WriteFileAtomic(written, text, project);
+  } catch (const Exception& besideProject) {
+    // The changes must go somewhere the user owns: a backup the project's folder cannot take
+    // (read-only, full, another user's link under its name) goes beside the user's settings.
+    written = FallbackBackupFileName(project);
+    try {
+      MakeUserFolders(FolderOf(written));
+      WriteFileAtomic(written, text, project);
+    } catch (const Exception& fallback) {
+      throw Exception(besideProject.Message + "\r" + fallback.Message);
+    }
+  }
+  FBackupStamp.Take(written, text);
+  return written;
 }
 
 void TProject::RemoveOwnBackup(const std::string& backupFile) {
   std::string bytes;
   // Read no larger than a project may be; a larger file is not this copy's.
   if (!ReadRegularFile(backupFile, bytes, MaxTextFileBytes)) return;
-  if (FBackupStamp.Holds(bytes) || DiskStamp.Holds(bytes)) RemoveFile(backupFile);
+  if (FBackupStamp.Holds(bytes) || DiskStamp.Holds(UnmarkedBackupText(bytes)))
+    RemoveFile(backupFile);
+}
+
+void TProject::RemoveOwnBackups() {
+  RemoveOwnBackup(BackupFileName());
+  RemoveOwnBackup(FallbackBackupFileName(ProjectFileName()));
 }
 
 bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
   savedAs = false;
   const std::string file = ProjectFileName();
   if (!DiskStamp.ChangedOnDisk(file)) return true;
-  const std::string backup = BackupFileName();
+  // The changes are kept before anything is asked, so the question can say where they are.
+  FSaveRefused = true;
+  std::string kept;
+  std::string keptText;
+  try {
+    kept = WriteBackup();
+    keptText = "keeps the changes in the backup file " + kept + ".";
+  } catch (const Exception& error) {
+    keptText = "loses the changes: they could not be kept in a backup file.\r\r" + error.Message;
+  }
   int answer = mrCancel;
   if (!quiet)
     answer = ShowMessageDlg(
         "The project file " + file + " was changed on disk after Pluvexis read it.\r\r"
         "Overwrite it with the project as it is open here? Save As keeps both; Cancel saves "
-        "nothing and keeps the changes in the backup file " + backup + ".",
+        "nothing and " + keptText,
         mtWarning, mbYes | mbCancel, "Save As", mrNone, 0, 0, mrCancel);
-  if (answer == mrYes) return true;
-  if (answer == mrIgnore) {
-    savedAs = ShellServices().MainWindow->SaveProjectAs(this);
-    if (savedAs) return false;
+  if (answer == mrYes) {
+    FSaveRefused = false;
+    return true;
   }
-  try {
-    WriteBackup();
-  } catch (const Exception& error) {
-    if (!quiet) ShowMessageDlg(error.Message, mtError, mbOK);
-  }
+  if (answer == mrIgnore) savedAs = ShellServices().MainWindow->SaveProjectAs(this);
+  // Saved under another name, the changes are safe there.
+  if (savedAs && !kept.empty()) RemoveOwnBackup(kept);
   return false;
 }
 
@@ -279,7 +272,8 @@ bool TProject::Save(bool quiet) {
       DiskStamp.Take(ProjectFileName(), bytes);
       Modified = false;
       FirstChangeTime = 0;
-      RemoveOwnBackup(BackupFileName());
+      FSaveRefused = false;
+      RemoveOwnBackups();
       return true;
     } catch (const Exception& error) {
       if (quiet) return false;
@@ -317,16 +311,21 @@ bool TProject::KeepUnsavedChanges(bool forced) {
   }
   // A forced close cannot wait for the user: the changes go to the backup, which the next open
   // offers to reload.
+  std::string kept;
   try {
-    WriteBackup();
+    kept = WriteBackup();
+    WorkLeftInBackup = true;
   } catch (const Exception& error) {
     ShowMessageDlg(changesOf + " could not be saved, nor kept in a backup file:\r\r" +
                        error.Message + "\r\rThe project stays open.",
                    mtError, mbOK);
     return false;
   }
-  ShowMessageDlg(changesOf + " could not be saved.\r\rThey are kept in the backup file " +
-                     BackupFileName() + ", which is offered when the project is opened again.",
+  ShowMessageDlg(changesOf + " could not be saved.\r\rThey are kept in the backup file " + kept +
+                     (kept == BackupFileName()
+                          ? ", which is offered when the project is opened again."
+                          : ": the project's folder could not take it. Open that file to "
+                            "recover them."),
                  mtWarning, mbOK);
   return true;
 }
@@ -357,7 +356,7 @@ bool TProject::CloseProject(bool forced) {
   if (exports) AutoExportService().AutoExport(*this);
 
   ClearProjectMessages(this);
-  if (!keepBackup) RemoveOwnBackup(BackupFileName());
+  if (!keepBackup) RemoveOwnBackups();
   UnlockFile();
   return true;
 }

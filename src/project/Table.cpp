@@ -271,7 +271,7 @@ void TTableData::RefuseEmptyExport() const {
 }
 
 void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision,
-                           bool append) const {
+                           bool append, const std::string& permissionsOf) const {
   RefuseEmptyExport();
   std::vector<std::string> existing;
   if (append && FileExists(fileName)) existing = SplitExportLines(ReadFileToString(fileName));
@@ -308,7 +308,7 @@ void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPr
   // Rows of the earlier export beyond this table's stay as they were rather than being lost.
   while (next < existing.size()) lines.push_back(existing[next++]);
 
-  WriteFileAtomic(fileName, JoinLinesCRLF(lines));
+  WriteFileAtomic(fileName, JoinLinesCRLF(lines), permissionsOf);
 }
 
 void TTableData::ExportText(const std::string& fileName, bool shrink) const {

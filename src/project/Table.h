@@ -122,8 +122,10 @@ public:
   // are extended to the right by this table's columns; its row keys must be this table's
   // ("Column mismatch on table append", the file then untouched). fullPrecision writes the cells
   // unformatted; the row keys are always formatted. An empty table raises
-  // "Cannot export empty table for\r" + Subject.
-  void ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision, bool append) const;
+  // "Cannot export empty table for\r" + Subject. A table written beside a project passes the
+  // project file as permissionsOf: the file gets no wider permissions than it (WriteFileAtomic).
+  void ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision, bool append,
+                 const std::string& permissionsOf = {}) const;
   // Writes the table as fixed-width text (at most 2,001 rows, each line ended by CR LF, replacing
   // the file atomically): the title centred, an empty line, two heading lines, a rule of "-",
   // then one line per shown row; numbers right-aligned and texts left-aligned in columns as wide

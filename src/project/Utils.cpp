@@ -13,6 +13,8 @@
 
 #include "Version.h"
 #include "platform/Services.h"
+#include "project/CalcPosts.h"
+#include "project/Mesg.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
@@ -86,6 +88,8 @@ int ShowMessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons but
   WaitWhileSplashShown();
   const bool suppressible = suppressBit >= 1 && suppressBit <= maxSuppressBit;
   if (suppressible && Settings().SkipMesgs.test(suppressBit)) return resultWhenSuppressed;
+  // Long work keeps its message lines for a while: a dialog shows beside all of them.
+  if (!CalcPostsDeferred() && MessageLog().Batching()) MessageLog().ShowNow();
 
   PlatformServices().Sound->Beep(kind);
   if (kind == mtCustom) kind = mtError;

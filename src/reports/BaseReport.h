@@ -179,7 +179,7 @@ public:
   QScrollArea* EventScrollBox;
   TTablePaintBox* EventTableBox;
   QToolButton* CalcEvents;
-  QLabel* StatusMessage;
+  QLabel* StatusMessage = nullptr;  // the event filter sees events before it is made
   QWidget* RightPanel;
   QWidget* ToolBar;
   QToolButton* ShowTable;

@@ -332,11 +332,14 @@ void TBaseReportForm::CalcEventsClick() {
   TScanStart start(*project);
   FScanning = true;
   CalcEvents->setText("Stop");
+  // A click on Stop during one of the scan's calculations waits for no other input.
+  MarkStopButton(CalcEvents);
   ClearEventResults();
   const auto finish = [&] {
     FScanning = false;
     project->SetCalcEvents(false);
     CalcEvents->setText("Update");
+    MarkStopButton(CalcEvents, false);
   };
   try {
     project->SetCalcEvents(true);

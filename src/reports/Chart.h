@@ -218,6 +218,10 @@ private:
   void ApplyZoom(TChartAxis& axis, const TZoom& zoom);
   void SetFont(TCanvas& canvas, int screenHeight, bool bold, TColor color);
   int AxisLabelWidth(TCanvas& canvas, const TChartAxis& axis);
+  // Pixels by which the last label of a horizontal axis would pass the chart's right margin.
+  int LabelOverhang(TCanvas& canvas, const TChartAxis& axis);
+  // The labelled step of an axis at the plotting area's present size.
+  double AxisStep(const TChartAxis& axis) const;
   bool HasActiveSeries(const TChartAxis& axis) const;
 
   TCanvas* FCanvas = nullptr;

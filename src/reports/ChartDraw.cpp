@@ -14,6 +14,8 @@ constexpr int Margin = 4;
 constexpr int TitleFontHeight = 15;
 constexpr int LabelFontHeight = 11;
 constexpr int AxisTitleFontHeight = 12;
+// Between a vertical axis's title and its labels, so that the two never touch.
+constexpr int AxisTitleGap = 3;
 constexpr int LegendSwatch = 16;
 constexpr int MaxTicks = 100;
 constexpr TColor GradientTop = clWhite;
@@ -228,12 +230,13 @@ void TChart::LayOut(TCanvas& canvas) {
   if (TopAxis.Visible && HasActiveSeries(TopAxis))
     top += Scaled(TopAxis.TickLength) + labelHeight + (TopAxis.Title.empty() ? 0 : titleHeight);
 
+  const int verticalTitle = titleHeight + Scaled(AxisTitleGap);
   int left = ChartRect.Left + Scaled(Margin);
   if (LeftAxis.Visible)
-    left += AxisLabelWidth(canvas, LeftAxis) + (LeftAxis.Title.empty() ? 0 : titleHeight);
+    left += AxisLabelWidth(canvas, LeftAxis) + (LeftAxis.Title.empty() ? 0 : verticalTitle);
   int right = ChartRect.Right - Scaled(Margin) - legendWidth;
   if (RightAxis.Visible && HasActiveSeries(RightAxis))
-    right -= AxisLabelWidth(canvas, RightAxis) + (RightAxis.Title.empty() ? 0 : titleHeight);
+    right -= AxisLabelWidth(canvas, RightAxis) + (RightAxis.Title.empty() ? 0 : verticalTitle);
   int bottom = ChartRect.Bottom - Scaled(Margin);
   if (BottomAxis.Visible)
     bottom -=
@@ -241,14 +244,45 @@ void TChart::LayOut(TCanvas& canvas) {
   right = std::max(right, left + 1);
   bottom = std::max(bottom, top + 1);
 
-  const int depth = View3D ? std::min(right - left, bottom - top) * Chart3DPercent / 200 : 0;
-  Width3D = depth;
-  Height3D = depth;
-  ChartArea = {left, top + depth, std::max(right - depth, left + 1), bottom};
-  LeftAxis.StartPos = RightAxis.StartPos = ChartArea.Bottom;
-  LeftAxis.EndPos = RightAxis.EndPos = ChartArea.Top;
-  BottomAxis.StartPos = TopAxis.StartPos = ChartArea.Left;
-  BottomAxis.EndPos = TopAxis.EndPos = ChartArea.Right;
+  const auto place = [&] {
+    const int depth = View3D ? std::min(right - left, bottom - top) * Chart3DPercent / 200 : 0;
+    Width3D = depth;
+    Height3D = depth;
+    ChartArea = {left, top + depth, std::max(right - depth, left + 1), bottom};
+    LeftAxis.StartPos = RightAxis.StartPos = ChartArea.Bottom;
+    LeftAxis.EndPos = RightAxis.EndPos = ChartArea.Top;
+    BottomAxis.StartPos = TopAxis.StartPos = ChartArea.Left;
+    BottomAxis.EndPos = TopAxis.EndPos = ChartArea.Right;
+  };
+  place();
+  // A horizontal axis's last label stands half past its tick: where that would pass the chart's
+  // edge (no legend or right axis beside it), the plotting area gives way, so that "1.0" at the
+  // end of an axis reads whole.
+  const int overhang = std::max(LabelOverhang(canvas, BottomAxis), LabelOverhang(canvas, TopAxis));
+  if (overhang > 0) {
+    right = std::max(right - overhang, left + 1);
+    place();
+  }
+}
+
+int TChart::LabelOverhang(TCanvas& canvas, const TChartAxis& axis) {
+  if (!axis.Visible || !axis.LabelsVisible) return 0;
+  if (axis.Kind == TAxisKind::Top && !HasActiveSeries(axis)) return 0;
+  const double step = AxisStep(axis);
+  const std::vector<double> ticks = TickValues(axis, step);
+  if (ticks.empty()) return 0;
+  SetFont(canvas, LabelFontHeight, false, clBlack);
+  // The top axis runs along the back wall, one depth to the right.
+  const int shift = axis.Kind == TAxisKind::Top ? Width3D : 0;
+  const int halfLabel = canvas.TextWidth(TickLabel(axis, ticks.back(), step)) / 2;
+  return axis.CalcPosValue(ticks.back()) + shift + halfLabel - (ChartRect.Right - Scaled(Margin));
+}
+
+double TChart::AxisStep(const TChartAxis& axis) const {
+  const bool horizontal = IsHorizontal(axis);
+  const int length = horizontal ? ChartArea.Width() : ChartArea.Height();
+  const int spacing = horizontal ? Scaled(60) : Scaled(30);
+  return TickStep(axis.RangeMaximum - axis.RangeMinimum, std::max(2, length / std::max(spacing, 1)));
 }
 
 void TChart::DrawWalls(TCanvas& canvas) {
@@ -273,15 +307,11 @@ void TChart::DrawWalls(TCanvas& canvas) {
   }
   // Grid lines on the back wall at the labelled values.
   canvas.Pen = TPen{GridColor, 1, psDot, pmCopy};
-  const double leftStep = TickStep(LeftAxis.RangeMaximum - LeftAxis.RangeMinimum,
-                                   std::max(2, a.Height() / std::max(Scaled(30), 1)));
-  for (const double value : TickValues(LeftAxis, leftStep)) {
+  for (const double value : TickValues(LeftAxis, AxisStep(LeftAxis))) {
     const int y = LeftAxis.CalcPosValue(value) - Height3D;
     canvas.Line(a.Left + Width3D, y, a.Right + Width3D, y);
   }
-  const double bottomStep = TickStep(BottomAxis.RangeMaximum - BottomAxis.RangeMinimum,
-                                     std::max(2, a.Width() / std::max(Scaled(60), 1)));
-  for (const double value : TickValues(BottomAxis, bottomStep)) {
+  for (const double value : TickValues(BottomAxis, AxisStep(BottomAxis))) {
     const int x = BottomAxis.CalcPosValue(value) + Width3D;
     canvas.Line(x, a.Top - Height3D, x, a.Bottom - Height3D);
   }
@@ -301,10 +331,7 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   canvas.Brush.Style = bsClear;
   canvas.Pen = TPen{clBlack, 1, psSolid, pmCopy};
   const int labelHeight = canvas.TextHeight("0");
-  const int length = horizontal ? a.Width() : a.Height();
-  const int spacing = horizontal ? Scaled(60) : Scaled(30);
-  const double step =
-      TickStep(axis.RangeMaximum - axis.RangeMinimum, std::max(2, length / std::max(spacing, 1)));
+  const double step = AxisStep(axis);
   // The right axis stands at the back of the box, beside the series it serves.
   const int rightX = a.Right + Width3D;
   const int shiftY = axis.Kind == TAxisKind::Right ? -Height3D : 0;
@@ -351,12 +378,13 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& axis) {
   const int middle = (a.Top + a.Bottom) / 2 + shiftY;
   const int labelArea = axis.LabelSample != 0 ? AxisLabelWidth(canvas, axis) : widest + tick;
   SetFont(canvas, AxisTitleFontHeight, false, clBlack);
+  const int gap = Scaled(AxisTitleGap);
   if (axis.Kind == TAxisKind::Left) {
     canvas.Font.Orientation = 900;
-    canvas.TextOut(a.Left - labelArea - size.Y, middle + size.X / 2, axis.Title);
+    canvas.TextOut(a.Left - labelArea - gap - size.Y, middle + size.X / 2, axis.Title);
   } else {
     canvas.Font.Orientation = -900;
-    canvas.TextOut(rightX + labelArea + size.Y, middle - size.X / 2, axis.Title);
+    canvas.TextOut(rightX + labelArea + gap + size.Y, middle - size.X / 2, axis.Title);
   }
   canvas.Font.Orientation = 0;
 }

@@ -36,8 +36,7 @@ namespace {
 const char* const CurveNames[TCompReportForm::CurveCount] = {
     "Inflow", "Discarded", "Primary", "Secondary", "Tertiary", "Total", "Elevation", "Storage"};
 
-constexpr int SortByTypeAndNumber = 0;
-constexpr int SortByOrderSelected = 1;
+constexpr int SortByOrderSelected = 1;  // the second choice, after "Sort by Type & Number"
 constexpr int TimeBaseHelp = 5525;
 constexpr uint8_t PeakHighlight = 1;
 constexpr double EmptyAxisLimit = 1e-6;

@@ -277,14 +277,14 @@ void DrawCrossSection(TCanvas& canvas, TRect& rect, const TPipeShape& shape, dou
   }
 }
 
-void DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, double channelDepth,
+bool DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, double channelDepth,
                           double leftSlope, double rightSlope, double depth) {
   const double topWidth = channelDepth * leftSlope + bottomWidth + channelDepth * rightSlope;
-  if (!(channelDepth > 0) || !(topWidth > 0)) return;
+  if (!(channelDepth > 0) || !(topWidth > 0)) return false;
   const double across = (rect.Width() - 1) / topWidth;
   const double down = (rect.Height() - 1) / channelDepth;
   const double scale = std::min(across, down);
-  if (!(scale > 0)) return;
+  if (!(scale > 0)) return false;
   const double vertical = Stretching() ? down : scale;
   const int left = rect.Left, top = rect.Top;
   const int xl = left + Round(channelDepth * leftSlope * scale);
@@ -302,15 +302,17 @@ void DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, doub
     }
   }
   Outline(canvas, [&] { canvas.Polyline(channel); });
-  if (vertical > scale) DrawStretchMark(canvas, rect);
+  const bool stretched = vertical > scale;
+  if (stretched) DrawStretchMark(canvas, rect);
   rect.Bottom = yb + 1;
+  return stretched;
 }
 
-void DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double channelDepth, double depth) {
-  if (!(channelDepth > 0) || !(topWidth > 0)) return;
+bool DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double channelDepth, double depth) {
+  if (!(channelDepth > 0) || !(topWidth > 0)) return false;
   double down = (rect.Height() - 1) / channelDepth;
   const double scale = std::min(down, (rect.Width() - 1) / topWidth);
-  if (!(scale > 0)) return;
+  if (!(scale > 0)) return false;
   if (!Stretching()) down = scale;
   const int left = rect.Left, top = rect.Top;
   const int width = std::max(2, Round(topWidth * scale));
@@ -328,23 +330,25 @@ void DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double chan
     ChordBelow(canvas, oval, top + sag - a, left + inset, left + width - inset);
   }
   Outline(canvas, [&] { canvas.Arc(oval, {left + width / 35, top}, {left + width - width / 35, top}); });
-  if (scale < down) DrawStretchMark(canvas, rect);
+  const bool stretched = scale < down;
+  if (stretched) DrawStretchMark(canvas, rect);
   rect.Bottom = top + sag + 1;
+  return stretched;
 }
 
-void DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outline, double depth) {
+bool DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outline, double depth) {
   const size_t n = std::min(outline.Station.size(), outline.Elevation.size());
-  if (n < 2) return;
+  if (n < 2) return false;
   const auto [minStation, maxStation] = std::minmax_element(outline.Station.begin(), outline.Station.begin() + n);
   const auto [minElevation, maxElevation] = std::minmax_element(outline.Elevation.begin(), outline.Elevation.begin() + n);
   const double width = *maxStation - *minStation;
   const double range = *maxElevation - *minElevation;
-  if (!(width > 0) || !(range > 0)) return;
+  if (!(width > 0) || !(range > 0)) return false;
   // Pixels per unit of each axis.
   double sx = (rect.Width() - 1) / width;
   double sy = (rect.Height() - 1) / range;
   const double scale = std::min(sx, sy);
-  if (!(scale > 0)) return;
+  if (!(scale > 0)) return false;
   sx = scale;
   if (!Stretching()) sy = scale;
 
@@ -399,8 +403,10 @@ void DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outl
     canvas.Font = font;
     canvas.Brush = brush;
   }
-  if (sy > scale) DrawStretchMark(canvas, rect);
+  const bool stretched = sy > scale;
+  if (stretched) DrawStretchMark(canvas, rect);
   rect.Bottom = lowest + 1;
+  return stretched;
 }
 
 void DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,

@@ -22,18 +22,19 @@ struct TSectionOutline {
 // bottom of what it drew so that the caller can go on below. A water depth below 0 means full,
 // above the section's height full too. A section with no height, width or depth draws nothing
 // and leaves the rectangle as it was (a half-typed sketch in an editor).
-// Lengths in any one unit: only their ratios matter.
+// Lengths in any one unit: only their ratios matter. The channel routines return true when they
+// enlarged the vertical scale and so drew the stretch mark (below), for the caller to explain.
 
 // A closed conduit by its shape code; shape None (or an arch whose dimensions cannot form it)
 // draws nothing.
 void DrawCrossSection(TCanvas& canvas, TRect& rect, const TPipeShape& shape, double depth);
 // A trapezoidal channel; side slopes as horizontal per vertical (0 and 0: a rectangle).
-void DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, double channelDepth,
+bool DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, double channelDepth,
                           double leftSlope, double rightSlope, double depth);
 // A parabolic channel of the given top width and depth.
-void DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double channelDepth, double depth);
+bool DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double channelDepth, double depth);
 // A section point by point, depth above its lowest point; labels drawn at each segment's middle.
-void DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outline, double depth);
+bool DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outline, double depth);
 void DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,
                              const TDynamicRealArray& elevation, double depth);
 

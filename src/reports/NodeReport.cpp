@@ -191,9 +191,8 @@ void TNodeReportForm::UpdateReport() {
   FExtents = {};
   if (Node) Node->GetProfileExtents(FExtents);
   const int profile = PageControl->indexOf(TabProfile);
-  const bool hasProfile = FExtents[0] > 0 && FExtents[2] > 0;
-  PageControl->setTabEnabled(profile, hasProfile);
-  PageControl->setTabVisible(profile, hasProfile);
+  PageControl->setTabEnabled(profile, HasProfile());
+  PageControl->setTabVisible(profile, HasProfile());
 }
 
 void TNodeReportForm::ShowUpdating() {
@@ -203,9 +202,10 @@ void TNodeReportForm::ShowUpdating() {
 }
 
 void TNodeReportForm::DrawProfile(const TReportDestination& destination) {
+  // A node without the Profile page (a subcatchment without a flow path) prints none either.
+  if (destination.IsPrinter() && !HasProfile()) return;
   TProfileData data(*this, destination);
-  if (FExtents[0] > 0 && Node)
-    Node->DrawProfile(*data.Canvas, data.Rect, data.PenWidth, data.Screen ? 1 : 0, FExtents);
+  if (FExtents[0] > 0 && Node) Node->DrawProfile(*data.Canvas, data.Rect, data.PenWidth, data.Flags, FExtents);
 }
 
 // ---- Printing ----
@@ -227,6 +227,8 @@ void TNodeReportForm::SetRunning(bool running) {
   ToolBar->setEnabled(!running);
   CalcDurat->setChecked(running);
   CalcDurat->setText(running ? "Stop" : "Update");
+  // A click on Stop during one of the scan's calculations waits for no other input.
+  MarkStopButton(CalcDurat, running);
 }
 
 bool TNodeReportForm::SetDuration(double duration) {

@@ -69,6 +69,8 @@ private:
   // The project's duration back as it was, modified flag included; recalculated when asked (a
   // closing window leaves that to whoever calculates next).
   void RestorePreviousDuration(bool recalculate);
+  // The node has a length and a height to draw its profile at: the Profile page is shown.
+  bool HasProfile() const { return FExtents[0] > 0 && FExtents[2] > 0; }
 
   std::vector<std::unique_ptr<THydro>> FDuratHydros;  // one per series, in series order
   double FCriticalDuration = 0;

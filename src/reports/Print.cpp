@@ -40,6 +40,9 @@ public:
   ~THeaderScope() { InHeader = false; }
 };
 
+// Size steps of a node heading above its pictures.
+constexpr int NodeHeadingStep = 2;
+
 int FontHeight(const TCanvas& canvas) { return std::abs(canvas.Font.Height); }
 
 // The font height with a style and size step applied, as PrintText would print with them.
@@ -133,6 +136,7 @@ bool BeginPrintJob(TProject* project, const std::string& name) {
   }
   ClearTOC();
   State.ExtraHeading.clear();
+  State.NodeHeading.clear();
   State.PrintProject = project;
   State.RainfallHeading = project ? project->RainfallNote(false) : std::string();
   SetPrinterColourMode();
@@ -284,6 +288,15 @@ void PrintWrapped(const std::string& text, TFontStyles style, int sizeStep) {
   if (State.LineOffset > 0) PrintText("", paLeft, style, sizeStep, true);
 }
 
+void PrintNodeHeading(const std::string& text) {
+  // A finished page: the heading and its picture go on the next one.
+  if (!text.empty() && text == State.NodeHeading && !PageFull()) return;
+  PrintText(text, paCentre, TFontStyles().set(fsBold), NodeHeadingStep, true);
+  State.NodeHeading = text;
+}
+
+int NodeHeadingHeight() { return SteppedFontHeight(PrintCanvas(), NodeHeadingStep) + State.LineGap; }
+
 void PrintRule() {
   TCanvas& canvas = PrintCanvas();
   canvas.Pen = TPen{clBlack, State.RuleWidth, psSolid, pmCopy};
@@ -333,6 +346,7 @@ void PrintPageHeader() {
   State.LineOffset = 0;
   State.LineStart = 0;
   State.LineEnd = 0;
+  State.NodeHeading.clear();
   TCanvas& canvas = PrintCanvas();
   const TFont savedFont = canvas.Font;
   const int savedGap = State.LineGap;

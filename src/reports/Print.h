@@ -35,6 +35,9 @@ struct TPrintState {
   TProject* PrintProject = nullptr;  // whose name, folder and revision the header shows
   std::string ExtraHeading;     // right-hand text of the header's first line
   std::string RainfallHeading;  // right-hand text of its second line
+  // The node heading printed last on this page, which the node's next picture on the page shares
+  // (a profile and the charts under it); cleared with each page header.
+  std::string NodeHeading;
   std::vector<TTOCitem> TOC;
 };
 
@@ -77,6 +80,12 @@ void PrintText(const std::string& text, int align, TFontStyles style, int sizeSt
 // A paragraph wrapped at blanks to the page width; a word wider than the page gets a line of its
 // own. Ends the line; an empty text is one empty line.
 void PrintWrapped(const std::string& text, TFontStyles style, int sizeStep);
+// The heading that names a node above its printed picture (a profile, a chart): centred, bold,
+// two size steps larger, ending the line; left out when the node's picture just above on the
+// same page carries it already. An empty text prints an empty heading line.
+void PrintNodeHeading(const std::string& text);
+// The height PrintNodeHeading takes on the page.
+int NodeHeadingHeight();
 // A black rule across the page.
 void PrintRule();
 // Something drawn on the page other than by PrintText (summary lines written directly): the page

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtServices.h"
+
 TPrintStatusForm::TPrintStatusForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("PrintStatusForm");
@@ -22,6 +24,9 @@ TPrintStatusForm::TPrintStatusForm(QWidget* owner)
   }
   layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
   connect(btnCancel, &QPushButton::clicked, this, &TPrintStatusForm::btnCancelClick);
+  // The job's calculations let this window paint and its Cancel be pressed.
+  MarkProgressWindow(this);
+  MarkStopButton(btnCancel);
   if (owner) {
     adjustSize();
     QRect frame = frameGeometry();

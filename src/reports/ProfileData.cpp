@@ -11,6 +11,9 @@ namespace {
 
 // The screen and picture drawings keep this far from their edges.
 constexpr int Border = 3;
+// A pond's outlet diagram stands on its elevations: on paper it is at least this share of its
+// width high, so that its levels and marks stand apart as they do on screen.
+constexpr int PondHeightPercent = 40;
 
 }  // namespace
 
@@ -36,14 +39,25 @@ TProfileData::TProfileData(TReportPageHost& window, const TReportDestination& de
   }
 
   // A pond's profile takes the full number of lines, any other node's half of it.
-  const int lines = Window.ReportKind() == ntPond ? Settings().ProLines : Settings().ProLines / 2;
-  const int height = lines * fontHeight;
+  const bool pond = Window.ReportKind() == ntPond;
+  const int lines = pond ? Settings().ProLines : Settings().ProLines / 2;
   TPrintState& state = PrintState();
+  int height = lines * fontHeight;
+  if (pond) height = std::max(height, state.PageRect.Width() * PondHeightPercent / 100);
+  // The node's name heads the drawing, as it heads the charts below it, instead of standing in it.
+  const std::string heading = Window.GetNodeLongLabel();
+  const int headingHeight = heading.empty() ? 0 : NodeHeadingHeight();
   if (state.PageUsed && !PageFull()) {
     PrintText("", paLeft, {}, 0, true);
-    if (state.PageRect.Top + state.LineOffset + height > state.PageRect.Bottom) PrintPageHeader();
+    if (state.PageRect.Top + state.LineOffset + headingHeight + height > state.PageRect.Bottom)
+      PrintPageHeader();
   }
-  PrintText("", paLeft, {}, 0, true);
+  if (heading.empty()) {
+    PrintText("", paLeft, {}, 0, true);
+  } else {
+    PrintNodeHeading(heading);
+    Flags |= pfUntitled;
+  }
   const TRect& page = state.PageRect;
   const int top = page.Top + state.LineOffset;
   Rect = {page.Left, top, page.Right, top + height};

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "project/Node.h"
 #include "reports/OutSum.h"
 
 class TProfileData {
 public:
-  // Raises "Invalid summary destination!" for a box without a canvas. Printing places the drawing
-  // below the current line (on a new page when it does not fit there) and moves the line below it.
+  // Raises "Invalid summary destination!" for a box without a canvas. Printing heads the drawing
+  // with the node's name, places both below the current line (on a new page when they do not fit
+  // there) and moves the line below them.
   TProfileData(TReportPageHost& window, const TReportDestination& destination);
 
   TReportPageHost& Window;
@@ -18,4 +20,6 @@ public:
   TCanvas* Canvas = nullptr;
   int PenWidth = 1;
   TRect Rect;
+  // The node's DrawProfile flags here: framed everywhere; untitled under a printed heading.
+  int Flags = pfFramed;
 };

@@ -323,7 +323,7 @@ void TBaseReportForm::PrintChart(TChart& chart, bool topAligned, bool view3D, bo
     FinishPage(false);
   if (place.Height() <= 0) FinishPage(false);
   if (state.PageUsed && !PageFull()) PrintText("", paLeft, {}, 0, true);
-  PrintText(GetNodeLongLabel(), paCentre, TFontStyles().set(fsBold), 2, true);
+  PrintNodeHeading(GetNodeLongLabel());
   GetFreeRect(0, free);
   place = FitAspectRect(free, ChartHeightPercent, !topAligned);
   if (place.Height() <= 0) return;

@@ -3,7 +3,6 @@
 #include "routing/PipeUtils.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "project/Project.h"
@@ -11,8 +10,6 @@
 #include "routing/ProjectFileValues.h"
 
 namespace {
-
-constexpr double Pi = std::numbers::pi;
 
 bool IsThreeRadius(TPipeShapeType kind) {
   return kind == TPipeShapeType::PipeArch || kind == TPipeShapeType::Elliptical;

@@ -220,7 +220,7 @@ void TPond::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int f
   TNode::DrawProfile(canvas, rect, lineWidth, flags, extents);
   const int k = std::max(lineWidth, 1);
   TRect area = rect;
-  if (flags) {
+  if (flags & pfFramed) {
     canvas.Pen = TPen{clBlue, 2 * k};
     canvas.Brush = TBrush{PondColour, bsSolid};
     canvas.Rectangle(area);
@@ -228,6 +228,7 @@ void TPond::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int f
   }
   if (area.Width() <= 4 || area.Height() <= 4 || !(extents[0] > 0) || !(extents[2] > 0)) return;
   TOutletDiagram(*this, canvas, area, k, extents).Draw();
+  if (flags & pfUntitled) return;
   canvas.Font.Style.set(fsBold);
   canvas.Brush.Style = bsClear;
   DrawAnchoredText(canvas, area.Left + 20 * k, area.Top + 20 * k, area, 0, GetLabelWithName());

@@ -44,7 +44,7 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
                          const TProfileExtents& extents) {
   TNode::DrawProfile(canvas, rect, lineWidth, flags, extents);
   TRect r = rect;
-  if (flags != 0) {
+  if (flags & pfFramed) {
     canvas.Pen = TPen{FrameColor, 2 * lineWidth, psSolid, pmCopy};
     canvas.Brush = TBrush{FrameFill, bsSolid};
     canvas.Rectangle(r);
@@ -84,6 +84,7 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   DrawLevelLabels(canvas, r, r.Right - 2 * lineWidth, false,
                   {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, lineWidth);
 
+  if (flags & pfUntitled) return;
   canvas.Font.Style.reset();
   canvas.Font.Style.set(fsBold);
   canvas.Brush.Style = bsClear;

@@ -315,16 +315,18 @@ void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int
   TNode::DrawProfile(canvas, rect, lineWidth, flags, extents);
   const int w = lineWidth;
   TRect area = rect;
-  if (flags) {
+  if (flags & pfFramed) {
     canvas.Pen = TPen{clGreen, 2 * w};
     canvas.Brush = TBrush{0xC0FFC0, bsSolid};
     canvas.Rectangle(area);
     area = InflateRectBy(area, -2 * w);
   }
-  if (area.Width() > 4 && area.Height() > 4 && extents[0] > 0 && extents[2] > 0) {
-    const double sx = area.Width() / extents[0];
-    const double sy = area.Height() / extents[2];
-    int x = area.Left, y = area.Top;
+  // The path keeps its segment ticks (6w above and below its ends) inside the area.
+  const TRect path = InflateRectBy(area, -6 * w);
+  if (path.Width() > 4 && path.Height() > 4 && extents[0] > 0 && extents[2] > 0) {
+    const double sx = path.Width() / extents[0];
+    const double sy = path.Height() / extents[2];
+    int x = path.Left, y = path.Top;
     for (const auto& segment : TcSegments) {
       if (!(segment->Length > 0)) continue;
       const int dx = static_cast<int>(std::lround(segment->Length * sx));
@@ -340,6 +342,7 @@ void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int
     }
   }
   // The title shows even without a flow path to sketch.
+  if (flags & pfUntitled) return;
   canvas.Font.Style.set(fsBold);
   canvas.Brush.Style = bsClear;
   DrawAnchoredText(canvas, area.Right - 20 * w, area.Top + 20 * w, area, 6, GetLongLabel());

@@ -1,13 +1,16 @@
 // The application object and the unattended services.
 #include "shell/Application.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 
 #include <optional>
 
 #include "platform/MessageDialog.h"
+#include "platform/qt/QtServices.h"
 #include "forms/AppException.h"
 #include "forms/FileDialogs.h"
+#include "reports/QtPrinter.h"
 #include "shell/ProgramIcon.h"
 
 namespace {
@@ -43,8 +46,23 @@ bool TApplication::HasScreen() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+void TApplication::CloseModalDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+      dialog->reject();
+}
+
 void InstallUnattendedServices() {
   static TUnattendedFileDialogs fileDialogs;
   SetMessageDialogHook(nullptr);
   SetFileDialogs(&fileDialogs);
+}
+
+bool InstallProgramServices() {
+  QApplication::setApplicationName("Pluvexis");
+  InstallQtServices();
+  InstallPrinting();
+  const bool unattended = !TApplication::HasScreen();
+  if (unattended) InstallUnattendedServices();
+  return unattended;
 }

@@ -22,9 +22,11 @@
 #include <typeinfo>
 
 #include "exchange/forms/DrawingWindow.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
+#include "platform/WorkStop.h"
 #include "platform/qt/QtServices.h"
 #include "project/EditorServices.h"
 #include "project/Futils.h"
@@ -41,6 +43,7 @@
 #include "reports/PictureExport.h"
 #include "reports/Printer.h"
 #include "reports/QtPrinter.h"
+#include "shell/Application.h"
 #include "shell/CalcSet.h"
 #include "forms/DiagramBox.h"
 #include "forms/HelpCommands.h"
@@ -256,6 +259,13 @@ void TMainForm::BuildPalette() {
 // ---- Destruction ----
 
 TMainForm::~TMainForm() {
+  // The paint boxes are children, freed after this part of the window is gone: a paint, resize
+  // or change they see meanwhile (as the platform hides them) must not call into it.
+  for (TDiagramBox* box : {pbDiagram, pbPalette}) {
+    box->OnPaint = nullptr;
+    box->OnResize = nullptr;
+    box->OnInvalidate = nullptr;
+  }
   qApp->removeEventFilter(this);
   EnablingTimer->stop();
   CommandTimer->stop();
@@ -289,7 +299,9 @@ void TMainForm::ShowMainWindow(const std::string& commandTail) {
   }
   BackupTimer->start();
   // Only a person can answer the welcome question (unattended it would be asked on every run).
-  if (!Settings().StartupSwitch && !Unattended) OfferTutorial();
+  if (!Settings().StartupSwitch && !Unattended && !TEndSignals::Requested()) OfferTutorial();
+  // Asked to end meanwhile (a signal while the welcome question was up): nothing more starts.
+  if (TEndSignals::Requested()) return;
   // Run once the event loop runs, as a command from another copy would be. The limit on a
   // command's length is the channel's between copies: this copy's own command line never
   // travels, so it is run whole, "/E" at its end included.
@@ -315,7 +327,9 @@ void TMainForm::SetAutoCalc(bool value) {
 }
 
 void TMainForm::AutoBackupTick() {
-  if (!AutoBackupEnabled()) return;
+  // A calculation giving the interface its turn may have nodes half worked out on other threads:
+  // the next tick writes the backup.
+  if (!AutoBackupEnabled() || StoppableWorkRunning()) return;
   const double threshold = AutoBackupThreshold();
   for (TProject* project : OpenProjects) project->AutoBackup(threshold);
 }
@@ -360,9 +374,8 @@ bool TMainForm::WriteEmergencyBackups() {
   for (TProject* project : OpenProjects) {
     if (!project->Modified || project->Name.empty()) continue;
     nothingUnsaved = false;
-    const std::string backup = project->BackupFileName();
     try {
-      project->WriteBackup();
+      const std::string backup = project->WriteBackup();
       WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
                            " are kept in the backup file " + backup);
     } catch (const Exception& error) {
@@ -380,7 +393,13 @@ void TMainForm::Halt() {
 }
 
 void TMainForm::EndBySignal() {
-  WriteEmergencyBackups();
+  if (!FEndedBySignal) {
+    FEndedBySignal = true;
+    WriteEmergencyBackups();
+    // A dialog open now would hold the program (before the event loop runs, ending the loops
+    // does not close it).
+    TApplication::CloseModalDialogs();
+  }
   Terminate(ExitCode());
 }
 

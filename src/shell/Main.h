@@ -69,7 +69,7 @@ public:
   // Shows the window as FormShow does: titles, the backup timer, the tutorial offer (not with
   // the quiet start) and the command-line tail, which is run once the event loop runs.
   void ShowMainWindow(const std::string& commandTail);
-  void SetAutoCalc(bool value);
+  void SetAutoCalc(bool value) override;
   void AutoBackupTick();
   // The exception policy: shows the exception (after the paint that raised it), then ends the
   // program unless its class is exactly ENonFatal or EPrinter; modified projects write their
@@ -92,9 +92,11 @@ public:
   // after a halt. A failure is shown (on standard error when unattended) and gives false, so the
   // program can end with a failure.
   bool SaveSession();
-  // SIGTERM or SIGHUP asked the program to end (logout, shutdown, kill): nobody can answer a
-  // question now, so every modified project writes its backup, as for "/H", and the program ends
-  // through its event loop, which saves the session and removes the command socket.
+  // A signal asked the program to end (logout, shutdown, kill, Ctrl-C): nobody can answer a
+  // question now, so every modified project writes its backup, as for "/H", a modal dialog open
+  // is answered as Escape answers it, and the program ends through its event loop, which saves
+  // the session and removes the command socket. The backups are written once, however often it
+  // is called.
   void EndBySignal();
 
   // ---- Projects and tabs (MainProjects.cpp) ----
@@ -554,6 +556,7 @@ private:
   TMainWindowService* FPreviousMainWindow = nullptr;
   TReportWindowFactory FPreviousReports = nullptr;
   bool FRunningCommand = false;
+  bool FEndedBySignal = false;
 };
 
 // The one main window while it exists, else none.

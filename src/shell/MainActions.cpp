@@ -9,6 +9,7 @@
 #include "editors/LandSet.h"
 #include "exchange/forms/DrawingWindow.h"
 #include "exchange/forms/GroundSet.h"
+#include "forms/DiagramBox.h"
 #include "project/DiagDisp.h"
 #include "project/Project.h"
 #include "project/Undo.h"
@@ -235,6 +236,9 @@ void TMainForm::ActionNodeRedoNowExecute() { UndoRedo(true); }
 
 void TMainForm::UndoRedo(bool redo) {
   if (!FCurrentProject) return;
+  // With nothing selected the step is any node's: the node the status bar describes may have
+  // changed or gone, so its description goes; the next pointer move tells it again.
+  const bool anyNode = FCurrentProject->SelectedCount(false) == 0;
   try {
     FCurrentProject->UndoRedo(redo);
   } catch (const EUndoWarning& warning) {
@@ -242,6 +246,7 @@ void TMainForm::UndoRedo(bool redo) {
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
   }
+  if (anyNode) ClearHint(pbDiagram);
 }
 
 void TMainForm::ActionNodeFindExecute() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "exchange/forms/DrawingImportWindow.h"
+#include "platform/EndSignals.h"
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
@@ -86,7 +87,8 @@ void TMainForm::RunPendingCommands() {
     return;
   }
   FRunningCommand = true;
-  while (!PendingCommands.empty() && !Halted) {
+  // Asked to end by a signal, the program starts nothing more.
+  while (!PendingCommands.empty() && !Halted && !TEndSignals::Requested()) {
     const std::string command = PendingCommands.front();
     PendingCommands.pop_front();
     WMUserCommand(command);
@@ -146,7 +148,7 @@ void TMainForm::WMUserCommand(const std::string& received) {
         ShowMessageDlg("Unknown Pluvexis command line parameter:\r\r" + name + key, mtError, mbOK);
       }
     });
-    if (halt) return;
+    if (halt || TEndSignals::Requested()) return;
   }
 }
 
@@ -241,12 +243,13 @@ bool Confirmed(bool quiet, const std::string& question, int suppressBit, int hel
 }
 
 // The file of a CSV import: the given one, the project's default one when quiet, else the
-// user's choice; false when the user cancels.
+// user's choice, offered in the project's folder where its exports are written; false when the
+// user cancels.
 bool ChooseImportFile(std::string& fileName, bool quiet, TProject* project, const std::string& title) {
   if (!fileName.empty() || (quiet && project)) return true;
   TFileDialogRequest request;
   request.Title = title;
-  request.Folder = Settings().ProjPath;
+  request.Folder = project && !project->Path.empty() ? project->Path : Settings().ProjPath;
   request.Filter = CsvFilter;
   request.MustExist = true;
   return FileDialogs().OpenFile(request, fileName);
@@ -337,7 +340,13 @@ void RunExport(TProject* project, const TExportKind& kind, const std::string& fi
     kind.Run(*project, file);
   } catch (const std::exception& error) {
     ShowFailure(kind.Failure, error, kind.HelpContext);
+    return;
   }
+  // The default files were chosen by no one: the user is told where they went.
+  if (!kind.Title && !quiet)
+    ShowMessageDlg("Subcatchment data exported to:\r\r" + project->SubAreasFileName("-") + "\r" +
+                       project->FlowSegsFileName("-"),
+                   mtInformation, mbOK, {}, mrNone, 0, kind.HelpContext);
 }
 
 }  // namespace

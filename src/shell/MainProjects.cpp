@@ -86,6 +86,8 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
   auto* project = new TProject(pbDiagram, nullptr);
   project->Display->Interactive = true;
   if (!project->OpenProject(file, Settings().LockProject)) {
+    // Work kept only in a backup is unsaved work of this run.
+    if (project->WorkLeftInBackup) UnsavedWork = true;
     delete project;
     RefreshUI();
     return nullptr;
@@ -144,6 +146,7 @@ void TMainForm::tcProjectChange() {
 bool TMainForm::CloseProject(TProject* project, bool quiet) {
   if (!project) return true;
   if (!project->CloseProject(quiet)) return false;
+  if (project->WorkLeftInBackup) UnsavedWork = true;
   const bool wasCurrent = project == FCurrentProject;
   if (wasCurrent) FCurrentProject = nullptr;
   const auto found = std::find(OpenProjects.begin(), OpenProjects.end(), project);

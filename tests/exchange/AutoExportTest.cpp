@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "SubcatCsvSupport.h"
 #include "exchange/AutoExport.h"
 #include "platform/TestFiles.h"
@@ -89,6 +91,23 @@ TEST_F(AutoExportTest, EveryExportForEveryEvent) {
   EXPECT_EQ(CountOf(table, "2-yr\nInflow"), 1);
   EXPECT_EQ(CountOf(table, "10-yr\nInflow"), 1);
   EXPECT_EQ(LineCount(File("Site-SubAreas.csv")), 1 + 3);
+}
+
+// Every file the export writes beside a private project is as private as the project: the
+// per-node hydrograph tables as much as the hydrograph files and the summaries.
+TEST_F(AutoExportTest, NoExportedFileIsMoreReadableThanTheProject) {
+  std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp",
+                             File("Site.pxp"));
+  ASSERT_EQ(chmod(File("Site.pxp").c_str(), 0600), 0);
+  const mode_t oldMask = umask(022);
+  OpenAndClose({exSubcats, exInflows, exNodeTables, exHydroTables, exAllEvents});
+  umask(oldMask);
+  ASSERT_THAT(Written(), ::testing::Contains("Site~Pond 4P.csv")) << Shown();
+  for (const std::string& name : Written()) {
+    struct stat status {};
+    ASSERT_EQ(stat(File(name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 0077, 0u) << name;
+  }
 }
 
 TEST_F(AutoExportTest, WithoutAllEventsTheTablesHoldTheEventAtCloseAndHydrographsEveryEvent) {

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
@@ -381,6 +387,68 @@ TEST_F(DxfBridgeTest, ADrawingEditedElsewhereIsReadAgainBeforeItIsWorkedOn) {
             std::string::npos);
   EXPECT_EQ(ReadTestFile(drawing), original);
   EXPECT_EQ(dialogs.UnansweredCount, 0);
+}
+
+// Another program's save that keeps the file's size and puts its time back (a copy, an unpacked
+// archive, a sync client) is still seen at the next operation, which reads the drawing again.
+TEST_F(DxfBridgeTest, AnEditOfTheSameSizeWithItsTimePutBackIsReadAgain) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string original = ReadTestFile(drawing);
+  const timespec earlier[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, drawing.c_str(), earlier, 0), 0);
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  std::string edited = original;
+  const std::size_t digit = edited.find_first_of("123456789", edited.find("ENTITIES"));
+  ASSERT_NE(digit, std::string::npos);
+  edited[digit] = edited[digit] == '9' ? '8' : static_cast<char>(edited[digit] + 1);
+  WriteTestFile(drawing, edited);
+  ASSERT_EQ(utimensat(AT_FDCWD, drawing.c_str(), earlier, 0), 0);
+  bridge.LayerNames(drawing);
+  EXPECT_EQ(bridge.Find(drawing)->Drawing.Text(), edited);
+}
+
+// A large drawing takes a while to write back: another program's save that lands meanwhile is
+// not overwritten. The check is made again once the new content is written, just before it takes
+// the drawing's name.
+TEST_F(DxfBridgeTest, AnEditSavedWhileTheDrawingIsWrittenBackIsNotOverwritten) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  {
+    TDxfAreaWork work(bridge.Find(drawing)->Drawing);
+    for (int k = 0; k < 20000; ++k) {
+      const double x = (k % 100) * 10.0, y = 1000 + (k / 100) * 10.0;
+      work.WriteArea("LOTS", TDxfArea{{{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}}, {}},
+                     {"NodeNumber=" + std::to_string(k + 1) + "S"});
+    }
+  }
+  const std::string theirs = ReadTestFile(drawing) + "\r\n";
+  // The other program saves as soon as the old drawing has been backed up, while the new one is
+  // being written.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, Folder.Path.c_str(), IN_MOVED_TO), 0);
+  std::thread other([&] {
+    alignas(inotify_event) char events[4096];
+    for (bool backedUp = false; !backedUp;) {
+      const ssize_t count = read(watch, events, sizeof events);
+      if (count <= 0) return;
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        backedUp = backedUp || (event->len > 0 && std::string(event->name).ends_with(".dxf.bak"));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    WriteTestFile(drawing, theirs);
+  });
+  const std::string message = RaisedMessage([&] { bridge.Save(drawing); });
+  other.join();
+  close(watch);
+  EXPECT_NE(message.find("was changed on disk after Pluvexis read it, so it was not overwritten"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(ReadTestFile(drawing), theirs);
 }
 
 TEST_F(DxfBridgeTest, AReadOnlyDrawingIsNotSavedOver) {

@@ -15,6 +15,9 @@ namespace {
 
 using namespace block_cache;
 
+// Defined only when the address sanitizer's run-time is in the program, whichever compiler built it.
+extern "C" int __asan_address_is_poisoned(const volatile void* address) __attribute__((weak));
+
 // A block from the heap, given to the cache as the program's delete gives it.
 void* GiveNew(std::size_t size) {
   void* block = std::malloc(size);
@@ -54,6 +57,16 @@ TEST_F(BlockCacheTest, ABlockIsTakenAgainOnlyForASizeItFitsClosely) {
     }
     Empty();
   }
+}
+
+// The program's delete keeps a block on a keeping thread; under the address sanitizer its own
+// operator new and delete stay in place, which see every block freed, and nothing is kept.
+TEST_F(BlockCacheTest, TheProgramsDeleteKeepsBlocksExceptUnderTheAddressSanitizer) {
+  const bool sanitized = __asan_address_is_poisoned != nullptr;
+  void* block = ::operator new(4000);
+  static_cast<volatile char*>(block)[0] = 1;
+  ::operator delete(block);
+  EXPECT_EQ(Kept(), sanitized ? 0 : 1) << (sanitized ? "sanitized" : "not sanitized");
 }
 
 TEST_F(BlockCacheTest, SmallAndLargeBlocksGoStraightBackToTheHeap) {

@@ -14,7 +14,9 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
   ASSERT_GE(pipe, 0);
   EXPECT_EQ(TEndSignals::Install(), pipe) << "installed once";
   EXPECT_EQ(TEndSignals::Take(), 0) << "nothing asked yet";
-  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+  EXPECT_FALSE(TEndSignals::Requested());
+  // Ctrl-C and Ctrl-\ ask as kill and logout do: none ends the process at once.
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signalNumber);
     // The process goes on: the handler only notes the request.
     ASSERT_EQ(raise(signalNumber), 0);
@@ -22,6 +24,7 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
     EXPECT_EQ(poll(&wait, 1, 2000), 1) << "the watcher wakes";
     EXPECT_EQ(TEndSignals::Take(), signalNumber);
     EXPECT_EQ(TEndSignals::Take(), 0) << "taken once";
+    EXPECT_TRUE(TEndSignals::Requested()) << "remembered after the pipe was emptied";
   }
 }
 

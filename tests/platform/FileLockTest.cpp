@@ -94,6 +94,13 @@ TEST(FileLock, ReplacedContentStaysLockedAgainstOtherOpeners) {
   const std::string file = folder.Path + "A.pxp";
   WriteTestFile(file, "old");
   chmod(file.c_str(), 0640);
+  // A project shared with a group stays the group's: as the superuser (who alone may give a file
+  // to a group not its own) the file is of a group other than the user's.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), 54321), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
   TFileLock lock;
   std::string reason;
   ASSERT_TRUE(lock.Lock(file, reason));
@@ -106,6 +113,7 @@ TEST(FileLock, ReplacedContentStaysLockedAgainstOtherOpeners) {
   struct stat status {};
   ASSERT_EQ(stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(status.st_gid, before.st_gid);
 
   lock.ReplaceContent("again");
   EXPECT_EQ(ReadTestFile(file), "again");

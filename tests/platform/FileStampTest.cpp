@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "TempStoreFolder.h"
@@ -56,6 +58,46 @@ TEST(FileStampTest, AChangeMadeWhileTheFileIsReadIsNoticed) {
   EXPECT_EQ(bytes, "[Pluvexis]\r\nName=Before\r\n");
   EXPECT_TRUE(stamp.Holds(bytes));
   EXPECT_TRUE(stamp.ChangedOnDisk(file));
+}
+
+// Other tools put a file's modification time back as they copy or unpack it (touch -r, cp -p,
+// rsync -a, tar, unzip, sync clients): an edit of the same length then shows only in what no user
+// can set back, the change time and the inode. What holds the same bytes is no change.
+TEST(FileStampTest, AnEditWhoseTimeWasPutBackIsNoticed) {
+  const TempStoreFolder folder;
+  const std::string file = folder.Path + "Site.pxp";
+  const std::string other = folder.Path + "Other.pxp";
+  const std::string before = "[Pluvexis]\r\nName=Detention pond\r\n";
+  const std::string after = "[Pluvexis]\r\nName=DETENTION POND\r\n";
+  const timespec earlier[2] = {{1700000000, 0}, {1700000000, 0}};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten in place, time put back",
+       [&] { WriteTestFile(file, after); },
+       true},
+      {"replaced by a copy that kept its time",
+       [&] {
+         WriteTestFile(other, after);
+         ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), earlier, 0), 0);
+         ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
+       },
+       true},
+      {"the same bytes written again", [&] { WriteTestFile(file, before); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(file, before);
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), earlier, 0), 0);
+    TFileStamp stamp;
+    stamp.Read(file, ReadTestFile);
+    c.change();
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), earlier, 0), 0);
+    EXPECT_EQ(stamp.ChangedOnDisk(file), c.changed);
+  }
 }
 
 TEST(FileStampTest, AFileReadAndLeftAloneIsNotChangedAndAFailedReadRecordsNothing) {

@@ -20,6 +20,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 std::string EveryByte() {
@@ -318,6 +319,37 @@ TEST(Registry, AStoreThatIsNoRegularFileOfOursIsLeftAsItIs) {
     EXPECT_EQ(EntryIdentity(store), before);
   }
   if (geteuid() == 0) { EXPECT_EQ(ReadTestFile(others + "Victim.txt"), "precious"); }
+}
+
+// A store folder named through a folder that does not exist yet: the save's own read of the store
+// finds nothing there, and only once the save has made the folder does the name lead to a FIFO
+// or a socket. The writer's look at the name, just before it replaces it, is what refuses it.
+TEST(Registry, AStoreFoundOnlyOnceTheSaveMadeItsFolderIsLeftAsItIs) {
+  TempStoreFolder folder;
+  const std::string others = folder.Path + "others/";
+  std::filesystem::create_directory(others);
+  std::filesystem::create_directory(folder.Path + "config");
+  const std::string store = folder.Path + "config/settings.ini";
+  const ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", folder.Path + "missing/../config/");
+  for (const TUnwritableName& name : MakeUnwritableNames(others)) {
+    // Links and folders are kept by the rename that would replace them; these two are not.
+    if (std::string(name.Kind) != "Fifo" && std::string(name.Kind) != "Socket") continue;
+    SCOPED_TRACE(name.Kind);
+    std::filesystem::remove_all(folder.Path + "missing");
+    std::filesystem::remove(store);
+    std::filesystem::rename(others + name.Kind + ".pxp", store);
+    const auto before = EntryIdentity(store);
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+    registry.WriteString("Company", "New");
+    try {
+      registry.Flush();
+      ADD_FAILURE() << "saved";
+    } catch (const Exception& error) {
+      EXPECT_THAT(error.Message, HasSubstr(name.Problem));
+    }
+    EXPECT_EQ(EntryIdentity(store), before);
+  }
 }
 
 TEST(Registry, MachineStoreIsReadOnly) {

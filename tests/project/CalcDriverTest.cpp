@@ -2,13 +2,21 @@
 // sums and areas, failures that leave the whole run uncalculated, and the routing warnings.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <functional>
 #include <map>
 
 #include "../../bench/NetworkSupport.h"
 #include "TestNodes.h"
+#include "platform/EndSignals.h"
+#include "platform/Services.h"
 #include "platform/TempStoreFolder.h"
+#include "platform/WorkStop.h"
 #include "platform/TestFiles.h"
 #include "project/CalcApart.h"
 #include "project/Hydro.h"
@@ -510,6 +518,26 @@ TEST_F(CalcDriverFileTest, StorIndResultsDoNotDependOnTheOrderOfTheNodesInTheFil
   }
 }
 
+// A clock for the message window that moves on by its display interval at every reading: every
+// poll of a run finds the window due, shows it and gives the interface its turn.
+double EveryReadingIsDue() {
+  static double now = 0;
+  return now += TMesgLog::DisplayInterval;
+}
+
+// A clock that never moves: no display falls due while a run lasts.
+double NeverDue() { return 0; }
+
+// Asks the work to stop at its given turn of the interface (none: 0).
+class TStoppingPump : public TEventPumpService {
+public:
+  void PollStop() override {
+    if (++Polls == StopAt) AskToStopWork();
+  }
+  int StopAt = 0;
+  int Polls = 0;
+};
+
 // A network that lists its subcatchments first, calculated on one thread: each pond is taken as
 // soon as it may start, and the progress bar still moves through the whole run, not to half and
 // then to the end at once.
@@ -520,12 +548,14 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
   const std::string file = folder.Path + "network.pxp";
   WriteTestFile(file, network_bench::NetworkText(100));
   SetCalcThreads(1);
+  MessageLog().SetClock(EveryReadingIsDue);
   {
     TProject project;
     ASSERT_TRUE(project.OpenProject(file, false));
     window.Progress.clear();
     ASSERT_TRUE(project.CalculateAll()) << dialogs.Requests.back().Text;
   }
+  MessageLog().SetClock(nullptr);
   SetCalcThreads(0);
   ASSERT_FALSE(window.Progress.empty());
   EXPECT_EQ(window.Progress.back(), MesgProgressMax);
@@ -535,7 +565,156 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
   EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
 }
 
+// A request to end the program (a signal) stops a calculation before its next node, whichever
+// way the nodes are taken: in turn, stepped together, or apart on threads. The run is left not
+// calculated, and its failure says why.
+TEST_F(CalcDriverFileTest, ARequestToEndStopsTheCalculationBeforeItsNextNode) {
+  struct Case {
+    const char* name;
+    int subcatchments;
+    const char* routing;  // of reaches and ponds alike
+    int threads;
+  };
+  const Case cases[] = {
+      {"in turn", 20, "Stor-Ind", 0},
+      {"stepped together", 20, "Dyn-Stor-Ind", 0},
+      {"apart on threads", 100, "Stor-Ind", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStoreFolder folder;
+    const std::string file = folder.Path + "network.pxp";
+    std::string text = network_bench::NetworkText(c.subcatchments);
+    for (const std::string key : {"ReachMethod=", "PondMethod="})
+      text.replace(text.find(key + "Stor-Ind"), key.size() + 8, key + c.routing);
+    WriteTestFile(file, text);
+    // The request is the process's for good: it is made in a child of its own.
+    const pid_t child = fork();
+    if (child == 0) {
+      SetCalcThreads(c.threads);
+      TEndSignals::Install();
+      raise(SIGTERM);
+      TProject project;
+      const bool opened = project.OpenProject(file, false);
+      const bool stopped = opened && !project.CalculateAll() && project.CalculatedCount() == 0 &&
+                           !dialogs.Requests.empty() &&
+                           dialogs.Requests.back().Text.find("The calculation was stopped") !=
+                               std::string::npos;
+      _exit(stopped ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 }  // namespace
+
+// A calculation's lines and progress reach the message window only as a display falls due, a
+// few times a second, and all of them as it ends: with no display due, once; with one due at
+// every poll, as it goes (the lines of a run over threads wait for its workers: they come at its
+// end either way). The lines are the same either way.
+TEST_F(CalcDriverFileTest, ACalculationShowsItsLinesAsDisplaysFallDueAndAllAtItsEnd) {
+  struct Case {
+    const char* name;
+    int subcatchments;
+    int threads;
+    bool linesAsItGoes;
+  };
+  // Under 64 nodes each node's run takes its order in turn.
+  const Case cases[] = {{"apart, one thread", 100, 1, false},
+                        {"apart, four threads", 100, 4, false},
+                        {"runs in turn", 20, 1, true}};
+  TempStoreFolder folder;
+  Settings().SkipMesgs.set(2);  // the warning alert would show the lines it points at
+  for (const Case& c : cases) {
+    const std::string file = folder.Path + "network.pxp";
+    WriteTestFile(file, network_bench::NetworkText(c.subcatchments));
+    std::vector<std::string> lines;
+    for (const bool due : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (due ? ", displays due" : ", none due"));
+      const int threads = c.threads;
+      TRecordingMesgWindow window;
+      TMesgWindowScope scope(window);
+      SetCalcThreads(threads);
+      MessageLog().SetClock(due ? EveryReadingIsDue : NeverDue);
+      TProject project;
+      ASSERT_TRUE(project.OpenProject(file, false));
+      window.AddCount = window.RepaintCount = 0;
+      window.Progress.clear();
+      ASSERT_TRUE(project.CalculateAll());
+      MessageLog().SetClock(nullptr);
+      EXPECT_EQ(window.Lines, MessageLog().Lines());
+      ASSERT_FALSE(window.Progress.empty());
+      EXPECT_EQ(window.Progress.back(), MesgProgressMax);
+      if (due) {
+        EXPECT_EQ(window.AddCount > 1, c.linesAsItGoes);
+        EXPECT_GT(window.Progress.size(), 2u);
+      } else {
+        EXPECT_EQ(window.AddCount, 1);
+        EXPECT_EQ(window.Progress.size(), 1u);
+        EXPECT_EQ(window.RepaintCount, 1);
+      }
+      EXPECT_EQ(window.Stops.empty(), !due) << "the Stop shows while a run has the window shown";
+      if (!window.Stops.empty()) EXPECT_FALSE(window.Stops.back());
+      if (lines.empty()) lines = window.Texts();
+      EXPECT_EQ(window.Texts(), lines);
+      EXPECT_GT(lines.size(), 2u * c.subcatchments);
+    }
+  }
+  SetCalcThreads(0);
+}
+
+// The user's stop between nodes ends the calculation as a failure does, but quietly: no message,
+// the stopped run's nodes left not calculated, and the next calculation gives every result an
+// uninterrupted one gives. In turn (under 64 nodes a node's run takes its order as it stands), and
+// apart on one thread and on four.
+TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) {
+  struct Case {
+    const char* name;
+    int subcatchments;
+    int threads;
+  };
+  const Case cases[] = {{"in turn", 20, 1}, {"one thread", 100, 1}, {"four threads", 100, 4}};
+  TempStoreFolder folder;
+  Settings().SkipMesgs.set(2);
+  TStoppingPump pump;
+  PlatformServices().EventPump = &pump;
+  MessageLog().SetClock(EveryReadingIsDue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingMesgWindow window;
+    TMesgWindowScope scope(window);
+    SetCalcThreads(c.threads);
+    const std::string file = folder.Path + "network.pxp";
+    WriteTestFile(file, network_bench::NetworkText(c.subcatchments));
+    pump.StopAt = 0;
+    TProject whole;
+    ASSERT_TRUE(whole.OpenProject(file, false));
+    ASSERT_TRUE(whole.CalculateAll());
+    const auto expected = Results(whole);
+
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    pump.Polls = 0;
+    pump.StopAt = 5;
+    dialogs.Requests.clear();
+    EXPECT_FALSE(project.CalculateAll());
+    EXPECT_FALSE(StoppableWorkRunning());
+    EXPECT_TRUE(dialogs.Requests.empty()) << dialogs.Requests.front().Text;
+    EXPECT_GT(project.CalculatedCount(), 0) << "runs before the stopped one stand";
+    EXPECT_LT(project.CalculatedCount(), project.NodeCount(true));
+    EXPECT_NE(std::find(window.Stops.begin(), window.Stops.end(), true), window.Stops.end());
+    EXPECT_FALSE(window.Stops.back()) << "the Stop goes with the calculation";
+
+    pump.StopAt = 0;
+    ASSERT_TRUE(project.CalculateAll());
+    EXPECT_EQ(Results(project), expected);
+  }
+  MessageLog().SetClock(nullptr);
+  ResetPlatformServices();
+  SetCalcThreads(0);
+}
 
 // Series a node never writes are made only when first reached: they must then read as series
 // reset for the last run would, whether first reached after one run or another, and grow to the

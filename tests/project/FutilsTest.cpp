@@ -205,6 +205,11 @@ TEST(Futils, WriteFileAtomicBesideAProjectGivesNoWiderPermissions) {
   const std::string project = folder.Path + "A.pxp";
   WriteTestFile(project, "[Pluvexis]\r\n");
   chmod(project.c_str(), 0640);
+  // A project of another group than the user's (only the superuser can make one): the files
+  // beside it are that group's, not readable by the user's own group.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(project.c_str(), static_cast<uid_t>(-1), 54321), 0);
+  }
   const mode_t oldMask = umask(002);
   const std::string fresh = folder.Path + "A~AllNodes.csv";
   const std::string wider = folder.Path + "A~Pond.csv";
@@ -223,6 +228,13 @@ TEST(Futils, WriteFileAtomicBesideAProjectGivesNoWiderPermissions) {
   EXPECT_EQ(modeOf(fresh), 0640u);
   EXPECT_EQ(modeOf(wider), 0640u);
   EXPECT_EQ(modeOf(unrelated), 0664u);
+  const auto groupOf = [](const std::string& name) {
+    struct stat status {};
+    EXPECT_EQ(stat(name.c_str(), &status), 0) << name;
+    return status.st_gid;
+  };
+  EXPECT_EQ(groupOf(fresh), groupOf(project));
+  EXPECT_EQ(groupOf(wider), groupOf(project));
 }
 
 TEST(Futils, FailedAtomicWriteLeavesTheOldFile) {

@@ -270,6 +270,41 @@ TEST_F(MesgTest, ProjectDefaultsClearTheAlertFlag) {
   EXPECT_FALSE(project.CalcWarningsShown);
 }
 
+// Within a batch (long work) the window is told at most once a display interval: every line in
+// order, the progress and the Stop of stoppable work, and what is left as the outermost batch
+// ends. Outside a batch, at once.
+TEST_F(MesgTest, ABatchTellsTheWindowOnlyAsDisplaysFallDue) {
+  static double now = 0;
+  MessageLog().SetClock([] { return now; });
+  const int adds = window.AddCount;
+  {
+    TMesgBatch outer(true);
+    TMesgBatch inner;
+    for (int i = 0; i < 100; ++i) {
+      now += TMesgLog::DisplayInterval / 4;  // four posts an interval
+      ShowCalcMessage("[28] Note: " + std::to_string(i), &project, nullptr, "Current", false);
+      SetCalcProgressRatio(i + 1, 100);
+      MessageLog().ShowWhenDue();
+      if (i == 2) EXPECT_TRUE(window.Lines.empty()) << "kept until a display falls due";
+    }
+    EXPECT_EQ(window.AddCount - adds, 25);
+    EXPECT_EQ(window.Progress.size(), 25u);
+    ShowCalcMessage("[28] Note: last", &project, nullptr, "Current", false);
+    SetCalcProgressRatio(0, 100);
+    EXPECT_EQ(window.Lines.size(), 100u);
+  }
+  EXPECT_EQ(window.AddCount - adds, 26) << "the rest as the batch ends";
+  EXPECT_EQ(window.Lines, MessageLog().Lines());
+  EXPECT_EQ(window.Texts().back(), "[28] Note: last");
+  EXPECT_EQ(window.Progress.back(), 0);
+  EXPECT_EQ(window.Stops, (std::vector<bool>{true, false}));
+
+  ShowCalcMessage("[28] Note: alone", &project, nullptr, "Current", false);
+  EXPECT_EQ(window.AddCount - adds, 27);
+  EXPECT_EQ(window.Texts().back(), "[28] Note: alone");
+  MessageLog().SetClock(nullptr);
+}
+
 TEST_F(MesgTest, NothingHappensWithoutAWindow) {
   MessageLog().SetWindow(nullptr);
   ShowCalcMessage("[91] Warning: x", &project, nullptr, "Current", false);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,43 @@ TEST_F(NodeTest, AFreedNodeLeavesBeforeItsPartsGoAndWindowsRebuildOnceItHasGone)
   EXPECT_EQ(source->GetOutflowTarget(1), "2L") << "the routing to it stays, as the user drew it";
   Project.ReportWindows.clear();
   last->ReportWindows.clear();
+}
+
+// A project freed with its windows open closes them before its nodes go: a window left open
+// would be rebuilt once for every node that leaves, from the nodes still left.
+TEST_F(NodeTest, AFreedProjectClosesItsWindowsBeforeItsNodesGo) {
+  class TWindow : public TReportWindow {
+  public:
+    TWindow(std::vector<std::string>& log, TReportWindowList& list) : Log(log), List(list) {}
+    void UpdateReport() override { Log.push_back("update"); }
+    void ShowUpdating() override { Log.push_back("updating"); }
+    void CloseAndRelease() override {
+      Log.push_back("closed");
+      List.erase(std::find(List.begin(), List.end(), this));
+    }
+    std::vector<std::string>& Log;
+    TReportWindowList& List;
+  };
+  std::vector<std::string> log;
+  auto project = std::make_unique<TProject>();
+  TNode* previous = nullptr;
+  for (const char* number : {"1S", "2L", "3L", "4L"}) {
+    TNode* node = number[1] == 'S' ? static_cast<TNode*>(new TSourceNode(project.get()))
+                                   : new TPassNode(project.get());
+    node->AfterCreate();
+    node->SetNumber(number);
+    project->Nodes.Add(node);
+    if (previous) previous->SetOutflow(1, number);
+    node->Calculated = true;
+    previous = node;
+  }
+  TWindow projectWindow(log, project->ReportWindows);
+  TWindow nodeWindow(log, previous->ReportWindows);
+  project->AddReportWindow(&projectWindow);
+  previous->AddReportWindow(&nodeWindow);
+
+  project.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"closed", "closed"}));
 }
 
 TEST_F(NodeTest, RetargetingInvalidatesOldAndNewTargets) {

@@ -392,6 +392,58 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
   std::filesystem::remove_all(folder);
 }
 
+// What a reader can tell of a damaged or foreign file it says, with the file and the line: text of
+// another encoding, a NUL character (which would be kept in a value and written back), and a last
+// line cut short, which still reads as a shorter project.
+TEST_F(ProjectFileTest, ADamagedOrForeignFileIsNamedForWhatItIs) {
+  const std::string node = "[Pluvexis]\r\nFileUnits=English\r\n[NODE]\r\nNumber=1P\r\nType=Pond\r\n";
+  std::string utf16;
+  for (const char c : std::string("[Pluvexis]\r\n")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;    // empty: it opens
+    std::string warning;  // what a shown warning says
+  };
+  const std::vector<Case> cases = {
+      {"UTF-16 with its mark", "\xFF\xFE" + utf16, "the file is UTF-16 text", ""},
+      {"UTF-16 without a mark", utf16, "the file is UTF-16 text", ""},
+      {"a NUL in a value", node + "Name=Det" + std::string(1, '\0') + "ention\r\n",
+       "NUL character in the file", ""},
+      {"cut in its last line", node + "Name=Deten", "", "ends in the middle of its last line (line 6)"},
+      {"a last line without its line end, whole", node + "Name=Detention", "",
+       "ends in the middle of its last line (line 6)"},
+      {"ended by a line end", node + "Name=Detention\r\n", "", ""},
+  };
+  const std::string folder = GetTempFolder() + "pluvexis-damaged-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string fileName = folder + "Site.pxp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomic(fileName, c.bytes);
+    Dialogs.Requests.clear();
+    TProject project;
+    const std::optional<Exception> error = RaisedException(
+        [&] { LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections); });
+    if (!c.error.empty()) {
+      ASSERT_TRUE(error.has_value());
+      EXPECT_NE(error->Message.find(c.error), std::string::npos) << error->Message;
+      EXPECT_NE(error->Message.find(fileName + ", line "), std::string::npos) << error->Message;
+      continue;
+    }
+    ASSERT_FALSE(error.has_value()) << error->Message;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(Dialogs.Requests.empty()) << Dialogs.Texts();
+    } else {
+      ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+      EXPECT_EQ(Dialogs.Requests[0].Kind, mtWarning);
+      EXPECT_NE(Dialogs.Requests[0].Text.find(fileName), std::string::npos);
+      EXPECT_NE(Dialogs.Requests[0].Text.find(c.warning), std::string::npos) << Dialogs.Texts();
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ProjectFileTest, ReaderLeniencies) {
   const TStringList text = {"written by hand", "[Pluvexis]", "TIMESPAN=0 3600", "[Event]",
                             "RainEvent=5-yr",  "StormDepth=0.3", "[EVENT]", "RainEvent=5-YR",
@@ -590,7 +642,8 @@ TEST_F(ProjectFileTest, APasteOfManyNodesMovesEachAsOneAtATime) {
   // One at a time past every node, as the paste used to move them.
   std::vector<std::pair<double, double>> placed = existing;
   std::vector<std::pair<double, double>> expected;
-  for (auto [x, y] : pasted) {
+  for (const auto& point : pasted) {
+    double x = point.first, y = point.second;
     const auto covered = [&] {
       return std::any_of(placed.begin(), placed.end(), [&](const std::pair<double, double>& p) {
         return NearDPoint({p.first, p.second}, {x, y}, 0.99 * step);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileLock.h"
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -24,6 +25,7 @@
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
+#include "project/ProjectBackup.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -360,7 +362,9 @@ TEST_F(ProjectLifeTest, OtherBackupsAreRemovedOrUsedAsAsked) {
       // A link to itself: its date cannot be read.
       ASSERT_EQ(symlink(BackupA.c_str(), BackupA.c_str()), 0);
     } else {
-      WriteTestFile(BackupA, ProjectText(120));
+      // An outdated backup holds nothing the project file lacks (one that does is offered as a
+      // project of its own: ABackupAndAProjectFileThatWentApartAreBothKept).
+      WriteTestFile(BackupA, ProjectText(c.projectFile ? 60 : 120));
       SetFileTime(BackupA, 1.7e9 + c.backupOffset);
     }
     Dialogs.Requests.clear();
@@ -381,6 +385,102 @@ TEST_F(ProjectLifeTest, OtherBackupsAreRemovedOrUsedAsAsked) {
       EXPECT_TRUE(std::filesystem::is_symlink(BackupA) || std::filesystem::exists(BackupA));
     }
   }
+}
+
+// A backup whose changes were made to another project file than the one standing now (a save
+// was refused over another program's edit, or the project was edited after the backup) holds
+// work the project file lacks, and the project file holds work the backup lacks: neither may
+// replace the other. The backup may open as a project of its own; else, and unattended, both
+// stay as they are and the open does not go on.
+TEST_F(ProjectLifeTest, ABackupAndAProjectFileThatWentApartAreBothKept) {
+  enum THistory { RefusedSave, EditedAfterBackup, UnmarkedBackupOlder };
+  struct Case {
+    const char* name;
+    THistory history;
+    int answer;  // mrNone: unattended
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"a refused save, opened apart", RefusedSave, mrYes, "a save was refused"},
+      {"a refused save, unattended", RefusedSave, mrNone, "a save was refused"},
+      {"edited after the backup, cancelled", EditedAfterBackup, mrCancel, "changed after"},
+      {"an unmarked backup older than the project", UnmarkedBackupOlder, mrYes, "changed after"},
+  };
+  const std::string theirs = ProjectText(600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    {
+      TProject first;
+      OpenA(first, 60);
+      first.TimeInc = 30;
+      first.Changed(false, true, false);
+      switch (c.history) {
+        case RefusedSave:
+          WriteTestFile(FileA, theirs);
+          ASSERT_FALSE(first.Save(true));
+          break;
+        case EditedAfterBackup:
+          first.WriteBackup();
+          WriteTestFile(FileA, theirs);
+          break;
+        case UnmarkedBackupOlder:
+          WriteTestFile(BackupA, ProjectText(30));
+          SetFileTime(BackupA, 1.7e9);
+          WriteTestFile(FileA, theirs);
+          break;
+      }
+      first.UnlockFile();  // the copy died: its backup stays
+    }
+    const std::string backup = ReadTestFile(BackupA);
+    ASSERT_THAT(backup, HasSubstr("TimeInc=30"));
+    Dialogs.Requests.clear();
+    if (c.answer != mrNone) Dialogs.Answer(c.answer);
+
+    TProject project;
+    const bool opened = project.OpenProject(FileA, true);
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    const TMessageDialogRequest& question = Dialogs.Requests[0];
+    EXPECT_THAT(question.Text, HasSubstr(BackupA));
+    EXPECT_THAT(question.Text, HasSubstr(c.why));
+    EXPECT_THAT(question.Text, HasSubstr("Yes opens the backup as a project of its own"));
+    EXPECT_EQ(question.Buttons & (mbYes | mbNo | mbCancel), mbYes | mbCancel);
+    EXPECT_EQ(question.DefaultButton, mrCancel);
+    EXPECT_EQ(ReadTestFile(FileA), theirs) << "the other program's edit was lost";
+    EXPECT_EQ(opened, c.answer == mrYes);
+    EXPECT_EQ(project.WorkLeftInBackup, c.answer != mrYes);
+    if (c.answer == mrYes) {
+      EXPECT_EQ(project.Name, "A backup");
+      EXPECT_EQ(project.TimeInc, 30);
+      EXPECT_THAT(FolderEntries(Folder), ElementsAre("A backup.pxp", "A.pxp"));
+      EXPECT_EQ(ReadTestFile(Folder + "A backup.pxp"), backup);
+    } else {
+      EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+    }
+  }
+}
+
+// A marked backup whose project file still holds what its changes were made to is the newer,
+// though the project file was touched after it.
+TEST_F(ProjectLifeTest, AMarkedBackupOfAnUnchangedProjectIsOfferedForReloading) {
+  {
+    TProject first;
+    OpenA(first, 60);
+    first.TimeInc = 30;
+    first.Changed(false, true, false);
+    first.WriteBackup();
+    first.UnlockFile();
+  }
+  SetFileTime(BackupA, 1.7e9);
+  SetFileTime(FileA, 1.7e9 + 600);
+  Dialogs.Answer(mrYes);
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(FileA, true));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Reload project from backup file?"));
+  EXPECT_EQ(project.TimeInc, 30);
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
 }
 
 TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
@@ -427,37 +527,69 @@ TEST_F(ProjectLifeTest, OpeningANameThatIsNoRegularFileOfOursIsRefused) {
   }
 }
 
-// What a save killed part-way left beside the project is cleared at the next opening; names that
-// only look alike, another user's files, links, and a temporary a live save holds are not.
-TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDied) {
+// What a save killed part-way left beside the project is cleared at the next opening, and named
+// in the messages; only what is surely such a leftover: the temporary's exact name, a project's
+// text, older than a save takes, the user's own, not reached through a link and not held by a
+// live save. Files of the user's own that merely look alike stay.
+TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDiedAndNothingElse) {
   WriteTestFile(FileA, ProjectText(60));
-  const std::vector<std::string> stale = {"A.pxp.tmp-Ab12Cd", "A.pxp.tmp-4711",
-                                          "A.pxp.bku.tmp-77"};
-  const std::vector<std::string> kept = {"A.pxp.tmp-Ab12C", "A.pxp.tmp-Ab12Cd.txt",
-                                         "A.pxp.tmp-12345", "B.pxp.tmp-Ab12Cd", "AA.pxp.tmp-Ab12Cd",
-                                         "A.pxp.tmp-Held00", "A.pxp.tmp-Link00"};
-  for (const std::string& name : stale) WriteTestFile(Folder + name, "partial");
-  for (const std::string& name : kept)
-    if (name != "A.pxp.tmp-Link00") WriteTestFile(Folder + name, "partial");
-  ASSERT_EQ(symlink((Folder + "B.pxp.tmp-Ab12Cd").c_str(), (Folder + "A.pxp.tmp-Link00").c_str()),
-            0);
-  std::vector<std::string> keptFiles = kept;
+  const std::string project = ProjectText(30);
+  const double old = 1.7e9;
+  struct Entry {
+    std::string name;
+    std::string text;
+    double time;  // seconds after 1970; 0: now
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {"A.pxp.tmp-0123456789ab", project, old, true},
+      {"A.pxp.bku.tmp-fedcba987654", "\xEF\xBB\xBF" + project, old, true},
+      {"A.pxp.tmp-abc123", project, old, false},
+      {"A.pxp.tmp-backup", project, old, false},
+      {"A.pxp.tmp-1", project, old, false},
+      {"A.pxp.tmp-2024", project, old, false},
+      {"A.pxp.bku.tmp-9", project, old, false},
+      {"A.pxp.tmp-0123456789AB", project, old, false},
+      {"A.pxp.tmp-0123456789a", project, old, false},
+      {"A.pxp.tmp-0123456789ab.txt", project, old, false},
+      {"A.pxp.tmp-111111111111", "my notes", old, false},
+      {"A.pxp.tmp-222222222222", project, 0, false},  // young: a save may still be writing it
+      {"B.pxp.tmp-0123456789ab", project, old, false},
+      {"AA.pxp.tmp-0123456789ab", project, old, false},
+      {"A.pxp.tmp-333333333333", project, old, false},  // held by a live save
+  };
+  for (const Entry& entry : entries) {
+    WriteTestFile(Folder + entry.name, entry.text);
+    if (entry.time > 0) SetFileTime(Folder + entry.name, entry.time);
+  }
+  const std::string link = "A.pxp.tmp-444444444444";
+  ASSERT_EQ(symlink((Folder + "B.pxp.tmp-0123456789ab").c_str(), (Folder + link).c_str()), 0);
+  std::vector<std::string> kept = {"A.pxp", link};
   if (geteuid() == 0) {  // only the superuser can give a file away
-    WriteTestFile(Folder + "A.pxp.tmp-Othr00", "another user's");
-    ASSERT_EQ(chown((Folder + "A.pxp.tmp-Othr00").c_str(), 54321, 54321), 0);
-    keptFiles.push_back("A.pxp.tmp-Othr00");
+    const std::string others = "A.pxp.tmp-555555555555";
+    WriteTestFile(Folder + others, project);
+    SetFileTime(Folder + others, old);
+    ASSERT_EQ(chown((Folder + others).c_str(), 54321, 54321), 0);
+    kept.push_back(others);
   }
   // A save under way in another process holds its temporary locked.
-  const int held = open((Folder + "A.pxp.tmp-Held00").c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = open((Folder + "A.pxp.tmp-333333333333").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  TRecordingMesgWindow messages;
+  TMesgWindowScope scope(messages);
 
-  TProject project;
-  ASSERT_TRUE(project.OpenProject(FileA, true));
+  TProject opened;
+  ASSERT_TRUE(opened.OpenProject(FileA, true));
   close(held);
-  std::vector<std::string> expected = keptFiles;
-  expected.push_back("A.pxp");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderEntries(Folder), expected);
+  std::vector<std::string> said;
+  for (const Entry& entry : entries) {
+    if (!entry.removed) kept.push_back(entry.name);
+    if (entry.removed)
+      said.push_back("[05] Note: Removed " + Folder + entry.name + ", left by a save that did not end");
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FolderEntries(Folder), kept);
+  EXPECT_EQ(messages.Texts(), said);
 }
 
 // ---- Saving ----
@@ -555,7 +687,7 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
     }
     int Calls = 0;
   };
-  enum TChange { ToolEdit, SameLengthEdit, OtherCopySave, TouchOnly };
+  enum TChange { ToolEdit, SameLengthEdit, TimePutBack, OtherCopySave, TouchOnly };
   struct Case {
     const char* name;
     TChange change;
@@ -568,6 +700,8 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
   const std::vector<Case> cases = {
       {"an edit, unattended", ToolEdit, false, mrNone, true, false, false},
       {"an edit of the same length, unattended", SameLengthEdit, false, mrNone, true, false, false},
+      {"an edit of the same length, its time put back", TimePutBack, false, mrNone, true, false,
+       false},
       {"an edit, cancelled", ToolEdit, false, mrCancel, true, false, false},
       {"an edit, quiet", ToolEdit, true, mrNone, false, false, false},
       {"an edit, overwrite", ToolEdit, false, mrYes, true, true, false},
@@ -599,6 +733,11 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
         theirs = ProjectText(90);
         WriteTestFile(FileA, theirs);
         SetFileTime(FileA, 1.7e9 + 0.5);
+        break;
+      case TimePutBack:  // as touch -r, cp -p, rsync -a or an unpacked archive leave it
+        theirs = ProjectText(90);
+        WriteTestFile(FileA, theirs);
+        SetFileTime(FileA, 1.7e9);
         break;
       case OtherCopySave: {
         TProject other;
@@ -642,6 +781,45 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
     ResetShellServices();
     ShellServices().Clock = &Clock;
   }
+}
+
+// Where the backup cannot stand beside the project (another user's link planted under its name
+// in a shared folder, a folder that takes no new file), the changes go to the user's settings
+// folder, and every message that speaks of the backup names the file they went to.
+TEST_F(ProjectLifeTest, ABackupThatCannotStandBesideTheProjectGoesBesideTheSettings) {
+  const bool superuser = geteuid() == 0;
+  const std::string fallback = FallbackBackupFileName(FileA);
+  TProject project;
+  OpenA(project, 60);
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  const std::string theirs = ProjectText(600);
+  WriteTestFile(FileA, theirs);
+  if (superuser) {  // only the superuser can give a link away, and only others are kept out
+    WriteTestFile(Folder + "Victim.txt", "precious");
+    ASSERT_EQ(symlink((Folder + "Victim.txt").c_str(), BackupA.c_str()), 0);
+    ASSERT_EQ(lchown(BackupA.c_str(), 54321, 54321), 0);
+  } else {
+    ASSERT_EQ(chmod(Folder.c_str(), 0555), 0);
+  }
+
+  EXPECT_FALSE(project.Save(false));  // refused over the other program's edit, unattended
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("keeps the changes in the backup file " + fallback));
+  EXPECT_THAT(ReadTestFile(fallback), HasSubstr("TimeInc=30"));
+
+  EXPECT_TRUE(project.CloseProject(true));
+  ASSERT_EQ(Dialogs.Requests.size(), 2u);
+  EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("kept in the backup file " + fallback));
+  chmod(Folder.c_str(), 0755);
+  EXPECT_THAT(ReadTestFile(fallback), HasSubstr("TimeInc=30"));
+  EXPECT_EQ(ReadTestFile(FileA), theirs);
+  if (superuser) {
+    EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(FolderOf(fallback).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u) << "the user's own folder";
 }
 
 // Once saved (or overwritten on the user's word), the project's own file is the one recorded:

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,28 @@ TEST_F(SettingsTest, FlagAndNumberTexts) {
   EXPECT_EQ(Settings().MargR, 0.75);
   EXPECT_EQ(Settings().MargT, 1.5);
   EXPECT_EQ(Stored(SettingsKey, "MargT"), "1.5");
+}
+
+// The developers' cross-checks in reports are switched on only in the store, by hand: the value
+// is read and never written back.
+TEST_F(SettingsTest, TheDevelopmentSwitchIsReadFromTheStoreOnly) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    bool expected;
+  };
+  const Case cases[] = {{"on", "1", true}, {"off", "0", false}, {"absent", std::nullopt, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Store.Path + "settings.ini");
+    if (c.stored) StoreValues(SettingsKey, {{"Development", *c.stored}});
+    Load();
+    EXPECT_EQ(Settings().Development, c.expected);
+    Settings().Development = !c.expected;
+    SaveSettings();
+    EXPECT_EQ(Stored(SettingsKey, "Development"), c.stored) << "written back";
+    Settings() = TProgramSettings{};
+  }
 }
 
 // Margins are stored with "." whatever the C locale says.

@@ -362,7 +362,7 @@ TEST_F(SubcatResultsTest, FlowPathSketch) {
   TRecordingCanvas canvas;
   TProfileExtents extents;
   subcat.GetProfileExtents(extents);
-  subcat.DrawProfile(canvas, rect, 1, 1, extents);
+  subcat.DrawProfile(canvas, rect, 1, pfFramed, extents);
   // Without segments: the frame and the title only.
   ASSERT_EQ(canvas.RecordsOf("Rectangle").size(), 1u);
   EXPECT_EQ(canvas.RecordsOf("Rectangle")[0].Brush.Color, 0xC0FFC0);
@@ -376,16 +376,22 @@ TEST_F(SubcatResultsTest, FlowPathSketch) {
   subcat.GetTc(1).Desc = "Lower";
   subcat.GetProfileExtents(extents);
   canvas.Clear();
-  subcat.DrawProfile(canvas, rect, 1, 1, extents);
-  // Inside the 2-pixel frame: 400 x 100 pixels for 200 ft and a drop of 8 ft.
+  subcat.DrawProfile(canvas, rect, 1, pfFramed, extents);
+  // Inside the 2-pixel frame and 6 pixels clear of it, room for the ticks at the segments' ends:
+  // 388 x 88 pixels for 200 ft and a drop of 8 ft.
   std::vector<TCanvasRecord> blue;
   for (const TCanvasRecord& line : canvas.RecordsOf("Line"))
     if (line.Pen.Color == clBlue) blue.push_back(line);
   ASSERT_EQ(blue.size(), 2u);
-  EXPECT_EQ(blue[0].Args, (std::vector<int>{2, 2, 202, 27}));
-  EXPECT_EQ(blue[1].Args, (std::vector<int>{202, 27, 402, 102}));
+  EXPECT_EQ(blue[0].Args, (std::vector<int>{8, 8, 202, 30}));
+  EXPECT_EQ(blue[1].Args, (std::vector<int>{202, 30, 396, 96}));
   EXPECT_EQ(blue[0].Pen.Width, 2);
   EXPECT_EQ(canvas.RecordsOf("TextOut").size(), 3u);
+  // Headed on paper by the node's name: the two descriptions, no title.
+  canvas.Clear();
+  subcat.DrawProfile(canvas, rect, 1, pfFramed | pfUntitled, extents);
+  EXPECT_EQ(canvas.RecordsOf("TextOut").size(), 2u);
+  EXPECT_EQ(canvas.RecordsOf("Rectangle").size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,41 @@ TEST_F(QtServicesTest, DialogWithoutSuppressBitOrHelp) {
   EXPECT_FALSE(form.Answer().CheckBoxChecked);
   PressKey(&form, Qt::Key_Escape);
   EXPECT_EQ(form.Answer().Result, mrCancel);
+}
+
+// A button's underlined letter pressed alone answers, whichever button has the focus; a letter
+// no button carries, or one typed with Ctrl or Alt held, answers nothing.
+TEST_F(QtServicesTest, AButtonsLetterAnswersTheQuestion) {
+  struct Case {
+    const char* name;
+    TMsgDlgButtons buttons;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int expected;  // mrNone: the dialog stays open
+  };
+  const Case cases[] = {
+      {"Y answers Yes", mbYes | mbNo, Qt::Key_Y, Qt::NoModifier, mrYes},
+      {"N answers No", mbYes | mbNo | mbCancel, Qt::Key_N, Qt::NoModifier, mrNo},
+      {"with Shift too", mbYes | mbNo, Qt::Key_N, Qt::ShiftModifier, mrNo},
+      {"O answers No to All", mbYes | mbNo | mbNoToAll, Qt::Key_O, Qt::NoModifier, mrNoToAll},
+      {"R answers Retry", mbAbort | mbRetry | mbIgnore, Qt::Key_R, Qt::NoModifier, mrRetry},
+      {"no button carries C", mbOK | mbCancel, Qt::Key_C, Qt::NoModifier, mrNone},
+      {"Ctrl+Y is no answer", mbYes | mbNo, Qt::Key_Y, Qt::ControlModifier, mrNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMessageDialogRequest request;
+    request.Caption = "Pluvexis Confirm";
+    request.Text = "Delete 1 selected node(s)?";
+    request.Kind = mtConfirmation;
+    request.Buttons = c.buttons;
+    TMessageDialogForm form(request);
+    form.show();
+    QWidget* focused = form.focusWidget() ? form.focusWidget() : &form;
+    QTest::keyClick(focused, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(form.Answer().Result, c.expected);
+    EXPECT_EQ(form.isVisible(), c.expected == mrNone);
+  }
 }
 
 TEST_F(QtServicesTest, HelpOpensTheTopicAndKeepsTheDialogOpen) {

@@ -56,6 +56,10 @@ TImportStatusForm::TImportStatusForm(QWidget* owner, const std::string& caption)
 
   connect(btnPause, &QPushButton::clicked, this, &TImportStatusForm::btnPauseClick);
   connect(btnCancel, &QPushButton::clicked, this, &TImportStatusForm::btnCancelClick);
+  // The import's calculations let this window paint and its Pause and Cancel be pressed.
+  MarkProgressWindow(this);
+  MarkStopButton(btnPause);
+  MarkStopButton(btnCancel);
   connect(btnClose, &QPushButton::clicked, this, &TImportStatusForm::btnCloseClick);
   connect(btnCopy, &QPushButton::clicked, this, &TImportStatusForm::btnCopyClick);
 

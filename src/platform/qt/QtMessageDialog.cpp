@@ -7,11 +7,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/EndSignals.h"
 #include "platform/Services.h"
 #include "platform/qt/QtServices.h"
 
@@ -150,13 +152,31 @@ void TMessageDialogForm::keyPressEvent(QKeyEvent* event) {
     if (const int result = CancelResult(buttons)) done(result);
     return;
   }
+  if (QPushButton* button = MnemonicButton(*event)) {
+    button->click();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+// A message box has no field to type into, so a button's underlined letter pressed alone presses
+// it, as users of message boxes expect: Y and N answer a question.
+QPushButton* TMessageDialogForm::MnemonicButton(const QKeyEvent& event) const {
+  if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return nullptr;
+  const QString text = event.text();
+  if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return nullptr;
+  const QKeySequence pressed = QKeySequence::mnemonic(QLatin1Char('&') + text.at(0));
+  for (QPushButton* button : findChildren<QPushButton*>())
+    if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) return button;
+  return nullptr;
 }
 
 // Closing the window by its frame cancels.
 void TMessageDialogForm::reject() { done(mrCancel); }
 
 TMessageDialogAnswer TQtMessageDialog::Show(const TMessageDialogRequest& request) {
+  // Asked to end, the program waits for no one: the message goes where an unattended run's go.
+  if (TEndSignals::Requested()) return DefaultMessageDialog().Show(request);
   TMessageDialogForm form(request, QApplication::activeWindow());
   form.CenterOnScreen();
   form.show();

@@ -35,6 +35,8 @@ private:
   void AddButtons(const TMessageDialogRequest& request, class QHBoxLayout* row);
   void ButtonClick(int result);
   void HelpClick();
+  // The enabled button whose underlined letter the key types; null when none.
+  QPushButton* MnemonicButton(const QKeyEvent& event) const;
 
   TMsgDlgButtons buttons;
   int helpContext;

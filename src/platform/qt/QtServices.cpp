@@ -93,22 +93,6 @@ void TQtBusyCursorService::EndBusy() {
   if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 
-namespace {
-
-int PumpDepth = 0;
-
-}  // namespace
-
-void TQtEventPumpService::ProcessMessages() {
-  struct TDepth {
-    TDepth() { ++PumpDepth; }
-    ~TDepth() { --PumpDepth; }
-  } depth;
-  QCoreApplication::processEvents();
-}
-
-bool TQtEventPumpService::Pumping() { return PumpDepth > 0; }
-
 void TQtClipboardService::SetText(const std::string& text) {
   QGuiApplication::clipboard()->setText(ModelTextToQt(text));
 }

@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "platform/Services.h"
 
@@ -51,9 +53,24 @@ public:
 class TQtEventPumpService : public TEventPumpService {
 public:
   void ProcessMessages() override;
-  // Whether a long job is letting events run now (ProcessMessages is on the stack).
+  // Runs the events that have come, with input dropped but for Esc (which asks the work to stop)
+  // and the clicks of stop buttons (MarkStopButton); a window asked to close stays. Windows other
+  // than progress windows (MarkProgressWindow) are held unpainted from the first poll to the
+  // work's end.
+  void PollStop() override;
+  void StoppableWorkEnded() override;
+  // Whether a long job is letting events run now (ProcessMessages or PollStop is on the stack).
   static bool Pumping();
+
+private:
+  std::vector<QPointer<QWidget>> FHeld;  // windows whose painting waits for the work's end
 };
+
+// A window that shows the progress of long work: it paints while the work polls.
+void MarkProgressWindow(QWidget* window);
+// A button that stops long work (or, unmarked, no longer does): its clicks are taken while a
+// calculation within that work polls.
+void MarkStopButton(QWidget* button, bool stops = true);
 
 class TQtClipboardService : public TClipboardService {
 public:

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/WorkStop.h"
+#include "platform/qt/QtServices.h"
 #include "project/PrintJob.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -79,7 +81,8 @@ QAction* NewMenuItem(QMenu* menu, const char* caption) {
 
 TMesgForm* MessageWindow() { return Instance; }
 
-TMesgForm::TMesgForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TMesgForm::TMesgForm(bool unattended, QWidget* parent)
+    : QWidget(parent, Qt::Window), Unattended(unattended) {
   setWindowTitle(QStringLiteral("Messages"));
   CreateControls();
   ConnectHandlers();
@@ -126,11 +129,17 @@ void TMesgForm::CreateControls() {
   ProgressBar->setValue(MesgProgressMin);
   ProgressBar->setTextVisible(false);
   ProgressBar->setToolTip(QStringLiteral("Calculation progress"));
+  btnStop = NewButton(this, "&Stop", "Stop the calculation (Esc)");
+  btnStop->hide();
+  // While a calculation runs, this window alone paints, and its Stop alone takes clicks.
+  MarkProgressWindow(this);
+  MarkStopButton(btnStop);
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnCopy, btnPrint, btnGroup, btnShowAll, btnHelp})
     buttons->addWidget(button);
   buttons->addWidget(ProgressBar, 1);
+  buttons->addWidget(btnStop);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MesgList, 1);
   layout->addLayout(buttons);
@@ -150,6 +159,7 @@ void TMesgForm::ConnectHandlers() {
   connect(btnGroup, &QPushButton::clicked, this, &TMesgForm::btnGroupClick);
   connect(btnShowAll, &QPushButton::clicked, this, &TMesgForm::btnShowAllClick);
   connect(btnHelp, &QPushButton::clicked, this, &TMesgForm::btnHelpClick);
+  connect(btnStop, &QPushButton::clicked, this, [] { AskToStopWork(); });
 }
 
 QColor TMesgForm::LineColor(const std::string& text) {
@@ -167,26 +177,28 @@ void TMesgForm::ResetLines(const std::string& caption) {
   setWindowTitle(ToQt(caption));
 }
 
-void TMesgForm::AddLine(const std::string& line) {
-  auto* item = new QListWidgetItem(ToQt(MesgLineText(line)));
-  item->setData(LineRole, QByteArray::fromStdString(line));
-  MesgList->addItem(item);
+void TMesgForm::AddLines(std::span<const std::string> lines) {
+  for (const std::string& line : lines) {
+    auto* item = new QListWidgetItem(ToQt(MesgLineText(line)));
+    item->setData(LineRole, QByteArray::fromStdString(line));
+    MesgList->addItem(item);
+  }
 }
 
 void TMesgForm::ShowLastLine() {
+  if (Unattended) return;
   if (!isVisible()) show();
   if (isMinimized()) showNormal();
   MesgList->scrollToBottom();
 }
 
-void TMesgForm::Repaint() {
-  if (isVisible()) repaint();
-}
+// The paint itself waits for the interface's turn (a calculation gives it a few times a second),
+// and skips a window nobody sees.
+void TMesgForm::Repaint() { update(); }
 
-void TMesgForm::SetProgressPosition(int position) {
-  ProgressBar->setValue(position);
-  if (ProgressBar->isVisible()) ProgressBar->repaint();
-}
+void TMesgForm::SetProgressPosition(int position) { ProgressBar->setValue(position); }
+
+void TMesgForm::ShowStop(bool shown) { btnStop->setVisible(shown); }
 
 // ---- Lines and their references ----
 

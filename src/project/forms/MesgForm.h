@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <span>
 #include <string>
 
 #include "project/Mesg.h"
@@ -19,16 +20,18 @@ class TMesgForm : public QWidget, public TMesgWindow {
   Q_OBJECT
 
 public:
-  // Installs itself as the message log's window for its life, hidden until the first message.
-  explicit TMesgForm(QWidget* parent = nullptr);
+  // Installs itself as the message log's window for its life, hidden until the first message;
+  // unattended (nobody at the screen), never shown.
+  explicit TMesgForm(bool unattended = false, QWidget* parent = nullptr);
   ~TMesgForm() override;
 
   // ---- TMesgWindow ----
   void ResetLines(const std::string& caption) override;
-  void AddLine(const std::string& line) override;
+  void AddLines(std::span<const std::string> lines) override;
   void ShowLastLine() override;
   void Repaint() override;
   void SetProgressPosition(int position) override;
+  void ShowStop(bool shown) override;
 
   // What the selected line refers to; everything none without a selection.
   void SelectedItem(TMesgItems& items) const;
@@ -55,6 +58,7 @@ public:
   QPushButton* btnShowAll;
   QPushButton* btnHelp;
   QProgressBar* ProgressBar;
+  QPushButton* btnStop;  // while a calculation runs
 
 public slots:
   void MesgListClick();
@@ -80,6 +84,8 @@ private:
   void ConnectHandlers();
   void UpdateListHint();
   void PrintMessages();
+
+  const bool Unattended;
 };
 
 // The program's message window while one exists.

@@ -29,7 +29,6 @@ namespace {
 
 // The rows shown below a selected row when the table has them.
 constexpr int RowsBelowSelection = 10;
-constexpr int TextColumns = 4;
 
 QTableWidgetItem* ReadOnlyItem(const std::string& text) {
   auto* item = new QTableWidgetItem(ModelTextToQt(text));

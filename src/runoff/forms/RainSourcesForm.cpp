@@ -1,4 +1,4 @@
-// The rainfall sources dialog: library and download notes on the first tabs; on Convert an IDF
+// The rainfall sources dialog: notes on library files on the first tabs; on Convert an IDF
 // file's events become mass curves with the choices of the Options tab.
 #include "runoff/forms/RainSourcesForm.h"
 
@@ -31,7 +31,7 @@ namespace {
 constexpr double DefaultStormDuration = 86400;  // s
 constexpr double DefaultTimeStep = 360;         // s
 
-// A tab of notes with one button that opens a page of the support site.
+// A tab of notes with the button that opens the help page on adding files, and maybe another.
 QWidget* NoteTab(const QString& note, QPushButton* button, QPushButton* second = nullptr) {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
@@ -94,14 +94,19 @@ void TRainSourcesForm::CreateTabs() {
   btnIDFlibrary = new QPushButton(tr("&IDF Library..."));
   btnPFDdownload = new QPushButton(tr("&Precipitation Data..."));
   btnRainfallNext = new QPushButton(tr("Next..."));
-  StormTab = NoteTab(tr("Rainfall distribution files for many regions can be downloaded into the "
-                        "program's Rainfall folder."),
+  // The program fetches nothing: the notes say where files are read, and the buttons open the
+  // help page on adding them.
+  StormTab = NoteTab(tr("Rainfall distribution files (.pxr) are read from the project's folder, then "
+                        "from the program's Rainfall folder. Pluvexis downloads nothing: Storm "
+                        "Library tells how to add a distribution yourself."),
                      btnStormLibrary);
-  IDFtab = NoteTab(tr("IDF files for many locations can be downloaded into the program's IDF "
-                      "folder."),
+  IDFtab = NoteTab(tr("IDF files (.pxi) are read from the project's folder, then from the program's "
+                      "IDF folder. Pluvexis downloads nothing: IDF Library tells how to make the "
+                      "file of your location."),
                    btnIDFlibrary);
-  RainfallTab = NoteTab(tr("Precipitation-frequency tables for any location can be downloaded as "
-                           "CSV files, saved as IDF files (.pxi) and converted on the next tab."),
+  RainfallTab = NoteTab(tr("A precipitation-frequency table published for your location, saved from "
+                           "the publisher's web site as a CSV file named with the extension .pxi in "
+                           "the project's folder, is converted to storms on the next tab."),
                         btnPFDdownload, btnRainfallNext);
   ConvertTab = CreateConvertTab();
   OptionsTab = CreateOptionsTab();

@@ -21,6 +21,7 @@
 #include "editors/DevWeirEdit.h"
 #include "editors/ChamberPrefabSelect.h"
 #include "editors/OrificeDim.h"
+#include "editors/SketchBox.h"
 #include "project/Project.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevExfilt.h"
@@ -308,6 +309,58 @@ TEST_F(DevEditorsTest, OrificeSketchAndOpenArea) {
   }
   vertical.Orient->button(2)->click();
   EXPECT_FALSE(vertical.Orifice->Diam->isEnabled()) << "a custom angle takes a rectangle";
+}
+
+// The sketch stands clear of its box's edges and fills it: a round opening alone is the shape
+// that came out cut at the bottom and touching the left edge.
+TEST_F(DevEditorsTest, TheOrificeSketchStaysInsideItsBox) {
+  struct TCase {
+    const char* Name;
+    int Rows;
+    double Columns, Diam, Width, Height, GrateDiam, GrateWidth, GrateHeight;
+  };
+  const TCase cases[] = {
+      {"one round opening", 1, 1, 1, 0, 0, 0, 0, 0},
+      {"a row of round openings", 1, 4, 0.5, 0, 0, 0, 0, 0},
+      {"two rows of square openings", 2, 3, 0, 1, 1, 0, 0, 0},
+      {"openings in a square grate", 2, 1, 0, 1, 1, 0, 2, 2},
+      {"an opening in a round grate", 1, 1, 0.5, 0, 0, 1, 0, 0},
+  };
+  TDevOrifice device(pond);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    device.RowMult = c.Rows;
+    device.DischMult = c.Columns;
+    device.Opening = {c.Diam, c.Width, c.Height};
+    device.Grate = {c.GrateDiam, c.GrateWidth, c.GrateHeight};
+    for (const QSize box : {QSize(180, 140), QSize(140, 180)}) {
+      const std::optional<TOrificeSketch> sketch = LayOutOrificeSketch(device, false, box.width(), box.height());
+      ASSERT_TRUE(sketch);
+      // QRect's right and bottom are the last pixels drawn: one clear pixel at least on every side.
+      const QRect inside(1, 1, box.width() - 2, box.height() - 2);
+      QRect drawn = sketch->HasGrate ? sketch->Grate : sketch->Openings.front();
+      for (const QRect& opening : sketch->Openings) drawn |= opening;
+      EXPECT_TRUE(inside.contains(drawn)) << drawn.left() << "," << drawn.top() << " " << drawn.right() << ","
+                                          << drawn.bottom();
+      // Scaled to the box: it spans the box but for the margins one way or the other.
+      EXPECT_TRUE(drawn.width() >= box.width() - 6 || drawn.height() >= box.height() - 6);
+    }
+  }
+  // On screen: a round opening leaves the box's outermost pixels white all round.
+  auto& round = Open<TDevOrificeEditForm>(Orifice);
+  round.Orient->button(1)->click();
+  round.RowMult->SetText("1");
+  round.DischMult->SetText("1");
+  round.Orifice->Diam->SetText("6");
+  ASSERT_TRUE(round.Sketch);
+  const QImage image = KeepPicture(*round.pbSketch, "round-orifice.png").convertToFormat(QImage::Format_RGB32);
+  int edgeInk = 0;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y : {0, image.height() - 1}) edgeInk += image.pixel(x, y) != qRgb(255, 255, 255);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x : {0, image.width() - 1}) edgeInk += image.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_EQ(edgeInk, 0);
+  KeepPicture(round, "round-orifice-dialog.png");
 }
 
 TEST_F(DevEditorsTest, CulvertProfileCoupling) {

@@ -101,6 +101,32 @@ TEST_F(PickersTest, StoragePickerHoldsAtMostOneChoice) {
   EXPECT_EQ(pick.SelectedWizardType(), -1);
 }
 
+TEST_F(PickersTest, EnterTakesTheHighlightedStorageTypeOrWizard) {
+  struct Case {
+    const char* name;
+    bool wizard;  // the choice is in the wizard list
+    int row;
+    int storageType, wizardType;
+  };
+  const Case cases[] = {
+      {"a basic option", false, 2, 2, -1},
+      {"the chamber wizard", true, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChamberPickForm pick;
+    pick.show();
+    QListWidget* list = (c.wizard ? pick.WizardTypeList : pick.ChamberTypeList)->ListBox;
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(list, &focusIn);
+    list->setCurrentRow(c.row);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(pick.result(), QDialog::Accepted);
+    EXPECT_EQ(pick.SelectedStorageType(), c.storageType);
+    EXPECT_EQ(pick.SelectedWizardType(), c.wizardType);
+  }
+}
+
 TEST_F(PickersTest, ADoubleClickChoosesAndCloses) {
   TChamberPickForm pick;
   pick.show();

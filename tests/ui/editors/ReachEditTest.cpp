@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 
 #include "editors/Mannings.h"
 #include "editors/PipeShape.h"
+#include "project/Settings.h"
 #include "routing/Reach.h"
 #include "forms/Input2.h"
 #include "forms/Input3.h"
@@ -122,6 +124,15 @@ TEST_F(ReachEditTest, OpensOnTheTabsOfTheReachsKind) {
   EXPECT_EQ(creek->SegTable->GetCellText(3, 0), "0.1000") << "the first point's n is never used";
   EXPECT_EQ(creek->SegTable->GetCellText(4, 0), "first n not used");
   EXPECT_EQ(creek->SegTable->GetCellText(4, 1), "Brush");
+  // Both tables number their rows, and number them again when rows move.
+  for (TInput3Frame* table : {rated->StageTable, creek->SegTable}) {
+    EXPECT_EQ(table->GetCellText(0, 0), "1");
+    EXPECT_EQ(table->GetCellText(0, 5), "6");
+    table->SetCellText(0, 0, "x");
+    ASSERT_TRUE(table->OnRowMoved);
+    table->OnRowMoved(0, 1);
+    EXPECT_EQ(table->GetCellText(0, 0), "1");
+  }
 }
 
 // What Apply refuses: the message, the dialog open on the tab of the bad field, and after
@@ -345,6 +356,28 @@ TEST_F(ReachEditTest, SketchesDrawTheSection) {
   EXPECT_EQ(drawn(creek->pbSketch), 0) << "silent while the table does not read";
   QTest::mouseClick(creek->btnSketchUpdate, Qt::LeftButton);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Elev can't be blank"}) << "the button names the fault";
+}
+
+// A sketch drawn taller than to scale carries the stretch mark at its lower left; the line under
+// it says what the mark means, and neither shows when the setting draws sketches to scale.
+TEST_F(ReachEditTest, TheStretchMarkIsExplainedUnderTheSketch) {
+  const QString note = QString::fromUtf8("\u2021 Vertical scale enlarged");
+  for (const bool stretch : {true, false}) {
+    Settings().XSstretch = stretch;
+    for (const char* number : {"3R", "5R", "7R"}) {
+      SCOPED_TRACE(std::string(number) + (stretch ? " stretched" : " to scale"));
+      auto editor = Edit(number);
+      const bool channel = editor->ReachKind() == rkTrapezoid;
+      editor->SetActiveTab(channel ? editor->TrapSect
+                                   : editor->ReachKind() == rkCrossSection ? editor->SegData : editor->StageData);
+      editor->resize(760, 480);
+      QApplication::processEvents();
+      KeepPicture(*editor, QString::fromUtf8(number) + (stretch ? "-stretched.png" : "-to-scale.png"));
+      const QLabel* shown = channel ? editor->StandardNote : editor->SketchNote;
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_EQ(shown->text(), stretch ? note : QString());
+    }
+  }
 }
 
 TEST_F(ReachEditTest, TheReachOpensItsEditorThroughTheEditorHook) {

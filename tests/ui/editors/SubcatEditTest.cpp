@@ -4,6 +4,8 @@
 #include "editors/SubcatEdit.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "forms/StringGrid.h"
 #include "ui/ModalDriver.h"
 #include "ui/shell/ShellTestSupport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -90,6 +93,40 @@ TEST_F(SubcatEditTest, AZeroAreaShowsAsZero) {
   auto editor = Open("1S");
   EXPECT_EQ(Cell(editor->AreaTable, TSubcatEditForm::AreaColumn, 3), "0");
   EXPECT_EQ(Cell(editor->AreaTable, TSubcatEditForm::DescColumn, 3), "To be surveyed");
+}
+
+// The example's cover descriptions, and the longest the ground-cover table gives, read whole on
+// the Area tab: the column takes the longest text and the dialog opens wide enough for the table,
+// within the screen (the tests' screen is narrower than 1366 pixels). Widening the dialog widens
+// the column.
+TEST_F(SubcatEditTest, TheAreaTabShowsTheCoverDescriptionsWhole) {
+  const char* const descriptions[] = {
+      ">75% Grass cover, Good, HSG B",
+      "Open space (lawns, parks, golf courses, cemeteries), Good (grass cover > 75%), HSG B"};
+  for (const char* description : descriptions) {
+    SCOPED_TRACE(description);
+    ASSERT_TRUE(project->OpenProject(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", false));
+    TSubcat& lawns = *Subcat("2S");
+    lawns.GetSubArea(1).Desc = description;
+    auto editor = Open("2S");
+    editor->SetActiveTab(editor->AreaTab);
+    QApplication::processEvents();
+    KeepPicture(*editor, "area-tab.png");
+    TStringGrid& grid = *editor->AreaTable->Grid;
+    const int column = TSubcatEditForm::DescColumn - 1;
+    const QRect screen = editor->screen()->availableGeometry();
+    EXPECT_LE(editor->frameGeometry().width(), screen.width());
+    // Whole, or as wide as a screen too narrow for it allows.
+    const int text = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(description));
+    EXPECT_TRUE(grid.columnWidth(column) >= text || editor->frameGeometry().width() >= screen.width() - 8)
+        << grid.columnWidth(column) << " for " << text;
+    EXPECT_LE(grid.columnViewportPosition(column) + grid.columnWidth(column), grid.viewport()->width())
+        << "the column ends inside the grid";
+    const int before = grid.columnWidth(column);
+    editor->resize(editor->width() + 100, editor->height());
+    QApplication::processEvents();
+    EXPECT_GE(grid.columnWidth(column), before + 100);
+  }
 }
 
 // Rows of (10 ac, CN 80) and (10 ac, no CN): the blank counts as 0 in the weighting.

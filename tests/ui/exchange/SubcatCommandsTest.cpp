@@ -45,6 +45,9 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   EXPECT_TRUE(Shown("Export subcatchment data to default files?"));
   EXPECT_TRUE(FileExists(Folder + "Site-SubAreas.csv"));
   EXPECT_TRUE(FileExists(Folder + "Site-FlowSegs.csv"));
+  EXPECT_TRUE(Shown("Subcatchment data exported to:\r\r" + Folder + "Site-SubAreas.csv\r" + Folder +
+                    "Site-FlowSegs.csv"))
+      << "the user is told where the files went";
 
   Messages.Requests.clear();
   Messages.Answer(mrOk);
@@ -60,7 +63,10 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   ASSERT_EQ(FileDialogs.Requests.size(), 1u);
   EXPECT_EQ(FileDialogs.Requests[0].FileName, "Site-SubAreas.csv");
   FileDialogs.Answers.push_back(Folder + "picked.csv");
+  Settings().ProjPath = Folder + "program/";  // the projects folder is elsewhere
   Trigger(form->ProjectImportMenu, "Sub-&Areas...");
+  ASSERT_EQ(FileDialogs.Requests.size(), 2u);
+  EXPECT_EQ(FileDialogs.Requests[1].Folder, project.Path) << "where the exports are, not the samples";
   EXPECT_EQ(project.NodeCount(false), nodes);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
 

@@ -96,9 +96,10 @@ TEST_F(DurationScanTest, ClosingTheWindowMidScanGivesTheProjectItsDurationBack) 
   TClosingPump pump;
   QPointer<TNodeReportForm> watched(&form);
   pump.Action = [&] { watched->close(); };
+  TEventPumpService* const previousPump = PlatformServices().EventPump;
   PlatformServices().EventPump = &pump;
   Scan(form);
-  PlatformServices().EventPump = nullptr;
+  PlatformServices().EventPump = previousPump;
   EXPECT_EQ(pump.Calls, 3);  // the scan stopped at the first chance
   EXPECT_TRUE(watched.isNull());
   EXPECT_EQ(project->RatDurat, 600);
@@ -111,9 +112,10 @@ TEST_F(DurationScanTest, DeletingTheNodeMidScanEndsItCleanly) {
   TClosingPump pump;
   QPointer<TNodeReportForm> watched(&form);
   pump.Action = [&] { delete project->FindNode("1S"); };
+  TEventPumpService* const previousPump = PlatformServices().EventPump;
   PlatformServices().EventPump = &pump;
   Scan(form);
-  PlatformServices().EventPump = nullptr;
+  PlatformServices().EventPump = previousPump;
   EXPECT_TRUE(watched.isNull());
   EXPECT_EQ(project->RatDurat, 600);
 }

@@ -340,24 +340,31 @@ TEST_F(SummaryTest, TimeSpanTakesTheFirstHydrographWithOrdinates) {
   EXPECT_EQ(spanLine(), "Stor-Ind method / 2");
 }
 
-TEST_F(SummaryTest, AProfileTakesProLinesOnAPondAndHalfAsManyElsewhere) {
+// A printed profile is ProLines lines high on a pond and half as many elsewhere; a pond's
+// outlet diagram stands on its elevations and is never less than two fifths of its width high.
+TEST_F(SummaryTest, APrintedProfileTakesProLinesAndAPondTwoFifthsOfItsWidthAtLeast) {
   TRecordingPrinter printer;
   TPrinterScope scope(printer);
-  Settings().ProLines = 7;
-  ASSERT_TRUE(BeginPrintJob(project.get(), "Profile"));
-  int fontHeight = 0;
-  std::vector<int> heights;
-  for (const char* number : {"2P", "1S"}) {
-    TReportPageHost host(project.get(), &Node(number));
-    TProfileData profile(host, TReportDestination::Printer());
-    fontHeight = std::abs(profile.Canvas->Font.Height);
-    heights.push_back(profile.Rect.Height());
-    EXPECT_EQ(profile.Rect.Width(), PrintState().PageRect.Width());
-    EXPECT_EQ(PrintState().LineOffset, profile.Rect.Bottom - PrintState().PageRect.Top);
-    EXPECT_EQ(profile.PenWidth, std::max(1, fontHeight / 12));
+  for (const int lines : {7, 30}) {
+    SCOPED_TRACE(lines);
+    Settings().ProLines = lines;
+    ASSERT_TRUE(BeginPrintJob(project.get(), "Profile"));
+    int fontHeight = 0;
+    std::vector<int> heights;
+    for (const char* number : {"2P", "1S"}) {
+      TReportPageHost host(project.get(), &Node(number));
+      TProfileData profile(host, TReportDestination::Printer());
+      fontHeight = std::abs(profile.Canvas->Font.Height);
+      heights.push_back(profile.Rect.Height());
+      EXPECT_EQ(profile.Rect.Width(), PrintState().PageRect.Width());
+      EXPECT_EQ(PrintState().LineOffset, profile.Rect.Bottom - PrintState().PageRect.Top);
+      EXPECT_EQ(profile.PenWidth, std::max(1, fontHeight / 12));
+      EXPECT_EQ(profile.Flags, pfFramed | pfUntitled) << "framed, under the node's heading";
+    }
+    const int width = PrintState().PageRect.Width();
+    EndPrintJob();
+    EXPECT_EQ(heights, (std::vector<int>{std::max(lines * fontHeight, width * 2 / 5), lines / 2 * fontHeight}));
   }
-  EndPrintJob();
-  EXPECT_EQ(heights, (std::vector<int>{7 * fontHeight, 3 * fontHeight}));
 }
 
 TEST_F(SummaryTest, APrintedSummaryBreaksPagesAndNeverWritesBelowOne) {

@@ -533,16 +533,26 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
 }
 
 // With the Development setting the storage total is checked against the storage routing works
-// with, at the top of the pond's routing table.
+// with, at the top of the pond's routing table: agreeing, or not, with routing's value beside it.
 TEST_F(PondReportTest, TheDevelopmentSettingVerifiesTheStorageTotal) {
-  for (const bool development : {false, true}) {
-    SCOPED_TRACE(development);
-    Settings().Development = development;
-    TPondReportForm& report = OpenPondReport("1P", "routing/ChamberField.pxp");
+  struct Case {
+    const char* fixture;
+    bool development;
+    const char* totalLine;
+  };
+  const Case cases[] = {
+      {"routing/ChamberField.pxp", false, "4,261 cf Total Available Storage"},
+      {"routing/ChamberField.pxp", true, "4,261 cf Total Available Storage  *verified*"},
+      // A tank rising 2 ft above its stone bed displaces more of the bed at the top of the table
+      // than at the bed's own top: 400 cf listed, 320 x (1 - 100/800) + 100 = 380 cf routed.
+      {"reports/EmbeddedAbove.pxp", true, "400 cf Total Available Storage <>  380 cf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.totalLine);
+    Settings().Development = c.development;
+    TPondReportForm& report = OpenPondReport("1P", c.fixture);
     const std::vector<std::string> lines = SummaryLines(report);
-    const std::string total = "4,261 cf Total Available Storage";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), development ? total + "  *verified*" : total), lines.end())
-        << Joined(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.totalLine), lines.end()) << Joined(lines);
     Form().CloseAllProjects(true);
     QApplication::processEvents();
   }

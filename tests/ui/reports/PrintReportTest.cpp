@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -59,6 +64,27 @@ protected:
     TProject& project = OpenFixture({"reports/Report.pxp"});
     project.ClearModified();
     return project;
+  }
+
+  // The shipped example, opened as yet unchanged.
+  TProject& OpenExample() {
+    const std::string file = Folder + "Example.pxp";
+    std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    TProject* project = Form().OpenProject(file, true);
+    EXPECT_NE(project, nullptr) << Messages.Texts();
+    project->ClearModified();
+    return *project;
+  }
+
+  // Print > Report for every event, profiles included.
+  void PrintEveryEventWithProfiles() {
+    WithDialog([&](TPrintReportForm& dialog) {
+      dialog.SelectedEvents->click();
+      dialog.btnAllEvents->click();
+      dialog.DoProfiles->setChecked(true);
+      dialog.btnOK->click();
+    });
   }
 
   // Opens the dialog with Print > Report and runs the action in it.
@@ -356,6 +382,79 @@ TEST_F(PrintReportTest, NoQualifyingNodeOrACancelledSetupPrintsNothing) {
                 "No nodes selected for printing.\r\rPlease check the \"Include\" settings."});
 }
 
+// Where a printed text stands, by the recording canvas's metric.
+TRect TextBox(const TCanvasRecord& text) {
+  const int height = std::abs(text.Font.Height);
+  const int width = static_cast<int>(std::lround(0.6 * height * text.Text.size()));
+  return {text.Args[0], text.Args[1], text.Args[0] + width, text.Args[1] + height};
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The example's node pages for every event, profiles included: each page names its node once
+// above the pictures; the flow path lies inside its frame, under that name; the pond's outlet
+// diagram stands two fifths of its width high and none of its texts stands on another.
+TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
+  OpenExample();
+  PrintEveryEventWithProfiles();
+  ASSERT_EQ(printer.Ended, 1) << Messages.Texts();
+  const std::string prefix = "Summary for ";
+  int nodePages = 0, flowPaths = 0, outletDiagrams = 0;
+  for (int page = 0; page < printer.Pages(); ++page) {
+    const std::vector<TCanvasRecord> texts = printer.PageRecords(page, "TextOut");
+    const auto summary = std::find_if(texts.begin(), texts.end(), [&](const TCanvasRecord& text) {
+      return text.Text.rfind(prefix, 0) == 0;
+    });
+    if (summary == texts.end()) continue;
+    ++nodePages;
+    const std::string label = summary->Text.substr(prefix.size());
+    SCOPED_TRACE(label + ", page " + std::to_string(page + 1));
+    std::vector<TCanvasRecord> headings;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(headings),
+                 [&](const TCanvasRecord& text) { return text.Text == label; });
+    EXPECT_EQ(headings.size(), 1u) << "the node's name once above its pictures";
+    const std::vector<TCanvasRecord> frames = printer.PageRecords(page, "Rectangle");
+    const auto frameOf = [&](TColor fill) -> std::optional<TRect> {
+      for (const TCanvasRecord& frame : frames)
+        if (frame.Brush.Color == fill && frame.Brush.Style == bsSolid)
+          return TRect{frame.Args[0], frame.Args[1], frame.Args[2], frame.Args[3]};
+      return std::nullopt;
+    };
+    if (label == "Subcatchment 2S: Roofs and lawns") {
+      ++flowPaths;
+      const std::optional<TRect> frame = frameOf(0xC0FFC0);
+      ASSERT_TRUE(frame) << "the flow path is framed";
+      ASSERT_FALSE(headings.empty());
+      EXPECT_LE(TextBox(headings.front()).Bottom, frame->Top) << "its name stands above it";
+      int pathLines = 0;
+      for (const TCanvasRecord& line : printer.PageRecords(page, "Line")) {
+        if (line.Pen.Color != clBlue) continue;
+        ++pathLines;
+        for (const int x : {line.Args[0], line.Args[2]}) EXPECT_TRUE(x > frame->Left && x < frame->Right);
+        for (const int y : {line.Args[1], line.Args[3]}) EXPECT_TRUE(y > frame->Top && y < frame->Bottom);
+      }
+      EXPECT_EQ(pathLines, 2) << "sheet flow, then shallow concentrated flow";
+    }
+    if (label == "Pond 4P: Detention pond") {
+      ++outletDiagrams;
+      const std::optional<TRect> frame = frameOf(0xFFF0D0);
+      ASSERT_TRUE(frame);
+      EXPECT_GE(frame->Height() * 5, frame->Width() * 2 - 5) << "6 ft of stage is no longer an inch";
+      std::vector<TRect> inside;
+      for (const TCanvasRecord& text : texts)
+        if (text.Args[1] >= frame->Top && text.Args[1] < frame->Bottom) inside.push_back(TextBox(text));
+      EXPECT_GE(inside.size(), 4u) << "the levels and the devices' marks";
+      for (std::size_t i = 0; i < inside.size(); ++i)
+        for (std::size_t j = i + 1; j < inside.size(); ++j) EXPECT_FALSE(Overlap(inside[i], inside[j])) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(nodePages, 18) << "six nodes for each of three events";
+  EXPECT_EQ(flowPaths, 3);
+  EXPECT_EQ(outletDiagrams, 3);
+}
+
 // The same job on Qt's PDF printer, read back with pdftotext, its first page kept as a picture.
 TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   OpenReportProject();
@@ -386,6 +485,62 @@ TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   for (const char* page : {"page-1.png", "page-2.png"})
     KeepPicture(QImage(QString::fromStdString(Folder + page)), page);
   EXPECT_TRUE(FileExists(Folder + "page-1.png"));
+}
+
+// The same on Qt's PDF printer in its real fonts, read back word by word with their boxes: no
+// word on any page stands on another (levels over a title, an axis title over its labels), and
+// each node page names its node once above its pictures.
+TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
+  OpenExample();
+  const std::string pdf = Folder + "Example.pdf";
+  TQtPrinter pdfPrinter(pdf);
+  SetPrinter(&pdfPrinter);
+  PrintEveryEventWithProfiles();
+  SetPrinter(&printer);
+  ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
+  QProcess boxes;
+  boxes.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+  ASSERT_TRUE(boxes.waitForFinished(60000));
+  const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+  const QRegularExpression wordPattern(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  struct TWord {
+    double Left, Top, Right, Bottom;
+    QString Text;
+  };
+  const QStringList pages = html.split("<page ", Qt::SkipEmptyParts).mid(1);
+  ASSERT_GE(pages.size(), 27);
+  int nodePages = 0;
+  for (int page = 0; page < pages.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    std::vector<TWord> words;
+    for (const QRegularExpressionMatch& match : wordPattern.globalMatch(pages[page]))
+      words.push_back({match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                       match.captured(4).toDouble(), match.captured(5)});
+    // Boxes may touch: half a point of overlap either way is the font's own slack.
+    for (std::size_t i = 0; i < words.size(); ++i)
+      for (std::size_t j = i + 1; j < words.size(); ++j) {
+        const TWord& a = words[i];
+        const TWord& b = words[j];
+        const double across = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+        const double down = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+        EXPECT_FALSE(across > 0.5 && down > 0.5) << a.Text.toStdString() << " on " << b.Text.toStdString();
+      }
+    // The words of one line, by their top, joined: the node's name stands alone on its line.
+    std::map<long, QString> lines;
+    for (const TWord& word : words) {
+      QString& line = lines[std::lround(word.Top)];
+      line += (line.isEmpty() ? "" : " ") + word.Text;
+    }
+    QString label;
+    for (const auto& [top, line] : lines)
+      if (line.startsWith("Summary for ")) label = line.mid(12);
+    if (label.isEmpty()) continue;
+    ++nodePages;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.second == label; }), 1)
+        << label.toStdString();
+  }
+  EXPECT_EQ(nodePages, 18);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Table.h"
+#include "platform/RecordingCanvas.h"
 #include "reports/ChamberReport.h"
 #include "reports/Chart.h"
 #include "reports/CurveEdit.h"
@@ -298,6 +299,33 @@ TEST_F(RainViewersTest, LogarithmicAxesScaleOnPositiveValuesOnly) {
   EXPECT_NEAR(form.CurveChart->LeftAxis.Minimum, 1 / 1.1, 1e-12);
   EXPECT_NEAR(form.CurveChart->LeftAxis.Maximum, 4 * 1.1, 1e-12);
   EXPECT_EQ(form.CurveChart->BottomAxis.Minimum, 0) << "a linear axis starts at 0";
+}
+
+// Opened with nothing ticked and at their opening size, the viewers' empty graphs run 0 to 1
+// along the bottom: the last label stands whole inside the graph ("1.0", not "1.(").
+TEST_F(RainViewersTest, TheViewersGraphsShowTheirLastAxisLabelWhole) {
+  TMainForm& window = Form();
+  const auto check = [](TCurveReportForm& form, const char* name) {
+    SCOPED_TRACE(name);
+    QApplication::processEvents();
+    KeepPicture(form, name);
+    TChart& chart = *form.CurveChart;
+    ASSERT_TRUE(chart.Series.empty());
+    TRecordingCanvas canvas(chart.width(), chart.height());
+    chart.Draw(canvas, {0, 0, chart.width(), chart.height()});
+    bool lastLabel = false;
+    for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) {
+      if (text.Font.Orientation != 0) continue;  // the turned axis title
+      EXPECT_GE(text.Args[0], 0) << text.Text;
+      EXPECT_LE(text.Args[0] + canvas.TextWidth(text.Text), chart.width()) << text.Text;
+      lastLabel = lastLabel || text.Text == "1.0";
+    }
+    EXPECT_TRUE(lastLabel);
+  };
+  Expect<TStormReportForm>([&] { window.ActionViewStorm->trigger(); },
+                           [&](TStormReportForm& form) { check(form, "StormEmpty.png"); });
+  Expect<TChamberReportForm>([&] { window.ActionViewChamber->trigger(); },
+                             [&](TChamberReportForm& form) { check(form, "ChamberEmpty.png"); });
 }
 
 TEST_F(RainViewersTest, EditFromTheChamberViewerSavesAndListsTheNewFile) {

@@ -43,6 +43,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr double Hour = 3600;
 
@@ -238,6 +239,13 @@ TEST_F(RainfallFormsTest, DownloadButtonsOpenTheSupportPages) {
               ElementsAre(RainfallSourcesPage(), RainfallSourcesPage(), RainfallSourcesPage()));
   form.btnRainfallNext->click();
   EXPECT_EQ(form.PageControl->currentWidget(), form.ConvertTab);
+  // The notes promise no download: they say where the files are read.
+  for (QWidget* tab : {form.StormTab, form.IDFtab, form.RainfallTab})
+    for (const QLabel* note : tab->findChildren<QLabel*>()) {
+      const std::string text = note->text().toStdString();
+      EXPECT_THAT(text, Not(HasSubstr("downloaded into"))) << text;
+      EXPECT_THAT(text, HasSubstr("project's folder")) << text;
+    }
   // Each tab shows its whole caption.
   const QTabBar& tabs = *form.PageControl->tabBar();
   for (int i = 0; i < tabs.count(); ++i)

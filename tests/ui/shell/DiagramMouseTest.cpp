@@ -96,6 +96,24 @@ TEST_F(DiagramTest, OneDragIsOneMoveStepThatUndoNowTakesBack) {
   EXPECT_DOUBLE_EQ(Node("3P")->Y, 70);
 }
 
+// Undo Now with nothing selected takes any node's step: the status bar no longer describes the
+// node the pointer last passed, which the step may have changed.
+TEST_F(DiagramTest, UndoNowOfAnyNodeClearsTheStatusBar) {
+  TProject* project = OpenDiagram();
+  ASSERT_TRUE(project);
+  Press(100, 70);
+  MoveTo(85, 60);
+  Release(85, 60);
+  ASSERT_EQ(project->UndoList.Count(), 1);
+  Select({});
+  Hover(61, 71);
+  ASSERT_EQ(Status(), "Pond 2P: Basin");
+  form->ActionNodeUndoNow->trigger();
+  EXPECT_DOUBLE_EQ(Node("3P")->X, 100);
+  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(form->HintKey.Node);
+}
+
 TEST_F(DiagramTest, CtrlDragCopiesThePressedNodeOnly) {
   TProject* project = OpenDiagram();
   ASSERT_TRUE(project);

@@ -89,6 +89,17 @@ TEST(HelpPagesTest, PagesAreCompleteListedAndTheirLinksLeadSomewhere) {
   EXPECT_GT(pages, 100);
 }
 
+// The program has no web site of its own: an address under its name, on any page, leads nowhere.
+TEST(HelpPagesTest, NoPageSendsTheUserToAWebSiteOfTheProgramsOwn) {
+  const std::regex ownSite(R"((https?://|mailto:|www\.)[^"<\s]*pluvexis)", std::regex::icase);
+  for (const auto& entry : fs::directory_iterator(HelpFolder)) {
+    if (entry.path().extension() != ".html") continue;
+    const std::string text = ReadAll(entry.path());
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, ownSite)) << entry.path().filename() << ": " << found.str();
+  }
+}
+
 class HelpTest : public MainFormTest {
 protected:
   HelpTest() {

@@ -172,6 +172,27 @@ TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
 }
 
+// With locking off another copy may hold the project too: the backup of its unsaved changes is
+// not this copy's to remove when this copy saves under another name.
+TEST_F(MainFormTest, SaveAsKeepsTheBackupAnotherCopyWrote) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  TProject other;
+  ASSERT_TRUE(other.OpenProject(Folder + "Site.pxp", false));
+  other.Nodes[0]->SetPosition(25, 35);
+  ASSERT_TRUE(other.AutoBackup(Clock.Value + 1));
+  const std::string backup = site->BackupFileName();
+  const std::string kept = ReadTestFile(backup);
+
+  site->Nodes[0]->SetPosition(15, 45);
+  FileDialogs.Answers.push_back(Folder + "Renamed.pxp");
+  window.ProjectSaveAsClick();
+  ASSERT_EQ(site->Name, "Renamed");
+  EXPECT_EQ(ReadTestFile(backup), kept) << "removed by this copy's Save As";
+  other.ClearModified();
+}
+
 // Node Report and Print Report both come from menu items called "Report": on the tool bar they
 // must not look alike, nor may any two other buttons.
 TEST_F(MainFormTest, ToolBarButtonsAllHaveDifferentNames) {

@@ -57,6 +57,33 @@ TEST_F(MainFormTest, AMissingPaletteGivesFiveNodesInAColumnAndWritesNothing) {
   EXPECT_TRUE(FolderEntries(Folder + "appdata").empty());
 }
 
+// The paint boxes are freed after the window's own part: as the window goes the platform hides
+// them, and a paint, resize or change they see then must call into no part of a window that is
+// gone.
+TEST_F(MainFormTest, ThePaintBoxesCallNothingOfAWindowThatIsGoing) {
+  TMainForm& window = Form();
+  struct THideWatch : QObject {
+    std::vector<TDiagramBox*> Boxes;
+    int Hidden = 0;
+    int Callbacks = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Hide) return false;
+      for (TDiagramBox* box : Boxes)
+        if (watched == box) {
+          ++Hidden;
+          Callbacks += static_cast<bool>(box->OnPaint) + static_cast<bool>(box->OnResize) +
+                       static_cast<bool>(box->OnInvalidate);
+        }
+      return false;
+    }
+  } watch;
+  watch.Boxes = {window.pbPalette, window.pbDiagram};
+  for (TDiagramBox* box : watch.Boxes) box->installEventFilter(&watch);
+  form.reset();
+  EXPECT_EQ(watch.Hidden, 2);
+  EXPECT_EQ(watch.Callbacks, 0);
+}
+
 TEST_F(MainFormTest, ThePaletteIsReadAsDataAndScalesWithItsPaintBox) {
   const std::string palette = Copy("Palette.pxp", "program/Palette.pxp");
   const std::string before = ReadTestFile(palette);

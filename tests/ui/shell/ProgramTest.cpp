@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <csignal>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,11 +190,11 @@ TEST_F(ProgramTest, ALockFolderOthersCanOpenIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
 }
 
-// Logout, shutdown and kill end the program as "/H" would: the unsaved work in the backup, the
-// command socket gone, and the session's settings saved.
-TEST_F(ProgramTest, TermAndHangUpKeepTheUnsavedWork) {
+// Logout, shutdown, kill, Ctrl-C and Ctrl-\ end the program as "/H" would: the unsaved work in
+// the backup, the command socket gone, and the session's settings saved.
+TEST_F(ProgramTest, EveryRequestToEndKeepsTheUnsavedWork) {
   const std::string site = Projects + "Site.pxp";
-  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signalNumber);
     for (const std::string& leftOver : {site + ".bku", Projects + "Out.csv", Config + "/settings.ini"})
       std::filesystem::remove(leftOver);
@@ -212,6 +216,132 @@ TEST_F(ProgramTest, TermAndHangUpKeepTheUnsavedWork) {
     EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
     EXPECT_TRUE(std::filesystem::exists(Config + "/settings.ini")) << "the session was saved";
   }
+}
+
+// A free TCP port of this machine, for a screen served over VNC.
+int FreePort() {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(listener);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+// With a screen and fresh settings the start asks the welcome question. A request to end that
+// comes while it is up (or while the window comes up) ends the program: the question goes, no
+// other dialog follows, the command line is not run, and no event loop starts afresh.
+TEST_F(ProgramTest, ARequestToEndWhileTheStartAsksEndsTheProgram) {
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  WriteTestFile(Projects + "Other.pxp",
+                "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                "Name=Added\r\nXYPos=50 -40\r\n");
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
+  QProcess* program = Prepare({"Site.pxp", "Other.pxp/A"});
+  QProcessEnvironment environment = program->processEnvironment();
+  // A screen of Qt's own, served to no one: the program runs as it does in front of a person.
+  environment.insert("QT_QPA_PLATFORM", "vnc:size=800x600:port=" + QString::number(port));
+  // Qt's VNC screen keeps some memory to the end of the process: not a leak of the program's.
+  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+  program->setProcessEnvironment(environment);
+  Running.push_back(program);
+  program->start();
+  ASSERT_TRUE(program->waitForStarted(FinishMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(Runtime + "/pluvexis.socket"); }, FinishMs));
+  QTest::qWait(2000);  // the window comes up and asks
+  ASSERT_EQ(program->state(), QProcess::Running) << program->readAllStandardError().toStdString();
+  ASSERT_EQ(kill(static_cast<pid_t>(program->processId()), SIGTERM), 0);
+  ASSERT_TRUE(program->waitForFinished(FinishMs)) << "the program ran on";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  EXPECT_EQ(ReadTestFile(site), original);
+  EXPECT_FALSE(std::filesystem::exists(site + ".bku")) << "the command line ran";
+  EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+}
+
+// The text of a network of count subcatchments, each draining to its own pond, the ponds chained
+// in tens and stepped together (one long run on one thread), whose closing writes its diagram
+// picture and then exports every node's hydrograph table (a calculation of every node).
+std::string NetworkText(int count) {
+  std::string text =
+      "[Pluvexis]\r\nFileUnits=English\r\nTimeSpan=0 108000\r\nTimeInc=36\r\n"
+      "RunoffMethod=SCS TR-20\r\nReachMethod=Dyn-Stor-Ind\r\nPondMethod=Dyn-Stor-Ind\r\n"
+      "Export=Diagram HydroTables\r\n"
+      "RainEvent=5 in\r\n"
+      "\r\n[EVENT]\r\nRainEvent=5 in\r\nStormType=Type II 24-hr\r\nStormDepth=0.416666666666667\r\n";
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i), x = std::to_string(i % 100 * 3);
+    text += "\r\n[NODE]\r\nNumber=" + n + "S\r\nType=Subcat\r\nXYPos=" + x + " " +
+            std::to_string(i / 100 * 6) + "\r\nOutflow=" + n +
+            "P\r\n[AREA]\r\nArea=435600\r\nCN=75\r\n[TC]\r\nMethod=Direct\r\nTc=1080\r\n";
+    text += "\r\n[NODE]\r\nNumber=" + n + "P\r\nType=Pond\r\nXYPos=" + x + " " +
+            std::to_string(i / 100 * 6 + 3) + "\r\n";
+    if (i % 10 != 0 && i < count) text += "Outflow=" + std::to_string(i + 1) + "P\r\n";
+    text += "[STORAGE]\r\n[STAGE]\r\nElev=100\r\nArea=5000\r\n[STAGE]\r\nElev=120\r\nArea=20000\r\n"
+            "[DEVICE]\r\nType=Special\r\nInvert=100\r\nRouting=Primary\r\nStage=0 0\r\n"
+            "Stage=2 12\r\nStage=20 900\r\n";
+  }
+  return text;
+}
+
+// A calculation of thousands of nodes takes minutes in this build, and a sender that waits for
+// the program no longer than a shutdown does kills it: a request to end stops the calculation
+// between two nodes, and the program ends at once with the unsaved work of its projects kept.
+TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
+  WriteTestFile(Projects + "Big.pxp", NetworkText(2000));
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  WriteTestFile(Projects + "Other.pxp",
+                "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                "Name=Added\r\nXYPos=50 -40\r\n");
+  QProcess* first = StartFirstCopy({"/S", "Big.pxp", "Site.pxp", "Other.pxp/A", "Out.csv/XA"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
+  // Closing the network writes its diagram, then calculates every node for the tables.
+  const TRun close = Run({"Big.pxp", "/S", "/C"});
+  ASSERT_TRUE(close.Finished);
+  const auto tablesWritten = [&] {
+    int count = 0;
+    for (const std::string& name : FolderEntries(Projects))
+      count += name.starts_with("Big~") && name.ends_with(".csv");
+    return count;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Big~Diagram.emf"); },
+                              FinishMs))
+      << "no export";
+  ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGTERM), 0);
+  ASSERT_TRUE(first->waitForFinished(FinishMs)) << "the calculation ran on";
+  EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first->exitCode(), 1) << "work was left unsaved";
+  const std::string errors = first->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("The calculation was stopped"), std::string::npos) << errors;
+  EXPECT_EQ(tablesWritten(), 0) << "the tables wait for the whole calculation";
+  EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos) << errors;
+  EXPECT_EQ(ReadTestFile(site), original);
+  EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+}
+
+// A backup whose changes were made to another project file than the one standing now (here,
+// written before another program saved the project) is neither reloaded nor removed by an
+// unattended run: both files stay, and the run ends with a failure.
+TEST_F(ProgramTest, AnUnattendedRunLeavesABackupThatWentApartAndFails) {
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  const std::string backup = "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\n"
+                             "Type=Pond\r\nName=Unsaved\r\nXYPos=50 -40\r\n";
+  WriteTestFile(site + ".bku", backup);
+  const timespec earlier[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (site + ".bku").c_str(), earlier, 0), 0);
+  const TRun run = Run({"Site.pxp", "/S", "/C", "/E"});
+  ASSERT_TRUE(run.Finished) << "the program hung";
+  EXPECT_NE(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("holds changes that were never saved"), std::string::npos) << run.Errors;
+  EXPECT_EQ(ReadTestFile(site), original);
+  EXPECT_EQ(ReadTestFile(site + ".bku"), backup);
 }
 
 // The limit on a command's length is the channel's between copies: a copy runs a longer command
@@ -253,7 +383,10 @@ uid_t ThrowawayUserId() {
   return id;
 }
 
-TEST_F(ProgramTest, AProjectThatCanBeNeitherSavedNorBackedUpEndsTheRunWithAFailure) {
+// A project whose folder takes no new file cannot be saved, nor backed up beside it: its changes
+// go to a backup in the user's settings folder, named on standard error, or, where that cannot
+// take them either, are said to be lost. Either way the run ends with a failure.
+TEST_F(ProgramTest, AProjectThatCannotBeSavedEndsTheRunWithAFailure) {
   // The superuser may write into a read-only folder, so then the program runs as a throwaway
   // user, from a copy of its installation that user can reach.
   const bool superuser = geteuid() == 0;
@@ -277,29 +410,50 @@ TEST_F(ProgramTest, AProjectThatCanBeNeitherSavedNorBackedUpEndsTheRunWithAFailu
                 "Name=Added\r\nXYPos=50 -40\r\n");
   chown(site.c_str(), user, user);
   const std::string original = ReadTestFile(site);
-  chmod(Projects.c_str(), 0555);  // the project file stays writable; its folder takes no new file
+  struct Case {
+    const char* name;
+    bool settingsWritable;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"kept beside the settings", true, "kept in the backup file "},
+      {"nowhere to keep them", false, "could not be kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chmod(Projects.c_str(), 0555);  // the project file stays writable; its folder takes no new file
+    chmod(Config.c_str(), c.settingsWritable ? 0700 : 0500);
+    QProcess* process = Prepare({"/S", "Site.pxp", "Other.pxp/A", "/C", "/E"});
+    if (superuser) {
+      process->setProgram("setpriv");
+      process->setArguments(QStringList{"--reuid=" + QString::number(user), "--regid=" + QString::number(user),
+                                        "--clear-groups", program} +
+                            process->arguments());
+    }
+    process->start();
+    const bool finished = process->waitForFinished(FinishMs);
+    if (!finished) process->kill();
+    process->waitForFinished(FinishMs);
+    const std::string errors = process->readAllStandardError().toStdString();
+    const int exitCode = process->exitCode();
+    delete process;
+    chmod(Projects.c_str(), 0755);
+    chmod(Config.c_str(), 0700);
 
-  QProcess* process = Prepare({"/S", "Site.pxp", "Other.pxp/A", "/C", "/E"});
-  if (superuser) {
-    process->setProgram("setpriv");
-    process->setArguments(QStringList{"--reuid=" + QString::number(user), "--regid=" + QString::number(user),
-                                      "--clear-groups", program} +
-                          process->arguments());
+    ASSERT_TRUE(finished) << "the program hung";
+    EXPECT_NE(exitCode, 0) << errors;
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_EQ(ReadTestFile(site), original) << "the project file stands as it was";
+    EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Other.pxp", "Site.pxp"}));
+    const std::string backups = Config + "/backups";
+    if (c.settingsWritable) {
+      ASSERT_EQ(FolderEntries(backups).size(), 1u);
+      const std::string kept = backups + "/" + FolderEntries(backups)[0];
+      EXPECT_NE(errors.find(kept), std::string::npos) << errors;
+      EXPECT_NE(ReadTestFile(kept).find("Number=9P"), std::string::npos);
+      std::filesystem::remove_all(backups);
+    }
   }
-  process->start();
-  const bool finished = process->waitForFinished(FinishMs);
-  if (!finished) process->kill();
-  process->waitForFinished(FinishMs);
-  const std::string errors = process->readAllStandardError().toStdString();
-  const int exitCode = process->exitCode();
-  delete process;
-  chmod(Projects.c_str(), 0755);
-
-  ASSERT_TRUE(finished) << "the program hung";
-  EXPECT_NE(exitCode, 0) << errors;
-  EXPECT_NE(errors.find("could not be kept"), std::string::npos) << errors;
-  EXPECT_EQ(ReadTestFile(site), original) << "the project file stands as it was";
-  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Other.pxp", "Site.pxp"}));
 }
 
 }  // namespace

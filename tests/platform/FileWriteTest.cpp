@@ -1,0 +1,113 @@
+// Tests of replacing a file in one step: the new content's temporary is never seen unlocked, so
+// that another copy clearing dead saves' leftovers cannot take it, and a last look before the
+// rename can keep the old file.
+#include "platform/FileWrite.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TempStoreFolder.h"
+#include "TestFiles.h"
+
+namespace {
+
+// The folder's entries that are temporaries of the target "A.pxp".
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : FolderEntries(folder))
+    if (name.starts_with("A.pxp.tmp-")) names.push_back(folder + name);
+  return names;
+}
+
+bool LockedByAnother(const std::string& fileName) {
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(descriptor);
+  return locked;
+}
+
+bool WriteText(int descriptor, const std::string& text) { return WriteAll(descriptor, text); }
+
+// A second copy opening the project clears what dead saves left. Were a live save's temporary
+// ever unlocked under its name (made, then locked; closed, then renamed), that copy would take
+// it for a leftover and delete it, and the save would fail with the changes in neither file.
+TEST(FileWrite, ASavesTemporaryIsLockedBeforeItsNameIsSeenAndUntilItIsRenamed) {
+  const TempStoreFolder folder;
+  const std::string target = folder.Path + "A.pxp";
+  WriteTestFile(target, "[Pluvexis]\r\nName=Old\r\n");
+  const int probe = open(folder.Path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "the test folder's file system makes no unnamed files";
+  close(probe);
+
+  bool checkedWhileWriting = false, checkedBeforeRename = false;
+  const std::string text = "[Pluvexis]\r\nName=New\r\n";
+  const int error = ReplaceFile(
+      target,
+      [&](int descriptor) {
+        EXPECT_TRUE(Temporaries(folder.Path).empty()) << "a name reaches the content being written";
+        checkedWhileWriting = true;
+        return WriteText(descriptor, text);
+      },
+      TNewFileAccess{},
+      [&] {
+        const std::vector<std::string> seen = Temporaries(folder.Path);
+        EXPECT_EQ(seen.size(), 1u);
+        for (const std::string& name : seen) {
+          EXPECT_TRUE(LockedByAnother(name)) << name;
+          // Even made to look as old as any leftover, it is passed by.
+          const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+          EXPECT_EQ(utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+        }
+        EXPECT_TRUE(RemoveStaleTemporaries(target, "[Pluvexis]").empty());
+        checkedBeforeRename = true;
+        return true;
+      });
+  EXPECT_EQ(error, 0) << std::strerror(error);
+  EXPECT_TRUE(checkedWhileWriting && checkedBeforeRename);
+  EXPECT_EQ(ReadTestFile(target), text);
+  EXPECT_TRUE(Temporaries(folder.Path).empty());
+}
+
+TEST(FileWrite, ALastLookThatFailsKeepsTheOldFile) {
+  const TempStoreFolder folder;
+  const std::string target = folder.Path + "A.pxp";
+  WriteTestFile(target, "theirs");
+  const int error = ReplaceFile(
+      target, [](int descriptor) { return WriteText(descriptor, "ours"); }, TNewFileAccess{},
+      [] { return false; });
+  EXPECT_EQ(error, ESTALE);
+  EXPECT_EQ(ReadTestFile(target), "theirs");
+  EXPECT_TRUE(Temporaries(folder.Path).empty());
+}
+
+// A file given a group the user may not give it (not a member) could be read under the user's
+// own group instead: its group permissions are cleared. The superuser may give any group.
+TEST(FileWrite, ANewFileTakesItsGroupOrNoGroupAccess) {
+  const TempStoreFolder folder;
+  const std::string target = folder.Path + "A.pxp.bku";
+  TNewFileAccess access;
+  access.Mode = 0640;
+  access.Group = 54321;  // no group of a test user
+  ASSERT_EQ(ReplaceFile(target, [](int descriptor) { return WriteText(descriptor, "x"); }, access), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(target.c_str(), &status), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(status.st_gid, 54321u);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+  } else {
+    EXPECT_NE(status.st_gid, 54321u);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+}
+
+}  // namespace
