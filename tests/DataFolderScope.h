@@ -2,9 +2,17 @@
 // the folder back when they end.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "project/Settings.h"
+
+// The shipped data folder (no trailing "/"). A run under another user (the tests of refused
+// access) may not reach the source tree, so it can name a copy in PLUVEXIS_TEST_DATA.
+inline std::string ShippedDataFolder() {
+  const char* copy = std::getenv("PLUVEXIS_TEST_DATA");
+  return copy != nullptr && *copy != '\0' ? copy : PLUVEXIS_DATA;
+}
 
 // Points the program data folder at a folder (with a trailing "/") for the object's life.
 class TDataFolderAt {
@@ -30,5 +38,5 @@ public:
 // Points the program data folder at the shipped data (units files, lookups) for the object's life.
 class TShippedDataScope : public TDataFolderAt {
 public:
-  TShippedDataScope() : TDataFolderAt(std::string(PLUVEXIS_DATA) + "/") {}
+  TShippedDataScope() : TDataFolderAt(ShippedDataFolder() + "/") {}
 };

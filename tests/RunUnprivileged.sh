@@ -3,10 +3,11 @@
 # and open any file, so tests of refused access only skip under it (and CI runs as the
 # superuser); there they run again here under a throwaway user id that owns nothing. Run by
 # anyone else, the tests simply run as that user.
-#   RunUnprivileged.sh <test program> <gtest filter>
+#   RunUnprivileged.sh <test program> <gtest filter> [shipped data folder]
 set -eu
 program=$1
 filter=$2
+data=${3:-}
 
 if [ "$(id -u)" -ne 0 ]; then
   exec "$program" --gtest_filter="$filter"
@@ -28,6 +29,12 @@ cp "$program" "$work/tests"
 chmod 755 "$work/tests"
 mkdir "$work/home"
 chown "$id:$id" "$work/home"
+# The shipped data (units files) sits in the source tree, out of the throwaway user's reach too.
+if [ -n "$data" ]; then
+  cp -r "$data" "$work/data"
+  chmod -R a+rX "$work/data"
+  export PLUVEXIS_TEST_DATA="$work/data"
+fi
 
 status=0
 HOME="$work/home" TMPDIR=/tmp setpriv --reuid="$id" --regid="$id" --clear-groups \

@@ -21,6 +21,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
+#include "DataFolderScope.h"
 #include "TestNodes.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -96,7 +97,7 @@ protected:
     std::filesystem::create_directory(Settings().ProjPath);
     std::filesystem::create_directory(Folder);
     for (const char* units : {"English.pxu", "Metric.pxu"})
-      std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/" + units,
+      std::filesystem::copy_file(ShippedDataFolder() + "/" + units,
                                  Settings().DataFolder + units);
   }
   ~ProjectLifeTest() override {
