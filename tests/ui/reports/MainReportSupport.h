@@ -41,6 +41,17 @@ protected:
     return *opened;
   }
 
+  // The shipped example, opened as yet unchanged.
+  TProject& OpenExample() {
+    const std::string file = Folder + "Example.pxp";
+    std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    TProject* project = Form().OpenProject(file, true);
+    EXPECT_NE(project, nullptr) << Messages.Texts();
+    project->ClearModified();
+    return *project;
+  }
+
   // The node's report window, opened by Node Report with the node selected alone.
   template <class TForm>
   TForm& OpenReport(TProject& project, const std::string& number) {

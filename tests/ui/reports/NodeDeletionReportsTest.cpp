@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -29,20 +28,6 @@ enum class TAction { Delete, PasteThenUndo, DeleteThenUndo, DeleteUndoRedo };
 
 class NodeDeletionReportsTest : public MainReportTest {
 protected:
-  ~NodeDeletionReportsTest() override {
-    form.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  TProject& OpenExample() {
-    const std::string file = Folder + "Example.pxp";
-    std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", file,
-                               std::filesystem::copy_options::overwrite_existing);
-    TProject* project = Form().OpenProject(file, true);
-    EXPECT_NE(project, nullptr) << Messages.Texts();
-    return *project;
-  }
-
   static void Select(TProject& project, const std::string& numbers) {
     project.SelectAll(false);
     std::istringstream words(numbers);

@@ -66,17 +66,6 @@ protected:
     return project;
   }
 
-  // The shipped example, opened as yet unchanged.
-  TProject& OpenExample() {
-    const std::string file = Folder + "Example.pxp";
-    std::filesystem::copy_file(std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", file,
-                               std::filesystem::copy_options::overwrite_existing);
-    TProject* project = Form().OpenProject(file, true);
-    EXPECT_NE(project, nullptr) << Messages.Texts();
-    project->ClearModified();
-    return *project;
-  }
-
   // Print > Report for every event, profiles included.
   void PrintEveryEventWithProfiles() {
     WithDialog([&](TPrintReportForm& dialog) {
