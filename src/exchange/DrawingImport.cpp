@@ -145,9 +145,20 @@ void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBrid
   }
 }
 
+std::string BlockReferenceNote(const std::string& layer, std::size_t references) {
+  return "Layer " + layer + " holds " + std::to_string(references) +
+         " block reference(s): boundaries inside a block are not read. Explode the block in the "
+         "drawing program to import them.";
+}
+
 // Without one boundary to import, the import cannot go on: says what the layer holds instead.
+// Beside boundaries that import, a block reference on the layer is warned of, since the
+// boundaries inside it would otherwise be missing from the areas without a word.
 void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
-  if (!labelling.Labelled.empty()) return;
+  if (!labelling.Labelled.empty()) {
+    if (labelling.BlockReferences > 0) run.Status.Log("Warning: " + BlockReferenceNote(layer, labelling.BlockReferences));
+    return;
+  }
   std::string message;
   if (labelling.LeftOut > 0) {
     message = "No subcatchment boundary on layer " + layer + " can be imported: each of the " +
@@ -161,10 +172,7 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
     message = exists ? "Layer " + layer + " holds no closed boundary"
                      : "The drawing has no layer " + layer + " of subcatchment boundaries";
   }
-  if (labelling.BlockReferences > 0)
-    message += "\rLayer " + layer + " holds " + std::to_string(labelling.BlockReferences) +
-               " block reference(s): boundaries inside a block are not read. Explode the block in the "
-               "drawing program to import them.";
+  if (labelling.BlockReferences > 0) message += "\r" + BlockReferenceNote(layer, labelling.BlockReferences);
   throw Exception(message);
 }
 

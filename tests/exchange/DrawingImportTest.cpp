@@ -656,6 +656,16 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
        {}, {labelsInNoArea, Label2InNoArea},
        "Layer SUBCATS holds no closed boundary\rLayer SUBCATS holds 1 block reference(s): boundaries inside a "
        "block are not read. Explode the block in the drawing program to import them."},
+      // The block's lots lie to the right of the two drawn ones; only those two are read.
+      {"boundaries inside a block beside boundaries drawn on the layer",
+       FixtureAround(Ground() + Lot1 + Lot2 + Label2 +
+                         Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
+                                {{2, "LOTS"}, {10, "300.0"}, {20, "0.0"}, {30, "0.0"}}),
+                     block),
+       BothLots,
+       {"Warning: Layer SUBCATS holds 1 block reference(s): boundaries inside a block are not read. Explode "
+        "the block in the drawing program to import them.",
+        Counted(2, 0)}},
       {"a number used twice",
        DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")),
        {{"1S Grass A", 10000}, {"1S Grass B", 10000}},
