@@ -1,6 +1,6 @@
 // What a file held when the program last read or wrote it: its identity on disk (size, times,
-// inode) and a hash of its content, so that a change made by another program since then is noticed before a write
-// replaces it.
+// inode) and a hash of its content, so that a change made by another program since then is
+// noticed before a write replaces it.
 #pragma once
 
 #include <cstdint>

@@ -46,8 +46,8 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
 // Replaces target in one step with the content write puts on the descriptor, a piece at a time
 // (false, errno set, when it failed). The new file is made unnamed in target's folder and locked
 // (flock) before any name reaches it, written, flushed to disk, then named target + ".tmp-" and
-// twelve lower-case hexadecimal digits and renamed over target while still locked, so that the clearing of dead
-// saves' leftovers (RemoveStaleTemporaries) never takes a live one. (Where the file system makes
+// twelve lower-case hexadecimal digits and renamed over target while still locked, so that the
+// clearing of dead saves' leftovers (RemoveStaleTemporaries) never takes a live one. (Where the file system makes
 // no unnamed files, it is made under that name and locked at once.) beforeRename, when given, is
 // asked last: false keeps target as it is (ESTALE). On success 0, and the descriptor, still
 // locked, is handed to kept when given (else closed); else the errno of the failure, with no
@@ -58,9 +58,9 @@ int ReplaceFile(const std::string& target, const std::function<bool(int descript
 
 // Removes what saves of this file that died part-way (killed, power lost) left beside it, and
 // returns their names: regular files of the user, not reached through a link, named fileName +
-// ".tmp-" and twelve lower-case hexadecimal digits as ReplaceFile names them, whose content starts with
-// contentStart (after a UTF-8 byte-order mark), last written longer ago than any save takes
-// (StaleTemporaryAge), and that no writer holds locked now. Anything else is left alone.
+// ".tmp-" and twelve lower-case hexadecimal digits as ReplaceFile names them, whose content
+// starts with contentStart (after a UTF-8 byte-order mark), last written longer ago than any save
+// takes (StaleTemporaryAge), and that no writer holds locked now. Anything else is left alone.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
                                                 const std::string& contentStart);
 // Seconds after its last write from which a temporary may be a dead save's leftover.

@@ -252,6 +252,10 @@ bool CanWriteToFolder(const std::string& folder, std::string& message) {
   return true;
 }
 
+bool RemoveFileIfPresent(const std::string& fileName) {
+  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
+}
+
 double GetFileDateTime(const std::string& fileName) {
   struct stat status {};
   if (stat(fileName.c_str(), &status) != 0)

@@ -76,6 +76,8 @@ bool CanWriteToFolder(const std::string& folder, std::string& message);
 // The file's modification date-time in days since 1899-12-30, on the same clock as NowDateTime;
 // -1 when the file does not exist; 0 when its date cannot be read or converted.
 double GetFileDateTime(const std::string& fileName);
+// Removes a file that may be missing; false when it stands on (errno set).
+bool RemoveFileIfPresent(const std::string& fileName);
 
 // ---- Side files of a project ----
 // The side files of a project are the files this program writes beside it under the project's

@@ -44,13 +44,8 @@ std::string HexText(uint64_t value) {
   return text;
 }
 
-// Removes a file that may be missing; false when it stands on.
-bool RemoveFile(const std::string& fileName) {
-  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
-}
-
 void RemoveOrRaise(const std::string& fileName, const std::string& message) {
-  if (!RemoveFile(fileName)) throw Exception(message);
+  if (!RemoveFileIfPresent(fileName)) throw Exception(message);
 }
 
 bool AskToRemove(const std::string& question) {

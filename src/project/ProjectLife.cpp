@@ -29,11 +29,6 @@ TAutoExportService* InstalledAutoExport = &DefaultAutoExport;
 const char* const TemplateName = "Default.pxp";
 const char* const InUseText = "File may be open or in use by another program.";
 
-// Removes a file that may be missing; false when it stands on.
-bool RemoveFile(const std::string& fileName) {
-  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
-}
-
 // A new project file takes the text of the template beside it, else of the program's template,
 // else a bare header.
 void CreateFromTemplate(const std::string& file, const std::string& folder) {
@@ -188,7 +183,7 @@ void TProject::WriteProjectFile(const std::string& bytes) {
     // Locking made an empty file under a new name: it must not pass for a saved project.
     if (!existed) {
       UnlockFile();
-      RemoveFile(file);
+      RemoveFileIfPresent(file);
     }
     throw;
   }
@@ -220,7 +215,7 @@ void TProject::RemoveOwnBackup(const std::string& backupFile) {
   // Read no larger than a project may be; a larger file is not this copy's.
   if (!ReadRegularFile(backupFile, bytes, MaxTextFileBytes)) return;
   if (FBackupStamp.Holds(bytes) || DiskStamp.Holds(UnmarkedBackupText(bytes)))
-    RemoveFile(backupFile);
+    RemoveFileIfPresent(backupFile);
 }
 
 void TProject::RemoveOwnBackups() {
