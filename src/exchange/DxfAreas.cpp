@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 
+#include "exchange/DxfPaths.h"
 #include "platform/Exception.h"
 #include "project/Sutils.h"
 
@@ -49,7 +50,13 @@ std::string TagKey(const std::string& key) {
 // false for an entity without one.
 bool ReferencePoint(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfPoint& point) {
   const std::string type = entity.Type();
-  if (type == "LWPOLYLINE" || type == "CIRCLE") {
+  if (type == "ELLIPSE" || type == "SPLINE" || type == "LINE") {
+    // Written in world coordinates.
+    if (!entity.Has(10)) return false;
+    point = {entity.GetDouble(10), entity.GetDouble(20)};
+    return true;
+  }
+  if (type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC") {
     if (!entity.Has(10)) return false;
     point = {entity.GetDouble(10), entity.GetDouble(20)};
   } else if (type == "POLYLINE") {
@@ -109,14 +116,51 @@ std::string FormatArea(double area) {
   return text;
 }
 
+using TWarning = TCadBridge::TWarning;
+
+std::string EntityName(const TDxfRecord& entity) { return "EntityID " + entity.Id(); }
+
+// An entity left out with its chain's other members named: "EntityID 1A (and 1B, 1C)".
+std::string EntityNames(const TDxfRecord& entity, const std::vector<TDxfRecord*>& members) {
+  std::string named = EntityName(entity);
+  if (members.empty()) return named;
+  named += " (with";
+  for (std::size_t k = 0; k < members.size(); ++k) named += (k == 0 ? " " : ", ") + members[k]->Id();
+  return named + ")";
+}
+
 // An outline that is no area (crossing itself, not closed) takes no ground: with the polyline
 // checks off, this is the only word the user gets of it.
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
-                         std::vector<std::string>& warnings) {
-  for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id() + " on layer " + layer +
-                       " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
-                       " square drawing units is left out");
+                         std::vector<TWarning>& warnings) {
+  for (const TDxfAreaFault& fault : faults) {
+    const std::string named = EntityNames(*fault.Entity, fault.Members);
+    warnings.push_back({"Warning: the " + std::string(fault.Members.empty() ? "area " : "lines and arcs ") + named + " on layer " +
+                            layer + " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
+                            " square drawing units is left out",
+                        "entities on layer " + layer + " are no valid area and are left out",
+                        fault.Entity->Type() + " " + named + " (" + fault.Reason + ")"});
+  }
+}
+
+// Entities that enclose no area (a text on a boundary's layer, a point, a block reference whose
+// boundaries stand inside its block) are named, each left out.
+void AppendBoundingWarnings(const std::vector<TDxfRecord*>& entities, const std::string& layer,
+                            std::vector<TWarning>& warnings) {
+  for (const TDxfRecord* entity : entities) {
+    const std::string type = entity->Type();
+    if (type == "INSERT")
+      warnings.push_back({"Warning: the block reference " + EntityName(*entity) + " (block " + entity->Get(2) +
+                              ") on layer " + layer + " is not read: boundaries inside a block are not read. Explode "
+                              "the block in the drawing program to import them.",
+                          "block references on layer " + layer + " are not read (explode them to import their areas)",
+                          EntityName(*entity) + " (block " + entity->Get(2) + ")"});
+    else
+      warnings.push_back({"Warning: the " + type + " " + EntityName(*entity) + " on layer " + layer +
+                              " encloses no area: it is left out",
+                          "entities on layer " + layer + " enclose no area and are left out",
+                          type + " " + EntityName(*entity)});
+  }
 }
 
 // The least point of a ring (by x, then y) and the ring's size, hashed: the key of a circle's
@@ -257,7 +301,8 @@ std::optional<TDxfAreaWork::TCircle> TDxfAreaWork::CircleOf(const TDxfRing& ring
 }
 
 void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
-                                    const std::function<void(TDxfLayerArea&)>& visit) {
+                                    const std::function<void(TDxfLayerArea&)>& visit,
+                                    std::vector<TDxfRecord*>* bounding) {
   ChooseOrigin(layer);
   const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
   // The holes first, by the id of their area, so that each area is whole when it is visited.
@@ -274,18 +319,61 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
       holes[LowerCase(owner)].push_back(std::move(ring));
     }
   }
+  const auto fail = [&](TDxfRecord* entity, const std::string& reason, double area, std::vector<TDxfRecord*> members = {}) {
+    if (faults != nullptr) faults->push_back({entity, reason, area, std::move(members)});
+  };
+  std::vector<TDxfRecord*> pieces;  // lines and arcs, joined at the end
   for (std::size_t i = 0; i < entities.size(); ++i) {
     if (hole[i]) continue;
     TDxfRecord* entity = entities[i];
+    const std::string type = entity->Type();
+    if (type == "LINE" || type == "ARC") {
+      pieces.push_back(entity);
+      continue;
+    }
+    if (type == "HATCH") {
+      std::vector<TDxfArea> areas;
+      std::string why;
+      if (!DxfHatchAreas(*entity, areas, why)) {
+        fail(entity, why, 0);
+        continue;
+      }
+      if (why = DxfPlaneFault(*entity); why.empty())
+        for (const TDxfArea& area : areas)
+          if (const std::string fault = Geometry.Fault(area); !fault.empty()) why = "its boundary paths give no valid area (" + fault + ")";
+      if (!why.empty()) {
+        double ground = 0;
+        for (const TDxfArea& area : areas) ground += std::abs(DxfRingArea(area.Outer));
+        fail(entity, why, ground);
+        continue;
+      }
+      for (TDxfArea& area : areas) {
+        TDxfLayerArea part{entity, std::move(area), false, {}};
+        visit(part);
+      }
+      continue;
+    }
     TDxfRing ring;
     const std::optional<std::string> fault = ReadOutline(*entity, ring, faults != nullptr);
-    if (!fault) continue;
+    if (!fault) {
+      if (bounding != nullptr) bounding->push_back(entity);
+      continue;
+    }
+    if (*fault == "crossing itself")
+      if (std::vector<TDxfArea> parts = Geometry.TouchingParts(ring); !parts.empty()) {
+        // A ring touching itself at a point encloses its ground as parts.
+        for (TDxfArea& area : parts) {
+          TDxfLayerArea part{entity, std::move(area), false, {}};
+          visit(part);
+        }
+        continue;
+      }
     if (!fault->empty()) {
-      if (faults != nullptr) faults->push_back({entity, *fault, FaultArea(*entity, *fault, ring)});
+      fail(entity, *fault, FaultArea(*entity, *fault, ring));
       continue;
     }
     KeepCircle(*entity, ring);
-    TDxfLayerArea area{entity, {std::move(ring), {}}};
+    TDxfLayerArea area{entity, {std::move(ring), {}}, true, {}};
     // The first area of an id takes its holes.
     if (const auto own = holes.find(LowerCase(entity->Id())); own != holes.end()) {
       area.Area.Holes = std::move(own->second);
@@ -293,21 +381,95 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     }
     visit(area);
   }
+  if (pieces.empty()) return;
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains(pieces, chains, loose);
+  for (const TDxfLoose& piece : loose) fail(piece.Entity, piece.Reason, 0);
+  for (TDxfChain& chain : chains) {
+    TDxfRecord* first = chain.Members.front();
+    std::vector<TDxfRecord*> members(chain.Members.begin() + 1, chain.Members.end());
+    std::string fault = Geometry.Fault({chain.Ring, {}});
+    std::vector<TDxfArea> parts;
+    if (fault == "crossing itself") parts = Geometry.TouchingParts(chain.Ring);
+    if (fault.empty()) parts.push_back({std::move(chain.Ring), {}});
+    if (parts.empty()) {
+      fail(first, "a chain of lines and arcs " + fault, fault == "crossing itself" ? Geometry.RepairedArea(chain.Ring)
+                                                                                   : std::abs(DxfRingArea(chain.Ring)),
+           std::move(members));
+      continue;
+    }
+    for (TDxfArea& area : parts) {
+      TDxfLayerArea part{first, std::move(area), false, members};
+      visit(part);
+    }
+  }
+}
+
+TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) const {
+  TLabelScan scan;
+  // A text's point: its insertion point, or the alignment point of an aligned one, in its own
+  // plane; an MTEXT's is in world coordinates already.
+  const auto position = [](const TDxfRecord& text) {
+    const std::string type = text.Type();
+    const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(type == "ATTRIB" ? 74 : 73) != 0) &&
+                         text.Has(11);
+    TDxfPoint point{text.GetDouble(aligned ? 11 : 10), text.GetDouble(aligned ? 21 : 20)};
+    if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
+    return point;
+  };
+  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    const std::string type = entity->Type();
+    if (type == "TEXT" || type == "MTEXT" || (type == "ATTRIB" && [&] {
+          const TDxfRecord* owner = Drawing.AttributeOwner(*entity);
+          return owner == nullptr || !SameText(owner->Layer(), layer);
+        }())) {
+      TLabel label{"", position(*entity), entity, "", 1};
+      for (const std::string& paragraph : Drawing.PlainParagraphs(*entity)) {
+        const std::string text = Trim(paragraph);
+        if (text.empty()) continue;
+        if (label.Text.empty())
+          label.Text = text;
+        else
+          label.Rest += (label.Rest.empty() ? "" : " / ") + text;
+      }
+      if (label.Text.empty())
+        scan.Unusable.push_back({label, "is blank"});
+      else
+        scan.Labels.push_back(std::move(label));
+    } else if (type == "INSERT") {
+      // A block reference labels by its one attribute that shows text.
+      TLabel label{"", position(*entity), entity, "", 1};
+      std::vector<std::string> texts;
+      for (const TDxfRecord* attribute : Drawing.Attributes(*entity)) {
+        if (SameText(attribute->Layer(), layer)) ++label.Records;
+        const std::string text = Trim(Drawing.PlainText(*attribute));
+        if ((attribute->GetInt(70) & 1) != 0 || text.empty()) continue;
+        texts.push_back(text);
+        label.Text = text;
+        label.Position = position(*attribute);
+      }
+      const std::string block = " (block " + entity->Get(2) + ")";
+      if (texts.size() == 1) {
+        scan.Labels.push_back(std::move(label));
+        continue;
+      }
+      std::string named;
+      for (const std::string& text : texts) named += (named.empty() ? "" : ", ") + text;
+      label.Text.clear();
+      scan.Unusable.push_back({label, texts.empty() ? "is a block reference" + block + " with no attribute that shows text"
+                                                    : "is a block reference" + block + " with " +
+                                                          std::to_string(texts.size()) + " attributes that show text (" +
+                                                          named + ")"});
+    } else if (type != "ATTRIB") {
+      scan.Others.push_back(entity);
+    }
+  }
+  return scan;
 }
 
 std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
-  std::vector<TLabel> labels;
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
-    const std::string type = entity->Type();
-    if (type != "TEXT" && type != "MTEXT") continue;
-    const bool aligned = type == "TEXT" && (entity->GetInt(72) != 0 || entity->GetInt(73) != 0) &&
-                         entity->Has(11);
-    TDxfPoint point{entity->GetDouble(aligned ? 11 : 10), entity->GetDouble(aligned ? 21 : 20)};
-    // An MTEXT's point is in world coordinates already.
-    if (type == "TEXT") DxfToWorld(*entity, point.X, point.Y);
-    labels.push_back({Trim(Drawing.PlainText(*entity)), point, entity});
-  }
-  return labels;
+  return ScanLabels(layer).Labels;
 }
 
 TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) const {
@@ -325,16 +487,16 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
     const std::string type = entity->Type();
     if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
-    std::string fault = DxfAreaFault(Drawing, *entity);
-    if (fault == "not closed" && fix) {
+    const std::string fault = DxfAreaFault(Drawing, *entity);
+    // A polyline whose ends meet within the tolerance is closed as it is read; fixed, it is
+    // flagged closed in the drawing too.
+    if (fix && fault.empty() && (entity->GetInt(70) & 1) == 0) {
       TDxfRing ring;
-      bool closed = false;
-      DxfOutline(Drawing, *entity, ring, closed);
-      if (std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y) <=
-          DxfChordTolerance) {
+      bool closed = false, snapped = false;
+      DxfOutline(Drawing, *entity, ring, closed, nullptr, &snapped);
+      if (snapped) {
         entity->SetInt(70, entity->GetInt(70) | 1);
         if (closedAny != nullptr) *closedAny = true;
-        fault = DxfAreaFault(Drawing, *entity);
       }
     }
     if (!fault.empty()) invalid.push_back(entity->Id());
@@ -349,21 +511,18 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
                                                   const std::string& key) {
   ChooseOrigin(polylineLayer);
   const std::string tagKey = TagKey(key);
+  const bool oneLayer = SameText(textLayer, polylineLayer);
   TCadBridge::TLabelling result;
-  std::vector<std::string> textWarnings;
-  std::vector<TLabel> labels;
-  for (TLabel& label : Labels(textLayer))
-    if (label.Text.empty())
-      textWarnings.push_back("Warning: the text EntityID " + label.Entity->Id() + " on layer " + textLayer +
-                             " is blank: it labels no area");
-    else
-      labels.push_back(std::move(label));
+  TCadBridge::TLayerCount areas{polylineLayer}, texts{textLayer};
+  TLabelScan scan = ScanLabels(textLayer);
+  std::vector<TLabel>& labels = scan.Labels;
   TDxfBoxIndex near;
   for (const TLabel& label : labels)
     near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
-  std::vector<bool> inArea(labels.size());
-  std::vector<std::string> areaWarnings;
+  std::vector<bool> inArea(labels.size()), used(labels.size());
+  std::vector<TWarning> areaWarnings;
   std::vector<TDxfAreaFault> faults;
+  std::vector<TDxfRecord*> bounding;
   // The label of an area and, under the key, what it names; both emptied for an area left out.
   auto setLabel = [&](TDxfRecord& entity, const std::string& label) {
     for (const std::string& name : {tagKey, std::string(LabelKey)}) {
@@ -371,42 +530,119 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
       if (SameText(name, LabelKey)) break;
     }
   };
-  ForEachLayerArea(polylineLayer, &faults, [&](const TDxfLayerArea& area) {
-    const auto shape = Geometry.Polygon(area.Area);
-    std::vector<std::size_t> inside;
-    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
-      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
+  // An entity's areas (a hatch's paths apart, a ring's parts) take the one label inside any of them.
+  const TDxfLayerArea* entity = nullptr;
+  std::vector<std::size_t> inside;
+  double size = 0;
+  auto settle = [&] {
+    if (entity == nullptr) return;
+    std::sort(inside.begin(), inside.end());
+    inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
     for (const std::size_t k : inside) inArea[k] = true;
     // The cut reads the label under "Label" whatever the key, so that it sees this assignment
     // and not a key's tag left by an earlier one.
     const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
-    setLabel(*area.Entity, label);
-    const double size = Geometry.Area(shape);
+    setLabel(*entity->Entity, label);
+    const std::size_t records = 1 + entity->Members.size();
     if (inside.size() == 1) {
-      result.Labelled.push_back({area.Entity->Id(), label, size});
-      return;
+      used[inside.front()] = true;
+      result.Labelled.push_back({entity->Entity->Id(), label, size});
+      areas.Imported += records;
+    } else {
+      areas.LeftOut += records;
+      std::string found;
+      for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
+      const std::string named = EntityNames(*entity->Entity, entity->Members);
+      areaWarnings.push_back(
+          {"Warning: the area " + named + " on layer " + polylineLayer +
+               (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) + " labels (" + found + ")") +
+               " on layer " + textLayer + ": its area of " + FormatArea(size) + " square drawing units is left out",
+           "areas on layer " + polylineLayer +
+               (inside.empty() ? " have no label on layer " : " have more than one label on layer ") + textLayer +
+               " and are left out",
+           named + (inside.empty() ? "" : " (" + found + ")")});
     }
-    std::string found;
-    for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
-    areaWarnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " + polylineLayer +
-                           (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) +
-                                                                  " labels (" + found + ")") +
-                           " on layer " + textLayer + ": its area of " + FormatArea(size) +
-                           " square drawing units is left out");
-  });
+    entity = nullptr;
+    inside.clear();
+    size = 0;
+  };
+  TDxfLayerArea current;
+  ForEachLayerArea(
+      polylineLayer, &faults,
+      [&](TDxfLayerArea& area) {
+        if (entity != nullptr && entity->Entity != area.Entity) settle();
+        const auto shape = Geometry.Polygon(area.Area);
+        for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
+          if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
+        size += Geometry.Area(shape);
+        if (entity == nullptr) {
+          current = {area.Entity, {}, area.Outline, area.Members};
+          entity = &current;
+        }
+      },
+      &bounding);
+  settle();
   // An outline left out keeps no label of an earlier import, which the cut would go by.
-  for (const TDxfAreaFault& fault : faults) setLabel(*fault.Entity, {});
+  for (const TDxfAreaFault& fault : faults) {
+    setLabel(*fault.Entity, {});
+    areas.LeftOut += 1 + fault.Members.size();
+  }
+  result.LeftOut = faults.size() + areaWarnings.size();
   AppendFaultWarnings(faults, polylineLayer, result.Warnings);
   result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
-  result.Warnings.insert(result.Warnings.end(), textWarnings.begin(), textWarnings.end());
-  for (std::size_t k = 0; k < labels.size(); ++k)
+  // What encloses no area: on a layer of labels too, its labels are counted as labels.
+  std::vector<TDxfRecord*> leftOut;
+  for (TDxfRecord* other : bounding) {
+    const std::string type = other->Type();
+    if (oneLayer && (type == "TEXT" || type == "MTEXT" || type == "INSERT" || type == "ATTRIB")) continue;
+    if (type == "INSERT") ++result.BlockReferences;
+    leftOut.push_back(other);
+  }
+  areas.LeftOut += leftOut.size();
+  AppendBoundingWarnings(leftOut, polylineLayer, result.Warnings);
+  // Every entity of the text layer: a label taken, or named.
+  for (const auto& [label, why] : scan.Unusable) {
+    texts.LeftOut += label.Records;
+    const std::string type = label.Entity->Type();
+    result.Warnings.push_back({"Warning: the " + std::string(type == "INSERT" ? "block reference " : "text ") +
+                                   EntityName(*label.Entity) + " on layer " + textLayer + " " + why + ": it labels no area",
+                               (type == "INSERT" ? "block references on layer " : "texts on layer ") + textLayer + " " +
+                                   (why == "is blank" ? "are blank" : "give no label") + " and label no area",
+                               EntityName(*label.Entity)});
+  }
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const TLabel& label = labels[k];
+    (used[k] ? texts.Imported : texts.LeftOut) += label.Records;
+    const std::string named = label.Text + " (" + EntityName(*label.Entity) + ")";
     if (!inArea[k])
-      result.Warnings.push_back("Warning: the text " + labels[k].Text + " (EntityID " + labels[k].Entity->Id() +
-                                ") on layer " + textLayer + " lies in no area of layer " + polylineLayer +
-                                ": it labels none");
-  result.LeftOut = faults.size() + areaWarnings.size();
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(polylineLayer))
-    if (entity->Type() == "INSERT") ++result.BlockReferences;
+      result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer + " lies in no area of layer " +
+                                     polylineLayer + ": it labels none",
+                                 "texts on layer " + textLayer + " lie in no area of layer " + polylineLayer +
+                                     " and label none",
+                                 named});
+    if (used[k] && !label.Rest.empty())
+      result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer +
+                                     " holds more than one paragraph: its first, " + label.Text +
+                                     ", is its label, and the rest (" + label.Rest + ") is left",
+                                 "texts on layer " + textLayer +
+                                     " hold more than one paragraph: the first is the label, the rest is left",
+                                 named + ": " + label.Rest});
+  }
+  if (!oneLayer) {
+    texts.LeftOut += scan.Others.size();
+    for (const TDxfRecord* other : scan.Others)
+      result.Warnings.push_back({"Warning: the " + other->Type() + " " + EntityName(*other) + " on layer " + textLayer +
+                                     " is no text: it labels no area",
+                                 "entities on layer " + textLayer + " are no texts and label no area",
+                                 other->Type() + " " + EntityName(*other)});
+  }
+  if (oneLayer) {
+    areas.Imported += texts.Imported;
+    areas.LeftOut += texts.LeftOut;
+    result.Counts = {areas};
+  } else {
+    result.Counts = {areas, texts};
+  }
   Drawing.RegisterApplication(DxfTagApplication);
   return result;
 }
@@ -529,19 +765,31 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 // ---- Overlay and cutting ----
 
 std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string& source,
-                                                               std::vector<std::string>& warnings) {
+                                                               TCadBridge::TOverlay& overlay) {
   std::vector<TCoverPart> parts, areas;
   std::vector<TDxfAreaFault> faults;
+  std::vector<TDxfRecord*> bounding;
   std::vector<TDxfBox> boxes;
   std::vector<double> points;
-  ForEachLayerArea(source, &faults, [&](const TDxfLayerArea& area) {
-    // An area with holes is read whole only here.
-    areas.push_back({area.Entity, area.Area.Holes.empty() ? nullptr : Geometry.Polygon(area.Area)});
-    boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
-    // A sliver is no part: the union would drop it.
-    points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
-  });
-  AppendFaultWarnings(faults, source, warnings);
+  const TDxfRecord* last = nullptr;
+  ForEachLayerArea(
+      source, &faults,
+      [&](const TDxfLayerArea& area) {
+        // An area with holes, or one that is not its entity's outline as read, is read whole
+        // only here.
+        const bool whole = area.Outline && area.Area.Holes.empty();
+        areas.push_back({whole ? area.Entity : nullptr, whole ? nullptr : Geometry.Polygon(area.Area)});
+        boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
+        // A sliver is no part: the union would drop it.
+        points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
+        if (area.Entity != last) overlay.Count.Imported += 1 + area.Members.size();
+        last = area.Entity;
+      },
+      &bounding);
+  for (const TDxfAreaFault& fault : faults) overlay.Count.LeftOut += 1 + fault.Members.size();
+  overlay.Count.LeftOut += bounding.size();
+  AppendFaultWarnings(faults, source, overlay.Warnings);
+  AppendBoundingWarnings(bounding, source, overlay.Warnings);
   TDxfBoxIndex near;
   for (const TDxfBox& box : boxes) near.Add(box);
   std::vector<TDxfGeometry::TShapePtr> meeting;
@@ -571,13 +819,13 @@ std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
   return part.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(*part.Entity)} : Geometry.Areas(part.Shape);
 }
 
-std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
-                                                    const std::string& target,
-                                                    const std::string& tag) {
+TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
+                                                const std::string& tag) {
   ChooseOrigin(source);
-  std::vector<std::string> warnings;
-  const std::vector<TCoverPart> parts = CoverParts(source, warnings);
-  if (parts.empty()) return warnings;
+  TCadBridge::TOverlay overlay;
+  overlay.Count.Layer = source;
+  const std::vector<TCoverPart> parts = CoverParts(source, overlay);
+  if (parts.empty()) return overlay;
   TDxfBoxIndex near;
   for (const TCoverPart& part : parts)
     near.Add(part.Entity != nullptr ? DxfRingBox(OutlineArea(*part.Entity).Outer, BoxMargin)
@@ -611,7 +859,7 @@ std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
     for (const TCoverPart& part : parts)
       for (const TDxfArea& piece : PartAreas(part)) WritePiece(target, piece, {tag});
   });
-  return warnings;
+  return overlay;
 }
 
 namespace {

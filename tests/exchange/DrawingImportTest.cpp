@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 #include "DrawingTestSupport.h"
@@ -52,6 +53,75 @@ public:
 std::string Counted(int imported, int leftOut) {
   return "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) + " imported, " +
          std::to_string(leftOut) + " left out";
+}
+
+// The entities of each layer, counted from the file's groups alone: each record of the entities
+// section (but a polyline's vertices and end) in model space, by its first layer group.
+std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
+  std::map<std::string, std::size_t> counts;
+  std::string text;  // lines ended by LF, whatever ended them
+  for (std::size_t i = 0; i < drawing.size(); ++i)
+    text += drawing[i] == '\r' && (i + 1 == drawing.size() || drawing[i + 1] != '\n') ? '\n' : drawing[i];
+  std::istringstream lines(text);
+  std::string code, value, layer, type;
+  bool entities = false, paper = false;
+  auto settle = [&] {
+    if (entities && !type.empty() && type != "VERTEX" && type != "SEQEND" && type != "ENDSEC" && !paper)
+      ++counts[UpperCase(layer)];
+    type.clear(), layer.clear(), paper = false;
+  };
+  auto trim = [](std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+  };
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    code = trim(code), value = trim(value);
+    if (code == "0") {
+      settle();
+      type = value;
+    } else if (code == "2" && type == "SECTION") {
+      entities = value == "ENTITIES";
+    } else if (code == "8" && layer.empty()) {
+      layer = value;
+    } else if (code == "67") {
+      paper = value == "1";
+    }
+  }
+  settle();
+  return counts;
+}
+
+// The log without its closing census, which is checked here: one line a layer of the import,
+// "Layer L: N entities (by kind): I imported, O left out", whose imported and left out add up to
+// N, and N the entities the file holds on that layer.
+std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, const std::string& drawing) {
+  std::vector<std::string> rest;
+  const auto counts = EntitiesByLayer(drawing);
+  std::set<std::string> layers;
+  for (const std::string& line : logged) {
+    if (line.rfind("Layer ", 0) != 0 || line.find(": ") == std::string::npos) {
+      rest.push_back(line);
+      continue;
+    }
+    const std::string layer = line.substr(6, line.find(": ") - 6);
+    layers.insert(layer);
+    const auto held = counts.count(UpperCase(layer)) ? counts.at(UpperCase(layer)) : 0;
+    if (line.find("no entities") != std::string::npos) {
+      EXPECT_EQ(held, 0u) << line;
+      continue;
+    }
+    std::size_t total = 0, imported = 0, leftOut = 0;
+    const auto colon = line.find(": ");
+    std::sscanf(line.c_str() + colon + 2, "%zu", &total);
+    const auto counted = line.rfind("): ");
+    std::sscanf(line.c_str() + counted + 3, "%zu imported, %zu left out", &imported, &leftOut);
+    EXPECT_EQ(imported + leftOut, total) << line;
+    EXPECT_EQ(total, held) << line;
+  }
+  EXPECT_EQ(layers, (std::set<std::string>{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS",
+                                            "SOIL-LETTERS"}));
+  return rest;
 }
 
 // A drawing, and what its import gives: the areas handed on, the log in order, or the error.
@@ -108,8 +178,8 @@ protected:
     TRecordingStatus status;
     std::map<std::string, double> areas;
     const auto error = RaisedException([&] { areas = ImportDrawing(c.Drawing, status); });
-    EXPECT_EQ(status.Logged, c.Logged);
     if (!c.Error.empty()) {
+      EXPECT_EQ(status.Logged, c.Logged);
       ASSERT_TRUE(error);
       EXPECT_NE(error->Message.find(c.Error), std::string::npos) << error->Message;
       return;
@@ -118,6 +188,7 @@ protected:
       ADD_FAILURE() << (error ? error->Message : "no table");
       return;
     }
+    EXPECT_EQ(CheckedCensus(status.Logged, c.Drawing), c.Logged);
     EXPECT_EQ(areas.size(), c.Expected.size());
     for (const auto& [key, area] : c.Expected)
       if (areas.count(key) == 0)
@@ -229,7 +300,7 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
       return status;
     });
     ASSERT_TRUE(made);
-    EXPECT_EQ(logged, std::vector<std::string>{Counted(2, 0)});
+    EXPECT_EQ(CheckedCensus(logged, c.Bytes), std::vector<std::string>{Counted(2, 0)});
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
       ASSERT_NE(subcat, nullptr) << number;
@@ -302,6 +373,93 @@ TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
   }
 }
 
+// Each length unit a drawing may name is converted under Automatic: the 1S and 2S squares of 100 by
+// 100 drawing units take 10,000 square units times the square of the unit in feet (the unit's
+// length by its definition: an inch is 0.0254 m, a foot 0.3048 m, a US survey foot 1200/3937 m).
+// A drawing naming no unit, or one that is no length, is refused before anything changes, naming
+// the code; a unit chosen in the settings holds, with a warning naming both where the drawing
+// says otherwise.
+TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
+  struct TCase {
+    const char* Name;
+    const char* Code;  // the header's $INSUNITS; null: the header names none
+    TImportItem Chosen;  // imFeet, imMeters, or imArea for Automatic
+    double MetresPerUnit;  // 0: refused
+    std::string Expected;  // the warning, or a part of the error
+  };
+  const double survey = 1200.0 / 3937.0;
+  const TCase cases[] = {
+      {"inches", "1", imArea, 0.0254, ""},
+      {"feet", "2", imArea, 0.3048, ""},
+      {"miles", "3", imArea, 1609.344, ""},
+      {"millimetres", "4", imArea, 0.001, ""},
+      {"centimetres", "5", imArea, 0.01, ""},
+      {"metres", "6", imArea, 1, ""},
+      {"kilometres", "7", imArea, 1000, ""},
+      {"microinches", "8", imArea, 0.0254e-6, ""},
+      {"mils", "9", imArea, 0.0254e-3, ""},
+      {"yards", "10", imArea, 0.9144, ""},
+      {"angstroms", "11", imArea, 1e-10, ""},
+      {"nanometres", "12", imArea, 1e-9, ""},
+      {"microns", "13", imArea, 1e-6, ""},
+      {"decimetres", "14", imArea, 0.1, ""},
+      {"decametres", "15", imArea, 10, ""},
+      {"hectometres", "16", imArea, 100, ""},
+      {"gigametres", "17", imArea, 1e9, ""},
+      {"astronomical units", "18", imArea, 149597870700, ""},
+      {"light years", "19", imArea, 299792458.0 * 86400 * 365.25, ""},
+      {"parsecs", "20", imArea, 149597870700 * 648000 / std::numbers::pi, ""},
+      {"US survey feet", "21", imArea, survey, ""},
+      {"US survey inches", "22", imArea, survey / 12, ""},
+      {"US survey yards", "23", imArea, survey * 3, ""},
+      {"US survey miles", "24", imArea, survey * 5280, ""},
+      {"unitless", "0", imArea, 0, "The drawing names no units ($INSUNITS 0, unitless)"},
+      {"no unit at all", nullptr, imArea, 0, "The drawing names no units (its header has no $INSUNITS)"},
+      {"a code no release defines", "25", imArea, 0, "The drawing's units ($INSUNITS 25) are none"},
+      {"feet chosen, metres drawn", "6", imFeet, 0.3048,
+       "Warning: the drawing says its units are metres ($INSUNITS 6), but the import settings say feet: its "
+       "lengths are taken as feet"},
+      {"metres chosen, millimetres drawn", "4", imMeters, 1,
+       "Warning: the drawing says its units are millimetres ($INSUNITS 4), but the import settings say metres: "
+       "its lengths are taken as metres"},
+      {"feet chosen, survey feet drawn", "21", imFeet, 0.3048, ""},
+      {"metres chosen, no unit drawn", nullptr, imMeters, 1, ""},
+  };
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const std::string written = "  9\r\n$INSUNITS\r\n 70\r\n2\r\n";
+  ASSERT_NE(fixture.find(written), std::string::npos);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    std::string drawing = fixture;
+    drawing.replace(drawing.find(written), written.size(),
+                    c.Code ? "  9\r\n$INSUNITS\r\n 70\r\n" + std::string(c.Code) + "\r\n" : "");
+    Project.ImportItems.reset(imFeet).reset(imMeters);
+    if (c.Chosen != imArea) Project.ImportItems.set(c.Chosen);
+    Calls.clear();
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+    if (c.MetresPerUnit == 0) {
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->Message.find(c.Expected), std::string::npos) << error->Message;
+      EXPECT_NE(error->Message.find("Choose Feet or Meters"), std::string::npos);
+      EXPECT_TRUE(Calls.empty());
+      // Refused at the opening, before the results layers were erased.
+      EXPECT_EQ(status.Steps.back(), "Opening Site.dxf");
+      continue;
+    }
+    ASSERT_FALSE(error) << error->Message;
+    ASSERT_EQ(Calls.size(), 2u);
+    const double feet = c.MetresPerUnit / 0.3048;
+    EXPECT_NEAR(Calls[0].AreaFactor, feet * feet, 1e-12 * feet * feet);
+    EXPECT_EQ(Calls[1].AreaFactor, Calls[0].AreaFactor);
+    const double squareFeet = SumAreasByNodeCoverSoil(Tables[1]).at("1S  ") * Calls[0].AreaFactor;
+    EXPECT_NEAR(squareFeet, 10000 * feet * feet, 1e-9 * 10000 * feet * feet);
+    const bool warned = !status.Logged.empty() && status.Logged.front().rfind("Warning: the drawing says", 0) == 0;
+    EXPECT_EQ(warned ? status.Logged.front() : std::string(), c.Expected);
+  }
+}
+
 TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
   TRecordingStatus status;
   ImportFromDrawing(Project, Project.ImportAreas, status);
@@ -313,7 +471,8 @@ TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
       "Verifying subcatchment areas", "Finalizing drawing"};
   EXPECT_EQ(status.Steps, expected);
   EXPECT_TRUE(status.Finished);
-  EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(2, 0)});
+  EXPECT_EQ(CheckedCensus(status.Logged, ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf")),
+            std::vector<std::string>{Counted(2, 0)});
 }
 
 // Labelling a layer reads every text against every boundary: each layer is labelled once, its
@@ -554,8 +713,6 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
 // entity, its layer and its area; every text of the numbers' layer labels a boundary or is named;
 // a drawing whose numbers are no numbers, or whose layer holds no boundary, is refused saying so.
 TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
-  const std::string blankTexts =
-      "Warning: the text EntityID 204 on layer SUBCAT-NUMBERS is blank: it labels no area";
   // Lots drawn inside a block, the block inserted on the boundaries' layer.
   const std::string block =
       "  0\r\nBLOCK\r\n  5\r\n300\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockBegin\r\n"
@@ -564,8 +721,10 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
       LotPolyline(0x302, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
       "  0\r\nENDBLK\r\n  5\r\n303\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
   const std::string labels = LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + Label2;
+  // Texts of one kind are told in one line, with their count and names.
   const std::string labelsInNoArea =
-      "Warning: the text 1S (EntityID 202) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none";
+      "Warning: 2 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: 1S (EntityID 202), 2S "
+      "(EntityID 203); each is named in Site~Import.log";
   const double far = 1e12;  // a state plane's coordinates in millimetres, say
   const TDrawingCase cases[] = {
       {"a boundary not closed",
@@ -590,8 +749,9 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
        Lot2LeftOut,
        {"Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of "
         "10000.00 square drawing units is left out",
-        "Warning: the text EntityID 203 on layer SUBCAT-NUMBERS is blank: it labels no area", blankTexts,
-        "Warning: the text EntityID 205 on layer SUBCAT-NUMBERS is blank: it labels no area", Counted(1, 1)}},
+        "Warning: 3 texts on layer SUBCAT-NUMBERS are blank and label no area: EntityID 203, EntityID 204, "
+        "EntityID 205; each is named in Site~Import.log",
+        Counted(1, 1)}},
       {"a label in no boundary",
        DrawingWith(Lot1 + Lot2 + Label2 + LotText(0x204, "SUBCAT-NUMBERS", 250, 50, "3S")),
        BothLots,
@@ -647,13 +807,15 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
       {"boundaries on a misspelt layer",
        DrawingWith(LotPolyline(0x200, "SUBCAT", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
                    LotPolyline(0x201, "SUBCAT", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) + labels),
-       {}, {labelsInNoArea, Label2InNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
+       {}, {labelsInNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
       {"boundaries inside a block inserted on the layer",
        FixtureAround(Ground() + Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
                                        {{2, "LOTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}) +
                          labels,
                      block),
-       {}, {labelsInNoArea, Label2InNoArea},
+       {}, {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
+            "block are not read. Explode the block in the drawing program to import them.",
+            labelsInNoArea},
        "Layer SUBCATS holds no closed boundary\rLayer SUBCATS holds 1 block reference(s): boundaries inside a "
        "block are not read. Explode the block in the drawing program to import them."},
       // The block's lots lie to the right of the two drawn ones; only those two are read.
@@ -663,8 +825,8 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
                                 {{2, "LOTS"}, {10, "300.0"}, {20, "0.0"}, {30, "0.0"}}),
                      block),
        BothLots,
-       {"Warning: Layer SUBCATS holds 1 block reference(s): boundaries inside a block are not read. Explode "
-        "the block in the drawing program to import them.",
+       {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
+        "block are not read. Explode the block in the drawing program to import them.",
         Counted(2, 0)}},
       {"a number used twice",
        DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")),
@@ -731,7 +893,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
       }
     }
     TRecordingStatus status;
-    const auto areas = ImportDrawing(FixtureAround(entities), status);
+    const std::string drawing = FixtureAround(entities);
+    const auto areas = ImportDrawing(drawing, status);
     ASSERT_EQ(areas.count("1S Pavement A"), 1u);
     const double pond = c.Round ? areas.at("1S Pavement A") : 400;
     // The chords cut inside the circle, by at most its perimeter times their tolerance.
@@ -751,7 +914,7 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
         ADD_FAILURE() << "no " << key;
       else
         EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
-    EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(side * side - 1, 0)});
+    EXPECT_EQ(CheckedCensus(status.Logged, drawing), std::vector<std::string>{Counted(side * side - 1, 0)});
     if (!c.Round) continue;
     // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole
     // (the last lot's, in none, may come back from an overlay as chords).
@@ -795,9 +958,10 @@ TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
   EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
   EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
   EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
-  ASSERT_EQ(second.Logged.size(), 2u);
-  EXPECT_EQ(second.Logged[1], Counted(2, 1));
-  EXPECT_NE(second.Logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
+  const std::vector<std::string> logged = CheckedCensus(second.Logged, drawing);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1], Counted(2, 1));
+  EXPECT_NE(logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ protected:
     for (const char* layer : {"SUBAREAS", "SUBAREAS-TEXT", "SUBAREAS-HATCH"}) bridge.EraseLayer(drawing, layer);
     bridge.OverlayLayer(drawing, "COVER-GRASS", "SUBAREAS", "GroundCover=Grass");
     bridge.OverlayLayer(drawing, "COVER-PAVEMENT", "SUBAREAS", "GroundCover=Pavement");
-    std::vector<std::string> warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
+    std::vector<std::string> warnings;
+    for (const auto& warning : bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings)
+      warnings.push_back(warning.Text);
     bridge.CutByBoundaries(drawing, "SUBCATS", "SUBAREAS", "NodeNumber");
     bridge.AssignLabels(drawing, "SOIL-LETTERS", "SOILS", "");
     bridge.CutByBoundaries(drawing, "SOILS", "SUBAREAS", "SoilGroup");
@@ -203,10 +205,10 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   }
   const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
+  EXPECT_NE(warnings[0].Text.find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
             std::string::npos)
-      << warnings[0];
-  EXPECT_NE(warnings[1].find("has 2 labels (3S, 4S)"), std::string::npos) << warnings[1];
+      << warnings[0].Text;
+  EXPECT_NE(warnings[1].Text.find("has 2 labels (3S, 4S)"), std::string::npos) << warnings[1].Text;
 }
 
 TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet) {
@@ -222,7 +224,8 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
   const TCase cases[] = {
       {"closed by its ends", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false, false},
       {"ends apart", {{0, 0}, {10, 0}, {10, 10}, {0, 1}}, true, true},
-      {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, true, false},
+      // Closed as it is read; the fix flags it closed in the drawing.
+      {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, false, false},
       {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true},
       {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, true, true},
   };
