@@ -17,12 +17,14 @@ namespace {
 constexpr const char* HoleTag = "HoleOf";
 constexpr const char* LabelKey = "Label";
 // Overlaying areas one after another in drawing order costs about the count times the points
-// that all of them hold (each step redoes all the ground taken so far): up to this much, that is
-// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a piece of ground
-// holding them all as holes), the cover is united at once and each boundary's ground is cut from
-// the piece on its own. The ground is the same; the points of a piece may start at another
-// corner, and pieces may come in another order.
-constexpr double StepwiseWork = 1e6;
+// that all of them hold (each step redoes all the ground taken so far): for a few areas, that is
+// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a strip of grass
+// holding a street's lots and their ponds), the cover is united at once and each boundary's ground
+// is cut from the piece on its own, whose cost follows the points alone. A bound on the count,
+// not on the count times the points, keeps the cost within a few times the points either way: a
+// bound on their product let a piece just under it cost the square of its size. The ground is the
+// same; the points of a piece may start at another corner, and pieces may come in another order.
+constexpr std::size_t StepwiseCount = 4;
 
 double PointCount(const TDxfArea& area) {
   double count = static_cast<double>(area.Outer.size());
@@ -793,18 +795,16 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
   TDxfBoxIndex near;
   for (const TDxfBox& box : boxes) near.Add(box);
   std::vector<TDxfGeometry::TShapePtr> meeting;
-  double meetingPoints = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!areas[i].Shape && near.Meeting(boxes[i]).size() == 1) {
       if (points[i] > 0) parts.push_back({areas[i].Entity, nullptr});
       continue;
     }
     meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(*areas[i].Entity)));
-    meetingPoints += points[i];
   }
   areas.clear();
   std::vector<TDxfGeometry::TShapePtr> united;
-  if (static_cast<double>(meeting.size()) * meetingPoints <= StepwiseWork) {
+  if (meeting.size() <= StepwiseCount) {
     auto cover = Geometry.Empty();
     for (const auto& shape : meeting) cover = Geometry.Union(cover, shape);
     united = Geometry.Parts(cover);
@@ -1070,10 +1070,8 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       };
       // Each step of a stepwise cut redoes what is left of the piece, which holds the edges of
       // every boundary cut so far.
-      double work = PointCount(piece.Area);
-      for (const std::size_t b : meeting) work += PointCount(boundaries[b].Area);
       TDxfGeometry::TShapePtr rest;
-      if (static_cast<double>(meeting.size()) * work <= StepwiseWork) {
+      if (meeting.size() <= StepwiseCount) {
         std::vector<std::pair<TDxfArea, std::string>> parts;
         TPieceCut cut(Geometry, boundaries, near, tookFrom,
                       [&](TDxfArea& part, const std::string& label) { parts.emplace_back(std::move(part), label); });

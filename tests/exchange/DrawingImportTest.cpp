@@ -965,3 +965,244 @@ TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string EllipseEntity(int handle, const std::string& layer, double x, double y, double major, double ratio) {
+  return Entity("ELLIPSE", handle, layer, "AcDbEllipse",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {11, DxfNumber(major)}, {21, "0.0"}, {31, "0.0"},
+                 {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {40, DxfNumber(ratio)}, {41, "0.0"},
+                 {42, DxfNumber(2 * std::numbers::pi)}});
+}
+
+// A closed periodic quadratic spline about the corners given, written as drawing programs write
+// one: its first two control points again at its end, uniform knots.
+std::string PeriodicSpline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners) {
+  std::vector<std::array<double, 2>> control = corners;
+  control.push_back(corners[0]);
+  control.push_back(corners[1]);
+  TGroups groups{{210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {70, "11"}, {71, "2"},
+                 {72, std::to_string(control.size() + 3)}, {73, std::to_string(control.size())}, {74, "0"}};
+  for (std::size_t k = 0; k < control.size() + 3; ++k) groups.emplace_back(40, DxfNumber(static_cast<double>(k)));
+  for (const auto& [x, y] : control) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}});
+  return Entity("SPLINE", handle, layer, "AcDbSpline", groups);
+}
+
+// A hatch of polyline paths (each a ring of corners) or, with edges, of line edges.
+std::string HatchEntity(int handle, const std::string& layer, const std::vector<std::vector<std::array<double, 2>>>& paths,
+                        bool edges = false) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, std::to_string(paths.size())}};
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    const auto& path = paths[p];
+    if (edges) {
+      groups.insert(groups.end(), {{92, p == 0 ? "1" : "16"}, {93, std::to_string(path.size())}});
+      for (std::size_t k = 0; k < path.size(); ++k) {
+        const auto& a = path[k];
+        const auto& b = path[(k + 1) % path.size()];
+        groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(a[0])}, {20, DxfNumber(a[1])}, {11, DxfNumber(b[0])},
+                                     {21, DxfNumber(b[1])}});
+      }
+    } else {
+      groups.insert(groups.end(), {{92, p == 0 ? "3" : "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(path.size())}});
+      for (const auto& [x, y] : path) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    }
+    groups.emplace_back(97, "0");
+  }
+  groups.insert(groups.end(), {{75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "50.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+std::string LineEntity(int handle, const std::string& layer, double x1, double y1, double x2, double y2) {
+  return Entity("LINE", handle, layer, "AcDbLine",
+                {{10, DxfNumber(x1)}, {20, DxfNumber(y1)}, {30, "0.0"}, {11, DxfNumber(x2)}, {21, DxfNumber(y2)}, {31, "0.0"}});
+}
+
+std::string ArcEntity(int handle, const std::string& layer, double x, double y, double radius, double start, double end) {
+  return Entity("ARC", handle, layer, "AcDbCircle",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, DxfNumber(radius)}, {100, "AcDbArc"},
+                 {50, DxfNumber(start)}, {51, DxfNumber(end)}});
+}
+
+// A block reference on the layer with its attributes (on layer 0) reading the values given.
+std::string TagBlock(int handle, const std::string& layer, double x, double y, const std::vector<std::string>& values) {
+  std::string text = Entity("INSERT", handle, layer, "AcDbBlockReference",
+                            {{66, "1"}, {2, "LOT-TAG"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}});
+  for (std::size_t k = 0; k < values.size(); ++k)
+    text += Entity("ATTRIB", handle + 1 + static_cast<int>(k), "0", "AcDbText",
+                   {{10, DxfNumber(x)}, {20, DxfNumber(y - 5.0 * static_cast<double>(k))}, {30, "0.0"}, {40, "3.0"},
+                    {1, values[k]}, {100, "AcDbAttribute"}, {2, "TAG" + std::to_string(k)}, {70, "0"}});
+  return text + "  0\r\nSEQEND\r\n  5\r\n" + std::to_string(handle + 90) + "\r\n100\r\nAcDbEntity\r\n  8\r\n" + layer + "\r\n";
+}
+
+// The lot of 2S, 100 x 100 from (100, 0), as its corners.
+const std::vector<std::array<double, 2>> Lot2Corners{{100, 0}, {200, 0}, {200, 100}, {100, 100}};
+
+// Boundaries, covers and labels that are no polylines, and rings closed or touched within the
+// tolerance: each imports with its ground, worked out by formula (an ellipse's pi a b; a periodic
+// quadratic spline's ground is the polygon of its control sides' midpoints with two thirds of each
+// corner's triangle, Archimedes' parabolic segment; a half disc's pi r squared over 2), or is
+// named and counted. Chords fall inside curves by at most the perimeter times their tolerance.
+TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclose) {
+  const double pi = std::numbers::pi;
+  const double ellipse = pi * 50 * 30 / 2;  // each soil's half of 2S's ellipse
+  const double spline = (5000 + 4 * 1250 * 2.0 / 3) / 2;
+  const double halfDisc = pi * 50 * 50 / 2;
+  const double pond = pi * 20 * 10 / 2;  // each soil's half of 1S's elliptic pond
+  const std::string mtext2 =
+      Entity("MTEXT", 0x203, "SUBCAT-NUMBERS", "AcDbMText", {{10, "147"}, {20, "78.5"}, {30, "0.0"}, {40, "3.0"}, {1, "\\A1;2S\\PNorth lot"}});
+  const TDrawingCase cases[] = {
+      {"an ellipse as a boundary", DrawingWith(Lot1 + EllipseEntity(0x201, "SUBCATS", 150, 50, 50, 0.6) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", ellipse}, {"2S Grass B", ellipse},
+        {" Grass A", 5000 - ellipse}, {" Grass B", 5000 - ellipse}},
+       {Counted(2, 0)}, "", 2 * pi * 50 * DxfChordTolerance},
+      {"a closed periodic spline as a boundary", DrawingWith(Lot1 + PeriodicSpline(0x201, "SUBCATS", Lot2Corners) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", spline}, {"2S Grass B", spline},
+        {" Grass A", 5000 - spline}, {" Grass B", 5000 - spline}},
+       {Counted(2, 0)}, "", 400 * DxfChordTolerance},
+      {"a hatch with an island as a boundary",
+       DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, {{140, 20}, {160, 20}, {160, 40}, {140, 40}}}) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 4600}, {"2S Grass B", 5000}, {" Grass A", 400}},
+       {Counted(2, 0)}},
+      {"a hatch of line edges as a boundary", DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners}, true) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"four lines drawn every which way as a boundary",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 100, 100, 200, 100) +
+                   LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 100, 0, 100, 100) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"three lines and an arc dipping into the lot as a boundary",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                   ArcEntity(0x205, "SUBCATS", 150, 100, 50, 180, 360) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000 - halfDisc},
+        {" Grass B", halfDisc}},
+       {Counted(2, 0)}, "", pi * 50 * DxfChordTolerance},
+      // The line across meets the square's sides in their middles: the square closes, the line is
+      // left over.
+      {"a line across a square of lines",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                   LineEntity(0x205, "SUBCATS", 200, 100, 100, 100) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
+                   LineEntity(0x207, "SUBCATS", 150, 0, 150, 100) + Label2),
+       BothLots,
+       {"Warning: the area EntityID 207 on layer SUBCATS is no valid area (a piece of linework whose ends meet no closed "
+        "chain): its area of 0.00 square drawing units is left out",
+        Counted(2, 1)}},
+      // Two halves of 2S sharing the line at x = 150: no chain closes without a branch.
+      {"lines that branch",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 150, 0) + LineEntity(0x204, "SUBCATS", 150, 0, 200, 0) +
+                   LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 200, 100, 150, 100) +
+                   LineEntity(0x207, "SUBCATS", 150, 100, 100, 100) + LineEntity(0x208, "SUBCATS", 100, 100, 100, 0) +
+                   LineEntity(0x209, "SUBCATS", 150, 0, 150, 100) + Label2),
+       Lot2LeftOut,
+       {[] {
+          std::string line = "Warning: 7 entities on layer SUBCATS are no valid area and are left out: ";
+          for (const char* id : {"201", "204", "205", "206", "207"})
+            line += std::string(id == std::string("201") ? "" : ", ") + "LINE EntityID " + id +
+                    " (a piece of linework that branches (lines shared by areas side by side): join each area's lines "
+                    "into a closed polyline)";
+          return line + ", and 2 more; each is named in Site~Import.log";
+        }(),
+        Label2InNoArea, Counted(1, 7)}},
+      {"a point on the boundaries' layer",
+       DrawingWith(Lot1 + Lot2 + Label2 + Entity("POINT", 0x207, "SUBCATS", "AcDbPoint", {{10, "5"}, {20, "5"}, {30, "0"}})),
+       BothLots, {"Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 0)}},
+      {"an elliptic pond on a cover layer",
+       DrawingWith(EllipseEntity(0x1F0, "COVER-PAVEMENT", 50, 50, 20, 0.5) + Lot1 + Lot2 + Label2),
+       {{"1S Grass A", 5000 - pond}, {"1S Grass B", 5000 - pond}, {"1S Pavement A", pond}, {"1S Pavement B", pond},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}, "", 2 * pi * 20 * DxfChordTolerance},
+      {"pavement hatched on a cover layer",
+       DrawingWith(HatchEntity(0x1F0, "COVER-PAVEMENT", {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}}) + Lot1 + Lot2 + Label2),
+       {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}},
+      // Ends that meet within the tolerance close the ring, the last corner landing on or inside
+      // the first side: float noise of a snap.
+      {"a last corner 1e-9 along the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {100.000000001, 0}}) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"a last corner 4e-14 inside the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {100.00000000000004, 4e-14}}) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"a last corner 0.001 inside, not flagged closed",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}, {100.001, 0.001, 0}}, "0") + Label2),
+       BothLots, {Counted(2, 0)}},
+      // Two squares of 50 sharing a corner at (150, 50): 2,500 on each soil.
+      {"a ring of two squares sharing a corner",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {150, 0}, {150, 50}, {200, 50}, {200, 100}, {150, 100}, {150, 50}, {100, 50}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 2500}, {"2S Grass B", 2500}, {" Grass A", 2500},
+        {" Grass B", 2500}},
+       {Counted(2, 0)}},
+      // A notch from the top whose tip touches the bottom side: the notch, 20 wide at the top and
+      // 100 deep, holds y / 5 of each height y: 250 below the soil line, 750 above.
+      {"a notch whose tip touches the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {160, 100}, {150, 0}, {140, 100}, {100, 100}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 4750}, {"2S Grass B", 4250}, {" Grass A", 250},
+        {" Grass B", 750}},
+       {Counted(2, 0)}},
+      {"an MTEXT label of two paragraphs", DrawingWith(Lot1 + Lot2 + mtext2), BothLots,
+       {"Warning: the text 2S (EntityID 203) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 2S, is its "
+        "label, and the rest (North lot) is left",
+        Counted(2, 0)}},
+      {"a label held as a block's attribute", DrawingWith(Lot1 + Lot2 + TagBlock(0x210, "SUBCAT-NUMBERS", 147, 78.5, {"2S"})),
+       BothLots, {Counted(2, 0)}},
+      {"a block with two attributes on the labels' layer",
+       DrawingWith(Lot1 + Lot2 + TagBlock(0x210, "SUBCAT-NUMBERS", 147, 78.5, {"2S", "0.23 ac"})), Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square "
+        "drawing units is left out",
+        "Warning: the block reference EntityID 210 on layer SUBCAT-NUMBERS is a block reference (block LOT-TAG) with 2 "
+        "attributes that show text (2S, 0.23 ac): it labels no area",
+        Counted(1, 1)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// With the polyline checks on, a ring whose ends meet within the tolerance is no invalid polyline.
+TEST_F(DrawingImportTest, EndsWithinTheToleranceAreNoInvalidPolylines) {
+  for (const TImportItem check : {imCheckPoly, imFixPoly}) {
+    Project.ImportItems.reset(imCheckPoly).reset(imFixPoly).set(check);
+    for (const std::string& last : {std::string("1.000000001"), std::string("1.001")}) {
+      SCOPED_TRACE(last);
+      ResetCadBridge();
+      const double x = 100 + (std::stod(last) - 1);
+      const std::string drawing =
+          DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {x, 0}}) + Label2);
+      TRecordingStatus status;
+      const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+      EXPECT_FALSE(error) << error->Message;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of every kind the import reads, as one file: 1S of lines and an arc dipping to the
+// soil line (half a disc of radius 50 taken from its top), with a spline pond (a periodic
+// quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33) and an
+// MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a block's
+// attribute; a point, a text on the pond's layer and a label outside every area, each named.
+TEST_F(DrawingImportTest, ADrawingOfEveryKindImportsItsGroundAndCountsEveryEntity) {
+  const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
+  const std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Kinds2000.dxf");
+  const TDrawingCase c{
+      "every kind",
+      drawing,
+      {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
+       {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
+       {"3S Grass B", 5000}},
+      {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
+       "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
+       "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+       "label, and the rest (West lot) is left",
+       "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
+       Counted(3, 0)},
+      "",
+      2 * pi * 50 * DxfChordTolerance};
+  ExpectImport(c);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
+#include "project/Sutils.h"
 
 namespace {
 
@@ -581,6 +583,61 @@ TEST(DxfAreaWork, AnOutlineEditedAfterItsCheckIsCheckedAgain) {
   EXPECT_TRUE(work.LayerAreas("A", &faults).empty());
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].Reason, "crossing itself");
+}
+
+}  // namespace
+
+namespace {
+
+// The drawings every census test reads: the fixtures, and any in the folder named by
+// PLUVEXIS_DXF_SAMPLES (drawings from the field, kept outside the source tree).
+std::vector<std::string> CensusDrawings() {
+  std::vector<std::string> files;
+  std::vector<std::string> folders{std::string(PLUVEXIS_FIXTURES) + "/drawing"};
+  if (const char* samples = std::getenv("PLUVEXIS_DXF_SAMPLES")) folders.push_back(samples);
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+      if (entry.is_regular_file() && LowerCase(entry.path().extension().string()) == ".dxf")
+        files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Whatever a layer holds, every entity on it is imported or left out, once: taken as a cover, as
+// boundaries labelled by texts of another layer, and as boundaries with their own texts, the
+// counts add up to the entities the layer holds, in every drawing at hand. A drawing the model
+// refuses (binary, damaged) is refused whole, changing nothing.
+TEST_F(DxfBridgeTest, EveryEntityOfEveryLayerIsImportedOrLeftOutInEveryDrawing) {
+  const std::vector<std::string> drawings = CensusDrawings();
+  ASSERT_GE(drawings.size(), 5u);
+  for (const std::string& file : drawings) {
+    SCOPED_TRACE(file);
+    ResetCadBridge();
+    const std::string drawing = Folder.Path + "census.dxf";
+    WriteTestFile(drawing, ReadTestFile(file));
+    TCadBridge& bridge = GetCadBridge();
+    if (RaisedException([&] { CadOpenDrawing(drawing, false); })) continue;
+    std::set<std::string> layers;
+    for (const TDxfRecord* entity : InstalledDxfBridge()->Find(drawing)->Drawing.Entities()) layers.insert(entity->Layer());
+    for (const std::string& layer : layers) {
+      SCOPED_TRACE(layer);
+      std::size_t total = 0;
+      for (const auto& [kind, count] : bridge.LayerCensus(drawing, layer)) total += count;
+      const auto overlay = bridge.OverlayLayer(drawing, layer, "CENSUS-PIECES", "GroundCover=Census");
+      EXPECT_EQ(overlay.Count.Imported + overlay.Count.LeftOut, total);
+      EXPECT_GE(overlay.Warnings.size(), overlay.Count.LeftOut > 0 ? 1u : 0u);
+      bridge.EraseLayer(drawing, "CENSUS-PIECES");
+      for (const std::string& texts : {std::string("CENSUS-NO-TEXTS"), layer}) {
+        const auto labelling = bridge.AssignLabels(drawing, texts, layer, "");
+        ASSERT_FALSE(labelling.Counts.empty());
+        EXPECT_EQ(labelling.Counts.front().Imported + labelling.Counts.front().LeftOut, total) << texts;
+        EXPECT_GE(labelling.Warnings.size(), labelling.Counts.front().LeftOut > 0 ? 1u : 0u);
+      }
+    }
+    bridge.CloseDrawing(drawing, false, 2);
+  }
 }
 
 }  // namespace
