@@ -221,22 +221,25 @@ public:
     Last = message;
     return false;
   }
-  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: the
-  // resident memory it added and how far it raised the peak, in MB; and the heap in use at its
-  // end, which tells what the step keeps from what it freed but still holds resident.
+  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: its
+  // wall time, the resident memory it added and how far it raised the peak, in MB; and the heap
+  // in use at its end, which tells what the step keeps from what it freed but still holds
+  // resident.
   void EndStep() {
     if (std::getenv("PLUVEXIS_DRAWING_BENCH_STEPS") == nullptr) return;
     const double resident = ResidentBytes(), peak = PeakResidentBytes();
     const double heap = static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd);
+    const double now = MonotonicSeconds();
     if (!Last.empty())
-      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f, heap in use %.1f)\n", Last.c_str(),
-                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6, heap / 1e6);
+      std::fprintf(stderr, "step %-36s %7.2f s  resident %+7.1f  peak %+7.1f  (peak %.1f, heap in use %.1f)\n",
+                   Last.c_str(), now - StepStart, (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6,
+                   heap / 1e6);
     else
       std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f  (heap in use %.1f)\n", "(before)", resident / 1e6,
                    peak / 1e6, heap / 1e6);
-    StepResident = resident, StepPeak = peak;
+    StepResident = resident, StepPeak = peak, StepStart = now;
   }
-  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0;
+  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0, StepStart = MonotonicSeconds();
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
   std::string Last, Logged;

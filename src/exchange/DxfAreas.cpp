@@ -819,6 +819,40 @@ std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
   return part.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(*part.Entity)} : Geometry.Areas(part.Shape);
 }
 
+std::vector<TDxfArea> TDxfAreaWork::Difference(const TDxfArea& piece,
+                                               const std::vector<TDxfGeometry::TShapePtr>& crossing) const {
+  // Only the holes near what crosses go through the overlay, whose snapping of every point to
+  // the grid would otherwise cost the points of every hole (the ponds of a thousand lots in a
+  // grass piece a road crosses). A hole far from every crossing part lies in what is left: it
+  // is a hole of the part it falls in.
+  TDxfBoxIndex crossingBoxes;
+  for (const auto& part : crossing) crossingBoxes.Add(Geometry.Box(part, BoxMargin));
+  TDxfArea near{piece.Outer, {}};
+  std::vector<const TDxfRing*> apart;
+  for (const TDxfRing& hole : piece.Holes)
+    if (crossingBoxes.Meeting(DxfRingBox(hole, BoxMargin)).empty())
+      apart.push_back(&hole);
+    else
+      near.Holes.push_back(hole);
+  std::vector<TDxfArea> parts = Geometry.Areas(Geometry.Difference(Geometry.Polygon(near), Geometry.UnionAll(crossing)));
+  if (apart.empty()) return parts;
+  TDxfBoxIndex partBoxes;
+  std::vector<TDxfGeometry::TShapePtr> outlines;
+  for (const TDxfArea& part : parts) {
+    partBoxes.Add(DxfRingBox(part.Outer));
+    outlines.push_back(Geometry.Polygon({part.Outer, {}}));
+  }
+  for (const TDxfRing* hole : apart) {
+    const TDxfPoint at = hole->front();
+    for (const std::size_t k : partBoxes.Meeting({at.X, at.Y, at.X, at.Y}))
+      if (Geometry.CoversPoint(outlines[k], at)) {
+        parts[k].Holes.push_back(*hole);
+        break;
+      }
+  }
+  return parts;
+}
+
 TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
                                                 const std::string& tag) {
   ChooseOrigin(source);
@@ -853,8 +887,7 @@ TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const
       const std::vector<std::string> tags = OwnTags(*earlier.Entity);
       Discard(earlier.Entity);
       if (crossing.empty()) return WritePiece(target, holed, tags);
-      const auto rest = Geometry.Difference(Geometry.Polygon(holed), Geometry.UnionAll(crossing));
-      for (const TDxfArea& piece : Geometry.Areas(rest)) WritePiece(target, piece, tags);
+      for (TDxfArea& piece : Difference(holed, crossing)) WritePiece(target, piece, tags);
     });
     for (const TCoverPart& part : parts)
       for (const TDxfArea& piece : PartAreas(part)) WritePiece(target, piece, {tag});
@@ -1052,7 +1085,11 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       const std::size_t number = p++;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
-      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      // A boundary whose box only touches the piece's along a side (the lots along a road) shares
+      // none of its ground: no overlay is asked to find that out.
+      const TDxfBox box = DxfRingBox(piece.Area.Outer);
+      std::erase_if(meeting, [&](std::size_t b) { return !ShareGround(box, boundaries[b].Box); });
       if (meeting.empty()) return;  // outside every boundary: left as it stands
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
       bool replaced = false;

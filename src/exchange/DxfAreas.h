@@ -128,6 +128,8 @@ private:
   };
   TLabelScan ScanLabels(const std::string& layer) const;
   std::vector<TDxfArea> PartAreas(const TCoverPart& part) const;
+  // The piece without the parts that cross it, as polygons.
+  std::vector<TDxfArea> Difference(const TDxfArea& piece, const std::vector<TDxfGeometry::TShapePtr>& crossing) const;
   // The outline of an entity read before as a usable area, without holes.
   TDxfArea OutlineArea(const TDxfRecord& entity) const;
   // The ground a faulty outline encloses as drawn.

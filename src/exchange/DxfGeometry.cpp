@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/Exception.h"
 
@@ -489,11 +490,78 @@ GEOSGeometry* PolygonalPart(GEOSContextHandle_t handle, GEOSGeometry* result) {
 
 }  // namespace
 
+namespace {
+
+// Snap rounding puts each point of an overlay's result at the middle of its cell of the grid. A
+// point whose cell holds one point of the inputs goes back to that point, so that what the
+// overlay did not change keeps its coordinates bit for bit: a lot's side drawn on a road's edge
+// stays on the edge of the grass the road left, and whether the grass covers the lot is then
+// answered without an overlay. A cell holding several distinct input points keeps its middle,
+// where snapping made them one.
+class TGridOrigins {
+public:
+  void Add(GEOSContextHandle_t handle, const GEOSGeometry* geometry) {
+    const int type = GEOSGeomTypeId_r(handle, geometry);
+    if (type == GEOS_POLYGON) {
+      AddRing(handle, GEOSGetExteriorRing_r(handle, geometry));
+      for (int h = 0; h < GEOSGetNumInteriorRings_r(handle, geometry); ++h)
+        AddRing(handle, GEOSGetInteriorRingN_r(handle, geometry, h));
+    } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+      for (int i = 0; i < GEOSGetNumGeometries_r(handle, geometry); ++i) Add(handle, GEOSGetGeometryN_r(handle, geometry, i));
+    }
+  }
+  // The result with its points put back; the result itself is let go.
+  GEOSGeometry* Restore(GEOSContextHandle_t handle, GEOSGeometry* result) {
+    if (Cells.empty()) return result;
+    GEOSGeometry* restored = GEOSGeom_transformXY_r(handle, result, &TGridOrigins::Back, this);
+    if (restored == nullptr) return result;
+    GEOSGeom_destroy_r(handle, result);
+    return restored;
+  }
+
+private:
+  struct TOrigin {
+    double X, Y;
+    bool Shared;
+  };
+  struct TCellHash {
+    std::size_t operator()(const std::pair<long long, long long>& cell) const {
+      return std::hash<long long>()(cell.first) * 31 ^ std::hash<long long>()(cell.second);
+    }
+  };
+  // The cell the overlay's precision rounds a coordinate into (half up, as it rounds).
+  static long long Cell(double value) { return static_cast<long long>(std::floor(value * (1 / DxfGridSize) + 0.5)); }
+  void AddRing(GEOSContextHandle_t handle, const GEOSGeometry* ring) {
+    const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(handle, ring);
+    unsigned size = 0;
+    if (sequence == nullptr || GEOSCoordSeq_getSize_r(handle, sequence, &size) == 0 || size == 0) return;
+    std::vector<double> buffer(size * 2);
+    GEOSCoordSeq_copyToBuffer_r(handle, sequence, buffer.data(), 0, 0);
+    for (unsigned i = 0; i < size; ++i) {
+      const double x = buffer[2 * i], y = buffer[2 * i + 1];
+      const auto [at, added] = Cells.try_emplace({Cell(x), Cell(y)}, TOrigin{x, y, false});
+      if (!added && (at->second.X != x || at->second.Y != y)) at->second.Shared = true;
+    }
+  }
+  static int Back(double* x, double* y, void* self) {
+    const auto& cells = static_cast<TGridOrigins*>(self)->Cells;
+    const auto found = cells.find({Cell(*x), Cell(*y)});
+    if (found != cells.end() && !found->second.Shared) *x = found->second.X, *y = found->second.Y;
+    return 1;
+  }
+  std::unordered_map<std::pair<long long, long long>, TOrigin, TCellHash> Cells;
+};
+
+}  // namespace
+
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
   GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
   if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, result));
+  TGridOrigins origins;
+  origins.Add(Context->Handle, a->Geometry);
+  origins.Add(Context->Handle, b->Geometry);
+  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, origins.Restore(Context->Handle, result)));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {
@@ -529,6 +597,11 @@ std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShape
     GEOSGeometry* result = all == nullptr ? nullptr
                            : onGrid        ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize)
                                            : GEOSUnaryUnion_r(handle, all);
+    if (result != nullptr && onGrid) {
+      TGridOrigins origins;
+      origins.Add(handle, all);
+      result = origins.Restore(handle, result);
+    }
     if (all != nullptr) GEOSGeom_destroy_r(handle, all);
     if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
     for (TShapePtr& part : Parts(std::make_shared<TShape>(handle, PolygonalPart(handle, result))))
@@ -573,6 +646,15 @@ bool TDxfGeometry::Contains(const TShapePtr& shape, TDxfPoint point) const {
   GEOSGeometry* p =
       GEOSGeom_createPointFromXY_r(Context->Handle, point.X - Origin.X, point.Y - Origin.Y);
   const bool inside = GEOSContains_r(Context->Handle, shape->Geometry, p) == 1;
+  GEOSGeom_destroy_r(Context->Handle, p);
+  return inside;
+}
+
+bool TDxfGeometry::CoversPoint(const TShapePtr& shape, TDxfPoint point) const {
+  if (IsEmpty(shape)) return false;
+  const GEOSPreparedGeometry* prepared = shape->Prepare();
+  GEOSGeometry* p = GEOSGeom_createPointFromXY_r(Context->Handle, point.X - Origin.X, point.Y - Origin.Y);
+  const bool inside = prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, p) == 1;
   GEOSGeom_destroy_r(Context->Handle, p);
   return inside;
 }

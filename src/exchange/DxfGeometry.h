@@ -128,6 +128,9 @@ public:
   double Area(const TShapePtr& shape) const;  // square drawing units
   bool IsEmpty(const TShapePtr& shape) const;
   bool Contains(const TShapePtr& shape, TDxfPoint point) const;
+  // Whether the point lies in the shape or on its rings, the shape prepared once for all the
+  // points asked of it.
+  bool CoversPoint(const TShapePtr& shape, TDxfPoint point) const;
   // Whether b lies wholly in a (its boundary may touch a's); whether b lies in a's interior,
   // touching none of its rings. a is prepared once for all the questions asked of it.
   bool Covers(const TShapePtr& a, const TShapePtr& b) const;
