@@ -135,6 +135,7 @@ public:
   std::string LogName() const { return DrawingImportLogName(Project); }
   // Every step and warning, each warning on its own line, beside the project.
   void WriteLog() {
+    if (Project.Name.empty()) return;  // a project with no file yet has no folder to write in
     std::string text;
     for (const std::string& line : Logged) text += line + "\r\n";
     WriteFileAtomic(LogName(), text, Project.ProjectFileName());

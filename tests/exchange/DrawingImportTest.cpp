@@ -1206,3 +1206,34 @@ TEST_F(DrawingImportTest, ADrawingOfEveryKindImportsItsGroundAndCountsEveryEntit
 }
 
 }  // namespace
+
+namespace {
+
+// Texts outside every lot (a sheet's notes on the numbers' layer) are told in one line with their
+// count and the first five, not a line each; the import's log beside the project names every one,
+// with every step.
+TEST_F(DrawingImportTest, StrayLabelsAreToldInOneLineAndEachIsNamedInTheLog) {
+  std::string strays;
+  for (int k = 0; k < 12; ++k) strays += LotText(0x400 + k, "SUBCAT-NUMBERS", 500 + 10 * k, 500, "N" + std::to_string(k));
+  TRecordingStatus status;
+  ImportDrawing(DrawingWith(Lot1 + Lot2 + Label2 + strays), status);
+  const std::vector<std::string> logged = CheckedCensus(status.Logged, DrawingWith(Lot1 + Lot2 + Label2 + strays));
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "Warning: 12 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: N0 "
+                        "(EntityID 400), N1 (EntityID 401), N2 (EntityID 402), N3 (EntityID 403), N4 (EntityID 404), and 7 "
+                        "more; each is named in Site~Import.log",
+                        Counted(2, 0)}));
+  const std::string log = ReadTestFile(DrawingImportLogName(Project));
+  EXPECT_EQ(log.rfind("Opening Site.dxf\r\n", 0), 0u);
+  for (int k = 0; k < 12; ++k) {
+    std::ostringstream id;
+    id << std::hex << std::uppercase << 0x400 + k;
+    const std::string line = "Warning: the text N" + std::to_string(k) + " (EntityID " + id.str() +
+                             ") on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("Layer SUBCAT-NUMBERS: 14 entities (14 TEXT): 2 imported, 12 left out\r\n"), std::string::npos);
+  EXPECT_NE(log.find(Counted(2, 0) + "\r\n"), std::string::npos);
+}
+
+}  // namespace
