@@ -127,7 +127,8 @@ public:
       const auto& [imported, leftOut] = Accounts[LowerCase(layer)];
       Log("Layer " + layer + ": " +
           (total == 0 ? std::string("no entities")
-                      : Thousands(total) + " entities (" + byKind + "): " + Thousands(imported) + " imported, " +
+                      : Thousands(total) + (total == 1 ? " entity (" : " entities (") + byKind + "): " +
+                            Thousands(imported) + " imported, " +
                             Thousands(leftOut) + " left out"));
     }
   }

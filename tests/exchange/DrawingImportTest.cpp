@@ -858,9 +858,9 @@ namespace {
 
 // A grid of lots of 100 x 100 ft, each with its number and a pond on the pavement layer (a square
 // of 20 x 20 ft, or a circle of radius 8 ft), over one grass cover, a soil strip a row (A and B in
-// turn), with or without a street of 20 ft above each row that no boundary holds. At 24 x 24 lots
-// the ponds' cover is united at once and the grass, holding every pond as a hole, is cut near
-// each boundary alone; at 3 x 3 both go one after another. Either way each lot holds its pond
+// turn), with or without a street of 20 ft above each row that no boundary holds. Under more than
+// four boundaries (3 x 3 lots and more) the grass, holding every pond as a hole, is cut near each
+// boundary alone; at 2 x 2 (three boundaries) one after another. Either way each lot holds its pond
 // and the rest of its 10,000 sq ft as grass, on its row's soil; the last lot, drawn without its
 // boundary, and the streets keep their ground outside every subcatchment. A round pond's ground
 // is the circle's within the chords' tolerance, the same in every lot, and its piece is written
@@ -871,8 +871,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     bool Round;
     double Street;  // ft
   };
-  for (const TCase& c : {TCase{3, false, 0}, TCase{24, false, 0}, TCase{3, true, 20}, TCase{24, true, 0},
-                         TCase{24, true, 20}}) {
+  for (const TCase& c : {TCase{2, false, 0}, TCase{2, true, 20}, TCase{3, false, 0}, TCase{24, false, 0},
+                         TCase{3, true, 20}, TCase{24, true, 0}, TCase{24, true, 20}}) {
     const int side = c.Side;
     SCOPED_TRACE(std::to_string(side) + (c.Round ? " round" : " square") + " street " + std::to_string(c.Street));
     const double pitch = 100 + c.Street, width = side * 100.0;
