@@ -126,8 +126,9 @@ enum TPond { NoPond, SquarePond, RoundPond };
 
 // In full form the grid stands off round numbers, as a surveyed one does. With a street, the rows
 // of lots stand that many feet apart: the grass and each row's soil strip run on over the street
-// above the row, which no boundary holds.
-std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double street = 0) {
+// above the row, which no boundary holds; with roads, each street is paved (a polyline on the
+// pond's cover layer across the grid), which leaves the grass a strip a row.
+std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double street = 0, bool roads = false) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
   const int rows = (lots + columns - 1) / columns;
   TDrawingText d(r12, full);
@@ -140,6 +141,8 @@ std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double st
     const double y = North + row * pitch, top = North + (row + 1) * pitch;
     d.Polyline("SOILS", {{East, y}, {East + columns * Lot, y}, {East + columns * Lot, top}, {East, top}});
     d.Label("SOIL-LETTERS", East + 5, y + 5, row % 2 ? "B" : "C");
+    if (roads && street > 0)
+      d.Polyline("COVER-PAVEMENT", {{East, y + Lot}, {East + columns * Lot, y + Lot}, {East + columns * Lot, top}, {East, top}});
   }
   for (int i = 0; i < lots; ++i) {
     // Corners shared with the next lot are worked out as that lot's own, bit for bit.
@@ -218,22 +221,25 @@ public:
     Last = message;
     return false;
   }
-  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: the
-  // resident memory it added and how far it raised the peak, in MB; and the heap in use at its
-  // end, which tells what the step keeps from what it freed but still holds resident.
+  // With PLUVEXIS_DRAWING_BENCH_STEPS set, each step's own figures go to the error output: its
+  // wall time, the resident memory it added and how far it raised the peak, in MB; and the heap
+  // in use at its end, which tells what the step keeps from what it freed but still holds
+  // resident.
   void EndStep() {
     if (std::getenv("PLUVEXIS_DRAWING_BENCH_STEPS") == nullptr) return;
     const double resident = ResidentBytes(), peak = PeakResidentBytes();
     const double heap = static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd);
+    const double now = MonotonicSeconds();
     if (!Last.empty())
-      std::fprintf(stderr, "step %-36s resident %+7.1f  peak %+7.1f  (peak %.1f, heap in use %.1f)\n", Last.c_str(),
-                   (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6, heap / 1e6);
+      std::fprintf(stderr, "step %-36s %7.2f s  resident %+7.1f  peak %+7.1f  (peak %.1f, heap in use %.1f)\n",
+                   Last.c_str(), now - StepStart, (resident - StepResident) / 1e6, (peak - StepPeak) / 1e6, peak / 1e6,
+                   heap / 1e6);
     else
       std::fprintf(stderr, "step %-36s resident %7.1f  peak %7.1f  (heap in use %.1f)\n", "(before)", resident / 1e6,
                    peak / 1e6, heap / 1e6);
-    StepResident = resident, StepPeak = peak;
+    StepResident = resident, StepPeak = peak, StepStart = now;
   }
-  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0;
+  double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0, StepStart = MonotonicSeconds();
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
   std::string Last, Logged;
@@ -321,13 +327,15 @@ void BM_ImportLotGrid(benchmark::State& state) {
                                    [lots, pond, r12] { return LotGrid(lots, pond, r12); }));
 }
 
-// streets: 0 none, else the width of the street between rows, in feet.
+// streets: 0 none, else the width of the street between rows, in feet; roads: 1 paves them.
 void BM_ImportFullFormGrid(benchmark::State& state) {
   const int lots = static_cast<int>(state.range(0));
   const auto pond = static_cast<TPond>(state.range(1));
   const auto street = static_cast<double>(state.range(2));
-  ImportFreshly(state, DrawingFile("full" + std::to_string(lots) + PondKey(pond) + "street" + std::to_string(state.range(2)),
-                                   [lots, pond, street] { return LotGrid(lots, pond, false, true, street); }));
+  const bool roads = state.range(3) != 0;
+  ImportFreshly(state, DrawingFile("full" + std::to_string(lots) + PondKey(pond) + "street" + std::to_string(state.range(2)) +
+                                       (roads ? "roads" : ""),
+                                   [lots, pond, street, roads] { return LotGrid(lots, pond, false, true, street, roads); }));
 }
 
 void BM_ImportLongBoundary(benchmark::State& state) {
@@ -353,15 +361,24 @@ BENCHMARK(BM_ImportFullFormGrid)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgNames({"lots", "ponds", "streets"})
-    ->Args({1000, 0, 0})
-    ->Args({10000, 0, 0})
-    ->Args({10000, 1, 0})
-    ->Args({10000, 2, 0})
-    ->Args({10000, 1, 20})
-    ->Args({10000, 2, 20})
-    ->Args({40000, 1, 20})
-    ->Args({40000, 2, 20});
+    ->ArgNames({"lots", "ponds", "streets", "roads"})
+    ->Args({1000, 0, 0, 0})
+    ->Args({10000, 0, 0, 0})
+    ->Args({10000, 1, 0, 0})
+    ->Args({10000, 2, 0, 0})
+    ->Args({10000, 1, 20, 0})
+    ->Args({10000, 2, 20, 0})
+    ->Args({40000, 1, 20, 0})
+    ->Args({40000, 2, 20, 0})
+    // Streets with roads: the grass is a strip a row, each under a row of lots.
+    ->Args({2000, 0, 20, 1})
+    ->Args({2000, 2, 20, 1})
+    ->Args({5000, 2, 20, 1})
+    ->Args({10000, 2, 20, 1})
+    ->Args({12100, 2, 20, 1})
+    ->Args({20000, 2, 20, 1})
+    ->Args({40000, 2, 20, 1})
+    ->Args({10000, 1, 20, 1});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
   virtual void ActivateDrawing(const std::string& path) = 0;
   // The layer names after a first entry that callers pass over.
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
+  // The drawing's length unit code ($INSUNITS) as written; "" when its header names none.
+  virtual std::string DrawingUnits(const std::string& path) = 0;
   virtual void CreateLayer(const std::string& path, const std::string& layer, int colour,
                            const std::string& description) = 0;
   virtual void EraseLayer(const std::string& path, const std::string& layer) = 0;
@@ -47,11 +50,25 @@ public:
   virtual std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) = 0;
   virtual std::vector<std::string> FindInvalidPolylines(const std::string& path,
                                                         const std::string& layer, bool fix) = 0;
+  // The entities of the layer by kind ("LWPOLYLINE", "TEXT", ...): what the import accounts for.
+  virtual std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) = 0;
+  // A warning of an operation: its line, and where many of one kind may come (texts that lie in no
+  // area, areas without a label) the kind as it reads after their count and the entity's short
+  // name, so that they can be told in one line.
+  struct TWarning {
+    std::string Text, Kind, Name;
+  };
+  // What an operation made of the entities of a layer: each imported or left out (and warned of).
+  struct TLayerCount {
+    std::string Layer;
+    std::size_t Imported = 0, LeftOut = 0;
+  };
   // What labelling a layer's areas found: each area that took its one label (the entity's
-  // identity, the label, the area in square drawing units); how many outlines of the layer were
+  // identity, the label, the area in square drawing units); how many areas of the layer were
   // left out (no label or more than one, or no valid area); the block references standing on the
-  // layer, whose outlines are no areas of it; and a warning for each outline left out and each
-  // text that labels no area (blank, or in none), naming its entity.
+  // layer, whose outlines are no areas of it; a warning for each entity left out and each text
+  // that labels no area (blank, or in none), naming its entity; and the entities of the polyline
+  // layer and of the text layer counted (one count when they are one layer).
   struct TLabelling {
     struct TArea {
       std::string Id, Label;
@@ -60,7 +77,8 @@ public:
     std::vector<TArea> Labelled;
     std::size_t LeftOut = 0;
     std::size_t BlockReferences = 0;
-    std::vector<std::string> Warnings;
+    std::vector<TWarning> Warnings;
+    std::vector<TLayerCount> Counts;
   };
   virtual TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
                                   const std::string& polylineLayer, const std::string& key) = 0;
@@ -68,9 +86,14 @@ public:
                           const std::string& textLayer, double textHeight) = 0;
   virtual void ExportAreas(const std::string& path, const std::string& layer,
                            const std::string& csvFile) = 0;
-  // Returns the warnings of the source's closed polylines that are no valid area (left out).
-  virtual std::vector<std::string> OverlayLayer(const std::string& path, const std::string& source,
-                                                const std::string& target, const std::string& tag) = 0;
+  // What an overlay made of the source layer's entities: the warnings of those left out (no valid
+  // area, or none at all) and the count.
+  struct TOverlay {
+    std::vector<TWarning> Warnings;
+    TLayerCount Count;
+  };
+  virtual TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
+                                const std::string& tag) = 0;
   virtual void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                                const std::string& targetLayer, const std::string& key) = 0;
   virtual void HatchLayer(const std::string& path, const std::string& areaLayer,

@@ -9,6 +9,7 @@
 
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfUnits.h"
 #include "platform/Exception.h"
 #include "project/ExchangeServices.h"
 #include "project/Futils.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double SquareFeetPerSquareMetre = 1 / (0.3048 * 0.3048);
 constexpr int InvalidPolylinesHelp = 9188;
 
 TSubAreaImporter& Importer() {
@@ -34,15 +34,52 @@ TSubAreaImporter& Importer() {
 // Ends the import quietly when the user cancelled the step.
 struct TCancelled {};
 
+// How many of a kind a warning line names before it counts the rest.
+constexpr std::size_t NamedInLine = 5;
+
+std::string Thousands(std::size_t count) {
+  std::string text = std::to_string(count);
+  for (auto at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
+  return text;
+}
+
 class TImportRun {
 public:
   TImportRun(TProject& project, const std::string& drawing, TDrawingImportStatus& status)
       : Project(project), Drawing(drawing), Status(status), Bridge(GetCadBridge()) {}
 
   void Step(const std::string& message) {
+    Logged.push_back(message);
     if (Status.Step(message)) throw TCancelled{};
   }
   bool Flag(TImportItem item) const { return Project.ImportItems.test(item); }
+  void Log(const std::string& line) {
+    Logged.push_back(line);
+    Status.Log(line);
+  }
+
+  // Each warning goes to the log file; the status window gets a warning alone of its kind as it
+  // stands, and many of one kind (forty thousand texts outside every lot) in one line with their
+  // count and the first few names.
+  void Warn(const std::vector<TCadBridge::TWarning>& warnings) {
+    std::map<std::string, std::vector<const TCadBridge::TWarning*>> byKind;
+    for (const auto& warning : warnings)
+      if (!warning.Kind.empty()) byKind[warning.Kind].push_back(&warning);
+    for (const auto& warning : warnings) {
+      Logged.push_back(warning.Text);
+      const auto kind = byKind.find(warning.Kind);
+      if (kind == byKind.end() || kind->second.size() == 1) {
+        Status.Log(warning.Text);
+        continue;
+      }
+      if (kind->second.front() != &warning) continue;
+      const auto& all = kind->second;
+      std::string line = "Warning: " + Thousands(all.size()) + " " + warning.Kind + ": ";
+      for (std::size_t k = 0; k < all.size() && k < NamedInLine; ++k) line += (k == 0 ? "" : ", ") + all[k]->Name;
+      if (all.size() > NamedInLine) line += ", and " + Thousands(all.size() - NamedInLine) + " more";
+      Status.Log(line + "; each is named in " + ExtractFileName(LogName()));
+    }
+  }
 
   // Flashes the layer for half a second, then with the polyline checks on, fails on the
   // polylines of the layer that are no closed area, highlighting them.
@@ -61,14 +98,57 @@ public:
   TCadBridge::TLabelling AssignLabels(const std::string& textLayer, const std::string& polylineLayer,
                                       const std::string& key) {
     TCadBridge::TLabelling labelling = Bridge.AssignLabels(Drawing, textLayer, polylineLayer, key);
-    for (const std::string& warning : labelling.Warnings) Status.Log(warning);
+    Warn(labelling.Warnings);
+    for (const auto& count : labelling.Counts) Account(count);
     return labelling;
+  }
+
+  // The entities of the import's layers by kind, counted before anything is cut.
+  void TakeCensus(const std::vector<std::string>& layers) {
+    for (const std::string& layer : layers)
+      if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return SameText(kept.first, layer); }))
+        Census.emplace_back(layer, Bridge.LayerCensus(Drawing, layer));
+  }
+  void Account(const TCadBridge::TLayerCount& count) {
+    auto& [imported, leftOut] = Accounts[LowerCase(count.Layer)];
+    imported += count.Imported;
+    leftOut += count.LeftOut;
+  }
+  // One line a layer: its entities by kind, and how many were imported and left out, which add
+  // up to them.
+  void LogCensus() {
+    for (const auto& [layer, kinds] : Census) {
+      std::size_t total = 0;
+      std::string byKind;
+      for (const auto& [kind, count] : kinds) {
+        total += count;
+        byKind += (byKind.empty() ? "" : ", ") + Thousands(count) + " " + kind;
+      }
+      const auto& [imported, leftOut] = Accounts[LowerCase(layer)];
+      Log("Layer " + layer + ": " +
+          (total == 0 ? std::string("no entities")
+                      : Thousands(total) + (total == 1 ? " entity (" : " entities (") + byKind + "): " +
+                            Thousands(imported) + " imported, " +
+                            Thousands(leftOut) + " left out"));
+    }
+  }
+
+  std::string LogName() const { return DrawingImportLogName(Project); }
+  // Every step and warning, each warning on its own line, beside the project.
+  void WriteLog() {
+    if (Project.Name.empty()) return;  // a project with no file yet has no folder to write in
+    std::string text;
+    for (const std::string& line : Logged) text += line + "\r\n";
+    WriteFileAtomic(LogName(), text, Project.ProjectFileName());
   }
 
   TProject& Project;
   const std::string Drawing;
   TDrawingImportStatus& Status;
   TCadBridge& Bridge;
+  std::vector<std::string> Logged;
+  std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
+  std::map<std::string, std::pair<std::size_t, std::size_t>> Accounts;  // by layer in lower case
 };
 
 // A ground-cover entry of a role's layer ("Subcats", ...).
@@ -139,7 +219,7 @@ void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBrid
     for (const auto* area : areas)
       named += (named.empty() ? "" : ", ") + std::string("EntityID ") + area->Id + " (" + area->Label + ", " +
                SquareUnits(area->Area) + ")";
-    run.Status.Log("Warning: " + std::to_string(areas.size()) + " areas on layer " + layer + " read " +
+    run.Log("Warning: " + std::to_string(areas.size()) + " areas on layer " + layer + " read " +
                    areas.front()->Label + ": " + named + "; their ground makes one subcatchment " +
                    areas.front()->Label);
   }
@@ -155,15 +235,12 @@ std::string BlockReferenceNote(const std::string& layer, std::size_t references)
 // Beside boundaries that import, a block reference on the layer is warned of, since the
 // boundaries inside it would otherwise be missing from the areas without a word.
 void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
-  if (!labelling.Labelled.empty()) {
-    if (labelling.BlockReferences > 0) run.Status.Log("Warning: " + BlockReferenceNote(layer, labelling.BlockReferences));
-    return;
-  }
+  if (!labelling.Labelled.empty()) return;
   std::string message;
   if (labelling.LeftOut > 0) {
     message = "No subcatchment boundary on layer " + layer + " can be imported: each of the " +
               std::to_string(labelling.LeftOut) + " on it is left out";
-    for (std::size_t k = 0; k < labelling.Warnings.size() && k < 3; ++k) message += "\r" + labelling.Warnings[k];
+    for (std::size_t k = 0; k < labelling.Warnings.size() && k < 3; ++k) message += "\r" + labelling.Warnings[k].Text;
     if (labelling.Warnings.size() > 3) message += "\r(and " + std::to_string(labelling.Warnings.size() - 3) + " more)";
   } else {
     const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
@@ -174,6 +251,16 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
   }
   if (labelling.BlockReferences > 0) message += "\r" + BlockReferenceNote(layer, labelling.BlockReferences);
   throw Exception(message);
+}
+
+// The log beside the project; a log that cannot be written is said in the status window and
+// stops nothing.
+void WriteImportLog(TImportRun& run) {
+  try {
+    run.WriteLog();
+  } catch (const Exception& error) {
+    run.Status.Log("Warning: the import log was not written: " + error.Message);
+  }
 }
 
 void RunImport(TImportRun& run) {
@@ -198,6 +285,19 @@ void RunImport(TImportRun& run) {
   run.Step("Opening " + ExtractFileName(drawing));
   if (!std::filesystem::exists(drawing)) throw Exception("File does not exist:\r" + drawing);
   CadOpenDrawing(drawing, Settings().ForceCAD);
+  // Units are converted or refused before anything in the drawing changes.
+  const TDrawingUnitChoice units = run.Flag(imFeet)     ? TDrawingUnitChoice::Feet
+                                   : run.Flag(imMeters) ? TDrawingUnitChoice::Meters
+                                                        : TDrawingUnitChoice::Automatic;
+  const TDrawingAreaFactor areaFactor = DrawingAreaFactor(bridge.DrawingUnits(drawing), units);
+  if (!areaFactor.Warning.empty()) run.Log(areaFactor.Warning);
+  {
+    std::vector<std::string> layers;
+    for (const TGroundEntry& cover : covers) layers.push_back(cover.Layer.Text);
+    layers.insert(layers.end(), {subcats, subcatNumbers, soils, soilLetters});
+    if (project.LandUse) layers.insert(layers.end(), {landUse, landUseText});
+    run.TakeCensus(layers);
+  }
 
   run.Step("Erasing results layers");
   const std::vector<std::string> results = ResultLayerNames(project);
@@ -211,9 +311,10 @@ void RunImport(TImportRun& run) {
     const TGroundEntry& cover = covers[k];
     run.Step("Overlaying " + cover.Layer.Text + " " + std::to_string(k + 1));
     run.CheckLayer(cover.Layer.Text);
-    for (const std::string& warning :
-         bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text))
-      run.Status.Log(warning);
+    const TCadBridge::TOverlay overlay =
+        bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text);
+    run.Warn(overlay.Warnings);
+    run.Account(overlay.Count);
   }
 
   if (run.Flag(imHatch)) {
@@ -264,9 +365,8 @@ void RunImport(TImportRun& run) {
   bridge.ExportAreas(drawing, subareas, table);
 
   run.Step("Importing data");
-  const double areaFactor = run.Flag(imFeet) ? 1 : run.Flag(imMeters) ? SquareFeetPerSquareMetre : 0;
   ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
-                                     project.DefaultCover, areaFactor, false, false});
+                                     project.DefaultCover, areaFactor.SquareFeet, false, false});
 
   run.Step("Positioning nodes");
   if (run.Flag(imPosLabel)) PositionAtLabels(project, bridge.LabelPositions(drawing, subcatNumbers));
@@ -276,15 +376,17 @@ void RunImport(TImportRun& run) {
   const std::string list = DrawingImportTableName(project, "Subcats");
   std::filesystem::remove(list);
   bridge.ExportAreas(drawing, subcats, list);
-  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor, true, false});
+  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false});
 
   run.Step("Finalizing drawing");
   for (const std::string& layer : results)
     bridge.SetLayerState(drawing, layer, run.Flag(imShowResults), run.Flag(imLockResults));
   CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
   bridge.Regenerate();
-  run.Status.Log("Subcatchment boundaries on layer " + subcats + ": " + std::to_string(imported) + " imported, " +
-                 std::to_string(leftOut) + " left out");
+  run.LogCensus();
+  run.Log("Subcatchment boundaries on layer " + subcats + ": " + std::to_string(imported) + " imported, " +
+          std::to_string(leftOut) + " left out");
+  WriteImportLog(run);
   run.Status.Finish();
 }
 
@@ -312,6 +414,8 @@ bool CanAutoImport(const TProject& project) {
          (project.ImportItems.test(imArea) || project.ImportItems.test(imTc));
 }
 
+std::string DrawingImportLogName(const TProject& project) { return project.Path + project.Name + "~Import.log"; }
+
 std::string DrawingImportTableName(const TProject& project, const std::string& role) {
   return project.Path + project.Name + "~" + role + ".csv";
 }
@@ -324,6 +428,8 @@ bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawi
   } catch (const TCancelled&) {
     return false;
   } catch (const Exception& error) {
+    run.Logged.push_back(error.Message);
+    WriteImportLog(run);
     throw Exception(error.Message + "\r\rWhile " + status.LastMessage(), error.HelpContext);
   }
   return true;

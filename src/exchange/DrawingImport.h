@@ -26,8 +26,9 @@ struct TSubAreaImportCall {
   std::string FileName;
   bool TakePositions = false;
   std::string DefaultSoilGroup, DefaultCover;
-  // Above 0: square feet per square unit of the table's areas (the drawing's units chosen in the
-  // import settings: 1 for feet, 10.76... for metres), replacing the unit of the "Area" heading.
+  // Above 0: square feet per square unit of the table's areas (the drawing's own units, or those
+  // chosen in the import settings: 1 for feet, 10.76... for metres), replacing the unit of the
+  // "Area" heading.
   double AreaFactor = 0;
   bool VerifyOnly = false;
   bool NodeNumberRequired = false;
@@ -42,6 +43,9 @@ void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call)
 bool CanAutoImport(const TProject& project);
 // The sub-area table the drawing import writes: project folder + name + "~" + role + ".csv".
 std::string DrawingImportTableName(const TProject& project, const std::string& role);
+// The drawing import's log, every step and every warning in full: project folder + name +
+// "~Import.log".
+std::string DrawingImportLogName(const TProject& project);
 
 // Imports the watershed from the drawing; status gets every step. A cancelled step ends the
 // import quietly (false); a failure is raised again as its message + "\r\rWhile " + the last step.

@@ -8,20 +8,25 @@
 #include <map>
 #include <numbers>
 
+#include "exchange/DxfAreaNotes.h"
+#include "exchange/DxfPaths.h"
 #include "platform/Exception.h"
 #include "project/Sutils.h"
+
+using namespace DxfNotes;
 
 namespace {
 
 constexpr const char* HoleTag = "HoleOf";
-constexpr const char* LabelKey = "Label";
 // Overlaying areas one after another in drawing order costs about the count times the points
-// that all of them hold (each step redoes all the ground taken so far): up to this much, that is
-// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a piece of ground
-// holding them all as holes), the cover is united at once and each boundary's ground is cut from
-// the piece on its own. The ground is the same; the points of a piece may start at another
-// corner, and pieces may come in another order.
-constexpr double StepwiseWork = 1e6;
+// that all of them hold (each step redoes all the ground taken so far): for a few areas, that is
+// how it is done. Beyond (a cover of a pond in each of a thousand lots, or a strip of grass
+// holding a street's lots and their ponds), the cover is united at once and each boundary's ground
+// is cut from the piece on its own, whose cost follows the points alone. A bound on the count,
+// not on the count times the points, keeps the cost within a few times the points either way: a
+// bound on their product let a piece just under it cost the square of its size. The ground is the
+// same; the points of a piece may start at another corner, and pieces may come in another order.
+constexpr std::size_t StepwiseCount = 4;
 
 double PointCount(const TDxfArea& area) {
   double count = static_cast<double>(area.Outer.size());
@@ -39,17 +44,17 @@ constexpr double BoxMargin = 1e-6;
 
 
 
-std::string TagKey(const std::string& key) {
-  std::string trimmed = Trim(key);
-  while (!trimmed.empty() && trimmed.back() == '=') trimmed.pop_back();
-  return trimmed.empty() ? LabelKey : trimmed;
-}
-
 // A point of the entity's outline in world coordinates (its first vertex, a circle's centre);
 // false for an entity without one.
 bool ReferencePoint(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfPoint& point) {
   const std::string type = entity.Type();
-  if (type == "LWPOLYLINE" || type == "CIRCLE") {
+  if (type == "ELLIPSE" || type == "SPLINE" || type == "LINE") {
+    // Written in world coordinates.
+    if (!entity.Has(10)) return false;
+    point = {entity.GetDouble(10), entity.GetDouble(20)};
+    return true;
+  }
+  if (type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC") {
     if (!entity.Has(10)) return false;
     point = {entity.GetDouble(10), entity.GetDouble(20)};
   } else if (type == "POLYLINE") {
@@ -101,22 +106,6 @@ std::vector<double> HatchAngles(const std::string& pattern) {
   for (const THatchLines& lines : HatchLineTable)
     if (SameText(pattern, lines.Name)) return lines.Angles;
   return {45};
-}
-
-std::string FormatArea(double area) {
-  char text[64];
-  std::snprintf(text, sizeof text, std::abs(area) < 1e12 ? "%.2f" : "%.6g", area);
-  return text;
-}
-
-// An outline that is no area (crossing itself, not closed) takes no ground: with the polyline
-// checks off, this is the only word the user gets of it.
-void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
-                         std::vector<std::string>& warnings) {
-  for (const TDxfAreaFault& fault : faults)
-    warnings.push_back("Warning: the area EntityID " + fault.Entity->Id() + " on layer " + layer +
-                       " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
-                       " square drawing units is left out");
 }
 
 // The least point of a ring (by x, then y) and the ring's size, hashed: the key of a circle's
@@ -257,7 +246,8 @@ std::optional<TDxfAreaWork::TCircle> TDxfAreaWork::CircleOf(const TDxfRing& ring
 }
 
 void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
-                                    const std::function<void(TDxfLayerArea&)>& visit) {
+                                    const std::function<void(TDxfLayerArea&)>& visit,
+                                    std::vector<TDxfRecord*>* bounding) {
   ChooseOrigin(layer);
   const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
   // The holes first, by the id of their area, so that each area is whole when it is visited.
@@ -274,18 +264,61 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
       holes[LowerCase(owner)].push_back(std::move(ring));
     }
   }
+  const auto fail = [&](TDxfRecord* entity, const std::string& reason, double area, std::vector<TDxfRecord*> members = {}) {
+    if (faults != nullptr) faults->push_back({entity, reason, area, std::move(members)});
+  };
+  std::vector<TDxfRecord*> pieces;  // lines and arcs, joined at the end
   for (std::size_t i = 0; i < entities.size(); ++i) {
     if (hole[i]) continue;
     TDxfRecord* entity = entities[i];
+    const std::string type = entity->Type();
+    if (type == "LINE" || type == "ARC") {
+      pieces.push_back(entity);
+      continue;
+    }
+    if (type == "HATCH") {
+      std::vector<TDxfArea> areas;
+      std::string why;
+      if (!DxfHatchAreas(*entity, areas, why)) {
+        fail(entity, why, 0);
+        continue;
+      }
+      if (why = DxfPlaneFault(*entity); why.empty())
+        for (const TDxfArea& area : areas)
+          if (const std::string fault = Geometry.Fault(area); !fault.empty()) why = "its boundary paths give no valid area (" + fault + ")";
+      if (!why.empty()) {
+        double ground = 0;
+        for (const TDxfArea& area : areas) ground += std::abs(DxfRingArea(area.Outer));
+        fail(entity, why, ground);
+        continue;
+      }
+      for (TDxfArea& area : areas) {
+        TDxfLayerArea part{entity, std::move(area), false, {}};
+        visit(part);
+      }
+      continue;
+    }
     TDxfRing ring;
     const std::optional<std::string> fault = ReadOutline(*entity, ring, faults != nullptr);
-    if (!fault) continue;
+    if (!fault) {
+      if (bounding != nullptr) bounding->push_back(entity);
+      continue;
+    }
+    if (*fault == "crossing itself")
+      if (std::vector<TDxfArea> parts = Geometry.TouchingParts(ring); !parts.empty()) {
+        // A ring touching itself at a point encloses its ground as parts.
+        for (TDxfArea& area : parts) {
+          TDxfLayerArea part{entity, std::move(area), false, {}};
+          visit(part);
+        }
+        continue;
+      }
     if (!fault->empty()) {
-      if (faults != nullptr) faults->push_back({entity, *fault, FaultArea(*entity, *fault, ring)});
+      fail(entity, *fault, FaultArea(*entity, *fault, ring));
       continue;
     }
     KeepCircle(*entity, ring);
-    TDxfLayerArea area{entity, {std::move(ring), {}}};
+    TDxfLayerArea area{entity, {std::move(ring), {}}, true, {}};
     // The first area of an id takes its holes.
     if (const auto own = holes.find(LowerCase(entity->Id())); own != holes.end()) {
       area.Area.Holes = std::move(own->second);
@@ -293,27 +326,29 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     }
     visit(area);
   }
-}
-
-std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
-  std::vector<TLabel> labels;
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
-    const std::string type = entity->Type();
-    if (type != "TEXT" && type != "MTEXT") continue;
-    const bool aligned = type == "TEXT" && (entity->GetInt(72) != 0 || entity->GetInt(73) != 0) &&
-                         entity->Has(11);
-    TDxfPoint point{entity->GetDouble(aligned ? 11 : 10), entity->GetDouble(aligned ? 21 : 20)};
-    // An MTEXT's point is in world coordinates already.
-    if (type == "TEXT") DxfToWorld(*entity, point.X, point.Y);
-    labels.push_back({Trim(Drawing.PlainText(*entity)), point, entity});
+  if (pieces.empty()) return;
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains(pieces, chains, loose);
+  for (const TDxfLoose& piece : loose) fail(piece.Entity, piece.Reason, 0);
+  for (TDxfChain& chain : chains) {
+    TDxfRecord* first = chain.Members.front();
+    std::vector<TDxfRecord*> members(chain.Members.begin() + 1, chain.Members.end());
+    std::string fault = Geometry.Fault({chain.Ring, {}});
+    std::vector<TDxfArea> parts;
+    if (fault == "crossing itself") parts = Geometry.TouchingParts(chain.Ring);
+    if (fault.empty()) parts.push_back({std::move(chain.Ring), {}});
+    if (parts.empty()) {
+      fail(first, "a chain of lines and arcs " + fault, fault == "crossing itself" ? Geometry.RepairedArea(chain.Ring)
+                                                                                   : std::abs(DxfRingArea(chain.Ring)),
+           std::move(members));
+      continue;
+    }
+    for (TDxfArea& area : parts) {
+      TDxfLayerArea part{first, std::move(area), false, members};
+      visit(part);
+    }
   }
-  return labels;
-}
-
-TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) const {
-  for (const TLabel& text : Labels(layer))
-    if (SameText(text.Text, Trim(label))) return text.Position;
-  throw Exception("Label " + label + " not found on layer " + layer);
 }
 
 // ---- Checks ----
@@ -325,90 +360,21 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
   for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
     const std::string type = entity->Type();
     if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
-    std::string fault = DxfAreaFault(Drawing, *entity);
-    if (fault == "not closed" && fix) {
+    const std::string fault = DxfAreaFault(Drawing, *entity);
+    // A polyline whose ends meet within the tolerance is closed as it is read; fixed, it is
+    // flagged closed in the drawing too.
+    if (fix && fault.empty() && (entity->GetInt(70) & 1) == 0) {
       TDxfRing ring;
-      bool closed = false;
-      DxfOutline(Drawing, *entity, ring, closed);
-      if (std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y) <=
-          DxfChordTolerance) {
+      bool closed = false, snapped = false;
+      DxfOutline(Drawing, *entity, ring, closed, nullptr, &snapped);
+      if (snapped) {
         entity->SetInt(70, entity->GetInt(70) | 1);
         if (closedAny != nullptr) *closedAny = true;
-        fault = DxfAreaFault(Drawing, *entity);
       }
     }
     if (!fault.empty()) invalid.push_back(entity->Id());
   }
   return invalid;
-}
-
-// ---- Labels ----
-
-TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
-                                                  const std::string& polylineLayer,
-                                                  const std::string& key) {
-  ChooseOrigin(polylineLayer);
-  const std::string tagKey = TagKey(key);
-  TCadBridge::TLabelling result;
-  std::vector<std::string> textWarnings;
-  std::vector<TLabel> labels;
-  for (TLabel& label : Labels(textLayer))
-    if (label.Text.empty())
-      textWarnings.push_back("Warning: the text EntityID " + label.Entity->Id() + " on layer " + textLayer +
-                             " is blank: it labels no area");
-    else
-      labels.push_back(std::move(label));
-  TDxfBoxIndex near;
-  for (const TLabel& label : labels)
-    near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
-  std::vector<bool> inArea(labels.size());
-  std::vector<std::string> areaWarnings;
-  std::vector<TDxfAreaFault> faults;
-  // The label of an area and, under the key, what it names; both emptied for an area left out.
-  auto setLabel = [&](TDxfRecord& entity, const std::string& label) {
-    for (const std::string& name : {tagKey, std::string(LabelKey)}) {
-      if (entity.Tag(DxfTagApplication, name) != label) entity.SetTag(DxfTagApplication, name, label);
-      if (SameText(name, LabelKey)) break;
-    }
-  };
-  ForEachLayerArea(polylineLayer, &faults, [&](const TDxfLayerArea& area) {
-    const auto shape = Geometry.Polygon(area.Area);
-    std::vector<std::size_t> inside;
-    for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
-      if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
-    for (const std::size_t k : inside) inArea[k] = true;
-    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
-    // and not a key's tag left by an earlier one.
-    const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
-    setLabel(*area.Entity, label);
-    const double size = Geometry.Area(shape);
-    if (inside.size() == 1) {
-      result.Labelled.push_back({area.Entity->Id(), label, size});
-      return;
-    }
-    std::string found;
-    for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
-    areaWarnings.push_back("Warning: the area EntityID " + area.Entity->Id() + " on layer " + polylineLayer +
-                           (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) +
-                                                                  " labels (" + found + ")") +
-                           " on layer " + textLayer + ": its area of " + FormatArea(size) +
-                           " square drawing units is left out");
-  });
-  // An outline left out keeps no label of an earlier import, which the cut would go by.
-  for (const TDxfAreaFault& fault : faults) setLabel(*fault.Entity, {});
-  AppendFaultWarnings(faults, polylineLayer, result.Warnings);
-  result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
-  result.Warnings.insert(result.Warnings.end(), textWarnings.begin(), textWarnings.end());
-  for (std::size_t k = 0; k < labels.size(); ++k)
-    if (!inArea[k])
-      result.Warnings.push_back("Warning: the text " + labels[k].Text + " (EntityID " + labels[k].Entity->Id() +
-                                ") on layer " + textLayer + " lies in no area of layer " + polylineLayer +
-                                ": it labels none");
-  result.LeftOut = faults.size() + areaWarnings.size();
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(polylineLayer))
-    if (entity->Type() == "INSERT") ++result.BlockReferences;
-  Drawing.RegisterApplication(DxfTagApplication);
-  return result;
 }
 
 // ---- Writing areas ----
@@ -529,34 +495,44 @@ void TDxfAreaWork::DeleteArea(const TDxfRecord* outline) {
 // ---- Overlay and cutting ----
 
 std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string& source,
-                                                               std::vector<std::string>& warnings) {
+                                                               TCadBridge::TOverlay& overlay) {
   std::vector<TCoverPart> parts, areas;
   std::vector<TDxfAreaFault> faults;
+  std::vector<TDxfRecord*> bounding;
   std::vector<TDxfBox> boxes;
   std::vector<double> points;
-  ForEachLayerArea(source, &faults, [&](const TDxfLayerArea& area) {
-    // An area with holes is read whole only here.
-    areas.push_back({area.Entity, area.Area.Holes.empty() ? nullptr : Geometry.Polygon(area.Area)});
-    boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
-    // A sliver is no part: the union would drop it.
-    points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
-  });
-  AppendFaultWarnings(faults, source, warnings);
+  const TDxfRecord* last = nullptr;
+  ForEachLayerArea(
+      source, &faults,
+      [&](const TDxfLayerArea& area) {
+        // An area with holes, or one that is not its entity's outline as read, is read whole
+        // only here.
+        const bool whole = area.Outline && area.Area.Holes.empty();
+        areas.push_back({whole ? area.Entity : nullptr, whole ? nullptr : Geometry.Polygon(area.Area)});
+        boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
+        // A sliver is no part: the union would drop it.
+        points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
+        if (area.Entity != last) overlay.Count.Imported += 1 + area.Members.size();
+        last = area.Entity;
+      },
+      &bounding);
+  for (const TDxfAreaFault& fault : faults) overlay.Count.LeftOut += 1 + fault.Members.size();
+  overlay.Count.LeftOut += bounding.size();
+  AppendFaultWarnings(faults, source, overlay.Warnings);
+  AppendBoundingWarnings(bounding, source, overlay.Warnings);
   TDxfBoxIndex near;
   for (const TDxfBox& box : boxes) near.Add(box);
   std::vector<TDxfGeometry::TShapePtr> meeting;
-  double meetingPoints = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!areas[i].Shape && near.Meeting(boxes[i]).size() == 1) {
       if (points[i] > 0) parts.push_back({areas[i].Entity, nullptr});
       continue;
     }
     meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(*areas[i].Entity)));
-    meetingPoints += points[i];
   }
   areas.clear();
   std::vector<TDxfGeometry::TShapePtr> united;
-  if (static_cast<double>(meeting.size()) * meetingPoints <= StepwiseWork) {
+  if (meeting.size() <= StepwiseCount) {
     auto cover = Geometry.Empty();
     for (const auto& shape : meeting) cover = Geometry.Union(cover, shape);
     united = Geometry.Parts(cover);
@@ -571,13 +547,47 @@ std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
   return part.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(*part.Entity)} : Geometry.Areas(part.Shape);
 }
 
-std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
-                                                    const std::string& target,
-                                                    const std::string& tag) {
+std::vector<TDxfArea> TDxfAreaWork::Difference(const TDxfArea& piece,
+                                               const std::vector<TDxfGeometry::TShapePtr>& crossing) const {
+  // Only the holes near what crosses go through the overlay, whose snapping of every point to
+  // the grid would otherwise cost the points of every hole (the ponds of a thousand lots in a
+  // grass piece a road crosses). A hole far from every crossing part lies in what is left: it
+  // is a hole of the part it falls in.
+  TDxfBoxIndex crossingBoxes;
+  for (const auto& part : crossing) crossingBoxes.Add(Geometry.Box(part, BoxMargin));
+  TDxfArea near{piece.Outer, {}};
+  std::vector<const TDxfRing*> apart;
+  for (const TDxfRing& hole : piece.Holes)
+    if (crossingBoxes.Meeting(DxfRingBox(hole, BoxMargin)).empty())
+      apart.push_back(&hole);
+    else
+      near.Holes.push_back(hole);
+  std::vector<TDxfArea> parts = Geometry.Areas(Geometry.Difference(Geometry.Polygon(near), Geometry.UnionAll(crossing)));
+  if (apart.empty()) return parts;
+  TDxfBoxIndex partBoxes;
+  std::vector<TDxfGeometry::TShapePtr> outlines;
+  for (const TDxfArea& part : parts) {
+    partBoxes.Add(DxfRingBox(part.Outer));
+    outlines.push_back(Geometry.Polygon({part.Outer, {}}));
+  }
+  for (const TDxfRing* hole : apart) {
+    const TDxfPoint at = hole->front();
+    for (const std::size_t k : partBoxes.Meeting({at.X, at.Y, at.X, at.Y}))
+      if (Geometry.CoversPoint(outlines[k], at)) {
+        parts[k].Holes.push_back(*hole);
+        break;
+      }
+  }
+  return parts;
+}
+
+TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
+                                                const std::string& tag) {
   ChooseOrigin(source);
-  std::vector<std::string> warnings;
-  const std::vector<TCoverPart> parts = CoverParts(source, warnings);
-  if (parts.empty()) return warnings;
+  TCadBridge::TOverlay overlay;
+  overlay.Count.Layer = source;
+  const std::vector<TCoverPart> parts = CoverParts(source, overlay);
+  if (parts.empty()) return overlay;
   TDxfBoxIndex near;
   for (const TCoverPart& part : parts)
     near.Add(part.Entity != nullptr ? DxfRingBox(OutlineArea(*part.Entity).Outer, BoxMargin)
@@ -605,13 +615,12 @@ std::vector<std::string> TDxfAreaWork::OverlayLayer(const std::string& source,
       const std::vector<std::string> tags = OwnTags(*earlier.Entity);
       Discard(earlier.Entity);
       if (crossing.empty()) return WritePiece(target, holed, tags);
-      const auto rest = Geometry.Difference(Geometry.Polygon(holed), Geometry.UnionAll(crossing));
-      for (const TDxfArea& piece : Geometry.Areas(rest)) WritePiece(target, piece, tags);
+      for (TDxfArea& piece : Difference(holed, crossing)) WritePiece(target, piece, tags);
     });
     for (const TCoverPart& part : parts)
       for (const TDxfArea& piece : PartAreas(part)) WritePiece(target, piece, {tag});
   });
-  return warnings;
+  return overlay;
 }
 
 namespace {
@@ -804,7 +813,11 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       const std::size_t number = p++;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
-      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      // A boundary whose box only touches the piece's along a side (the lots along a road) shares
+      // none of its ground: no overlay is asked to find that out.
+      const TDxfBox box = DxfRingBox(piece.Area.Outer);
+      std::erase_if(meeting, [&](std::size_t b) { return !ShareGround(box, boundaries[b].Box); });
       if (meeting.empty()) return;  // outside every boundary: left as it stands
       const std::vector<std::string> tags = OwnTags(*piece.Entity);
       bool replaced = false;
@@ -822,10 +835,8 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       };
       // Each step of a stepwise cut redoes what is left of the piece, which holds the edges of
       // every boundary cut so far.
-      double work = PointCount(piece.Area);
-      for (const std::size_t b : meeting) work += PointCount(boundaries[b].Area);
       TDxfGeometry::TShapePtr rest;
-      if (static_cast<double>(meeting.size()) * work <= StepwiseWork) {
+      if (meeting.size() <= StepwiseCount) {
         std::vector<std::pair<TDxfArea, std::string>> parts;
         TPieceCut cut(Geometry, boundaries, near, tookFrom,
                       [&](TDxfArea& part, const std::string& label) { parts.emplace_back(std::move(part), label); });

@@ -12,19 +12,26 @@
 #include "exchange/DxfGeometry.h"
 #include "exchange/DxfModel.h"
 
-// One closed area of a layer: its polyline (the outline) and its shape with the holes that the
-// operations wrote beside it.
+// One closed area of a layer: the entity that bounds it and its shape with the holes that the
+// operations wrote beside it. An entity may bound more than one (a hatch of paths apart, a ring
+// touching itself at a corner), each visited in turn; a chain of lines and arcs bounds one, its
+// earliest entity standing for it.
 struct TDxfLayerArea {
   TDxfRecord* Entity = nullptr;
   TDxfArea Area;
+  // The area is the entity's outline as DxfOutline reads it, read again where it is needed;
+  // otherwise it is kept whole.
+  bool Outline = true;
+  std::vector<TDxfRecord*> Members;  // a chain's other lines and arcs
 };
 
-// A polyline or circle of a layer that is no usable area, why ("crossing itself", "not closed:
+// An entity (or chain) of a layer that is no usable area, why ("crossing itself", "not closed:
 // ..."), and the ground its outline encloses as drawn (square drawing units; 0 when it has none).
 struct TDxfAreaFault {
   TDxfRecord* Entity = nullptr;
   std::string Reason;
   double Area = 0;
+  std::vector<TDxfRecord*> Members;
 };
 
 // Works on one drawing; every result is written into it (the caller saves it).
@@ -38,24 +45,30 @@ public:
   // closed, no valid area, or reaching beyond DxfReach from the layer's other areas).
   std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
                                         std::vector<TDxfAreaFault>* faults = nullptr);
-  // The same areas one at a time, in the same order, none kept: a layer of thousands of areas
-  // is not held at once where each is needed only in turn.
+  // The same areas one at a time, in the same order (a chain's after the rest), none kept: a
+  // layer of thousands of areas is not held at once where each is needed only in turn.
+  // bounding gets each entity that encloses no area at all (a text, a point, a block reference).
   void ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
-                        const std::function<void(TDxfLayerArea&)>& visit);
-  // Texts of the layer and where they stand (the insertion point, or the alignment point of an
-  // aligned text).
+                        const std::function<void(TDxfLayerArea&)>& visit,
+                        std::vector<TDxfRecord*>* bounding = nullptr);
+  // Labels of the layer and where they stand (the insertion point, or the alignment point of an
+  // aligned text): its texts, an MTEXT's first paragraph that holds text (Rest: the others', left),
+  // and the one attribute with text of a block reference; Records: the entities of the layer it
+  // stands for (a block reference's attributes on the layer too).
   struct TLabel {
     std::string Text;
     TDxfPoint Position;
     const TDxfRecord* Entity = nullptr;
+    std::string Rest;
+    std::size_t Records = 1;
   };
   std::vector<TLabel> Labels(const std::string& layer) const;
   // The position of the first text of the layer that reads label; raises when there is none.
   TDxfPoint LabelPosition(const std::string& layer, const std::string& label) const;
 
-  // Ids of the layer's polylines that are no usable closed area; with fix, a polyline whose
-  // ends meet within the chord tolerance is closed first and no longer listed (closedAny: whether
-  // one was).
+  // Ids of the layer's polylines that are no usable closed area (a polyline whose ends meet within
+  // the chord tolerance is closed); with fix, such a polyline is flagged closed in the drawing
+  // (closedAny: whether one was).
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix,
                                                 bool* closedAny = nullptr);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
@@ -70,7 +83,7 @@ public:
   // the drawing order covers the earlier ones and no ground is counted twice; a new area lying
   // inside an earlier one becomes its hole without an overlay. Returns the warnings of the
   // source's polylines and circles that are no valid area, whose ground is left out.
-  std::vector<std::string> OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
+  TCadBridge::TOverlay OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
   // Splits each area of the target layer by the boundary areas; each piece inside a boundary
   // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
   void CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
@@ -105,8 +118,18 @@ private:
     TDxfRecord* Entity = nullptr;
     TDxfGeometry::TShapePtr Shape;
   };
-  std::vector<TCoverPart> CoverParts(const std::string& source, std::vector<std::string>& warnings);
+  std::vector<TCoverPart> CoverParts(const std::string& source, TCadBridge::TOverlay& overlay);
+  // The labels of the layer, and what else stands on it: blank labels and block references whose
+  // attributes give none (with why), and entities that are no label at all.
+  struct TLabelScan {
+    std::vector<TLabel> Labels;
+    std::vector<std::pair<TLabel, std::string>> Unusable;
+    std::vector<const TDxfRecord*> Others;
+  };
+  TLabelScan ScanLabels(const std::string& layer) const;
   std::vector<TDxfArea> PartAreas(const TCoverPart& part) const;
+  // The piece without the parts that cross it, as polygons.
+  std::vector<TDxfArea> Difference(const TDxfArea& piece, const std::vector<TDxfGeometry::TShapePtr>& crossing) const;
   // The outline of an entity read before as a usable area, without holes.
   TDxfArea OutlineArea(const TDxfRecord& entity) const;
   // The ground a faulty outline encloses as drawn.

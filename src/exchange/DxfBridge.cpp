@@ -328,6 +328,10 @@ std::vector<std::string> TDxfBridge::LayerNames(const std::string& path) {
   return names;
 }
 
+std::string TDxfBridge::DrawingUnits(const std::string& path) {
+  return Open(path).Drawing.HeaderValue("$INSUNITS", 70);
+}
+
 void TDxfBridge::CreateLayer(const std::string& path, const std::string& layer, int colour,
                              const std::string& description) {
   TOpenDrawing& drawing = Open(path);
@@ -440,6 +444,12 @@ std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& pat
   return invalid;
 }
 
+std::map<std::string, std::size_t> TDxfBridge::LayerCensus(const std::string& path, const std::string& layer) {
+  std::map<std::string, std::size_t> census;
+  for (const TDxfRecord* entity : Open(path).Drawing.EntitiesOn(layer)) ++census[entity->Type()];
+  return census;
+}
+
 TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
                                                 const std::string& polylineLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
@@ -486,12 +496,12 @@ void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
   }
 }
 
-std::vector<std::string> TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
-                                                  const std::string& target, const std::string& tag) {
+TCadBridge::TOverlay TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
+                                              const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
-  std::vector<std::string> warnings = TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
+  TOverlay overlay = TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
   Changed(drawing);
-  return warnings;
+  return overlay;
 }
 
 void TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,

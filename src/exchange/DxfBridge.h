@@ -69,6 +69,7 @@ public:
   void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) override;
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
+  std::string DrawingUnits(const std::string& path) override;
   void CreateLayer(const std::string& path, const std::string& layer, int colour,
                    const std::string& description) override;
   void EraseLayer(const std::string& path, const std::string& layer) override;
@@ -84,14 +85,15 @@ public:
   std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) override;
   std::vector<std::string> FindInvalidPolylines(const std::string& path, const std::string& layer,
                                                 bool fix) override;
+  std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) override;
   TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
                           const std::string& polylineLayer, const std::string& key) override;
   void LabelAreas(const std::string& path, const std::string& areaLayer, const std::string& textLayer,
                   double textHeight) override;
   void ExportAreas(const std::string& path, const std::string& layer,
                    const std::string& csvFile) override;
-  std::vector<std::string> OverlayLayer(const std::string& path, const std::string& source,
-                                        const std::string& target, const std::string& tag) override;
+  TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
+                        const std::string& tag) override;
   void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                        const std::string& targetLayer, const std::string& key) override;
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,

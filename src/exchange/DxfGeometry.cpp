@@ -5,11 +5,13 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/Exception.h"
 
@@ -107,17 +109,157 @@ TDxfRing DxfCircleRing(TDxfPoint centre, double radius) {
   return points;
 }
 
+namespace {
+
+using TVector = std::array<double, 3>;
+
+TVector Cross(const TVector& a, const TVector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// An ellipse (or its arc) from its start parameter to its end, seen from above. Its centre and
+// major axis are written in world coordinates; the minor axis lies in the plane of its extrusion.
+// A whole turn comes back closed, without repeating its first point. Chords are as many as a
+// circle of the major radius takes, whose sag bounds the ellipse's.
+bool EllipsePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std::string& why) {
+  const TDxfRecord axes = DxfExtrusion(entity);
+  TVector normal{axes.GetDouble(210), axes.GetDouble(220), axes.GetDouble(230, 1)};
+  const double length = std::hypot(normal[0], normal[1], normal[2]);
+  if (length > 0)
+    for (double& component : normal) component /= length;
+  const TVector major{entity.GetDouble(11), entity.GetDouble(21), entity.GetDouble(31)};
+  const double ratio = entity.GetDouble(40, 1), radius = std::hypot(major[0], major[1], major[2]);
+  if (!(radius > 0) || !(ratio > 0) || !(ratio <= 1)) {
+    why = "an ellipse of major axis " + DxfNumber(radius) + " and axis ratio " + DxfNumber(ratio);
+    return false;
+  }
+  TVector minor = Cross(normal, major);
+  for (double& component : minor) component *= ratio;
+  const double start = entity.GetDouble(41, 0);
+  double sweep = entity.GetDouble(42, 2 * std::numbers::pi) - start;
+  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  closed = std::abs(sweep - 2 * std::numbers::pi) < 1e-9;
+  const int chords = ChordCount(radius, sweep);
+  if (chords == 0) {
+    why = TooLarge(radius);
+    return false;
+  }
+  const int count = closed ? std::max(8, chords) : chords;
+  const double x = entity.GetDouble(10), y = entity.GetDouble(20);
+  for (int k = 0; k <= count - (closed ? 1 : 0); ++k) {
+    const double t = start + sweep * k / count;
+    points.push_back({x + major[0] * std::cos(t) + minor[0] * std::sin(t),
+                      y + major[1] * std::cos(t) + minor[1] * std::sin(t)});
+  }
+  return true;
+}
+
+// A point of a (rational) B-spline by de Boor's algorithm: control points in homogeneous form
+// (x w, y w, w), the knots, the degree; t within the knots' domain.
+TDxfPoint SplineAt(double t, int degree, const std::vector<double>& knots, const std::vector<TVector>& weighted) {
+  const auto count = static_cast<std::ptrdiff_t>(weighted.size());
+  auto span = std::upper_bound(knots.begin() + degree, knots.begin() + count, t) - knots.begin() - 1;
+  span = std::clamp<std::ptrdiff_t>(span, degree, count - 1);
+  std::vector<TVector> d(weighted.begin() + span - degree, weighted.begin() + span + 1);
+  for (int r = 1; r <= degree; ++r)
+    for (int j = degree; j >= r; --j) {
+      const std::size_t i = static_cast<std::size_t>(j + span - degree);
+      const double denominator = knots[i + static_cast<std::size_t>(degree - r + 1)] - knots[i];
+      const double alpha = denominator == 0 ? 0 : (t - knots[i]) / denominator;
+      for (int c = 0; c < 3; ++c) d[j][c] = (1 - alpha) * d[j - 1][c] + alpha * d[j][c];
+    }
+  return {d[degree][0] / d[degree][2], d[degree][1] / d[degree][2]};
+}
+
+double DistanceToChord(TDxfPoint p, TDxfPoint a, TDxfPoint b) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
+  if (chord == 0) return std::hypot(p.X - a.X, p.Y - a.Y);
+  return std::abs((p.X - a.X) * dy - (p.Y - a.Y) * dx) / chord;
+}
+
+// A spline read from its groups: control points (10, 20), knots (40) and weights (41), world
+// coordinates.
+bool SplinePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std::string& why) {
+  std::vector<double> knots, weights;
+  std::vector<TDxfPoint> control;
+  for (const TDxfPair& pair : entity.Pairs) {
+    if (pair.Code == 40) knots.push_back(DxfReal(pair.Value()));
+    if (pair.Code == 41) weights.push_back(DxfReal(pair.Value()));
+    if (pair.Code == 10) control.push_back({DxfReal(pair.Value()), 0});
+    if (pair.Code == 20 && !control.empty()) control.back().Y = DxfReal(pair.Value());
+  }
+  if (!DxfSplineChords(entity.GetInt(71), knots, control, weights, points, why)) return false;
+  closed = (entity.GetInt(70) & 1) != 0;
+  return true;
+}
+
+}  // namespace
+
+int DxfChordCount(double radius, double sweep) { return ChordCount(radius, sweep); }
+
+// Each knot span is halved until the middle of each piece lies within the tolerance of its chord,
+// starting from four pieces a span so that a wave within a span is not missed.
+bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
+                     const std::vector<double>& weights, TDxfRing& points, std::string& why) {
+  const std::size_t count = control.size();
+  if (degree < 1 || count <= static_cast<std::size_t>(degree) || knots.size() != count + static_cast<std::size_t>(degree) + 1 ||
+      !std::is_sorted(knots.begin(), knots.end()) || !(knots[count] > knots[static_cast<std::size_t>(degree)])) {
+    why = "a spline of degree " + std::to_string(degree) + " with " + std::to_string(count) + " control points and " +
+          std::to_string(knots.size()) + " knots, which give no curve";
+    return false;
+  }
+  std::vector<TVector> weighted;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double weight = weights.size() == count ? weights[i] : 1;
+    if (!(weight > 0)) {
+      why = "a spline with a weight of " + DxfNumber(weight);
+      return false;
+    }
+    weighted.push_back({control[i].X * weight, control[i].Y * weight, weight});
+  }
+  const auto at = [&](double t) { return SplineAt(t, degree, knots, weighted); };
+  std::size_t budget = MaxChordsPerArc;
+  std::function<void(double, TDxfPoint, double, TDxfPoint, int)> piece = [&](double t0, TDxfPoint p0, double t1,
+                                                                                TDxfPoint p1, int depth) {
+    const double middle = (t0 + t1) / 2;
+    const TDxfPoint pm = at(middle);
+    if (depth < 30 && budget > 0 && DistanceToChord(pm, p0, p1) > DxfChordTolerance) {
+      piece(t0, p0, middle, pm, depth + 1);
+      piece(middle, pm, t1, p1, depth + 1);
+      return;
+    }
+    points.push_back(p0);
+    if (budget > 0) --budget;
+  };
+  for (std::size_t k = static_cast<std::size_t>(degree); k < count; ++k) {
+    const double a = knots[k], b = knots[k + 1];
+    if (!(b > a)) continue;
+    for (int q = 0; q < 4; ++q) {
+      const double t0 = a + (b - a) * q / 4, t1 = q == 3 ? b : a + (b - a) * (q + 1) / 4;
+      piece(t0, at(t0), t1, at(t1), 0);
+    }
+  }
+  if (budget == 0) {
+    why = "a spline too long to draw within " + DxfNumber(DxfChordTolerance) + " drawing units";
+    return false;
+  }
+  points.push_back(at(knots[count]));
+  return true;
+}
+
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
-                bool& closed, std::string* fault) {
+                bool& closed, std::string* fault, bool* snapped) {
   points.clear();
   closed = false;
+  if (snapped != nullptr) *snapped = false;
   const auto refuse = [&](const std::string& why) {
     points.clear();
     if (fault != nullptr) *fault = why;
     return false;
   };
   const std::string type = entity.Type();
-  if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE") return false;
+  const bool world = type == "ELLIPSE" || type == "SPLINE";  // written in world coordinates
+  if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE" && !world) return false;
   std::string why;
   if (type == "CIRCLE") {
     const TDxfPoint centre{entity.GetDouble(10), entity.GetDouble(20)};
@@ -126,6 +268,9 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
     points = DxfCircleRing(centre, radius);
     if (points.empty()) return refuse(TooLarge(radius));
     closed = true;
+  } else if (world) {
+    if (!(type == "ELLIPSE" ? EllipsePoints(entity, points, closed, why) : SplinePoints(entity, points, closed, why)))
+      return refuse(why);
   } else {
     std::vector<TVertex> vertices;
     bool closedFlag = false;
@@ -140,11 +285,15 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
         return refuse(why);
     }
     closed = closedFlag;
-    if (points.size() > 1 && Near(points.front(), points.back(), 0)) {
-      points.pop_back();
-      closed = true;
-    }
   }
+  // Ends that meet within the tolerance meet: the last point is snapped onto the first, so that a
+  // closing side shorter than the tolerance (a snap's float noise) cannot cross the first side.
+  while (points.size() > 1 && Near(points.front(), points.back(), DxfChordTolerance)) {
+    if (!closed && snapped != nullptr && !Near(points.front(), points.back(), 0)) *snapped = true;
+    points.pop_back();
+    closed = true;
+  }
+  if (world) return true;
   // Arcs are made into chords in the entity's own plane, then the points carried to the world,
   // so that a mirrored entity's arcs keep their sense.
   const TDxfRecord axes = DxfExtrusion(entity);
@@ -179,6 +328,8 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   if (entity.ValidArea) return {};
   TDxfGeometry geometry(points.front());
   fault = geometry.Fault({points, {}});
+  // A ring that only touches itself encloses its ground all the same, as parts.
+  if (fault == "crossing itself" && !geometry.TouchingParts(points).empty()) return {};
   entity.ValidArea = fault.empty();
   return fault;
 }
@@ -339,11 +490,78 @@ GEOSGeometry* PolygonalPart(GEOSContextHandle_t handle, GEOSGeometry* result) {
 
 }  // namespace
 
+namespace {
+
+// Snap rounding puts each point of an overlay's result at the middle of its cell of the grid. A
+// point whose cell holds one point of the inputs goes back to that point, so that what the
+// overlay did not change keeps its coordinates bit for bit: a lot's side drawn on a road's edge
+// stays on the edge of the grass the road left, and whether the grass covers the lot is then
+// answered without an overlay. A cell holding several distinct input points keeps its middle,
+// where snapping made them one.
+class TGridOrigins {
+public:
+  void Add(GEOSContextHandle_t handle, const GEOSGeometry* geometry) {
+    const int type = GEOSGeomTypeId_r(handle, geometry);
+    if (type == GEOS_POLYGON) {
+      AddRing(handle, GEOSGetExteriorRing_r(handle, geometry));
+      for (int h = 0; h < GEOSGetNumInteriorRings_r(handle, geometry); ++h)
+        AddRing(handle, GEOSGetInteriorRingN_r(handle, geometry, h));
+    } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+      for (int i = 0; i < GEOSGetNumGeometries_r(handle, geometry); ++i) Add(handle, GEOSGetGeometryN_r(handle, geometry, i));
+    }
+  }
+  // The result with its points put back; the result itself is let go.
+  GEOSGeometry* Restore(GEOSContextHandle_t handle, GEOSGeometry* result) {
+    if (Cells.empty()) return result;
+    GEOSGeometry* restored = GEOSGeom_transformXY_r(handle, result, &TGridOrigins::Back, this);
+    if (restored == nullptr) return result;
+    GEOSGeom_destroy_r(handle, result);
+    return restored;
+  }
+
+private:
+  struct TOrigin {
+    double X, Y;
+    bool Shared;
+  };
+  struct TCellHash {
+    std::size_t operator()(const std::pair<long long, long long>& cell) const {
+      return std::hash<long long>()(cell.first) * 31 ^ std::hash<long long>()(cell.second);
+    }
+  };
+  // The cell the overlay's precision rounds a coordinate into (half up, as it rounds).
+  static long long Cell(double value) { return static_cast<long long>(std::floor(value * (1 / DxfGridSize) + 0.5)); }
+  void AddRing(GEOSContextHandle_t handle, const GEOSGeometry* ring) {
+    const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(handle, ring);
+    unsigned size = 0;
+    if (sequence == nullptr || GEOSCoordSeq_getSize_r(handle, sequence, &size) == 0 || size == 0) return;
+    std::vector<double> buffer(size * 2);
+    GEOSCoordSeq_copyToBuffer_r(handle, sequence, buffer.data(), 0, 0);
+    for (unsigned i = 0; i < size; ++i) {
+      const double x = buffer[2 * i], y = buffer[2 * i + 1];
+      const auto [at, added] = Cells.try_emplace({Cell(x), Cell(y)}, TOrigin{x, y, false});
+      if (!added && (at->second.X != x || at->second.Y != y)) at->second.Shared = true;
+    }
+  }
+  static int Back(double* x, double* y, void* self) {
+    const auto& cells = static_cast<TGridOrigins*>(self)->Cells;
+    const auto found = cells.find({Cell(*x), Cell(*y)});
+    if (found != cells.end() && !found->second.Shared) *x = found->second.X, *y = found->second.Y;
+    return 1;
+  }
+  std::unordered_map<std::pair<long long, long long>, TOrigin, TCellHash> Cells;
+};
+
+}  // namespace
+
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
   GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
   if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, result));
+  TGridOrigins origins;
+  origins.Add(Context->Handle, a->Geometry);
+  origins.Add(Context->Handle, b->Geometry);
+  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, origins.Restore(Context->Handle, result)));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {
@@ -379,6 +597,11 @@ std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShape
     GEOSGeometry* result = all == nullptr ? nullptr
                            : onGrid        ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize)
                                            : GEOSUnaryUnion_r(handle, all);
+    if (result != nullptr && onGrid) {
+      TGridOrigins origins;
+      origins.Add(handle, all);
+      result = origins.Restore(handle, result);
+    }
     if (all != nullptr) GEOSGeom_destroy_r(handle, all);
     if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
     for (TShapePtr& part : Parts(std::make_shared<TShape>(handle, PolygonalPart(handle, result))))
@@ -423,6 +646,15 @@ bool TDxfGeometry::Contains(const TShapePtr& shape, TDxfPoint point) const {
   GEOSGeometry* p =
       GEOSGeom_createPointFromXY_r(Context->Handle, point.X - Origin.X, point.Y - Origin.Y);
   const bool inside = GEOSContains_r(Context->Handle, shape->Geometry, p) == 1;
+  GEOSGeom_destroy_r(Context->Handle, p);
+  return inside;
+}
+
+bool TDxfGeometry::CoversPoint(const TShapePtr& shape, TDxfPoint point) const {
+  if (IsEmpty(shape)) return false;
+  const GEOSPreparedGeometry* prepared = shape->Prepare();
+  GEOSGeometry* p = GEOSGeom_createPointFromXY_r(Context->Handle, point.X - Origin.X, point.Y - Origin.Y);
+  const bool inside = prepared != nullptr && GEOSPreparedCovers_r(Context->Handle, prepared, p) == 1;
   GEOSGeom_destroy_r(Context->Handle, p);
   return inside;
 }
@@ -547,6 +779,21 @@ std::string TDxfGeometry::Fault(const TDxfArea& area) const {
   if (text == "Valid Geometry") return {};
   if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
   return text;
+}
+
+std::vector<TDxfArea> TDxfGeometry::TouchingParts(const TDxfRing& ring) const {
+  if (ring.size() < 3) return {};
+  GEOSContextHandle_t handle = Context->Handle;
+  const TShapePtr polygon = Polygon({ring, {}});
+  GEOSGeometry* valid = GEOSMakeValid_r(handle, polygon->Geometry);
+  if (valid == nullptr) return {};
+  const TShapePtr made = std::make_shared<TShape>(handle, PolygonalPart(handle, valid));
+  // The ring's signed sum counts each region by how often the ring winds about it: it equals the
+  // ground made valid only when every region is wound once, the same way, which a crossing never
+  // leaves (the loops of a bow tie wind opposite ways).
+  const double ground = Area(made), drawn = std::abs(DxfRingArea(ring));
+  if (!(ground >= DxfSliverArea) || !(std::abs(ground - drawn) <= 1e-6 * ground)) return {};
+  return Areas(made);
 }
 
 double TDxfGeometry::RepairedArea(const TDxfRing& ring) const {

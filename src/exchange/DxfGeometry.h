@@ -63,12 +63,23 @@ private:
   std::unique_ptr<TTree> Tree;
 };
 
-// The outline of a polyline or circle in world coordinates, arcs as chords. closed: the
-// polyline is flagged closed or its ends meet. False for an entity that has no outline; for a
-// polyline or circle that cannot give one (a circle of radius 0 or less, an arc too large to
-// draw, a mesh), fault gets why.
+// The outline of a polyline, circle, ellipse or spline in world coordinates, arcs and curves as
+// chords within DxfChordTolerance. closed: the entity is flagged closed or its ends meet within the
+// tolerance, the last point then snapped onto the first (snapped: an entity not flagged closed
+// whose ends were apart by less than the tolerance). False for an entity that has no outline; for
+// one that cannot give one (a circle of radius 0 or less, an arc too large to draw, a mesh, a
+// spline whose knots give no curve), fault gets why.
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
-                bool& closed, std::string* fault = nullptr);
+                bool& closed, std::string* fault = nullptr, bool* snapped = nullptr);
+
+// The chords that keep an arc of the radius and sweep (radians) within DxfChordTolerance; 0 when
+// it would take more than 65,536 (too large to draw).
+int DxfChordCount(double radius, double sweep);
+// The points of a (rational) B-spline of the degree, knots and control points (weights: one a
+// point, or empty for all 1) as chords within DxfChordTolerance, its last point included,
+// appended to points; false (why) when they give no curve or one too long to draw.
+bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
+                     const std::vector<double>& weights, TDxfRing& points, std::string& why);
 
 // The outline of a circle in its own plane: the chords DxfOutline draws it with, from angle 0
 // counter-clockwise; empty for a radius of 0 or less or one too large to draw.
@@ -117,6 +128,9 @@ public:
   double Area(const TShapePtr& shape) const;  // square drawing units
   bool IsEmpty(const TShapePtr& shape) const;
   bool Contains(const TShapePtr& shape, TDxfPoint point) const;
+  // Whether the point lies in the shape or on its rings, the shape prepared once for all the
+  // points asked of it.
+  bool CoversPoint(const TShapePtr& shape, TDxfPoint point) const;
   // Whether b lies wholly in a (its boundary may touch a's); whether b lies in a's interior,
   // touching none of its rings. a is prepared once for all the questions asked of it.
   bool Covers(const TShapePtr& a, const TShapePtr& b) const;
@@ -140,6 +154,10 @@ public:
   TDxfBox Box(const TShapePtr& shape, double margin = 0) const;
   // "" when the ring is a valid simple polygon, else why not.
   std::string Fault(const TDxfArea& area) const;
+  // The polygons of a ring that touches itself without crossing (two squares sharing a corner, a
+  // notch whose tip touches a side, a spike doubling back), as it encloses them; empty for a ring
+  // that crosses itself.
+  std::vector<TDxfArea> TouchingParts(const TDxfRing& ring) const;
   // The ground a ring that is no valid polygon encloses, made valid (a bow tie's two loops);
   // square drawing units.
   double RepairedArea(const TDxfRing& ring) const;

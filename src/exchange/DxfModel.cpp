@@ -792,6 +792,24 @@ std::vector<TDxfRecord*> TDxfDrawing::EntitiesOn(const std::string& layer) const
   return entities;
 }
 
+std::vector<TDxfRecord*> TDxfDrawing::Attributes(const TDxfRecord& insert) const {
+  std::vector<TDxfRecord*> attributes;
+  const int index = IndexOf(&insert);
+  if (index < 0 || insert.Type() != "INSERT") return attributes;
+  for (std::size_t i = static_cast<std::size_t>(index) + 1; i < Records.size() && Records[i]->Type() == "ATTRIB"; ++i)
+    attributes.push_back(Records[i].get());
+  return attributes;
+}
+
+const TDxfRecord* TDxfDrawing::AttributeOwner(const TDxfRecord& attribute) const {
+  int index = IndexOf(&attribute);
+  if (index < 0 || attribute.Type() != "ATTRIB") return nullptr;
+  while (--index >= 0 && Records[static_cast<std::size_t>(index)]->Type() == "ATTRIB") {
+  }
+  if (index < 0 || Records[static_cast<std::size_t>(index)]->Type() != "INSERT") return nullptr;
+  return Records[static_cast<std::size_t>(index)].get();
+}
+
 std::vector<TDxfRecord*> TDxfDrawing::Vertices(const TDxfRecord& polyline) const {
   std::vector<TDxfRecord*> vertices;
   const int index = IndexOf(&polyline);
@@ -1117,7 +1135,8 @@ std::string StripMTextFormatting(const std::string& text, bool utf8) {
     };
     switch (code) {
       case '\\': case '{': case '}': plain += code; break;
-      case 'P': case 'X': case 'N': case '~': plain += ' '; break;
+      case 'P': case 'X': case 'N': plain += '\n'; break;  // a paragraph, line or column break
+      case '~': plain += ' '; break;
       case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
       case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T': case 'W':
       case 'p':
@@ -1154,6 +1173,22 @@ std::string StripMTextFormatting(const std::string& text, bool utf8) {
 }  // namespace
 
 std::string TDxfDrawing::PlainText(const TDxfRecord& text) const {
+  std::string plain = PlainParagraphsText(text);
+  std::replace(plain.begin(), plain.end(), '\n', ' ');
+  return plain;
+}
+
+std::vector<std::string> TDxfDrawing::PlainParagraphs(const TDxfRecord& text) const {
+  std::vector<std::string> paragraphs{""};
+  for (const char c : PlainParagraphsText(text))
+    if (c == '\n')
+      paragraphs.emplace_back();
+    else
+      paragraphs.back() += c;
+  return paragraphs;
+}
+
+std::string TDxfDrawing::PlainParagraphsText(const TDxfRecord& text) const {
   const bool utf8 = Utf8Text;
   if (text.Type() != "MTEXT") return ReadPercentCodes(text.Get(1), utf8);
   // Long texts come in chunks of code 3 before the last one of code 1.

@@ -384,6 +384,10 @@ public:
   // The entities of the model, in drawing order (entities of paper space and blocks left out).
   std::vector<TDxfRecord*> Entities() const;
   std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
+  // A block reference's ATTRIB records, up to its SEQEND; the block reference of an ATTRIB (null
+  // for one that follows none).
+  std::vector<TDxfRecord*> Attributes(const TDxfRecord& insert) const;
+  const TDxfRecord* AttributeOwner(const TDxfRecord& attribute) const;
   // A polyline's VERTEX records (R12 form), up to its SEQEND.
   std::vector<TDxfRecord*> Vertices(const TDxfRecord& polyline) const;
   // Removes the entity and, for a POLYLINE, its vertices and SEQEND.
@@ -399,6 +403,9 @@ public:
   // fractions and escaped characters written out; the "%%" codes of both read. Characters come
   // in the drawing's text: UTF-8 from R2007 on, Windows-1252 before.
   std::string PlainText(const TDxfRecord& text) const;
+  // The same text a paragraph at a time: an MTEXT's paragraph, line and column breaks part it
+  // (a TEXT, an ATTRIB is one paragraph).
+  std::vector<std::string> PlainParagraphs(const TDxfRecord& text) const;
 
   // The LAYER table's records (none in a drawing written with its entities alone).
   std::vector<TDxfRecord*> Layers() const;
@@ -428,6 +435,7 @@ private:
   // every drawing has, in a tables section before the blocks and entities.
   void AddMissingTables();
   void AddTable(const std::string& name, std::vector<TDxfPair> entry);
+  std::string PlainParagraphsText(const TDxfRecord& text) const;  // paragraphs parted by "\n"
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
   int EntitiesEnd() const;  // SectionEnd("ENTITIES"), where it was last found when still there
   mutable std::size_t EntitiesEndHint = 0;

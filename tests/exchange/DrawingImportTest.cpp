@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 #include "DrawingTestSupport.h"
@@ -52,6 +53,75 @@ public:
 std::string Counted(int imported, int leftOut) {
   return "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) + " imported, " +
          std::to_string(leftOut) + " left out";
+}
+
+// The entities of each layer, counted from the file's groups alone: each record of the entities
+// section (but a polyline's vertices and end) in model space, by its first layer group.
+std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
+  std::map<std::string, std::size_t> counts;
+  std::string text;  // lines ended by LF, whatever ended them
+  for (std::size_t i = 0; i < drawing.size(); ++i)
+    text += drawing[i] == '\r' && (i + 1 == drawing.size() || drawing[i + 1] != '\n') ? '\n' : drawing[i];
+  std::istringstream lines(text);
+  std::string code, value, layer, type;
+  bool entities = false, paper = false;
+  auto settle = [&] {
+    if (entities && !type.empty() && type != "VERTEX" && type != "SEQEND" && type != "ENDSEC" && !paper)
+      ++counts[UpperCase(layer)];
+    type.clear(), layer.clear(), paper = false;
+  };
+  auto trim = [](std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+  };
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    code = trim(code), value = trim(value);
+    if (code == "0") {
+      settle();
+      type = value;
+    } else if (code == "2" && type == "SECTION") {
+      entities = value == "ENTITIES";
+    } else if (code == "8" && layer.empty()) {
+      layer = value;
+    } else if (code == "67") {
+      paper = value == "1";
+    }
+  }
+  settle();
+  return counts;
+}
+
+// The log without its closing census, which is checked here: one line a layer of the import,
+// "Layer L: N entities (by kind): I imported, O left out", whose imported and left out add up to
+// N, and N the entities the file holds on that layer.
+std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, const std::string& drawing) {
+  std::vector<std::string> rest;
+  const auto counts = EntitiesByLayer(drawing);
+  std::set<std::string> layers;
+  for (const std::string& line : logged) {
+    if (line.rfind("Layer ", 0) != 0 || line.find(": ") == std::string::npos) {
+      rest.push_back(line);
+      continue;
+    }
+    const std::string layer = line.substr(6, line.find(": ") - 6);
+    layers.insert(layer);
+    const auto held = counts.count(UpperCase(layer)) ? counts.at(UpperCase(layer)) : 0;
+    if (line.find("no entities") != std::string::npos) {
+      EXPECT_EQ(held, 0u) << line;
+      continue;
+    }
+    std::size_t total = 0, imported = 0, leftOut = 0;
+    const auto colon = line.find(": ");
+    std::sscanf(line.c_str() + colon + 2, "%zu", &total);
+    const auto counted = line.rfind("): ");
+    std::sscanf(line.c_str() + counted + 3, "%zu imported, %zu left out", &imported, &leftOut);
+    EXPECT_EQ(imported + leftOut, total) << line;
+    EXPECT_EQ(total, held) << line;
+  }
+  EXPECT_EQ(layers, (std::set<std::string>{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS",
+                                            "SOIL-LETTERS"}));
+  return rest;
 }
 
 // A drawing, and what its import gives: the areas handed on, the log in order, or the error.
@@ -108,8 +178,8 @@ protected:
     TRecordingStatus status;
     std::map<std::string, double> areas;
     const auto error = RaisedException([&] { areas = ImportDrawing(c.Drawing, status); });
-    EXPECT_EQ(status.Logged, c.Logged);
     if (!c.Error.empty()) {
+      EXPECT_EQ(status.Logged, c.Logged);
       ASSERT_TRUE(error);
       EXPECT_NE(error->Message.find(c.Error), std::string::npos) << error->Message;
       return;
@@ -118,6 +188,7 @@ protected:
       ADD_FAILURE() << (error ? error->Message : "no table");
       return;
     }
+    EXPECT_EQ(CheckedCensus(status.Logged, c.Drawing), c.Logged);
     EXPECT_EQ(areas.size(), c.Expected.size());
     for (const auto& [key, area] : c.Expected)
       if (areas.count(key) == 0)
@@ -229,7 +300,7 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
       return status;
     });
     ASSERT_TRUE(made);
-    EXPECT_EQ(logged, std::vector<std::string>{Counted(2, 0)});
+    EXPECT_EQ(CheckedCensus(logged, c.Bytes), std::vector<std::string>{Counted(2, 0)});
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
       ASSERT_NE(subcat, nullptr) << number;
@@ -302,6 +373,93 @@ TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
   }
 }
 
+// Each length unit a drawing may name is converted under Automatic: the 1S and 2S squares of 100 by
+// 100 drawing units take 10,000 square units times the square of the unit in feet (the unit's
+// length by its definition: an inch is 0.0254 m, a foot 0.3048 m, a US survey foot 1200/3937 m).
+// A drawing naming no unit, or one that is no length, is refused before anything changes, naming
+// the code; a unit chosen in the settings holds, with a warning naming both where the drawing
+// says otherwise.
+TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
+  struct TCase {
+    const char* Name;
+    const char* Code;  // the header's $INSUNITS; null: the header names none
+    TImportItem Chosen;  // imFeet, imMeters, or imArea for Automatic
+    double MetresPerUnit;  // 0: refused
+    std::string Expected;  // the warning, or a part of the error
+  };
+  const double survey = 1200.0 / 3937.0;
+  const TCase cases[] = {
+      {"inches", "1", imArea, 0.0254, ""},
+      {"feet", "2", imArea, 0.3048, ""},
+      {"miles", "3", imArea, 1609.344, ""},
+      {"millimetres", "4", imArea, 0.001, ""},
+      {"centimetres", "5", imArea, 0.01, ""},
+      {"metres", "6", imArea, 1, ""},
+      {"kilometres", "7", imArea, 1000, ""},
+      {"microinches", "8", imArea, 0.0254e-6, ""},
+      {"mils", "9", imArea, 0.0254e-3, ""},
+      {"yards", "10", imArea, 0.9144, ""},
+      {"angstroms", "11", imArea, 1e-10, ""},
+      {"nanometres", "12", imArea, 1e-9, ""},
+      {"microns", "13", imArea, 1e-6, ""},
+      {"decimetres", "14", imArea, 0.1, ""},
+      {"decametres", "15", imArea, 10, ""},
+      {"hectometres", "16", imArea, 100, ""},
+      {"gigametres", "17", imArea, 1e9, ""},
+      {"astronomical units", "18", imArea, 149597870700, ""},
+      {"light years", "19", imArea, 299792458.0 * 86400 * 365.25, ""},
+      {"parsecs", "20", imArea, 149597870700 * 648000 / std::numbers::pi, ""},
+      {"US survey feet", "21", imArea, survey, ""},
+      {"US survey inches", "22", imArea, survey / 12, ""},
+      {"US survey yards", "23", imArea, survey * 3, ""},
+      {"US survey miles", "24", imArea, survey * 5280, ""},
+      {"unitless", "0", imArea, 0, "The drawing names no units ($INSUNITS 0, unitless)"},
+      {"no unit at all", nullptr, imArea, 0, "The drawing names no units (its header has no $INSUNITS)"},
+      {"a code no release defines", "25", imArea, 0, "The drawing's units ($INSUNITS 25) are none"},
+      {"feet chosen, metres drawn", "6", imFeet, 0.3048,
+       "Warning: the drawing says its units are metres ($INSUNITS 6), but the import settings say feet: its "
+       "lengths are taken as feet"},
+      {"metres chosen, millimetres drawn", "4", imMeters, 1,
+       "Warning: the drawing says its units are millimetres ($INSUNITS 4), but the import settings say metres: "
+       "its lengths are taken as metres"},
+      {"feet chosen, survey feet drawn", "21", imFeet, 0.3048, ""},
+      {"metres chosen, no unit drawn", nullptr, imMeters, 1, ""},
+  };
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const std::string written = "  9\r\n$INSUNITS\r\n 70\r\n2\r\n";
+  ASSERT_NE(fixture.find(written), std::string::npos);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    std::string drawing = fixture;
+    drawing.replace(drawing.find(written), written.size(),
+                    c.Code ? "  9\r\n$INSUNITS\r\n 70\r\n" + std::string(c.Code) + "\r\n" : "");
+    Project.ImportItems.reset(imFeet).reset(imMeters);
+    if (c.Chosen != imArea) Project.ImportItems.set(c.Chosen);
+    Calls.clear();
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+    if (c.MetresPerUnit == 0) {
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->Message.find(c.Expected), std::string::npos) << error->Message;
+      EXPECT_NE(error->Message.find("Choose Feet or Meters"), std::string::npos);
+      EXPECT_TRUE(Calls.empty());
+      // Refused at the opening, before the results layers were erased.
+      EXPECT_EQ(status.Steps.back(), "Opening Site.dxf");
+      continue;
+    }
+    ASSERT_FALSE(error) << error->Message;
+    ASSERT_EQ(Calls.size(), 2u);
+    const double feet = c.MetresPerUnit / 0.3048;
+    EXPECT_NEAR(Calls[0].AreaFactor, feet * feet, 1e-12 * feet * feet);
+    EXPECT_EQ(Calls[1].AreaFactor, Calls[0].AreaFactor);
+    const double squareFeet = SumAreasByNodeCoverSoil(Tables[1]).at("1S  ") * Calls[0].AreaFactor;
+    EXPECT_NEAR(squareFeet, 10000 * feet * feet, 1e-9 * 10000 * feet * feet);
+    const bool warned = !status.Logged.empty() && status.Logged.front().rfind("Warning: the drawing says", 0) == 0;
+    EXPECT_EQ(warned ? status.Logged.front() : std::string(), c.Expected);
+  }
+}
+
 TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
   TRecordingStatus status;
   ImportFromDrawing(Project, Project.ImportAreas, status);
@@ -313,7 +471,8 @@ TEST_F(DrawingImportTest, StepsComeInOrderAndCoversByDrawingOrder) {
       "Verifying subcatchment areas", "Finalizing drawing"};
   EXPECT_EQ(status.Steps, expected);
   EXPECT_TRUE(status.Finished);
-  EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(2, 0)});
+  EXPECT_EQ(CheckedCensus(status.Logged, ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf")),
+            std::vector<std::string>{Counted(2, 0)});
 }
 
 // Labelling a layer reads every text against every boundary: each layer is labelled once, its
@@ -554,8 +713,6 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
 // entity, its layer and its area; every text of the numbers' layer labels a boundary or is named;
 // a drawing whose numbers are no numbers, or whose layer holds no boundary, is refused saying so.
 TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
-  const std::string blankTexts =
-      "Warning: the text EntityID 204 on layer SUBCAT-NUMBERS is blank: it labels no area";
   // Lots drawn inside a block, the block inserted on the boundaries' layer.
   const std::string block =
       "  0\r\nBLOCK\r\n  5\r\n300\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockBegin\r\n"
@@ -564,8 +721,10 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
       LotPolyline(0x302, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
       "  0\r\nENDBLK\r\n  5\r\n303\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
   const std::string labels = LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + Label2;
+  // Texts of one kind are told in one line, with their count and names.
   const std::string labelsInNoArea =
-      "Warning: the text 1S (EntityID 202) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none";
+      "Warning: 2 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: 1S (EntityID 202), 2S "
+      "(EntityID 203); each is named in Site~Import.log";
   const double far = 1e12;  // a state plane's coordinates in millimetres, say
   const TDrawingCase cases[] = {
       {"a boundary not closed",
@@ -590,8 +749,9 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
        Lot2LeftOut,
        {"Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of "
         "10000.00 square drawing units is left out",
-        "Warning: the text EntityID 203 on layer SUBCAT-NUMBERS is blank: it labels no area", blankTexts,
-        "Warning: the text EntityID 205 on layer SUBCAT-NUMBERS is blank: it labels no area", Counted(1, 1)}},
+        "Warning: 3 texts on layer SUBCAT-NUMBERS are blank and label no area: EntityID 203, EntityID 204, "
+        "EntityID 205; each is named in Site~Import.log",
+        Counted(1, 1)}},
       {"a label in no boundary",
        DrawingWith(Lot1 + Lot2 + Label2 + LotText(0x204, "SUBCAT-NUMBERS", 250, 50, "3S")),
        BothLots,
@@ -647,13 +807,15 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
       {"boundaries on a misspelt layer",
        DrawingWith(LotPolyline(0x200, "SUBCAT", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
                    LotPolyline(0x201, "SUBCAT", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) + labels),
-       {}, {labelsInNoArea, Label2InNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
+       {}, {labelsInNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
       {"boundaries inside a block inserted on the layer",
        FixtureAround(Ground() + Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
                                        {{2, "LOTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}) +
                          labels,
                      block),
-       {}, {labelsInNoArea, Label2InNoArea},
+       {}, {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
+            "block are not read. Explode the block in the drawing program to import them.",
+            labelsInNoArea},
        "Layer SUBCATS holds no closed boundary\rLayer SUBCATS holds 1 block reference(s): boundaries inside a "
        "block are not read. Explode the block in the drawing program to import them."},
       // The block's lots lie to the right of the two drawn ones; only those two are read.
@@ -663,8 +825,8 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
                                 {{2, "LOTS"}, {10, "300.0"}, {20, "0.0"}, {30, "0.0"}}),
                      block),
        BothLots,
-       {"Warning: Layer SUBCATS holds 1 block reference(s): boundaries inside a block are not read. Explode "
-        "the block in the drawing program to import them.",
+       {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
+        "block are not read. Explode the block in the drawing program to import them.",
         Counted(2, 0)}},
       {"a number used twice",
        DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")),
@@ -696,9 +858,9 @@ namespace {
 
 // A grid of lots of 100 x 100 ft, each with its number and a pond on the pavement layer (a square
 // of 20 x 20 ft, or a circle of radius 8 ft), over one grass cover, a soil strip a row (A and B in
-// turn), with or without a street of 20 ft above each row that no boundary holds. At 24 x 24 lots
-// the ponds' cover is united at once and the grass, holding every pond as a hole, is cut near
-// each boundary alone; at 3 x 3 both go one after another. Either way each lot holds its pond
+// turn), with or without a street of 20 ft above each row that no boundary holds. Under more than
+// four boundaries (3 x 3 lots and more) the grass, holding every pond as a hole, is cut near each
+// boundary alone; at 2 x 2 (three boundaries) one after another. Either way each lot holds its pond
 // and the rest of its 10,000 sq ft as grass, on its row's soil; the last lot, drawn without its
 // boundary, and the streets keep their ground outside every subcatchment. A round pond's ground
 // is the circle's within the chords' tolerance, the same in every lot, and its piece is written
@@ -709,8 +871,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     bool Round;
     double Street;  // ft
   };
-  for (const TCase& c : {TCase{3, false, 0}, TCase{24, false, 0}, TCase{3, true, 20}, TCase{24, true, 0},
-                         TCase{24, true, 20}}) {
+  for (const TCase& c : {TCase{2, false, 0}, TCase{2, true, 20}, TCase{3, false, 0}, TCase{24, false, 0},
+                         TCase{3, true, 20}, TCase{24, true, 0}, TCase{24, true, 20}}) {
     const int side = c.Side;
     SCOPED_TRACE(std::to_string(side) + (c.Round ? " round" : " square") + " street " + std::to_string(c.Street));
     const double pitch = 100 + c.Street, width = side * 100.0;
@@ -731,7 +893,8 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
       }
     }
     TRecordingStatus status;
-    const auto areas = ImportDrawing(FixtureAround(entities), status);
+    const std::string drawing = FixtureAround(entities);
+    const auto areas = ImportDrawing(drawing, status);
     ASSERT_EQ(areas.count("1S Pavement A"), 1u);
     const double pond = c.Round ? areas.at("1S Pavement A") : 400;
     // The chords cut inside the circle, by at most its perimeter times their tolerance.
@@ -751,7 +914,7 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
         ADD_FAILURE() << "no " << key;
       else
         EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
-    EXPECT_EQ(status.Logged, std::vector<std::string>{Counted(side * side - 1, 0)});
+    EXPECT_EQ(CheckedCensus(status.Logged, drawing), std::vector<std::string>{Counted(side * side - 1, 0)});
     if (!c.Round) continue;
     // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole
     // (the last lot's, in none, may come back from an overlay as chords).
@@ -795,9 +958,282 @@ TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
   EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
   EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
   EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
-  ASSERT_EQ(second.Logged.size(), 2u);
-  EXPECT_EQ(second.Logged[1], Counted(2, 1));
-  EXPECT_NE(second.Logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
+  const std::vector<std::string> logged = CheckedCensus(second.Logged, drawing);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1], Counted(2, 1));
+  EXPECT_NE(logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string EllipseEntity(int handle, const std::string& layer, double x, double y, double major, double ratio) {
+  return Entity("ELLIPSE", handle, layer, "AcDbEllipse",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {11, DxfNumber(major)}, {21, "0.0"}, {31, "0.0"},
+                 {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {40, DxfNumber(ratio)}, {41, "0.0"},
+                 {42, DxfNumber(2 * std::numbers::pi)}});
+}
+
+// A closed periodic quadratic spline about the corners given, written as drawing programs write
+// one: its first two control points again at its end, uniform knots.
+std::string PeriodicSpline(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners) {
+  std::vector<std::array<double, 2>> control = corners;
+  control.push_back(corners[0]);
+  control.push_back(corners[1]);
+  TGroups groups{{210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {70, "11"}, {71, "2"},
+                 {72, std::to_string(control.size() + 3)}, {73, std::to_string(control.size())}, {74, "0"}};
+  for (std::size_t k = 0; k < control.size() + 3; ++k) groups.emplace_back(40, DxfNumber(static_cast<double>(k)));
+  for (const auto& [x, y] : control) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}});
+  return Entity("SPLINE", handle, layer, "AcDbSpline", groups);
+}
+
+// A hatch of polyline paths (each a ring of corners) or, with edges, of line edges.
+std::string HatchEntity(int handle, const std::string& layer, const std::vector<std::vector<std::array<double, 2>>>& paths,
+                        bool edges = false) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, std::to_string(paths.size())}};
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    const auto& path = paths[p];
+    if (edges) {
+      groups.insert(groups.end(), {{92, p == 0 ? "1" : "16"}, {93, std::to_string(path.size())}});
+      for (std::size_t k = 0; k < path.size(); ++k) {
+        const auto& a = path[k];
+        const auto& b = path[(k + 1) % path.size()];
+        groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(a[0])}, {20, DxfNumber(a[1])}, {11, DxfNumber(b[0])},
+                                     {21, DxfNumber(b[1])}});
+      }
+    } else {
+      groups.insert(groups.end(), {{92, p == 0 ? "3" : "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(path.size())}});
+      for (const auto& [x, y] : path) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    }
+    groups.emplace_back(97, "0");
+  }
+  groups.insert(groups.end(), {{75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "50.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+std::string LineEntity(int handle, const std::string& layer, double x1, double y1, double x2, double y2) {
+  return Entity("LINE", handle, layer, "AcDbLine",
+                {{10, DxfNumber(x1)}, {20, DxfNumber(y1)}, {30, "0.0"}, {11, DxfNumber(x2)}, {21, DxfNumber(y2)}, {31, "0.0"}});
+}
+
+std::string ArcEntity(int handle, const std::string& layer, double x, double y, double radius, double start, double end) {
+  return Entity("ARC", handle, layer, "AcDbCircle",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, DxfNumber(radius)}, {100, "AcDbArc"},
+                 {50, DxfNumber(start)}, {51, DxfNumber(end)}});
+}
+
+// A block reference on the layer with its attributes (on layer 0) reading the values given.
+std::string TagBlock(int handle, const std::string& layer, double x, double y, const std::vector<std::string>& values) {
+  std::string text = Entity("INSERT", handle, layer, "AcDbBlockReference",
+                            {{66, "1"}, {2, "LOT-TAG"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}});
+  for (std::size_t k = 0; k < values.size(); ++k)
+    text += Entity("ATTRIB", handle + 1 + static_cast<int>(k), "0", "AcDbText",
+                   {{10, DxfNumber(x)}, {20, DxfNumber(y - 5.0 * static_cast<double>(k))}, {30, "0.0"}, {40, "3.0"},
+                    {1, values[k]}, {100, "AcDbAttribute"}, {2, "TAG" + std::to_string(k)}, {70, "0"}});
+  return text + "  0\r\nSEQEND\r\n  5\r\n" + std::to_string(handle + 90) + "\r\n100\r\nAcDbEntity\r\n  8\r\n" + layer + "\r\n";
+}
+
+// The lot of 2S, 100 x 100 from (100, 0), as its corners.
+const std::vector<std::array<double, 2>> Lot2Corners{{100, 0}, {200, 0}, {200, 100}, {100, 100}};
+
+// Boundaries, covers and labels that are no polylines, and rings closed or touched within the
+// tolerance: each imports with its ground, worked out by formula (an ellipse's pi a b; a periodic
+// quadratic spline's ground is the polygon of its control sides' midpoints with two thirds of each
+// corner's triangle, Archimedes' parabolic segment; a half disc's pi r squared over 2), or is
+// named and counted. Chords fall inside curves by at most the perimeter times their tolerance.
+TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclose) {
+  const double pi = std::numbers::pi;
+  const double ellipse = pi * 50 * 30 / 2;  // each soil's half of 2S's ellipse
+  const double spline = (5000 + 4 * 1250 * 2.0 / 3) / 2;
+  const double halfDisc = pi * 50 * 50 / 2;
+  const double pond = pi * 20 * 10 / 2;  // each soil's half of 1S's elliptic pond
+  const std::string mtext2 =
+      Entity("MTEXT", 0x203, "SUBCAT-NUMBERS", "AcDbMText", {{10, "147"}, {20, "78.5"}, {30, "0.0"}, {40, "3.0"}, {1, "\\A1;2S\\PNorth lot"}});
+  const TDrawingCase cases[] = {
+      {"an ellipse as a boundary", DrawingWith(Lot1 + EllipseEntity(0x201, "SUBCATS", 150, 50, 50, 0.6) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", ellipse}, {"2S Grass B", ellipse},
+        {" Grass A", 5000 - ellipse}, {" Grass B", 5000 - ellipse}},
+       {Counted(2, 0)}, "", 2 * pi * 50 * DxfChordTolerance},
+      {"a closed periodic spline as a boundary", DrawingWith(Lot1 + PeriodicSpline(0x201, "SUBCATS", Lot2Corners) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", spline}, {"2S Grass B", spline},
+        {" Grass A", 5000 - spline}, {" Grass B", 5000 - spline}},
+       {Counted(2, 0)}, "", 400 * DxfChordTolerance},
+      {"a hatch with an island as a boundary",
+       DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, {{140, 20}, {160, 20}, {160, 40}, {140, 40}}}) + Label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 4600}, {"2S Grass B", 5000}, {" Grass A", 400}},
+       {Counted(2, 0)}},
+      {"a hatch of line edges as a boundary", DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners}, true) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"four lines drawn every which way as a boundary",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 100, 100, 200, 100) +
+                   LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 100, 0, 100, 100) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"three lines and an arc dipping into the lot as a boundary",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                   ArcEntity(0x205, "SUBCATS", 150, 100, 50, 180, 360) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000 - halfDisc},
+        {" Grass B", halfDisc}},
+       {Counted(2, 0)}, "", pi * 50 * DxfChordTolerance},
+      // The line across meets the square's sides in their middles: the square closes, the line is
+      // left over.
+      {"a line across a square of lines",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                   LineEntity(0x205, "SUBCATS", 200, 100, 100, 100) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
+                   LineEntity(0x207, "SUBCATS", 150, 0, 150, 100) + Label2),
+       BothLots,
+       {"Warning: the area EntityID 207 on layer SUBCATS is no valid area (a piece of linework whose ends meet no closed "
+        "chain): its area of 0.00 square drawing units is left out",
+        Counted(2, 1)}},
+      // Two halves of 2S sharing the line at x = 150: no chain closes without a branch.
+      {"lines that branch",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 150, 0) + LineEntity(0x204, "SUBCATS", 150, 0, 200, 0) +
+                   LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 200, 100, 150, 100) +
+                   LineEntity(0x207, "SUBCATS", 150, 100, 100, 100) + LineEntity(0x208, "SUBCATS", 100, 100, 100, 0) +
+                   LineEntity(0x209, "SUBCATS", 150, 0, 150, 100) + Label2),
+       Lot2LeftOut,
+       {[] {
+          std::string line = "Warning: 7 entities on layer SUBCATS are no valid area and are left out: ";
+          for (const char* id : {"201", "204", "205", "206", "207"})
+            line += std::string(id == std::string("201") ? "" : ", ") + "LINE EntityID " + id +
+                    " (a piece of linework that branches (lines shared by areas side by side): join each area's lines "
+                    "into a closed polyline)";
+          return line + ", and 2 more; each is named in Site~Import.log";
+        }(),
+        Label2InNoArea, Counted(1, 7)}},
+      {"a point on the boundaries' layer",
+       DrawingWith(Lot1 + Lot2 + Label2 + Entity("POINT", 0x207, "SUBCATS", "AcDbPoint", {{10, "5"}, {20, "5"}, {30, "0"}})),
+       BothLots, {"Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 0)}},
+      {"an elliptic pond on a cover layer",
+       DrawingWith(EllipseEntity(0x1F0, "COVER-PAVEMENT", 50, 50, 20, 0.5) + Lot1 + Lot2 + Label2),
+       {{"1S Grass A", 5000 - pond}, {"1S Grass B", 5000 - pond}, {"1S Pavement A", pond}, {"1S Pavement B", pond},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}, "", 2 * pi * 20 * DxfChordTolerance},
+      {"pavement hatched on a cover layer",
+       DrawingWith(HatchEntity(0x1F0, "COVER-PAVEMENT", {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}}) + Lot1 + Lot2 + Label2),
+       {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
+        {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}},
+      // Ends that meet within the tolerance close the ring, the last corner landing on or inside
+      // the first side: float noise of a snap.
+      {"a last corner 1e-9 along the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {100.000000001, 0}}) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"a last corner 4e-14 inside the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {100.00000000000004, 4e-14}}) + Label2),
+       BothLots, {Counted(2, 0)}},
+      {"a last corner 0.001 inside, not flagged closed",
+       DrawingWith(Lot1 + Polyline(0x201, "SUBCATS", {{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}, {100.001, 0.001, 0}}, "0") + Label2),
+       BothLots, {Counted(2, 0)}},
+      // Two squares of 50 sharing a corner at (150, 50): 2,500 on each soil.
+      {"a ring of two squares sharing a corner",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {150, 0}, {150, 50}, {200, 50}, {200, 100}, {150, 100}, {150, 50}, {100, 50}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 2500}, {"2S Grass B", 2500}, {" Grass A", 2500},
+        {" Grass B", 2500}},
+       {Counted(2, 0)}},
+      // A notch from the top whose tip touches the bottom side: the notch, 20 wide at the top and
+      // 100 deep, holds y / 5 of each height y: 250 below the soil line, 750 above.
+      {"a notch whose tip touches the first side",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {160, 100}, {150, 0}, {140, 100}, {100, 100}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 4750}, {"2S Grass B", 4250}, {" Grass A", 250},
+        {" Grass B", 750}},
+       {Counted(2, 0)}},
+      {"an MTEXT label of two paragraphs", DrawingWith(Lot1 + Lot2 + mtext2), BothLots,
+       {"Warning: the text 2S (EntityID 203) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 2S, is its "
+        "label, and the rest (North lot) is left",
+        Counted(2, 0)}},
+      {"a label held as a block's attribute", DrawingWith(Lot1 + Lot2 + TagBlock(0x210, "SUBCAT-NUMBERS", 147, 78.5, {"2S"})),
+       BothLots, {Counted(2, 0)}},
+      {"a block with two attributes on the labels' layer",
+       DrawingWith(Lot1 + Lot2 + TagBlock(0x210, "SUBCAT-NUMBERS", 147, 78.5, {"2S", "0.23 ac"})), Lot2LeftOut,
+       {"Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square "
+        "drawing units is left out",
+        "Warning: the block reference EntityID 210 on layer SUBCAT-NUMBERS is a block reference (block LOT-TAG) with 2 "
+        "attributes that show text (2S, 0.23 ac): it labels no area",
+        Counted(1, 1)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// With the polyline checks on, a ring whose ends meet within the tolerance is no invalid polyline.
+TEST_F(DrawingImportTest, EndsWithinTheToleranceAreNoInvalidPolylines) {
+  for (const TImportItem check : {imCheckPoly, imFixPoly}) {
+    Project.ImportItems.reset(imCheckPoly).reset(imFixPoly).set(check);
+    for (const std::string& last : {std::string("1.000000001"), std::string("1.001")}) {
+      SCOPED_TRACE(last);
+      ResetCadBridge();
+      const double x = 100 + (std::stod(last) - 1);
+      const std::string drawing =
+          DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}, {x, 0}}) + Label2);
+      TRecordingStatus status;
+      const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+      EXPECT_FALSE(error) << error->Message;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of every kind the import reads, as one file: 1S of lines and an arc dipping to the
+// soil line (half a disc of radius 50 taken from its top), with a spline pond (a periodic
+// quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33) and an
+// MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a block's
+// attribute; a point, a text on the pond's layer and a label outside every area, each named.
+TEST_F(DrawingImportTest, ADrawingOfEveryKindImportsItsGroundAndCountsEveryEntity) {
+  const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
+  const std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Kinds2000.dxf");
+  const TDrawingCase c{
+      "every kind",
+      drawing,
+      {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
+       {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
+       {"3S Grass B", 5000}},
+      {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
+       "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
+       "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+       "label, and the rest (West lot) is left",
+       "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
+       Counted(3, 0)},
+      "",
+      2 * pi * 50 * DxfChordTolerance};
+  ExpectImport(c);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts outside every lot (a sheet's notes on the numbers' layer) are told in one line with their
+// count and the first five, not a line each; the import's log beside the project names every one,
+// with every step.
+TEST_F(DrawingImportTest, StrayLabelsAreToldInOneLineAndEachIsNamedInTheLog) {
+  std::string strays;
+  for (int k = 0; k < 12; ++k) strays += LotText(0x400 + k, "SUBCAT-NUMBERS", 500 + 10 * k, 500, "N" + std::to_string(k));
+  TRecordingStatus status;
+  ImportDrawing(DrawingWith(Lot1 + Lot2 + Label2 + strays), status);
+  const std::vector<std::string> logged = CheckedCensus(status.Logged, DrawingWith(Lot1 + Lot2 + Label2 + strays));
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "Warning: 12 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: N0 "
+                        "(EntityID 400), N1 (EntityID 401), N2 (EntityID 402), N3 (EntityID 403), N4 (EntityID 404), and 7 "
+                        "more; each is named in Site~Import.log",
+                        Counted(2, 0)}));
+  const std::string log = ReadTestFile(DrawingImportLogName(Project));
+  EXPECT_EQ(log.rfind("Opening Site.dxf\r\n", 0), 0u);
+  for (int k = 0; k < 12; ++k) {
+    std::ostringstream id;
+    id << std::hex << std::uppercase << 0x400 + k;
+    const std::string line = "Warning: the text N" + std::to_string(k) + " (EntityID " + id.str() +
+                             ") on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("Layer SUBCAT-NUMBERS: 14 entities (14 TEXT): 2 imported, 12 left out\r\n"), std::string::npos);
+  EXPECT_NE(log.find(Counted(2, 0) + "\r\n"), std::string::npos);
 }
 
 }  // namespace

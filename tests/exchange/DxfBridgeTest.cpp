@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
 #include "project/Settings.h"
+#include "project/Sutils.h"
 
 namespace {
 
@@ -50,7 +52,9 @@ protected:
     for (const char* layer : {"SUBAREAS", "SUBAREAS-TEXT", "SUBAREAS-HATCH"}) bridge.EraseLayer(drawing, layer);
     bridge.OverlayLayer(drawing, "COVER-GRASS", "SUBAREAS", "GroundCover=Grass");
     bridge.OverlayLayer(drawing, "COVER-PAVEMENT", "SUBAREAS", "GroundCover=Pavement");
-    std::vector<std::string> warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
+    std::vector<std::string> warnings;
+    for (const auto& warning : bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings)
+      warnings.push_back(warning.Text);
     bridge.CutByBoundaries(drawing, "SUBCATS", "SUBAREAS", "NodeNumber");
     bridge.AssignLabels(drawing, "SOIL-LETTERS", "SOILS", "");
     bridge.CutByBoundaries(drawing, "SOILS", "SUBAREAS", "SoilGroup");
@@ -203,10 +207,10 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   }
   const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
+  EXPECT_NE(warnings[0].Text.find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
             std::string::npos)
-      << warnings[0];
-  EXPECT_NE(warnings[1].find("has 2 labels (3S, 4S)"), std::string::npos) << warnings[1];
+      << warnings[0].Text;
+  EXPECT_NE(warnings[1].Text.find("has 2 labels (3S, 4S)"), std::string::npos) << warnings[1].Text;
 }
 
 TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet) {
@@ -222,7 +226,8 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
   const TCase cases[] = {
       {"closed by its ends", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false, false},
       {"ends apart", {{0, 0}, {10, 0}, {10, 10}, {0, 1}}, true, true},
-      {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, true, false},
+      // Closed as it is read; the fix flags it closed in the drawing.
+      {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, false, false},
       {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true},
       {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, true, true},
   };
@@ -578,6 +583,61 @@ TEST(DxfAreaWork, AnOutlineEditedAfterItsCheckIsCheckedAgain) {
   EXPECT_TRUE(work.LayerAreas("A", &faults).empty());
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].Reason, "crossing itself");
+}
+
+}  // namespace
+
+namespace {
+
+// The drawings every census test reads: the fixtures, and any in the folder named by
+// PLUVEXIS_DXF_SAMPLES (drawings from the field, kept outside the source tree).
+std::vector<std::string> CensusDrawings() {
+  std::vector<std::string> files;
+  std::vector<std::string> folders{std::string(PLUVEXIS_FIXTURES) + "/drawing"};
+  if (const char* samples = std::getenv("PLUVEXIS_DXF_SAMPLES")) folders.push_back(samples);
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+      if (entry.is_regular_file() && LowerCase(entry.path().extension().string()) == ".dxf")
+        files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Whatever a layer holds, every entity on it is imported or left out, once: taken as a cover, as
+// boundaries labelled by texts of another layer, and as boundaries with their own texts, the
+// counts add up to the entities the layer holds, in every drawing at hand. A drawing the model
+// refuses (binary, damaged) is refused whole, changing nothing.
+TEST_F(DxfBridgeTest, EveryEntityOfEveryLayerIsImportedOrLeftOutInEveryDrawing) {
+  const std::vector<std::string> drawings = CensusDrawings();
+  ASSERT_GE(drawings.size(), 5u);
+  for (const std::string& file : drawings) {
+    SCOPED_TRACE(file);
+    ResetCadBridge();
+    const std::string drawing = Folder.Path + "census.dxf";
+    WriteTestFile(drawing, ReadTestFile(file));
+    TCadBridge& bridge = GetCadBridge();
+    if (RaisedException([&] { CadOpenDrawing(drawing, false); })) continue;
+    std::set<std::string> layers;
+    for (const TDxfRecord* entity : InstalledDxfBridge()->Find(drawing)->Drawing.Entities()) layers.insert(entity->Layer());
+    for (const std::string& layer : layers) {
+      SCOPED_TRACE(layer);
+      std::size_t total = 0;
+      for (const auto& [kind, count] : bridge.LayerCensus(drawing, layer)) total += count;
+      const auto overlay = bridge.OverlayLayer(drawing, layer, "CENSUS-PIECES", "GroundCover=Census");
+      EXPECT_EQ(overlay.Count.Imported + overlay.Count.LeftOut, total);
+      EXPECT_GE(overlay.Warnings.size(), overlay.Count.LeftOut > 0 ? 1u : 0u);
+      bridge.EraseLayer(drawing, "CENSUS-PIECES");
+      for (const std::string& texts : {std::string("CENSUS-NO-TEXTS"), layer}) {
+        const auto labelling = bridge.AssignLabels(drawing, texts, layer, "");
+        ASSERT_FALSE(labelling.Counts.empty());
+        EXPECT_EQ(labelling.Counts.front().Imported + labelling.Counts.front().LeftOut, total) << texts;
+        EXPECT_GE(labelling.Warnings.size(), labelling.Counts.front().LeftOut > 0 ? 1u : 0u);
+      }
+    }
+    bridge.CloseDrawing(drawing, false, 2);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+// Labels of a drawing's layers, and the labelling of a layer's areas by them.
+#include "exchange/DxfAreas.h"
+
+#include <algorithm>
+
+#include "exchange/DxfAreaNotes.h"
+#include "platform/Exception.h"
+#include "project/Sutils.h"
+
+using namespace DxfNotes;
+using TWarning = TCadBridge::TWarning;
+
+TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) const {
+  TLabelScan scan;
+  // A text's point: its insertion point, or the alignment point of an aligned one, in its own
+  // plane; an MTEXT's is in world coordinates already.
+  const auto position = [](const TDxfRecord& text) {
+    const std::string type = text.Type();
+    const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(type == "ATTRIB" ? 74 : 73) != 0) &&
+                         text.Has(11);
+    TDxfPoint point{text.GetDouble(aligned ? 11 : 10), text.GetDouble(aligned ? 21 : 20)};
+    if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
+    return point;
+  };
+  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+    const std::string type = entity->Type();
+    if (type == "TEXT" || type == "MTEXT" || (type == "ATTRIB" && [&] {
+          const TDxfRecord* owner = Drawing.AttributeOwner(*entity);
+          return owner == nullptr || !SameText(owner->Layer(), layer);
+        }())) {
+      TLabel label{"", position(*entity), entity, "", 1};
+      for (const std::string& paragraph : Drawing.PlainParagraphs(*entity)) {
+        const std::string text = Trim(paragraph);
+        if (text.empty()) continue;
+        if (label.Text.empty())
+          label.Text = text;
+        else
+          label.Rest += (label.Rest.empty() ? "" : " / ") + text;
+      }
+      if (label.Text.empty())
+        scan.Unusable.push_back({label, "is blank"});
+      else
+        scan.Labels.push_back(std::move(label));
+    } else if (type == "INSERT") {
+      // A block reference labels by its one attribute that shows text.
+      TLabel label{"", position(*entity), entity, "", 1};
+      std::vector<std::string> texts;
+      for (const TDxfRecord* attribute : Drawing.Attributes(*entity)) {
+        if (SameText(attribute->Layer(), layer)) ++label.Records;
+        const std::string text = Trim(Drawing.PlainText(*attribute));
+        if ((attribute->GetInt(70) & 1) != 0 || text.empty()) continue;
+        texts.push_back(text);
+        label.Text = text;
+        label.Position = position(*attribute);
+      }
+      const std::string block = " (block " + entity->Get(2) + ")";
+      if (texts.size() == 1) {
+        scan.Labels.push_back(std::move(label));
+        continue;
+      }
+      std::string named;
+      for (const std::string& text : texts) named += (named.empty() ? "" : ", ") + text;
+      label.Text.clear();
+      scan.Unusable.push_back({label, texts.empty() ? "is a block reference" + block + " with no attribute that shows text"
+                                                    : "is a block reference" + block + " with " +
+                                                          std::to_string(texts.size()) + " attributes that show text (" +
+                                                          named + ")"});
+    } else if (type != "ATTRIB") {
+      scan.Others.push_back(entity);
+    }
+  }
+  return scan;
+}
+
+std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
+  return ScanLabels(layer).Labels;
+}
+
+TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) const {
+  for (const TLabel& text : Labels(layer))
+    if (SameText(text.Text, Trim(label))) return text.Position;
+  throw Exception("Label " + label + " not found on layer " + layer);
+}
+
+TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
+                                                  const std::string& polylineLayer,
+                                                  const std::string& key) {
+  ChooseOrigin(polylineLayer);
+  const std::string tagKey = TagKey(key);
+  const bool oneLayer = SameText(textLayer, polylineLayer);
+  TCadBridge::TLabelling result;
+  TCadBridge::TLayerCount areas{polylineLayer}, texts{textLayer};
+  TLabelScan scan = ScanLabels(textLayer);
+  std::vector<TLabel>& labels = scan.Labels;
+  TDxfBoxIndex near;
+  for (const TLabel& label : labels)
+    near.Add({label.Position.X, label.Position.Y, label.Position.X, label.Position.Y});
+  std::vector<bool> inArea(labels.size()), used(labels.size());
+  std::vector<TWarning> areaWarnings;
+  std::vector<TDxfAreaFault> faults;
+  std::vector<TDxfRecord*> bounding;
+  // The label of an area and, under the key, what it names; both emptied for an area left out.
+  auto setLabel = [&](TDxfRecord& entity, const std::string& label) {
+    for (const std::string& name : {tagKey, std::string(LabelKey)}) {
+      if (entity.Tag(DxfTagApplication, name) != label) entity.SetTag(DxfTagApplication, name, label);
+      if (SameText(name, LabelKey)) break;
+    }
+  };
+  // An entity's areas (a hatch's paths apart, a ring's parts) take the one label inside any of them.
+  const TDxfLayerArea* entity = nullptr;
+  std::vector<std::size_t> inside;
+  double size = 0;
+  auto settle = [&] {
+    if (entity == nullptr) return;
+    std::sort(inside.begin(), inside.end());
+    inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+    for (const std::size_t k : inside) inArea[k] = true;
+    // The cut reads the label under "Label" whatever the key, so that it sees this assignment
+    // and not a key's tag left by an earlier one.
+    const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
+    setLabel(*entity->Entity, label);
+    const std::size_t records = 1 + entity->Members.size();
+    if (inside.size() == 1) {
+      used[inside.front()] = true;
+      result.Labelled.push_back({entity->Entity->Id(), label, size});
+      areas.Imported += records;
+    } else {
+      areas.LeftOut += records;
+      std::string found;
+      for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
+      const std::string named = EntityNames(*entity->Entity, entity->Members);
+      areaWarnings.push_back(
+          {"Warning: the area " + named + " on layer " + polylineLayer +
+               (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) + " labels (" + found + ")") +
+               " on layer " + textLayer + ": its area of " + FormatArea(size) + " square drawing units is left out",
+           "areas on layer " + polylineLayer +
+               (inside.empty() ? " have no label on layer " : " have more than one label on layer ") + textLayer +
+               " and are left out",
+           named + (inside.empty() ? "" : " (" + found + ")")});
+    }
+    entity = nullptr;
+    inside.clear();
+    size = 0;
+  };
+  TDxfLayerArea current;
+  ForEachLayerArea(
+      polylineLayer, &faults,
+      [&](TDxfLayerArea& area) {
+        if (entity != nullptr && entity->Entity != area.Entity) settle();
+        const auto shape = Geometry.Polygon(area.Area);
+        for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
+          if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
+        size += Geometry.Area(shape);
+        if (entity == nullptr) {
+          current = {area.Entity, {}, area.Outline, area.Members};
+          entity = &current;
+        }
+      },
+      &bounding);
+  settle();
+  // An outline left out keeps no label of an earlier import, which the cut would go by.
+  for (const TDxfAreaFault& fault : faults) {
+    setLabel(*fault.Entity, {});
+    areas.LeftOut += 1 + fault.Members.size();
+  }
+  result.LeftOut = faults.size() + areaWarnings.size();
+  AppendFaultWarnings(faults, polylineLayer, result.Warnings);
+  result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
+  // What encloses no area: on a layer of labels too, its labels are counted as labels.
+  std::vector<TDxfRecord*> leftOut;
+  for (TDxfRecord* other : bounding) {
+    const std::string type = other->Type();
+    if (oneLayer && (type == "TEXT" || type == "MTEXT" || type == "INSERT" || type == "ATTRIB")) continue;
+    if (type == "INSERT") ++result.BlockReferences;
+    leftOut.push_back(other);
+  }
+  areas.LeftOut += leftOut.size();
+  AppendBoundingWarnings(leftOut, polylineLayer, result.Warnings);
+  // Every entity of the text layer: a label taken, or named.
+  for (const auto& [label, why] : scan.Unusable) {
+    texts.LeftOut += label.Records;
+    const std::string type = label.Entity->Type();
+    result.Warnings.push_back({"Warning: the " + std::string(type == "INSERT" ? "block reference " : "text ") +
+                                   EntityName(*label.Entity) + " on layer " + textLayer + " " + why + ": it labels no area",
+                               (type == "INSERT" ? "block references on layer " : "texts on layer ") + textLayer + " " +
+                                   (why == "is blank" ? "are blank" : "give no label") + " and label no area",
+                               EntityName(*label.Entity)});
+  }
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const TLabel& label = labels[k];
+    (used[k] ? texts.Imported : texts.LeftOut) += label.Records;
+    const std::string named = label.Text + " (" + EntityName(*label.Entity) + ")";
+    if (!inArea[k])
+      result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer + " lies in no area of layer " +
+                                     polylineLayer + ": it labels none",
+                                 "texts on layer " + textLayer + " lie in no area of layer " + polylineLayer +
+                                     " and label none",
+                                 named});
+    if (used[k] && !label.Rest.empty())
+      result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer +
+                                     " holds more than one paragraph: its first, " + label.Text +
+                                     ", is its label, and the rest (" + label.Rest + ") is left",
+                                 "texts on layer " + textLayer +
+                                     " hold more than one paragraph: the first is the label, the rest is left",
+                                 named + ": " + label.Rest});
+  }
+  if (!oneLayer) {
+    texts.LeftOut += scan.Others.size();
+    for (const TDxfRecord* other : scan.Others)
+      result.Warnings.push_back({"Warning: the " + other->Type() + " " + EntityName(*other) + " on layer " + textLayer +
+                                     " is no text: it labels no area",
+                                 "entities on layer " + textLayer + " are no texts and label no area",
+                                 other->Type() + " " + EntityName(*other)});
+  }
+  if (oneLayer) {
+    areas.Imported += texts.Imported;
+    areas.LeftOut += texts.LeftOut;
+    result.Counts = {areas};
+  } else {
+    result.Counts = {areas, texts};
+  }
+  Drawing.RegisterApplication(DxfTagApplication);
+  return result;
+}

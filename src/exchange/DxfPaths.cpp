@@ -1,0 +1,338 @@
+// A hatch's boundary paths read group by group, and lines and arcs joined into closed chains.
+#include "exchange/DxfPaths.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace {
+
+constexpr double Degrees = std::numbers::pi / 180;
+
+// Reads a record's groups in order, as a hatch's paths must be read: each path's groups stand in
+// a fixed sequence, and the same codes (10, 20) serve every path and the seed points after them.
+class TGroupCursor {
+public:
+  TGroupCursor(const TDxfRecord& record, std::size_t from) : Groups(record.Pairs), At(from) {}
+  bool Next(int code) const { return At < Groups.size() && Groups.Code(At) == code; }
+  // The value of the next group, which must have the code.
+  bool Take(int code, double& value) {
+    if (!Next(code)) return false;
+    value = DxfReal(Groups.Value(At++));
+    return true;
+  }
+  bool Point(int xCode, TDxfPoint& point) { return Take(xCode, point.X) && Take(xCode + 10, point.Y); }
+  std::size_t Position() const { return At; }
+  void Rewind(std::size_t to) { At = to; }
+
+private:
+  const TDxfGroups& Groups;
+  std::size_t At;
+};
+
+int Whole(double value) { return std::isfinite(value) ? static_cast<int>(value) : -1; }
+
+// Points of an arc of the ellipse (a circle with a ratio of 1) from the start parameter through
+// the sweep (radians, negative clockwise), its end included.
+bool ArcPoints(TDxfPoint centre, TDxfPoint major, double ratio, double start, double sweep, TDxfRing& points) {
+  const double radius = std::hypot(major.X, major.Y);
+  const int count = DxfChordCount(radius, sweep);
+  if (count == 0 || !(radius > 0)) return false;
+  const TDxfPoint minor{-major.Y * ratio, major.X * ratio};
+  for (int k = 0; k <= count; ++k) {
+    const double t = start + sweep * k / count;
+    points.push_back({centre.X + major.X * std::cos(t) + minor.X * std::sin(t),
+                      centre.Y + major.Y * std::cos(t) + minor.Y * std::sin(t)});
+  }
+  return true;
+}
+
+// The sweep from start to end (radians) the way the edge turns: counter-clockwise within (0, 2 pi],
+// clockwise the same, negative. A clockwise edge is written with its angles mirrored.
+double Sweep(double& start, double end, bool counterClockwise) {
+  if (!counterClockwise) {
+    start = -start;
+    end = -end;
+  }
+  double sweep = counterClockwise ? end - start : start - end;
+  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  while (sweep > 2 * std::numbers::pi + 1e-12) sweep -= 2 * std::numbers::pi;
+  return counterClockwise ? sweep : -sweep;
+}
+
+bool Meets(TDxfPoint a, TDxfPoint b) { return std::hypot(a.X - b.X, a.Y - b.Y) <= DxfChordTolerance; }
+
+// One edge of a path as points from its start to its end; false when it cannot be read or drawn.
+bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
+  double type = 0;
+  if (!groups.Take(72, type)) return false;
+  TDxfPoint a, b;
+  double radius = 0, ratio = 1, start = 0, end = 0, ccw = 1;
+  switch (Whole(type)) {
+    case 1:
+      if (!groups.Point(10, a) || !groups.Point(11, b)) return false;
+      points = {a, b};
+      return true;
+    case 2: {
+      if (!groups.Point(10, a) || !groups.Take(40, radius) || !groups.Take(50, start) || !groups.Take(51, end) ||
+          !groups.Take(73, ccw))
+        return false;
+      start *= Degrees;
+      const double sweep = Sweep(start, end * Degrees, ccw != 0);
+      return ArcPoints(a, {radius, 0}, 1, start, sweep, points);
+    }
+    case 3: {
+      if (!groups.Point(10, a) || !groups.Point(11, b) || !groups.Take(40, ratio) || !groups.Take(50, start) ||
+          !groups.Take(51, end) || !groups.Take(73, ccw))
+        return false;
+      start *= Degrees;
+      const double sweep = Sweep(start, end * Degrees, ccw != 0);
+      return ratio > 0 && ArcPoints(a, b, ratio, start, sweep, points);
+    }
+    case 4: {
+      double degree = 0, rational = 0, periodic = 0, knotCount = 0, controlCount = 0;
+      if (!groups.Take(94, degree) || !groups.Take(73, rational) || !groups.Take(74, periodic) ||
+          !groups.Take(95, knotCount) || !groups.Take(96, controlCount))
+        return false;
+      std::vector<double> knots(static_cast<std::size_t>(std::clamp(Whole(knotCount), 0, 1 << 20)));
+      for (double& knot : knots)
+        if (!groups.Take(40, knot)) return false;
+      std::vector<TDxfPoint> control(static_cast<std::size_t>(std::clamp(Whole(controlCount), 0, 1 << 20)));
+      std::vector<double> weights;
+      for (TDxfPoint& point : control) {
+        if (!groups.Point(10, point)) return false;
+        double weight = 1;
+        if (rational != 0 && groups.Take(42, weight)) weights.push_back(weight);
+      }
+      // Later releases follow with the spline's fit data; after the last edge a 97 group may also
+      // be the path's count of source objects, which a 97 of fit data precedes.
+      double fitCount = 0;
+      const std::size_t before = groups.Position();
+      if (groups.Take(97, fitCount)) {
+        const bool fit = fitCount > 0 ? groups.Next(11) : groups.Next(97) || !last;
+        if (!fit) {
+          groups.Rewind(before);
+        } else {
+          TDxfPoint skipped;
+          for (int k = 0; k < Whole(fitCount); ++k)
+            if (!groups.Point(11, skipped)) return false;
+          if (groups.Next(12)) groups.Point(12, skipped);
+          if (groups.Next(13)) groups.Point(13, skipped);
+        }
+      }
+      std::string why;
+      return DxfSplineChords(Whole(degree), knots, control, weights, points, why);
+    }
+    default:
+      return false;
+  }
+}
+
+// One boundary path as a closed ring in the hatch's own plane.
+bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
+  double flags = 0, count = 0;
+  if (!groups.Take(92, flags)) return false;
+  ring.clear();
+  if ((Whole(flags) & 2) != 0) {
+    double bulged = 0, closedFlag = 0;
+    if (!groups.Take(72, bulged) || !groups.Take(73, closedFlag) || !groups.Take(93, count)) return false;
+    std::vector<std::pair<TDxfPoint, double>> vertices(static_cast<std::size_t>(std::clamp(Whole(count), 0, 1 << 24)));
+    for (auto& [point, bulge] : vertices) {
+      if (!groups.Point(10, point)) return false;
+      if (bulged != 0) groups.Take(42, bulge);
+    }
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      const auto& [a, bulge] = vertices[i];
+      const TDxfPoint b = vertices[(i + 1) % vertices.size()].first;
+      ring.push_back(a);
+      if (bulge == 0 || (i + 1 == vertices.size() && Meets(a, b))) continue;
+      // The arc through the bulge: its centre, radius and sweep as a polyline's arc has them.
+      const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
+      if (chord == 0) continue;
+      const double offset = chord * (1 - bulge * bulge) / (4 * bulge);
+      const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
+      const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
+      TDxfRing arc;
+      if (!ArcPoints(centre, {radius, 0}, 1, std::atan2(a.Y - centre.Y, a.X - centre.X), 4 * std::atan(bulge), arc))
+        return false;
+      ring.insert(ring.end(), arc.begin() + 1, arc.end() - 1);
+    }
+  } else {
+    if (!groups.Take(93, count)) return false;
+    const int edges = Whole(count);
+    for (int e = 0; e < edges; ++e) {
+      TDxfRing points;
+      if (!ReadEdge(groups, e + 1 == edges, points) || points.empty()) return false;
+      // An edge drawn from its end to its start still joins the path.
+      if (!ring.empty() && !Meets(ring.back(), points.front()) && Meets(ring.back(), points.back()))
+        std::reverse(points.begin(), points.end());
+      if (!ring.empty() && !Meets(ring.back(), points.front())) return false;
+      ring.insert(ring.end(), points.begin() + (ring.empty() ? 0 : 1), points.end());
+    }
+  }
+  double sources = 0, handle = 0;
+  if (groups.Take(97, sources))
+    for (int k = 0; k < Whole(sources); ++k)
+      if (!groups.Take(330, handle) && !groups.Next(330)) break;
+  while (ring.size() > 1 && Meets(ring.front(), ring.back())) ring.pop_back();
+  return ring.size() >= 3;
+}
+
+// Whether the point lies inside the ring (crossings of a ray to the right).
+bool Inside(const TDxfRing& ring, TDxfPoint p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if ((ring[i].Y > p.Y) != (ring[j].Y > p.Y) &&
+        p.X < (ring[j].X - ring[i].X) * (p.Y - ring[i].Y) / (ring[j].Y - ring[i].Y) + ring[i].X)
+      inside = !inside;
+  return inside;
+}
+
+}  // namespace
+
+bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::string& why) {
+  areas.clear();
+  const std::size_t first = hatch.Pairs.Find(91);
+  TGroupCursor groups(hatch, first);
+  double count = 0;
+  if (!groups.Take(91, count) || Whole(count) < 1) {
+    why = "a hatch without boundary paths";
+    return false;
+  }
+  std::vector<TDxfRing> rings(static_cast<std::size_t>(std::min(Whole(count), 1 << 20)));
+  for (std::size_t k = 0; k < rings.size(); ++k)
+    if (!ReadPath(groups, rings[k])) {
+      why = "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
+      return false;
+    }
+  const TDxfRecord axes = DxfExtrusion(hatch);
+  for (TDxfRing& ring : rings)
+    for (TDxfPoint& point : ring) DxfToWorld(axes, point.X, point.Y);
+  double style = 0;
+  TGroupCursor(hatch, groups.Position()).Take(75, style);
+  // Each path's depth: the paths it lies inside. Paths do not cross, so one point tells.
+  std::vector<std::size_t> order(rings.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::abs(DxfRingArea(rings[a])) > std::abs(DxfRingArea(rings[b]));
+  });
+  std::vector<int> depth(rings.size(), 0);
+  std::vector<long> parent(rings.size(), -1);
+  for (std::size_t n = 0; n < order.size(); ++n)
+    for (std::size_t m = n; m-- > 0;)
+      if (Inside(rings[order[m]], rings[order[n]].front())) {
+        depth[order[n]] = depth[order[m]] + 1;
+        parent[order[n]] = static_cast<long>(order[m]);
+        break;
+      }
+  std::map<std::size_t, std::size_t> areaOf;  // a ring of ground: its area's number
+  for (const std::size_t i : order) {
+    const bool ground = Whole(style) == 2 ? depth[i] == 0 : Whole(style) == 1 ? depth[i] == 0 : depth[i] % 2 == 0;
+    if (ground) {
+      areaOf[i] = areas.size();
+      areas.push_back({rings[i], {}});
+    } else if (parent[i] >= 0 && areaOf.count(static_cast<std::size_t>(parent[i])) != 0 &&
+               (Whole(style) == 0 || (Whole(style) == 1 && depth[i] == 1))) {
+      areas[areaOf[static_cast<std::size_t>(parent[i])]].Holes.push_back(rings[i]);
+    }
+  }
+  return true;
+}
+
+void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& chains,
+               std::vector<TDxfLoose>& loose) {
+  // Each piece as points from one end to the other.
+  std::vector<TDxfRing> paths(pieces.size());
+  std::vector<bool> drawn(pieces.size(), false);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const TDxfRecord& piece = *pieces[i];
+    if (piece.Type() == "LINE") {
+      paths[i] = {{piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(11), piece.GetDouble(21)}};
+      drawn[i] = true;
+    } else {
+      const double start = piece.GetDouble(50) * Degrees;
+      double sweep = piece.GetDouble(51) * Degrees - start;
+      while (sweep <= 0) sweep += 2 * std::numbers::pi;
+      drawn[i] = ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
+                           paths[i]);
+      const TDxfRecord axes = DxfExtrusion(piece);
+      for (TDxfPoint& point : paths[i]) DxfToWorld(axes, point.X, point.Y);
+    }
+    if (!drawn[i]) loose.push_back({pieces[i], "an arc that cannot be drawn within " + DxfNumber(DxfChordTolerance) + " drawing units"});
+  }
+  // Ends that meet share a node: ends are put on a grid of the tolerance and matched with the
+  // ends in the cells about them.
+  std::vector<TDxfPoint> nodes;
+  std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+  auto nodeOf = [&](TDxfPoint p) {
+    const auto cx = static_cast<long long>(std::floor(p.X / DxfChordTolerance));
+    const auto cy = static_cast<long long>(std::floor(p.Y / DxfChordTolerance));
+    for (long long x = cx - 1; x <= cx + 1; ++x)
+      for (long long y = cy - 1; y <= cy + 1; ++y)
+        if (const auto found = cells.find({x, y}); found != cells.end())
+          for (const std::size_t n : found->second)
+            if (Meets(nodes[n], p)) return n;
+    nodes.push_back(p);
+    cells[{cx, cy}].push_back(nodes.size() - 1);
+    return nodes.size() - 1;
+  };
+  std::vector<std::array<std::size_t, 2>> ends(pieces.size());
+  std::vector<std::vector<std::size_t>> at;  // the pieces at each node
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!drawn[i]) continue;
+    ends[i] = {nodeOf(paths[i].front()), nodeOf(paths[i].back())};
+    at.resize(nodes.size());
+    at[ends[i][0]].push_back(i);
+    at[ends[i][1]].push_back(i);
+  }
+  // Connected linework: closed without a branch when every node holds two ends.
+  std::vector<long> component(pieces.size(), -1);
+  long components = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!drawn[i] || component[i] >= 0) continue;
+    std::vector<std::size_t> stack{i}, members;
+    component[i] = components;
+    bool simple = true;
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      members.push_back(p);
+      for (const std::size_t node : ends[p]) {
+        if (at[node].size() != 2) simple = false;
+        for (const std::size_t q : at[node])
+          if (component[q] < 0) {
+            component[q] = components;
+            stack.push_back(q);
+          }
+      }
+    }
+    ++components;
+    std::sort(members.begin(), members.end());
+    const bool selfClosed = members.size() == 1 && ends[i][0] == ends[i][1];
+    if (!simple && !selfClosed) {
+      const bool branches = std::any_of(members.begin(), members.end(), [&](std::size_t p) {
+        return at[ends[p][0]].size() > 2 || at[ends[p][1]].size() > 2;
+      });
+      for (const std::size_t p : members)
+        loose.push_back({pieces[p], branches ? "a piece of linework that branches (lines shared by areas side by side): "
+                                               "join each area's lines into a closed polyline"
+                                             : "a piece of linework whose ends meet no closed chain"});
+      continue;
+    }
+    // Walk the cycle from its earliest piece.
+    TDxfChain chain;
+    std::size_t piece = members.front(), node = ends[piece][0];
+    do {
+      chain.Members.push_back(pieces[piece]);
+      TDxfRing path = paths[piece];
+      if (ends[piece][0] != node) std::reverse(path.begin(), path.end());
+      chain.Ring.insert(chain.Ring.end(), path.begin(), path.end() - 1);
+      node = ends[piece][0] == node ? ends[piece][1] : ends[piece][0];
+      const auto& there = at[node];
+      piece = there[0] == piece ? there[1] : there[0];
+    } while (piece != members.front() && chain.Members.size() <= members.size());
+    chains.push_back(std::move(chain));
+  }
+}
