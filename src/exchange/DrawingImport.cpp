@@ -77,7 +77,9 @@ public:
       std::string line = "Warning: " + Thousands(all.size()) + " " + warning.Kind + ": ";
       for (std::size_t k = 0; k < all.size() && k < NamedInLine; ++k) line += (k == 0 ? "" : ", ") + all[k]->Name;
       if (all.size() > NamedInLine) line += ", and " + Thousands(all.size() - NamedInLine) + " more";
-      Status.Log(line + "; each is named in " + ExtractFileName(LogName()));
+      // A project with no file yet has no folder for the log, so the line cannot send the user there.
+      Status.Log(line + (Project.Name.empty() ? std::string("; save the project to have each named in an import log")
+                                              : "; each is named in " + ExtractFileName(LogName())));
     }
   }
 

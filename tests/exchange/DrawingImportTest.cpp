@@ -1236,4 +1236,21 @@ TEST_F(DrawingImportTest, StrayLabelsAreToldInOneLineAndEachIsNamedInTheLog) {
   EXPECT_NE(log.find(Counted(2, 0) + "\r\n"), std::string::npos);
 }
 
+// A project with no file yet has nowhere to keep the log, so the line does not send the user to one.
+TEST_F(DrawingImportTest, StrayLabelsOfAProjectNotYetSavedNameNoLogThatIsNotWritten) {
+  std::string strays;
+  for (int k = 0; k < 3; ++k) strays += LotText(0x400 + k, "SUBCAT-NUMBERS", 500 + 10 * k, 500, "N" + std::to_string(k));
+  const std::string drawing = DrawingWith(Lot1 + Lot2 + Label2 + strays);
+  WriteTestFile(Folder.Path + "Site.dxf", drawing);
+  Project.ImportAreas = Folder.Path + "Site.dxf";
+  Project.Name.clear();
+  TRecordingStatus status;
+  ImportFromDrawing(Project, Project.ImportAreas, status);
+  const auto line = std::find_if(status.Logged.begin(), status.Logged.end(),
+                                 [](const std::string& l) { return l.rfind("Warning: 3 texts", 0) == 0; });
+  ASSERT_NE(line, status.Logged.end());
+  EXPECT_NE(line->find("save the project to have each named in an import log"), std::string::npos) << *line;
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path + "~Import.log"));
+}
+
 }  // namespace
