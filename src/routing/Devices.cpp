@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
 #include "routing/DevChannel.h"
@@ -108,9 +109,9 @@ void TDevice::ReadFromList(TStringList& lines) {
   TPondElement::ReadFromList(lines);
   std::string value;
   if (TakeKeyValue(lines, "Routing", value)) Routing = StrToOutflowIndex(value);
-  if (TakeKeyValue(lines, "Rise", value))
-    SetRise(Project->ParseFileValue(value, TUnitType::Length, false));
-  if (TakeKeyValue(lines, "DischMult", value)) DischMult = StrToFloatLoose(value);
+  double rise = 0;
+  if (TakeRangedValue(lines, "Rise", *Project, TUnitType::Length, TQuantity::Length, rise)) SetRise(rise);
+  TakeRangedNumber(lines, "DischMult", TQuantity::Multiplier, DischMult);
   if (TakeKeyValue(lines, "Equation", value)) Equation = StrToEquation(value, EquationCount());
 }
 

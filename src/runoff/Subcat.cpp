@@ -11,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "project/ValueRanges.h"
 #include "runoff/RunoffReplay.h"
 #include "runoff/UH.h"
 
@@ -356,16 +357,9 @@ void TSubcat::ReadSections(TStringList& lines) {
 void TSubcat::ReadAreaSection(TStringList& lines) {
   TSubArea& subArea = NewSubArea();
   std::string value;
-  // Only values above 0 are written, so a negative one would come back as 0.
-  const auto nonNegative = [&](const char* key, TUnitType type, double& field) {
-    if (!TakeKeyValue(lines, key, value)) return;
-    std::string text = value;
-    field = Project->ParseFileValue(text, type, false);
-    if (field < 0) throw Exception(std::string("Invalid ") + key + " value: " + value);
-  };
-  nonNegative("Area", TUnitType::Area, subArea.Area);
-  nonNegative("CN", TUnitType::None, subArea.CN);
-  nonNegative("C", TUnitType::None, subArea.C);
+  TakeRangedValue(lines, "Area", *Project, TUnitType::Area, TQuantity::Area, subArea.Area);
+  TakeRangedValue(lines, "CN", *Project, TUnitType::None, TQuantity::CurveNumber, subArea.CN);
+  TakeRangedValue(lines, "C", *Project, TUnitType::None, TQuantity::RunoffCoefficient, subArea.C);
   if (TakeKeyValue(lines, "CNindex", value)) subArea.CNindex = value;
   if (TakeKeyValue(lines, "Desc", value)) subArea.Desc = value;
   if (TakeKeyValue(lines, "LandUse", value)) subArea.LandUse = value;
