@@ -9,8 +9,8 @@
 #include "project/Futils.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
-#include "project/ValueRanges.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 
 namespace {
 

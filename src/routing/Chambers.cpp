@@ -8,8 +8,8 @@
 #include "platform/Services.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
-#include "project/ValueRanges.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 
