@@ -42,6 +42,13 @@ std::string JoinLinesCRLF(const TStringList& lines) {
   return text;
 }
 
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  if (bytes.size() < 2) return false;
+  const auto isAscii = [](char c) { return c >= ' ' && c < '\x7F'; };
+  return (isAscii(bytes[0]) && bytes[1] == '\0') || (bytes[0] == '\0' && isAscii(bytes[1]));
+}
+
 TStringList ReadTextLines(const std::string& fileName) {
   return SplitTextLines(ReadFileToString(fileName));
 }

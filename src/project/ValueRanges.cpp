@@ -87,6 +87,8 @@ std::string RangeText(TQuantity quantity) {
 
 std::string RangeFault(TQuantity quantity, double value, const std::string& text) {
   if (IsInRange(quantity, value)) return {};
+  // Beyond any quantity: what it is meant to be does not matter.
+  if (!(std::fabs(value) <= Max)) return "Value out of range: " + text;
   return std::string(RangeOf(quantity).Name) + " " + text + " out of range (" + RangeText(quantity) + ")";
 }
 

@@ -294,7 +294,8 @@ TEST_F(Import20DosTest, DeckVariants) {
        [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(project.Nodes.Count(), 0);
          EXPECT_EQ(result.FailureMessage, "");
-         EXPECT_EQ(result.Messages, TStringList{"Deck.dat read whole"});
+         EXPECT_EQ(result.Messages, TStringList{"Deck.dat has no ENDJOB card: read to its last line, line 2; "
+                                                "cards after it would be missing if the file was cut short"});
          EXPECT_THAT(project.Notes, Contains(HasSubstr("Imported TR-20 file ")));
          EXPECT_THAT(project.Notes, Contains(Job));
        }},
