@@ -314,7 +314,7 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
     }
     // Data cards carry the code 8, or none.
     if (code != '8' && code != ' ')
-      throw FailureAt(i, "A card of code " + VisibleText(std::string(1, code)) + " inside the table of line " +
+      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) + " inside the table of line " +
                              IntToStr(header + 1) + ": is the table's ENDTBL card missing?");
     cards.push_back(i);
   }

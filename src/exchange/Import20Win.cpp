@@ -178,10 +178,10 @@ void TWinTR20Reader::NameUnreadField(const std::string& line) {
                           CardColumns(line, 21, 21) != " ";
   std::string text = "Line " + IntToStr(Current + 1) + ": ";
   if (nameRunsOn)
-    text += "storm name '" + Field(line, 1) + "' is cut at its field's end (column 20); '" + VisibleText(unread) +
+    text += "storm name '" + Field(line, 1) + "' is cut at its field's end (column 20); '" + MarkControlCharacters(unread) +
             "' in columns 21-30 is not read";
   else
-    text += "'" + VisibleText(unread) + "' in columns 21-30 is not read";
+    text += "'" + MarkControlCharacters(unread) + "' in columns 21-30 is not read";
   ReportChange(text);
 }
 

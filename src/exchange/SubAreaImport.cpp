@@ -67,6 +67,7 @@ private:
 struct TSubAreaLine {
   TLineTexts::TSpan Number, Name, AreaID, Description, CoverIndex, LandUse;
   TLineTexts::TSpan Warning;  // verifying: posted instead of the line being applied
+  TLineTexts::TSpan Note;     // posted when the line is applied: a value the table did not give
   TDPoint Point;
   double Area = 0, CN = 0, C = 0;
   bool DefaultCover = false, DefaultSoil = false;
@@ -80,7 +81,7 @@ public:
     // while they move, with the project's new subcatchments beside them.
     Lines.reserve(Table.Records.size());
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord&) { CheckLine(); },
+        Table, Values, [this](const TCsvRecord& record) { CheckLine(record.LineNumber); },
         [this](int lineNumber, const std::string& message) { Skip(lineNumber, message); });
     // Every line is read: its text is no longer needed while the subcatchments are made.
     std::vector<TCsvRecord>().swap(Table.Records);
@@ -90,9 +91,17 @@ public:
 
 private:
   std::string Cell(int column) const { return Trim(GetCsvCell(Values, column, Table.Headings)); }
+  // A cell of text, refused when it holds a control character.
+  std::string TextCell(int column) const {
+    return column < 0 ? std::string() : CsvTextCell(Cell(column), Table.Headings[static_cast<std::size_t>(column)].Heading);
+  }
   double Number(int column) const { return GetCsvNumber(Values, column, Table.Headings, 0); }
 
-  void CheckLine();
+  void CheckLine(int lineNumber);
+  // A line without a curve number takes the one the ground-cover table gives its cover (said when
+  // the line is applied); without one there, the line is refused naming the column.
+  void CheckCurveNumber(TSubAreaLine& line, const std::string& description, const std::string& coverIndex,
+                        int lineNumber);
   void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
   void Place(TSubcat& subcat, const TDPoint& point, double area);
   void Skip(int lineNumber, const std::string& message);
@@ -111,19 +120,19 @@ private:
   double DefaultSoilArea = 0;
 };
 
-void TSubAreaImport::CheckLine() {
+void TSubAreaImport::CheckLine(int lineNumber) {
   TSubAreaLine line;
-  const std::string areaID = Cell(Columns.AreaID);
+  const std::string areaID = TextCell(Columns.AreaID);
   const std::string number = CsvNodeNumber(Cell(Columns.Number));
-  const std::string cover = Cell(Columns.Cover);
-  const std::string coverIndex = Cell(Columns.CoverIndex);
+  const std::string cover = TextCell(Columns.Cover);
+  const std::string coverIndex = TextCell(Columns.CoverIndex);
   line.Area = Number(Columns.Area);
   line.CN = Number(Columns.CN);
   line.C = Number(Columns.C);
   line.Point = {Number(Columns.X), Number(Columns.Y)};
-  const std::string name = CsvNodeName(Cell(Columns.Name));
-  const std::string landUse = Cell(Columns.LandUse);
-  std::string soil = Cell(Columns.Soil);
+  const std::string name = TextCell(Columns.Name);
+  const std::string landUse = TextCell(Columns.LandUse);
+  std::string soil = TextCell(Columns.Soil);
   if (line.Area == 0) throw EcsvError("Missing area");
   // A negative area would run as negative runoff through everything downstream.
   if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
@@ -157,6 +166,7 @@ void TSubAreaImport::CheckLine() {
     line.DefaultSoil = true;
   }
   if (!soil.empty()) description += ", HSG " + soil;
+  if (!Options.VerifyOnly) CheckCurveNumber(line, description, coverIndex, lineNumber);
   line.Number = Texts.Add(number);
   line.Name = Texts.Add(name);
   line.AreaID = Texts.Add(areaID);
@@ -164,6 +174,25 @@ void TSubAreaImport::CheckLine() {
   line.CoverIndex = Texts.Add(coverIndex);
   line.LandUse = Texts.Add(landUse);
   Lines.push_back(line);
+}
+
+void TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::string& description,
+                                      const std::string& coverIndex, int lineNumber) {
+  // The Rational method runs on C; a curve number above 1 is one given.
+  if (Project.RunoffMethod == TRunoffMethod::Rational || line.CN > 1) return;
+  TSubArea subArea;
+  subArea.Desc = description;
+  subArea.CNindex = coverIndex;
+  char group = 0;
+  const TGroundEntry* entry = FindSubAreaCover(Project.GroundCovers(), subArea, group);
+  const double cn = entry ? GroundEntryCN(*entry, group) : 0;
+  if (!(cn > 1)) {
+    const std::string cover = coverIndex.empty() ? description : coverIndex;
+    throw EcsvError("Missing CN: " + std::string(Columns.CN < 0 ? "the table has no CN column" : "the CN cell is blank") +
+                    ", and the ground-cover table gives none for " + (cover.empty() ? "a line without a cover" : cover));
+  }
+  line.Note = Texts.Add("Line " + IntToStr(lineNumber) + ": CN " + FloatToStrG(cn) + " from the ground-cover table for " +
+                        (coverIndex.empty() ? description : coverIndex));
 }
 
 void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
@@ -220,6 +249,7 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   else if (!subcat->HasOwnName())
     subcat->SetName(subcat->TypeName() + " " + subcat->Number);
   Place(*subcat, line.Point, line.Area);
+  if (line.Note.Length > 0) PostImportMessage(Project, Texts[line.Note]);
   if (line.DefaultCover) DefaultCoverArea += line.Area;
   if (line.DefaultSoil) DefaultSoilArea += line.Area;
   subcat->AddImportedSubArea(Texts[line.Description], Texts[line.CoverIndex], Texts[line.AreaID],

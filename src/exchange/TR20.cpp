@@ -24,7 +24,7 @@ int CardInteger(const std::string& line, int first, int last, int blank) {
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     const std::string columns = first == last ? "column " + IntToStr(first)
                                               : "columns " + IntToStr(first) + "-" + IntToStr(last);
-    throw ECardField("Invalid number '" + VisibleText(text) + "' in " + columns);
+    throw ECardField("Invalid number '" + MarkControlCharacters(text) + "' in " + columns);
   }
   return StrToInt(text);
 }
@@ -68,24 +68,6 @@ std::string CardText(const std::string& text) {
   for (char& c : clean)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = ' ';
   return Trim(clean);
-}
-
-std::string VisibleText(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '\t')
-      shown += "<TAB>";
-    else if (c == '\f')
-      shown += "<FF>";
-    else if (c == '\0')
-      shown += "<NUL>";
-    else if (code < ' ' || code == 0x7F)
-      shown += std::string("<") + "0123456789ABCDEF"[code >> 4] + "0123456789ABCDEF"[code & 15] + ">";
-    else
-      shown += c;
-  }
-  return shown;
 }
 
 std::size_t ControlCharacterAt(const std::string& line) {
@@ -144,7 +126,7 @@ void TTR20Reader::RefuseControlCharacters(int line) const {
   const std::string& text = Lines[static_cast<std::size_t>(line)];
   const std::size_t at = ControlCharacterAt(text);
   if (at == std::string::npos) return;
-  throw FailureAt(line, VisibleText(text.substr(at, 1)) + " in column " + IntToStr(static_cast<int64_t>(at + 1)) +
+  throw FailureAt(line, MarkControlCharacters(text.substr(at, 1)) + " in column " + IntToStr(static_cast<int64_t>(at + 1)) +
                             ": fields are counted by column, so a tab or control character would move "
                             "every field after it; write blanks instead");
 }
@@ -188,7 +170,7 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
   ++FReport.Skipped;
   // The message window says where: a note in the project is read beside the file.
   const bool numbered = message.empty() && Current >= 0 && Current < static_cast<int>(Lines.size());
-  FReport.Messages.push_back(numbered ? "Skipped line " + IntToStr(Current + 1) + ": " + VisibleText(CurrentLine())
+  FReport.Messages.push_back(numbered ? "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine())
                                       : text);
   Project.Notes.push_back(text);
 }
@@ -241,7 +223,7 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
-  FReport.Messages.back() = "Skipped line " + IntToStr(Current + 1) + ": " + VisibleText(CurrentLine());
+  FReport.Messages.back() = "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
 }
 
 void TTR20Reader::Step(const std::string& message) {

@@ -171,9 +171,6 @@ std::string DepthValuesText(const TDynamicRealArray& values);
 // The text as the project file keeps it: control characters (tabs too) become blanks and blanks
 // at either end go, so a name or note reads back the same after a save.
 std::string CardText(const std::string& text);
-// The text for a message: control characters shown as marks ("<TAB>", "<FF>", "<NUL>", "<1B>"),
-// so that none hides as a blank or cuts the message.
-std::string VisibleText(const std::string& text);
 // The index of the first control character of the line before its last printable character;
 // npos when it has none.
 std::size_t ControlCharacterAt(const std::string& line);

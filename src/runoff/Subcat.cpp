@@ -145,13 +145,10 @@ void TSubcat::ClearLandUses() {
 
 void TSubcat::AssignGroundCovers(const TGroundList& table, bool withLandUse, bool force) {
   for (auto& subArea : SubAreas) {
-    const TGroundEntry* entry = nullptr;
     char group = 0;
+    const TGroundEntry* entry = FindSubAreaCover(table, *subArea, group);
+    if (!entry) continue;
     if (!subArea->CNindex.empty()) {
-      // The code is the index without its last character, the soil-group letter.
-      group = subArea->CNindex.back();
-      entry = FindGroundEntryByCode(table, subArea->CNindex.substr(0, subArea->CNindex.size() - 1));
-      if (!entry) continue;
       if (force || subArea->CN <= 1) SetFloatField(subArea->CN, GroundEntryCN(*entry, group));
       if (force || subArea->Desc.empty()) {
         TSubArea described;
@@ -159,10 +156,6 @@ void TSubcat::AssignGroundCovers(const TGroundList& table, bool withLandUse, boo
         SetStringField(subArea->Desc, described.Desc);
       }
     } else {
-      group = SubAreaSoilGroup(*subArea);
-      if (!group) continue;
-      entry = FindGroundEntryByDesc(table, SubAreaCoverName(*subArea));
-      if (!entry) continue;
       const double cn = GroundEntryCN(*entry, group);
       if (!(force || subArea->CN <= 1 || subArea->CN == cn)) continue;
       SetStringField(subArea->CNindex, entry->Code + group);
@@ -403,6 +396,16 @@ void TSubcat::WriteSections(TStringList& lines) const {
 }
 
 // ---- Ground covers and sub-area descriptions ----
+
+const TGroundEntry* FindSubAreaCover(const TGroundList& table, const TSubArea& subArea, char& group) {
+  if (!subArea.CNindex.empty()) {
+    // The code is the index without its last character, the soil-group letter.
+    group = subArea.CNindex.back();
+    return FindGroundEntryByCode(table, subArea.CNindex.substr(0, subArea.CNindex.size() - 1));
+  }
+  group = SubAreaSoilGroup(subArea);
+  return group ? FindGroundEntryByDesc(table, SubAreaCoverName(subArea)) : nullptr;
+}
 
 double GroundEntryCN(const TGroundEntry& entry, char soilGroup) {
   const TGroundItem* item = GroundCNItem(entry, soilGroup);

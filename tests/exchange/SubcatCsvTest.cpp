@@ -214,20 +214,21 @@ TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
     const char* Name;
     std::string Text;
     std::string Error;
+    bool Line;  // the heading line is named
   };
   std::string wrapped;
   AppendCsvHeading(wrapped, "Node Number");
   AppendCsvHeading(wrapped, "Area (acres)");
   const Case cases[] = {
-      {"only headings", SubAreaHeading, "Not enough lines"},
-      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"), "Not enough lines"},
-      {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area"},
+      {"only headings", SubAreaHeading, "Not enough lines", false},
+      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"), "Not enough lines", false},
+      {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteTestFile(Folder.Path + "bad.csv", c.Text);
     EXPECT_EQ(RaisedMessage<Exception>([&] { project.ImportSubAreas("bad.csv"); }, "(nothing)"),
-              c.Error + "\rin " + Folder.Path + "bad.csv");
+              c.Error + "\rin " + (c.Line ? "line 1 of " : "") + Folder.Path + "bad.csv");
   }
   EXPECT_EQ(Watershed(project).size(), 6u);
   project.CloseProject(true);
@@ -392,17 +393,20 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   project.CloseProject(true);
 }
 
-// Node numbers and names with control characters: a number a project file could not keep skips
-// its line, a name keeps its words with blanks.
+// Node numbers and text cells with control characters: the project file could keep neither, so
+// each skips its line, naming the column.
 TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
   TProject project;
   Open(project);
   WriteTestFile(Folder.Path + "areas.csv", SubAreaHeading + "1S,North\tlots,0,30,Lawn,B,,61,5,\r\n" +
                                                std::string("9") + '\0' + "S,,1,1,Woods,B,,55,2,\r\n" +
-                                               "2S,,20,30,Roofs,C,,98,1,\r\n");
+                                               "2S,,20,30,Roofs,C,,98,1,\r\n" +
+                                               "2S,,20,30,Gra" + '\0' + "ss,C,,74,1,\r\n");
   project.ImportSubAreas("areas.csv");
   EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 2 Node 1S : Control character <TAB> in column Node Name"));
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 5 Node 2S : Control character <NUL> in column Ground Cover"));
   EXPECT_EQ(project.Nodes.Count(), 6);
   project.CloseProject(true);
 }
@@ -481,7 +485,7 @@ TEST_F(SubcatCsvTest, TablesOfAnotherKindAreRefusedWhole) {
             project.ImportSubAreas("table.csv");
         },
         "(nothing)");
-    EXPECT_EQ(error, c.Error + "\rin " + Folder.Path + "table.csv");
+    EXPECT_EQ(error, c.Error + "\rin line 1 of " + Folder.Path + "table.csv");
     EXPECT_EQ(Watershed(project), before);
     EXPECT_EQ(Posted(), "");
   }
@@ -497,7 +501,8 @@ TEST_F(SubcatCsvTest, WhatATableDeletesDependsOnItsLinesAlone) {
   };
   const TCase cases[] = {
       {"curve number given", "1S,,0,30,Lawn,B,,61,5,"},
-      {"curve number left blank", "1S,,0,30,Lawn,B,,,5,"},
+      // Looked up in the ground-cover table: a cover it does not know would refuse the line.
+      {"curve number left blank", "1S,,0,30,\"{cover}\",C,,,5,"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -516,7 +521,10 @@ TEST_F(SubcatCsvTest, WhatATableDeletesDependsOnItsLinesAlone) {
     TSubArea& roofs = static_cast<TSubcat*>(project.FindNode("2S"))->GetSubArea(0);
     roofs.Desc = cover->FullDesc.Text + ", HSG C";
     roofs.CNindex.clear();
-    WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + c.Line + "\r\n");
+    std::string line = c.Line;
+    if (const std::size_t at = line.find("{cover}"); at != std::string::npos)
+      line.replace(at, 7, cover->FullDesc.Text);
+    WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + line + "\r\n");
     project.ImportSubAreas("one.csv");
     EXPECT_EQ(project.FindNode("2S"), nullptr) << Posted();
     EXPECT_THAT(Posted(), HasSubstr("Subcat 2S deleted"));
