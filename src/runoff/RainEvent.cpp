@@ -246,15 +246,21 @@ void TRainEvents::SetSorting(TEventSort sorting) {
 void TRainEvents::Sort() {
   switch (FSorting) {
     case TEventSort::Manual: return;
+    // Events that sort alike ("5-Yr" and "05-Yr", two of one depth) are ordered by their exact
+    // names, so that every sort of a list, whatever order it came in, gives one order: a save
+    // and a reading back never change it.
     case TEventSort::Depth:
-      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
-        return a->StormDepth < b->StormDepth;
+      std::stable_sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        if (a->StormDepth != b->StormDepth) return a->StormDepth < b->StormDepth;
+        return a->Name < b->Name;
       });
       return;
     case TEventSort::Name:
       // Names order as node numbers do: a leading number padded to nine digits, upper-cased.
-      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
-        return NodeNumberKey(a->Name) < NodeNumberKey(b->Name);
+      std::stable_sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        const std::string keyA = NodeNumberKey(a->Name), keyB = NodeNumberKey(b->Name);
+        if (keyA != keyB) return keyA < keyB;
+        return a->Name < b->Name;
       });
       return;
   }
