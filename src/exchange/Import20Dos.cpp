@@ -360,7 +360,11 @@ void TDosDeckReader::ReadXsectTable() {
     const double elevation = RequiredField(line, 1, "elevation");
     if (first) table.Invert = elevation;
     first = false;
-    table.Depths.push_back(InRange(TQuantity::Length, elevation - table.Invert, CardColumns(line, 25, 36)));
+    // Depths are taken above the first elevation, the channel's invert.
+    if (elevation < table.Invert)
+      throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) + " lies below the table's first, its invert " +
+                    FloatToStrG(table.Invert));
+    table.Depths.push_back(elevation - table.Invert);
     table.Discharges.push_back(InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor,
                                        CardColumns(line, 37, 48)));
     table.Areas.push_back(InRange(TQuantity::Area, RequiredField(line, 3, "flow area"), CardColumns(line, 49, 60)));

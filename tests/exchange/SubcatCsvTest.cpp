@@ -179,6 +179,19 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a spreadsheet's totals row", "Total,,,,,,,,4.25,", "Skipped Line 2 Node Total : Not a node number: Total", "-"},
       {"a value past the last column", "9S,,1,1,Woods,B,,55,2,,,x",
        "Skipped Line 2 Node 9S : Value past the last column: x", "-"},
+      // What the calculation needs: a curve number, given or looked up and said.
+      {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
+       "Line 2: CN 60 from the ground-cover table for 64B", "Woods, Fair, HSG B/60/"},
+      {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
+       "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
+       "Moonscape, HSG B", "-"},
+      // A number with a thousands separator, unquoted, is two cells: refused, never split.
+      {"an unquoted 1,000", "9S,,1,1,Woods,B,,55,1,000,,",
+       "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: a number written with a thousands "
+       "separator, such as 1,000, is two cells unless it is quoted", "-"},
+      {"a quoted 1,000", "9S,,1,1,Woods,B,,55,\"1,000\",", "", "Woods, HSG B/55/"},
+      {"a NUL in a text cell", std::string("9S,,1,1,Wo") + '\0' + "ods,B,,55,2,",
+       "Skipped Line 2 Node 9S : Control character <NUL> in column Ground Cover", "-"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -205,6 +218,25 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
     EXPECT_EQ(areas, c.SubAreas);
     project.CloseProject(true);
   }
+}
+
+// A table cut inside its last line loses that line by name, not a digit of its area unseen; a
+// table saved as UTF-16 is refused by name.
+TEST_F(SubcatCsvTest, CutAndWideTablesAreNamed) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "cut.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,98,1");
+  project.ImportSubAreas("cut.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : The file ends inside this line, without a line end: it may "
+                                  "have been cut short (Subcat 2S kept)"));
+  ASSERT_NE(project.FindNode("2S"), nullptr);
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("2S"))->TotalArea(), 43560) << "as it was";
+  std::string wide = "\xFF\xFE";
+  for (char c : SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n") wide += std::string{c, '\0'};
+  WriteTestFile(Folder.Path + "wide.csv", wide);
+  EXPECT_THAT(RaisedMessage<Exception>([&] { project.ImportSubAreas("wide.csv"); }, ""),
+              HasSubstr("wide.csv is UTF-16 text, which is not read"));
+  project.CloseProject(true);
 }
 
 TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
@@ -265,7 +297,7 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
     const char* Name;
     std::string Line;
     std::string Error;    // fatal; empty: none
-    std::string Segment;  // of 9S: method and dimensions
+    std::string Segment;  // of 9S: method and dimensions; or the message of the line skipped
   };
   const Case cases[] = {
       {"round pipe by depth", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,0", "", "Pipe Round 1.5"},
@@ -281,6 +313,17 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
       {"round pipe with a bottom radius", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,1.5", "", "Pipe Round 1.5"},
       {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
       {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim\rin line 2 of ", ""},
+      // Lines the calculation could not run: each skipped naming its column.
+      {"a sheet line without its length", "9S,Sheet,,0.02,\"Grass, short grass prairie\",0.15,,,,", "",
+       "Skipped Line 2 Node 9S: Missing Flow Length: the Sheet method runs along a length"},
+      {"a negative flow length", "9S,Shallow,-100,0.02,Paved,,,,,", "",
+       "Skipped Line 2 Node 9S: Invalid Flow Length value:  -100 (0 or above)"},
+      {"a pipe without a slope", "9S,Pipe,100,,Concrete,0.013,0,18,0,0", "",
+       "Skipped Line 2 Node 9S: Missing Pipe flow data"},
+      {"a direct line of a table without a Tc column", "9S,Direct,100,,,,,,,", "",
+       "Skipped Line 2 Node 9S: Missing Tc: the table has no Tc column, and a direct entry needs its time"},
+      {"a denormal n", "9S,Channel,100,0.01,Earth,1E-309,,,,", "",
+       "Skipped Line 2 Node 9S: Invalid n value:  1E-309 (0, or 0.001 to 1)"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -289,6 +332,13 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
     Open(project, "Segments" + IntToStr(++run));
     WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + c.Line + "\r\n");
     const std::string error = RaisedMessage<Exception>([&] { project.ImportFlowSegments("seg.csv"); }, "");
+    if (c.Segment.starts_with("Skipped")) {
+      EXPECT_EQ(error, "");
+      EXPECT_THAT(Posted(), HasSubstr(c.Segment));
+      EXPECT_EQ(project.FindNode("9S"), nullptr) << "nothing made";
+      project.CloseProject(true);
+      continue;
+    }
     if (c.Error.empty()) {
       EXPECT_EQ(error, "");
     } else {
