@@ -21,6 +21,7 @@ struct TCsvTable {
   std::vector<TCsvRecord> Records;  // the heading record first
   int HeadingCells = 0;             // the heading line's cells, its empty ones too
   bool LastLineCut = false;         // the file's last line has no line end
+  int LastLine = 0;                 // the number of the file's last line
 };
 
 // The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile).
@@ -100,6 +101,9 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
 
 // Posts a line of the import to the message window under "Current".
 void PostImportMessage(TProject& project, const std::string& text);
+// "<file> read to its last line, line <n>": a table has no mark of its end, so where it ended is
+// said, and a file cut after a whole line shows.
+void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
 void PostSkippedLines(TProject& project, int count);
 

@@ -285,6 +285,7 @@ void TFlowSegmentImport::FillPipe(TTcPipe& pipe, const std::string& shapeName) c
 void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
   Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
   Project.Changed(true, true, true);
+  PostLastLine(Project, Table);
   PostSkippedLines(Project, Skipped.Count());
 }
 

@@ -166,9 +166,14 @@ private:
   void ReadDimHydTable();
   void ReadRainfallTable();
   // ---- Operations ----
-  // Value n of the card, which the operation needs: blank or 0 raises "Missing <what>", a value
-  // out of the quantity's range raises naming it.
-  double Required(const TTR20Control& card, int n, TQuantity quantity, const char* what) const;
+  // Value n of the card, which the operation needs: blank raises "Missing <what>", a value out of
+  // the quantity's range (or, positive, not above 0) raises naming it.
+  double Required(const TTR20Control& card, int n, TQuantity quantity, const char* what, bool positive = true) const;
+  // The identifiers an operation takes in (first, second) and puts out: one left blank would
+  // leave a flow unrouted, or route none.
+  void RequireIdentifiers(const TTR20Control& card, bool first, bool second) const;
+  // The cross-section (or structure) number that names the operation's node and table.
+  void RequireNumber(const TTR20Control& card, bool structure) const;
   void StandardCard();
   bool ExecutiveCard();  // false: the reading ends
   void Runoff(const TTR20Control& card);
@@ -318,7 +323,8 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
                              IntToStr(header + 1) + ": is the table's ENDTBL card missing?");
     cards.push_back(i);
   }
-  throw Failure("Missing ENDTBL statement");
+  // Named where the file ends, as a table cut short would be.
+  throw FailureAt(static_cast<int>(Lines.size()) - 1, "Missing ENDTBL statement for the table of line " + IntToStr(header + 1));
 }
 
 void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char* table) {
@@ -450,6 +456,13 @@ void TDosDeckReader::ReadRainfallTable() {
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
   AddRainfallCurve(curve, rows, increment);
+  std::size_t count = 0;
+  for (const TDynamicRealArray& row : rows) count += row.size();
+  // Where a table's values end is said: a last value cleared would end the curve early unseen.
+  if (count > 0)
+    PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " + IntToStr(number) +
+                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
+                FloatToStrG(rows.back().back()));
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
@@ -463,19 +476,41 @@ void TDosDeckReader::StandardCard() {
     case 1: Runoff(card); break;
     case 2: Reservoir(card); break;
     case 3: ReachCard(card); break;
-    case 4: Retag({card.Id1, card.Id2}, card.Id3); break;
-    case 5: Retag({card.Id1}, card.Id3); break;
+    case 4:
+      RequireIdentifiers(card, true, true);
+      Retag({card.Id1, card.Id2}, card.Id3);
+      break;
+    case 5:
+      RequireIdentifiers(card, true, false);
+      Retag({card.Id1}, card.Id3);
+      break;
     case 6: Divert(card); break;
     default: ReportNotProcessed(); break;
   }
 }
 
-double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quantity, const char* what) const {
+double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
+                                bool positive) const {
   const int first = 13 + 12 * n, last = 24 + 12 * n;
-  const double value = card.Value(n);
-  if (value == 0)
-    throw Failure(std::string("Missing ") + what + " in columns " + IntToStr(first) + "-" + IntToStr(last));
-  return InRange(quantity, value, CardColumns(card.Line, first, last));
+  const std::string columns = " in columns " + IntToStr(first) + "-" + IntToStr(last);
+  if (Trim(CardColumns(card.Line, first, last)).empty()) throw Failure(std::string("Missing ") + what + columns);
+  const double value = InRange(quantity, card.Value(n), CardColumns(card.Line, first, last));
+  if (positive && !(value > 0))
+    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) + "'" + columns +
+                  ": it must be above 0");
+  return value;
+}
+
+void TDosDeckReader::RequireIdentifiers(const TTR20Control& card, bool first, bool second) const {
+  const std::pair<int, int> fields[] = {{first ? card.Id1 : 1, 19}, {second ? card.Id2 : 1, 21}, {card.Id3, 23}};
+  for (const auto& [id, column] : fields)
+    if (id == 0)
+      throw Failure("Missing hydrograph identifier in column " + IntToStr(column) + ": the operation's flow would go nowhere");
+}
+
+void TDosDeckReader::RequireNumber(const TTR20Control& card, bool structure) const {
+  if (structure ? card.Struct == 0 : card.Xsect == 0)
+    throw Failure(structure ? "Missing structure number in columns 16-17" : "Missing cross-section number in columns 13-15");
 }
 
 TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
@@ -487,6 +522,8 @@ TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
 }
 
 void TDosDeckReader::Runoff(const TTR20Control& card) {
+  RequireNumber(card, false);
+  RequireIdentifiers(card, false, false);
   auto& subcat = static_cast<TSubcat&>(*NewNode(ntSubcat, ScratchName(card)));
   auto& tc = static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct)));
   tc.Tc = Required(card, 3, TQuantity::Duration, "time of concentration") * SecondsPerHour;
@@ -497,10 +534,13 @@ void TDosDeckReader::Runoff(const TTR20Control& card) {
 }
 
 void TDosDeckReader::Reservoir(const TTR20Control& card) {
+  RequireNumber(card, true);
+  RequireIdentifiers(card, true, false);
+  const double given = Required(card, 1, TQuantity::Elevation, "starting elevation", false);
   const std::string name = ScratchName(card);
   auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
   RouteHydrographId(card.Id1, &pond, 0);
-  double startElev = card.Value(1);
+  double startElev = given;
   if (const auto found = StructTables.find(UpperCase(name)); found != StructTables.end()) {
     found->second.Used = true;
     const TStructTable& table = found->second;
@@ -511,7 +551,7 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
     storage.SetStages(TStageType::CumStore, TPondShape::Prismatic, table.StorageElevations, {}, {},
                       {}, table.Storages, {}, true);
     storage.Desc = name;
-    startElev = std::max(table.StartElev, card.Value(1));
+    startElev = std::max(table.StartElev, given);
     pond.Changed(true, true, true);
   }
   pond.SetStartElev(startElev);
@@ -519,6 +559,9 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
 }
 
 void TDosDeckReader::ReachCard(const TTR20Control& card) {
+  RequireNumber(card, false);
+  RequireIdentifiers(card, true, false);
+  const double length = Required(card, 1, TQuantity::Length, "reach length");
   const std::string name = ScratchName(card);
   auto& reach = static_cast<TReach&>(*NewNode(ntReach, name));
   RouteHydrographId(card.Id1, &reach, 0);
@@ -533,7 +576,7 @@ void TDosDeckReader::ReachCard(const TTR20Control& card) {
   } else {
     ReportNotProcessed(name + " not found");
   }
-  reach.SetLength(Required(card, 1, TQuantity::Length, "reach length"));
+  reach.SetLength(length);
   TakeId(reach, 1, card.Id3);
 }
 
@@ -557,6 +600,7 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
 void TDosDeckReader::Divert(const TTR20Control& card) {
   CheckIdentifier(card.Id2);
   CheckIdentifier(card.Id3);
+  RequireIdentifiers(card, true, true);
   if (!(card.Value(2) >= 0 && card.Value(2) <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value(2)));
   TNode* node = nullptr;
   if (card.Value(1) > 0) {
@@ -623,8 +667,14 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
 
   TRainEvent& event = Project.CurrentEvent();
-  std::string name = "Comput-" + CardText(CardColumns(line, 70, 71));
+  const std::string label = CardText(CardColumns(line, 70, 71));
+  std::string name = "Comput-" + label;
   if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
+  // What a blank field stands for is said: a field cleared by a slip would run another storm.
+  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
+  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + name);
+  if (Trim(CardColumns(line, 61, 61)).empty()) ReportChange(at + "no rainfall table in column 61: table 2 is run");
+  if (Trim(CardColumns(line, 63, 63)).empty()) ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
   const int table = CardInteger(line, 61, 61, 2);
   if (StormNames[table].empty())
     throw Failure("Rainfall table " + IntToStr(table) + " in column 61 is neither a standard table nor one the deck "
@@ -644,7 +694,8 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
     throw Failure(error.Message);
   }
   event.StormDepth = depth == 1 ? curve.first : depth / 12;
-  event.StormDuration = duration == 1 ? curve.second : duration * SecondsPerHour;
+  // 1 (or none) is the curve's own duration, which the event then follows.
+  event.StormDuration = duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   Project.Changed(false, true, true);
@@ -678,6 +729,7 @@ void TDosDeckReader::ReadHydrograph() {
   RequireFullCards(cards, "READHD");
   TDynamicRealArray ordinates;
   ForEachCard(cards, [&](const std::string& card) {
+    CardValues(card);  // a blank field before a value would be an ordinate of 0
     const auto values = ReadDataCard(card);
     for (std::size_t i = 0; i < values.size(); ++i)
       InRange(TQuantity::Flow, values[i], CardColumns(card, DataFieldStart[i], DataFieldStart[i] + 11));

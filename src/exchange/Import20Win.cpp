@@ -143,14 +143,20 @@ void TWinTR20Reader::Run() {
   }
   CheckStormDistributions();
   Current = -1;
+  // The file has no mark of its end, so it is never said to be read whole: the sections read
+  // and the line it ended at are said instead.
   PostSummary(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
                                       "runoff uses the project's own, so peaks differ"
-                                    : "");
+                                    : "",
+              false);
   PostSections();
   PostMessage("Only rainfall events are imported from WinTR-20 files: " + IntToStr(Events) + " events");
 }
 
 void TWinTR20Reader::PostSections() {
+  // The file has no mark of its end: where it ended is said, so a file cut after a whole line
+  // shows.
+  PostMessage(ExtractFileName(FileName) + " read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size())));
   for (const TSectionRead& section : SectionsRead) {
     const char* item = UpperCase(section.Name) == "STORM ANALYSIS:" ? " storm" : " distribution";
     std::string text = section.Name + " lines " + IntToStr(section.First + 1) + "-" + IntToStr(section.Last + 1) +
@@ -327,6 +333,12 @@ void TWinTR20Reader::ReadRainfallDistribution() {
                                        ": a value is missing");
     AddRainfallCurve(name, rows, increment);
     ++SectionsRead.back().Items;
+    // Where a distribution's values end is said: a last value cleared would end it early unseen.
+    std::size_t count = 0;
+    for (const TDynamicRealArray& row : rows) count += row.size();
+    PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(rowLines.back() + 1) + ": distribution " + name +
+                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
+                FloatToStrG(rows.back().back()));
     Current = at;
     rows.clear();
     rowLines.clear();

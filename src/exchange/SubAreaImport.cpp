@@ -268,6 +268,7 @@ void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {
 }
 
 void TSubAreaImport::PostSummary() {
+  PostLastLine(Project, Table);
   PostSkippedLines(Project, Skipped.Count());
   const TUnit& areaUnit = Project.AreaUnit();
   const auto defaults = [&](double total, const std::string& value, const char* used, const char* none) {

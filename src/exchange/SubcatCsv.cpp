@@ -154,6 +154,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                     "delimited) or CSV UTF-8 and import it again");
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   TStringList lines = SplitTextLines(bytes);
+  table.LastLine = static_cast<int>(lines.size());
   StripUtf8Bom(lines);
   table.Records = JoinCsvRecords(std::move(lines));
   if (table.Records.size() < 2) throw Exception("Not enough lines\rin " + table.FileName);
@@ -311,6 +312,10 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
 
 void PostImportMessage(TProject& project, const std::string& text) {
   ShowCalcMessage(text, &project, nullptr, "Current", false);
+}
+
+void PostLastLine(TProject& project, const TCsvTable& table) {
+  PostImportMessage(project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }
 
 void PostSkippedLines(TProject& project, int count) {

@@ -327,7 +327,7 @@ TEST_F(Import20DosTest, FatalErrorsAreNamedWithTheirLine) {
       {"lower-case header", DeckText({"job tr-20", "6 RUNOFF"}), "Missing JOB header in "},
       {"blank file", DeckText({"", ""}), "File is empty: "},
       {"table without end card", DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}})}),
-       "Missing ENDTBL statement in "},
+       "Missing ENDTBL statement for the table of line 2 in "},
       {"a discharge divisor of 0",
        DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}}), Data("", "100", "0", "0"),
                  Data("", "101", "10", "5"), EndTable}),

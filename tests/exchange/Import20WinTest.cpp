@@ -454,14 +454,16 @@ TEST_F(Import20WinTest, TextInTheUnreadFieldIsNamed) {
 }
 
 // The end of the import says what a WinTR-20 file brings in: each section read with its lines and
-// anything it lost, the sections not read by name, and "read whole" only when nothing was skipped.
+// anything it lost, the sections not read by name, and the line the file ended at: a file with no
+// mark of its end is never said to be read whole.
 TEST_F(Import20WinTest, TheEndOfTheImportSaysWhatCameIn) {
   const TTR20ImportResult whole = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
       StormRow("2-Yr", "0", "3.0", "Type II", "3.0"), ""}));
-  EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read whole", "STORM ANALYSIS: lines 4-5 read: 1 storm, nothing lost",
+  EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read to its last line, line 6",
+                                         "STORM ANALYSIS: lines 4-5 read: 1 storm, nothing lost",
                                          "Only rainfall events are imported from WinTR-20 files: 1 events"}));
   const TTR20ImportResult partial = Import(Joined(PlainFile()));
-  EXPECT_THAT(partial.Messages, Not(Contains("Wtr.inp read whole")));
+  EXPECT_THAT(partial.Messages, Contains("Lines 13-16: distribution MyCurve, 11 values at 1 h, the last 1"));
   EXPECT_THAT(partial.Messages, Contains("[68] Warning: Input data skipped"));
   EXPECT_THAT(partial.Messages, Contains("STORM ANALYSIS: lines 8-10 read: 2 storms, nothing lost"));
   EXPECT_THAT(partial.Messages, Contains("RAINFALL DISTRIBUTION: lines 12-16 read: 1 distribution, nothing lost"));
