@@ -139,6 +139,12 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
   const std::size_t slash = flowType.find('/');
   const std::string methodName = Trim(flowType.substr(0, slash));
   const std::string shapeName = slash == std::string::npos ? std::string() : Trim(flowType.substr(slash + 1));
+  // A blank type is a direct entry; a line that holds values of another method has lost its type.
+  if (methodName.empty())
+    for (TSegColumn column : {fcSlope, fcN, fcKv, fcP2, fcXSect, fcPerimeter, fcWidth, fcDepth, fcContLen, fcContInt})
+      if (Number(column) != 0)
+        throw EcsvError("Missing Flow Type: the line holds a " + std::string(SegColumnHeadings[column]) +
+                        ", which a direct entry does not use");
   const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
   line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
   TTc0& segment = *line.Segment;

@@ -95,10 +95,11 @@ double RequiredField(const std::string& line, int field, const char* what) {
   return CardReal(line, start, start + 11);
 }
 
-// A line holding the ENDJOB card, which ends the deck: its name stands after the card's code.
-bool IsEndJob(const std::string& line) {
+// A line holding the named end card (ENDJOB, ENDCMP, ENDATA): its name stands after the card's
+// code, if any.
+bool IsEndCard(const std::string& line, const char* name) {
   const std::string text = Trim(line);
-  return text.rfind("ENDJOB", 0) == 0 || (text.size() > 1 && Trim(text.substr(1)).rfind("ENDJOB", 0) == 0);
+  return text.rfind(name, 0) == 0 || (text.size() > 1 && Trim(text.substr(1)).rfind(name, 0) == 0);
 }
 
 // The card code: column 1, or column 2 after a blank.
@@ -139,9 +140,8 @@ public:
     for (int i = 0; i < IdentifierCount; ++i) StormNames[i] = StandardStorms[i];
   }
 
-  void Run();
-
 private:
+  void Run() override;
   // Reads the current card by its code; false when the reading ends there.
   bool ReadCard(const std::string& line);
   // A card after ENDJOB is a second deck, which is refused rather than read into this project.
@@ -204,6 +204,11 @@ private:
   std::array<std::string, IdentifierCount> StormNames;
   std::array<std::string, IdentifierCount> CurveNames;
   std::array<int, IdentifierCount> TablesGiven{};  // rainfall tables read, by number
+  std::array<int, IdentifierCount> TableLines = [] {  // where each was last read; -1 none
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
   // Depth (internal length) and duration (s) of the standard storms the computations name.
   std::map<std::string, std::pair<double, double>> StandardStormFacts;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
@@ -227,7 +232,7 @@ void TDosDeckReader::Run() {
     if (Trim(line).empty()) continue;
     Step(line);
     RefuseControlCharacters(Current);
-    if (IsEndJob(line)) {
+    if (IsEndCard(line, "ENDJOB")) {
       RefuseCardsAfter(Current);
       ended = true;
       break;
@@ -273,6 +278,8 @@ void TDosDeckReader::ReplaceTable(std::map<std::string, TTable>& tables, const s
 }
 
 bool TDosDeckReader::ReadCard(const std::string& line) {
+  // The ends of a computation and of the data carry nothing to convert.
+  if (IsEndCard(line, "ENDCMP") || IsEndCard(line, "ENDATA")) return true;
   switch (CardCode(line)) {
       case '1':
         ReportNotProcessed();
@@ -319,8 +326,8 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
     }
     // Data cards carry the code 8, or none.
     if (code != '8' && code != ' ')
-      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) + " inside the table of line " +
-                             IntToStr(header + 1) + ": is the table's ENDTBL card missing?");
+      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) + " follows the table of lines " +
+                             IntToStr(header + 1) + "-" + IntToStr(i) + ": is the table's ENDTBL card missing?");
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
@@ -349,6 +356,7 @@ void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
 void TDosDeckReader::ReadXsectTable() {
   const int header = Current;
   const TTR20Control card = ParseControlCard(CurrentLine());
+  RequireNumber(card, false);
   const std::string name = ScratchName(card);
   const double divisor = card.Value(1);
   const double floodElevation = card.Value(3);
@@ -388,6 +396,7 @@ void TDosDeckReader::ReadXsectTable() {
 void TDosDeckReader::ReadStructTable() {
   const int header = Current;
   const TTR20Control card = ParseControlCard(CurrentLine());
+  RequireNumber(card, true);
   const std::string name = ScratchName(card);
   const std::vector<int> cards = SkipToEndTable();
   ReplaceTable(StructTables, name, header);
@@ -466,6 +475,7 @@ void TDosDeckReader::ReadRainfallTable() {
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
+  TableLines[number] = headerLine;
 }
 
 // ---- Standard control cards ----
@@ -553,6 +563,9 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
     storage.Desc = name;
     startElev = std::max(table.StartElev, given);
     pond.Changed(true, true, true);
+  } else {
+    // A pond without its outlet and storage passes nothing: the user must know.
+    ReportNotProcessed(name + " not found");
   }
   pond.SetStartElev(startElev);
   TakeId(pond, 1, card.Id3);
@@ -630,7 +643,10 @@ void TDosDeckReader::Divert(const TTR20Control& card) {
 bool TDosDeckReader::ExecutiveCard() {
   const TTR20Control card = ParseControlCard(CurrentLine(), false);
   switch (card.Operation) {
-    case 0: break;
+    case 0:
+      // A named card whose operation was left out would do nothing unseen.
+      if (!Trim(card.Name).empty()) ReportNotProcessed();
+      break;
     case 2:
     case 3:
     case 4:
@@ -676,9 +692,14 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   if (Trim(CardColumns(line, 61, 61)).empty()) ReportChange(at + "no rainfall table in column 61: table 2 is run");
   if (Trim(CardColumns(line, 63, 63)).empty()) ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
   const int table = CardInteger(line, 61, 61, 2);
-  if (StormNames[table].empty())
+  if (StormNames[table].empty()) {
+    std::string defined;
+    for (int number = 0; number < IdentifierCount; ++number)
+      if (TableLines[number] >= 0)
+        defined += (defined.empty() ? "" : ", ") + IntToStr(number) + " (line " + IntToStr(TableLines[number] + 1) + ")";
     throw Failure("Rainfall table " + IntToStr(table) + " in column 61 is neither a standard table nor one the deck "
-                  "defines before this card");
+                  "defines before this card" + (defined.empty() ? std::string() : "; it defines " + defined));
+  }
   const int amc = CardInteger(line, 63, 63, 2);
   InRange(TQuantity::Amc, amc, CardColumns(line, 63, 63));
   const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
@@ -851,6 +872,6 @@ void TDosDeckReader::LayoutImportedNodes() {
 
 TImportReport ImportTR20Dos(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TDosDeckReader reader(project, fileName, progress);
-  reader.Run();
+  reader.Read();
   return reader.Report();
 }

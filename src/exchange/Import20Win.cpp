@@ -54,9 +54,8 @@ public:
                     "The following WinTR-20 sections were NOT PROCESSED and must be implemented by hand:",
                     progress) {}
 
-  void Run();
-
 private:
+  void Run() override;
   // Each reads the lines after the current (header) line up to the next header, which it leaves
   // next.
   void ReadStormAnalysis();
@@ -105,7 +104,9 @@ void TWinTR20Reader::Run() {
   LoadFile();
   int first = 0;
   while (first < static_cast<int>(Lines.size()) && IsBlank(Lines[first])) ++first;
-  if (static_cast<int>(Lines.size()) - first < 3) throw Exception("File is empty: " + FileName);
+  if (static_cast<int>(Lines.size()) - first < 3)
+    throw Exception("File is empty: " + FileName + " ends at line " + IntToStr(static_cast<int64_t>(Lines.size())) +
+                    ", before its header and two title lines");
   Current = first;
   if (Field(Lines[first], 0) != "WinTR-20:") throw Failure("Missing WinTR-20 header");
   // The header and titles go into the notes as they stand.
@@ -137,8 +138,9 @@ void TWinTR20Reader::Run() {
     } else {
       skippedUnitHydrograph |= name == UnitHydrographHeader;
       ReportNotProcessed();
-      SectionsSkipped.push_back(Trim(line));
+      const int header = Current;
       SkipSection();
+      SectionsSkipped.push_back(Trim(line) + " lines " + IntToStr(header + 1) + "-" + IntToStr(Current + 1));
     }
   }
   CheckStormDistributions();
@@ -195,9 +197,12 @@ void TWinTR20Reader::CheckStormDistributions() {
   for (const TNamedCurve& storm : StormCurves) {
     const bool defined = std::any_of(Distributions.begin(), Distributions.end(),
                                      [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Name); });
-    if (!defined)
+    if (!defined) {
+      std::string where = " (read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size()));
+      for (const std::string& skipped : SectionsSkipped) where += "; not read: " + skipped;
       throw FailureAt(storm.Line, "The storm names the rainfall distribution " + storm.Name +
-                                      ", which the file does not define");
+                                      ", which the file does not define" + where + ")");
+    }
   }
 }
 
@@ -208,8 +213,8 @@ void TWinTR20Reader::SkipSection() {
 bool TWinTR20Reader::NextRow() {
   while (InSection()) {
     ++Current;
-    if (IsBlank(CurrentLine())) continue;
     SectionsRead.back().Last = Current;
+    if (IsBlank(CurrentLine())) continue;
     RefuseControlCharacters(Current);
     if (IsRow(CurrentLine())) {
       RefuseCutLine(Current);
@@ -315,7 +320,8 @@ void TWinTR20Reader::ReadRainfallDistribution() {
   std::vector<TDynamicRealArray> rows;
   // The distribution read so far becomes a curve, checked at its name line.
   std::vector<int> rowLines;
-  const auto finish = [&] {
+  // last: the distribution's last line, up to the next name line or the section's end.
+  const auto finish = [&](int last) {
     if (nameLine < 0) return;
     const int at = Current;
     Current = nameLine;
@@ -336,7 +342,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
     // Where a distribution's values end is said: a last value cleared would end it early unseen.
     std::size_t count = 0;
     for (const TDynamicRealArray& row : rows) count += row.size();
-    PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(rowLines.back() + 1) + ": distribution " + name +
+    PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(last + 1) + ": distribution " + name +
                 ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
                 FloatToStrG(rows.back().back()));
     Current = at;
@@ -348,7 +354,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
   while (NextRow()) {
     const std::string& line = CurrentLine();
     if (!Field(line, 1).empty()) {
-      finish();
+      finish(Current - 1);
       any = true;
       name = CardText(Field(line, 1));
       nameLine = Current;
@@ -366,7 +372,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
     rows.push_back(RowValues());
     rowLines.push_back(Current);
   }
-  finish();
+  finish(Current);
   if (!any) {
     Current = header;
     throw Failure("RAINFALL DISTRIBUTION: holds no distribution");
@@ -378,6 +384,6 @@ void TWinTR20Reader::ReadRainfallDistribution() {
 
 TImportReport ImportTR20Win(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TWinTR20Reader reader(project, fileName, progress);
-  reader.Run();
+  reader.Read();
   return reader.Report();
 }

@@ -157,7 +157,9 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   table.LastLine = static_cast<int>(lines.size());
   StripUtf8Bom(lines);
   table.Records = JoinCsvRecords(std::move(lines));
-  if (table.Records.size() < 2) throw Exception("Not enough lines\rin " + table.FileName);
+  if (table.Records.size() < 2)
+    throw Exception("Not enough lines: the heading and no data line (the file ends at line " +
+                    IntToStr(table.LastLine) + ")\rin " + table.FileName);
   try {
     CheckHeadingCells(table.Records.front().Text, tableName, knownColumns);
     ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);

@@ -94,6 +94,20 @@ TTR20Reader::TTR20Reader(TProject& project, std::string fileName, std::string no
       FNotProcessedHeader(std::move(notProcessedHeader)),
       FProgress(progress) {}
 
+void TTR20Reader::Read() {
+  try {
+    Run();
+  } catch (const EImportCancelled&) {
+    throw;
+  } catch (Exception& error) {
+    if (FSkippedLines.empty()) throw;
+    error.Message += "\rSkipped before it:";
+    for (std::size_t i = 0; i < FSkippedLines.size() && i < 20; ++i)
+      error.Message += (i == 0 ? " line " : ", line ") + IntToStr(FSkippedLines[i] + 1);
+    throw;
+  }
+}
+
 void TTR20Reader::LoadFile() {
   std::string bytes = ReadFileToString(FileName);
   if (LooksLikeUtf16(bytes))
@@ -169,9 +183,14 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
   }
   ++FReport.Skipped;
   // The message window says where: a note in the project is read beside the file.
-  const bool numbered = message.empty() && Current >= 0 && Current < static_cast<int>(Lines.size());
-  FReport.Messages.push_back(numbered ? "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine())
-                                      : text);
+  const bool atLine = Current >= 0 && Current < static_cast<int>(Lines.size());
+  if (message.empty() && atLine) FSkippedLines.push_back(Current);
+  if (!atLine)
+    FReport.Messages.push_back(text);
+  else if (message.empty())
+    FReport.Messages.push_back("Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine()));
+  else
+    FReport.Messages.push_back("Line " + IntToStr(Current + 1) + ": " + text);
   Project.Notes.push_back(text);
 }
 
@@ -224,6 +243,7 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
   FReport.Messages.back() = "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
+  FSkippedLines.push_back(Current);
 }
 
 void TTR20Reader::Step(const std::string& message) {

@@ -61,8 +61,12 @@ public:
   virtual ~TTR20Reader() = default;
 
   const TImportReport& Report() const { return FReport; }
+  // Runs the reading; a failure names, after its own line, the lines reported as skipped before
+  // it, as one of them may be where the file went wrong.
+  void Read();
 
 protected:
+  virtual void Run() = 0;
   // Reads the file whole; raises naming the file when it cannot be read, and refuses UTF-16 text
   // by name. CR CR LF (a CR LF file converted once more in a text-mode transfer) ends one line,
   // not a line and an empty one. Form feeds that start a line (a printout's page breaks) are
@@ -145,6 +149,7 @@ protected:
 
 private:
   std::string FNotProcessedHeader;
+  std::vector<int> FSkippedLines;  // indexes of the lines reported as skipped
   TImportProgress* FProgress;
   TImportReport FReport;
   // Upper-cased names of the project's events, filled on the first UniqueEventName.

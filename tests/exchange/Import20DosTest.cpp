@@ -537,7 +537,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "The file ends inside its last line, without a line end", 23},
       {"a control card where a table's end card should be",
        replaced(EndTable, Standard(1, "RUNOFF", "004", 0, 0, 4, "1.0", "80.", "1.0")),
-       "A card of code 6 inside the table of line 3: is the table's ENDTBL card missing?", 10},
+       "A card of code 6 follows the table of lines 3-9: is the table's ENDTBL card missing?", 10},
       {"a second channel table of one number before any use",
        replaced(plain[2], plain[2] + "\r\n" + Data("", "100.0", "0.0", "0.0") + "\r\n" + Data("", "102.0", "5.0", "5.0") +
                               "\r\n" + EndTable + "\r\n" + plain[2]),

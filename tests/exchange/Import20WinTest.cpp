@@ -460,21 +460,22 @@ TEST_F(Import20WinTest, TheEndOfTheImportSaysWhatCameIn) {
   const TTR20ImportResult whole = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
       StormRow("2-Yr", "0", "3.0", "Type II", "3.0"), ""}));
   EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read to its last line, line 6",
-                                         "STORM ANALYSIS: lines 4-5 read: 1 storm, nothing lost",
+                                         "STORM ANALYSIS: lines 4-6 read: 1 storm, nothing lost",
                                          "Only rainfall events are imported from WinTR-20 files: 1 events"}));
   const TTR20ImportResult partial = Import(Joined(PlainFile()));
-  EXPECT_THAT(partial.Messages, Contains("Lines 13-16: distribution MyCurve, 11 values at 1 h, the last 1"));
+  EXPECT_THAT(partial.Messages, Contains("Lines 13-17: distribution MyCurve, 11 values at 1 h, the last 1"));
   EXPECT_THAT(partial.Messages, Contains("[68] Warning: Input data skipped"));
-  EXPECT_THAT(partial.Messages, Contains("STORM ANALYSIS: lines 8-10 read: 2 storms, nothing lost"));
-  EXPECT_THAT(partial.Messages, Contains("RAINFALL DISTRIBUTION: lines 12-16 read: 1 distribution, nothing lost"));
+  EXPECT_THAT(partial.Messages, Contains("STORM ANALYSIS: lines 8-11 read: 2 storms, nothing lost"));
+  EXPECT_THAT(partial.Messages, Contains("RAINFALL DISTRIBUTION: lines 12-17 read: 1 distribution, nothing lost"));
   EXPECT_THAT(partial.Messages,
-              Contains("Sections not read (the import takes rainfall alone): SUB-AREA:, GLOBAL OUTPUT:"));
+              Contains("Sections not read (the import takes rainfall alone): SUB-AREA: lines 5-7, "
+                                       "GLOBAL OUTPUT: lines 18-19"));
   EXPECT_EQ(partial.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
   // A line a read section could not use is said plainly, as what that section lost.
   std::vector<std::string> lines = PlainFile();
   lines.insert(lines.begin() + 9, "* from the county's table");
   const TTR20ImportResult lost = Import(Joined(lines));
-  EXPECT_THAT(lost.Messages, Contains("STORM ANALYSIS: lines 8-11 read: 2 storms; lost line 10"));
+  EXPECT_THAT(lost.Messages, Contains("STORM ANALYSIS: lines 8-12 read: 2 storms; lost line 10"));
 }
 
 // Tables the storm reader cannot use are refused at their line, not at the first run.

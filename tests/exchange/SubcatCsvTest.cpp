@@ -163,7 +163,8 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
   };
   const Case cases[] = {
       {"soil group appended to the cover", "9S,,1,1,Woods,B,,55,2,E1", "", "Woods, HSG B/55/E1"},
-      {"cover index stands for cover and soil", "9S,,1,1,,,4B,98,2,", "", "/98/"},
+      {"cover index stands for cover and soil", "9S,,1,1,,,4B,98,2,", "Line 2: the cover of 4B from the ground-cover table",
+       "Impervious (paved parking lots, roofs, driveways), HSG B/98/"},
       {"no cover and no index", "9S,,1,1,,,,70,2,",
        "has no ground cover", "/70/"},
       {"an area of 0", "9S,,1,1,Woods,B,,55,0,E2", "Skipped Line 2 EntityID E2 Node 9S : Missing area", "-"},
@@ -181,7 +182,8 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
        "Skipped Line 2 Node 9S : Value past the last column: x", "-"},
       // What the calculation needs: a curve number, given or looked up and said.
       {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
-       "Line 2: CN 60 from the ground-cover table for 64B", "Woods, Fair, HSG B/60/"},
+       "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
+       "Woods, Fair, HSG B/60/"},
       {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
        "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
        "Moonscape, HSG B", "-"},
@@ -252,8 +254,9 @@ TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
   AppendCsvHeading(wrapped, "Node Number");
   AppendCsvHeading(wrapped, "Area (acres)");
   const Case cases[] = {
-      {"only headings", SubAreaHeading, "Not enough lines", false},
-      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"), "Not enough lines", false},
+      {"only headings", SubAreaHeading, "Not enough lines: the heading and no data line (the file ends at line 1)", false},
+      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"),
+       "Not enough lines: the heading and no data line (the file ends at line 3)", false},
       {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area", true},
   };
   for (const Case& c : cases) {
