@@ -56,26 +56,6 @@ TBdatWriter Diagram(const TDiagram& d = {}) {
   return w;
 }
 
-// Record 1 of a node file: type, node version 0, name in record 2, data in record 3.
-TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
-  TBdatWriter w;
-  w.Record(1).Int16(type).Int16(0).Int16(nameRecord).Int16(0).Int16(3);
-  for (int i = 0; i < 8; ++i) w.Int16(0);
-  w.Record(2).Str(name);
-  w.Record(3);
-  return w;
-}
-
-TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot", double acres = 10) {
-  TBdatWriter w = NodeFile(1, name);
-  w.Int16(4).Real(acres).Real(0).Real(0).Real(15).Int16(1);
-  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? acres : 0);
-  for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
-  for (int i = 0; i < 8; ++i) w.Str("");
-  w.Real(0).Real(1).Real(0);
-  return w;
-}
-
 // A data version 6 subcatchment (10 acres, CN 75) with one Tc segment of the method and values.
 TBdatWriter SegmentSubcatchment(int method, const std::array<double, 10>& values) {
   TBdatWriter w = NodeFile(1, "Lot");

@@ -445,25 +445,10 @@ struct TEarlierProject {
     w.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
     return w;
   }
-  static TBdatWriter NodeFile(int type, const std::string& name) {
-    TBdatWriter w;
-    w.Record(1).Int16(type).Int16(0).Int16(2).Int16(0).Int16(3);
-    for (int i = 0; i < 8; ++i) w.Int16(0);
-    w.Record(2).Str(name);
-    w.Record(3);
-    return w;
-  }
-  TBdatWriter Subcatchment() const {
-    TBdatWriter w = NodeFile(1, "Lot");
-    w.Int16(4).Real(Acres).Real(0).Real(0).Real(15).Int16(1);
-    for (int i = 0; i < 8; ++i) w.Real(i == 0 ? Acres : 0);
-    for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? CN : 0);
-    for (int i = 0; i < 8; ++i) w.Str("");
-    w.Real(0).Real(1).Real(0);
-    return w;
-  }
   std::vector<std::pair<std::string, std::string>> Files() const {
-    return {{"P7", Diagram().Bytes()}, {"P7T1.N1", Subcatchment().Bytes()}, {"P7T4.N2", NodeFile(4, "Road").Int16(0).Bytes()}};
+    return {{"P7", Diagram().Bytes()},
+            {"P7T1.N1", ::Subcatchment(CN, "Lot", Acres).Bytes()},
+            {"P7T4.N2", NodeFile(4, "Road").Int16(0).Bytes()}};
   }
 };
 
