@@ -35,9 +35,9 @@ bool IsRequiredColumn(int column) { return column == fcNumber || column == fcFlo
 // The columns of the segment's own keys, by key, for naming a value out of its range.
 const char* KeyColumn(const std::string& key) {
   static const std::pair<const char*, const char*> columns[] = {
-      {"Tc", "Tc"},      {"V", "Velocity"}, {"Clength", "ContLen"}, {"Cinterval", "ContInt"}, {"n", "n"},
-      {"N", "n"},        {"k", "n"},        {"P2", "P2"},           {"Kv", "Kv"},             {"Area", "X-Sect"},
-      {"Perim", "Perimeter"}, {"Width", "Width"}, {"Depth", "Depth"}};
+      {"Tc", "Tc"}, {"V", "Velocity"}, {"Clength", "ContLen"}, {"Cinterval", "ContInt"}, {"n", "n"},
+      {"N", "n"},   {"k", "n"},        {"P2", "P2"},           {"Kv", "Kv"},             {"Area", "X-Sect"},
+      {"Perim", "Perimeter"},          {"Width", "Width"},     {"Depth", "Depth"}};
   for (const auto& [own, column] : columns)
     if (key == own) return column;
   return "";
@@ -88,8 +88,8 @@ private:
       if (IsTextColumn(static_cast<TSegColumn>(i))) continue;
       Numbers[i] = GetCsvNumber(Values, Columns[i], Table.Headings, 0);
       if (Numbers[i] < 0)
-        throw EcsvError("Invalid " + std::string(SegColumnHeadings[i]) + " value:  " + Cell(static_cast<TSegColumn>(i)) +
-                        " (0 or above)");
+        throw EcsvError("Invalid " + std::string(SegColumnHeadings[i]) +
+                        " value:  " + Cell(static_cast<TSegColumn>(i)) + " (0 or above)");
     }
   }
   // What the calculation needs of the segment: its values in their ranges, a length wherever one
@@ -98,7 +98,10 @@ private:
   // "Missing <column>: " and why, noting a column the table does not have.
   std::string Missing(TSegColumn column, const std::string& why) const {
     return "Missing " + std::string(SegColumnHeadings[column]) + ": " +
-           (Columns[column] < 0 ? "the table has no " + std::string(SegColumnHeadings[column]) + " column, and " : "") + why;
+           (Columns[column] < 0
+                ? "the table has no " + std::string(SegColumnHeadings[column]) + " column, and "
+                : "") +
+           why;
   }
   static bool IsTextColumn(TSegColumn column) {
     return column == fcNumber || column == fcName || column == fcSegmentName || column == fcFlowType ||
@@ -141,7 +144,8 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
   const std::string shapeName = slash == std::string::npos ? std::string() : Trim(flowType.substr(slash + 1));
   // A blank type is a direct entry; a line that holds values of another method has lost its type.
   if (methodName.empty())
-    for (TSegColumn column : {fcSlope, fcN, fcKv, fcP2, fcXSect, fcPerimeter, fcWidth, fcDepth, fcContLen, fcContInt})
+    for (TSegColumn column :
+         {fcSlope, fcN, fcKv, fcP2, fcXSect, fcPerimeter, fcWidth, fcDepth, fcContLen, fcContInt})
       if (Number(column) != 0)
         throw EcsvError("Missing Flow Type: the line holds a " + std::string(SegColumnHeadings[column]) +
                         ", which a direct entry does not use");
@@ -160,16 +164,18 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
 void TFlowSegmentImport::CheckComplete(TTc0& segment, double p2) const {
   for (const TTcKey& key : segment.OwnKeys())
     if (key.Number && !IsInRange(key.Range, *key.Number))
-      throw EcsvError("Invalid " + std::string(KeyColumn(key.Key)) + " value:  " + FloatToStrG(*key.Number) + " (" +
-                      RangeText(key.Range) + ")");
+      throw EcsvError("Invalid " + std::string(KeyColumn(key.Key)) + " value:  " + FloatToStrG(*key.Number) +
+                      " (" + RangeText(key.Range) + ")");
   if (auto* direct = dynamic_cast<TTcDirect*>(&segment)) {
     if (direct->V > 0 && !(segment.Length > 0))
       throw EcsvError(Missing(fcLength, "a velocity is run along a length"));
-    if (!(direct->V > 0) && !(direct->Tc > 0)) throw EcsvError(Missing(fcTc, "a direct entry needs its time"));
+    if (!(direct->V > 0) && !(direct->Tc > 0))
+      throw EcsvError(Missing(fcTc, "a direct entry needs its time"));
     return;
   }
   if (!(segment.Length > 0))
-    throw EcsvError(Missing(fcLength, "the " + TcMethodToStr(segment.Method) + " method runs along a length"));
+    throw EcsvError(
+        Missing(fcLength, "the " + TcMethodToStr(segment.Method) + " method runs along a length"));
   // Lag needs its subcatchment's curve number, which the sub-area table gives.
   if (auto* lag = dynamic_cast<TTcLag*>(&segment)) {
     if (!(segment.Slope > 0) && !(lag->Clength > 0 && lag->Cinterval > 0))

@@ -80,7 +80,8 @@ TDynamicRealArray CardValues(const std::string& line) {
   for (int start : DataFieldStart) {
     const bool blank = Trim(CardColumns(line, start, start + 11)).empty();
     if (!blank && blankSeen)
-      throw ECardField("Blank field before the value in columns " + IntToStr(start) + "-" + IntToStr(start + 11));
+      throw ECardField("Blank field before the value in columns " + IntToStr(start) + "-" +
+                       IntToStr(start + 11));
     blankSeen |= blank;
     if (!blank) values.push_back(CardReal(line, start, start + 11));
   }
@@ -91,7 +92,8 @@ TDynamicRealArray CardValues(const std::string& line) {
 double RequiredField(const std::string& line, int field, const char* what) {
   const int start = DataFieldStart[field];
   if (Trim(CardColumns(line, start, start + 11)).empty())
-    throw ECardField(std::string("Missing ") + what + " in columns " + IntToStr(start) + "-" + IntToStr(start + 11));
+    throw ECardField(std::string("Missing ") + what + " in columns " + IntToStr(start) + "-" +
+                     IntToStr(start + 11));
   return CardReal(line, start, start + 11);
 }
 
@@ -168,7 +170,8 @@ private:
   // ---- Operations ----
   // Value n of the card, which the operation needs: blank raises "Missing <what>", a value out of
   // the quantity's range (or, positive, not above 0) raises naming it.
-  double Required(const TTR20Control& card, int n, TQuantity quantity, const char* what, bool positive = true) const;
+  double Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
+                  bool positive = true) const;
   // The identifiers an operation takes in (first, second) and puts out: one left blank would
   // leave a flow unrouted, or route none.
   void RequireIdentifiers(const TTR20Control& card, bool first, bool second) const;
@@ -270,10 +273,10 @@ void TDosDeckReader::ReplaceTable(std::map<std::string, TTable>& tables, const s
   if (found == tables.end()) return;
   const int earlier = found->second.Line;
   if (!found->second.Used)
-    throw FailureAt(line, name + " is given twice (lines " + IntToStr(earlier + 1) + " and " + IntToStr(line + 1) +
-                              ") and no card uses the first: check the table's number");
-  ReportChange(name + " of line " + IntToStr(line + 1) + " replaces the table of line " + IntToStr(earlier + 1) +
-               " for the cards after it");
+    throw FailureAt(line, name + " is given twice (lines " + IntToStr(earlier + 1) + " and " +
+                              IntToStr(line + 1) + ") and no card uses the first: check the table's number");
+  ReportChange(name + " of line " + IntToStr(line + 1) + " replaces the table of line " +
+               IntToStr(earlier + 1) + " for the cards after it");
   tables.erase(found);
 }
 
@@ -281,23 +284,25 @@ bool TDosDeckReader::ReadCard(const std::string& line) {
   // The ends of a computation and of the data carry nothing to convert.
   if (IsEndCard(line, "ENDCMP") || IsEndCard(line, "ENDATA")) return true;
   switch (CardCode(line)) {
-      case '1':
-        ReportNotProcessed();
-        SkipToEndTable();
-        break;
-      case '2': ReadXsectTable(); break;
-      case '3': ReadStructTable(); break;
-      case '4': ReadDimHydTable(); break;
-      case '5': ReadRainfallTable(); break;
-      case '6': StandardCard(); break;
-      case '7': return ExecutiveCard();
-      case 'J':
-      case 'T': Project.Notes.push_back(CardText(line)); break;
-      // A note card: the deck's own comment, kept in the notes and named.
-      case '*': ReportChange("Note in line " + IntToStr(Current + 1) + " passed over: " + CardText(line)); break;
-      // A card without a code in its first two columns is none the reader knows: it is reported,
-      // not passed over.
-      default: ReportNotProcessed(); break;
+    case '1':
+      ReportNotProcessed();
+      SkipToEndTable();
+      break;
+    case '2': ReadXsectTable(); break;
+    case '3': ReadStructTable(); break;
+    case '4': ReadDimHydTable(); break;
+    case '5': ReadRainfallTable(); break;
+    case '6': StandardCard(); break;
+    case '7': return ExecutiveCard();
+    case 'J':
+    case 'T': Project.Notes.push_back(CardText(line)); break;
+    // A note card: the deck's own comment, kept in the notes and named.
+    case '*':
+      ReportChange("Note in line " + IntToStr(Current + 1) + " passed over: " + CardText(line));
+      break;
+    // A card without a code in its first two columns is none the reader knows: it is reported,
+    // not passed over.
+    default: ReportNotProcessed(); break;
   }
   return true;
 }
@@ -326,12 +331,14 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
     }
     // Data cards carry the code 8, or none.
     if (code != '8' && code != ' ')
-      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) + " follows the table of lines " +
-                             IntToStr(header + 1) + "-" + IntToStr(i) + ": is the table's ENDTBL card missing?");
+      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) +
+                             " follows the table of lines " + IntToStr(header + 1) + "-" + IntToStr(i) +
+                             ": is the table's ENDTBL card missing?");
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
-  throw FailureAt(static_cast<int>(Lines.size()) - 1, "Missing ENDTBL statement for the table of line " + IntToStr(header + 1));
+  throw FailureAt(static_cast<int>(Lines.size()) - 1,
+                  "Missing ENDTBL statement for the table of line " + IntToStr(header + 1));
 }
 
 void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char* table) {
@@ -376,18 +383,20 @@ void TDosDeckReader::ReadXsectTable() {
     first = false;
     // Depths are taken above the first elevation, the channel's invert.
     if (elevation < table.Invert)
-      throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) + " lies below the table's first, its invert " +
-                    FloatToStrG(table.Invert));
+      throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) +
+                    " lies below the table's first, its invert " + FloatToStrG(table.Invert));
     table.Depths.push_back(elevation - table.Invert);
-    table.Discharges.push_back(InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor,
-                                       CardColumns(line, 37, 48)));
-    table.Areas.push_back(InRange(TQuantity::Area, RequiredField(line, 3, "flow area"), CardColumns(line, 49, 60)));
+    table.Discharges.push_back(
+        InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor, CardColumns(line, 37, 48)));
+    table.Areas.push_back(
+        InRange(TQuantity::Area, RequiredField(line, 3, "flow area"), CardColumns(line, 49, 60)));
   });
   if (floodElevation != 0) {
     // A flood elevation below the channel's invert is no depth.
     const int end = Current;
     Current = header;
-    table.FloodDepth = InRange(TQuantity::Length, floodElevation - table.Invert, CardColumns(CurrentLine(), 49, 60));
+    table.FloodDepth =
+        InRange(TQuantity::Length, floodElevation - table.Invert, CardColumns(CurrentLine(), 49, 60));
     Current = end;
   }
   XsectTables[UpperCase(name)] = std::move(table);
@@ -405,9 +414,11 @@ void TDosDeckReader::ReadStructTable() {
   table.Line = header;
   ForEachCard(cards, [&](const std::string& line) {
     table.Elevations.push_back(RequiredField(line, 1, "elevation"));
-    table.Discharges.push_back(InRange(TQuantity::Flow, RequiredField(line, 2, "discharge"), CardColumns(line, 37, 48)));
+    table.Discharges.push_back(
+        InRange(TQuantity::Flow, RequiredField(line, 2, "discharge"), CardColumns(line, 37, 48)));
     table.Storages.push_back(
-        InRange(TQuantity::Volume, RequiredField(line, 3, "storage"), CardColumns(line, 49, 60)) * CubicFeetPerAcreFoot);
+        InRange(TQuantity::Volume, RequiredField(line, 3, "storage"), CardColumns(line, 49, 60)) *
+        CubicFeetPerAcreFoot);
   });
   table.StorageElevations = table.Elevations;
   if (table.Storages.front() > 0) {
@@ -449,7 +460,8 @@ void TDosDeckReader::ReadRainfallTable() {
   const std::string header = CurrentLine();
   const int number = CardInteger(header, 11, 11, 9);
   if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
-  const double increment = InRange(TQuantity::TimeStep, CardReal(header, 25, 36), CardColumns(header, 25, 36));  // hours
+  const double increment =
+      InRange(TQuantity::TimeStep, CardReal(header, 25, 36), CardColumns(header, 25, 36));  // hours
   const std::vector<int> cards = SkipToEndTable();
   RequireFullCards(cards, "RAINFL");
   const int end = Current;
@@ -469,9 +481,9 @@ void TDosDeckReader::ReadRainfallTable() {
   for (const TDynamicRealArray& row : rows) count += row.size();
   // Where a table's values end is said: a last value cleared would end the curve early unseen.
   if (count > 0)
-    PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " + IntToStr(number) +
-                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
-                FloatToStrG(rows.back().back()));
+    PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
+                IntToStr(number) + ", " + IntToStr(static_cast<int64_t>(count)) + " values at " +
+                FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
@@ -503,24 +515,28 @@ double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quant
                                 bool positive) const {
   const int first = 13 + 12 * n, last = 24 + 12 * n;
   const std::string columns = " in columns " + IntToStr(first) + "-" + IntToStr(last);
-  if (Trim(CardColumns(card.Line, first, last)).empty()) throw Failure(std::string("Missing ") + what + columns);
+  if (Trim(CardColumns(card.Line, first, last)).empty())
+    throw Failure(std::string("Missing ") + what + columns);
   const double value = InRange(quantity, card.Value(n), CardColumns(card.Line, first, last));
   if (positive && !(value > 0))
-    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) + "'" + columns +
-                  ": it must be above 0");
+    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) + "'" +
+                  columns + ": it must be above 0");
   return value;
 }
 
 void TDosDeckReader::RequireIdentifiers(const TTR20Control& card, bool first, bool second) const {
-  const std::pair<int, int> fields[] = {{first ? card.Id1 : 1, 19}, {second ? card.Id2 : 1, 21}, {card.Id3, 23}};
+  const std::pair<int, int> fields[] = {
+      {first ? card.Id1 : 1, 19}, {second ? card.Id2 : 1, 21}, {card.Id3, 23}};
   for (const auto& [id, column] : fields)
     if (id == 0)
-      throw Failure("Missing hydrograph identifier in column " + IntToStr(column) + ": the operation's flow would go nowhere");
+      throw Failure("Missing hydrograph identifier in column " + IntToStr(column) +
+                    ": the operation's flow would go nowhere");
 }
 
 void TDosDeckReader::RequireNumber(const TTR20Control& card, bool structure) const {
   if (structure ? card.Struct == 0 : card.Xsect == 0)
-    throw Failure(structure ? "Missing structure number in columns 16-17" : "Missing cross-section number in columns 13-15");
+    throw Failure(structure ? "Missing structure number in columns 16-17"
+                            : "Missing cross-section number in columns 13-15");
 }
 
 TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
@@ -538,7 +554,8 @@ void TDosDeckReader::Runoff(const TTR20Control& card) {
   auto& tc = static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct)));
   tc.Tc = Required(card, 3, TQuantity::Duration, "time of concentration") * SecondsPerHour;
   const double area = Required(card, 1, TQuantity::Area, "drainage area");
-  subcat.AddSubArea({}, {}, {}, {}, area * SquareFeetPerSquareMile, Required(card, 2, TQuantity::CurveNumber, "curve number"), 0);
+  subcat.AddSubArea({}, {}, {}, {}, area * SquareFeetPerSquareMile,
+                    Required(card, 2, TQuantity::CurveNumber, "curve number"), 0);
   subcat.Changed(true, true, true);
   TakeId(subcat, 1, card.Id3);
 }
@@ -689,16 +706,21 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   // What a blank field stands for is said: a field cleared by a slip would run another storm.
   const std::string at = "Line " + IntToStr(Current + 1) + ": ";
   if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + name);
-  if (Trim(CardColumns(line, 61, 61)).empty()) ReportChange(at + "no rainfall table in column 61: table 2 is run");
-  if (Trim(CardColumns(line, 63, 63)).empty()) ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
+  if (Trim(CardColumns(line, 61, 61)).empty())
+    ReportChange(at + "no rainfall table in column 61: table 2 is run");
+  if (Trim(CardColumns(line, 63, 63)).empty())
+    ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
   const int table = CardInteger(line, 61, 61, 2);
   if (StormNames[table].empty()) {
     std::string defined;
     for (int number = 0; number < IdentifierCount; ++number)
       if (TableLines[number] >= 0)
-        defined += (defined.empty() ? "" : ", ") + IntToStr(number) + " (line " + IntToStr(TableLines[number] + 1) + ")";
-    throw Failure("Rainfall table " + IntToStr(table) + " in column 61 is neither a standard table nor one the deck "
-                  "defines before this card" + (defined.empty() ? std::string() : "; it defines " + defined));
+        defined += (defined.empty() ? "" : ", ") + IntToStr(number) + " (line " +
+                   IntToStr(TableLines[number] + 1) + ")";
+    throw Failure("Rainfall table " + IntToStr(table) +
+                  " in column 61 is neither a standard table nor one the deck "
+                  "defines before this card" +
+                  (defined.empty() ? std::string() : "; it defines " + defined));
   }
   const int amc = CardInteger(line, 63, 63, 2);
   InRange(TQuantity::Amc, amc, CardColumns(line, 63, 63));
@@ -716,7 +738,8 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   }
   event.StormDepth = depth == 1 ? curve.first : depth / 12;
   // 1 (or none) is the curve's own duration, which the event then follows.
-  event.StormDuration = duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
+  event.StormDuration =
+      duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   Project.Changed(false, true, true);

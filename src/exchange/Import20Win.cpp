@@ -87,13 +87,13 @@ private:
     std::string Name;
     int Line;
   };
-  std::vector<TNamedCurve> StormCurves;          // custom distributions storms name
-  std::vector<TNamedCurve> Distributions;        // the file's, in order
+  std::vector<TNamedCurve> StormCurves;    // custom distributions storms name
+  std::vector<TNamedCurve> Distributions;  // the file's, in order
   struct TSectionRead {
     std::string Name;
     int First = 0, Last = 0;  // line indexes
     int Items = 0;
-    std::vector<int> Lost;    // lines reported
+    std::vector<int> Lost;  // lines reported
   };
   std::vector<TSectionRead> SectionsRead;
   TStringList SectionsSkipped;
@@ -105,8 +105,8 @@ void TWinTR20Reader::Run() {
   int first = 0;
   while (first < static_cast<int>(Lines.size()) && IsBlank(Lines[first])) ++first;
   if (static_cast<int>(Lines.size()) - first < 3)
-    throw Exception("File is empty: " + FileName + " ends at line " + IntToStr(static_cast<int64_t>(Lines.size())) +
-                    ", before its header and two title lines");
+    throw Exception("File is empty: " + FileName + " ends at line " +
+                    IntToStr(static_cast<int64_t>(Lines.size())) + ", before its header and two title lines");
   Current = first;
   if (Field(Lines[first], 0) != "WinTR-20:") throw Failure("Missing WinTR-20 header");
   // The header and titles go into the notes as they stand.
@@ -158,11 +158,13 @@ void TWinTR20Reader::Run() {
 void TWinTR20Reader::PostSections() {
   // The file has no mark of its end: where it ended is said, so a file cut after a whole line
   // shows.
-  PostMessage(ExtractFileName(FileName) + " read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size())));
+  PostMessage(ExtractFileName(FileName) + " read to its last line, line " +
+              IntToStr(static_cast<int64_t>(Lines.size())));
   for (const TSectionRead& section : SectionsRead) {
     const char* item = UpperCase(section.Name) == "STORM ANALYSIS:" ? " storm" : " distribution";
-    std::string text = section.Name + " lines " + IntToStr(section.First + 1) + "-" + IntToStr(section.Last + 1) +
-                       " read: " + IntToStr(section.Items) + item + (section.Items == 1 ? "" : "s");
+    std::string text = section.Name + " lines " + IntToStr(section.First + 1) + "-" +
+                       IntToStr(section.Last + 1) + " read: " + IntToStr(section.Items) + item +
+                       (section.Items == 1 ? "" : "s");
     if (section.Lost.empty()) {
       text += ", nothing lost";
     } else {
@@ -175,7 +177,8 @@ void TWinTR20Reader::PostSections() {
   }
   if (SectionsSkipped.empty()) return;
   std::string skipped = "Sections not read (the import takes rainfall alone):";
-  for (std::size_t i = 0; i < SectionsSkipped.size(); ++i) skipped += (i == 0 ? " " : ", ") + SectionsSkipped[i];
+  for (std::size_t i = 0; i < SectionsSkipped.size(); ++i)
+    skipped += (i == 0 ? " " : ", ") + SectionsSkipped[i];
   PostMessage(skipped);
 }
 
@@ -186,8 +189,8 @@ void TWinTR20Reader::NameUnreadField(const std::string& line) {
                           CardColumns(line, 21, 21) != " ";
   std::string text = "Line " + IntToStr(Current + 1) + ": ";
   if (nameRunsOn)
-    text += "storm name '" + Field(line, 1) + "' is cut at its field's end (column 20); '" + MarkControlCharacters(unread) +
-            "' in columns 21-30 is not read";
+    text += "storm name '" + Field(line, 1) + "' is cut at its field's end (column 20); '" +
+            MarkControlCharacters(unread) + "' in columns 21-30 is not read";
   else
     text += "'" + MarkControlCharacters(unread) + "' in columns 21-30 is not read";
   ReportChange(text);
@@ -195,8 +198,9 @@ void TWinTR20Reader::NameUnreadField(const std::string& line) {
 
 void TWinTR20Reader::CheckStormDistributions() {
   for (const TNamedCurve& storm : StormCurves) {
-    const bool defined = std::any_of(Distributions.begin(), Distributions.end(),
-                                     [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Name); });
+    const bool defined =
+        std::any_of(Distributions.begin(), Distributions.end(),
+                    [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Name); });
     if (!defined) {
       std::string where = " (read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size()));
       for (const std::string& skipped : SectionsSkipped) where += "; not read: " + skipped;
@@ -332,10 +336,12 @@ void TWinTR20Reader::ReadRainfallDistribution() {
       if (rows[i].size() < rows.front().size())
         throw FailureAt(rowLines[i], "Row holds " + IntToStr(static_cast<int64_t>(rows[i].size())) +
                                          " values, the rows before it " +
-                                         IntToStr(static_cast<int64_t>(rows.front().size())) + ": a value is missing");
+                                         IntToStr(static_cast<int64_t>(rows.front().size())) +
+                                         ": a value is missing");
     if (rows.size() > 1 && rows.front().size() < rows[1].size())
       throw FailureAt(rowLines[0], "Row holds " + IntToStr(static_cast<int64_t>(rows[0].size())) +
-                                       " values, the row after it " + IntToStr(static_cast<int64_t>(rows[1].size())) +
+                                       " values, the row after it " +
+                                       IntToStr(static_cast<int64_t>(rows[1].size())) +
                                        ": a value is missing");
     AddRainfallCurve(name, rows, increment);
     ++SectionsRead.back().Items;
@@ -343,8 +349,8 @@ void TWinTR20Reader::ReadRainfallDistribution() {
     std::size_t count = 0;
     for (const TDynamicRealArray& row : rows) count += row.size();
     PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(last + 1) + ": distribution " + name +
-                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
-                FloatToStrG(rows.back().back()));
+                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) +
+                " h, the last " + FloatToStrG(rows.back().back()));
     Current = at;
     rows.clear();
     rowLines.clear();
@@ -360,8 +366,9 @@ void TWinTR20Reader::ReadRainfallDistribution() {
       nameLine = Current;
       for (const TNamedCurve& earlier : Distributions)
         if (SameText(earlier.Name, name))
-          throw Failure("Rainfall distribution " + name + " is given twice (lines " + IntToStr(earlier.Line + 1) +
-                        " and " + IntToStr(Current + 1) + "): storms would run the first alone");
+          throw Failure("Rainfall distribution " + name + " is given twice (lines " +
+                        IntToStr(earlier.Line + 1) + " and " + IntToStr(Current + 1) +
+                        "): storms would run the first alone");
       Distributions.push_back({name, Current});
       if (Field(line, 3).empty()) throw Failure("Missing time increment in columns 31-40");
       increment = InRange(TQuantity::TimeStep, Number(3, "time increment"), Field(line, 3));

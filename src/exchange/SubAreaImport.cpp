@@ -95,7 +95,8 @@ private:
   std::string Cell(int column) const { return Trim(GetCsvCell(Values, column, Table.Headings)); }
   // A cell of text, refused when it holds a control character.
   std::string TextCell(int column) const {
-    return column < 0 ? std::string() : CsvTextCell(Cell(column), Table.Headings[static_cast<std::size_t>(column)].Heading);
+    return column < 0 ? std::string()
+                      : CsvTextCell(Cell(column), Table.Headings[static_cast<std::size_t>(column)].Heading);
   }
   double Number(int column) const { return GetCsvNumber(Values, column, Table.Headings, 0); }
 
@@ -103,7 +104,8 @@ private:
   // A line without a curve number takes the one the ground-cover table gives its cover (said when
   // the line is applied); without one there, the line is refused naming the column.
   // Returns what was taken from the ground-cover table, for the line's note; empty when nothing.
-  std::string CheckCurveNumber(TSubAreaLine& line, const std::string& description, const std::string& coverIndex);
+  std::string CheckCurveNumber(TSubAreaLine& line, const std::string& description,
+                               const std::string& coverIndex);
   void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
   void Place(TSubcat& subcat, const TDPoint& point, double area);
   void Skip(int lineNumber, const std::string& message);
@@ -210,10 +212,12 @@ std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::stri
   const double cn = entry ? GroundEntryCN(*entry, group) : 0;
   if (!(cn > 1)) {
     const std::string cover = coverIndex.empty() ? description : coverIndex;
-    throw EcsvError("Missing CN: " + std::string(Columns.CN < 0 ? "the table has no CN column" : "the CN cell is blank") +
-                    ", and the ground-cover table gives none for " + (cover.empty() ? "a line without a cover" : cover));
+    throw EcsvError(
+        "Missing CN: " + std::string(Columns.CN < 0 ? "the table has no CN column" : "the CN cell is blank") +
+        ", and the ground-cover table gives none for " + (cover.empty() ? "a line without a cover" : cover));
   }
-  return "CN " + FloatToStrG(cn) + " from the ground-cover table for " + (coverIndex.empty() ? description : coverIndex);
+  return "CN " + FloatToStrG(cn) + " from the ground-cover table for " +
+         (coverIndex.empty() ? description : coverIndex);
 }
 
 void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
@@ -303,7 +307,8 @@ void TSubAreaImport::PostSummary() {
                             const std::vector<int>& lines) {
     if (!(total > 0)) return;
     std::string where = lines.size() == 1 ? " (line " : " (lines ";
-    for (std::size_t i = 0; i < lines.size() && i < 20; ++i) where += (i == 0 ? "" : ", ") + IntToStr(lines[i]);
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i)
+      where += (i == 0 ? "" : ", ") + IntToStr(lines[i]);
     where += lines.size() > 20 ? ", ...)" : ")";
     const std::string amount = areaUnit.FormatValue(total, true);
     if (!value.empty())
@@ -311,8 +316,10 @@ void TSubAreaImport::PostSummary() {
     else
       PostImportMessage(Project, NumberedMessage(74, TMesgKind::Warning, amount + none + where));
   };
-  defaults(DefaultCoverArea, Options.DefaultCover, " used default cover: ", " has no ground cover", DefaultCoverLines);
-  defaults(DefaultSoilArea, Options.DefaultHSG, " used default soil group: ", " has no soil group", DefaultSoilLines);
+  defaults(DefaultCoverArea, Options.DefaultCover, " used default cover: ", " has no ground cover",
+           DefaultCoverLines);
+  defaults(DefaultSoilArea, Options.DefaultHSG, " used default soil group: ", " has no soil group",
+           DefaultSoilLines);
 }
 
 }  // namespace

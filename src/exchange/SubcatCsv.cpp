@@ -150,7 +150,8 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   table.FileName = fileName.empty() ? defaultFile : project.ResolveFileName(fileName, ".csv");
   const std::string bytes = ReadFileToString(table.FileName);
   if (LooksLikeUtf16(bytes))
-    throw Exception(table.FileName + " is UTF-16 text, which is not read: save the table as CSV (comma "
+    throw Exception(table.FileName +
+                    " is UTF-16 text, which is not read: save the table as CSV (comma "
                     "delimited) or CSV UTF-8 and import it again");
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   TStringList lines = SplitTextLines(bytes);
@@ -194,7 +195,8 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
       // Every cell shifted one column on: never split by guess.
       if (const int cells = CountCsvCells(record.Text); cells > table.HeadingCells)
         throw EcsvError("The line holds " + IntToStr(cells) + " cells, the heading line " +
-                        IntToStr(table.HeadingCells) + ": a number written with a thousands separator, such as "
+                        IntToStr(table.HeadingCells) +
+                        ": a number written with a thousands separator, such as "
                         "1,000, is two cells unless it is quoted");
       checkLine(record);
     } catch (const EcsvError& error) {
@@ -225,7 +227,8 @@ std::string CsvNodeNumber(const std::string& cell) {
 std::string CsvTextCell(const std::string& cell, const std::string& column) {
   for (char c : cell)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F')
-      throw EcsvError("Control character " + MarkControlCharacters(std::string(1, c)) + " in column " + column);
+      throw EcsvError("Control character " + MarkControlCharacters(std::string(1, c)) + " in column " +
+                      column);
   return cell;
 }
 
@@ -317,7 +320,8 @@ void PostImportMessage(TProject& project, const std::string& text) {
 }
 
 void PostLastLine(TProject& project, const TCsvTable& table) {
-  PostImportMessage(project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
+  PostImportMessage(
+      project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }
 
 void PostSkippedLines(TProject& project, int count) {

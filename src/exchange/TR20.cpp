@@ -22,8 +22,8 @@ int CardInteger(const std::string& line, int first, int last, int blank) {
   const std::string text = Trim(CardColumns(line, first, last));
   if (text.empty()) return blank;
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const std::string columns = first == last ? "column " + IntToStr(first)
-                                              : "columns " + IntToStr(first) + "-" + IntToStr(last);
+    const std::string columns =
+        first == last ? "column " + IntToStr(first) : "columns " + IntToStr(first) + "-" + IntToStr(last);
     throw ECardField("Invalid number '" + MarkControlCharacters(text) + "' in " + columns);
   }
   return StrToInt(text);
@@ -111,7 +111,8 @@ void TTR20Reader::Read() {
 void TTR20Reader::LoadFile() {
   std::string bytes = ReadFileToString(FileName);
   if (LooksLikeUtf16(bytes))
-    throw Exception(FileName + " is UTF-16 text, which is not read: save it as ANSI or UTF-8 text and "
+    throw Exception(FileName +
+                    " is UTF-16 text, which is not read: save it as ANSI or UTF-8 text and "
                     "import it again");
   LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   // Every run of CRs before an LF is one line end: all but the last CR of the run go.
@@ -140,16 +141,18 @@ void TTR20Reader::RefuseControlCharacters(int line) const {
   const std::string& text = Lines[static_cast<std::size_t>(line)];
   const std::size_t at = ControlCharacterAt(text);
   if (at == std::string::npos) return;
-  throw FailureAt(line, MarkControlCharacters(text.substr(at, 1)) + " in column " + IntToStr(static_cast<int64_t>(at + 1)) +
+  throw FailureAt(line, MarkControlCharacters(text.substr(at, 1)) + " in column " +
+                            IntToStr(static_cast<int64_t>(at + 1)) +
                             ": fields are counted by column, so a tab or control character would move "
                             "every field after it; write blanks instead");
 }
 
 void TTR20Reader::RefuseCutLine(int line) const {
   if (!LastLineCut || line != static_cast<int>(Lines.size()) - 1) return;
-  throw FailureAt(line, "The file ends inside its last line, without a line end: it may have been cut "
-                        "short, and a number or card with it. If the file is whole, end the line and "
-                        "import it again");
+  throw FailureAt(line,
+                  "The file ends inside its last line, without a line end: it may have been cut "
+                  "short, and a number or card with it. If the file is whole, end the line and "
+                  "import it again");
 }
 
 double TTR20Reader::InRange(TQuantity quantity, double value, const std::string& text) const {
@@ -188,7 +191,8 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
   if (!atLine)
     FReport.Messages.push_back(text);
   else if (message.empty())
-    FReport.Messages.push_back("Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine()));
+    FReport.Messages.push_back("Skipped line " + IntToStr(Current + 1) + ": " +
+                               MarkControlCharacters(CurrentLine()));
   else
     FReport.Messages.push_back("Line " + IntToStr(Current + 1) + ": " + text);
   Project.Notes.push_back(text);
@@ -242,7 +246,8 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
-  FReport.Messages.back() = "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
+  FReport.Messages.back() =
+      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
   FSkippedLines.push_back(Current);
 }
 

@@ -101,8 +101,8 @@ THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
       written);
 }
 
-THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
-                   TQuantity quantity, std::function<bool(double)> written, double unwritten = 0) {
+THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
+                   std::function<bool(double)> written, double unwritten = 0) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
             if (written(p.*field)) lines.push_back(Line(key, Value(p, type, p.*field)));
@@ -119,10 +119,10 @@ THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType ty
 bool Positive(double value) { return value > 0; }
 
 // A value written unless it is its default: the default read back explicitly is accepted too.
-THeaderKey RealKeyUnless(const std::string& key, double TProject::*field, TUnitType type,
-                         TQuantity quantity, double unwritten) {
-  return RealKey(key, field, type, quantity, [=](double value) { return value != unwritten; },
-                 unwritten);
+THeaderKey RealKeyUnless(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
+                         double unwritten) {
+  return RealKey(
+      key, field, type, quantity, [=](double value) { return value != unwritten; }, unwritten);
 }
 
 THeaderKey IntKeyUnless(const std::string& key, int32_t TProject::*field, int32_t unwritten) {
@@ -252,8 +252,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](P&, const std::string&, const std::string&) {}},
       // A backup's mark of the project file it was made from; only backups carry it.
       {"BackupOf", nullptr, [](P&, const std::string&, const std::string&) {}},
-      {"View",
-       [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
+      {"View", [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
        [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
       RealKeyUnless("NodeDiam", &P::NodeDiam, TUnitType::Position, TQuantity::Length, 1),
       RealKeyUnless("GridSize", &P::GridSize, TUnitType::Position, TQuantity::Length, 1),
@@ -263,13 +262,9 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       IntKeyUnless("HatchScale", &P::HatchScale, 100),
       TextKey("BGFile", &P::BGFile),
       WithBackground(FlagKey("BGole", &P::BGole)),
-      WithBackground({"BGArea",
-                      [](const P& p, TStringList& l) {
-                        l.push_back(Line("BGArea", RectText(p, p.BGArea)));
-                      },
-                      [](P& p, const std::string& value, const std::string&) {
-                        p.BGArea = ParseRect(p, value);
-                      }}),
+      WithBackground(
+          {"BGArea", [](const P& p, TStringList& l) { l.push_back(Line("BGArea", RectText(p, p.BGArea))); },
+           [](P& p, const std::string& value, const std::string&) { p.BGArea = ParseRect(p, value); }}),
       WithBackground(FlagKey("BGShow", &P::BGShow)),
       WithBackground(FlagKey("BGPrint", &P::BGPrint)),
       WithBackground(FlagKey("BGFrame", &P::BGFrame)),
@@ -282,11 +277,11 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       RealKey("TableInc", &P::TableInc, TUnitType::Time, TQuantity::OptionalStep, Positive),
       SpanKey("ElevSpan", &P::ElevSpanStart, &P::ElevSpanEnd, TUnitType::Length),
       RealKey("ElevInc", &P::ElevInc, TUnitType::Length, TQuantity::Length, Positive),
-      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; },
-             SubIntervalsFromText, 1),
+      IntKey(
+          "SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }, SubIntervalsFromText, 1),
       IntKeyUnless("MaxGraph", &P::MaxGraph, 100),
-      ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
-                              StrToRunoffMethod, Always<TRunoffMethod>),
+      ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr, StrToRunoffMethod,
+                              Always<TRunoffMethod>),
       ValueKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
                              Always<TReachMethod>),
       ValueKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
@@ -340,9 +335,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](const P& p, TStringList& l) {
          if (p.Export.any()) l.push_back(Line("Export", ExportSetToStr(p.Export)));
        },
-       [](P& p, const std::string& value, const std::string&) {
-         p.Export = StrToExportSet(value);
-       }},
+       [](P& p, const std::string& value, const std::string&) { p.Export = StrToExportSet(value); }},
       RealKey("P2", &P::P2, TUnitType::Length, TQuantity::RainDepth, Positive),
       TextKey("Currency", &P::Currency, "$"),
       DroppingTable(TextKey("CNlookup", &P::CNlookup, "CN020.txt")),
@@ -356,17 +349,14 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          if (HasImportItems(p.ImportItems))
            l.push_back(Line("ImportItems", ImportSetToStr(p.ImportItems)));
        },
-       [](P& p, const std::string& value, const std::string&) {
-         p.ImportItems = StrToImportSet(value);
-       }},
+       [](P& p, const std::string& value, const std::string&) { p.ImportItems = StrToImportSet(value); }},
       TextKey("ImportAreas", &P::ImportAreas),
       TextKey("ImportTc", &P::ImportTc),
       TextKey("ImportEngine", &P::ImportEngine),
       DroppingTable(TextKey("LayerSet", &P::LayerSet)),
       FlagKey("LandUse", &P::LandUse),
       FlagKey("Loading", &P::Loading),
-      ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
-                               StrToPollutantMode,
+      ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr, StrToPollutantMode,
                                [](TPollutantMode m) { return m != TPollutantMode::Project; }),
       RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, TQuantity::RainDepth, Positive),
       RealKeyUnless("LoadingFactor", &P::LoadingFactor, TUnitType::None, TQuantity::Multiplier, 1),
@@ -377,9 +367,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
                   [](P& p, const std::string& value, const std::string&) {
                     if (StrToBool(value)) p.RainEvents.SetSorting(TEventSort::Depth);
                   }),
-      ReadOnlyKey("LookupCN", [](P& p, const std::string& value, const std::string&) {
-        p.LookupCN = StrToBool(value);
-      }),
+      ReadOnlyKey("LookupCN",
+                  [](P& p, const std::string& value, const std::string&) { p.LookupCN = StrToBool(value); }),
   };
 }
 

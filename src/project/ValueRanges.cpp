@@ -115,8 +115,8 @@ void CheckFileValue(TQuantity quantity, double value, const std::string& key, co
   if (!IsInRange(quantity, value)) throw Exception(key + "=" + text + "\rmust be " + RangeText(quantity));
 }
 
-bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject& project,
-                     TUnitType type, TQuantity quantity, double& field) {
+bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                     TQuantity quantity, double& field) {
   std::string value;
   if (!TakeKeyValue(lines, key, value)) return false;
   std::string text = value;

@@ -48,8 +48,8 @@ struct TValueRange {
   double Low;
   double High;
   bool LowIncluded;
-  bool ZeroIsNone;   // 0 is accepted too: the value not given
-  bool Whole;        // whole numbers only
+  bool ZeroIsNone;  // 0 is accepted too: the value not given
+  bool Whole;       // whole numbers only
   // Input units (names of a units set) whose values are this quantity, blank-separated.
   const char* InputUnits;
 };
@@ -72,7 +72,7 @@ bool QuantityOfInputUnit(const std::string& unitName, TQuantity& quantity);
 void CheckFileValue(TQuantity quantity, double value, const std::string& key, const std::string& text);
 // Takes the key's value out of the lines (TakeKeyValue) as exactly one number of the unit type,
 // in calculation units, checked against the quantity's range. False when the key is absent.
-bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject& project,
-                     TUnitType type, TQuantity quantity, double& field);
+bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                     TQuantity quantity, double& field);
 // The same for a value without a unit type, written plainly.
 bool TakeRangedNumber(TStringList& lines, const std::string& key, TQuantity quantity, double& field);

@@ -56,7 +56,7 @@ void TChamber::ReadFromList(TStringList& lines) {
   TakeRangedValue(lines, "RowSpace", *Project, TUnitType::Length, TQuantity::Length, RowSpace);
   for (const TChamberDimension& d : Dimensions()) {
     // Sizes are lengths; the plain numbers are side slopes, or a pipe's slope.
-    const TQuantity quantity = d.Unit != TUnitType::None   ? TQuantity::Length
+    const TQuantity quantity = d.Unit != TUnitType::None       ? TQuantity::Length
                                : std::string(d.Key) == "Slope" ? TQuantity::Slope
                                                                : TQuantity::SideSlope;
     if (d.Unit == TUnitType::None)

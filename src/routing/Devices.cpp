@@ -181,8 +181,8 @@ bool TDevice::SetFlagField(bool& field, bool value, bool notify) {
   return changed;
 }
 
-bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitType type,
-                            double& field, TQuantity quantity) const {
+bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitType type, double& field,
+                            TQuantity quantity) const {
   return TakeFileValue(lines, key, *Project, type, field, quantity);
 }
 
@@ -248,7 +248,8 @@ void TDevice::ReadOpening(TStringList& lines, const std::string& prefix,
   ReadFileValue(lines, prefix + "Diam", TUnitType::Length, opening.Diam, TQuantity::Length);
   double width = 0, height = 0;
   const bool hasWidth = ReadFileValue(lines, prefix + "Width", TUnitType::Length, width, TQuantity::Length);
-  const bool hasHeight = ReadFileValue(lines, prefix + "Height", TUnitType::Length, height, TQuantity::Length);
+  const bool hasHeight =
+      ReadFileValue(lines, prefix + "Height", TUnitType::Length, height, TQuantity::Length);
   if (opening.Diam != 0) return;
   if (hasWidth) opening.Width = width;
   if (hasHeight) opening.Height = height;
@@ -269,8 +270,8 @@ void TDevice::AssignOpening(TOrificeOpening& own, const TOrificeOpening& source,
   Pond->SetFloatField(own.Height, source.Height, notify);
 }
 
-bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
-                   TUnitType type, double& field, TQuantity quantity) {
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                   double& field, TQuantity quantity) {
   return TakeRangedValue(lines, key, project, type, quantity, field);
 }
 

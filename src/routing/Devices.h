@@ -194,8 +194,8 @@ protected:
 // Takes "key=value" out of the lines into field, converted from the project's file units by the
 // unit type (None for a plain number); the value must be exactly one number, else "'<value>' is
 // not a valid floating point value", of the quantity's range. False when the key is absent.
-bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
-                   TUnitType type, double& field, TQuantity quantity = TQuantity::Elevation);
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                   double& field, TQuantity quantity = TQuantity::Elevation);
 
 // The devices of a pond in list order; device n of a "Device n" routing is item n - 1.
 using TDeviceList = std::vector<std::unique_ptr<TDevice>>;

@@ -40,8 +40,8 @@ int32_t FileCount(const std::string& text) {
 
 // A value of the quantity's range: the writer leaves out what is not above 0, so a negative value
 // would come back as 0 after a save.
-double RangedNumber(const TProject* project, const std::string& text, TUnitType type,
-                    TQuantity quantity, const char* key) {
+double RangedNumber(const TProject* project, const std::string& text, TUnitType type, TQuantity quantity,
+                    const char* key) {
   const double value = FileNumber(project, text, type);
   CheckFileValue(quantity, value, key, text);
   return value;

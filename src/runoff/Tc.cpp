@@ -165,15 +165,18 @@ double TTcSheet::GetP2() const {
 }
 
 TTcKeys TTcShallow::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"Kv", TUnitType::Velocity, &Kv, nullptr, nullptr, TQuantity::Velocity}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"Kv", TUnitType::Velocity, &Kv, nullptr, nullptr, TQuantity::Velocity}};
 }
 
 TTcKeys TTcKerby::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"N", TUnitType::None, &N, nullptr, nullptr, TQuantity::Retardance}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"N", TUnitType::None, &N, nullptr, nullptr, TQuantity::Retardance}};
 }
 
 TTcKeys TTcKirpich::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"k", TUnitType::None, &k, nullptr, nullptr, TQuantity::Coefficient}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"k", TUnitType::None, &k, nullptr, nullptr, TQuantity::Coefficient}};
 }
 
 TTcKeys TTcLake::OwnKeys() { return {{"Depth", TUnitType::Length, &Depth}}; }

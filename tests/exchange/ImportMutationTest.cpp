@@ -78,9 +78,9 @@ std::string WithoutEnd(const std::string& line) {
 std::vector<std::string> OutsideValues(TQuantity quantity, bool positive) {
   const TValueRange& range = RangeOf(quantity);
   std::vector<std::string> values;
-  if (positive)
-    values.push_back("0");
-  if (range.Low > -MaxFileValue) values.push_back(FloatToStrG(range.LowIncluded ? range.Low - (range.Whole ? 1 : 0.001) : range.Low));
+  if (positive) values.push_back("0");
+  if (range.Low > -MaxFileValue)
+    values.push_back(FloatToStrG(range.LowIncluded ? range.Low - (range.Whole ? 1 : 0.001) : range.Low));
   if (range.High < MaxFileValue) values.push_back(FloatToStrG(range.High + (range.Whole ? 1 : 0.001)));
   values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
@@ -88,8 +88,9 @@ std::vector<std::string> OutsideValues(TQuantity quantity, bool positive) {
 
 // Mutants of the lines of a text file, the same for every format: cut after each line and inside
 // it, characters and a note line put before each line.
-void AddLineMutants(const std::string& text, const std::string& note, std::vector<TMutant>& mutants,
-                    const std::function<int(int)>& recordLine = [](int line) { return line; }) {
+void AddLineMutants(
+    const std::string& text, const std::string& note, std::vector<TMutant>& mutants,
+    const std::function<int(int)>& recordLine = [](int line) { return line; }) {
   const std::size_t first = mutants.size();
   const std::vector<std::string> lines = LinesWithEnds(text);
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -99,7 +100,8 @@ void AddLineMutants(const std::string& text, const std::string& note, std::vecto
     if (k + 1 < lines.size())
       mutants.push_back({"cut after line " + IntToStr(line), Joined(before) + lines[k], line});
     if (kept.size() > 1)
-      mutants.push_back({"cut inside line " + IntToStr(line), Joined(before) + kept.substr(0, kept.size() / 2), line});
+      mutants.push_back(
+          {"cut inside line " + IntToStr(line), Joined(before) + kept.substr(0, kept.size() / 2), line});
     const std::pair<std::string, std::string> marks[] = {
         {"a tab", "\t"}, {"a form feed", "\f"}, {"a NUL", std::string(1, '\0')}};
     for (const auto& [name, mark] : marks) {
@@ -144,10 +146,12 @@ std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::stri
       const std::string end = line.substr(WithoutEnd(line).size());
       std::string kept = WithoutEnd(line);
       if (kept.size() >= static_cast<std::size_t>(span.First))
-        kept.erase(static_cast<std::size_t>(span.First - 1), static_cast<std::size_t>(span.Last - span.First + 1));
+        kept.erase(static_cast<std::size_t>(span.First - 1),
+                   static_cast<std::size_t>(span.Last - span.First + 1));
       line = kept + end;
     }
-    mutants.push_back({"columns " + IntToStr(span.First) + "-" + IntToStr(span.Last) + " deleted", Joined(cut), 0});
+    mutants.push_back(
+        {"columns " + IntToStr(span.First) + "-" + IntToStr(span.Last) + " deleted", Joined(cut), 0});
   }
   for (const TRangedField& field : numbers) {
     for (const std::string& value : OutsideValues(field.Quantity, field.Positive)) {
@@ -155,9 +159,11 @@ std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::stri
       std::string& line = pushed[static_cast<std::size_t>(field.Line - 1)];
       const auto width = static_cast<std::size_t>(field.Columns.Last - field.Columns.First + 1);
       const auto first = static_cast<std::size_t>(field.Columns.First - 1);
-      if (line.size() < first + width) line.insert(WithoutEnd(line).size(), std::string(first + width - WithoutEnd(line).size(), ' '));
+      if (line.size() < first + width)
+        line.insert(WithoutEnd(line).size(), std::string(first + width - WithoutEnd(line).size(), ' '));
       line.replace(first, width, (value + std::string(width, ' ')).substr(0, width));
-      mutants.push_back({"value of line " + IntToStr(field.Line) + " pushed to " + value, Joined(pushed), field.Line});
+      mutants.push_back(
+          {"value of line " + IntToStr(field.Line) + " pushed to " + value, Joined(pushed), field.Line});
     }
   }
   return mutants;
@@ -231,21 +237,23 @@ std::vector<TMutant> CsvMutants(const std::string& text,
   });
   std::vector<bool> isOptional(rows.front().Cells.size(), false);
   for (const std::string& heading : optional)
-    if (const int column = CsvColumn(rows, heading); column >= 0) isOptional[static_cast<std::size_t>(column)] = true;
+    if (const int column = CsvColumn(rows, heading); column >= 0)
+      isOptional[static_cast<std::size_t>(column)] = true;
   for (std::size_t r = 1; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].Cells.size(); ++c) {
       if (rows[r].Cells[c].empty()) continue;
       std::vector<TCsvRow> blanked = rows;
       blanked[r].Cells[c].clear();
-      mutants.push_back({"cell " + IntToStr(static_cast<int64_t>(c + 1)) + " of line " + IntToStr(rows[r].Line) +
-                             " blanked",
+      mutants.push_back({"cell " + IntToStr(static_cast<int64_t>(c + 1)) + " of line " +
+                             IntToStr(rows[r].Line) + " blanked",
                          CsvText(blanked), rows[r].Line, rows[r].Line, isOptional[c]});
     }
   for (std::size_t c = 0; c < rows.front().Cells.size(); ++c) {
     std::vector<TCsvRow> cut = rows;
     for (TCsvRow& row : cut)
       if (c < row.Cells.size()) row.Cells.erase(row.Cells.begin() + static_cast<std::ptrdiff_t>(c));
-    mutants.push_back({"column " + IntToStr(static_cast<int64_t>(c + 1)) + " deleted", CsvText(cut), 0, 0, isOptional[c]});
+    mutants.push_back(
+        {"column " + IntToStr(static_cast<int64_t>(c + 1)) + " deleted", CsvText(cut), 0, 0, isOptional[c]});
   }
   for (const auto& [heading, quantity, positive] : numbers) {
     const int column = CsvColumn(rows, heading);
@@ -254,8 +262,8 @@ std::vector<TMutant> CsvMutants(const std::string& text,
       for (const std::string& value : OutsideValues(quantity, positive)) {
         std::vector<TCsvRow> pushed = rows;
         pushed[r].Cells[static_cast<std::size_t>(column)] = value;
-        mutants.push_back({heading + " of line " + IntToStr(rows[r].Line) + " pushed to " + value, CsvText(pushed),
-                           rows[r].Line});
+        mutants.push_back({heading + " of line " + IntToStr(rows[r].Line) + " pushed to " + value,
+                           CsvText(pushed), rows[r].Line});
       }
     }
   }
@@ -268,7 +276,8 @@ std::vector<TMutant> CsvMutants(const std::string& text,
 // mutation of every line (0), any line.
 bool NamesLine(const std::string& text, int line) {
   static const std::regex mention(R"([Ll]ines? (\d+)(-(\d+))?)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), mention); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), mention); it != std::sregex_iterator();
+       ++it) {
     const int first = std::stoi((*it)[1]);
     const int last = (*it)[3].matched ? std::stoi((*it)[3]) : first;
     if (line == 0 || (first <= line && line <= last)) return true;
@@ -298,7 +307,8 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
     return NamesLine(text, mutant.Line) || (mutant.RecordLine > 0 && NamesLine(text, mutant.RecordLine));
   };
   if (outcome.Refused) {
-    EXPECT_TRUE(names(outcome.Failure)) << "refused without naming line " << mutant.Line << ": " << outcome.Failure;
+    EXPECT_TRUE(names(outcome.Failure))
+        << "refused without naming line " << mutant.Line << ": " << outcome.Failure;
     return;
   }
   if (outcome.Project == plain.Project || mutant.Optional) return;
@@ -339,8 +349,8 @@ protected:
     WriteTestFile(file, text);
     // The project read afresh each time, as opening reads it, without the file's lock and backup.
     TProject project;
-    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp", lmSkipDuplicates,
-                        lsAllSections);
+    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp",
+                        lmSkipDuplicates, lsAllSections);
     project.Name = "Run";
     project.Path = Folder.Path;
     Messages.Lines.clear();
@@ -375,54 +385,68 @@ TEST_F(ImportMutationTest, DosDeck) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.dat");
   // The values of the deck's cards, by line, and the ranges they must keep.
   const std::vector<TRangedField> numbers = {
-      {4, {37, 48}, TQuantity::Flow},        {5, {49, 60}, TQuantity::Area},
-      {12, {37, 48}, TQuantity::Flow},       {13, {49, 60}, TQuantity::Volume},
-      {16, {25, 36}, TQuantity::TimeStep},   {19, {25, 36}, TQuantity::Area, true},
-      {19, {37, 48}, TQuantity::CurveNumber, true}, {19, {49, 60}, TQuantity::Duration, true},
-      {20, {25, 36}, TQuantity::Length, true}, {22, {37, 48}, TQuantity::RainDepth, true},
-      {22, {49, 60}, TQuantity::Duration},   {23, {63, 63}, TQuantity::Amc},
+      {4, {37, 48}, TQuantity::Flow},
+      {5, {49, 60}, TQuantity::Area},
+      {12, {37, 48}, TQuantity::Flow},
+      {13, {49, 60}, TQuantity::Volume},
+      {16, {25, 36}, TQuantity::TimeStep},
+      {19, {25, 36}, TQuantity::Area, true},
+      {19, {37, 48}, TQuantity::CurveNumber, true},
+      {19, {49, 60}, TQuantity::Duration, true},
+      {20, {25, 36}, TQuantity::Length, true},
+      {22, {37, 48}, TQuantity::RainDepth, true},
+      {22, {49, 60}, TQuantity::Duration},
+      {23, {63, 63}, TQuantity::Amc},
   };
   const std::vector<TSpan> columns = {{1, 12}, {13, 24}, {25, 36}, {37, 48}, {49, 60}, {61, 72}};
-  RunAll(FixedColumnMutants(plain, "* checked by the county", columns, numbers),
-         [&](const std::string& text) { return ImportTR20("Deck.dat", text); }, plain);
+  RunAll(
+      FixedColumnMutants(plain, "* checked by the county", columns, numbers),
+      [&](const std::string& text) { return ImportTR20("Deck.dat", text); }, plain);
 }
 
 TEST_F(ImportMutationTest, WinTR20File) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.inp");
   const std::vector<TRangedField> numbers = {
-      {9, {41, 50}, TQuantity::RainDepth, true}, {9, {61, 70}, TQuantity::Amc},
-      {9, {71, 80}, TQuantity::RainDepth},       {10, {41, 50}, TQuantity::RainDepth, true},
-      {10, {61, 70}, TQuantity::Amc},            {13, {31, 40}, TQuantity::TimeStep},
+      {9, {41, 50}, TQuantity::RainDepth, true},
+      {9, {61, 70}, TQuantity::Amc},
+      {9, {71, 80}, TQuantity::RainDepth},
+      {10, {41, 50}, TQuantity::RainDepth, true},
+      {10, {61, 70}, TQuantity::Amc},
+      {13, {31, 40}, TQuantity::TimeStep},
   };
   std::vector<TSpan> columns;
   for (int field = 0; field < 8; ++field) columns.push_back({10 * field + 1, 10 * field + 10});
-  RunAll(FixedColumnMutants(plain, "* checked by the county", columns, numbers),
-         [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
+  RunAll(
+      FixedColumnMutants(plain, "* checked by the county", columns, numbers),
+      [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
 }
 
 TEST_F(ImportMutationTest, SubAreaTable) {
   const std::string plain = ReadTestFile(Fixtures + "Site-SubAreas.csv");
-  RunAll(CsvMutants(plain,
-                    {{"CN", TQuantity::CurveNumber, false},
-                     {"C", TQuantity::RunoffCoefficient, false},
-                     {"Area", TQuantity::Area, true}},
-                    {"Node Name", "X-Pos", "Y-Pos", "Cover Index", "Land Use", "AreaID"}),
-         [&](const std::string& text) { return ImportTable(true, text); }, plain);
+  RunAll(
+      CsvMutants(plain,
+                 {{"CN", TQuantity::CurveNumber, false},
+                  {"C", TQuantity::RunoffCoefficient, false},
+                  {"Area", TQuantity::Area, true}},
+                 {"Node Name", "X-Pos", "Y-Pos", "Cover Index", "Land Use", "AreaID"}),
+      [&](const std::string& text) { return ImportTable(true, text); }, plain);
 }
 
 TEST_F(ImportMutationTest, FlowSegmentTable) {
   const std::string plain = ReadTestFile(Fixtures + "Site-FlowSegs.csv");
-  RunAll(CsvMutants(plain, {{"Tc", TQuantity::Duration, false},
-                            {"Flow Length", TQuantity::Length, false},
-                            {"Slope", TQuantity::Slope, false},
-                            {"n", TQuantity::ManningN, false},
-                            {"P2", TQuantity::RainDepth, false},
-                            {"X-Sect", TQuantity::Area, false},
-                            {"Perimeter", TQuantity::Length, false},
-                            {"Width", TQuantity::Length, false},
-                            {"Depth", TQuantity::Length, false}},
-                    {"Node Name", "Segment Name", "Surface"}),
-         [&](const std::string& text) { return ImportTable(false, text); }, plain);
+  RunAll(
+      CsvMutants(plain,
+                 {{"Tc", TQuantity::Duration, false},
+                  {"Flow Length", TQuantity::Length, false},
+                  {"Slope", TQuantity::Slope, false},
+                  {"n", TQuantity::ManningN, false},
+                  {"P2", TQuantity::RainDepth, false},
+                  {"X-Sect", TQuantity::Area, false},
+                  {"Perimeter", TQuantity::Length, false},
+                  {"Width", TQuantity::Length, false},
+                  {"Depth", TQuantity::Length, false}},
+                 {"Node Name", "Segment Name", "Surface"}),
+      [&](const std::string& text) { return ImportTable(false, text); }, plain);
 }
 
 // ---- Earlier projects ----
