@@ -19,25 +19,31 @@ struct TCsvTable {
   std::string FileName;
   TCSVHeadings Headings;
   std::vector<TCsvRecord> Records;  // the heading record first
+  int HeadingCells = 0;             // the heading line's cells, its empty ones too
+  bool LastLineCut = false;         // the file's last line has no line end
+  int LastLine = 0;                 // the number of the file's last line
 };
 
 // The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile).
-// Raises, naming the file: "Not enough lines" for a table without a data record; for a table
-// whose columns are separated by semicolons or tabs (a spreadsheet's save in a comma-decimal
-// locale), which is never split by guess; the headings' errors; and, for a heading that is not
-// one of the known columns (a file of another table picked by mistake), given twice, or standing
-// after an empty heading, "Not a column of the <table>: " + the heading.
+// Raises, naming the file: UTF-16 text by name; "Not enough lines" for a table without a data
+// record; and, naming line 1 too, for a table whose columns are separated by semicolons or tabs
+// (a spreadsheet's save in a comma-decimal locale), which is never split by guess; the headings'
+// errors; and, for a heading that is not one of the known columns (a file of another table picked
+// by mistake), given twice, or standing after an empty heading, "Not a column of the <table>: " +
+// the heading.
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile, const std::string& tableName,
                        const std::vector<std::string>& knownColumns);
 
-// The column of the heading (FindCsvColumn); a missing required one raises naming the file.
+// The column of the heading (FindCsvColumn); a missing required one raises naming the file and
+// its heading line.
 int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required);
 
 // Calls checkLine for every data record that is not blank, with its cells in values. A CSV cell
-// error it raises, or a value past the last column, goes to skipped with the record's first line
-// number and the message, and the check goes on; any other error is raised again naming the file
-// and the line.
+// error it raises, a value past the last column, more cells than the heading line has (a number
+// written as 1,000 without quotes, split in two) or a last line without its line end (a file cut
+// short) goes to skipped with the record's first line number and the message, and the check goes
+// on; any other error is raised again naming the file and the line.
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped);
@@ -51,6 +57,9 @@ std::string CsvNodeNumber(const std::string& cell);
 // A name from a table: its control characters (tabs, NULs) become blanks, as a project file keeps
 // them.
 std::string CsvNodeName(const std::string& cell);
+// The text of a cell that must hold plain text: a control character in it (a tab, a NUL) raises
+// EcsvError naming it and the column, as the project could not keep it.
+std::string CsvTextCell(const std::string& cell, const std::string& column);
 // Raises EcsvError "Not a node number: " + number for a number that holds no digit (a totals row's
 // "Total"): a table names a new subcatchment only by a number.
 void CheckNewNodeNumber(const std::string& number);
@@ -92,6 +101,9 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
 
 // Posts a line of the import to the message window under "Current".
 void PostImportMessage(TProject& project, const std::string& text);
+// "<file> read to its last line, line <n>": a table has no mark of its end, so where it ended is
+// said, and a file cut after a whole line shows.
+void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
 void PostSkippedLines(TProject& project, int count);
 

@@ -28,6 +28,21 @@ constexpr const char* SegColumnHeadings[SegColumnCount] = {
     "Velocity", "Surface", "n", "Kv", "P2", "X-Sect", "Perimeter", "Width", "Depth", "Zleft",
     "Zright", "ContLen", "ContInt", "Rtop", "Rbot", "Rcor", "InFill"};
 
+// Without its flow type every segment would read as a direct entry: the column is required. A
+// line that needs a time or a length the table has no column for is refused by itself.
+bool IsRequiredColumn(int column) { return column == fcNumber || column == fcFlowType; }
+
+// The columns of the segment's own keys, by key, for naming a value out of its range.
+const char* KeyColumn(const std::string& key) {
+  static const std::pair<const char*, const char*> columns[] = {
+      {"Tc", "Tc"}, {"V", "Velocity"}, {"Clength", "ContLen"}, {"Cinterval", "ContInt"}, {"n", "n"},
+      {"N", "n"},   {"k", "n"},        {"P2", "P2"},           {"Kv", "Kv"},             {"Area", "X-Sect"},
+      {"Perim", "Perimeter"},          {"Width", "Width"},     {"Depth", "Depth"}};
+  for (const auto& [own, column] : columns)
+    if (key == own) return column;
+  return "";
+}
+
 // The columns the table may hold: those read, and the two the export writes beside them.
 std::vector<std::string> KnownColumns() {
   std::vector<std::string> columns(std::begin(SegColumnHeadings), std::end(SegColumnHeadings));
@@ -46,7 +61,7 @@ class TFlowSegmentImport : public TTableImport {
 public:
   TFlowSegmentImport(TProject& project, TCsvTable table) : Project(project), Table(std::move(table)) {
     for (int i = 0; i < SegColumnCount; ++i)
-      Columns[i] = FindTableColumn(Table, SegColumnHeadings[i], i == fcNumber);
+      Columns[i] = FindTableColumn(Table, SegColumnHeadings[i], IsRequiredColumn(i));
     ForEachDataRecord(
         Table, Values, [this](const TCsvRecord& record) { CheckLine(record.Text); },
         [this](int lineNumber, const std::string& message) {
@@ -66,11 +81,27 @@ private:
     return Trim(GetCsvCell(Values, Columns[column], Table.Headings));
   }
   double Number(TSegColumn column) const { return Numbers[column]; }
-  // Every number of the line, read before anything is built.
+  // Every number of the line, read before anything is built. None is negative: every one is a
+  // length, slope, time, velocity or coefficient.
   void ReadNumbers() {
-    for (int i = 0; i < SegColumnCount; ++i)
-      if (!IsTextColumn(static_cast<TSegColumn>(i)))
-        Numbers[i] = GetCsvNumber(Values, Columns[i], Table.Headings, 0);
+    for (int i = 0; i < SegColumnCount; ++i) {
+      if (IsTextColumn(static_cast<TSegColumn>(i))) continue;
+      Numbers[i] = GetCsvNumber(Values, Columns[i], Table.Headings, 0);
+      if (Numbers[i] < 0)
+        throw EcsvError("Invalid " + std::string(SegColumnHeadings[i]) +
+                        " value:  " + Cell(static_cast<TSegColumn>(i)) + " (0 or above)");
+    }
+  }
+  // What the calculation needs of the segment: its values in their ranges, a length wherever one
+  // is run, and a travel time its method can work out. Each fault names its column.
+  void CheckComplete(TTc0& segment, double p2) const;
+  // "Missing <column>: " and why, noting a column the table does not have.
+  std::string Missing(TSegColumn column, const std::string& why) const {
+    return "Missing " + std::string(SegColumnHeadings[column]) + ": " +
+           (Columns[column] < 0
+                ? "the table has no " + std::string(SegColumnHeadings[column]) + " column, and "
+                : "") +
+           why;
   }
   static bool IsTextColumn(TSegColumn column) {
     return column == fcNumber || column == fcName || column == fcSegmentName || column == fcFlowType ||
@@ -104,21 +135,67 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
   } else {
     CheckNewNodeNumber(line.Number);
   }
-  line.Name = CsvNodeName(Cell(fcName));
+  line.Name = CsvTextCell(Cell(fcName), SegColumnHeadings[fcName]);
 
   // "Pipe/Box": the method, then the conduit shape.
   const std::string flowType = Cell(fcFlowType);
   const std::size_t slash = flowType.find('/');
   const std::string methodName = Trim(flowType.substr(0, slash));
   const std::string shapeName = slash == std::string::npos ? std::string() : Trim(flowType.substr(slash + 1));
+  // A blank type is a direct entry; a line that holds values of another method has lost its type.
+  if (methodName.empty())
+    for (TSegColumn column :
+         {fcSlope, fcN, fcKv, fcP2, fcXSect, fcPerimeter, fcWidth, fcDepth, fcContLen, fcContInt})
+      if (Number(column) != 0)
+        throw EcsvError("Missing Flow Type: the line holds a " + std::string(SegColumnHeadings[column]) +
+                        ", which a direct entry does not use");
   const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
   line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
   TTc0& segment = *line.Segment;
-  segment.Desc = Cell(fcSegmentName);
+  segment.Desc = CsvTextCell(Cell(fcSegmentName), SegColumnHeadings[fcSegmentName]);
+  CsvTextCell(Cell(fcSurface), SegColumnHeadings[fcSurface]);
   segment.Length = Number(fcLength);
   segment.Slope = Number(fcSlope);
   FillSegment(segment, shapeName, line.P2);
+  CheckComplete(segment, line.P2);
   Lines.push_back(std::move(line));
+}
+
+void TFlowSegmentImport::CheckComplete(TTc0& segment, double p2) const {
+  for (const TTcKey& key : segment.OwnKeys())
+    if (key.Number && !IsInRange(key.Range, *key.Number))
+      throw EcsvError("Invalid " + std::string(KeyColumn(key.Key)) + " value:  " + FloatToStrG(*key.Number) +
+                      " (" + RangeText(key.Range) + ")");
+  if (auto* direct = dynamic_cast<TTcDirect*>(&segment)) {
+    if (direct->V > 0 && !(segment.Length > 0))
+      throw EcsvError(Missing(fcLength, "a velocity is run along a length"));
+    if (!(direct->V > 0) && !(direct->Tc > 0))
+      throw EcsvError(Missing(fcTc, "a direct entry needs its time"));
+    return;
+  }
+  if (!(segment.Length > 0))
+    throw EcsvError(
+        Missing(fcLength, "the " + TcMethodToStr(segment.Method) + " method runs along a length"));
+  // Lag needs its subcatchment's curve number, which the sub-area table gives.
+  if (auto* lag = dynamic_cast<TTcLag*>(&segment)) {
+    if (!(segment.Slope > 0) && !(lag->Clength > 0 && lag->Cinterval > 0))
+      throw EcsvError("Missing Slope: the Lag method needs a slope, or the contour length and interval");
+    return;
+  }
+  // The project's P2 stands in for a line without its own, as it will when the segment runs.
+  auto* sheet = dynamic_cast<TTcSheet*>(&segment);
+  const double ownP2 = sheet ? sheet->P2 : 0;
+  if (sheet && !(sheet->P2 > 0) && !(Project.P2 > 0)) sheet->P2 = p2;
+  try {
+    const double time = segment.TravelTime();
+    if (sheet) sheet->P2 = ownP2;
+    if (!(time > 0 && std::isfinite(time))) throw EcsvError("No travel time can be worked out from the line");
+  } catch (const EcsvError&) {
+    throw;
+  } catch (const Exception& error) {
+    if (sheet) sheet->P2 = ownP2;
+    throw EcsvError(error.Message);
+  }
 }
 
 void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName, double& p2) {
@@ -220,6 +297,7 @@ void TFlowSegmentImport::FillPipe(TTcPipe& pipe, const std::string& shapeName) c
 void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
   Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
   Project.Changed(true, true, true);
+  PostLastLine(Project, Table);
   PostSkippedLines(Project, Skipped.Count());
 }
 

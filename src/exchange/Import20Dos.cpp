@@ -47,11 +47,14 @@ struct TTR20Control {
   double Value(int n) const { return CardReal(Line, 13 + 12 * n, 24 + 12 * n); }
 };
 
-TTR20Control ParseControlCard(const std::string& line) {
+// The card's fields; its structure, cross-section and identifier columns only when the card uses
+// them (an executive card keeps values of its own there).
+TTR20Control ParseControlCard(const std::string& line, bool numbered = true) {
   TTR20Control card;
   card.Line = line;
   card.Name = CardColumns(line, 4, 9);
   card.Operation = CardInteger(line, 11, 11);
+  if (!numbered) return card;
   card.Xsect = CardInteger(line, 13, 15);
   card.Struct = CardInteger(line, 16, 17);
   card.Id1 = CardInteger(line, 19, 19);
@@ -69,15 +72,40 @@ std::array<double, 5> ReadDataCard(const std::string& line) {
   return fields;
 }
 
-// The values a card gives, up to its first blank field.
+// The values a card gives, up to its first blank field; a value after a blank field raises
+// ECardField: the blank would drop it, and every value after it would move a step.
 TDynamicRealArray CardValues(const std::string& line) {
   TDynamicRealArray values;
+  bool blankSeen = false;
   for (int start : DataFieldStart) {
-    if (Trim(CardColumns(line, start, start + 11)).empty()) break;
-    values.push_back(CardReal(line, start, start + 11));
+    const bool blank = Trim(CardColumns(line, start, start + 11)).empty();
+    if (!blank && blankSeen)
+      throw ECardField("Blank field before the value in columns " + IntToStr(start) + "-" +
+                       IntToStr(start + 11));
+    blankSeen |= blank;
+    if (!blank) values.push_back(CardReal(line, start, start + 11));
   }
   return values;
 }
+
+// A field of a data card the table needs: blank raises ECardField naming what is missing.
+double RequiredField(const std::string& line, int field, const char* what) {
+  const int start = DataFieldStart[field];
+  if (Trim(CardColumns(line, start, start + 11)).empty())
+    throw ECardField(std::string("Missing ") + what + " in columns " + IntToStr(start) + "-" +
+                     IntToStr(start + 11));
+  return CardReal(line, start, start + 11);
+}
+
+// A line holding the named end card (ENDJOB, ENDCMP, ENDATA): its name stands after the card's
+// code, if any.
+bool IsEndCard(const std::string& line, const char* name) {
+  const std::string text = Trim(line);
+  return text.rfind(name, 0) == 0 || (text.size() > 1 && Trim(text.substr(1)).rfind(name, 0) == 0);
+}
+
+// The card code: column 1, or column 2 after a blank.
+char CardCode(const std::string& line) { return line[0] == ' ' && line.size() > 1 ? line[1] : line[0]; }
 
 std::string ScratchName(const TTR20Control& card) {
   return card.Xsect > 0 ? "Xsect " + IntToStr(card.Xsect) : "Struc " + IntToStr(card.Struct);
@@ -88,6 +116,8 @@ struct TXsectTable {
   TDynamicRealArray Depths, Areas, Discharges;
   double Invert = 0;      // ft
   double FloodDepth = 0;  // ft above the invert; 0 none
+  int Line = -1;          // of its header card
+  bool Used = false;      // by an operation
 };
 
 // A structure table: the rating of the outlet and the storage above elevations.
@@ -95,6 +125,8 @@ struct TStructTable {
   TDynamicRealArray Elevations, Discharges;  // ft, cfs
   TDynamicRealArray StorageElevations, Storages;  // ft, cu ft
   double StartElev = 0;  // ft; 0 none
+  int Line = -1;         // of its header card
+  bool Used = false;     // by an operation
 };
 
 const char* const StandardStorms[IdentifierCount] = {
@@ -110,15 +142,25 @@ public:
     for (int i = 0; i < IdentifierCount; ++i) StormNames[i] = StandardStorms[i];
   }
 
-  void Run();
-
 private:
+  void Run() override;
   // Reads the current card by its code; false when the reading ends there.
   bool ReadCard(const std::string& line);
+  // A card after ENDJOB is a second deck, which is refused rather than read into this project.
+  void RefuseCardsAfter(int endJob);
+  // A table given again under a name: it replaces the earlier one for the cards after it, as the
+  // deck is run. The earlier table was then never used when no operation named it: a slip of its
+  // number that would lose a table unseen, refused.
+  template <class TTable>
+  void ReplaceTable(std::map<std::string, TTable>& tables, const std::string& name, int line);
   // ---- Tables ----
   // The indexes of the data cards after the current (header) line up to the end card, which
-  // becomes current. Blank lines among them are passed over: a table keeps its rows on both sides.
+  // becomes current. Blank lines among them are passed over: a table keeps its rows on both sides;
+  // a note card ("*") is passed over and named. A card of another code raises (its table has no
+  // end card before it), as do a control character and a cut last line.
   std::vector<int> SkipToEndTable();
+  // Every card but the last of a table of values holds five.
+  void RequireFullCards(const std::vector<int>& cards, const char* table);
   // Calls read for each data card with the card current, then makes the end card current again.
   void ForEachCard(const std::vector<int>& cards, const std::function<void(const std::string&)>& read);
   void ReadXsectTable();
@@ -126,6 +168,15 @@ private:
   void ReadDimHydTable();
   void ReadRainfallTable();
   // ---- Operations ----
+  // Value n of the card, which the operation needs: blank raises "Missing <what>", a value out of
+  // the quantity's range (or, positive, not above 0) raises naming it.
+  double Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
+                  bool positive = true) const;
+  // The identifiers an operation takes in (first, second) and puts out: one left blank would
+  // leave a flow unrouted, or route none.
+  void RequireIdentifiers(const TTR20Control& card, bool first, bool second) const;
+  // The cross-section (or structure) number that names the operation's node and table.
+  void RequireNumber(const TTR20Control& card, bool structure) const;
   void StandardCard();
   bool ExecutiveCard();  // false: the reading ends
   void Runoff(const TTR20Control& card);
@@ -156,9 +207,15 @@ private:
   std::array<std::string, IdentifierCount> StormNames;
   std::array<std::string, IdentifierCount> CurveNames;
   std::array<int, IdentifierCount> TablesGiven{};  // rainfall tables read, by number
+  std::array<int, IdentifierCount> TableLines = [] {  // where each was last read; -1 none
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
   // Depth (internal length) and duration (s) of the standard storms the computations name.
   std::map<std::string, std::pair<double, double>> StandardStormFacts;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
+  bool StoppedAtInsert = false;  // an INSERT, ALTER or DELETE card ended the reading
 };
 
 void TDosDeckReader::Run() {
@@ -172,42 +229,80 @@ void TDosDeckReader::Run() {
   if (CardColumns(Lines[first], 1, 9) != "JOB TR-20") throw Failure("Missing JOB header");
   NoteImportedFile("Imported TR-20 file");
 
+  bool ended = false;
   for (Current = first; Current < static_cast<int>(Lines.size()); ++Current) {
     const std::string& line = Lines[Current];
     if (Trim(line).empty()) continue;
     Step(line);
+    RefuseControlCharacters(Current);
+    if (IsEndCard(line, "ENDJOB")) {
+      RefuseCardsAfter(Current);
+      ended = true;
+      break;
+    }
+    RefuseCutLine(Current);
     try {
       if (!ReadCard(line)) break;
     } catch (const ECardField& error) {
       throw Failure(error.Message);
     }
   }
+  const int lastLine = static_cast<int>(Lines.size());
   Current = -1;
   WriteRainfallFile(false);
   AddJunctionLinks();
   LayoutImportedNodes();
-  PostSummary();
+  // A deck ends with ENDJOB: without it the file may have been cut after a whole card.
+  const bool complete = ended || StoppedAtInsert;
+  if (!complete)
+    PostMessage(ExtractFileName(FileName) + " has no ENDJOB card: read to its last line, line " +
+                IntToStr(lastLine) + "; cards after it would be missing if the file was cut short");
+  PostSummary({}, complete);
+}
+
+void TDosDeckReader::RefuseCardsAfter(int endJob) {
+  for (int i = endJob + 1; i < static_cast<int>(Lines.size()); ++i)
+    if (!Trim(Lines[i]).empty())
+      throw FailureAt(i, "The deck goes on after its ENDJOB card (line " + IntToStr(endJob + 1) +
+                             "): a file of two decks is not read; import each deck from a file of its own");
+}
+
+template <class TTable>
+void TDosDeckReader::ReplaceTable(std::map<std::string, TTable>& tables, const std::string& name, int line) {
+  const auto found = tables.find(UpperCase(name));
+  if (found == tables.end()) return;
+  const int earlier = found->second.Line;
+  if (!found->second.Used)
+    throw FailureAt(line, name + " is given twice (lines " + IntToStr(earlier + 1) + " and " +
+                              IntToStr(line + 1) + ") and no card uses the first: check the table's number");
+  ReportChange(name + " of line " + IntToStr(line + 1) + " replaces the table of line " +
+               IntToStr(earlier + 1) + " for the cards after it");
+  tables.erase(found);
 }
 
 bool TDosDeckReader::ReadCard(const std::string& line) {
-  // The card code stands in column 1, or in column 2 after a blank.
-  const char code = line[0] == ' ' && line.size() > 1 ? line[1] : line[0];
-  switch (code) {
-      case '1':
-        ReportNotProcessed();
-        SkipToEndTable();
-        break;
-      case '2': ReadXsectTable(); break;
-      case '3': ReadStructTable(); break;
-      case '4': ReadDimHydTable(); break;
-      case '5': ReadRainfallTable(); break;
-      case '6': StandardCard(); break;
-      case '7': return ExecutiveCard();
-      case 'J':
-      case 'T': Project.Notes.push_back(CardText(line)); break;
-      // A card without a code in its first two columns is none the reader knows: it is reported,
-      // not passed over.
-      default: ReportNotProcessed(); break;
+  // The ends of a computation and of the data carry nothing to convert.
+  if (IsEndCard(line, "ENDCMP") || IsEndCard(line, "ENDATA")) return true;
+  switch (CardCode(line)) {
+    case '1':
+      ReportNotProcessed();
+      SkipToEndTable();
+      break;
+    case '2': ReadXsectTable(); break;
+    case '3': ReadStructTable(); break;
+    case '4': ReadDimHydTable(); break;
+    case '5': ReadRainfallTable(); break;
+    case '6': StandardCard(); break;
+    case '7': return ExecutiveCard();
+    case 'J':
+    case 'T': Project.Notes.push_back(CardText(line)); break;
+    // A note card: the deck's own comment, kept in the notes and named.
+    case '*':
+      ReportChange("Note in line " + IntToStr(Current + 1) + " passed over: " + CardText(line));
+      break;
+    // A card without a code in its first two columns is none the reader knows: it is reported,
+    // not passed over.
+    default: ReportNotProcessed(); break;
   }
   return true;
 }
@@ -216,15 +311,43 @@ bool TDosDeckReader::ReadCard(const std::string& line) {
 
 std::vector<int> TDosDeckReader::SkipToEndTable() {
   std::vector<int> cards;
+  const int header = Current;
   for (int i = Current + 1; i < static_cast<int>(Lines.size()); ++i) {
     const std::string& line = Lines[i];
+    if (Trim(line).empty()) continue;
+    RefuseControlCharacters(i);
     if (line.size() >= 2 && line[1] == '9') {
       Current = i;
       return cards;
     }
-    if (!Trim(line).empty()) cards.push_back(i);
+    RefuseCutLine(i);
+    const char code = CardCode(line);
+    if (code == '*') {
+      const int at = Current;
+      Current = i;
+      ReportChange("Note in line " + IntToStr(i + 1) + " passed over: " + CardText(line));
+      Current = at;
+      continue;
+    }
+    // Data cards carry the code 8, or none.
+    if (code != '8' && code != ' ')
+      throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) +
+                             " follows the table of lines " + IntToStr(header + 1) + "-" + IntToStr(i) +
+                             ": is the table's ENDTBL card missing?");
+    cards.push_back(i);
   }
-  throw Failure("Missing ENDTBL statement");
+  // Named where the file ends, as a table cut short would be.
+  throw FailureAt(static_cast<int>(Lines.size()) - 1,
+                  "Missing ENDTBL statement for the table of line " + IntToStr(header + 1));
+}
+
+void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char* table) {
+  for (std::size_t i = 0; i + 1 < cards.size(); ++i) {
+    const std::size_t count = CardValues(Lines[cards[i]]).size();
+    if (count < std::size(DataFieldStart))
+      throw FailureAt(cards[i], std::string(table) + " card holds " + IntToStr(static_cast<int64_t>(count)) +
+                                    " values: every card of the table but its last holds 5");
+  }
 }
 
 void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
@@ -240,42 +363,62 @@ void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
 void TDosDeckReader::ReadXsectTable() {
   const int header = Current;
   const TTR20Control card = ParseControlCard(CurrentLine());
+  RequireNumber(card, false);
   const std::string name = ScratchName(card);
   const double divisor = card.Value(1);
   const double floodElevation = card.Value(3);
   const std::vector<int> cards = SkipToEndTable();
-  XsectTables.erase(UpperCase(name));
+  ReplaceTable(XsectTables, name, header);
   if (cards.size() < 2) return;
   if (divisor == 0) {
     Current = header;
     throw Failure("Discharge divisor of " + name + " is 0");
   }
   TXsectTable table;
+  table.Line = header;
   bool first = true;
   ForEachCard(cards, [&](const std::string& line) {
-    const auto fields = ReadDataCard(line);
-    if (first) table.Invert = fields[1];
+    const double elevation = RequiredField(line, 1, "elevation");
+    if (first) table.Invert = elevation;
     first = false;
-    table.Depths.push_back(fields[1] - table.Invert);
-    table.Discharges.push_back(fields[2] / divisor);
-    table.Areas.push_back(fields[3]);
+    // Depths are taken above the first elevation, the channel's invert.
+    if (elevation < table.Invert)
+      throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) +
+                    " lies below the table's first, its invert " + FloatToStrG(table.Invert));
+    table.Depths.push_back(elevation - table.Invert);
+    table.Discharges.push_back(
+        InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor, CardColumns(line, 37, 48)));
+    table.Areas.push_back(
+        InRange(TQuantity::Area, RequiredField(line, 3, "flow area"), CardColumns(line, 49, 60)));
   });
-  if (floodElevation != 0) table.FloodDepth = floodElevation - table.Invert;
+  if (floodElevation != 0) {
+    // A flood elevation below the channel's invert is no depth.
+    const int end = Current;
+    Current = header;
+    table.FloodDepth =
+        InRange(TQuantity::Length, floodElevation - table.Invert, CardColumns(CurrentLine(), 49, 60));
+    Current = end;
+  }
   XsectTables[UpperCase(name)] = std::move(table);
 }
 
 void TDosDeckReader::ReadStructTable() {
+  const int header = Current;
   const TTR20Control card = ParseControlCard(CurrentLine());
+  RequireNumber(card, true);
   const std::string name = ScratchName(card);
   const std::vector<int> cards = SkipToEndTable();
-  StructTables.erase(UpperCase(name));
+  ReplaceTable(StructTables, name, header);
   if (cards.size() < 2) return;
   TStructTable table;
+  table.Line = header;
   ForEachCard(cards, [&](const std::string& line) {
-    const auto fields = ReadDataCard(line);
-    table.Elevations.push_back(fields[1]);
-    table.Discharges.push_back(fields[2]);
-    table.Storages.push_back(fields[3] * CubicFeetPerAcreFoot);
+    table.Elevations.push_back(RequiredField(line, 1, "elevation"));
+    table.Discharges.push_back(
+        InRange(TQuantity::Flow, RequiredField(line, 2, "discharge"), CardColumns(line, 37, 48)));
+    table.Storages.push_back(
+        InRange(TQuantity::Volume, RequiredField(line, 3, "storage"), CardColumns(line, 49, 60)) *
+        CubicFeetPerAcreFoot);
   });
   table.StorageElevations = table.Elevations;
   if (table.Storages.front() > 0) {
@@ -290,6 +433,7 @@ void TDosDeckReader::ReadStructTable() {
 void TDosDeckReader::ReadDimHydTable() {
   const int header = Current;
   const std::vector<int> cards = SkipToEndTable();
+  RequireFullCards(cards, "DIMHYD");
   const std::string name = ProjectName + " Dimhyd";
   TStringList text{"Name=" + name, "Comment=Imported from TR-20 DIMHYD table"};
   ForEachCard(cards, [&](const std::string& line) {
@@ -305,6 +449,8 @@ void TDosDeckReader::ReadDimHydTable() {
     throw Failure("DIMHYD table refused: " + error.Message);
   }
   WriteFileAtomic(ProjectFolder + name + ".puh", JoinLinesCRLF(text));
+  Current = header;
+  NoteHeaderOrigin("UH");
   Project.UH = name;
   Project.Changed(false, true, true);
 }
@@ -312,10 +458,12 @@ void TDosDeckReader::ReadDimHydTable() {
 void TDosDeckReader::ReadRainfallTable() {
   const int headerLine = Current;
   const std::string header = CurrentLine();
-  const int number = StrToIntDef(Trim(CardColumns(header, 11, 11)), 9);
+  const int number = CardInteger(header, 11, 11, 9);
   if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
-  const double increment = CardReal(header, 25, 36);  // hours
+  const double increment =
+      InRange(TQuantity::TimeStep, CardReal(header, 25, 36), CardColumns(header, 25, 36));  // hours
   const std::vector<int> cards = SkipToEndTable();
+  RequireFullCards(cards, "RAINFL");
   const int end = Current;
   StartRainfallText("Imported from TR-20 file");
   std::vector<TDynamicRealArray> rows;
@@ -329,9 +477,17 @@ void TDosDeckReader::ReadRainfallTable() {
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
   AddRainfallCurve(curve, rows, increment);
+  std::size_t count = 0;
+  for (const TDynamicRealArray& row : rows) count += row.size();
+  // Where a table's values end is said: a last value cleared would end the curve early unseen.
+  if (count > 0)
+    PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
+                IntToStr(number) + ", " + IntToStr(static_cast<int64_t>(count)) + " values at " +
+                FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
+  TableLines[number] = headerLine;
 }
 
 // ---- Standard control cards ----
@@ -342,11 +498,45 @@ void TDosDeckReader::StandardCard() {
     case 1: Runoff(card); break;
     case 2: Reservoir(card); break;
     case 3: ReachCard(card); break;
-    case 4: Retag({card.Id1, card.Id2}, card.Id3); break;
-    case 5: Retag({card.Id1}, card.Id3); break;
+    case 4:
+      RequireIdentifiers(card, true, true);
+      Retag({card.Id1, card.Id2}, card.Id3);
+      break;
+    case 5:
+      RequireIdentifiers(card, true, false);
+      Retag({card.Id1}, card.Id3);
+      break;
     case 6: Divert(card); break;
     default: ReportNotProcessed(); break;
   }
+}
+
+double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
+                                bool positive) const {
+  const int first = 13 + 12 * n, last = 24 + 12 * n;
+  const std::string columns = " in columns " + IntToStr(first) + "-" + IntToStr(last);
+  if (Trim(CardColumns(card.Line, first, last)).empty())
+    throw Failure(std::string("Missing ") + what + columns);
+  const double value = InRange(quantity, card.Value(n), CardColumns(card.Line, first, last));
+  if (positive && !(value > 0))
+    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) + "'" +
+                  columns + ": it must be above 0");
+  return value;
+}
+
+void TDosDeckReader::RequireIdentifiers(const TTR20Control& card, bool first, bool second) const {
+  const std::pair<int, int> fields[] = {
+      {first ? card.Id1 : 1, 19}, {second ? card.Id2 : 1, 21}, {card.Id3, 23}};
+  for (const auto& [id, column] : fields)
+    if (id == 0)
+      throw Failure("Missing hydrograph identifier in column " + IntToStr(column) +
+                    ": the operation's flow would go nowhere");
+}
+
+void TDosDeckReader::RequireNumber(const TTR20Control& card, bool structure) const {
+  if (structure ? card.Struct == 0 : card.Xsect == 0)
+    throw Failure(structure ? "Missing structure number in columns 16-17"
+                            : "Missing cross-section number in columns 13-15");
 }
 
 TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
@@ -358,20 +548,28 @@ TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
 }
 
 void TDosDeckReader::Runoff(const TTR20Control& card) {
+  RequireNumber(card, false);
+  RequireIdentifiers(card, false, false);
   auto& subcat = static_cast<TSubcat&>(*NewNode(ntSubcat, ScratchName(card)));
   auto& tc = static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct)));
-  tc.Tc = card.Value(3) * SecondsPerHour;
-  subcat.AddSubArea({}, {}, {}, {}, card.Value(1) * SquareFeetPerSquareMile, card.Value(2), 0);
+  tc.Tc = Required(card, 3, TQuantity::Duration, "time of concentration") * SecondsPerHour;
+  const double area = Required(card, 1, TQuantity::Area, "drainage area");
+  subcat.AddSubArea({}, {}, {}, {}, area * SquareFeetPerSquareMile,
+                    Required(card, 2, TQuantity::CurveNumber, "curve number"), 0);
   subcat.Changed(true, true, true);
   TakeId(subcat, 1, card.Id3);
 }
 
 void TDosDeckReader::Reservoir(const TTR20Control& card) {
+  RequireNumber(card, true);
+  RequireIdentifiers(card, true, false);
+  const double given = Required(card, 1, TQuantity::Elevation, "starting elevation", false);
   const std::string name = ScratchName(card);
   auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
   RouteHydrographId(card.Id1, &pond, 0);
-  double startElev = card.Value(1);
+  double startElev = given;
   if (const auto found = StructTables.find(UpperCase(name)); found != StructTables.end()) {
+    found->second.Used = true;
     const TStructTable& table = found->second;
     auto& device = static_cast<TDevSpecial&>(pond.AppendDevice(static_cast<int>(TDeviceType::Special)));
     device.SetStages(table.Elevations, table.Discharges);
@@ -380,18 +578,25 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
     storage.SetStages(TStageType::CumStore, TPondShape::Prismatic, table.StorageElevations, {}, {},
                       {}, table.Storages, {}, true);
     storage.Desc = name;
-    startElev = std::max(table.StartElev, card.Value(1));
+    startElev = std::max(table.StartElev, given);
     pond.Changed(true, true, true);
+  } else {
+    // A pond without its outlet and storage passes nothing: the user must know.
+    ReportNotProcessed(name + " not found");
   }
   pond.SetStartElev(startElev);
   TakeId(pond, 1, card.Id3);
 }
 
 void TDosDeckReader::ReachCard(const TTR20Control& card) {
+  RequireNumber(card, false);
+  RequireIdentifiers(card, true, false);
+  const double length = Required(card, 1, TQuantity::Length, "reach length");
   const std::string name = ScratchName(card);
   auto& reach = static_cast<TReach&>(*NewNode(ntReach, name));
   RouteHydrographId(card.Id1, &reach, 0);
   if (const auto found = XsectTables.find(UpperCase(name)); found != XsectTables.end()) {
+    found->second.Used = true;
     const TXsectTable& table = found->second;
     reach.SetStageDischTable(table.Depths, table.Areas, table.Discharges);
     reach.SetInterpMode(TInterpMode::MultiPoint);
@@ -401,7 +606,7 @@ void TDosDeckReader::ReachCard(const TTR20Control& card) {
   } else {
     ReportNotProcessed(name + " not found");
   }
-  reach.SetLength(card.Value(1));
+  reach.SetLength(length);
   TakeId(reach, 1, card.Id3);
 }
 
@@ -412,6 +617,7 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
     ReportNotProcessed(name + " not found");
     return;
   }
+  found->second.Used = true;
   const TXsectTable& table = found->second;
   TDynamicRealArray elevations = table.Depths;
   for (double& elevation : elevations) elevation += table.Invert;
@@ -424,11 +630,12 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
 void TDosDeckReader::Divert(const TTR20Control& card) {
   CheckIdentifier(card.Id2);
   CheckIdentifier(card.Id3);
+  RequireIdentifiers(card, true, true);
   if (!(card.Value(2) >= 0 && card.Value(2) <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value(2)));
   TNode* node = nullptr;
   if (card.Value(1) > 0) {
     auto& link = static_cast<TLink&>(*NewNode(ntLink, "Divert " + ScratchName(card)));
-    link.SetFlowLimit(card.Value(1));
+    link.SetFlowLimit(InRange(TQuantity::Flow, card.Value(1), CardColumns(card.Line, 25, 36)));
     node = &link;
   } else {
     if (!(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
@@ -451,12 +658,16 @@ void TDosDeckReader::Divert(const TTR20Control& card) {
 // ---- Executive control cards ----
 
 bool TDosDeckReader::ExecutiveCard() {
-  const TTR20Control card = ParseControlCard(CurrentLine());
+  const TTR20Control card = ParseControlCard(CurrentLine(), false);
   switch (card.Operation) {
-    case 0: break;
+    case 0:
+      // A named card whose operation was left out would do nothing unseen.
+      if (!Trim(card.Name).empty()) ReportNotProcessed();
+      break;
     case 2:
     case 3:
     case 4:
+      StoppedAtInsert = true;
       ReportNotProcessed("INSERT/ALTER/DELETE not supported");
       for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(CardText(Lines[i]));
       return false;
@@ -469,11 +680,12 @@ bool TDosDeckReader::ExecutiveCard() {
       } catch (const ECardField&) {
       }
       if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      NoteHeaderOrigin("TimeInc");
       Project.TimeInc = step * SecondsPerHour;
       break;
     }
     case 7: Computation(card); break;
-    case 8: ReadHdId = StrToIntDef(Trim(CardColumns(CurrentLine(), 17, 17)), 1); break;
+    case 8: ReadHdId = CardInteger(CurrentLine(), 17, 17, 1); break;
     case 9: ReadHydrograph(); break;
     default: ReportNotProcessed(); break;
   }
@@ -482,20 +694,42 @@ bool TDosDeckReader::ExecutiveCard() {
 
 void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string line = CurrentLine();
+  NoteHeaderOrigin("TimeSpan");
   Project.TimeSpanStart = card.Value(1) * SecondsPerHour;
   if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
   Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
 
   TRainEvent& event = Project.CurrentEvent();
-  std::string name = "Comput-" + CardText(CardColumns(line, 70, 71));
+  const std::string label = CardText(CardColumns(line, 70, 71));
+  std::string name = "Comput-" + label;
   if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
-  const int table = StrToIntDef(Trim(CardColumns(line, 61, 61)), 2);
+  // What a blank field stands for is said: a field cleared by a slip would run another storm.
+  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
+  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + name);
+  if (Trim(CardColumns(line, 61, 61)).empty())
+    ReportChange(at + "no rainfall table in column 61: table 2 is run");
+  if (Trim(CardColumns(line, 63, 63)).empty())
+    ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
+  const int table = CardInteger(line, 61, 61, 2);
+  if (StormNames[table].empty()) {
+    std::string defined;
+    for (int number = 0; number < IdentifierCount; ++number)
+      if (TableLines[number] >= 0)
+        defined += (defined.empty() ? "" : ", ") + IntToStr(number) + " (line " +
+                   IntToStr(TableLines[number] + 1) + ")";
+    throw Failure("Rainfall table " + IntToStr(table) +
+                  " in column 61 is neither a standard table nor one the deck "
+                  "defines before this card" +
+                  (defined.empty() ? std::string() : "; it defines " + defined));
+  }
+  const int amc = CardInteger(line, 63, 63, 2);
+  InRange(TQuantity::Amc, amc, CardColumns(line, 63, 63));
+  const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
+  const double duration = InRange(TQuantity::Duration, card.Value(3), CardColumns(line, 49, 60));
   event.Name = UniqueEventName(name, {});
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
-  event.AMC = StrToIntDef(Trim(CardColumns(line, 63, 63)), 2);
-  const double depth = card.Value(2);
-  const double duration = card.Value(3);
+  event.AMC = amc;
   std::pair<double, double> curve;
   try {
     curve = event.StormType == ProjectName ? RainfallCurveFacts(event.StormCurve) : StandardStorm(event.StormType);
@@ -503,7 +737,9 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
     throw Failure(error.Message);
   }
   event.StormDepth = depth == 1 ? curve.first : depth / 12;
-  event.StormDuration = duration == 1 ? curve.second : duration * SecondsPerHour;
+  // 1 (or none) is the curve's own duration, which the event then follows.
+  event.StormDuration =
+      duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   Project.Changed(false, true, true);
@@ -532,10 +768,15 @@ void TDosDeckReader::ReadHydrograph() {
     ReportNotProcessed("READHD without ordinates skipped: " + CardText(line));
     return;
   }
+  InRange(TQuantity::Area, fields[2], CardColumns(line, 37, 48));
   if (fields[3] > 0) ReportNotProcessed("READHD Baseflow not processed");
+  RequireFullCards(cards, "READHD");
   TDynamicRealArray ordinates;
   ForEachCard(cards, [&](const std::string& card) {
+    CardValues(card);  // a blank field before a value would be an ordinate of 0
     const auto values = ReadDataCard(card);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      InRange(TQuantity::Flow, values[i], CardColumns(card, DataFieldStart[i], DataFieldStart[i] + 11));
     ordinates.insert(ordinates.end(), values.begin(), values.end());
   });
   const int end = Current;
@@ -654,6 +895,6 @@ void TDosDeckReader::LayoutImportedNodes() {
 
 TImportReport ImportTR20Dos(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TDosDeckReader reader(project, fileName, progress);
-  reader.Run();
+  reader.Read();
   return reader.Report();
 }

@@ -3,11 +3,15 @@
 // wherever they stand; every other line is read, or reported with its number.
 #include "exchange/Import20Win.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "exchange/TR20.h"
+#include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/Utils.h"
 
 namespace {
 
@@ -25,13 +29,19 @@ int FieldCount(const std::string& line) {
 
 bool IsBlank(const std::string& line) { return Trim(line).empty(); }
 
+// A line that ends with ":" and starts in column 1; one moved right by blanks is still a header
+// when it holds words alone (no row's fields end with a colon).
 bool IsSectionHeader(const std::string& line) {
-  const std::string text = TrimRight(line);
-  return text.size() >= 2 && text[0] != ' ' && text.back() == ':';
+  const std::string text = Trim(line);
+  if (text.size() < 2 || text.back() != ':') return false;
+  if (!line.empty() && line[0] != ' ') return true;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '/' || c == ':';
+  });
 }
 
 // The section's name as the reader compares it: headers are matched in any case.
-std::string SectionName(const std::string& line) { return UpperCase(TrimRight(line)); }
+std::string SectionName(const std::string& line) { return UpperCase(Trim(line)); }
 
 // A row of a section: its first field blank. A line with text in its first ten columns (a note
 // such as "* depth from NOAA Atlas 14") is no row.
@@ -44,14 +54,22 @@ public:
                     "The following WinTR-20 sections were NOT PROCESSED and must be implemented by hand:",
                     progress) {}
 
-  void Run();
-
 private:
+  void Run() override;
   // Each reads the lines after the current (header) line up to the next header, which it leaves
   // next.
   void ReadStormAnalysis();
   void ReadRainfallDistribution();
   void SkipSection();
+  // A storm row's field 2 is not read: text there is named, and a name that runs into it is said
+  // to be cut at its field's end.
+  void NameUnreadField(const std::string& line);
+  // The distribution a storm row names must be a standard storm of the rainfall folder or one the
+  // file defines: checked once the whole file is read, naming the storm's line.
+  void CheckStormDistributions();
+  // The closing messages: the sections read with their lines and what came of them, each line a
+  // section read lost, and the sections not read by name.
+  void PostSections();
   bool InSection() const {
     return Current + 1 < static_cast<int>(Lines.size()) && !IsSectionHeader(Lines[Current + 1]);
   }
@@ -65,6 +83,20 @@ private:
   // raises, naming the line.
   TDynamicRealArray RowValues() const;
   int Events = 0;
+  struct TNamedCurve {
+    std::string Name;
+    int Line;
+  };
+  std::vector<TNamedCurve> StormCurves;    // custom distributions storms name
+  std::vector<TNamedCurve> Distributions;  // the file's, in order
+  struct TSectionRead {
+    std::string Name;
+    int First = 0, Last = 0;  // line indexes
+    int Items = 0;
+    std::vector<int> Lost;  // lines reported
+  };
+  std::vector<TSectionRead> SectionsRead;
+  TStringList SectionsSkipped;
 };
 
 void TWinTR20Reader::Run() {
@@ -72,9 +104,13 @@ void TWinTR20Reader::Run() {
   LoadFile();
   int first = 0;
   while (first < static_cast<int>(Lines.size()) && IsBlank(Lines[first])) ++first;
-  if (static_cast<int>(Lines.size()) - first < 3) throw Exception("File is empty: " + FileName);
+  if (static_cast<int>(Lines.size()) - first < 3)
+    throw Exception("File is empty: " + FileName + " ends at line " +
+                    IntToStr(static_cast<int64_t>(Lines.size())) + ", before its header and two title lines");
   Current = first;
   if (Field(Lines[first], 0) != "WinTR-20:") throw Failure("Missing WinTR-20 header");
+  // The header and titles go into the notes as they stand.
+  for (int line = first; line <= first + 2; ++line) RefuseControlCharacters(line);
   NoteImportedFile("Imported WinTR-20 file");
   // As the project file keeps notes, so that the first save changes none.
   Project.Notes.push_back(CardText("Imported from " + Lines[first]));
@@ -91,22 +127,87 @@ void TWinTR20Reader::Run() {
       continue;
     }
     const std::string name = SectionName(line);
-    Step(TrimRight(line));
-    if (name == "STORM ANALYSIS:") {
-      ReadStormAnalysis();
-    } else if (name == "RAINFALL DISTRIBUTION:") {
-      ReadRainfallDistribution();
+    Step(Trim(line));
+    if (name == "STORM ANALYSIS:" || name == "RAINFALL DISTRIBUTION:") {
+      RefuseControlCharacters(Current);
+      SectionsRead.push_back({Trim(line), Current, Current});
+      if (name == "STORM ANALYSIS:")
+        ReadStormAnalysis();
+      else
+        ReadRainfallDistribution();
     } else {
       skippedUnitHydrograph |= name == UnitHydrographHeader;
       ReportNotProcessed();
+      const int header = Current;
       SkipSection();
+      SectionsSkipped.push_back(Trim(line) + " lines " + IntToStr(header + 1) + "-" + IntToStr(Current + 1));
     }
   }
+  CheckStormDistributions();
   Current = -1;
+  // The file has no mark of its end, so it is never said to be read whole: the sections read
+  // and the line it ended at are said instead.
   PostSummary(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
                                       "runoff uses the project's own, so peaks differ"
-                                    : "");
+                                    : "",
+              false);
+  PostSections();
   PostMessage("Only rainfall events are imported from WinTR-20 files: " + IntToStr(Events) + " events");
+}
+
+void TWinTR20Reader::PostSections() {
+  // The file has no mark of its end: where it ended is said, so a file cut after a whole line
+  // shows.
+  PostMessage(ExtractFileName(FileName) + " read to its last line, line " +
+              IntToStr(static_cast<int64_t>(Lines.size())));
+  for (const TSectionRead& section : SectionsRead) {
+    const char* item = UpperCase(section.Name) == "STORM ANALYSIS:" ? " storm" : " distribution";
+    std::string text = section.Name + " lines " + IntToStr(section.First + 1) + "-" +
+                       IntToStr(section.Last + 1) + " read: " + IntToStr(section.Items) + item +
+                       (section.Items == 1 ? "" : "s");
+    if (section.Lost.empty()) {
+      text += ", nothing lost";
+    } else {
+      text += "; lost line";
+      if (section.Lost.size() > 1) text += "s";
+      for (std::size_t i = 0; i < section.Lost.size(); ++i)
+        text += (i == 0 ? " " : ", ") + IntToStr(section.Lost[i] + 1);
+    }
+    PostMessage(text);
+  }
+  if (SectionsSkipped.empty()) return;
+  std::string skipped = "Sections not read (the import takes rainfall alone):";
+  for (std::size_t i = 0; i < SectionsSkipped.size(); ++i)
+    skipped += (i == 0 ? " " : ", ") + SectionsSkipped[i];
+  PostMessage(skipped);
+}
+
+void TWinTR20Reader::NameUnreadField(const std::string& line) {
+  const std::string unread = Field(line, 2);
+  if (unread.empty()) return;
+  const bool nameRunsOn = CardColumns(line, 20, 20) != " " && !Trim(CardColumns(line, 20, 20)).empty() &&
+                          CardColumns(line, 21, 21) != " ";
+  std::string text = "Line " + IntToStr(Current + 1) + ": ";
+  if (nameRunsOn)
+    text += "storm name '" + Field(line, 1) + "' is cut at its field's end (column 20); '" +
+            MarkControlCharacters(unread) + "' in columns 21-30 is not read";
+  else
+    text += "'" + MarkControlCharacters(unread) + "' in columns 21-30 is not read";
+  ReportChange(text);
+}
+
+void TWinTR20Reader::CheckStormDistributions() {
+  for (const TNamedCurve& storm : StormCurves) {
+    const bool defined =
+        std::any_of(Distributions.begin(), Distributions.end(),
+                    [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Name); });
+    if (!defined) {
+      std::string where = " (read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size()));
+      for (const std::string& skipped : SectionsSkipped) where += "; not read: " + skipped;
+      throw FailureAt(storm.Line, "The storm names the rainfall distribution " + storm.Name +
+                                      ", which the file does not define" + where + ")");
+    }
+  }
 }
 
 void TWinTR20Reader::SkipSection() {
@@ -116,9 +217,15 @@ void TWinTR20Reader::SkipSection() {
 bool TWinTR20Reader::NextRow() {
   while (InSection()) {
     ++Current;
+    SectionsRead.back().Last = Current;
     if (IsBlank(CurrentLine())) continue;
-    if (IsRow(CurrentLine())) return true;
+    RefuseControlCharacters(Current);
+    if (IsRow(CurrentLine())) {
+      RefuseCutLine(Current);
+      return true;
+    }
     ReportLineSkipped();
+    SectionsRead.back().Lost.push_back(Current);
   }
   return false;
 }
@@ -157,27 +264,42 @@ void TWinTR20Reader::ReadStormAnalysis() {
     const std::string& line = CurrentLine();
     for (int field = StormFields; field < FieldCount(line); ++field)
       if (!Field(line, field).empty()) throw Failure("Storm row holds more than its fields: '" + Field(line, field) + "'");
-    const double start = Number(3, "start time");
+    const double start = InRange(TQuantity::Time, Number(3, "start time"), Field(line, 3));
     const double depth = Number(4, "rain depth");
     const double amc = Number(6, "antecedent moisture condition");
-    const double p2 = Number(7, "2-year rainfall depth");
-    if (!(depth >= 0)) throw Failure("Invalid rain depth: '" + Field(line, 4) + "'");
-    if (amc != static_cast<int>(amc)) throw Failure("Invalid antecedent moisture condition: '" + Field(line, 6) + "'");
+    const double p2 = InRange(TQuantity::RainDepth, Number(7, "2-year rainfall depth"), Field(line, 7));
+    // Every value a storm needs is given: a blank one would run another storm than the file's.
+    if (Field(line, 4).empty()) throw Failure("Missing rain depth in columns 41-50");
+    if (!(depth > 0)) throw Failure("Invalid rain depth: '" + Field(line, 4) + "' (above 0)");
+    InRange(TQuantity::RainDepth, depth, Field(line, 4));
+    if (Field(line, 6).empty()) throw Failure("Missing antecedent moisture condition in columns 61-70");
+    // Checked before it is made a whole number: 1e30 fits no int.
+    InRange(TQuantity::Amc, amc, Field(line, 6));
+    const std::string distribution = CardText(Field(line, 5));
+    if (distribution.empty()) throw Failure("Missing rainfall distribution in columns 51-60");
+    NameUnreadField(line);
     if (Project.TimeSpanStart == 0) {
+      NoteHeaderOrigin("TimeSpan");
       Project.TimeSpanStart = start * SecondsPerHour;
       if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
       Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
     }
-    if (Project.P2 == 0) Project.SetP2(p2 / 12);
+    if (Project.P2 == 0) {
+      NoteHeaderOrigin("P2");
+      Project.SetP2(p2 / 12);
+    }
     TRainEvent& event = Project.CurrentEvent();
     event.Name = UniqueEventName(CardText(Field(line, 1)), "Storm");
-    const std::string distribution = CardText(Field(line, 5));
     if (distribution.compare(0, 5, "Type ") == 0) {
       event.StormType = distribution + " 24-hr";
       event.StormCurve.clear();
+      if (FindDataFile(event.StormType + ".pxr", ProjectFolder, GetRainfallFolder()).empty())
+        throw Failure("The storm names the rainfall distribution " + distribution + ": no rainfall file " +
+                      event.StormType + " stands in the rainfall folder");
     } else {
       event.StormType = ProjectName;
       event.StormCurve = distribution;
+      StormCurves.push_back({distribution, Current});
     }
     event.StormDepth = depth / 12;
     event.StormDuration = 0;
@@ -185,6 +307,7 @@ void TWinTR20Reader::ReadStormAnalysis() {
     event.AMC = static_cast<int>(amc);
     AddCurrentEvent();
     ++Events;
+    ++SectionsRead.back().Items;
   }
   if (Events == before) {
     Current = header;
@@ -200,32 +323,63 @@ void TWinTR20Reader::ReadRainfallDistribution() {
   double increment = 0;
   std::vector<TDynamicRealArray> rows;
   // The distribution read so far becomes a curve, checked at its name line.
-  const auto finish = [&] {
+  std::vector<int> rowLines;
+  // last: the distribution's last line, up to the next name line or the section's end.
+  const auto finish = [&](int last) {
     if (nameLine < 0) return;
     const int at = Current;
     Current = nameLine;
     if (rows.empty()) throw Failure("Rainfall distribution " + name + " has no values");
+    // Rows hold as many values as the first, but the last: a shorter one has lost a value, and
+    // every value after it would fall a step early.
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i)
+      if (rows[i].size() < rows.front().size())
+        throw FailureAt(rowLines[i], "Row holds " + IntToStr(static_cast<int64_t>(rows[i].size())) +
+                                         " values, the rows before it " +
+                                         IntToStr(static_cast<int64_t>(rows.front().size())) +
+                                         ": a value is missing");
+    if (rows.size() > 1 && rows.front().size() < rows[1].size())
+      throw FailureAt(rowLines[0], "Row holds " + IntToStr(static_cast<int64_t>(rows[0].size())) +
+                                       " values, the row after it " +
+                                       IntToStr(static_cast<int64_t>(rows[1].size())) +
+                                       ": a value is missing");
     AddRainfallCurve(name, rows, increment);
+    ++SectionsRead.back().Items;
+    // Where a distribution's values end is said: a last value cleared would end it early unseen.
+    std::size_t count = 0;
+    for (const TDynamicRealArray& row : rows) count += row.size();
+    PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(last + 1) + ": distribution " + name +
+                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) +
+                " h, the last " + FloatToStrG(rows.back().back()));
     Current = at;
     rows.clear();
+    rowLines.clear();
   };
   const int header = Current;
   bool any = false;
   while (NextRow()) {
     const std::string& line = CurrentLine();
     if (!Field(line, 1).empty()) {
-      finish();
+      finish(Current - 1);
       any = true;
       name = CardText(Field(line, 1));
       nameLine = Current;
-      increment = Number(3, "time increment");
+      for (const TNamedCurve& earlier : Distributions)
+        if (SameText(earlier.Name, name))
+          throw Failure("Rainfall distribution " + name + " is given twice (lines " +
+                        IntToStr(earlier.Line + 1) + " and " + IntToStr(Current + 1) +
+                        "): storms would run the first alone");
+      Distributions.push_back({name, Current});
+      if (Field(line, 3).empty()) throw Failure("Missing time increment in columns 31-40");
+      increment = InRange(TQuantity::TimeStep, Number(3, "time increment"), Field(line, 3));
       continue;
     }
     if (Field(line, 2).empty()) throw Failure("Rainfall values start after column 21");
     if (nameLine < 0) throw Failure("Rainfall values without a distribution name");
     rows.push_back(RowValues());
+    rowLines.push_back(Current);
   }
-  finish();
+  finish(Current);
   if (!any) {
     Current = header;
     throw Failure("RAINFALL DISTRIBUTION: holds no distribution");
@@ -237,6 +391,6 @@ void TWinTR20Reader::ReadRainfallDistribution() {
 
 TImportReport ImportTR20Win(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TWinTR20Reader reader(project, fileName, progress);
-  reader.Run();
+  reader.Read();
   return reader.Report();
 }

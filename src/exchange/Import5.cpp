@@ -330,6 +330,9 @@ std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
   const std::string bytes = JoinLinesCRLF(text.Lines());
   ReadBackProject(bytes, newProjectFile, ExtractFilePath(newProjectFile),
                   [&](const std::string& header, const std::string& key) {
+                    if (header.empty()) return diagramFile;
+                    // The header is the diagram file's record 1.
+                    if (header == "[PLUVEXIS]") return "record 1 of " + diagramFile;
                     return header == "[NODE]" ? text.Origin(key) : std::string();
                   });
   DeleteProjectFiles(newProjectFile);

@@ -19,12 +19,18 @@ bool IsProjectSection(const std::string& line) {
          header == "[LANDUSE]";
 }
 
-// The header and key of the section holding the line (0-based); empty when it lies in none that
-// has a key.
+// The header and key of the section holding the line (0-based): a node's number, an event's name,
+// or, in the [Pluvexis] header, the line's own key; empty when it lies in none that has a key.
 std::pair<std::string, std::string> SectionAt(const TStringList& lines, int line) {
   int header = std::min(line, static_cast<int>(lines.size()) - 1);
-  while (header >= 0 && !IsProjectSection(lines[header])) --header;
   if (header < 0) return {};
+  const std::string& atFault = lines[static_cast<std::size_t>(header)];
+  while (header >= 0 && !IsProjectSection(lines[header])) --header;
+  if (header < 0) {
+    const std::size_t equals = atFault.find('=');
+    if (equals == std::string::npos) return {};
+    return {"[PLUVEXIS]", Trim(atFault.substr(0, equals))};
+  }
   const std::string name = UpperCase(Trim(lines[header]));
   const std::string key = name == "[NODE]" ? "NUMBER=" : name == "[EVENT]" ? "RAINEVENT=" : "";
   if (key.empty()) return {};
@@ -55,15 +61,19 @@ void ReadBackProject(const std::string& bytes, const std::string& projectFile, c
       if (const std::size_t number = where.rfind(", line "); number != std::string::npos)
         line = StrToIntDef(where.substr(number + 7), 0) - 1;
     }
-    std::string text = reason;
+    // Named by the import's own file and line: the user mends that file, not a project that was
+    // never written.
+    std::string from;
     if (line >= 0) {
       const auto [header, key] = SectionAt(SplitTextLines(bytes), line);
-      if (!header.empty()) {
-        if (const std::string from = origin(header, key); !from.empty()) text += "\rmade from " + from;
-      }
+      if (!header.empty()) from = origin(header, key);
     }
-    text += "\rso the imported project would not open";
-    if (!where.empty()) text += " (" + where + ")";
+    if (from.empty()) from = origin({}, {});
+    std::string text = reason;
+    if (!from.empty()) text += "\rin " + from;
+    text += "\r(the imported project would not open";
+    if (!where.empty()) text += ": its line " + where.substr(where.rfind(", line ") + 7);
+    text += ")";
     throw Exception(text, error.HelpContext);
   }
 }

@@ -13,6 +13,7 @@
 #include "project/Mesg.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/GroundUtils.h"
 #include "runoff/Subcat.h"
 
 namespace {
@@ -67,9 +68,11 @@ private:
 struct TSubAreaLine {
   TLineTexts::TSpan Number, Name, AreaID, Description, CoverIndex, LandUse;
   TLineTexts::TSpan Warning;  // verifying: posted instead of the line being applied
+  TLineTexts::TSpan Note;     // posted when the line is applied: values the table did not give
   TDPoint Point;
   double Area = 0, CN = 0, C = 0;
   bool DefaultCover = false, DefaultSoil = false;
+  int LineNumber = 0;
 };
 
 class TSubAreaImport : public TTableImport {
@@ -80,7 +83,7 @@ public:
     // while they move, with the project's new subcatchments beside them.
     Lines.reserve(Table.Records.size());
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord&) { CheckLine(); },
+        Table, Values, [this](const TCsvRecord& record) { CheckLine(record.LineNumber); },
         [this](int lineNumber, const std::string& message) { Skip(lineNumber, message); });
     // Every line is read: its text is no longer needed while the subcatchments are made.
     std::vector<TCsvRecord>().swap(Table.Records);
@@ -90,9 +93,19 @@ public:
 
 private:
   std::string Cell(int column) const { return Trim(GetCsvCell(Values, column, Table.Headings)); }
+  // A cell of text, refused when it holds a control character.
+  std::string TextCell(int column) const {
+    return column < 0 ? std::string()
+                      : CsvTextCell(Cell(column), Table.Headings[static_cast<std::size_t>(column)].Heading);
+  }
   double Number(int column) const { return GetCsvNumber(Values, column, Table.Headings, 0); }
 
-  void CheckLine();
+  void CheckLine(int lineNumber);
+  // A line without a curve number takes the one the ground-cover table gives its cover (said when
+  // the line is applied); without one there, the line is refused naming the column.
+  // Returns what was taken from the ground-cover table, for the line's note; empty when nothing.
+  std::string CheckCurveNumber(TSubAreaLine& line, const std::string& description,
+                               const std::string& coverIndex);
   void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
   void Place(TSubcat& subcat, const TDPoint& point, double area);
   void Skip(int lineNumber, const std::string& message);
@@ -109,21 +122,22 @@ private:
   TSkippedLines Skipped;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
+  std::vector<int> DefaultCoverLines, DefaultSoilLines;
 };
 
-void TSubAreaImport::CheckLine() {
+void TSubAreaImport::CheckLine(int lineNumber) {
   TSubAreaLine line;
-  const std::string areaID = Cell(Columns.AreaID);
+  const std::string areaID = TextCell(Columns.AreaID);
   const std::string number = CsvNodeNumber(Cell(Columns.Number));
-  const std::string cover = Cell(Columns.Cover);
-  const std::string coverIndex = Cell(Columns.CoverIndex);
+  const std::string cover = TextCell(Columns.Cover);
+  const std::string coverIndex = TextCell(Columns.CoverIndex);
   line.Area = Number(Columns.Area);
   line.CN = Number(Columns.CN);
   line.C = Number(Columns.C);
   line.Point = {Number(Columns.X), Number(Columns.Y)};
-  const std::string name = CsvNodeName(Cell(Columns.Name));
-  const std::string landUse = Cell(Columns.LandUse);
-  std::string soil = Cell(Columns.Soil);
+  const std::string name = TextCell(Columns.Name);
+  const std::string landUse = TextCell(Columns.LandUse);
+  std::string soil = TextCell(Columns.Soil);
   if (line.Area == 0) throw EcsvError("Missing area");
   // A negative area would run as negative runoff through everything downstream.
   if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
@@ -148,6 +162,17 @@ void TSubAreaImport::CheckLine() {
     CheckNewNodeNumber(number);
   }
   std::string description = cover;
+  std::string note;  // what the ground-cover table gave the line
+  // A cover index stands for the cover and its soil group: the description is the table's.
+  if (cover.empty() && !coverIndex.empty()) {
+    const TGroundEntry* entry =
+        FindGroundEntryByCode(Project.GroundCovers(), coverIndex.substr(0, coverIndex.size() - 1));
+    if (entry) {
+      description = entry->FullDesc.Text;
+      if (soil.empty()) soil = coverIndex.substr(coverIndex.size() - 1);
+      note = "the cover of " + coverIndex + " from the ground-cover table";
+    }
+  }
   if (cover.empty() && coverIndex.empty()) {
     description = Options.DefaultCover;
     line.DefaultCover = true;
@@ -155,8 +180,17 @@ void TSubAreaImport::CheckLine() {
   if (soil.empty() && coverIndex.empty()) {
     soil = Options.DefaultHSG;
     line.DefaultSoil = true;
+  } else if (soil.empty() && !cover.empty()) {
+    // The cover index ends in the soil group's letter: the description keeps it.
+    soil = coverIndex.substr(coverIndex.size() - 1);
   }
   if (!soil.empty()) description += ", HSG " + soil;
+  if (!Options.VerifyOnly) {
+    const std::string looked = CheckCurveNumber(line, description, coverIndex);
+    if (!looked.empty()) note += (note.empty() ? "" : "; ") + looked;
+  }
+  if (!note.empty()) line.Note = Texts.Add("Line " + IntToStr(lineNumber) + ": " + note);
+  line.LineNumber = lineNumber;
   line.Number = Texts.Add(number);
   line.Name = Texts.Add(name);
   line.AreaID = Texts.Add(areaID);
@@ -164,6 +198,26 @@ void TSubAreaImport::CheckLine() {
   line.CoverIndex = Texts.Add(coverIndex);
   line.LandUse = Texts.Add(landUse);
   Lines.push_back(line);
+}
+
+std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::string& description,
+                                             const std::string& coverIndex) {
+  // The Rational method runs on C; a curve number above 1 is one given.
+  if (Project.RunoffMethod == TRunoffMethod::Rational || line.CN > 1) return {};
+  TSubArea subArea;
+  subArea.Desc = description;
+  subArea.CNindex = coverIndex;
+  char group = 0;
+  const TGroundEntry* entry = FindSubAreaCover(Project.GroundCovers(), subArea, group);
+  const double cn = entry ? GroundEntryCN(*entry, group) : 0;
+  if (!(cn > 1)) {
+    const std::string cover = coverIndex.empty() ? description : coverIndex;
+    throw EcsvError(
+        "Missing CN: " + std::string(Columns.CN < 0 ? "the table has no CN column" : "the CN cell is blank") +
+        ", and the ground-cover table gives none for " + (cover.empty() ? "a line without a cover" : cover));
+  }
+  return "CN " + FloatToStrG(cn) + " from the ground-cover table for " +
+         (coverIndex.empty() ? description : coverIndex);
 }
 
 void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
@@ -220,8 +274,15 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   else if (!subcat->HasOwnName())
     subcat->SetName(subcat->TypeName() + " " + subcat->Number);
   Place(*subcat, line.Point, line.Area);
-  if (line.DefaultCover) DefaultCoverArea += line.Area;
-  if (line.DefaultSoil) DefaultSoilArea += line.Area;
+  if (line.Note.Length > 0) PostImportMessage(Project, Texts[line.Note]);
+  if (line.DefaultCover) {
+    DefaultCoverArea += line.Area;
+    DefaultCoverLines.push_back(line.LineNumber);
+  }
+  if (line.DefaultSoil) {
+    DefaultSoilArea += line.Area;
+    DefaultSoilLines.push_back(line.LineNumber);
+  }
   subcat->AddImportedSubArea(Texts[line.Description], Texts[line.CoverIndex], Texts[line.AreaID],
                              Texts[line.LandUse], line.Area, line.CN, line.C);
 }
@@ -238,18 +299,27 @@ void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {
 }
 
 void TSubAreaImport::PostSummary() {
+  PostLastLine(Project, Table);
   PostSkippedLines(Project, Skipped.Count());
   const TUnit& areaUnit = Project.AreaUnit();
-  const auto defaults = [&](double total, const std::string& value, const char* used, const char* none) {
+  // The lines are named, so a cell left blank by a slip can be found.
+  const auto defaults = [&](double total, const std::string& value, const char* used, const char* none,
+                            const std::vector<int>& lines) {
     if (!(total > 0)) return;
+    std::string where = lines.size() == 1 ? " (line " : " (lines ";
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i)
+      where += (i == 0 ? "" : ", ") + IntToStr(lines[i]);
+    where += lines.size() > 20 ? ", ...)" : ")";
     const std::string amount = areaUnit.FormatValue(total, true);
     if (!value.empty())
-      PostImportMessage(Project, NumberedMessage(51, TMesgKind::Hint, amount + used + value));
+      PostImportMessage(Project, NumberedMessage(51, TMesgKind::Hint, amount + used + value + where));
     else
-      PostImportMessage(Project, NumberedMessage(74, TMesgKind::Warning, amount + none));
+      PostImportMessage(Project, NumberedMessage(74, TMesgKind::Warning, amount + none + where));
   };
-  defaults(DefaultCoverArea, Options.DefaultCover, " used default cover: ", " has no ground cover");
-  defaults(DefaultSoilArea, Options.DefaultHSG, " used default soil group: ", " has no soil group");
+  defaults(DefaultCoverArea, Options.DefaultCover, " used default cover: ", " has no ground cover",
+           DefaultCoverLines);
+  defaults(DefaultSoilArea, Options.DefaultHSG, " used default soil group: ", " has no soil group",
+           DefaultSoilLines);
 }
 
 }  // namespace

@@ -148,17 +148,26 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::vector<std::string>& knownColumns) {
   TCsvTable table;
   table.FileName = fileName.empty() ? defaultFile : project.ResolveFileName(fileName, ".csv");
-  TStringList lines;
-  LoadLinesFromFile(table.FileName, lines);
+  const std::string bytes = ReadFileToString(table.FileName);
+  if (LooksLikeUtf16(bytes))
+    throw Exception(table.FileName +
+                    " is UTF-16 text, which is not read: save the table as CSV (comma "
+                    "delimited) or CSV UTF-8 and import it again");
+  table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+  TStringList lines = SplitTextLines(bytes);
+  table.LastLine = static_cast<int>(lines.size());
   StripUtf8Bom(lines);
   table.Records = JoinCsvRecords(std::move(lines));
+  if (table.Records.size() < 2)
+    throw Exception("Not enough lines: the heading and no data line (the file ends at line " +
+                    IntToStr(table.LastLine) + ")\rin " + table.FileName);
   try {
-    if (table.Records.size() < 2) throw Exception("Not enough lines");
     CheckHeadingCells(table.Records.front().Text, tableName, knownColumns);
     ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
   } catch (const Exception& error) {
-    throw Exception(error.Message + "\rin " + table.FileName, error.HelpContext);
+    throw Exception(CsvLineMessage(error.Message, 1, table.FileName), error.HelpContext);
   }
+  table.HeadingCells = CountCsvCells(table.Records.front().Text);
   return table;
 }
 
@@ -166,7 +175,7 @@ int FindTableColumn(const TCsvTable& table, const std::string& heading, bool req
   try {
     return FindCsvColumn(table.Headings, heading, required);
   } catch (const Exception& error) {
-    throw Exception(error.Message + "\rin " + table.FileName, error.HelpContext);
+    throw Exception(CsvLineMessage(error.Message, 1, table.FileName), error.HelpContext);
   }
 }
 
@@ -178,9 +187,17 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
     if (Trim(record.Text).empty()) continue;
     ParseCsvValues(record.Text, values);
     try {
+      if (table.LastLineCut && r + 1 == table.Records.size())
+        throw EcsvError("The file ends inside this line, without a line end: it may have been cut short");
       for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
         if (!Trim(values[column]).empty())
           throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
+      // Every cell shifted one column on: never split by guess.
+      if (const int cells = CountCsvCells(record.Text); cells > table.HeadingCells)
+        throw EcsvError("The line holds " + IntToStr(cells) + " cells, the heading line " +
+                        IntToStr(table.HeadingCells) +
+                        ": a number written with a thousands separator, such as "
+                        "1,000, is two cells unless it is quoted");
       checkLine(record);
     } catch (const EcsvError& error) {
       skipped(record.LineNumber, error.Message);
@@ -204,6 +221,14 @@ std::string CsvCellForMessage(const TCSVValues& values, int column) {
 std::string CsvNodeNumber(const std::string& cell) {
   for (char c : cell)
     if (static_cast<unsigned char>(c) < ' ') throw EcsvError("Invalid node number");
+  return cell;
+}
+
+std::string CsvTextCell(const std::string& cell, const std::string& column) {
+  for (char c : cell)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F')
+      throw EcsvError("Control character " + MarkControlCharacters(std::string(1, c)) + " in column " +
+                      column);
   return cell;
 }
 
@@ -292,6 +317,11 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
 
 void PostImportMessage(TProject& project, const std::string& text) {
   ShowCalcMessage(text, &project, nullptr, "Current", false);
+}
+
+void PostLastLine(TProject& project, const TCsvTable& table) {
+  PostImportMessage(
+      project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }
 
 void PostSkippedLines(TProject& project, int count) {

@@ -2,6 +2,7 @@
 // notes, and the rainfall file written beside the imported project.
 #include "exchange/TR20.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -17,8 +18,15 @@ std::string CardColumns(const std::string& line, int first, int last) {
   return line.substr(begin, static_cast<std::size_t>(last - first + 1));
 }
 
-int CardInteger(const std::string& line, int first, int last) {
-  return StrToIntDef(Trim(CardColumns(line, first, last)), 0);
+int CardInteger(const std::string& line, int first, int last, int blank) {
+  const std::string text = Trim(CardColumns(line, first, last));
+  if (text.empty()) return blank;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const std::string columns =
+        first == last ? "column " + IntToStr(first) : "columns " + IntToStr(first) + "-" + IntToStr(last);
+    throw ECardField("Invalid number '" + MarkControlCharacters(text) + "' in " + columns);
+  }
+  return StrToInt(text);
 }
 
 double FieldNumber(const std::string& text) {
@@ -62,6 +70,17 @@ std::string CardText(const std::string& text) {
   return Trim(clean);
 }
 
+std::size_t ControlCharacterAt(const std::string& line) {
+  // What follows the last printable character moves no field.
+  std::size_t end = line.size();
+  while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= ' ') --end;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto code = static_cast<unsigned char>(line[i]);
+    if (code < ' ' || code == 0x7F) return i;
+  }
+  return std::string::npos;
+}
+
 void DropTrailingRepeats(TDynamicRealArray& values) {
   while (values.size() > 1 && values.back() == values[values.size() - 2]) values.pop_back();
 }
@@ -75,8 +94,27 @@ TTR20Reader::TTR20Reader(TProject& project, std::string fileName, std::string no
       FNotProcessedHeader(std::move(notProcessedHeader)),
       FProgress(progress) {}
 
+void TTR20Reader::Read() {
+  try {
+    Run();
+  } catch (const EImportCancelled&) {
+    throw;
+  } catch (Exception& error) {
+    if (FSkippedLines.empty()) throw;
+    error.Message += "\rSkipped before it:";
+    for (std::size_t i = 0; i < FSkippedLines.size() && i < 20; ++i)
+      error.Message += (i == 0 ? " line " : ", line ") + IntToStr(FSkippedLines[i] + 1);
+    throw;
+  }
+}
+
 void TTR20Reader::LoadFile() {
   std::string bytes = ReadFileToString(FileName);
+  if (LooksLikeUtf16(bytes))
+    throw Exception(FileName +
+                    " is UTF-16 text, which is not read: save it as ANSI or UTF-8 text and "
+                    "import it again");
+  LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   // Every run of CRs before an LF is one line end: all but the last CR of the run go.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -92,6 +130,38 @@ void TTR20Reader::LoadFile() {
   }
   bytes.resize(kept);
   Lines = SplitTextLines(bytes);
+  for (std::string& line : Lines) {
+    std::size_t breaks = 0;
+    while (breaks < line.size() && line[breaks] == '\f') ++breaks;
+    line.erase(0, breaks);
+  }
+}
+
+void TTR20Reader::RefuseControlCharacters(int line) const {
+  const std::string& text = Lines[static_cast<std::size_t>(line)];
+  const std::size_t at = ControlCharacterAt(text);
+  if (at == std::string::npos) return;
+  throw FailureAt(line, MarkControlCharacters(text.substr(at, 1)) + " in column " +
+                            IntToStr(static_cast<int64_t>(at + 1)) +
+                            ": fields are counted by column, so a tab or control character would move "
+                            "every field after it; write blanks instead");
+}
+
+void TTR20Reader::RefuseCutLine(int line) const {
+  if (!LastLineCut || line != static_cast<int>(Lines.size()) - 1) return;
+  throw FailureAt(line,
+                  "The file ends inside its last line, without a line end: it may have been cut "
+                  "short, and a number or card with it. If the file is whole, end the line and "
+                  "import it again");
+}
+
+double TTR20Reader::InRange(TQuantity quantity, double value, const std::string& text) const {
+  if (const std::string fault = RangeFault(quantity, value, Trim(text)); !fault.empty()) throw Failure(fault);
+  return value;
+}
+
+void TTR20Reader::NoteHeaderOrigin(const std::string& key) {
+  FReport.Origins[SectionKey("[PLUVEXIS]", key)] = Current;
 }
 
 void TTR20Reader::RequireEnglishProject() {
@@ -115,13 +185,22 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
     Project.Notes.push_back({});
   }
   ++FReport.Skipped;
-  FReport.Messages.push_back(text);
+  // The message window says where: a note in the project is read beside the file.
+  const bool atLine = Current >= 0 && Current < static_cast<int>(Lines.size());
+  if (message.empty() && atLine) FSkippedLines.push_back(Current);
+  if (!atLine)
+    FReport.Messages.push_back(text);
+  else if (message.empty())
+    FReport.Messages.push_back("Skipped line " + IntToStr(Current + 1) + ": " +
+                               MarkControlCharacters(CurrentLine()));
+  else
+    FReport.Messages.push_back("Line " + IntToStr(Current + 1) + ": " + text);
   Project.Notes.push_back(text);
 }
 
-void TTR20Reader::PostSummary(const std::string& remark) {
+void TTR20Reader::PostSummary(const std::string& remark, bool complete) {
   if (FReport.Skipped == 0) {
-    PostMessage(ExtractFileName(FileName) + " read whole");
+    if (complete) PostMessage(ExtractFileName(FileName) + " read whole");
     return;
   }
   std::string warning = "[68] Warning: Input data skipped";
@@ -167,16 +246,20 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
+  FReport.Messages.back() =
+      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
+  FSkippedLines.push_back(Current);
 }
 
 void TTR20Reader::Step(const std::string& message) {
   if (FProgress && FProgress->Step(message)) throw EImportCancelled();
 }
 
-Exception TTR20Reader::Failure(const std::string& text) const {
+Exception TTR20Reader::Failure(const std::string& text) const { return FailureAt(Current, text); }
+
+Exception TTR20Reader::FailureAt(int line, const std::string& text) const {
   std::string where = " in " + FileName;
-  if (Current >= 0 && Current < static_cast<int>(Lines.size()))
-    where += ", line " + IntToStr(Current + 1);
+  if (line >= 0 && line < static_cast<int>(Lines.size())) where += ", line " + IntToStr(line + 1);
   return Exception(text + where);
 }
 

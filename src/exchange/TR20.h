@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
+#include "project/ValueRanges.h"
 
 class TNode;
 class TProject;
@@ -60,11 +61,23 @@ public:
   virtual ~TTR20Reader() = default;
 
   const TImportReport& Report() const { return FReport; }
+  // Runs the reading; a failure names, after its own line, the lines reported as skipped before
+  // it, as one of them may be where the file went wrong.
+  void Read();
 
 protected:
-  // Reads the file whole; raises naming the file when it cannot be read. CR CR LF (a CR LF file
-  // converted once more in a text-mode transfer) ends one line, not a line and an empty one.
+  virtual void Run() = 0;
+  // Reads the file whole; raises naming the file when it cannot be read, and refuses UTF-16 text
+  // by name. CR CR LF (a CR LF file converted once more in a text-mode transfer) ends one line,
+  // not a line and an empty one. Form feeds that start a line (a printout's page breaks) are
+  // white space and go.
   void LoadFile();
+  // Raises, naming the line, when it holds a control character (a tab, a NUL) before its end:
+  // fields are counted by column, so each would move every field after it.
+  void RefuseControlCharacters(int line) const;
+  // Raises, naming the line, when it is the file's last and has no line end: the file was most
+  // likely cut short inside it, and what it holds may be cut too.
+  void RefuseCutLine(int line) const;
   // "Must import into English file" unless the project calculates in English units; then the
   // project shows large areas.
   void RequireEnglishProject();
@@ -72,13 +85,13 @@ protected:
   // they are empty) and marks the project changed.
   void NoteImportedFile(const std::string& what);
   // The one way unconverted input is reported: the first report heads the list in the notes;
-  // the text is counted, kept for the message window and added to the notes. Empty: "Skipped "
-  // plus the current line.
+  // the text is counted, kept for the message window (with the number of the current line) and
+  // added to the notes. Empty: "Skipped " plus the current line.
   void ReportNotProcessed(const std::string& message = {});
   // Adds "[68] Warning: Input data skipped" to the messages when anything was reported, followed
   // by ": " and the remark when one is given (what the user must know of the skipped input);
-  // else "<file name> read whole".
-  void PostSummary(const std::string& remark = {});
+  // else, when the file is known to be complete, "<file name> read whole".
+  void PostSummary(const std::string& remark = {}, bool complete = true);
   // A line for the message window alone.
   void PostMessage(const std::string& text);
   // A note for the message window and the project notes that counts as nothing skipped (a name
@@ -97,6 +110,13 @@ protected:
   void Step(const std::string& message);
   // An exception whose message ends with the file and, when one is current, its line.
   Exception Failure(const std::string& text) const;
+  // The same naming the line given (an index; -1 none).
+  Exception FailureAt(int line, const std::string& text) const;
+  // The value, checked against the quantity's range: raises naming the line otherwise. what names
+  // the field in the message, text is the value as written.
+  double InRange(TQuantity quantity, double value, const std::string& text) const;
+  // Remembers the current line as where a header key of the project came from.
+  void NoteHeaderOrigin(const std::string& key);
   // "Skipped line <n>: " + the current line, reported as not processed: a line the reader has no
   // use for, told rather than passed over.
   void ReportLineSkipped();
@@ -124,10 +144,12 @@ protected:
   std::string ProjectFolder;
   TStringList Lines;
   int Current = -1;  // index of the current line; -1 none
+  bool LastLineCut = false;  // the file's last line has no line end
   TStringList RainfallText;
 
 private:
   std::string FNotProcessedHeader;
+  std::vector<int> FSkippedLines;  // indexes of the lines reported as skipped
   TImportProgress* FProgress;
   TImportReport FReport;
   // Upper-cased names of the project's events, filled on the first UniqueEventName.
@@ -141,8 +163,9 @@ private:
 
 // ---- Card fields by column (columns counted from 1, inclusive) ----
 std::string CardColumns(const std::string& line, int first, int last);
-// A blank or unreadable field is 0.
-int CardInteger(const std::string& line, int first, int last);
+// A whole number of digits; a blank field is blank. Any other text raises ECardField naming it and
+// its columns: a letter where a number belongs is a typing slip, not a default.
+int CardInteger(const std::string& line, int first, int last, int blank = 0);
 // A number field: blank is 0; any other text must be a whole number, written with "." as its
 // decimal point (the files are read as Fortran reads them: "6,000" is no number, neither six nor
 // six thousand). Raises ECardField naming the text otherwise.
@@ -153,6 +176,9 @@ std::string DepthValuesText(const TDynamicRealArray& values);
 // The text as the project file keeps it: control characters (tabs too) become blanks and blanks
 // at either end go, so a name or note reads back the same after a save.
 std::string CardText(const std::string& text);
+// The index of the first control character of the line before its last printable character;
+// npos when it has none.
+std::size_t ControlCharacterAt(const std::string& line);
 // Drops trailing values equal to the one before them (at least one stays): the end of a mass
 // curve that has reached its total.
 void DropTrailingRepeats(TDynamicRealArray& values);

@@ -57,6 +57,7 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
     // Read back as the project will be opened, beside the files the import wrote.
     ReadBackProject(bytes, projectFile, work.Path(),
                     [&](const std::string& header, const std::string& key) -> std::string {
+                      if (header.empty()) return tr20File;
                       const auto found = report.Origins.find(SectionKey(header, key));
                       if (found == report.Origins.end() || found->second < 0) return {};
                       return tr20File + ", line " + IntToStr(found->second + 1);

@@ -170,6 +170,17 @@ void ParseCsvValues(const std::string& line, TCSVValues& values) {
   for (std::size_t pos = 0; pos < line.size();) values.push_back(NextQuotedCsvField(line, pos, true));
 }
 
+int CountCsvCells(const std::string& line) {
+  int cells = 1;
+  TCsvScan state = TCsvScan::FieldStart;
+  for (char c : line) {
+    const TCsvScan next = ScanCsvChar(state, c);
+    if (c == ',' && next == TCsvScan::FieldStart) ++cells;
+    state = next;
+  }
+  return cells;
+}
+
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required) {
   const std::string key = LettersOnly(columnName);
   for (std::size_t i = 0; i < headings.size(); ++i)

@@ -76,6 +76,9 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
                       TCSVHeadings& headings);
 // The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
 void ParseCsvValues(const std::string& line, TCSVValues& values);
+// The cells of a line as its separators make them: every comma outside a quoted cell starts one,
+// so a trailing comma counts an empty last cell.
+int CountCsvCells(const std::string& line);
 // The text upper-cased, keeping only the letters A to Z.
 std::string LettersOnly(const std::string& text);
 // Index of the first heading whose key is LettersOnly(columnName); -1 when none, or, when

@@ -12,6 +12,7 @@
 
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 
 // Every ordinate of a series by index: the stored ones, and the runs a compacted series keeps as
 // a count and a value.
@@ -1033,20 +1034,19 @@ void THydro::ReadFromStrings(TStringList& lines, double areaFactor, double value
   if (TakeKeyValue(lines, prefix + "event", value)) FEventName = value;
   // The writer keeps only what is above 0 of these but the start; a negative value would be lost
   // on saving.
-  const auto takeNotNegative = [&](const char* key, double& number) {
+  const auto takeRanged = [&](const char* key, TQuantity quantity, double& number) {
     if (!TakeKeyValue(lines, prefix + LowerCase(key), value)) return false;
     const std::string text = value;
     number = TakeFraction(value);
-    if (number < 0)
-      throw Exception(FKeys->KeyPrefix + key + "=" + text + "\rmust not be negative");
+    CheckFileValue(quantity, number, FKeys->KeyPrefix + key, text);
     return true;
   };
   double impFraction = 0;
-  takeNotNegative("ImpFrac", impFraction);
+  takeRanged("ImpFrac", TQuantity::Fraction, impFraction);
   double area = 0;
-  if (takeNotNegative("Area", area)) FArea = MakeHydroArea(impFraction, area / areaFactor);
+  if (takeRanged("Area", TQuantity::Area, area)) FArea = MakeHydroArea(impFraction, area / areaFactor);
   if (TakeKeyValue(lines, prefix + "t0", value)) FT0 = TakeFraction(value);
-  takeNotNegative("dt", FDt);
+  takeRanged("dt", TQuantity::OptionalStep, FDt);
   Expand();
   Invalidate();
   std::string word;

@@ -3,6 +3,7 @@
 #include "project/Node.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 
 namespace {
 
@@ -36,9 +37,13 @@ std::string TailwaterText(const TProject& project, const TTailwaterSetting& sett
 TTailwaterSetting ParseTailwater(const TProject& project, std::string text) {
   TTailwaterSetting setting;
   if (Trim(text).empty()) return setting;
+  const std::string line = text;
   setting.Value = project.ParseFileValue(text, TUnitType::Length, false);
   setting.Mode = LowerCase(Trim(text)) == "diff" ? TTailwaterMode::BelowHeadwater
                                                  : TTailwaterMode::FixedElevation;
+  // A depth below the headwater is a depth.
+  if (setting.Mode == TTailwaterMode::BelowHeadwater)
+    CheckFileValue(TQuantity::Length, setting.Value, "Tailwater", line);
   return setting;
 }
 
@@ -65,7 +70,7 @@ void RefuseRepeatedKeys(const TStringList& lines) {
 // The share of the area credited to the primary outflow; the writer leaves out 1 and above.
 double AreaMultFromText(const std::string& text) {
   const double value = StrToFloatLoose(text);
-  if (!(value >= 0 && value <= 1)) throw Exception("Invalid AreaMult value: " + text);
+  CheckFileValue(TQuantity::AreaShare, value, "AreaMult", text);
   return value;
 }
 
@@ -75,7 +80,8 @@ double AreaMultFromText(const std::string& text) {
 
 void ReadManning(TStringList& lines, TMannings& mannings) {
   std::string value;
-  mannings.N = TakeKeyValue(lines, "n", value) ? StrToFloatLoose(value) : 0;
+  mannings.N = 0;
+  TakeRangedNumber(lines, "n", TQuantity::ManningN, mannings.N);
   mannings.Desc = TakeKeyValue(lines, "nDesc", value) ? value : std::string();
 }
 
@@ -159,10 +165,10 @@ void TNode::ReadFromList(TStringList& lines) {
   for (std::string& note : TakeKeyValues(lines, "note")) Notes.push_back(std::move(note));
   for (std::string& message : TakeKeyValues(lines, "message")) Messages.push_back(std::move(message));
   if (TakeKeyValue(lines, "LargeAreas", value)) LargeAreas = StrToBool(value);
-  if (TakeKeyValue(lines, "BaseFlow", value))
-    SetBaseFlow(Project->ParseFileValue(value, TUnitType::Flow, false));
-  if (TakeKeyValue(lines, "FlowScale", value))
-    SetFlowScale(Project->ParseFileValue(value, TUnitType::Flow, false));
+  double flow = 0;
+  if (TakeRangedValue(lines, "BaseFlow", *Project, TUnitType::Flow, TQuantity::Flow, flow)) SetBaseFlow(flow);
+  if (TakeRangedValue(lines, "FlowScale", *Project, TUnitType::Flow, TQuantity::Flow, flow))
+    SetFlowScale(flow);
   if (TakeKeyValue(lines, "ElevIntervals", value)) ElevIntervals = StrToInt(value);
   if (TakeKeyValue(lines, "SubIntervals", value)) SubIntervals = SubIntervalsFromText(value);
   if (TakeKeyValue(lines, "AreaMult", value)) AreaMult = AreaMultFromText(value);

@@ -489,14 +489,6 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   if (!viewValid) project.View = project.GetExtents(true);
 }
 
-// Whether the bytes are UTF-16 text: its byte-order mark, or the zero byte that every ASCII
-// character of it carries beside the "[" it starts with.
-bool LooksLikeUtf16(const std::string& bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-  return bytes.size() >= 2 && ((bytes[0] == '[' && bytes[1] == '\0') ||
-                               (bytes[0] == '\0' && bytes[1] == '['));
-}
-
 // A project text holds no NUL character: one is a damaged or binary file, whose values would be
 // cut at it and written back so. Raised with the line that holds it.
 void RefuseNulCharacters(const std::string& text, TLoadPlace& place) {

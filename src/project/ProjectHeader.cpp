@@ -11,6 +11,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
+#include "project/ValueRanges.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
       written);
 }
 
-THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type,
+THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
                    std::function<bool(double)> written, double unwritten = 0) {
   return {key,
           [=](const TProject& p, TStringList& lines) {
@@ -110,6 +111,7 @@ THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType ty
             std::string text = value;
             const double number = Parse(p, text, type);
             CheckKept(written(number), number == unwritten, value);
+            CheckFileValue(quantity, number, key, value);
             p.*field = number;
           }};
 }
@@ -117,9 +119,10 @@ THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType ty
 bool Positive(double value) { return value > 0; }
 
 // A value written unless it is its default: the default read back explicitly is accepted too.
-THeaderKey RealKeyUnless(const std::string& key, double TProject::*field, TUnitType type,
+THeaderKey RealKeyUnless(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
                          double unwritten) {
-  return RealKey(key, field, type, [=](double value) { return value != unwritten; }, unwritten);
+  return RealKey(
+      key, field, type, quantity, [=](double value) { return value != unwritten; }, unwritten);
 }
 
 THeaderKey IntKeyUnless(const std::string& key, int32_t TProject::*field, int32_t unwritten) {
@@ -249,41 +252,36 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](P&, const std::string&, const std::string&) {}},
       // A backup's mark of the project file it was made from; only backups carry it.
       {"BackupOf", nullptr, [](P&, const std::string&, const std::string&) {}},
-      {"View",
-       [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
+      {"View", [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
        [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
-      RealKeyUnless("NodeDiam", &P::NodeDiam, TUnitType::Position, 1),
-      RealKeyUnless("GridSize", &P::GridSize, TUnitType::Position, 1),
+      RealKeyUnless("NodeDiam", &P::NodeDiam, TUnitType::Position, TQuantity::Length, 1),
+      RealKeyUnless("GridSize", &P::GridSize, TUnitType::Position, TQuantity::Length, 1),
       FlagKey("GridShow", &P::GridShow),
       FlagKey("GridSnap", &P::GridSnap),
       IntKeyUnless("NameHeight", &P::NameHeight, 25),
       IntKeyUnless("HatchScale", &P::HatchScale, 100),
       TextKey("BGFile", &P::BGFile),
       WithBackground(FlagKey("BGole", &P::BGole)),
-      WithBackground({"BGArea",
-                      [](const P& p, TStringList& l) {
-                        l.push_back(Line("BGArea", RectText(p, p.BGArea)));
-                      },
-                      [](P& p, const std::string& value, const std::string&) {
-                        p.BGArea = ParseRect(p, value);
-                      }}),
+      WithBackground(
+          {"BGArea", [](const P& p, TStringList& l) { l.push_back(Line("BGArea", RectText(p, p.BGArea))); },
+           [](P& p, const std::string& value, const std::string&) { p.BGArea = ParseRect(p, value); }}),
       WithBackground(FlagKey("BGShow", &P::BGShow)),
       WithBackground(FlagKey("BGPrint", &P::BGPrint)),
       WithBackground(FlagKey("BGFrame", &P::BGFrame)),
       SpanKey("TimeSpan", &P::TimeSpanStart, &P::TimeSpanEnd, TUnitType::Time, DefaultTimeSpanStart,
               DefaultTimeSpanEnd),
-      RealKey("TimeInc", &P::TimeInc, TUnitType::Time, Positive, DefaultTimeInc),
+      RealKey("TimeInc", &P::TimeInc, TUnitType::Time, TQuantity::TimeStep, Positive, DefaultTimeInc),
       SpanKey("GraphSpan", &P::GraphSpanStart, &P::GraphSpanEnd, TUnitType::Time),
-      RealKey("GraphInc", &P::GraphInc, TUnitType::Time, Positive),
+      RealKey("GraphInc", &P::GraphInc, TUnitType::Time, TQuantity::OptionalStep, Positive),
       SpanKey("TableSpan", &P::TableSpanStart, &P::TableSpanEnd, TUnitType::Time),
-      RealKey("TableInc", &P::TableInc, TUnitType::Time, Positive),
+      RealKey("TableInc", &P::TableInc, TUnitType::Time, TQuantity::OptionalStep, Positive),
       SpanKey("ElevSpan", &P::ElevSpanStart, &P::ElevSpanEnd, TUnitType::Length),
-      RealKey("ElevInc", &P::ElevInc, TUnitType::Length, Positive),
-      IntKey("SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; },
-             SubIntervalsFromText, 1),
+      RealKey("ElevInc", &P::ElevInc, TUnitType::Length, TQuantity::Length, Positive),
+      IntKey(
+          "SubIntervals", &P::SubIntervals, [](int32_t v) { return v > 1; }, SubIntervalsFromText, 1),
       IntKeyUnless("MaxGraph", &P::MaxGraph, 100),
-      ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr,
-                              StrToRunoffMethod, Always<TRunoffMethod>),
+      ValueKey<TRunoffMethod>("RunoffMethod", &P::RunoffMethod, RunoffMethodToStr, StrToRunoffMethod,
+                              Always<TRunoffMethod>),
       ValueKey<TReachMethod>("ReachMethod", &P::ReachMethod, ReachMethodToStr, StrToReachMethod,
                              Always<TReachMethod>),
       ValueKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
@@ -299,11 +297,13 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        },
        [](P& p, const std::string& value, const std::string&) {
          std::string text = value;
-         p.IaS = Parse(p, text, TUnitType::None);
+         const double ratio = Parse(p, text, TUnitType::None);
+         CheckFileValue(TQuantity::IaRatio, ratio, "Ia/S", value);
+         p.IaS = ratio;
        }},
       ValueKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
                            [](TSmoothing s) { return s != TSmoothing::Auto; }),
-      RealKey("MinTc", &P::MinTc, TUnitType::Time, Positive),
+      RealKey("MinTc", &P::MinTc, TUnitType::Time, TQuantity::Duration, Positive),
       FlagKey("NetFlows", &P::NetFlows),
       FlagKey("WeightedQ", &P::WeightedQ),
       FlagKey("SplitCN", &P::SplitCN),
@@ -312,12 +312,12 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       FlagKey("ShowImpCN", &P::ShowImpCN),
       FlagKey("RoundCN", &P::RoundCN, false),
       FlagKey("RoundTc", &P::RoundTc, false),
-      RealKey("RatInten", &P::RatInten, TUnitType::Velocity, Positive),
-      RealKey("RatDurat", &P::RatDurat, TUnitType::Time, Positive),
-      RealKeyUnless("RatFreq", &P::RatFreq, TUnitType::None, 1),
+      RealKey("RatInten", &P::RatInten, TUnitType::Velocity, TQuantity::Intensity, Positive),
+      RealKey("RatDurat", &P::RatDurat, TUnitType::Time, TQuantity::Duration, Positive),
+      RealKeyUnless("RatFreq", &P::RatFreq, TUnitType::None, TQuantity::Factor, 1),
       FlagKey("RatFreqLookup", &P::RatFreqLookup),
-      RealKeyUnless("RatRise", &P::RatRise, TUnitType::None, 1),
-      RealKeyUnless("RatFall", &P::RatFall, TUnitType::None, 1),
+      RealKeyUnless("RatRise", &P::RatRise, TUnitType::None, TQuantity::Factor, 1),
+      RealKeyUnless("RatFall", &P::RatFall, TUnitType::None, TQuantity::Factor, 1),
       FlagKey("RatExtend", &P::RatExtend),
       TextKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
@@ -335,10 +335,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](const P& p, TStringList& l) {
          if (p.Export.any()) l.push_back(Line("Export", ExportSetToStr(p.Export)));
        },
-       [](P& p, const std::string& value, const std::string&) {
-         p.Export = StrToExportSet(value);
-       }},
-      RealKey("P2", &P::P2, TUnitType::Length, Positive),
+       [](P& p, const std::string& value, const std::string&) { p.Export = StrToExportSet(value); }},
+      RealKey("P2", &P::P2, TUnitType::Length, TQuantity::RainDepth, Positive),
       TextKey("Currency", &P::Currency, "$"),
       DroppingTable(TextKey("CNlookup", &P::CNlookup, "CN020.txt")),
       DroppingTable(TextKey("GroundOverride", &P::GroundOverride)),
@@ -351,30 +349,26 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          if (HasImportItems(p.ImportItems))
            l.push_back(Line("ImportItems", ImportSetToStr(p.ImportItems)));
        },
-       [](P& p, const std::string& value, const std::string&) {
-         p.ImportItems = StrToImportSet(value);
-       }},
+       [](P& p, const std::string& value, const std::string&) { p.ImportItems = StrToImportSet(value); }},
       TextKey("ImportAreas", &P::ImportAreas),
       TextKey("ImportTc", &P::ImportTc),
       TextKey("ImportEngine", &P::ImportEngine),
       DroppingTable(TextKey("LayerSet", &P::LayerSet)),
       FlagKey("LandUse", &P::LandUse),
       FlagKey("Loading", &P::Loading),
-      ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr,
-                               StrToPollutantMode,
+      ValueKey<TPollutantMode>("LoadingMode", &P::LoadingMode, PollutantModeToStr, StrToPollutantMode,
                                [](TPollutantMode m) { return m != TPollutantMode::Project; }),
-      RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, Positive),
-      RealKeyUnless("LoadingFactor", &P::LoadingFactor, TUnitType::None, 1),
+      RealKey("LoadingRain", &P::LoadingRain, TUnitType::Length, TQuantity::RainDepth, Positive),
+      RealKeyUnless("LoadingFactor", &P::LoadingFactor, TUnitType::None, TQuantity::Multiplier, 1),
       FlagKey("ShowCosts", &P::ShowCosts),
-      RealKey("CBwidth", &P::CBwidth, TUnitType::Length, Positive),
+      RealKey("CBwidth", &P::CBwidth, TUnitType::Length, TQuantity::Length, Positive),
       // Older files: read, never written.
       ReadOnlyKey("SortByDepth",
                   [](P& p, const std::string& value, const std::string&) {
                     if (StrToBool(value)) p.RainEvents.SetSorting(TEventSort::Depth);
                   }),
-      ReadOnlyKey("LookupCN", [](P& p, const std::string& value, const std::string&) {
-        p.LookupCN = StrToBool(value);
-      }),
+      ReadOnlyKey("LookupCN",
+                  [](P& p, const std::string& value, const std::string&) { p.LookupCN = StrToBool(value); }),
   };
 }
 

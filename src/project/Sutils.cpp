@@ -504,6 +504,24 @@ std::string RemoveReturns(const std::string& text) {
   return Trim(result);
 }
 
+std::string MarkControlCharacters(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\t')
+      shown += "<TAB>";
+    else if (c == '\f')
+      shown += "<FF>";
+    else if (c == '\0')
+      shown += "<NUL>";
+    else if (code < ' ' || code == 0x7F)
+      shown += std::string("<") + "0123456789ABCDEF"[code >> 4] + "0123456789ABCDEF"[code & 15] + ">";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 std::string CollapseSpaces(const std::string& text) {
   std::string result;
   result.reserve(text.size());

@@ -151,6 +151,9 @@ std::string JoinWithSpace(const std::string& a, const std::string& b);
 std::string AddTrailingSpace(const std::string& text);  // text + " ", empty stays empty
 std::string RemoveReturns(const std::string& text);     // drops every CR, then trims
 std::string CollapseSpaces(const std::string& text);    // every run of blanks becomes one
+// The text for a message: control characters shown as marks ("<TAB>", "<FF>", "<NUL>", "<1B>"),
+// so that none hides as a blank or cuts the message.
+std::string MarkControlCharacters(const std::string& text);
 std::string AlignRight(const std::string& text, int width);
 std::string AlignLeft(const std::string& text, int width);
 // (width - length) div 2 blanks before, the rest after; unchanged when the text is wider.

@@ -42,6 +42,17 @@ std::string JoinLinesCRLF(const TStringList& lines) {
   return text;
 }
 
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  // Without a mark: two characters of text, each with its zero byte (a NUL before a line is no
+  // such pattern).
+  if (bytes.size() < 4) return false;
+  const auto isAscii = [](char c) { return c >= ' ' && c < '\x7F'; };
+  const bool little = isAscii(bytes[0]) && bytes[1] == '\0' && isAscii(bytes[2]) && bytes[3] == '\0';
+  const bool big = bytes[0] == '\0' && isAscii(bytes[1]) && bytes[2] == '\0' && isAscii(bytes[3]);
+  return little || big;
+}
+
 TStringList ReadTextLines(const std::string& fileName) {
   return SplitTextLines(ReadFileToString(fileName));
 }

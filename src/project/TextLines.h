@@ -26,6 +26,10 @@ TStringList ReadTextLines(const std::string& fileName);
 // lines.
 TStringList SplitTextLines(std::string_view bytes);
 
+// Whether the bytes are UTF-16 text, which no reader here takes: its byte-order mark, or the zero
+// byte that each of its first two ASCII characters carries.
+bool LooksLikeUtf16(std::string_view bytes);
+
 // The text SplitTextLines splits: UTF-8 converted to Windows-1252, other bytes as they are.
 std::string TextAsCp1252(std::string bytes);
 

@@ -10,6 +10,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 
 namespace {
 
@@ -139,7 +140,16 @@ double TUnit::ParseInput(const std::string& text) const {
           "can't be less than " + RangeMessage(FloatToStrG(FMinimum), FLongLabel, FName),
           HelpInputRange);
   }
-  return value / Factor();
+  // The unit's limits are how a value shows; the declared range is what a calculation can use.
+  // A value below the displayed step is 0 already, so only units of a finer step reach this.
+  const double internal = value / Factor();
+  TQuantity quantity;
+  if (QuantityOfInputUnit(FName, quantity) && !IsInRange(quantity, internal)) {
+    const TValueRange& range = RangeOf(quantity);
+    if (internal > range.High) throw Exception("can't exceed " + FloatToStrG(range.High), HelpInputRange);
+    throw Exception("must be " + RangeText(quantity), HelpInputRange);
+  }
+  return internal;
 }
 
 bool TUnit::IsValidInput(const std::string& text) const {

@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 #include "routing/Pond.h"
 
 namespace {
@@ -124,24 +125,15 @@ void TChamberCustom::ReadFromList(TStringList& lines) {
 
 void TChamberCustom::ReadStage(TStringList& lines) {
   TChamberStage& row = Stages.emplace_back();
-  std::string value;
-  if (TakeKeyValue(lines, "Elev", value))
-    row.Elev = Project->ParseFileValue(value, TUnitType::Length, false);
-  if (TakeKeyValue(lines, "IncStore", value)) {
-    row.IncStore = Project->ParseFileValue(value, TUnitType::Volume, false);
-    StageType = TStageType::IncStore;
-  }
-  if (TakeKeyValue(lines, "CumStore", value)) {
-    row.CumStore = Project->ParseFileValue(value, TUnitType::Volume, false);
-    StageType = TStageType::CumStore;
-  }
-  if (TakeKeyValue(lines, "Area", value)) {
-    row.Area = Project->ParseFileValue(value, TUnitType::Area, false);
-    StageType = TStageType::Area;
-  }
-  if (TakeKeyValue(lines, "OpenSpace", value)) row.OpenSpace = StrToFloatLoose(value);
-  if (TakeKeyValue(lines, "Perim", value))
-    row.Perim = Project->ParseFileValue(value, TUnitType::Length, false);
+  const auto take = [&](const char* key, TUnitType type, TQuantity quantity, double& field) {
+    return TakeRangedValue(lines, key, *Project, type, quantity, field);
+  };
+  take("Elev", TUnitType::Length, TQuantity::Elevation, row.Elev);
+  if (take("IncStore", TUnitType::Volume, TQuantity::Volume, row.IncStore)) StageType = TStageType::IncStore;
+  if (take("CumStore", TUnitType::Volume, TQuantity::Volume, row.CumStore)) StageType = TStageType::CumStore;
+  if (take("Area", TUnitType::Area, TQuantity::Area, row.Area)) StageType = TStageType::Area;
+  TakeRangedNumber(lines, "OpenSpace", TQuantity::Fraction, row.OpenSpace);
+  take("Perim", TUnitType::Length, TQuantity::Length, row.Perim);
   CheckSectionEnd(lines, false);
 }
 

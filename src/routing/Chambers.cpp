@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 
@@ -44,21 +45,24 @@ std::string TChamber::DefaultDescription() const { return ChamberTypeToLongStr(S
 void TChamber::ReadFromList(TStringList& lines) {
   TPondElement::ReadFromList(lines);
   std::string value;
-  if (TakeKeyValue(lines, "StoreMult", value)) StoreMult = StrToFloatLoose(value);
-  if (TakeKeyValue(lines, "OpenSpace", value)) OpenSpace = StrToFloatLoose(value);
-  if (TakeKeyValue(lines, "WallThick", value))
-    WallThick = Project->ParseFileValue(value, TUnitType::Length, false);
+  TakeRangedNumber(lines, "StoreMult", TQuantity::Multiplier, StoreMult);
+  TakeRangedNumber(lines, "OpenSpace", TQuantity::Fraction, OpenSpace);
+  TakeRangedValue(lines, "WallThick", *Project, TUnitType::Length, TQuantity::Length, WallThick);
   if (TakeKeyValue(lines, "Imbed", value)) Imbed = StrToInt(value);
   if (TakeKeyValue(lines, "Impervious", value)) Impervious = StrToBool(value);
   if (TakeKeyValue(lines, "WettedEnds", value)) WettedEnds = StrToInt(value);
   if (TakeKeyValue(lines, "IntSteps", value)) IntSteps = StrToInt(value);
   if (TakeKeyValue(lines, "RowCount", value)) RowCount = StrToInt(value);
-  if (TakeKeyValue(lines, "RowSpace", value))
-    RowSpace = Project->ParseFileValue(value, TUnitType::Length, false);
+  TakeRangedValue(lines, "RowSpace", *Project, TUnitType::Length, TQuantity::Length, RowSpace);
   for (const TChamberDimension& d : Dimensions()) {
-    if (!TakeKeyValue(lines, d.Key, value)) continue;
-    *d.Value = d.Unit == TUnitType::None ? StrToFloatLoose(value)
-                                         : Project->ParseFileValue(value, d.Unit, false);
+    // Sizes are lengths; the plain numbers are side slopes, or a pipe's slope.
+    const TQuantity quantity = d.Unit != TUnitType::None       ? TQuantity::Length
+                               : std::string(d.Key) == "Slope" ? TQuantity::Slope
+                                                               : TQuantity::SideSlope;
+    if (d.Unit == TUnitType::None)
+      TakeRangedNumber(lines, d.Key, quantity, *d.Value);
+    else
+      TakeRangedValue(lines, d.Key, *Project, d.Unit, quantity, *d.Value);
   }
 }
 

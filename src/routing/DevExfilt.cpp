@@ -53,11 +53,13 @@ TDeviceValues TDevExfilt::LengthValues() {
 
 void TDevExfilt::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
-  ReadFileValue(lines, "Flow", TUnitType::Flow, Flow);
+  ReadFileValue(lines, "Flow", TUnitType::Flow, Flow, TQuantity::Flow);
   // The first positive rate decides the mode; a later one is taken out of the file but dropped.
   double value = 0;
-  if (ReadFileValue(lines, "Velocity", TUnitType::Velocity, value) && Flow == 0) Velocity = value;
-  if (ReadFileValue(lines, "Ksat", TUnitType::Velocity, value) && Velocity == 0) Ksat = value;
+  if (ReadFileValue(lines, "Velocity", TUnitType::Velocity, value, TQuantity::Velocity) && Flow == 0)
+    Velocity = value;
+  if (ReadFileValue(lines, "Ksat", TUnitType::Velocity, value, TQuantity::Velocity) && Velocity == 0)
+    Ksat = value;
   std::string text;
   if (TakeKeyValue(lines, "AreaType", text)) AreaType = StrToAreaType(text);
   ReadValues(lines, LengthValues());

@@ -19,7 +19,7 @@ void TDevFlowMatch::ReadFromList(TStringList& lines) {
   if (TakeKeyValue(lines, "MatchNode", value)) MatchNode = value;
   if (TakeKeyValue(lines, "MatchOutflow", value)) MatchOutflow = value;
   ReadOpening(lines, "", MatchOpening);
-  ReadFileValue(lines, "C", TUnitType::None, C);
+  ReadFileValue(lines, "C", TUnitType::None, C, TQuantity::Coefficient);
 }
 
 void TDevFlowMatch::WriteToList(TStringList& lines) const {

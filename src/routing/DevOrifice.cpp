@@ -25,7 +25,7 @@ void TDevOrifice::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
   ReadOpening(lines, "", Opening);
   ReadOpening(lines, "G", Grate);
-  ReadFileValue(lines, "C", TUnitType::None, C);
+  ReadFileValue(lines, "C", TUnitType::None, C, TQuantity::Coefficient);
   std::string value;
   if (TakeKeyValue(lines, "WeirFlow", value)) WeirFlow = StrToBool(value);
   if (TakeKeyValue(lines, "Plane", value)) Plane = StrToOrientation(value);
@@ -36,7 +36,7 @@ void TDevOrifice::ReadFromList(TStringList& lines) {
     if (!(std::fabs(rows) < 2e9)) throw Exception("Row multiplier out of range: " + FloatToStrG(rows));
     RowMult = static_cast<int32_t>(std::lround(rows));
   }
-  ReadFileValue(lines, "RowSpace", TUnitType::Length, RowSpace);
+  ReadFileValue(lines, "RowSpace", TUnitType::Length, RowSpace, TQuantity::Length);
 }
 
 void TDevOrifice::WriteToList(TStringList& lines) const {

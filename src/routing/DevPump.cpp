@@ -18,9 +18,9 @@ void TDevPump::ReadFromList(TStringList& lines) {
   ReadFileValue(lines, "MaxElev", TUnitType::Length, MaxElev);
   if (TakeKeyValue(lines, "PriGroup", value)) PriGroup = StrToBool(value);
   ReadFileValue(lines, "DischElev", TUnitType::Length, DischElev);
-  ReadFileValue(lines, "DischLen", TUnitType::Length, DischLen);
-  ReadFileValue(lines, "DischDiam", TUnitType::Length, DischDiam);
-  ReadFileValue(lines, "DischCoef", TUnitType::None, DischCoef);
+  ReadFileValue(lines, "DischLen", TUnitType::Length, DischLen, TQuantity::Length);
+  ReadFileValue(lines, "DischDiam", TUnitType::Length, DischDiam, TQuantity::Length);
+  ReadFileValue(lines, "DischCoef", TUnitType::None, DischCoef, TQuantity::Coefficient);
   if (TakeKeyValue(lines, "Locked", value)) Locked = StrToBool(value);
   Stages.Read(lines, "Stage", *Project);
 }

@@ -13,11 +13,11 @@ void TDevTube::ReadFromList(TStringList& lines) {
   ReadFileValue(lines, "StartElev", TUnitType::Length, StartElev);
   ReadFileValue(lines, "BreakElev", TUnitType::Length, BreakElev);
   ReadFileValue(lines, "DischElev", TUnitType::Length, DischElev);
-  ReadFileValue(lines, "Length", TUnitType::Length, Length);
-  ReadFileValue(lines, "OrifDiam", TUnitType::Length, OrifDiam);
-  ReadFileValue(lines, "TrickDiam", TUnitType::Length, TrickDiam);
-  ReadFileValue(lines, "DischCoef", TUnitType::None, DischCoef);
-  ReadFileValue(lines, "OrifCoef", TUnitType::None, OrifCoef);
+  ReadFileValue(lines, "Length", TUnitType::Length, Length, TQuantity::Length);
+  ReadFileValue(lines, "OrifDiam", TUnitType::Length, OrifDiam, TQuantity::Length);
+  ReadFileValue(lines, "TrickDiam", TUnitType::Length, TrickDiam, TQuantity::Length);
+  ReadFileValue(lines, "DischCoef", TUnitType::None, DischCoef, TQuantity::Coefficient);
+  ReadFileValue(lines, "OrifCoef", TUnitType::None, OrifCoef, TQuantity::Coefficient);
 }
 
 void TDevTube::WriteToList(TStringList& lines) const {

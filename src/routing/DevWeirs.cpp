@@ -39,8 +39,8 @@ TDevSCRWeir::TDevSCRWeir(TPond* pond) : TDevice(pond, TDeviceType::SCRWeir) {}
 
 void TDevSCRWeir::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
-  ReadFileValue(lines, "Length", TUnitType::Length, Length);
-  ReadFileValue(lines, "Height", TUnitType::Length, Height);
+  ReadFileValue(lines, "Length", TUnitType::Length, Length, TQuantity::Length);
+  ReadFileValue(lines, "Height", TUnitType::Length, Height, TQuantity::Length);
   std::string value;
   if (TakeKeyValue(lines, "Contractions", value)) Contractions = StrToInt(value);
 }
@@ -72,9 +72,9 @@ TDevBCRWeir::TDevBCRWeir(TPond* pond) : TDevice(pond, TDeviceType::BCRWeir) {}
 
 void TDevBCRWeir::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
-  ReadFileValue(lines, "Length", TUnitType::Length, Length);
-  ReadFileValue(lines, "Breadth", TUnitType::Length, Breadth);
-  ReadFileValue(lines, "SideZ", TUnitType::None, SideZ);
+  ReadFileValue(lines, "Length", TUnitType::Length, Length, TQuantity::Length);
+  ReadFileValue(lines, "Breadth", TUnitType::Length, Breadth, TQuantity::Length);
+  ReadFileValue(lines, "SideZ", TUnitType::None, SideZ, TQuantity::SideSlope);
   std::string value;
   if (TakeKeyValue(lines, "Profile", value)) Profile = value;
   Stages.Read(lines, "Stage", *Project);
@@ -148,8 +148,8 @@ TDevSCVWeir::TDevSCVWeir(TPond* pond, TDeviceType type)
 void TDevSCVWeir::ReadFromList(TStringList& lines) {
   TDevice::ReadFromList(lines);
   ReadFileValue(lines, "Angle", TUnitType::None, Angle);
-  ReadFileValue(lines, "C", TUnitType::WeirCoef, C);
-  ReadFileValue(lines, "Length", TUnitType::Length, Length);
+  ReadFileValue(lines, "C", TUnitType::WeirCoef, C, TQuantity::Coefficient);
+  ReadFileValue(lines, "Length", TUnitType::Length, Length, TQuantity::Length);
 }
 
 void TDevSCVWeir::WriteToList(TStringList& lines) const {

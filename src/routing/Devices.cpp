@@ -12,6 +12,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "project/ValueRanges.h"
 #include "routing/DevChannel.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevDelayed.h"
@@ -108,9 +109,9 @@ void TDevice::ReadFromList(TStringList& lines) {
   TPondElement::ReadFromList(lines);
   std::string value;
   if (TakeKeyValue(lines, "Routing", value)) Routing = StrToOutflowIndex(value);
-  if (TakeKeyValue(lines, "Rise", value))
-    SetRise(Project->ParseFileValue(value, TUnitType::Length, false));
-  if (TakeKeyValue(lines, "DischMult", value)) DischMult = StrToFloatLoose(value);
+  double rise = 0;
+  if (TakeRangedValue(lines, "Rise", *Project, TUnitType::Length, TQuantity::Length, rise)) SetRise(rise);
+  TakeRangedNumber(lines, "DischMult", TQuantity::Multiplier, DischMult);
   if (TakeKeyValue(lines, "Equation", value)) Equation = StrToEquation(value, EquationCount());
 }
 
@@ -180,9 +181,9 @@ bool TDevice::SetFlagField(bool& field, bool value, bool notify) {
   return changed;
 }
 
-bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitType type,
-                            double& field) const {
-  return TakeFileValue(lines, key, *Project, type, field);
+bool TDevice::ReadFileValue(TStringList& lines, const std::string& key, TUnitType type, double& field,
+                            TQuantity quantity) const {
+  return TakeFileValue(lines, key, *Project, type, field, quantity);
 }
 
 std::string TDevice::FileValueLine(const std::string& key, TUnitType type, double value) const {
@@ -204,8 +205,29 @@ void TDevice::AddStartedHint(double time, double elevation, const TUnit& elevati
                    "  WSE=" + elevationUnit.FormatValue(elevation, true));
 }
 
+// A value written only when above 0 would be lost on saving when negative; one written when not
+// 0 (an elevation) may be any.
+TQuantity WrittenValueRange(const TDeviceValue& value) {
+  if (value.Rule != TWriteRule::Positive) return TQuantity::Elevation;
+  switch (value.Unit) {
+    case TUnitType::Length: return TQuantity::Length;
+    case TUnitType::Area: return TQuantity::Area;
+    case TUnitType::Volume: return TQuantity::Volume;
+    case TUnitType::Flow: return TQuantity::Flow;
+    case TUnitType::Velocity: return TQuantity::Velocity;
+    case TUnitType::Time: return TQuantity::Duration;
+    case TUnitType::None:
+    case TUnitType::Slope:
+    case TUnitType::WeirCoef:
+    case TUnitType::Weight:
+    case TUnitType::Density:
+    case TUnitType::Position: return TQuantity::Coefficient;
+  }
+  return TQuantity::Coefficient;
+}
+
 void TDevice::ReadValues(TStringList& lines, const TDeviceValues& values) const {
-  for (const TDeviceValue& v : values) ReadFileValue(lines, v.Key, v.Unit, *v.Value);
+  for (const TDeviceValue& v : values) ReadFileValue(lines, v.Key, v.Unit, *v.Value, WrittenValueRange(v));
 }
 
 void TDevice::WriteValues(TStringList& lines, const TDeviceValues& values) const {
@@ -223,10 +245,11 @@ void TDevice::AssignValues(const TDeviceValues& own, const TDeviceValues& source
 
 void TDevice::ReadOpening(TStringList& lines, const std::string& prefix,
                           TOrificeOpening& opening) const {
-  ReadFileValue(lines, prefix + "Diam", TUnitType::Length, opening.Diam);
+  ReadFileValue(lines, prefix + "Diam", TUnitType::Length, opening.Diam, TQuantity::Length);
   double width = 0, height = 0;
-  const bool hasWidth = ReadFileValue(lines, prefix + "Width", TUnitType::Length, width);
-  const bool hasHeight = ReadFileValue(lines, prefix + "Height", TUnitType::Length, height);
+  const bool hasWidth = ReadFileValue(lines, prefix + "Width", TUnitType::Length, width, TQuantity::Length);
+  const bool hasHeight =
+      ReadFileValue(lines, prefix + "Height", TUnitType::Length, height, TQuantity::Length);
   if (opening.Diam != 0) return;
   if (hasWidth) opening.Width = width;
   if (hasHeight) opening.Height = height;
@@ -247,15 +270,9 @@ void TDevice::AssignOpening(TOrificeOpening& own, const TOrificeOpening& source,
   Pond->SetFloatField(own.Height, source.Height, notify);
 }
 
-bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
-                   TUnitType type, double& field) {
-  std::string value;
-  if (!TakeKeyValue(lines, key, value)) return false;
-  std::string text = value;
-  const double number = project.ParseFileValue(text, type, false);
-  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
-  field = number;
-  return true;
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                   double& field, TQuantity quantity) {
+  return TakeRangedValue(lines, key, project, type, quantity, field);
 }
 
 // ---- The device list ----

@@ -13,6 +13,7 @@
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
+#include "project/ValueRanges.h"
 #include "routing/Hutils.h"
 #include "routing/PondElement.h"
 
@@ -163,9 +164,10 @@ protected:
   // A flag stored through the pond's byte setter (compare, store, signal when notify).
   bool SetFlagField(bool& field, bool value, bool notify);
   // Takes "key=value" out of the lines into field, converted from the file's units by the unit
-  // type (None for a plain number); the value must be one number. False when the key is absent.
-  bool ReadFileValue(TStringList& lines, const std::string& key, TUnitType type,
-                     double& field) const;
+  // type (None for a plain number); the value must be one number of the quantity's range. False
+  // when the key is absent.
+  bool ReadFileValue(TStringList& lines, const std::string& key, TUnitType type, double& field,
+                     TQuantity quantity = TQuantity::Elevation) const;
   // "key=value" in the file's units.
   std::string FileValueLine(const std::string& key, TUnitType type, double value) const;
   // The device keys without the element's Invert= line, for types whose invert is not their own
@@ -191,9 +193,9 @@ protected:
 
 // Takes "key=value" out of the lines into field, converted from the project's file units by the
 // unit type (None for a plain number); the value must be exactly one number, else "'<value>' is
-// not a valid floating point value". False when the key is absent.
-bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project,
-                   TUnitType type, double& field);
+// not a valid floating point value", of the quantity's range. False when the key is absent.
+bool TakeFileValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
+                   double& field, TQuantity quantity = TQuantity::Elevation);
 
 // The devices of a pond in list order; device n of a "Device n" routing is item n - 1.
 using TDeviceList = std::vector<std::unique_ptr<TDevice>>;

@@ -7,6 +7,7 @@
 
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 #include "routing/ProjectFileValues.h"
 
 namespace {
@@ -260,6 +261,7 @@ bool TakeLength(TStringList& lines, const char* key, double factor, double& valu
   std::string text;
   if (!TakeKeyValue(lines, key, text)) return false;
   value = StrToFraction(text) / factor;
+  CheckFileValue(TQuantity::Length, value, key, text);
   return true;
 }
 

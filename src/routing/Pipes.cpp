@@ -98,13 +98,13 @@ void TPipe::Assign(const TPipe& source, bool notify) {
 void TPipe::ReadFromList(TStringList& lines) {
   TakeFileValue(lines, "Invert", *Project, TUnitType::Length, Invert);
   TakeFileValue(lines, "OutletInvert", *Project, TUnitType::Length, OutletInvert);
-  TakeFileValue(lines, "Length", *Project, TUnitType::Length, Length);
+  TakeFileValue(lines, "Length", *Project, TUnitType::Length, Length, TQuantity::Length);
   ReadPipeShape(lines, Shape, *Project);
   ReadManning(lines, Mannings);
   std::string value;
   if (TakeKeyValue(lines, "Entrance", value)) Entrance = value;
-  TakeFileValue(lines, "Ke", *Project, TUnitType::None, Ke);
-  TakeFileValue(lines, "CC", *Project, TUnitType::None, CC);
+  TakeFileValue(lines, "Ke", *Project, TUnitType::None, Ke, TQuantity::Coefficient);
+  TakeFileValue(lines, "CC", *Project, TUnitType::None, CC, TQuantity::Coefficient);
   if (TakeKeyValue(lines, "DepthSteps", value)) {
     const int steps = StrToInt(value);
     // The strip table is allocated from the count a file gives.

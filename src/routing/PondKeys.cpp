@@ -6,6 +6,7 @@
 
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 
 void TPond::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
@@ -15,7 +16,7 @@ void TPond::ReadFromList(TStringList& lines) {
   std::string value;
   TPondShape shape = TPondShape::Prismatic;
   if (TakeKeyValue(lines, "Shape", value)) shape = StrToPondShape(value);
-  if (TakeKeyValue(lines, "StoreMult", value)) StoreMult = StrToFloatLoose(value);
+  TakeRangedNumber(lines, "StoreMult", TQuantity::Multiplier, StoreMult);
   if (TakeKeyValue(lines, "StartElev", value))
     SetStartElev(Project->ParseFileValue(value, TUnitType::Length, false));
   if (TakeKeyValue(lines, "FloodElev", value))

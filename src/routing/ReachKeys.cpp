@@ -2,31 +2,16 @@
 // written through the project file. The geometry kind is the one the keys read last imply.
 #include "routing/Reach.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 
 namespace {
 
-// What a key's value may be. The writer leaves a negative length or width out, so a save would
-// change the reach; a negative width also gives negative areas and flows until then.
-enum class TRange : uint8_t { Any, NotNegative };
-
 std::string KeyLine(const char* key, const std::string& value) { return std::string(key) + "=" + value; }
-
-// A file number: the whole value must be one number of the unit type (calculation units back).
-bool TakeFileNumber(TStringList& lines, const char* key, const TProject& project, TUnitType type,
-                    double& number, TRange range = TRange::Any) {
-  std::string value;
-  if (!TakeKeyValue(lines, key, value)) return false;
-  std::string text = value;
-  number = project.ParseFileValue(text, type, false);
-  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
-  if (range == TRange::NotNegative && number < 0)
-    throw Exception(KeyLine(key, value) + "\rmust not be negative");
-  return true;
-}
 
 // The sub-reach count, rounded to the nearest whole number.
 int32_t SubReachesFromText(const std::string& text) {
@@ -42,7 +27,7 @@ void ParseSideSlopes(const std::string& value, double& left, double& right) {
   left = TakeNumber(text);
   right = Trim(text).empty() ? left : TakeNumber(text);
   if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
-  if (left < 0 || right < 0) throw Exception(KeyLine("SideZ", value) + "\rmust not be negative");
+  CheckFileValue(TQuantity::SideSlope, std::min(left, right), "SideZ", value);
 }
 
 // The writer keeps a Manning's n only above 0; an n it would drop is refused rather than lost.
@@ -66,25 +51,24 @@ void TReach::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
   const TProject& project = *Project;
   double number = 0;
-  const auto take = [&](const char* key, TUnitType type, TRange range = TRange::Any) {
-    return TakeFileNumber(lines, key, project, type, number, range);
+  const auto take = [&](const char* key, TUnitType type, TQuantity quantity) {
+    return TakeRangedValue(lines, key, project, type, quantity, number);
   };
-  constexpr TRange NotNegative = TRange::NotNegative;
   std::string value;
 
-  if (take("DischMult", TUnitType::None)) SetDischMult(number);
+  if (take("DischMult", TUnitType::None, TQuantity::Multiplier)) SetDischMult(number);
   TPipeShape shape = Shape;
   if (ReadPipeShape(lines, shape, project)) {
     SetPipeShape(shape);
   } else {
     Shape = shape;  // keys that describe no shape still arrive
   }
-  if (take("TopWidth", TUnitType::Length, NotNegative)) {
+  if (take("TopWidth", TUnitType::Length, TQuantity::Length)) {
     SetFloatField(TopWidth, number);
     SetGeometryKind(TReachGeometry::Parabolic);
   }
   std::string trapezoidLine;  // the last key that made the reach a trapezoid
-  if (take("BotWidth", TUnitType::Length, NotNegative)) {
+  if (take("BotWidth", TUnitType::Length, TQuantity::Length)) {
     trapezoidLine = "BotWidth=" + FloatToStrG(number);
     SetFloatField(BotWidth, number);
     SetGeometryKind(TReachGeometry::Trapezoid);
@@ -101,18 +85,18 @@ void TReach::ReadFromList(TStringList& lines) {
   if (Geometry == TReachGeometry::Trapezoid && !trapezoidLine.empty() && !(BotWidth > 0) &&
       !(SideZLeft > 0) && !(SideZRight > 0))
     throw Exception(trapezoidLine + "\ra trapezoid needs a bottom width or a side slope");
-  if (take("Depth", TUnitType::Length, NotNegative)) SetFloatField(Depth, number);
-  if (take("Length", TUnitType::Length, NotNegative)) SetLength(number);
+  if (take("Depth", TUnitType::Length, TQuantity::Length)) SetFloatField(Depth, number);
+  if (take("Length", TUnitType::Length, TQuantity::Length)) SetLength(number);
   TMannings mannings;
   ReadReachManning(lines, mannings);
   SetMannings(mannings);
-  if (take("InletInvert", TUnitType::Length)) SetInletInvert(number);
-  if (take("OutletInvert", TUnitType::Length)) SetOutletInvert(number);
-  if (take("FloodDepth", TUnitType::Length)) SetFloodDepth(number);
+  if (take("InletInvert", TUnitType::Length, TQuantity::Elevation)) SetInletInvert(number);
+  if (take("OutletInvert", TUnitType::Length, TQuantity::Elevation)) SetOutletInvert(number);
+  if (take("FloodDepth", TUnitType::Length, TQuantity::Length)) SetFloodDepth(number);
   // The writer keeps these only above 0, 0 meaning "worked out".
-  if (take("RefFlow", TUnitType::Flow, NotNegative)) SetRefFlow(number);
-  if (take("mFactor", TUnitType::None, NotNegative)) SetMFactor(number);
-  if (take("Cvalue", TUnitType::None, NotNegative)) SetCValue(number);
+  if (take("RefFlow", TUnitType::Flow, TQuantity::Flow)) SetRefFlow(number);
+  if (take("mFactor", TUnitType::None, TQuantity::Coefficient)) SetMFactor(number);
+  if (take("Cvalue", TUnitType::None, TQuantity::Coefficient)) SetCValue(number);
   if (TakeKeyValue(lines, "SubReaches", value)) SetSubReaches(SubReachesFromText(value));
   if (TakeKeyValue(lines, "ManMode", value)) SetManMode(StrToManningMode(value));
   if (TakeKeyValue(lines, "Interp", value)) SetInterpMode(StrToInterpMode(value));
@@ -123,18 +107,18 @@ void TReach::ReadFromList(TStringList& lines) {
   ReadEachSubSection(lines, [&](const std::string& line, TStringList& rows) {
     const std::string header = Trim(line);
     const std::string section = UpperCase(header);
-    const auto takeRow = [&](const char* key, TUnitType type) {
-      return TakeFileNumber(rows, key, project, type, number);
+    const auto takeRow = [&](const char* key, TUnitType type, TQuantity quantity) {
+      return TakeRangedValue(rows, key, project, type, quantity, number);
     };
     if (section == "[STAGE]") {
       TUserReachStage stage;
-      if (takeRow("Depth", TUnitType::Length)) stage.Depth = number;
-      if (takeRow("Area", TUnitType::Area)) stage.Area = number;
-      if (takeRow("Perim", TUnitType::Length)) {
+      if (takeRow("Depth", TUnitType::Length, TQuantity::Length)) stage.Depth = number;
+      if (takeRow("Area", TUnitType::Area, TQuantity::Area)) stage.Area = number;
+      if (takeRow("Perim", TUnitType::Length, TQuantity::Length)) {
         stage.Perim = number;
         SetGeometryKind(TReachGeometry::StageAreaPerim);
       }
-      if (takeRow("Disch", TUnitType::Flow)) {
+      if (takeRow("Disch", TUnitType::Flow, TQuantity::Flow)) {
         stage.Disch = number;
         SetGeometryKind(TReachGeometry::StageDischarge);
       }
@@ -142,8 +126,8 @@ void TReach::ReadFromList(TStringList& lines) {
     } else if (section == "[SEGMENT]") {
       SetGeometryKind(TReachGeometry::CrossSection);
       TReachSegment segment;
-      if (takeRow("Dist", TUnitType::Length)) segment.Dist = number;
-      if (takeRow("Elev", TUnitType::Length)) segment.Elev = number;
+      if (takeRow("Dist", TUnitType::Length, TQuantity::Elevation)) segment.Dist = number;
+      if (takeRow("Elev", TUnitType::Length, TQuantity::Elevation)) segment.Elev = number;
       ReadReachManning(rows, segment.Mannings);
       Segments.push_back(segment);
     } else if (!header.empty()) {

@@ -6,6 +6,7 @@
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 #include "runoff/Link.h"
 
 namespace {
@@ -75,19 +76,22 @@ bool IsExternalFileExtension(const std::string& fileName) {
 void TLink::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
   std::string value;
-  const auto fileValue = [&](TUnitType type) { return Project->ParseFileValue(value, type, false); };
-  if (TakeKeyValue(lines, "FlowLimit", value)) SetFlowLimit(fileValue(TUnitType::Flow));
-  if (TakeKeyValue(lines, "Threshold", value)) SetThreshold(fileValue(TUnitType::Flow));
-  if (TakeKeyValue(lines, "DischMult", value)) SetDischargeMultiplier(fileValue(TUnitType::None));
-  if (TakeKeyValue(lines, "TimeMult", value)) SetTimeMultiplier(fileValue(TUnitType::None));
-  if (TakeKeyValue(lines, "TimeLag", value)) SetTimeLag(fileValue(TUnitType::Time));
-  if (TakeKeyValue(lines, "TimeStart", value)) SetTimeStart(fileValue(TUnitType::Time));
-  if (TakeKeyValue(lines, "TimeEnd", value)) SetTimeEnd(fileValue(TUnitType::Time));
-  if (TakeKeyValue(lines, "SliceVol", value)) SetSliceVolume(fileValue(TUnitType::Volume));
-  if (TakeKeyValue(lines, "TideMin", value)) TideMin = fileValue(TUnitType::Length);
-  if (TakeKeyValue(lines, "TideMax", value)) TideMax = fileValue(TUnitType::Length);
-  if (TakeKeyValue(lines, "TideStart", value)) TideStart = fileValue(TUnitType::Time);
-  if (TakeKeyValue(lines, "TideCycle", value)) TideCycle = fileValue(TUnitType::Time);
+  double number = 0;
+  const auto take = [&](const char* key, TUnitType type, TQuantity quantity) {
+    return TakeRangedValue(lines, key, *Project, type, quantity, number);
+  };
+  if (take("FlowLimit", TUnitType::Flow, TQuantity::Flow)) SetFlowLimit(number);
+  if (take("Threshold", TUnitType::Flow, TQuantity::Flow)) SetThreshold(number);
+  if (take("DischMult", TUnitType::None, TQuantity::Multiplier)) SetDischargeMultiplier(number);
+  if (take("TimeMult", TUnitType::None, TQuantity::Multiplier)) SetTimeMultiplier(number);
+  if (take("TimeLag", TUnitType::Time, TQuantity::Time)) SetTimeLag(number);
+  if (take("TimeStart", TUnitType::Time, TQuantity::Time)) SetTimeStart(number);
+  if (take("TimeEnd", TUnitType::Time, TQuantity::Time)) SetTimeEnd(number);
+  if (take("SliceVol", TUnitType::Volume, TQuantity::Volume)) SetSliceVolume(number);
+  TakeRangedValue(lines, "TideMin", *Project, TUnitType::Length, TQuantity::Elevation, TideMin);
+  TakeRangedValue(lines, "TideMax", *Project, TUnitType::Length, TQuantity::Elevation, TideMax);
+  TakeRangedValue(lines, "TideStart", *Project, TUnitType::Time, TQuantity::Time, TideStart);
+  TakeRangedValue(lines, "TideCycle", *Project, TUnitType::Time, TQuantity::Duration, TideCycle);
   if (TakeKeyValue(lines, "File", value) && !value.empty()) {
     File = IsExternalFileExtension(value) ? value : value + ".pxe";
     if (LinkType == TLinkType::Internal) LinkType = TLinkType::File;

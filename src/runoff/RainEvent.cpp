@@ -12,6 +12,7 @@
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 #include "runoff/Storm.h"
 
 namespace {
@@ -37,13 +38,20 @@ int32_t FileCount(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
-// A length or duration that must not be negative: the writer leaves out what is not above 0, so
-// a negative value would come back as 0 after a save.
-double NonNegative(const TProject* project, const std::string& text, TUnitType type,
-                   const char* key) {
+// A value of the quantity's range: the writer leaves out what is not above 0, so a negative value
+// would come back as 0 after a save.
+double RangedNumber(const TProject* project, const std::string& text, TUnitType type, TQuantity quantity,
+                    const char* key) {
   const double value = FileNumber(project, text, type);
-  if (value < 0) throw Exception(std::string("Invalid ") + key + " value: " + text);
+  CheckFileValue(quantity, value, key, text);
   return value;
+}
+
+// A count rounded as the file gives it, then checked against the quantity's range.
+int32_t RangedCount(const std::string& text, TQuantity quantity, const char* key) {
+  const int32_t count = FileCount(text);
+  CheckFileValue(quantity, count, key, text);
+  return count;
 }
 
 void AddLine(TStringList& lines, const char* key, const std::string& value) {
@@ -82,7 +90,7 @@ void TRainEvent::LoadFromStrings(TStringList& lines) {
   if (TakeKeyValue(lines, "stormtype", value)) StormType = value;
   if (TakeKeyValue(lines, "stormcurve", value)) StormCurve = value;
   if (TakeKeyValue(lines, "stormdurat", value))
-    StormDuration = NonNegative(Project, value, TUnitType::Time, "StormDurat");
+    StormDuration = RangedNumber(Project, value, TUnitType::Time, TQuantity::Duration, "StormDurat");
   // A file without a mode but with a duration scales the storm to it.
   if (StormDuration > 0) DurationMode = TDurationMode::Scale;
   if (TakeKeyValue(lines, "stormmode", value)) {
@@ -94,11 +102,12 @@ void TRainEvent::LoadFromStrings(TStringList& lines) {
     if (StormDuration == 0) DurationMode = TDurationMode::Default;
   }
   if (TakeKeyValue(lines, "stormdepth", value))
-    StormDepth = NonNegative(Project, value, TUnitType::Length, "StormDepth");
-  if (TakeKeyValue(lines, "amc", value)) AMC = FileCount(value);
-  if (TakeKeyValue(lines, "bbstorms", value)) BackToBack = FileCount(value);
+    StormDepth = RangedNumber(Project, value, TUnitType::Length, TQuantity::RainDepth, "StormDepth");
+  if (TakeKeyValue(lines, "amc", value)) AMC = RangedCount(value, TQuantity::Amc, "AMC");
+  if (TakeKeyValue(lines, "bbstorms", value))
+    BackToBack = RangedCount(value, TQuantity::BackToBack, "BBStorms");
   if (TakeKeyValue(lines, "p2depth", value))
-    P2Depth = NonNegative(Project, value, TUnitType::Length, "P2Depth");
+    P2Depth = RangedNumber(Project, value, TUnitType::Length, TQuantity::RainDepth, "P2Depth");
 }
 
 void TRainEvent::SaveToStrings(TStringList& lines) const {
@@ -237,15 +246,21 @@ void TRainEvents::SetSorting(TEventSort sorting) {
 void TRainEvents::Sort() {
   switch (FSorting) {
     case TEventSort::Manual: return;
+    // Events that sort alike ("5-Yr" and "05-Yr", two of one depth) are ordered by their exact
+    // names, so that every sort of a list, whatever order it came in, gives one order: a save
+    // and a reading back never change it.
     case TEventSort::Depth:
-      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
-        return a->StormDepth < b->StormDepth;
+      std::stable_sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        if (a->StormDepth != b->StormDepth) return a->StormDepth < b->StormDepth;
+        return a->Name < b->Name;
       });
       return;
     case TEventSort::Name:
       // Names order as node numbers do: a leading number padded to nine digits, upper-cased.
-      std::sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
-        return NodeNumberKey(a->Name) < NodeNumberKey(b->Name);
+      std::stable_sort(Events.begin(), Events.end(), [](const auto& a, const auto& b) {
+        const std::string keyA = NodeNumberKey(a->Name), keyB = NodeNumberKey(b->Name);
+        if (keyA != keyB) return keyA < keyB;
+        return a->Name < b->Name;
       });
       return;
   }

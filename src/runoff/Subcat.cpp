@@ -11,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "project/Uunits.h"
+#include "project/ValueRanges.h"
 #include "runoff/RunoffReplay.h"
 #include "runoff/UH.h"
 
@@ -144,13 +145,10 @@ void TSubcat::ClearLandUses() {
 
 void TSubcat::AssignGroundCovers(const TGroundList& table, bool withLandUse, bool force) {
   for (auto& subArea : SubAreas) {
-    const TGroundEntry* entry = nullptr;
     char group = 0;
+    const TGroundEntry* entry = FindSubAreaCover(table, *subArea, group);
+    if (!entry) continue;
     if (!subArea->CNindex.empty()) {
-      // The code is the index without its last character, the soil-group letter.
-      group = subArea->CNindex.back();
-      entry = FindGroundEntryByCode(table, subArea->CNindex.substr(0, subArea->CNindex.size() - 1));
-      if (!entry) continue;
       if (force || subArea->CN <= 1) SetFloatField(subArea->CN, GroundEntryCN(*entry, group));
       if (force || subArea->Desc.empty()) {
         TSubArea described;
@@ -158,10 +156,6 @@ void TSubcat::AssignGroundCovers(const TGroundList& table, bool withLandUse, boo
         SetStringField(subArea->Desc, described.Desc);
       }
     } else {
-      group = SubAreaSoilGroup(*subArea);
-      if (!group) continue;
-      entry = FindGroundEntryByDesc(table, SubAreaCoverName(*subArea));
-      if (!entry) continue;
       const double cn = GroundEntryCN(*entry, group);
       if (!(force || subArea->CN <= 1 || subArea->CN == cn)) continue;
       SetStringField(subArea->CNindex, entry->Code + group);
@@ -356,16 +350,9 @@ void TSubcat::ReadSections(TStringList& lines) {
 void TSubcat::ReadAreaSection(TStringList& lines) {
   TSubArea& subArea = NewSubArea();
   std::string value;
-  // Only values above 0 are written, so a negative one would come back as 0.
-  const auto nonNegative = [&](const char* key, TUnitType type, double& field) {
-    if (!TakeKeyValue(lines, key, value)) return;
-    std::string text = value;
-    field = Project->ParseFileValue(text, type, false);
-    if (field < 0) throw Exception(std::string("Invalid ") + key + " value: " + value);
-  };
-  nonNegative("Area", TUnitType::Area, subArea.Area);
-  nonNegative("CN", TUnitType::None, subArea.CN);
-  nonNegative("C", TUnitType::None, subArea.C);
+  TakeRangedValue(lines, "Area", *Project, TUnitType::Area, TQuantity::Area, subArea.Area);
+  TakeRangedValue(lines, "CN", *Project, TUnitType::None, TQuantity::CurveNumber, subArea.CN);
+  TakeRangedValue(lines, "C", *Project, TUnitType::None, TQuantity::RunoffCoefficient, subArea.C);
   if (TakeKeyValue(lines, "CNindex", value)) subArea.CNindex = value;
   if (TakeKeyValue(lines, "Desc", value)) subArea.Desc = value;
   if (TakeKeyValue(lines, "LandUse", value)) subArea.LandUse = value;
@@ -409,6 +396,16 @@ void TSubcat::WriteSections(TStringList& lines) const {
 }
 
 // ---- Ground covers and sub-area descriptions ----
+
+const TGroundEntry* FindSubAreaCover(const TGroundList& table, const TSubArea& subArea, char& group) {
+  if (!subArea.CNindex.empty()) {
+    // The code is the index without its last character, the soil-group letter.
+    group = subArea.CNindex.back();
+    return FindGroundEntryByCode(table, subArea.CNindex.substr(0, subArea.CNindex.size() - 1));
+  }
+  group = SubAreaSoilGroup(subArea);
+  return group ? FindGroundEntryByDesc(table, SubAreaCoverName(subArea)) : nullptr;
+}
 
 double GroundEntryCN(const TGroundEntry& entry, char soilGroup) {
   const TGroundItem* item = GroundCNItem(entry, soilGroup);

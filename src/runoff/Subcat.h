@@ -210,6 +210,10 @@ private:
 // The curve number of a ground-cover row for a soil-group letter; 0 for another letter, an
 // empty column or a text that is no number.
 double GroundEntryCN(const TGroundEntry& entry, char soilGroup);
+// The ground-cover row of a sub-area: by its cover index (code and soil-group letter) when it has
+// one, else by its description's cover name and soil group; null when the table has none. group
+// receives the soil-group letter.
+const TGroundEntry* FindSubAreaCover(const TGroundList& table, const TSubArea& subArea, char& group);
 
 // ---- Sub-area descriptions "<cover>, HSG <letter>" ----
 // The description without its soil-group suffix (all of it when it holds no "HSG").

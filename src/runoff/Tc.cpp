@@ -2,6 +2,7 @@
 // travel-time formulas are in TcMethods.cpp.
 #include "runoff/Tc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Utils.h"
+#include "project/ValueRanges.h"
 #include "runoff/Subcat.h"
 
 namespace {
@@ -18,7 +20,10 @@ void ReadKey(const TProject& project, TStringList& lines, const TTcKey& key) {
   std::string value;
   if (!TakeKeyValue(lines, key.Key, value)) return;
   if (key.Number) {
-    *key.Number = project.ParseFileValue(value, key.Unit, false);
+    std::string text = value;
+    const double number = project.ParseFileValue(text, key.Unit, false);
+    CheckFileValue(key.Range, number, key.Key, value);
+    *key.Number = number;
   } else if (key.Text) {
     *key.Text = value;
   } else if (key.Flag) {
@@ -88,10 +93,8 @@ void TTc0::ReadFromList(TStringList& lines) {
   ReadExtra(lines);
   std::string value;
   if (TakeKeyValue(lines, "Desc", value)) Desc = value;
-  if (TakeKeyValue(lines, "Length", value))
-    Length = Project->ParseFileValue(value, TUnitType::Length, false);
-  if (TakeKeyValue(lines, "Slope", value))
-    Slope = Project->ParseFileValue(value, TUnitType::None, false);
+  TakeRangedValue(lines, "Length", *Project, TUnitType::Length, TQuantity::Length, Length);
+  TakeRangedValue(lines, "Slope", *Project, TUnitType::None, TQuantity::Slope, Slope);
   TakeKeyValue(lines, "Tc", value);
   AfterRead();
 }
@@ -132,7 +135,8 @@ double TTc0::WeightedCN() const { return Source ? Source->WeightedCN() : 0; }
 // ---- Keys of each method ----
 
 TTcKeys TTcDirect::OwnKeys() {
-  return {{"Tc", TUnitType::Time, &Tc}, {"V", TUnitType::Velocity, &V}};
+  return {{"Tc", TUnitType::Time, &Tc, nullptr, nullptr, TQuantity::Duration},
+          {"V", TUnitType::Velocity, &V, nullptr, nullptr, TQuantity::Velocity}};
 }
 
 TTcKeys TTcLag::OwnKeys() {
@@ -148,8 +152,8 @@ bool TTcLag::IsAllowed() const { return Project->RunoffMethod != TRunoffMethod::
 
 TTcKeys TTcSheet::OwnKeys() {
   return {{"Surface", TUnitType::None, nullptr, &Surface},
-          {"n", TUnitType::None, &n},
-          {"P2", TUnitType::Length, &P2},
+          {"n", TUnitType::None, &n, nullptr, nullptr, TQuantity::ManningN},
+          {"P2", TUnitType::Length, &P2, nullptr, nullptr, TQuantity::RainDepth},
           {"AutoLength", TUnitType::None, nullptr, nullptr, &AutoLength}};
 }
 
@@ -161,26 +165,30 @@ double TTcSheet::GetP2() const {
 }
 
 TTcKeys TTcShallow::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"Kv", TUnitType::Velocity, &Kv}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"Kv", TUnitType::Velocity, &Kv, nullptr, nullptr, TQuantity::Velocity}};
 }
 
 TTcKeys TTcKerby::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"N", TUnitType::None, &N}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"N", TUnitType::None, &N, nullptr, nullptr, TQuantity::Retardance}};
 }
 
 TTcKeys TTcKirpich::OwnKeys() {
-  return {{"Surface", TUnitType::None, nullptr, &Surface}, {"k", TUnitType::None, &k}};
+  return {{"Surface", TUnitType::None, nullptr, &Surface},
+          {"k", TUnitType::None, &k, nullptr, nullptr, TQuantity::Coefficient}};
 }
 
 TTcKeys TTcLake::OwnKeys() { return {{"Depth", TUnitType::Length, &Depth}}; }
 
 TTcKeys TTc2::OwnKeys() {
-  return {{"n", TUnitType::None, &Mannings.N}, {"nDesc", TUnitType::None, nullptr, &Mannings.Desc}};
+  return {{"n", TUnitType::None, &Mannings.N, nullptr, nullptr, TQuantity::ManningN},
+          {"nDesc", TUnitType::None, nullptr, &Mannings.Desc}};
 }
 
 TTcKeys TTcChannel::OwnKeys() {
   TTcKeys keys = TTc2::OwnKeys();
-  keys.push_back({"Area", TUnitType::Area, &Area});
+  keys.push_back({"Area", TUnitType::Area, &Area, nullptr, nullptr, TQuantity::Area});
   keys.push_back({"Perim", TUnitType::Length, &Perim});
   return keys;
 }
@@ -206,9 +214,11 @@ TTcKeys TTcParab::OwnKeys() {
 void TTcTrap::ReadExtra(TStringList& lines) {
   std::string value;
   if (!TakeKeyValue(lines, "SideZ", value)) return;
+  const std::string line = value;
   SideZ1 = Project->ParseFileValue(value, TUnitType::None, false);
   // One number stands for both sides.
   SideZ2 = Trim(value).empty() ? SideZ1 : Project->ParseFileValue(value, TUnitType::None, false);
+  CheckFileValue(TQuantity::SideSlope, std::min(SideZ1, SideZ2), "SideZ", line);
 }
 
 void TTcTrap::WriteExtra(TStringList& lines) const {

@@ -10,6 +10,7 @@
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
+#include "project/ValueRanges.h"
 #include "routing/PipeUtils.h"
 
 class TProject;
@@ -37,6 +38,7 @@ struct TTcKey {
   double* Number = nullptr;
   std::string* Text = nullptr;
   bool* Flag = nullptr;
+  TQuantity Range = TQuantity::Length;  // of a number
 };
 using TTcKeys = std::vector<TTcKey>;
 

@@ -48,3 +48,24 @@ private:
   uint16_t FRecordLength;
   std::string FBytes;
 };
+
+// Record 1 of a node file: type, node version 0, name in record 2, data in record 3.
+inline TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
+  TBdatWriter w;
+  w.Record(1).Int16(type).Int16(0).Int16(nameRecord).Int16(0).Int16(3);
+  for (int i = 0; i < 8; ++i) w.Int16(0);
+  w.Record(2).Str(name);
+  w.Record(3);
+  return w;
+}
+
+// A subcatchment of the acres under one curve number (Tc 15 min), as data version 4 holds it.
+inline TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot", double acres = 10) {
+  TBdatWriter w = NodeFile(1, name);
+  w.Int16(4).Real(acres).Real(0).Real(0).Real(15).Int16(1);
+  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? acres : 0);
+  for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
+  for (int i = 0; i < 8; ++i) w.Str("");
+  w.Real(0).Real(1).Real(0);
+  return w;
+}

@@ -92,6 +92,13 @@ std::string JoinedDeck(const std::vector<std::string>& lines, const std::string&
   return text;
 }
 
+// The [NODE] sections of a project text: what the deck's cards made, apart from notes.
+TStringList NodeSections(const std::string& text) {
+  TStringList lines = SplitTextLines(text);
+  const auto first = std::find(lines.begin(), lines.end(), "[NODE]");
+  return TStringList(first, lines.end());
+}
+
 class Import20DosTest : public ImportTest {
 protected:
   // Imports the deck into "Deck.pxp" and opens that file; fails the test on a fatal error.
@@ -294,7 +301,8 @@ TEST_F(Import20DosTest, DeckVariants) {
        [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(project.Nodes.Count(), 0);
          EXPECT_EQ(result.FailureMessage, "");
-         EXPECT_EQ(result.Messages, TStringList{"Deck.dat read whole"});
+         EXPECT_EQ(result.Messages, TStringList{"Deck.dat has no ENDJOB card: read to its last line, line 2; "
+                                                "cards after it would be missing if the file was cut short"});
          EXPECT_THAT(project.Notes, Contains(HasSubstr("Imported TR-20 file ")));
          EXPECT_THAT(project.Notes, Contains(Job));
        }},
@@ -319,7 +327,7 @@ TEST_F(Import20DosTest, FatalErrorsAreNamedWithTheirLine) {
       {"lower-case header", DeckText({"job tr-20", "6 RUNOFF"}), "Missing JOB header in "},
       {"blank file", DeckText({"", ""}), "File is empty: "},
       {"table without end card", DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}})}),
-       "Missing ENDTBL statement in "},
+       "Missing ENDTBL statement for the table of line 2 in "},
       {"a discharge divisor of 0",
        DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}}), Data("", "100", "0", "0"),
                  Data("", "101", "10", "5"), EndTable}),
@@ -482,10 +490,67 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Value out of range", lineOf(comput)},
       {"a reach length of 1E16 ft", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "1E16")),
        "Value out of range", lineOf(reach)},
+      // A header value the read-back refuses is named by the card it came from, not the project.
+      {"a time increment of 1E14 hours",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E14"}})}),
+       "Value out of range: 3.6E17\r[Pluvexis] TimeInc=3.6E17\rin ", 2},
       {"a depth with a decimal comma", replaced(comput, ComputLabelled("6,000", "7", "10")),
        "Invalid number '6,000' in columns 37-48", lineOf(comput)},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
        "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
+      // Values no calculation can use, refused where they enter.
+      {"a curve number of 150",
+       replaced(plain[18], Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "150.", "1.0")),
+       "Curve number 150. out of range (0 to 100)", 19},
+      {"a curve number left blank", replaced(plain[18], Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "", "1.0")),
+       "Missing curve number in columns 37-48", 19},
+      {"a negative reach length", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "-100.")),
+       "Length -100. out of range (0 or above)", lineOf(reach)},
+      {"a rain depth left blank", replaced(comput, ComputLabelled("", "7", "10")),
+       "Missing rain depth in columns 37-48", lineOf(comput)},
+      {"moisture condition 4", replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"},
+                                                         {49, "1.0"}, {61, "7"}, {63, "4"}, {70, "10"}})),
+       "Antecedent moisture condition 4 out of range (1 to 3, whole numbers)", lineOf(comput)},
+      {"moisture condition 0", replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"},
+                                                         {49, "1.0"}, {61, "7"}, {63, "0"}, {70, "10"}})),
+       "Antecedent moisture condition 0 out of range", lineOf(comput)},
+      {"a letter for the moisture condition",
+       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {49, "1.0"}, {61, "7"},
+                                 {63, "B"}, {70, "10"}})),
+       "Invalid number 'B' in column 63", lineOf(comput)},
+      {"a letter in an identifier column", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "2000.").replace(18, 1, "x")),
+       "Invalid number 'x' in column 19", lineOf(reach)},
+      {"a computation naming a rainfall table the deck does not define",
+       replaced(comput, ComputLabelled("4.0", "8", "10")), "Rainfall table 8 in column 61 is neither", lineOf(comput)},
+      // Tables whose cards are short of what the table says.
+      {"a structure card without its storage", replaced(storage, Data("", "204.0", "5000.0")),
+       "Missing storage in columns 49-60", lineOf(storage)},
+      {"a rainfall card short of five values before the last",
+       replaced(plain[16], Data("0", "0.2", "0.6", "0.9") + "\r\n" + Data("1", "")),
+       "RAINFL card holds 4 values: every card of the table but its last holds 5", 17},
+      {"a value after a blank field", replaced(plain[16], Data("0", "", "0.6", "0.9", "1")),
+       "Blank field before the value in columns 37-48", 17},
+      {"a channel card whose elevation falls below the invert",
+       replaced(Data("", "102.0", "200.0", "60.0"), Data("", "98.0", "200.0", "60.0")),
+       "Elevation 98.0 lies below the table's first, its invert 100", 5},
+      // Decks that are not whole.
+      {"a second deck after ENDJOB", JoinedDeck(plain) + DeckText({"  ENDJOB", Job, "TITLE   Second"}),
+       "The deck goes on after its ENDJOB card (line 24)", 25},
+      {"a last card cut inside a number, without its line end",
+       JoinedDeck(plain).substr(0, JoinedDeck(plain).size() - 2 - 15),
+       "The file ends inside its last line, without a line end", 23},
+      {"a control card where a table's end card should be",
+       replaced(EndTable, Standard(1, "RUNOFF", "004", 0, 0, 4, "1.0", "80.", "1.0")),
+       "A card of code 6 follows the table of lines 3-9: is the table's ENDTBL card missing?", 10},
+      {"a second channel table of one number before any use",
+       replaced(plain[2], plain[2] + "\r\n" + Data("", "100.0", "0.0", "0.0") + "\r\n" + Data("", "102.0", "5.0", "5.0") +
+                              "\r\n" + EndTable + "\r\n" + plain[2]),
+       "Xsect 2 is given twice (lines 3 and 7) and no card uses the first", 7},
+      // Layout that is no data.
+      {"a tab between fields", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "2000.").replace(10, 1, "\t")),
+       "<TAB> in column 11: fields are counted by column", lineOf(reach)},
+      {"a NUL before a card", replaced(reach, std::string(1, '\0') + reach), "<NUL> in column 1", lineOf(reach)},
+      {"a page break inside a title", replaced("TITLE   Variants", "TITLE\fVariants"), "<FF> in column 6", 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -495,6 +560,41 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
     EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
   }
+  // UTF-16 text is named as such, not read as a deck without a header.
+  std::string wide = "\xFF\xFE";
+  for (char c : JoinedDeck(plain)) wide += std::string{c, '\0'};
+  const TTR20ImportResult result = ImportTR20ToFile(Write("Bad.dat", wide), Folder.Path + "Bad.pxp", nullptr);
+  EXPECT_THAT(result.FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
+}
+
+// Notes and a printout's page breaks are never data: a note card inside each table is passed over
+// and named, a page break at a card's start is white space, and the deck's ENDJOB says it is whole.
+TEST_F(Import20DosTest, NotesAndPageBreaksAreNoData) {
+  std::vector<std::string> lines = PlainDeck();
+  TTR20ImportResult result;
+  ImportAndOpen(JoinedDeck(lines), &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  const TStringList plainNodes = NodeSections(ReadTestFile(ProjectFile()));
+  const std::string plainRainfall = ReadTestFile(Folder.Path + "Deck.pxr");
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("has no ENDJOB card: read to its last line, line 23")));
+
+  // Notes after the first card of the channel, structure and rainfall tables; page breaks before
+  // the structure table and the first computation; the deck ended by ENDJOB.
+  lines.insert(lines.begin() + 16, "* mass curve from the county");
+  lines.insert(lines.begin() + 12, "* outlet: 24 in riser");
+  lines.insert(lines.begin() + 4, "* surveyed 1983");
+  lines[11] = "\f" + lines[11];
+  lines[24] = "\f\f" + lines[24];
+  lines.push_back("  ENDJOB");
+  ImportAndOpen(JoinedDeck(lines), &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  EXPECT_EQ(NodeSections(ReadTestFile(ProjectFile())), plainNodes);
+  EXPECT_EQ(ReadTestFile(Folder.Path + "Deck.pxr"), plainRainfall);
+  EXPECT_EQ(result.Skipped, 0);
+  EXPECT_THAT(result.Messages, Contains("Note in line 5 passed over: * surveyed 1983"));
+  EXPECT_THAT(result.Messages, Contains("Note in line 14 passed over: * outlet: 24 in riser"));
+  EXPECT_THAT(result.Messages, Contains("Note in line 19 passed over: * mass curve from the county"));
+  EXPECT_THAT(result.Messages, Contains("Deck.dat read whole"));
 }
 
 // A READHD table without ordinates would be a hydrograph the project file drops on saving.

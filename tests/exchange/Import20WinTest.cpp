@@ -317,6 +317,13 @@ TEST_F(Import20WinTest, VariantsImportAsThePlainFile) {
       {"section names in another case",
        {rename("STORM ANALYSIS:", "storm analysis:"), rename("RAINFALL DISTRIBUTION:", "Rainfall Distribution:")},
        "\r\n", ""},
+      {"a section header moved right by a blank", {rename("STORM ANALYSIS:", " STORM ANALYSIS:")}, "\r\n", ""},
+      {"page breaks at the start of lines, as a printout has them",
+       {[](std::vector<std::string>& lines) {
+         lines[7] = "\f" + lines[7];
+         lines[13] = "\f" + lines[13];
+       }},
+       "\r\n", ""},
   };
 
   ASSERT_EQ(Import(Joined(plain)).FailureMessage, "");
@@ -386,6 +393,38 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
       // Written, the depth would be one the project reader refuses: the project would not open.
       {"a depth beyond any storm", edited(8, StormRow("100-Yr", "0.0", "1.2E17", "MyCurve", "3.2")),
        "Value out of range", 9},
+      // A storm row must give what its storm needs; 1e30 fits no whole number, and is checked first.
+      {"a blank rain depth", edited(8, StormRow("100-Yr", "0.0", "", "MyCurve", "3.2")),
+       "Missing rain depth in columns 41-50", 9},
+      {"a rain depth of 0", edited(8, StormRow("100-Yr", "0.0", "0", "MyCurve", "3.2")), "Invalid rain depth: '0'", 9},
+      {"moisture condition 0", edited(9, Columns({{11, "10-Yr"}, {31, "0"}, {41, "5"}, {51, "Type II"}, {61, "0"}})),
+       "Antecedent moisture condition 0 out of range (1 to 3, whole numbers)", 10},
+      {"moisture condition 5", edited(9, Columns({{11, "10-Yr"}, {31, "0"}, {41, "5"}, {51, "Type II"}, {61, "5"}})),
+       "Antecedent moisture condition 5 out of range", 10},
+      {"moisture condition 1e30", edited(9, Columns({{11, "10-Yr"}, {31, "0"}, {41, "5"}, {51, "Type II"}, {61, "1e30"}})),
+       "Value out of range: 1e30", 10},
+      {"a blank moisture condition", edited(9, Columns({{11, "10-Yr"}, {31, "0"}, {41, "5"}, {51, "Type II"}})),
+       "Missing antecedent moisture condition in columns 61-70", 10},
+      {"a storm naming a distribution the file does not define",
+       edited(8, StormRow("100-Yr", "0.0", "7.0", "MyCurv", "3.2")),
+       "The storm names the rainfall distribution MyCurv, which the file does not define", 9},
+      {"a storm naming a standard distribution there is no file of",
+       edited(9, StormRow("10-Yr", "0.0", "5.0", "Type IX", "3.2")), "no rainfall file Type IX 24-hr", 10},
+      {"a distribution given twice",
+       Joined(Concat({PlainFile(), {"RAINFALL DISTRIBUTION:", NameRow("mycurve", "2.0"), ValueRow({"0", "1"})}})),
+       "Rainfall distribution mycurve is given twice (lines 13 and 21)", 21},
+      {"a row shorter than the rows around it",
+       Joined(Concat({{Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Short", "1.0")},
+                      ValueRows({"0", "0.1", "0.2", "0.3", "0.4"}), {ValueRow({"0.5", "0.6", "0.7"})},
+                      ValueRows({"0.8", "0.85", "0.9", "0.95", "1"})})),
+       "Row holds 3 values, the rows before it 5: a value is missing", 7},
+      // Layout that is no data.
+      {"a row written with tabs", edited(14, "\t\t0.5\t0.6\t0.7\t0.8\t0.9"), "<TAB> in column 1", 15},
+      {"a NUL before a storm row", edited(9, std::string(1, '\0') + PlainFile()[9]), "<NUL> in column 1", 10},
+      {"a file cut inside its last value", Joined(PlainFile()).substr(0, Joined(PlainFile()).find("GLOBAL")) +
+                                               "RAINFALL DISTRIBUTION:\r\n" + NameRow("Late", "1.0") + "\r\n" +
+                                               ValueRow({"0", "0.5", "0.7"}),
+       "The file ends inside its last line, without a line end", 20},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -395,19 +434,48 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(Folder.Path + "Wtr.pxp"));
     EXPECT_FALSE(std::filesystem::exists(Folder.Path + "Wtr.pxr"));
   }
+  // UTF-16 text is named as such, not read as a file without a header.
+  std::string wide = "\xFF\xFE";
+  for (char c : Joined(plain)) wide += std::string{c, '\0'};
+  EXPECT_THAT(Import(wide).FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
 }
 
-// The end of the import says what a WinTR-20 file brings in, and "read whole" only when nothing
-// was skipped.
+// Text the reader does not use is named: a storm name longer than its field, and text in the
+// field after the name.
+TEST_F(Import20WinTest, TextInTheUnreadFieldIsNamed) {
+  std::vector<std::string> lines = PlainFile();
+  lines[8] = Columns({{11, "100-Year-24h"}, {31, "0.0"}, {41, "7.0"}, {51, "MyCurve"}, {61, "2"}, {71, "3.2"}});
+  lines[9] = Columns({{11, "10-Yr"}, {23, "rev 2"}, {31, "0.0"}, {41, "5.0"}, {51, "Type II"}, {61, "2"}, {71, "3.2"}});
+  const TTR20ImportResult result = Import(Joined(lines));
+  ASSERT_EQ(result.FailureMessage, "");
+  EXPECT_THAT(result.Messages, Contains("Line 9: storm name '100-Year-2' is cut at its field's end (column 20); "
+                                        "'4h' in columns 21-30 is not read"));
+  EXPECT_THAT(result.Messages, Contains("Line 10: 'rev 2' in columns 21-30 is not read"));
+}
+
+// The end of the import says what a WinTR-20 file brings in: each section read with its lines and
+// anything it lost, the sections not read by name, and the line the file ended at: a file with no
+// mark of its end is never said to be read whole.
 TEST_F(Import20WinTest, TheEndOfTheImportSaysWhatCameIn) {
   const TTR20ImportResult whole = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
       StormRow("2-Yr", "0", "3.0", "Type II", "3.0"), ""}));
-  EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read whole",
+  EXPECT_EQ(whole.Messages, (TStringList{"Wtr.inp read to its last line, line 6",
+                                         "STORM ANALYSIS: lines 4-6 read: 1 storm, nothing lost",
                                          "Only rainfall events are imported from WinTR-20 files: 1 events"}));
   const TTR20ImportResult partial = Import(Joined(PlainFile()));
-  EXPECT_THAT(partial.Messages, Not(Contains("Wtr.inp read whole")));
+  EXPECT_THAT(partial.Messages, Contains("Lines 13-17: distribution MyCurve, 11 values at 1 h, the last 1"));
   EXPECT_THAT(partial.Messages, Contains("[68] Warning: Input data skipped"));
+  EXPECT_THAT(partial.Messages, Contains("STORM ANALYSIS: lines 8-11 read: 2 storms, nothing lost"));
+  EXPECT_THAT(partial.Messages, Contains("RAINFALL DISTRIBUTION: lines 12-17 read: 1 distribution, nothing lost"));
+  EXPECT_THAT(partial.Messages,
+              Contains("Sections not read (the import takes rainfall alone): SUB-AREA: lines 5-7, "
+                                       "GLOBAL OUTPUT: lines 18-19"));
   EXPECT_EQ(partial.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
+  // A line a read section could not use is said plainly, as what that section lost.
+  std::vector<std::string> lines = PlainFile();
+  lines.insert(lines.begin() + 9, "* from the county's table");
+  const TTR20ImportResult lost = Import(Joined(lines));
+  EXPECT_THAT(lost.Messages, Contains("STORM ANALYSIS: lines 8-12 read: 2 storms; lost line 10"));
 }
 
 // Tables the storm reader cannot use are refused at their line, not at the first run.

@@ -34,6 +34,7 @@ struct TDiagram {
   int Start = 0, End = 60;  // hours
   double Depth = 5.0;       // inches
   double Increment = 0.1;   // hours
+  int Amc = 2;
   // Node entries: type, number, outflow target's type and number.
   std::vector<std::array<int, 4>> Entries = {{1, 1, 4, 2}, {4, 2, 0, 0}};
 };
@@ -44,7 +45,7 @@ TBdatWriter Diagram(const TDiagram& d = {}) {
   w.Record(1).Int16(d.Version);
   for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
   w.Int16(static_cast<int>(d.Entries.size())).Real(d.Depth).Str(d.StormType).Str(d.Runoff).Str(d.Reach).Str(d.Pond);
-  w.Int16(d.Start).Int16(d.End).Int16(2);
+  w.Int16(d.Start).Int16(d.End).Int16(d.Amc);
   if (d.Version > 0) w.Real(0).Int16(0);
   if (d.Version > 2) w.Str("SCS");
   if (d.Version > 4) w.Real(d.Increment).Int16(0);
@@ -52,26 +53,6 @@ TBdatWriter Diagram(const TDiagram& d = {}) {
   double y = static_cast<double>(d.Entries.size()) - 1;
   for (const auto& [type, number, targetType, targetNumber] : d.Entries)
     w.Real(0).Real(y--).Int16(type).Int16(number).Int16(targetType).Int16(targetNumber).Int16(0).Int16(0);
-  return w;
-}
-
-// Record 1 of a node file: type, node version 0, name in record 2, data in record 3.
-TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
-  TBdatWriter w;
-  w.Record(1).Int16(type).Int16(0).Int16(nameRecord).Int16(0).Int16(3);
-  for (int i = 0; i < 8; ++i) w.Int16(0);
-  w.Record(2).Str(name);
-  w.Record(3);
-  return w;
-}
-
-TBdatWriter Subcatchment(int cn = 75, const std::string& name = "Lot", double acres = 10) {
-  TBdatWriter w = NodeFile(1, name);
-  w.Int16(4).Real(acres).Real(0).Real(0).Real(15).Int16(1);
-  for (int i = 0; i < 8; ++i) w.Real(i == 0 ? acres : 0);
-  for (int i = 0; i < 8; ++i) w.Int16(i == 0 ? cn : 0);
-  for (int i = 0; i < 8; ++i) w.Str("");
-  w.Real(0).Real(1).Real(0);
   return w;
 }
 
@@ -209,6 +190,14 @@ TEST_F(Import5Test, DamagedFilesAreRefusedAndNothingIsWritten) {
        "Invalid outflow: 0R flows into itself in node entry 3, record 2 of "},
       {"an area beyond the project reader's bound", [](TBdatWriter&, TBdatWriter& s) { s = Subcatchment(75, "Lot", 1e12); },
        "Invalid value 4.356E16 in record "},
+      {"a curve number of 150", [](TBdatWriter&, TBdatWriter& s) { s = Subcatchment(150); },
+       "Invalid curve number 150 in record "},
+      // Caught as the written project is read back, by the one range of each value: the record it
+      // came from is named.
+      {"moisture condition 0", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Amc = 0}); },
+       "AMC=0\rmust be 1 to 3, whole numbers\rin record 1 of "},
+      {"moisture condition 4", [](TBdatWriter& d, TBdatWriter&) { d = Diagram({.Amc = 4}); },
+       "AMC=4\rmust be 1 to 3, whole numbers\rin record 1 of "},
       // Caught only as the written project is read back: the node file is named.
       {"a velocity factor beyond the project reader's bound",
        [](TBdatWriter&, TBdatWriter& s) { s = SegmentSubcatchment(4, {1, 1e16, 300, 0.02}); },

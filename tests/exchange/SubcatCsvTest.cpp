@@ -163,7 +163,8 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
   };
   const Case cases[] = {
       {"soil group appended to the cover", "9S,,1,1,Woods,B,,55,2,E1", "", "Woods, HSG B/55/E1"},
-      {"cover index stands for cover and soil", "9S,,1,1,,,4B,98,2,", "", "/98/"},
+      {"cover index stands for cover and soil", "9S,,1,1,,,4B,98,2,", "Line 2: the cover of 4B from the ground-cover table",
+       "Impervious (paved parking lots, roofs, driveways), HSG B/98/"},
       {"no cover and no index", "9S,,1,1,,,,70,2,",
        "has no ground cover", "/70/"},
       {"an area of 0", "9S,,1,1,Woods,B,,55,0,E2", "Skipped Line 2 EntityID E2 Node 9S : Missing area", "-"},
@@ -179,6 +180,20 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a spreadsheet's totals row", "Total,,,,,,,,4.25,", "Skipped Line 2 Node Total : Not a node number: Total", "-"},
       {"a value past the last column", "9S,,1,1,Woods,B,,55,2,,,x",
        "Skipped Line 2 Node 9S : Value past the last column: x", "-"},
+      // What the calculation needs: a curve number, given or looked up and said.
+      {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
+       "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
+       "Woods, Fair, HSG B/60/"},
+      {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
+       "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
+       "Moonscape, HSG B", "-"},
+      // A number with a thousands separator, unquoted, is two cells: refused, never split.
+      {"an unquoted 1,000", "9S,,1,1,Woods,B,,55,1,000,,",
+       "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: a number written with a thousands "
+       "separator, such as 1,000, is two cells unless it is quoted", "-"},
+      {"a quoted 1,000", "9S,,1,1,Woods,B,,55,\"1,000\",", "", "Woods, HSG B/55/"},
+      {"a NUL in a text cell", std::string("9S,,1,1,Wo") + '\0' + "ods,B,,55,2,",
+       "Skipped Line 2 Node 9S : Control character <NUL> in column Ground Cover", "-"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -207,6 +222,25 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
   }
 }
 
+// A table cut inside its last line loses that line by name, not a digit of its area unseen; a
+// table saved as UTF-16 is refused by name.
+TEST_F(SubcatCsvTest, CutAndWideTablesAreNamed) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "cut.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,98,1");
+  project.ImportSubAreas("cut.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : The file ends inside this line, without a line end: it may "
+                                  "have been cut short (Subcat 2S kept)"));
+  ASSERT_NE(project.FindNode("2S"), nullptr);
+  EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("2S"))->TotalArea(), 43560) << "as it was";
+  std::string wide = "\xFF\xFE";
+  for (char c : SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n") wide += std::string{c, '\0'};
+  WriteTestFile(Folder.Path + "wide.csv", wide);
+  EXPECT_THAT(RaisedMessage<Exception>([&] { project.ImportSubAreas("wide.csv"); }, ""),
+              HasSubstr("wide.csv is UTF-16 text, which is not read"));
+  project.CloseProject(true);
+}
+
 TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
   TProject project;
   Open(project);
@@ -214,20 +248,22 @@ TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
     const char* Name;
     std::string Text;
     std::string Error;
+    bool Line;  // the heading line is named
   };
   std::string wrapped;
   AppendCsvHeading(wrapped, "Node Number");
   AppendCsvHeading(wrapped, "Area (acres)");
   const Case cases[] = {
-      {"only headings", SubAreaHeading, "Not enough lines"},
-      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"), "Not enough lines"},
-      {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area"},
+      {"only headings", SubAreaHeading, "Not enough lines: the heading and no data line (the file ends at line 1)", false},
+      {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"),
+       "Not enough lines: the heading and no data line (the file ends at line 3)", false},
+      {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteTestFile(Folder.Path + "bad.csv", c.Text);
     EXPECT_EQ(RaisedMessage<Exception>([&] { project.ImportSubAreas("bad.csv"); }, "(nothing)"),
-              c.Error + "\rin " + Folder.Path + "bad.csv");
+              c.Error + "\rin " + (c.Line ? "line 1 of " : "") + Folder.Path + "bad.csv");
   }
   EXPECT_EQ(Watershed(project).size(), 6u);
   project.CloseProject(true);
@@ -264,7 +300,7 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
     const char* Name;
     std::string Line;
     std::string Error;    // fatal; empty: none
-    std::string Segment;  // of 9S: method and dimensions
+    std::string Segment;  // of 9S: method and dimensions; or the message of the line skipped
   };
   const Case cases[] = {
       {"round pipe by depth", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,0", "", "Pipe Round 1.5"},
@@ -280,6 +316,17 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
       {"round pipe with a bottom radius", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,1.5", "", "Pipe Round 1.5"},
       {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
       {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim\rin line 2 of ", ""},
+      // Lines the calculation could not run: each skipped naming its column.
+      {"a sheet line without its length", "9S,Sheet,,0.02,\"Grass, short grass prairie\",0.15,,,,", "",
+       "Skipped Line 2 Node 9S: Missing Flow Length: the Sheet method runs along a length"},
+      {"a negative flow length", "9S,Shallow,-100,0.02,Paved,,,,,", "",
+       "Skipped Line 2 Node 9S: Invalid Flow Length value:  -100 (0 or above)"},
+      {"a pipe without a slope", "9S,Pipe,100,,Concrete,0.013,0,18,0,0", "",
+       "Skipped Line 2 Node 9S: Missing Pipe flow data"},
+      {"a direct line of a table without a Tc column", "9S,Direct,100,,,,,,,", "",
+       "Skipped Line 2 Node 9S: Missing Tc: the table has no Tc column, and a direct entry needs its time"},
+      {"a denormal n", "9S,Channel,100,0.01,Earth,1E-309,,,,", "",
+       "Skipped Line 2 Node 9S: Invalid n value:  1E-309 (0, or 0.001 to 1)"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -288,6 +335,13 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
     Open(project, "Segments" + IntToStr(++run));
     WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + c.Line + "\r\n");
     const std::string error = RaisedMessage<Exception>([&] { project.ImportFlowSegments("seg.csv"); }, "");
+    if (c.Segment.starts_with("Skipped")) {
+      EXPECT_EQ(error, "");
+      EXPECT_THAT(Posted(), HasSubstr(c.Segment));
+      EXPECT_EQ(project.FindNode("9S"), nullptr) << "nothing made";
+      project.CloseProject(true);
+      continue;
+    }
     if (c.Error.empty()) {
       EXPECT_EQ(error, "");
     } else {
@@ -392,17 +446,20 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   project.CloseProject(true);
 }
 
-// Node numbers and names with control characters: a number a project file could not keep skips
-// its line, a name keeps its words with blanks.
+// Node numbers and text cells with control characters: the project file could keep neither, so
+// each skips its line, naming the column.
 TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
   TProject project;
   Open(project);
   WriteTestFile(Folder.Path + "areas.csv", SubAreaHeading + "1S,North\tlots,0,30,Lawn,B,,61,5,\r\n" +
                                                std::string("9") + '\0' + "S,,1,1,Woods,B,,55,2,\r\n" +
-                                               "2S,,20,30,Roofs,C,,98,1,\r\n");
+                                               "2S,,20,30,Roofs,C,,98,1,\r\n" +
+                                               "2S,,20,30,Gra" + '\0' + "ss,C,,74,1,\r\n");
   project.ImportSubAreas("areas.csv");
   EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 2 Node 1S : Control character <TAB> in column Node Name"));
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 5 Node 2S : Control character <NUL> in column Ground Cover"));
   EXPECT_EQ(project.Nodes.Count(), 6);
   project.CloseProject(true);
 }
@@ -481,7 +538,7 @@ TEST_F(SubcatCsvTest, TablesOfAnotherKindAreRefusedWhole) {
             project.ImportSubAreas("table.csv");
         },
         "(nothing)");
-    EXPECT_EQ(error, c.Error + "\rin " + Folder.Path + "table.csv");
+    EXPECT_EQ(error, c.Error + "\rin line 1 of " + Folder.Path + "table.csv");
     EXPECT_EQ(Watershed(project), before);
     EXPECT_EQ(Posted(), "");
   }
@@ -497,7 +554,8 @@ TEST_F(SubcatCsvTest, WhatATableDeletesDependsOnItsLinesAlone) {
   };
   const TCase cases[] = {
       {"curve number given", "1S,,0,30,Lawn,B,,61,5,"},
-      {"curve number left blank", "1S,,0,30,Lawn,B,,,5,"},
+      // Looked up in the ground-cover table: a cover it does not know would refuse the line.
+      {"curve number left blank", "1S,,0,30,\"{cover}\",C,,,5,"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -516,7 +574,10 @@ TEST_F(SubcatCsvTest, WhatATableDeletesDependsOnItsLinesAlone) {
     TSubArea& roofs = static_cast<TSubcat*>(project.FindNode("2S"))->GetSubArea(0);
     roofs.Desc = cover->FullDesc.Text + ", HSG C";
     roofs.CNindex.clear();
-    WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + c.Line + "\r\n");
+    std::string line = c.Line;
+    if (const std::size_t at = line.find("{cover}"); at != std::string::npos)
+      line.replace(at, 7, cover->FullDesc.Text);
+    WriteTestFile(Folder.Path + "one.csv", SubAreaHeading + line + "\r\n");
     project.ImportSubAreas("one.csv");
     EXPECT_EQ(project.FindNode("2S"), nullptr) << Posted();
     EXPECT_THAT(Posted(), HasSubstr("Subcat 2S deleted"));

@@ -127,8 +127,8 @@ TEST_F(ExamplesTest, BadCurrentEventKeysRefuseTheFile) {
   const TCase cases[] = {
       {"StormMode=Bogus", "Unknown duration mode: Bogus"},
       {"StormDepth=abc", "'abc' is not a valid floating point value"},
-      {"StormDepth=-0.1", "Invalid StormDepth value: -0.1"},
-      {"StormDurat=-3600", "Invalid StormDurat value: -3600"},
+      {"StormDepth=-0.1", "StormDepth=-0.1\rmust be 0 or above"},
+      {"StormDurat=-3600", "StormDurat=-3600\rmust be 0 or above"},
       {"StormDurat=3600\nStormMode=Default",
        "A storm duration needs the duration mode Scale or Trim", false},
       {"AMC=x", "'x' is not a valid floating point value"},

@@ -195,10 +195,10 @@ TEST_F(LinkKeysTest, BadLinesAreRefusedNamingTheLine) {
       {"a bad number", {"Threshold=abc"}, "'abc' is not a valid floating point value"},
       {"a bad table value", {"[ELEV]", "Elev= 1 x"}, "'x' is not a valid floating point value"},
       // The writer keeps only positive steps, and a table of values without a step adds nothing.
-      {"a negative step", {"[FLOW]", "dt=-60", "Flow= 1 2"}, "dt=-60\rmust not be negative"},
+      {"a negative step", {"[FLOW]", "dt=-60", "Flow= 1 2"}, "dt=-60\rmust be 0 or above"},
       {"a negative area among the node keys", {"Area=-5", "dt=60", "Flow= 1 2"},
-       "Area=-5\rmust not be negative"},
-      {"a negative elevation step", {"[ELEV]", "Elevdt=-1", "Elev= 1 2"}, "Elevdt=-1\rmust not be negative"},
+       "Area=-5\rmust be 0 or above"},
+      {"a negative elevation step", {"[ELEV]", "Elevdt=-1", "Elev= 1 2"}, "Elevdt=-1\rmust be 0 or above"},
       {"two values without a step", {"[FLOW]", "Flow= 1 2"},
        "dt=0\rmust be above 0 for a table of two or more values"},
       {"two values with a zero step", {"dt=0", "Flow= 1 2"},

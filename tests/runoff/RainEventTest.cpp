@@ -402,6 +402,26 @@ TEST_F(RainEventTest, SortingByNameAndByDepth) {
   EXPECT_EQ(events.GetEvent(0)->Name, "2-yr");
 }
 
+// Names that sort alike ("5-Yr", "05-Yr", "5-yr") and equal depths come out in one order whatever
+// order the list was in, so that a save and a reading back never reorder the events.
+TEST_F(RainEventTest, EventsThatSortAlikeKeepOneOrder) {
+  std::vector<std::string> names;
+  for (const char* interval : {"5-Yr", "7-Yr", "7-Yr 24-hr"})
+    for (int zeros = 0; zeros < 9; ++zeros) names.push_back(std::string(zeros, '0') + interval);
+  for (TEventSort sorting : {TEventSort::Name, TEventSort::Depth}) {
+    std::vector<std::string> orders[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      TRainEvents events(&Project);
+      for (std::size_t i = 0; i < names.size(); ++i)
+        events.AddOrUpdate(Event(names[reversed ? names.size() - 1 - i : i], "Day", 0, 0.25));
+      events.SetSorting(sorting);
+      events.Sort();
+      for (int i = 0; i < events.Count(); ++i) orders[reversed].push_back(events.GetEvent(i)->Name);
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+  }
+}
+
 // ---- Matching ----
 
 TEST_F(RainEventTest, FindMatchingByIntervalAndDuration) {

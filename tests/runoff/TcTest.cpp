@@ -306,7 +306,7 @@ TEST(Tc, KeysRoundTripForEveryMethod) {
     segment->Length = 123.5;
     segment->Slope = 0.015;
     for (const TTcKey& key : segment->OwnKeys()) {
-      if (key.Number) *key.Number = 1.25;
+      if (key.Number) *key.Number = 0.75;  // within every key's range
       if (key.Text) *key.Text = "text";
       if (key.Flag) *key.Flag = true;
     }

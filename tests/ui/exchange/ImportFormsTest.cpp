@@ -109,7 +109,7 @@ TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
   FileDialogs.Answers = {deck, Folder + "Bad.pxp"};
   MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
   EXPECT_TRUE(window.OpenProjects.empty());
-  EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement in " + deck + ", line 2"));
+  EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement for the table of line 2 in " + deck + ", line 2"));
   EXPECT_FALSE(std::filesystem::exists(Folder + "Bad.pxp"));
 }
 
