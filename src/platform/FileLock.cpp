@@ -70,7 +70,7 @@ void TFileLock::Unlock() {
   FFileName.clear();
 }
 
-void TFileLock::ReplaceContent(const std::string& bytes) {
+void TFileLock::ReplaceContent(const std::string& bytes, const std::function<bool()>& beforeRename) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
   const std::string target = WriteTarget(FFileName);
   struct stat old {};
@@ -83,7 +83,7 @@ void TFileLock::ReplaceContent(const std::string& bytes) {
   // The new content is locked before it can be seen and stays locked, as the held file: the
   // name always reaches a locked file.
   const int error = ReplaceFile(
-      target, [&bytes](int to) { return WriteAll(to, bytes); }, access, {}, &descriptor);
+      target, [&bytes](int to) { return WriteAll(to, bytes); }, access, beforeRename, &descriptor);
   if (error != 0)
     throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
   close(FDescriptor);  // the old content, now nameless

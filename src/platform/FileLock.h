@@ -2,6 +2,7 @@
 // flock(LOCK_EX | LOCK_NB), kept for as long as the project is open.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Keeps other openers out of a file. flock locks belong to the open file description, so a second
@@ -34,8 +35,10 @@ public:
   // file. A link is followed and the file it names is replaced, as WriteTarget allows (never
   // another user's link, never a file that is not a regular one); the file keeps its permissions
   // and group (see TNewFileAccess).
+  // beforeRename, when given, is asked last, once the new content is on disk: false keeps the old
+  // file (and raises).
   // Raises Exception naming the file (the old file and the lock on it then stand). Must be Locked().
-  void ReplaceContent(const std::string& bytes);
+  void ReplaceContent(const std::string& bytes, const std::function<bool()>& beforeRename = {});
 
 private:
   int FDescriptor = -1;

@@ -18,6 +18,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
+#include "project/Mesg.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -72,6 +73,12 @@ std::string NativeFileName(const std::string& storedName) {
   std::string name = storedName;
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
+}
+
+std::string GivenFileName(const std::string& name) {
+  if (name.find('\\') == std::string::npos) return name;
+  const std::string folder = name.substr(0, NameStart(name));
+  return !folder.empty() && FolderExists(folder) ? name : NativeFileName(name);
 }
 
 std::string ExtractFilePath(const std::string& fileName) {
@@ -222,8 +229,14 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(int d
   // A new file gets the permissions the umask allows, a replaced one keeps its own; beside a
   // project, neither is wider than the project's, and both take its group.
   const int error = ReplaceFile(target, write, AccessFor(target, true, permissionsOf), beforeRename);
+  SayFileSystemNote();
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
+}
+
+void SayFileSystemNote() {
+  const std::string note = TakeFileSystemNote();
+  if (!note.empty()) ShowFileNote(note);
 }
 
 bool CanWriteToFolder(const std::string& folder, std::string& message) {

@@ -12,6 +12,9 @@
 // File names use "/". Names read from the program's files may hold "\" from Windows-era
 // projects; NativeFileName turns every "\" into "/" before such a name is used.
 std::string NativeFileName(const std::string& storedName);
+// A name given to open or save a project (a dialog's, the command line's): as it is when its folder
+// exists as given, as the file system allows "\" in a name; else as NativeFileName reads it.
+std::string GivenFileName(const std::string& name);
 // The folder part with its trailing "/" (empty when the name has none), the name after the last
 // "/", the extension from the name's last "." (empty when none), and the name without it.
 std::string ExtractFilePath(const std::string& fileName);
@@ -70,6 +73,9 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
                      const std::string& permissionsOf = {},
                      const std::function<bool()>& beforeRename = {});
+// Says (ShowFileNote) what the file writer had to say once (TakeFileSystemNote): every writer of
+// the program's files calls it after a write.
+void SayFileSystemNote();
 // Whether the user may create and delete files in the folder, by writing and deleting a test
 // file. False with the reason in message (empty on success).
 bool CanWriteToFolder(const std::string& folder, std::string& message);
