@@ -10,6 +10,7 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingLink.h"
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "project/ExchangeServices.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -260,7 +261,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Generating import data");
   const std::string table = DrawingImportTableName(project, "SubAreas");
-  std::filesystem::remove(table);
+  RemoveOwnFile(table);  // a table left by an earlier import; another's file is left alone
   bridge.ExportAreas(drawing, subareas, table);
 
   run.Step("Importing data");
@@ -274,7 +275,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Verifying subcatchment areas");
   const std::string list = DrawingImportTableName(project, "Subcats");
-  std::filesystem::remove(list);
+  RemoveOwnFile(list);
   bridge.ExportAreas(drawing, subcats, list);
   ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor, true, false});
 

@@ -36,7 +36,8 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   std::string target;
   reason = WriteTargetProblem(fileName, target);
   if (!reason.empty()) return false;
-  const int descriptor = OpenRegularFile(target, O_RDWR | O_CREAT);
+  // The name was looked at just now: a link put there since is not followed.
+  const int descriptor = OpenRegularFile(target, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (descriptor < 0) {
     reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
     return false;
@@ -62,6 +63,12 @@ bool TFileLock::HeldByAnother(const std::string& fileName) {
   const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(descriptor);  // also lets go of the lock the test may have taken
   return held;
+}
+
+TEntryIdentity TFileLock::Identity() const {
+  struct stat status {};
+  if (FDescriptor < 0 || fstat(FDescriptor, &status) != 0) return {};
+  return EntryIdentityOf(status);
 }
 
 void TFileLock::Unlock() {

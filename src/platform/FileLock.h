@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileWrite.h"
+
 // Keeps other openers out of a file. flock locks belong to the open file description, so a second
 // TFileLock on the same file is refused whether it is in this process or another one.
 class TFileLock {
@@ -23,6 +25,8 @@ public:
   void Unlock();
   bool Locked() const { return FDescriptor >= 0; }
   const std::string& FileName() const { return FFileName; }
+  // Which file is held (its device and inode); not Known when none is.
+  TEntryIdentity Identity() const;
   // Whether some other holder, in this process or another, has the existing file locked now.
   // False for a missing file, one that is not a regular file (checked before opening, so a FIFO
   // never blocks) or one that cannot be opened for reading.

@@ -361,12 +361,12 @@ std::string EntryProblem(const struct stat& status) {
   return own ? "" : "a file of " + UserText(status.st_uid);
 }
 
-TEntryIdentity IdentityOf(const struct stat& status) {
+}  // namespace
+
+TEntryIdentity EntryIdentityOf(const struct stat& status) {
   return {true, static_cast<unsigned long long>(status.st_dev),
           static_cast<unsigned long long>(status.st_ino)};
 }
-
-}  // namespace
 
 std::string OwnFileProblem(const std::string& fileName) {
   struct stat status {};
@@ -399,7 +399,7 @@ std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryI
     if (bytes.size() > maximumBytes) problem = "larger than a project may be";
   }
   close(descriptor);
-  if (problem.empty()) identity = IdentityOf(status);
+  if (problem.empty()) identity = EntryIdentityOf(status);
   else bytes.clear();
   return problem;
 }
@@ -407,7 +407,7 @@ std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryI
 bool StillHolds(const std::string& fileName, const TEntryIdentity& identity) {
   struct stat status {};
   if (lstat(fileName.c_str(), &status) != 0 || !EntryProblem(status).empty()) return false;
-  return !identity.Known || IdentityOf(status) == identity;
+  return !identity.Known || EntryIdentityOf(status) == identity;
 }
 
 bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity) {

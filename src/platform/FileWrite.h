@@ -4,6 +4,7 @@
 // a file. Every place that renames, links, removes or writes a file is listed in FILE-ACTIONS.md.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -49,6 +50,8 @@ struct TEntryIdentity {
   unsigned long long Device = 0, Inode = 0;
   bool operator==(const TEntryIdentity&) const = default;
 };
+// The identity of the file the status describes.
+TEntryIdentity EntryIdentityOf(const struct stat& status);
 // Reads the user's own regular file under the name (never through a link, never waiting on a
 // FIFO): its content, at most maximumBytes, and which file it is. Empty on success, else why not
 // (OwnFileProblem's reasons, "missing", or the system's).

@@ -91,11 +91,6 @@ std::string UnmarkedBackupText(const std::string& backupBytes) {
 
 // ---- Names ----
 
-std::string BesideBackupFileName(const std::string& projectFile, int number) {
-  if (number <= 1) return ProjectBackupFileName(projectFile);
-  return projectFile + "." + IntToStr(number) + ".bku";
-}
-
 std::string FallbackBackupFolder() { return UserStoreFolder() + "backups/"; }
 
 std::string FallbackBackupFileName(const std::string& projectFile, int number) {
@@ -447,8 +442,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
     }
     struct stat status {};
     if (lstat(name.c_str(), &status) == 0)
-      backup.Identity = {true, static_cast<unsigned long long>(status.st_dev),
-                         static_cast<unsigned long long>(status.st_ino)};
+      backup.Identity = EntryIdentityOf(status);
   }
   const std::string called = Called(name, file);
   const double backupDate = GetFileDateTime(name);

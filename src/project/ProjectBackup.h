@@ -9,6 +9,7 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
+#include "project/Futils.h"
 
 // What a backup says of itself in the line after its header: "BackupOf=" and the hash of the
 // project file as the copy that wrote it had read or saved it, and " refused" when it was written
@@ -27,11 +28,7 @@ TBackupMark ReadBackupMark(const std::string& backupBytes);
 // The project text of a backup: its bytes without the mark.
 std::string UnmarkedBackupText(const std::string& backupBytes);
 
-// The names a backup of the project may take beside it: "<file>.bku" first (number 1), then
-// "<file>.2.bku" up to "<file>.9.bku" for copies of the program that share the project with
-// locking off, each keeping its own changes apart.
-std::string BesideBackupFileName(const std::string& projectFile, int number);
-constexpr int BesideBackupNames = 9;
+// The names a backup may take beside the project: BesideBackupFileName (Futils.h).
 // Where a backup goes when the project's folder takes none: "backups/" in the user's settings
 // folder (a folder only the user can open), named after the project, a hash of its full name (so
 // that projects of one name in other folders keep apart) and a number no backup there holds:

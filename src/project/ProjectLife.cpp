@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/FileStamp.h"
@@ -30,17 +31,24 @@ const char* const TemplateName = "Default.pxp";
 const char* const InUseText = "File may be open or in use by another program.";
 
 // A new project file takes the text of the template beside it, else of the program's template,
-// else a bare header.
+// else a bare header; only while the name is free: a project another program made meanwhile
+// stands and is opened.
 void CreateFromTemplate(const std::string& file, const std::string& folder) {
+  std::string text = "[Pluvexis]\r\n";
   for (const std::string& candidate :
        {folder + TemplateName, IncludeTrailingSlash(Settings().DataFolder) + TemplateName}) {
     const std::string found = FindFileIgnoringCase(candidate);
     if (!found.empty()) {
-      WriteFileAtomic(file, ReadFileToString(found));
-      return;
+      text = ReadFileToString(found);
+      break;
     }
   }
-  WriteFileAtomic(file, "[Pluvexis]\r\n");
+  const int error = CreateFileAtomic(
+      WriteTarget(file), [&text](int descriptor) { return WriteAll(descriptor, text); },
+      TNewFileAccess{});
+  SayFileSystemNote();
+  if (error != 0 && error != EEXIST)
+    throw Exception("Cannot write file \"" + file + "\": " + std::strerror(error));
 }
 
 // Removes what saves of the project and its backups that died part-way left, saying so.
@@ -149,7 +157,8 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     // comes out the same at every opening: nothing the user changed, nothing to ask to save.
     Modified = false;
     FirstChangeTime = 0;
-    DeleteSideFiles(file, true);
+    for (const std::string& left : DeleteSideFiles(file, true))
+      ShowFileNote("Left " + left + ", not a file of yours to remove");
     return true;
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0,
@@ -183,8 +192,9 @@ void TProject::WriteProjectFile(const std::string& bytes, bool& changedMeanwhile
   } catch (const Exception&) {
     // Locking made an empty file under a new name: it must not pass for a saved project.
     if (!existed) {
+      const TEntryIdentity made = FileLock.Identity();
       UnlockFile();
-      RemoveOwnFile(file);
+      RemoveOwnFile(file, made);
     }
     throw;
   }
