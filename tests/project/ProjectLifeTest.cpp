@@ -1189,6 +1189,27 @@ TEST_F(ProjectLifeTest, TheBackupIsNoMoreReadableThanTheProject) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+// On a file system that sets no permissions (a FUSE mount refusing chmod), a backup made no wider
+// than the project stays beside it, rather than in the fallback place, and a note says so once.
+TEST_F(ProjectLifeTest, WhereChmodIsRefusedTheBackupStaysBesideTheProject) {
+  const std::string report = ReportWithCallsRefused(ChmodCalls(), ENOSYS, [&] {
+    umask(077);
+    TRecordingMesgWindow messages;
+    TMesgWindowScope scope(messages);
+    TProject project;
+    OpenA(project, 60);
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    std::string said = project.WriteBackup() + "\n";
+    project.WriteBackup();
+    for (const std::string& line : messages.Told) said += line + "\n";
+    return said;
+  });
+  EXPECT_THAT(report, ::testing::StartsWith(BackupA + "\n[05] Note: The file system of "));
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
+  EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+}
+
 // ---- Automatic backup ----
 
 TEST_F(ProjectLifeTest, OneBackupIsWrittenPerBurstOfChanges) {
