@@ -366,6 +366,48 @@ TEST_F(ProgramTest, EndingACopyWhoseSaveWasRefusedFails) {
   }
 }
 
+// With project locking off, two copies of the program (two instances) may hold one project. Ended
+// by a signal, each keeps its changes in a backup of its own and names that file: the second's
+// never replaces the first's.
+TEST_F(ProgramTest, TwoCopiesWithLockingOffKeepTheirBackupsApart) {
+  WriteTestFile(Config + "/settings.ini", "[Software\\Pluvexis\\Settings]\nLockProject=0\n");
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  for (const char* number : {"8P", "9P"})
+    WriteTestFile(Projects + number + ".pxp",
+                  std::string("[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=") + number +
+                      "\r\nType=Pond\r\nXYPos=50 -40\r\n");
+  QProcess* first = StartFirstCopy({"/S", "Site.pxp", "9P.pxp/A", "Out9.csv/XA"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out9.csv"); }, FinishMs));
+  QProcess* second = Prepare({"/S", "Site.pxp", "8P.pxp/A", "Out8.csv/XA"});
+  QProcessEnvironment environment = second->processEnvironment();
+  environment.insert("PLUVEXIS_INSTANCE", "second");
+  second->setProcessEnvironment(environment);
+  Running.push_back(second);
+  second->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out8.csv"); }, FinishMs));
+
+  struct Copy {
+    QProcess* process;
+    std::string backup;
+    const char* node;
+  };
+  for (const Copy& copy : {Copy{first, site + ".bku", "Number=9P"},
+                           Copy{second, site + ".2.bku", "Number=8P"}}) {
+    SCOPED_TRACE(copy.node);
+    ASSERT_EQ(kill(static_cast<pid_t>(copy.process->processId()), SIGTERM), 0);
+    ASSERT_TRUE(copy.process->waitForFinished(FinishMs));
+    const std::string errors = copy.process->readAllStandardError().toStdString();
+    EXPECT_EQ(copy.process->exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("are kept in the backup file " + copy.backup + "\n"), std::string::npos)
+        << errors;
+  }
+  EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos);
+  EXPECT_EQ(ReadTestFile(site + ".bku").find("Number=8P"), std::string::npos);
+  EXPECT_NE(ReadTestFile(site + ".2.bku").find("Number=8P"), std::string::npos);
+  EXPECT_EQ(ReadTestFile(site), original);
+}
+
 // What a save that died left beside a project is removed when the project is next opened; a run
 // nobody watches says so where its output goes.
 TEST_F(ProgramTest, AnUnattendedRunSaysWhichLeftoverItRemoved) {
