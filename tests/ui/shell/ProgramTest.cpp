@@ -367,19 +367,21 @@ TEST_F(ProgramTest, EndingACopyWhoseSaveWasRefusedFails) {
 }
 
 // With project locking off, two copies of the program (two instances) may hold one project. Ended
-// by a signal, each keeps its changes in a backup of its own and names that file: the second's
-// never replaces the first's.
+// by a signal, each keeps its changes in a backup of its own and names that file, as the file
+// system names it: the second's never replaces the first's.
 TEST_F(ProgramTest, TwoCopiesWithLockingOffKeepTheirBackupsApart) {
   WriteTestFile(Config + "/settings.ini", "[Software\\Pluvexis\\Settings]\nLockProject=0\n");
-  const std::string site = Copy("Site.pxp");
+  const std::string name = "S\xC3\xAFt\xC3\xA9";  // Sïté
+  const std::string site = Copy("Site.pxp", name + ".pxp");
+  const QString project = QString::fromStdString(name + ".pxp");
   const std::string original = ReadTestFile(site);
   for (const char* number : {"8P", "9P"})
     WriteTestFile(Projects + number + ".pxp",
                   std::string("[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=") + number +
                       "\r\nType=Pond\r\nXYPos=50 -40\r\n");
-  QProcess* first = StartFirstCopy({"/S", "Site.pxp", "9P.pxp/A", "Out9.csv/XA"});
+  QProcess* first = StartFirstCopy({"/S", project, "9P.pxp/A", "Out9.csv/XA"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out9.csv"); }, FinishMs));
-  QProcess* second = Prepare({"/S", "Site.pxp", "8P.pxp/A", "Out8.csv/XA"});
+  QProcess* second = Prepare({"/S", project, "8P.pxp/A", "Out8.csv/XA"});
   QProcessEnvironment environment = second->processEnvironment();
   environment.insert("PLUVEXIS_INSTANCE", "second");
   second->setProcessEnvironment(environment);
