@@ -77,7 +77,8 @@ void TFileLock::Unlock() {
   FFileName.clear();
 }
 
-void TFileLock::ReplaceContent(const std::string& bytes, const std::function<bool()>& beforeRename) {
+void TFileLock::ReplaceContent(const std::string& bytes,
+                               const std::function<bool()>& beforeRename) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
   const std::string target = WriteTarget(FFileName);
   struct stat old {};

@@ -131,7 +131,9 @@ std::string ModeText(mode_t mode) {
 
 // Whether a failed chmod says the file system keeps no permissions of its own making, rather than
 // that the file may not be changed.
-bool SetsNoPermissions(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+bool SetsNoPermissions(int error) {
+  return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
 
 // Gives the new file open on descriptor its permissions and group; false (errno set) on failure.
 bool GiveAccess(int descriptor, const TNewFileAccess& access, const std::string& target) {
@@ -386,7 +388,8 @@ std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryI
     return problem.empty() ? std::strerror(errno) : problem;
   }
   struct stat status {};
-  std::string problem = fstat(descriptor, &status) == 0 ? EntryProblem(status) : std::strerror(errno);
+  std::string problem =
+      fstat(descriptor, &status) == 0 ? EntryProblem(status) : std::strerror(errno);
   if (problem.empty() && static_cast<unsigned long long>(status.st_size) > maximumBytes)
     problem = "larger than a project may be";
   char buffer[65536];

@@ -57,7 +57,8 @@ TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request) {
 
 TMessageDialogAnswer TNonInteractiveMessageDialog::Show(const TMessageDialogRequest& request) {
   if (request.Kind == mtError) ++errorCount;
-  const std::string line = ModelTextToTerminal(request.Caption) + ": " + ModelTextToTerminal(request.Text) + "\n";
+  const std::string line =
+      ModelTextToTerminal(request.Caption) + ": " + ModelTextToTerminal(request.Text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return UnattendedAnswer(request);

@@ -256,7 +256,8 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(int d
   SayFileSystemNote();
   if (error != 0)
     throw Exception("Cannot write file \"" + fileName + "\": " +
-                    (plantedMeanwhile.empty() ? std::strerror(error) : "it is " + plantedMeanwhile));
+                    (plantedMeanwhile.empty() ? std::strerror(error)
+                                              : "it is " + plantedMeanwhile));
 }
 
 void SayFileSystemNote() {

@@ -50,7 +50,8 @@ public:
   // fallback place. Each file is looked at again just before it is replaced. New files get no
   // wider permissions than the project file and its group. Returns the file written; raises
   // Exception naming both places when neither took it.
-  std::string Write(const std::string& projectFile, const std::string& text, const TFileStamp& disk);
+  std::string Write(const std::string& projectFile, const std::string& text,
+                    const TFileStamp& disk);
   // Removes the backup this copy wrote last while it holds what was written or just the project
   // file, and the backup "<file>.bku" when it holds just the project file (disk): one that holds
   // another copy's changes stays, for the next opening to offer.

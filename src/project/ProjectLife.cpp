@@ -188,7 +188,8 @@ void TProject::WriteProjectFile(const std::string& bytes, bool& changedMeanwhile
   try {
     // A large project takes a while to write and sync (longer on a network disk): an edit another
     // program saves meanwhile is caught by this last look, just before the rename.
-    FileLock.ReplaceContent(bytes, [&] { return !(changedMeanwhile = DiskStamp.ChangedOnDisk(file)); });
+    FileLock.ReplaceContent(
+        bytes, [&] { return !(changedMeanwhile = DiskStamp.ChangedOnDisk(file)); });
   } catch (const Exception&) {
     // Locking made an empty file under a new name: it must not pass for a saved project.
     if (!existed) {

@@ -1,6 +1,6 @@
-// Test helpers that run a piece of a test in a child process: under a throwaway user (the acts of
-// one user on another's files), or with chosen system calls failing as a file system without them
-// makes them fail. The child reports a text back, which the test checks.
+// Test helpers that run some of a test's steps in a child process: under a throwaway user (the
+// acts of one user on another's files), or with chosen system calls failing as a file system
+// without them makes them fail. The child reports a text back, which the test checks.
 #pragma once
 
 #include <grp.h>

@@ -382,9 +382,9 @@ TEST(Futils, WhatIsNotTheUsersOwnIsLeftAloneAndNamed) {
                 c.link ? "(nothing raised)" : "Cannot write file \"" + entry + "\": it is " + what);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(entry) || ReadTestFile(entry) == "theirs");
-    EXPECT_EQ(ReadTestFile(path + "Victim.txt"), c.link && std::string(c.entry).find('~') != std::string::npos
-                                                     ? "ours"  // the user's own link is followed
-                                                     : "precious");
+    // A write beside the project follows the user's own link to the file it names.
+    const bool writtenThrough = c.link && std::string(c.entry).find('~') != std::string::npos;
+    EXPECT_EQ(ReadTestFile(path + "Victim.txt"), writtenThrough ? "ours" : "precious");
   }
 }
 
