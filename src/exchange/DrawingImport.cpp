@@ -2,7 +2,9 @@
 #include "exchange/DrawingImport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -177,6 +179,16 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
   throw Exception(message);
 }
 
+// Removes a table an earlier import left; what is not the user's own under its name is left alone
+// and stops the import, named.
+void ClearImportTable(const std::string& table) {
+  if (RemoveOwnFile(table)) return;
+  const int error = errno;
+  const std::string problem = OwnFileProblem(table);
+  throw Exception("Cannot write file \"" + table + "\": " +
+                  (problem.empty() ? std::strerror(error) : "it is " + problem));
+}
+
 void RunImport(TImportRun& run) {
   TProject& project = run.Project;
   TCadBridge& bridge = run.Bridge;
@@ -261,7 +273,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Generating import data");
   const std::string table = DrawingImportTableName(project, "SubAreas");
-  RemoveOwnFile(table);  // a table left by an earlier import; another's file is left alone
+  ClearImportTable(table);
   bridge.ExportAreas(drawing, subareas, table);
 
   run.Step("Importing data");
@@ -275,7 +287,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Verifying subcatchment areas");
   const std::string list = DrawingImportTableName(project, "Subcats");
-  RemoveOwnFile(list);
+  ClearImportTable(list);
   bridge.ExportAreas(drawing, subcats, list);
   ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor, true, false});
 
