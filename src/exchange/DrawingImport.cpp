@@ -2,7 +2,9 @@
 #include "exchange/DrawingImport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfUnits.h"
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "project/ExchangeServices.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -265,6 +268,16 @@ void WriteImportLog(TImportRun& run) {
   }
 }
 
+// Removes a table an earlier import left; what is not the user's own under its name is left alone
+// and stops the import, named.
+void ClearImportTable(const std::string& table) {
+  if (RemoveOwnFile(table)) return;
+  const int error = errno;
+  const std::string problem = OwnFileProblem(table);
+  throw Exception("Cannot write file \"" + table + "\": " +
+                  (problem.empty() ? std::strerror(error) : "it is " + problem));
+}
+
 void RunImport(TImportRun& run) {
   TProject& project = run.Project;
   TCadBridge& bridge = run.Bridge;
@@ -363,7 +376,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Generating import data");
   const std::string table = DrawingImportTableName(project, "SubAreas");
-  std::filesystem::remove(table);
+  ClearImportTable(table);
   bridge.ExportAreas(drawing, subareas, table);
 
   run.Step("Importing data");
@@ -376,7 +389,7 @@ void RunImport(TImportRun& run) {
 
   run.Step("Verifying subcatchment areas");
   const std::string list = DrawingImportTableName(project, "Subcats");
-  std::filesystem::remove(list);
+  ClearImportTable(list);
   bridge.ExportAreas(drawing, subcats, list);
   ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false});
 

@@ -255,7 +255,7 @@ void TDxfBridge::Save(const std::string& path) {
         backupChanged = !(backup.Print == drawing.OnDisk);
         if (backupChanged) errno = ESTALE;
         return !backupChanged;
-      });
+      }, drawing.Path);  // a name of the program's making beside the drawing: only the user's own
     } catch (const Exception&) {
       if (backupChanged) throw Exception(changedOnDisk);
       throw;

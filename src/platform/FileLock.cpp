@@ -36,7 +36,8 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   std::string target;
   reason = WriteTargetProblem(fileName, target);
   if (!reason.empty()) return false;
-  const int descriptor = OpenRegularFile(target, O_RDWR | O_CREAT);
+  // The name was looked at just now: a link put there since is not followed.
+  const int descriptor = OpenRegularFile(target, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (descriptor < 0) {
     reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
     return false;
@@ -64,13 +65,20 @@ bool TFileLock::HeldByAnother(const std::string& fileName) {
   return held;
 }
 
+TEntryIdentity TFileLock::Identity() const {
+  struct stat status {};
+  if (FDescriptor < 0 || fstat(FDescriptor, &status) != 0) return {};
+  return EntryIdentityOf(status);
+}
+
 void TFileLock::Unlock() {
   if (FDescriptor >= 0) close(FDescriptor);  // closing the descriptor releases the lock
   FDescriptor = -1;
   FFileName.clear();
 }
 
-void TFileLock::ReplaceContent(const std::string& bytes) {
+void TFileLock::ReplaceContent(const std::string& bytes,
+                               const std::function<bool()>& beforeRename) {
   if (FDescriptor < 0) throw Exception("Cannot write file \"" + FFileName + "\": not locked");
   const std::string target = WriteTarget(FFileName);
   struct stat old {};
@@ -83,7 +91,7 @@ void TFileLock::ReplaceContent(const std::string& bytes) {
   // The new content is locked before it can be seen and stays locked, as the held file: the
   // name always reaches a locked file.
   const int error = ReplaceFile(
-      target, [&bytes](int to) { return WriteAll(to, bytes); }, access, {}, &descriptor);
+      target, [&bytes](int to) { return WriteAll(to, bytes); }, access, beforeRename, &descriptor);
   if (error != 0)
     throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
   close(FDescriptor);  // the old content, now nameless

@@ -2,7 +2,10 @@
 // flock(LOCK_EX | LOCK_NB), kept for as long as the project is open.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "platform/FileWrite.h"
 
 // Keeps other openers out of a file. flock locks belong to the open file description, so a second
 // TFileLock on the same file is refused whether it is in this process or another one.
@@ -22,6 +25,8 @@ public:
   void Unlock();
   bool Locked() const { return FDescriptor >= 0; }
   const std::string& FileName() const { return FFileName; }
+  // Which file is held (its device and inode); not Known when none is.
+  TEntryIdentity Identity() const;
   // Whether some other holder, in this process or another, has the existing file locked now.
   // False for a missing file, one that is not a regular file (checked before opening, so a FIFO
   // never blocks) or one that cannot be opened for reading.
@@ -34,8 +39,10 @@ public:
   // file. A link is followed and the file it names is replaced, as WriteTarget allows (never
   // another user's link, never a file that is not a regular one); the file keeps its permissions
   // and group (see TNewFileAccess).
+  // beforeRename, when given, is asked last, once the new content is on disk: false keeps the old
+  // file (and raises).
   // Raises Exception naming the file (the old file and the lock on it then stand). Must be Locked().
-  void ReplaceContent(const std::string& bytes);
+  void ReplaceContent(const std::string& bytes, const std::function<bool()>& beforeRename = {});
 
 private:
   int FDescriptor = -1;

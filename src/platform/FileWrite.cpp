@@ -12,10 +12,12 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -93,16 +95,48 @@ bool RemoveIfStale(const std::string& fileName, const std::string& contentStart)
   const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return false;
   struct stat status {};
+  struct stat now {};
+  // Looked at again just before the removal: the name must still reach the file judged.
   const bool stale = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
                      status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
                      LooksLikeLeftover(descriptor, status, contentStart) &&
+                     lstat(fileName.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                     now.st_dev == status.st_dev && now.st_ino == status.st_ino &&
                      unlink(fileName.c_str()) == 0;
   close(descriptor);
   return stale;
 }
 
+// Another program's write racing with a replacement, for tests (TReplaceRaceScope).
+std::function<void(const std::string&)>& RaceStandIn() {
+  static std::function<void(const std::string&)> meanwhile;
+  return meanwhile;
+}
+
+// The note of a file system that sets no permissions: made once, taken once.
+struct TFileSystemNote {
+  bool Made = false;
+  std::string Text;
+};
+TFileSystemNote& FileSystemNote() {
+  static TFileSystemNote note;
+  return note;
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Whether a failed chmod says the file system keeps no permissions of its own making, rather than
+// that the file may not be changed.
+bool SetsNoPermissions(int error) {
+  return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
 // Gives the new file open on descriptor its permissions and group; false (errno set) on failure.
-bool GiveAccess(int descriptor, const TNewFileAccess& access) {
+bool GiveAccess(int descriptor, const TNewFileAccess& access, const std::string& target) {
   struct stat made {};
   if (fstat(descriptor, &made) != 0) return false;
   mode_t mode = static_cast<mode_t>(access.Mode >= 0 ? access.Mode : made.st_mode & 07777);
@@ -111,7 +145,23 @@ bool GiveAccess(int descriptor, const TNewFileAccess& access) {
   if (access.Group >= 0 && static_cast<gid_t>(access.Group) != made.st_gid &&
       fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(access.Group)) != 0)
     mode &= ~static_cast<mode_t>(S_IRWXG);
-  return fchmod(descriptor, mode) == 0;
+  if (fchmod(descriptor, mode) == 0) return true;
+  const int error = errno;
+  // A file system that keeps no permissions (a FUSE mount) gives every file the same ones: a file
+  // made no wider than asked is as private as it can be made there.
+  const mode_t asMade = made.st_mode & 07777;
+  if (!SetsNoPermissions(error) || (asMade & ~mode) != 0) {
+    errno = error;
+    return false;
+  }
+  TFileSystemNote& note = FileSystemNote();
+  if (!note.Made) {
+    note.Made = true;
+    note.Text = "The file system of " + FolderOf(target) + " sets no file permissions (" +
+                std::strerror(error) + "): new files there keep the permissions it gives them (" +
+                ModeText(asMade) + " for " + target + "), which are no wider than asked.";
+  }
+  return true;
 }
 
 // A new file for replacing target, locked, with no name yet (named false) where the file system
@@ -156,6 +206,13 @@ bool NameUnnamedFile(int descriptor, const std::string& target, std::string& nam
 }
 
 }  // namespace
+
+std::string TakeFileSystemNote() { return std::exchange(FileSystemNote().Text, {}); }
+
+TReplaceRaceScope::TReplaceRaceScope(std::function<void(const std::string& target)> meanwhile)
+    : FPrevious(std::exchange(RaceStandIn(), std::move(meanwhile))) {}
+
+TReplaceRaceScope::~TReplaceRaceScope() { RaceStandIn() = std::move(FPrevious); }
 
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
                                                 const std::string& contentStart) {
@@ -227,22 +284,37 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
   return access;
 }
 
-int ReplaceFile(const std::string& target, const std::function<bool(int descriptor)>& write,
-                const TNewFileAccess& access, const std::function<bool()>& beforeRename,
-                int* kept) {
+namespace {
+
+// Gives the temporary the target's name: over what stands there, or only while the name is free.
+bool RenameToTarget(const std::string& temporary, const std::string& target, bool replace) {
+  if (replace) return rename(temporary.c_str(), target.c_str()) == 0;
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a new link fails where a name stands.
+  if (link(temporary.c_str(), target.c_str()) != 0) return false;
+  unlink(temporary.c_str());
+  return true;
+}
+
+int PutFile(const std::string& target, const std::function<bool(int descriptor)>& write,
+            const TNewFileAccess& access, const std::function<bool()>& beforeRename, int* kept,
+            bool replace) {
   std::string temporary;
   bool named = false;
   const int descriptor = CreateLockedFile(target, temporary, named);
   if (descriptor < 0) return errno;
-  bool ok = GiveAccess(descriptor, access) && write(descriptor) && fsync(descriptor) == 0;
+  bool ok = GiveAccess(descriptor, access, target) && write(descriptor) && fsync(descriptor) == 0;
   ok = ok && (named || NameUnnamedFile(descriptor, target, temporary));
   named = named || ok;
+  if (ok && RaceStandIn()) RaceStandIn()(target);
   if (ok && beforeRename && !beforeRename()) {
     ok = false;
     errno = ESTALE;
   }
   // The lock is held over the rename: a temporary that can be seen is always a locked one.
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  ok = ok && RenameToTarget(temporary, target, replace);
   const int error = errno;
   if (!ok) {
     if (named) unlink(temporary.c_str());
@@ -255,4 +327,107 @@ int ReplaceFile(const std::string& target, const std::function<bool(int descript
   else
     close(descriptor);  // flushed already: the data are safe whatever close says
   return 0;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& target, const std::function<bool(int descriptor)>& write,
+                const TNewFileAccess& access, const std::function<bool()>& beforeRename,
+                int* kept) {
+  return PutFile(target, write, access, beforeRename, kept, true);
+}
+
+int CreateFileAtomic(const std::string& target, const std::function<bool(int descriptor)>& write,
+                     const TNewFileAccess& access) {
+  return PutFile(target, write, access, {}, nullptr, false);
+}
+
+// ---- Names the program makes itself ----
+
+std::string UserText(uid_t user) {
+  passwd entry {};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return std::string("user ") + found->pw_name;
+  return "user " + std::to_string(user);
+}
+
+namespace {
+
+std::string EntryProblem(const struct stat& status) {
+  const bool own = status.st_uid == geteuid();
+  if (S_ISLNK(status.st_mode))
+    return own ? "a symbolic link" : "a symbolic link of " + UserText(status.st_uid);
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  return own ? "" : "a file of " + UserText(status.st_uid);
+}
+
+}  // namespace
+
+TEntryIdentity EntryIdentityOf(const struct stat& status) {
+  return {true, static_cast<unsigned long long>(status.st_dev),
+          static_cast<unsigned long long>(status.st_ino)};
+}
+
+std::string OwnFileProblem(const std::string& fileName) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  return EntryProblem(status);
+}
+
+std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
+                        size_t maximumBytes) {
+  bytes.clear();
+  identity = {};
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return "missing";
+    // O_NOFOLLOW refuses a link with ELOOP: say what it is instead.
+    const std::string problem = OwnFileProblem(fileName);
+    return problem.empty() ? std::strerror(errno) : problem;
+  }
+  struct stat status {};
+  std::string problem =
+      fstat(descriptor, &status) == 0 ? EntryProblem(status) : std::strerror(errno);
+  if (problem.empty() && static_cast<unsigned long long>(status.st_size) > maximumBytes)
+    problem = "larger than a project may be";
+  char buffer[65536];
+  while (problem.empty()) {
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) problem = std::strerror(errno);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
+    if (bytes.size() > maximumBytes) problem = "larger than a project may be";
+  }
+  close(descriptor);
+  if (problem.empty()) identity = EntryIdentityOf(status);
+  else bytes.clear();
+  return problem;
+}
+
+bool StillHolds(const std::string& fileName, const TEntryIdentity& identity) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) != 0 || !EntryProblem(status).empty()) return false;
+  return !identity.Known || EntryIdentityOf(status) == identity;
+}
+
+bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) != 0) return errno == ENOENT;
+  if (!StillHolds(fileName, identity)) {
+    errno = EPERM;
+    return false;
+  }
+  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
+}
+
+bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
+                           const TEntryIdentity& identity) {
+  if (!StillHolds(from, identity)) {
+    errno = EPERM;
+    return false;
+  }
+  return RenameToTarget(from, to, false);
 }

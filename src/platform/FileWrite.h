@@ -1,6 +1,11 @@
 // Replacing a file in one step: whole-buffer writes, durable renames, the checks of a name before
-// it is written, and the clearing of what saves that died left beside a file.
+// it is written, the acts on names the program makes itself (only ever on the user's own regular
+// file, checked again just before the act), and the clearing of what saves that died left beside
+// a file. Every place that renames, links, removes or writes a file is listed in FILE-ACTIONS.md.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -28,6 +33,42 @@ std::string WriteTarget(const std::string& fileName);
 // The folder part of a name without its trailing "/": "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& fileName);
 
+// ---- Names the program makes itself (backups, temporaries, side files) ----
+
+// Whose a user id is, as a person reads it: "user bob", or "user 1001" when it has no account.
+std::string UserText(uid_t user);
+// Why the program may not read, rename, remove or replace what stands under a name it makes
+// itself: empty when nothing stands there or it is the user's own regular file; else what stands
+// there and whose it is ("a symbolic link of user bob", "a file of user bob", "not a regular
+// file"). A link is never followed, not even the user's own: these names are never links the
+// program made.
+std::string OwnFileProblem(const std::string& fileName);
+
+// Which file stood under a name when it was looked at: its device and inode.
+struct TEntryIdentity {
+  bool Known = false;
+  unsigned long long Device = 0, Inode = 0;
+  bool operator==(const TEntryIdentity&) const = default;
+};
+// The identity of the file the status describes.
+TEntryIdentity EntryIdentityOf(const struct stat& status);
+// Reads the user's own regular file under the name (never through a link, never waiting on a
+// FIFO): its content, at most maximumBytes, and which file it is. Empty on success, else why not
+// (OwnFileProblem's reasons, "missing", or the system's).
+std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
+                        size_t maximumBytes);
+// The check made just before a rename or a removal: whether the name still holds that file, the
+// user's own regular one. With an unknown identity, whether it holds any regular file of the user.
+bool StillHolds(const std::string& fileName, const TEntryIdentity& identity);
+// Removes the user's own regular file under the name, checked just before (StillHolds). True when
+// removed, or when nothing stands there; false (errno set: EPERM for what is not the user's own
+// file, or not that one) when the name stands on.
+bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity = {});
+// Moves the user's own regular file (checked just before, StillHolds) to a name where nothing
+// stands: never over another file. False with errno set (EEXIST when the name is taken).
+bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
+                           const TEntryIdentity& identity = {});
+
 // What the new file of a replacement is given besides its content.
 struct TNewFileAccess {
   int Mode = -1;               // permissions; -1: those it was made with (the umask's)
@@ -44,7 +85,10 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
                          const std::string& boundedBy);
 
 // Replaces target in one step with the content write puts on the descriptor, a piece at a time
-// (false, errno set, when it failed). The new file is made unnamed in target's folder and locked
+// (false, errno set, when it failed). The new file's permissions are set as access says; where the
+// file system sets none (it refuses chmod: ENOSYS, EPERM or EOPNOTSUPP, as FUSE mounts may), a
+// file made no wider than asked is kept as made, and that is said once (TakeFileSystemNote);
+// wider, it is refused. The new file is made unnamed in target's folder and locked
 // (flock) before any name reaches it, written, flushed to disk, then named target + ".tmp-" and
 // twelve lower-case hexadecimal digits and renamed over target while still locked, so that the
 // clearing of dead saves' leftovers (RemoveStaleTemporaries) never takes a live one. (Where the file system makes
@@ -55,6 +99,28 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
 int ReplaceFile(const std::string& target, const std::function<bool(int descriptor)>& write,
                 const TNewFileAccess& access, const std::function<bool()>& beforeRename = {},
                 int* kept = nullptr);
+// The same for a name where nothing may stand yet: the new file takes it only while it is free,
+// never replacing what another writer put there meanwhile (EEXIST).
+int CreateFileAtomic(const std::string& target, const std::function<bool(int descriptor)>& write,
+                     const TNewFileAccess& access);
+
+// What the file writer had to say once that nobody asked it (a file system that sets no
+// permissions), taken once: empty when nothing is waiting. The program shows it as a note.
+std::string TakeFileSystemNote();
+
+// A stand-in for another program writing while a replacement is under way: called by ReplaceFile
+// once the new content is on disk under its temporary name, just before the last look and the
+// rename, for as long as the scope lives. Only tests install one.
+class TReplaceRaceScope {
+public:
+  explicit TReplaceRaceScope(std::function<void(const std::string& target)> meanwhile);
+  ~TReplaceRaceScope();
+  TReplaceRaceScope(const TReplaceRaceScope&) = delete;
+  TReplaceRaceScope& operator=(const TReplaceRaceScope&) = delete;
+
+private:
+  std::function<void(const std::string&)> FPrevious;
+};
 
 // Removes what saves of this file that died part-way (killed, power lost) left beside it, and
 // returns their names: regular files of the user, not reached through a link, named fileName +

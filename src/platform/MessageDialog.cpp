@@ -11,21 +11,6 @@ namespace {
 constexpr int buttonResults[MsgDlgButtonCount] = {mrYes,   mrNo,  mrOk,      mrCancel,     mrAbort, mrRetry,
                                                   mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
-// One message as lines for a terminal: "\r\n" and "\r" become "\n", trailing blank lines go.
-std::string TerminalText(const std::string& cp1252) {
-  std::string out;
-  for (size_t i = 0; i < cp1252.size(); ++i) {
-    if (cp1252[i] != '\r') {
-      out += cp1252[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < cp1252.size() && cp1252[i + 1] == '\n') ++i;
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return Cp1252ToUtf8(out);
-}
-
 TMessageDialogHook* installedHook = nullptr;
 
 }  // namespace
@@ -72,7 +57,8 @@ TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request) {
 
 TMessageDialogAnswer TNonInteractiveMessageDialog::Show(const TMessageDialogRequest& request) {
   if (request.Kind == mtError) ++errorCount;
-  const std::string line = TerminalText(request.Caption) + ": " + TerminalText(request.Text) + "\n";
+  const std::string line =
+      ModelTextToTerminal(request.Caption) + ": " + ModelTextToTerminal(request.Text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return UnattendedAnswer(request);

@@ -120,3 +120,34 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
   for (char c : cp1252) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
   return out;
 }
+
+std::string ModelTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t code = 0;
+    const std::size_t length = DecodeUtf8(text, pos, code);
+    if (length > 1) {
+      out.append(text.substr(pos, length));
+      pos += length;
+    } else {
+      AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(text[pos])));
+      ++pos;
+    }
+  }
+  return out;
+}
+
+std::string ModelTextToTerminal(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return ModelTextToUtf8(out);
+}

@@ -18,6 +18,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
+#include "project/Mesg.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -72,6 +73,12 @@ std::string NativeFileName(const std::string& storedName) {
   std::string name = storedName;
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
+}
+
+std::string GivenFileName(const std::string& name) {
+  if (name.find('\\') == std::string::npos) return name;
+  const std::string folder = name.substr(0, NameStart(name));
+  return !folder.empty() && FolderExists(folder) ? name : NativeFileName(name);
 }
 
 std::string ExtractFilePath(const std::string& fileName) {
@@ -200,9 +207,20 @@ void StripUtf8Bom(TStringList& lines) {
 }
 
 void AppendLinesToFile(const std::string& fileName, const TStringList& lines) {
-  const int descriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Written in place: only into the user's own regular file, reached through no one else's link.
+  const std::string target = WriteTarget(fileName);
+  int descriptor = open(target.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0 && errno == ENOENT)
+    descriptor = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0)
     throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+    close(descriptor);
+    throw Exception("Cannot write file \"" + fileName + "\": it is " +
+                    (S_ISREG(status.st_mode) ? "a file of " + UserText(status.st_uid)
+                                             : std::string("not a regular file")));
+  }
   const bool written = WriteAll(descriptor, JoinLinesCRLF(lines));
   const int error = errno;
   if (close(descriptor) != 0 || !written)
@@ -219,11 +237,32 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
                      const std::string& permissionsOf, const std::function<bool()>& beforeRename) {
   const std::string target = WriteTarget(fileName);
+  // What the program writes beside a project on its own account (side files, exports) replaces
+  // only the user's own file, looked at again just before the rename.
+  const bool besideProject = !permissionsOf.empty();
+  if (besideProject) {
+    const std::string problem = OwnFileProblem(target);
+    if (!problem.empty())
+      throw Exception("Cannot write file \"" + fileName + "\": it is " + problem);
+  }
+  std::string plantedMeanwhile;
+  const auto lastLook = [&] {
+    if (besideProject && !(plantedMeanwhile = OwnFileProblem(target)).empty()) return false;
+    return !beforeRename || beforeRename();
+  };
   // A new file gets the permissions the umask allows, a replaced one keeps its own; beside a
   // project, neither is wider than the project's, and both take its group.
-  const int error = ReplaceFile(target, write, AccessFor(target, true, permissionsOf), beforeRename);
+  const int error = ReplaceFile(target, write, AccessFor(target, true, permissionsOf), lastLook);
+  SayFileSystemNote();
   if (error != 0)
-    throw Exception("Cannot write file \"" + fileName + "\": " + std::strerror(error));
+    throw Exception("Cannot write file \"" + fileName + "\": " +
+                    (plantedMeanwhile.empty() ? std::strerror(error)
+                                              : "it is " + plantedMeanwhile));
+}
+
+void SayFileSystemNote() {
+  const std::string note = TakeFileSystemNote();
+  if (!note.empty()) ShowFileNote(note);
 }
 
 bool CanWriteToFolder(const std::string& folder, std::string& message) {
@@ -237,9 +276,12 @@ bool CanWriteToFolder(const std::string& folder, std::string& message) {
   const bool written = WriteAll(
       descriptor, "This is a temporary file used by Pluvexis to test folder access.\r\n");
   const int writeError = errno;
+  struct stat made {};
+  fstat(descriptor, &made);
   const bool closed = close(descriptor) == 0;
   const int closeError = errno;
-  if (unlink(fileName.c_str()) != 0) {
+  // Only the file just made goes, looked at again just before.
+  if (!RemoveOwnFile(fileName, EntryIdentityOf(made))) {
     message = "Cannot delete file " + fileName;
     return false;
   }
@@ -250,10 +292,6 @@ bool CanWriteToFolder(const std::string& folder, std::string& message) {
   }
   message.clear();
   return true;
-}
-
-bool RemoveFileIfPresent(const std::string& fileName) {
-  return unlink(fileName.c_str()) == 0 || errno == ENOENT;
 }
 
 double GetFileDateTime(const std::string& fileName) {
@@ -342,32 +380,42 @@ bool IsFileOrLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
 }
 
-// Moves a file without replacing an existing one; across file systems by copying. False when
-// the move did not happen (errno set).
+// Moves the user's own regular file to a free name; across file systems by copying. False when
+// the move did not happen (errno set; EEXIST when a file stands at the new name).
 bool MoveFile(const std::string& from, const std::string& to) {
   struct stat status {};
-  if (lstat(to.c_str(), &status) == 0) {
-    errno = EEXIST;
+  if (lstat(from.c_str(), &status) != 0) return false;
+  if (!OwnFileProblem(from).empty()) {
+    errno = EPERM;
     return false;
   }
-  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  const TEntryIdentity identity = EntryIdentityOf(status);
+  if (MoveOwnFileToFreeName(from, to, identity)) return true;
   if (errno != EXDEV) return false;
+  // Another file system: a copy that never replaces what stands at the new name, then the
+  // removal of the file copied, looked at again just before.
   std::error_code error;
-  if (!std::filesystem::copy_file(from, to, error)) {
-    std::filesystem::remove(to, error);
-    errno = EACCES;
+  if (!StillHolds(from, identity) || !std::filesystem::copy_file(from, to, error)) {
+    if (!error) error = std::make_error_code(std::errc::permission_denied);
+    errno = error.value();
     return false;
   }
-  return unlink(from.c_str()) == 0;
+  return RemoveOwnFile(from, identity);
+}
+
+// What a removal or a move left alone, and why, as a message names it.
+std::string LeftAlone(const std::string& fileName) {
+  const std::string problem = OwnFileProblem(fileName);
+  return problem.empty() ? std::string() : ": it is " + problem;
 }
 
 void DeleteIfPresent(const std::string& fileName) {
-  if (unlink(fileName.c_str()) != 0 && errno != ENOENT)
-    throw Exception("Access denied: " + fileName);
+  if (!RemoveOwnFile(fileName)) throw Exception("Access denied: " + fileName + LeftAlone(fileName));
 }
 
 void MoveOrRaise(const std::string& from, const std::string& to) {
-  if (!MoveFile(from, to)) throw Exception("Access denied:\r\r" + from + "\r" + to);
+  if (!MoveFile(from, to))
+    throw Exception("Access denied:\r\r" + from + "\r" + to + LeftAlone(from));
 }
 
 }  // namespace
@@ -391,42 +439,83 @@ std::vector<std::string> ListSideFiles(const std::string& projectFile) {
 
 std::string ProjectBackupFileName(const std::string& projectFile) { return projectFile + ".bku"; }
 
-void DeleteSideFiles(const std::string& projectFile, bool ignoreErrors) {
+std::string BesideBackupFileName(const std::string& projectFile, int number) {
+  if (number <= 1) return ProjectBackupFileName(projectFile);
+  return projectFile + "." + IntToStr(number) + ".bku";
+}
+
+std::vector<std::string> DeleteSideFiles(const std::string& projectFile, bool ignoreErrors) {
+  std::vector<std::string> leftAlone;
   for (const std::string& sideFile : ListSideFiles(projectFile)) {
-    if (ignoreErrors)
-      unlink(sideFile.c_str());
-    else
-      DeleteIfPresent(sideFile);
+    if (RemoveOwnFile(sideFile)) continue;
+    if (!ignoreErrors) throw Exception("Access denied: " + sideFile + LeftAlone(sideFile));
+    const std::string why = LeftAlone(sideFile);
+    if (!why.empty()) leftAlone.push_back(sideFile + why);
+  }
+  return leftAlone;
+}
+
+namespace {
+
+// The project file, its backups beside it and its side files.
+std::vector<std::string> ProjectFiles(const std::string& projectFile) {
+  std::vector<std::string> files = {projectFile};
+  for (int number = 1; number <= BesideBackupNames; ++number)
+    files.push_back(BesideBackupFileName(projectFile, number));
+  for (const std::string& sideFile : ListSideFiles(projectFile)) files.push_back(sideFile);
+  return files;
+}
+
+// Nothing is removed or moved unless every file to go is the user's own: a refusal half-way
+// would leave a project without its file, or a backup without its project.
+void RefuseUnlessAllOwn(const std::vector<std::string>& files) {
+  for (const std::string& name : files) {
+    const std::string problem = OwnFileProblem(name);
+    if (!problem.empty()) throw Exception("Access denied: " + name + ": it is " + problem);
   }
 }
 
+}  // namespace
+
 void DeleteProjectFiles(const std::string& projectFile) {
-  // The file is opened for writing (created when missing, never emptied: a refused delete must not
-  // cost the project) and locked as the program locks an open project, so a project held open
-  // here or by another instance is refused, as is a read-only one.
-  const int descriptor = open(projectFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) throw Exception("Access denied: " + projectFile);
-  const bool deleted = flock(descriptor, LOCK_EX | LOCK_NB) == 0 && unlink(projectFile.c_str()) == 0;
-  close(descriptor);
-  if (!deleted) throw Exception("Access denied: " + projectFile);
-  DeleteIfPresent(ProjectBackupFileName(projectFile));
+  RefuseUnlessAllOwn(ProjectFiles(projectFile));
+  // The project file is opened for writing (never emptied: a refused delete must not cost the
+  // project) and locked as the program locks an open project, so that a project held open here
+  // or by another instance is refused, as is a read-only one.
+  const int descriptor = open(projectFile.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0 && errno != ENOENT) throw Exception("Access denied: " + projectFile);
+  if (descriptor >= 0) {
+    struct stat status {};
+    const bool deleted = fstat(descriptor, &status) == 0 &&
+                         flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                         RemoveOwnFile(projectFile, EntryIdentityOf(status));
+    close(descriptor);
+    if (!deleted) throw Exception("Access denied: " + projectFile);
+  }
+  for (int number = 1; number <= BesideBackupNames; ++number)
+    DeleteIfPresent(BesideBackupFileName(projectFile, number));
   DeleteSideFiles(projectFile, false);
 }
 
 void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
   const std::size_t stemLength = ProjectStem(oldFile).size();
   const std::string newStart = ExtractFilePath(newFile) + ProjectStem(newFile);
+  const std::vector<std::string> sideFiles = ListSideFiles(oldFile);
+  RefuseUnlessAllOwn(sideFiles);
   // The suffix is taken after the old project's name, not from the first "~" of the whole name,
   // so a project whose own name holds a "~" keeps its side files' suffixes whole.
-  for (const std::string& sideFile : ListSideFiles(oldFile))
+  for (const std::string& sideFile : sideFiles)
     MoveOrRaise(sideFile, newStart + ExtractFileName(sideFile).substr(stemLength));
 }
 
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) {
   if (SameFile(oldFile, newFile)) return;
+  RefuseUnlessAllOwn(ProjectFiles(oldFile));
   DeleteProjectFiles(newFile);
   MoveOrRaise(oldFile, newFile);
-  const std::string oldBackup = ProjectBackupFileName(oldFile);
-  if (IsFileOrLink(oldBackup)) MoveOrRaise(oldBackup, ProjectBackupFileName(newFile));
+  for (int number = 1; number <= BesideBackupNames; ++number) {
+    const std::string oldBackup = BesideBackupFileName(oldFile, number);
+    if (IsFileOrLink(oldBackup)) MoveOrRaise(oldBackup, BesideBackupFileName(newFile, number));
+  }
   RenameSideFiles(oldFile, newFile);
 }

@@ -12,6 +12,9 @@
 // File names use "/". Names read from the program's files may hold "\" from Windows-era
 // projects; NativeFileName turns every "\" into "/" before such a name is used.
 std::string NativeFileName(const std::string& storedName);
+// A name given to open or save a project (a dialog's, the command line's): as it is when its folder
+// exists as given, as the file system allows "\" in a name; else as NativeFileName reads it.
+std::string GivenFileName(const std::string& name);
 // The folder part with its trailing "/" (empty when the name has none), the name after the last
 // "/", the extension from the name's last "." (empty when none), and the name without it.
 std::string ExtractFilePath(const std::string& fileName);
@@ -51,16 +54,17 @@ std::string ReadFileToString(const std::string& fileName);
 void LoadLinesFromFile(const std::string& fileName, TStringList& lines);
 // Removes the UTF-8 byte-order mark from the front of the first line.
 void StripUtf8Bom(TStringList& lines);
-// Appends the lines, each followed by CR LF, creating the file when missing. Raises on failure.
+// Appends the lines, each followed by CR LF, creating the file when missing: only to the user's
+// own regular file, through no one else's link (WriteTarget). Raises on failure.
 void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
 // Replaces the file's content all at once: a temporary file in the same folder is written, flushed
 // to disk and renamed over the old one, so a crash or a full disk leaves either the old content or
 // the new. A new file gets the usual permissions, a replaced one keeps its own and its group; a
 // file written beside a project passes the project file as permissionsOf and gets no wider
 // permissions than it and its group (where the user may not give it that group, no group
-// permissions). A link is followed and the file it names is replaced, as WriteTarget allows: never through
-// another user's link, never over a name that is not a regular file. Raises Exception naming the
-// file; the old file then stands.
+// permissions), and replaces only the user's own file. A link is followed and the file it names
+// is replaced, as WriteTarget allows: never through another user's link, never over a name that
+// is not a regular file. Raises Exception naming the file; the old file then stands.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
                      const std::string& permissionsOf = {});
 // The same with the content written by write on the temporary file's descriptor, a piece at a
@@ -70,14 +74,15 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
                      const std::string& permissionsOf = {},
                      const std::function<bool()>& beforeRename = {});
+// Says (ShowFileNote) what the file writer had to say once (TakeFileSystemNote): every writer of
+// the program's files calls it after a write.
+void SayFileSystemNote();
 // Whether the user may create and delete files in the folder, by writing and deleting a test
 // file. False with the reason in message (empty on success).
 bool CanWriteToFolder(const std::string& folder, std::string& message);
 // The file's modification date-time in days since 1899-12-30, on the same clock as NowDateTime;
 // -1 when the file does not exist; 0 when its date cannot be read or converted.
 double GetFileDateTime(const std::string& fileName);
-// Removes a file that may be missing; false when it stands on (errno set).
-bool RemoveFileIfPresent(const std::string& fileName);
 
 // ---- Side files of a project ----
 // The side files of a project are the files this program writes beside it under the project's
@@ -88,17 +93,27 @@ bool RemoveFileIfPresent(const std::string& fileName);
 std::vector<std::string> ListSideFiles(const std::string& projectFile);
 // The project's automatic backup: the project file name + ".bku".
 std::string ProjectBackupFileName(const std::string& projectFile);
-// Deletes every side file; a failure raises "Access denied: " + the side file's path unless
-// ignoreErrors.
-void DeleteSideFiles(const std::string& projectFile, bool ignoreErrors);
-// Deletes the project file (refused with "Access denied: " + file when another holder keeps it
-// locked or it cannot be written), its backup, and its side files.
+// The names a backup of the project may take beside it: ProjectBackupFileName first (number 1),
+// then "<file>.2.bku" up to "<file>.9.bku", for copies of the program that share the project with
+// locking off, each keeping its own changes apart.
+std::string BesideBackupFileName(const std::string& projectFile, int number);
+constexpr int BesideBackupNames = 9;
+// Deletes every side file that is the user's own regular file (checked just before each removal).
+// Any other (a link, another user's file) is left alone: a failure, or such a file, raises
+// "Access denied: " + the side file's path (and what it is) unless ignoreErrors; then the names
+// left alone that are not the user's own are returned, each followed by what it is.
+std::vector<std::string> DeleteSideFiles(const std::string& projectFile, bool ignoreErrors);
+// Deletes the project file (refused with "Access denied: " + file when it is not the user's own
+// regular file, another holder keeps it locked or it cannot be written), its backups beside it,
+// and its side files, each only as the user's own regular file.
 void DeleteProjectFiles(const std::string& projectFile);
 // Moves each side file to the new project's folder and name, keeping everything from its first
-// "~" on. A failing move raises "Access denied:\r\r" + old path + "\r" + new path.
+// "~" on, never over a file that stands there. A failing move (or a side file that is not the
+// user's own) raises "Access denied:\r\r" + old path + "\r" + new path.
 void RenameSideFiles(const std::string& oldFile, const std::string& newFile);
-// Moves the project file, its backup and its side files to the new name, after deleting whatever
-// project stands at the new name. Nothing happens when both names reach the same file.
+// Moves the project file, its backups and its side files to the new name, after deleting whatever
+// project stands at the new name. Only the user's own regular files move. Nothing happens when
+// both names reach the same file.
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile);
 
 // ---- Data files ----

@@ -450,6 +450,12 @@ void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
   MessageLog().Post(text, project, node, category, unique);
 }
 
+void ShowFileNote(const std::string& text) {
+  const std::string line = NumberedMessage(5, TMesgKind::Note, text);
+  ShowCalcMessage(line, nullptr, nullptr, "Current", false);
+  MessageLog().Tell(line);
+}
+
 TCalcPostDeferral::TCalcPostDeferral(TCalcPosts& posts) : FOuter(DeferredPosts) {
   DeferredPosts = &posts;
 }

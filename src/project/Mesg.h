@@ -79,6 +79,9 @@ public:
   virtual void SetProgressPosition(int position) = 0;  // MesgProgressMin..MesgProgressMax
   // Shows the way to stop the calculation under way, or hides it once none is.
   virtual void ShowStop(bool /*shown*/) {}
+  // A line posted that says what the program did to the user's files on its own: a window that is
+  // never shown (an unattended run) says it where the run's output goes.
+  virtual void Tell(const std::string& /*line*/) {}
 };
 
 inline constexpr int MesgProgressMin = 0;
@@ -96,6 +99,7 @@ public:
   void Repaint() override { ++RepaintCount; }
   void SetProgressPosition(int position) override { Progress.push_back(position); }
   void ShowStop(bool shown) override { Stops.push_back(shown); }
+  void Tell(const std::string& line) override { Told.push_back(line); }
   std::vector<std::string> Texts() const;  // the lines without tags
 
   std::string Caption = "Messages";
@@ -106,6 +110,7 @@ public:
   int RepaintCount = 0;
   std::vector<int> Progress;  // every position set, in order
   std::vector<bool> Stops;    // every showing and hiding of the stop, in order
+  std::vector<std::string> Told;  // every line told (Tell), in order
 };
 
 // What the window's commands need from the rest of the program, beyond the main window service.
@@ -146,6 +151,10 @@ public:
   // Installs the window (not owned) and starts an empty list titled "Messages"; null removes it.
   void SetWindow(TMesgWindow* window);
 
+  // Tells the window a line (TMesgWindow::Tell); nothing while there is none.
+  void Tell(const std::string& line) {
+    if (Window != nullptr) Window->Tell(line);
+  }
   // See ShowCalcMessage.
   void Post(const std::string& text, TProject* project, TNode* node, const std::string& category,
             bool unique);
@@ -242,6 +251,10 @@ public:
 // alert once for that project.
 void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique);
+// Note [05]: what the program did to the user's files on its own (a save's leftover removed, a
+// file kept with the permissions its file system gave it). Posted as a note, and told
+// (TMesgWindow::Tell) so that a run nobody watches says it too.
+void ShowFileNote(const std::string& text);
 // Called when a project closes: a list showing it is emptied.
 void ClearProjectMessages(TProject* project);
 // Progress bar at round(MesgProgressMax x fraction), clipped to the bar, shown as posts are.

@@ -19,6 +19,7 @@
 #include "project/Node.h"
 #include "project/NodeList.h"
 #include "project/PXTypes.h"
+#include "project/ProjectBackup.h"
 #include "project/TextLines.h"
 #include "project/Undo.h"
 #include "project/UnitConversion.h"
@@ -266,17 +267,16 @@ public:
   bool CloseProject(bool forced);
   std::string ProjectFileName() const;  // Path + Name + ".pxp"
   std::string BackupFileName() const;   // the project file name + ".bku"
-  // Writes the project's text to its backup file, with no wider permissions than the project
-  // file's and its group, marked with the project file its changes were made to
-  // (MarkedBackupText), and remembers it as this copy's own. Where the project's folder cannot
-  // take it, it goes to FallbackBackupFileName instead. Returns the file written; raises
-  // Exception naming both files when neither could be written.
+  // Writes the project's text as this copy's backup (TBackupKeeper::Write): to its backup file,
+  // or, where that holds another copy's changes or what is not the user's, beside it under a name
+  // of its own, or, where the project's folder takes none, in the fallback place; with no wider
+  // permissions than the project file's and its group, marked with the project file its changes
+  // were made to (MarkedBackupText). Returns the file written, which the next opening of the
+  // project offers; raises Exception naming both places when neither took it.
   std::string WriteBackup();
-  // Removes the backup file only when this copy wrote it or it holds the project as this copy last
-  // read or saved it: a backup that another copy of the program wrote holds that copy's unsaved
-  // changes, which the next opening must offer.
-  void RemoveOwnBackup(const std::string& backupFile);
-  // The same for the backup beside the project and the one in the fallback place.
+  // Removes the backups this copy wrote, and one that holds just the project file as this copy
+  // last read or saved it: a backup that another copy of the program wrote holds that copy's
+  // unsaved changes, which the next opening must offer.
   void RemoveOwnBackups();
   // The user's work was left in a backup only, not in the project file: the last opening stopped
   // because the backup and the file each held changes the other lacked (both were left as they
@@ -727,16 +727,19 @@ private:
   TDataLookup KvLookup{KvLookupFile};
   TDataLookup SFRCLookup{SFRCLookupFile};
 
-  TFileStamp FBackupStamp;  // the backup as this copy last wrote it
+  TBackupKeeper FBackups;  // the backups this copy wrote
   int FReportHolds = 0;  // HoldReportRefresh calls not yet released
   bool FProjectReportsWaiting = false;  // the project's windows asked for a refresh while held
   std::vector<TNode*> FNodeReportsWaiting;  // nodes whose windows did, each once; few
   bool FSaveRefused = false;  // a save was refused since the last save, its changes backed up
-  void WriteProjectFile(const std::string& bytes);  // under the lock, atomically
+  // Under the lock, atomically; the file is compared once more just before the new content takes
+  // its name: changed meanwhile, it is kept and changedMeanwhile set (and Exception raised).
+  void WriteProjectFile(const std::string& bytes, bool& changedMeanwhile);
   // The project file changed on disk since this copy read or saved it: asks whether to overwrite
   // it, save under another name, or not save (the default, and all that quiet allows); not saving
-  // keeps the changes in the backup. Whether to go on and overwrite; savedAs: the project was
-  // saved under another name instead.
+  // keeps the changes in the backup. Whether to go on and overwrite (the file as it stood when
+  // asked is then the one a save may replace); savedAs: the project was saved under another name
+  // instead.
   bool MayOverwriteChangedFile(bool quiet, bool& savedAs);
   // After a failed save on closing: keeps the changes in the backup when forced and says so.
   bool KeepUnsavedChanges(bool forced);

@@ -1,4 +1,5 @@
-// The project's backup file: its mark, its fallback place and its recovery at opening.
+// The project's backup files: their mark, their names, the backups of one copy, and their
+// recovery at opening.
 #include "project/ProjectBackup.h"
 
 #include <algorithm>
@@ -6,12 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FileStamp.h"
 #include "platform/Registry.h"
+#include "platform/TextCodec.h"
 #include "project/Futils.h"
+#include "project/ProjectHeader.h"
 #include "project/ProjectLife.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -44,71 +48,15 @@ std::string HexText(uint64_t value) {
   return text;
 }
 
-void RemoveOrRaise(const std::string& fileName, const std::string& message) {
-  if (!RemoveFileIfPresent(fileName)) throw Exception(message);
-}
-
-bool AskToRemove(const std::string& question) {
-  return ShowMessageDlg(question, mtConfirmation, mbYes | mbCancel, {}, mrNone, 0,
-                        BackupFileHelp) == mrYes;
-}
-
-// Whole minutes by which the backup is newer, halves to even.
-long long MinutesNewer(double backupDate, double projectDate) {
-  return std::llrint((backupDate - projectDate) * 24 * 60);
-}
-
-// Moves the file to the name unless something stands there; false (errno set) when not moved.
-bool MoveToFreeName(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace rename: a new link fails where a name stands.
-  return link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
-}
-
-// Moves the backup to the first free "<name> backup[ n].pxp" beside the project; its name.
-std::string MoveBackupToOwnProject(const std::string& backup, const std::string& projectFile) {
-  const std::string stem = ChangeFileExt(projectFile, "") + " backup";
-  for (int number = 1; number < 1000; ++number) {
-    const std::string name = stem + (number == 1 ? "" : " " + IntToStr(number)) + ".pxp";
-    if (MoveToFreeName(backup, name)) return name;
-    if (errno != EEXIST) break;
-  }
-  throw Exception("Unable to rename backup file!");
-}
-
-// Whether the backup and the project file each hold changes the other lacks, so that reloading
-// the backup or removing it would lose work. By the mark where the backup has one: its changes
-// were made to another project file than the one standing now. Without a mark, by the dates: the
-// project file was written after the backup.
-bool Diverged(const std::string& backupBytes, const std::string& projectBytes,
-              const TBackupMark& mark, double backupDate, double projectDate) {
-  if (UnmarkedBackupText(backupBytes) == projectBytes) return false;
-  if (mark.Present) return ContentHash(projectBytes) != mark.Base;
-  return projectDate > backupDate;
-}
-
-// The backup and the project file went apart: neither may replace the other. Yes moves the
-// backup to a project of its own (its name returned); Cancel, and an unattended run, leave both.
-std::string OfferBackupAsOwnProject(const std::string& file, const std::string& backup,
-                                    const TBackupMark& mark) {
-  const std::string why =
-      mark.Refused ? "it was written when a save was refused because the project file had been "
-                     "changed on disk by another program"
-                   : "the project file was changed after the changes in the backup were made";
-  const std::string text =
-      "The backup file " + backup + " holds changes that were never saved to the project file " +
-      file + ", and the project file holds changes that are not in the backup: " + why +
-      ".\r\rReloading the backup would lose the changes in the project file; removing it would "
-      "lose the changes in the backup.\r\rYes opens the backup as a project of its own beside the "
-      "project file; Cancel leaves both files as they are and does not open the project.";
-  if (ShowMessageDlg(text, mtWarning, mbYes | mbCancel, {}, mrNone, 0, BackupFileHelp, mrCancel) !=
-      mrYes)
-    return {};
-  return MoveBackupToOwnProject(backup, file);
+// The part of a fallback backup's name that tells its project: its name and a hash of its place.
+std::string FallbackStem(const std::string& projectFile) {
+  return ChangeFileExt(ExtractFileName(projectFile), "") + "-" +
+         HexText(ContentHash(projectFile)).substr(0, 8);
 }
 
 }  // namespace
+
+// ---- The mark ----
 
 std::string MarkedBackupText(const std::string& projectBytes, uint64_t base, bool refused) {
   const TSecondLine line = SecondLine(projectBytes);
@@ -141,59 +89,420 @@ std::string UnmarkedBackupText(const std::string& backupBytes) {
   return backupBytes.substr(0, line.Start) + backupBytes.substr(line.End);
 }
 
-std::string FallbackBackupFileName(const std::string& projectFile) {
-  const uint64_t place = ContentHash(projectFile);
-  return UserStoreFolder() + "backups/" + ChangeFileExt(ExtractFileName(projectFile), "") + "-" +
-         HexText(place).substr(0, 8) + ".pxp";
+// ---- Names ----
+
+std::string FallbackBackupFolder() { return UserStoreFolder() + "backups/"; }
+
+std::string FallbackBackupFileName(const std::string& projectFile, int number) {
+  return FallbackBackupFolder() + FallbackStem(projectFile) + "-" + IntToStr(number) + ".pxp";
 }
 
-TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead) {
-  openInstead.clear();
-  const std::string backup = ProjectBackupFileName(file);
-  const double backupDate = GetFileDateTime(backup);
+namespace {
+
+// The number of a fallback backup's name after the project's stem: 0 for the older unnumbered
+// form ("<stem>.pxp"), -1 when the entry is no fallback backup of that stem.
+int FallbackNumber(const std::string& entry, const std::string& stem) {
+  if (!entry.starts_with(stem) || !entry.ends_with(".pxp")) return -1;
+  const std::string rest = entry.substr(stem.size(), entry.size() - stem.size() - 4);
+  if (rest.empty()) return 0;
+  if (rest.size() < 2 || rest.size() > 7 || rest[0] != '-' ||
+      rest.find_first_not_of("0123456789", 1) != std::string::npos || rest[1] == '0')
+    return -1;
+  return std::atoi(rest.c_str() + 1);
+}
+
+// The project file a backup's header names (its Path and Name lines), as the file system has it.
+bool NamesProject(const std::string& bytes, const std::string& projectFile) {
+  const std::string text = LooksLikeUtf8(bytes) ? Utf8ToCp1252(bytes) : bytes;
+  std::string path, name;
+  bool header = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with("[")) {
+      if (header) break;  // the header ends at the next section
+      header = true;
+      continue;
+    }
+    if (line.size() > 5 && SameText(line.substr(0, 5), "Path=")) path = Trim(line.substr(5));
+    if (line.size() > 5 && SameText(line.substr(0, 5), "Name=")) name = Trim(line.substr(5));
+  }
+  return FileNameFromValue(path) + FileNameFromValue(name) + ".pxp" == projectFile ||
+         path + name + ".pxp" == projectFile;  // written before names were encoded
+}
+
+}  // namespace
+
+std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
+  std::vector<std::string> backups;
+  for (int number = 1; number <= BesideBackupNames; ++number) {
+    const std::string name = BesideBackupFileName(projectFile, number);
+    struct stat status {};
+    // Whatever stands there is offered or named, not passed by in silence.
+    if (lstat(name.c_str(), &status) == 0) backups.push_back(name);
+  }
+  const std::string folder = FallbackBackupFolder();
+  const std::string stem = FallbackStem(projectFile);
+  std::vector<std::pair<int, std::string>> fallbacks;
+  if (DIR* directory = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(directory)) {
+      const int number = FallbackNumber(entry->d_name, stem);
+      if (number >= 0) fallbacks.emplace_back(number, folder + entry->d_name);
+    }
+    closedir(directory);
+  }
+  std::sort(fallbacks.begin(), fallbacks.end());
+  for (const auto& [number, name] : fallbacks) {
+    std::string bytes;
+    TEntryIdentity identity;
+    // A project of the same name and hash in another place is not this one's.
+    if (ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
+        NamesProject(bytes, projectFile))
+      backups.push_back(name);
+  }
+  return backups;
+}
+
+// ---- The backups of one copy ----
+
+bool TBackupKeeper::MayReplace(const std::string& name, const TFileStamp& disk,
+                               TEntryIdentity& identity) const {
+  identity = {};
+  std::string bytes;
+  const std::string problem = ReadOwnFile(name, bytes, identity, MaxTextFileBytes);
+  if (problem == "missing") return true;
+  if (!problem.empty()) return false;
+  if (name == FWritten && FStamp.Holds(bytes)) return true;
+  // A backup of just the project file holds nothing unsaved.
+  return disk.Holds(UnmarkedBackupText(bytes));
+}
+
+int TBackupKeeper::Put(const std::string& name, const std::string& text,
+                       const std::string& projectFile, const TEntryIdentity& identity) const {
+  const auto write = [&text](int descriptor) { return WriteAll(descriptor, text); };
+  const TNewFileAccess access = AccessFor(name, identity.Known, projectFile);
+  // A free name is taken only while it is free; a file standing there is replaced only while it
+  // is still the one judged.
+  if (!identity.Known) return CreateFileAtomic(name, write, access);
+  return ReplaceFile(name, write, access, [&] { return StillHolds(name, identity); });
+}
+
+bool TBackupKeeper::Took(const std::string& name, const std::string& text,
+                         const std::string& projectFile, const TFileStamp& disk, int& error) {
+  TEntryIdentity identity;
+  if (!MayReplace(name, disk, identity)) {
+    error = EEXIST;
+    return false;
+  }
+  error = Put(name, text, projectFile, identity);
+  SayFileSystemNote();
+  if (error != 0) return false;
+  // The backup written before, elsewhere, is older than this one and this copy's own.
+  if (!FWritten.empty() && FWritten != name) {
+    std::string bytes;
+    TEntryIdentity earlier;
+    if (ReadOwnFile(FWritten, bytes, earlier, MaxTextFileBytes).empty() && FStamp.Holds(bytes))
+      RemoveOwnFile(FWritten, earlier);
+  }
+  FWritten = name;
+  FStamp.Take(name, text);
+  return true;
+}
+
+std::string TBackupKeeper::Write(const std::string& projectFile, const std::string& text,
+                                 const TFileStamp& disk) {
+  int error = 0;
+  const bool fallbackLast = FWritten.starts_with(FallbackBackupFolder());
+  // The name written last first, so that each copy keeps to one file.
+  if (!FWritten.empty() && !fallbackLast && Took(FWritten, text, projectFile, disk, error))
+    return FWritten;
+  std::string besideFailure;
+  for (int number = 1; number <= BesideBackupNames; ++number) {
+    const std::string name = BesideBackupFileName(projectFile, number);
+    if (name == FWritten) continue;
+    if (Took(name, text, projectFile, disk, error)) return name;
+    // Taken by another copy, or by what is not the user's: the next name may do. Anything else
+    // (a folder that takes no new file, a full disk) holds for every name beside the project.
+    if (error != EEXIST && error != ESTALE) {
+      besideFailure = "Cannot write file \"" + name + "\": " + std::strerror(error);
+      break;
+    }
+  }
+  if (besideFailure.empty())
+    besideFailure = "Cannot write a backup beside " + projectFile +
+                    ": every backup name there holds another copy's changes or another's file";
+  // The changes must go somewhere the user owns.
+  try {
+    MakeUserFolders(FolderOf(FallbackBackupFolder() + "x"));
+  } catch (const Exception& failure) {
+    throw Exception(besideFailure + "\r" + failure.Message);
+  }
+  if (fallbackLast && Took(FWritten, text, projectFile, disk, error)) return FWritten;
+  for (int number = 1; number < 10000; ++number) {
+    const std::string name = FallbackBackupFileName(projectFile, number);
+    if (Took(name, text, projectFile, disk, error)) return name;
+    if (error != EEXIST && error != ESTALE)
+      throw Exception(besideFailure + "\rCannot write file \"" + name + "\": " +
+                      std::strerror(error));
+  }
+  throw Exception(besideFailure + "\rNo free backup name in " + FallbackBackupFolder());
+}
+
+void TBackupKeeper::RemoveOwn(const std::string& projectFile, const TFileStamp& disk) {
+  const auto removeWhen = [&](const std::string& name, bool ownWrite) {
+    std::string bytes;
+    TEntryIdentity identity;
+    if (!ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty()) return;
+    if ((ownWrite && FStamp.Holds(bytes)) || disk.Holds(UnmarkedBackupText(bytes)))
+      RemoveOwnFile(name, identity);
+  };
+  if (!FWritten.empty()) removeWhen(FWritten, true);
+  const std::string beside = BesideBackupFileName(projectFile, 1);
+  if (beside != FWritten) removeWhen(beside, false);
+  FWritten.clear();
+  FStamp.Clear();
+}
+
+// ---- Recovery at opening ----
+
+namespace {
+
+// Whole minutes by which the backup is newer, halves to even.
+long long MinutesNewer(double backupDate, double projectDate) {
+  return std::llrint((backupDate - projectDate) * 24 * 60);
+}
+
+// A span of days as a person reads it.
+std::string AgeText(double days) {
+  const double minutes = std::fabs(days) * 24 * 60;
+  if (minutes < 120) return std::to_string(std::llrint(minutes)) + " minutes";
+  if (minutes < 48 * 60) return std::to_string(std::llrint(minutes / 60)) + " hours";
+  return std::to_string(std::llrint(minutes / (24 * 60))) + " days";
+}
+
+// The file's name in the questions: the backup beside the project goes unnamed, as it always
+// has; any other is named, as nobody would guess where it lies.
+std::string Called(const std::string& backup, const std::string& file) {
+  return backup == BesideBackupFileName(file, 1) ? std::string() : " " + backup;
+}
+
+bool AskToRemove(const std::string& question) {
+  return ShowMessageDlg(question, mtConfirmation, mbYes | mbCancel, {}, mrNone, 0,
+                        BackupFileHelp) == mrYes;
+}
+
+void RemoveOrRaise(const std::string& backup, const TEntryIdentity& identity) {
+  if (!RemoveOwnFile(backup, identity)) throw Exception("Unable to remove backup file!");
+}
+
+// Moves a backup beside the project to the first free "<name> backup[ n].pxp" there; its name.
+std::string MoveBackupToOwnProject(const std::string& backup, const TEntryIdentity& identity,
+                                   const std::string& projectFile) {
+  const std::string stem = ChangeFileExt(projectFile, "") + " backup";
+  for (int number = 1; number < 1000; ++number) {
+    const std::string name = stem + (number == 1 ? "" : " " + IntToStr(number)) + ".pxp";
+    if (MoveOwnFileToFreeName(backup, name, identity)) return name;
+    if (errno != EEXIST) break;
+  }
+  throw Exception("Unable to rename backup file!");
+}
+
+// Whether the backup and the project file each hold changes the other lacks, so that reloading
+// the backup or removing it would lose work. By the mark where the backup has one: its changes
+// were made to another project file than the one standing now. Without a mark, by the dates: the
+// project file was written after the backup.
+bool Diverged(const std::string& backupBytes, const std::string& projectBytes,
+              const TBackupMark& mark, double backupDate, double projectDate) {
+  if (UnmarkedBackupText(backupBytes) == projectBytes) return false;
+  if (mark.Present) return ContentHash(projectBytes) != mark.Base;
+  return projectDate > backupDate;
+}
+
+// The backup as read for the check: its bytes and the file they came from.
+struct TFoundBackup {
+  std::string Name;
+  std::string Bytes;
+  TEntryIdentity Identity;
+  bool Read = false;  // false: too large to read; judged by the dates alone
+};
+
+// The backup and the project file went apart: neither may replace the other. Yes opens the
+// backup as a project of its own; Cancel, and an unattended run, leave both.
+TBackupOutcome OfferBackupAsOwnProject(const std::string& file, const TFoundBackup& backup,
+                                       const std::string& why, std::string& openInstead) {
+  const std::string text =
+      "The backup file " + backup.Name + " holds changes that were never saved to the project "
+      "file " + file + ", and the project file holds changes that are not in the backup: " + why +
+      ".\r\rReloading the backup would lose the changes in the project file; removing it would "
+      "lose the changes in the backup.\r\rYes opens the backup as a project of its own beside the "
+      "project file; Cancel leaves both files as they are and does not open the project.";
+  if (ShowMessageDlg(text, mtWarning, mbYes | mbCancel, {}, mrNone, 0, BackupFileHelp, mrCancel) !=
+      mrYes)
+    return TBackupOutcome::LeftApart;
+  // A backup in the fallback place is a project file already, in a folder of the user's own.
+  openInstead = backup.Name.ends_with(".pxp")
+                    ? backup.Name
+                    : MoveBackupToOwnProject(backup.Name, backup.Identity, file);
+  return TBackupOutcome::Open;
+}
+
+std::string ReasonApart(const TBackupMark& mark) {
+  return mark.Refused ? "it was written when a save was refused because the project file had "
+                        "been changed on disk by another program"
+                      : "the project file was changed after the changes in the backup were made";
+}
+const char* const ChangedWhileAsked =
+    "the project file was changed by another program while the question was open";
+
+// The project file as a question was asked on it: its content, or, when too large to read, what
+// the system tells of it.
+struct TProjectAsAsked {
+  bool Read = false;
+  std::string Bytes;
+  TFileIdentity Identity;
+};
+
+// Whether the project file (through the user's own link, when it is one) still holds what the
+// question was asked on.
+bool ProjectStillHolds(const std::string& target, const TProjectAsAsked& asked) {
+  if (!asked.Read) return TFileIdentity::Of(target) == asked.Identity;
+  std::string now;
+  return ReadRegularFile(target, now, MaxTextFileBytes) && now == asked.Bytes;
+}
+
+// Puts the backup in the project file's place, looking at both again just before: the backup
+// must still be the file read, the project file still hold what the question was asked on. False
+// when the project file changed meanwhile (nothing is done then).
+bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
+                              const TProjectAsAsked& asked) {
+  const std::string target = WriteTarget(file);
+  if (FolderOf(target) == FolderOf(backup.Name)) {
+    // One rename: there is no moment without a project file.
+    if (!ProjectStillHolds(target, asked)) return false;
+    if (!StillHolds(backup.Name, backup.Identity) ||
+        std::rename(backup.Name.c_str(), target.c_str()) != 0)
+      throw Exception("Unable to replace project file!");
+    return true;
+  }
+  // A backup in another folder (the fallback place) is copied in, then removed.
+  bool changed = false;
+  const std::string text = UnmarkedBackupText(backup.Bytes);
+  try {
+    WriteFileAtomic(
+        target, [&text](int descriptor) { return WriteAll(descriptor, text); }, {},
+        [&] { return !(changed = !ProjectStillHolds(target, asked)); });
+  } catch (const Exception&) {
+    if (changed) return false;
+    throw Exception("Unable to replace project file!");
+  }
+  RemoveOwnFile(backup.Name, backup.Identity);
+  return true;
+}
+
+// A backup where no project file stands: it takes the project's name, unless one was made
+// meanwhile. False then.
+bool UseBackupAsProject(const std::string& file, const TFoundBackup& backup) {
+  if (FolderOf(file) == FolderOf(backup.Name)) {
+    if (MoveOwnFileToFreeName(backup.Name, file, backup.Identity)) return true;
+    if (errno == EEXIST) return false;
+    throw Exception("Unable to rename backup file!");
+  }
+  const std::string text = UnmarkedBackupText(backup.Bytes);
+  const int error = CreateFileAtomic(
+      file, [&text](int descriptor) { return WriteAll(descriptor, text); }, TNewFileAccess{});
+  if (error == EEXIST) return false;
+  if (error != 0) throw Exception("Unable to rename backup file!");
+  RemoveOwnFile(backup.Name, backup.Identity);
+  return true;
+}
+
+// Says what stands under a backup's name that is not the user's own backup, and leaves it.
+void NameWhatIsNotOurs(const std::string& backup, const std::string& problem) {
+  ShowMessageDlg("The backup file " + backup + " is " + problem +
+                     ", not a backup Pluvexis wrote for you: it was neither read, reloaded nor "
+                     "removed.\r\rThe project opens as it stands.",
+                 mtWarning, mbOK, {}, mrNone, 0, BackupFileHelp);
+}
+
+// Offers one backup as the open would; see CheckBackupFile.
+TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
+                           std::string& openInstead) {
+  TFoundBackup backup;
+  backup.Name = name;
+  const std::string problem = ReadOwnFile(name, backup.Bytes, backup.Identity, MaxTextFileBytes);
+  if (problem == "missing") return TBackupOutcome::Open;
+  backup.Read = problem.empty();
+  if (!backup.Read) {
+    // A backup too large to read is the user's still: judged by the dates alone.
+    if (!StillHolds(name, {})) {
+      NameWhatIsNotOurs(name, problem);
+      return TBackupOutcome::Open;
+    }
+    struct stat status {};
+    if (lstat(name.c_str(), &status) == 0)
+      backup.Identity = EntryIdentityOf(status);
+  }
+  const std::string called = Called(name, file);
+  const double backupDate = GetFileDateTime(name);
   const double projectDate = GetFileDateTime(file);
-  if (backupDate < 0) return TBackupOutcome::Open;
   if (backupDate == 0) {
-    if (!AskToRemove("Remove undated backup file?")) return TBackupOutcome::Cancelled;
-    RemoveOrRaise(backup, "Unable to remove backup file!");
+    if (!AskToRemove("Remove undated backup file" + called + "?")) return TBackupOutcome::Cancelled;
+    RemoveOrRaise(name, backup.Identity);
     return TBackupOutcome::Open;
   }
   if (projectDate < 0) {
-    ShowMessageDlg("Using existing backup file!", mtInformation, mbOK, {}, mrNone, 0,
+    ShowMessageDlg("Using existing backup file" + called + "!", mtInformation, mbOK, {}, mrNone, 0,
                    BackupFileHelp);
-    if (std::rename(backup.c_str(), file.c_str()) != 0)
-      throw Exception("Unable to rename backup file!");
-    return TBackupOutcome::Open;
+    if (UseBackupAsProject(file, backup)) return TBackupOutcome::Open;
+    return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
   }
-  // A backup or project too large to read is judged by the dates alone, as before any mark.
-  std::string backupBytes, projectBytes;
-  const bool read = ReadRegularFile(backup, backupBytes, MaxTextFileBytes) &&
-                    ReadRegularFile(file, projectBytes, MaxTextFileBytes);
-  const TBackupMark mark = read ? ReadBackupMark(backupBytes) : TBackupMark{};
-  if (read && Diverged(backupBytes, projectBytes, mark, backupDate, projectDate)) {
-    openInstead = OfferBackupAsOwnProject(file, backup, mark);
-    return openInstead.empty() ? TBackupOutcome::LeftApart : TBackupOutcome::Open;
-  }
+  TProjectAsAsked project;
+  project.Identity = TFileIdentity::Of(file);
+  project.Read = ReadRegularFile(file, project.Bytes, MaxTextFileBytes);
+  const bool read = backup.Read && project.Read;
+  const TBackupMark mark = read ? ReadBackupMark(backup.Bytes) : TBackupMark{};
+  if (read && Diverged(backup.Bytes, project.Bytes, mark, backupDate, projectDate))
+    return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead);
   // A marked backup whose project file still holds what its changes were made to is the newer,
   // whatever the dates say (a touched project file).
   if (projectDate <= backupDate || mark.Present) {
+    const std::string age =
+        projectDate <= backupDate
+            ? "is " + std::to_string(MinutesNewer(backupDate, projectDate)) +
+                  " minutes newer than last saved project."
+            : "holds changes not saved to the project file, which is dated " +
+                  AgeText(projectDate - backupDate) +
+                  " later but holds just what those changes were made to.";
     const int answer = ShowMessageDlg(
-        "Backup file found that is " +
-            std::to_string(std::max(0LL, MinutesNewer(backupDate, projectDate))) +
-            " minutes newer than last saved project.\r\r" +
+        "Backup file" + called + " found that " + age + "\r\r" +
             "Reload project from backup file?   (See HELP for details)",
         mtWarning, mbYes | mbNo | mbCancel, {}, mrNone, 0, BackupReloadHelp);
     if (answer == mrYes) {
-      if (std::rename(backup.c_str(), file.c_str()) != 0)
-        throw Exception("Unable to replace project file!");
+      // The answer was given on the files as they stood: a project file changed meanwhile holds
+      // work the backup lacks.
+      if (!ReplaceProjectWithBackup(file, backup, project))
+        return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
     } else if (answer == mrNo) {
-      RemoveOrRaise(backup, "Unable to remove backup file!");
+      RemoveOrRaise(name, backup.Identity);
     } else {
       return TBackupOutcome::Cancelled;
     }
     return TBackupOutcome::Open;
   }
-  if (!AskToRemove("Remove outdated backup file?")) return TBackupOutcome::Cancelled;
-  RemoveOrRaise(backup, "Unable to remove backup file!");
+  if (!AskToRemove("Remove outdated backup file" + called + "?")) return TBackupOutcome::Cancelled;
+  RemoveOrRaise(name, backup.Identity);
+  return TBackupOutcome::Open;
+}
+
+}  // namespace
+
+TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead) {
+  openInstead.clear();
+  for (const std::string& backup : ListProjectBackups(file)) {
+    const TBackupOutcome outcome = OfferBackup(file, backup, openInstead);
+    if (outcome != TBackupOutcome::Open || !openInstead.empty()) return outcome;
+  }
   return TBackupOutcome::Open;
 }

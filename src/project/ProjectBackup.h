@@ -1,9 +1,15 @@
-// A project's backup file: the mark that tells which project file its changes were made to, the
-// place it falls back to beside the user's settings, and its recovery when the project opens.
+// A project's backup files: the mark that tells which project file a backup's changes were made
+// to, the names a backup may take (beside the project, or beside the user's settings), the
+// backups one copy writes and removes, and their recovery when the project opens.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/FileStamp.h"
+#include "platform/FileWrite.h"
+#include "project/Futils.h"
 
 // What a backup says of itself in the line after its header: "BackupOf=" and the hash of the
 // project file as the copy that wrote it had read or saved it, and " refused" when it was written
@@ -22,22 +28,66 @@ TBackupMark ReadBackupMark(const std::string& backupBytes);
 // The project text of a backup: its bytes without the mark.
 std::string UnmarkedBackupText(const std::string& backupBytes);
 
-// Where a backup goes when it cannot stand beside the project (a folder that takes no new file,
-// another user's link under its name): "backups/" in the user's settings folder, named after the
-// project and a hash of its full name, so that projects of one name in other folders keep apart,
-// with the extension ".pxp", so that it opens as a project.
-std::string FallbackBackupFileName(const std::string& projectFile);
+// The names a backup may take beside the project: BesideBackupFileName (Futils.h).
+// Where a backup goes when the project's folder takes none: "backups/" in the user's settings
+// folder (a folder only the user can open), named after the project, a hash of its full name (so
+// that projects of one name in other folders keep apart) and a number no backup there holds:
+// "<name>-<8 hex digits>-<n>.pxp", so that it opens as a project.
+std::string FallbackBackupFolder();
+std::string FallbackBackupFileName(const std::string& projectFile, int number);
+// Every backup the project has, in the order they are offered: beside it, then in the fallback
+// place (those whose header names this project file, the older unnumbered form included).
+std::vector<std::string> ListProjectBackups(const std::string& projectFile);
+
+// The backups one copy of the program writes for one project, and which of them are its own.
+class TBackupKeeper {
+public:
+  // Writes text as this copy's backup of projectFile: over the one this copy wrote last while it
+  // still holds what was written, else under the first name beside the project that holds
+  // nothing, or nothing unsaved (just the project file as this copy read it, disk). A name that
+  // holds another copy's changes, or anything but the user's own regular file, is passed by:
+  // never replaced. Where no name beside the project can be written, the backup goes to the
+  // fallback place. Each file is looked at again just before it is replaced. New files get no
+  // wider permissions than the project file and its group. Returns the file written; raises
+  // Exception naming both places when neither took it.
+  std::string Write(const std::string& projectFile, const std::string& text,
+                    const TFileStamp& disk);
+  // Removes the backup this copy wrote last while it holds what was written or just the project
+  // file, and the backup "<file>.bku" when it holds just the project file (disk): one that holds
+  // another copy's changes stays, for the next opening to offer.
+  void RemoveOwn(const std::string& projectFile, const TFileStamp& disk);
+  // The file this copy wrote last; empty when none.
+  const std::string& Written() const { return FWritten; }
+
+private:
+  // Whether this copy may replace what stands under the name: nothing, its own last backup as
+  // written, or a backup of nothing unsaved. identity: the file standing there, when one does.
+  bool MayReplace(const std::string& name, const TFileStamp& disk, TEntryIdentity& identity) const;
+  // Writes the text under the name: 0, or the errno of the failure (EEXIST, ESTALE: the name was
+  // taken, or changed, meanwhile).
+  int Put(const std::string& name, const std::string& text, const std::string& projectFile,
+          const TEntryIdentity& identity) const;
+  bool Took(const std::string& name, const std::string& text, const std::string& projectFile,
+            const TFileStamp& disk, int& error);
+
+  std::string FWritten;
+  TFileStamp FStamp;  // FWritten as this copy last wrote it
+};
 
 // What the backup check before an opening decided.
 enum class TBackupOutcome {
   Open,       // the open goes on (openInstead may name another file to open)
   Cancelled,  // the user cancelled the open
-  LeftApart,  // the backup and the project file each hold changes the other lacks, and both
-              // were left as they are: the open does not go on, and work stays unsaved
+  LeftApart,  // a backup and the project file each hold changes the other lacks, and both were
+              // left as they are: the open does not go on, and work stays unsaved
 };
 
-// Offers what a backup left by an earlier session holds, before the project file is opened.
-// When the backup is to be opened as a project of its own, it is moved to a free name beside the
-// project ("<name> backup.pxp", "<name> backup 2.pxp", ...), which is returned in openInstead.
-// Raises Exception on a failed file operation.
+// Offers what the backups left by earlier sessions hold (ListProjectBackups, each in turn),
+// before the project file is opened. A backup name that holds anything but the user's own
+// regular file is neither read, reloaded nor removed: the message says what and whose it is, and
+// the project opens as it stands. When a backup is to be opened as a project of its own, one
+// beside the project is moved to a free name there ("<name> backup.pxp", "<name> backup 2.pxp",
+// ...), one in the fallback place opens where it is; either is returned in openInstead. Each file
+// acted on is compared again just before the act: a project file changed while a question was
+// open is not replaced (both are left apart). Raises Exception on a failed file operation.
 TBackupOutcome CheckBackupFile(const std::string& projectFile, std::string& openInstead);

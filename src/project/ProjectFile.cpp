@@ -523,16 +523,16 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
   LoadFromLines(project, source, loadMode, sectionFlags, place);
 }
 
-std::string TextFileBytes(const TStringList& lines) {
+std::string TextFileBytes(const TStringList& lines, bool utf8) {
   std::string text = JoinLinesCRLF(lines);
-  if (!LooksLikeUtf8(text)) return text;
+  if (!utf8 && !LooksLikeUtf8(text)) return text;
   return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
 }
 
 std::string ProjectFileBytes(TProject& project) {
   TStringList lines;
   SaveProjectToStrings(project, lines, true);
-  return TextFileBytes(lines);
+  return TextFileBytes(lines, NameNeedsUtf8(project.Name) || NameNeedsUtf8(project.Path));
 }
 
 void SaveProjectToFile(TProject& project, const std::string& fileName) {

@@ -42,9 +42,12 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
 
 // The bytes of a text file this program reads back: every line followed by CR LF. A text whose
 // Windows-1252 bytes happen to form UTF-8 would be decoded as UTF-8 on the next reading and
-// change; it is written as UTF-8 with a byte-order mark instead, which reads back the same.
-std::string TextFileBytes(const TStringList& lines);
-// The full text with CR LF line ends, as the project file holds it.
+// change; it is written as UTF-8 with a byte-order mark instead, which reads back the same, and
+// so is every text when utf8 is asked.
+std::string TextFileBytes(const TStringList& lines, bool utf8 = false);
+// The full text with CR LF line ends, as the project file holds it: in UTF-8 when the project's
+// name or folder holds a character outside ASCII (NameNeedsUtf8), so that they stand in it as
+// the file system has them.
 std::string ProjectFileBytes(TProject& project);
 // Writes the full text to the file atomically (the old file stands when writing fails).
 void SaveProjectToFile(TProject& project, const std::string& fileName);

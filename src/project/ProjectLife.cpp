@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/FileStamp.h"
@@ -30,30 +31,35 @@ const char* const TemplateName = "Default.pxp";
 const char* const InUseText = "File may be open or in use by another program.";
 
 // A new project file takes the text of the template beside it, else of the program's template,
-// else a bare header.
+// else a bare header; only while the name is free: a project another program made meanwhile
+// stands and is opened.
 void CreateFromTemplate(const std::string& file, const std::string& folder) {
+  std::string text = "[Pluvexis]\r\n";
   for (const std::string& candidate :
        {folder + TemplateName, IncludeTrailingSlash(Settings().DataFolder) + TemplateName}) {
     const std::string found = FindFileIgnoringCase(candidate);
     if (!found.empty()) {
-      WriteFileAtomic(file, ReadFileToString(found));
-      return;
+      text = ReadFileToString(found);
+      break;
     }
   }
-  WriteFileAtomic(file, "[Pluvexis]\r\n");
+  const int error = CreateFileAtomic(
+      WriteTarget(file), [&text](int descriptor) { return WriteAll(descriptor, text); },
+      TNewFileAccess{});
+  SayFileSystemNote();
+  if (error != 0 && error != EEXIST)
+    throw Exception("Cannot write file \"" + file + "\": " + std::strerror(error));
 }
 
-// Removes what saves of the project and its backup that died part-way left, saying so.
+// Removes what saves of the project and its backups that died part-way left, saying so.
 void RemoveLeftoversOfSaves(const std::string& file, const std::string& target) {
   std::vector<std::string> removed = RemoveStaleTemporaries(target, "[Pluvexis]");
-  std::string backupTarget;
-  if (WriteTargetProblem(ProjectBackupFileName(file), backupTarget).empty())
-    for (std::string& name : RemoveStaleTemporaries(backupTarget, "[Pluvexis]"))
+  for (int number = 1; number <= BesideBackupNames; ++number)
+    for (std::string& name :
+         RemoveStaleTemporaries(BesideBackupFileName(file, number), "[Pluvexis]"))
       removed.push_back(std::move(name));
   for (const std::string& name : removed)
-    ShowCalcMessage(NumberedMessage(5, TMesgKind::Note,
-                                    "Removed " + name + ", left by a save that did not end"),
-                    nullptr, nullptr, "Current", false);
+    ShowFileNote("Removed " + name + ", left by a save that did not end");
 }
 
 std::string LockFailureText(const std::string& file) {
@@ -94,7 +100,7 @@ void TProject::UnlockFile() { FileLock.Unlock(); }
 // ---- Open ----
 
 bool TProject::OpenProject(const std::string& fileName, bool lock) {
-  const std::string nativeName = NativeFileName(fileName);
+  const std::string nativeName = GivenFileName(fileName);
   std::string folder = ExtractFilePath(nativeName);
   if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
   const std::string name = ChangeFileExt(ExtractFileName(nativeName), "");
@@ -151,7 +157,8 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     // comes out the same at every opening: nothing the user changed, nothing to ask to save.
     Modified = false;
     FirstChangeTime = 0;
-    DeleteSideFiles(file, true);
+    for (const std::string& left : DeleteSideFiles(file, true))
+      ShowFileNote("Left " + left + ", not a file of yours to remove");
     return true;
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0,
@@ -173,60 +180,46 @@ void TProject::LoadUnitSets() {
 
 // ---- Save and backup ----
 
-void TProject::WriteProjectFile(const std::string& bytes) {
+void TProject::WriteProjectFile(const std::string& bytes, bool& changedMeanwhile) {
+  changedMeanwhile = false;
   const std::string file = ProjectFileName();
   const bool existed = FileExists(file);
   if (!FileLock.Locked() || FileLock.FileName() != file) LockFile();
   try {
-    FileLock.ReplaceContent(bytes);
+    // A large project takes a while to write and sync (longer on a network disk): an edit another
+    // program saves meanwhile is caught by this last look, just before the rename.
+    FileLock.ReplaceContent(
+        bytes, [&] { return !(changedMeanwhile = DiskStamp.ChangedOnDisk(file)); });
   } catch (const Exception&) {
     // Locking made an empty file under a new name: it must not pass for a saved project.
     if (!existed) {
+      const TEntryIdentity made = FileLock.Identity();
       UnlockFile();
-      RemoveFileIfPresent(file);
+      RemoveOwnFile(file, made);
     }
     throw;
   }
 }
 
 std::string TProject::WriteBackup() {
-  const std::string text = MarkedBackupText(ProjectFileBytes(*this), DiskStamp.Hash(), FSaveRefused);
-  const std::string project = ProjectFileName();
-  std::string written = BackupFileName();
-  try {
-    WriteFileAtomic(written, text, project);
-  } catch (const Exception& besideProject) {
-    // The changes must go somewhere the user owns: a backup the project's folder cannot take
-    // (read-only, full, another user's link under its name) goes beside the user's settings.
-    written = FallbackBackupFileName(project);
-    try {
-      MakeUserFolders(FolderOf(written));
-      WriteFileAtomic(written, text, project);
-    } catch (const Exception& fallback) {
-      throw Exception(besideProject.Message + "\r" + fallback.Message);
-    }
-  }
-  FBackupStamp.Take(written, text);
-  return written;
+  const std::string text =
+      MarkedBackupText(ProjectFileBytes(*this), DiskStamp.Hash(), FSaveRefused);
+  return FBackups.Write(ProjectFileName(), text, DiskStamp);
 }
 
-void TProject::RemoveOwnBackup(const std::string& backupFile) {
-  std::string bytes;
-  // Read no larger than a project may be; a larger file is not this copy's.
-  if (!ReadRegularFile(backupFile, bytes, MaxTextFileBytes)) return;
-  if (FBackupStamp.Holds(bytes) || DiskStamp.Holds(UnmarkedBackupText(bytes)))
-    RemoveFileIfPresent(backupFile);
-}
-
-void TProject::RemoveOwnBackups() {
-  RemoveOwnBackup(BackupFileName());
-  RemoveOwnBackup(FallbackBackupFileName(ProjectFileName()));
-}
+void TProject::RemoveOwnBackups() { FBackups.RemoveOwn(ProjectFileName(), DiskStamp); }
 
 bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
   savedAs = false;
   const std::string file = ProjectFileName();
   if (!DiskStamp.ChangedOnDisk(file)) return true;
+  // The file as the question is asked on it: Yes replaces this one, not one saved after it.
+  TFileStamp asked;
+  try {
+    asked.Read(file, ReadFileToString);
+  } catch (const Exception&) {
+    asked.Clear();  // unreadable now: the write will say so
+  }
   // The changes are kept before anything is asked, so the question can say where they are.
   FSaveRefused = true;
   std::string kept;
@@ -246,11 +239,11 @@ bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
         mtWarning, mbYes | mbCancel, "Save As", mrNone, 0, 0, mrCancel);
   if (answer == mrYes) {
     FSaveRefused = false;
+    DiskStamp = asked;
     return true;
   }
+  // Saved under another name, the changes are safe there (that save removed the backup).
   if (answer == mrIgnore) savedAs = ShellServices().MainWindow->SaveProjectAs(this);
-  // Saved under another name, the changes are safe there.
-  if (savedAs && !kept.empty()) RemoveOwnBackup(kept);
   return false;
 }
 
@@ -262,8 +255,10 @@ bool TProject::Save(bool quiet) {
   bool savedAs = false;
   if (!MayOverwriteChangedFile(quiet, savedAs)) return savedAs;
   for (;;) {
+    bool changedMeanwhile = false;
     try {
-      WriteProjectFile(bytes);
+      WriteProjectFile(bytes, changedMeanwhile);
+      SayFileSystemNote();
       DiskStamp.Take(ProjectFileName(), bytes);
       Modified = false;
       FirstChangeTime = 0;
@@ -271,6 +266,11 @@ bool TProject::Save(bool quiet) {
       RemoveOwnBackups();
       return true;
     } catch (const Exception& error) {
+      // Changed while this save wrote: refused as a change seen before it began.
+      if (changedMeanwhile) {
+        if (!MayOverwriteChangedFile(quiet, savedAs)) return savedAs;
+        continue;
+      }
       if (quiet) return false;
       // Abort, like Cancel, leaves the project unsaved: the caller must not take it as saved.
       if (ShowMessageDlg(error.Message, mtError, mbAbort | mbRetry | mbCancel) != mrRetry)
@@ -317,10 +317,7 @@ bool TProject::KeepUnsavedChanges(bool forced) {
     return false;
   }
   ShowMessageDlg(changesOf + " could not be saved.\r\rThey are kept in the backup file " + kept +
-                     (kept == BackupFileName()
-                          ? ", which is offered when the project is opened again."
-                          : ": the project's folder could not take it. Open that file to "
-                            "recover them."),
+                     ", which is offered when the project is opened again.",
                  mtWarning, mbOK);
   return true;
 }

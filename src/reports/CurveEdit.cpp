@@ -47,7 +47,7 @@ int FindKeyLine(const std::string& text, const std::string& key, std::string& va
 
 TCurveEditForm::TCurveEditForm(QWidget* parent, const std::string& fileName,
                                const std::string& instructions)
-    : TDialog1Form(parent), FInstructions(instructions) {
+    : TDialog1Form(parent), FInstructions(instructions), FFileName(fileName) {
   setObjectName(QStringLiteral("CurveEditForm"));
   HelpContext = CurveEditHelp;
   SetSizeable(true);
@@ -74,7 +74,7 @@ TCurveEditForm::TCurveEditForm(QWidget* parent, const std::string& fileName,
   resize(600, 480);
 }
 
-std::string TCurveEditForm::FileName() const { return QtTextToModel(windowTitle()); }
+std::string TCurveEditForm::FileName() const { return FFileName; }
 
 void TCurveEditForm::FormShow() {
   btnInstruct->setVisible(!FInstructions.empty());

@@ -47,6 +47,7 @@ private:
 
   std::string FInstructions;
   std::string FSavedName;
+  std::string FFileName;  // as the file system has it: the title shows it, never stands for it
   bool FInserted = false;
 };
 

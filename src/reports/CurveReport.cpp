@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
 #include "platform/qt/QtServices.h"
@@ -557,8 +558,11 @@ void TCurveReportForm::DeleteClick() {
   TreeFrame->Uncheck(node);
   for (int i = 0; i < node->childCount(); ++i) TreeFrame->Uncheck(node->child(i));
   RedrawCurves();
-  if (std::remove(path.c_str()) != 0) {
-    ShowMessageDlg("Unable to delete " + path, mtError, mbOK);
+  // Only the user's own file goes: a link or another user's file is named and left.
+  if (!RemoveOwnFile(path)) {
+    const std::string problem = OwnFileProblem(path);
+    ShowMessageDlg("Unable to delete " + path + (problem.empty() ? "" : ": it is " + problem),
+                   mtError, mbOK);
     return;
   }
   FileList.erase(std::remove_if(FileList.begin(), FileList.end(), [&](const TObjectString& f) { return f.Text == name; }),

@@ -53,7 +53,8 @@ public:
     if (!request.InitialFolder.empty()) dialog.setDirectory(ModelTextToQt(request.InitialFolder));
     dialog.selectFile(ModelTextToQt(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return TSaveDialogChoice{QtTextToModel(dialog.selectedFiles().first()),
+    // A name is the file system's bytes, not text to convert.
+    return TSaveDialogChoice{dialog.selectedFiles().first().toStdString(),
                              FilterNumber(filters, dialog.selectedNameFilter())};
   }
 };

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "platform/FileWrite.h"
 #include "platform/Exception.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
@@ -96,7 +97,7 @@ bool TQtPrinter::BeginDoc() {
     temporary.setAutoRemove(false);
     if (!temporary.open())
       throw EPrinter("Cannot print to " + FTarget + ":\r" + QtTextToModel(temporary.errorString()));
-    FTemporary = QtTextToModel(temporary.fileName());
+    FTemporary = temporary.fileName().toStdString();  // a name, not text to convert
     temporary.close();
     FPrinter->setOutputFormat(QPrinter::PdfFormat);
     FPrinter->setOutputFileName(temporary.fileName());
@@ -134,9 +135,13 @@ void TQtPrinter::EndDoc() {
   }
   const std::string temporary = FTemporary;
   FTemporary.clear();
-  if (!ended || std::rename(temporary.c_str(), FTarget.c_str()) != 0) {
+  // The name is looked at just before the rename: never another user's link, never over what is
+  // no regular file; the user's own link leads to the file it names.
+  std::string target;
+  const std::string problem = WriteTargetProblem(FTarget, target);
+  if (!ended || !problem.empty() || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::remove(temporary.c_str());
-    throw EPrinter("Cannot write " + FTarget);
+    throw EPrinter("Cannot write " + FTarget + (problem.empty() ? "" : ": " + problem));
   }
 }
 

@@ -74,8 +74,9 @@ std::string PaletteFileName() {
   return {};
 }
 
-void WriteToStandardError(const std::string& cp1252) {
-  std::fputs((Cp1252ToUtf8(cp1252) + "\n").c_str(), stderr);
+// Each line break of a message as its own line, and the names of files in it as they are.
+void WriteToStandardError(const std::string& text) {
+  std::fputs((ModelTextToTerminal(text) + "\n").c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -389,7 +390,10 @@ bool TMainForm::WriteEmergencyBackups() {
 
 void TMainForm::Halt() {
   Halted = true;
-  HaltProcess(WriteEmergencyBackups() ? 0 : 1);
+  WriteEmergencyBackups();
+  // Work kept only in a backup earlier in the run (a refused save, a backup left apart) is
+  // unsaved work as much as the work the halt itself keeps.
+  HaltProcess(ExitCode());
 }
 
 void TMainForm::EndBySignal() {

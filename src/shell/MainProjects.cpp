@@ -70,7 +70,7 @@ private:
 // ---- Opening ----
 
 TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
-  const std::string native = NativeFileName(fileName);
+  const std::string native = GivenFileName(fileName);
   std::string folder = ExtractFilePath(native);
   if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
   const std::string name = ChangeFileExt(ExtractFileName(native), "");
@@ -198,17 +198,16 @@ void TMainForm::ProjectRenamed(TProject* project, const std::string& name) {
 bool TMainForm::ProjectChanged() { return FCurrentProject ? FCurrentProject->AutoCalculate() : true; }
 
 bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
-  const std::string oldBackup = project->BackupFileName();
+  // The save under the new name removes the backup this copy wrote under the old one.
   const std::string oldName = project->Name;
   const std::string oldPath = project->Path;
   const bool wasLocked = project->FileLock.Locked();
-  const std::string file = ForceExtension(NativeFileName(fileName), ".pxp");
+  const std::string file = ForceExtension(GivenFileName(fileName), ".pxp");
   project->Name = ChangeFileExt(ExtractFileName(file), "");
   project->Path = ExtractFilePath(file);
   const bool saved = project->Save(false);
   if (saved) {
     if (Settings().UpdatePath) Settings().ProjPath = project->Path;
-    if (!SameFile(oldBackup, project->BackupFileName())) project->RemoveOwnBackup(oldBackup);
   } else {
     // The project stays what it was: its name, its folder and the hold on its own file.
     project->Name = oldName;
@@ -238,7 +237,7 @@ bool TMainForm::SaveProjectAs(TProject* project) {
 
 void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
   const std::string oldFile = project->ProjectFileName();
-  const std::string newFile = ForceExtension(NativeFileName(fileName), ".pxp");
+  const std::string newFile = ForceExtension(GivenFileName(fileName), ".pxp");
   // Names differing only in case are two files here.
   if (newFile == oldFile) return;
   const bool wasLocked = project->FileLock.Locked();
@@ -433,7 +432,7 @@ void TMainForm::ProjectDeleteClick() {
   TFileDialogRequest request = ProjectDialog("Delete Pluvexis Project", Settings().ProjPath, {}, true);
   request.AcceptLabel = "&Delete";
   if (!FileDialogs().OpenFile(request, file)) return;
-  file = ForceExtension(NativeFileName(file), ".pxp");
+  file = ForceExtension(GivenFileName(file), ".pxp");
   const std::string name = ChangeFileExt(ExtractFileName(file), "");
   if (ShowMessageDlg("Delete all files for " + name + " ?", mtWarning, mbYes | mbNo | mbHelp, {},
                      mrNone, 0, DeleteHelp) != mrYes)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempStoreFolder.h"
 #include "TestFiles.h"
 
@@ -107,6 +108,48 @@ TEST(FileWrite, ANewFileTakesItsGroupOrNoGroupAccess) {
   } else {
     EXPECT_NE(status.st_gid, 54321u);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+}
+
+// A file system that sets no permissions (a FUSE mount refusing chmod with ENOSYS or EPERM): a
+// new file made no wider than asked is kept as made, and that is said once; one made wider is
+// refused, as it cannot be made private.
+TEST(FileWrite, WhereChmodIsRefusedAFileNoWiderThanAskedIsKept) {
+  struct Case {
+    const char* name;
+    int error;             // what chmod fails with
+    mode_t mask;           // the umask the file is made under
+    unsigned limit;        // no wider than this
+    const char* expected;  // the child's report
+  };
+  const std::vector<Case> cases = {
+      {"ENOSYS, made no wider", ENOSYS, 077, 0644, "written 0600, said once"},
+      {"EPERM, made no wider", EPERM, 027, 0640, "written 0640, said once"},
+      {"made wider than the project", ENOSYS, 022, 0600, "refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempStoreFolder folder;
+    const std::string report = ReportWithCallsRefused(ChmodCalls(), c.error, [&]() -> std::string {
+      umask(c.mask);
+      TNewFileAccess access;
+      access.ModeLimit = c.limit;
+      const auto write = [](int descriptor) { return WriteText(descriptor, "x"); };
+      if (ReplaceFile(folder.Path + "A.csv", write, access) != 0) return "refused";
+      const std::string note = TakeFileSystemNote();
+      if (note.find(folder.Path) == std::string::npos) return "not said: " + note;
+      if (ReplaceFile(folder.Path + "B.csv", write, access) != 0) return "second refused";
+      if (!TakeFileSystemNote().empty()) return "said twice";
+      struct stat status {};
+      stat((folder.Path + "A.csv").c_str(), &status);
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", status.st_mode & 07777);
+      return std::string("written ") + mode + ", said once";
+    });
+    EXPECT_EQ(report, c.expected);
+    if (std::string(c.expected) == "refused") {
+      EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{}) << "a temporary was left";
+    }
   }
 }
 

@@ -96,6 +96,20 @@ TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
   EXPECT_EQ(dialog.ErrorCount(), 0);
 }
 
+// A file's name is the file system's bytes, UTF-8, amid text of Windows-1252: both print as they
+// are, never encoded twice ("Ã¼" for "ü").
+TEST(MessageDialogTest, NamesOfFilesPrintAsTheyAre) {
+  TNonInteractiveMessageDialog dialog;
+  TMessageDialogRequest request = Request(mtWarning, mbOK);
+  request.Text = "Level 5\xB0: the backup file /tmp/\xC3\xBCn\xC3\xAF\xE6\xB0\xB4.pxp.bku\r"
+                 "Permission denied";
+  testing::internal::CaptureStderr();
+  dialog.Show(request);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Pluvexis Error: Level 5\xC2\xB0: the backup file /tmp/\xC3\xBCn\xC3\xAF\xE6\xB0\xB4.pxp.bku\n"
+            "Permission denied\n");
+}
+
 TEST(MessageDialogTest, ScriptedDialogAnswersInOrderAndRecords) {
   TScriptedMessageDialog dialog;
   dialog.Answer(mrNo, true);

@@ -338,6 +338,56 @@ TEST(Futils, DeletingAProjectHeldOpenIsRefusedAndLosesNothing) {
   EXPECT_EQ(FolderEntries(project.Folder.Path), before);
 }
 
+// Removing, moving or writing beside a project acts only on the user's own regular file: a link
+// (even the user's own: the program makes none under these names) or another user's file under a
+// name the program makes is left alone and named, and nothing is removed when anything to go is
+// such a name.
+TEST(Futils, WhatIsNotTheUsersOwnIsLeftAloneAndNamed) {
+  struct Case {
+    const char* name;
+    const char* entry;  // under the project folder
+    bool link;          // else a file of another user (only the superuser can make one)
+  };
+  const std::vector<Case> cases = {
+      {"a link as a side file", "A~Pond.csv", true},
+      {"a link as the backup", "A.pxp.bku", true},
+      {"another user's side file", "A~AllNodes.csv", false},
+      {"another user's backup", "A.pxp.3.bku", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.link && geteuid() != 0) continue;
+    TProjectFolder project;
+    const std::string& path = project.Folder.Path;
+    const std::string entry = path + c.entry;
+    std::filesystem::remove(entry);
+    WriteTestFile(path + "Victim.txt", "precious");
+    if (c.link) {
+      ASSERT_EQ(symlink((path + "Victim.txt").c_str(), entry.c_str()), 0);
+    } else {
+      WriteTestFile(entry, "theirs");
+      ASSERT_EQ(chown(entry.c_str(), 54321, 54321), 0);
+    }
+    const std::string what = c.link ? "a symbolic link" : "a file of user 54321";
+    const auto before = FolderEntries(path);
+    EXPECT_EQ(MessageOf([&] { DeleteProjectFiles(project.Project); }),
+              "Access denied: " + entry + ": it is " + what);
+    EXPECT_EQ(FolderEntries(path), before) << "removed half-way";
+    EXPECT_EQ(MessageOf([&] { RenameProjectFiles(project.Project, path + "N.pxp"); }),
+              "Access denied: " + entry + ": it is " + what);
+    EXPECT_EQ(FolderEntries(path), before) << "moved half-way";
+    if (std::string(c.entry).find('~') != std::string::npos) {
+      EXPECT_THAT(DeleteSideFiles(project.Project, true), ElementsAre(entry + ": it is " + what));
+      EXPECT_EQ(MessageOf([&] { WriteFileAtomic(entry, "ours", project.Project); }),
+                c.link ? "(nothing raised)" : "Cannot write file \"" + entry + "\": it is " + what);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(entry) || ReadTestFile(entry) == "theirs");
+    // A write beside the project follows the user's own link to the file it names.
+    const bool writtenThrough = c.link && std::string(c.entry).find('~') != std::string::npos;
+    EXPECT_EQ(ReadTestFile(path + "Victim.txt"), writtenThrough ? "ours" : "precious");
+  }
+}
+
 TEST(Futils, RenamingReplacesTheTargetProjectAndMovesEverySideFile) {
   TProjectFolder project;
   const std::string& path = project.Folder.Path;

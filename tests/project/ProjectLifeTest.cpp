@@ -12,10 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/ChildProcess.h"
 #include "platform/FileLock.h"
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
@@ -28,7 +31,9 @@
 #include "project/Project.h"
 #include "project/ProjectBackup.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectHeader.h"
 #include "project/Settings.h"
+#include "project/Sutils.h"
 #include "project/ShellServices.h"
 #include "project/Utils.h"
 
@@ -110,6 +115,17 @@ protected:
   void OpenA(TProject& project, int timeInc = 60) {
     WriteTestFile(FileA, ProjectText(timeInc));
     ASSERT_TRUE(project.OpenProject(FileA, true));
+  }
+
+  // A copy that opened A.pxp (time step 60), changed its time step to 30 and ended without a
+  // save: its changes stay in its backup.
+  void LeaveABackupOfA() {
+    TProject first;
+    OpenA(first, 60);
+    first.TimeInc = 30;
+    first.Changed(false, true, false);
+    first.WriteBackup();
+    first.UnlockFile();
   }
 
   // Whether another process is refused the project file with the lock message.
@@ -351,40 +367,51 @@ TEST_F(ProjectLifeTest, OtherBackupsAreRemovedOrUsedAsAsked) {
        false, 0},
       {"only the backup", false, 0, mrOk, "Using existing backup file!", mtInformation, true, 120},
   };
+  // A date before the calendar's start (1899-12-30) is one that cannot be converted; only some
+  // file systems keep one (a RAM disk does, ext4 with small inodes stops at 1901).
+  const std::string oldDates = "/dev/shm/";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(FileA);
-    std::filesystem::remove(BackupA);
-    if (c.projectFile) {
-      WriteTestFile(FileA, ProjectText(60));
-      SetFileTime(FileA, 1.7e9);
+    const bool undated = std::isnan(c.backupOffset);
+    std::string folder = Folder;
+    if (undated) {
+      folder = oldDates + "pluvexis-undated-XXXXXX";
+      if (mkdtemp(folder.data()) == nullptr) GTEST_SKIP() << "no folder in " << oldDates;
+      folder += "/";
     }
-    if (std::isnan(c.backupOffset)) {
-      // A link to itself: its date cannot be read.
-      ASSERT_EQ(symlink(BackupA.c_str(), BackupA.c_str()), 0);
-    } else {
-      // An outdated backup holds nothing the project file lacks (one that does is offered as a
-      // project of its own: ABackupAndAProjectFileThatWentApartAreBothKept).
-      WriteTestFile(BackupA, ProjectText(c.projectFile ? 60 : 120));
-      SetFileTime(BackupA, 1.7e9 + c.backupOffset);
+    const std::string file = folder + "A.pxp", backup = file + ".bku";
+    std::filesystem::remove(file);
+    std::filesystem::remove(backup);
+    if (c.projectFile) {
+      WriteTestFile(file, ProjectText(60));
+      SetFileTime(file, 1.7e9);
+    }
+    // An outdated backup holds nothing the project file lacks (one that does is offered as a
+    // project of its own: ABackupAndAProjectFileThatWentApartAreBothKept).
+    WriteTestFile(backup, ProjectText(c.projectFile ? 60 : 120));
+    SetFileTime(backup, undated ? -3e9 : 1.7e9 + c.backupOffset);
+    if (undated && GetFileDateTime(backup) != 0) {
+      std::filesystem::remove_all(folder);
+      GTEST_SKIP() << oldDates << " keeps no date before 1900";
     }
     Dialogs.Requests.clear();
     Dialogs.Answer(c.answer);
 
     TProject project;
-    EXPECT_EQ(project.OpenProject(FileA, true), c.opened);
+    EXPECT_EQ(project.OpenProject(file, true), c.opened);
     ASSERT_EQ(Dialogs.Requests.size(), 1u);
     EXPECT_EQ(Dialogs.Requests[0].Text, c.question);
     EXPECT_EQ(Dialogs.Requests[0].Kind, c.kind);
     EXPECT_EQ(Dialogs.Requests[0].HelpContext, BackupFileHelp);
     if (c.opened) {
       EXPECT_EQ(project.TimeInc, c.expectedTimeInc);
-      EXPECT_FALSE(std::filesystem::is_symlink(BackupA));
-      EXPECT_FALSE(std::filesystem::exists(BackupA));
+      EXPECT_FALSE(std::filesystem::exists(backup));
     } else {
       EXPECT_EQ(project.Name, "");
-      EXPECT_TRUE(std::filesystem::is_symlink(BackupA) || std::filesystem::exists(BackupA));
+      EXPECT_TRUE(std::filesystem::exists(backup));
     }
+    project.UnlockFile();
+    if (undated) std::filesystem::remove_all(folder);
   }
 }
 
@@ -465,40 +492,152 @@ TEST_F(ProjectLifeTest, ABackupAndAProjectFileThatWentApartAreBothKept) {
 // A marked backup whose project file still holds what its changes were made to is the newer,
 // though the project file was touched after it.
 TEST_F(ProjectLifeTest, AMarkedBackupOfAnUnchangedProjectIsOfferedForReloading) {
-  {
-    TProject first;
-    OpenA(first, 60);
-    first.TimeInc = 30;
-    first.Changed(false, true, false);
-    first.WriteBackup();
-    first.UnlockFile();
-  }
+  LeaveABackupOfA();
+  // Touched a year later (copied with a new date, say): the question must not call the backup
+  // "0 minutes newer".
   SetFileTime(BackupA, 1.7e9);
-  SetFileTime(FileA, 1.7e9 + 600);
+  SetFileTime(FileA, 1.7e9 + 365 * 86400.0);
   Dialogs.Answer(mrYes);
   TProject project;
   ASSERT_TRUE(project.OpenProject(FileA, true));
   ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
-  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Reload project from backup file?"));
+  EXPECT_EQ(Dialogs.Requests[0].Text,
+            "Backup file found that holds changes not saved to the project file, which is dated "
+            "365 days later but holds just what those changes were made to.\r\r"
+            "Reload project from backup file?   (See HELP for details)");
   EXPECT_EQ(project.TimeInc, 30);
   EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+}
+
+// The reload question waits for a person: a change another program saves to the project file
+// meanwhile is not overwritten by the answer. Both files are left apart, as for a backup that went
+// apart from its project file.
+TEST_F(ProjectLifeTest, AProjectFileChangedWhileTheReloadQuestionWaitsIsKept) {
+  // Answers the reload question with Yes after the other program's save; anything else as an
+  // unattended run would.
+  struct SlowAnswer : TMessageDialogHook {
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      Texts.push_back(request.Text);
+      if (request.Text.find("Reload project from backup file?") == std::string::npos)
+        return UnattendedAnswer(request);
+      WriteTestFile(File, Theirs);
+      return {mrYes, false};
+    }
+    std::string File, Theirs;
+    std::vector<std::string> Texts;
+  };
+  LeaveABackupOfA();
+  const std::string backup = ReadTestFile(BackupA);
+  SlowAnswer answers;
+  answers.File = FileA;
+  answers.Theirs = ProjectText(600);
+  TMessageDialogHookScope slow(answers);
+  TProject project;
+  EXPECT_FALSE(project.OpenProject(FileA, true));
+  ASSERT_EQ(answers.Texts.size(), 2u);
+  EXPECT_THAT(answers.Texts[1], HasSubstr("changed by another program while the question was open"));
+  EXPECT_TRUE(project.WorkLeftInBackup);
+  EXPECT_EQ(ReadTestFile(FileA), answers.Theirs) << "the other program's save was overwritten";
+  EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+}
+
+// A name a backup may take that holds another user's file, a link, or what is no file (planted in
+// a shared sticky folder, or in the system's temporary folder) is neither read, reloaded, removed
+// nor written over: the opening says what and whose it is and opens the project as it stands, and
+// the user's backups go beside it under a name of their own. Run as a throwaway user, as only the
+// superuser can give files away.
+TEST_F(ProjectLifeTest, ABackupNameThatIsNotTheUsersOwnFileIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can plant another user's files";
+  const uid_t user = UnusedUserId(61000);
+  const uid_t other = UnusedUserId(user + 1);
+  enum TPlanted { OthersFile, OthersLink, OwnLink, Folder_ };
+  struct Case {
+    const char* name;
+    uid_t folderOwner;  // the folder is sticky and open to all
+    TPlanted planted;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"another user's file, in the user's sticky folder", user, OthersFile,
+       "is a file of " + UserText(other)},
+      {"another user's link, in the user's sticky folder", user, OthersLink,
+       "is a symbolic link of " + UserText(other)},
+      {"another user's file, in a sticky folder of root's", 0, OthersFile,
+       "is a file of " + UserText(other)},
+      {"the user's own link", user, OwnLink, "is a symbolic link,"},
+      {"a folder", user, Folder_, "is not a regular file"},
+  };
+  ASSERT_EQ(chmod(Root.Path.c_str(), 0755), 0);
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Root.Path + "shared" + std::to_string(++index) + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string file = folder + "A.pxp", backup = file + ".bku";
+    const std::string victim = folder + "Victim.pxp";
+    for (const std::string& own : {file, victim}) {
+      WriteTestFile(own, ProjectText(own == file ? 60 : 120));
+      ASSERT_EQ(chown(own.c_str(), user, user), 0);
+    }
+    SetFileTime(file, 1.7e9);
+    switch (c.planted) {
+      case OthersFile:
+        WriteTestFile(backup, ProjectText(120));
+        break;
+      case OthersLink:
+      case OwnLink:
+        ASSERT_EQ(symlink(victim.c_str(), backup.c_str()), 0);
+        break;
+      case Folder_:
+        ASSERT_TRUE(std::filesystem::create_directory(backup));
+        break;
+    }
+    const uid_t owner = c.planted == OthersFile || c.planted == OthersLink ? other : user;
+    ASSERT_EQ(lchown(backup.c_str(), owner, owner), 0);
+    const auto planted = EntryIdentity(backup);
+    const std::string report = ReportAsUser(user, [&] {
+      TProject project;
+      std::string said = project.OpenProject(file, true) ? "opened " : "not opened ";
+      said += std::to_string(static_cast<int>(project.TimeInc)) + "\n" + Dialogs.Texts();
+      project.TimeInc = 30;
+      project.Changed(false, true, false);
+      try {
+        said += "backup " + project.WriteBackup() + "\n";
+      } catch (const Exception& error) {
+        said += "no backup: " + error.Message + "\n";
+      }
+      return said;
+    });
+    EXPECT_THAT(report, HasSubstr("opened 60\nThe backup file " + backup + " " + c.said));
+    EXPECT_THAT(report, HasSubstr("The project opens as it stands."));
+    EXPECT_THAT(report, HasSubstr("backup " + BesideBackupFileName(file, 2) + "\n")) << report;
+    EXPECT_EQ(EntryIdentity(backup), planted);
+    if (c.planted == OthersFile) {
+      EXPECT_EQ(ReadTestFile(backup), ProjectText(120));
+    }
+    EXPECT_EQ(ReadTestFile(file), ProjectText(60));
+    EXPECT_EQ(ReadTestFile(victim), ProjectText(120));
+  }
 }
 
 TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
   WriteTestFile(FileA, ProjectText(60));
   SetFileTime(FileA, 1.7e9);
-  // A folder under the backup's name cannot be renamed over the project file.
-  std::filesystem::create_directory(BackupA);
+  WriteTestFile(BackupA, ProjectText(120));
   SetFileTime(BackupA, 1.7e9 + 600);
-  Dialogs.Answer(mrYes);
-  TProject project;
-  EXPECT_FALSE(project.OpenProject(FileA, true));
-  ASSERT_EQ(Dialogs.Requests.size(), 2u);
-  EXPECT_EQ(Dialogs.Requests[1].Text, "Unable to replace project file!" + InUse);
-  EXPECT_EQ(Dialogs.Requests[1].Kind, mtError);
-  EXPECT_EQ(Dialogs.Requests[1].HelpContext, BackupFileErrorHelp);
+  // The file system refuses the rename that would put the backup in the project's place.
+  const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
+    Dialogs.Answer(mrYes);
+    TProject project;
+    const bool opened = project.OpenProject(FileA, true);
+    return std::string(opened ? "opened\n" : "not opened\n") + Dialogs.Texts();
+  });
+  EXPECT_THAT(report, HasSubstr("not opened\n"));
+  EXPECT_THAT(report, HasSubstr("Unable to replace project file!" + InUse)) << report;
   EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
-  EXPECT_TRUE(std::filesystem::is_directory(BackupA));
+  EXPECT_EQ(ReadTestFile(BackupA), ProjectText(120));
 }
 
 // A name that is not a regular file of ours is refused at once, with the reason, and nothing is
@@ -591,6 +730,8 @@ TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDiedAndNothingElse
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(FolderEntries(Folder), kept);
   EXPECT_EQ(messages.Texts(), said);
+  // A run nobody watches says it where its output goes (TMesgForm::Tell).
+  EXPECT_EQ(messages.Told, said);
 }
 
 // ---- Saving ----
@@ -688,7 +829,9 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
     }
     int Calls = 0;
   };
-  enum TChange { ToolEdit, SameLengthEdit, TimePutBack, OtherCopySave, TouchOnly };
+  // WhileSaving: another program saves its edit while this save writes and syncs the new file,
+  // after the first look found the file unchanged.
+  enum TChange { ToolEdit, SameLengthEdit, TimePutBack, OtherCopySave, TouchOnly, WhileSaving };
   struct Case {
     const char* name;
     TChange change;
@@ -709,6 +852,9 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       {"an edit, save as", ToolEdit, false, mrIgnore, true, false, true},
       {"another copy's save, unattended", OtherCopySave, false, mrNone, true, false, false},
       {"touched only", TouchOnly, false, mrNone, false, true, false},
+      {"an edit while the save writes, unattended", WhileSaving, false, mrNone, true, false, false},
+      {"an edit while the save writes, quiet", WhileSaving, true, mrNone, false, false, false},
+      {"an edit while the save writes, overwrite", WhileSaving, false, mrYes, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -752,9 +898,20 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       case TouchOnly:
         SetFileTime(FileA, 1.7e9 + 100);
         break;
+      case WhileSaving:
+        theirs = ProjectText(600);
+        break;
     }
     if (c.answer != mrNone) Dialogs.Answer(c.answer);
+    // The other program writes once, when the new content is on disk and about to be renamed.
+    std::optional<TReplaceRaceScope> race;
+    if (c.change == WhileSaving)
+      race.emplace([&, written = false](const std::string& target) mutable {
+        if (target != FileA || std::exchange(written, true)) return;
+        WriteTestFile(FileA, theirs);
+      });
     const bool saved = project.Save(c.quiet);
+    race.reset();
 
     EXPECT_EQ(saved, c.overwritten || c.savedAs);
     ASSERT_EQ(Dialogs.Requests.size(), c.asked ? 1u : 0u) << Dialogs.Texts();
@@ -789,17 +946,23 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
 // folder, and every message that speaks of the backup names the file they went to.
 TEST_F(ProjectLifeTest, ABackupThatCannotStandBesideTheProjectGoesBesideTheSettings) {
   const bool superuser = geteuid() == 0;
-  const std::string fallback = FallbackBackupFileName(FileA);
+  const std::string fallback = FallbackBackupFileName(FileA, 1);
   TProject project;
   OpenA(project, 60);
   project.TimeInc = 30;
   project.Changed(false, true, false);
   const std::string theirs = ProjectText(600);
   WriteTestFile(FileA, theirs);
-  if (superuser) {  // only the superuser can give a link away, and only others are kept out
+  if (superuser) {  // only the superuser can give files away, and only others are kept out
     WriteTestFile(Folder + "Victim.txt", "precious");
     ASSERT_EQ(symlink((Folder + "Victim.txt").c_str(), BackupA.c_str()), 0);
     ASSERT_EQ(lchown(BackupA.c_str(), 54321, 54321), 0);
+    // Every other name a backup may take beside the project holds another user's file.
+    for (int number = 2; number <= BesideBackupNames; ++number) {
+      const std::string name = BesideBackupFileName(FileA, number);
+      WriteTestFile(name, "theirs");
+      ASSERT_EQ(chown(name.c_str(), 54321, 54321), 0);
+    }
   } else {
     ASSERT_EQ(chmod(Folder.c_str(), 0555), 0);
   }
@@ -817,6 +980,8 @@ TEST_F(ProjectLifeTest, ABackupThatCannotStandBesideTheProjectGoesBesideTheSetti
   EXPECT_EQ(ReadTestFile(FileA), theirs);
   if (superuser) {
     EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
+    for (int number = 2; number <= BesideBackupNames; ++number)
+      EXPECT_EQ(ReadTestFile(BesideBackupFileName(FileA, number)), "theirs");
   }
   struct stat status {};
   ASSERT_EQ(stat(FolderOf(fallback).c_str(), &status), 0);
@@ -874,6 +1039,141 @@ TEST_F(ProjectLifeTest, ABackupAnotherCopyWroteStays) {
   EXPECT_FALSE(std::filesystem::exists(BackupA));
 }
 
+// With locking off two copies may hold one project. Each keeps its unsaved changes in a backup of
+// its own, which names the file that holds them: the second never replaces the first's, beside
+// the project, nor in the fallback place where the project's folder takes none. The next opening
+// offers every one of them as the backup beside the project is offered, and a copy's save
+// removes its own backup wherever it is.
+TEST_F(ProjectLifeTest, TwoCopiesKeepTheirChangesInBackupsOfTheirOwn) {
+  struct Case {
+    const char* name;
+    bool besideBlocked;  // no backup name beside the project takes a file
+    std::string first, second;
+    std::string firstCalled, secondCalled;  // how the questions name each
+  };
+  const std::vector<Case> cases = {
+      {"beside the project", false, BackupA, BesideBackupFileName(FileA, 2), "",
+       " " + BesideBackupFileName(FileA, 2)},
+      {"in the fallback place", true, FallbackBackupFileName(FileA, 1),
+       FallbackBackupFileName(FileA, 2), " " + FallbackBackupFileName(FileA, 1),
+       " " + FallbackBackupFileName(FileA, 2)},
+  };
+  const auto blockBeside = [&](bool blocked) {
+    for (int number = 1; number <= BesideBackupNames; ++number) {
+      const std::string name = BesideBackupFileName(FileA, number);
+      if (blocked)
+        std::filesystem::create_directory(name);
+      else if (std::filesystem::is_directory(name))
+        std::filesystem::remove(name);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    std::filesystem::remove_all(FallbackBackupFolder());
+    WriteTestFile(FileA, ProjectText(60));
+    blockBeside(c.besideBlocked);
+    {
+      TProject first, second;
+      ASSERT_TRUE(first.OpenProject(FileA, false));
+      ASSERT_TRUE(second.OpenProject(FileA, false));
+      first.TimeInc = 30;
+      first.Changed(false, true, false);
+      EXPECT_EQ(first.WriteBackup(), c.first);
+      second.TimeInc = 90;
+      second.Changed(false, true, false);
+      EXPECT_EQ(second.WriteBackup(), c.second);
+      EXPECT_THAT(ReadTestFile(c.first), HasSubstr("TimeInc=30")) << "the first copy's changes";
+      first.TimeInc = 45;
+      EXPECT_EQ(first.WriteBackup(), c.first) << "each copy keeps to its own backup";
+      EXPECT_THAT(ReadTestFile(c.first), HasSubstr("TimeInc=45"));
+      EXPECT_THAT(ReadTestFile(c.second), HasSubstr("TimeInc=90"));
+    }  // both copies end without a save: their backups stay
+    blockBeside(false);
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrNo);   // the first copy's changes are dropped
+    Dialogs.Answer(mrYes);  // the second copy's reloaded
+    TProject next;
+    ASSERT_TRUE(next.OpenProject(FileA, true));
+    ASSERT_EQ(Dialogs.Requests.size(), 2u) << Dialogs.Texts();
+    EXPECT_THAT(Dialogs.Requests[0].Text,
+                HasSubstr("Backup file" + c.firstCalled + " found that is "));
+    EXPECT_THAT(Dialogs.Requests[1].Text,
+                HasSubstr("Backup file" + c.secondCalled + " found that is "));
+    EXPECT_EQ(next.TimeInc, 90);
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+    EXPECT_FALSE(std::filesystem::exists(c.first));
+    EXPECT_FALSE(std::filesystem::exists(c.second));
+
+    blockBeside(c.besideBlocked);
+    next.TimeInc = 15;
+    next.Changed(false, true, false);
+    const std::string kept = next.WriteBackup();
+    EXPECT_EQ(kept, c.first);
+    ASSERT_TRUE(next.Save(true));
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "a save removes its copy's own backup";
+    blockBeside(false);
+    next.UnlockFile();
+  }
+}
+
+// A project's folder and name may hold any character the file system allows. They stand in the
+// file's Path= and Name= lines as they are where the file's text can hold them (a non-ASCII name
+// in UTF-8, never encoded twice), else quoted and escaped (a line break, a quote at the start,
+// blanks at the ends, characters beyond Windows-1252, bytes that are no UTF-8), so every one
+// comes back whole and the file opens again.
+TEST_F(ProjectLifeTest, ANameWithAnyCharacterIsSavedAndOpensAgain) {
+  struct Case {
+    const char* name;
+    std::string folder, file;
+    std::string nameLine;  // the Name= line as the file holds it, when it is plain
+  };
+  const std::vector<Case> cases = {
+      {"a line break in the folder and in the name", "new\nfolder/", "Site\nA", ""},
+      {"a carriage return and a tab", "a\rb\t/", "c\rd", ""},
+      {"letters of Windows-1252", "\xC3\xBCn\xC3\xAF/", "\xC3\xBCn\xC3\xAF\x63\xC3\xB8",
+       "Name=\xC3\xBCn\xC3\xAF\x63\xC3\xB8\r\n"},
+      {"letters beyond Windows-1252", "\xE6\xB0\xB4/", "\xE6\xB0\xB4", ""},
+      {"bytes that are no UTF-8", "\xFC/", "A\xFC", ""},
+      {"quotes, backslashes and blanks", " \"q\" \\ /", "\"A\" ", ""},
+      {"plain", "plain/", "Plain", "Name=Plain\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Folder + c.folder;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string file = folder + c.file + ".pxp";
+    WriteTestFile(file, ProjectText(60));
+    {
+      TProject project;
+      ASSERT_TRUE(project.OpenProject(file, true)) << Dialogs.Texts();
+      project.TimeInc = 30;
+      project.Changed(false, true, false);
+      ASSERT_TRUE(project.AutoBackup(Clock.Time));
+      ASSERT_TRUE(project.Save(true));
+    }
+    TProject reopened;
+    ASSERT_TRUE(reopened.OpenProject(file, true)) << Dialogs.Texts();
+    EXPECT_EQ(reopened.TimeInc, 30);
+    EXPECT_EQ(reopened.Name, c.file);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{c.file + ".pxp"});
+    TStringList lines;
+    LoadLinesFromFile(file, lines);
+    std::string path, name;
+    for (const std::string& line : lines) {
+      if (line.starts_with("Path=")) path = Trim(line.substr(5));
+      if (line.starts_with("Name=")) name = Trim(line.substr(5));
+    }
+    EXPECT_EQ(FileNameFromValue(path), folder);
+    EXPECT_EQ(FileNameFromValue(name), c.file);
+    if (!c.nameLine.empty()) {
+      EXPECT_THAT(ReadTestFile(file), HasSubstr(c.nameLine));
+    }
+    EXPECT_THAT(Dialogs.Requests, IsEmpty()) << Dialogs.Texts();
+  }
+}
+
 // A private project's backup is as private as the project.
 TEST_F(ProjectLifeTest, TheBackupIsNoMoreReadableThanTheProject) {
   const mode_t oldMask = umask(022);
@@ -887,6 +1187,27 @@ TEST_F(ProjectLifeTest, TheBackupIsNoMoreReadableThanTheProject) {
   struct stat status {};
   ASSERT_EQ(stat(BackupA.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// On a file system that sets no permissions (a FUSE mount refusing chmod), a backup made no wider
+// than the project stays beside it, rather than in the fallback place, and a note says so once.
+TEST_F(ProjectLifeTest, WhereChmodIsRefusedTheBackupStaysBesideTheProject) {
+  const std::string report = ReportWithCallsRefused(ChmodCalls(), ENOSYS, [&] {
+    umask(077);
+    TRecordingMesgWindow messages;
+    TMesgWindowScope scope(messages);
+    TProject project;
+    OpenA(project, 60);
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    std::string said = project.WriteBackup() + "\n";
+    project.WriteBackup();
+    for (const std::string& line : messages.Told) said += line + "\n";
+    return said;
+  });
+  EXPECT_THAT(report, ::testing::StartsWith(BackupA + "\n[05] Note: The file system of "));
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
+  EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
 }
 
 // ---- Automatic backup ----

@@ -94,6 +94,9 @@ private:
 TEST_F(QtServicesTest, ModelTextConversion) {
   EXPECT_EQ(ModelTextToQt("Caf\xE9 \x80\r\nline\rnext"), QString::fromUtf8("Café €\nline\nnext"));
   EXPECT_EQ(QtTextToModel(QString::fromUtf8("Café €\nline\r\nnext \u4E2D")), "Caf\xE9 \x80\r\nline\r\nnext ?");
+  // A file's name in a message is the file system's UTF-8, shown as it is, never encoded twice.
+  EXPECT_EQ(ModelTextToQt("Level 5\xB0 in /p/\xC3\xBCn\xC3\xAF\xE6\xB0\xB4.pxp"),
+            QString::fromUtf8("Level 5° in /p/ünï\u6C34.pxp"));
 }
 
 TEST_F(QtServicesTest, ClipboardCarriesWindows1252) {

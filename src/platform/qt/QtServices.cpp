@@ -16,7 +16,7 @@
 #include "platform/qt/QtMessageDialog.h"
 
 QString ModelTextToQt(const std::string& cp1252) {
-  QString text = QString::fromStdString(Cp1252ToUtf8(cp1252));
+  QString text = QString::fromStdString(ModelTextToUtf8(cp1252));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;

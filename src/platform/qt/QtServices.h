@@ -12,7 +12,8 @@
 
 #include "platform/Services.h"
 
-// Model text (Windows-1252, "\r\n" or "\r" line breaks) as Unicode with "\n" line breaks.
+// Model text (Windows-1252, "\r\n" or "\r" line breaks; file names in it as the file system
+// has them, see ModelTextToUtf8) as Unicode with "\n" line breaks.
 QString ModelTextToQt(const std::string& cp1252);
 // Unicode as model text: Windows-1252 ("?" for what it cannot hold), "\r\n" line breaks.
 std::string QtTextToModel(const QString& text);

@@ -12,9 +12,11 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/TextCodec.h"
 #include "platform/WorkStop.h"
 #include "platform/qt/QtServices.h"
 #include "project/PrintJob.h"
@@ -199,6 +201,12 @@ void TMesgForm::Repaint() { update(); }
 void TMesgForm::SetProgressPosition(int position) { ProgressBar->setValue(position); }
 
 void TMesgForm::ShowStop(bool shown) { btnStop->setVisible(shown); }
+
+void TMesgForm::Tell(const std::string& line) {
+  if (!Unattended) return;
+  std::fputs(("Pluvexis: " + ModelTextToTerminal(line) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
 
 // ---- Lines and their references ----
 

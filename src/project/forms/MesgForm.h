@@ -32,6 +32,8 @@ public:
   void Repaint() override;
   void SetProgressPosition(int position) override;
   void ShowStop(bool shown) override;
+  // Unattended, on standard error: the window is never shown.
+  void Tell(const std::string& line) override;
 
   // What the selected line refers to; everything none without a selection.
   void SelectedItem(TMesgItems& items) const;

@@ -257,11 +257,26 @@ TEST_F(MainFormTest, HaltKeepsUnsavedWorkInBackupsAndEndsAtOnce) {
   EXPECT_EQ(window.OpenProjects.size(), 2u) << "nothing after the halt runs";
   EXPECT_TRUE(window.Halted);
 
+  // As a new run: nothing unsaved, a clean end.
   changed->ClearModified();
   window.Halted = false;
+  window.UnsavedWork = false;
   Halted.clear();
   window.WMUserCommand("/h");
   EXPECT_EQ(Halted, std::vector<int>{0});
+
+  // A project closed after its save was refused (another program changed its file) left its
+  // changes in the backup only: the halt says so, though no open project holds changes.
+  window.Halted = false;
+  Halted.clear();
+  changed->Nodes[0]->SetPosition(12, 40);
+  const std::string theirs = ReadTestFile(changed->ProjectFileName()) + "\r\n";
+  WriteTestFile(changed->ProjectFileName(), theirs);
+  ASSERT_TRUE(window.CloseProject(changed, true));
+  testing::internal::CaptureStderr();
+  window.WMUserCommand("/h");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Halted, std::vector<int>{1}) << "the refused save's work is only in its backup";
 }
 
 TEST_F(MainFormTest, AnEndBySignalKeepsUnsavedWorkInBackupsAndEndsThroughTheEventLoop) {

@@ -325,6 +325,108 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
 }
 
+// A copy whose save was refused (another program changed the project file) keeps the changes
+// only in the backup: however the copy is then ended, "/H" or a signal, it says so with a failure,
+// and every message names the files as they are called, whatever their characters.
+TEST_F(ProgramTest, EndingACopyWhoseSaveWasRefusedFails) {
+  const std::string name = "\xC3\xBCn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9";  // ünïcødé
+  for (const bool halt : {true, false}) {
+    SCOPED_TRACE(halt ? "/H" : "SIGTERM");
+    const std::string site = Copy("Site.pxp", name + ".pxp");
+    std::filesystem::remove(site + ".bku");
+    std::filesystem::remove(Projects + "Out.csv");
+    WriteTestFile(Projects + "Other.pxp",
+                  "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                  "Name=Added\r\nXYPos=50 -40\r\n");
+    QProcess* first =
+        StartFirstCopy({"/S", QString::fromStdString(name + ".pxp"), "Other.pxp/A", "Out.csv/XA"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
+    const std::string theirs = ReadTestFile(site) + "\r\n";
+    WriteTestFile(site, theirs);  // another program's edit
+    const TRun close = Run({QString::fromStdString(name + ".pxp"), "/S", "/C"});
+    ASSERT_TRUE(close.Finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(site + ".bku"); }, FinishMs))
+        << "the refused save kept nothing";
+    if (halt) {
+      const TRun end = Run({"/H"});
+      ASSERT_TRUE(end.Finished);
+    } else {
+      ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGTERM), 0);
+    }
+    ASSERT_TRUE(first->waitForFinished(FinishMs));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    const std::string errors = first->readAllStandardError().toStdString();
+    EXPECT_EQ(first->exitCode(), 1) << "the work is only in the backup\n" << errors;
+    EXPECT_NE(errors.find("kept in the backup file " + site + ".bku"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("\xC3\x83"), std::string::npos) << "a name encoded twice: " << errors;
+    EXPECT_EQ(ReadTestFile(site), theirs);
+    EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos);
+    Running.clear();
+    delete first;
+  }
+}
+
+// With project locking off, two copies of the program (two instances) may hold one project. Ended
+// by a signal, each keeps its changes in a backup of its own and names that file, as the file
+// system names it: the second's never replaces the first's.
+TEST_F(ProgramTest, TwoCopiesWithLockingOffKeepTheirBackupsApart) {
+  WriteTestFile(Config + "/settings.ini", "[Software\\Pluvexis\\Settings]\nLockProject=0\n");
+  const std::string name = "S\xC3\xAFt\xC3\xA9";  // Sïté
+  const std::string site = Copy("Site.pxp", name + ".pxp");
+  const QString project = QString::fromStdString(name + ".pxp");
+  const std::string original = ReadTestFile(site);
+  for (const char* number : {"8P", "9P"})
+    WriteTestFile(Projects + number + ".pxp",
+                  std::string("[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=") + number +
+                      "\r\nType=Pond\r\nXYPos=50 -40\r\n");
+  QProcess* first = StartFirstCopy({"/S", project, "9P.pxp/A", "Out9.csv/XA"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out9.csv"); }, FinishMs));
+  QProcess* second = Prepare({"/S", project, "8P.pxp/A", "Out8.csv/XA"});
+  QProcessEnvironment environment = second->processEnvironment();
+  environment.insert("PLUVEXIS_INSTANCE", "second");
+  second->setProcessEnvironment(environment);
+  Running.push_back(second);
+  second->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out8.csv"); }, FinishMs));
+
+  struct Copy {
+    QProcess* process;
+    std::string backup;
+    const char* node;
+  };
+  for (const Copy& copy : {Copy{first, site + ".bku", "Number=9P"},
+                           Copy{second, site + ".2.bku", "Number=8P"}}) {
+    SCOPED_TRACE(copy.node);
+    ASSERT_EQ(kill(static_cast<pid_t>(copy.process->processId()), SIGTERM), 0);
+    ASSERT_TRUE(copy.process->waitForFinished(FinishMs));
+    const std::string errors = copy.process->readAllStandardError().toStdString();
+    EXPECT_EQ(copy.process->exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("are kept in the backup file " + copy.backup + "\n"), std::string::npos)
+        << errors;
+  }
+  EXPECT_NE(ReadTestFile(site + ".bku").find("Number=9P"), std::string::npos);
+  EXPECT_EQ(ReadTestFile(site + ".bku").find("Number=8P"), std::string::npos);
+  EXPECT_NE(ReadTestFile(site + ".2.bku").find("Number=8P"), std::string::npos);
+  EXPECT_EQ(ReadTestFile(site), original);
+}
+
+// What a save that died left beside a project is removed when the project is next opened; a run
+// nobody watches says so where its output goes.
+TEST_F(ProgramTest, AnUnattendedRunSaysWhichLeftoverItRemoved) {
+  const std::string site = Copy("Site.pxp");
+  const std::string leftover = site + ".tmp-0123456789ab";
+  WriteTestFile(leftover, ReadTestFile(site));
+  const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
+  const TRun run = Run({"Site.pxp", "/S", "/C", "/E"});
+  ASSERT_TRUE(run.Finished) << "the program hung";
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("Removed " + leftover + ", left by a save that did not end"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
 // A backup whose changes were made to another project file than the one standing now (here,
 // written before another program saved the project) is neither reloaded nor removed by an
 // unattended run: both files stay, and the run ends with a failure.
@@ -443,6 +545,8 @@ TEST_F(ProgramTest, AProjectThatCannotBeSavedEndsTheRunWithAFailure) {
     ASSERT_TRUE(finished) << "the program hung";
     EXPECT_NE(exitCode, 0) << errors;
     EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    // Two reasons are two lines, not one run together.
+    EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
     EXPECT_EQ(ReadTestFile(site), original) << "the project file stands as it was";
     EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Other.pxp", "Site.pxp"}));
     const std::string backups = Config + "/backups";

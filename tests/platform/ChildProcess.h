@@ -1,0 +1,118 @@
+// Test helpers that run some of a test's steps in a child process: under a throwaway user (the
+// acts of one user on another's files), or with chosen system calls failing as a file system
+// without them makes them fail. The child reports a text back, which the test checks.
+#pragma once
+
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A user and group id, from first on, that no account and no group uses.
+inline uid_t UnusedUserId(uid_t first = 61000) {
+  uid_t id = first;
+  while (getpwuid(id) != nullptr || getgrgid(id) != nullptr) ++id;
+  return id;
+}
+
+// Runs prepare, then action, in a child process, and returns the text the action reports (sent
+// back through a pipe). "child: not prepared" when prepare failed, "child: died" when the child
+// ended otherwise.
+inline std::string ReportFromChild(const std::function<bool()>& prepare,
+                                   const std::function<std::string()>& action) {
+  int ends[2];
+  if (pipe(ends) != 0) return "child: no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const std::string report = prepare() ? action() : "child: not prepared";
+    std::size_t done = 0;
+    while (done < report.size()) {
+      const ssize_t written = write(ends[1], report.data() + done, report.size() - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(count));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child: died";
+  return report;
+}
+
+// The action run as the user (and the group of the same id), with no other group: only the
+// superuser may do this.
+inline std::string ReportAsUser(uid_t user, const std::function<std::string()>& action) {
+  return ReportFromChild(
+      [user] {
+        return setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
+               setresuid(user, user, user) == 0;
+      },
+      action);
+}
+
+// The action run with the listed system calls failing with error, as on a file system that does
+// not have them (a FUSE mount refusing chmod).
+inline std::string ReportWithCallsRefused(const std::vector<long>& calls, int error,
+                                          const std::function<std::string()>& action) {
+  return ReportFromChild(
+      [&calls, error] {
+#if defined(__x86_64__)
+        constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+        constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+        return false;
+#endif
+        std::vector<sock_filter> filter = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+        for (const long call : calls) {
+          filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+          filter.push_back(BPF_STMT(BPF_RET | BPF_K,
+                                    SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+        return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+      },
+      action);
+}
+
+// The system calls that change a file's permissions, and those that rename one.
+inline std::vector<long> ChmodCalls() {
+  std::vector<long> calls = {SYS_fchmod, SYS_fchmodat};
+#ifdef SYS_chmod
+  calls.push_back(SYS_chmod);
+#endif
+#ifdef SYS_fchmodat2
+  calls.push_back(SYS_fchmodat2);
+#endif
+  return calls;
+}
+inline std::vector<long> RenameCalls() {
+  std::vector<long> calls = {SYS_renameat, SYS_renameat2};
+#ifdef SYS_rename
+  calls.push_back(SYS_rename);
+#endif
+  return calls;
+}
