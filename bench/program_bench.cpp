@@ -355,42 +355,19 @@ void BM_ProgramUnattended(benchmark::State& state) {
 }
 
 // One iteration a repetition: the repetitions' medians pair the runs made in turn.
-BENCHMARK(BM_ProgramOnDisplay)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes"})
-    ->Arg(1000)
-    ->Arg(10000);
-BENCHMARK(BM_ProgramUnattended)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes"})
-    ->Arg(1000)
-    ->Arg(10000);
+void PairedRuns(benchmark::internal::Benchmark* runs) {
+  runs->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->ReportAggregatesOnly(true)
+      ->ArgNames({"nodes"});
+}
 
+BENCHMARK(BM_ProgramOnDisplay)->Apply(PairedRuns)->Repetitions(5)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ProgramUnattended)->Apply(PairedRuns)->Repetitions(5)->Arg(1000)->Arg(10000);
 // Whether the times stay linear in the nodes: fewer runs, each takes tens of seconds.
-BENCHMARK(BM_ProgramOnDisplay)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes"})
-    ->Arg(100000);
-BENCHMARK(BM_ProgramUnattended)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes"})
-    ->Arg(100000);
+BENCHMARK(BM_ProgramOnDisplay)->Apply(PairedRuns)->Repetitions(3)->Arg(100000);
+BENCHMARK(BM_ProgramUnattended)->Apply(PairedRuns)->Repetitions(3)->Arg(100000);
 
 }  // namespace
 

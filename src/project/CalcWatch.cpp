@@ -7,3 +7,22 @@ bool CalcStopAsked() {
   if (MessageLog().ShowWhenDue()) PlatformServices().EventPump->PollStop();
   return WorkStopAsked();
 }
+
+namespace {
+
+int Watches = 0;
+bool WatchedRunFailed = false;
+
+}  // namespace
+
+TCalcWatch::TCalcWatch() {
+  if (Watches++ == 0) WatchedRunFailed = false;
+}
+
+TCalcWatch::~TCalcWatch() {
+  if (--Watches > 0) return;
+  // Before the batch ends, so that the window is told the last position with the last lines.
+  SetCalcProgress(WatchedRunFailed ? 0 : 1);
+}
+
+void TCalcWatch::RunFailed() { WatchedRunFailed = true; }
