@@ -117,6 +117,7 @@ bool TNode::EnsureCalculated(const std::string& failurePlace) {
 
 void TNode::RunCalculation() {
   const TCalcRunSetup setup = Project->PrepareCalculationRun();
+  TCalcWatch::RunStarted();
   PostPendingNotes(*Project);
   const int calculable = Project->NodeCount(true);
   const int alreadyDone = Project->CalculatedCount();
@@ -181,6 +182,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   order.shrink_to_fit();
   runEnds.shrink_to_fit();
   TBusyCursorScope busy;
+  TCalcWatch::RunStarted();
   PostPendingNotes(project);
   const int calculable = project.NodeCount(true);
   const int alreadyDone = project.CalculatedCount();

@@ -11,18 +11,26 @@ bool CalcStopAsked() {
 namespace {
 
 int Watches = 0;
+bool WatchedRunStarted = false;
 bool WatchedRunFailed = false;
 
 }  // namespace
 
 TCalcWatch::TCalcWatch() {
-  if (Watches++ == 0) WatchedRunFailed = false;
+  if (Watches++ > 0) return;
+  WatchedRunStarted = false;
+  WatchedRunFailed = false;
 }
 
 TCalcWatch::~TCalcWatch() {
-  if (--Watches > 0) return;
+  if (--Watches > 0 || !WatchedRunStarted) return;
   // Before the batch ends, so that the window is told the last position with the last lines.
   SetCalcProgress(WatchedRunFailed ? 0 : 1);
 }
 
-void TCalcWatch::RunFailed() { WatchedRunFailed = true; }
+void TCalcWatch::RunStarted() { WatchedRunStarted = true; }
+
+void TCalcWatch::RunFailed() {
+  WatchedRunStarted = true;
+  WatchedRunFailed = true;
+}

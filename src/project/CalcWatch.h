@@ -13,12 +13,13 @@ class TCalcWatch {
 public:
   TCalcWatch();
   // The outermost watch leaves the progress bar full, or empty when a run it watched failed or
-  // was stopped: never part-filled once nothing runs.
+  // was stopped: never part-filled once nothing runs. Without a run it leaves the bar alone.
   ~TCalcWatch();
   TCalcWatch(const TCalcWatch&) = delete;
   TCalcWatch& operator=(const TCalcWatch&) = delete;
 
-  // A run under the watches now living failed or was stopped.
+  // A run under the watches now living has started; has failed or was stopped.
+  static void RunStarted();
   static void RunFailed();
 
 private:

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -20,7 +21,9 @@
 #include "platform/qt/QtServices.h"
 #include "project/Mesg.h"
 #include "project/forms/MesgForm.h"
+#include "reports/BaseReport.h"
 #include "reports/CompReport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -141,6 +144,8 @@ TEST_F(CalculationWatchTest, TheProjectButtonStoppedSaysWhereAndThenReportsInFul
   EXPECT_EQ(MesgLineText(MessageLog().Lines().back()),
             "Calculation stopped by the user at " + stop.Node->GetLabelWithName());
   EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMin);
+  messages->resize(560, 300);
+  KeepPicture(*messages, "StoppedMessages.png");
 
   std::vector<int> positions;
   QObject::connect(messages->ProgressBar, &QProgressBar::valueChanged,
@@ -156,6 +161,13 @@ TEST_F(CalculationWatchTest, TheProjectButtonStoppedSaysWhereAndThenReportsInFul
                          [](int value) { return value > MesgProgressMin && value < MesgProgressMax; }),
             positions.end())
       << "the listings' progress shows after the calculation's";
+  auto* report = dynamic_cast<TBaseReportForm*>(project.ReportWindows.back());
+  ASSERT_NE(report, nullptr);
+  report->resize(1000, 640);
+  report->PageControl->setCurrentWidget(report->TabSummary);
+  QApplication::processEvents();
+  KeepPicture(*report, "ProjectReportNodeListing.png");
+  KeepPicture(*messages, "ReportedMessages.png");
   ASSERT_TRUE(window.CloseProject(&project, true));
 }
 
