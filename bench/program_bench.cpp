@@ -152,22 +152,27 @@ private:
     reporting = -1;
     QTimer::singleShot(0, [&] {
       TProject* project = main.CurrentProject();
-      if (!project) QCoreApplication::exit(1);
+      if (!project) return QCoreApplication::exit(3);
       figures.Open = MonotonicSeconds() - opening;
       // What the button calculates first, timed alone: the report then finds it calculated.
       const double calculating = MonotonicSeconds();
-      if (!project->CalculateAll()) QCoreApplication::exit(1);
+      if (!project->CalculateAll()) return QCoreApplication::exit(4);
       figures.Calculate = MonotonicSeconds() - calculating;
+      // The button as the user finds it: enabled for the project now open.
+      main.UpdateEnabling();
       reporting = MonotonicSeconds();
       main.ActionViewProject->trigger();
       auto* report = project->ReportWindows.empty()
                          ? nullptr
                          : dynamic_cast<TProjReportForm*>(project->ReportWindows.back());
-      if (!report) QCoreApplication::exit(1);
+      if (!report) return QCoreApplication::exit(5);
       firstPaint = std::make_unique<TFirstPaint>(report->PageControl->currentWidget(), painted);
     });
   });
-  if (application.exec() != 0) figures.Ok = false;
+  if (const int failure = application.exec(); failure != 0) {
+    std::fprintf(stderr, "program_bench: the display run failed at step %d\n", failure);
+    figures.Ok = false;
+  }
   Report(figures);
 }
 
