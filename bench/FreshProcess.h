@@ -42,28 +42,35 @@ inline double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) +
 struct TRun {
   bool Exited = false;  // the child ended with status 0
   double Start = 0;     // monotonic seconds just before the child was started
+  double End = 0;       // monotonic seconds once it had ended
   std::string Figures;  // what the child wrote to FiguresDescriptor
+  rusage Usage{};       // the child's processor time and peak, as wait4 gives them
 };
 
-// Starts this program afresh with variable=value added to its environment and waits for it.
-inline TRun Run(const std::string& variable, const std::string& value) {
+// Starts a program (argv[0] its path) with these entries added to its environment, its
+// descriptor FiguresDescriptor writing to the run's Figures, and waits for it to end.
+inline TRun RunProgram(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& variables) {
   TRun run;
+  if (arguments.empty()) return run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return run;
   // Everything the child needs is built before fork: only async-signal-safe calls follow it.
-  std::vector<std::string> environment{variable + "=" + value};
+  std::vector<std::string> environment(variables);
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  char program[] = "/proc/self/exe";
-  char* argv[] = {program, nullptr};
+  std::vector<std::string> words(arguments);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   run.Start = MonotonicSeconds();
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
     dup2(pipeEnds[1], FiguresDescriptor);
-    execve(program, argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pipeEnds[1]);
@@ -71,9 +78,15 @@ inline TRun Run(const std::string& variable, const std::string& value) {
   for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.Figures.append(buffer, n);
   close(pipeEnds[0]);
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return run;
+  if (child < 0 || wait4(child, &status, 0, &run.Usage) != child) return run;
+  run.End = MonotonicSeconds();
   run.Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+// Starts this program afresh with variable=value added to its environment and waits for it.
+inline TRun Run(const std::string& variable, const std::string& value) {
+  return RunProgram({"/proc/self/exe"}, {variable + "=" + value});
 }
 
 }  // namespace fresh_process

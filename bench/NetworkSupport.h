@@ -67,7 +67,13 @@ inline std::string NetworkText(int count, bool flowMatch = false, bool exportTab
 struct TNetworkFiles {
   std::map<std::tuple<int, bool, bool>, std::string> Names;
   ~TNetworkFiles() {
-    for (const auto& [key, name] : Names) std::remove(name.c_str());
+    for (const auto& [key, name] : Names) {
+      std::remove(name.c_str());
+      // The tables a close wrote beside it.
+      const std::string stem = name.substr(0, name.size() - 4) + "~";
+      for (const char* table : {"AllNodes", "Subcat", "Reach", "Pond", "Link"})
+        std::remove((stem + table + ".csv").c_str());
+    }
   }
 };
 

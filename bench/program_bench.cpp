@@ -1,23 +1,33 @@
-// Open and calculate as a user meets them, through the program: each measured run is a fresh
-// process that makes the program's main window and message window as the program does (on Qt's
-// offscreen platform, or on an Xvfb display when Xvfb is installed), opens the network file of
-// NetworkSupport.h in the main window, calculates every node, then closes the project, which
-// writes the nodes' tables beside it (the file asks for them). Paired with each run, in turn, a
-// fresh process opens and calculates the same file through the model library alone. A run reports
-// its open + calculate time (process start to the calculation's end) beside the model's, the
-// program's close with its export, the threads, peaks and processor time of each, and the load.
+// The program as users wait for it, against its model alone, each a fresh process run in turn:
+//  - on a display (an Xvfb server of the benchmark's own): the program started as a user starts
+//    it, with the network file on its command line and no "/S" (its splash shown, the start's
+//    question waiting for it), then the tool bar's Project button (every node calculated, the
+//    project report built and shown), then the project closed, which writes the nodes' tables
+//    the file asks for;
+//  - unattended: the program itself, `pluvexis <file> /C /E` without a display, from its start
+//    to its end (the close writes the tables);
+//  - the model: program_bench_model, a program of the model library alone (no Qt), opening and
+//    calculating the same file.
+// Each case reports the program's time against the model's open + calculate and, as figures of
+// their own, the splash's wait with the processor time it took, the calculation, the report's
+// build and the close's export.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +37,7 @@
 #include "project/CalcApart.h"
 #include "project/Project.h"
 #include "project/Settings.h"
+#include "reports/ProjReport.h"
 #include "shell/Application.h"
 #include "shell/ProgramWindows.h"
 
@@ -35,115 +46,134 @@ namespace {
 using fresh_process::FiguresDescriptor;
 using fresh_process::MonotonicSeconds;
 
-// The child learns its case ("<kind> <display> <network file>") from its environment: kind 0 is
-// the model alone, 1 the program offscreen, 2 the program on the X display.
+// The display child learns its case ("<display> <network file>") from its environment.
 constexpr const char* CaseVariable = "PLUVEXIS_PROGRAM_BENCH_CASE";
 
-enum TWindowKind { ModelAlone = 0, Offscreen = 1, XvfbDisplay = 2 };
-
-struct TFigures {
-  bool Ok = false;
-  double End = 0;    // monotonic seconds at the end of the calculation
-  double Close = 0;  // seconds the program took to close the project (its export included)
-  long PeakKiB = 0;  // at the end of the calculation
-  double UserSeconds = 0;
-  double SystemSeconds = 0;
-  int Threads = 0;  // worker threads started (the calling thread not counted)
-};
-
-[[noreturn]] void Report(const TFigures& figures) {
+double ProcessorSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  dprintf(FiguresDescriptor, "%d %.9f %.9f %ld %.6f %.6f %d\n", figures.Ok ? 1 : 0, figures.End,
-          figures.Close, figures.PeakKiB, figures.UserSeconds, figures.SystemSeconds,
-          figures.Threads);
-  std::_Exit(figures.Ok ? 0 : 1);
+  return fresh_process::Seconds(usage.ru_utime) + fresh_process::Seconds(usage.ru_stime);
 }
 
-// The figures at the end of the calculation.
-void TakeCalculated(TFigures& figures) {
-  figures.End = MonotonicSeconds();
+// What the display child measures, each in seconds.
+struct TDisplayFigures {
+  bool Ok = false;
+  double Shown = 0;       // monotonic, when the main window had been made and shown
+  double Splash = 0;      // the start's wait for the splash (the question behind it)
+  double SplashCpu = 0;   // processor time the process took meanwhile
+  double Open = 0;        // the command line's file opened
+  double Calculate = 0;   // every node calculated, as the Project button begins
+  double Report = 0;      // the project report built and its first page painted
+  double Close = 0;       // the project closed, its tables written
+  long PeakKiB = 0;
+  double UserSeconds = 0;
+  double SystemSeconds = 0;
+  int Threads = 0;
+};
+
+[[noreturn]] void Report(TDisplayFigures figures) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   figures.UserSeconds = fresh_process::Seconds(usage.ru_utime);
   figures.SystemSeconds = fresh_process::Seconds(usage.ru_stime);
   figures.PeakKiB = fresh_process::PeakResidentKiB();
   figures.Threads = CalcThreadsStarted();
+  dprintf(FiguresDescriptor, "%d %.9f %.6f %.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %d\n",
+          figures.Ok ? 1 : 0, figures.Shown, figures.Splash, figures.SplashCpu, figures.Open,
+          figures.Calculate, figures.Report, figures.Close, figures.PeakKiB, figures.UserSeconds,
+          figures.SystemSeconds, figures.Threads);
+  std::_Exit(figures.Ok ? 0 : 1);
 }
 
-// The model library alone, as the other network benchmarks run it.
-[[noreturn]] void RunModel(const std::string& file) {
-  network_bench::PrepareProgram();
-  TFigures figures;
-  TProject project;
-  figures.Ok = project.OpenProject(file, false) && project.CalculateAll();
-  TakeCalculated(figures);
-  Report(figures);
-}
-
-// The program: its services and windows as it makes them at start, quiet (no splash, no
-// tutorial), the settings in a folder of the run's own; the open, calculation and close run from
-// the event loop, as a command does.
-[[noreturn]] void RunProgram(TWindowKind kind, const std::string& display,
-                             const std::string& file) {
-  if (kind == Offscreen) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  } else {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("DISPLAY", display.c_str(), 1);
+// Notes the end of the first paint of the report's page on screen (the paint's end is the next
+// turn of the event loop).
+class TFirstPaint : public QObject {
+public:
+  explicit TFirstPaint(QWidget* page, std::function<void()> painted)
+      : Page(page), Painted(std::move(painted)) {
+    QCoreApplication::instance()->installEventFilter(this);
   }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (Done || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != Page && !Page->isAncestorOf(widget)) return false;
+    Done = true;
+    QTimer::singleShot(0, Painted);
+    return false;
+  }
+
+private:
+  QWidget* Page;
+  std::function<void()> Painted;
+  bool Done = false;
+};
+
+// The program on the X display, started as a user starts it with the file on its command line.
+[[noreturn]] void RunOnDisplay(const std::string& display, const std::string& file) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("DISPLAY", display.c_str(), 1);
   char name[] = "pluvexis";
   char* argv[] = {name, nullptr};
   int argc = 1;
   TApplication application(argc, argv);
+  TDisplayFigures figures;
   const bool unattended = InstallProgramServices();
-  // Nobody answers a dialog here: the warning alert takes its default answer, as a person would.
+  if (unattended) Report(figures);
+  // Nobody answers a dialog here: a question takes its default answer, as a person would.
   TScriptedMessageDialog dialogs;
   SetMessageDialogHook(&dialogs);
-  if (!LoadSettings(PLUVEXIS_PROGRAM_FOLDER, "/S")) std::_Exit(2);
-  Settings().BackupInt = 0;
+  const std::string command = "\"" + file + "\"";
+  if (!LoadSettings(PLUVEXIS_PROGRAM_FOLDER, command)) Report(figures);
+  // A user who has met the program before: the welcome question is not asked any more (it still
+  // waits for the splash, as every message does).
+  Settings().SkipMesgs.set(1);
   TProgramWindows windows(unattended);
-  windows.Main.ShowMainWindow("/S");
-  TFigures figures;
-  QTimer::singleShot(0, [&] {
-    TProject* project = windows.Main.OpenProject(file, true);
-    figures.Ok = project != nullptr && project->CalculateAll();
-    TakeCalculated(figures);
+  TMainForm& main = windows.Main;
+  figures.Shown = MonotonicSeconds();
+  const double processor = ProcessorSeconds();
+  main.ShowMainWindow(command);
+  figures.Splash = MonotonicSeconds() - figures.Shown;
+  figures.SplashCpu = ProcessorSeconds() - processor;
+
+  const double opening = MonotonicSeconds();
+  std::unique_ptr<TFirstPaint> firstPaint;
+  double reporting = 0;
+  const auto painted = [&] {
+    figures.Report = MonotonicSeconds() - reporting;
+    TProject* project = main.CurrentProject();
     const double closing = MonotonicSeconds();
-    figures.Ok = figures.Ok && windows.Main.CloseProject(project, true);
+    figures.Ok = main.CloseProject(project, true);
     figures.Close = MonotonicSeconds() - closing;
     QCoreApplication::quit();
+  };
+  // The file opened (the window's title names it), the Project button.
+  QObject::connect(&main, &QWidget::windowTitleChanged, [&] {
+    if (!main.CurrentProject() || reporting > 0) return;
+    reporting = -1;
+    QTimer::singleShot(0, [&] {
+      TProject* project = main.CurrentProject();
+      if (!project) return QCoreApplication::exit(3);
+      figures.Open = MonotonicSeconds() - opening;
+      // What the button calculates first, timed alone: the report then finds it calculated.
+      const double calculating = MonotonicSeconds();
+      if (!project->CalculateAll()) return QCoreApplication::exit(4);
+      figures.Calculate = MonotonicSeconds() - calculating;
+      // The button as the user finds it: enabled for the project now open.
+      main.UpdateEnabling();
+      reporting = MonotonicSeconds();
+      main.ActionViewProject->trigger();
+      auto* report = project->ReportWindows.empty()
+                         ? nullptr
+                         : dynamic_cast<TProjReportForm*>(project->ReportWindows.back());
+      if (!report) return QCoreApplication::exit(5);
+      firstPaint = std::make_unique<TFirstPaint>(report->PageControl->currentWidget(), painted);
+    });
   });
-  application.exec();
+  if (const int failure = application.exec(); failure != 0) {
+    std::fprintf(stderr, "program_bench: the display run failed at step %d\n", failure);
+    figures.Ok = false;
+  }
   Report(figures);
-}
-
-[[noreturn]] void RunChild(const char* text) {
-  int kind = 0;
-  char display[64] = {};
-  char file[512] = {};
-  if (std::sscanf(text, "%d %63s %511s", &kind, display, file) != 3) std::_Exit(5);
-  if (kind == ModelAlone) RunModel(file);
-  RunProgram(static_cast<TWindowKind>(kind), display, file);
-}
-
-struct TRunFigures {
-  TFigures Child;
-  double Seconds = 0;  // process start to the calculation's end
-};
-
-TRunFigures RunFreshProcess(TWindowKind kind, const std::string& display, const std::string& file) {
-  TRunFigures figures;
-  const fresh_process::TRun run =
-      fresh_process::Run(CaseVariable, std::to_string(kind) + " " + display + " " + file);
-  int ok = 0;
-  TFigures& child = figures.Child;
-  if (std::sscanf(run.Figures.c_str(), "%d %lf %lf %ld %lf %lf %d", &ok, &child.End, &child.Close,
-                  &child.PeakKiB, &child.UserSeconds, &child.SystemSeconds, &child.Threads) != 7)
-    return figures;
-  child.Ok = ok == 1 && run.Exited;
-  figures.Seconds = child.End - run.Start;
-  return figures;
 }
 
 // An Xvfb server of the benchmark's own, started when first asked for and ended at exit; an empty
@@ -186,7 +216,7 @@ private:
     char number[16] = {};
     const ssize_t n = FServer > 0 ? read(ends[0], number, sizeof number - 1) : 0;
     close(ends[0]);
-    if (n > 0) FDisplay = ":" + std::to_string(std::atoi(number));
+    if (n > 0) FDisplay = std::string(":").append(std::to_string(std::atoi(number)));
   }
 
   bool FTried = false;
@@ -223,11 +253,47 @@ struct TSettingsFolder {
   std::string Path;
 };
 
-void BM_ProgramBesideModel(benchmark::State& state) {
+// The model alone: its open + calculate, from its process's start.
+struct TModelRun {
+  bool Ok = false;
+  double Seconds = 0;
+  long PeakKiB = 0;
+  double UserSeconds = 0;
+  int Threads = 0;
+  bool QtLoaded = true;
+};
+
+TModelRun RunModel(const std::string& file) {
+  TModelRun model;
+  const fresh_process::TRun run = fresh_process::RunProgram({PLUVEXIS_MODEL_CHILD, file}, {});
+  int ok = 0;
+  int qt = 1;
+  double end = 0;
+  double system = 0;
+  if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %d", &ok, &end, &model.PeakKiB,
+                  &model.UserSeconds, &system, &model.Threads, &qt) != 7)
+    return model;
+  model.Ok = ok == 1 && run.Exited;
+  model.Seconds = end - run.Start;
+  model.QtLoaded = qt != 0;
+  return model;
+}
+
+// Pairs each run of the program with a run of the model, in turn, and reports the medians'
+// ingredients: the program's time against the model's.
+void ReportModel(benchmark::State& state, const TModelRun& model, int nodes, double load) {
+  state.counters["nodes"] = nodes;
+  state.counters["model_ms"] = model.Seconds * 1e3;
+  state.counters["model_user_ms"] = model.UserSeconds * 1e3;
+  state.counters["model_threads"] = model.Threads;
+  state.counters["model_peakKiB/node"] = static_cast<double>(model.PeakKiB) / nodes;
+  state.counters["load"] = load;
+}
+
+void BM_ProgramOnDisplay(benchmark::State& state) {
   static TSettingsFolder settings;
   const int nodes = static_cast<int>(state.range(0));
-  const auto kind = static_cast<TWindowKind>(state.range(1));
-  const std::string display = kind == XvfbDisplay ? Xvfb().Display() : "none";
+  const std::string& display = Xvfb().Display();
   if (display.empty()) {
     state.SkipWithError("Xvfb is not installed (apt-get install xvfb) or did not start");
     return;
@@ -235,59 +301,90 @@ void BM_ProgramBesideModel(benchmark::State& state) {
   // The subcatchments and ponds of the network, half each.
   const std::string& file = network_bench::NetworkFile(nodes / 2, false, true);
   const double load = LoadAverage();
-  TRunFigures model;
-  TRunFigures program;
+  TModelRun model;
+  TDisplayFigures program;
+  double start = 0;
   for (auto _ : state) {
-    const TRunFigures modelRun = RunFreshProcess(ModelAlone, "none", file);
-    const TRunFigures programRun = RunFreshProcess(kind, display, file);
-    if (!modelRun.Child.Ok || !programRun.Child.Ok) {
-      state.SkipWithError("a fresh process failed");
+    model = RunModel(file);
+    const fresh_process::TRun run = fresh_process::Run(CaseVariable, display + " " + file);
+    TDisplayFigures& p = program;
+    int ok = 0;
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %lf %lf %lf %lf %lf %lf %ld %lf %lf %d", &ok,
+                    &p.Shown, &p.Splash, &p.SplashCpu, &p.Open, &p.Calculate, &p.Report, &p.Close,
+                    &p.PeakKiB, &p.UserSeconds, &p.SystemSeconds, &p.Threads) != 12 ||
+        ok != 1 || !run.Exited || !model.Ok || model.QtLoaded) {
+      state.SkipWithError("a fresh process failed (or the model's loaded Qt)");
       return;
     }
-    state.SetIterationTime(programRun.Seconds);
-    model = modelRun;
-    program = programRun;
+    start = p.Shown - run.Start;
+    // What the user waits for, the splash's seconds apart: the program's start, the open, the
+    // calculation and the report shown.
+    state.SetIterationTime(start + p.Open + p.Calculate + p.Report);
   }
-  // One iteration a repetition: the repetitions' medians pair the runs made in turn.
-  const double perNode = 1024.0 * nodes;
-  state.counters["nodes"] = nodes;
-  state.counters["model_ms"] = model.Seconds * 1e3;
-  state.counters["ratio"] = program.Seconds / model.Seconds;
-  state.counters["close_ms"] = program.Child.Close * 1e3;
-  state.counters["threads"] = program.Child.Threads;
-  state.counters["model_threads"] = model.Child.Threads;
-  state.counters["peakKiB/node"] = static_cast<double>(program.Child.PeakKiB) * 1024 / perNode;
-  state.counters["model_peakKiB/node"] = static_cast<double>(model.Child.PeakKiB) * 1024 / perNode;
-  state.counters["user_ms"] = program.Child.UserSeconds * 1e3;
-  state.counters["model_user_ms"] = model.Child.UserSeconds * 1e3;
-  state.counters["sys_ms"] = program.Child.SystemSeconds * 1e3;
-  state.counters["load"] = load;
+  ReportModel(state, model, nodes, load);
+  const TDisplayFigures& p = program;
+  state.counters["ratio"] = (start + p.Open + p.Calculate + p.Report) / model.Seconds;
+  state.counters["start_ms"] = start * 1e3;
+  state.counters["splash_s"] = p.Splash;
+  state.counters["splash_cpu_ms"] = p.SplashCpu * 1e3;
+  state.counters["open_ms"] = p.Open * 1e3;
+  state.counters["calc_ms"] = p.Calculate * 1e3;
+  state.counters["report_ms"] = p.Report * 1e3;
+  state.counters["close_ms"] = p.Close * 1e3;
+  state.counters["threads"] = p.Threads;
+  state.counters["peakKiB/node"] = static_cast<double>(p.PeakKiB) / nodes;
+  state.counters["user_ms"] = p.UserSeconds * 1e3;
 }
 
-BENCHMARK(BM_ProgramBesideModel)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes", "window"})
-    ->ArgsProduct({{1000, 10000}, {Offscreen, XvfbDisplay}});
+void BM_ProgramUnattended(benchmark::State& state) {
+  static TSettingsFolder settings;
+  const int nodes = static_cast<int>(state.range(0));
+  const std::string& file = network_bench::NetworkFile(nodes / 2, false, true);
+  const double load = LoadAverage();
+  TModelRun model;
+  fresh_process::TRun program;
+  for (auto _ : state) {
+    model = RunModel(file);
+    // As a script runs it: no display, the project closed and the program ended by its command.
+    program = fresh_process::RunProgram({PLUVEXIS_PROGRAM, file, "/C", "/E"},
+                                        {"QT_QPA_PLATFORM=offscreen", "DISPLAY="});
+    if (!program.Exited || !model.Ok || model.QtLoaded) {
+      state.SkipWithError("a fresh process failed (or the model's loaded Qt)");
+      return;
+    }
+    state.SetIterationTime(program.End - program.Start);
+  }
+  ReportModel(state, model, nodes, load);
+  state.counters["ratio"] = (program.End - program.Start) / model.Seconds;
+  state.counters["user_ms"] = fresh_process::Seconds(program.Usage.ru_utime) * 1e3;
+}
 
-// Whether the time stays linear in the nodes: fewer runs, each takes tens of seconds.
-BENCHMARK(BM_ProgramBesideModel)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ArgNames({"nodes", "window"})
-    ->Args({100000, Offscreen});
+// One iteration a repetition: the repetitions' medians pair the runs made in turn.
+void PairedRuns(benchmark::internal::Benchmark* runs) {
+  runs->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->ReportAggregatesOnly(true)
+      ->ArgNames({"nodes"});
+}
+
+BENCHMARK(BM_ProgramOnDisplay)->Apply(PairedRuns)->Repetitions(5)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ProgramUnattended)->Apply(PairedRuns)->Repetitions(5)->Arg(1000)->Arg(10000);
+// Whether the times stay linear in the nodes: fewer runs, each takes tens of seconds.
+BENCHMARK(BM_ProgramOnDisplay)->Apply(PairedRuns)->Repetitions(3)->Arg(100000);
+BENCHMARK(BM_ProgramUnattended)->Apply(PairedRuns)->Repetitions(3)->Arg(100000);
 
 }  // namespace
 
-// Started as the measured child, the program runs that alone; otherwise it is the benchmark.
+// Started as the measured display child, the program runs that alone; otherwise it is the
+// benchmark.
 int main(int argc, char** argv) {
-  if (const char* text = std::getenv(CaseVariable)) RunChild(text);
+  if (const char* text = std::getenv(CaseVariable)) {
+    char display[64] = {};
+    char file[512] = {};
+    if (std::sscanf(text, "%63s %511s", display, file) != 2) return 5;
+    RunOnDisplay(display, file);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

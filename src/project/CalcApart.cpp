@@ -229,7 +229,8 @@ public:
     if (Limit == Nodes.size()) return outcome;
     outcome.Stopped = !Nodes[Limit].Failure;
     outcome.Failure =
-        outcome.Stopped ? std::make_exception_ptr(ECalcStopped()) : Nodes[Limit].Failure;
+        outcome.Stopped ? std::make_exception_ptr(ECalcStopped(Nodes[Limit].Node))
+                        : Nodes[Limit].Failure;
     for (std::size_t i = Limit + (outcome.Stopped ? 0 : 1); i < Nodes.size(); ++i)
       if (Nodes[i].Done)
         outcome.Undone.emplace_back(Nodes[i].Node, std::move(Nodes[i].MessagesBefore));

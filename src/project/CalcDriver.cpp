@@ -58,11 +58,23 @@ void PostPendingNotes(TProject& project) {
   }
 }
 
-// The failure as EnsureCalculated shows it; none for a run the user stopped.
-std::optional<Exception> FailureOf(const std::exception_ptr& failure) {
+// Where the user stopped the run, in the message window: the first node the run left not
+// calculated, or the time step that was not reached.
+void PostStop(const ECalcStopped& stop, TProject& project) {
+  const std::string text =
+      stop.Node ? "Calculation stopped by the user at " + stop.Node->GetLabelWithName()
+                : "Calculation stopped by the user at time step " + IntToStr(stop.Step + 1) +
+                      " of " + IntToStr(project.NumSteps());
+  ShowCalcMessage(text, &project, stop.Node, "Current", false);
+}
+
+// The failure as EnsureCalculated shows it; none for a run the user stopped, whose place the
+// message window is told.
+std::optional<Exception> FailureOf(const std::exception_ptr& failure, TProject& project) {
   try {
     std::rethrow_exception(failure);
-  } catch (const ECalcStopped&) {
+  } catch (const ECalcStopped& stop) {
+    PostStop(stop, project);
     return std::nullopt;
   } catch (const Exception& error) {
     return error;
@@ -73,10 +85,12 @@ std::optional<Exception> FailureOf(const std::exception_ptr& failure) {
 
 // A failed or stopped run leaves all its nodes not calculated; a failure is shown, with the place
 // of the request that ran it.
-void ShowRunFailure(TFlowItemList::const_iterator first, TFlowItemList::const_iterator last,
-                    const std::exception_ptr& failure, const std::string& place = {}) {
+void ShowRunFailure(TProject& project, TFlowItemList::const_iterator first,
+                    TFlowItemList::const_iterator last, const std::exception_ptr& failure,
+                    const std::string& place = {}) {
+  TCalcWatch::RunFailed();
   for (; first != last; ++first) first->Node->SetCalculated(false);
-  std::optional<Exception> shown = FailureOf(failure);
+  std::optional<Exception> shown = FailureOf(failure, project);
   if (!shown) return;
   if (!place.empty()) shown->Message += "\r\r" + place;
   ShowMessageDlg(shown->Message, mtError, mbOK, {}, mrNone, 0, shown->HelpContext);
@@ -96,13 +110,14 @@ bool TNode::EnsureCalculated(const std::string& failurePlace) {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (failure) ShowRunFailure(CalcOrder.begin(), CalcOrder.end(), failure, failurePlace);
+  if (failure) ShowRunFailure(*Project, CalcOrder.begin(), CalcOrder.end(), failure, failurePlace);
   CalcOrder.clear();
   return !failure;
 }
 
 void TNode::RunCalculation() {
   const TCalcRunSetup setup = Project->PrepareCalculationRun();
+  TCalcWatch::RunStarted();
   PostPendingNotes(*Project);
   const int calculable = Project->NodeCount(true);
   const int alreadyDone = Project->CalculatedCount();
@@ -117,7 +132,7 @@ void TNode::RunCalculation() {
   if (setup.Dynamic) {
     const double steps = setup.Steps;
     for (int32_t step = 0; step < setup.Steps; ++step) {
-      if (CalcStopAsked()) throw ECalcStopped();
+      if (CalcStopAsked()) throw ECalcStopped(nullptr, step);
       for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
         for (const TFlowItem& item : CalcOrder) {
           StopIfEndRequested();
@@ -128,7 +143,7 @@ void TNode::RunCalculation() {
   } else if (!RunOrderApart(CalcOrder, alreadyDone, calculable)) {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
       StopIfEndRequested();
-      if (CalcStopAsked()) throw ECalcStopped();
+      if (CalcStopAsked()) throw ECalcStopped(CalcOrder[i].Node);
       CalcOrder[i].Node->CalculateStep(-1, 0, -1, 1);
       SetCalcProgressRatio(alreadyDone + static_cast<double>(i) + 1, calculable);
     }
@@ -167,6 +182,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   order.shrink_to_fit();
   runEnds.shrink_to_fit();
   TBusyCursorScope busy;
+  TCalcWatch::RunStarted();
   PostPendingNotes(project);
   const int calculable = project.NodeCount(true);
   const int alreadyDone = project.CalculatedCount();
@@ -179,7 +195,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   std::size_t start = 0;
   for (const std::size_t end : runEnds) {
     if (failedAt < end) {
-      ShowRunFailure(order.begin() + static_cast<std::ptrdiff_t>(start),
+      ShowRunFailure(project, order.begin() + static_cast<std::ptrdiff_t>(start),
                      order.begin() + static_cast<std::ptrdiff_t>(end), failure);
       break;
     }
@@ -313,6 +329,7 @@ void TNode::FinishRun() {
   if (HasStage()) CheckDownstreamOfInflows();
   CheckFullVolumes();
   CarryAreas();
+  KeepResultFigures();
   CompactSeries();
   SetCalculated(true);
 }
@@ -340,6 +357,19 @@ void TNode::CompactSeries() {
     for (const TFlowItem& item : InflowList) parts.push_back(&item.Node->GetOutflow(item.Outflow));
     Inflow->KeepOrdinatesAsSum(parts);
   }
+}
+
+void TNode::KeepResultFigures() {
+  const auto keep = [](const THydro* hydro) {
+    if (!hydro || hydro->Count() == 0) return;
+    hydro->GetSmoothPeak();
+    hydro->GetVolume();
+  };
+  keep(Inflow.get());
+  keep(OutflowTotal.get());
+  for (const TOutflow& outflow : Outflows) keep(outflow.Hydro.IfMade());
+  keep(Elevation.IfMade());
+  keep(Storage.IfMade());
 }
 
 void TNode::CheckDownstreamOfInflows() {

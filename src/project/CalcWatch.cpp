@@ -7,3 +7,30 @@ bool CalcStopAsked() {
   if (MessageLog().ShowWhenDue()) PlatformServices().EventPump->PollStop();
   return WorkStopAsked();
 }
+
+namespace {
+
+int Watches = 0;
+bool WatchedRunStarted = false;
+bool WatchedRunFailed = false;
+
+}  // namespace
+
+TCalcWatch::TCalcWatch() {
+  if (Watches++ > 0) return;
+  WatchedRunStarted = false;
+  WatchedRunFailed = false;
+}
+
+TCalcWatch::~TCalcWatch() {
+  if (--Watches > 0 || !WatchedRunStarted) return;
+  // Before the batch ends, so that the window is told the last position with the last lines.
+  SetCalcProgress(WatchedRunFailed ? 0 : 1);
+}
+
+void TCalcWatch::RunStarted() { WatchedRunStarted = true; }
+
+void TCalcWatch::RunFailed() {
+  WatchedRunStarted = true;
+  WatchedRunFailed = true;
+}

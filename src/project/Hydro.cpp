@@ -987,6 +987,11 @@ bool THydro::IsComplete() const {
   return stats.IsComplete;
 }
 
+bool THydro::FiguresKept() const {
+  const TStats* stats = FCache.Peek();
+  return stats && stats->SmoothPeak.Valid && (stats->Cached & TStats::CachedVolume);
+}
+
 std::string THydro::CompletenessMark() const { return IsComplete() ? "=" : ">"; }
 
 // ---------------------------------------------------------------------------------------------

@@ -210,6 +210,9 @@ public:
   THydroStat GetOscillations() const;  // count of rises and falls beyond the hysteresis
   bool IsComplete() const;
   std::string CompletenessMark() const;  // "=" when complete, ">" otherwise
+  // Whether the smooth peak and the volume are worked out and kept: reading them then reads no
+  // ordinate.
+  bool FiguresKept() const;
 
   // --- Text form ---
   // Appends the text form; values are written times valueFactor and the area times areaFactor.
@@ -275,6 +278,7 @@ private:
     // The statistics, made (none yet computed) when there are none; threads that race to make
     // them all keep the first made.
     TStats& Get() const;
+    const TStats* Peek() const { return FStats.load(std::memory_order_acquire); }  // none made
     void Clear();  // forgets every statistic
 
   private:

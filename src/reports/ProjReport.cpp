@@ -13,8 +13,10 @@
 #include <algorithm>
 
 #include "platform/Services.h"
+#include "platform/WorkStop.h"
 #include "project/Gutils.h"
 #include "project/Hydro.h"
+#include "project/Mesg.h"
 #include "project/Node.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -35,6 +37,9 @@ constexpr int ListingWidthChars = 92;
 constexpr int LinesPerNode = 3;
 constexpr int HeadingLines = 4;
 constexpr int TotalLines = 3;
+// The listings whose building the progress bar follows: areas, soils and ground covers, each a
+// walk over the chosen subcatchments.
+constexpr int ListingStages = 3;
 // Listings print landscape and without the rainfall heading; the notes print portrait.
 constexpr uint8_t ListingFlags = TTableData::FlagLandscape | TTableData::FlagNoRainHeading;
 constexpr uint8_t NotesFlags = TTableData::FlagNoRainHeading;
@@ -146,17 +151,32 @@ void TProjReportForm::UpdateReport() {
 
 void TProjReportForm::Rebuild() {
   TBusyCursorScope busy;
+  // The listings of thousands of subcatchments take a moment: the message window's bar shows
+  // how far they are, its turns painting it alone (as a calculation's do), and ends full.
+  TMesgBatch batch;
+  TStoppableWork turns;
+  FListingStage = 0;
+  SetCalcProgress(0);
   FNodes.clear();
   for (TNode* node : MyProject->Nodes)
     if (node->IsCalcNode()) FNodes.push_back({node, node->Number});
   if (TabEnabled(TabRainfallTable)) RebuildRainfallTable();
   SummaryTableBox->update();
   RebuildAreaTable();
+  FListingStage = 1;
   RebuildSoilTable();
+  FListingStage = 2;
   RebuildGroundTable();
   if (MyProject->LandUse || MyProject->Loading) RebuildLandTables();
   RebuildPipeTable();
   RebuildNotesTable();
+  SetCalcProgress(1);
+}
+
+void TProjReportForm::ShowListingProgress(std::size_t done, std::size_t count) {
+  SetCalcProgress((FListingStage + static_cast<double>(done) / std::max<std::size_t>(count, 1)) /
+                  ListingStages);
+  if (MessageLog().ShowWhenDue()) PlatformServices().EventPump->PollStop();
 }
 
 void TProjReportForm::showEvent(QShowEvent* event) {
@@ -278,6 +298,17 @@ void TProjReportForm::DrawSummary(const TReportDestination& destination) {
   WriteNodeListing(out);
 }
 
+void TProjReportForm::AddRunoffTotals(TNode& node, THydroArea& total, double& volume) {
+  const THydro& runoff = node.GetOutflow(1);
+  if (node.Type != ntSubcat || runoff.Count() == 0) return;
+  THydroArea area;
+  node.GetArea(area);
+  total.Total += area.Total;
+  total.Pervious += area.Pervious;
+  total.Impervious += area.Impervious;
+  volume += runoff.GetVolume().Value;
+}
+
 void TProjReportForm::WriteNodeListing(TOutSum& out) {
   TProject& project = *MyProject;
   TCanvas& canvas = *out.Canvas;
@@ -288,6 +319,10 @@ void TProjReportForm::WriteNodeListing(TOutSum& out) {
 
   const int plainSize = canvas.FontSize();
   const int smallSize = StepFontSize(plainSize, -1);
+  // On screen a node's three lines are written only where the paint reaches: the listing of
+  // thousands of nodes is as tall as its box, of which a paint shows a few dozen lines.
+  const bool onScreen = out.PaintBox != nullptr && !out.Printing;
+  const TRect shown = canvas.ClipRect();
   THydroArea total;
   double volume = 0;
   for (const TListedNode& listed : FNodes) {
@@ -296,6 +331,13 @@ void TProjReportForm::WriteNodeListing(TOutSum& out) {
     if (!StillListed(listed)) continue;
     TNode& node = *listed.Node;
     if (!IsChosen(node) || (NodeTypeFilter != ntAny && node.Type != NodeTypeFilter)) continue;
+    AddRunoffTotals(node, total, volume);
+    const int top = out.Rect.Top + out.Y;
+    if (onScreen && (top + LinesPerNode * out.LineHeight < shown.Top || top > shown.Bottom)) {
+      out.Y += LinesPerNode * out.LineHeight;
+      out.X = 0;
+      continue;
+    }
     out.WriteLine();
     out.EnsureLines(2, 0);
     canvas.SetFontSize(smallSize);
@@ -313,16 +355,6 @@ void TProjReportForm::WriteNodeListing(TOutSum& out) {
     canvas.SetFontSize(smallSize);
     out.WriteText(node.ListingOutflowLines(), out.Width, TOutSum::wmRight, true);
     canvas.SetFontSize(plainSize);
-
-    const THydro& runoff = node.GetOutflow(1);
-    if (node.Type == ntSubcat && runoff.Count() > 0) {
-      THydroArea area;
-      node.GetArea(area);
-      total.Total += area.Total;
-      total.Pervious += area.Pervious;
-      total.Impervious += area.Impervious;
-      volume += runoff.GetVolume().Value;
-    }
   }
   if (out.Resized || !(total.Total > 0) || !ShowTotals()) return;
 

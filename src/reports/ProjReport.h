@@ -16,6 +16,7 @@ class QRadioButton;
 class QCheckBox;
 class TListingBuilder;
 class TSubcat;
+struct THydroArea;
 
 class TProjReportForm : public TBaseReportForm, public TProjectReportPrinting {
   Q_OBJECT
@@ -106,6 +107,8 @@ private:
   bool StillListed(const TListedNode& listed) const;
   std::vector<TSubcat*> ChosenSubcats() const;
   void WriteNodeListing(TOutSum& out);
+  // A listed subcatchment's area and runoff volume added to the listing's totals.
+  static void AddRunoffTotals(TNode& node, THydroArea& total, double& volume);
 
   // Listings (ProjReportListings.cpp, ProjReportLoading.cpp)
   void RebuildRainfallTable();
@@ -116,7 +119,12 @@ private:
   void RebuildPipeTable();
   void RebuildNotesTable();
 
+  // While the listings are rebuilt (FListingStage of ListingStages, then done of count in it):
+  // the message window's bar shows how far, and the interface gets its turn, a few times a second.
+  void ShowListingProgress(std::size_t done, std::size_t count);
+
   std::vector<TListedNode> FNodes;
+  int FListingStage = 0;
   std::vector<QWidget*> FListingTabs;
   bool FFormShown = false;
 };

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <utility>
 
 #include "project/Node.h"
 #include "project/Project.h"
@@ -27,12 +32,64 @@ constexpr int CoverSpacing = 0;
 constexpr int PipeSpacing = 2;
 constexpr int NotesSpacing = 3;
 
-// Descriptions sort as the user reads them, without regard to case.
-bool SortsAfter(const std::string& a, const std::string& b) { return UpperCase(a) > UpperCase(b); }
-
 // The soil groups of the listings, in column order: A to D, then anything else.
 constexpr int SoilGroupCount = 5;
 const char* const SoilGroupNames[SoilGroupCount] = {"HSG A", "HSG B", "HSG C", "HSG D", "Other"};
+
+// A comma list of subcatchment numbers, each once (AddToCommaList), grown in time proportional to
+// its items: the items in it are looked up in a set, not by reading the list again.
+class TNumberList {
+public:
+  void Add(const std::string& item) {
+    // An item the list would split or trim is left to the list's own rule; the fields it adds
+    // are what later items are compared with.
+    if (item.find(',') != std::string::npos || item != Trim(item)) {
+      const std::size_t before = Text.size();
+      AddToCommaList(Text, item);
+      std::string field;
+      for (std::size_t pos = 0; Text.size() > before && NextCommaField(item, pos, field);)
+        Items.insert(Trim(field));
+      return;
+    }
+    if (item.empty() || !Items.insert(item).second) return;
+    Text += Text.empty() ? item : ", " + item;
+  }
+  std::string Text;
+
+private:
+  std::unordered_set<std::string> Items;
+};
+
+// Entries sorted by a text without regard to case, those of one text (in any case) in the order
+// they came, each found by its exact key: a listing of thousands of sub-areas is built without
+// walking its entries for each one.
+template <class TEntry, class TKey>
+class TSortedEntries {
+public:
+  // The entry of that key, made (by make) at the end of the entries of its text when none is.
+  template <class TMake>
+  TEntry& Find(const std::string& text, const TKey& key, TMake make) {
+    TGroup& group = Groups[UpperCase(text)];
+    if (const auto found = group.Places.find(key); found != group.Places.end())
+      return group.Entries[found->second];
+    group.Places.emplace(key, group.Entries.size());
+    group.Entries.push_back(make());
+    return group.Entries.back();
+  }
+  // Every entry in order.
+  template <class TVisit>
+  void ForEach(TVisit visit) const {
+    for (const auto& [text, group] : Groups)
+      for (const TEntry& entry : group.Entries) visit(entry);
+  }
+
+private:
+  struct TGroup {
+    std::vector<TEntry> Entries;
+    std::map<TKey, std::size_t> Places;
+  };
+  std::map<std::string, TGroup> Groups;
+};
 
 int SoilGroupIndex(const TSubArea& subArea) {
   const char group = static_cast<char>(std::toupper(static_cast<unsigned char>(SubAreaSoilGroup(subArea))));
@@ -125,29 +182,29 @@ void TProjReportForm::RebuildAreaTable() {
     double Area;
     double Value;
     std::string Description;
-    std::string Numbers;
+    TNumberList Numbers;
   };
   const bool rational = MyProject->RunoffMethod == TRunoffMethod::Rational;
-  std::vector<TEntry> entries;
+  // An entry takes the sub-areas of its very description and value (the value's bits, a zero of
+  // either sign as one: a value the reader lets in is a number).
+  TSortedEntries<TEntry, std::pair<std::string, uint64_t>> entries;
   double totalArea = 0;
-  for (TSubcat* subcat : ChosenSubcats()) {
+  const std::vector<TSubcat*> subcats = ChosenSubcats();
+  for (std::size_t k = 0; k < subcats.size(); ++k) {
+    TSubcat* subcat = subcats[k];
+    ShowListingProgress(k, subcats.size());
     for (int i = 0; i < subcat->SubAreaCount(); ++i) {
       const TSubArea& subArea = subcat->GetSubArea(i);
       if (!(subArea.Area > 0)) continue;
-      TEntry entry{subArea.Area, rational ? subArea.C : subArea.CN, subArea.Desc, subcat->Number};
-      totalArea += entry.Area;
-      auto place = entries.begin();
-      for (; place != entries.end(); ++place) {
-        if (place->Description == entry.Description && place->Value == entry.Value) break;
-        if (SortsAfter(place->Description, entry.Description)) break;
-      }
-      if (place != entries.end() && place->Description == entry.Description &&
-          place->Value == entry.Value) {
-        place->Area += entry.Area;
-        AddToCommaList(place->Numbers, entry.Numbers);
-      } else {
-        entries.insert(place, std::move(entry));
-      }
+      const double value = rational ? subArea.C : subArea.CN;
+      totalArea += subArea.Area;
+      const std::pair<std::string, uint64_t> key{subArea.Desc,
+                                                 value == 0 ? 0 : std::bit_cast<uint64_t>(value)};
+      TEntry& entry = entries.Find(subArea.Desc, key, [&] {
+        return TEntry{0, value, subArea.Desc, {}};
+      });
+      entry.Area += subArea.Area;
+      entry.Numbers.Add(subcat->Number);
     }
   }
 
@@ -161,13 +218,13 @@ void TProjReportForm::RebuildAreaTable() {
   const int valueColumn = rational ? c : cn;
   double weighted = 0;
   int row = 0;
-  for (const TEntry& entry : entries) {
+  entries.ForEach([&](const TEntry& entry) {
     listing.SetValue(area, row, entry.Area);
     listing.SetValue(valueColumn, row, entry.Value);
-    listing.SetText(description, row, entry.Description + "  (" + entry.Numbers + ")");
+    listing.SetText(description, row, entry.Description + "  (" + entry.Numbers.Text + ")");
     weighted += entry.Value * entry.Area;
     ++row;
-  }
+  });
   if (!totals) return;
   listing.SetValue(area, row, totalArea);
   listing.SetValue(valueColumn, row, totalArea > 0 ? weighted / totalArea : 0);
@@ -178,15 +235,18 @@ void TProjReportForm::RebuildAreaTable() {
 
 void TProjReportForm::RebuildSoilTable() {
   std::array<double, SoilGroupCount> areas{};
-  std::array<std::string, SoilGroupCount> numbers;
+  std::array<TNumberList, SoilGroupCount> numbers;
   double totalArea = 0;
-  for (TSubcat* subcat : ChosenSubcats()) {
+  const std::vector<TSubcat*> subcats = ChosenSubcats();
+  for (std::size_t k = 0; k < subcats.size(); ++k) {
+    TSubcat* subcat = subcats[k];
+    ShowListingProgress(k, subcats.size());
     for (int i = 0; i < subcat->SubAreaCount(); ++i) {
       const TSubArea& subArea = subcat->GetSubArea(i);
       if (!(subArea.Area > 0)) continue;
       const int group = SoilGroupIndex(subArea);
       areas[group] += subArea.Area;
-      AddToCommaList(numbers[group], subcat->Number);
+      numbers[group].Add(subcat->Number);
       totalArea += subArea.Area;
     }
   }
@@ -195,15 +255,15 @@ void TProjReportForm::RebuildSoilTable() {
                           totals);
   const int area = listing.AddNumber("Area", MyProject->AreaUnit());
   const int soil = listing.AddText("Soil", "Group");
-  const int subcats = listing.AddText("Subcatchment", "Numbers", true);
+  const int numbersColumn = listing.AddText("Subcatchment", "Numbers", true);
   for (int group = 0; group < SoilGroupCount; ++group) {
     listing.SetValue(area, group, areas[group]);
     listing.SetText(soil, group, SoilGroupNames[group]);
-    listing.SetText(subcats, group, numbers[group]);
+    listing.SetText(numbersColumn, group, numbers[group].Text);
   }
   if (!totals) return;
   listing.SetValue(area, SoilGroupCount, totalArea);
-  listing.SetText(subcats, SoilGroupCount, "TOTAL AREA");
+  listing.SetText(numbersColumn, SoilGroupCount, "TOTAL AREA");
 }
 
 // ---- Sub-areas by ground cover ----
@@ -214,30 +274,31 @@ void TProjReportForm::RebuildGroundTable() {
     std::string TableIndex;
     std::array<double, SoilGroupCount> Areas{};
     double Total = 0;
-    std::string Numbers;
+    TNumberList Numbers;
   };
-  std::vector<TEntry> entries;
-  for (TSubcat* subcat : ChosenSubcats()) {
+  // An entry a cover name, in the order of the names.
+  TSortedEntries<TEntry, std::string> entries;
+  const std::vector<TSubcat*> subcats = ChosenSubcats();
+  for (std::size_t k = 0; k < subcats.size(); ++k) {
+    TSubcat* subcat = subcats[k];
+    ShowListingProgress(k, subcats.size());
     for (int i = 0; i < subcat->SubAreaCount(); ++i) {
       const TSubArea& subArea = subcat->GetSubArea(i);
       if (!(subArea.Area > 0)) continue;
       const std::string cover = SubAreaCoverName(subArea);
-      auto place = entries.begin();
-      while (place != entries.end() && place->Cover != cover && !SortsAfter(place->Cover, cover))
-        ++place;
-      if (place == entries.end() || place->Cover != cover) {
-        TEntry entry;
-        entry.Cover = cover;
-        place = entries.insert(place, std::move(entry));
-      }
+      TEntry& entry = entries.Find(cover, cover, [&] {
+        TEntry made;
+        made.Cover = cover;
+        return made;
+      });
       // The table index names the cover's row; its last character is the soil group.
       if (!subArea.CNindex.empty())
-        place->TableIndex = subArea.CNindex.size() > 1
-                                ? subArea.CNindex.substr(0, subArea.CNindex.size() - 1)
-                                : subArea.CNindex;
-      place->Areas[SoilGroupIndex(subArea)] += subArea.Area;
-      place->Total += subArea.Area;
-      AddToCommaList(place->Numbers, subcat->Number);
+        entry.TableIndex = subArea.CNindex.size() > 1
+                               ? subArea.CNindex.substr(0, subArea.CNindex.size() - 1)
+                               : subArea.CNindex;
+      entry.Areas[SoilGroupIndex(subArea)] += subArea.Area;
+      entry.Total += subArea.Area;
+      entry.Numbers.Add(subcat->Number);
     }
   }
   const bool totals = ShowTotals();
@@ -255,7 +316,7 @@ void TProjReportForm::RebuildGroundTable() {
   std::array<double, SoilGroupCount> sums{};
   double sum = 0;
   int row = 0;
-  for (const TEntry& entry : entries) {
+  entries.ForEach([&](const TEntry& entry) {
     for (int group = 0; group < SoilGroupCount; ++group) {
       listing.SetValue(groupColumns[group], row, entry.Areas[group]);
       sums[group] += entry.Areas[group];
@@ -264,9 +325,9 @@ void TProjReportForm::RebuildGroundTable() {
     sum += entry.Total;
     listing.SetText(cover, row, entry.Cover);
     listing.SetText(tableIndex, row, entry.TableIndex);
-    listing.SetText(numbers, row, entry.Numbers);
+    listing.SetText(numbers, row, entry.Numbers.Text);
     ++row;
-  }
+  });
   if (!totals) return;
   for (int group = 0; group < SoilGroupCount; ++group)
     listing.SetValue(groupColumns[group], row, sums[group]);

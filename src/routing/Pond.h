@@ -269,6 +269,7 @@ public:
 
 protected:
   void KeepWorkedOutSeries() override;  // the rows and fractions of StorIndKept
+  void KeepResultFigures() override;    // the detention times too
 
 private:
   void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change
@@ -293,8 +294,8 @@ private:
   // PondResults.cpp
   void MarkControlledFeeders(int deviceIndex);
 
-  // Detention times are read only by listings and tables, so a run leaves them to the first
-  // request (DetentionTimes) unless net flows may still change the series they come from.
+  // Detention times are worked out as a run ends (KeepResultFigures), while the series they
+  // come from lie in memory; net flows of later nodes have them worked out before those change.
   TDetentionTimes FDetention;
   bool FDetentionDue = false;  // a run has ended whose detention times are not worked out yet
   TStorageRange FStorageRange;

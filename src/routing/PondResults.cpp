@@ -245,6 +245,11 @@ void TPond::ComputeCenterMass() {
   status.clear();
 }
 
+void TPond::KeepResultFigures() {
+  TNode::KeepResultFigures();
+  DetentionTimes();
+}
+
 const TDetentionTimes& TPond::DetentionTimes() {
   if (FDetentionDue) {
     FDetentionDue = false;

@@ -2,7 +2,7 @@
 #include "shell/Splash.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -78,6 +78,7 @@ TSplashForm::~TSplashForm() {
   if (SplashWindow != this) return;
   SplashWindow = nullptr;
   SplashShowing = false;
+  emit Closed();
 }
 
 void TSplashForm::ShowSplash(bool compact) {
@@ -90,8 +91,13 @@ void TSplashForm::ShowSplash(bool compact) {
 }
 
 void TSplashForm::WaitWhileSplashShown() {
-  while (SplashShowing && SplashWindow)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  if (!SplashShowing || !SplashWindow) return;
+  // A loop of its own that sleeps between events and ends with the splash. (Events processed
+  // with a time limit never sleep: polling for the close kept a processor busy for the splash's
+  // whole time.) The program's end ends this loop too, as it ends every loop running.
+  QEventLoop loop;
+  QObject::connect(SplashWindow, &TSplashForm::Closed, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void TSplashForm::CloseSplash() {
@@ -127,5 +133,6 @@ void TSplashForm::closeEvent(QCloseEvent* event) {
   Timer->stop();
   SplashWindow = nullptr;
   SplashShowing = false;
-  event->accept();  // released after the event: the window deletes itself on close
+  event->accept();
+  emit Closed();  // released after the event: the window deletes itself on close
 }

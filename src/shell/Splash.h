@@ -17,7 +17,8 @@ public:
 
   // Shows the splash unless the SplashTime setting is 0 or less or the program started quietly.
   static void ShowSplash(bool compact);
-  // Lets events run until no splash is showing; returns at once when none is.
+  // Lets events run until no splash is showing; returns at once when none is. The wait sleeps
+  // until an event comes (the countdown's tick, a click), taking no processor time of its own.
   static void WaitWhileSplashShown();
   static void CloseSplash();
   // Frees a splash window still there (at program end).
@@ -34,6 +35,10 @@ public:
 public slots:
   void TimerTimer();
   void CloseEvent();
+
+signals:
+  // The splash has closed (or is being freed): nothing waits for it any more.
+  void Closed();
 
 protected:
   void showEvent(QShowEvent* event) override;

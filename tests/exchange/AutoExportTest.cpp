@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "../../bench/NetworkSupport.h"
 #include "SubcatCsvSupport.h"
 #include "exchange/AutoExport.h"
 #include "platform/TestFiles.h"
@@ -18,6 +19,7 @@
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -154,4 +156,64 @@ TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {
   std::filesystem::create_directory(File("Site~AllNodes.csv"));
   OpenAndClose({exNodeTables});
   EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
+}
+
+// The all-nodes and per-type tables as written before their figures were kept with the nodes:
+// the close writes them byte for byte as they were, for every node type, with rounded and full
+// precision, for the event at close and for every event. PLUVEXIS_RECORD_LISTINGS writes the
+// expected tables afresh instead, after a change meant to move them.
+TEST_F(AutoExportTest, TheNodeTablesAreWrittenByteForByteAsTheyWere) {
+  const std::string fixtures = std::string(PLUVEXIS_FIXTURES) + "/";
+  const std::string expected = fixtures + "exchange/tables/";
+  struct Case {
+    const char* name;
+    std::string source;  // a project file, or empty for the generated network
+    bool fullPrecision;
+    bool allEvents;
+  };
+  const Case cases[] = {
+      {"Site", fixtures + "project/exchange/Site.pxp", false, true},
+      {"Network", fixtures + "project/Network.pxp", true, false},
+      {"Example", std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", false, false},
+      {"Rational", fixtures + "reports/Rational.pxp", false, false},
+      {"Loading", fixtures + "reports/Loading.pxp", false, false},
+      {"CustomStage", fixtures + "reports/CustomStage.pxp", true, false},
+      {"Generated", {}, false, false},
+  };
+  const bool recording = std::getenv("PLUVEXIS_RECORD_LISTINGS") != nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Folder.Path + c.name + "/";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + c.name + ".pxp";
+    if (c.source.empty())
+      WriteTestFile(file, network_bench::NetworkText(20, false, true));
+    else
+      std::filesystem::copy_file(c.source, file);
+    // The IDF data a Rational project reads stands beside it.
+    const std::filesystem::path idf = std::filesystem::path(c.source).parent_path() / "Town.pxi";
+    if (!c.source.empty() && std::filesystem::exists(idf))
+      std::filesystem::copy_file(idf, folder + "Town.pxi");
+    {
+      TProject project;
+      ASSERT_TRUE(project.OpenProject(file, false)) << Shown();
+      project.Export.reset();
+      for (TExportItem item : {exNodeTables, exAllColumns}) project.Export.set(item);
+      if (c.fullPrecision) project.Export.set(exFullPrec);
+      if (c.allEvents) project.Export.set(exAllEvents);
+      ASSERT_TRUE(project.CloseProject(false)) << Shown();
+    }
+    ASSERT_THAT(Shown(), Not(HasSubstr("Automatic export failed")));
+    for (const char* table : {"AllNodes", "Subcat", "Reach", "Pond", "Link"}) {
+      SCOPED_TRACE(table);
+      const std::string name = std::string(c.name) + "~" + table + ".csv";
+      const std::string written = ReadTestFile(folder + name);
+      if (recording) {
+        std::filesystem::create_directories(expected);
+        WriteTestFile(expected + name, written);
+        continue;
+      }
+      EXPECT_EQ(written, ReadTestFile(expected + name));
+    }
+  }
 }

@@ -565,6 +565,43 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
   EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
 }
 
+// Listings, tables and tips read every series' peak and volume: a run leaves them worked out with
+// each series, however the nodes were taken (in turn, apart on threads, stepped together), so
+// that reading them never works a kept series out again.
+TEST_F(CalcDriverFileTest, ARunLeavesEverySeriesWithItsPeakAndVolume) {
+  const struct {
+    const char* name;
+    const char* routing;
+    int threads;
+  } cases[] = {{"in turn", "Stor-Ind", 1}, {"apart", "Stor-Ind", 4}, {"together", "Dyn-Stor-Ind", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStoreFolder folder;
+    const std::string file = folder.Path + "network.pxp";
+    std::string text = network_bench::NetworkText(40);
+    for (const std::string key : {"ReachMethod=", "PondMethod="})
+      text.replace(text.find(key + "Stor-Ind"), key.size() + 8, key + c.routing);
+    WriteTestFile(file, text);
+    SetCalcThreads(c.threads);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    ASSERT_TRUE(project.CalculateAll());
+    SetCalcThreads(0);
+    int series = 0;
+    for (TNode* node : project.Nodes) {
+      std::vector<const THydro*> made = {node->Inflow.get(), node->OutflowTotal.get(),
+                                         node->Elevation.IfMade(), node->Storage.IfMade()};
+      for (const TOutflow& outflow : node->Outflows) made.push_back(outflow.Hydro.IfMade());
+      for (const THydro* hydro : made) {
+        if (!hydro || hydro->Count() == 0) continue;
+        ++series;
+        EXPECT_TRUE(hydro->FiguresKept()) << node->GetLabel() + " " + hydro->Name;
+      }
+    }
+    EXPECT_GT(series, 200);
+  }
+}
+
 // A request to end the program (a signal) stops a calculation before its next node, whichever
 // way the nodes are taken: in turn, stepped together, or apart on threads. The run is left not
 // calculated, and its failure says why.

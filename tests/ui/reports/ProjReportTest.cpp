@@ -17,6 +17,10 @@
 #include "reports/TablePaintBox.h"
 #include "ui/reports/MainReportSupport.h"
 #include "ui/TestPictures.h"
+#include "../../../bench/NetworkSupport.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/TestFiles.h"
+#include "reports/ReportBox.h"
 
 namespace {
 
@@ -277,6 +281,47 @@ TEST_F(ProjReportTest, ProjectWithoutPipesHidesThePipeListing) {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// The node listing of a network of 100 subcatchments and 100 ponds on screen: a paint that shows
+// the top of the box writes the nodes it shows and no others (the listing of thousands of nodes
+// is as tall as its box), and a paint of the whole box writes what the page writes elsewhere.
+TEST_F(ProjReportTest, TheNodeListingOnScreenWritesOnlyTheNodesAPaintShows) {
+  const std::string file = Folder + "network.pxp";
+  WriteTestFile(file, network_bench::NetworkText(100));
+  TProject* project = Form().OpenProject(file, true);
+  ASSERT_NE(project, nullptr) << Messages.Texts();
+  TProjReportForm& report = OpenOverview(*project);
+  report.PageControl->setCurrentWidget(report.TabSummary);
+  QApplication::processEvents();
+  TReportBox& box = *report.SummaryTableBox;
+  // The box takes the listing's size as it is first drawn.
+  TRecordingCanvas first(1000, 1000, 96);
+  report.DrawSummary(TReportDestination::Screen(box, first));
+  const TRect whole = box.ClientRect();
+  ASSERT_GT(whole.Height(), 200 * 3 * 10) << "three lines a node";
+  const auto labelsWritten = [&](const TRect& shown) {
+    TRecordingCanvas canvas(whole.Width(), whole.Height(), 96);
+    canvas.SetClipRect(shown);
+    report.DrawSummary(TReportDestination::Screen(box, canvas));
+    int labels = 0;
+    for (const TCanvasRecord& record : canvas.RecordsOf("TextOut"))
+      if (record.Text == "Subcatchment " || record.Text == "Pond ") ++labels;
+    return labels;
+  };
+  const int top = labelsWritten({0, 0, whole.Width(), 1000});
+  EXPECT_GT(top, 0);
+  EXPECT_LT(top, 40) << "1000 pixels show a few dozen lines";
+  EXPECT_EQ(labelsWritten(whole), 200);
+  // The totals at the end count every node, shown or not.
+  TRecordingCanvas picture(1000, whole.Height(), 96);
+  const std::string page = SummaryText(report, picture);
+  EXPECT_NE(page.find("Total Runoff Area = " + project->AreaUnit().FormatValue(100 * 435600, true)),
+            std::string::npos);
 }
 
 }  // namespace

@@ -7,16 +7,23 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
 
 #include <map>
 
 #include "../../../bench/NetworkSupport.h"
 #include "MainTestSupport.h"
+#include "ui/ModalDriver.h"
 #include "forms/DiagramBox.h"
 #include "platform/WorkStop.h"
 #include "platform/qt/QtServices.h"
 #include "project/Mesg.h"
 #include "project/forms/MesgForm.h"
+#include "reports/BaseReport.h"
+#include "reports/CompReport.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -113,9 +120,71 @@ TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
     EXPECT_TRUE(window.IsProjectOpen(&project));
     EXPECT_TRUE(messages->isVisible());
     EXPECT_EQ(static_cast<std::size_t>(messages->MesgList->count()), MessageLog().Lines().size());
-    if (!c.stops) EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMax);
+    // The window says where the run stopped, and the bar is left empty or full, never part-way.
+    const std::string last = MesgLineText(MessageLog().Lines().back());
+    EXPECT_EQ(last.rfind("Calculation stopped by the user at ", 0) == 0, c.stops) << last;
+    EXPECT_EQ(messages->ProgressBar->value(), c.stops ? MesgProgressMin : MesgProgressMax);
     ASSERT_TRUE(window.CloseProject(&project, true));
   }
+}
+
+// The tool bar's Project button: stopped, it opens no report and the window names the node the
+// run stopped at, the first it left not calculated; pressed again it calculates the rest, builds
+// the report (the bar moving as the listings are built) and leaves the bar full.
+TEST_F(CalculationWatchTest, TheProjectButtonStoppedSaysWhereAndThenReportsInFull) {
+  TProject& project = Open();
+  TMainForm& window = Form();
+  QCoreApplication::postEvent(window.pbDiagram,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  window.ActionViewProject->trigger();
+  EXPECT_TRUE(project.ReportWindows.empty());
+  const TMesgItems stop = DecodeMesgLine(MessageLog().Lines().back());
+  ASSERT_NE(stop.Node, nullptr) << MesgLineText(MessageLog().Lines().back());
+  EXPECT_FALSE(stop.Node->Calculated);
+  EXPECT_EQ(MesgLineText(MessageLog().Lines().back()),
+            "Calculation stopped by the user at " + stop.Node->GetLabelWithName());
+  EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMin);
+  messages->resize(560, 300);
+  KeepPicture(*messages, "StoppedMessages.png");
+
+  std::vector<int> positions;
+  QObject::connect(messages->ProgressBar, &QProgressBar::valueChanged,
+                   [&positions](int value) { positions.push_back(value); });
+  window.ActionViewProject->trigger();
+  ASSERT_EQ(project.ReportWindows.size(), 1u);
+  EXPECT_EQ(project.CalculatedCount(), project.NodeCount(true));
+  EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMax);
+  // Every reading is due here: the bar moved through the listings after the calculation.
+  const auto full = std::find(positions.begin(), positions.end(), MesgProgressMax);
+  ASSERT_NE(full, positions.end());
+  EXPECT_NE(std::find_if(full, positions.end(),
+                         [](int value) { return value > MesgProgressMin && value < MesgProgressMax; }),
+            positions.end())
+      << "the listings' progress shows after the calculation's";
+  auto* report = dynamic_cast<TBaseReportForm*>(project.ReportWindows.back());
+  ASSERT_NE(report, nullptr);
+  report->resize(1000, 640);
+  report->PageControl->setCurrentWidget(report->TabSummary);
+  QApplication::processEvents();
+  KeepPicture(*report, "ProjectReportNodeListing.png");
+  KeepPicture(*messages, "ReportedMessages.png");
+  ASSERT_TRUE(window.CloseProject(&project, true));
+}
+
+// A comparison calculates only what its nodes need: the bar is left full, not at the share of the
+// project that was calculated.
+TEST_F(CalculationWatchTest, ACompareLeavesTheBarFull) {
+  TProject& project = Open();
+  TMainForm& window = Form();
+  project.SelectAll(false);
+  for (const char* number : {"1P", "2P"}) project.FindNode(number)->SetSelected(true);
+  window.UpdateEnabling();
+  ASSERT_TRUE(window.ActionViewCompare->isEnabled());
+  WhenModal<TCompReportForm>([](TCompReportForm&) {});
+  window.ActionViewCompare->trigger();
+  EXPECT_LT(project.CalculatedCount(), project.NodeCount(true) / 2) << "a part was calculated";
+  EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMax);
+  ASSERT_TRUE(window.CloseProject(&project, true));
 }
 
 // While a run polls, the message window paints and the others wait: the main window, asked to

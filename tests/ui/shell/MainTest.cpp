@@ -2,6 +2,7 @@
 // policy, the halt, the splash and the tutorial offer.
 #include "shell/Main.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -360,6 +361,27 @@ TEST_F(MainFormTest, AMessageWaitsUntilTheSplashHasGone) {
   QTimer::singleShot(20, [] { TSplashForm::CloseSplash(); });
   ShowMessageDlg("after the splash", mtInformation, mbOK);
   EXPECT_FALSE(witness.SplashShowing);
+}
+
+// The start's question waits for the splash, even answered long ago: the wait sleeps until the
+// splash's countdown ends it, where a loop polling for the close turned thousands of times a
+// second for the splash's whole time.
+TEST_F(MainFormTest, WaitingForTheSplashLeavesTheProcessorFree) {
+  Form();
+  Settings().StartupSwitch = false;
+  Settings().SplashTime = 1;
+  Settings().SkipMesgs.set(1);  // the welcome question is not asked any more
+  TSplashForm::ShowSplash(false);
+  ASSERT_TRUE(TSplashForm::Showing());
+  int turns = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&turns] { ++turns; });
+  const int answer = ShowMessageDlg("Welcome?", mtConfirmation, mbYes | mbNo, {}, mrNo, 1, 0);
+  QObject::disconnect(counting);
+  EXPECT_EQ(answer, mrNo);
+  EXPECT_FALSE(TSplashForm::Showing()) << "the wait ends with the splash";
+  // A tick of the countdown, the close and a few paints wake it; a poll wakes it without end.
+  EXPECT_LT(turns, 100);
 }
 
 TEST_F(MainFormTest, MaximizingWarnsThatReportWindowsMayHide) {
