@@ -130,7 +130,7 @@ void TWinTR20Reader::Run() {
     Step(Trim(line));
     if (name == "STORM ANALYSIS:" || name == "RAINFALL DISTRIBUTION:") {
       RefuseControlCharacters(Current);
-      SectionsRead.push_back({Trim(line), Current, Current});
+      SectionsRead.push_back({Trim(line), Current, Current, 0, {}});
       if (name == "STORM ANALYSIS:")
         ReadStormAnalysis();
       else

@@ -693,7 +693,9 @@ TEST_F(CalcDriverFileTest, ACalculationShowsItsLinesAsDisplaysFallDueAndAllAtIts
         EXPECT_EQ(window.RepaintCount, 1);
       }
       EXPECT_EQ(window.Stops.empty(), !due) << "the Stop shows while a run has the window shown";
-      if (!window.Stops.empty()) EXPECT_FALSE(window.Stops.back());
+      if (!window.Stops.empty()) {
+        EXPECT_FALSE(window.Stops.back());
+      }
       if (lines.empty()) lines = window.Texts();
       EXPECT_EQ(window.Texts(), lines);
       EXPECT_GT(lines.size(), 2u * c.subcatchments);

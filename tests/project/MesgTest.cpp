@@ -285,7 +285,9 @@ TEST_F(MesgTest, ABatchTellsTheWindowOnlyAsDisplaysFallDue) {
       ShowCalcMessage("[28] Note: " + std::to_string(i), &project, nullptr, "Current", false);
       SetCalcProgressRatio(i + 1, 100);
       MessageLog().ShowWhenDue();
-      if (i == 2) EXPECT_TRUE(window.Lines.empty()) << "kept until a display falls due";
+      if (i == 2) {
+        EXPECT_TRUE(window.Lines.empty()) << "kept until a display falls due";
+      }
     }
     EXPECT_EQ(window.AddCount - adds, 25);
     EXPECT_EQ(window.Progress.size(), 25u);

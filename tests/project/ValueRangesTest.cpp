@@ -94,7 +94,7 @@ TEST(ValueRanges, ShippedAndFixtureProjectsStillOpen) {
   const std::set<std::string> refused = {"BadValueLine.pxp", "BadAddition.pxp"};
   const TDataFolderAt data(ShippedDataFolder() + "/");
   int opened = 0;
-  for (const std::string root : {std::string(PLUVEXIS_FIXTURES), std::string(PLUVEXIS_DATA),
+  for (const std::string& root : {std::string(PLUVEXIS_FIXTURES), std::string(PLUVEXIS_DATA),
                                  std::string(PLUVEXIS_DATA) + "/../examples"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       if (entry.path().extension() != ".pxp") continue;
