@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -113,7 +114,11 @@ TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
     EXPECT_TRUE(window.IsProjectOpen(&project));
     EXPECT_TRUE(messages->isVisible());
     EXPECT_EQ(static_cast<std::size_t>(messages->MesgList->count()), MessageLog().Lines().size());
-    if (!c.stops) EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMax);
+    // A run that ended shows its bar full: waited for, not read at the first look.
+    if (!c.stops) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return messages->ProgressBar->value() == MesgProgressMax; }))
+          << messages->ProgressBar->value();
+    }
     ASSERT_TRUE(window.CloseProject(&project, true));
   }
 }
