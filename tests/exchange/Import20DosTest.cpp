@@ -486,6 +486,15 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Invalid number '6,000' in columns 37-48", lineOf(comput)},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
        "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
+      // A CR LF deck converted once more: each CR CR LF ends one line, so the card keeps its
+      // number (blank lines between the cards would count and double it).
+      {"a bad card of a deck with CR CR LF line ends",
+       [&] {
+         std::vector<std::string> lines = plain;
+         *std::find(lines.begin(), lines.end(), reach) = Standard(3, "REACH", "002", 1, 0, 2, "1E16");
+         return JoinedDeck(lines, "\r\r\n");
+       }(),
+       "Value out of range", lineOf(reach)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -549,7 +558,6 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
     std::string Deck;
   };
   const TCase cases[] = {
-      {"CR CR LF line ends (a CR LF deck converted once more)", JoinedDeck(plain, "\r\r\n")},
       {"a blank line inside the cross-section table", after(Data("", "104.0", "700.0", "140.0"), 1, "")},
       {"a blank line inside the structure table", after(Data("", "202.0", "500.0", "200.0"), 0, "")},
       {"a line of blanks inside the rainfall table", after(Data("0", "0.2", "0.6", "0.9", "1"), 0, "        ")},
