@@ -67,22 +67,27 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   FillBand(canvas, r, inletBottom, outletBottom, peak, clAqua);
   if (fill > 0) FillBand(canvas, r, inletBottom, outletBottom, fill, clGray);
 
-  canvas.Pen = TPen{clBlack, 2 * lineWidth, psSolid, pmCopy};
-  canvas.Polyline({Point(r.Right, outletBottom - full), Point(r.Right, outletBottom),
-                   Point(r.Left, inletBottom), Point(r.Left, inletBottom - full)});
-  if (IsPipe()) canvas.Line(r.Left, inletBottom - full, r.Right, outletBottom - full);
+  // The outline: the walls at both ends, the bed between them and a pipe's crown.
+  const int outlineWidth = 2 * lineWidth;
+  std::vector<TDrawnLine> outline = {{Point(r.Right, outletBottom - full), Point(r.Right, outletBottom), outlineWidth},
+                                     {Point(r.Right, outletBottom), Point(r.Left, inletBottom), outlineWidth},
+                                     {Point(r.Left, inletBottom), Point(r.Left, inletBottom - full), outlineWidth}};
+  if (IsPipe())
+    outline.push_back({Point(r.Left, inletBottom - full), Point(r.Right, outletBottom - full), outlineWidth});
+  canvas.Pen = TPen{clBlack, outlineWidth, psSolid, pmCopy};
+  canvas.Polyline({outline[0].A, outline[0].B, outline[1].B, outline[2].B});
+  if (IsPipe()) canvas.Line(outline[3].A.X, outline[3].A.Y, outline[3].B.X, outline[3].B.Y);
 
-  // The elevations the side view stands on: the inverts, the peak water and the top at the inlet.
+  // The elevations the side view stands on, clear of its outline: the inverts first, then the
+  // peak water and the top at the inlet.
   canvas.Font.Style.reset();
   const TUnit& elevation = Project->GetUnit("Elev");
-  std::vector<std::pair<int, std::string>> inlet = {
-      {inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
-  if (peak > 0)
-    inlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
+  std::vector<TLevelLabel> inlet = {{inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
+  if (peak > 0) inlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
   inlet.push_back({inletBottom - full, "Top " + elevation.FormatValue(InletInvert + FullDepth(), true)});
-  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, inlet, lineWidth);
   DrawLevelLabels(canvas, r, r.Right - 2 * lineWidth, false,
-                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, lineWidth);
+                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, outline, lineWidth);
+  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, inlet, outline, lineWidth);
 
   if (flags & pfUntitled) return;
   canvas.Font.Style.reset();
