@@ -9,6 +9,7 @@
 #include "editors/ChamberPick.h"
 #include "editors/DevPick.h"
 #include "forms/Input5.h"
+#include "ui/TestPictures.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST_F(PickersTest, TheKeysChooseAsTheMouseDoes) {
     for (Qt::Key key : c.accelerators) QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(),
               (c.wizardType >= 0 ? pick.WizardTypeList : pick.ChamberTypeList)->ListBox);
+    KeepPicture(pick, c.wizardType >= 0 ? "storage-picker-alt-w.png" : "storage-picker-alt-b.png");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(pick.result(), QDialog::Accepted);
     EXPECT_EQ(pick.SelectedStorageType(), c.storageType);

@@ -270,6 +270,10 @@ TEST_F(MainNodesTest, DeleteAsksAndRecordsAnUndoStepForEachNode) {
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"1S", "5L", "6S", "7P", "8T"}));
   EXPECT_EQ(Status(), "") << "the deleted node's name";
   EXPECT_TRUE(Diagram()->toolTip().isEmpty());
+  // Once the command is over, the counts too are of the nodes that remain.
+  QApplication::processEvents();
+  EXPECT_EQ(form->StatusCounts->text().toStdString(), "5 Nodes 0 Selected");
+  KeepPicture(*form, "status-after-delete.png");
   EXPECT_EQ(project->UndoList.Count(), 2);
   Run(form->ActionNodeUndoNow);
   EXPECT_TRUE(project->FindNode("2P") || project->FindNode("3P"));
