@@ -158,7 +158,7 @@ QMargins DialogFrameMargins(const QWidget& dialog) {
 }
 
 int DialogTitleWidth(const QString& title) {
-  return QFontMetrics(TitleFont()).horizontalAdvance(title) + 4 * TitleBarHeight() + 2 * BorderWidth;
+  return QFontMetrics(TitleFont()).horizontalAdvance(title) + 3 * TitleBarHeight() + 2 * BorderWidth;
 }
 
 void TDialog1Form::keyPressEvent(QKeyEvent* event) {

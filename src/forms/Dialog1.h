@@ -27,7 +27,7 @@ QRect PlaceDialogFrame(const QRect& frame, const QRect& owner, const QRect& area
 QMargins DialogFrameMargins(const QWidget& dialog);
 
 // The outer width a dialog needs for the window manager to show its whole title: the text in the
-// title font, beside the icon and up to three buttons about as wide as the bar is high.
+// title font, beside the icon and two buttons, each about as wide as the bar is high.
 int DialogTitleWidth(const QString& title);
 
 class TDialog1Form : public QDialog, public TFrameProjectHolder {
