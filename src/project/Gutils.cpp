@@ -162,7 +162,8 @@ bool Crosses(const TDrawnLine& line, const TRect& box) {
 // Whether the two segments meet.
 bool SegmentsMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
   const auto side = [](TPoint p, TPoint q, TPoint r) {
-    const long long cross = static_cast<long long>(q.X - p.X) * (r.Y - p.Y) - static_cast<long long>(q.Y - p.Y) * (r.X - p.X);
+    const long long cross =
+        static_cast<long long>(q.X - p.X) * (r.Y - p.Y) - static_cast<long long>(q.Y - p.Y) * (r.X - p.X);
     return (cross > 0) - (cross < 0);
   };
   const auto within = [](TPoint p, TPoint q, TPoint r) {
@@ -179,7 +180,8 @@ bool SegmentsMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
 double Distance(TPoint p, const TDrawnLine& line) {
   const double dx = line.B.X - line.A.X, dy = line.B.Y - line.A.Y;
   const double length2 = dx * dx + dy * dy;
-  const double t = length2 > 0 ? std::clamp(((p.X - line.A.X) * dx + (p.Y - line.A.Y) * dy) / length2, 0.0, 1.0) : 0;
+  const double along = (p.X - line.A.X) * dx + (p.Y - line.A.Y) * dy;
+  const double t = length2 > 0 ? std::clamp(along / length2, 0.0, 1.0) : 0;
   return std::hypot(p.X - (line.A.X + t * dx), p.Y - (line.A.Y + t * dy));
 }
 
@@ -209,12 +211,12 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
       // the label would stand on the other side of the bed or wall from the level it names.
       const TPoint level{x, y};
       const TPoint label{rightwards ? textLeft : textLeft + width, top + height / 2};
+      const auto blocks = [&](const TDrawnLine& line) {
+        return Crosses(line, candidate) ||
+               (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, label, line.A, line.B));
+      };
       const bool clear =
-          std::none_of(lines.begin(), lines.end(),
-                       [&](const TDrawnLine& line) {
-                         return Crosses(line, candidate) ||
-                                (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, label, line.A, line.B));
-                       }) &&
+          std::none_of(lines.begin(), lines.end(), blocks) &&
           std::none_of(written.begin(), written.end(), [&](const TRect& other) {
             return candidate.Left < other.Right && other.Left < candidate.Right && candidate.Top < other.Bottom &&
                    other.Top < candidate.Bottom;

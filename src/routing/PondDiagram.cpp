@@ -200,7 +200,8 @@ void TOutletDiagram::DrawLevels() {
   for (int i = 0; i < Pond.DeviceCount(); ++i)
     add("#" + std::to_string(i + 1) + " ", Pond.GetDevice(i)->LowestElevation());
   // Clear of the storage's outline: its top and bottom edges.
-  const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]), bottomRight = Scale.DiagramPoint(Storage[3], Storage[6]);
+  const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]);
+  const TPoint bottomRight = Scale.DiagramPoint(Storage[3], Storage[6]);
   const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
                                            {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();

@@ -362,14 +362,17 @@ void TMainForm::ProjectOpenClick() {
 void TMainForm::ProjectAddClick() {
   if (!FCurrentProject) return;
   std::string file;
-  if (FileDialogs().OpenFile(ProjectDialog("Add Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true), file))
+  const TFileDialogRequest request = ProjectDialog("Add Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true);
+  if (FileDialogs().OpenFile(request, file))
     AddProjectFile(FCurrentProject, file, false);
 }
 
 void TMainForm::ProjectMergeClick() {
   if (!FCurrentProject) return;
   std::string file;
-  if (FileDialogs().OpenFile(ProjectDialog("Merge Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true), file))
+  const TFileDialogRequest request =
+      ProjectDialog("Merge Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true);
+  if (FileDialogs().OpenFile(request, file))
     MergeProjectFile(FCurrentProject, file, false);
 }
 
