@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "project/PXTypes.h"
 #include "forms/AppException.h"
 #include "forms/Input5.h"
@@ -26,6 +28,14 @@ TInput5Frame* NewList(QWidget* parent, QVBoxLayout* layout, const char* caption)
 void ClearChoice(TInput5Frame* list) {
   list->ListBox->clearSelection();
   list->ListBox->setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+// A list entered without a choice takes its current item (else its first) as the choice: what
+// the list shows as chosen is what OK takes, whether it was entered by a key or by the mouse.
+void TakeChoice(TInput5Frame* list) {
+  QListWidget* box = list->ListBox;
+  if (box->count() == 0 || list->GetIndex() >= 0) return;
+  box->setCurrentRow(std::max(box->currentRow(), 0), QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace
@@ -66,9 +76,15 @@ bool TChamberPickForm::eventFilter(QObject* watched, QEvent* event) {
   return TDialog1Form::eventFilter(watched, event);
 }
 
-void TChamberPickForm::BasicSelected() { ClearChoice(WizardTypeList); }
+void TChamberPickForm::BasicSelected() {
+  ClearChoice(WizardTypeList);
+  TakeChoice(ChamberTypeList);
+}
 
-void TChamberPickForm::WizardSelected() { ClearChoice(ChamberTypeList); }
+void TChamberPickForm::WizardSelected() {
+  ClearChoice(ChamberTypeList);
+  TakeChoice(WizardTypeList);
+}
 
 void TChamberPickForm::btnOKClick() {
   FStorageType = ChamberTypeList->GetIndex();

@@ -24,7 +24,7 @@ public:
 public slots:
   // Also a double click in either list.
   void btnOKClick() override;
-  // Entering one list clears the other's choice.
+  // Entering one list clears the other's choice and makes its current item its own.
   void BasicSelected();
   void WizardSelected();
 

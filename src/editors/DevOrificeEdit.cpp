@@ -116,7 +116,9 @@ TDevOrificeEditForm::TDevOrificeEditForm(TProject* project, const TStringList& r
   C = AddSpin("Discharge &Coefficient:", "UnityCoef", "Orifice discharge coefficient");
   auto* orientBox = new QGroupBox(QStringLiteral("&Opening in:"), ClientArea);
   orientBox->setToolTip(QStringLiteral("Orifice orientation"));
-  auto* orientLayout = new QVBoxLayout(orientBox);
+  // The three planes side by side: one above the other they made the dialog taller than a
+  // 768-pixel screen holds with its title bar.
+  auto* orientLayout = new QHBoxLayout(orientBox);
   Orient = new QButtonGroup(this);
   const QString items[] = {QStringLiteral("Horizontal Plane = 0°"), QStringLiteral("Vertical Plane = 90°"),
                            QStringLiteral("Custom Angle: 0-90°")};

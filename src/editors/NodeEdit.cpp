@@ -75,6 +75,14 @@ void TNodeEditForm::FormShow() {
   if (Settings().FocusField) NodeName->SetFocus();
   const int notesIndex = PageControl->indexOf(Notes);
   PageControl->tabBar()->moveTab(notesIndex, PageControl->count() - 1);
+  KeepNodeState();
+}
+
+void TNodeEditForm::KeepNodeState() {
+  FKeptKeys.clear();
+  MyNode->WriteToList(FKeptKeys, false);
+  if (MyNode->Project != nullptr) FKeptUnits = MyNode->Project->FileUnits;
+  FRefusedSteps.clear();
 }
 
 void TNodeEditForm::ApplyNodeBase() {
@@ -101,7 +109,14 @@ void TNodeEditForm::btnApplyClick() {
     ErrorTab = nullptr;
     if (MyProject != nullptr) MyProject->AutoCalculate();
   });
-  if (ErrorTab != nullptr) DropUnchangedStep();
+  if (ErrorTab != nullptr) {
+    TUndoItem* step = FApplyStep;
+    DropUnchangedStep();
+    if (step != nullptr && MyNode->Project != nullptr && MyNode->Project->UndoList.IndexOf(step) >= 0)
+      FRefusedSteps.push_back(step);
+  } else {
+    KeepNodeState();
+  }
   AfterApply(ErrorTab == nullptr);
   raise();
   activateWindow();
@@ -115,6 +130,24 @@ void TNodeEditForm::DropUnchangedStep() {
   MyNode->WriteToList(now, false);
   if (now == FApplyStep->Lines) steps.Remove(FApplyStep);
   FApplyStep = nullptr;
+}
+
+void TNodeEditForm::reject() {
+  TStringList now;
+  MyNode->WriteToList(now, false);
+  if (now != FKeptKeys && MyNode->Project != nullptr) {
+    // The snapshot is restored as Undo restores a node edit, from the keys as a file holds them.
+    TUndoItem kept(MyNode->Project, uaNodeEdit, false);
+    kept.Lines = FKeptKeys;
+    kept.FileUnits = FKeptUnits;
+    MyNode->ApplyUndo(kept);
+    TUndoList& steps = MyNode->Project->UndoList;
+    for (TUndoItem* step : FRefusedSteps)
+      if (steps.IndexOf(step) >= 0) steps.Remove(step);
+    if (MyProject != nullptr) MyProject->AutoCalculate();
+  }
+  FRefusedSteps.clear();
+  TDialog2Form::reject();
 }
 
 bool ShowNodeEditor(std::unique_ptr<TNodeEditForm> editor) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "project/EditorServices.h"
 #include "project/Node.h"
@@ -48,6 +49,10 @@ public slots:
   // The base part, then the descendant's tabs (ApplyTabs) in one guarded block, then
   // recalculation; a failure shows on its tab and leaves earlier tabs applied.
   void btnApplyClick() override;
+  // Cancel (also Escape and closing the window): the node goes back to what it was when the
+  // dialog opened, or after its last Apply that succeeded; what a refused Apply wrote does not
+  // stay behind, nor the undo steps it recorded.
+  void reject() override;
 
 protected:
   // Caption, name, lock flag and notes from the node; the focus on the name when the FocusField
@@ -61,8 +66,13 @@ private:
   // A refused Apply that changed nothing takes its undo step back: undoing it would do nothing,
   // and Undo Now would spend itself on it instead of the change the user meant.
   void DropUnchangedStep();
+  // The node as it stands now is what Cancel goes back to.
+  void KeepNodeState();
 
   TUndoItem* FApplyStep = nullptr;  // the step this Apply recorded; none when undo is off
+  TStringList FKeptKeys;            // the node's keys Cancel restores
+  TUnitsSystem FKeptUnits = TUnitsSystem::English;  // the system those keys are written in
+  std::vector<TUndoItem*> FRefusedSteps;  // steps of refused Applies since the keys were kept
 };
 
 // Opens the editor the factory makes for the node, modally, and frees it afterwards; true when

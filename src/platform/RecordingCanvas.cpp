@@ -149,10 +149,21 @@ void TRecordingCanvas::TextRect(const TRect& rect, int x, int y, const std::stri
   Add("TextRect", std::move(args), text);
 }
 
-TPoint TRecordingCanvas::TextExtent(const std::string& text) {
-  const long long height = std::llabs(static_cast<long long>(Font.Height));
+namespace {
+
+TPoint RecordedTextExtent(const TFont& font, const std::string& text) {
+  const long long height = std::llabs(static_cast<long long>(font.Height));
   const long long width = (6 * height * static_cast<long long>(text.size()) + 5) / 10;
   return {int(width), int(height)};
+}
+
+}  // namespace
+
+TPoint TRecordingCanvas::TextExtent(const std::string& text) { return RecordedTextExtent(Font, text); }
+
+TRect TCanvasRecord::TextBox() const {
+  const TPoint extent = RecordedTextExtent(Font, Text);
+  return {Args.at(0), Args.at(1), Args.at(0) + extent.X, Args.at(1) + extent.Y};
 }
 
 void TRecordingCanvas::StretchDraw(const TRect& rect, const TImage& image, TCopyMode mode) {

@@ -26,6 +26,8 @@ struct TCanvasRecord {
   // Pens show ",not" in pmNot mode; fonts show styles as B, I, U ("-" for none) and ",<angle>"
   // when turned. The clip shows only while one is set.
   std::string ToString() const;
+  // Where a TextOut's text stands, by the recording canvas's text metric.
+  TRect TextBox() const;
 };
 
 // Text metric, fixed so that layouts are predictable in tests: with h = |Font.Height| (0 when the

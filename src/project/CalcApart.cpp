@@ -310,7 +310,12 @@ private:
     int next = -1;  // a node this thread made ready and takes next
     for (;;) {
       if (progress) Poll(lock, *progress);
-      if (Finished()) break;
+      if (Finished()) {
+        // The last node may have finished on another thread while the poll above reported the
+        // count before it: the bar ends full only if the count that ends the run is reported too.
+        if (progress) Poll(lock, *progress);
+        break;
+      }
       const int i = next >= 0 ? next : Take();
       next = -1;
       if (i < 0) {

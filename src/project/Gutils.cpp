@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -69,6 +70,28 @@ TColor ShiftColour(TColor colour, int n) {
   return RGB(shift(GetRValue(rgb)), shift(GetGValue(rgb)), shift(GetBValue(rgb)));
 }
 
+namespace {
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(TColor colour) {
+  const TColor rgb = ColorToRGB(colour);
+  const auto linear = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(GetRValue(rgb)) + 0.7152 * linear(GetGValue(rgb)) + 0.0722 * linear(GetBValue(rgb));
+}
+
+}  // namespace
+
+TColor LegibleTextColour(TColor fill) {
+  const double luminance = Luminance(fill);
+  // Contrast ratios (lighter + 0.05) / (darker + 0.05) of black and of white on the fill.
+  const double onBlack = (luminance + 0.05) / 0.05;
+  const double onWhite = 1.05 / (luminance + 0.05);
+  return onBlack >= onWhite ? clBlack : clWhite;
+}
+
 int StepFontSize(int size, int n) { return size < 0 ? size - n : size + n; }
 
 // ---- Text and lines ----
@@ -114,24 +137,98 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
   canvas.TextOut(left, top, text);
 }
 
+namespace {
+
+// Whether the line passes through the box (its pen's width counted in).
+bool Crosses(const TDrawnLine& line, const TRect& box) {
+  const int half = (line.Width + 1) / 2;
+  const TRect near = InflateRectBy(box, half);
+  const int left = std::max(near.Left, std::min(line.A.X, line.B.X));
+  const int right = std::min(near.Right, std::max(line.A.X, line.B.X));
+  if (left > right) return false;
+  const auto yAt = [&](int x) {
+    if (line.A.X == line.B.X) return static_cast<double>(line.A.Y);
+    return line.A.Y + static_cast<double>(line.B.Y - line.A.Y) * (x - line.A.X) / (line.B.X - line.A.X);
+  };
+  double top = yAt(left), bottom = yAt(right);
+  if (line.A.X == line.B.X) {
+    top = std::min(line.A.Y, line.B.Y);
+    bottom = std::max(line.A.Y, line.B.Y);
+  }
+  if (top > bottom) std::swap(top, bottom);
+  return bottom >= near.Top && top <= near.Bottom;
+}
+
+// Whether the two segments meet.
+bool SegmentsMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
+  const auto side = [](TPoint p, TPoint q, TPoint r) {
+    const long long cross =
+        static_cast<long long>(q.X - p.X) * (r.Y - p.Y) - static_cast<long long>(q.Y - p.Y) * (r.X - p.X);
+    return (cross > 0) - (cross < 0);
+  };
+  const auto within = [](TPoint p, TPoint q, TPoint r) {
+    return std::min(p.X, q.X) <= r.X && r.X <= std::max(p.X, q.X) && std::min(p.Y, q.Y) <= r.Y &&
+           r.Y <= std::max(p.Y, q.Y);
+  };
+  const int d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  if (d1 != d2 && d3 != d4) return true;
+  return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+         (d4 == 0 && within(a, b, d));
+}
+
+// The distance from the point to the segment, in pixels.
+double Distance(TPoint p, const TDrawnLine& line) {
+  const double dx = line.B.X - line.A.X, dy = line.B.Y - line.A.Y;
+  const double length2 = dx * dx + dy * dy;
+  const double along = (p.X - line.A.X) * dx + (p.Y - line.A.Y) * dy;
+  const double t = length2 > 0 ? std::clamp(along / length2, 0.0, 1.0) : 0;
+  return std::hypot(p.X - (line.A.X + t * dx), p.Y - (line.A.Y + t * dy));
+}
+
+}  // namespace
+
 void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
-                     const std::vector<std::pair<int, std::string>>& labels, int penWidth) {
+                     const std::vector<TLevelLabel>& labels, const std::vector<TDrawnLine>& lines,
+                     int penWidth, bool onAxis) {
   const int tick = 6 * penWidth;
   const int height = canvas.TextHeight("0");
-  std::vector<int> written;
-  for (const auto& [y, text] : labels) {
-    // A row on the edge (rounded a pixel past it) keeps its label, moved inside: labels are
-    // kept apart where they are written.
+  const int reach = onAxis ? 0 : 6 * height;
+  std::vector<TRect> written;
+  for (const TLevelLabel& label : labels) {
+    const int y = label.Y;
+    // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
     if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
-    const int top = std::clamp(y - height / 2, bounds.Top, std::max(bounds.Top, bounds.Bottom - height));
-    if (std::any_of(written.begin(), written.end(), [&](int other) { return std::abs(other - top) < height; }))
-      continue;
-    written.push_back(top);
+    const int width = canvas.TextWidth(label.Text);
+    const int textLeft = rightwards ? x + tick + penWidth : x - tick - penWidth - width;
+    const int centred = std::clamp(y - height / 2, bounds.Top, std::max(bounds.Top, bounds.Bottom - height));
+    // The nearest free place to the row: centred, then a pixel further up or down at a time.
+    std::optional<TRect> box;
+    for (int step = 0; step <= 2 * reach && !box; ++step) {
+      const int top = centred + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
+      if (top < bounds.Top || top + height > bounds.Bottom) continue;
+      const TRect candidate{textLeft, top, textLeft + width, top + height};
+      // Nor may a line run between the level and the label, other than the level's own line:
+      // the label would stand on the other side of the bed or wall from the level it names.
+      const TPoint level{x, y};
+      const TPoint label{rightwards ? textLeft : textLeft + width, top + height / 2};
+      const auto blocks = [&](const TDrawnLine& line) {
+        return Crosses(line, candidate) ||
+               (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, label, line.A, line.B));
+      };
+      const bool clear =
+          std::none_of(lines.begin(), lines.end(), blocks) &&
+          std::none_of(written.begin(), written.end(), [&](const TRect& other) {
+            return candidate.Left < other.Right && other.Left < candidate.Right && candidate.Top < other.Bottom &&
+                   other.Top < candidate.Bottom;
+          });
+      if (clear) box = candidate;
+    }
+    if (!box) continue;
+    written.push_back(*box);
     canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
     canvas.Line(x, y, rightwards ? x + tick : x - tick, y);
     canvas.Brush.Style = bsClear;
-    DrawAnchoredText(canvas, rightwards ? x + tick + penWidth : x - tick - penWidth, y, bounds,
-                     rightwards ? 1 : 7, text);
+    canvas.TextOut(box->Left, box->Top, label.Text);
   }
 }
 

@@ -48,6 +48,10 @@ TRect FitAspectRect(const TRect& rect, int percent, bool centred);
 // colours are resolved first.
 TColor ShiftColour(TColor colour, int n);
 
+// Black or white, whichever reads better on the fill (the larger contrast of relative luminance):
+// black on light fills, white on dark ones.
+TColor LegibleTextColour(TColor fill);
+
 // A font size moved n points away from zero with its sign kept: size + n for a positive size
 // (or 0), size - n for a negative one (a negative size is a cell height).
 int StepFontSize(int size, int n);
@@ -63,12 +67,27 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 // left/centre/right edge (anchor / 3 = 0, 1, 2) and its top/middle/bottom (anchor % 3 = 0, 1, 2).
 // A text that would pass the right or bottom edge of bounds is moved back to end at it; it then
 // starts no further left or up than the bounds' left and top edges.
-// A profile's elevation labels (pixel row, text) beside a short tick at x: written to the right
-// of it (rightwards) or to its left, each vertically centred on its row, in the canvas font with
-// a clear brush, moved inside the bounds where its row lies on an edge. A label that would
-// overlap one written before it is left out, so the first labels given are the ones kept.
+// A level of a profile and its label: the level's pixel row and the text.
+struct TLevelLabel {
+  int Y;
+  std::string Text;
+};
+
+// A line drawn on a profile, from A to B with its pen's width, that labels keep clear of.
+struct TDrawnLine {
+  TPoint A, B;
+  int Width = 1;
+};
+
+// A profile's level labels beside a short tick at x at each level's row: written to the right of
+// the tick (rightwards) or to its left, in the canvas font with a clear brush. Each stands as
+// near its row as it can, centred on it where it may, inside the bounds, clear of the drawn lines
+// given and of the labels placed before it, within six text heights of its row; a label with
+// no such place is left out, so the first labels given are the ones kept. On an axis, where no
+// line runs beside them, each label is centred on its tick or left out.
 void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
-                     const std::vector<std::pair<int, std::string>>& labels, int penWidth);
+                     const std::vector<TLevelLabel>& labels, const std::vector<TDrawnLine>& lines,
+                     int penWidth, bool onAxis = false);
 
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text);

@@ -95,9 +95,19 @@ double TChartSeries::MaxX() const {
 }
 
 int TChartSeries::DepthOrder() const {
-  for (std::size_t i = 0; i < Chart.Series.size(); ++i)
-    if (Chart.Series[i].get() == this) return static_cast<int>(i);
+  int order = 0;
+  for (const auto& series : Chart.Series) {
+    if (series.get() == this) return order;
+    if (series->Shown()) ++order;
+  }
   return 0;
+}
+
+int TChart::MaxDepthOrder() const {
+  int shown = 0;
+  for (const auto& series : Series)
+    if (series->Shown()) ++shown;
+  return std::max(shown, 1) - 1;
 }
 
 // ---- Axes ----

@@ -67,7 +67,10 @@ public:
   double MaxY() const;
   double MinX() const;  // 0 without points
   double MaxX() const;
-  // Position in the chart's series list, which is the depth order (0 in front).
+  // Active and with points to draw.
+  bool Shown() const { return Active && !FPoints.empty(); }
+  // Position among the chart's shown series, which is the depth order (0 in front): a series not
+  // shown takes no share of the depth, so a chart's one shown series reads true on its axes.
   int DepthOrder() const;
 
   // The points drawn last time: those within the bottom axis range and one more on each side;
@@ -160,7 +163,9 @@ public:
   TChartAxis& XAxisOf(const TChartSeries& series) {
     return series.OnTopAxis ? TopAxis : BottomAxis;
   }
-  int MaxDepthOrder() const { return static_cast<int>(Series.size()) - 1; }
+  // The depth order of the series furthest back: the shown series share the depth, the one in
+  // front standing on the front plane, where the axes read its values.
+  int MaxDepthOrder() const;
 
   // Draws the chart to fill rect at screen scale.
   void Draw(TCanvas& canvas, const TRect& rect);

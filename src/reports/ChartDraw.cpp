@@ -453,12 +453,12 @@ void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double
   DrawAxis(canvas, BottomAxis);
   DrawAxis(canvas, TopAxis);
   if (OnBeforeDrawSeries) OnBeforeDrawSeries(*this);
-  // Back to front, so that the series in front cover those behind.
-  for (auto series = Series.rbegin(); series != Series.rend(); ++series) {
-    if (!(*series)->Active) continue;
-    if ((*series)->Count() > 0) DrawSeries(canvas, **series);
-    if ((*series)->AfterDrawValues) (*series)->AfterDrawValues(**series);
-  }
+  // Back to front, so that the series in front cover those behind; then their labels and marks,
+  // in the same order, so that no series in front covers the label of one behind it.
+  for (auto series = Series.rbegin(); series != Series.rend(); ++series)
+    if ((*series)->Active && (*series)->Count() > 0) DrawSeries(canvas, **series);
+  for (auto series = Series.rbegin(); series != Series.rend(); ++series)
+    if ((*series)->Active && (*series)->AfterDrawValues) (*series)->AfterDrawValues(**series);
   canvas.RestoreState();
   FCanvas = nullptr;
 }

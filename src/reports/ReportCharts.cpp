@@ -46,6 +46,14 @@ TPoint SlotOffset(const TChartSeries& series) {
   return {chart.Width3D * (2 * z + 1) / halfSlots, chart.Height3D * (2 * z + 1) / halfSlots};
 }
 
+// The 3D offset of the front edge of the series' ribbon: none for the series in front.
+TPoint SlotFront(const TChartSeries& series) {
+  const TChart& chart = series.Chart;
+  const int z = series.DepthOrder();
+  const int depthSlots = chart.MaxDepthOrder() + 1;
+  return {chart.Width3D * z / depthSlots, chart.Height3D * z / depthSlots};
+}
+
 // The peak label boxes a chart's drawing in progress has placed, so that a later label keeps clear
 // of them: peaks of compared nodes often stand close together. Emptied by the series drawn first.
 std::map<const TChart*, std::vector<TRect>>& PlacedPeakLabels() {
@@ -274,19 +282,24 @@ void TBaseReportForm::DrawValueMark(TChartSeries& series, const std::string& tex
   TChart& chart = series.Chart;
   TCanvas* canvas = chart.Canvas();
   if (!canvas || !chart.LeftAxis.InRange(y)) return;
-  const TPoint offset = SlotOffset(series);
-  const int px = chart.BottomAxis.CalcPosValue(x) + offset.X + 2;
-  const int py = chart.LeftAxis.CalcPosValue(y) - offset.Y;
+  // The mark stands on the front plane, where the axis shows its level: drawn at the depth of its
+  // series' ribbon it read half the 3D depth higher than it is. A series behind the front is
+  // joined to its mark along the depth.
+  const TPoint front = SlotFront(series);
+  const int px = chart.BottomAxis.CalcPosValue(x) + 2;
+  const int py = chart.LeftAxis.CalcPosValue(y);
   if (px < chart.ChartArea.Left) return;
   canvas->Pen = TPen{grey ? clGray : clBlack, std::max(1, chart.Scaled(2)), psSolid, pmCopy};
-  canvas->Brush =
-      TBrush{ShiftColour(chart.View3D ? series.SeriesColor : series.LineColor, MarkShift), bsSolid};
+  const TColor fill = ShiftColour(chart.View3D ? series.SeriesColor : series.LineColor, MarkShift);
+  canvas->Brush = TBrush{fill, bsSolid};
   canvas->Font = series.MarksFont;
   canvas->Font.Height = -std::max(1, std::abs(chart.Scaled(series.MarksFont.Height)));
+  canvas->Font.Color = LegibleTextColour(fill);
   const std::string shown = " " + text + " ";
   const int textWidth = canvas->TextWidth(shown);
   const int length = grey ? chart.ChartArea.Right - textWidth - 6 - px
                           : chart.ChartRect.Width() / 15 + chart.Width3D / 2;
+  if (front.X != 0 || front.Y != 0) canvas->Line(px + front.X, py - front.Y, px, py);
   canvas->Line(px, py, px + length, py);
   canvas->TextOut(px + length + 2, py - std::abs(canvas->Font.Height), shown);
 }

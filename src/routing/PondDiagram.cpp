@@ -190,7 +190,7 @@ void TOutletDiagram::DrawPipe(double length, double low, double high, double dia
 void TOutletDiagram::DrawLevels() {
   if (!(Storage[0] > 0)) return;
   const TUnit& unit = Pond.Project->GetUnit("Elev");
-  std::vector<std::pair<int, std::string>> labels;
+  std::vector<TLevelLabel> labels;
   const auto add = [&](const std::string& name, double elevation) {
     labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
   };
@@ -199,9 +199,14 @@ void TOutletDiagram::DrawLevels() {
   if (Storage[4] > Storage[3]) add("Top ", Storage[4]);
   for (int i = 0; i < Pond.DeviceCount(); ++i)
     add("#" + std::to_string(i + 1) + " ", Pond.GetDevice(i)->LowestElevation());
+  // Clear of the storage's outline: its top and bottom edges.
+  const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]);
+  const TPoint bottomRight = Scale.DiagramPoint(Storage[3], Storage[6]);
+  const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
+                                           {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();
-  DrawLevelLabels(Canvas, Scale.Area, Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K, true,
-                  labels, K);
+  DrawLevelLabels(Canvas, Scale.Area, Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K, true, labels, outline,
+                  K);
 }
 
 // A red tick leftwards from the storage's right side at the elevation, the text ending at it.

@@ -67,22 +67,28 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   FillBand(canvas, r, inletBottom, outletBottom, peak, clAqua);
   if (fill > 0) FillBand(canvas, r, inletBottom, outletBottom, fill, clGray);
 
-  canvas.Pen = TPen{clBlack, 2 * lineWidth, psSolid, pmCopy};
-  canvas.Polyline({Point(r.Right, outletBottom - full), Point(r.Right, outletBottom),
-                   Point(r.Left, inletBottom), Point(r.Left, inletBottom - full)});
-  if (IsPipe()) canvas.Line(r.Left, inletBottom - full, r.Right, outletBottom - full);
+  // The outline: the walls at both ends, the bed between them and a pipe's crown.
+  const int outlineWidth = 2 * lineWidth;
+  const TPoint outletTop = Point(r.Right, outletBottom - full), outlet = Point(r.Right, outletBottom);
+  const TPoint inlet = Point(r.Left, inletBottom), inletTop = Point(r.Left, inletBottom - full);
+  std::vector<TDrawnLine> outline = {
+      {outletTop, outlet, outlineWidth}, {outlet, inlet, outlineWidth}, {inlet, inletTop, outlineWidth}};
+  if (IsPipe()) outline.push_back({inletTop, outletTop, outlineWidth});
+  canvas.Pen = TPen{clBlack, outlineWidth, psSolid, pmCopy};
+  canvas.Polyline({outletTop, outlet, inlet, inletTop});
+  if (IsPipe()) canvas.Line(inletTop.X, inletTop.Y, outletTop.X, outletTop.Y);
 
-  // The elevations the side view stands on: the inverts, the peak water and the top at the inlet.
+  // The elevations the side view stands on, clear of its outline: the inverts first, then the
+  // peak water and the top at the inlet.
   canvas.Font.Style.reset();
   const TUnit& elevation = Project->GetUnit("Elev");
-  std::vector<std::pair<int, std::string>> inlet = {
-      {inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
+  std::vector<TLevelLabel> atInlet = {{inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
   if (peak > 0)
-    inlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
-  inlet.push_back({inletBottom - full, "Top " + elevation.FormatValue(InletInvert + FullDepth(), true)});
-  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, inlet, lineWidth);
+    atInlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
+  atInlet.push_back({inletBottom - full, "Top " + elevation.FormatValue(InletInvert + FullDepth(), true)});
   DrawLevelLabels(canvas, r, r.Right - 2 * lineWidth, false,
-                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, lineWidth);
+                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, outline, lineWidth);
+  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, atInlet, outline, lineWidth);
 
   if (flags & pfUntitled) return;
   canvas.Font.Style.reset();

@@ -191,6 +191,8 @@ protected:
   void KeepWorkedOutSeries() override;
 
 private:
+  // The flow path between its axes inside the area (the frame's inside), pen width w.
+  void DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents) const;
   std::unique_ptr<TLandUses> FLandUses;
   // The peak checks of a finished runoff hydrograph: [45], [73] and [47] messages.
   void CheckRunoffPeak(const THydro& runoff);

@@ -321,29 +321,80 @@ void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int
     canvas.Rectangle(area);
     area = InflateRectBy(area, -2 * w);
   }
-  // The path keeps its segment ticks (6w above and below its ends) inside the area.
-  const TRect path = InflateRectBy(area, -6 * w);
-  if (path.Width() > 4 && path.Height() > 4 && extents[0] > 0 && extents[2] > 0) {
-    const double sx = path.Width() / extents[0];
-    const double sy = path.Height() / extents[2];
-    int x = path.Left, y = path.Top;
-    for (const auto& segment : TcSegments) {
-      if (!(segment->Length > 0)) continue;
-      const int dx = static_cast<int>(std::lround(segment->Length * sx));
-      const int dy = static_cast<int>(std::lround(segment->Length * segment->Slope * sy));
-      canvas.Pen = TPen{clBlue, 2 * w};
-      canvas.Line(x, y, x + dx, y + dy);
-      canvas.Pen = TPen{clBlack, w};
-      canvas.Line(x + dx, y + dy - 6 * w, x + dx, y + dy + 6 * w);
-      canvas.Brush.Style = bsClear;
-      DrawAnchoredText(canvas, x + dx / 2, y + dy / 2, area, 4, segment->Desc);
-      x += dx;
-      y += dy;
-    }
-  }
+  if (area.Width() > 4 && area.Height() > 4 && extents[0] > 0 && extents[2] > 0)
+    DrawFlowPath(canvas, area, w, extents);
   // The title shows even without a flow path to sketch.
   if (flags & pfUntitled) return;
   canvas.Font.Style.set(fsBold);
   canvas.Brush.Style = bsClear;
   DrawAnchoredText(canvas, area.Right - 20 * w, area.Top + 20 * w, area, 6, GetLongLabel());
+}
+
+// The path between two axes, as a profile reads: at the left the fall from its start to each
+// segment's end, at the bottom the length along it to each segment's end; each segment's name
+// stands above its middle, clear of the line.
+void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents) const {
+  canvas.Font.Style.reset();
+  // The axes' text a size smaller, as axes are labelled: a printed profile is three lines high.
+  const int fontHeight = canvas.Font.Height;
+  canvas.Font.Height = fontHeight * 3 / 4 != 0 ? fontHeight * 3 / 4 : fontHeight;
+  const TUnit& fallUnit = Project->GetUnit("Elev");
+  const TUnit& lengthUnit = Project->GetUnit("SubcatLen");
+  const int tick = 6 * w;
+  const int textHeight = canvas.TextHeight("0");
+  const int fallWidth = canvas.TextWidth(fallUnit.FormatValue(extents[2], true));
+  // Room for the axes' labels beside and below the path, and for half a label above its start.
+  const TRect path{area.Left + fallWidth + tick + 6 * w, area.Top + textHeight / 2, area.Right - tick,
+                   area.Bottom - textHeight - 3 * w};
+  if (path.Width() <= 4 || path.Height() <= 4) {
+    canvas.Font.Height = fontHeight;
+    return;
+  }
+  const double sx = path.Width() / extents[0];
+  const double sy = path.Height() / extents[2];
+
+  // The axes: a line down the left side and one along the bottom, in black.
+  const int axisX = path.Left - 2 * w;
+  const int axisY = path.Bottom + 2 * w;
+  canvas.Pen = TPen{clBlack, w};
+  canvas.Line(axisX, path.Top, axisX, axisY);
+  canvas.Line(axisX, axisY, path.Right, axisY);
+
+  std::vector<TLevelLabel> falls = {{path.Top, fallUnit.FormatValue(0, true)}};
+  int x = path.Left, y = path.Top;
+  double length = 0, fall = 0;
+  int lastLengthRight = axisX;
+  for (const auto& segment : TcSegments) {
+    if (!(segment->Length > 0)) continue;
+    const int dx = static_cast<int>(std::lround(segment->Length * sx));
+    const int dy = static_cast<int>(std::lround(segment->Length * segment->Slope * sy));
+    canvas.Pen = TPen{clBlue, 2 * w};
+    canvas.Line(x, y, x + dx, y + dy);
+    canvas.Pen = TPen{clBlack, w};
+    canvas.Line(x + dx, y + dy - tick, x + dx, y + dy + tick);
+    canvas.Brush.Style = bsClear;
+    if (!segment->Desc.empty()) {
+      // Above the middle of the segment, raised as far as the line climbs under half the text.
+      const int halfText = canvas.TextWidth(segment->Desc) / 2;
+      const int climb = dx > 0 ? static_cast<int>(std::ceil(static_cast<double>(dy) * halfText / dx)) : 0;
+      DrawAnchoredText(canvas, x + dx / 2, y + dy / 2 - climb - 2 * w, area, 5, segment->Desc);
+    }
+    length += segment->Length;
+    fall += segment->Length * segment->Slope;
+    x += dx;
+    y += dy;
+    falls.push_back({y, fallUnit.FormatValue(fall, true)});
+    // The length along the path under the segment's end, unless it would stand on the last one.
+    const std::string lengthText = lengthUnit.FormatValue(length, true);
+    const int lengthWidth = canvas.TextWidth(lengthText);
+    if (x - lengthWidth / 2 > lastLengthRight + w) {
+      canvas.Line(x, axisY - tick / 2, x, axisY);
+      DrawAnchoredText(canvas, x, axisY + w, area, 3, lengthText);
+      lastLengthRight = x + lengthWidth / 2;
+    }
+  }
+  // The ends first: the start and the total fall are kept where labels would crowd.
+  if (falls.size() > 2) std::swap(falls[1], falls.back());
+  DrawLevelLabels(canvas, area, axisX, false, falls, {}, w, true);
+  canvas.Font.Height = fontHeight;
 }

@@ -272,7 +272,6 @@ private:
   std::string FIdfRange;
   TRunoffMethod FRunoffMethod = TRunoffMethod::ScsTr20;
   bool FRainDataModified = false;
-  bool FDefaultStormShown = false;  // the storm type shown was offered, not stored
   bool FResize = false;
   bool FInitialTWEnabled = false;
   bool FFilling = false;  // handlers stay quiet while the dialog fills its fields

@@ -194,10 +194,9 @@ void TCalcSetForm::ShowRainTab() {
   if (!EventP2->isChecked()) P2Depth->SetValueOrBlank(project.P2);
   FillEventSelect(project.RainEventName());
   ShowEventSorting();
-  if (project.StormType().empty() && project.RainEventName().empty()) {
-    LoadStormType(DefaultStormType, {});
-    FDefaultStormShown = true;
-  }
+  // A project without a storm is offered the most common one; as shown, it is the one OK stores,
+  // so that the settings shown are the settings the project calculates with.
+  if (project.StormType().empty() && project.RainEventName().empty()) LoadStormType(DefaultStormType, {});
   ShowStormDefaults(project.StormDepth() == 0, project.StormDuration(false) == 0);
   SaveEvent->setEnabled(Trim(QtTextToModel(EventSelect->currentText())).empty());
   FRainDataModified = false;
@@ -244,7 +243,6 @@ bool TCalcSetForm::IsMultiEventStorm() const {
 }
 
 void TCalcSetForm::StormTypeFieldChange() {
-  FDefaultStormShown = false;
   LoadStormType(StormType->GetText(), {});
   ShowStormDefaults(true, true);
   if (IsMultiEventStorm()) GetStormEventsClick();
@@ -298,7 +296,6 @@ void TCalcSetForm::RescanStormFiles() {
     return;
   }
   LoadStormType(chosen, {});
-  FDefaultStormShown = false;
   ShowStormDefaults(true, true);
   if (IsMultiEventStorm()) GetStormEventsClick();
 }
@@ -306,7 +303,6 @@ void TCalcSetForm::RescanStormFiles() {
 // ---- Events ----
 
 void TCalcSetForm::ShowEvent(TRainEvent& event) {
-  FDefaultStormShown = false;
   LoadStormType(event.StormType, event.StormCurve);
   if (FStorm && event.DurationMode != TDurationMode::Default && FStorm->CurveDuration() > 0 &&
       event.StormDuration == FStorm->CurveDuration()) {
@@ -325,10 +321,8 @@ void TCalcSetForm::ShowEvent(TRainEvent& event) {
 
 void TCalcSetForm::ReadEvent(TRainEvent& event) {
   if (!FStorm) Refuse("Invalid storm type", StormType);
-  // The storm the dialog offered a project without one is not the user's choice until taken.
-  const bool offeredOnly = FDefaultStormShown && !FRainDataModified;
-  event.StormType = offeredOnly ? std::string() : StormType->GetText();
-  event.StormCurve = offeredOnly ? std::string() : StormCurve->GetText();
+  event.StormType = StormType->GetText();
+  event.StormCurve = StormCurve->GetText();
   // A depth left at the curve's own stands for "the curve's depth", as it was stored.
   const double curveDepth = FStorm->CurveDepth();
   const bool curveDepthKept = FShown.StormDepth == 0 &&

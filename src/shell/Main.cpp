@@ -339,7 +339,8 @@ void TMainForm::ForgetNode(TNode* node) {
   if (DragNode == node) DragNode = nullptr;
   if (FDragMade == node) FDragMade = nullptr;
   if (ArrowNode == node) ArrowNode = nullptr;
-  if (HintKey.Node == node) HintKey = {};
+  // Its hint goes with it: the status bar would go on naming a node that is no more.
+  if (HintKey.Node == node) ClearHint(pbDiagram);
 }
 
 void TMainForm::WaitWhileSplashShown() { TSplashForm::WaitWhileSplashShown(); }

@@ -48,6 +48,13 @@ TFileDialogRequest ProjectDialog(const std::string& title, const std::string& fo
   return request;
 }
 
+// Where a dialog that brings another project's nodes into this one starts: the project's own
+// folder, where the projects it takes from are kept, as the imports start; the projects folder
+// for a project not yet saved anywhere.
+std::string ReceivingFolder(const TProject& project) {
+  return project.Path.empty() ? Settings().ProjPath : project.Path;
+}
+
 // The main window as the import commands see it.
 class TMainImportHost : public TImportHost {
 public:
@@ -354,14 +361,17 @@ void TMainForm::ProjectOpenClick() {
 void TMainForm::ProjectAddClick() {
   if (!FCurrentProject) return;
   std::string file;
-  if (FileDialogs().OpenFile(ProjectDialog("Add Pluvexis Project", Settings().ProjPath, {}, true), file))
+  const TFileDialogRequest request = ProjectDialog("Add Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true);
+  if (FileDialogs().OpenFile(request, file))
     AddProjectFile(FCurrentProject, file, false);
 }
 
 void TMainForm::ProjectMergeClick() {
   if (!FCurrentProject) return;
   std::string file;
-  if (FileDialogs().OpenFile(ProjectDialog("Merge Pluvexis Project", Settings().ProjPath, {}, true), file))
+  const TFileDialogRequest request =
+      ProjectDialog("Merge Pluvexis Project", ReceivingFolder(*FCurrentProject), {}, true);
+  if (FileDialogs().OpenFile(request, file))
     MergeProjectFile(FCurrentProject, file, false);
 }
 

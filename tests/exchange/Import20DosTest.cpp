@@ -551,6 +551,15 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "<TAB> in column 11: fields are counted by column", lineOf(reach)},
       {"a NUL before a card", replaced(reach, std::string(1, '\0') + reach), "<NUL> in column 1", lineOf(reach)},
       {"a page break inside a title", replaced("TITLE   Variants", "TITLE\fVariants"), "<FF> in column 6", 2},
+      // A CR LF deck converted once more: each CR CR LF ends one line, so the card keeps its
+      // number (blank lines between the cards would count and double it).
+      {"a bad card of a deck with CR CR LF line ends",
+       [&] {
+         std::vector<std::string> lines = plain;
+         *std::find(lines.begin(), lines.end(), reach) = Standard(3, "REACH", "002", 1, 0, 2, "1E16");
+         return JoinedDeck(lines, "\r\r\n");
+       }(),
+       "Value out of range", lineOf(reach)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -649,7 +658,6 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
     std::string Deck;
   };
   const TCase cases[] = {
-      {"CR CR LF line ends (a CR LF deck converted once more)", JoinedDeck(plain, "\r\r\n")},
       {"a blank line inside the cross-section table", after(Data("", "104.0", "700.0", "140.0"), 1, "")},
       {"a blank line inside the structure table", after(Data("", "202.0", "500.0", "200.0"), 0, "")},
       {"a line of blanks inside the rainfall table", after(Data("0", "0.2", "0.6", "0.9", "1"), 0, "        ")},

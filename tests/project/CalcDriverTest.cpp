@@ -532,10 +532,19 @@ double NeverDue() { return 0; }
 class TStoppingPump : public TEventPumpService {
 public:
   void PollStop() override {
-    if (++Polls == StopAt) AskToStopWork();
+    ++Polls;
+    if (StopAt > 0 && Polls >= StopAt && (!Window || Moved(*Window))) AskToStopWork();
   }
   int StopAt = 0;
   int Polls = 0;
+  // When set, the stop waits for this window's bar to show a node finished: a loaded machine may
+  // poll many times before the first node ends.
+  const TRecordingMesgWindow* Window = nullptr;
+
+private:
+  static bool Moved(const TRecordingMesgWindow& window) {
+    return !window.Progress.empty() && window.Progress.back() > MesgProgressMin;
+  }
 };
 
 // A network that lists its subcatchments first, calculated on one thread: each pond is taken as
@@ -737,6 +746,7 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
     ASSERT_TRUE(project.OpenProject(file, false));
     pump.Polls = 0;
     pump.StopAt = 5;
+    pump.Window = &window;
     dialogs.Requests.clear();
     EXPECT_FALSE(project.CalculateAll());
     EXPECT_FALSE(StoppableWorkRunning());
@@ -747,6 +757,7 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
     EXPECT_FALSE(window.Stops.back()) << "the Stop goes with the calculation";
 
     pump.StopAt = 0;
+    pump.Window = nullptr;
     ASSERT_TRUE(project.CalculateAll());
     EXPECT_EQ(Results(project), expected);
   }

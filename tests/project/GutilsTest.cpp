@@ -121,6 +121,21 @@ TEST(Gutils, ShiftColourClampsEachChannel) {
   }
 }
 
+// The text colour that reads on a fill, by the larger contrast ratio of relative luminance: the
+// value marks' lightened series colours among them.
+TEST(Gutils, LegibleTextColourIsBlackOnLightFillsAndWhiteOnDarkOnes) {
+  const struct {
+    const char* name;
+    TColor fill, text;
+  } cases[] = {
+      {"white", clWhite, clBlack},           {"the pond's fill", 0xFFF0D0, clBlack},
+      {"aqua water", clAqua, clBlack},       {"a lightened grey", ShiftColour(clGray, 64), clBlack},
+      {"a lightened blue", ShiftColour(clBlue, 64), clWhite}, {"navy", RGB(0, 0, 128), clWhite},
+      {"black", clBlack, clWhite},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LegibleTextColour(c.fill), c.text) << c.name;
+}
+
 TEST(Gutils, FitAspectRectKeepsTheRatioInsideTheRectangle) {
   struct Case {
     const char* name;

@@ -315,18 +315,30 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
   const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].Args, (std::vector<int>{4, 4, 304, 54})) << "a pipe's crown";
-  // The elevations it stands on, each beside a tick at its row: the inlet's invert, peak water
-  // and crown at the left, the outlet's invert at the right.
+  // The elevations it stands on, each beside a tick at its row and clear of the outline: the
+  // outlet's invert at the right, the inlet's invert, the peak water and the crown at the left
+  // (the crown's label below the crown, which runs down through the place beside its row).
   std::vector<std::string> texts;
   for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) texts.push_back(record.Text);
   ASSERT_FALSE(texts.empty());
   const std::string peak = "Peak " + Project.GetUnit("Elev").FormatValue(101 + reach->PeakDepth(), true);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Inlet 101.00'", peak, "Top 103.00'", "Outlet 100.00'",
+  EXPECT_EQ(texts, (std::vector<std::string>{"Outlet 100.00'", "Inlet 101.00'", peak, "Top 103.00'",
                                              "Reach 1R: Culvert run"}));
   const auto ticks = std::count_if(lines.begin(), lines.end(), [](const TCanvasRecord& line) {
     return line.Args.size() == 4 && line.Args[1] == line.Args[3] && std::abs(line.Args[0] - line.Args[2]) == 12;
   });
   EXPECT_EQ(ticks, 4);
+  // The bed from (4, 104) down to (304, 154) and the crown from (4, 4) to (304, 54), 4 pixels wide.
+  const auto lineAt = [](int y0, int x) { return y0 + (x - 4) / 6.0; };
+  for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) {
+    if (text.Font.Style.test(fsBold)) continue;
+    SCOPED_TRACE(text.Text);
+    const TRect box = text.TextBox();
+    for (const int y0 : {104, 4}) {
+      const double left = lineAt(y0, box.Left), right = lineAt(y0, box.Right);
+      EXPECT_TRUE(right + 2 < box.Top || left - 2 > box.Bottom) << "a line through it from " << y0;
+    }
+  }
   EXPECT_TRUE(canvas.RecordsOf("TextOut").back().Font.Style.test(fsBold));
 }
 

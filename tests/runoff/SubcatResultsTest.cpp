@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "CommaLocale.h"
 #include "RunoffProjectHelpers.h"
@@ -377,20 +379,37 @@ TEST_F(SubcatResultsTest, FlowPathSketch) {
   subcat.GetProfileExtents(extents);
   canvas.Clear();
   subcat.DrawProfile(canvas, rect, 1, pfFramed, extents);
-  // Inside the 2-pixel frame and 6 pixels clear of it, room for the ticks at the segments' ends:
-  // 388 x 88 pixels for 200 ft and a drop of 8 ft.
-  std::vector<TCanvasRecord> blue;
+  // The path between its axes: the fall from its start at the left, the length along it at the
+  // bottom, for 200 ft and a drop of 8 ft; its segments end to end, falling 1 to 3 as their slopes.
+  std::vector<TCanvasRecord> blue, black;
   for (const TCanvasRecord& line : canvas.RecordsOf("Line"))
-    if (line.Pen.Color == clBlue) blue.push_back(line);
+    (line.Pen.Color == clBlue ? blue : black).push_back(line);
   ASSERT_EQ(blue.size(), 2u);
-  EXPECT_EQ(blue[0].Args, (std::vector<int>{8, 8, 202, 30}));
-  EXPECT_EQ(blue[1].Args, (std::vector<int>{202, 30, 396, 96}));
   EXPECT_EQ(blue[0].Pen.Width, 2);
-  EXPECT_EQ(canvas.RecordsOf("TextOut").size(), 3u);
-  // Headed on paper by the node's name: the two descriptions, no title.
+  EXPECT_EQ((std::vector<int>{blue[0].Args[2], blue[0].Args[3]}), (std::vector<int>{blue[1].Args[0], blue[1].Args[1]}));
+  const int fallUpper = blue[0].Args[3] - blue[0].Args[1], fallLower = blue[1].Args[3] - blue[1].Args[1];
+  EXPECT_NEAR(fallLower, 3 * fallUpper, 1);
+  ASSERT_GE(black.size(), 2u);
+  const TCanvasRecord& fallAxis = black[0];
+  const TCanvasRecord& lengthAxis = black[1];
+  EXPECT_EQ(fallAxis.Args[0], fallAxis.Args[2]) << "upright";
+  EXPECT_EQ(lengthAxis.Args[1], lengthAxis.Args[3]) << "level";
+  EXPECT_LT(fallAxis.Args[0], blue[0].Args[0]);
+  EXPECT_GT(lengthAxis.Args[1], blue[1].Args[3]);
+  std::map<std::string, TRect> texts;
+  for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) texts[text.Text] = text.TextBox();
+  for (const char* text : {"0.00'", "8.00'", "100.0'", "200.0'", "Upper", "Lower"})
+    EXPECT_TRUE(texts.count(text)) << text;
+  // Each name above its segment, clear of the line under it.
+  for (const auto& [name, line] : {std::pair{"Upper", blue[0]}, std::pair{"Lower", blue[1]}}) {
+    const TRect box = texts[name];
+    const double slope = double(line.Args[3] - line.Args[1]) / (line.Args[2] - line.Args[0]);
+    EXPECT_LT(box.Bottom, line.Args[1] + slope * (box.Left - line.Args[0])) << name;
+  }
+  // Headed on paper by the node's name: no title.
   canvas.Clear();
   subcat.DrawProfile(canvas, rect, 1, pfFramed | pfUntitled, extents);
-  EXPECT_EQ(canvas.RecordsOf("TextOut").size(), 2u);
+  for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) EXPECT_NE(text.Text, subcat.GetLongLabel());
   EXPECT_EQ(canvas.RecordsOf("Rectangle").size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 
@@ -15,13 +16,17 @@
 #include <regex>
 #include <string>
 
+// The dialog is waited for until only a hang can explain its absence, not for a number of looks:
+// on a loaded machine a command may calculate for seconds before its dialog opens.
+inline constexpr int ModalWaitMs = 60000;
+
 template <class TForm>
-void WhenModal(std::function<void(TForm&)> action, int triesLeft = 200) {
-  QTimer::singleShot(10, [action, triesLeft] {
+void WhenModal(std::function<void(TForm&)> action, QDeadlineTimer deadline = QDeadlineTimer(ModalWaitMs)) {
+  QTimer::singleShot(10, [action, deadline] {
     auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
     if (form == nullptr) {
-      if (triesLeft > 0) {
-        WhenModal<TForm>(action, triesLeft - 1);
+      if (!deadline.hasExpired()) {
+        WhenModal<TForm>(action, deadline);
       } else {
         ADD_FAILURE() << "the dialog did not show";
         if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();

@@ -1,8 +1,11 @@
 // The check every node editor's refusals share: a fresh project, an edit, OK refused with exactly
-// the one message on the tab of the bad field, and after Cancel the saved file as it was.
+// the one message on the tab of the bad field, and after Cancel the saved file as it was, also
+// where the refused Apply had already written the node's name and notes.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include "platform/MessageDialog.h"
 #include "forms/Dialog2.h"
+#include "forms/Input1.h"
 
 template <class TForm>
 struct TApplyRefusal {
@@ -39,6 +43,10 @@ void ExpectApplyRefusals(const TRefusalFixture<TForm>& fixture, const std::vecto
     const std::string before = fixture.saved();
     fixture.messages.Requests.clear();
     std::unique_ptr<TForm> editor = fixture.edit(c.number);
+    // The name and notes are written before any tab is read: Cancel takes them back too.
+    editor->NodeName->SetText("Renamed on the way");
+    editor->NodeNotes->setPlainText(QStringLiteral("A note on the way"));
+    editor->NodeNotes->document()->setModified(true);
     c.edit(*editor);
     QTest::mouseClick(editor->btnOK, Qt::LeftButton);
     EXPECT_TRUE(editor->isVisible());

@@ -1,6 +1,7 @@
 // Every outlet device dialog as the user reaches it: a project file on disk opened in the main
-// window, its pond's editor, a double click on each outlet row; confirming each dialog without
-// edits and then the pond editor saves the file unchanged.
+// window, its pond's editor, a double click on each outlet row; each opens whole on the screen
+// with its title whole, and confirming each dialog without edits and then the pond editor saves
+// the file unchanged.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "forms/Input3.h"
 #include "forms/Input5.h"
 #include "forms/StringGrid.h"
+#include "ui/DialogOnScreen.h"
 #include "ui/ModalDriver.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/TestPictures.h"
@@ -64,6 +66,7 @@ TEST_F(DevEditorsMainTest, EveryDeviceOpensItsOwnDialogAndOkWithoutEditsKeepsThe
       WhenModal<TDevEditForm>([&](TDevEditForm& dialog) {
         dialogs.push_back(dialog.metaObject()->className());
         KeepPicture(dialog, QString("device%1.png").arg(row));
+        ExpectWholeOnScreen(dialog);
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << dialog.metaObject()->className() << " stayed open";
       });

@@ -231,6 +231,25 @@ TEST_F(NodeEditTest, EveryApplyRecordsOneUndoStepButARefusedOneOnlyWhenItChanged
   EXPECT_NE(pond->Name, "Renamed");
 }
 
+// Cancel after a refused Apply: what that Apply wrote goes, with its undo step; what an Apply that
+// succeeded wrote stays, as the Apply button promised.
+TEST_F(NodeEditTest, CancelGoesBackToTheLastApplyThatSucceeded) {
+  auto editor = OpenEditor();
+  editor->NodeName->SetText("Applied");
+  editor->btnApplyClick();
+  ASSERT_EQ(pond->Name, "Applied");
+  const int steps = project->UndoList.Count();
+  editor->NodeName->SetText("Refused");
+  editor->FieldThree->SetText("bad");
+  editor->btnApplyClick();
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_EQ(pond->Name, "Refused") << "written before the bad tab was read";
+  QTest::keyClick(editor->FieldOne->Field, Qt::Key_Escape);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(pond->Name, "Applied");
+  EXPECT_EQ(project->UndoList.Count(), steps);
+}
+
 TEST_F(NodeEditTest, NotesLoseTrailingBlanksAndTrailingEmptyLines) {
   auto editor = OpenEditor();
   editor->NodeNotes->setPlainText("a  \n\nb \n\n");
@@ -317,13 +336,14 @@ TEST_F(NodeEditTest, TheEditorHookOpensTheEditorOfTheNodesType) {
     return std::make_unique<TTestNodeEditor>(p, n);
   });
   QTimer::singleShot(0, [] {
-    auto* editor = qobject_cast<TNodeEditForm*>(QApplication::activeModalWidget());
+    auto* editor = dynamic_cast<TTestNodeEditor*>(QApplication::activeModalWidget());
     ASSERT_NE(editor, nullptr);
+    for (TInput1Frame* field : {editor->FieldOne, editor->FieldTwo, editor->FieldThree}) field->SetText("101");
     editor->NodeName->Field->setText("From the hook");
     editor->btnApplyClick();
     editor->reject();
   });
-  EXPECT_TRUE(editors.EditNode(*pond)) << "an Apply ran, then Cancel";
+  EXPECT_TRUE(editors.EditNode(*pond)) << "an Apply ran, then Cancel, which keeps it";
   EXPECT_EQ(pond->Name, "From the hook");
 }
 

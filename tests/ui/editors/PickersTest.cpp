@@ -1,4 +1,5 @@
 // The pickers of a new outlet device and a new storage element.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include "editors/ChamberPick.h"
 #include "editors/DevPick.h"
 #include "forms/Input5.h"
+#include "ui/TestPictures.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -121,6 +123,35 @@ TEST_F(PickersTest, EnterTakesTheHighlightedStorageTypeOrWizard) {
     QApplication::sendEvent(list, &focusIn);
     list->setCurrentRow(c.row);
     QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(pick.result(), QDialog::Accepted);
+    EXPECT_EQ(pick.SelectedStorageType(), c.storageType);
+    EXPECT_EQ(pick.SelectedWizardType(), c.wizardType);
+  }
+}
+
+// The keys a user types: a list's accelerator enters it with its item chosen, and Enter takes
+// that choice as it takes one the mouse made.
+TEST_F(PickersTest, TheKeysChooseAsTheMouseDoes) {
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> accelerators;  // with Alt
+    int storageType, wizardType;
+  };
+  const Case cases[] = {
+      {"Alt+W: the chamber wizard", {Qt::Key_W}, -1, 1},
+      {"Alt+W, then Alt+B: back to the basic options", {Qt::Key_W, Qt::Key_B}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChamberPickForm pick;
+    pick.show();
+    pick.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pick));
+    for (Qt::Key key : c.accelerators) QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(),
+              (c.wizardType >= 0 ? pick.WizardTypeList : pick.ChamberTypeList)->ListBox);
+    KeepPicture(pick, c.wizardType >= 0 ? "storage-picker-alt-w.png" : "storage-picker-alt-b.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(pick.result(), QDialog::Accepted);
     EXPECT_EQ(pick.SelectedStorageType(), c.storageType);
     EXPECT_EQ(pick.SelectedWizardType(), c.wizardType);

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "editors/SubcatEdit.h"
 #include "runoff/Subcat.h"
+#include "forms/Input1.h"
 #include "forms/Input3.h"
 #include "forms/Input5.h"
 #include "ui/ModalDriver.h"
@@ -104,6 +107,32 @@ TEST_F(SubcatEditMainTest, TheLandUsePickerTakesOKOnlyWithALandUseSelected) {
   EXPECT_FALSE(okBeforePick) << "OK offered with no land use selected";
   EXPECT_TRUE(okAfterPick);
   EXPECT_EQ(Subcat(project, "1S").GetSubArea(1).LandUse, "Residential") << "Cancel keeps the file's own";
+}
+
+// OK refused on the Area tab has already written the name and notes; Cancel takes them back, so
+// the subcatchment is as it was when the editor opened, its undo steps too.
+TEST_F(SubcatEditMainTest, CancelAfterARefusedOKLeavesTheSubcatchmentAsItWas) {
+  TProject& project = OpenLoading();
+  TStringList before;
+  project.FindNode("1S")->WriteToList(before, true);
+  const int steps = project.UndoList.Count();
+  EditNode(project, "1S", [&](TSubcatEditForm& editor) {
+    editor.NodeName->SetText("Renamed");
+    editor.NodeNotes->setPlainText(QStringLiteral("A note"));
+    editor.NodeNotes->document()->setModified(true);
+    editor.SetActiveTab(editor.AreaTab);
+    editor.AreaTable->SetCellText(TSubcatEditForm::AreaColumn, 0, "");
+    editor.btnOK->click();
+    ASSERT_TRUE(editor.isVisible()) << "a blank area is refused";
+    EXPECT_EQ(Subcat(project, "1S").Name, "Renamed") << "written before the Area tab was read";
+    editor.btnCancel->click();
+  });
+  EXPECT_EQ(MessageTexts().size(), 1u);
+  TStringList after;
+  project.FindNode("1S")->WriteToList(after, true);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Subcat(project, "1S").Name, "North lots");
+  EXPECT_EQ(project.UndoList.Count(), steps) << "no step to undo what Cancel took back";
 }
 
 TEST_F(SubcatEditMainTest, AutomaticImportBoxesLockTheTablesAndAreKeptPerSubcatchment) {

@@ -118,6 +118,7 @@ TEST_F(DialogTest, ToolTipsShowOnlyWhileEntryTipsIsOn) {
   }
 }
 
+// Centred with its frame, the title bar a window manager adds counted in.
 TEST_F(DialogTest, CentresOnTheActiveWindow) {
   QWidget main;
   main.setGeometry(100, 80, 800, 600);
@@ -126,7 +127,30 @@ TEST_F(DialogTest, CentresOnTheActiveWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   TNameDialog dialog;
   dialog.show();
-  EXPECT_LE((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+  const QRect frame = dialog.geometry().marginsAdded(DialogFrameMargins(dialog));
+  EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// The frame (title bar included) stands wholly on the area of the screen holding the owner: a
+// dialog taller than a 1366x768 screen's area keeps its title bar at the top, never above it.
+TEST(PlaceDialogFrame, TheWholeFrameStandsOnTheOwnersScreen) {
+  const QRect laptop(0, 0, 1366, 728);  // 1366x768 less a 40-pixel panel
+  const QRect second(1366, 0, 1920, 1040);
+  struct Case {
+    const char* name;
+    QRect frame, owner, area, placed;
+  } const cases[] = {
+      {"centred on the owner", {0, 0, 400, 300}, {100, 50, 800, 600}, laptop, {300, 200, 400, 300}},
+      {"an owner near the edge: moved in", {0, 0, 600, 400}, {900, 400, 466, 328}, laptop, {766, 328, 600, 400}},
+      {"taller than the area: its top at the area's top", {0, 0, 626, 765}, {0, 0, 1366, 728}, laptop,
+       {370, 0, 626, 765}},
+      {"an owner on the second screen", {0, 0, 400, 300}, {2800, 900, 500, 140}, second, {2850, 740, 400, 300}},
+      {"no owner: the area's centre", {0, 0, 400, 300}, {}, laptop, {483, 214, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlaceDialogFrame(c.frame, c.owner, c.area), c.placed);
+  }
 }
 
 TEST_F(DialogTest, AFocusTargetTakesTheFocusOnlyWhenItCan) {

@@ -411,18 +411,19 @@ TEST_F(ChartTest, ValueMarksStandBesideTheirPointOnALightenedBackground) {
       if (record.Text == " Crest ") marks.push_back(record);
     ASSERT_EQ(marks.size(), c.drawn ? 1u : 0u);
     if (!c.drawn) continue;
-    // The series' 3D colour lightened by 64 on each channel.
+    // The series' 3D colour lightened by 64 on each channel, the text in the colour that reads
+    // on it: a light blue is too dark for black.
     EXPECT_EQ(marks[0].Brush.Color, ShiftColour(clBlue, 64));
+    EXPECT_EQ(marks[0].Font.Color, clWhite);
     const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
     const TCanvasRecord& line = lines.back();
     EXPECT_EQ(line.Pen.Color, c.grey ? clGray : clBlack);
-    // Raised to the middle of the series' slot of depth, and 2 pixels right of the point.
-    const int halfSlots = 2 * rating.MaxDepthOrder() + 2;
-    const int z = primary.DepthOrder();
-    EXPECT_EQ(line.Args[1],
-              rating.LeftAxis.CalcPosValue(c.y) - rating.Height3D * (2 * z + 1) / halfSlots);
-    EXPECT_EQ(line.Args[0],
-              rating.BottomAxis.CalcPosValue(4) + rating.Width3D * (2 * z + 1) / halfSlots + 2);
+    // The one shown series stands in front: its mark at the level the axis reads, 2 pixels right
+    // of the point.
+    EXPECT_EQ(primary.DepthOrder(), 0);
+    EXPECT_EQ(line.Args[1], rating.LeftAxis.CalcPosValue(c.y));
+    EXPECT_EQ(line.Args[3], line.Args[1]);
+    EXPECT_EQ(line.Args[0], rating.BottomAxis.CalcPosValue(4) + 2);
     EXPECT_EQ(marks[0].Args[0], line.Args[2] + 2);
     const int textWidth = int(std::lround(0.6 * 11 * 7));
     if (c.grey)
@@ -430,4 +431,20 @@ TEST_F(ChartTest, ValueMarksStandBesideTheirPointOnALightenedBackground) {
     else
       EXPECT_EQ(line.Args[2] - line.Args[0], 700 / 15 + rating.Width3D / 2);
   }
+  // Behind another shown series the mark still stands at the level the axis reads, joined to its
+  // ribbon's front edge along the depth.
+  TChartSeries& total = *form->Disch;
+  for (int depth = 0; depth <= 5; ++depth) total.AddXY(2 * depth * depth, depth);
+  primary.AfterDrawValues = [&](TChartSeries& s) { form->DrawValueMark(s, "Crest", 4, 2, false); };
+  TRecordingCanvas canvas(700, 400);
+  rating.Draw(canvas, {0, 0, 700, 400});
+  ASSERT_EQ(primary.DepthOrder(), 1);
+  ASSERT_EQ(rating.MaxDepthOrder(), 1);
+  const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
+  ASSERT_GE(lines.size(), 2u);
+  const TCanvasRecord& join = lines[lines.size() - 2];
+  const TCanvasRecord& mark = lines.back();
+  const int px = rating.BottomAxis.CalcPosValue(4) + 2, py = rating.LeftAxis.CalcPosValue(2);
+  EXPECT_EQ((std::vector<int>{mark.Args[0], mark.Args[1], mark.Args[3]}), (std::vector<int>{px, py, py}));
+  EXPECT_EQ(join.Args, (std::vector<int>{px + rating.Width3D / 2, py - rating.Height3D / 2, px, py}));
 }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -66,12 +68,14 @@ protected:
     return project;
   }
 
-  // Print > Report for every event, profiles included.
-  void PrintEveryEventWithProfiles() {
+  // Print > Report for every event, profiles included, and the rating charts when asked.
+  void PrintEveryEventWithProfiles(bool ratingCharts = false) {
     WithDialog([&](TPrintReportForm& dialog) {
       dialog.SelectedEvents->click();
       dialog.btnAllEvents->click();
       dialog.DoProfiles->setChecked(true);
+      dialog.DoDischChart->setChecked(ratingCharts || dialog.DoDischChart->isChecked());
+      dialog.DoStoreChart->setChecked(ratingCharts || dialog.DoStoreChart->isChecked());
       dialog.btnOK->click();
     });
   }
@@ -371,11 +375,32 @@ TEST_F(PrintReportTest, NoQualifyingNodeOrACancelledSetupPrintsNothing) {
                 "No nodes selected for printing.\r\rPlease check the \"Include\" settings."});
 }
 
-// Where a printed text stands, by the recording canvas's metric.
-TRect TextBox(const TCanvasRecord& text) {
-  const int height = std::abs(text.Font.Height);
-  const int width = static_cast<int>(std::lround(0.6 * height * text.Text.size()));
-  return {text.Args[0], text.Args[1], text.Args[0] + width, text.Args[1] + height};
+
+// A word of a PDF page as pdftotext places it, in points from the page's top left corner.
+struct TPdfWord {
+  double Left, Top, Right, Bottom;
+  QString Text;
+};
+
+// The words of every page of a PDF, page by page.
+std::vector<std::vector<TPdfWord>> PdfWords(const std::string& pdf) {
+  QProcess boxes;
+  boxes.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+  EXPECT_TRUE(boxes.waitForFinished(60000));
+  const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+  const QRegularExpression wordPattern(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<std::vector<TPdfWord>> pages;
+  for (const QString& page : html.split("<page ", Qt::SkipEmptyParts).mid(1)) {
+    std::vector<TPdfWord>& words = pages.emplace_back();
+    for (const QRegularExpressionMatch& match : wordPattern.globalMatch(page)) {
+      QString text = match.captured(5);
+      text.replace("&apos;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+      words.push_back({match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                       match.captured(4).toDouble(), text});
+    }
+  }
+  return pages;
 }
 
 bool Overlap(const TRect& a, const TRect& b) {
@@ -416,7 +441,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       const std::optional<TRect> frame = frameOf(0xC0FFC0);
       ASSERT_TRUE(frame) << "the flow path is framed";
       ASSERT_FALSE(headings.empty());
-      EXPECT_LE(TextBox(headings.front()).Bottom, frame->Top) << "its name stands above it";
+      EXPECT_LE(headings.front().TextBox().Bottom, frame->Top) << "its name stands above it";
       int pathLines = 0;
       for (const TCanvasRecord& line : printer.PageRecords(page, "Line")) {
         if (line.Pen.Color != clBlue) continue;
@@ -433,7 +458,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       EXPECT_GE(frame->Height() * 5, frame->Width() * 2 - 5) << "6 ft of stage is no longer an inch";
       std::vector<TRect> inside;
       for (const TCanvasRecord& text : texts)
-        if (text.Args[1] >= frame->Top && text.Args[1] < frame->Bottom) inside.push_back(TextBox(text));
+        if (text.Args[1] >= frame->Top && text.Args[1] < frame->Bottom) inside.push_back(text.TextBox());
       EXPECT_GE(inside.size(), 4u) << "the levels and the devices' marks";
       for (std::size_t i = 0; i < inside.size(); ++i)
         for (std::size_t j = i + 1; j < inside.size(); ++j) EXPECT_FALSE(Overlap(inside[i], inside[j])) << i << " " << j;
@@ -487,37 +512,24 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
   PrintEveryEventWithProfiles();
   SetPrinter(&printer);
   ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
-  QProcess boxes;
-  boxes.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-  ASSERT_TRUE(boxes.waitForFinished(60000));
-  const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
-  const QRegularExpression wordPattern(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  struct TWord {
-    double Left, Top, Right, Bottom;
-    QString Text;
-  };
-  const QStringList pages = html.split("<page ", Qt::SkipEmptyParts).mid(1);
-  ASSERT_GE(pages.size(), 27);
+  const std::vector<std::vector<TPdfWord>> pages = PdfWords(pdf);
+  ASSERT_GE(pages.size(), 27u);
   int nodePages = 0;
-  for (int page = 0; page < pages.size(); ++page) {
+  for (std::size_t page = 0; page < pages.size(); ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1));
-    std::vector<TWord> words;
-    for (const QRegularExpressionMatch& match : wordPattern.globalMatch(pages[page]))
-      words.push_back({match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
-                       match.captured(4).toDouble(), match.captured(5)});
+    const std::vector<TPdfWord>& words = pages[page];
     // Boxes may touch: half a point of overlap either way is the font's own slack.
     for (std::size_t i = 0; i < words.size(); ++i)
       for (std::size_t j = i + 1; j < words.size(); ++j) {
-        const TWord& a = words[i];
-        const TWord& b = words[j];
+        const TPdfWord& a = words[i];
+        const TPdfWord& b = words[j];
         const double across = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
         const double down = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
         EXPECT_FALSE(across > 0.5 && down > 0.5) << a.Text.toStdString() << " on " << b.Text.toStdString();
       }
     // The words of one line, by their top, joined: the node's name stands alone on its line.
     std::map<long, QString> lines;
-    for (const TWord& word : words) {
+    for (const TPdfWord& word : words) {
       QString& line = lines[std::lround(word.Top)];
       line += (line.isEmpty() ? "" : " ") + word.Text;
     }
@@ -530,6 +542,163 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
         << label.toStdString();
   }
   EXPECT_EQ(nodePages, 18);
+}
+
+// Relative luminance of a pixel, 0 (black) to 1 (white).
+double PixelLuminance(QRgb pixel) {
+  const auto linear = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+// A printed page as a picture, and the words on it in the picture's pixels.
+struct TPrintedPage {
+  QImage Image;
+  std::vector<TPdfWord> Words;
+
+  static constexpr int Dpi = 150;
+  static QRect Box(const TPdfWord& word) {
+    const double k = Dpi / 72.0;
+    return QRect(QPoint(int(word.Left * k), int(word.Top * k)), QPoint(int(word.Right * k), int(word.Bottom * k)));
+  }
+  // The rectangle of the pixels of this colour: a profile's frame by its fill.
+  QRect Region(QRgb fill) const {
+    const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+      for (int x = 0; x < rgb.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == (fill & 0xFFFFFF)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  }
+  bool Dark(int x, int y) const {
+    return Image.rect().contains(x, y) && PixelLuminance(Image.pixel(x, y)) < 0.5;
+  }
+  // A line runs through the word: dark on both sides of it level with its middle.
+  bool Struck(const TPdfWord& word) const {
+    const QRect box = Box(word);
+    for (int y = box.top() + box.height() * 3 / 10; y <= box.bottom() - box.height() * 3 / 10; ++y)
+      if ((Dark(box.left() - 2, y) || Dark(box.left() - 3, y)) && (Dark(box.right() + 2, y) || Dark(box.right() + 3, y)))
+        return true;
+    return false;
+  }
+  // The contrast ratio of the word's text to its fill: the colour most of its box shows, and the
+  // one furthest from it in luminance.
+  double Contrast(const TPdfWord& word) const {
+    const QRect box = Box(word) & Image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) ++counts[Image.pixel(x, y)];
+    if (counts.empty()) return 21;
+    const QRgb fill = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                      })->first;
+    const double background = PixelLuminance(fill);
+    double text = background;
+    for (const auto& [pixel, count] : counts)
+      if (std::abs(PixelLuminance(pixel) - background) > std::abs(text - background)) text = PixelLuminance(pixel);
+    return (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
+  }
+};
+
+// The pages of a PDF as pictures with their words.
+std::vector<TPrintedPage> PrintedPages(const std::string& pdf, const std::string& folder) {
+  std::vector<TPrintedPage> printed;
+  QProcess render;
+  render.start("pdftoppm", {"-png", "-r", QString::number(TPrintedPage::Dpi), QString::fromStdString(pdf),
+                            QString::fromStdString(folder + "printed")});
+  EXPECT_TRUE(render.waitForFinished(120000));
+  QStringList files = QDir(QString::fromStdString(folder)).entryList({"printed-*.png"}, QDir::Files, QDir::Name);
+  const std::vector<std::vector<TPdfWord>> words = PdfWords(pdf);
+  EXPECT_EQ(static_cast<std::size_t>(files.size()), words.size());
+  for (int i = 0; i < files.size() && i < static_cast<int>(words.size()); ++i)
+    printed.push_back({QImage(QString::fromStdString(folder) + files[i]), words[static_cast<std::size_t>(i)]});
+  return printed;
+}
+
+// The example's node pages of every event printed to a PDF with their profiles and rating charts,
+// looked at as a reader sees them: every profile has its axes or level marks, no line strikes
+// through a word inside a profile, every word inside one and on a rating chart reads on its fill,
+// and a rating chart's mark stands at the level it names, read on the axis.
+TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
+  OpenExample();
+  const std::string pdf = Folder + "Profiles.pdf";
+  TQtPrinter pdfPrinter(pdf);
+  SetPrinter(&pdfPrinter);
+  PrintEveryEventWithProfiles(true);
+  SetPrinter(&printer);
+  ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
+  const std::vector<TPrintedPage> pages = PrintedPages(pdf, Folder);
+  ASSERT_GE(pages.size(), 30u);
+  // The profiles' frames by their fills: subcatchment, reach, pond.
+  const std::map<std::string, QRgb> fills = {
+      {"subcatchment", qRgb(192, 255, 192)}, {"reach", qRgb(255, 224, 192)}, {"pond", qRgb(208, 240, 255)}};
+  std::map<std::string, int> profiles;
+  int ratingMarks = 0;
+  bool nodePages = false;  // the routing diagram comes first, its nodes in the profiles' colours
+  for (std::size_t number = 0; number < pages.size(); ++number) {
+    const TPrintedPage& page = pages[number];
+    SCOPED_TRACE("page " + std::to_string(number + 1));
+    nodePages = nodePages || std::any_of(page.Words.begin(), page.Words.end(),
+                                         [](const TPdfWord& word) { return word.Text == "Summary"; });
+    if (!nodePages) continue;
+    for (const auto& [kind, fill] : fills) {
+      const QRect frame = page.Region(fill);
+      if (frame.width() < 100) continue;
+      ++profiles[kind];
+      std::vector<QString> inside;
+      for (const TPdfWord& word : page.Words) {
+        if (!frame.contains(TPrintedPage::Box(word).center())) continue;
+        inside.push_back(word.Text);
+        EXPECT_FALSE(page.Struck(word)) << kind << ": a line through " << word.Text.toStdString();
+        EXPECT_GE(page.Contrast(word), 4.5) << kind << ": " << word.Text.toStdString();
+      }
+      const auto shows = [&](const char* text) { return std::count(inside.begin(), inside.end(), QString(text)) > 0; };
+      // The levels the drawing stands on, and a flow path's fall and length along it.
+      if (kind == "reach") {
+        EXPECT_TRUE(shows("Inlet") && shows("Outlet")) << "the reach's levels";
+      }
+      if (kind == "pond") {
+        EXPECT_TRUE(shows("Bottom") && shows("Top")) << "the pond's levels";
+      }
+      if (kind == "subcatchment") {
+        EXPECT_TRUE(shows("0.00'") && shows("400.0'")) << "the flow path's axes";
+      }
+    }
+    // A rating chart: its marks read on their fills and stand at their levels on the axis.
+    const bool rating = std::any_of(page.Words.begin(), page.Words.end(), [](const TPdfWord& word) {
+      return word.Text == "Stage-Discharge" || word.Text == "Stage-Area-Storage";
+    });
+    if (!rating) continue;
+    const auto axisLabel = [&](const char* text) -> const TPdfWord* {
+      const TPdfWord* found = nullptr;
+      for (const TPdfWord& word : page.Words)
+        if (word.Text == text && (!found || word.Left < found->Left)) found = &word;
+      return found;
+    };
+    for (const TPdfWord& word : page.Words) {
+      if (word.Text != "Sharp-Crested") continue;
+      ++ratingMarks;
+      EXPECT_GE(page.Contrast(word), 4.5) << "the weir's mark";
+      const TPdfWord* at104 = axisLabel("104");
+      const TPdfWord* at105 = axisLabel("105");
+      ASSERT_TRUE(at104 && at105);
+      const double middle104 = (at104->Top + at104->Bottom) / 2, middle105 = (at105->Top + at105->Bottom) / 2;
+      // The mark's line runs along the foot of its text; a tenth of a foot is about three points.
+      const double level = 104 + (middle104 - word.Bottom) / (middle104 - middle105);
+      EXPECT_NEAR(level, 104.0, 0.1) << "the crest of the weir, 104.00";
+    }
+  }
+  EXPECT_EQ(profiles, (std::map<std::string, int>{{"pond", 3}, {"reach", 3}, {"subcatchment", 3}}));
+  EXPECT_EQ(ratingMarks, 3) << "the pond's Stage-Discharge page of each event";
 }
 
 }  // namespace

@@ -209,6 +209,38 @@ TEST_F(CalcSetTest, ANewStormDepthGivesTheCurveNumberRunoffVolume) {
   EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, expected, expected * 1e-3);
 }
 
+// A new project, as a user first sets its rainfall: the storm the dialog shows is the one the
+// project then holds and calculates with, and the one the dialog shows again.
+TEST_F(CalcSetTest, ANewProjectHoldsTheStormItsDialogShows) {
+  std::string text = ReadFileToString(std::string(PLUVEXIS_FIXTURES) + "/../../data/Default.pxp");
+  text += "\r\n[NODE]\r\nNumber=1S\r\nType=Subcat\r\nXYPos=0 0\r\n[AREA]\r\nArea=435600\r\nCN=80\r\n"
+          "[TC]\r\nMethod=Direct\r\nTc=600\r\n";
+  WriteTestFile(Folder + "New.pxp", text);
+  TProject* project = Form().OpenProject(Folder + "New.pxp", true);
+  ASSERT_TRUE(project);
+  form->ActivateProject(project);
+  ASSERT_EQ(project->StormType(), "");
+  InDialog([&](TCalcSetForm& dialog) {
+    EXPECT_EQ(dialog.StormType->GetText(), "Type II 24-hr");
+    Type(dialog.StormDepth, "5");
+    dialog.EventSelect->setEditText(QStringLiteral("5 in"));
+    QTest::mouseClick(dialog.SaveEvent, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible()) << Messages.Texts();
+  });
+  EXPECT_EQ(project->StormType(), "Type II 24-hr");
+  EXPECT_EQ(project->RainEventName(), "5 in");
+  Messages.Requests.clear();
+  EXPECT_TRUE(project->FindNode("1S")->EnsureCalculated()) << Messages.Texts();
+  InDialog([&](TCalcSetForm& dialog) {
+    EXPECT_EQ(dialog.StormType->GetText(), "Type II 24-hr");
+    EXPECT_EQ(dialog.StormDepth->GetText(), "5.00");
+    EXPECT_EQ(dialog.EventSelect->currentText().toStdString(), "5 in");
+    dialog.SetActiveTab(dialog.SCSRain);
+    KeepPicture(dialog, "calc-settings-new-project-rainfall.png");
+  });
+}
+
 TEST_F(CalcSetTest, OKWithoutEditsLeavesEverySavedProjectAsItWas) {
   Form();
   std::vector<std::filesystem::path> files;
@@ -230,15 +262,27 @@ TEST_F(CalcSetTest, OKWithoutEditsLeavesEverySavedProjectAsItWas) {
     if (!project) continue;  // the fixtures of unreadable files
     form->ActivateProject(project);
     if (!project->Save(true)) continue;
-    const std::string before = ReadFileToString(project->ProjectFileName());
     bool accepted = false;
-    WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
-      Messages.Requests.clear();
-      QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-      accepted = !dialog.isVisible();
-    });
-    // Read-only fixtures too: the dialog opens for any project the window holds.
-    form->ShowCalcSettings(project);
+    const auto pressOK = [&] {
+      WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
+        Messages.Requests.clear();
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        accepted = !dialog.isVisible();
+      });
+      // Read-only fixtures too: the dialog opens for any project the window holds.
+      form->ShowCalcSettings(project);
+    };
+    // A project without a storm is shown one on its rainfall tab, which is what OK takes: from
+    // then on it holds what the dialog shows.
+    if (project->StormType().empty() && project->RainEventName().empty() && !project->ReadOnly &&
+        project->RunoffMethod != TRunoffMethod::Rational) {
+      pressOK();
+      ASSERT_TRUE(accepted) << Messages.Texts();
+      EXPECT_EQ(project->StormType(), "Type II 24-hr");
+      ASSERT_TRUE(project->Save(true));
+    }
+    const std::string before = ReadFileToString(project->ProjectFileName());
+    pressOK();
     if (accepted) ++confirmed;
     else refused.push_back(source.filename().string() + ": " + Messages.Texts());
     ASSERT_TRUE(project->Save(true));

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 
@@ -120,10 +121,16 @@ TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
     EXPECT_TRUE(window.IsProjectOpen(&project));
     EXPECT_TRUE(messages->isVisible());
     EXPECT_EQ(static_cast<std::size_t>(messages->MesgList->count()), MessageLog().Lines().size());
-    // The window says where the run stopped, and the bar is left empty or full, never part-way.
+    // The window says where the run stopped, and the bar is left empty or full, never part-way: a
+    // run that ended shows its bar full, waited for, not read at the first look.
     const std::string last = MesgLineText(MessageLog().Lines().back());
     EXPECT_EQ(last.rfind("Calculation stopped by the user at ", 0) == 0, c.stops) << last;
-    EXPECT_EQ(messages->ProgressBar->value(), c.stops ? MesgProgressMin : MesgProgressMax);
+    if (c.stops) {
+      EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMin);
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return messages->ProgressBar->value() == MesgProgressMax; }))
+          << messages->ProgressBar->value();
+    }
     ASSERT_TRUE(window.CloseProject(&project, true));
   }
 }

@@ -258,6 +258,9 @@ TEST_F(MainNodesTest, DeleteAsksAndRecordsAnUndoStepForEachNode) {
   TProject* project = Open();
   ASSERT_TRUE(project);
   Select({"2P", "3P"});
+  // The pointer rests on one of them: the status bar and the tool tip name it until it goes.
+  Hover(61, 71);
+  ASSERT_EQ(Status(), "Pond 2P: Basin");
   Messages.Answer(mrNo);
   Run(form->ActionNodeDelete);
   EXPECT_EQ(project->Nodes.Count(), 7);
@@ -265,6 +268,12 @@ TEST_F(MainNodesTest, DeleteAsksAndRecordsAnUndoStepForEachNode) {
   Run(form->ActionNodeDelete);
   EXPECT_EQ(MessageTexts().back(), "Delete 2 selected node(s)?");
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"1S", "5L", "6S", "7P", "8T"}));
+  EXPECT_EQ(Status(), "") << "the deleted node's name";
+  EXPECT_TRUE(Diagram()->toolTip().isEmpty());
+  // Once the command is over, the counts too are of the nodes that remain.
+  QApplication::processEvents();
+  EXPECT_EQ(form->StatusCounts->text().toStdString(), "5 Nodes 0 Selected");
+  KeepPicture(*form, "status-after-delete.png");
   EXPECT_EQ(project->UndoList.Count(), 2);
   Run(form->ActionNodeUndoNow);
   EXPECT_TRUE(project->FindNode("2P") || project->FindNode("3P"));

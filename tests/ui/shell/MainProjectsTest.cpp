@@ -223,6 +223,24 @@ TEST_F(MainFormTest, SaveAsStartsInTheUsersFolderNotTheSamples) {
   }
 }
 
+// Add and Merge take another project's nodes into the current one: they start in its folder,
+// as the imports do, wherever the last project was opened.
+TEST_F(MainFormTest, AddAndMergeStartInTheProjectsOwnFolder) {
+  TMainForm& window = Form();
+  std::filesystem::create_directories(Folder + "site/");
+  TProject* site = window.OpenProject(Copy("Site.pxp", "site/Site.pxp"), true);
+  ASSERT_TRUE(site);
+  Settings().ProjPath = Folder + "program/";
+  for (QAction* command : {window.ProjectAdd, window.ProjectMerge}) {
+    SCOPED_TRACE(command->text().toStdString());
+    FileDialogs.Requests.clear();
+    window.UpdateEnabling();
+    command->trigger();  // no answer: cancelled
+    ASSERT_EQ(FileDialogs.Requests.size(), 1u);
+    EXPECT_EQ(FileDialogs.Requests[0].Folder, Folder + "site/");
+  }
+}
+
 TEST_F(MainFormTest, RenameMovesTheFilesOrKeepsTheLockWhenItFails) {
   TMainForm& window = Form();
   TProject* site = window.OpenProject(Copy("Site.pxp"), true);

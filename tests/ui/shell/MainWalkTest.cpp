@@ -29,6 +29,7 @@
 
 #include "MainTestSupport.h"
 #include "reports/CurveReport.h"
+#include "ui/DialogOnScreen.h"
 
 namespace {
 
@@ -224,7 +225,11 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   const std::set<std::string> filesBefore = Listing(workingFolder);
   TMainForm& window = Form();
   window.move(0, 0);
-  TModalCloser closer(PressViewerButtons);
+  // Every dialog of the program's own opens whole on the main window's screen, its title whole.
+  TModalCloser closer([](QDialog& dialog) {
+    if (qobject_cast<TDialog1Form*>(&dialog)) ExpectWholeOnScreen(dialog);
+    PressViewerButtons(dialog);
+  });
 
   std::map<std::string, std::vector<std::string>> unavailable;  // message -> items that showed it
   std::set<std::string> neverEnabled;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -11,20 +12,24 @@
 #include <cstdlib>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "DiagramTestSupport.h"
+#include "ui/ModalDriver.h"
 
 // Runs action on the modal dialog of type T as soon as one is open (the command opening it is
-// then waiting in its dialog); after 200 tries without one the test fails.
+// then waiting in its dialog); when none has opened by the time only a hang explains it, the
+// test fails.
 template <class T>
-void OnModal(std::function<void(T&)> action, int triesLeft = 200) {
-  QTimer::singleShot(triesLeft == 200 ? 0 : 10, [action, triesLeft] {
+void OnModal(std::function<void(T&)> action, std::optional<QDeadlineTimer> deadline = std::nullopt) {
+  QTimer::singleShot(deadline ? 10 : 0, [action, deadline] {
     if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
       action(*dialog);
       return;
     }
-    if (triesLeft > 0) OnModal<T>(action, triesLeft - 1);
+    const QDeadlineTimer until = deadline.value_or(QDeadlineTimer(ModalWaitMs));
+    if (!until.hasExpired()) OnModal<T>(action, until);
     else ADD_FAILURE() << "no dialog of the expected type opened";
   });
 }

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 #include <csignal>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -231,6 +237,115 @@ int FreePort() {
   return bound ? ntohs(address.sin_port) : 0;
 }
 
+// What a person would see of the program on a screen served over VNC: a viewer of our own that
+// asks Qt's VNC server for the whole screen (RFB 3.3 without security, raw pixels of 32 bits).
+class TScreenViewer {
+public:
+  static constexpr uint32_t White = 0xFFFFFF;
+  static constexpr uint32_t Black = 0;
+
+  TScreenViewer() = default;
+  TScreenViewer(const TScreenViewer&) = delete;
+  TScreenViewer& operator=(const TScreenViewer&) = delete;
+  ~TScreenViewer() {
+    if (Socket >= 0) close(Socket);
+  }
+
+  bool Connect(int port) {
+    if (Socket >= 0) close(Socket);
+    Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string version, security, init, name;
+    if (connect(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !Read(12, version) ||
+        version.rfind("RFB 003.", 0) != 0 || !Write("RFB 003.003\n") || !Read(4, security) ||
+        Number(security, 0, 4) != 1 || !Write(std::string(1, '\1')) || !Read(24, init))
+      return false;
+    Width = static_cast<int>(Number(init, 0, 2));
+    Height = static_cast<int>(Number(init, 2, 2));
+    Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
+    // 32 bits a pixel, little-endian true colour: 0x00RRGGBB once read; raw rectangles only.
+    const char format[20] = {0, 0, 0, 0, 32, 24, 0, 1, 0, 0x7F, 0, 0x7F, 0, 0x7F, 16, 8, 0, 0, 0, 0};
+    std::string pixelFormat(format, sizeof format);
+    pixelFormat[9] = pixelFormat[11] = pixelFormat[13] = '\xFF';  // the colours' maxima, 255
+    const char encodings[8] = {2, 0, 0, 1, 0, 0, 0, 0};
+    return Read(Number(init, 20, 4), name) && Write(pixelFormat) && Write(std::string(encodings, sizeof encodings));
+  }
+
+  // The colour most pixels of the screen's middle show; none when the screen cannot be read.
+  std::optional<uint32_t> MiddleColour() {
+    const char request[10] = {3, 0, 0, 0, 0, 0, static_cast<char>(Width >> 8), static_cast<char>(Width & 0xFF),
+                              static_cast<char>(Height >> 8), static_cast<char>(Height & 0xFF)};
+    if (Socket < 0 || !Write(std::string(request, sizeof request)) || !ReadUpdate()) return std::nullopt;
+    std::map<uint32_t, int> counts;
+    for (int y = Height / 2 - 20; y < Height / 2 + 20; ++y)
+      for (int x = Width / 2 - 20; x < Width / 2 + 20; ++x) ++counts[Pixels[static_cast<std::size_t>(y) * Width + x]];
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+             return a.second < b.second;
+           })->first;
+  }
+
+private:
+  static uint32_t Number(const std::string& bytes, std::size_t at, std::size_t length) {
+    uint32_t value = 0;
+    for (std::size_t i = at; i < at + length; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+  }
+
+  bool Write(const std::string& bytes) {
+    return send(Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  bool Read(std::size_t length, std::string& bytes) {
+    bytes.assign(length, '\0');
+    for (std::size_t done = 0; done < length;) {
+      pollfd wait{Socket, POLLIN, 0};
+      if (poll(&wait, 1, FinishMs) != 1) return false;
+      const ssize_t got = recv(Socket, bytes.data() + done, length - done, 0);
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  // Messages up to and with the next screen update, its rectangles copied into Pixels.
+  bool ReadUpdate() {
+    std::string type, header, rectangle, data;
+    for (;;) {
+      if (!Read(1, type)) return false;
+      if (type[0] == 2) continue;  // a bell
+      if (type[0] == 3) {          // text cut: its length, then the text
+        if (!Read(7, header) || !Read(Number(header, 3, 4), data)) return false;
+        continue;
+      }
+      if (type[0] != 0 || !Read(3, header)) return false;
+      break;
+    }
+    for (uint32_t count = Number(header, 1, 2); count > 0; --count) {
+      if (!Read(12, rectangle) || Number(rectangle, 8, 4) != 0) return false;
+      const int left = static_cast<int>(Number(rectangle, 0, 2)), top = static_cast<int>(Number(rectangle, 2, 2));
+      const int width = static_cast<int>(Number(rectangle, 4, 2)), height = static_cast<int>(Number(rectangle, 6, 2));
+      if (left + width > Width || top + height > Height ||
+          !Read(static_cast<std::size_t>(width) * height * 4, data))
+        return false;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const auto* pixel = reinterpret_cast<const unsigned char*>(data.data()) + (y * width + x) * 4;
+          Pixels[static_cast<std::size_t>(top + y) * Width + left + x] =
+              static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
+        }
+    }
+    return true;
+  }
+
+  int Socket = -1;
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;  // 0x00RRGGBB, row by row
+};
+
 // With a screen and fresh settings the start asks the welcome question. A request to end that
 // comes while it is up (or while the window comes up) ends the program: the question goes, no
 // other dialog follows, the command line is not run, and no event loop starts afresh.
@@ -253,7 +368,20 @@ TEST_F(ProgramTest, ARequestToEndWhileTheStartAsksEndsTheProgram) {
   program->start();
   ASSERT_TRUE(program->waitForStarted(FinishMs));
   ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(Runtime + "/pluvexis.socket"); }, FinishMs));
-  QTest::qWait(2000);  // the window comes up and asks
+  // Watched as a person watches it: the main window's white diagram fills the screen's middle,
+  // then the question covers it.
+  TScreenViewer screen;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Connect(port); }, FinishMs)) << "no screen to watch";
+  const auto middleShows = [&](const std::function<bool(uint32_t)>& shows) {
+    return QTest::qWaitFor([&] {
+      const std::optional<uint32_t> colour = screen.MiddleColour();
+      return colour && shows(*colour);
+    }, FinishMs);
+  };
+  ASSERT_TRUE(middleShows([](uint32_t colour) { return colour == TScreenViewer::White; })) << "the main window";
+  ASSERT_TRUE(middleShows([](uint32_t colour) {
+    return colour != TScreenViewer::White && colour != TScreenViewer::Black;
+  })) << "the welcome question";
   ASSERT_EQ(program->state(), QProcess::Running) << program->readAllStandardError().toStdString();
   ASSERT_EQ(kill(static_cast<pid_t>(program->processId()), SIGTERM), 0);
   ASSERT_TRUE(program->waitForFinished(FinishMs)) << "the program ran on";
