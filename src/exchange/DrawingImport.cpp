@@ -437,7 +437,7 @@ std::string DrawingImportTableName(const TProject& project, const std::string& r
 
 bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
   if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
-  TImportRun run(project, project.ResolveFileName(drawingFile, {}), status);
+  TImportRun run(project, project.LocateFile(drawingFile, {}), status);
   try {
     RunImport(run);
   } catch (const TCancelled&) {

@@ -88,7 +88,7 @@ bool IsDrawingSource(const TProject& project) {
 }
 
 std::string DrawingFileOf(const TProject& project) {
-  return project.ResolveFileName(project.ImportAreas, {});
+  return project.LocateFile(project.ImportAreas, {});
 }
 
 std::vector<std::string> ResultLayerNames(TProject& project) {

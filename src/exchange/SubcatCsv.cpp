@@ -147,7 +147,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile, const std::string& tableName,
                        const std::vector<std::string>& knownColumns) {
   TCsvTable table;
-  table.FileName = fileName.empty() ? defaultFile : project.ResolveFileName(fileName, ".csv");
+  table.FileName = fileName.empty() ? defaultFile : project.LocateFile(fileName, ".csv");
   const std::string bytes = ReadFileToString(table.FileName);
   if (LooksLikeUtf16(bytes))
     throw Exception(table.FileName +

@@ -81,6 +81,15 @@ std::string GivenFileName(const std::string& name) {
   return !folder.empty() && FolderExists(folder) ? name : NativeFileName(name);
 }
 
+std::string ExistingFileName(const std::string& fileName, const std::string& forcedExtension) {
+  const auto named = [&](const std::string& name) {
+    return forcedExtension.empty() ? name : ForceExtension(name, forcedExtension);
+  };
+  const std::string given = named(fileName);
+  if (fileName.find('\\') == std::string::npos || FileExists(given)) return given;
+  return named(NativeFileName(fileName));
+}
+
 std::string ExtractFilePath(const std::string& fileName) {
   return fileName.substr(0, NameStart(fileName));
 }
@@ -320,16 +329,24 @@ std::string FindFileIgnoringCase(const std::string& fileName) {
 
 std::string FindDataFile(const std::string& fileName, const std::string& projectFolder,
                          const std::string& libraryFolder) {
-  const std::string name = NativeFileName(fileName);
-  if (name.empty()) return {};
-  if (name.front() == '/') return FindFileIgnoringCase(name);
-  for (const std::string& folder : {projectFolder, libraryFolder}) {
-    if (folder.empty()) continue;  // an unsaved project has no folder of its own
-    std::string found = FindFileIgnoringCase(IncludeTrailingSlash(folder) + name);
-    if (!found.empty()) return found;
+  if (fileName.empty()) return {};
+  // The name as the file system has it first, in either folder; then as Windows reads it.
+  const bool backslash = fileName.find('\\') != std::string::npos;
+  for (const std::string& name : {fileName, backslash ? NativeFileName(fileName) : std::string()}) {
+    if (name.empty()) continue;
+    if (name.front() == '/') {
+      if (std::string found = FindFileIgnoringCase(name); !found.empty()) return found;
+      continue;
+    }
+    for (const std::string& folder : {projectFolder, libraryFolder}) {
+      if (folder.empty()) continue;  // an unsaved project has no folder of its own
+      std::string found = FindFileIgnoringCase(IncludeTrailingSlash(folder) + name);
+      if (!found.empty()) return found;
+    }
   }
   return {};
 }
+
 
 // ---- Side files of a project ----
 

@@ -15,6 +15,10 @@ std::string NativeFileName(const std::string& storedName);
 // A name given to open or save a project (a dialog's, the command line's): as it is when its folder
 // exists as given, as the file system allows "\" in a name; else as NativeFileName reads it.
 std::string GivenFileName(const std::string& name);
+// A name of a file that should exist (one to read, given on a command line), with the extension
+// forced on it when one is given (ForceExtension): as it is when a file stands under it, as the
+// file system allows "\" in a name; else as NativeFileName reads it.
+std::string ExistingFileName(const std::string& fileName, const std::string& forcedExtension = {});
 // The folder part with its trailing "/" (empty when the name has none), the name after the last
 // "/", the extension from the name's last "." (empty when none), and the name without it.
 std::string ExtractFilePath(const std::string& fileName);
@@ -123,6 +127,7 @@ void RenameProjectFiles(const std::string& oldFile, const std::string& newFile);
 std::string FindFileIgnoringCase(const std::string& fileName);
 // Where to read a data file from: the project's folder first, then the library folder of its
 // kind (GetRainfallFolder ...), each through FindFileIgnoringCase. An absolute name is looked
-// for there only. Empty when neither holds it.
+// for there only. A name holding "\" is looked for as it stands first, then as Windows reads it
+// (NativeFileName). Empty when neither holds it.
 std::string FindDataFile(const std::string& fileName, const std::string& projectFolder,
                          const std::string& libraryFolder);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "project/DiagDisp.h"
+#include "project/Futils.h"
 #include "project/ImageUtils.h"
 #include "project/Mesg.h"
 #include "project/Settings.h"
@@ -415,6 +416,12 @@ std::string TProject::ResolveFileName(const std::string& fileName,
   std::string resolved = folderEnd > 0 && StandsAlone(fileName) ? fileName : Path + fileName;
   if (fileName.find('.', folderEnd) == std::string::npos) resolved += extension;
   return resolved;
+}
+
+std::string TProject::LocateFile(const std::string& fileName, const std::string& extension) const {
+  const std::string given = ResolveFileName(fileName, extension);
+  if (fileName.find('\\') == std::string::npos || FileExists(given)) return given;
+  return ResolveFileName(NativeFileName(fileName), extension);
 }
 
 // ---- Price list ----

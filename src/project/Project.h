@@ -196,6 +196,10 @@ public:
   std::string RelativeFileName(const std::string& fileName) const;
   // Path in front of a name without folder; the extension added when it has none.
   std::string ResolveFileName(const std::string& fileName, const std::string& extension) const;
+  // The file a stored name stands for, resolved as above: the name as the file system has it when
+  // a file stands there; else, for a name holding "\", as Windows reads it ("\" a separator),
+  // how projects written there name files. On this system "\" is a character of a name.
+  std::string LocateFile(const std::string& fileName, const std::string& extension) const;
 
   // ---- Price list ----
   TPrice* FindPrice(const std::string& name) const;

@@ -15,7 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
 #include "project/Futils.h"
-#include "project/ProjectHeader.h"
+#include "project/FileNameValue.h"
 #include "project/ProjectLife.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"

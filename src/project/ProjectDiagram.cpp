@@ -61,7 +61,7 @@ void TProject::DrawBackground(TDiagDisp& display) {
   if (BGFile.empty() || BackgroundFailed || !display.Canvas) return;
   try {
     if (!BackgroundImage)
-      BackgroundImage = CreateImage(NativeFileName(ResolveFileName(BGFile, "")), BGole);
+      BackgroundImage = CreateImage(LocateFile(BGFile, ""), BGole);
     const TPoint topLeft = display.WorldToScreen({BGArea.X1, BGArea.Y2});
     const TPoint bottomRight = display.WorldToScreen({BGArea.X2, BGArea.Y1});
     BackgroundImage->Draw(*display.Canvas, {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/HeapPages.h"
+#include "project/FileNameValue.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/NodeSeparator.h"
@@ -529,10 +530,34 @@ std::string TextFileBytes(const TStringList& lines, bool utf8) {
   return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
 }
 
+namespace {
+
+// Whether a line of the text that names a file or folder holds a byte outside ASCII (a plain
+// name in Windows-1252: quoted names are ASCII).
+bool FileNamesNeedUtf8(const TStringList& lines) {
+  std::string section = "[PLUVEXIS]";
+  for (const std::string& line : lines) {
+    if (IsProjectSectionHeader(line)) {
+      section = UpperCase(Trim(line));
+      continue;
+    }
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(line.begin(), line.end(), ascii)) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    for (const TFileNameKey& name : FileNameKeys())
+      if (SameText(key, name.Key) && section == UpperCase(name.Section)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string ProjectFileBytes(TProject& project) {
   TStringList lines;
   SaveProjectToStrings(project, lines, true);
-  return TextFileBytes(lines, NameNeedsUtf8(project.Name) || NameNeedsUtf8(project.Path));
+  return TextFileBytes(lines, FileNamesNeedUtf8(lines));
 }
 
 void SaveProjectToFile(TProject& project, const std::string& fileName) {

@@ -45,9 +45,9 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
 // change; it is written as UTF-8 with a byte-order mark instead, which reads back the same, and
 // so is every text when utf8 is asked.
 std::string TextFileBytes(const TStringList& lines, bool utf8 = false);
-// The full text with CR LF line ends, as the project file holds it: in UTF-8 when the project's
-// name or folder holds a character outside ASCII (NameNeedsUtf8), so that they stand in it as
-// the file system has them.
+// The full text with CR LF line ends, as the project file holds it: in UTF-8 when a name of a
+// file or folder in it (FileNameKeys) holds a character outside ASCII, so that it stands in the
+// file as the file system has it.
 std::string ProjectFileBytes(TProject& project);
 // Writes the full text to the file atomically (the old file stands when writing fails).
 void SaveProjectToFile(TProject& project, const std::string& fileName);

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/TextCodec.h"
 #include "project/DiagDisp.h"
+#include "project/FileNameValue.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
@@ -65,6 +65,19 @@ THeaderKey TextKey(const std::string& key, std::string TProject::*field,
             if (p.*field != unwritten) lines.push_back(Line(key, p.*field));
           },
           [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; }};
+}
+
+// The name of a file or folder, written unless it is the unwritten default: in the form every
+// such key shares, so that any name the file system allows comes back whole.
+THeaderKey FileNameKey(const std::string& key, std::string TProject::*field,
+                       const std::string& unwritten = {}) {
+  return {key,
+          [=](const TProject& p, TStringList& lines) {
+            if (p.*field != unwritten) lines.push_back(FileNameLine(key, p.*field));
+          },
+          [=](TProject& p, const std::string& value, const std::string&) {
+            p.*field = FileNameFromValue(value);
+          }};
 }
 
 // A value the writer would leave out must be the one reading the file back gives, or a save would
@@ -247,9 +260,10 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       ListKey("Source", &P::Sources),
       ListKey("Note", &P::Notes),
       TextKey("RevDate", &P::RevDate),
-      {"Name", [](const P& p, TStringList& l) { l.push_back(Line("Name", FileNameValue(p.Name))); },
+      // The project's own name and folder: the file's name tells them on reading.
+      {"Name", [](const P& p, TStringList& l) { l.push_back(FileNameLine("Name", p.Name)); },
        [](P&, const std::string&, const std::string&) {}},
-      {"Path", [](const P& p, TStringList& l) { l.push_back(Line("Path", FileNameValue(p.Path))); },
+      {"Path", [](const P& p, TStringList& l) { l.push_back(FileNameLine("Path", p.Path)); },
        [](P&, const std::string&, const std::string&) {}},
       // A backup's mark of the project file it was made from; only backups carry it.
       {"BackupOf", nullptr, [](P&, const std::string&, const std::string&) {}},
@@ -261,7 +275,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       FlagKey("GridSnap", &P::GridSnap),
       IntKeyUnless("NameHeight", &P::NameHeight, 25),
       IntKeyUnless("HatchScale", &P::HatchScale, 100),
-      TextKey("BGFile", &P::BGFile),
+      FileNameKey("BGFile", &P::BGFile),
       WithBackground(FlagKey("BGole", &P::BGole)),
       WithBackground(
           {"BGArea", [](const P& p, TStringList& l) { l.push_back(Line("BGArea", RectText(p, p.BGArea))); },
@@ -287,8 +301,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
                              Always<TReachMethod>),
       ValueKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
                             Always<TPondMethod>),
-      {"UH", [](const P& p, TStringList& l) { l.push_back(Line("UH", p.UH)); },
-       [](P& p, const std::string& value, const std::string&) { p.UH = value; }},
+      {"UH", [](const P& p, TStringList& l) { l.push_back(FileNameLine("UH", p.UH)); },
+       [](P& p, const std::string& value, const std::string&) { p.UH = FileNameFromValue(value); }},
       FlagKey("LocalUH", &P::LocalUH),
       FlagKey("OldRunoff", &P::OldRunoff),
       SetterFlagKey("InitialTW", &P::InitialTW, &P::SetInitialTW),
@@ -320,7 +334,7 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       RealKeyUnless("RatRise", &P::RatRise, TUnitType::None, TQuantity::Factor, 1),
       RealKeyUnless("RatFall", &P::RatFall, TUnitType::None, TQuantity::Factor, 1),
       FlagKey("RatExtend", &P::RatExtend),
-      TextKey("IDFfile", &P::IDFfile),
+      FileNameKey("IDFfile", &P::IDFfile),
       TextKey("IDFevent", &P::IDFevent),
       CurrentEventKeys(),
       {"EventSort",
@@ -339,8 +353,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        [](P& p, const std::string& value, const std::string&) { p.Export = StrToExportSet(value); }},
       RealKey("P2", &P::P2, TUnitType::Length, TQuantity::RainDepth, Positive),
       TextKey("Currency", &P::Currency, "$"),
-      DroppingTable(TextKey("CNlookup", &P::CNlookup, "CN020.txt")),
-      DroppingTable(TextKey("GroundOverride", &P::GroundOverride)),
+      DroppingTable(FileNameKey("CNlookup", &P::CNlookup, "CN020.txt")),
+      DroppingTable(FileNameKey("GroundOverride", &P::GroundOverride)),
       GroundCoverKey(),
       TextKey("GroundCovers", &P::GroundCoverKeys),
       TextKey("DefaultCover", &P::DefaultCover),
@@ -351,8 +365,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
            l.push_back(Line("ImportItems", ImportSetToStr(p.ImportItems)));
        },
        [](P& p, const std::string& value, const std::string&) { p.ImportItems = StrToImportSet(value); }},
-      TextKey("ImportAreas", &P::ImportAreas),
-      TextKey("ImportTc", &P::ImportTc),
+      FileNameKey("ImportAreas", &P::ImportAreas),
+      FileNameKey("ImportTc", &P::ImportTc),
       TextKey("ImportEngine", &P::ImportEngine),
       DroppingTable(TextKey("LayerSet", &P::LayerSet)),
       FlagKey("LandUse", &P::LandUse),
@@ -400,103 +414,4 @@ void ApplyHeaderKey(TProject& project, const std::string& lowerKey, const std::s
   const THeaderKey* key = FindHeaderKey(lowerKey);
   if (!key || !key->Read) throw Exception("Unknown item in file");
   key->Read(project, value, line);
-}
-
-// ---- Names of files in header values ----
-
-namespace {
-
-// Whether the name comes back from its model text unchanged and stands on a line as it is.
-bool PlainName(const std::string& name, std::string& modelText) {
-  if (name.empty()) return true;
-  if (name.front() == '"' || name.front() == ' ' || name.back() == ' ') return false;
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  modelText = Utf8ToCp1252(name);
-  // The C1 controls (and the five bytes Windows-1252 leaves unassigned) are controls too.
-  for (const char c : modelText)
-    if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0 &&
-        Cp1252ToUtf8(std::string(1, c)).size() == 2)
-      return false;
-  return Cp1252ToUtf8(modelText) == name;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The bytes of a quoted value; false when it is not one as FileNameValue writes it.
-bool Unquote(const std::string& value, std::string& name) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
-  name.clear();
-  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-    const char c = value[i];
-    if (c == '"') return false;
-    if (c != '\\') {
-      name += c;
-      continue;
-    }
-    if (++i + 1 >= value.size()) return false;
-    switch (value[i]) {
-      case '\\': name += '\\'; break;
-      case '"': name += '"'; break;
-      case 'n': name += '\n'; break;
-      case 'r': name += '\r'; break;
-      case 't': name += '\t'; break;
-      case 'x': {
-        if (i + 3 >= value.size()) return false;
-        const int high = HexDigit(value[i + 1]), low = HexDigit(value[i + 2]);
-        if (high < 0 || low < 0) return false;
-        name += static_cast<char>(high * 16 + low);
-        i += 2;
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string FileNameValue(const std::string& name) {
-  std::string modelText;
-  if (PlainName(name, modelText)) return modelText;
-  std::string value = "\"";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\': value += "\\\\"; break;
-      case '"': value += "\\\""; break;
-      case '\n': value += "\\n"; break;
-      case '\r': value += "\\r"; break;
-      case '\t': value += "\\t"; break;
-      default:
-        if (byte >= 0x20 && byte < 0x7F) {
-          value += c;
-        } else {
-          static const char digits[] = "0123456789abcdef";
-          value += "\\x";
-          value += digits[byte >> 4];
-          value += digits[byte & 15];
-        }
-    }
-  }
-  return value + "\"";
-}
-
-std::string FileNameFromValue(const std::string& value) {
-  std::string name;
-  if (Unquote(value, name)) return name;
-  return Cp1252ToUtf8(value);
-}
-
-bool NameNeedsUtf8(const std::string& name) {
-  const std::string value = FileNameValue(name);
-  return std::any_of(value.begin(), value.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }

@@ -125,7 +125,7 @@ private:
 // The other project of a merge, read from its file as data: no backup is offered, nothing is
 // created, locked or deleted. False (the error shown) when it cannot be read.
 bool ReadOtherProject(TProject& other, const std::string& fileName) {
-  const std::string file = NativeFileName(fileName);
+  const std::string file = ExistingFileName(fileName);
   other.Path = ExtractFilePath(file);
   try {
     LoadProjectFromFile(other, file, lmSkipDuplicates, 0);
@@ -201,7 +201,7 @@ void TProject::AddProject(const std::string& fileName, bool quiet) {
   const TStringList sources = Sources;
   TBusyCursorScope busy;
   try {
-    LoadProjectFromFile(*this, NativeFileName(fileName), lmSkipDuplicates, 0);
+    LoadProjectFromFile(*this, ExistingFileName(fileName), lmSkipDuplicates, 0);
     const int added = Nodes.Count() - before;
     if (added > 0) {
       SelectAll(false);

@@ -5,6 +5,7 @@
 
 #include "platform/MessageDialog.h"
 #include "project/EditorServices.h"
+#include "project/FileNameValue.h"
 #include "project/Futils.h"
 #include "project/PXTypes.h"
 #include "project/Project.h"
@@ -30,7 +31,7 @@ void TTextNode::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
   std::string value;
   if (TakeKeyValue(lines, "NameStyle", value)) TextStyle = StrToFontStyles(value);
-  if (TakeKeyValue(lines, "ImageFile", value)) ImageFile = value;
+  TakeFileName(lines, "ImageFile", ImageFile);
   if (TakeKeyValue(lines, "ImageWidth", value)) ImageWidth = StrToInt(value);
   if (TakeKeyValue(lines, "OLEImage", value)) OLEImage = StrToBool(value);
   ImageLoaded = false;
@@ -40,7 +41,7 @@ void TTextNode::ReadFromList(TStringList& lines) {
 void TTextNode::WriteToList(TStringList& lines, bool full) const {
   TNode::WriteToList(lines, full);
   if (TextStyle.any()) lines.push_back("NameStyle=" + FontStylesToStr(TextStyle));
-  if (!ImageFile.empty()) lines.push_back("ImageFile=" + ImageFile);
+  if (!ImageFile.empty()) lines.push_back(FileNameLine("ImageFile", ImageFile));
   if (ImageWidth > 0 && ImageWidth != DefaultImageWidth)
     lines.push_back("ImageWidth=" + IntToStr(ImageWidth));
   if (OLEImage) lines.push_back("OLEImage=True");
@@ -56,7 +57,7 @@ TAnyImage* TTextNode::GetImage() const {
   Image.reset();
   if (!ImageFile.empty() && Project) {
     try {
-      Image = CreateImage(NativeFileName(Project->ResolveFileName(ImageFile, "")), OLEImage);
+      Image = CreateImage(Project->LocateFile(ImageFile, ""), OLEImage);
     } catch (const std::exception& error) {
       const std::string text = "Image failure in node " + Number + "\r\r" + error.what();
       ShellServices().MainWindow->ShowAfterPaint([text] {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "project/FileNameValue.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
@@ -47,7 +48,7 @@ void TChamberPrefab::ReadFromList(TStringList& lines) {
   TakeFileValue(lines, "Length", *Project, TUnitType::Length, Length);
   TakeFileValue(lines, "RowAdjust", *Project, TUnitType::Length, RowAdjust);
   std::string value;
-  if (TakeKeyValue(lines, "Model", value)) Model = value;
+  TakeFileName(lines, "Model", Model);
   if (TakeKeyValue(lines, "HeaderCount", value)) HeaderCount = StrToInt(value);
   TakeFileValue(lines, "HeaderLength", *Project, TUnitType::Length, HeaderLength);
   if (TakeKeyValue(lines, "StackSize", value)) SetSize(Trim(value));
@@ -59,7 +60,7 @@ void TChamberPrefab::WriteToList(TStringList& lines) const {
   const auto length = [this](double value) { return Project->FormatFileValue(TUnitType::Length, false, value); };
   if (Length > 0) lines.push_back("Length=" + length(Length));
   if (RowCount > 0 && RowAdjust != 0) lines.push_back("RowAdjust=" + length(RowAdjust));
-  if (!Model.empty()) lines.push_back("Model=" + Model);
+  if (!Model.empty()) lines.push_back(FileNameLine("Model", Model));
   if (HeaderCount > 0 && HeaderLength > 0) {
     lines.push_back("HeaderCount=" + IntToStr(HeaderCount));
     lines.push_back("HeaderLength=" + length(HeaderLength));

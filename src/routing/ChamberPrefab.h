@@ -68,8 +68,9 @@ struct TPrefabSpec3 {
 
 // Reads "<Model>.pxc" from the project's folder, else from the Chambers folder, else through the
 // rename table. "Chamber not specified" (9705) for an empty model; "Invalid chamber model: " + the
-// model (9710) for a name that is not a plain file name (separators, ".."): a model from a
-// project file never reaches outside those folders; "Unable to open chamber file: " + model (9710).
+// model (9710) for a name that is not a plain file name ("/", "..", or a "\" that no file of those
+// folders holds): a model from a project file never reaches outside those folders; "Unable to open
+// chamber file: " + model (9710).
 void OpenChamberFile(const std::string& model, const std::string& size, const TProject& project,
                      TStringList& lines, TPrefabSpec3& found);
 

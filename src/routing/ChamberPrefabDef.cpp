@@ -28,10 +28,10 @@ constexpr int HelpPlaceHolder = 8466;
 constexpr std::size_t MaxStages = 100000;
 constexpr int MaxSizes = 1000;
 
-// A model name from a project file names a file in the data folders and nothing else.
+// A model name from a project file names a file in the data folders and nothing else. ("\" is a
+// character of a name here; a model holding one is a file's name only where such a file stands.)
 bool IsPlainFileName(const std::string& name) {
-  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name.find("..") == std::string::npos;
+  return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
 }
 
 bool TryReadLines(const std::string& fileName, TStringList& lines) {
@@ -648,6 +648,9 @@ void OpenChamberFile(const std::string& model, const std::string& size, const TP
       return;
     }
   }
+  // Found nowhere, a model holding "\" is a path written on Windows, not a model of the folders.
+  if (model.find('\\') != std::string::npos)
+    throw Exception("Invalid chamber model: " + model, HelpUnableToOpen);
   TPrefabSpec2 renamed;
   if (!LookupChamberRename(model, size, renamed))
     throw Exception("Unable to open chamber file: " + model, HelpUnableToOpen);

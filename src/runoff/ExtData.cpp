@@ -279,7 +279,7 @@ void ReadPositional(const TNumberedLines& file, const TProject& project, THydros
 
 TExtData::TExtData(const std::string& fileName, const TProject& project)
     : FileName(fileName), FProject(project) {
-  Path = project.ResolveFileName(NativeFileName(fileName), "");
+  Path = project.LocateFile(fileName, "");
   if (const std::string found = FindFileIgnoringCase(Path); !found.empty()) Path = found;
   TNumberedLines file;
   try {

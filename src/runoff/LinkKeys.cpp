@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "project/FileNameValue.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -92,8 +93,8 @@ void TLink::ReadFromList(TStringList& lines) {
   TakeRangedValue(lines, "TideMax", *Project, TUnitType::Length, TQuantity::Elevation, TideMax);
   TakeRangedValue(lines, "TideStart", *Project, TUnitType::Time, TQuantity::Time, TideStart);
   TakeRangedValue(lines, "TideCycle", *Project, TUnitType::Time, TQuantity::Duration, TideCycle);
-  if (TakeKeyValue(lines, "File", value) && !value.empty()) {
-    File = IsExternalFileExtension(value) ? value : value + ".pxe";
+  if (std::string name; TakeFileName(lines, "File", name) && !name.empty()) {
+    File = IsExternalFileExtension(name) ? name : name + ".pxe";
     if (LinkType == TLinkType::Internal) LinkType = TLinkType::File;
   }
   if (TakeKeyValue(lines, "FileHydro", value)) FileHydro = value;
@@ -160,7 +161,7 @@ void TLink::WriteToList(TStringList& lines, bool full) const {
     // it: "gauge.csv.pxe" without it would open "gauge.csv".
     const std::string bare = File.ends_with(".pxe") ? File.substr(0, File.size() - 4) : File;
     const bool restored = !bare.empty() && bare != File && !IsExternalFileExtension(bare);
-    lines.push_back("File=" + (restored ? bare : File));
+    lines.push_back(FileNameLine("File", restored ? bare : File));
     if (!FileHydro.empty()) lines.push_back("FileHydro=" + FileHydro);
   }
   const bool manual = LinkType == TLinkType::Manual;

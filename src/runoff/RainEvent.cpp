@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "project/FileNameValue.h"
 #include "project/Node.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -87,7 +88,7 @@ void TRainEvent::LoadFromStrings(TStringList& lines) {
   Clear();
   std::string value;
   if (TakeKeyValue(lines, "rainevent", value)) Name = value;
-  if (TakeKeyValue(lines, "stormtype", value)) StormType = value;
+  TakeFileName(lines, "stormtype", StormType);
   if (TakeKeyValue(lines, "stormcurve", value)) StormCurve = value;
   if (TakeKeyValue(lines, "stormdurat", value))
     StormDuration = RangedNumber(Project, value, TUnitType::Time, TQuantity::Duration, "StormDurat");
@@ -112,7 +113,7 @@ void TRainEvent::LoadFromStrings(TStringList& lines) {
 
 void TRainEvent::SaveToStrings(TStringList& lines) const {
   if (!Name.empty()) AddLine(lines, "RainEvent", Name);
-  if (!StormType.empty()) AddLine(lines, "StormType", StormType);
+  if (!StormType.empty()) lines.push_back(FileNameLine("StormType", StormType));
   if (!StormCurve.empty()) AddLine(lines, "StormCurve", StormCurve);
   if (StormDuration > 0)
     AddLine(lines, "StormDurat", FileText(Project, TUnitType::Time, StormDuration));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "project/EditorServices.h"
+#include "project/FileNameValue.h"
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -328,7 +329,7 @@ void TSubcat::AddDataTo(TNode* target) {
 void TSubcat::ReadFromList(TStringList& lines) {
   TNode::ReadFromList(lines);
   std::string value;
-  if (TakeKeyValue(lines, "UH", value)) UHName = value;
+  TakeFileName(lines, "UH", UHName);
   // Single-area keys of older files; the sub-areas replaced them.
   for (const char* key : {"Area", "CN", "C", "Tc"}) TakeKeyValue(lines, key, value);
   CheckSectionEnd(lines);
@@ -370,7 +371,7 @@ void TSubcat::ReadTcSection(TStringList& lines) {
 
 void TSubcat::WriteToList(TStringList& lines, bool full) const {
   TNode::WriteToList(lines, full);
-  if (!UHName.empty()) lines.push_back("UH=" + UHName);
+  if (!UHName.empty()) lines.push_back(FileNameLine("UH", UHName));
   WriteSections(lines);
 }
 

@@ -188,7 +188,8 @@ void TMainForm::CombineProjectFile(TProject* project, const std::string& fileNam
     ShowMessageDlg(noProject, mtError, mbOK);
     return;
   }
-  (project->*combine)(ForceExtension(NativeFileName(fileName), ".pxp"), quiet);
+  // "\" is a character of a name here: read as a separator only where the name stands for no file.
+  (project->*combine)(ExistingFileName(fileName, ".pxp"), quiet);
   ActivateProject(project);
   FitView(project->GetExtents(true));
   project->AutoCalculate();

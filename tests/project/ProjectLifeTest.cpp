@@ -31,7 +31,7 @@
 #include "project/Project.h"
 #include "project/ProjectBackup.h"
 #include "project/ProjectFile.h"
-#include "project/ProjectHeader.h"
+#include "project/FileNameValue.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/ShellServices.h"

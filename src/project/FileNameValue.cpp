@@ -1,0 +1,130 @@
+// Names of files and folders in key=value text: plain where model text holds them as they are,
+// else quoted with escapes; and the table of the project text's keys that hold one.
+#include "project/FileNameValue.h"
+
+#include "platform/TextCodec.h"
+#include "project/Sutils.h"
+
+namespace {
+
+// Whether the name comes back from its model text unchanged and stands on a line as it is.
+bool PlainName(const std::string& name, std::string& modelText) {
+  if (name.empty()) return true;
+  if (name.front() == '"' || name.front() == ' ' || name.back() == ' ') return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  modelText = Utf8ToCp1252(name);
+  // The C1 controls (and the five bytes Windows-1252 leaves unassigned) are controls too.
+  for (const char c : modelText)
+    if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0 &&
+        Cp1252ToUtf8(std::string(1, c)).size() == 2)
+      return false;
+  // Read back as FileNameFromValue reads it: Windows-1252 letters that happen to form UTF-8
+  // ("Ã¼") would come back as another name.
+  return ModelTextToUtf8(modelText) == name;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes of a quoted value; false when it is not one as FileNameValue writes it.
+bool Unquote(const std::string& value, std::string& name) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
+  name.clear();
+  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"') return false;
+    if (c != '\\') {
+      name += c;
+      continue;
+    }
+    if (++i + 1 >= value.size()) return false;
+    switch (value[i]) {
+      case '\\': name += '\\'; break;
+      case '"': name += '"'; break;
+      case 'n': name += '\n'; break;
+      case 'r': name += '\r'; break;
+      case 't': name += '\t'; break;
+      case 'x': {
+        if (i + 3 >= value.size()) return false;
+        const int high = HexDigit(value[i + 1]), low = HexDigit(value[i + 2]);
+        if (high < 0 || low < 0) return false;
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+constexpr TFileNameKey Keys[] = {
+    {"[Pluvexis]", "Name"},           // the project's own name and folder
+    {"[Pluvexis]", "Path"},
+    {"[Pluvexis]", "BGFile"},         // background picture
+    {"[Pluvexis]", "UH"},             // unit hydrograph file, without extension
+    {"[Pluvexis]", "IDFfile"},        // IDF file, without extension
+    {"[Pluvexis]", "StormType"},      // rainfall file of a current event listed nowhere
+    {"[Pluvexis]", "CNlookup"},       // ground-cover lookup and override files
+    {"[Pluvexis]", "GroundOverride"},
+    {"[Pluvexis]", "ImportAreas"},    // the drawing or sub-area table imported from
+    {"[Pluvexis]", "ImportTc"},       // the flow-segment table imported from
+    {"[EVENT]", "StormType"},         // rainfall file, without extension
+    {"[NODE]", "UH"},                 // a subcatchment's own unit hydrograph file
+    {"[NODE]", "File"},               // a link's external hydrograph file
+    {"[NODE]", "ImageFile"},          // a text node's picture
+    {"[NODE]", "Model"},              // a prefab chamber's definition file, without extension
+};
+
+}  // namespace
+
+std::string FileNameValue(const std::string& name) {
+  std::string modelText;
+  if (PlainName(name, modelText)) return modelText;
+  std::string value = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\': value += "\\\\"; break;
+      case '"': value += "\\\""; break;
+      case '\n': value += "\\n"; break;
+      case '\r': value += "\\r"; break;
+      case '\t': value += "\\t"; break;
+      default:
+        if (byte >= 0x20 && byte < 0x7F) {
+          value += c;
+        } else {
+          static const char digits[] = "0123456789abcdef";
+          value += "\\x";
+          value += digits[byte >> 4];
+          value += digits[byte & 15];
+        }
+    }
+  }
+  return value + "\"";
+}
+
+std::string FileNameFromValue(const std::string& value) {
+  std::string name;
+  if (Unquote(value, name)) return name;
+  return ModelTextToUtf8(value);
+}
+
+std::string FileNameLine(const std::string& key, const std::string& name) {
+  return key + "=" + FileNameValue(name);
+}
+
+bool TakeFileName(TStringList& lines, const std::string& key, std::string& name) {
+  std::string value;
+  if (!TakeKeyValue(lines, key, value)) return false;
+  name = FileNameFromValue(value);
+  return true;
+}
+
+std::span<const TFileNameKey> FileNameKeys() { return Keys; }
