@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gmock/gmock.h>
+
 #include "MainTestSupport.h"
 #include "project/Futils.h"
 
@@ -58,6 +60,41 @@ TEST_F(MainFormTest, SwitchesActOnTheCurrentProjectInTheirOrder) {
     EXPECT_EQ(window.OpenProjects.size(), c.openProjects);
     EXPECT_TRUE(Terminated.empty()) << "nothing here ends the program";
   }
+}
+
+// On this system "\" is a character a file name may hold: a project named on the command line
+// with one is added or merged as the file system has it, even where the name read the Windows
+// way names another file; only a name that stands for no file as it is reads as Windows writes
+// folders.
+TEST_F(MainFormTest, AddAndMergeReadABackslashAsTheFileSystemHasIt) {
+  TMainForm& window = Form();
+  std::filesystem::create_directories(Folder + "a");
+  Copy("Other.pxp", "a\\b.pxp");  // node 9P
+  std::string decoy = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/ui/shell/Other.pxp");
+  decoy.replace(decoy.find("Number=9P"), 9, "Number=8P");
+  WriteTestFile(Folder + "a/b.pxp", decoy);
+  std::filesystem::create_directories(Folder + "sub");
+  Copy("Other.pxp", "sub/Other.pxp");
+  struct Case {
+    const char* name;
+    std::string parameter;
+  };
+  const Case cases[] = {
+      {"added as it stands", "\"" + Folder + "a\\b\"/A"},
+      {"merged as it stands", "\"" + Folder + "a\\b.pxp\"/M"},
+      {"a folder the Windows way, where only that file stands", Folder + "sub\\Other/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.CloseAllProjects(true);
+    ASSERT_TRUE(window.OpenProject(Copy("Site.pxp"), true));
+    Messages.Requests.clear();
+    window.WMUserCommand("/S " + c.parameter);
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+    EXPECT_NE(window.CurrentProject()->FindNode("9P"), nullptr);
+    EXPECT_EQ(window.CurrentProject()->FindNode("8P"), nullptr);
+  }
+  window.CloseAllProjects(true);
 }
 
 TEST_F(MainFormTest, AnImportWithoutAProjectAsksForOne) {
