@@ -52,7 +52,8 @@ bool Unquote(const std::string& value, std::string& name) {
       case 'x': {
         if (i + 3 >= value.size()) return false;
         const int high = HexDigit(value[i + 1]), low = HexDigit(value[i + 2]);
-        if (high < 0 || low < 0) return false;
+        // No file system name holds a NUL: one would cut the name short where the file opens.
+        if (high < 0 || low < 0 || high * 16 + low == 0) return false;
         name += static_cast<char>(high * 16 + low);
         i += 2;
         break;
@@ -67,6 +68,8 @@ bool Unquote(const std::string& value, std::string& name) {
 constexpr TFileNameKey Keys[] = {
     {"[Pluvexis]", "Name"},           // the project's own name and folder
     {"[Pluvexis]", "Path"},
+    {"[Pluvexis]", "InputUnits"},     // units sets: files of the data folders, without extension
+    {"[Pluvexis]", "ReportUnits"},
     {"[Pluvexis]", "BGFile"},         // background picture
     {"[Pluvexis]", "UH"},             // unit hydrograph file, without extension
     {"[Pluvexis]", "IDFfile"},        // IDF file, without extension

@@ -68,8 +68,9 @@ void BeginSection(TStringList& lines, const char* header) {
 
 void WriteHeader(const TProject& project, TStringList& lines) {
   lines.push_back("CalcUnits=" + UnitsSystemToStr(project.CalcUnits));
-  lines.push_back("InputUnits=" + project.InputUnitsName());
-  lines.push_back("ReportUnits=" + project.ReportUnitsName());
+  // Units sets are files of the data folders, named as the file system has them.
+  lines.push_back(FileNameLine("InputUnits", project.InputUnitsName()));
+  lines.push_back(FileNameLine("ReportUnits", project.ReportUnitsName()));
   WriteHeaderKeys(project, lines);
 }
 
@@ -143,9 +144,9 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   if (TakeKeyValue(lines, "CalcUnits", value))
     ApplyUnitsKey([&] { project.InitCalcUnits(StrToUnitsSystem(value, true)); });
   if (TakeKeyValue(lines, "InputUnits", value))
-    ApplyUnitsKey([&] { project.InputUnits->SetName(value); });
+    ApplyUnitsKey([&] { project.InputUnits->SetName(FileNameFromValue(value)); });
   if (TakeKeyValue(lines, "ReportUnits", value))
-    ApplyUnitsKey([&] { project.ReportUnits->SetName(value); });
+    ApplyUnitsKey([&] { project.ReportUnits->SetName(FileNameFromValue(value)); });
 
   try {
     project.CurrentEvent().LoadFromStrings(lines);

@@ -315,8 +315,8 @@ std::string TUnits::UnitsFilePath(const std::string& setName) {
 void TUnits::ReadUnitsFile(const std::string& setName, TStringList& lines) {
   const std::string fileName = setName + ".pxu";
   try {
-    // A set is a file of the data folder, never a path elsewhere.
-    if (setName.find_first_of("/\\") != std::string::npos)
+    // A set is a file of the data folder, never a path elsewhere ("\" is a character of a name).
+    if (setName.find('/') != std::string::npos)
       throw Exception("A units set is named without a folder");
     lines = ReadTextLines(UnitsFilePath(setName));
   } catch (const Exception& e) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -24,6 +25,7 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/TextNode.h"
+#include "project/Uunits.h"
 #include "routing/ChamberPrefab.h"
 #include "routing/Pond.h"
 #include "runoff/CurveText.h"
@@ -56,6 +58,16 @@ std::string GroundFileRead(const std::string& name, const TProject& p) {
   std::string path, error;
   ReadDataFileLines(name, p.Path, Settings().DataFolder, lines, path, error);
   return error.empty() ? path : error;
+}
+
+// The file of a units set, once the set has loaded from it (its reason when it cannot).
+std::string UnitsRead(TUnits& units) {
+  try {
+    units.EnsureLoaded();
+  } catch (const Exception& error) {
+    return error.Message;
+  }
+  return TUnits::UnitsFilePath(units.Name());
 }
 
 // The last file the loader was asked for whose name holds the word: a picture loads once, when
@@ -120,6 +132,7 @@ struct TNameKey {
   const char* Key;
   const char* Extension;  // of the file named
   bool StoredWithExtension;
+  bool InDataFolder;  // else in the project's folder
   std::function<void(TProject&, const std::string&)> Set;
   std::function<std::string(TProject&)> Get;
   std::function<std::string(TProject&)> Found;
@@ -128,41 +141,50 @@ struct TNameKey {
 // Every key of the project text that names a file, but the project's own Name and Path.
 std::vector<TNameKey> NameKeys(TRecordingLoader& loader) {
   return {
-      {"[Pluvexis]", "BGFile", ".png", true,
+      {"[Pluvexis]", "InputUnits", ".pxu", false, true,
+       [](TProject& p, const std::string& name) { p.SetInputUnits(name); },
+       [](TProject& p) { return p.InputUnitsName(); },
+       [](TProject& p) { return UnitsRead(*p.InputUnits); }},
+      {"[Pluvexis]", "ReportUnits", ".pxu", false, true,
+       [](TProject& p, const std::string& name) { p.SetReportUnits(name); },
+       [](TProject& p) { return p.ReportUnitsName(); },
+       [](TProject& p) { return UnitsRead(*p.ReportUnits); }},
+      {"[Pluvexis]", "BGFile", ".png", true, false,
        [](TProject& p, const std::string& name) { p.BGFile = name; },
        [](TProject& p) { return p.BGFile; },
        [&loader](TProject& p) {
          p.DrawBackground(*p.Display);
          return AskedFor(loader, "BGFile");
        }},
-      {"[Pluvexis]", "UH", ".puh", false, [](TProject& p, const std::string& name) { p.UH = name; },
+      {"[Pluvexis]", "UH", ".puh", false, false,
+       [](TProject& p, const std::string& name) { p.UH = name; },
        [](TProject& p) { return p.UH; },
        [](TProject& p) { return ReadBy(LoadUnitHydroFile, p.UH, p); }},
-      {"[Pluvexis]", "IDFfile", ".pxi", false,
+      {"[Pluvexis]", "IDFfile", ".pxi", false, false,
        [](TProject& p, const std::string& name) { p.IDFfile = name; },
        [](TProject& p) { return p.IDFfile; },
        [](TProject& p) { return ReadBy(LoadIDFFile, p.IDFfile, p); }},
-      {"[Pluvexis]", "StormType", ".pxr", false,
+      {"[Pluvexis]", "StormType", ".pxr", false, false,
        [](TProject& p, const std::string& name) { p.CurrentEvent().StormType = name; },
        [](TProject& p) { return p.CurrentEvent().StormType; },
        [](TProject& p) { return ReadBy(LoadRainfallFile, p.CurrentEvent().StormType, p); }},
-      {"[Pluvexis]", "CNlookup", ".txt", true,
+      {"[Pluvexis]", "CNlookup", ".txt", true, false,
        [](TProject& p, const std::string& name) { p.CNlookup = name; },
        [](TProject& p) { return p.CNlookup; },
        [](TProject& p) { return GroundFileRead(p.CNlookup, p); }},
-      {"[Pluvexis]", "GroundOverride", ".txt", true,
+      {"[Pluvexis]", "GroundOverride", ".txt", true, false,
        [](TProject& p, const std::string& name) { p.GroundOverride = name; },
        [](TProject& p) { return p.GroundOverride; },
        [](TProject& p) { return GroundFileRead(p.GroundOverride, p); }},
-      {"[Pluvexis]", "ImportAreas", ".dxf", true,
+      {"[Pluvexis]", "ImportAreas", ".dxf", true, false,
        [](TProject& p, const std::string& name) { p.ImportAreas = name; },
        [](TProject& p) { return p.ImportAreas; }, [](TProject& p) { return DrawingFileOf(p); }},
-      {"[Pluvexis]", "ImportTc", ".csv", true,
+      {"[Pluvexis]", "ImportTc", ".csv", true, false,
        [](TProject& p, const std::string& name) { p.ImportTc = name; },
        [](TProject& p) { return p.ImportTc; },
        // As the flow-segment import reads its table.
        [](TProject& p) { return p.LocateFile(p.ImportTc, ".csv"); }},
-      {"[EVENT]", "StormType", ".pxr", false,
+      {"[EVENT]", "StormType", ".pxr", false, false,
        [](TProject& p, const std::string& name) {
          TRainEvent& event = *p.RainEvents.AddEvent();
          event.Name = "10-yr";
@@ -170,13 +192,13 @@ std::vector<TNameKey> NameKeys(TRecordingLoader& loader) {
        },
        [](TProject& p) { return EventOf(p).StormType; },
        [](TProject& p) { return ReadBy(LoadRainfallFile, EventOf(p).StormType, p); }},
-      {"[NODE]", "UH", ".puh", false,
+      {"[NODE]", "UH", ".puh", false, false,
        [](TProject& p, const std::string& name) {
          static_cast<TSubcat&>(*p.CreateNode(ntSubcat, "1S")).UHName = name;
        },
        [](TProject& p) { return SubcatOf(p).UHName; },
        [](TProject& p) { return ReadBy(LoadUnitHydroFile, SubcatOf(p).UHName, p); }},
-      {"[NODE]", "File", ".pxe", true,
+      {"[NODE]", "File", ".pxe", true, false,
        [](TProject& p, const std::string& name) {
          TLink& link = static_cast<TLink&>(*p.CreateNode(ntLink, "1L"));
          link.LinkType = TLinkType::File;
@@ -184,7 +206,7 @@ std::vector<TNameKey> NameKeys(TRecordingLoader& loader) {
        },
        [](TProject& p) { return LinkOf(p).File; },
        [](TProject& p) { return TExtData(LinkOf(p).File, p).Path; }},
-      {"[NODE]", "ImageFile", ".png", true,
+      {"[NODE]", "ImageFile", ".png", true, false,
        [](TProject& p, const std::string& name) {
          static_cast<TTextNode&>(*p.CreateNode(ntText, "1T")).ImageFile = name;
        },
@@ -193,7 +215,7 @@ std::vector<TNameKey> NameKeys(TRecordingLoader& loader) {
          TextOf(p).GetImage();
          return AskedFor(loader, "ImageFile");
        }},
-      {"[NODE]", "Model", ".pxc", false,
+      {"[NODE]", "Model", ".pxc", false, false,
        [](TProject& p, const std::string& name) {
          TPond& pond = static_cast<TPond&>(*p.CreateNode(ntPond, "1P"));
          static_cast<TChamberPrefab&>(pond.AppendStorage(static_cast<int>(TChamberType::Prefab)))
@@ -233,6 +255,7 @@ TEST_F(FileNameValueTest, EveryKeyKeepsAnyNameThroughASaveAndFindsItsFile) {
       {"a backslash", "back\\slash", true, false},
   };
   const std::string inflow = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/runoff/link/Inflow.pxe");
+  const std::string units = ReadTestFile(Settings().DataFolder + "English.pxu");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const std::string folder = Root.Path + c.name + "/";
@@ -243,10 +266,13 @@ TEST_F(FileNameValueTest, EveryKeyKeepsAnyNameThroughASaveAndFindsItsFile) {
       return c.name + " " + key.Key + (key.StoredWithExtension ? key.Extension : "");
     };
     const auto fileOf = [&](const TNameKey& key) {
-      return folder + stored(key) + (key.StoredWithExtension ? "" : key.Extension);
+      return (key.InDataFolder ? Settings().DataFolder : folder) + stored(key) +
+             (key.StoredWithExtension ? "" : key.Extension);
     };
+    const std::map<std::string, std::string> contents = {{"File", inflow}, {"InputUnits", units},
+                                                         {"ReportUnits", units}};
     for (const TNameKey& key : keys)
-      WriteTestFile(fileOf(key), std::string(key.Key) == "File" ? inflow : "x\r\n");
+      WriteTestFile(fileOf(key), contents.contains(key.Key) ? contents.at(key.Key) : "x\r\n");
     {
       TProject project;
       ASSERT_TRUE(project.OpenProject(projectFile, true)) << Dialogs.Texts();
@@ -288,6 +314,7 @@ TEST_F(FileNameValueTest, NamesWrittenBeforeReadAsTheyDid) {
       {"a quote inside", "a\"b.png", "a\"b.png"},
       {"quoted and escaped", "\"a\\nb\\x01\\\\\"", "a\nb\x01\\"},
       {"a bad escape reads as written", "\"a\\qb\"", "\"a\\qb\""},
+      {"a NUL reads as written", "\"a\\x00b\"", "\"a\\x00b\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
