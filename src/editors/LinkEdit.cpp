@@ -86,6 +86,7 @@ void TLinkEditForm::CreateFileTab() {
   auto* layout = new QVBoxLayout(FileTab);
   auto* fileRow = new QHBoxLayout();
   ImportFile = new TInput1Frame(FileTab, QStringLiteral("File &Name:"), "");
+  ImportFile->FileNames = true;
   fileRow->addWidget(ImportFile, 1);
   btnSelectFile = NewButton(FileTab, "&Select...");
   fileRow->addWidget(btnSelectFile);

@@ -18,7 +18,7 @@ namespace {
 TFileDialogService QtDialogs;
 TFileDialogService* Installed = nullptr;
 
-QString ToPath(const std::string& name) { return QString::fromStdString(name); }
+QString ToPath(const std::string& name) { return FileNameToQt(name); }
 
 // The extension of a filter of one plain pattern ("RCN File (*.rcn)": "rcn"); else empty.
 QString SingleExtension(const QString& filter) {
@@ -43,7 +43,7 @@ bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileNa
   if (request.FilterIndex > 0 && request.FilterIndex <= dialog.nameFilters().size())
     dialog.selectNameFilter(dialog.nameFilters().at(request.FilterIndex - 1));
   if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
-  if (!request.FileName.empty()) dialog.selectFile(ModelTextToQt(request.FileName));
+  if (!request.FileName.empty()) dialog.selectFile(FileNameToQt(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName = dialog.selectedFiles().front().toStdString();
   return true;

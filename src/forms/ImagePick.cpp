@@ -29,6 +29,7 @@ TImagePickFrame::TImagePickFrame(QWidget* parent, const QString& fileHint, const
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   ImageFile = new TInput1Frame(this, QStringLiteral("&Image File:"), {});
+  ImageFile->FileNames = true;
   ImageFile->Field->setEnabled(false);
   ImageFile->setToolTip(fileHint);
   UseOLE = new QCheckBox(QStringLiteral("Use OLE"), this);

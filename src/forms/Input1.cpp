@@ -106,13 +106,18 @@ void TInput1Frame::SetIntValue(int n) { SetValue(n); }
 
 void TInput1Frame::SetText(const std::string& text) {
   EnsureUnit();
-  Field->setText(ModelTextToQt(text));  // FieldChange colours it
+  if (FileNames) FSetName = FileNameToQt(text);
+  Field->setText(FileNames ? FSetName : ModelTextToQt(text));  // FieldChange colours it
   // From its start: a value wider than the field shows its leading digits, not ".00".
   Field->setCursorPosition(0);
 }
 
 std::string TInput1Frame::GetText() {
   EnsureUnit();
+  if (FileNames) {
+    const QString text = Field->text();
+    return FileNameFromQt(text == FSetName ? text : text.trimmed());
+  }
   return Trim(FieldTextToModel(Field->text()));
 }
 

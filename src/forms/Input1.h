@@ -40,7 +40,9 @@ public:
   void SetIntValue(int n);
   // Puts the text in the field unchanged, red when the unit would not accept it.
   void SetText(const std::string& text);
-  // The field's text trimmed, line breaks and control characters made blanks.
+  // The field's text trimmed, line breaks and control characters made blanks. In a field of a
+  // file name, the name as the file system has it (FileNameFromQt): a name put there by SetText
+  // as it was, typed text trimmed.
   std::string GetText();
   // The value in internal units; raises EInputError "<caption> <reason>" naming the field.
   double GetValue();
@@ -64,6 +66,10 @@ public:
   QLabel* Caption;
   QLineEdit* Field;
   QLabel* Units;
+  // The field holds a file name: shown and given back with every character kept (FileNameToQt),
+  // not as model text, which holds neither a line break nor a character beyond Windows-1252 of
+  // a name.
+  bool FileNames = false;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -78,4 +84,5 @@ private:
   TProject* FProject = nullptr;
   bool FValid = true;
   bool FShown = true;  // false while disabled (value hidden)
+  QString FSetName;    // a file name as SetText put it
 };

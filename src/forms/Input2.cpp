@@ -37,9 +37,18 @@ int TInput2Frame::FindExact(const QString& text) const {
   return -1;
 }
 
+QString TInput2Frame::Shown(const std::string& text) const {
+  if (Trim(text).empty()) return ModelTextToQt(BlankText);
+  return FileNames ? FileNameToQt(text) : ModelTextToQt(text);
+}
+
+std::string TInput2Frame::Given(const QString& text) const {
+  return FileNames ? FileNameFromQt(text) : QtTextToModel(text);
+}
+
 void TInput2Frame::AddItem(const std::string& text, const QVariant& object) {
   if (BlankText.empty()) BlankText = "(none)";
-  const QString item = ModelTextToQt(Trim(text).empty() ? BlankText : text);
+  const QString item = Shown(text);
   if (const int present = FindExact(item); present >= 0) {
     if (object.isValid()) Field->setItemData(present, object, ObjectRole);
     return;
@@ -57,13 +66,14 @@ void TInput2Frame::AddItem(const std::string& text, const QVariant& object) {
 void TInput2Frame::AddDataFiles(const std::string& mask, int flags) {
   TObjectStringList files;
   ListDataFiles(files, mask, flags);
+  FileNames = true;
   for (const TObjectString& file : files) AddItem(file.Text, QVariant::fromValue<qint64>(file.Object));
 }
 
 void TInput2Frame::GetNewestFile(TNewestFile& newest) const {
   TObjectStringList files;
   for (int i = 0; i < Field->count(); ++i)
-    files.push_back({QtTextToModel(Field->itemText(i)), Field->itemData(i, ObjectRole).toLongLong()});
+    files.push_back({Given(Field->itemText(i)), Field->itemData(i, ObjectRole).toLongLong()});
   ::GetNewestFile(files, newest);
 }
 
@@ -73,13 +83,13 @@ void TInput2Frame::AddAndSelect(const std::string& text) {
 }
 
 std::string TInput2Frame::GetText() const {
-  const std::string text = Field->isEditable() ? FieldTextToModel(Field->currentText())
-                                               : QtTextToModel(Field->currentText());
-  return text == BlankText ? std::string() : text;
+  const QString shown = Field->currentText();
+  if (ModelTextToQt(BlankText) == shown) return {};
+  return Field->isEditable() && !FileNames ? FieldTextToModel(shown) : Given(shown);
 }
 
 void TInput2Frame::SetText(const std::string& text) {
-  const QString wanted = ModelTextToQt(Trim(text).empty() ? BlankText : text);
+  const QString wanted = Shown(text);
   const int index = Field->findText(wanted, Qt::MatchFixedString);  // any case
   Field->setCurrentIndex(index);
   if (index < 0 && Field->isEditable()) Field->setEditText(wanted);

@@ -26,7 +26,7 @@ public:
   // listed (exact comparison) only takes the object, when one is given.
   void AddItem(const std::string& text, const QVariant& object = {});
   // Adds the names of the data files matching the mask (see ListDataFiles), each with its file
-  // date as its object.
+  // date as its object; the choice then holds file names (FileNames).
   void AddDataFiles(const std::string& mask, int flags);
   // The item with the newest file date (the first on ties); empty and 0 when none is dated.
   void GetNewestFile(TNewestFile& newest) const;
@@ -36,6 +36,8 @@ public:
   // Selects the item equal to the text without regard to case (BlankText for a blank text). An
   // unlisted text leaves a list without selection and shows in an editable combo.
   void SetText(const std::string& text);
+  // A text as the combo shows it (BlankText for a blank one).
+  QString Shown(const std::string& text) const;
   // Makes the combo an unsorted list of names[first..last] (last -1: to the end), selects the
   // first item and makes first the ordinal of the first item.
   void SetItems(const TDynamicStringArray& names, int last = -1, int first = 0);
@@ -58,8 +60,13 @@ public:
   std::string BlankText;
   int IndexOffset = 0;
   bool Sorted = true;  // AddItem keeps the items sorted
+  // The texts are names of files: shown and given back with every character kept
+  // (FileNameToQt), not as model text, which holds neither a line break nor a character beyond
+  // Windows-1252 of a name.
+  bool FileNames = false;
   TDropDownTree* DropDownTree = nullptr;
 
 private:
   int FindExact(const QString& text) const;  // from the end; -1 when absent
+  std::string Given(const QString& text) const;  // a shown text as GetText gives it
 };

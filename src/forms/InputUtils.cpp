@@ -2,6 +2,7 @@
 #include "forms/InputUtils.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ std::string FieldTextToModel(const QString& text) {
     }
   }
   return QtTextToModel(clean);
+}
+
+std::string FieldFileName(const QLineEdit& field) {
+  return FileNameFromQt(field.isModified() ? field.text().trimmed() : field.text());
 }
 
 void SetFieldColors(QWidget* field, bool shown, bool valid) {

@@ -6,11 +6,16 @@
 
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 // Typed text as model text (Windows-1252). Every run of line breaks, tabs and other control
 // characters becomes one blank, so a pasted text can never split a line of a project file.
 std::string FieldTextToModel(const QString& text);
+// The file name a field holds, as the file system has it (FileNameFromQt): as the program put it
+// while the user has not edited it, blanks and line breaks at its ends included; typed text
+// trimmed.
+std::string FieldFileName(const QLineEdit& field);
 
 // Colours a field: shown (the window colour, its text black or, when not valid, red) or blanked
 // (background and text both in the button-face colour, so a disabled field shows no value). The

@@ -247,6 +247,7 @@ void TCalcSetForm::CreateRationalTabs() {
   FreqFactor = new TInput1Frame(RatRain, QStringLiteral("Frequency Factor:"), "RatFreq");
   AutoFreqFactor = NewCheck("Automatic", RatRain);
   IDFfile = new TInput2Frame(RatRain, QStringLiteral("IDF &File:"));
+  IDFfile->FileNames = true;
   IDFevent = new TInput2Frame(RatRain, QStringLiteral("IDF &Event:"));
   IDFevent->Sorted = false;
   IDFComment1 = new QLabel(RatRain);

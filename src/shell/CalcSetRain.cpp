@@ -84,6 +84,7 @@ void TCalcSetForm::CreateRainTab() {
   auto* grid = new QGridLayout(SCSRain);
   grid->setAlignment(Qt::AlignTop);
   StormType = new TInput2Frame(SCSRain, QStringLiteral("Storm &Type:"));
+  StormType->FileNames = true;
   StormTypeComment = new QLabel(SCSRain);
   StormTypeComment->setWordWrap(true);
   StormCurve = new TInput2Frame(SCSRain, QStringLiteral("Storm &Curve:"));

@@ -27,6 +27,7 @@
 #include "project/Utils.h"
 #include "forms/AppException.h"
 #include "forms/Input2.h"
+#include "forms/InputUtils.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ QPushButton* NewButton(const char* caption, QWidget* parent) {
 // Chooses the text in the list, adding it first when the list lacks it, so that a stored value
 // no list offers is shown and stored back unchanged.
 void ChooseText(TInput2Frame& frame, const std::string& text) {
-  if (!Trim(text).empty() && frame.Field->findText(ModelTextToQt(text), Qt::MatchFixedString) < 0)
-    frame.Field->addItem(ModelTextToQt(text));
+  if (!Trim(text).empty() && frame.Field->findText(frame.Shown(text), Qt::MatchFixedString) < 0)
+    frame.Field->addItem(frame.Shown(text));
   frame.SetText(text);
 }
 
@@ -245,8 +246,8 @@ void TGroundSetForm::LoadFromProject(TProject& project) {
   FOverrides = project.GroundCoverEntries;
   RebuildTable(project.GroundCoverKeys);
 
-  AreaFile->setText(ModelTextToQt(project.ImportAreas));
-  TcFile->setText(ModelTextToQt(project.ImportTc));
+  AreaFile->setText(FileNameToQt(project.ImportAreas));
+  TcFile->setText(FileNameToQt(project.ImportTc));
   CloseProgress->setChecked(Settings().AutoClose);
   ShowImportFlags(project.ImportItems);
   HatchScale->setValue(project.HatchScale);
@@ -315,8 +316,8 @@ TImportSet TGroundSetForm::ImportFlags() const {
   TImportSet flags = FOtherFlags;
   for (const TFlagButton& flag : FlagButtons(*this))
     if (flag.Button->isEnabled() && flag.Button->isChecked()) flags.set(flag.Item);
-  if (AreaFile->isEnabled() && !Trim(QtTextToModel(AreaFile->text())).empty()) flags.set(imArea);
-  if (TcFile->isEnabled() && !Trim(QtTextToModel(TcFile->text())).empty()) flags.set(imTc);
+  if (AreaFile->isEnabled() && !Trim(FieldFileName(*AreaFile)).empty()) flags.set(imArea);
+  if (TcFile->isEnabled() && !Trim(FieldFileName(*TcFile)).empty()) flags.set(imTc);
   return flags;
 }
 
@@ -420,8 +421,8 @@ void TGroundSetForm::ApplyTabs() {
   MyProject->SetGroundCoversFile(keys);
   MyProject->SetDefaultHSG(DefaultSoil->isEnabled() ? DefaultSoil->GetText() : std::string());
   MyProject->SetDefaultCover(DefaultCover->isEnabled() ? DefaultCover->GetText() : std::string());
-  MyProject->SetImportAreas(AreaFile->isEnabled() ? Trim(QtTextToModel(AreaFile->text())) : std::string());
-  MyProject->SetImportTc(TcFile->isEnabled() ? Trim(QtTextToModel(TcFile->text())) : std::string());
+  MyProject->SetImportAreas(AreaFile->isEnabled() ? FieldFileName(*AreaFile) : std::string());
+  MyProject->SetImportTc(TcFile->isEnabled() ? FieldFileName(*TcFile) : std::string());
   if (DefaultInstall->isEnabled()) Settings().ForceCAD = !DefaultInstall->isChecked();
   if (CloseProgress->isEnabled()) Settings().AutoClose = CloseProgress->isChecked();
   MyProject->SetImportItems(ImportFlags());

@@ -29,6 +29,7 @@
 #include "runoff/Subcat.h"
 #include "forms/FileDialogs.h"
 #include "forms/Input2.h"
+#include "forms/InputUtils.h"
 #include "forms/OtherProject.h"
 
 namespace {
@@ -140,7 +141,7 @@ void TGroundSetForm::btnVerifyLayersClick() {
 }
 
 void TGroundSetForm::ProcessLayers(int missing, int extra) {
-  const std::string drawing = MyProject->ResolveFileName(Trim(QtTextToModel(AreaFile->text())), {});
+  const std::string drawing = MyProject->ResolveFileName(FieldFileName(*AreaFile), {});
   std::vector<std::string> refused;
   try {
     TImportStatusForm status(this, "Processing layers");
@@ -209,7 +210,7 @@ std::vector<std::string> TGroundSetForm::OpenDrawingForSetup() {
 void TGroundSetForm::OpenNowClick() { OpenDrawingForSetup(); }
 
 void TGroundSetForm::SelectImportFile(QLineEdit* field) {
-  const std::string current = MyProject->ResolveFileName(Trim(QtTextToModel(field->text())), {});
+  const std::string current = MyProject->ResolveFileName(FieldFileName(*field), {});
   TFileDialogRequest request;
   request.Title = "Select File To Import:";
   const std::string folder = ExtractFilePath(current);
@@ -219,7 +220,7 @@ void TGroundSetForm::SelectImportFile(QLineEdit* field) {
   request.FilterIndex = Source();
   request.MustExist = true;
   std::string chosen;
-  if (FileDialogs().OpenFile(request, chosen)) field->setText(ModelTextToQt(MyProject->RelativeFileName(chosen)));
+  if (FileDialogs().OpenFile(request, chosen)) field->setText(FileNameToQt(MyProject->RelativeFileName(chosen)));
 }
 
 void TGroundSetForm::btnAreaFileClick() { SelectImportFile(AreaFile); }

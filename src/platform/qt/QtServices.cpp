@@ -30,6 +30,12 @@ std::string QtTextToModel(const QString& text) {
   return Utf8ToCp1252(lines.toStdString());
 }
 
+QString FileNameToQt(const std::string& name) {
+  return QString::fromStdString(ModelTextToUtf8(name));
+}
+
+std::string FileNameFromQt(const QString& name) { return name.toStdString(); }
+
 void TQtSoundService::PlaySoundFile(const std::string& fileName) {
   const QString file = ModelTextToQt(fileName);
   if (!QFileInfo::exists(file)) return;  // no stand-in sound for a missing file

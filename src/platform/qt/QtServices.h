@@ -17,6 +17,12 @@
 QString ModelTextToQt(const std::string& cp1252);
 // Unicode as model text: Windows-1252 ("?" for what it cannot hold), "\r\n" line breaks.
 std::string QtTextToModel(const QString& text);
+// A name of a file or folder as the model holds it (the file system's bytes, UTF-8 here; a name
+// from a Windows project in Windows-1252) to Unicode and back, every character kept: no line
+// break changed, nothing outside Windows-1252 lost. FileNameFromQt(FileNameToQt(name)) == name
+// for every UTF-8 name.
+QString FileNameToQt(const std::string& name);
+std::string FileNameFromQt(const QString& name);
 
 class TQtSoundService : public TSoundService {
 public:

@@ -112,11 +112,11 @@ void FillPicker(QComboBox* picker, const TStringList& names, const std::string& 
   const QSignalBlocker blocker(picker);
   picker->clear();
   for (const std::string& name : names) {
-    const QString text = ModelTextToQt(name);
+    const QString text = FileNameToQt(name);
     if (picker->findText(text, Qt::MatchFixedString) < 0) picker->addItem(text);
   }
   picker->setCurrentIndex(
-      current.empty() ? -1 : picker->findText(ModelTextToQt(current), Qt::MatchFixedString));
+      current.empty() ? -1 : picker->findText(FileNameToQt(current), Qt::MatchFixedString));
 }
 
 }  // namespace
@@ -130,7 +130,9 @@ void SetupRainfallFilePicker(QComboBox* picker, const TProject& project, const s
 }
 
 std::string PickerText(const QComboBox* picker) {
-  return Trim(QtTextToModel(picker->currentText()));
+  // A listed name stands as it is, blanks at its ends included; only typed text is trimmed.
+  const QString text = picker->currentText();
+  return FileNameFromQt(picker->findText(text, Qt::MatchExactly) >= 0 ? text : text.trimmed());
 }
 
 void ShowLabelText(QLabel* label, const std::string& text, bool isError) {

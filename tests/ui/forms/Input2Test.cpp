@@ -17,6 +17,7 @@
 #include "forms/Input4.h"
 #include "forms/Input5.h"
 #include "forms/InputUtils.h"
+#include "runoff/forms/RainfallFormUtils.h"
 
 namespace {
 
@@ -108,6 +109,48 @@ TEST_F(Input2Test, DataFilesCarryTheirDates) {
   choice->GetNewestFile(newest);
   EXPECT_FALSE(newest.FileName.empty());
   EXPECT_GT(newest.FileDate, 0);
+}
+
+// Fields that hold names of files give back the name as the file system has it, whatever it
+// holds: letters beyond Windows-1252, line breaks, blanks at its ends, quotes and backslashes.
+TEST_F(Input2Test, FileNameFieldsGiveBackEveryNameAsItIs) {
+  const std::vector<std::string> names = {
+      "\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9", "\xE6\xB0\xB4", "Storm\nA", "Storm\rB", "Storm\r\nC",
+      " leading", "trailing ", "a\"b", "back\\slash"};
+  QTemporaryDir folder;
+  for (const std::string& name : names)
+    std::ofstream(folder.path().toStdString() + "/" + name + ".pxr") << "Name=x\n";
+  auto* choice = dialog.Add<TInput2Frame>("Rainfall:");
+  choice->AddDataFiles(folder.path().toStdString() + "/*.pxr", 0);
+  EXPECT_EQ(choice->Field->count(), static_cast<int>(names.size()));
+  for (int i = 0; i < choice->Field->count(); ++i) {
+    choice->Field->setCurrentIndex(i);
+    const std::string chosen = choice->GetText();
+    EXPECT_NE(std::find(names.begin(), names.end(), chosen), names.end()) << chosen;
+  }
+  auto* file = dialog.Add<TInput1Frame>("File:", "");
+  file->FileNames = true;
+  QComboBox picker;
+  QLineEdit line;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    choice->SetText(name);
+    EXPECT_EQ(choice->GetText(), name);
+    file->SetText(name);
+    EXPECT_EQ(file->GetText(), name);
+    picker.clear();
+    picker.addItem(FileNameToQt(name));
+    EXPECT_EQ(PickerText(&picker), name);
+    line.setText(FileNameToQt(name));
+    EXPECT_EQ(FieldFileName(line), name);
+  }
+  // What the user types loses the blanks around it.
+  file->Field->clear();
+  QTest::keyClicks(file->Field, " typed ");
+  EXPECT_EQ(file->GetText(), "typed");
+  line.clear();
+  QTest::keyClicks(&line, " typed ");
+  EXPECT_EQ(FieldFileName(line), "typed");
 }
 
 TEST_F(Input2Test, ASortedListBoxGivesOrdinalsNotPositions) {

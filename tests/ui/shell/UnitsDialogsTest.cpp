@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <filesystem>
 #include <fstream>
 
 #include "ui/ModalDriver.h"
@@ -102,6 +103,33 @@ TEST_F(UnitsDialogsTest, OkWithoutEditsChangesNothingInTheProjectFile) {
   });
   OpenUnits();
   EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+}
+
+// A units set is a file of the data folders, so its name is any name the file system allows:
+// chosen in the dialog, it is the set the project uses, and OK without edits keeps it.
+TEST_F(UnitsDialogsTest, AUnitsSetOfAnyNameIsChosenAndKeptAsItIs) {
+  TProject* project = OpenSite();
+  const std::string english = ReadFileToString(TUnits::UnitsFilePath("English"));
+  std::filesystem::create_directories(Settings().UserDataFolder);
+  const std::vector<std::string> names = {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9", "\xE6\xB0\xB4", "Sets\rB",
+                                          "Sets\nA", "back\\slash"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::ofstream(Settings().UserDataFolder + name + ".pxu", std::ios::binary) << english;
+    WhenModal<TUnitsSetForm>([&name](TUnitsSetForm& form) {
+      const int index = form.InputUnits->Field->findText(QString::fromStdString(name));
+      EXPECT_GE(index, 0) << "listed as the file system has it";
+      if (index < 0) return form.reject();
+      form.InputUnits->Field->setCurrentIndex(index);
+      form.btnOK->click();
+    });
+    OpenUnits();
+    EXPECT_EQ(project->InputUnitsName(), name);
+    EXPECT_NO_THROW(project->InputUnits->EnsureLoaded());
+    WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) { form.btnOK->click(); });
+    OpenUnits();
+    EXPECT_EQ(project->InputUnitsName(), name) << "OK without edits";
+  }
 }
 
 TEST_F(UnitsDialogsTest, ACustomisedUnitSurvivesSavingAndReopening) {
