@@ -220,7 +220,8 @@ void TGroundSetForm::SelectImportFile(QLineEdit* field) {
   request.FilterIndex = Source();
   request.MustExist = true;
   std::string chosen;
-  if (FileDialogs().OpenFile(request, chosen)) field->setText(FileNameToQt(MyProject->RelativeFileName(chosen)));
+  if (FileDialogs().OpenFile(request, chosen))
+    field->setText(FileNameToQt(MyProject->RelativeFileName(chosen)));
 }
 
 void TGroundSetForm::btnAreaFileClick() { SelectImportFile(AreaFile); }

@@ -72,8 +72,9 @@ void ShowDialogError(const Exception& error);
 // Runs an action, showing any Exception it raises; false when one was raised.
 bool RunShowingErrors(const std::function<void()>& action);
 
-// Fills a combo with the names (FileNameToQt) of the IDF files of the library and of the project, then the current name (when
-// given, each name once), and selects the current name; none selected for an empty one.
+// Fills a combo with the names (FileNameToQt) of the IDF files of the library and of the
+// project, then the current name (when given, each name once), and selects the current name;
+// none selected for an empty one.
 void FillIdfPicker(QComboBox* picker, const TProject& project, const std::string& current);
 // The same for the rainfall files (storm types), which the rainfall tab then groups in a tree.
 void SetupRainfallFilePicker(QComboBox* picker, const TProject& project, const std::string& current);

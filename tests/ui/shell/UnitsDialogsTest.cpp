@@ -111,8 +111,8 @@ TEST_F(UnitsDialogsTest, AUnitsSetOfAnyNameIsChosenAndKeptAsItIs) {
   TProject* project = OpenSite();
   const std::string english = ReadFileToString(TUnits::UnitsFilePath("English"));
   std::filesystem::create_directories(Settings().UserDataFolder);
-  const std::vector<std::string> names = {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9", "\xE6\xB0\xB4", "Sets\rB",
-                                          "Sets\nA", "back\\slash"};
+  const std::vector<std::string> names = {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9", "\xE6\xB0\xB4",
+                                          "Sets\rB", "Sets\nA", "back\\slash"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::ofstream(Settings().UserDataFolder + name + ".pxu", std::ios::binary) << english;
