@@ -1,9 +1,9 @@
 // The program as users wait for it, against its model alone, each a fresh process run in turn:
 //  - on a display (an Xvfb server of the benchmark's own): the program started as a user starts
 //    it, with the network file on its command line and no "/S" (its splash shown, the start's
-//    question waiting for it), then the tool bar's Project button (every node calculated, the
-//    project report built and shown), then the project closed, which writes the nodes' tables
-//    the file asks for;
+//    question waiting for it), the file opened and its diagram painted, then the tool bar's
+//    Project button (every node calculated, the project report built and shown), then the
+//    project closed, which writes the nodes' tables the file asks for;
 //  - unattended: the program itself, `pluvexis <file> /C /E` without a display, from its start
 //    to its end (the close writes the tables);
 //  - the model: program_bench_model, a program of the model library alone (no Qt), opening and
@@ -33,6 +33,7 @@
 
 #include "FreshProcess.h"
 #include "NetworkSupport.h"
+#include "forms/DiagramBox.h"
 #include "platform/MessageDialog.h"
 #include "project/CalcApart.h"
 #include "project/Project.h"
@@ -61,7 +62,8 @@ struct TDisplayFigures {
   double Shown = 0;       // monotonic, when the main window had been made and shown
   double Splash = 0;      // the start's wait for the splash (the question behind it)
   double SplashCpu = 0;   // processor time the process took meanwhile
-  double Open = 0;        // the command line's file opened
+  double Open = 0;        // the command line's file opened and its diagram painted
+  double Diagram = 0;     // of which the diagram's first paint
   double Calculate = 0;   // every node calculated, as the Project button begins
   double Report = 0;      // the project report built and its first page painted
   double Close = 0;       // the project closed, its tables written
@@ -78,10 +80,10 @@ struct TDisplayFigures {
   figures.SystemSeconds = fresh_process::Seconds(usage.ru_stime);
   figures.PeakKiB = fresh_process::PeakResidentKiB();
   figures.Threads = CalcThreadsStarted();
-  dprintf(FiguresDescriptor, "%d %.9f %.6f %.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %d\n",
+  dprintf(FiguresDescriptor, "%d %.9f %.6f %.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %d %.6f\n",
           figures.Ok ? 1 : 0, figures.Shown, figures.Splash, figures.SplashCpu, figures.Open,
           figures.Calculate, figures.Report, figures.Close, figures.PeakKiB, figures.UserSeconds,
-          figures.SystemSeconds, figures.Threads);
+          figures.SystemSeconds, figures.Threads, figures.Diagram);
   std::_Exit(figures.Ok ? 0 : 1);
 }
 
@@ -146,14 +148,18 @@ private:
     figures.Close = MonotonicSeconds() - closing;
     QCoreApplication::quit();
   };
-  // The file opened (the window's title names it), the Project button.
+  // The file opened (the window's title names it) and the project shown on the diagram, the
+  // Project button: a user clicks it on the diagram painted.
+  std::unique_ptr<TFirstPaint> diagramPaint;
   QObject::connect(&main, &QWidget::windowTitleChanged, [&] {
     if (!main.CurrentProject() || reporting > 0) return;
     reporting = -1;
-    QTimer::singleShot(0, [&] {
+    const double read = MonotonicSeconds();
+    diagramPaint = std::make_unique<TFirstPaint>(main.pbDiagram, [&, read] {
       TProject* project = main.CurrentProject();
       if (!project) return QCoreApplication::exit(3);
       figures.Open = MonotonicSeconds() - opening;
+      figures.Diagram = MonotonicSeconds() - read;
       // What the button calculates first, timed alone: the report then finds it calculated.
       const double calculating = MonotonicSeconds();
       if (!project->CalculateAll()) return QCoreApplication::exit(4);
@@ -309,9 +315,9 @@ void BM_ProgramOnDisplay(benchmark::State& state) {
     const fresh_process::TRun run = fresh_process::Run(CaseVariable, display + " " + file);
     TDisplayFigures& p = program;
     int ok = 0;
-    if (std::sscanf(run.Figures.c_str(), "%d %lf %lf %lf %lf %lf %lf %lf %ld %lf %lf %d", &ok,
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %lf %lf %lf %lf %lf %lf %ld %lf %lf %d %lf", &ok,
                     &p.Shown, &p.Splash, &p.SplashCpu, &p.Open, &p.Calculate, &p.Report, &p.Close,
-                    &p.PeakKiB, &p.UserSeconds, &p.SystemSeconds, &p.Threads) != 12 ||
+                    &p.PeakKiB, &p.UserSeconds, &p.SystemSeconds, &p.Threads, &p.Diagram) != 13 ||
         ok != 1 || !run.Exited || !model.Ok || model.QtLoaded) {
       state.SkipWithError("a fresh process failed (or the model's loaded Qt)");
       return;
@@ -328,6 +334,7 @@ void BM_ProgramOnDisplay(benchmark::State& state) {
   state.counters["splash_s"] = p.Splash;
   state.counters["splash_cpu_ms"] = p.SplashCpu * 1e3;
   state.counters["open_ms"] = p.Open * 1e3;
+  state.counters["diagram_ms"] = p.Diagram * 1e3;
   state.counters["calc_ms"] = p.Calculate * 1e3;
   state.counters["report_ms"] = p.Report * 1e3;
   state.counters["close_ms"] = p.Close * 1e3;

@@ -275,7 +275,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
   call.Final = call.LastStep && call.LastSubInterval;
 
   if (call.Initial) {
-    KeepHeapOnHugePages();
+    TuneHeap();
     ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
     ResetHydro(*Inflow);
   }

@@ -245,9 +245,11 @@ private:
                        cmSrcAnd);
   }
 
-  // Text centred horizontally on the node with its top at y.
-  void CentredText(int top, const std::string& text) {
-    Canvas.TextOut(Centre.X - Canvas.TextWidth(text) / 2, top, text);
+  // Text centred horizontally on the node with its top at y; width in pixels, measured here when
+  // not given (a text's measure costs about what its drawing does).
+  void CentredText(int top, const std::string& text, int width = -1) {
+    if (width < 0) width = Canvas.TextWidth(text);
+    Canvas.TextOut(Centre.X - width / 2, top, text);
   }
 
   void DrawNumber() {
@@ -259,13 +261,14 @@ private:
       int height = Round(2 * R / 3.0);
       Canvas.Font.Height = -height;
       const int limit = R * Symbol.NumberWidth / 100;
-      const int width = Canvas.TextWidth(Node.Number);
+      TPoint extent = Canvas.TextExtent(Node.Number);
       // A long number shrinks to fit the symbol rather than spill over it.
-      if (width > limit) {
-        height = std::max(1, static_cast<int>(int64_t(height) * limit / width));
+      if (extent.X > limit) {
+        height = std::max(1, static_cast<int>(int64_t(height) * limit / extent.X));
         Canvas.Font.Height = -height;
+        extent = Canvas.TextExtent(Node.Number);
       }
-      CentredText(Centre.Y - Canvas.TextHeight(Node.Number) / 2, Node.Number);
+      CentredText(Centre.Y - extent.Y / 2, Node.Number, extent.X);
     }
     if (IsCatchBasin(Node) && Round(0.35 * R) > 0) {
       Canvas.Font.Height = -Round(0.35 * R);
@@ -290,7 +293,7 @@ private:
     Canvas.Font.Style = Node.TextStyle;
     Canvas.Font.Style.reset(fsLarge);
     const int lineHeight = size * 12 / 10;
-    const std::vector<std::string> lines = WrapName(limit);
+    const std::vector<TNameLine> lines = WrapName(limit);
     int top = Centre.Y + Round(1.4 * R);
     // A text node's text stands centred on it, or as a caption under its picture, which would
     // otherwise hide it.
@@ -298,16 +301,22 @@ private:
       top = PictureHalfHeight > 0
                 ? Centre.Y + PictureHalfHeight + lineHeight / 4
                 : Centre.Y - (Canvas.TextWidth(Node.Name) / std::max(limit, 1) + 1) * lineHeight / 2;
-    for (const std::string& line : lines) {
-      CentredText(top, line);
+    for (const TNameLine& line : lines) {
+      CentredText(top, line.Text, line.Width);
       top += lineHeight;
     }
     Canvas.Font.Style.reset();
   }
 
-  std::vector<std::string> WrapName(int limit) {
-    std::vector<std::string> lines;
-    std::string line;
+  // A line of the name and its width in pixels where it was measured (-1 where not).
+  struct TNameLine {
+    std::string Text;
+    int Width = -1;
+  };
+
+  std::vector<TNameLine> WrapName(int limit) {
+    std::vector<TNameLine> lines;
+    TNameLine line;
     std::size_t position = 0;
     const std::string& name = Node.Name;
     while (position < name.size()) {
@@ -316,16 +325,20 @@ private:
       const std::string word = name.substr(position, end - position);
       position = end + 1;
       if (word.empty()) continue;
-      if (line.empty()) {
-        line = word;
-      } else if (Canvas.TextWidth(line + " " + word) < limit) {
-        line += " " + word;
+      if (line.Text.empty()) {
+        line = {word, -1};
+        continue;
+      }
+      std::string longer = line.Text + " " + word;
+      const int width = Canvas.TextWidth(longer);
+      if (width < limit) {
+        line = {std::move(longer), width};
       } else {
-        lines.push_back(line);
-        line = word;
+        lines.push_back(std::move(line));
+        line = {word, -1};
       }
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.Text.empty()) lines.push_back(std::move(line));
     return lines;
   }
 

@@ -450,7 +450,7 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   }
   project.ReadingUnits = project.FileUnits;
 
-  KeepHeapOnHugePages();
+  TuneHeap();
   if (lines.AtEnd()) RaiseLoadError("File is empty");
   std::string header;
   TStringList section;
@@ -467,7 +467,6 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines));
   std::optional<TNodeSeparator> separator;
   while (TakeSectionOf(lines, header, section, place)) {
-    KeepHeapOnHugePages();
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
@@ -572,7 +571,7 @@ void LoadProjectFromFile(TProject& project, const std::string& fileName, int loa
 
 void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, std::string bytes,
                               int loadMode, int sectionFlags) {
-  KeepHeapOnHugePages();
+  TuneHeap();
   const bool utf16 = LooksLikeUtf16(bytes);
   const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
 
 #include "platform/WorkStop.h"
 #include "platform/qt/QtServices.h"
@@ -75,6 +80,87 @@ public:
 
 }  // namespace
 
+// Holds back the painting of the windows it holds: their requests to repaint wait, with what they
+// asked for, until the hold is released, when they paint that and only that. Taking updates off
+// instead would drop the requests, and turning them on again repaints each window whole: the
+// routing diagram of a large network redrawn after every calculation, whether anything on it
+// changed or not.
+class TPaintHold : public QObject {
+public:
+  TPaintHold() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TPaintHold() override {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      application->removeEventFilter(this);
+  }
+  TPaintHold(const TPaintHold&) = delete;
+  TPaintHold& operator=(const TPaintHold&) = delete;
+
+  // Holds every visible window that does not show the work's progress.
+  void HoldShownWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible() || window->property(ProgressWindowProperty).toBool() ||
+          Find(window))
+        continue;
+      FHeld.push_back({window, false});
+    }
+  }
+
+  // Asks again for the paints the held windows asked for meanwhile.
+  void Release() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (const THeld& held : FHeld)
+      if (held.Window && held.Asked)
+        QCoreApplication::postEvent(held.Window, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    FHeld.clear();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) {
+      // The window's request: what it covers stays marked in the window until it is asked again.
+      THeld* held = Find(watched);
+      if (!held) return false;
+      held->Asked = true;
+      return true;
+    }
+    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+      // The screen's: taken with the window's updates off, so that the window knows where it
+      // stands and paints nothing; turning them on asks for the whole window, which is what the
+      // screen may have lost.
+      THeld* held = FindByHandle(watched);
+      if (!held || !held->Window->updatesEnabled()) return false;
+      held->Window->setUpdatesEnabled(false);
+      watched->event(event);
+      held->Window->setUpdatesEnabled(true);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  struct THeld {
+    QPointer<QWidget> Window;
+    bool Asked;  // a repaint was asked for and waits
+  };
+
+  THeld* Find(const QObject* window) {
+    for (THeld& held : FHeld)
+      if (held.Window == window) return &held;
+    return nullptr;
+  }
+  THeld* FindByHandle(const QObject* handle) {
+    for (THeld& held : FHeld)
+      if (held.Window && held.Window->windowHandle() == handle) return &held;
+    return nullptr;
+  }
+
+  std::vector<THeld> FHeld;
+};
+
+TQtEventPumpService::TQtEventPumpService() = default;
+
+TQtEventPumpService::~TQtEventPumpService() = default;
+
 void TQtEventPumpService::ProcessMessages() {
   TPumpDepth depth;
   QCoreApplication::processEvents();
@@ -82,13 +168,8 @@ void TQtEventPumpService::ProcessMessages() {
 
 void TQtEventPumpService::PollStop() {
   // Held from the first poll only: work over before it leaves every window as it was.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible() || !window->updatesEnabled() ||
-        window->property(ProgressWindowProperty).toBool())
-      continue;
-    window->setUpdatesEnabled(false);
-    FHeld.emplace_back(window);
-  }
+  if (!FHold) FHold = std::make_unique<TPaintHold>();
+  FHold->HoldShownWindows();
   TPumpDepth depth;
   TStopOnlyInput input;
   // A signal's request to end and a second copy's commands wait for the work's end: acted on
@@ -98,15 +179,9 @@ void TQtEventPumpService::PollStop() {
 }
 
 void TQtEventPumpService::StoppableWorkEnded() {
-  // Each repaints whole, as enabling its updates asks.
-  for (const QPointer<QWidget>& window : FHeld)
-    if (window) {
-      window->setUpdatesEnabled(true);
-      // A paint asked for while it was held stays asked for: the window's next frame was
-      // spent then, so it is asked for again.
-      QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    }
-  FHeld.clear();
+  if (!FHold) return;
+  FHold->Release();
+  FHold.reset();
 }
 
 bool TQtEventPumpService::Pumping() { return PumpDepth > 0; }

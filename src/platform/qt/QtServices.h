@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,20 +58,27 @@ public:
   void EndBusy() override;
 };
 
+class TPaintHold;
+
 class TQtEventPumpService : public TEventPumpService {
 public:
+  TQtEventPumpService();
+  ~TQtEventPumpService() override;
+  TQtEventPumpService(const TQtEventPumpService&) = delete;
+  TQtEventPumpService& operator=(const TQtEventPumpService&) = delete;
+
   void ProcessMessages() override;
   // Runs the events that have come, with input dropped but for Esc (which asks the work to stop)
   // and the clicks of stop buttons (MarkStopButton); a window asked to close stays. Windows other
   // than progress windows (MarkProgressWindow) are held unpainted from the first poll to the
-  // work's end.
+  // work's end, when they paint what was asked of them meanwhile, and only that.
   void PollStop() override;
   void StoppableWorkEnded() override;
   // Whether a long job is letting events run now (ProcessMessages or PollStop is on the stack).
   static bool Pumping();
 
 private:
-  std::vector<QPointer<QWidget>> FHeld;  // windows whose painting waits for the work's end
+  std::unique_ptr<TPaintHold> FHold;  // from the work's first poll to its end
 };
 
 // A window that shows the progress of long work: it paints while the work polls.

@@ -35,17 +35,20 @@ double EveryReadingIsDue() {
   return now += TMesgLog::DisplayInterval;
 }
 
-// Counts the paints of each window while it lives.
+// Counts the paints of each window, and of each widget, while it lives.
 class TPaintCounter : public QObject {
 public:
   TPaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
   ~TPaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType())
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       ++Paints[static_cast<QWidget*>(watched)->window()];
+      ++WidgetPaints[static_cast<QWidget*>(watched)];
+    }
     return false;
   }
   std::map<QWidget*, int> Paints;
+  std::map<QWidget*, int> WidgetPaints;
 };
 
 // The main window and its message window as the program makes them, the program's event pump,
@@ -212,6 +215,29 @@ TEST_F(CalculationWatchTest, OnlyTheMessageWindowPaintsWhileARunLasts) {
   TPaintCounter after;
   QApplication::processEvents();
   EXPECT_GT(after.Paints[&window], 0);
+}
+
+// A window held while a run lasts paints, after it, what was asked of it meanwhile and nothing
+// more: the diagram, which the run did not change, is not drawn again (at 10,000 nodes drawing it
+// took half as long as the calculation).
+TEST_F(CalculationWatchTest, AfterARunAHeldWindowPaintsOnlyWhatWasAskedOfIt) {
+  TProject& project = Open();
+  TMainForm& window = Form();
+  QApplication::processEvents();
+  ASSERT_TRUE(project.CalculateAll());
+  {
+    TPaintCounter after;
+    QApplication::processEvents();
+    EXPECT_EQ(after.WidgetPaints[window.pbDiagram], 0);
+  }
+  // Asked for while the next run lasts (as a node's change asks), it paints after that run.
+  project.Changed(false, false, true);
+  window.pbDiagram->update();
+  TPaintCounter during;
+  ASSERT_TRUE(project.CalculateAll());
+  EXPECT_EQ(during.WidgetPaints[window.pbDiagram], 0);
+  QApplication::processEvents();
+  EXPECT_EQ(during.WidgetPaints[window.pbDiagram], 1);
 }
 
 // Nobody at the screen: the run's lines reach the message window, which is never shown, and no
