@@ -307,11 +307,10 @@ void TLandSetForm::btnImportPollutantClick() {
   FillTable();
 }
 
-void TLandSetForm::ApplyLandUses() {
+std::function<void()> TLandSetForm::ReadLandUses() {
   const int used = LandUsesTable->UsedRowCount();
   const int pollutants = PollutantColumns();
   const TLandUses before = MyProject->LandUses;
-  // Everything is read first, so that a bad cell stops the Apply before anything changes.
   std::vector<std::string> names(used);
   std::vector<std::vector<double>> values(used, std::vector<double>(pollutants, 0.0));
   for (int row = 0; row < used; ++row) {
@@ -334,32 +333,51 @@ void TLandSetForm::ApplyLandUses() {
         values[row][j] = LandUsesTable->GetCellValueOrZero(column, row);
     }
   }
-  MyProject->ClearLandUses();
-  MyProject->ClearPollutants();
-  for (int j = 0; j < pollutants; ++j)
-    MyProject->AddPollutant(LandUsesTable->GetColumnTitle(FirstPollutantColumn + j));
-  for (int row = 0; row < used; ++row) {
-    TLandUse* landUse = MyProject->LandUses.Find(names[row], true);
-    if (!landUse) continue;
-    const TLandUse* old = before.Find(names[row]);
-    const int stored = old ? old->ConcentrationCount() : 0;
-    for (int j = 0; j < pollutants; ++j)
-      // A land use keeps as many values as it had: trailing zeros it never held stay unwritten.
-      if (values[row][j] != 0 || j < stored) landUse->SetConcentration(j, values[row][j]);
-  }
+  std::vector<std::string> titles;
+  for (int j = 0; j < pollutants; ++j) titles.push_back(LandUsesTable->GetColumnTitle(FirstPollutantColumn + j));
+  return [this, names, values, titles, before] {
+    MyProject->ClearLandUses();
+    MyProject->ClearPollutants();
+    for (const std::string& title : titles) MyProject->AddPollutant(title);
+    for (std::size_t row = 0; row < names.size(); ++row) {
+      TLandUse* landUse = MyProject->LandUses.Find(names[row], true);
+      if (!landUse) continue;
+      const TLandUse* old = before.Find(names[row]);
+      const int stored = old ? old->ConcentrationCount() : 0;
+      for (std::size_t j = 0; j < titles.size(); ++j)
+        // A land use keeps as many values as it had: trailing zeros it never held stay unwritten.
+        if (values[row][j] != 0 || static_cast<int>(j) < stored)
+          landUse->SetConcentration(static_cast<int>(j), values[row][j]);
+    }
+  };
+}
+
+std::function<void()> TLandSetForm::ReadGeneral() {
+  const bool landUse = DoLandUse->isChecked();
+  const bool loading = DoLoading->isChecked();
+  const bool modeRead = PolMode->isEnabled();
+  const auto mode = static_cast<TPollutantMode>(PolMode->GetIndex());
+  const bool rainRead = LoadingRain->isEnabled();
+  const double rain = rainRead ? KeptValue(*LoadingRain, MyProject->LoadingRain) : 0;
+  const double factor = rainRead ? KeptValue(*LoadingFactor, MyProject->LoadingFactor) : 0;
+  return [=, this] {
+    MyProject->SetLandUse(landUse);
+    MyProject->SetLoading(loading);
+    if (modeRead) MyProject->SetLoadingMode(mode);
+    if (rainRead) {
+      MyProject->SetLoadingRain(rain);
+      MyProject->SetLoadingFactor(factor);
+    }
+  };
 }
 
 void TLandSetForm::ApplyTabs() {
-  if (SetErrorTab(General)) {
-    MyProject->SetLandUse(DoLandUse->isChecked());
-    MyProject->SetLoading(DoLoading->isChecked());
-    if (PolMode->isEnabled()) MyProject->SetLoadingMode(static_cast<TPollutantMode>(PolMode->GetIndex()));
-    if (LoadingRain->isEnabled()) {
-      MyProject->SetLoadingRain(KeptValue(*LoadingRain, MyProject->LoadingRain));
-      MyProject->SetLoadingFactor(KeptValue(*LoadingFactor, MyProject->LoadingFactor));
-    }
-  }
-  if (SetErrorTab(LandUses)) ApplyLandUses();
+  // Every tab is read and checked before any is stored, so that a refusal leaves the project as
+  // it was: Cancel then has nothing to take back, and what Remove and Import did at once stays.
+  std::vector<std::function<void()>> stores;
+  if (SetErrorTab(General)) stores.push_back(ReadGeneral());
+  if (SetErrorTab(LandUses)) stores.push_back(ReadLandUses());
+  for (const std::function<void()>& store : stores) store();
 }
 
 void TLandSetForm::AfterApply(bool succeeded) {

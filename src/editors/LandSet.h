@@ -3,6 +3,8 @@
 // concentration column per pollutant.
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "forms/Dialog2.h"
@@ -65,7 +67,9 @@ private:
   // The typed name by the pollutant rule, or empty (told) when it is blank or in use by another
   // column than except.
   std::string AcceptPollutantName(const std::string& typed, int except);
-  void ApplyLandUses();
+  // Each tab's fields read and checked; what stores them, run once every tab was read.
+  std::function<void()> ReadGeneral();
+  std::function<void()> ReadLandUses();
 
   int FUnassigned = 0;
   int FAssignable = 0;

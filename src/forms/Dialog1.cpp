@@ -3,12 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/Services.h"
@@ -76,89 +73,20 @@ void TDialog1Form::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   RunHandler([this] { FormShow(); });
-  KeepTitleWhole();
-  PlaceOnOwnerScreen();
-}
-
-void TDialog1Form::KeepTitleWhole() {
-  const QMargins frame = DialogFrameMargins(*this);
-  const int wanted = DialogTitleWidth(windowTitle()) - frame.left() - frame.right();
-  // A floor under the client area, so that a dialog of fixed size grows as one that may be sized
-  // does, and keeps the width when its fields change later.
-  const int around = width() - ClientArea->width();
-  if (ClientArea->minimumWidth() < wanted - around) ClientArea->setMinimumWidth(wanted - around);
-  FMainLayout->activate();
-  if (width() < wanted) resize(wanted, height());
-  if (minimumWidth() < wanted) setMinimumWidth(wanted);
+  // Placed once filled, so that what FormShow added is counted: wide enough for the whole title,
+  // then wholly on the screen of the window it was opened from.
+  KeepDialogTitleWhole(*this);
+  PlaceDialogOnOwnerScreen(*this);
 }
 
 void TDialog1Form::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowTitleChange && FShown) KeepTitleWhole();
-}
-void TDialog1Form::PlaceOnOwnerScreen() {
-  // The dialog has no owner of its own: the window the user was working in stands for it.
-  QWidget* owner = QApplication::activeWindow();
-  if (owner == this || (owner != nullptr && !owner->isVisible())) owner = nullptr;
-  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  PlaceFrame(owner != nullptr ? owner->frameGeometry() : QRect(), screen->availableGeometry());
-  FPlaced = true;
+  if (event->type() == QEvent::WindowTitleChange && FShown) KeepDialogTitleWhole(*this);
 }
 
 void TDialog1Form::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (!FPlaced || !isVisible()) return;
-  const QScreen* shownOn = screen();
-  if (shownOn == nullptr) return;
-  const QRect area = shownOn->availableGeometry();
-  if (!area.contains(geometry().marginsAdded(DialogFrameMargins(*this))))
-    PlaceFrame(geometry().marginsAdded(DialogFrameMargins(*this)), area);
-}
-
-void TDialog1Form::PlaceFrame(const QRect& around, const QRect& area) {
-  if (area.isEmpty()) return;
-  const QMargins margins = DialogFrameMargins(*this);
-  const QRect placed = PlaceDialogFrame(geometry().marginsAdded(margins), around, area);
-  // The client area goes inside the frame's place, so that the frame a window manager adds later
-  // stands where it was counted.
-  setGeometry(QRect(placed.topLeft() + QPoint(margins.left(), margins.top()), size()));
-}
-
-QRect PlaceDialogFrame(const QRect& frame, const QRect& owner, const QRect& area) {
-  QRect placed = frame;
-  placed.moveCenter(owner.isValid() && !owner.isEmpty() ? owner.center() : area.center());
-  // The far edges first, then the near ones: a frame too large for the area keeps its top left
-  // corner inside it.
-  if (placed.right() > area.right()) placed.moveRight(area.right());
-  if (placed.bottom() > area.bottom()) placed.moveBottom(area.bottom());
-  if (placed.left() < area.left()) placed.moveLeft(area.left());
-  if (placed.top() < area.top()) placed.moveTop(area.top());
-  return placed;
-}
-
-namespace {
-
-QFont TitleFont() { return QFontDatabase::systemFont(QFontDatabase::TitleFont); }
-
-// A title bar as window managers draw it: the title's text with room above and below it.
-int TitleBarHeight() { return 2 * QFontMetrics(TitleFont()).height(); }
-
-constexpr int BorderWidth = 4;  // the frame's thin sides and bottom, where none is known yet
-
-}  // namespace
-
-QMargins DialogFrameMargins(const QWidget& dialog) {
-  const QRect frame = dialog.frameGeometry();
-  const QRect client = dialog.geometry();
-  if (frame != client)
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
-  return {BorderWidth, TitleBarHeight(), BorderWidth, BorderWidth};
-}
-
-int DialogTitleWidth(const QString& title) {
-  return QFontMetrics(TitleFont()).horizontalAdvance(title) + 3 * TitleBarHeight() + 2 * BorderWidth;
+  if (IsDialogPlaced(*this) && isVisible()) KeepDialogOnScreen(*this);
 }
 
 void TDialog1Form::keyPressEvent(QKeyEvent* event) {

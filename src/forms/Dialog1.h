@@ -3,32 +3,17 @@
 #pragma once
 
 #include <QDialog>
-#include <QMargins>
-#include <QRect>
 
 #include <exception>
 #include <functional>
 
+#include "platform/qt/DialogPlacement.h"
 #include "forms/FrameProject.h"
 
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 class TProject;
-
-// Where a dialog's frame goes: centred on its owner's frame (on the area's centre without one),
-// then moved as little as it takes to stand wholly inside the area, the available part of the
-// screen that holds the owner; a frame larger than the area keeps its top left corner, with the
-// title bar and the system menu, inside it.
-QRect PlaceDialogFrame(const QRect& frame, const QRect& owner, const QRect& area);
-
-// The frame a window manager puts around a dialog, as it stands once known, else as it is likely
-// to be: a title bar above (the text's height and room around it) and thin borders.
-QMargins DialogFrameMargins(const QWidget& dialog);
-
-// The outer width a dialog needs for the window manager to show its whole title: the text in the
-// title font, beside the icon and two buttons, each about as wide as the bar is high.
-int DialogTitleWidth(const QString& title);
 
 class TDialog1Form : public QDialog, public TFrameProjectHolder {
   Q_OBJECT
@@ -82,14 +67,8 @@ protected:
 
 private:
   void FormCreate();
-  // Wide enough for the whole title, then wholly on the screen of the window it was opened from.
-  void KeepTitleWhole();
-  void PlaceOnOwnerScreen();
-  // The frame's place: centred on the owner's frame, or where it stands, and moved onto the area.
-  void PlaceFrame(const QRect& around, const QRect& area);
 
   QVBoxLayout* FMainLayout;
   bool FShowHint = true;
   bool FShown = false;
-  bool FPlaced = false;
 };

@@ -185,6 +185,7 @@ void TBaseReportForm::CreateControls() {
   HydroChart = AddChart(TabHydroChart, "HydroChart", "Hydrograph", "Time", "Flow");
   HydroChart->RightAxis.Title = "Depth";
   HydroChart->OnBeforeDrawSeries = [this](TChart& chart) { DrawHydroText(chart); };
+  HydroChart->OnAfterDrawSeries = [this](TChart& chart) { DrawPeakLabels(chart); };
   AddSeriesList(*this, *HydroChart, HydroSeriesList);
   Elev->OnRightAxis = true;
   Elev->Active = false;

@@ -97,7 +97,10 @@ public:
   // One note, or with split every ", "-separated piece of the text (double blanks count as one).
   void AddChartNote(const std::string& text, bool split);
   void DrawHydroText(TChart& chart);
+  // A series' peak arrow, its label placed clear of those placed before it in this drawing;
+  // DrawPeakLabels then draws the labels, after every arrow, so that no arrow crosses a label.
   void HydroAfterDrawValues(TChartSeries& series);
+  void DrawPeakLabels(TChart& chart);
   void DrawValueMark(TChartSeries& series, const std::string& text, double x, double y, bool grey);
   // The axis label area fits labels as wide as those of x (0: the axis maximum).
   void FitAxisLabels(TChartAxis& axis, double x);

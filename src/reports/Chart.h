@@ -15,6 +15,10 @@
 
 class TChart;
 
+// The fill of the chart area (in 3D its back wall), on which the grid lines and the notes written
+// on a chart stand.
+inline constexpr TColor ChartWallColor = RGB(246, 246, 246);
+
 struct TChartPoint {
   double X = 0;
   double Y = 0;
@@ -152,6 +156,8 @@ public:
 
   // Before the series are drawn, the canvas set.
   std::function<void(TChart& chart)> OnBeforeDrawSeries;
+  // After every series drew its points and called its AfterDrawValues, the canvas still set.
+  std::function<void(TChart& chart)> OnAfterDrawSeries;
   // A double click (the pending mouse action already cancelled).
   std::function<void()> OnDoubleClick;
 

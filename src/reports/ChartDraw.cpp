@@ -20,7 +20,6 @@ constexpr int LegendSwatch = 16;
 constexpr int MaxTicks = 100;
 constexpr TColor GradientTop = clWhite;
 constexpr TColor GradientBottom = RGB(222, 232, 248);
-constexpr TColor WallColor = RGB(246, 246, 246);
 constexpr TColor SideWallColor = RGB(224, 224, 224);
 constexpr TColor GridColor = clSilver;
 
@@ -288,7 +287,7 @@ double TChart::AxisStep(const TChartAxis& axis) const {
 void TChart::DrawWalls(TCanvas& canvas) {
   const TRect& a = ChartArea;
   canvas.Pen = TPen{clGray, 1, psSolid, pmCopy};
-  canvas.Brush = TBrush{WallColor, bsSolid};
+  canvas.Brush = TBrush{ChartWallColor, bsSolid};
   if (!View3D) {
     canvas.Rectangle(a);
   } else {
@@ -459,6 +458,7 @@ void TChart::DrawScaled(TCanvas& canvas, const TRect& rect, double scale, double
     if ((*series)->Active && (*series)->Count() > 0) DrawSeries(canvas, **series);
   for (auto series = Series.rbegin(); series != Series.rend(); ++series)
     if ((*series)->Active && (*series)->AfterDrawValues) (*series)->AfterDrawValues(**series);
+  if (OnAfterDrawSeries) OnAfterDrawSeries(*this);
   canvas.RestoreState();
   FCanvas = nullptr;
 }

@@ -23,6 +23,7 @@
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
+#include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/Gutils.h"
@@ -252,6 +253,8 @@ void TCurveReportForm::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   RestoreFormPlacement(this, FormName, QSize(760, 520));
+  // Where it stood last time, on a screen as it is now.
+  KeepDialogOnScreen(*this);
   RunHandler([this] { FormShow(); });
 }
 

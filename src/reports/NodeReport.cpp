@@ -94,6 +94,7 @@ TNodeReportForm::TNodeReportForm(TProject* project, TNode* node) : TBaseReportFo
   DuratChart = AddChart(TabDuratChart, "DuratChart", "Critical Duration Analysis",
                         "Event Duration", "Peak Flow");
   DuratChart->RightAxis.Title = "Peak Elevation";
+  DuratChart->OnAfterDrawSeries = [this](TChart& chart) { DrawPeakLabels(chart); };
   for (const TDuratSeriesSpec& spec : DuratSeriesList) {
     TChartSeries& series = DuratChart->AddSeries(spec.Name, spec.Title, spec.Colour);
     series.AfterDrawValues = [this](TChartSeries& s) { HydroAfterDrawValues(s); };

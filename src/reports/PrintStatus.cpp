@@ -27,12 +27,6 @@ TPrintStatusForm::TPrintStatusForm(QWidget* owner)
   // The job's calculations let this window paint and its Cancel be pressed.
   MarkProgressWindow(this);
   MarkStopButton(btnCancel);
-  if (owner) {
-    adjustSize();
-    QRect frame = frameGeometry();
-    frame.moveCenter(owner->frameGeometry().center());
-    move(frame.topLeft());
-  }
 }
 
 void TPrintStatusForm::btnCancelClick() {

@@ -54,10 +54,19 @@ TPoint SlotFront(const TChartSeries& series) {
   return {chart.Width3D * z / depthSlots, chart.Height3D * z / depthSlots};
 }
 
-// The peak label boxes a chart's drawing in progress has placed, so that a later label keeps clear
-// of them: peaks of compared nodes often stand close together. Emptied by the series drawn first.
-std::map<const TChart*, std::vector<TRect>>& PlacedPeakLabels() {
-  static std::map<const TChart*, std::vector<TRect>> placed;
+// A peak's label as placed, waiting to be drawn once every arrow of the chart is.
+struct TPeakLabel {
+  TRect Box;
+  std::string Text;
+  TFont Font;
+  TPen Frame;
+  TColor Back = clWhite;
+};
+
+// The peak labels a chart's drawing in progress has placed, so that a later label keeps clear of
+// them (peaks of compared nodes often stand close together) and no later arrow is drawn over them.
+std::map<const TChart*, std::vector<TPeakLabel>>& PlacedPeakLabels() {
+  static std::map<const TChart*, std::vector<TPeakLabel>> placed;
   return placed;
 }
 
@@ -65,13 +74,14 @@ bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// Lifts the box above every placed box it would cover.
-TRect ClearOfPlaced(TRect box, const std::vector<TRect>& placed) {
+// Lifts the box above every placed label it would cover.
+TRect ClearOfPlaced(TRect box, const std::vector<TPeakLabel>& placed) {
   for (std::size_t pass = 0; pass <= placed.size(); ++pass) {
-    const auto hit = std::find_if(placed.begin(), placed.end(),
-                                  [&box](const TRect& other) { return Overlap(box, other); });
+    const auto hit = std::find_if(placed.begin(), placed.end(), [&box](const TPeakLabel& other) {
+      return Overlap(box, other.Box);
+    });
     if (hit == placed.end()) break;
-    const int lift = box.Bottom - hit->Top + 1;
+    const int lift = box.Bottom - hit->Box.Top + 1;
     box.Top -= lift;
     box.Bottom -= lift;
   }
@@ -215,14 +225,21 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
   }
   const int step = static_cast<int>(height * NoteLineSpacing);
   const int margin = canvas->TextWidth("X");
+  // Each note stands on a patch of the wall's own fill, a little wider than its words, so that the
+  // grid lines drawn on the wall stop short of them instead of striking them through.
+  const int pad = std::max(1, margin / 3);
   // On the back wall of the 3D box.
   const int dx = chart.Width3D;
   const int dy = chart.Height3D;
   int y = chart.ChartArea.Top + chartHeight / 8;
   for (const std::string& note : ChartNotes) {
     if (y >= chart.ChartArea.Bottom - height) break;
-    const int x = leftSide ? chart.ChartArea.Left + margin
-                           : chart.ChartArea.Right - margin - canvas->TextWidth(note);
+    const TPoint size = canvas->TextExtent(note);
+    const int x =
+        leftSide ? chart.ChartArea.Left + margin : chart.ChartArea.Right - margin - size.X;
+    canvas->Brush = TBrush{ChartWallColor, bsSolid};
+    canvas->FillRect({x + dx - pad, y - dy, x + dx + size.X + pad, y - dy + size.Y});
+    canvas->Brush.Style = bsClear;
     canvas->TextOut(x + dx, y - dy, note);
     y += step;
   }
@@ -230,11 +247,6 @@ void TBaseReportForm::DrawHydroText(TChart& chart) {
 
 void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   TChart& chart = series.Chart;
-  // The series are drawn back to front: the last active one opens the drawing.
-  const auto firstDrawn = std::find_if(chart.Series.rbegin(), chart.Series.rend(),
-                                       [](const auto& s) { return s->Active; });
-  if (firstDrawn != chart.Series.rend() && firstDrawn->get() == &series)
-    PlacedPeakLabels()[&chart].clear();
   TCanvas* canvas = chart.Canvas();
   if (!canvas || !Settings().LabelPeaks || !StatusMessage->isHidden() || series.Count() == 0)
     return;
@@ -255,6 +267,7 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   if (fontHeight <= 0) return;
   canvas->Font = series.MarksFont;
   canvas->Font.Height = fontHeight;
+  canvas->Font.Color = clBlack;
   const std::string text = "  " + label + "  ";
 
   const int arrow = chart.Scaled(series.ArrowLength);
@@ -262,19 +275,30 @@ void TBaseReportForm::HydroAfterDrawValues(TChartSeries& series) {
   canvas->Line(x, y, x, y - arrow);
 
   const TPoint size = canvas->TextExtent(text);
-  std::vector<TRect>& placed = PlacedPeakLabels()[&chart];
+  std::vector<TPeakLabel>& placed = PlacedPeakLabels()[&chart];
   const TRect box = ClearOfPlaced(
       {x - size.X / 2, y - arrow - size.Y, x - size.X / 2 + size.X, y - arrow}, placed);
-  placed.push_back(box);
   // A label lifted clear of another keeps its arrow down to the peak.
   if (box.Bottom < y - arrow) canvas->Line(x, y - arrow, x, box.Bottom);
-  canvas->Pen =
-      TPen{series.FrameColor, std::max(1, chart.Scaled(series.FrameWidth)), psSolid, pmCopy};
-  canvas->Brush = TBrush{series.MarksBackColor, bsSolid};
-  canvas->Rectangle(box);
-  canvas->Brush.Style = bsClear;
-  canvas->Font.Color = clBlack;
-  canvas->TextOut(box.Left, box.Top, text);
+  placed.push_back({box, text, canvas->Font,
+                    TPen{series.FrameColor, std::max(1, chart.Scaled(series.FrameWidth)), psSolid,
+                         pmCopy},
+                    series.MarksBackColor});
+}
+
+void TBaseReportForm::DrawPeakLabels(TChart& chart) {
+  const std::vector<TPeakLabel> placed = std::move(PlacedPeakLabels()[&chart]);
+  PlacedPeakLabels().erase(&chart);
+  TCanvas* canvas = chart.Canvas();
+  if (!canvas) return;
+  for (const TPeakLabel& label : placed) {
+    canvas->Pen = label.Frame;
+    canvas->Brush = TBrush{label.Back, bsSolid};
+    canvas->Rectangle(label.Box);
+    canvas->Brush.Style = bsClear;
+    canvas->Font = label.Font;
+    canvas->TextOut(label.Box.Left, label.Box.Top, label.Text);
+  }
 }
 
 void TBaseReportForm::DrawValueMark(TChartSeries& series, const std::string& text, double x,

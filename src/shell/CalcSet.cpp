@@ -429,6 +429,7 @@ void TCalcSetForm::FormShow() {
   SizeMin->SetValue(project.SizeMin > 0 ? project.SizeMin : step);
   ResizeClick();
   FFilling = false;
+  KeepProjectValues();
 }
 
 void TCalcSetForm::SetTimeSpan(double start, double end, double inc) {

@@ -12,6 +12,7 @@
 #include "runoff/RainEvent.h"
 #include "runoff/forms/RainfallFormUtils.h"
 #include "forms/Dialog2.h"
+#include "forms/KeptValues.h"
 
 class QCheckBox;
 class QComboBox;
@@ -229,6 +230,12 @@ public:
   // Every event's P2 from the matching 24-hour 2-year event of the list.
   void AssignLookupP2();
 
+public slots:
+  // Cancel (also Escape and closing the window): the project's settings go back to what they were
+  // when the dialog opened, or after its last Apply that succeeded; what a refused Apply wrote on
+  // the tabs before the one it stopped at does not stay behind.
+  void reject() override;
+
 protected:
   void FormShow() override;
   void ApplyTabs() override;
@@ -252,6 +259,8 @@ private:
   void ApplyRational();
   void ApplyResize();
   void SetTimeSpan(double start, double end, double inc);
+  // The project's settings as they stand now are what Cancel goes back to.
+  void KeepProjectValues();
   // The Yes / No / Cancel question before an import; false when the user cancelled.
   bool AskReplaceAllEvents();
   // Copies the events of a project file in, replacing those of the same names.
@@ -275,4 +284,6 @@ private:
   bool FResize = false;
   bool FInitialTWEnabled = false;
   bool FFilling = false;  // handlers stay quiet while the dialog fills its fields
+  TKeptValues FKept;            // what Apply writes, as Cancel restores it
+  bool FRefusedApply = false;   // an Apply was refused since the values were kept
 };

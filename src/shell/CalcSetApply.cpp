@@ -1,11 +1,13 @@
 // Apply of the calculation settings dialog: each visible tab read, checked and stored in page
-// order, then the project marked changed and recalculated.
+// order, then the project marked changed and recalculated; and Cancel's way back from an Apply
+// refused half way.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include <cmath>
+#include <memory>
 
 #include "editors/FieldValues.h"
 #include "editors/UHPick.h"
@@ -185,6 +187,50 @@ void TCalcSetForm::AfterApply(bool succeeded) {
     if (AutoCalcOn()) project.AutoCalculate();
     else ShellServices().MainWindow->SetAutoCalc(true);
     if (FResize) project.CalculateAll(TNodeTypeSet().set(ntReach).set(ntPond));
+    KeepProjectValues();
+  } else {
+    FRefusedApply = true;
   }
   raise();
+}
+
+void TCalcSetForm::KeepProjectValues() {
+  TProject& p = *MyProject;
+  FKept.Clear();
+  FRefusedApply = false;
+  FKept.Keep(p.RunoffMethod).Keep(p.ReachMethod).Keep(p.PondMethod);
+  // The rain tab: the current event, P2, the event list and the note an import left.
+  auto events = std::make_shared<TRainEvents>(&p);
+  events->Assign(p.RainEvents);
+  FKept.Keep([&p, events] { p.RainEvents.Assign(*events); })
+      .Keep(p.RainEvents.Modified)
+      .Keep(p.RainEvents.Note)
+      .Keep(p.CurrentEvent())
+      .Keep(p.P2)
+      .Keep(p.Notes);
+  FKept.Keep(p.TimeSpanStart).Keep(p.TimeSpanEnd).Keep(p.TimeInc).Keep(p.SubIntervals);
+  FKept.Keep(p.GraphSpanStart).Keep(p.GraphSpanEnd).Keep(p.GraphInc);
+  FKept.Keep(p.TableSpanStart).Keep(p.TableSpanEnd).Keep(p.TableInc);
+  FKept.Keep(p.ElevSpanStart).Keep(p.ElevSpanEnd).Keep(p.ElevInc).Keep(p.MaxGraph).Keep(p.CBwidth);
+  FKept.Keep(p.UH).Keep(p.LocalUH).Keep(p.OldRunoff);
+  FKept.Keep(p.MinTc).Keep(p.IaS).Keep(p.RainSmoothing).Keep(p.WeightedQ).Keep(p.SplitCN);
+  FKept.Keep(p.UIasPer).Keep(p.ShowImp).Keep(p.ShowImpCN).Keep(p.RoundCN).Keep(p.RoundTc);
+  FKept.Keep(p.NetFlows).Keep(p.InitialTW);
+  FKept.Keep(p.RatDurat).Keep(p.RatInten).Keep(p.RatFreq).Keep(p.RatFreqLookup);
+  FKept.Keep(p.IDFfile).Keep(p.IDFevent).Keep(p.RatRise).Keep(p.RatFall).Keep(p.RatExtend);
+  FKept.Keep(p.Sizing).Keep(p.SizeStep).Keep(p.SizeMin).Keep(p.SizeMax).Keep(p.SizingMargin);
+}
+
+void TCalcSetForm::reject() {
+  if (FRefusedApply) {
+    TProject& project = *MyProject;
+    FKept.Restore();
+    FRefusedApply = false;
+    // The project stays marked changed: a change of its own made elsewhere meanwhile (the land-use
+    // settings this dialog opens) must not be taken for none.
+    project.Changed(true, true, true);
+    ShellServices().MainWindow->RefreshEventSelector(&project, true);
+    project.AutoCalculate();
+  }
+  TDialog2Form::reject();
 }

@@ -27,6 +27,7 @@
 #include "platform/Services.h"
 #include "platform/TextCodec.h"
 #include "platform/WorkStop.h"
+#include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtServices.h"
 #include "project/EditorServices.h"
 #include "project/Futils.h"
@@ -124,6 +125,8 @@ TMainForm::TMainForm(bool unattended) : Unattended(unattended) {
   Created = true;
   // Every input event of the program passes the window first (eventFilter).
   qApp->installEventFilter(this);
+  // Every dialog, the program's own and the toolkit's, opens whole on the main window's screen.
+  InstallDialogPlacement();
   InstallHelpKey(this, HelpContext);
   UpdateEnabling();
 }

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include "forms/Dialog1.h"
+#include "platform/qt/DialogPlacement.h"
 
 // 1366x768 less a 40-pixel panel: the smallest screen the program is used on.
 inline const QRect LaptopScreenArea(0, 0, 1366, 728);
 
-inline void ExpectWholeOnScreen(const QDialog& dialog) {
+inline void ExpectWholeOnScreen(const QWidget& dialog) {
   SCOPED_TRACE(dialog.metaObject()->className());
   const QRect frame = dialog.geometry().marginsAdded(DialogFrameMargins(dialog));
   EXPECT_LE(frame.height(), LaptopScreenArea.height()) << "taller than a laptop screen holds";

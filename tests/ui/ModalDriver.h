@@ -15,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <type_traits>
 
 // The dialog is waited for until only a hang can explain its absence, not for a number of looks:
 // on a loaded machine a command may calculate for seconds before its dialog opens.
@@ -34,7 +35,10 @@ void WhenModal(std::function<void(TForm&)> action, QDeadlineTimer deadline = QDe
       return;
     }
     action(*form);
-    if (form->isVisible()) form->reject();
+    // A dialog's through its base, where the dialog keeps its own reject to itself.
+    if (!form->isVisible()) return;
+    if constexpr (std::is_base_of_v<QDialog, TForm>) static_cast<QDialog*>(form)->reject();
+    else form->reject();
   });
 }
 

@@ -63,7 +63,6 @@ TImportStatusForm::TImportStatusForm(QWidget* owner, const std::string& caption)
   connect(btnClose, &QPushButton::clicked, this, &TImportStatusForm::btnCloseClick);
   connect(btnCopy, &QPushButton::clicked, this, &TImportStatusForm::btnCopyClick);
 
-  if (owner) move(owner->geometry().center() - rect().center());
   show();
   BringToFront();
   PlayImportSound();

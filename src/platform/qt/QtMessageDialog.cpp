@@ -10,11 +10,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 #include "platform/EndSignals.h"
 #include "platform/Services.h"
+#include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtServices.h"
 
 namespace {
@@ -129,11 +129,8 @@ TMessageDialogAnswer TMessageDialogForm::Answer() const {
 
 void TMessageDialogForm::CenterOnScreen() {
   adjustSize();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  move(frame.topLeft());
+  KeepDialogTitleWhole(*this);
+  PlaceDialogOnOwnerScreen(*this, true);
 }
 
 void TMessageDialogForm::ButtonClick(int result) { done(result); }

@@ -24,7 +24,8 @@ public:
   QLabel* MessageLabel() const { return lblMessage; }
   QCheckBox* DontShowCheckBox() const { return chkDontShow; }  // null without a check box
   TMessageDialogAnswer Answer() const;
-  // Places the dialog in the middle of the screen.
+  // Places the dialog, its whole title showing, in the middle of the screen that holds the window
+  // it is shown from.
   void CenterOnScreen();
 
 protected:

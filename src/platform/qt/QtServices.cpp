@@ -13,6 +13,7 @@
 
 #include "platform/PlatformSettings.h"
 #include "platform/TextCodec.h"
+#include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtMessageDialog.h"
 
 QString ModelTextToQt(const std::string& cp1252) {
@@ -121,4 +122,5 @@ void InstallQtServices() {
   services.EventPump = &eventPump;
   services.Clipboard = &clipboard;
   SetMessageDialogHook(&messageDialog);
+  InstallDialogPlacement();
 }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "platform/qt/DialogPlacement.h"
 #include "project/Settings.h"
 
 void SetCheckedSilently(QAbstractButton* box, bool checked) {
@@ -54,8 +55,8 @@ void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSiz
       form->resize(placement.Width, placement.Height);
       [[fallthrough]];
     case TPlacementAction::CenterDesigned:
-      if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form->move(screen->availableGeometry().center() - form->rect().center());
+      // The screen of the window it is opened from, title bar counted in.
+      PlaceDialogOnOwnerScreen(*form, true);
       break;
   }
   if (placement.HasState && placement.State == wsMaximized) form->setWindowState(Qt::WindowMaximized);

@@ -124,6 +124,26 @@ TEST_F(LandSetTest, LandUseNamesThatWouldCorruptTheirSectionAreRefusedOnTheirCel
   EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
 }
 
+// A bad cell on the land-use tab refuses OK before the general tab's fields are stored: the
+// project stays as it was, and Cancel leaves it so.
+TEST_F(LandSetTest, ARefusedOKStoresNoTabAndCancelLeavesTheProjectAsItWas) {
+  TProject* project = OpenLandUse();
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
+  Open([this, project](TLandSetForm& form) {
+    ASSERT_TRUE(form.LoadingRain->isEnabled());
+    form.LoadingRain->SetText("2.5");
+    form.LoadingFactor->SetText("0.5");
+    form.LandUsesTable->SetCellText(1, 3, "[Roads]");
+    form.btnOK->click();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.PageControl->currentWidget(), form.LandUses);
+    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(project->LoadingFactor, 0.5) << "the general tab was read, not stored";
+    form.btnCancel->click();
+  });
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+}
+
 TEST_F(LandSetTest, RowsAreSortedWithoutRegardToCase) {
   OpenLandUse();
   Open([](TLandSetForm& form) {

@@ -1,6 +1,6 @@
 // Text sizes of the hydrograph chart: the notes and peak labels shrink with a small plotting area
-// and never outgrow the axis text, and on paper every text keeps its screen size, whatever the
-// width of the window the chart comes from.
+// and never outgrow the axis text, on paper every text keeps its screen size, whatever the width
+// of the window the chart comes from, and no line shows through a note or a peak label.
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -48,6 +48,33 @@ int NoteHeight(const TChart& chart, int notes) {
 }
 int PeakLabelHeight(const TChart& chart) {
   return std::min(chart.ChartArea.Height() / 20, chart.TextScaled(14));
+}
+
+// The active series with a labelled peak, front first.
+std::vector<TChartSeries*> LabelledSeries(const TChart& chart) {
+  std::vector<TChartSeries*> labelled;
+  for (const auto& series : chart.Series)
+    if (series->Active && series->Tag >= 0) labelled.push_back(series.get());
+  return labelled;
+}
+
+// Whether the line from (x1, y1) to (x2, y2) passes through the inside of the box.
+bool LineCrosses(const std::vector<int>& args, const TRect& box) {
+  const int steps = std::max({std::abs(args[2] - args[0]), std::abs(args[3] - args[1]), 1});
+  for (int i = 0; i <= steps; ++i) {
+    const int x = args[0] + (args[2] - args[0]) * i / steps;
+    const int y = args[1] + (args[3] - args[1]) * i / steps;
+    if (x > box.Left && x < box.Right - 1 && y > box.Top && y < box.Bottom - 1) return true;
+  }
+  return false;
+}
+
+// A solid fill that takes in the whole box.
+bool Covers(const TCanvasRecord& fill, const TRect& box) {
+  const bool filled = fill.Operation == "FillRect" || fill.Operation == "Rectangle";
+  if (!filled || fill.Brush.Style != bsSolid) return false;
+  return fill.Args[0] <= box.Left && fill.Args[1] <= box.Top && fill.Args[2] >= box.Right &&
+         fill.Args[3] >= box.Bottom;
 }
 
 }  // namespace
@@ -101,9 +128,7 @@ TEST_F(ChartTextSizeTest, PeakLabelsAtOneSpotDoNotOverlap) {
   TBaseReportForm& report = Report("2P");
   TChart& chart = *report.HydroChart;
   chart.resize(640, 400);
-  std::vector<TChartSeries*> labelled;
-  for (const auto& series : chart.Series)
-    if (series->Active && series->Tag >= 0) labelled.push_back(series.get());
+  const std::vector<TChartSeries*> labelled = LabelledSeries(chart);
   ASSERT_GE(labelled.size(), 2u);
   const TChartPoint peak = labelled[0]->Point(labelled[0]->Tag);
   labelled[1]->Tag = labelled[1]->AddXY(peak.X, peak.Y, "twin peak");
@@ -125,4 +150,56 @@ TEST_F(ChartTextSizeTest, PeakLabelsAtOneSpotDoNotOverlap) {
     if (drawing == 0) firstTops = tops;
     else EXPECT_EQ(tops, firstTops);
   }
+}
+
+// The notes on the back wall and the peak labels of a 3D hydrograph read whole: no grid line and no
+// arrow of another peak shows through them, with two peaks at one spot (one label lifted over the
+// other, its arrow passing behind it) and a note on every grid line's way.
+TEST_F(ChartTextSizeTest, NoLineShowsThroughANoteOrAPeakLabel) {
+  Open();
+  TBaseReportForm& report = Report("2P");
+  TChart& chart = *report.HydroChart;
+  report.SetChartView(chart, true);
+  chart.resize(640, 400);
+  const std::vector<TChartSeries*> labelled = LabelledSeries(chart);
+  ASSERT_GE(labelled.size(), 2u);
+  const TChartPoint peak = labelled[0]->Point(labelled[0]->Tag);
+  ASSERT_FALSE(report.ChartNotes.empty());
+  // The twin stands further back, so drawn higher by the depth between the two: lowered by as
+  // much, its label takes the very place of the front one's, which is lifted over it.
+  TRecordingCanvas layout(640, 400, 96);
+  chart.Draw(layout, {0, 0, 640, 400});
+  const int depthSlots = 2 * chart.MaxDepthOrder() + 2;
+  const int depth = labelled[1]->DepthOrder() - labelled[0]->DepthOrder();
+  const int lower = chart.Height3D * 2 * depth / depthSlots;
+  ASSERT_GT(lower, 0);
+  const double twin = chart.LeftAxis.CalcPosPoint(chart.LeftAxis.CalcPosValue(peak.Y) + lower);
+  labelled[1]->Tag = labelled[1]->AddXY(peak.X, twin, "twin peak");
+  TRecordingCanvas screen(640, 400, 96);
+  chart.Draw(screen, {0, 0, 640, 400});
+  const std::vector<TCanvasRecord>& records = screen.Records;
+  int notes = 0, labels = 0, crossings = 0;
+  for (std::size_t text = 0; text < records.size(); ++text) {
+    const TCanvasRecord& written = records[text];
+    if (written.Operation != "TextOut") continue;
+    const bool note = std::find(report.ChartNotes.begin(), report.ChartNotes.end(), written.Text) !=
+                      report.ChartNotes.end();
+    const bool label = written.Text == "  twin peak  " || written.Text == "  " + peak.Label + "  ";
+    if (!note && !label) continue;
+    note ? ++notes : ++labels;
+    const TRect box = written.TextBox();
+    for (std::size_t line = 0; line < records.size(); ++line) {
+      if (records[line].Operation != "Line" || !LineCrosses(records[line].Args, box)) continue;
+      ++crossings;
+      // Hidden only by a fill drawn over it before the words.
+      bool hidden = false;
+      for (std::size_t fill = line + 1; fill < text && !hidden; ++fill)
+        hidden = Covers(records[fill], box);
+      EXPECT_TRUE(hidden) << "a line through \"" << written.Text << "\": "
+                          << records[line].ToString();
+    }
+  }
+  EXPECT_EQ(notes, static_cast<int>(report.ChartNotes.size()));
+  EXPECT_EQ(labels, 2);
+  EXPECT_GT(crossings, 0) << "the case shows no line on a word's way";
 }

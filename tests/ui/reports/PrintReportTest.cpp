@@ -23,12 +23,15 @@
 #include <map>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ui/ModalDriver.h"
+#include "platform/qt/QtCanvas.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
+#include "reports/Chart.h"
 #include "reports/PrintReport.h"
 #include "reports/PrintReportState.h"
 #include "reports/PrintStatus.h"
@@ -563,11 +566,11 @@ struct TPrintedPage {
     const double k = Dpi / 72.0;
     return QRect(QPoint(int(word.Left * k), int(word.Top * k)), QPoint(int(word.Right * k), int(word.Bottom * k)));
   }
-  // The rectangle of the pixels of this colour: a profile's frame by its fill.
-  QRect Region(QRgb fill) const {
+  // The rectangle of the pixels of this colour from row fromY down: a profile's frame by its fill.
+  QRect Region(QRgb fill, int fromY = 0) const {
     const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
     int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
+    for (int y = std::max(0, fromY); y < rgb.height(); ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
       for (int x = 0; x < rgb.width(); ++x)
         if ((row[x] & 0xFFFFFF) == (fill & 0xFFFFFF)) {
@@ -579,15 +582,20 @@ struct TPrintedPage {
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
   }
-  bool Dark(int x, int y) const {
-    return Image.rect().contains(x, y) && PixelLuminance(Image.pixel(x, y)) < 0.5;
+  bool Dark(int x, int y, double below) const {
+    return Image.rect().contains(x, y) && PixelLuminance(Image.pixel(x, y)) < below;
   }
-  // A line runs through the word: dark on both sides of it level with its middle.
-  bool Struck(const TPdfWord& word) const {
+  // A line runs through the word: ink on both sides of it level with its middle. Ink is what is
+  // darker than the luminance given: on a chart's pale wall, a grey grid line's dots are ink too.
+  bool Struck(const TPdfWord& word, double inkBelow = 0.5) const {
     const QRect box = Box(word);
+    const auto inkAt = [&](int x, int y, int direction) {
+      for (int offset = 2; offset <= 4; ++offset)
+        if (Dark(x + direction * offset, y, inkBelow)) return true;
+      return false;
+    };
     for (int y = box.top() + box.height() * 3 / 10; y <= box.bottom() - box.height() * 3 / 10; ++y)
-      if ((Dark(box.left() - 2, y) || Dark(box.left() - 3, y)) && (Dark(box.right() + 2, y) || Dark(box.right() + 3, y)))
-        return true;
+      if (inkAt(box.left(), y, -1) && inkAt(box.right(), y, 1)) return true;
     return false;
   }
   // The contrast ratio of the word's text to its fill: the colour most of its box shows, and the
@@ -626,8 +634,9 @@ std::vector<TPrintedPage> PrintedPages(const std::string& pdf, const std::string
 
 // The example's node pages of every event printed to a PDF with their profiles and rating charts,
 // looked at as a reader sees them: every profile has its axes or level marks, no line strikes
-// through a word inside a profile, every word inside one and on a rating chart reads on its fill,
-// and a rating chart's mark stands at the level it names, read on the axis.
+// through a word inside a profile or on a hydrograph chart's wall (its notes, its peaks' labels),
+// every word inside one, on a hydrograph chart and on a rating chart reads on its fill, and a
+// rating chart's mark stands at the level it names, read on the axis.
 TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
   OpenExample();
   const std::string pdf = Folder + "Profiles.pdf";
@@ -643,6 +652,8 @@ TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
       {"subcatchment", qRgb(192, 255, 192)}, {"reach", qRgb(255, 224, 192)}, {"pond", qRgb(208, 240, 255)}};
   std::map<std::string, int> profiles;
   int ratingMarks = 0;
+  int hydrographs = 0;
+  std::set<QString> notes;  // words read on the hydrograph charts' walls
   bool nodePages = false;  // the routing diagram comes first, its nodes in the profiles' colours
   for (std::size_t number = 0; number < pages.size(); ++number) {
     const TPrintedPage& page = pages[number];
@@ -650,6 +661,18 @@ TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
     nodePages = nodePages || std::any_of(page.Words.begin(), page.Words.end(),
                                          [](const TPdfWord& word) { return word.Text == "Summary"; });
     if (!nodePages) continue;
+    // Nothing runs past the margins, as the header's project name and page number mark them.
+    const auto name = std::find_if(page.Words.begin(), page.Words.end(),
+                                   [](const TPdfWord& word) { return word.Text == "Example"; });
+    const auto pageWord = std::find_if(page.Words.begin(), page.Words.end(),
+                                       [](const TPdfWord& word) { return word.Text == "Page"; });
+    ASSERT_TRUE(name != page.Words.end() && pageWord != page.Words.end() && pageWord + 1 != page.Words.end());
+    const double left = name->Left;
+    const double right = (pageWord + 1)->Right;
+    const double bottom = page.Image.height() * 72.0 / TPrintedPage::Dpi;
+    for (const TPdfWord& word : page.Words)
+      EXPECT_TRUE(word.Left >= left - 0.5 && word.Right <= right + 0.5 && word.Bottom <= bottom)
+          << "past the margins: " << word.Text.toStdString();
     for (const auto& [kind, fill] : fills) {
       const QRect frame = page.Region(fill);
       if (frame.width() < 100) continue;
@@ -671,6 +694,22 @@ TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
       }
       if (kind == "subcatchment") {
         EXPECT_TRUE(shows("0.00'") && shows("400.0'")) << "the flow path's axes";
+      }
+    }
+    // A hydrograph chart, by the pale fill of its wall under its title (a profile above it may
+    // show that grey too): a grid line's grey dots are ink there.
+    const auto title = std::find_if(page.Words.begin(), page.Words.end(),
+                                    [](const TPdfWord& word) { return word.Text == "Hydrograph"; });
+    const QRect wall = title != page.Words.end()
+                           ? page.Region(ToQColor(ChartWallColor).rgb(), TPrintedPage::Box(*title).bottom())
+                           : QRect();
+    if (wall.width() >= 100) {
+      ++hydrographs;
+      for (const TPdfWord& word : page.Words) {
+        if (!wall.contains(TPrintedPage::Box(word).center())) continue;
+        notes.insert(word.Text);
+        EXPECT_FALSE(page.Struck(word, 0.8)) << "hydrograph: a line through " << word.Text.toStdString();
+        EXPECT_GE(page.Contrast(word), 4.5) << "hydrograph: " << word.Text.toStdString();
       }
     }
     // A rating chart: its marks read on their fills and stand at their levels on the axis.
@@ -699,6 +738,9 @@ TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
   }
   EXPECT_EQ(profiles, (std::map<std::string, int>{{"pond", 3}, {"reach", 3}, {"subcatchment", 3}}));
   EXPECT_EQ(ratingMarks, 3) << "the pond's Stage-Discharge page of each event";
+  EXPECT_EQ(hydrographs, 18) << "a hydrograph chart on each node's page of each event";
+  for (const char* note : {"Vel=1.10", "Peak", "Elev=102.53'", "CN=91"})
+    EXPECT_TRUE(notes.count(note)) << "the notes were read: " << note;
 }
 
 }  // namespace

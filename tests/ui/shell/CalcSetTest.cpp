@@ -293,6 +293,41 @@ TEST_F(CalcSetTest, OKWithoutEditsLeavesEverySavedProjectAsItWas) {
   EXPECT_EQ(refused, std::vector<std::string>{"RoundTrip.pxp: Invalid storm type\n"});
 }
 
+// OK refused on the Reports tab has already stored the tabs before it (methods, a new rainfall
+// event, the time span); Cancel takes them back, and keeps what an Apply that succeeded stored.
+TEST_F(CalcSetTest, CancelAfterARefusedOKGoesBackToTheLastApplyThatSucceeded) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  std::string applied;
+  InDialog([&](TCalcSetForm& dialog) {
+    Type(dialog.MinTc, "10");
+    ASSERT_EQ(Apply(dialog), std::vector<std::string>{});
+    applied = WithoutViewLine(ProjectFileBytes(*project));
+    Choose(dialog.PondMethod, static_cast<int>(TPondMethod::DynStorInd));
+    Type(dialog.StormDepth, "7");
+    dialog.EventSelect->setEditText(QStringLiteral("7 in"));
+    QTest::mouseClick(dialog.SaveEvent, Qt::LeftButton);
+    Type(dialog.SpanStart, "5");
+    Type(dialog.SpanEnd, "22");
+    dialog.UseGraphSpan->setChecked(true);
+    dialog.UseGraphSpanClick();
+    Type(dialog.ReportStart, "4");
+    Type(dialog.ReportEnd, "10");
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Messages.Requests.back().Text, "Report Span cannot start before calculation span");
+    EXPECT_EQ(project->PondMethod, TPondMethod::DynStorInd) << "stored before the Reports tab was read";
+    EXPECT_NE(project->RainEvents.FindByName("7 in"), nullptr);
+    EXPECT_EQ(project->TimeSpanEnd, 22 * 3600);
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), applied);
+  EXPECT_EQ(project->RainEvents.FindByName("7 in"), nullptr);
+  EXPECT_EQ(project->RainEventName(), "2-yr");
+  EXPECT_EQ(project->MinTc, 600) << "the Apply that succeeded stays";
+}
+
 TEST_F(CalcSetTest, P2MustBeGivenForEveryEventOrForNone) {
   struct Case {
     const char* name;

@@ -1,8 +1,9 @@
 // Dialogs reached from the main window: the node, outlet and storage editors the window installs,
-// the about box, the page settings, the ground cover lookup table export and the project delete
-// dialog.
+// the about box, the page settings, the ground cover lookup table export, the project delete
+// dialog, and where every kind of dialog opens.
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,17 +12,30 @@
 #include <functional>
 
 #include "MainTestSupport.h"
+#include "exchange/ImportTestSupport.h"
+#include "exchange/forms/ImportStatus.h"
+#include "platform/qt/QtMessageDialog.h"
 #include "editors/ChamberEdit.h"
 #include "editors/ChamberWiz.h"
 #include "editors/DevEdit.h"
 #include "editors/PondEdit.h"
 #include "editors/SubcatEdit.h"
 #include "editors/TcEdit.h"
+#include "reports/PrintReport.h"
+#include "reports/PrintStatus.h"
 #include "reports/RepSet.h"
+#include "runoff/forms/EventCreateForm.h"
+#include "runoff/forms/EventLookupForm.h"
+#include "runoff/forms/IDFselectForm.h"
+#include "runoff/forms/RainSourcesForm.h"
 #include "shell/About.h"
+#include "shell/CalcSet.h"
 #include "forms/Input3.h"
 #include "forms/Input6.h"
+#include "ui/DialogOnScreen.h"
+#include "ui/ModalDriver.h"
 #include "ui/TestPictures.h"
+#include "ui/reports/RecordingPrinter.h"
 
 namespace {
 
@@ -37,6 +51,18 @@ void OnModal(bool& shown, std::function<void(TForm&)> action = {}) {
     if (form->isVisible()) form->reject();
   });
 }
+
+// Checks the print job's status window the first time the job lets messages through.
+struct TStatusCheckingPump : TEventPumpService {
+  void ProcessMessages() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* status = qobject_cast<TPrintStatusForm*>(widget); status && status->isVisible() && !Checked) {
+        ExpectWholeOnScreen(*status);
+        Checked = true;
+      }
+  }
+  bool Checked = false;
+};
 
 class MainDialogsTest : public MainFormTest {
 protected:
@@ -217,4 +243,83 @@ TEST_F(MainDialogsTest, TheDeleteDialogsButtonSaysDelete) {
   EXPECT_EQ(FileDialogs.Requests[0].Title, "Delete Pluvexis Project");
   EXPECT_EQ(FileDialogs.Requests[0].AcceptLabel, "&Delete");
   EXPECT_TRUE(FileDialogs.Requests[0].MustExist);
+}
+
+// Beside a main window whose middle is near the screen's corner, every kind of dialog opens whole
+// on that screen, title bar counted in, its title whole: the dialog kit's, the message box, the
+// rainfall pickers, the page settings, the import's status window and the print job's.
+TEST_F(MainDialogsTest, EveryDialogOpensWholeOnTheScreenOfAWindowInItsCorner) {
+  OpenReportFixture();
+  TMainForm& window = Form();
+  const QRect area = window.screen()->availableGeometry();
+  window.move(area.right() - window.width() / 2 - 40, area.bottom() - window.height() / 2 - 30);
+  std::vector<std::string> checked;
+  const auto check = [&checked](QDialog& dialog) {
+    ExpectWholeOnScreen(dialog);
+    checked.push_back(dialog.metaObject()->className());
+  };
+
+  // The calculation settings, the pickers its rainfall tab opens, and a question it asks in the
+  // message box as the program shows it.
+  WhenModal<TCalcSetForm>([&](TCalcSetForm& settings) {
+    check(settings);
+    const QList<QAction*> imports = settings.EventsMenu->actions();
+    WhenModal<TMessageDialogForm>([&](TMessageDialogForm& box) {
+      check(box);
+      box.ButtonFor(mrNo)->click();  // merge with the events there are
+    });
+    WhenModal<TEventLookupForm>([&](TEventLookupForm& lookup) {
+      check(lookup);
+      WhenModal<TEventCreateForm>([&](TEventCreateForm& create) { check(create); });
+      lookup.SelectRow(0);
+      lookup.btnOK->click();
+    });
+    {
+      TQtMessageDialog boxes;
+      TMessageDialogHookScope real(boxes);
+      imports[1]->trigger();
+    }
+    WhenModal<TIDFselectForm>([&](TIDFselectForm& select) { check(select); });
+    imports[3]->trigger();
+    WhenModal<TRainSourcesForm>([&](TRainSourcesForm& sources) { check(sources); });
+    settings.MoreStorms->click();
+  });
+  window.ActionSetCalc->trigger();
+  // The page settings and the about box.
+  WhenModal<TRepSetForm>([&](TRepSetForm& settings) { check(settings); });
+  window.ActionPageSet->trigger();
+  WhenModal<TAboutBox>([&](TAboutBox& about) { check(about); });
+  window.HelpAbout->trigger();
+  // The print job's status window, through Print > Report.
+  {
+    TRecordingPrinter printer;
+    TPrinterScope printing(printer);
+    TStatusCheckingPump pump;
+    TEventPumpService* const previousPump = PlatformServices().EventPump;
+    PlatformServices().EventPump = &pump;
+    WhenModal<TPrintReportForm>([&](TPrintReportForm& print) {
+      check(print);
+      print.btnOK->click();
+    });
+    window.ActionPrintReport->trigger();
+    PlatformServices().EventPump = previousPump;
+    EXPECT_TRUE(pump.Checked) << "the status window showed";
+  }
+  // The import's status window, left open when the import is done.
+  Settings().AutoClose = false;
+  const std::string deck = Folder + "Small.dat";
+  WriteTestFile(deck, DeckText({"JOB TR-20",
+                                Columns({{1, "6"}, {4, "RUNOFF"}, {11, "1"}, {13, "001"}, {23, "1"},
+                                         {25, "1.0"}, {37, "80."}, {49, "1.0"}}),
+                                Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"},
+                                         {49, "1.0"}, {61, "2"}, {63, "2"}, {70, "01"}})}));
+  FileDialogs.Answers = {deck, Folder + "Small.pxp"};
+  WhenModal<TImportStatusForm>([&](TImportStatusForm& status) { check(status); });
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->text() == QStringLiteral("&TR-20...")) action->trigger();
+
+  EXPECT_EQ(checked, (std::vector<std::string>{"TCalcSetForm", "TMessageDialogForm", "TEventLookupForm",
+                                               "TEventCreateForm", "TIDFselectForm", "TRainSourcesForm",
+                                               "TRepSetForm", "TAboutBox", "TPrintReportForm",
+                                               "TImportStatusForm"}));
 }

@@ -225,9 +225,10 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   const std::set<std::string> filesBefore = Listing(workingFolder);
   TMainForm& window = Form();
   window.move(0, 0);
-  // Every dialog of the program's own opens whole on the main window's screen, its title whole.
+  // Every dialog opens whole on the main window's screen, its title whole, the dialog kit's and
+  // every other.
   TModalCloser closer([](QDialog& dialog) {
-    if (qobject_cast<TDialog1Form*>(&dialog)) ExpectWholeOnScreen(dialog);
+    ExpectWholeOnScreen(dialog);
     PressViewerButtons(dialog);
   });
 
