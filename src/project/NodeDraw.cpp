@@ -252,13 +252,22 @@ private:
     Canvas.TextOut(Centre.X - width / 2, top, text);
   }
 
+  // On screen a number or name smaller than this many pixels reads as a smudge, and shaping it
+  // costs what a legible one does: a whole network zoomed to fit would spend most of its paint on
+  // them. Paper and pictures keep every text, as their resolution may make it legible, and a text
+  // node keeps its words everywhere, as they are what it is there for.
+  static constexpr int LegibleHeight = 4;
+  bool Legible(int height) const {
+    return !OnScreen || Node.Type == ntText || height >= LegibleHeight;
+  }
+
   void DrawNumber() {
     Canvas.Pen = TPen{clBlack, W, psSolid, pmCopy};
     Canvas.Brush.Style = bsClear;
     Canvas.Font.Color = clBlack;
     const int nameHeight = Node.Project->NameHeight;
-    if (Node.IsCalcNode() || (Node.Type == ntText && nameHeight <= 0)) {
-      int height = Round(2 * R / 3.0);
+    int height = Round(2 * R / 3.0);
+    if ((Node.IsCalcNode() || (Node.Type == ntText && nameHeight <= 0)) && Legible(height)) {
       Canvas.Font.Height = -height;
       const int limit = R * Symbol.NumberWidth / 100;
       TPoint extent = Canvas.TextExtent(Node.Number);
@@ -268,9 +277,9 @@ private:
         Canvas.Font.Height = -height;
         extent = Canvas.TextExtent(Node.Number);
       }
-      CentredText(Centre.Y - extent.Y / 2, Node.Number, extent.X);
+      if (Legible(height)) CentredText(Centre.Y - extent.Y / 2, Node.Number, extent.X);
     }
-    if (IsCatchBasin(Node) && Round(0.35 * R) > 0) {
+    if (IsCatchBasin(Node) && Round(0.35 * R) > 0 && Legible(Round(0.35 * R))) {
       Canvas.Font.Height = -Round(0.35 * R);
       CentredText(Centre.Y - Round(0.65 * R), "CB");
     }
@@ -282,7 +291,7 @@ private:
     const int nameHeight = Node.Project->NameHeight;
     if (nameHeight <= 0) return;
     int size = R * nameHeight / 50;  // the label's height is a percentage of the diameter
-    if (size <= 0) return;
+    if (size <= 0 || !Legible(size)) return;
     int widthFactor = 275;
     if (Node.TextStyle.test(fsLarge)) {
       size = size * 125 / 100;

@@ -258,11 +258,11 @@ TEST_F(NodeDrawTest, TheNumberIsCentredAndShrinksToFitTheSymbol) {
 }
 
 TEST_F(NodeDrawTest, AtTheSmallestScaleEverythingIsOnePixel) {
-  Screen.Scale = 1;  // r = max(1, round(2 x 1 / 2)) = 1
+  Screen.Scale = Paper.Scale = 1;  // r = max(1, round(2 x 1 / 2)) = 1
   TNode* node = Node(ntSubcat, "1S");
-  const auto records = Draw(node);
-  EXPECT_EQ(Only(records, "Polygon")[0].Pen.Width, 1);
-  EXPECT_EQ(Only(records, "TextOut")[0].Font.Height, -1);
+  EXPECT_EQ(Only(Draw(node), "Polygon")[0].Pen.Width, 1);
+  // Too small to read on screen; paper keeps it.
+  EXPECT_EQ(Only(Draw(node, Paper), "TextOut")[0].Font.Height, -1);
 }
 
 TEST_F(NodeDrawTest, ThePenWidensWithTheSymbol) {
@@ -409,6 +409,47 @@ TEST_F(NodeDrawTest, HitTestsUseTheSymbolDiameter) {
   EXPECT_FALSE(node->HitTest({10, 32}, 1));  // strictly closer than NodeDiam x factor
   EXPECT_TRUE(node->HitTest({10.5, 30.5}, 0.5));
   EXPECT_FALSE(node->HitTest({10.71, 30.71}, 0.5));
+}
+
+// A whole network zoomed to fit shrinks its texts to a few pixels: on screen those are left out
+// (shaping them was most of the paint), on paper every text stays.
+TEST_F(NodeDrawTest, TextsTooSmallToReadAreLeftOffTheScreenButNotThePaper) {
+  struct Case {
+    const char* name;
+    double scale;     // r = scale with NodeDiam 2
+    int nameHeight;   // name size s = r x nameHeight / 50
+    std::vector<std::string> screen;
+  };
+  const Case cases[] = {
+      {"number 2 px, name 3 px", 3, 50, {}},
+      {"number 3 px, name 4 px", 4, 50, {"Basin"}},
+      {"number 4 px, name 3 px", 6, 25, {"1P"}},
+      {"number 4 px, name 6 px", 6, 50, {"1P", "Basin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    project.NodeDiam = 2;
+    project.NameHeight = c.nameHeight;
+    TNode* node = project.CreateNode(ntPond, "1P");
+    node->Name = "Basin";
+    node->SetPosition(10, 30);
+    Screen.Scale = Paper.Scale = c.scale;
+    std::vector<std::string> screen, paper;
+    for (const TCanvasRecord& record : Only(Draw(node, Screen), "TextOut"))
+      screen.push_back(record.Text);
+    for (const TCanvasRecord& record : Only(Draw(node, Paper), "TextOut"))
+      paper.push_back(record.Text);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(paper, (std::vector<std::string>{"1P", "Basin"}));
+  }
+  // A text node is there for its words: they stay at any size.
+  Project.NameHeight = 50;
+  TNode* note = Node(ntText, "9T");
+  note->Name = "Outfall";
+  Screen.Scale = 3;
+  ASSERT_EQ(Only(Draw(note), "TextOut").size(), 1u);
+  EXPECT_EQ(Only(Draw(note), "TextOut")[0].Text, "Outfall");
 }
 
 }  // namespace
