@@ -14,6 +14,7 @@
 
 #include "platform/Services.h"
 #include "platform/WorkStop.h"
+#include "project/CalcWatch.h"
 #include "project/Gutils.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
@@ -176,7 +177,8 @@ void TProjReportForm::Rebuild() {
 void TProjReportForm::ShowListingProgress(std::size_t done, std::size_t count) {
   SetCalcProgress((FListingStage + static_cast<double>(done) / std::max<std::size_t>(count, 1)) /
                   ListingStages);
-  if (MessageLog().ShowWhenDue()) PlatformServices().EventPump->PollStop();
+  // The turn a calculation's watch gives; a stop asked meanwhile ends no listing.
+  CalcStopAsked();
 }
 
 void TProjReportForm::showEvent(QShowEvent* event) {
