@@ -1,9 +1,11 @@
 // The program as users wait for it, against its model alone, each a fresh process run in turn:
-//  - on a display (an Xvfb server of the benchmark's own): the program started as a user starts
-//    it, with the network file on its command line and no "/S" (its splash shown, the start's
-//    question waiting for it), the file opened and its diagram painted, then the tool bar's
-//    Project button (every node calculated, the project report built and shown), then the
-//    project closed, which writes the nodes' tables the file asks for;
+//  - on a display (an Xvfb server of the benchmark's own): the program's start as its main makes
+//    it, rebuilt in a child of this program (no one-copy check, no end signals handled, a dialog
+//    hook answering every question with its default), with the network file on its command line
+//    and no "/S" (its splash shown, the start's question waiting for it), the file opened and its
+//    diagram painted, every node calculated, timed alone, then the tool bar's Project button (the
+//    project report built and shown), then the project closed, which writes the nodes' tables
+//    the file asks for;
 //  - unattended: the program itself, `pluvexis <file> /C /E` without a display, from its start
 //    to its end (the close writes the tables);
 //  - the model: program_bench_model, a program of the model library alone (no Qt), opening and
