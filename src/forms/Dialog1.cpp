@@ -44,6 +44,9 @@ TDialog1Form::TDialog1Form(QWidget* parent, TProject* project)
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] { RunHandler([this] { btnHelpClick(); }); });
   SetSizeable(false);
+  // Placed as it shows, once FormShow has filled it; kept on its screen and its title whole after
+  // that by the filter every dialog has.
+  PlacesItselfAsItShows(*this);
   FormCreate();
 }
 
@@ -77,16 +80,6 @@ void TDialog1Form::showEvent(QShowEvent* event) {
   // then wholly on the screen of the window it was opened from.
   KeepDialogTitleWhole(*this);
   PlaceDialogOnOwnerScreen(*this);
-}
-
-void TDialog1Form::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowTitleChange && FShown) KeepDialogTitleWhole(*this);
-}
-
-void TDialog1Form::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (IsDialogPlaced(*this) && isVisible()) KeepDialogOnScreen(*this);
 }
 
 void TDialog1Form::keyPressEvent(QKeyEvent* event) {

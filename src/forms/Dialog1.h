@@ -58,10 +58,6 @@ protected:
   // whole); descendants call the inherited one first.
   virtual void FormShow() {}
   void showEvent(QShowEvent* event) override;
-  // A dialog that grows once shown (a frame filled as it shows) moves back onto its screen.
-  void resizeEvent(QResizeEvent* event) override;
-  // A caption changed once shown is kept whole too.
-  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

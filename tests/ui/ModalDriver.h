@@ -5,9 +5,10 @@
 #pragma once
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEvent>
 #include <QDialog>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,69 @@
 #include <regex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // The dialog is waited for until only a hang can explain its absence, not for a number of looks:
 // on a loaded machine a command may calculate for seconds before its dialog opens.
 inline constexpr int ModalWaitMs = 60000;
 
+// Calls found with the dialog of the class once it is the active modal window, or with none when
+// ModalWaitMs pass without one. Nothing polls: the active modal window changes only as a window
+// shows or hides, so it is looked at once at the start and again after each such event.
 template <class TForm>
-void WhenModal(std::function<void(TForm&)> action, QDeadlineTimer deadline = QDeadlineTimer(ModalWaitMs)) {
-  QTimer::singleShot(10, [action, deadline] {
-    auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+class TModalWatch : public QObject {
+public:
+  static void Start(std::function<void(TForm*)> found) { new TModalWatch(std::move(found)); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+      Look();
+    return false;
+  }
+
+private:
+  explicit TModalWatch(std::function<void(TForm*)> found) : QObject(qApp), FFound(std::move(found)) {
+    qApp->installEventFilter(this);
+    FDeadline.setSingleShot(true);
+    connect(&FDeadline, &QTimer::timeout, this, [this] { Finish(nullptr); });
+    FDeadline.start(ModalWaitMs);
+    Look();
+  }
+
+  // Once the events that showed or hid a window are through, the window is modal or not.
+  void Look() {
+    if (FLooking) return;
+    FLooking = true;
+    QTimer::singleShot(0, this, [this] {
+      FLooking = false;
+      if (auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget())) Finish(form);
+    });
+  }
+
+  void Finish(TForm* form) {
+    if (FDone) return;
+    FDone = true;
+    qApp->removeEventFilter(this);
+    FDeadline.stop();
+    deleteLater();
+    FFound(form);  // last: the action may run a dialog of its own
+  }
+
+  std::function<void(TForm*)> FFound;
+  QTimer FDeadline;
+  bool FLooking = false;
+  bool FDone = false;
+};
+
+template <class TForm>
+void WhenModal(std::function<void(TForm&)> action) {
+  TModalWatch<TForm>::Start([action](TForm* form) {
     if (form == nullptr) {
-      if (!deadline.hasExpired()) {
-        WhenModal<TForm>(action, deadline);
-      } else {
-        ADD_FAILURE() << "the dialog did not show";
-        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-      }
+      ADD_FAILURE() << "the dialog did not show";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
     action(*form);

@@ -18,8 +18,9 @@
 
 namespace {
 
-// The dynamic property that marks a dialog placed.
+// The dynamic properties that mark a dialog placed, and one that places itself as it shows.
 constexpr char PlacedProperty[] = "DialogPlaced";
+constexpr char PlacesItselfProperty[] = "DialogPlacesItself";
 
 QFont TitleFont() { return QFontDatabase::systemFont(QFontDatabase::TitleFont); }
 
@@ -75,12 +76,12 @@ protected:
     auto& widget = static_cast<QWidget&>(*watched);
     if (!IsDialogWindow(widget)) return false;
     if (type == QEvent::Show) {
-      if (IsDialogPlaced(widget)) return false;
+      if (IsDialogPlaced(widget) || widget.property(PlacesItselfProperty).toBool()) return false;
       KeepDialogTitleWhole(widget);
       PlaceDialogOnOwnerScreen(widget);
-    } else if (IsDialogPlaced(widget) && widget.isVisible()) {
-      if (type == QEvent::Resize) KeepDialogOnScreen(widget);
-      else KeepDialogTitleWhole(widget);
+    } else if (IsDialogPlaced(widget)) {
+      if (type == QEvent::WindowTitleChange) KeepDialogTitleWhole(widget);
+      else if (widget.isVisible()) KeepDialogOnScreen(widget);
     }
     return false;
   }
@@ -157,6 +158,11 @@ void KeepDialogOnScreen(QWidget& dialog) {
 }
 
 bool IsDialogPlaced(const QWidget& dialog) { return dialog.property(PlacedProperty).toBool(); }
+
+void PlacesItselfAsItShows(QWidget& dialog) {
+  dialog.setProperty(PlacesItselfProperty, true);
+  InstallDialogPlacement();
+}
 
 void InstallDialogPlacement() {
   static QPointer<TDialogPlacer> placer;

@@ -45,6 +45,11 @@ void KeepDialogOnScreen(QWidget& dialog);
 // by the filter below.
 bool IsDialogPlaced(const QWidget& dialog);
 
+// Marks a dialog that places itself as it first shows, once its fields are filled (with the two
+// calls above): the filter leaves that placement to it, and from then on keeps it on its screen
+// and its title whole as it does every dialog's. Installs the filter if it is not yet.
+void PlacesItselfAsItShows(QWidget& dialog);
+
 // Installs, once, the filter that gives every dialog of the application the rule above as it
 // first shows, keeps one that grows on its screen and one whose title changes whole.
 void InstallDialogPlacement();

@@ -4,15 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "DiagramTestSupport.h"
@@ -22,14 +19,9 @@
 // then waiting in its dialog); when none has opened by the time only a hang explains it, the
 // test fails.
 template <class T>
-void OnModal(std::function<void(T&)> action, std::optional<QDeadlineTimer> deadline = std::nullopt) {
-  QTimer::singleShot(deadline ? 10 : 0, [action, deadline] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*dialog);
-      return;
-    }
-    const QDeadlineTimer until = deadline.value_or(QDeadlineTimer(ModalWaitMs));
-    if (!until.hasExpired()) OnModal<T>(action, until);
+void OnModal(std::function<void(T&)> action) {
+  TModalWatch<T>::Start([action](T* dialog) {
+    if (dialog != nullptr) action(*dialog);
     else ADD_FAILURE() << "no dialog of the expected type opened";
   });
 }
