@@ -136,8 +136,7 @@ bool EllipsePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std
   TVector minor = Cross(normal, major);
   for (double& component : minor) component *= ratio;
   const double start = entity.GetDouble(41, 0);
-  double sweep = entity.GetDouble(42, 2 * std::numbers::pi) - start;
-  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  const double sweep = DxfSweepUp(entity.GetDouble(42, 2 * std::numbers::pi) - start);
   closed = std::abs(sweep - 2 * std::numbers::pi) < 1e-9;
   const int chords = ChordCount(radius, sweep);
   if (chords == 0) {
@@ -196,6 +195,11 @@ bool SplinePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std:
 }  // namespace
 
 int DxfChordCount(double radius, double sweep) { return ChordCount(radius, sweep); }
+
+double DxfSweepUp(double sweep) {
+  constexpr double Turn = 2 * std::numbers::pi;
+  return sweep > 0 ? sweep : std::fmod(sweep, Turn) + Turn;
+}
 
 // Each knot span is halved until the middle of each piece lies within the tolerance of its chord,
 // starting from four pieces a span so that a wave within a span is not missed.

@@ -75,6 +75,10 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
 // The chords that keep an arc of the radius and sweep (radians) within DxfChordTolerance; 0 when
 // it would take more than 65,536 (too large to draw).
 int DxfChordCount(double radius, double sweep);
+// The sweep (radians) of an arc drawn counter-clockwise from its start angle to its end, given as
+// end less start: a turn added to one of 0 or less (a whole turn for angles alike), in one step
+// however many turns apart the drawing writes them.
+double DxfSweepUp(double sweep);
 // The points of a (rational) B-spline of the degree, knots and control points (weights: one a
 // point, or empty for all 1) as chords within DxfChordTolerance, its last point included,
 // appended to points; false (why) when they give no curve or one too long to draw.

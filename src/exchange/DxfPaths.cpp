@@ -56,9 +56,12 @@ double Sweep(double& start, double end, bool counterClockwise) {
     start = -start;
     end = -end;
   }
-  double sweep = counterClockwise ? end - start : start - end;
-  while (sweep <= 0) sweep += 2 * std::numbers::pi;
-  while (sweep > 2 * std::numbers::pi + 1e-12) sweep -= 2 * std::numbers::pi;
+  constexpr double Turn = 2 * std::numbers::pi;
+  double sweep = DxfSweepUp(counterClockwise ? end - start : start - end);
+  if (sweep > Turn + 1e-12) {
+    sweep = std::fmod(sweep, Turn);
+    if (sweep <= 1e-12) sweep += Turn;
+  }
   return counterClockwise ? sweep : -sweep;
 }
 
@@ -253,8 +256,7 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
       drawn[i] = true;
     } else {
       const double start = piece.GetDouble(50) * Degrees;
-      double sweep = piece.GetDouble(51) * Degrees - start;
-      while (sweep <= 0) sweep += 2 * std::numbers::pi;
+      const double sweep = DxfSweepUp(piece.GetDouble(51) * Degrees - start);
       drawn[i] = ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
                            paths[i]);
       const TDxfRecord axes = DxfExtrusion(piece);

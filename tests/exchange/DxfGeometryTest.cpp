@@ -1,6 +1,7 @@
 // Outlines of drawing entities: arcs become chords within the one tolerance, mirrored entities
 // land in world coordinates, and areas agree with the formulas.
 #include "exchange/DxfGeometry.h"
+#include "exchange/DxfPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,34 @@ TEST(DxfGeometry, TheBoxIndexFindsWhatAWalkOfEveryBoxFinds) {
     ASSERT_EQ(index.Meeting(asked), expected) << "asked " << x << " " << y << " " << size;
   }
   EXPECT_EQ(index.Box(7).MinX, boxes[7].MinX);
+}
+
+}  // namespace
+
+namespace {
+
+// Angles a drawing writes many turns apart (an ellipse's end parameter, an arc's end angle, a
+// hatch's arc edge) are read in one step, not a turn at a time.
+TEST(DxfGeometry, AnglesManyTurnsApartAreReadAtOnce) {
+  TDxfRing points;
+  bool closed = false;
+  const auto ellipse = NewDxfRecord("ENTITIES", {{0, "ELLIPSE"}, {8, "A"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                                 {40, "0.5"}, {41, "0"}, {42, "-1e20"}});
+  EXPECT_TRUE(DxfOutline(Empty, *ellipse, points, closed));
+  EXPECT_GE(points.size(), 2u);
+
+  const auto arc = NewDxfRecord("ENTITIES", {{0, "ARC"}, {8, "A"}, {10, "0"}, {20, "0"}, {40, "10"}, {50, "0"}, {51, "-1e20"}});
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains({arc.get()}, chains, loose);
+  EXPECT_EQ(chains.size() + loose.size(), 1u);
+
+  const auto hatch = NewDxfRecord("ENTITIES", {{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                                               {92, "1"}, {93, "1"}, {72, "2"}, {10, "0"}, {20, "0"}, {40, "10"},
+                                               {50, "0"}, {51, "1e20"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  EXPECT_TRUE(DxfHatchAreas(*hatch, areas, why) || !why.empty());
 }
 
 }  // namespace
