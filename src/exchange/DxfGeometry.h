@@ -81,7 +81,8 @@ int DxfChordCount(double radius, double sweep);
 double DxfSweepUp(double sweep);
 // The points of a (rational) B-spline of the degree, knots and control points (weights: one a
 // point, or empty for all 1) as chords within DxfChordTolerance, its last point included,
-// appended to points; false (why) when they give no curve or one too long to draw.
+// appended to points; false (why) when they give no curve, one too long to draw, or one of a degree
+// above 25.
 bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
                      const std::vector<double>& weights, TDxfRing& points, std::string& why);
 

@@ -269,4 +269,18 @@ TEST(DxfGeometry, AnglesManyTurnsApartAreReadAtOnce) {
   EXPECT_TRUE(DxfHatchAreas(*hatch, areas, why) || !why.empty());
 }
 
+// Each point of a spline costs the square of its degree: one of a degree no drawing program
+// writes is refused before any is drawn.
+TEST(DxfGeometry, ASplineOfAnOutlandishDegreeIsRefusedAtOnce) {
+  const int degree = 100000;
+  std::vector<TDxfPoint> control;
+  for (int k = 0; k <= degree; ++k) control.push_back({static_cast<double>(k), k % 2 == 0 ? 0.0 : 100.0});
+  std::vector<double> knots(static_cast<std::size_t>(degree) + 1, 0.0);
+  knots.resize(2 * static_cast<std::size_t>(degree) + 2, 1.0);
+  TDxfRing points;
+  std::string why;
+  EXPECT_FALSE(DxfSplineChords(degree, knots, control, {}, points, why));
+  EXPECT_EQ(why, "a spline of degree 100000, above the 25 a curve is drawn to");
+}
+
 }  // namespace
