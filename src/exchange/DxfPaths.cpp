@@ -267,12 +267,13 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
   // Ends that meet share a node: ends are put on a grid of the tolerance and matched with the
   // ends in the cells about them.
   std::vector<TDxfPoint> nodes;
-  std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+  // Cells are whole numbers kept as doubles: a coordinate beyond any whole type keeps a cell of its
+  // own (past 2^53 its neighbours are the cell itself).
+  std::map<std::pair<double, double>, std::vector<std::size_t>> cells;
   auto nodeOf = [&](TDxfPoint p) {
-    const auto cx = static_cast<long long>(std::floor(p.X / DxfChordTolerance));
-    const auto cy = static_cast<long long>(std::floor(p.Y / DxfChordTolerance));
-    for (long long x = cx - 1; x <= cx + 1; ++x)
-      for (long long y = cy - 1; y <= cy + 1; ++y)
+    const double cx = std::floor(p.X / DxfChordTolerance), cy = std::floor(p.Y / DxfChordTolerance);
+    for (const double x : {cx - 1, cx, cx + 1})
+      for (const double y : {cy - 1, cy, cy + 1})
         if (const auto found = cells.find({x, y}); found != cells.end())
           for (const std::size_t n : found->second)
             if (Meets(nodes[n], p)) return n;

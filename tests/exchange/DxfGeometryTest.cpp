@@ -283,4 +283,22 @@ TEST(DxfGeometry, ASplineOfAnOutlandishDegreeIsRefusedAtOnce) {
   EXPECT_EQ(why, "a spline of degree 100000, above the 25 a curve is drawn to");
 }
 
+// Lines drawn far beyond any whole number of tolerances: each end is its own node, found without
+// a walk of every other end, and each line is loose.
+TEST(DxfGeometry, LinesFarOutAreEachLooseWithoutAWalkOfTheOthers) {
+  std::vector<std::unique_ptr<TDxfRecord>> lines;
+  std::vector<TDxfRecord*> pieces;
+  for (int k = 0; k < 2000; ++k) {
+    const double x = 1e20 + 1e6 * k;
+    lines.push_back(NewDxfRecord("ENTITIES", {{0, "LINE"}, {8, "A"}, {10, DxfNumber(x)}, {20, "1e20"},
+                                              {11, DxfNumber(x + 1e5)}, {21, "1e20"}}));
+    pieces.push_back(lines.back().get());
+  }
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains(pieces, chains, loose);
+  EXPECT_TRUE(chains.empty());
+  EXPECT_EQ(loose.size(), pieces.size());
+}
+
 }  // namespace
