@@ -198,6 +198,10 @@ bool SplinePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std:
 
 int DxfChordCount(double radius, double sweep) { return ChordCount(radius, sweep); }
 
+bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why) {
+  return AppendArc(points, a, b, bulge, why);
+}
+
 double DxfSweepUp(double sweep) {
   constexpr double Turn = 2 * std::numbers::pi;
   return sweep > 0 ? sweep : std::fmod(sweep, Turn) + Turn;

@@ -146,21 +146,12 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
       if (!groups.Point(10, point)) return false;
       if (bulged != 0) groups.Take(42, bulge);
     }
+    std::string why;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
       const auto& [a, bulge] = vertices[i];
       const TDxfPoint b = vertices[(i + 1) % vertices.size()].first;
-      ring.push_back(a);
-      if (bulge == 0 || (i + 1 == vertices.size() && Meets(a, b))) continue;
-      // The arc through the bulge: its centre, radius and sweep as a polyline's arc has them.
-      const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
-      if (chord == 0) continue;
-      const double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-      const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
-      const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
-      TDxfRing arc;
-      if (!ArcPoints(centre, {radius, 0}, 1, std::atan2(a.Y - centre.Y, a.X - centre.X), 4 * std::atan(bulge), arc))
-        return false;
-      ring.insert(ring.end(), arc.begin() + 1, arc.end() - 1);
+      // A last vertex back on the first closes the path without a side.
+      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b) ? 0 : bulge, why)) return false;
     }
   } else {
     if (!groups.Take(93, count)) return false;

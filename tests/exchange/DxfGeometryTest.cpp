@@ -301,4 +301,23 @@ TEST(DxfGeometry, LinesFarOutAreEachLooseWithoutAWalkOfTheOthers) {
   EXPECT_EQ(loose.size(), pieces.size());
 }
 
+// A hatch's polyline path with bulges is drawn as a polyline of those vertices is.
+TEST(DxfGeometry, AHatchPathWithBulgesIsDrawnAsItsPolylineIs) {
+  const auto hatch = NewDxfRecord("ENTITIES", {{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                                               {92, "3"}, {72, "1"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"},
+                                               {42, "0.5"}, {10, "10"}, {20, "0"}, {42, "0"}, {10, "10"}, {20, "10"},
+                                               {42, "-0.25"}, {97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  ASSERT_TRUE(DxfHatchAreas(*hatch, areas, why)) << why;
+  ASSERT_EQ(areas.size(), 1u);
+  TDxfRing ring;
+  OutlineArea(*Polyline({{0, 0, 0.5}, {10, 0, 0}, {10, 10, -0.25}}, false), &ring);
+  ASSERT_EQ(areas[0].Outer.size(), ring.size());
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    EXPECT_EQ(areas[0].Outer[k].X, ring[k].X) << k;
+    EXPECT_EQ(areas[0].Outer[k].Y, ring[k].Y) << k;
+  }
+}
+
 }  // namespace
