@@ -99,13 +99,13 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
       if (!groups.Take(94, degree) || !groups.Take(73, rational) || !groups.Take(74, periodic) ||
           !groups.Take(95, knotCount) || !groups.Take(96, controlCount))
         return false;
-      std::vector<double> knots(static_cast<std::size_t>(std::clamp(Whole(knotCount), 0, 1 << 20)));
-      for (double& knot : knots)
-        if (!groups.Take(40, knot)) return false;
-      std::vector<TDxfPoint> control(static_cast<std::size_t>(std::clamp(Whole(controlCount), 0, 1 << 20)));
+      std::vector<double> knots;
+      for (int k = 0; k < Whole(knotCount); ++k)
+        if (!groups.Take(40, knots.emplace_back())) return false;
+      std::vector<TDxfPoint> control;
       std::vector<double> weights;
-      for (TDxfPoint& point : control) {
-        if (!groups.Point(10, point)) return false;
+      for (int k = 0; k < Whole(controlCount); ++k) {
+        if (!groups.Point(10, control.emplace_back())) return false;
         double weight = 1;
         if (rational != 0 && groups.Take(42, weight)) weights.push_back(weight);
       }
@@ -141,8 +141,9 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
   if ((Whole(flags) & 2) != 0) {
     double bulged = 0, closedFlag = 0;
     if (!groups.Take(72, bulged) || !groups.Take(73, closedFlag) || !groups.Take(93, count)) return false;
-    std::vector<std::pair<TDxfPoint, double>> vertices(static_cast<std::size_t>(std::clamp(Whole(count), 0, 1 << 24)));
-    for (auto& [point, bulge] : vertices) {
+    std::vector<std::pair<TDxfPoint, double>> vertices;
+    for (int v = 0; v < Whole(count); ++v) {
+      auto& [point, bulge] = vertices.emplace_back(TDxfPoint{}, 0.0);
       if (!groups.Point(10, point)) return false;
       if (bulged != 0) groups.Take(42, bulge);
     }
@@ -195,9 +196,11 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
     why = "a hatch without boundary paths";
     return false;
   }
-  std::vector<TDxfRing> rings(static_cast<std::size_t>(std::min(Whole(count), 1 << 20)));
-  for (std::size_t k = 0; k < rings.size(); ++k)
-    if (!ReadPath(groups, rings[k])) {
+  // Paths, vertices, knots and control points are kept as they are read: a count that the groups
+  // do not bear out asks for no memory.
+  std::vector<TDxfRing> rings;
+  for (int k = 0; k < Whole(count); ++k)
+    if (!ReadPath(groups, rings.emplace_back())) {
       why = "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
       return false;
     }

@@ -320,4 +320,24 @@ TEST(DxfGeometry, AHatchPathWithBulgesIsDrawnAsItsPolylineIs) {
   }
 }
 
+// Counts of paths, vertices, knots and control points that the hatch's groups do not bear out ask
+// for no memory: the hatch is refused where its groups run out.
+TEST(DxfGeometry, AHatchCountingMoreThanItHoldsIsRefused) {
+  const std::vector<TDxfPair> head{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}};
+  const std::vector<std::vector<TDxfPair>> bodies{
+      {{91, "2000000000"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "0"}, {20, "1"}},
+      {{91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "16777215"}, {10, "0"}, {20, "0"}},
+      {{91, "1"}, {92, "1"}, {93, "1"}, {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "1048576"}, {96, "1048576"}, {40, "0"}},
+  };
+  for (const auto& body : bodies) {
+    std::vector<TDxfPair> pairs = head;
+    pairs.insert(pairs.end(), body.begin(), body.end());
+    const auto hatch = NewDxfRecord("ENTITIES", pairs);
+    std::vector<TDxfArea> areas;
+    std::string why;
+    EXPECT_FALSE(DxfHatchAreas(*hatch, areas, why));
+    EXPECT_NE(why.find("cannot be read as a closed outline"), std::string::npos) << why;
+  }
+}
+
 }  // namespace
