@@ -209,21 +209,31 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
     for (TDxfPoint& point : ring) DxfToWorld(axes, point.X, point.Y);
   double style = 0;
   TGroupCursor(hatch, groups.Position()).Take(75, style);
-  // Each path's depth: the paths it lies inside. Paths do not cross, so one point tells.
+  // Each path's depth: the paths it lies inside, the least of them its parent. Paths do not
+  // cross, so one point tells; only the larger paths whose boxes hold it are asked, so that a
+  // hatch of thousands of islands does not ask each of every other.
+  std::vector<double> size(rings.size());
+  for (std::size_t i = 0; i < rings.size(); ++i) size[i] = std::abs(DxfRingArea(rings[i]));
   std::vector<std::size_t> order(rings.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::abs(DxfRingArea(rings[a])) > std::abs(DxfRingArea(rings[b]));
-  });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+  std::vector<std::size_t> rank(rings.size());
+  for (std::size_t n = 0; n < order.size(); ++n) rank[order[n]] = n;
+  TDxfBoxIndex boxes;
+  for (const TDxfRing& ring : rings) boxes.Add(DxfRingBox(ring));
   std::vector<int> depth(rings.size(), 0);
   std::vector<long> parent(rings.size(), -1);
-  for (std::size_t n = 0; n < order.size(); ++n)
-    for (std::size_t m = n; m-- > 0;)
-      if (Inside(rings[order[m]], rings[order[n]].front())) {
-        depth[order[n]] = depth[order[m]] + 1;
-        parent[order[n]] = static_cast<long>(order[m]);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const TDxfPoint point = rings[order[n]].front();
+    std::vector<std::size_t> around = boxes.Meeting({point.X, point.Y, point.X, point.Y});
+    std::sort(around.begin(), around.end(), [&](std::size_t a, std::size_t b) { return rank[a] > rank[b]; });
+    for (const std::size_t m : around)
+      if (rank[m] < n && Inside(rings[m], point)) {
+        depth[order[n]] = depth[m] + 1;
+        parent[order[n]] = static_cast<long>(m);
         break;
       }
+  }
   std::map<std::size_t, std::size_t> areaOf;  // a ring of ground: its area's number
   for (const std::size_t i : order) {
     const bool ground = Whole(style) == 2 ? depth[i] == 0 : Whole(style) == 1 ? depth[i] == 0 : depth[i] % 2 == 0;

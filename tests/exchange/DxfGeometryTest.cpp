@@ -340,4 +340,33 @@ TEST(DxfGeometry, AHatchCountingMoreThanItHoldsIsRefused) {
   }
 }
 
+// Paths nested four deep, and an island apart: by odd parity the rings alternate ground and hole;
+// by the outermost, only the outer ring is ground, its first hole cut.
+TEST(DxfGeometry, AHatchsNestedPathsTakeGroundByItsStyle) {
+  std::vector<TDxfPair> pairs{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "5"}};
+  for (const auto& [low, high] : {std::pair{30.0, 70.0}, {0.0, 100.0}, {200.0, 210.0}, {20.0, 80.0}, {10.0, 90.0}}) {
+    pairs.insert(pairs.end(), {{92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}});
+    for (const auto& [x, y] : {std::pair{low, low}, {high, low}, {high, high}, {low, high}})
+      pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    pairs.push_back({97, "0"});
+  }
+  pairs.push_back({75, "0"});
+  const std::size_t style = pairs.size() - 1;
+  for (const auto& [code, expected] : {std::pair{"0", std::vector<double>{10000 - 6400, 3600 - 1600, 100}},
+                                      {"1", std::vector<double>{10000 - 6400, 100}}}) {
+    SCOPED_TRACE(code);
+    pairs[style] = {75, code};
+    std::vector<TDxfArea> areas;
+    std::string why;
+    ASSERT_TRUE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why)) << why;
+    std::vector<double> ground;
+    for (const TDxfArea& area : areas) {
+      double size = std::abs(DxfRingArea(area.Outer));
+      for (const TDxfRing& hole : area.Holes) size -= std::abs(DxfRingArea(hole));
+      ground.push_back(size);
+    }
+    EXPECT_EQ(ground, expected);
+  }
+}
+
 }  // namespace
