@@ -133,8 +133,13 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
   }
 }
 
-// One boundary path as a closed ring in the hatch's own plane.
-bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
+// The points a hatch's paths may take as chords: arcs are drawn far finer than the groups that
+// write them, and a few bytes of arc edges may ask for gigabytes.
+constexpr std::size_t MaxHatchPoints = 1 << 22;
+
+// One boundary path as a closed ring in the hatch's own plane; false too when it takes more than
+// room points.
+bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
   double flags = 0, count = 0;
   if (!groups.Take(92, flags)) return false;
   ring.clear();
@@ -152,7 +157,8 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
       const auto& [a, bulge] = vertices[i];
       const TDxfPoint b = vertices[(i + 1) % vertices.size()].first;
       // A last vertex back on the first closes the path without a side.
-      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b) ? 0 : bulge, why)) return false;
+      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b) ? 0 : bulge, why) || ring.size() > room)
+        return false;
     }
   } else {
     if (!groups.Take(93, count)) return false;
@@ -165,6 +171,7 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
         std::reverse(points.begin(), points.end());
       if (!ring.empty() && !Meets(ring.back(), points.front())) return false;
       ring.insert(ring.end(), points.begin() + (ring.empty() ? 0 : 1), points.end());
+      if (ring.size() > room) return false;
     }
   }
   double sources = 0, handle = 0;
@@ -199,11 +206,17 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
   // Paths, vertices, knots and control points are kept as they are read: a count that the groups
   // do not bear out asks for no memory.
   std::vector<TDxfRing> rings;
-  for (int k = 0; k < Whole(count); ++k)
-    if (!ReadPath(groups, rings.emplace_back())) {
-      why = "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
+  std::size_t room = MaxHatchPoints;
+  for (int k = 0; k < Whole(count); ++k) {
+    if (!ReadPath(groups, rings.emplace_back(), room)) {
+      why = rings.back().size() > room
+                ? "a hatch whose boundary paths take more than " + std::to_string(MaxHatchPoints) +
+                      " points to draw within " + DxfNumber(DxfChordTolerance) + " drawing units"
+                : "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
       return false;
     }
+    room -= rings.back().size();
+  }
   const TDxfRecord axes = DxfExtrusion(hatch);
   for (TDxfRing& ring : rings)
     for (TDxfPoint& point : ring) DxfToWorld(axes, point.X, point.Y);

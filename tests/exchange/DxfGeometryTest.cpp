@@ -369,4 +369,17 @@ TEST(DxfGeometry, AHatchsNestedPathsTakeGroundByItsStyle) {
   }
 }
 
+// Arc edges are drawn far finer than the groups that write them: a path of two hundred whole turns
+// of radius 1e6 (a few kilobytes) would take six million points, and is refused instead.
+TEST(DxfGeometry, AHatchWhosePathsTakeMillionsOfPointsIsRefused) {
+  std::vector<TDxfPair> pairs{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "200"}};
+  for (int k = 0; k < 200; ++k)
+    pairs.insert(pairs.end(), {{72, "2"}, {10, "0"}, {20, "0"}, {40, "1e6"}, {50, "0"}, {51, "360"}, {73, "1"}});
+  pairs.insert(pairs.end(), {{97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  EXPECT_FALSE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why));
+  EXPECT_EQ(why, "a hatch whose boundary paths take more than 4194304 points to draw within 0.005 drawing units");
+}
+
 }  // namespace
