@@ -20,6 +20,8 @@ namespace {
 // Enough for the chord tolerance on a whole circle of radius DxfChordBoundRadius; an arc that
 // would need more is too large to draw (a bulge of 1e15 on a lot's side), and asks for no memory.
 constexpr int MaxChordsPerArc = 1 << 16;
+// The highest degree of a spline drawn (an order of 26).
+constexpr int MaxSplineDegree = 25;
 
 // The number of chords that keep an arc of that radius and sweep within the chord tolerance; 0
 // when that takes more than MaxChordsPerArc.
@@ -136,8 +138,7 @@ bool EllipsePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std
   TVector minor = Cross(normal, major);
   for (double& component : minor) component *= ratio;
   const double start = entity.GetDouble(41, 0);
-  double sweep = entity.GetDouble(42, 2 * std::numbers::pi) - start;
-  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  const double sweep = DxfSweepUp(entity.GetDouble(42, 2 * std::numbers::pi) - start);
   closed = std::abs(sweep - 2 * std::numbers::pi) < 1e-9;
   const int chords = ChordCount(radius, sweep);
   if (chords == 0) {
@@ -197,10 +198,25 @@ bool SplinePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std:
 
 int DxfChordCount(double radius, double sweep) { return ChordCount(radius, sweep); }
 
+bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why) {
+  return AppendArc(points, a, b, bulge, why);
+}
+
+double DxfSweepUp(double sweep) {
+  constexpr double Turn = 2 * std::numbers::pi;
+  return sweep > 0 ? sweep : std::fmod(sweep, Turn) + Turn;
+}
+
 // Each knot span is halved until the middle of each piece lies within the tolerance of its chord,
 // starting from four pieces a span so that a wave within a span is not missed.
 bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
                      const std::vector<double>& weights, TDxfRing& points, std::string& why) {
+  // Each point costs the square of the degree: drawing programs stop far below this.
+  if (degree > MaxSplineDegree) {
+    why = "a spline of degree " + std::to_string(degree) + ", above the " + std::to_string(MaxSplineDegree) +
+          " a curve is drawn to";
+    return false;
+  }
   const std::size_t count = control.size();
   if (degree < 1 || count <= static_cast<std::size_t>(degree) || knots.size() != count + static_cast<std::size_t>(degree) + 1 ||
       !std::is_sorted(knots.begin(), knots.end()) || !(knots[count] > knots[static_cast<std::size_t>(degree)])) {

@@ -75,9 +75,18 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
 // The chords that keep an arc of the radius and sweep (radians) within DxfChordTolerance; 0 when
 // it would take more than 65,536 (too large to draw).
 int DxfChordCount(double radius, double sweep);
+// Appends a polyline side from a to b with the bulge (tan of a quarter of the included angle,
+// positive counter-clockwise) as chords within DxfChordTolerance: a, then the arc's inner points,
+// b left to the next side; false (why) when the arc is too large to draw.
+bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why);
+// The sweep (radians) of an arc drawn counter-clockwise from its start angle to its end, given as
+// end less start: a turn added to one of 0 or less (a whole turn for angles alike), in one step
+// however many turns apart the drawing writes them.
+double DxfSweepUp(double sweep);
 // The points of a (rational) B-spline of the degree, knots and control points (weights: one a
 // point, or empty for all 1) as chords within DxfChordTolerance, its last point included,
-// appended to points; false (why) when they give no curve or one too long to draw.
+// appended to points; false (why) when they give no curve, one too long to draw, or one of a degree
+// above 25.
 bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
                      const std::vector<double>& weights, TDxfRing& points, std::string& why);
 

@@ -2,6 +2,7 @@
 #include "exchange/DxfAreas.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "exchange/DxfAreaNotes.h"
 #include "platform/Exception.h"
@@ -22,10 +23,25 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) cons
     if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
     return point;
   };
+  // Each attribute's block reference, found in one pass at the first attribute: a walk back from
+  // each over those before it would cost the square of a block's attributes.
+  std::unordered_map<const TDxfRecord*, const TDxfRecord*> owners;
+  const auto ownerOf = [&](const TDxfRecord& attribute) {
+    if (owners.empty()) {
+      const TDxfRecord* owner = nullptr;
+      for (const auto& record : Drawing.Records)
+        if (const std::string type = record->Type(); type == "ATTRIB")
+          owners[record.get()] = owner;
+        else
+          owner = type == "INSERT" ? record.get() : nullptr;
+    }
+    const auto found = owners.find(&attribute);
+    return found == owners.end() ? nullptr : found->second;
+  };
   for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
     const std::string type = entity->Type();
     if (type == "TEXT" || type == "MTEXT" || (type == "ATTRIB" && [&] {
-          const TDxfRecord* owner = Drawing.AttributeOwner(*entity);
+          const TDxfRecord* owner = ownerOf(*entity);
           return owner == nullptr || !SameText(owner->Layer(), layer);
         }())) {
       TLabel label{"", position(*entity), entity, "", 1};

@@ -801,15 +801,6 @@ std::vector<TDxfRecord*> TDxfDrawing::Attributes(const TDxfRecord& insert) const
   return attributes;
 }
 
-const TDxfRecord* TDxfDrawing::AttributeOwner(const TDxfRecord& attribute) const {
-  int index = IndexOf(&attribute);
-  if (index < 0 || attribute.Type() != "ATTRIB") return nullptr;
-  while (--index >= 0 && Records[static_cast<std::size_t>(index)]->Type() == "ATTRIB") {
-  }
-  if (index < 0 || Records[static_cast<std::size_t>(index)]->Type() != "INSERT") return nullptr;
-  return Records[static_cast<std::size_t>(index)].get();
-}
-
 std::vector<TDxfRecord*> TDxfDrawing::Vertices(const TDxfRecord& polyline) const {
   std::vector<TDxfRecord*> vertices;
   const int index = IndexOf(&polyline);

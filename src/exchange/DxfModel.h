@@ -384,10 +384,8 @@ public:
   // The entities of the model, in drawing order (entities of paper space and blocks left out).
   std::vector<TDxfRecord*> Entities() const;
   std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
-  // A block reference's ATTRIB records, up to its SEQEND; the block reference of an ATTRIB (null
-  // for one that follows none).
+  // A block reference's ATTRIB records, up to its SEQEND.
   std::vector<TDxfRecord*> Attributes(const TDxfRecord& insert) const;
-  const TDxfRecord* AttributeOwner(const TDxfRecord& attribute) const;
   // A polyline's VERTEX records (R12 form), up to its SEQEND.
   std::vector<TDxfRecord*> Vertices(const TDxfRecord& polyline) const;
   // Removes the entity and, for a POLYLINE, its vertices and SEQEND.

@@ -56,9 +56,12 @@ double Sweep(double& start, double end, bool counterClockwise) {
     start = -start;
     end = -end;
   }
-  double sweep = counterClockwise ? end - start : start - end;
-  while (sweep <= 0) sweep += 2 * std::numbers::pi;
-  while (sweep > 2 * std::numbers::pi + 1e-12) sweep -= 2 * std::numbers::pi;
+  constexpr double Turn = 2 * std::numbers::pi;
+  double sweep = DxfSweepUp(counterClockwise ? end - start : start - end);
+  if (sweep > Turn + 1e-12) {
+    sweep = std::fmod(sweep, Turn);
+    if (sweep <= 1e-12) sweep += Turn;
+  }
   return counterClockwise ? sweep : -sweep;
 }
 
@@ -96,13 +99,13 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
       if (!groups.Take(94, degree) || !groups.Take(73, rational) || !groups.Take(74, periodic) ||
           !groups.Take(95, knotCount) || !groups.Take(96, controlCount))
         return false;
-      std::vector<double> knots(static_cast<std::size_t>(std::clamp(Whole(knotCount), 0, 1 << 20)));
-      for (double& knot : knots)
-        if (!groups.Take(40, knot)) return false;
-      std::vector<TDxfPoint> control(static_cast<std::size_t>(std::clamp(Whole(controlCount), 0, 1 << 20)));
+      std::vector<double> knots;
+      for (int k = 0; k < Whole(knotCount); ++k)
+        if (!groups.Take(40, knots.emplace_back())) return false;
+      std::vector<TDxfPoint> control;
       std::vector<double> weights;
-      for (TDxfPoint& point : control) {
-        if (!groups.Point(10, point)) return false;
+      for (int k = 0; k < Whole(controlCount); ++k) {
+        if (!groups.Point(10, control.emplace_back())) return false;
         double weight = 1;
         if (rational != 0 && groups.Take(42, weight)) weights.push_back(weight);
       }
@@ -130,34 +133,32 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
   }
 }
 
-// One boundary path as a closed ring in the hatch's own plane.
-bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
+// The points a hatch's paths may take as chords: arcs are drawn far finer than the groups that
+// write them, and a few bytes of arc edges may ask for gigabytes.
+constexpr std::size_t MaxHatchPoints = 1 << 22;
+
+// One boundary path as a closed ring in the hatch's own plane; false too when it takes more than
+// room points.
+bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
   double flags = 0, count = 0;
   if (!groups.Take(92, flags)) return false;
   ring.clear();
   if ((Whole(flags) & 2) != 0) {
     double bulged = 0, closedFlag = 0;
     if (!groups.Take(72, bulged) || !groups.Take(73, closedFlag) || !groups.Take(93, count)) return false;
-    std::vector<std::pair<TDxfPoint, double>> vertices(static_cast<std::size_t>(std::clamp(Whole(count), 0, 1 << 24)));
-    for (auto& [point, bulge] : vertices) {
+    std::vector<std::pair<TDxfPoint, double>> vertices;
+    for (int v = 0; v < Whole(count); ++v) {
+      auto& [point, bulge] = vertices.emplace_back(TDxfPoint{}, 0.0);
       if (!groups.Point(10, point)) return false;
       if (bulged != 0) groups.Take(42, bulge);
     }
+    std::string why;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
       const auto& [a, bulge] = vertices[i];
       const TDxfPoint b = vertices[(i + 1) % vertices.size()].first;
-      ring.push_back(a);
-      if (bulge == 0 || (i + 1 == vertices.size() && Meets(a, b))) continue;
-      // The arc through the bulge: its centre, radius and sweep as a polyline's arc has them.
-      const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
-      if (chord == 0) continue;
-      const double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-      const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
-      const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
-      TDxfRing arc;
-      if (!ArcPoints(centre, {radius, 0}, 1, std::atan2(a.Y - centre.Y, a.X - centre.X), 4 * std::atan(bulge), arc))
+      // A last vertex back on the first closes the path without a side.
+      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b) ? 0 : bulge, why) || ring.size() > room)
         return false;
-      ring.insert(ring.end(), arc.begin() + 1, arc.end() - 1);
     }
   } else {
     if (!groups.Take(93, count)) return false;
@@ -170,6 +171,7 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring) {
         std::reverse(points.begin(), points.end());
       if (!ring.empty() && !Meets(ring.back(), points.front())) return false;
       ring.insert(ring.end(), points.begin() + (ring.empty() ? 0 : 1), points.end());
+      if (ring.size() > room) return false;
     }
   }
   double sources = 0, handle = 0;
@@ -201,32 +203,50 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
     why = "a hatch without boundary paths";
     return false;
   }
-  std::vector<TDxfRing> rings(static_cast<std::size_t>(std::min(Whole(count), 1 << 20)));
-  for (std::size_t k = 0; k < rings.size(); ++k)
-    if (!ReadPath(groups, rings[k])) {
-      why = "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
+  // Paths, vertices, knots and control points are kept as they are read: a count that the groups
+  // do not bear out asks for no memory.
+  std::vector<TDxfRing> rings;
+  std::size_t room = MaxHatchPoints;
+  for (int k = 0; k < Whole(count); ++k) {
+    if (!ReadPath(groups, rings.emplace_back(), room)) {
+      why = rings.back().size() > room
+                ? "a hatch whose boundary paths take more than " + std::to_string(MaxHatchPoints) +
+                      " points to draw within " + DxfNumber(DxfChordTolerance) + " drawing units"
+                : "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
       return false;
     }
+    room -= rings.back().size();
+  }
   const TDxfRecord axes = DxfExtrusion(hatch);
   for (TDxfRing& ring : rings)
     for (TDxfPoint& point : ring) DxfToWorld(axes, point.X, point.Y);
   double style = 0;
   TGroupCursor(hatch, groups.Position()).Take(75, style);
-  // Each path's depth: the paths it lies inside. Paths do not cross, so one point tells.
+  // Each path's depth: the paths it lies inside, the least of them its parent. Paths do not
+  // cross, so one point tells; only the larger paths whose boxes hold it are asked, so that a
+  // hatch of thousands of islands does not ask each of every other.
+  std::vector<double> size(rings.size());
+  for (std::size_t i = 0; i < rings.size(); ++i) size[i] = std::abs(DxfRingArea(rings[i]));
   std::vector<std::size_t> order(rings.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::abs(DxfRingArea(rings[a])) > std::abs(DxfRingArea(rings[b]));
-  });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+  std::vector<std::size_t> rank(rings.size());
+  for (std::size_t n = 0; n < order.size(); ++n) rank[order[n]] = n;
+  TDxfBoxIndex boxes;
+  for (const TDxfRing& ring : rings) boxes.Add(DxfRingBox(ring));
   std::vector<int> depth(rings.size(), 0);
   std::vector<long> parent(rings.size(), -1);
-  for (std::size_t n = 0; n < order.size(); ++n)
-    for (std::size_t m = n; m-- > 0;)
-      if (Inside(rings[order[m]], rings[order[n]].front())) {
-        depth[order[n]] = depth[order[m]] + 1;
-        parent[order[n]] = static_cast<long>(order[m]);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const TDxfPoint point = rings[order[n]].front();
+    std::vector<std::size_t> around = boxes.Meeting({point.X, point.Y, point.X, point.Y});
+    std::sort(around.begin(), around.end(), [&](std::size_t a, std::size_t b) { return rank[a] > rank[b]; });
+    for (const std::size_t m : around)
+      if (rank[m] < n && Inside(rings[m], point)) {
+        depth[order[n]] = depth[m] + 1;
+        parent[order[n]] = static_cast<long>(m);
         break;
       }
+  }
   std::map<std::size_t, std::size_t> areaOf;  // a ring of ground: its area's number
   for (const std::size_t i : order) {
     const bool ground = Whole(style) == 2 ? depth[i] == 0 : Whole(style) == 1 ? depth[i] == 0 : depth[i] % 2 == 0;
@@ -253,8 +273,7 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
       drawn[i] = true;
     } else {
       const double start = piece.GetDouble(50) * Degrees;
-      double sweep = piece.GetDouble(51) * Degrees - start;
-      while (sweep <= 0) sweep += 2 * std::numbers::pi;
+      const double sweep = DxfSweepUp(piece.GetDouble(51) * Degrees - start);
       drawn[i] = ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
                            paths[i]);
       const TDxfRecord axes = DxfExtrusion(piece);
@@ -265,12 +284,13 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
   // Ends that meet share a node: ends are put on a grid of the tolerance and matched with the
   // ends in the cells about them.
   std::vector<TDxfPoint> nodes;
-  std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+  // Cells are whole numbers kept as doubles: a coordinate beyond any whole type keeps a cell of its
+  // own (past 2^53 its neighbours are the cell itself).
+  std::map<std::pair<double, double>, std::vector<std::size_t>> cells;
   auto nodeOf = [&](TDxfPoint p) {
-    const auto cx = static_cast<long long>(std::floor(p.X / DxfChordTolerance));
-    const auto cy = static_cast<long long>(std::floor(p.Y / DxfChordTolerance));
-    for (long long x = cx - 1; x <= cx + 1; ++x)
-      for (long long y = cy - 1; y <= cy + 1; ++y)
+    const double cx = std::floor(p.X / DxfChordTolerance), cy = std::floor(p.Y / DxfChordTolerance);
+    for (const double x : {cx - 1, cx, cx + 1})
+      for (const double y : {cy - 1, cy, cy + 1})
         if (const auto found = cells.find({x, y}); found != cells.end())
           for (const std::size_t n : found->second)
             if (Meets(nodes[n], p)) return n;

@@ -1,6 +1,7 @@
 // Outlines of drawing entities: arcs become chords within the one tolerance, mirrored entities
 // land in world coordinates, and areas agree with the formulas.
 #include "exchange/DxfGeometry.h"
+#include "exchange/DxfPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,147 @@ TEST(DxfGeometry, TheBoxIndexFindsWhatAWalkOfEveryBoxFinds) {
     ASSERT_EQ(index.Meeting(asked), expected) << "asked " << x << " " << y << " " << size;
   }
   EXPECT_EQ(index.Box(7).MinX, boxes[7].MinX);
+}
+
+}  // namespace
+
+namespace {
+
+// Angles a drawing writes many turns apart (an ellipse's end parameter, an arc's end angle, a
+// hatch's arc edge) are read in one step, not a turn at a time.
+TEST(DxfGeometry, AnglesManyTurnsApartAreReadAtOnce) {
+  TDxfRing points;
+  bool closed = false;
+  const auto ellipse = NewDxfRecord("ENTITIES", {{0, "ELLIPSE"}, {8, "A"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                                 {40, "0.5"}, {41, "0"}, {42, "-1e20"}});
+  EXPECT_TRUE(DxfOutline(Empty, *ellipse, points, closed));
+  EXPECT_GE(points.size(), 2u);
+
+  const auto arc = NewDxfRecord("ENTITIES", {{0, "ARC"}, {8, "A"}, {10, "0"}, {20, "0"}, {40, "10"}, {50, "0"}, {51, "-1e20"}});
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains({arc.get()}, chains, loose);
+  EXPECT_EQ(chains.size() + loose.size(), 1u);
+
+  const auto hatch = NewDxfRecord("ENTITIES", {{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                                               {92, "1"}, {93, "1"}, {72, "2"}, {10, "0"}, {20, "0"}, {40, "10"},
+                                               {50, "0"}, {51, "1e20"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  EXPECT_TRUE(DxfHatchAreas(*hatch, areas, why) || !why.empty());
+}
+
+// Each point of a spline costs the square of its degree: one of a degree no drawing program
+// writes is refused before any is drawn.
+TEST(DxfGeometry, ASplineOfAnOutlandishDegreeIsRefusedAtOnce) {
+  const int degree = 100000;
+  std::vector<TDxfPoint> control;
+  for (int k = 0; k <= degree; ++k) control.push_back({static_cast<double>(k), k % 2 == 0 ? 0.0 : 100.0});
+  std::vector<double> knots(static_cast<std::size_t>(degree) + 1, 0.0);
+  knots.resize(2 * static_cast<std::size_t>(degree) + 2, 1.0);
+  TDxfRing points;
+  std::string why;
+  EXPECT_FALSE(DxfSplineChords(degree, knots, control, {}, points, why));
+  EXPECT_EQ(why, "a spline of degree 100000, above the 25 a curve is drawn to");
+}
+
+// Lines drawn far beyond any whole number of tolerances: each end is its own node, found without
+// a walk of every other end, and each line is loose.
+TEST(DxfGeometry, LinesFarOutAreEachLooseWithoutAWalkOfTheOthers) {
+  std::vector<std::unique_ptr<TDxfRecord>> lines;
+  std::vector<TDxfRecord*> pieces;
+  for (int k = 0; k < 2000; ++k) {
+    const double x = 1e20 + 1e6 * k;
+    lines.push_back(NewDxfRecord("ENTITIES", {{0, "LINE"}, {8, "A"}, {10, DxfNumber(x)}, {20, "1e20"},
+                                              {11, DxfNumber(x + 1e5)}, {21, "1e20"}}));
+    pieces.push_back(lines.back().get());
+  }
+  std::vector<TDxfChain> chains;
+  std::vector<TDxfLoose> loose;
+  DxfChains(pieces, chains, loose);
+  EXPECT_TRUE(chains.empty());
+  EXPECT_EQ(loose.size(), pieces.size());
+}
+
+// A hatch's polyline path with bulges is drawn as a polyline of those vertices is.
+TEST(DxfGeometry, AHatchPathWithBulgesIsDrawnAsItsPolylineIs) {
+  const auto hatch = NewDxfRecord("ENTITIES", {{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                                               {92, "3"}, {72, "1"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"},
+                                               {42, "0.5"}, {10, "10"}, {20, "0"}, {42, "0"}, {10, "10"}, {20, "10"},
+                                               {42, "-0.25"}, {97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  ASSERT_TRUE(DxfHatchAreas(*hatch, areas, why)) << why;
+  ASSERT_EQ(areas.size(), 1u);
+  TDxfRing ring;
+  OutlineArea(*Polyline({{0, 0, 0.5}, {10, 0, 0}, {10, 10, -0.25}}, false), &ring);
+  ASSERT_EQ(areas[0].Outer.size(), ring.size());
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    EXPECT_EQ(areas[0].Outer[k].X, ring[k].X) << k;
+    EXPECT_EQ(areas[0].Outer[k].Y, ring[k].Y) << k;
+  }
+}
+
+// Counts of paths, vertices, knots and control points that the hatch's groups do not bear out ask
+// for no memory: the hatch is refused where its groups run out.
+TEST(DxfGeometry, AHatchCountingMoreThanItHoldsIsRefused) {
+  const std::vector<TDxfPair> head{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}};
+  const std::vector<std::vector<TDxfPair>> bodies{
+      {{91, "2000000000"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "0"}, {20, "1"}},
+      {{91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "16777215"}, {10, "0"}, {20, "0"}},
+      {{91, "1"}, {92, "1"}, {93, "1"}, {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "1048576"}, {96, "1048576"}, {40, "0"}},
+  };
+  for (const auto& body : bodies) {
+    std::vector<TDxfPair> pairs = head;
+    pairs.insert(pairs.end(), body.begin(), body.end());
+    const auto hatch = NewDxfRecord("ENTITIES", pairs);
+    std::vector<TDxfArea> areas;
+    std::string why;
+    EXPECT_FALSE(DxfHatchAreas(*hatch, areas, why));
+    EXPECT_NE(why.find("cannot be read as a closed outline"), std::string::npos) << why;
+  }
+}
+
+// Paths nested four deep, and an island apart: by odd parity the rings alternate ground and hole;
+// by the outermost, only the outer ring is ground, its first hole cut.
+TEST(DxfGeometry, AHatchsNestedPathsTakeGroundByItsStyle) {
+  std::vector<TDxfPair> pairs{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "5"}};
+  for (const auto& [low, high] : {std::pair{30.0, 70.0}, {0.0, 100.0}, {200.0, 210.0}, {20.0, 80.0}, {10.0, 90.0}}) {
+    pairs.insert(pairs.end(), {{92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}});
+    for (const auto& [x, y] : {std::pair{low, low}, {high, low}, {high, high}, {low, high}})
+      pairs.insert(pairs.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    pairs.push_back({97, "0"});
+  }
+  pairs.push_back({75, "0"});
+  const std::size_t style = pairs.size() - 1;
+  for (const auto& [code, expected] : {std::pair{"0", std::vector<double>{10000 - 6400, 3600 - 1600, 100}},
+                                      {"1", std::vector<double>{10000 - 6400, 100}}}) {
+    SCOPED_TRACE(code);
+    pairs[style] = {75, code};
+    std::vector<TDxfArea> areas;
+    std::string why;
+    ASSERT_TRUE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why)) << why;
+    std::vector<double> ground;
+    for (const TDxfArea& area : areas) {
+      double size = std::abs(DxfRingArea(area.Outer));
+      for (const TDxfRing& hole : area.Holes) size -= std::abs(DxfRingArea(hole));
+      ground.push_back(size);
+    }
+    EXPECT_EQ(ground, expected);
+  }
+}
+
+// Arc edges are drawn far finer than the groups that write them: a path of two hundred whole turns
+// of radius 1e6 (a few kilobytes) would take six million points, and is refused instead.
+TEST(DxfGeometry, AHatchWhosePathsTakeMillionsOfPointsIsRefused) {
+  std::vector<TDxfPair> pairs{{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "200"}};
+  for (int k = 0; k < 200; ++k)
+    pairs.insert(pairs.end(), {{72, "2"}, {10, "0"}, {20, "0"}, {40, "1e6"}, {50, "0"}, {51, "360"}, {73, "1"}});
+  pairs.insert(pairs.end(), {{97, "0"}, {75, "0"}, {76, "1"}});
+  std::vector<TDxfArea> areas;
+  std::string why;
+  EXPECT_FALSE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why));
+  EXPECT_EQ(why, "a hatch whose boundary paths take more than 4194304 points to draw within 0.005 drawing units");
 }
 
 }  // namespace
