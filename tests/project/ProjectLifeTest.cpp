@@ -98,12 +98,9 @@ protected:
     ResetShellServices();
     ShellServices().Clock = &Clock;
     SetAutoExportService(&Exports);
-    std::filesystem::create_directory(Settings().DataFolder);
+    MakeDataFolderWithUnits(Settings().DataFolder);
     std::filesystem::create_directory(Settings().ProjPath);
     std::filesystem::create_directory(Folder);
-    for (const char* units : {"English.pxu", "Metric.pxu"})
-      std::filesystem::copy_file(ShippedDataFolder() + "/" + units,
-                                 Settings().DataFolder + units);
   }
   ~ProjectLifeTest() override {
     SetAutoExportService(nullptr);
