@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "project/Settings.h"
@@ -12,6 +13,14 @@
 inline std::string ShippedDataFolder() {
   const char* copy = std::getenv("PLUVEXIS_TEST_DATA");
   return copy != nullptr && *copy != '\0' ? copy : PLUVEXIS_DATA;
+}
+
+// Makes the folder (with a trailing "/") a data folder of the test's own, holding the shipped
+// units sets that a project needs to open.
+inline void MakeDataFolderWithUnits(const std::string& folder) {
+  std::filesystem::create_directory(folder);
+  for (const char* units : {"English.pxu", "Metric.pxu"})
+    std::filesystem::copy_file(ShippedDataFolder() + "/" + units, folder + units);
 }
 
 // Points the program data folder at a folder (with a trailing "/") for the object's life.

@@ -377,6 +377,9 @@ bool ProjectStillHolds(const std::string& target, const TProjectAsAsked& asked) 
 // when the project file changed meanwhile (nothing is done then).
 bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
                               const TProjectAsAsked& asked) {
+  // A backup that could not be read could not be opened either: in the project's place it would
+  // cost the project, and its copy would be empty.
+  if (!backup.Read) throw Exception("Unable to replace project file!");
   const std::string target = WriteTarget(file);
   if (FolderOf(target) == FolderOf(backup.Name)) {
     // One rename: there is no moment without a project file.
@@ -409,6 +412,8 @@ bool UseBackupAsProject(const std::string& file, const TFoundBackup& backup) {
     if (errno == EEXIST) return false;
     throw Exception("Unable to rename backup file!");
   }
+  // Copied, the backup must have been read: an empty project would take its place.
+  if (!backup.Read) throw Exception("Unable to rename backup file!");
   const std::string text = UnmarkedBackupText(backup.Bytes);
   const int error = CreateFileAtomic(
       file, [&text](int descriptor) { return WriteAll(descriptor, text); }, TNewFileAccess{});

@@ -89,5 +89,6 @@ enum class TBackupOutcome {
 // beside the project is moved to a free name there ("<name> backup.pxp", "<name> backup 2.pxp",
 // ...), one in the fallback place opens where it is; either is returned in openInstead. Each file
 // acted on is compared again just before the act: a project file changed while a question was
-// open is not replaced (both are left apart). Raises Exception on a failed file operation.
+// open is not replaced (both are left apart). A backup too large to read is judged by its date
+// alone and may be removed, never reloaded. Raises Exception on a failed file operation.
 TBackupOutcome CheckBackupFile(const std::string& projectFile, std::string& openInstead);

@@ -374,11 +374,10 @@ void TMainForm::AppException(const std::exception& error) {
     handle();
 }
 
-bool TMainForm::WriteEmergencyBackups() {
-  bool nothingUnsaved = true;
+void TMainForm::WriteEmergencyBackups() {
   for (TProject* project : OpenProjects) {
     if (!project->Modified || project->Name.empty()) continue;
-    nothingUnsaved = false;
+    UnsavedWork = true;
     try {
       const std::string backup = project->WriteBackup();
       WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
@@ -388,8 +387,6 @@ bool TMainForm::WriteEmergencyBackups() {
                            " could not be kept: " + error.Message);
     }
   }
-  if (!nothingUnsaved) UnsavedWork = true;
-  return nothingUnsaved;
 }
 
 void TMainForm::Halt() {

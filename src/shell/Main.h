@@ -158,8 +158,8 @@ public:
   void ExportSubAreas(TProject* project, const std::string& fileName, bool quiet);
   void ExportFlowSegments(TProject* project, const std::string& fileName, bool quiet);
   // "/H" and the fatal exception policy: every modified project that has a name writes its
-  // backup, each said on standard error; false when one had to be written or failed.
-  bool WriteEmergencyBackups();
+  // backup, each said on standard error; the program then ends as one with unsaved work (ExitCode).
+  void WriteEmergencyBackups();
 
   // ---- Menus, actions and their enabling (MainActions.cpp, MainMenus.cpp, MainEnabling.cpp) ----
   // What may be done now, in one pass: the project-level commands of RefreshUI, then the node

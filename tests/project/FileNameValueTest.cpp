@@ -107,9 +107,7 @@ protected:
     Settings().DataFolder = Root.Path + "data/";
     ResetShellServices();
     SetImageLoader(&Loader);
-    std::filesystem::create_directory(Settings().DataFolder);
-    for (const char* units : {"English.pxu", "Metric.pxu"})
-      std::filesystem::copy_file(ShippedDataFolder() + "/" + units, Settings().DataFolder + units);
+    MakeDataFolderWithUnits(Settings().DataFolder);
   }
   ~FileNameValueTest() override {
     SetImageLoader(nullptr);

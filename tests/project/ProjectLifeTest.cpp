@@ -98,12 +98,9 @@ protected:
     ResetShellServices();
     ShellServices().Clock = &Clock;
     SetAutoExportService(&Exports);
-    std::filesystem::create_directory(Settings().DataFolder);
+    MakeDataFolderWithUnits(Settings().DataFolder);
     std::filesystem::create_directory(Settings().ProjPath);
     std::filesystem::create_directory(Folder);
-    for (const char* units : {"English.pxu", "Metric.pxu"})
-      std::filesystem::copy_file(ShippedDataFolder() + "/" + units,
-                                 Settings().DataFolder + units);
   }
   ~ProjectLifeTest() override {
     SetAutoExportService(nullptr);
@@ -638,6 +635,46 @@ TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
   EXPECT_THAT(report, HasSubstr("Unable to replace project file!" + InUse)) << report;
   EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
   EXPECT_EQ(ReadTestFile(BackupA), ProjectText(120));
+}
+
+// A backup too large to read is judged by its date alone; reloading it would put a file no open
+// can read in the project's place, or copy nothing there and remove the backup: both stay.
+TEST_F(ProjectLifeTest, ABackupTooLargeToReadIsNeverReloaded) {
+  struct Case {
+    const char* name;
+    bool throughLink;  // the project file named through the user's link to another folder
+  };
+  const std::vector<Case> cases = {{"beside the project", false}, {"through a link", true}};
+  const std::string elsewhere = Root.Path + "elsewhere/";
+  std::filesystem::create_directory(elsewhere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string real = c.throughLink ? elsewhere + "A.pxp" : FileA;
+    WriteTestFile(real, ProjectText(60));
+    if (c.throughLink) std::filesystem::create_symlink(real, FileA);
+    SetFileTime(real, 1.7e9);
+    WriteTestFile(BackupA, ProjectText(120));
+    // Sparse: no bytes written.
+    std::filesystem::resize_file(BackupA, MaxTextFileBytes + 1);
+    SetFileTime(BackupA, 1.7e9 + 600);
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrYes);
+    {
+      TProject project;
+      EXPECT_FALSE(project.OpenProject(FileA, true));
+    }
+    EXPECT_THAT(Dialogs.Texts(), HasSubstr("Unable to replace project file!"));
+    // Sizes first: a failure would otherwise print the whole large file.
+    EXPECT_EQ(std::filesystem::file_size(real), ProjectText(60).size());
+    if (std::filesystem::file_size(real) == ProjectText(60).size()) {
+      EXPECT_EQ(ReadTestFile(real), ProjectText(60));
+    }
+    EXPECT_TRUE(std::filesystem::exists(BackupA) &&
+                std::filesystem::file_size(BackupA) == MaxTextFileBytes + 1);
+    std::filesystem::remove(BackupA);
+    std::filesystem::remove(FileA);
+    std::filesystem::remove(real);
+  }
 }
 
 // A name that is not a regular file of ours is refused at once, with the reason, and nothing is
