@@ -176,14 +176,21 @@ std::string SafeFileName(const std::string& text) {
 // ---- Reading and writing whole files ----
 
 std::string ReadFileToString(const std::string& fileName) {
-  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO under a file's name would otherwise hold the program until
+  // some other program wrote to it.
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0)
     throw Exception("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::string bytes;
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    close(descriptor);
+    throw Exception("Cannot read file \"" + fileName + "\": it is a pipe, not a file");
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   // A regular file's text is made its own size at once: grown by doubling as it is read, it
   // would keep up to twice the file for as long as it is held (a drawing: the whole session).
-  struct stat status {};
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+  if (S_ISREG(status.st_mode) && status.st_size > 0)
     bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxTextFileBytes + 1));
   char buffer[65536];
   // Read in pieces up to the cap, so a device or a growing file cannot exhaust memory.

@@ -133,6 +133,11 @@ TEST(Futils, ReadingWholeFilesAndLines) {
   const std::string missing = folder.Path + "none.txt";
   EXPECT_THAT(MessageOf([&] { ReadFileToString(missing); }), ::testing::HasSubstr(missing));
   EXPECT_THROW(LoadLinesFromFile(missing, lines), Exception);
+
+  // A pipe under a file's name is refused at once, not waited on for a writer.
+  const std::string pipe = folder.Path + "Default.pxp";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_THAT(MessageOf([&] { ReadFileToString(pipe); }), ::testing::HasSubstr("not a file"));
 }
 
 TEST(Futils, StripUtf8BomTouchesOnlyTheMark) {
