@@ -368,10 +368,6 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
   const bool named = mutant.Line == 0 ? NamesLine(notices, 0) : names(outcome.Messages);
   EXPECT_TRUE(named) << "a different project, its line " << mutant.Line << " not named; messages:\n"
                      << outcome.Messages;
-  if (!named && std::getenv("MUTANT_DIFF") && mutant.Name == std::getenv("MUTANT_DIFF")) {
-    WriteTestFile("/tmp/w79/plain.txt", plain.Project);
-    WriteTestFile("/tmp/w79/mutant.txt", outcome.Project);
-  }
 }
 
 class ImportMutationTest : public SubcatCsvTest {
