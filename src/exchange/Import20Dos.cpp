@@ -513,14 +513,13 @@ void TDosDeckReader::StandardCard() {
 
 double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
                                 bool positive) const {
-  const int first = 13 + 12 * n, last = 24 + 12 * n;
-  const std::string columns = " in columns " + IntToStr(first) + "-" + IntToStr(last);
-  if (Trim(CardColumns(card.Line, first, last)).empty())
-    throw Failure(std::string("Missing ") + what + columns);
-  const double value = InRange(quantity, card.Value(n), CardColumns(card.Line, first, last));
+  // A control card's values stand in the data cards' fields.
+  const int first = DataFieldStart[n], last = first + 11;
+  const double value =
+      InRange(quantity, RequiredField(card.Line, n, what), CardColumns(card.Line, first, last));
   if (positive && !(value > 0))
-    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) + "'" +
-                  columns + ": it must be above 0");
+    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) +
+                  "' in columns " + IntToStr(first) + "-" + IntToStr(last) + ": it must be above 0");
   return value;
 }
 

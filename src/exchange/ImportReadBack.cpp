@@ -53,13 +53,15 @@ void ReadBackProject(const std::string& bytes, const std::string& projectFile, c
     std::string reason = error.Message;
     const std::string heading = "Cannot load file\r\r";
     if (reason.rfind(heading, 0) == 0) reason.erase(0, heading.size());
-    std::string where;
+    std::string lineText;  // the number of the project's line at fault, as the reader gave it
     int line = -1;
     if (const std::size_t at = reason.rfind("\r\r" + projectFile); at != std::string::npos) {
-      where = reason.substr(at + 2);
+      const std::string where = reason.substr(at + 2);
       reason.erase(at);
-      if (const std::size_t number = where.rfind(", line "); number != std::string::npos)
-        line = StrToIntDef(where.substr(number + 7), 0) - 1;
+      if (const std::size_t number = where.rfind(", line "); number != std::string::npos) {
+        lineText = where.substr(number + 7);
+        line = StrToIntDef(lineText, 0) - 1;
+      }
     }
     // Named by the import's own file and line: the user mends that file, not a project that was
     // never written.
@@ -72,7 +74,7 @@ void ReadBackProject(const std::string& bytes, const std::string& projectFile, c
     std::string text = reason;
     if (!from.empty()) text += "\rin " + from;
     text += "\r(the imported project would not open";
-    if (!where.empty()) text += ": its line " + where.substr(where.rfind(", line ") + 7);
+    if (!lineText.empty()) text += ": its line " + lineText;
     text += ")";
     throw Exception(text, error.HelpContext);
   }

@@ -1,6 +1,7 @@
 // The declared ranges of the stored quantities, and their checks on reading and on input.
 #include "project/ValueRanges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -134,4 +135,12 @@ bool TakeRangedNumber(TStringList& lines, const std::string& key, TQuantity quan
   CheckFileValue(quantity, number, key, value);
   field = number;
   return true;
+}
+
+void ParseSideSlopes(const std::string& value, double& left, double& right) {
+  std::string text = value;
+  left = TakeNumber(text);
+  right = Trim(text).empty() ? left : TakeNumber(text);
+  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+  CheckFileValue(TQuantity::SideSlope, std::min(left, right), "SideZ", value);
 }

@@ -76,3 +76,6 @@ bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject&
                      TQuantity quantity, double& field);
 // The same for a value without a unit type, written plainly.
 bool TakeRangedNumber(TStringList& lines, const std::string& key, TQuantity quantity, double& field);
+// A "SideZ" value: "left right", or one side slope for both sides, each in the side-slope range;
+// anything more raises "'<value>' is not a valid floating point value".
+void ParseSideSlopes(const std::string& value, double& left, double& right);

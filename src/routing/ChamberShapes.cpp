@@ -33,7 +33,7 @@ TChamberDimensions TChamberPrism::Dimensions() {
   return {{"Height", TUnitType::Length, &Height},
           {"BotWidth", TUnitType::Length, &BotWidth},
           {"BotLength", TUnitType::Length, &BotLength},
-          {"SideZ", TUnitType::None, &SideZ}};
+          {"SideZ", TUnitType::None, &SideZ, TQuantity::SideSlope}};
 }
 
 void TChamberPrism::Validate() {
@@ -80,7 +80,7 @@ void TChamberPrism::GetProfileExtents(TProfileExtents& extents) const {
 TChamberDimensions TChamberCone::Dimensions() {
   return {{"Height", TUnitType::Length, &Height},
           {"BotDiam", TUnitType::Length, &BotDiam},
-          {"SideZ", TUnitType::None, &SideZ}};
+          {"SideZ", TUnitType::None, &SideZ, TQuantity::SideSlope}};
 }
 
 void TChamberCone::Validate() {
@@ -118,7 +118,7 @@ void TChamberCone::GetProfileExtents(TProfileExtents& extents) const {
 // ---- Pipe ----
 
 TChamberDimensions TChamberPipe::Dimensions() {
-  return {{"Length", TUnitType::Length, &Length}, {"Slope", TUnitType::None, &Slope}};
+  return {{"Length", TUnitType::Length, &Length}, {"Slope", TUnitType::None, &Slope, TQuantity::Slope}};
 }
 
 void TChamberPipe::ReadFromList(TStringList& lines) {

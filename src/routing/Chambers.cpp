@@ -55,14 +55,10 @@ void TChamber::ReadFromList(TStringList& lines) {
   if (TakeKeyValue(lines, "RowCount", value)) RowCount = StrToInt(value);
   TakeRangedValue(lines, "RowSpace", *Project, TUnitType::Length, TQuantity::Length, RowSpace);
   for (const TChamberDimension& d : Dimensions()) {
-    // Sizes are lengths; the plain numbers are side slopes, or a pipe's slope.
-    const TQuantity quantity = d.Unit != TUnitType::None       ? TQuantity::Length
-                               : std::string(d.Key) == "Slope" ? TQuantity::Slope
-                                                               : TQuantity::SideSlope;
     if (d.Unit == TUnitType::None)
-      TakeRangedNumber(lines, d.Key, quantity, *d.Value);
+      TakeRangedNumber(lines, d.Key, d.Quantity, *d.Value);
     else
-      TakeRangedValue(lines, d.Key, *Project, d.Unit, quantity, *d.Value);
+      TakeRangedValue(lines, d.Key, *Project, d.Unit, d.Quantity, *d.Value);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/Node.h"
+#include "project/ValueRanges.h"
 #include "routing/ChamberCalcs.h"
 #include "routing/PondElement.h"
 
@@ -64,6 +65,7 @@ struct TChamberDimension {
   const char* Key;
   TUnitType Unit;  // Length, or None for a plain number
   double* Value;
+  TQuantity Quantity = TQuantity::Length;  // the range a file's value must keep
 };
 using TChamberDimensions = std::vector<TChamberDimension>;
 

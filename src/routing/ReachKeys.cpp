@@ -2,7 +2,6 @@
 // written through the project file. The geometry kind is the one the keys read last imply.
 #include "routing/Reach.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "project/Project.h"
@@ -19,15 +18,6 @@ int32_t SubReachesFromText(const std::string& text) {
   if (count > MaxSubReaches)
     throw Exception("Too many sub-reaches: " + text + " (at most " + IntToStr(MaxSubReaches) + ")");
   return count < 0 ? 0 : static_cast<int32_t>(count);
-}
-
-// "left right" or one slope for both sides.
-void ParseSideSlopes(const std::string& value, double& left, double& right) {
-  std::string text = value;
-  left = TakeNumber(text);
-  right = Trim(text).empty() ? left : TakeNumber(text);
-  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
-  CheckFileValue(TQuantity::SideSlope, std::min(left, right), "SideZ", value);
 }
 
 // The writer keeps a Manning's n only above 0; an n it would drop is refused rather than lost.

@@ -2,7 +2,6 @@
 // travel-time formulas are in TcMethods.cpp.
 #include "runoff/Tc.h"
 
-#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -17,14 +16,13 @@
 namespace {
 
 void ReadKey(const TProject& project, TStringList& lines, const TTcKey& key) {
+  if (key.Number) {
+    TakeRangedValue(lines, key.Key, project, key.Unit, key.Range, *key.Number);
+    return;
+  }
   std::string value;
   if (!TakeKeyValue(lines, key.Key, value)) return;
-  if (key.Number) {
-    std::string text = value;
-    const double number = project.ParseFileValue(text, key.Unit, false);
-    CheckFileValue(key.Range, number, key.Key, value);
-    *key.Number = number;
-  } else if (key.Text) {
+  if (key.Text) {
     *key.Text = value;
   } else if (key.Flag) {
     *key.Flag = StrToBool(value);
@@ -213,12 +211,7 @@ TTcKeys TTcParab::OwnKeys() {
 
 void TTcTrap::ReadExtra(TStringList& lines) {
   std::string value;
-  if (!TakeKeyValue(lines, "SideZ", value)) return;
-  const std::string line = value;
-  SideZ1 = Project->ParseFileValue(value, TUnitType::None, false);
-  // One number stands for both sides.
-  SideZ2 = Trim(value).empty() ? SideZ1 : Project->ParseFileValue(value, TUnitType::None, false);
-  CheckFileValue(TQuantity::SideSlope, std::min(SideZ1, SideZ2), "SideZ", line);
+  if (TakeKeyValue(lines, "SideZ", value)) ParseSideSlopes(value, SideZ1, SideZ2);
 }
 
 void TTcTrap::WriteExtra(TStringList& lines) const {

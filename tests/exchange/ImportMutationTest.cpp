@@ -48,6 +48,9 @@ struct TMutant {
   // A cell of a column that may be left blank (a name, a drawing's area identifier): a blank one
   // is a value the file may hold, so the project it gives may differ unnamed.
   bool Optional = false;
+  // The file says the same in another form (its line ends, a byte-order mark): it must be read
+  // whole, to the same project.
+  bool Same = false;
 };
 
 // The lines of a text with their own line ends.
@@ -87,7 +90,8 @@ std::vector<std::string> OutsideValues(TQuantity quantity, bool positive) {
 }
 
 // Mutants of the lines of a text file, the same for every format: cut after each line and inside
-// it, characters and a note line put before each line.
+// it, characters, a note line and a blank line put before each line, a stray field after each
+// line's last one; and the whole file with other line ends and with a byte-order mark.
 void AddLineMutants(
     const std::string& text, const std::string& note, std::vector<TMutant>& mutants,
     const std::function<int(int)>& recordLine = [](int line) { return line; }) {
@@ -112,7 +116,34 @@ void AddLineMutants(
     std::vector<std::string> noted = lines;
     noted.insert(noted.begin() + static_cast<std::ptrdiff_t>(k), note + "\r\n");
     mutants.push_back({"a note line before line " + IntToStr(line), Joined(noted), line});
+    for (const auto& [name, blank] : {std::pair<std::string, std::string>{"an empty line", "\r\n"},
+                                      {"a line of blanks", "        \r\n"}}) {
+      std::vector<std::string> spaced = lines;
+      spaced.insert(spaced.begin() + static_cast<std::ptrdiff_t>(k), blank);
+      mutants.push_back({name + " before line " + IntToStr(line), Joined(spaced), line});
+    }
+    // Past column 80, and past a table's last cell.
+    std::vector<std::string> longer = lines;
+    longer[k] = kept + std::string(90 - std::min<std::size_t>(kept.size(), 80), ' ') + ",9" +
+                lines[k].substr(kept.size());
+    mutants.push_back({"line " + IntToStr(line) + " run on past its last field", Joined(longer), line});
   }
+  // The line-end forms an editor or a transfer leaves: a CR LF converted once more, lone CRs.
+  std::string lf, cr, crcrlf, mixed;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string kept = WithoutEnd(lines[k]);
+    const bool ended = kept.size() < lines[k].size();
+    lf += kept + (ended ? "\n" : "");
+    cr += kept + (ended ? "\r" : "");
+    crcrlf += kept + (ended ? "\r\r\n" : "");
+    mixed += kept + (ended ? (k % 2 ? "\n" : "\r\n") : "");
+  }
+  for (const auto& [name, same] : {std::pair<std::string, std::string>{"LF line ends", lf},
+                                   {"CR line ends", cr},
+                                   {"CR CR LF line ends", crcrlf},
+                                   {"CR LF and LF line ends mixed", mixed},
+                                   {"a byte-order mark", "\xEF\xBB\xBF" + text}})
+    mutants.push_back({name, same, 0, 0, false, true});
   for (std::size_t i = first; i < mutants.size(); ++i) mutants[i].RecordLine = recordLine(mutants[i].Line);
 }
 
@@ -255,6 +286,19 @@ std::vector<TMutant> CsvMutants(const std::string& text,
     mutants.push_back(
         {"column " + IntToStr(static_cast<int64_t>(c + 1)) + " deleted", CsvText(cut), 0, 0, isOptional[c]});
   }
+  // A spreadsheet's save in a locale whose decimal mark is the comma.
+  for (const auto& [name, separator, decimal] :
+       {std::tuple<std::string, char, char>{"semicolons", ';', '.'}, {"tabs", '\t', '.'},
+        {"semicolons and decimal commas", ';', ','}}) {
+    std::string separated = CsvText(rows);
+    bool quoted = false;
+    for (char& c : separated) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted && c == ',') c = separator;
+      else if (!quoted && c == '.') c = decimal;
+    }
+    mutants.push_back({"cells separated by " + name, separated, 1});
+  }
   for (const auto& [heading, quantity, positive] : numbers) {
     const int column = CsvColumn(rows, heading);
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -306,6 +350,11 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
   const auto names = [&](const std::string& text) {
     return NamesLine(text, mutant.Line) || (mutant.RecordLine > 0 && NamesLine(text, mutant.RecordLine));
   };
+  if (mutant.Same) {
+    EXPECT_FALSE(outcome.Refused) << outcome.Failure;
+    EXPECT_EQ(outcome.Project, plain.Project);
+    return;
+  }
   if (outcome.Refused) {
     EXPECT_TRUE(names(outcome.Failure))
         << "refused without naming line " << mutant.Line << ": " << outcome.Failure;
@@ -319,10 +368,6 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
   const bool named = mutant.Line == 0 ? NamesLine(notices, 0) : names(outcome.Messages);
   EXPECT_TRUE(named) << "a different project, its line " << mutant.Line << " not named; messages:\n"
                      << outcome.Messages;
-  if (!named && std::getenv("MUTANT_DIFF") && mutant.Name == std::getenv("MUTANT_DIFF")) {
-    WriteTestFile("/tmp/w79/plain.txt", plain.Project);
-    WriteTestFile("/tmp/w79/mutant.txt", outcome.Project);
-  }
 }
 
 class ImportMutationTest : public SubcatCsvTest {

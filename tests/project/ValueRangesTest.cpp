@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/TextLines.h"
 #include "project/Uunits.h"
 #include "project/ValueRanges.h"
 
@@ -85,6 +86,39 @@ TEST(ValueRanges, InputFieldsCheckTheSameRange) {
   EXPECT_TRUE(QuantityOfInputUnit("cn", quantity));
   EXPECT_EQ(quantity, TQuantity::CurveNumber);
   EXPECT_FALSE(QuantityOfInputUnit("Elev", quantity));
+}
+
+// A stored value is one number: a second one after it (a hand edit, another program's writer) is
+// refused, never dropped unseen.
+TEST(ValueRanges, ProjectValueIsOneNumber) {
+  const std::string subcat =
+      "[Pluvexis]\nFileUnits=English\n\n[NODE]\nNumber=1S\nType=Subcat\n[AREA]\nArea=2.5\nCN=70\n[TC]\n";
+  struct TCase {
+    std::string Segment;
+    std::string Refusal;  // empty: read
+  };
+  const TCase cases[] = {
+      {"Method=Direct\nTc=1800\n", ""},
+      {"Method=Direct\nTc=1800 20\n", "'1800 20' is not a valid floating point value"},
+      {"Method=Sheet\nn=0.011 5\nLength=100\n", "'0.011 5' is not a valid floating point value"},
+      {"Method=Trap\nSideZ=3 2\n", ""},
+      {"Method=Trap\nSideZ=2 3 4\n", "'2 3 4' is not a valid floating point value"},
+      {"Method=Trap\nSideZ=-2\n", "SideZ=-2\rmust be 0 or above"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Segment);
+    TProject project;
+    std::string error;
+    try {
+      LoadProjectFromStrings(project, SplitTextLines(subcat + c.Segment), lmSkipDuplicates, lsAllSections);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    if (c.Refusal.empty())
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.Refusal), std::string::npos) << error;
+  }
 }
 
 // Every project the program ships and every project fixture opens under the ranges: no value a
