@@ -148,12 +148,13 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::vector<std::string>& knownColumns) {
   TCsvTable table;
   table.FileName = fileName.empty() ? defaultFile : project.LocateFile(fileName, ".csv");
-  const std::string bytes = ReadFileToString(table.FileName);
+  std::string bytes = ReadFileToString(table.FileName);
   if (LooksLikeUtf16(bytes))
     throw Exception(table.FileName +
                     " is UTF-16 text, which is not read: save the table as CSV (comma "
                     "delimited) or CSV UTF-8 and import it again");
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+  JoinCrRunsBeforeLf(bytes);
   TStringList lines = SplitTextLines(bytes);
   table.LastLine = static_cast<int>(lines.size());
   StripUtf8Bom(lines);

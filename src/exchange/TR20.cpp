@@ -115,20 +115,7 @@ void TTR20Reader::LoadFile() {
                     " is UTF-16 text, which is not read: save it as ANSI or UTF-8 text and "
                     "import it again");
   LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
-  // Every run of CRs before an LF is one line end: all but the last CR of the run go.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] != '\r') {
-      bytes[kept++] = bytes[i++];
-      continue;
-    }
-    std::size_t end = i;
-    while (end < bytes.size() && bytes[end] == '\r') ++end;
-    // Before an LF the run is one line end; lone CRs (a file of CR line ends) each end a line.
-    if (end < bytes.size() && bytes[end] == '\n') i = end - 1;
-    while (i < end) bytes[kept++] = bytes[i++];
-  }
-  bytes.resize(kept);
+  JoinCrRunsBeforeLf(bytes);
   Lines = SplitTextLines(bytes);
   for (std::string& line : Lines) {
     std::size_t breaks = 0;

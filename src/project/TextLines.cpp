@@ -10,6 +10,22 @@ TStringList SplitTextLines(std::string_view bytes) {
   return SplitCp1252Lines(Utf8ToCp1252(bytes));
 }
 
+void JoinCrRunsBeforeLf(std::string& bytes) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\r') {
+      bytes[kept++] = bytes[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] == '\r') ++end;
+    // Before an LF the run is one line end; lone CRs (a file of CR line ends) each end a line.
+    if (end < bytes.size() && bytes[end] == '\n') i = end - 1;
+    while (i < end) bytes[kept++] = bytes[i++];
+  }
+  bytes.resize(kept);
+}
+
 TStringList SplitCp1252Lines(std::string_view text) {
   // Every line end ends a line, whichever style it is: files pasted together or edited by hand
   // mix CR LF with lone LF (a table pasted in), and a lone LF kept inside a line would merge

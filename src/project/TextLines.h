@@ -19,6 +19,11 @@ constexpr std::uintmax_t MaxTextFileBytes = 256u * 1024u * 1024u;
 // it cannot be opened or read, or when it is larger than MaxTextFileBytes.
 TStringList ReadTextLines(const std::string& fileName);
 
+// Every run of CRs before an LF made one line end (CR CR LF: a file saved through a program that
+// added a CR before each CR LF), so lines are numbered as the user's editor numbers them; lone
+// CRs each still end a line.
+void JoinCrRunsBeforeLf(std::string& bytes);
+
 // Splits a text into lines. UTF-8 (a byte-order mark, or valid UTF-8 holding at least one
 // multi-byte sequence) is converted to Windows-1252 first. Every line end ends a line: CR LF, a
 // lone LF and a lone CR, mixed as they come (a quoted CSV cell over several lines is joined again

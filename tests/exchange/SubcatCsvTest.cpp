@@ -400,6 +400,9 @@ TEST_F(SubcatCsvTest, AFileRefusedPartWayChangesNothing) {
        "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 3 of seg.csv"},
       {"sub-areas, then flow segments", [](TProject& p) { p.ImportSubcatchments(); },
        "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 3 of Site-FlowSegs.csv"},
+      // Saved with CR CR LF line ends, the line is still the one the user's editor shows.
+      {"flow segments with CR CR LF", [](TProject& p) { p.ImportFlowSegments("crcrlf.csv"); },
+       "Mismatched pipe shape: Box\rDimensions appear to be Round\rin line 3 of crcrlf.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -407,6 +410,10 @@ TEST_F(SubcatCsvTest, AFileRefusedPartWayChangesNothing) {
     Open(project);
     const auto before = Watershed(project);
     WriteTestFile(Folder.Path + "seg.csv", badSegments);
+    std::string crcrlf = badSegments;
+    for (std::size_t at = crcrlf.find("\r\n"); at != std::string::npos; at = crcrlf.find("\r\n", at + 3))
+      crcrlf.insert(at, "\r");
+    WriteTestFile(Folder.Path + "crcrlf.csv", crcrlf);
     WriteTestFile(project.FlowSegsFileName(), badSegments);
     WriteTestFile(project.SubAreasFileName(), goodAreas);
     std::string error = RaisedMessage<Exception>([&] { c.Import(project); }, "(nothing)");
