@@ -278,7 +278,8 @@ void TDxfBridge::Save(const std::string& path) {
           // A large drawing takes seconds to write: an edit made meanwhile is not overwritten.
           [&] { return !(changedMeanwhile = !StillOnDisk(drawing)); });
     } catch (const Exception&) {
-      if (changedMeanwhile) throw Exception(changedOnDisk);
+      // Records copied from the file find it changed before the last look does: the same news.
+      if (changedMeanwhile || !StillOnDisk(drawing)) throw Exception(changedOnDisk);
       throw;
     }
     drawing.OnDisk = written;

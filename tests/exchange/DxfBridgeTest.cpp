@@ -22,6 +22,7 @@
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DxfAreas.h"
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -450,6 +451,30 @@ TEST_F(DxfBridgeTest, AnEditSavedWhileTheDrawingIsWrittenBackIsNotOverwritten) {
   const std::string message = RaisedMessage([&] { bridge.Save(drawing); });
   other.join();
   close(watch);
+  EXPECT_NE(message.find("was changed on disk after Pluvexis read it, so it was not overwritten"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(ReadTestFile(drawing), theirs);
+}
+
+// The other program's save lands before the new drawing is written, while records that stand in
+// the old file are still to be copied from it: the save is refused with the same words.
+TEST_F(DxfBridgeTest, AnEditSavedBeforeTheStandingRecordsAreCopiedIsNotOverwritten) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  TDxfAreaWork(bridge.Find(drawing)->Drawing)
+      .WriteArea("LOTS", TDxfArea{{{0, 1000}, {10, 1000}, {10, 1010}, {0, 1010}}, {}}, {"NodeNumber=1S"});
+  // A comment put first moves every record of the file.
+  const std::string theirs = "999\r\nedited\r\n" + ReadTestFile(drawing);
+  std::string message;
+  {
+    // In place, as many programs save: the bytes the drawing's records stand in change under them.
+    TReplaceRaceScope other([&](const std::string& target) {
+      if (target.ends_with(".bak")) WriteTestFile(drawing, theirs);
+    });
+    message = RaisedMessage([&] { bridge.Save(drawing); });
+  }
   EXPECT_NE(message.find("was changed on disk after Pluvexis read it, so it was not overwritten"),
             std::string::npos)
       << message;
