@@ -72,6 +72,7 @@ struct TSimRouteState {
   double PrevStorage = 0;
   double PrevInflow = 0;
   double PrevOutflow = 0;
+  double PrevArea = 0;  // flow area of the previous step's outflow
 };
 
 struct TDynStorIndState {
