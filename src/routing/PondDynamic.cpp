@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "routing/ExplicitStep.h"
 #include "routing/PondRoutingSupport.h"
 
 namespace {
@@ -271,11 +272,23 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     outflowBefore = OutflowTotal->GetValue(step - 1);
   }
 
+  // Step k's outflows scaled down to let out no more than available in all.
+  const auto letOutOnly = [&](int32_t k, double total, double available) {
+    const double share = available / total;
+    for (int i = 0; i < OutflowCount; ++i)
+      if (HasOutflow(i)) GetOutflow(i).SetValue(k, GetOutflow(i).GetValue(k) * share);
+    OutflowTotal->SetValue(k, available);
+  };
+
   double storage = before + (inflowBefore - outflowBefore) * dt;
   double elevation = ElevTable[0];
   bool overflowing = false;
   const int last = static_cast<int>(SimStorageTable.size()) - 1;
   if (storage <= 0) {
+    // The last step let out more than the pond held and took in: it lets out only that, as its
+    // outflows move on to the nodes below only once this step has run.
+    if (storage < 0 && !call.Initial && outflowBefore > 0)
+      letOutOnly(step - 1, outflowBefore, AvailableOutflow(inflowBefore, before, dt));
     storage = 0;
   } else if (storage > SimStorageTable[last]) {
     if (!HasAutoOverflow())
@@ -314,5 +327,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   Storage->SetValue(step, storage);
   Elevation->SetValue(step, elevation);
   OutflowTotal->SetValue(step, outflow);
+  // No later step takes the last one's surplus back, and its inflow is never taken in.
+  if (call.Final && outflow > AvailableOutflow(0, storage, dt))
+    letOutOnly(step, outflow, AvailableOutflow(0, storage, dt));
   if (call.Final) SimStorageTable.clear();
 }

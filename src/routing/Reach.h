@@ -72,6 +72,7 @@ struct TSimRouteState {
   double PrevStorage = 0;
   double PrevInflow = 0;
   double PrevOutflow = 0;
+  double PrevArea = 0;  // flow area of the previous step's outflow
 };
 
 struct TDynStorIndState {
@@ -107,6 +108,11 @@ struct TMuskingumState {
   int32_t N = 1;         // sub-reaches
   TStageData Reference;  // the row at the reference flow
   TDynamicRealArray Flows;  // N + 1 sub-reach boundary flows of the previous step
+  // Volume the reach holds beyond what its flows imply by the routing's own relation (short of
+  // it when negative), left by a step whose flows a full pipe set; the next step lets it out (or
+  // holds it back), so that the reach empties as its flows stop.
+  double Untied = 0;
+  bool Tied = false;  // a full pipe has set the flows this run
 };
 
 // The conduit of a pipe reach, all a conversion to a pond with a culvert outlet needs.

@@ -9,6 +9,7 @@
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Utils.h"
+#include "routing/ExplicitStep.h"
 #include "routing/Pipes.h"
 #include "routing/ReachRoutingSupport.h"
 
@@ -263,6 +264,12 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
 
   double depth = 0, flow = 0, area = 0;
   if (storage <= 0) {
+    // The last step let out more than the reach held and took in: it lets out only that, as its
+    // outflow moves on to the nodes below only once this step has run.
+    if (storage < 0 && step >= 1) {
+      const double held = state.PrevStorage + state.Carry;
+      GetOutflow(1).SetValue(step - 1, AvailableOutflow(state.PrevInflow, held, dt));
+    }
     storage = 0;
     state.Carry = 0;
   } else if (IsPipe() && storage > CapacityRow.Storage) {
@@ -285,6 +292,12 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     area = at.Area;
   }
   flow = std::min(flow, FlowCeiling);
-  SampleVelocity(flow, area);
+  // No later step takes the last one's surplus back, and its inflow is never taken in.
+  if (call.Final) flow = std::min(flow, AvailableOutflow(0, storage + state.Carry, dt));
+  // A step's velocity is sampled once the step after it has settled what it let out.
+  if (!call.Initial && step >= 1)
+    SampleVelocity(GetOutflow(1).GetValue(step - 1), state.PrevArea);
+  state.PrevArea = area;
+  if (call.Final) SampleVelocity(flow, area);
   WriteStep(step, flow, excess, std::max(fill, depth), storage);
 }
