@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -368,6 +369,10 @@ public:
   std::string Leader;   // what stood before the first record: a byte-order mark, comments
   std::string Trailer;  // whatever followed the end-of-file record, kept as it stands
   std::string LineEnd = "\r\n";
+  // Tags of entities placed by block references, by the placing's id in lower case (TDxfPlaced):
+  // the record of such an entity serves every placing of its block, so it cannot carry them. Kept
+  // while the drawing is held, never written.
+  std::unordered_map<std::string, std::vector<std::string>> PlacedTags;
 
   // The value of a header variable ("$ACADVER"), first group after its name of the code (0: any).
   std::string HeaderValue(const std::string& name, int code = 0) const;

@@ -113,7 +113,7 @@ TEST_F(DxfBridgeTest, ARoundPondIsWrittenAsItsCircleAndKeepsItsGround) {
     const auto areas = ExportedAreas(drawing);
     ASSERT_EQ(areas.count("2S Pavement A"), 1u);
     const double pond = areas.at("2S Pavement A");
-    EXPECT_NEAR(pond, std::numbers::pi * 64, 2 * std::numbers::pi * 8 * DxfChordTolerance);
+    EXPECT_NEAR(pond, std::numbers::pi * 64, 2 * std::numbers::pi * 8 * Chord);
     EXPECT_NEAR(areas.at("2S Grass A"), 5000 - pond, 1e-6);
     int circles = 0;
     for (const TDxfRecord* piece : model.EntitiesOn("SUBAREAS"))
