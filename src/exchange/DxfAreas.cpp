@@ -252,8 +252,8 @@ std::optional<std::string> TDxfAreaWork::ReadOutline(const TDxfPlaced& placed, T
   // Overlays drop a piece this small as a sliver: it is said here rather than lost there.
   if (reach)
     if (const double ground = std::abs(DxfRingArea(ring)); ground < Tolerances.Sliver)
-      return "an area of " + FormatArea(ground) + " square drawing units, below the " + FormatArea(Tolerances.Sliver) +
-             " below which pieces are dropped as slivers";
+      return "an area of " + FormatArea(ground) + " square drawing units, less than the " + FormatArea(Tolerances.Sliver) +
+             " below which overlays drop a piece as a sliver";
   return std::string();
 }
 

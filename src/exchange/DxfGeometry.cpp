@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -95,6 +96,13 @@ bool ReadVertices(const TDxfDrawing& drawing, const TDxfRecord& entity, std::vec
 
 bool Near(TDxfPoint a, TDxfPoint b, double tolerance) {
   return std::hypot(a.X - b.X, a.Y - b.Y) <= tolerance;
+}
+
+// A length as messages write it: six figures at most.
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
 }
 
 }  // namespace
@@ -520,7 +528,7 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxf
   const TDxfBox box = DxfRingBox(points);
   const double across = std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY);
   if (points.size() > 1 && across <= reading.Chord)
-    return refuse("an outline " + DxfNumber(across) + " drawing units across, within the " + DxfNumber(reading.Chord) +
+    return refuse("an outline " + Figure(across) + " drawing units across, within the " + Figure(reading.Chord) +
                   " drawing units in which points are taken as one");
   // Ends that meet within the tolerance meet: the last point is snapped onto the first, so that a
   // closing side shorter than the tolerance (a snap's float noise) cannot cross the first side.

@@ -131,6 +131,11 @@ struct TDxfColdRecord {
 // The hash kept of a record's bytes (64-bit FNV-1a).
 std::uint64_t DxfBytesHash(std::string_view bytes);
 
+// How many times this thread has read a record's type (TDxfRecord::Type): a walk over a drawing
+// reads each record's once, so that the work of an operation can be held to a few walks (not one
+// a record for each record) by a count rather than a time.
+std::uint64_t DxfRecordTypeReads();
+
 // The groups of one record, kept small: a drawing holds millions of them. A group read is an
 // entry of where its lines start in the record's bytes and its code, its value being the line
 // after its code line; an entry takes 4 bytes in a record under 64 KiB, 8 in a larger one. A

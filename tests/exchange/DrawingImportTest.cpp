@@ -126,11 +126,13 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
 
 // The log without its closing census, which is checked here: one line a layer of the import,
 // "Layer L: N entities (by kind): I imported, O left out", whose imported and left out add up to
-// N, and N the entities the file holds on that layer.
+// N, and N the entities the file holds on that layer; the boundaries' closing line counts those of
+// their layer as its line does.
 std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, const std::string& drawing) {
   std::vector<std::string> rest;
   const auto counts = EntitiesByLayer(drawing);
   std::set<std::string> layers;
+  std::string boundaries = "Subcatchment boundaries on layer SUBCATS: no count";
   for (const std::string& line : logged) {
     if (line.rfind("Layer ", 0) != 0 || line.find(": ") == std::string::npos) {
       rest.push_back(line);
@@ -150,9 +152,16 @@ std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, c
     std::sscanf(line.c_str() + counted + 3, "%zu imported, %zu left out", &imported, &leftOut);
     EXPECT_EQ(imported + leftOut, total) << line;
     EXPECT_EQ(total, held) << line;
+    if (layer == "SUBCATS") boundaries = "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) +
+                                         " imported, " + std::to_string(leftOut) + " left out";
   }
   EXPECT_EQ(layers, (std::set<std::string>{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS",
                                             "SOIL-LETTERS"}));
+  for (const std::string& line : rest) {
+    if (line.rfind("Subcatchment boundaries on layer SUBCATS: ", 0) == 0) {
+      EXPECT_EQ(line, boundaries);
+    }
+  }
   return rest;
 }
 
@@ -1489,6 +1498,173 @@ TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlo
       SCOPED_TRACE(placing.Name);
       expectSame(import(WrappedInBlocks(feet, layers, placing.Placing)), expected);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed spline given by its fit points alone, as simple writers write one: the points given,
+// on a circle of that radius about (x, y).
+std::string FitSpline(int handle, const std::string& layer, double x, double y, double radius, int points) {
+  TGroups groups{{210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {70, "11"}, {71, "3"}, {72, "0"}, {73, "0"},
+                 {74, std::to_string(points)}};
+  for (int k = 0; k < points; ++k) {
+    const double angle = 2 * std::numbers::pi * k / points;
+    groups.insert(groups.end(), {{11, DxfNumber(x + radius * std::cos(angle))}, {21, DxfNumber(y + radius * std::sin(angle))},
+                                 {31, "0.0"}});
+  }
+  return Entity("SPLINE", handle, layer, "AcDbSpline", groups);
+}
+
+// A solid, trace or 3D face with its four corners as written (a solid's and a trace's third and
+// fourth crosswise).
+std::string Face(const std::string& type, int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners) {
+  TGroups groups;
+  for (std::size_t k = 0; k < corners.size(); ++k)
+    groups.insert(groups.end(), {{static_cast<int>(10 + k), DxfNumber(corners[k][0])}, {static_cast<int>(20 + k), DxfNumber(corners[k][1])},
+                                 {static_cast<int>(30 + k), "0.0"}});
+  return Entity(type, handle, layer, type == "3DFACE" ? "AcDbFace" : "AcDbTrace", groups);
+}
+
+// A hatch of one path: lines between the corners given in turn, but the side from the last corner
+// back to the first, an arc of the ellipse about the centre with the major axis and ratio from the
+// start angle to the end (degrees from the major axis, as drawing programs write them;
+// counter-clockwise, or else clockwise, its angles then written mirrored).
+std::string EllipticHatch(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners,
+                          std::array<double, 2> centre, std::array<double, 2> major, double ratio, double start, double end,
+                          bool counterClockwise) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, std::to_string(corners.size())}};
+  for (std::size_t k = 0; k + 1 < corners.size(); ++k)
+    groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(corners[k][0])}, {20, DxfNumber(corners[k][1])},
+                                 {11, DxfNumber(corners[k + 1][0])}, {21, DxfNumber(corners[k + 1][1])}});
+  groups.insert(groups.end(), {{72, "3"}, {10, DxfNumber(centre[0])}, {20, DxfNumber(centre[1])}, {11, DxfNumber(major[0])},
+                               {21, DxfNumber(major[1])}, {40, DxfNumber(ratio)},
+                               {50, DxfNumber(counterClockwise ? start : 360 - start)},
+                               {51, DxfNumber(counterClockwise ? end : 360 - end)}, {73, counterClockwise ? "1" : "0"},
+                               {97, "0"}, {75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "30.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+// What the import leaves out is named with its true reason and the ground it encloses, and what
+// it can read it imports: a closed spline of fit points alone (a cubic through them: through 24
+// points of a circle of radius 50 it strays from the circle by under 5/384 h^4 / r^3, h its
+// spans of 13 ft, 0.004 ft); solids, traces and 3D faces (a solid's corners crosswise, as
+// written); a hatch edge of an elliptic arc written with angles; two labelled boundaries that
+// overlap, each overlap named with its ground; a region, and a circle within the tolerance.
+TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
+  const double pi = std::numbers::pi, circle = pi * 2500 / 2;
+  // The elliptic arc from 30 to 150 degrees of the ellipse of axes 60 and 30 about (150, 50): its
+  // points at parameters t with tan t = tan(angle) / 0.5; the lot under it from x1 to x2, and
+  // above the line y1 an elliptic segment of a b (dt - sin dt) / 2.
+  const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1;
+  const double x1 = 150 - 60 * std::cos(t1), x2 = 150 + 60 * std::cos(t1), y1 = 50 + 30 * std::sin(t1);
+  const double below = (x2 - x1) * 50, above = (x2 - x1) * (y1 - 50) + 60 * 30 * (dt - std::sin(dt)) / 2;
+  const std::vector<std::array<double, 2>> arcLot{{x1, y1}, {x1, 0}, {x2, 0}, {x2, y1}};
+  const std::map<std::string, double> arcAreas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", below},
+                                               {"2S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}};
+  const std::string label2 = LotText(0x203, "SUBCAT-NUMBERS", 150, 30, "2S");
+  const TDrawingCase cases[] = {
+      {"a closed spline of fit points alone as a boundary", DrawingWith(Lot1 + FitSpline(0x201, "SUBCATS", 150, 50, 50, 24) + label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", circle}, {"2S Grass B", circle},
+        {" Grass A", 5000 - circle}, {" Grass B", 5000 - circle}},
+       {Counted(2, 0)}, "", pi * 50 * (Chord + 0.004)},
+      {"a solid, a trace and a 3D face on the pavement's layer",
+       DrawingWith(Face("SOLID", 0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {40, 60}, {60, 60}}) +
+                   Face("3DFACE", 0x1F1, "COVER-PAVEMENT", {{110, 10}, {150, 10}, {110, 40}, {110, 40}}) +
+                   Face("TRACE", 0x1F2, "COVER-PAVEMENT", {{130, 60}, {170, 60}, {130, 80}, {170, 80}}) + Lot1 + Lot2 + Label2),
+       {{"1S Pavement A", 200}, {"1S Pavement B", 200}, {"1S Grass A", 4800}, {"1S Grass B", 4800}, {"2S Pavement A", 600},
+        {"2S Grass A", 4400}, {"2S Pavement B", 800}, {"2S Grass B", 4200}},
+       {Counted(2, 0)}},
+      // Its corners written in turn, not crosswise, make a bow tie of two triangles of 100.
+      {"a solid whose corners cross",
+       DrawingWith(Face("SOLID", 0x1F0, "COVER-PAVEMENT", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (crossing itself): its area of 200.00 "
+        "square drawing units is left out",
+        Counted(2, 0)}},
+      {"a hatch edge of an elliptic arc drawn counter-clockwise",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", arcLot, {150, 50}, {60, 0}, 0.5, 30, 150, true) + label2), arcAreas,
+       {Counted(2, 0)}, "", pi * 60 * Chord},
+      {"a hatch edge of an elliptic arc drawn clockwise",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", {{x2, y1}, {x2, 0}, {x1, 0}, {x1, y1}}, {150, 50}, {60, 0}, 0.5, 150, 30,
+                                        false) +
+                   label2),
+       arcAreas, {Counted(2, 0)}, "", pi * 60 * Chord},
+      // 2S drawn from x = 80 overlaps 1S by 20 x 100 ft, which 1S, drawn first, takes.
+      {"two labelled boundaries that overlap",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{80, 0}, {200, 0}, {200, 100}, {80, 100}}) + Label2), BothLots,
+       {"Warning: the areas EntityID 200 (1S) and EntityID 201 (2S) on layer SUBCATS overlap by 2000.00 square drawing "
+        "units: the overlap is counted in 1S alone, the earlier in the drawing",
+        Counted(2, 0)}},
+      {"a region on the pavement's layer",
+       DrawingWith(Entity("REGION", 0x1F0, "COVER-PAVEMENT", "AcDbModelerGeometry", {{70, "1"}, {1, "modeler data"}}) + Lot1 +
+                   Lot2 + Label2),
+       BothLots,
+       {"Warning: the REGION EntityID 1F0 on layer COVER-PAVEMENT is not read (its shape is kept in solid-modeler data, "
+        "which the import does not read: explode it into polylines): it is left out",
+        Counted(2, 0)}},
+      // A circle of radius 0.0015 ft, all of it within the 0.005 ft in which points are one (its
+      // chords' box 0.003 ft square), and one of radius 0.004 ft: an area under 1e-4 sq ft.
+      {"a circle within the tolerance", DrawingWith(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 20, 0.0015) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an outline 0.00424264 drawing units "
+        "across, within the 0.005 drawing units in which points are taken as one): its area of 7.06858e-06 square drawing "
+        "units is left out",
+        Counted(2, 0)}},
+      {"a circle under the sliver bound", DrawingWith(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 20, 0.004) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an area of 4.52548e-05 square drawing "
+        "units, less than the 0.0001 below which overlays drop a piece as a sliver): its area of 4.52548e-05 square "
+        "drawing units is left out",
+        Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// A subcatchment drawn as several areas is compared with its boundaries' ground once, as a whole:
+// a ring touching itself and two lots under one number give no area mismatch; a boundary whose
+// ground no cover holds all of still does, once. The subcatchment knows each of its areas.
+TEST_F(DrawingImportTest, ASubcatchmentOfSeveralAreasIsVerifiedOnceAsAWhole) {
+  SetDrawingSubAreaImporter(nullptr);
+  Project.SetInputUnits("English");
+  Project.SetReportUnits("English");
+  struct TCase {
+    const char* Name;
+    std::string Drawing;
+    std::map<std::string, int> Mismatches;  // area-mismatch messages by node
+    std::vector<std::string> Boundaries;     // the entities of 1S's boundary
+  };
+  const TCase cases[] = {
+      {"a ring of two squares touching at a corner",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {150, 0}, {150, 50}, {200, 50}, {200, 100}, {150, 100}, {150, 50}, {100, 50}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S", 0}, {"2S", 0}}, {"200"}},
+      {"two lots under one number", DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")), {{"1S", 0}},
+       {"200", "201"}},
+      // 2S runs on to x = 250, past the grass, which leaves 5,000 sq ft of it without a cover.
+      {"a lot partly outside every cover",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {250, 0}, {250, 100}, {100, 100}}) + Label2),
+       {{"1S", 0}, {"2S", 1}}, {"200"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    for (TNode* node : Project.Nodes) node->AddMessage("");  // each case's messages alone
+    TRecordingStatus status;
+    ImportDrawing(c.Drawing, status);
+    for (const auto& [number, count] : c.Mismatches) {
+      const TNode* node = Project.FindNode(number);
+      ASSERT_TRUE(node) << number;
+      int mismatches = 0;
+      for (int k = 0; k < node->MessageCount(); ++k) mismatches += node->GetMessage(k).find("Area mismatch") != std::string::npos;
+      EXPECT_EQ(mismatches, count) << number;
+    }
+    // Each entity of the boundary is highlighted with the subcatchment.
+    const TDynamicStringArray ids = Project.FindNode("1S")->AllAreaIDs();
+    for (const std::string& id : c.Boundaries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
   }
 }
 

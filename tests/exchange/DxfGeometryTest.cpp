@@ -386,3 +386,48 @@ TEST(DxfGeometry, AHatchWhosePathsTakeMillionsOfPointsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spline given by fit points alone is the cubic through them: it passes through each point;
+// through points on a line it is that line; closed through 24 points of a circle of radius 50, or
+// open through 7 points of a quarter of it with its end tangents, it strays from the circle by
+// under 5/384 h^4 / r^3 (h its spans' chords, 13 ft), 0.004 ft, besides the chords' 0.005 ft.
+TEST(DxfGeometry, AFitSplineIsTheCubicThroughItsPoints) {
+  const double pi = std::numbers::pi;
+  const auto arc = [&](int points, double sweep) {
+    std::vector<TDxfPoint> fit;
+    for (int k = 0; k < points; ++k) fit.push_back({50 * std::cos(sweep * k / (points - 1)), 50 * std::sin(sweep * k / (points - 1))});
+    return fit;
+  };
+  const TDxfPoint up{0, 1}, left{-1, 0};
+  struct TCase {
+    const char* Name;
+    std::vector<TDxfPoint> Fit;
+    bool Closed;
+    const TDxfPoint *Start, *End;
+    double Radius;  // of the circle it keeps to; 0: along y = 0
+  };
+  std::vector<TDxfPoint> circle = arc(25, 2 * pi);
+  circle.pop_back();  // the last point back on the first
+  const TCase cases[] = {
+      {"points on a line", {{0, 0}, {1, 0}, {3, 0}, {6, 0}}, false, nullptr, nullptr, 0},
+      {"closed through a circle", circle, true, nullptr, nullptr, 50},
+      {"open through a quarter circle with its end tangents", arc(7, pi / 2), false, &up, &left, 50},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDxfRing points;
+    std::string why;
+    ASSERT_TRUE(DxfFitSplineChords(c.Fit, c.Closed, c.Start, c.End, Chord, points, why)) << why;
+    for (const TDxfPoint& p : points)
+      if (c.Radius == 0)
+        EXPECT_NEAR(p.Y, 0, 1e-12);
+      else
+        EXPECT_NEAR(std::hypot(p.X, p.Y), c.Radius, 0.004 + Chord);
+    for (const TDxfPoint& fit : c.Fit)
+      EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const TDxfPoint& p) { return std::hypot(p.X - fit.X, p.Y - fit.Y) < 1e-9; }));
+  }
+}
+
+}  // namespace
