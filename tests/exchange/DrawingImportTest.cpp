@@ -1199,29 +1199,47 @@ TEST_F(DrawingImportTest, EndsWithinTheToleranceAreNoInvalidPolylines) {
 
 namespace {
 
-// A drawing of every kind the import reads, as one file: 1S of lines and an arc dipping to the
-// soil line (half a disc of radius 50 taken from its top), with a spline pond (a periodic
-// quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33) and an
-// MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a block's
-// attribute; a point, a text on the pond's layer and a label outside every area, each named.
-TEST_F(DrawingImportTest, ADrawingOfEveryKindImportsItsGroundAndCountsEveryEntity) {
+// Drawings of every kind the import reads, each as one file. Kinds2000: 1S of lines and an arc
+// dipping to the soil line (half a disc of radius 50 taken from its top), with a spline pond (a
+// periodic quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33)
+// and an MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a
+// block's attribute; a point, a text on the pond's layer and a label outside every area, each
+// named. Blocks2000: 1S drawn with a solid of 20 x 20 across the soil line and two roofs of 20 x
+// 10 placed from layer 0, one mirrored, a roof on each soil; 2S a lot on layer 0 in a block turned
+// a quarter, placed from the boundaries' layer, holding an array of two round ponds of radius 8;
+// 3S a hatch whose top is an elliptic arc of axes 40 and 20 from 30 to 150 degrees (its ground as
+// in the hatch case of the table above), with a pond of fit points on a circle of radius 6
+// (12 of them: the cubic strays under 0.006 ft from the circle).
+TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
-  const std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Kinds2000.dxf");
-  const TDrawingCase c{
-      "every kind",
-      drawing,
-      {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
-       {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
-       {"3S Grass B", 5000}},
-      {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
-       "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
-       "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
-       "label, and the rest (West lot) is left",
-       "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
-       Counted(6, 1)},
-      "",
-      2 * pi * 50 * Chord};
-  ExpectImport(c);
+  const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
+  const double below = width * 50, above = width * 20 * std::sin(t1) + 40 * 20 * (dt - std::sin(dt)) / 2;
+  const double ponds = 2 * pi * 64, fitPond = pi * 36;
+  const auto fixture = [](const char* name) { return ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name); };
+  const TDrawingCase cases[] = {
+      {"every kind",
+       fixture("Kinds2000.dxf"),
+       {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
+        {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
+        {"3S Grass B", 5000}},
+       {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
+        "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
+        "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+        "label, and the rest (West lot) is left",
+        "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
+        Counted(6, 1)},
+       "",
+       2 * pi * 50 * Chord},
+      {"blocks and filled areas",
+       fixture("Blocks2000.dxf"),
+       {{"1S Pavement A", 400}, {"1S Pavement B", 400}, {"1S Grass A", 4600}, {"1S Grass B", 4600},
+        {"2S Pavement A", ponds}, {"2S Grass A", 5000 - ponds}, {"2S Grass B", 5000}, {"3S Pavement A", fitPond},
+        {"3S Grass A", below - fitPond}, {"3S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}},
+       {Counted(4, 0)},
+       "",
+       (2 * pi * 8 * 2 + 2 * pi * 40) * Chord + 2 * pi * 6 * 0.006},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
 }  // namespace
@@ -1431,15 +1449,14 @@ namespace {
 
 // The import's ground does not depend on the drawing's unit or on how blocks place its entities.
 // Every fixture drawing, drawn in each length unit a header may name (scaled, with its $INSUNITS),
-// and with its import layers' entities put into blocks placed from layer 0 (as they stand, turned,
-// mirrored, nested, or a block a layer placed from it with its entities on layer 0), gives the
+// and with its entities put into blocks placed from layer 0 (as they stand, turned, mirrored,
+// nested, or a block a layer placed from it with its entities on layer 0), gives the
 // fixture's ground in square feet by node, cover and soil, and leaves out no more of its
 // entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
 // each fixture's curves lie within a site of 300 x 100 ft, whose perimeter of 800 ft bounds a
 // convex curve's: two readings agree within twice 800 times 0.005 sq ft.
 TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlocks) {
   constexpr double Agree = 2 * 800 * Chord;
-  const std::vector<std::string> layers{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS", "SOIL-LETTERS"};
   Project.ImportItems.reset(imFeet).reset(imSaveChanges).set(imDiscardChanges);
   struct TGround {
     std::map<std::string, double> SquareFeet;
@@ -1496,7 +1513,7 @@ TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlo
     }
     for (const auto& placing : placings) {
       SCOPED_TRACE(placing.Name);
-      expectSame(import(WrappedInBlocks(feet, layers, placing.Placing)), expected);
+      expectSame(import(WrappedInBlocks(feet, placing.Placing)), expected);
     }
   }
 }

@@ -105,13 +105,10 @@ inline std::string ScaledDrawing(const std::string& bytes, double factor, int un
 // layer 0 inside it, placed from the layer it stood on.
 enum class TBlockPlacing { Plain, Rotated, Mirrored, Nested, FromItsLayer };
 
-// The drawing with the entities of the layers (each with its vertices or attributes) moved into
+// The drawing with its entities of model space (each with its vertices or attributes) moved into
 // blocks placed as told: the same ground, turned or mirrored as a whole, which holds the same areas.
-inline std::string WrappedInBlocks(const std::string& bytes, const std::vector<std::string>& layers, TBlockPlacing placing) {
+inline std::string WrappedInBlocks(const std::string& bytes, TBlockPlacing placing) {
   TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "wrapped");
-  const auto onLayers = [&](const TDxfRecord& record) {
-    return std::any_of(layers.begin(), layers.end(), [&](const std::string& layer) { return SameText(layer, record.Layer()); });
-  };
   // The entities taken, by the layer each stood on; the records left.
   std::map<std::string, std::vector<std::unique_ptr<TDxfRecord>>> taken;
   std::vector<std::unique_ptr<TDxfRecord>> kept;
@@ -124,7 +121,7 @@ inline std::string WrappedInBlocks(const std::string& bytes, const std::vector<s
       continue;
     }
     owner.clear();
-    if (record->Section == "ENTITIES" && type != "SECTION" && type != "ENDSEC" && onLayers(*record)) {
+    if (record->Section == "ENTITIES" && type != "SECTION" && type != "ENDSEC" && record->GetInt(67) == 0) {
       owner = UpperCase(record->Layer());
       taken[owner].push_back(std::move(record));
       continue;
