@@ -41,8 +41,12 @@ struct TCancelled {};
 constexpr std::size_t NamedInLine = 5;
 
 std::string Thousands(std::size_t count) {
-  std::string text = std::to_string(count);
-  for (auto at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
   return text;
 }
 

@@ -12,14 +12,9 @@ namespace {
 
 // The id of an entity within its block: its handle, or its place there (R12 blocks have none).
 std::string OwnId(const TDxfRecord& entity, std::uint32_t ordinal) {
-  const std::string handle = entity.Get(5);
-  return handle.empty() ? "#" + std::to_string(ordinal) : handle;
-}
-
-std::string Thousands(std::size_t count) {
-  std::string text = std::to_string(count);
-  for (auto at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
-  return text;
+  std::string id = entity.Get(5);
+  if (id.empty()) id.append(1, '#').append(std::to_string(ordinal));
+  return id;
 }
 
 // The cell (row, column) of a reference: the block's base point to the insertion point, scaled,
@@ -134,11 +129,17 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
   if (block.Members.empty()) return refuse("its block " + name + " holds nothing drawn");
   const int columns = std::max(1, reference.GetInt(70, 1)), rows = std::max(1, reference.GetInt(71, 1));
   const double cells = static_cast<double>(columns) * rows;
-  const std::string tooMany = "it places more than " + Thousands(MaxPlaced) +
-                              " entities with the references before it, more than the import reads";
+  static_assert(MaxPlaced == 1000000, "the message names the bound");
+  const std::string tooMany =
+      "it places more than 1,000,000 entities with the references before it, more than the import reads";
   if (Exhausted || static_cast<double>(Items.size()) + cells * static_cast<double>(block.Members.size()) > MaxPlaced)
     return refuse(tooMany);
-  if (CellTransform(reference, *block.Begin, 0, 0).Then(outer).Determinant() == 0)
+  // Numbers inside blocks are not checked as the file is read: one that is none places nothing.
+  const TDxfTransform first = CellTransform(reference, *block.Begin, 0, 0).Then(outer);
+  const TDxfTransform last = CellTransform(reference, *block.Begin, rows - 1, columns - 1).Then(outer);
+  if (!std::isfinite(first.Determinant()) || !std::isfinite(first.X0 + first.Y0 + last.X0 + last.Y0))
+    return refuse("its insertion point, scale, rotation or spacing is no finite number");
+  if (first.Determinant() == 0)
     return refuse("it is scaled to nothing (x " + DxfNumber(reference.GetDouble(41, 1)) + ", y " +
                   DxfNumber(reference.GetDouble(42, 1)) + ")");
   ancestors.push_back(LowerCase(name));

@@ -7,6 +7,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -59,11 +60,13 @@ std::string Counted(int imported, int leftOut) {
 // The entities of each layer, counted from the file's groups alone: each record of the entities
 // section (but a polyline's vertices and end) in model space, by its first layer group, and what
 // each block reference places, its block's records (but attribute definitions) on their layers or,
-// on layer 0, on the reference's, as many times as its rows and columns; nested references too.
+// on layer 0, on the reference's, as many times as its rows and columns; nested references too. A
+// reference scaled to nothing, or by a scale that is no number, places nothing.
 std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
   struct TRecord {
     std::string Type, Layer, Name;
     int Columns = 1, Rows = 1;
+    double Scale = 1;  // the product of its x and y scales
     bool Paper = false;
   };
   std::vector<TRecord> model;
@@ -106,6 +109,8 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
       record.Paper = value == "1";
     } else if (record.Type == "INSERT" && (code == "70" || code == "71")) {
       (code == "70" ? record.Columns : record.Rows) = std::max(1, std::stoi(value));
+    } else if (record.Type == "INSERT" && (code == "41" || code == "42")) {
+      record.Scale *= std::strtod(value.c_str(), nullptr);
     }
   }
   settle();
@@ -114,7 +119,9 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
   std::function<void(const TRecord&, const std::string&)> count = [&](const TRecord& entity, const std::string& layer) {
     ++counts[UpperCase(layer)];
     const std::string name = UpperCase(entity.Name);
-    if (entity.Type != "INSERT" || !blocks.count(name) || std::count(path.begin(), path.end(), name)) return;
+    if (entity.Type != "INSERT" || !blocks.count(name) || std::count(path.begin(), path.end(), name) ||
+        !std::isfinite(entity.Scale) || entity.Scale == 0)
+      return;
     path.push_back(name);
     for (int cell = 0; cell < entity.Columns * entity.Rows; ++cell)
       for (const TRecord& member : blocks.at(name)) count(member, member.Layer == "0" ? layer : member.Layer);
@@ -1432,6 +1439,15 @@ TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
        {{"1S Pavement A", 200}, {"1S Grass A", 4800}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
        {"Warning: the block reference EntityID 600/561 (block LOOP) of block LOOP on layer COVER-PAVEMENT places "
         "nothing: its block LOOP places itself",
+        Counted(2, 0)}},
+      // Numbers inside blocks are not checked as the file is read.
+      {"a reference in a block whose scale is no number",
+       site(lots + Reference(0x600, "COVER-PAVEMENT", "BAD", {10, 10}),
+            roof + BlockDefinition("BAD", Entity("INSERT", 0x5A0, "0", "AcDbBlockReference",
+                                                 {{2, "HOUSE"}, {10, "0"}, {20, "0"}, {30, "0"}, {41, "nan"}}))),
+       BothLots,
+       {"Warning: the block reference EntityID 600/5A0 (block BAD) of block HOUSE on layer COVER-PAVEMENT places "
+        "nothing: its insertion point, scale, rotation or spacing is no finite number",
         Counted(2, 0)}},
       {"a block that is an external reference", site(lots + Reference(0x600, "COVER-PAVEMENT", "SURVEY", {0, 0}),
                                                      BlockDefinition("SURVEY", "", 4)),

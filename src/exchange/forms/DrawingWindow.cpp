@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "exchange/DrawingLink.h"
-#include "exchange/DxfBlocks.h"
+#include "exchange/DxfPaths.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/Project.h"
@@ -97,7 +97,8 @@ void TDrawingForm::Rebuild() {
   const double chord = DxfDrawingTolerance(drawing, FDrawing->MetresPerUnit).Chord;
   // What block references place is drawn where they place it, under its own id, which the
   // import's messages and tables name.
-  for (const TDxfPlaced& placed : TDxfPlacements(drawing).All()) {
+  const TDxfPlacements placements(drawing);  // holds the placings the entities point into
+  for (const TDxfPlaced& placed : placements.All()) {
     const TDxfRecord* entity = placed.Entity;
     const std::string type = entity->Type();
     if (type == "INSERT") continue;
@@ -118,6 +119,22 @@ void TDrawingForm::Rebuild() {
       for (const TDxfPoint& end : {placed.World({entity->GetDouble(10), entity->GetDouble(20)}),
                                    placed.World({entity->GetDouble(11), entity->GetDouble(21)})})
         shape.Points << QPointF(end.X, end.Y);
+    } else if (type == "HATCH") {
+      // A hatch is drawn as its boundary paths, one shape each.
+      std::vector<TDxfArea> areas;
+      std::string why;
+      if (!DxfHatchAreas(*entity, placed.Reading(chord), areas, why)) continue;
+      shape.Closed = true;
+      for (const TDxfArea& area : areas) {
+        std::vector<const TDxfRing*> rings{&area.Outer};
+        for (const TDxfRing& hole : area.Holes) rings.push_back(&hole);
+        for (const TDxfRing* ring : rings) {
+          TShape path = shape;
+          for (const TDxfPoint& p : *ring) path.Points << QPointF(p.X, p.Y);
+          FShapes.push_back(std::move(path));
+        }
+      }
+      continue;
     } else {
       TDxfRing ring;
       if (!DxfOutline(drawing, *entity, placed.Reading(chord), ring, shape.Closed)) continue;
