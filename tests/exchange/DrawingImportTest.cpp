@@ -1585,8 +1585,10 @@ std::string EllipticHatch(int handle, const std::string& layer, const std::vecto
 // it can read it imports: a closed spline of fit points alone (a cubic through them: through 24
 // points of a circle of radius 50 it strays from the circle by under 5/384 h^4 / r^3, h its
 // spans of 13 ft, 0.004 ft); solids, traces and 3D faces (a solid's corners crosswise, as
-// written); a hatch edge of an elliptic arc written with angles; two labelled boundaries that
-// overlap, each overlap named with its ground; a region, and a circle within the tolerance.
+// written); a hatch edge of an elliptic arc written with angles, its axis along x or turned; two
+// labelled boundaries that overlap, each overlap named with its ground; a region, and a circle
+// within the tolerance. Lines and a point left out beside the boundaries are counted alike in the
+// layer's census and the closing count.
 TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
   const double pi = std::numbers::pi, circle = pi * 2500 / 2;
   // The elliptic arc from 30 to 150 degrees of the ellipse of axes 60 and 30 about (150, 50): its
@@ -1599,6 +1601,20 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
   const std::map<std::string, double> arcAreas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", below},
                                                {"2S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}};
   const std::string label2 = LotText(0x203, "SUBCAT-NUMBERS", 150, 30, "2S");
+  // The same arc stood upright about (150, 30): its major axis of 60 along y, its minor of 30
+  // along x; its ends at parameters -t1 and t1.
+  const double u1 = 150 - 30 * std::sin(t1), u2 = 150 + 30 * std::sin(t1), v1 = 30 + 60 * std::cos(t1);
+  const double uprightBelow = (u2 - u1) * 50, uprightAbove = (u2 - u1) * (v1 - 50) + 60 * 30 * (2 * t1 - std::sin(2 * t1)) / 2;
+  const std::vector<std::array<double, 2>> uprightLot{{u1, v1}, {u1, 0}, {u2, 0}, {u2, v1}};
+  const std::map<std::string, double> uprightAreas{{"1S Grass A", 5000},         {"1S Grass B", 5000},
+                                                   {"2S Grass A", uprightBelow}, {"2S Grass B", uprightAbove},
+                                                   {" Grass A", 5000 - uprightBelow}, {" Grass B", 5000 - uprightAbove}};
+  const std::string branches =
+      "a piece of linework that branches (lines shared by areas side by side): join each area's lines into a closed polyline";
+  const auto line = [](int handle, double x1, double y1, double x2, double y2) {
+    return Entity("LINE", handle, "SUBCATS", "AcDbLine",
+                  {{10, DxfNumber(x1)}, {20, DxfNumber(y1)}, {30, "0.0"}, {11, DxfNumber(x2)}, {21, DxfNumber(y2)}, {31, "0.0"}});
+  };
   const TDrawingCase cases[] = {
       {"a closed spline of fit points alone as a boundary", DrawingWith(Lot1 + FitSpline(0x201, "SUBCATS", 150, 50, 50, 24) + label2),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", circle}, {"2S Grass B", circle},
@@ -1626,6 +1642,21 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
                                         false) +
                    label2),
        arcAreas, {Counted(2, 0)}, "", pi * 60 * Chord},
+      // As drawing programs save one: the arc's major axis turned along y, and its end written
+      // past a whole turn (330 to 390 degrees from the axis). The lot from x1 to x2 under the
+      // chord at y1, an elliptic segment of a b (dt - sin dt) / 2 above it.
+      {"a hatch edge of an elliptic arc turned upright, its end written past a whole turn",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", uprightLot, {150, 30}, {0, 60}, 0.5, 330, 390, true) + label2),
+       uprightAreas, {Counted(2, 0)}, "", pi * 60 * Chord},
+      // Lines that branch and a point share the boundaries' layer: the layer's census and the
+      // closing count say the same.
+      {"lines that branch and a point beside the boundaries",
+       DrawingWith(Lot1 + Lot2 + Label2 + line(0x204, 50, 20, 50, 50) + line(0x205, 20, 60, 50, 50) +
+                   line(0x206, 80, 60, 50, 50) + Entity("POINT", 0x207, "SUBCATS", "AcDbPoint", {{10, "150"}, {20, "20"}, {30, "0.0"}})),
+       BothLots,
+       {"Warning: 3 entities on layer SUBCATS are no valid area and are left out: LINE EntityID 204 (" + branches +
+            "), LINE EntityID 205 (" + branches + "), LINE EntityID 206 (" + branches + "); each is named in Site~Import.log",
+        "Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 4)}},
       // 2S drawn from x = 80 overlaps 1S by 20 x 100 ft, which 1S, drawn first, takes.
       {"two labelled boundaries that overlap",
        DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{80, 0}, {200, 0}, {200, 100}, {80, 100}}) + Label2), BothLots,
