@@ -550,7 +550,68 @@ TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
   ASSERT_EQ(project.Nodes.Count(), 1);
   EXPECT_EQ(project.Nodes[0]->Name, "First");
   ASSERT_EQ(window.Texts().size(), 1u);
-  EXPECT_EQ(window.Texts()[0], "[01] Note: Pond 2p Duplicate node number skipped");
+  EXPECT_EQ(window.Texts()[0], "[01] Note: Pond 2p Duplicate node number skipped (line 6; the node of line 2 is kept)");
+}
+
+// A record given twice and a reference that resolves to nothing are named with their lines when a
+// project is opened: an event replaced by a later one of its name, an outflow to a node the file
+// does not hold (an open end, its flow leaving the diagram), and a loop of any length, which only
+// Sim-Route calculates. A file read for a part of it posts none of them.
+TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
+  const TStringList twoEvents = {"[Pluvexis]", "[EVENT]", "RainEvent=100-yr", "StormDepth=0.5",
+                                 "[EVENT]", "RainEvent=100-YR", "StormDepth=0.75"};
+  const auto node = [](const std::string& number, const std::string& type, const std::string& outflow) {
+    TStringList lines = {"[NODE]", "Number=" + number, "Type=" + type};
+    if (!outflow.empty()) lines.push_back("Outflow=" + outflow);
+    return lines;
+  };
+  const auto joined = [](std::initializer_list<TStringList> parts) {
+    TStringList all;
+    for (const TStringList& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const TStringList header = {"[Pluvexis]"};
+  const TStringList simRoute = {"[Pluvexis]", "PondMethod=Sim-Route"};
+  struct TCase {
+    const char* Name;
+    TStringList Text;
+    int Flags;
+    std::vector<std::string> Posted;
+  };
+  const TCase cases[] = {
+      {"an event given twice", twoEvents, lsAllSections,
+       {"[06] Note: Event 100-YR of line 5 replaces the event of that name of line 2"}},
+      {"an outflow to a node the file does not hold",
+       joined({header, node("1S", "Subcat", "2P"), node("2P", "Pond", "5R")}), lsAllSections,
+       {"[02] Note: Pond 2P Outflow=5R names no node, so its flow leaves the diagram (line 9)"}},
+      {"a loop of two", joined({header, node("1S", "Subcat", "2P"), node("2P", "Pond", "3R"), node("3R", "Reach", "2P")}),
+       lsAllSections,
+       {"[07] Warning: Illegal loop: Pond 2P (line 9) > Reach 3R (line 13) > Pond 2P: only Sim-Route routing "
+        "calculates a loop"}},
+      {"a loop of three",
+       joined({header, node("1P", "Pond", "2P"), node("2P", "Pond", "3R"), node("3R", "Reach", "1P")}), lsAllSections,
+       {"[07] Warning: Illegal loop: Pond 1P (line 5) > Pond 2P (line 9) > Reach 3R (line 13) > Pond 1P: only "
+        "Sim-Route routing calculates a loop"}},
+      {"a loop under Sim-Route", joined({simRoute, node("2P", "Pond", "3R"), node("3R", "Reach", "2P")}), lsAllSections,
+       {}},
+      {"a file read for a part of it", joined({twoEvents, node("2P", "Pond", "3R"), node("3R", "Reach", "2P"),
+                                               node("4P", "Pond", "9R")}),
+       lsNoRecordNotes, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingMesgWindow window;
+    TMesgWindowScope scope(window);
+    TProject project;
+    LoadProjectFromStrings(project, c.Text, lmSkipDuplicates, c.Flags);
+    EXPECT_EQ(window.Texts(), c.Posted);
+    // What the file says stands: the later event, the open end and the loop's outflows.
+    if (project.RainEvents.Count() > 0) {
+      EXPECT_EQ(project.RainEvents.Count(), 1);
+      EXPECT_EQ(project.RainEvents.GetEvent(0)->StormDepth, 0.75);
+    }
+    for (const TNode* each : project.Nodes) EXPECT_FALSE(each->GetOutflowTarget(1).empty()) << each->Number;
+  }
 }
 
 TEST_F(ProjectFileTest, SectionFlagsAndModesSelectWhatIsRead) {
