@@ -97,15 +97,24 @@ double RequiredField(const std::string& line, int field, const char* what) {
   return CardReal(line, start, start + 11);
 }
 
-// A line holding the named end card (ENDJOB, ENDCMP, ENDATA): its name stands after the card's
-// code, if any.
+// A line holding the named end card (ENDJOB, ENDCMP, ENDATA), in any case as every card's name
+// is: its name stands after the card's code, if any.
 bool IsEndCard(const std::string& line, const char* name) {
-  const std::string text = Trim(line);
+  const std::string text = UpperCase(Trim(line));
   return text.rfind(name, 0) == 0 || (text.size() > 1 && Trim(text.substr(1)).rfind(name, 0) == 0);
 }
 
-// The card code: column 1, or column 2 after a blank.
-char CardCode(const std::string& line) { return line[0] == ' ' && line.size() > 1 ? line[1] : line[0]; }
+// A JOB card, the first card of a deck: "JOB" in columns 1-3, in any case, then a blank.
+bool IsJobCard(const std::string& line) {
+  return line.size() >= 3 && UpperCase(line.substr(0, 3)) == "JOB" && (line.size() == 3 || line[3] == ' ');
+}
+
+// The card code: column 1, or column 2 after a blank; a letter in capitals (a TITLE card typed in
+// lower case is one still).
+char CardCode(const std::string& line) {
+  const char code = line[0] == ' ' && line.size() > 1 ? line[1] : line[0];
+  return code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : code;
+}
 
 std::string ScratchName(const TTR20Control& card) {
   return card.Xsect > 0 ? "Xsect " + IntToStr(card.Xsect) : "Struc " + IntToStr(card.Struct);
@@ -148,6 +157,9 @@ private:
   bool ReadCard(const std::string& line);
   // A card after ENDJOB is a second deck, which is refused rather than read into this project.
   void RefuseCardsAfter(int endJob);
+  // A JOB card after the first starts a second deck whose first lost its ENDJOB: refused, as its
+  // network would be read into this project as one with the first.
+  void RefuseSecondJob(int job) const;
   // A table given again under a name: it replaces the earlier one for the cards after it, as the
   // deck is run. The earlier table was then never used when no operation named it: a slip of its
   // number that would lose a table unseen, refused.
@@ -185,7 +197,6 @@ private:
   void Divert(const TTR20Control& card);
   void Computation(const TTR20Control& card);
   // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
-  std::pair<double, double> StandardStorm(const std::string& name);
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
   TNode* NewNode(TNodeType type, const std::string& name);
@@ -212,8 +223,6 @@ private:
     lines.fill(-1);
     return lines;
   }();
-  // Depth (internal length) and duration (s) of the standard storms the computations name.
-  std::map<std::string, std::pair<double, double>> StandardStormFacts;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
   bool StoppedAtInsert = false;  // an INSERT, ALTER or DELETE card ended the reading
 };
@@ -241,6 +250,7 @@ void TDosDeckReader::Run() {
       break;
     }
     RefuseCutLine(Current);
+    if (Current > first && IsJobCard(line)) RefuseSecondJob(first);
     try {
       if (!ReadCard(line)) break;
     } catch (const ECardField& error) {
@@ -252,6 +262,7 @@ void TDosDeckReader::Run() {
   WriteRainfallFile(false);
   AddJunctionLinks();
   LayoutImportedNodes();
+  CoverLongestStorm();
   // A deck ends with ENDJOB: without it the file may have been cut after a whole card.
   const bool complete = ended || StoppedAtInsert;
   if (!complete)
@@ -265,6 +276,12 @@ void TDosDeckReader::RefuseCardsAfter(int endJob) {
     if (!Trim(Lines[i]).empty())
       throw FailureAt(i, "The deck goes on after its ENDJOB card (line " + IntToStr(endJob + 1) +
                              "): a file of two decks is not read; import each deck from a file of its own");
+}
+
+void TDosDeckReader::RefuseSecondJob(int job) const {
+  throw Failure("A second JOB card (the deck's JOB card is line " + IntToStr(job + 1) +
+                "): the deck before it has no ENDJOB card, and a file of two decks is not read; end the "
+                "first deck with its ENDJOB card and import each deck from a file of its own");
 }
 
 template <class TTable>
@@ -476,7 +493,7 @@ void TDosDeckReader::ReadRainfallTable() {
   // Every curve of the file is read when any is used, so one the storm reader refuses would make
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
-  AddRainfallCurve(curve, rows, increment);
+  AddRainfallCurve(curve, rows, increment, cards);
   std::size_t count = 0;
   for (const TDynamicRealArray& row : rows) count += row.size();
   // Where a table's values end is said: a last value cleared would end the curve early unseen.
@@ -679,6 +696,8 @@ bool TDosDeckReader::ExecutiveCard() {
       } catch (const ECardField&) {
       }
       if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      // Named here, not at the first card that runs with it.
+      InRange(TQuantity::TimeStep, step * SecondsPerHour, CardColumns(CurrentLine(), 25, 36));
       NoteHeaderOrigin("TimeInc");
       Project.TimeInc = step * SecondsPerHour;
       break;
@@ -731,23 +750,19 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   event.AMC = amc;
   std::pair<double, double> curve;
   try {
-    curve = event.StormType == ProjectName ? RainfallCurveFacts(event.StormCurve) : StandardStorm(event.StormType);
+    curve = StormFacts(event.StormType, event.StormCurve);
   } catch (const Exception& error) {
     throw Failure(error.Message);
   }
-  event.StormDepth = depth == 1 ? curve.first : depth / 12;
+  // 1 stands for the table as it is only where the table gives depths; a dimensionless table has
+  // no depth of its own, and 1 is then an inch.
+  event.StormDepth = depth == 1 && curve.first > 0 ? curve.first : depth / 12;
   // 1 (or none) is the curve's own duration, which the event then follows.
   event.StormDuration =
       duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   Project.Changed(false, true, true);
-}
-
-std::pair<double, double> TDosDeckReader::StandardStorm(const std::string& name) {
-  if (const auto found = StandardStormFacts.find(name); found != StandardStormFacts.end()) return found->second;
-  const TStorm storm(name, Project);
-  return StandardStormFacts[name] = {storm.CurveDepth(), storm.CurveDuration()};
 }
 
 void TDosDeckReader::ReadHydrograph() {

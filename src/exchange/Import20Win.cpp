@@ -145,6 +145,7 @@ void TWinTR20Reader::Run() {
   }
   CheckStormDistributions();
   Current = -1;
+  CoverLongestStorm();
   // The file has no mark of its end, so it is never said to be read whole: the sections read
   // and the line it ended at are said instead.
   PostSummary(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
@@ -343,7 +344,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
                                        " values, the row after it " +
                                        IntToStr(static_cast<int64_t>(rows[1].size())) +
                                        ": a value is missing");
-    AddRainfallCurve(name, rows, increment);
+    AddRainfallCurve(name, rows, increment, rowLines);
     ++SectionsRead.back().Items;
     // Where a distribution's values end is said: a last value cleared would end it early unseen.
     std::size_t count = 0;

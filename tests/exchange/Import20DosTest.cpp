@@ -199,6 +199,32 @@ TEST_F(Import20DosTest, RunoffReachAndReservoirCalculateAsTheDeckDescribes) {
   EXPECT_EQ(ReadTestFile(ProjectFile()), saved);
 }
 
+// A computation card that stretches the Type II storm to 48 hours: the whole storm falls within
+// the time span, so the runoff volume is TR-55's for all 5 in (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in over 1 sq mi: 6.72e6 cu ft); cut at 40 hours it came out 8 % short.
+TEST_F(Import20DosTest, AStormLongerThanTheUsualSpanIsComputedToItsEnd) {
+  auto project = ImportAndOpen(DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+                                         Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"},
+                                                  {49, "48"}, {61, "2"}, {63, "2"}, {70, "01"}})}));
+  ASSERT_TRUE(project->SelectEvent("Comput-01"));
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+  ASSERT_NE(subcat, nullptr);
+  const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+  EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.01 * volume);
+  for (int i = 0; i < subcat->MessageCount(); ++i) EXPECT_THAT(subcat->GetMessage(i), Not(HasSubstr("[72]")));
+  // The same project cut back to 40 hours says the rain it leaves out.
+  project->TimeSpanEnd = 40 * 3600;
+  project->Changed(false, true, true);
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  EXPECT_LT(subcat->GetOutflow(1).GetVolume().Value, 0.95 * volume);
+  bool said = false;
+  for (int i = 0; i < subcat->MessageCount(); ++i)
+    said |= subcat->GetMessage(i).starts_with("[72] Warning: Rain falls past the end of the time span (");
+  EXPECT_TRUE(said);
+  project->UnlockFile();
+}
+
 // Variants of a deck, each with what the new project must show.
 TEST_F(Import20DosTest, DeckVariants) {
   struct TCase {
@@ -295,6 +321,38 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_EQ(result.Skipped, 1);
          EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
          EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
+       }},
+      // 1.0 stands for a table's own depth only where the table gives depths.
+      {"a computation of 1.0 in on a dimensionless standard table is an inch",
+       DeckText({Job, runoffA, Comput("1.0")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_NEAR(project.RainEvents.GetEvent(0)->StormDepth, 1.0 / 12, 1e-15);
+       }},
+      {"a computation of 1.0 in on the deck's own dimensionless table is an inch",
+       DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}), Data("0", "0.2", "0.6", "0.9", "1"),
+                 EndTable, runoffA, Comput("1.0", "7")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_NEAR(project.RainEvents.GetEvent(0)->StormDepth, 1.0 / 12, 1e-15);
+       }},
+      {"a title and an end card in lower case are read as the cards they are",
+       DeckText({Job, "title   lower-case deck", runoffA, Comput("5.0"), "  endcmp 1", "  endjob 2"}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(result.Skipped, 0);
+         EXPECT_THAT(project.Notes, Contains("title   lower-case deck"));
+         EXPECT_THAT(result.Messages, Contains("Deck.dat read whole"));
+       }},
+      // A 48-hour storm: the time span runs to its end and 16 hours past it.
+      {"a computation of 48 hours gets a time span that covers it",
+       DeckText({Job, runoffA,
+                 Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"}, {49, "48"}, {61, "2"},
+                          {63, "2"}, {70, "01"}})}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(project.TimeSpanEnd, 64 * 3600);
+         EXPECT_THAT(result.Messages, Contains("Time span 0 h to 64 h: it covers the longest storm, Comput-01 "
+                                               "(line 3), which rains for 48 h, and 16 h more for its "
+                                               "hydrographs to fall"));
        }},
       {"a deck of its header alone notes the import and the header",
        DeckText({"", Job}),
@@ -474,10 +532,11 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a DIMHYD table of zeros",
        DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0", "0", "0", "0", "0"), EndTable}),
        "DIMHYD table refused: ", 2},
+      // Named at the card of the falling value, not at a line of the rainfall file made of it.
       {"an unused falling RAINFL table",
        DeckText({Job, "TITLE", Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}),
-                 Data("0", "0.6", "0.4", "1"), EndTable}),
-       "Mass curve can't decrease", 3},
+                 Data("0", "0.1", "0.2", "0.3", "0.4"), Data("0.6", "0.5", "1"), EndTable}),
+       "Rainfall curve Rainfl-7 refused: Mass curve can't decrease", 5},
       {"an INCREM of 0", DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0"}})}),
        "Invalid time increment 0 in ", 2},
       {"an INCREM that is no number",
@@ -491,9 +550,13 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a reach length of 1E16 ft", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "1E16")),
        "Value out of range", lineOf(reach)},
       // A header value the read-back refuses is named by the card it came from, not the project.
+      // Named at its own card, not at the first card that runs with it.
       {"a time increment of 1E14 hours",
-       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E14"}})}),
-       "Value out of range: 3.6E17\r[Pluvexis] TimeInc=3.6E17\rin ", 2},
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E14"}})}), "Value out of range: 1E14 in ",
+       2},
+      {"a time increment of 1E300 hours before a computation",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E300"}}), Comput("5.0")}),
+       "Value out of range: 1E300 in ", 2},
       {"a depth with a decimal comma", replaced(comput, ComputLabelled("6,000", "7", "10")),
        "Invalid number '6,000' in columns 37-48", lineOf(comput)},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
@@ -536,6 +599,13 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       // Decks that are not whole.
       {"a second deck after ENDJOB", JoinedDeck(plain) + DeckText({"  ENDJOB", Job, "TITLE   Second"}),
        "The deck goes on after its ENDJOB card (line 24)", 25},
+      {"a second deck after a lower-case ENDJOB", JoinedDeck(plain) + DeckText({"  endjob", Job}),
+       "The deck goes on after its ENDJOB card (line 24)", 25},
+      // A deck that lost its ENDJOB would read both networks into one project.
+      {"a JOB card inside a deck", JoinedDeck(plain) + DeckText({Job, "TITLE   Second"}),
+       "A second JOB card (the deck's JOB card is line 1): the deck before it has no ENDJOB card", 24},
+      {"a lower-case JOB card inside a deck", JoinedDeck(plain) + DeckText({"job tr-20", "TITLE   Second"}),
+       "A second JOB card (the deck's JOB card is line 1)", 24},
       {"a last card cut inside a number, without its line end",
        JoinedDeck(plain).substr(0, JoinedDeck(plain).size() - 2 - 15),
        "The file ends inside its last line, without a line end", 23},
