@@ -201,6 +201,9 @@ private:
   // ---- Nodes and identifiers ----
   TNode* NewNode(TNodeType type, const std::string& name);
   void CheckIdentifier(int id) const;
+  // An identifier an operation takes in must hold a hydrograph: one no card put out, or one a card
+  // before took (a hydrograph goes to one place), would feed the operation nothing unseen.
+  void RequireHydrograph(int id, int column) const;
   // Every outflow tagged id goes to the target (when given) and takes the new tag (0: none).
   void RouteHydrographId(int id, TNode* target, int newTag);
   // Outflows tagged id are superseded: their tag goes, then the outflow takes it.
@@ -224,6 +227,11 @@ private:
     return lines;
   }();
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
+  std::array<int, IdentifierCount> TakenAt = [] {  // the card that took each identifier's hydrographs
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
   bool StoppedAtInsert = false;  // an INSERT, ALTER or DELETE card ended the reading
 };
 
@@ -486,9 +494,12 @@ void TDosDeckReader::ReadRainfallTable() {
   std::vector<TDynamicRealArray> rows;
   ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
   if (!rows.empty()) DropTrailingRepeats(rows.back());
-  // A table number given again replaces the table for the computations after it. Its curve
-  // needs a name of its own: the storm reader takes the first curve of a name.
+  // A table number given again replaces the table for the computations after it, which is said.
+  // Its curve needs a name of its own: the storm reader takes the first curve of a name.
   const int given = ++TablesGiven[number];
+  if (given > 1)
+    ReportChange("Rainfall table " + IntToStr(number) + " of line " + IntToStr(headerLine + 1) +
+                 " replaces the table of line " + IntToStr(TableLines[number] + 1) + " for the cards after it");
   const std::string curve = "Rainfl-" + IntToStr(number) + (given > 1 ? " (" + IntToStr(given) + ")" : "");
   // Every curve of the file is read when any is used, so one the storm reader refuses would make
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
@@ -517,10 +528,16 @@ void TDosDeckReader::StandardCard() {
     case 3: ReachCard(card); break;
     case 4:
       RequireIdentifiers(card, true, true);
+      CheckIdentifier(card.Id1);
+      CheckIdentifier(card.Id2);
+      RequireHydrograph(card.Id1, 19);
+      RequireHydrograph(card.Id2, 21);
       Retag({card.Id1, card.Id2}, card.Id3);
       break;
     case 5:
       RequireIdentifiers(card, true, false);
+      CheckIdentifier(card.Id1);
+      RequireHydrograph(card.Id1, 19);
       Retag({card.Id1}, card.Id3);
       break;
     case 6: Divert(card); break;
@@ -579,6 +596,8 @@ void TDosDeckReader::Runoff(const TTR20Control& card) {
 void TDosDeckReader::Reservoir(const TTR20Control& card) {
   RequireNumber(card, true);
   RequireIdentifiers(card, true, false);
+  CheckIdentifier(card.Id1);
+  RequireHydrograph(card.Id1, 19);
   const double given = Required(card, 1, TQuantity::Elevation, "starting elevation", false);
   const std::string name = ScratchName(card);
   auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
@@ -607,6 +626,8 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
 void TDosDeckReader::ReachCard(const TTR20Control& card) {
   RequireNumber(card, false);
   RequireIdentifiers(card, true, false);
+  CheckIdentifier(card.Id1);
+  RequireHydrograph(card.Id1, 19);
   const double length = Required(card, 1, TQuantity::Length, "reach length");
   const std::string name = ScratchName(card);
   auto& reach = static_cast<TReach&>(*NewNode(ntReach, name));
@@ -644,18 +665,20 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
 }
 
 void TDosDeckReader::Divert(const TTR20Control& card) {
+  CheckIdentifier(card.Id1);
   CheckIdentifier(card.Id2);
   CheckIdentifier(card.Id3);
   RequireIdentifiers(card, true, true);
   if (!(card.Value(2) >= 0 && card.Value(2) <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value(2)));
+  if (!(card.Value(1) > 0) && !(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
+    throw Failure("Invalid cross-section number " + FloatToStrG(card.Value(3)));
+  RequireHydrograph(card.Id1, 19);
   TNode* node = nullptr;
   if (card.Value(1) > 0) {
     auto& link = static_cast<TLink&>(*NewNode(ntLink, "Divert " + ScratchName(card)));
     link.SetFlowLimit(InRange(TQuantity::Flow, card.Value(1), CardColumns(card.Line, 25, 36)));
     node = &link;
   } else {
-    if (!(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
-      throw Failure("Invalid cross-section number " + FloatToStrG(card.Value(3)));
     const int second = static_cast<int>(card.Value(3));
     auto& pond = static_cast<TPond&>(*NewNode(
         ntPond, "Divert Xsect " + IntToStr(card.Xsect) + "/" + IntToStr(second)));
@@ -815,11 +838,21 @@ void TDosDeckReader::CheckIdentifier(int id) const {
   if (id < 0 || id >= IdentifierCount) throw Failure("Invalid hydrograph identifier " + IntToStr(id));
 }
 
+void TDosDeckReader::RequireHydrograph(int id, int column) const {
+  if (id <= 0 || !Tagged[id].empty()) return;
+  const int taken = TakenAt[id];
+  throw Failure("Hydrograph identifier " + IntToStr(id) + " in column " + IntToStr(column) +
+                " holds no hydrograph: " +
+                (taken >= 0 ? "the card of line " + IntToStr(taken + 1) + " took it, and a hydrograph goes to one place"
+                            : std::string("no card before this one puts one out")));
+}
+
 void TDosDeckReader::RouteHydrographId(int id, TNode* target, int newTag) {
   if (id <= 0) return;
   CheckIdentifier(id);
   std::vector<TFlowItem> items = std::move(Tagged[id]);
   Tagged[id].clear();
+  if (!items.empty() && Current >= 0) TakenAt[id] = Current;
   for (const TFlowItem& item : items) {
     if (target) item.Node->SetOutflow(item.Outflow, target->Number);
     item.Node->GetOutflow(item.Outflow).ImportTag = newTag;
@@ -846,6 +879,7 @@ void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
   }
   for (int id : inputs) {
     if (id == 0 || id == output) continue;  // an input named twice is empty the second time
+    if (!Tagged[id].empty()) TakenAt[id] = Current;
     for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = output;
     if (output > 0) Tagged[output].insert(Tagged[output].end(), Tagged[id].begin(), Tagged[id].end());
     Tagged[id].clear();

@@ -218,9 +218,17 @@ std::string TTR20Reader::UniqueEventName(const std::string& name, const std::str
   if (next < 2) next = 2;
   for (; FEventNames.count(UpperCase(unique)) > 0; ++next) unique = base + " (" + IntToStr(next) + ")";
   FEventNames.insert(UpperCase(unique));
+  if (Current >= 0) FEventLines.try_emplace(UpperCase(unique), Current);
   if (unique != name) {
+    // Both lines are named: either may hold the name meant.
+    const auto holder = FEventLines.find(UpperCase(base));
+    const bool taken = !name.empty() && holder != FEventLines.end() && holder->second != Current;
     ReportChange((name.empty() ? "Unnamed event" : "Event " + name) + " imported as " + unique +
-                 (Current >= 0 ? " (line " + IntToStr(Current + 1) + ")" : std::string()));
+                 (Current >= 0 ? " (line " + IntToStr(Current + 1) +
+                                     (taken ? "; the event of line " + IntToStr(holder->second + 1) + " has the name"
+                                            : std::string()) +
+                                     ")"
+                               : std::string()));
   }
   return unique;
 }

@@ -165,6 +165,8 @@ private:
   bool FEventNamesKnown = false;
   // By upper-cased name: the number its next copy tries first.
   std::unordered_map<std::string, int> FNextNumber;
+  // By upper-cased name: the line of the event given it first in this import.
+  std::unordered_map<std::string, int> FEventLines;
   // Depth and duration of every curve added, by upper-cased name (the first of a name counts).
   std::unordered_map<std::string, std::pair<double, double>> FCurveFacts;
   // The same for the curves of the rainfall folder's files, by file and curve name.

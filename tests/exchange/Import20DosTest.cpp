@@ -450,8 +450,11 @@ TEST_F(Import20DosTest, RainfallTableWritesACurveAndTheComputationUsesIt) {
 // curve it was read with.
 TEST_F(Import20DosTest, ARainfallTableGivenAgainReplacesItForLaterComputations) {
   const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  TTR20ImportResult result;
   auto project = ImportAndOpen(DeckText({Job, rainfl, Data("0", "0.5", "1"), EndTable, Comput("4.0", "7"),
-                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}));
+                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}),
+                               &result);
+  EXPECT_THAT(result.Messages, Contains("Rainfall table 7 of line 6 replaces the table of line 2 for the cards after it"));
   ASSERT_EQ(project->RainEvents.Count(), 2);
   EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
   EXPECT_EQ(project->RainEvents.GetEvent(1)->StormCurve, "Rainfl-7 (2)");
@@ -583,6 +586,13 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Invalid number 'B' in column 63", lineOf(comput)},
       {"a letter in an identifier column", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "2000.").replace(18, 1, "x")),
        "Invalid number 'x' in column 19", lineOf(reach)},
+      // Every identifier an operation takes in holds a hydrograph: none would feed it nothing.
+      {"a reach fed by an identifier no card puts out", replaced(reach, Standard(3, "REACH", "002", 4, 0, 2, "2000.")),
+       "Hydrograph identifier 4 in column 19 holds no hydrograph: no card before this one puts one out",
+       lineOf(reach)},
+      {"a reservoir fed by an identifier a card before took",
+       replaced(resvor, Standard(2, "RESVOR", "", 1, 0, 3, "200.0", "", "", "01")),
+       "Hydrograph identifier 1 in column 19 holds no hydrograph: the card of line 20 took it", lineOf(resvor)},
       {"a computation naming a rainfall table the deck does not define",
        replaced(comput, ComputLabelled("4.0", "8", "10")), "Rainfall table 8 in column 61 is neither", lineOf(comput)},
       // Tables whose cards are short of what the table says.

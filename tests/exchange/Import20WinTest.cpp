@@ -236,7 +236,7 @@ TEST_F(Import20WinTest, DuplicateAndEmptyStormNamesAreMadeUnique) {
       StormRow("100-Yr", "0", "5.0", "Type II", "3.0"), StormRow("100-yr", "0", "6.0", "Type II", "3.0"),
       StormRow("", "0", "7.0", "Type II", "3.0"), ""}));
   EXPECT_EQ(result.FailureMessage, "");
-  EXPECT_THAT(result.Messages, Contains("Event 100-yr imported as 100-yr (2) (line 6)"));
+  EXPECT_THAT(result.Messages, Contains("Event 100-yr imported as 100-yr (2) (line 6; the event of line 5 has the name)"));
   TProject project;
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
   ASSERT_EQ(project.RainEvents.Count(), 3);
