@@ -80,8 +80,8 @@ public:
   // True when the node is touched for the first time now.
   bool Touch(TSubcat& subcat);
   // A new subcatchment of that number in the project's large-area units, touched already; its
-  // making is posted to the message window.
-  TSubcat& Create(TProject& project, const std::string& number);
+  // making is posted to the message window with the line that made it.
+  TSubcat& Create(TProject& project, const std::string& number, int lineNumber);
   bool Any() const { return !FTouched.empty(); }
   bool IsTouched(const TSubcat& subcat) const { return FTouched.count(const_cast<TSubcat*>(&subcat)) > 0; }
   const std::unordered_set<TSubcat*>& Touched() const { return FTouched; }

@@ -328,7 +328,7 @@ void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched)
   if (PostIfHeld(Project, touched, line.Number, line.LineNumber)) return;
   auto* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
   if (!subcat)
-    subcat = &touched.Create(Project, line.Number);
+    subcat = &touched.Create(Project, line.Number, line.LineNumber);
   else if (touched.Touch(*subcat))
     subcat->ClearTc();
   if (!line.Name.empty()) subcat->SetName(line.Name);

@@ -175,6 +175,11 @@ private:
   void RequireFullCards(const std::vector<int>& cards, const char* table);
   // Calls read for each data card with the card current, then makes the end card current again.
   void ForEachCard(const std::vector<int>& cards, const std::function<void(const std::string&)>& read);
+  // The rows of a rating or storage table rise by elevation: a row given twice, or one out of
+  // order, is refused naming both cards, the earlier being the table's row before.
+  void RequireRisingElevation(double elevation);
+  double LastElevation = 0;
+  int LastElevationLine = -1;  // the card of the table's row before; -1 at a table's first
   void ReadXsectTable();
   void ReadStructTable();
   void ReadDimHydTable();
@@ -208,6 +213,9 @@ private:
   void RouteHydrographId(int id, TNode* target, int newTag);
   // Outflows tagged id are superseded: their tag goes, then the outflow takes it.
   void TakeId(TNode& node, int outflow, int id);
+  // Hydrographs the identifier holds that no card took are superseded by the current card: said
+  // with both lines, as they then reach no node.
+  void NameSuperseded(int id);
   // The hydrographs of the inputs become output; the output's earlier holders are superseded
   // unless the output is one of the inputs, which then loses nothing.
   void Retag(std::initializer_list<int> inputs, int output);
@@ -227,6 +235,11 @@ private:
     return lines;
   }();
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
+  std::array<int, IdentifierCount> PutAt = [] {  // the card that last put out each identifier
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
   std::array<int, IdentifierCount> TakenAt = [] {  // the card that took each identifier's hydrographs
     std::array<int, IdentifierCount> lines{};
     lines.fill(-1);
@@ -378,11 +391,22 @@ void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char*
 void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
                                  const std::function<void(const std::string&)>& read) {
   const int end = Current;
+  LastElevationLine = -1;
   for (int card : cards) {
     Current = card;
     read(Lines[card]);
   }
   Current = end;
+}
+
+void TDosDeckReader::RequireRisingElevation(double elevation) {
+  if (LastElevationLine >= 0 && !(elevation > LastElevation))
+    throw Failure("Elevation " + Trim(CardColumns(CurrentLine(), 25, 36)) +
+                  (elevation == LastElevation ? " is given twice (lines " : " lies below the row before it (lines ") +
+                  IntToStr(LastElevationLine + 1) + " and " + IntToStr(Current + 1) +
+                  "): a table's rows rise by elevation");
+  LastElevation = elevation;
+  LastElevationLine = Current;
 }
 
 void TDosDeckReader::ReadXsectTable() {
@@ -410,6 +434,7 @@ void TDosDeckReader::ReadXsectTable() {
     if (elevation < table.Invert)
       throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) +
                     " lies below the table's first, its invert " + FloatToStrG(table.Invert));
+    RequireRisingElevation(elevation);
     table.Depths.push_back(elevation - table.Invert);
     table.Discharges.push_back(
         InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor, CardColumns(line, 37, 48)));
@@ -438,6 +463,7 @@ void TDosDeckReader::ReadStructTable() {
   TStructTable table;
   table.Line = header;
   ForEachCard(cards, [&](const std::string& line) {
+    RequireRisingElevation(RequiredField(line, 1, "elevation"));
     table.Elevations.push_back(RequiredField(line, 1, "elevation"));
     table.Discharges.push_back(
         InRange(TQuantity::Flow, RequiredField(line, 2, "discharge"), CardColumns(line, 37, 48)));
@@ -510,7 +536,7 @@ void TDosDeckReader::ReadRainfallTable() {
   // Where a table's values end is said: a last value cleared would end the curve early unseen.
   if (count > 0)
     PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
-                IntToStr(number) + ", " + IntToStr(static_cast<int64_t>(count)) + " values at " +
+                IntToStr(number) + " (curve " + curve + "), " + IntToStr(static_cast<int64_t>(count)) + " values at " +
                 FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
   Current = end;
   StormNames[number] = ProjectName;
@@ -744,13 +770,6 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string label = CardText(CardColumns(line, 70, 71));
   std::string name = "Comput-" + label;
   if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
-  // What a blank field stands for is said: a field cleared by a slip would run another storm.
-  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
-  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + name);
-  if (Trim(CardColumns(line, 61, 61)).empty())
-    ReportChange(at + "no rainfall table in column 61: table 2 is run");
-  if (Trim(CardColumns(line, 63, 63)).empty())
-    ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
   const int table = CardInteger(line, 61, 61, 2);
   if (StormNames[table].empty()) {
     std::string defined;
@@ -768,6 +787,14 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
   const double duration = InRange(TQuantity::Duration, card.Value(3), CardColumns(line, 49, 60));
   event.Name = UniqueEventName(name, {});
+  // What a blank field stands for is said, naming the event: a field cleared by a slip would run
+  // another storm.
+  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
+  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
+  if (Trim(CardColumns(line, 61, 61)).empty())
+    ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2");
+  if (Trim(CardColumns(line, 63, 63)).empty())
+    ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2");
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
   event.AMC = amc;
@@ -863,9 +890,18 @@ void TDosDeckReader::RouteHydrographId(int id, TNode* target, int newTag) {
 void TDosDeckReader::TakeId(TNode& node, int outflow, int id) {
   CheckIdentifier(id);
   if (id == 0) return;
+  NameSuperseded(id);
   for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
   Tagged[id] = {TFlowItem{&node, outflow}};
   node.GetOutflow(outflow).ImportTag = id;
+  PutAt[id] = Current;
+}
+
+void TDosDeckReader::NameSuperseded(int id) {
+  if (Tagged[id].empty() || PutAt[id] < 0) return;
+  ReportChange("Line " + IntToStr(Current + 1) + " puts out hydrograph identifier " + IntToStr(id) +
+               " again before a card took the hydrograph of line " + IntToStr(PutAt[id] + 1) +
+               ", which so reaches no node");
 }
 
 void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
@@ -874,6 +910,7 @@ void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
   // An output that is also an input keeps its hydrographs where they are, so a deck that adds
   // each new hydrograph to a running total moves only the new one, not the whole total again.
   if (output == 0 || std::find(inputs.begin(), inputs.end(), output) == inputs.end()) {
+    if (output > 0) NameSuperseded(output);
     for (const TFlowItem& item : Tagged[output]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
     Tagged[output].clear();
   }
@@ -884,6 +921,7 @@ void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
     if (output > 0) Tagged[output].insert(Tagged[output].end(), Tagged[id].begin(), Tagged[id].end());
     Tagged[id].clear();
   }
+  if (output > 0) PutAt[output] = Current;
 }
 
 void TDosDeckReader::AddJunctionLinks() {

@@ -288,6 +288,10 @@ void TWinTR20Reader::ReadStormAnalysis() {
     if (Project.P2 == 0) {
       NoteHeaderOrigin("P2");
       Project.SetP2(p2 / 12);
+      // Said, as a field cleared by a slip leaves sheet flow without its rainfall unseen.
+      if (Field(line, 7).empty())
+        ReportChange("Line " + IntToStr(Current + 1) +
+                     ": no 2-year rainfall depth in columns 71-80: the project's P2 is left unset");
     }
     TRainEvent& event = Project.CurrentEvent();
     event.Name = UniqueEventName(CardText(Field(line, 1)), "Storm");

@@ -263,7 +263,7 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   const std::string number = Texts[line.Number];
   if (PostIfHeld(Project, touched, number, line.LineNumber)) return;
   TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(number));
-  if (!subcat) subcat = &touched.Create(Project, number);
+  if (!subcat) subcat = &touched.Create(Project, number, line.LineNumber);
 
   if (Options.VerifyOnly) {
     subcat->SetAreaID(Texts[line.AreaID]);

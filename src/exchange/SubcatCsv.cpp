@@ -267,13 +267,13 @@ bool TTouchedSubcats::Touch(TSubcat& subcat) {
   return true;
 }
 
-TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number) {
+TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, int lineNumber) {
   auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, number));
   subcat.SetLargeAreas(project.LargeAreas);
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
-  PostImportMessage(project, "Subcat " + subcat.Number + " made");
+  PostImportMessage(project, "Subcat " + subcat.Number + " made (line " + IntToStr(lineNumber) + ")");
   return subcat;
 }
 

@@ -237,6 +237,8 @@ void TTR20Reader::AddCurrentEvent() {
   const TRainEvent& event = Project.CurrentEvent();
   Project.AddRainEvent()->Assign(&event);
   FReport.Origins[SectionKey("[EVENT]", event.Name)] = Current;
+  // The project's current event is the last one made.
+  NoteHeaderOrigin("RainEvent");
 }
 
 void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[NODE]", node.Number)] = Current; }
@@ -299,6 +301,7 @@ void TTR20Reader::AddRainfallCurve(const std::string& name, const std::vector<TD
   TStringList curve(RainfallText.begin(), RainfallText.begin() + 3);
   curve.insert(curve.end(), RainfallText.begin() + curveLine - 2, RainfallText.end());
   const std::size_t firstDepth = curve.size() - depthLines.size();  // index of the first "Depth="
+  FReport.Origins.try_emplace(SectionKey("[CURVE]", name), Current);
   try {
     TStorm storm(ProjectName, std::move(curve), Project);
     FCurveFacts.try_emplace(UpperCase(name), storm.CurveDepth(), storm.CurveDuration());
@@ -336,10 +339,15 @@ void TTR20Reader::CoverLongestStorm() {
   constexpr double TcsToFall = 5;
   const TRainEvents& events = Project.RainEvents;
   if (events.Count() == 0 || !(Project.TimeInc > 0)) return;
+  // The segments' own times: the import's subcatchments hold direct entries, and rounding them
+  // to the report's resolution would read the project's units for nothing.
   double longestTc = 0;
-  for (const TNode* node : Project.Nodes)
-    if (const auto* subcat = dynamic_cast<const TSubcat*>(node))
-      longestTc = std::max(longestTc, subcat->ComputeTcQuiet().Tc);
+  for (TNode* node : Project.Nodes)
+    if (auto* subcat = dynamic_cast<TSubcat*>(node)) {
+      double tc = 0;
+      for (int k = 0; k < subcat->TcCount(); ++k) tc += subcat->GetTc(k).TravelTime();
+      longestTc = std::max(longestTc, tc);
+    }
   const TRainEvent* longest = nullptr;
   double rainEnd = 0;
   for (int i = 0; i < events.Count(); ++i) {

@@ -32,7 +32,8 @@ public:
 struct TImportReport {
   int Skipped = 0;
   TStringList Messages;
-  // Keyed by SectionKey: the index of the file's line that made the node or event.
+  // Keyed by SectionKey: the index of the file's line that made the node, event, header key or
+  // rainfall curve ("[CURVE]" and its name).
   std::unordered_map<std::string, int> Origins;
 };
 

@@ -271,10 +271,13 @@ TEST_F(Import20DosTest, DeckVariants) {
       {"two runoffs of one identifier: only the second reaches the next user",
        DeckText({Job, runoffA, Standard(1, "RUNOFF", "003", 0, 0, 1, "0.5", "70.", "1.0"),
                  Standard(3, "REACH", "002", 1, 0, 2, "100.")}),
-       [](const TProject& project, const TTR20ImportResult&) {
+       [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), "");
          EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1),
                    Named(project, "Xsect 2")->Number);
+         // The first one's flow reaches no node: said, with both cards.
+         EXPECT_THAT(result.Messages, Contains("Line 3 puts out hydrograph identifier 1 again before a card took "
+                                               "the hydrograph of line 2, which so reaches no node"));
        }},
       {"two added hydrographs never used end in one junction link",
        DeckText({Job, runoffA, runoffB, Standard(4, "ADDHYD", "", 1, 2, 3, "")}),
@@ -603,6 +606,13 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "RAINFL card holds 4 values: every card of the table but its last holds 5", 17},
       {"a value after a blank field", replaced(plain[16], Data("0", "", "0.6", "0.9", "1")),
        "Blank field before the value in columns 37-48", 17},
+      // A row pasted twice would make a rating that stands still.
+      {"a channel card given twice",
+       replaced(Data("", "102.0", "200.0", "60.0"), Data("", "102.0", "200.0", "60.0") + "\r\n" + Data("", "102.0", "200.0", "60.0")),
+       "Elevation 102.0 is given twice (lines 5 and 6): a table's rows rise by elevation", 6},
+      {"a structure card out of order",
+       replaced(storage, Data("", "201.0", "5000.0", "500.0")),
+       "Elevation 201.0 lies below the row before it (lines 13 and 14)", 14},
       {"a channel card whose elevation falls below the invert",
        replaced(Data("", "102.0", "200.0", "60.0"), Data("", "98.0", "200.0", "60.0")),
        "Elevation 98.0 lies below the table's first, its invert 100", 5},

@@ -518,6 +518,10 @@ TEST_F(Import20WinTest, SectionsGivenTwiceAndLongStorms) {
   EXPECT_THAT(twice.Messages, Contains("STORM ANALYSIS: lines 4-6 read: 1 storm, nothing lost"));
   EXPECT_THAT(twice.Messages, Contains("STORM ANALYSIS: lines 7-9 read: 1 storm, nothing lost"));
   EXPECT_EQ(twice.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
+  // A storm row without its 2-year rainfall leaves the project's P2 unset, which is said.
+  const TTR20ImportResult noP2 = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
+      StormRow("2-Yr", "0", "3.0", "Type II", ""), ""}));
+  EXPECT_THAT(noP2.Messages, Contains("Line 5: no 2-year rainfall depth in columns 71-80: the project's P2 is left unset"));
 
   // 25 values 3 h apart: a 72-hour storm, which rains past the 40 hours of 400 steps.
   const TTR20ImportResult longer = Import(Joined(Concat(

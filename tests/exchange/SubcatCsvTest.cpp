@@ -148,7 +148,7 @@ TEST_F(SubcatCsvTest, OneTableDeletesOnlyTheSubcatchmentsItShouldHaveNamedWithUn
   ASSERT_NE(project.FindNode("2S"), nullptr);
   ASSERT_NE(project.FindNode("7S"), nullptr);
   EXPECT_EQ(project.FindNode("7S")->Name, "Subcat 7S");
-  EXPECT_THAT(Posted(), HasSubstr("Subcat 7S made"));
+  EXPECT_THAT(Posted(), HasSubstr("Subcat 7S made (line 3)"));
   EXPECT_TRUE(project.FindNode("7S")->LargeAreas);
   EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
   project.CloseProject(true);
