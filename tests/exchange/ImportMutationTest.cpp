@@ -5,7 +5,8 @@
 // a tab, a form feed, a NUL or a note line put before a line. Each mutant must be refused naming
 // its line, import exactly the fixture's own project, or differ from it exactly where its messages
 // say: a subcatchment named as kept is as it was before the import, a line named as skipped leaves
-// no trace, and every other record that differs came from a line a message names.
+// no trace, and every other record that differs came from a line a message names. A project an
+// import makes rains within its time span, whatever its messages say.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
 #include "project/Csv.h"
+#include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Sutils.h"
 #include "project/ValueRanges.h"
@@ -503,7 +505,35 @@ struct TOutcome {
   // An import that numbers the nodes it makes in turn: each node's line (0: made after the last),
   // by upper-cased number.
   std::map<std::string, int> NodeLines;
+  // For an import that makes a project: the events whose rain still falls when the project's time
+  // span ends, read from the files it wrote (they are gone at the next import).
+  std::function<std::string()> RainPastSpan;
 };
+
+// The events of a project on disk whose rain goes on after its time span ends, whose runoff is so
+// never computed whatever the messages say; each followed by a blank.
+std::string EventsRainingPastSpan(const std::string& projectFile) {
+  TProject project;
+  if (!project.OpenProject(projectFile, false)) return "(the project does not open)";
+  constexpr double LongAfter = 1e7;  // s: past the end of any storm a file could describe
+  constexpr double Negligible = 1e-4;  // of the depth
+  std::vector<std::string> names;
+  for (int i = 0; i < project.RainEvents.Count(); ++i) names.push_back(project.RainEvents.GetEvent(i)->Name);
+  std::string past;
+  for (const std::string& name : names) {
+    if (!project.SelectEvent(name)) {
+      past += name + " (not selected) ";
+      continue;
+    }
+    try {
+      const double depth = project.CumulativeRainfall(LongAfter);
+      if (depth - project.CumulativeRainfall(project.TimeSpanEnd) > Negligible * depth) past += name + " ";
+    } catch (const Exception&) {
+      // A storm the calculation refuses is named by the calculation: it computes nothing short.
+    }
+  }
+  return past;
+}
 
 // The outcome's records with the lines they came from in the fixture's numbers (line: the
 // outcome's file's to the fixture's). A project whose import numbers its nodes in turn has them
@@ -579,7 +609,13 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
         << "refused without naming line " << mutant.Line << ": " << outcome.Failure;
     return;
   }
-  if (outcome.Project == plain.Project || mutant.Optional) return;
+  if (outcome.Project == plain.Project) return;
+  // Whatever the messages say, a storm cut by the time span is computed short.
+  if (outcome.RainPastSpan) {
+    EXPECT_EQ(outcome.RainPastSpan(), "") << "rain falls past the end of the time span; messages:\n"
+                                          << outcome.Messages;
+  }
+  if (mutant.Optional) return;
   // A mutation of every line is named by the lines it changed, never by where the file ended alone.
   std::string notices;
   for (const std::string& line : SplitTextLines(outcome.Messages))
@@ -658,6 +694,7 @@ protected:
       AddRainfallSections(ReadTestFile(folder + "Mutant.pxr"), outcome.Project);
     if (std::filesystem::exists(folder + "Mutant Dimhyd.puh"))
       outcome.Project[SectionKey("[PLUVEXIS]", "UH")] += ReadTestFile(folder + "Mutant Dimhyd.puh");
+    outcome.RainPastSpan = [file = folder + "Mutant.pxp"] { return EventsRainingPastSpan(file); };
     for (const auto& [key, line] : result.Origins) {
       outcome.Origins[key].insert(line + 1);
       if (key.rfind("[NODE]", 0) == 0) outcome.NodeLines[key.substr(6)] = line + 1;
@@ -715,6 +752,9 @@ protected:
               const TSections& original = {}) {
     const TOutcome plain = import(plainText);
     ASSERT_FALSE(plain.Refused) << plain.Failure;
+    if (plain.RainPastSpan) {
+      ASSERT_EQ(plain.RainPastSpan(), "");
+    }
     int judged = 0;
     for (const TMutant& mutant : mutants) Judge(mutant, import(mutant.Text), plain, plainText, original, import, judged);
     EXPECT_GT(judged, 100);
