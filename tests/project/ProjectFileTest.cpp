@@ -614,6 +614,46 @@ TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
   }
 }
 
+// Opened from disk as the user opens a project: the example with its pond's outflow renamed to a
+// node the file lacks, and with its channel sending its flow back to the pond. Each opens as the
+// file says, and what would route nowhere or never calculate is named with its lines.
+TEST_F(ProjectFileTest, OpeningAProjectNamesItsOpenEndsAndLoops) {
+  const std::string example = ReadFileToString(ExampleFile);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = example;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Posted;
+  } cases[] = {
+      {"the pond's outflow to a node the file lacks", replaced("Outflow=5R\r\nFloodElev", "Outflow=9R\r\nFloodElev"),
+       "[02] Note: Pond 4P Outflow=9R names no node, so its flow leaves the diagram (line 115)"},
+      {"the channel's outflow back to the pond", replaced("Outflow=6L", "Outflow=4P"),
+       "[07] Warning: Illegal loop: Pond 4P (line 115) > Reach 5R (line 100) > Pond 4P: only Sim-Route routing "
+       "calculates a loop"},
+  };
+  Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";  // the units the example reports in
+  const std::string folder = GetTempFolder() + "pluvexis-resolve-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFileAtomic(folder + "Site.pxp", c.Bytes);
+    TRecordingMesgWindow window;
+    TMesgWindowScope scope(window);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(folder + "Site.pxp", false)) << Dialogs.Texts();
+    EXPECT_EQ(window.Texts(), std::vector<std::string>{c.Posted});
+    EXPECT_FALSE(project.Modified);
+    project.CloseProject(true);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ProjectFileTest, SectionFlagsAndModesSelectWhatIsRead) {
   const TStringList text = ReadTextLines(FixtureFolder + "RoundTrip.pxp");
   TProject project;
