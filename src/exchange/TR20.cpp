@@ -119,6 +119,21 @@ void TTR20Reader::LoadFile() {
   LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   JoinCrRunsBeforeLf(bytes);
   Lines = SplitTextLines(bytes);
+  // A character without an ANSI form reads as "?", which a message would quote as though the
+  // file held it: its code point is kept for the messages that name its line.
+  std::string marked = bytes;
+  MarkUnmappedCharacters(marked);
+  if (marked != bytes) {
+    const TStringList markedLines = SplitTextLines(marked);
+    FUnmapped.assign(Lines.size(), {});
+    for (std::size_t i = 0; i < Lines.size() && i < markedLines.size(); ++i) {
+      const std::string& line = markedLines[i];
+      if (line == Lines[i]) continue;
+      for (std::size_t at = line.find("<U+"); at != std::string::npos; at = line.find("<U+", at + 1))
+        if (const std::size_t end = line.find('>', at); end != std::string::npos)
+          FUnmapped[i].push_back(line.substr(at + 1, end - at - 1));
+    }
+  }
   for (std::string& line : Lines) {
     std::size_t breaks = 0;
     while (breaks < line.size() && line[breaks] == '\f') ++breaks;
@@ -246,7 +261,7 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
   FReport.Messages.back() =
-      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
+      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine()) + UnmappedNote(Current);
   FSkippedLines.push_back(Current);
 }
 
@@ -258,8 +273,18 @@ Exception TTR20Reader::Failure(const std::string& text) const { return FailureAt
 
 Exception TTR20Reader::FailureAt(int line, const std::string& text) const {
   std::string where = " in " + FileName;
-  if (line >= 0 && line < static_cast<int>(Lines.size())) where += ", line " + IntToStr(line + 1);
+  if (line >= 0 && line < static_cast<int>(Lines.size())) where += ", line " + IntToStr(line + 1) + UnmappedNote(line);
   return Exception(text + where);
+}
+
+std::string TTR20Reader::UnmappedNote(int line) const {
+  if (line < 0 || line >= static_cast<int>(FUnmapped.size())) return {};
+  const std::vector<std::string>& codes = FUnmapped[static_cast<std::size_t>(line)];
+  if (codes.empty()) return {};
+  std::string text = " (the line holds ";
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == codes.size() ? " and " : ", ") + codes[i];
+  return text + ", which ANSI text has no form for: " + (codes.size() == 1 ? "it reads" : "each reads") + " as ?)";
 }
 
 const std::string& TTR20Reader::CurrentLine() const {

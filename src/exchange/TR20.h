@@ -122,6 +122,9 @@ protected:
   // use for, told rather than passed over.
   void ReportLineSkipped();
   const std::string& CurrentLine() const;
+  // " (the line holds U+2212, which ANSI text has no form for: it reads as ?)" for a line (an
+  // index) whose characters the file's text cannot keep; empty for any other line.
+  std::string UnmappedNote(int line) const;
 
   // ---- The rainfall file the import writes ----
   // Starts the text with the name, comment and smoothing lines unless it has them.
@@ -159,6 +162,9 @@ protected:
 private:
   std::string FNotProcessedHeader;
   std::vector<int> FSkippedLines;  // indexes of the lines reported as skipped
+  // By line index, the code points ("U+2212") of the characters each line holds that read as "?";
+  // empty when the file holds none.
+  std::vector<std::vector<std::string>> FUnmapped;
   TImportProgress* FProgress;
   TImportReport FReport;
   // Upper-cased names of the project's events, filled on the first UniqueEventName.

@@ -531,6 +531,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     std::string Deck;
     const char* Message;
     int Line;
+    std::string AfterLine = "";  // what the message says after the line's number
   };
   const TCase cases[] = {
       {"a DIMHYD table without values",
@@ -565,6 +566,15 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Value out of range: 1E300 in ", 2},
       {"a depth with a decimal comma", replaced(comput, ComputLabelled("6,000", "7", "10")),
        "Invalid number '6,000' in columns 37-48", lineOf(comput)},
+      // A character the file's text cannot keep is shown by its code point, not as the "?" it reads as.
+      {"a depth with a Unicode minus", replaced(comput,
+                [] {
+                  // Three bytes that read as one character: the fields after it keep their columns.
+                  std::string card = ComputLabelled("\xE2\x88\x92" "6.0", "7", "10");
+                  return card.insert(48, "  ");
+                }()),
+       "Invalid number '?6.0' in columns 37-48 in ",
+       lineOf(comput), " (the line holds U+2212, which ANSI text has no form for: it reads as ?)"},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
        "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
       // Values no calculation can use, refused where they enter.
@@ -656,7 +666,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     const std::string deck = Write("Bad.dat", c.Deck);
     const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
     EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
-    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line) + c.AfterLine));
     EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
   }
   // UTF-16 text is named as such, not read as a deck without a header.

@@ -485,6 +485,7 @@ TEST_F(Import20WinTest, UnusableTablesAreRefusedWithTheirLine) {
     std::string Text;
     const char* Message;
     int Line;
+    std::string AfterLine = "";  // what the message says after the line's number
   };
   const TCase cases[] = {
       // Named at the user's row, not at a line of the rainfall file the import makes.
@@ -496,6 +497,11 @@ TEST_F(Import20WinTest, UnusableTablesAreRefusedWithTheirLine) {
        DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Bad", "1"),
                  ValueRows({"0", "0.5", "x1", "1"})[0]}),
        "Invalid rainfall value 'x1' in ", 6},
+      {"a value with a Unicode minus",
+       DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Bad", "1"),
+                 ValueRows({"0", "0.5", "1", "\xE2\x88\x92" "1"})[0]}),
+       "Invalid rainfall value '?1' in ", 6,
+       " (the line holds U+2212, which ANSI text has no form for: it reads as ?)"},
       {"a name line without values",
        DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Empty", "1"), ""}),
        "Rainfall distribution Empty has no values in ", 5},
@@ -504,7 +510,7 @@ TEST_F(Import20WinTest, UnusableTablesAreRefusedWithTheirLine) {
     SCOPED_TRACE(c.Name);
     const TTR20ImportResult result = Import(c.Text);
     EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
-    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line " + IntToStr(c.Line)));
+    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line " + IntToStr(c.Line) + c.AfterLine));
   }
 }
 
