@@ -518,6 +518,11 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        {"Line 2 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)",
         "Line 3 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)"},
        "1S"},
+      {"a blank CN the ground-cover table cannot give", areas + "1S,1,Lot surface,B,,2\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Missing CN: the CN cell is blank, and the ground-cover table gives none for Lot "
+        "surface, HSG B (Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
   };
   int run = 0;
   for (const TCase& c : cases) {
