@@ -49,8 +49,13 @@ std::string HexText(uint64_t value) {
 }
 
 // The part of a fallback backup's name that tells its project: its name and a hash of its place.
+// A long name is cut so that the whole, "-" and a number of up to four digits and ".pxp" with it,
+// fits the file system's limit.
 std::string FallbackStem(const std::string& projectFile) {
-  return ChangeFileExt(ExtractFileName(projectFile), "") + "-" +
+  const std::size_t tail = std::char_traits<char>::length("-12345678-9999.pxp");
+  const std::size_t limit = NameLimit(FallbackBackupFolder());
+  const std::string name = ChangeFileExt(ExtractFileName(projectFile), "");
+  return (limit > tail ? NameCutToFit(name, limit - tail) : name) + "-" +
          HexText(ContentHash(projectFile)).substr(0, 8);
 }
 
@@ -193,7 +198,10 @@ bool TBackupKeeper::Took(const std::string& name, const std::string& text,
                          const std::string& projectFile, const TFileStamp& disk, int& error) {
   TEntryIdentity identity;
   if (!MayReplace(name, disk, identity)) {
-    error = EEXIST;
+    // Taken, unless the name could not even be looked at (too long, a folder that cannot be
+    // read): that reason holds for the next name too, and is the one to give.
+    struct stat status {};
+    error = lstat(name.c_str(), &status) == 0 || errno == ENOENT ? EEXIST : errno;
     return false;
   }
   error = Put(name, text, projectFile, identity);
@@ -367,9 +375,12 @@ struct TProjectAsAsked {
 // Whether the project file (through the user's own link, when it is one) still holds what the
 // question was asked on.
 bool ProjectStillHolds(const std::string& target, const TProjectAsAsked& asked) {
-  if (!asked.Read) return TFileIdentity::Of(target) == asked.Identity;
+  const TFileIdentity before = TFileIdentity::Of(target);
+  if (!asked.Read) return before == asked.Identity;
   std::string now;
-  return ReadRegularFile(target, now, MaxTextFileBytes) && now == asked.Bytes;
+  // Looked at again after the read: an edit saved while it was read is a change.
+  return ReadRegularFile(target, now, MaxTextFileBytes) && now == asked.Bytes &&
+         TFileIdentity::Of(target) == before;
 }
 
 // Puts the backup in the project file's place, looking at both again just before: the backup

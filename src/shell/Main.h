@@ -528,6 +528,8 @@ private:
   void ZoomTo(double scale);
   // The project file a dialog names: asks before creating one that does not exist.
   bool ConfirmNewProjectFile(const std::string& fileName);
+  // Whether the file may be the project's new name (Save As, Rename); else says why.
+  bool MayTakeProjectName(const std::string& file);
   // Imports share one frame: the project (asked for when there is none), the operation, and on
   // success the project's tab, the fitted view and a recalculation; a failure is shown with the
   // routine's text.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileLock.h"
+#include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
@@ -704,6 +706,72 @@ TEST_F(ProjectLifeTest, OpeningANameThatIsNoRegularFileOfOursIsRefused) {
   }
 }
 
+// Every file the program keeps beside a project is named after it, up to " backup 999.pxp" (a
+// backup opened as a project of its own) or a node's table: a project whose name leaves room for
+// them saves and keeps its backups, beside it and, where no name there takes one, beside the
+// settings, every name within the file system's limit. A longer name, and a file named ".pxp"
+// alone, is refused at opening with the reason, and nothing is made.
+TEST_F(ProjectLifeTest, AProjectsNameLeavesRoomForTheFilesKeptBesideIt) {
+  const std::size_t limit = NameLimit(Folder);
+  const std::size_t room = std::strlen(" backup 999.pxp");
+  // Two-byte characters (é) all along, so that cuts fall inside them.
+  const auto named = [&](std::size_t bytes) {
+    std::string name;
+    while (name.size() < bytes) name += name.size() + 1 < bytes ? "\xC3\xA9" : "e";
+    return Folder + name + ".pxp";
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool exists;          // the file stands before the opening
+    std::string refusal;  // empty: opened
+  };
+  const std::vector<Case> cases = {
+      {"the longest name a project may have", named(limit - room), true, ""},
+      {"one byte longer", named(limit - room + 1), false,
+       "may have at most " + std::to_string(limit - room) + " bytes"},
+      {"a file name as long as the file system allows", named(limit - 4), true,
+       "may have at most " + std::to_string(limit - room) + " bytes"},
+      {"only the extension", Folder + ".pxp", true, "needs a name before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    std::filesystem::remove_all(FallbackBackupFolder());
+    if (c.exists) WriteTestFile(c.file, ProjectText(60));
+    const std::vector<std::string> before = FolderEntries(Folder);
+    Dialogs.Requests.clear();
+    TProject project;
+    if (!c.refusal.empty()) {
+      EXPECT_FALSE(project.OpenProject(c.file, true));
+      ASSERT_EQ(Dialogs.Requests.size(), 1u);
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Cannot open file \"" + c.file + "\": "));
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr(c.refusal));
+      EXPECT_EQ(FolderEntries(Folder), before) << "something was made";
+      continue;
+    }
+    ASSERT_TRUE(project.OpenProject(c.file, true)) << Dialogs.Texts();
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    EXPECT_EQ(project.WriteBackup(), c.file + ".bku");
+    ASSERT_TRUE(project.Save(true)) << "the save's temporary fits";
+    EXPECT_THAT(ReadTestFile(c.file), HasSubstr("TimeInc=30"));
+    EXPECT_EQ(FolderEntries(Folder), before);
+    // Where no name beside the project takes a file, the backup goes beside the settings.
+    for (int number = 1; number <= BesideBackupNames; ++number)
+      std::filesystem::create_directory(BesideBackupFileName(c.file, number));
+    project.TimeInc = 15;
+    project.Changed(false, true, false);
+    const std::string kept = project.WriteBackup();
+    EXPECT_EQ(FolderOf(kept), FolderOf(FallbackBackupFileName(c.file, 1)));
+    EXPECT_LE(ExtractFileName(kept).size(), NameLimit(FolderOf(kept)));
+    EXPECT_THAT(ReadTestFile(kept), HasSubstr("TimeInc=15"));
+    EXPECT_THAT(ListProjectBackups(c.file), ::testing::Contains(kept));
+    project.UnlockFile();
+  }
+}
+
 // What a save killed part-way left beside the project is cleared at the next opening, and named
 // in the messages; only what is surely such a leftover: the temporary's exact name, a project's
 // text, older than a save takes, the user's own, not reached through a link and not held by a
@@ -867,8 +935,17 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
     int Calls = 0;
   };
   // WhileSaving: another program saves its edit while this save writes and syncs the new file,
-  // after the first look found the file unchanged.
-  enum TChange { ToolEdit, SameLengthEdit, TimePutBack, OtherCopySave, TouchOnly, WhileSaving };
+  // after the first look found the file unchanged. WhileLastLookReads: the file was touched then,
+  // so the last look reads it whole, and an edit of the same length is saved during that read.
+  enum TChange {
+    ToolEdit,
+    SameLengthEdit,
+    TimePutBack,
+    OtherCopySave,
+    TouchOnly,
+    WhileSaving,
+    WhileLastLookReads
+  };
   struct Case {
     const char* name;
     TChange change;
@@ -892,6 +969,8 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       {"an edit while the save writes, unattended", WhileSaving, false, mrNone, true, false, false},
       {"an edit while the save writes, quiet", WhileSaving, true, mrNone, false, false, false},
       {"an edit while the save writes, overwrite", WhileSaving, false, mrYes, true, true, false},
+      {"an edit while the last look reads, unattended", WhileLastLookReads, false, mrNone, true,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -938,6 +1017,9 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       case WhileSaving:
         theirs = ProjectText(600);
         break;
+      case WhileLastLookReads:
+        theirs = ProjectText(90);
+        break;
     }
     if (c.answer != mrNone) Dialogs.Answer(c.answer);
     // The other program writes once, when the new content is on disk and about to be renamed.
@@ -947,7 +1029,21 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
         if (target != FileA || std::exchange(written, true)) return;
         WriteTestFile(FileA, theirs);
       });
+    // Or it touches the file then, and writes during the last look's read.
+    bool lastLook = false;
+    std::optional<TReadRaceScope> reading;
+    if (c.change == WhileLastLookReads) {
+      race.emplace([&](const std::string& target) {
+        if (target != FileA || std::exchange(lastLook, true)) return;
+        SetFileTime(FileA, 1.7e9 + 100);
+      });
+      reading.emplace([&, written = false](const std::string& fileName) mutable {
+        if (fileName != FileA || !lastLook || std::exchange(written, true)) return;
+        WriteTestFile(FileA, theirs);
+      });
+    }
     const bool saved = project.Save(c.quiet);
+    reading.reset();
     race.reset();
 
     EXPECT_EQ(saved, c.overwritten || c.savedAs);
@@ -1245,6 +1341,28 @@ TEST_F(ProjectLifeTest, WhereChmodIsRefusedTheBackupStaysBesideTheProject) {
   EXPECT_THAT(report, ::testing::StartsWith(BackupA + "\n[05] Note: The file system of "));
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
   EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+}
+
+// On a file system without links or the no-replace rename (FAT through FUSE), a new project is
+// made from the template, and each copy's backup stands beside the project, taking a name only
+// while it is free: the second copy's goes beside the first's, never over it.
+TEST_F(ProjectLifeTest, WithoutLinksANewProjectIsMadeAndItsBackupsStandBesideIt) {
+  const std::string report = ReportWithCallsRefused(CallsOfAFileSystemWithoutLinks(), [&] {
+    TProject first, second;
+    if (!first.OpenProject(FileA, false) || !second.OpenProject(FileA, false))
+      return "not opened\n" + Dialogs.Texts();
+    first.TimeInc = 30;
+    first.Changed(false, true, false);
+    second.TimeInc = 90;
+    second.Changed(false, true, false);
+    std::string said = first.WriteBackup() + "\n";
+    said += second.WriteBackup() + "\n";
+    return said + Dialogs.Texts();
+  });
+  EXPECT_EQ(report, BackupA + "\n" + BesideBackupFileName(FileA, 2) + "\n");
+  EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+  EXPECT_THAT(ReadTestFile(BesideBackupFileName(FileA, 2)), HasSubstr("TimeInc=90"));
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A.pxp.2.bku", "A.pxp.bku"));
 }
 
 // ---- Automatic backup ----
