@@ -339,16 +339,21 @@ struct TFoundBackup {
 // The backup and the project file went apart: neither may replace the other. Yes opens the
 // backup as a project of its own; Cancel, and an unattended run, leave both.
 TBackupOutcome OfferBackupAsOwnProject(const std::string& file, const TFoundBackup& backup,
-                                       const std::string& why, std::string& openInstead) {
+                                       const std::string& why, std::string& openInstead,
+                                       bool& workInBackup) {
   const std::string text =
       "The backup file " + backup.Name + " holds changes that were never saved to the project "
       "file " + file + ", and the project file holds changes that are not in the backup: " + why +
       ".\r\rReloading the backup would lose the changes in the project file; removing it would "
       "lose the changes in the backup.\r\rYes opens the backup as a project of its own beside the "
       "project file; Cancel leaves both files as they are and does not open the project.";
+  // Until it is answered (and for good unless Yes), the changes are in the backup alone: a halt
+  // or a signal while it is asked ends the run with its work unsaved.
+  workInBackup = true;
   if (ShowMessageDlg(text, mtWarning, mbYes | mbCancel, {}, mrNone, 0, BackupFileHelp, mrCancel) !=
       mrYes)
     return TBackupOutcome::LeftApart;
+  workInBackup = false;
   // A backup in the fallback place is a project file already, in a folder of the user's own.
   openInstead = backup.Name.ends_with(".pxp")
                     ? backup.Name
@@ -383,22 +388,34 @@ bool ProjectStillHolds(const std::string& target, const TProjectAsAsked& asked) 
          TFileIdentity::Of(target) == before;
 }
 
+// What became of a reload.
+enum class TReload {
+  Done,
+  ChangedMeanwhile,  // the project file changed while the question was open: nothing was done
+  Refused,           // the file system refused it (a read-only folder): nothing was done
+};
+
 // Puts the backup in the project file's place, looking at both again just before: the backup
-// must still be the file read, the project file still hold what the question was asked on. False
-// when the project file changed meanwhile (nothing is done then).
-bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
-                              const TProjectAsAsked& asked) {
+// must still be the file read, the project file still hold what the question was asked on.
+// Refused gives the reason.
+TReload ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
+                                 const TProjectAsAsked& asked, std::string& reason) {
   // A backup that could not be read could not be opened either: in the project's place it would
   // cost the project, and its copy would be empty.
   if (!backup.Read) throw Exception("Unable to replace project file!");
   const std::string target = WriteTarget(file);
   if (FolderOf(target) == FolderOf(backup.Name)) {
     // One rename: there is no moment without a project file.
-    if (!ProjectStillHolds(target, asked)) return false;
-    if (!StillHolds(backup.Name, backup.Identity) ||
-        std::rename(backup.Name.c_str(), target.c_str()) != 0)
-      throw Exception("Unable to replace project file!");
-    return true;
+    if (!ProjectStillHolds(target, asked)) return TReload::ChangedMeanwhile;
+    if (!StillHolds(backup.Name, backup.Identity)) {
+      reason = "the backup file was changed meanwhile";
+      return TReload::Refused;
+    }
+    if (std::rename(backup.Name.c_str(), target.c_str()) != 0) {
+      reason = "Cannot rename " + backup.Name + " to " + target + ": " + std::strerror(errno);
+      return TReload::Refused;
+    }
+    return TReload::Done;
   }
   // A backup in another folder (the fallback place) is copied in, then removed.
   bool changed = false;
@@ -407,12 +424,22 @@ bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backu
     WriteFileAtomic(
         target, [&text](int descriptor) { return WriteAll(descriptor, text); }, {},
         [&] { return !(changed = !ProjectStillHolds(target, asked)); });
-  } catch (const Exception&) {
-    if (changed) return false;
-    throw Exception("Unable to replace project file!");
+  } catch (const Exception& error) {
+    if (changed) return TReload::ChangedMeanwhile;
+    reason = error.Message;
+    return TReload::Refused;
   }
   RemoveOwnFile(backup.Name, backup.Identity);
-  return true;
+  return TReload::Done;
+}
+
+// The reload was answered but could not be done: the project opens as it stands, and the backup
+// stays, named, for a later opening to offer again.
+void SayReloadRefused(const TFoundBackup& backup, const std::string& reason) {
+  ShowMessageDlg("The backup file " + backup.Name + " could not be reloaded:\r\r" + reason +
+                     "\r\rThe project opens as it stands; the backup file stays, with its changes, "
+                     "and is offered again when the project is next opened.",
+                 mtWarning, mbOK, {}, mrNone, 0, BackupFileErrorHelp);
 }
 
 // A backup where no project file stands: it takes the project's name, unless one was made
@@ -444,7 +471,7 @@ void NameWhatIsNotOurs(const std::string& backup, const std::string& problem) {
 
 // Offers one backup as the open would; see CheckBackupFile.
 TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
-                           std::string& openInstead) {
+                           std::string& openInstead, bool& workInBackup) {
   TFoundBackup backup;
   backup.Name = name;
   const std::string problem = ReadOwnFile(name, backup.Bytes, backup.Identity, MaxTextFileBytes);
@@ -472,7 +499,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
     ShowMessageDlg("Using existing backup file" + called + "!", mtInformation, mbOK, {}, mrNone, 0,
                    BackupFileHelp);
     if (UseBackupAsProject(file, backup)) return TBackupOutcome::Open;
-    return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
+    return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead, workInBackup);
   }
   TProjectAsAsked project;
   project.Identity = TFileIdentity::Of(file);
@@ -480,7 +507,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
   const bool read = backup.Read && project.Read;
   const TBackupMark mark = read ? ReadBackupMark(backup.Bytes) : TBackupMark{};
   if (read && Diverged(backup.Bytes, project.Bytes, mark, backupDate, projectDate))
-    return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead);
+    return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead, workInBackup);
   // A marked backup whose project file still holds what its changes were made to is the newer,
   // whatever the dates say (a touched project file).
   if (projectDate <= backupDate || mark.Present) {
@@ -491,15 +518,28 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
             : "holds changes not saved to the project file, which is dated " +
                   AgeText(projectDate - backupDate) +
                   " later but holds just what those changes were made to.";
+    // The backup's changes are in it alone until the question is answered.
+    workInBackup = true;
     const int answer = ShowMessageDlg(
         "Backup file" + called + " found that " + age + "\r\r" +
             "Reload project from backup file?   (See HELP for details)",
         mtWarning, mbYes | mbNo | mbCancel, {}, mrNone, 0, BackupReloadHelp);
+    workInBackup = false;
     if (answer == mrYes) {
       // The answer was given on the files as they stood: a project file changed meanwhile holds
       // work the backup lacks.
-      if (!ReplaceProjectWithBackup(file, backup, project))
-        return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
+      std::string reason;
+      switch (ReplaceProjectWithBackup(file, backup, project, reason)) {
+        case TReload::Done:
+          break;
+        case TReload::ChangedMeanwhile:
+          return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead,
+                                         workInBackup);
+        case TReload::Refused:
+          SayReloadRefused(backup, reason);
+          workInBackup = true;
+          break;
+      }
     } else if (answer == mrNo) {
       RemoveOrRaise(name, backup.Identity);
     } else {
@@ -514,10 +554,15 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
 
 }  // namespace
 
-TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead) {
+TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead,
+                               bool& workInBackup) {
   openInstead.clear();
+  workInBackup = false;
+  bool refused = false;  // a backup whose reload was refused holds its changes still
   for (const std::string& backup : ListProjectBackups(file)) {
-    const TBackupOutcome outcome = OfferBackup(file, backup, openInstead);
+    const TBackupOutcome outcome = OfferBackup(file, backup, openInstead, workInBackup);
+    refused = refused || (outcome == TBackupOutcome::Open && workInBackup);
+    workInBackup = refused || outcome == TBackupOutcome::LeftApart;
     if (outcome != TBackupOutcome::Open || !openInstead.empty()) return outcome;
   }
   return TBackupOutcome::Open;

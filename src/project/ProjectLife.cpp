@@ -148,11 +148,9 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   WorkLeftInBackup = false;
   std::string openInstead;
   try {
-    if (!heldByAnother) {
-      const TBackupOutcome outcome = CheckBackupFile(file, openInstead);
-      WorkLeftInBackup = outcome == TBackupOutcome::LeftApart;
-      if (outcome != TBackupOutcome::Open) return false;
-    }
+    if (!heldByAnother &&
+        CheckBackupFile(file, openInstead, WorkLeftInBackup) != TBackupOutcome::Open)
+      return false;
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message + "\r\r" + InUseText, mtError, mbOK, {}, mrNone, 0,
                    BackupFileErrorHelp);

@@ -422,7 +422,9 @@ bool TMainForm::SaveSession() {
 }
 
 int TMainForm::ExitCode() const {
-  if (UnsavedWork) return 1;
+  // Ended while an opening asks about a backup holding changes the project lacks: they are left
+  // in the backup alone.
+  if (UnsavedWork || (FOpening && FOpening->WorkLeftInBackup)) return 1;
   return Unattended && DefaultMessageDialog().ErrorCount() > 0 ? 1 : 0;
 }
 

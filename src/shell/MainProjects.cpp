@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -90,7 +92,10 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
   }
   auto* project = new TProject(pbDiagram, nullptr);
   project->Display->Interactive = true;
-  if (!project->OpenProject(file, Settings().LockProject)) {
+  FOpening = project;
+  const bool opened = project->OpenProject(file, Settings().LockProject);
+  FOpening = nullptr;
+  if (!opened) {
     // Work kept only in a backup is unsaved work of this run.
     if (project->WorkLeftInBackup) UnsavedWork = true;
     delete project;
@@ -275,8 +280,16 @@ void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
 }
 
 bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
-  const std::string file = DefaultPathAndExt(fileName, Settings().ProjPath, ".pxp");
-  if (FileExists(file)) return true;
+  const std::string file = ProjectFileOfGivenName(fileName);
+  // Whatever stands there is opened, or refused with its own reason.
+  struct stat status {};
+  if (lstat(file.c_str(), &status) == 0) return true;
+  // A script's misspelt name must not pass for a new, empty project that calculates nothing.
+  if (Unattended) {
+    ShowMessageDlg("Cannot open file \"" + file + "\": the project does not exist.", mtError, mbOK,
+                   {}, mrNone, 0, OpenErrorHelp);
+    return false;
+  }
   return ShowMessageDlg(file + "\r\rThis project does not exist yet. Create it?", mtConfirmation,
                         mbYes | mbNo) == mrYes;
 }

@@ -621,22 +621,43 @@ TEST_F(ProjectLifeTest, ABackupNameThatIsNotTheUsersOwnFileIsLeftAlone) {
   }
 }
 
-TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
-  WriteTestFile(FileA, ProjectText(60));
-  SetFileTime(FileA, 1.7e9);
-  WriteTestFile(BackupA, ProjectText(120));
-  SetFileTime(BackupA, 1.7e9 + 600);
-  // The file system refuses the rename that would put the backup in the project's place.
-  const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
-    Dialogs.Answer(mrYes);
-    TProject project;
-    const bool opened = project.OpenProject(FileA, true);
-    return std::string(opened ? "opened\n" : "not opened\n") + Dialogs.Texts();
-  });
-  EXPECT_THAT(report, HasSubstr("not opened\n"));
-  EXPECT_THAT(report, HasSubstr("Unable to replace project file!" + InUse)) << report;
-  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
-  EXPECT_EQ(ReadTestFile(BackupA), ProjectText(120));
+// A reload the file system refuses (a project in a read-only folder, renames refused) opens the
+// project as it stands, with the true reason, and the backup stays where it is, named, to be
+// offered again: the run leaves its work in the backup. Unattended the reload is taken, as here.
+TEST_F(ProjectLifeTest, AReloadThatCannotBeDoneOpensTheProjectAsItStands) {
+  struct Case {
+    const char* name;
+    std::string backup;
+  };
+  const std::vector<Case> cases = {
+      {"beside the project", BackupA},
+      {"in the settings folder", FallbackBackupFileName(FileA, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(FileA, ProjectText(60));
+    SetFileTime(FileA, 1.7e9);
+    std::filesystem::create_directories(FallbackBackupFolder());
+    // Its header names the project it belongs to, as every backup's does.
+    const std::string backupText = "[Pluvexis]\r\nPath=" + Folder +
+                                   "\r\nName=A\r\nFileUnits=English\r\nTimeInc=120\r\n";
+    WriteTestFile(c.backup, backupText);
+    SetFileTime(c.backup, 1.7e9 + 600);
+    const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
+      TProject project;
+      const bool opened = project.OpenProject(FileA, true);
+      return std::string(opened ? "opened " : "not opened ") +
+             std::to_string(static_cast<int>(project.TimeInc)) +
+             (project.WorkLeftInBackup ? " work in the backup\n" : "\n") + Dialogs.Texts();
+    });
+    EXPECT_THAT(report, ::testing::StartsWith("opened 60 work in the backup\n")) << report;
+    EXPECT_THAT(report, HasSubstr("The backup file " + c.backup + " could not be reloaded:\r\r"));
+    EXPECT_THAT(report, HasSubstr(std::strerror(EACCES)));
+    EXPECT_THAT(report, HasSubstr("The project opens as it stands"));
+    EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+    EXPECT_EQ(ReadTestFile(c.backup), backupText);
+    std::filesystem::remove(c.backup);
+  }
 }
 
 // A backup too large to read is judged by its date alone; reloading it would put a file no open
