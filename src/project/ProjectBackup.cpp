@@ -242,11 +242,10 @@ std::string TBackupKeeper::Write(const std::string& projectFile, const std::stri
     besideFailure = "Cannot write a backup beside " + projectFile +
                     ": every backup name there holds another copy's changes or another's file";
   // The changes must go somewhere the user owns.
-  try {
-    MakeUserFolders(FolderOf(FallbackBackupFolder() + "x"));
-  } catch (const Exception& failure) {
-    throw Exception(besideFailure + "\r" + failure.Message);
-  }
+  const std::string folderProblem = MakeUserFolders(FolderOf(FallbackBackupFolder() + "x"));
+  if (!folderProblem.empty())
+    throw Exception(besideFailure + "\rCannot write a backup in " + FallbackBackupFolder() + ": " +
+                    folderProblem);
   if (fallbackLast && Took(FWritten, text, projectFile, disk, error)) return FWritten;
   for (int number = 1; number < 10000; ++number) {
     const std::string name = FallbackBackupFileName(projectFile, number);
