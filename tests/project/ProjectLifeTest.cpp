@@ -27,6 +27,7 @@
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 #include "DataFolderScope.h"
+#include "RaisedText.h"
 #include "TestNodes.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -787,10 +788,24 @@ TEST_F(ProjectLifeTest, AProjectsNameLeavesRoomForTheFilesKeptBesideIt) {
     const std::string kept = project.WriteBackup();
     EXPECT_EQ(FolderOf(kept), FolderOf(FallbackBackupFileName(c.file, 1)));
     EXPECT_LE(ExtractFileName(kept).size(), NameLimit(FolderOf(kept)));
+    // So does every name a later run's backup may take there.
+    EXPECT_LE(ExtractFileName(FallbackBackupFileName(c.file, 9999)).size(), NameLimit(FolderOf(kept)));
     EXPECT_THAT(ReadTestFile(kept), HasSubstr("TimeInc=15"));
     EXPECT_THAT(ListProjectBackups(c.file), ::testing::Contains(kept));
     project.UnlockFile();
   }
+}
+
+// Where a backup can be written neither beside the project nor beside the settings, the message
+// gives the reasons the system gave, not names "held by another copy" that it never looked at.
+TEST_F(ProjectLifeTest, ABackupKeptNowhereIsSaidWithTheTrueReasons) {
+  const std::string file = Folder + std::string(NameLimit(Folder) - 6, 'n') + ".pxp";  // ".bku" too long
+  WriteTestFile(Root.Path + "backups", "");  // no folder can be made there
+  TBackupKeeper keeper;
+  const std::string said = RaisedMessage([&] { keeper.Write(file, ProjectText(30), TFileStamp{}); });
+  EXPECT_THAT(said, HasSubstr(file + ".bku\": " + std::strerror(ENAMETOOLONG)));
+  EXPECT_THAT(said, HasSubstr("cannot make the folder " + Root.Path + "backups"));
+  EXPECT_THAT(said, ::testing::Not(HasSubstr("another copy's changes")));
 }
 
 // What a save killed part-way left beside the project is cleared at the next opening, and named
