@@ -95,9 +95,10 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
   FOpening = project;
   const bool opened = project->OpenProject(file, Settings().LockProject);
   FOpening = nullptr;
+  // Work kept only in a backup (left apart, or one whose reload the file system refused while
+  // the project opened as it stands) is unsaved work of this run.
+  if (project->WorkLeftInBackup) UnsavedWork = true;
   if (!opened) {
-    // Work kept only in a backup is unsaved work of this run.
-    if (project->WorkLeftInBackup) UnsavedWork = true;
     delete project;
     RefreshUI();
     return nullptr;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "MainTestSupport.h"
+#include "platform/ChildProcess.h"
 #include "project/Futils.h"
 
 namespace {
@@ -249,6 +250,34 @@ TEST_F(MainFormTest, AHaltWhileABackupIsOfferedEndsWithTheWorkUnsaved) {
     EXPECT_EQ(Halted, std::vector<int>{1}) << "the backup's changes are unsaved work";
     EXPECT_TRUE(std::filesystem::exists(site + ".bku"));
   }
+}
+
+// A reload the file system refuses (renames refused, as in a read-only folder) opens the project
+// as it stands, its backup kept apart with the changes: a halt later in the run ends it as one
+// whose work was left unsaved, though the project itself holds no change.
+TEST_F(MainFormTest, AHaltAfterARefusedReloadEndsWithTheWorkUnsaved) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  const std::string backupText = "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=30\r\n";
+  WriteTestFile(site + ".bku", backupText);
+  const timespec project[2] = {{1700000000, 0}, {1700000000, 0}};
+  const timespec backup[2] = {{1700000600, 0}, {1700000600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, site.c_str(), project, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (site + ".bku").c_str(), backup, 0), 0);
+  Messages.Answer(mrYes);  // reload
+  const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
+    window.PostCommand(site + " /S");
+    window.RunPendingCommands();
+    window.PostCommand("/H");
+    window.RunPendingCommands();
+    std::string said;
+    for (const int code : Halted) said += "halted " + std::to_string(code) + "\n";
+    said += "open " + std::to_string(window.OpenProjects.size()) + "\n";
+    return said + Messages.Texts();
+  });
+  EXPECT_THAT(report, ::testing::StartsWith("halted 1\nopen 1\n")) << report;
+  EXPECT_THAT(report, ::testing::HasSubstr("could not be reloaded"));
+  EXPECT_EQ(ReadTestFile(site + ".bku"), backupText);
 }
 
 TEST_F(MainFormTest, UnattendedTheProgramEndsEvenWhenAProjectCannotBeSaved) {

@@ -143,6 +143,8 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
        Projects + "Goood.pxp" + missing},
       {"a misspelt full name", {QString::fromStdString(Projects + "Goood.pxp"), "/C", "/E"}, false,
        Projects + "Goood.pxp" + missing},
+      {"a misspelt name in a folder, relative", {"Later/Goood.pxp", "/C", "/E"}, false,
+       Projects + "Later/Goood.pxp" + missing},
       {"a project named only \".pxp\"", {".pxp", "/S", "/C", "/E"}, false, "needs a name before"},
   };
   for (const Case& c : cases) {
