@@ -68,6 +68,7 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, size_t max
     ok = bytes.size() <= maximumBytes;
   }
   close(descriptor);
+  if (ok && ReadStandIn()) ReadStandIn()(fileName);
   return ok;
 }
 
@@ -127,7 +128,6 @@ bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {
   // Touched, replaced, or rewritten with the same length: only the content tells.
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, maximumHashedBytes)) return true;
-  if (ReadStandIn()) ReadStandIn()(fileName);
   if (ContentHash(bytes) != FHash) return true;
   // Reading a large file takes a while: an edit saved meanwhile moved the file's identity, size or
   // times since they were looked at, and the content read may be the older one.

@@ -60,9 +60,9 @@ private:
   uint64_t FHash = 0;
 };
 
-// A stand-in for another program saving an edit while ChangedOnDisk reads the file: called once
-// the content is read, before the file is looked at again, for as long as the scope lives. Only
-// tests install one.
+// A stand-in for another program saving an edit while a file is read for a comparison (by
+// ChangedOnDisk, or ReadRegularFile): called once the content is read, before the file is looked
+// at again, for as long as the scope lives. Only tests install one.
 class TReadRaceScope : public TRaceStandInScope {
 public:
   explicit TReadRaceScope(TRaceStandIn meanwhile);

@@ -510,35 +510,50 @@ TEST_F(ProjectLifeTest, AMarkedBackupOfAnUnchangedProjectIsOfferedForReloading) 
 }
 
 // The reload question waits for a person: a change another program saves to the project file
-// meanwhile is not overwritten by the answer. Both files are left apart, as for a backup that went
-// apart from its project file.
+// meanwhile, or while the answer's last look reads it, is not overwritten by the answer. Both
+// files are left apart, as for a backup that went apart from its project file.
 TEST_F(ProjectLifeTest, AProjectFileChangedWhileTheReloadQuestionWaitsIsKept) {
-  // Answers the reload question with Yes after the other program's save; anything else as an
-  // unattended run would.
+  // Answers the reload question with Yes, the other program saving before the answer or during
+  // the read that follows it; anything else as an unattended run would.
   struct SlowAnswer : TMessageDialogHook {
     TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
       Texts.push_back(request.Text);
       if (request.Text.find("Reload project from backup file?") == std::string::npos)
         return UnattendedAnswer(request);
-      WriteTestFile(File, Theirs);
+      if (WhileRead)
+        Answered = true;
+      else
+        WriteTestFile(File, Theirs);
       return {mrYes, false};
     }
     std::string File, Theirs;
+    bool WhileRead = false;
+    bool Answered = false;
     std::vector<std::string> Texts;
   };
-  LeaveABackupOfA();
-  const std::string backup = ReadTestFile(BackupA);
-  SlowAnswer answers;
-  answers.File = FileA;
-  answers.Theirs = ProjectText(600);
-  TMessageDialogHookScope slow(answers);
-  TProject project;
-  EXPECT_FALSE(project.OpenProject(FileA, true));
-  ASSERT_EQ(answers.Texts.size(), 2u);
-  EXPECT_THAT(answers.Texts[1], HasSubstr("changed by another program while the question was open"));
-  EXPECT_TRUE(project.WorkLeftInBackup);
-  EXPECT_EQ(ReadTestFile(FileA), answers.Theirs) << "the other program's save was overwritten";
-  EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+  for (const bool whileRead : {false, true}) {
+    SCOPED_TRACE(whileRead ? "during the last look's read" : "while the question waits");
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    LeaveABackupOfA();
+    const std::string backup = ReadTestFile(BackupA);
+    SlowAnswer answers;
+    answers.File = FileA;
+    answers.Theirs = ProjectText(600);
+    answers.WhileRead = whileRead;
+    TMessageDialogHookScope slow(answers);
+    TReadRaceScope reading([&, written = false](const std::string& fileName) mutable {
+      if (fileName != FileA || !answers.Answered || std::exchange(written, true)) return;
+      WriteTestFile(FileA, answers.Theirs);
+    });
+    TProject project;
+    EXPECT_FALSE(project.OpenProject(FileA, true));
+    ASSERT_EQ(answers.Texts.size(), 2u);
+    EXPECT_THAT(answers.Texts[1], HasSubstr("changed by another program while the question was open"));
+    EXPECT_TRUE(project.WorkLeftInBackup);
+    EXPECT_EQ(ReadTestFile(FileA), answers.Theirs) << "the other program's save was overwritten";
+    EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+  }
 }
 
 // A name a backup may take that holds another user's file, a link, or what is no file (planted in
