@@ -9,7 +9,7 @@
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Utils.h"
-#include "routing/ExplicitStep.h"
+#include "routing/OutflowLimit.h"
 #include "routing/Pipes.h"
 #include "routing/ReachRoutingSupport.h"
 
