@@ -197,4 +197,26 @@ TEST_F(WaterBalanceTest, EveryMethodPairKeepsEveryDropOfEveryNetwork) {
       }
 }
 
+// A run that ends before its water is out: translation moves a reach's outflow later, and what
+// it moves past the end is still in the reach then. Runoff and outflow are not compared here,
+// as both are cut off mid-flow; translated or not, the same water must have left or be stored.
+TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
+  const fs::path file = fs::path(PLUVEXIS_FIXTURES) / "routing" / "ShortSpanChannel.pxp";
+  for (const double step : {60.0, 300.0}) {
+    SCOPED_TRACE("every " + FloatToStrG(step) + " s");
+    TProject plain, translated;
+    if (!Route(plain, file, {TReachMethod::StorInd, TPondMethod::StorInd}, step) ||
+        !Route(translated, file, {TReachMethod::StorIndTrans, TPondMethod::StorInd}, step))
+      continue;
+    const TBalance without = BalanceOf(plain);
+    const TBalance with = BalanceOf(translated);
+    ASSERT_GT(without.Leaving - with.Leaving, 0.1 * without.Runoff)
+        << "the run ends with much of the outflow still to come";
+    EXPECT_NEAR(with.Leaving + with.Stored, without.Leaving + without.Stored,
+                1e-9 * without.Runoff)
+        << with.Nodes << "\nuntranslated:" << without.Nodes;
+    EXPECT_GE(with.Lowest, 0) << with.Nodes;
+  }
+}
+
 }  // namespace
