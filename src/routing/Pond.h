@@ -61,6 +61,9 @@ struct TDynState {
   int32_t Bracket = 0;       // row of the elevation table where the last search ended
   int32_t Evaluations = 0;   // trial states evaluated in this run
   int32_t OverflowRow = -1;  // first row at or above the storage top; -1 not found yet
+  // Sim-Route: flow units let out at the last step by automatic overflow, which had already
+  // left storage when the level was held at the top.
+  double PrevOverflow = 0;
 };
 
 // Detention times of a run (TPond::DetentionTimes).
@@ -286,6 +289,8 @@ private:
   void RouteDynStorInd(const TCalcStep& call);
   void RouteSimNoStorage(const TCalcStep& call);
   void RouteSimStorage(const TCalcStep& call);
+  // Scales the outflows at a step down to let out no more than available (flow units) in all.
+  void LetOutOnly(int32_t step, double available);
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,
                   const std::array<double, OutflowCount>& tailwaters);

@@ -336,6 +336,8 @@ private:
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
+  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end.
+  void TranslateOutflow(THydro& outflow, double delay);
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);
   void RouteSimRoute(const TCalcStep& call);

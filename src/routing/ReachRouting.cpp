@@ -5,11 +5,12 @@
 #include "routing/Reach.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Utils.h"
-#include "routing/ExplicitStep.h"
+#include "routing/OutflowLimit.h"
 #include "routing/Pipes.h"
 #include "routing/ReachRoutingSupport.h"
 
@@ -71,7 +72,7 @@ void TReach::Calculate(const TCalcStep& call) {
       case TReachMethod::StorIndTrans:
         AutoSizePipe(&TReach::RouteStorInd);
         // The wave moves at the fastest velocity of the run: translation without attenuation.
-        if (MaxVelocity > 0) primary.ShiftLater(Length / MaxVelocity);
+        if (MaxVelocity > 0) TranslateOutflow(primary, Length / MaxVelocity);
         return;
       case TReachMethod::DynStorInd: return RouteDynStorInd(call);
       case TReachMethod::SimRoute: return RouteSimRoute(call);
@@ -93,6 +94,25 @@ void TReach::Calculate(const TCalcStep& call) {
 }
 
 // ---- Shared steps ----
+
+void TReach::TranslateOutflow(THydro& outflow, double delay) {
+  // What the delay carries past the end of the run is still on its way down the reach then: it
+  // stays in the reach's storage when the run ends, or it would be lost to both. It is what the
+  // ordinates past the last would hold, read (as the shift reads) a delay's worth of steps
+  // earlier, each position between the last ordinate and the one after taking the last's share.
+  const int32_t last = outflow.Count() - 1;
+  const double steps = outflow.Dt() > 0 ? delay / outflow.Dt() : 0;
+  double carried = 0;  // flow units, summed over ordinates
+  if (last >= 0 && steps > 0 && std::isfinite(steps)) {
+    double x = last + 1 - steps;  // the position the first ordinate past the last reads
+    if (x < 0) x += std::ceil(-x);
+    for (; x <= last; x += 1) carried += outflow.ValueAt(outflow.TimeAtPosition(x));
+    if (x < last + 1) carried += outflow.GetValue(last) * (last + 1 - x);
+  }
+  outflow.ShiftLater(delay);
+  if (carried > 0 && Storage->Count() > last)
+    Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+}
 
 void TReach::SampleVelocity(double flow, double area) {
   if (!(area > MinSampleArea)) return;

@@ -512,13 +512,15 @@ uint64_t ResultDigest(TNode& node) {
 // searched from the last row), and chained ponds checked against the stage below through devices
 // with and without state. Each node's results are stored as the digest the calculation gave
 // before its searches started from the row the last one ended on; they must stay to the bit.
+// 3P's is the one given since a step that drains the pond below its outlets gives back what the
+// step before let out beyond what was there: it once let out water its storage never held.
 TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   const struct {
     const char* Number;
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 6362096379052769572ULL},  {"3P", 6721456782230089851ULL},
+      {"2P", 6362096379052769572ULL},  {"3P", 6323301860177797883ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
       {"6P", 12342697205890713808ULL}, {"7P", 6725423459390671070ULL},
   };

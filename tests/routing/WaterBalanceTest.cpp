@@ -1,8 +1,8 @@
 // Every routing method keeps every drop: each small network of the balance fixtures is opened as
 // a user opens a project, routed at a short and a long step by every reach method with every pond
 // method a project accepts beside it, and what its subcatchments shed must have left the network,
-// been discarded or still be stored when the run ends. No node may hold less than nothing, and no
-// reach may keep water once its outflow has stopped.
+// been discarded or still be stored when the run ends. No node may hold less than nothing, no
+// reach may keep water once its outflow has stopped, and a node's outflows add up to its total.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +74,7 @@ struct TBalance {
   double Stored = 0;    // held by the nodes when the run ends
   double Lowest = 0;    // the least any node held at any step
   double Stranded = 0;  // held by reaches whose outflow had stopped when the run ended
+  double Unsplit = 0;   // the most a node's outflows missed its total by at any step
   std::string Nodes;    // each routing node's own account, for a failure's message
 
   double Error() const { return Runoff - Leaving - Stored; }
@@ -101,6 +102,13 @@ TBalance BalanceOf(const TProject& project) {
         balance.Lowest = std::min(balance.Lowest, storage->GetValue(k));
     }
     balance.Stored += stored;
+    const THydro& total = *node->OutflowTotal;
+    for (int32_t k = 0; k < total.Count(); ++k) {
+      double sum = 0;
+      for (int i = 0; i < OutflowCount; ++i)
+        if (const THydro* outflow = node->Outflows[i].Hydro.IfMade()) sum += outflow->GetValue(k);
+      balance.Unsplit = std::max(balance.Unsplit, std::abs(sum - total.GetValue(k)) * total.Dt());
+    }
     const THydro& outflow = node->GetOutflow(1);
     const bool stopped = outflow.Count() == 0 || !(outflow.GetValue(outflow.Count() - 1) >=
                                                    StoppedShare * outflow.GetPeak().Value);
@@ -118,6 +126,8 @@ protected:
     Settings() = TProgramSettings{};
     Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
     Settings().UnitsFile = "English";
+    // Sim-Route ponds overflow automatically only where beta features are allowed.
+    Settings().AllowBeta = true;
     ResetShellServices();
   }
   ~WaterBalanceTest() override {
@@ -127,6 +137,24 @@ protected:
 
   std::string LastError() const {
     return Dialogs.Requests.empty() ? "(no error)" : Dialogs.Requests.back().Text;
+  }
+
+  // The network of a file routed by a pair of methods at a step; false (with a failure added)
+  // when it would not open or calculate.
+  bool Route(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
+    Dialogs.Requests.clear();
+    if (!project.OpenProject(file.string(), false)) {
+      ADD_FAILURE() << "not opened: " << LastError();
+      return false;
+    }
+    project.ReachMethod = pair.Reach;
+    project.PondMethod = pair.Pond;
+    project.TimeInc = step;
+    if (!project.CalculateAll()) {
+      ADD_FAILURE() << "not calculated: " << LastError();
+      return false;
+    }
+    return true;
   }
 
   TScriptedMessageDialog Dialogs;
@@ -155,19 +183,8 @@ TEST_F(WaterBalanceTest, EveryMethodPairKeepsEveryDropOfEveryNetwork) {
       for (const TMethodPair& pair : pairs) {
         SCOPED_TRACE(file.filename().string() + " every " + FloatToStrG(step) + " s by " +
                      pair.Name());
-        Dialogs.Requests.clear();
         TProject project;
-        if (!project.OpenProject(file.string(), false)) {
-          ADD_FAILURE() << "not opened: " << LastError();
-          continue;
-        }
-        project.ReachMethod = pair.Reach;
-        project.PondMethod = pair.Pond;
-        project.TimeInc = step;
-        if (!project.CalculateAll()) {
-          ADD_FAILURE() << "not calculated: " << LastError();
-          continue;
-        }
+        if (!Route(project, file, pair, step)) continue;
         const TBalance balance = BalanceOf(project);
         EXPECT_GT(balance.Leaving, 0.9 * balance.Runoff) << "each network drains within its span";
         EXPECT_LE(std::abs(balance.Error()), BalanceShare * balance.Runoff)
@@ -175,7 +192,31 @@ TEST_F(WaterBalanceTest, EveryMethodPairKeepsEveryDropOfEveryNetwork) {
             << balance.Stored << balance.Nodes;
         EXPECT_GE(balance.Lowest, -BalanceShare * balance.Runoff) << balance.Nodes;
         EXPECT_LE(balance.Stranded, BalanceShare * balance.Runoff) << balance.Nodes;
+        // Only rounding apart: a device let out more than its node did.
+        EXPECT_LE(balance.Unsplit, 1e-9 * balance.Runoff) << "the outflows add up to the total";
       }
+}
+
+// A run that ends before its water is out: translation moves a reach's outflow later, and what
+// it moves past the end is still in the reach then. Runoff and outflow are not compared here,
+// as both are cut off mid-flow; translated or not, the same water must have left or be stored.
+TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
+  const fs::path file = fs::path(PLUVEXIS_FIXTURES) / "routing" / "ShortSpanChannel.pxp";
+  for (const double step : {60.0, 300.0}) {
+    SCOPED_TRACE("every " + FloatToStrG(step) + " s");
+    TProject plain, translated;
+    if (!Route(plain, file, {TReachMethod::StorInd, TPondMethod::StorInd}, step) ||
+        !Route(translated, file, {TReachMethod::StorIndTrans, TPondMethod::StorInd}, step))
+      continue;
+    const TBalance without = BalanceOf(plain);
+    const TBalance with = BalanceOf(translated);
+    ASSERT_GT(without.Leaving - with.Leaving, 0.1 * without.Runoff)
+        << "the run ends with much of the outflow still to come";
+    EXPECT_NEAR(with.Leaving + with.Stored, without.Leaving + without.Stored,
+                1e-9 * without.Runoff)
+        << with.Nodes << "\nuntranslated:" << without.Nodes;
+    EXPECT_GE(with.Lowest, 0) << with.Nodes;
+  }
 }
 
 }  // namespace
