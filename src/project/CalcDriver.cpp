@@ -329,7 +329,6 @@ void TNode::FinishRun() {
   if (HasStage()) CheckDownstreamOfInflows();
   CheckFullVolumes();
   CarryAreas();
-  KeepResultFigures();
   CompactSeries();
   SetCalculated(true);
 }
@@ -357,19 +356,6 @@ void TNode::CompactSeries() {
     for (const TFlowItem& item : InflowList) parts.push_back(&item.Node->GetOutflow(item.Outflow));
     Inflow->KeepOrdinatesAsSum(parts);
   }
-}
-
-void TNode::KeepResultFigures() {
-  const auto keep = [](const THydro* hydro) {
-    if (!hydro || hydro->Count() == 0) return;
-    hydro->GetSmoothPeak();
-    hydro->GetVolume();
-  };
-  keep(Inflow.get());
-  keep(OutflowTotal.get());
-  for (const TOutflow& outflow : Outflows) keep(outflow.Hydro.IfMade());
-  keep(Elevation.IfMade());
-  keep(Storage.IfMade());
 }
 
 void TNode::CheckDownstreamOfInflows() {
