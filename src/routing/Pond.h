@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -272,7 +273,6 @@ public:
 
 protected:
   void KeepWorkedOutSeries() override;  // the rows and fractions of StorIndKept
-  void KeepResultFigures() override;    // the detention times too
 
 private:
   void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change
@@ -299,10 +299,12 @@ private:
   // PondResults.cpp
   void MarkControlledFeeders(int deviceIndex);
 
-  // Detention times are worked out as a run ends (KeepResultFigures), while the series they
-  // come from lie in memory; net flows of later nodes have them worked out before those change.
+  // Detention times are read only by listings and tables, so a run leaves them to the first
+  // request (DetentionTimes) unless net flows may still change the series they come from. Readers
+  // on several threads may ask at once: the first works them out, the others wait for it.
   TDetentionTimes FDetention;
-  bool FDetentionDue = false;  // a run has ended whose detention times are not worked out yet
+  // A run has ended whose detention times are not worked out yet; cleared once they are.
+  std::atomic<bool> FDetentionDue{false};
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;
   bool FStorageRangeValid = false;
