@@ -1,7 +1,7 @@
 // The outlet diagram of a pond on the Profile page: its storage in section with the water up to
 // the peak, each device routed to an outflow drawn beside it at its elevations, red marks with
-// the devices' descriptions (none written on another), and the elevations written inside the
-// storage's left side.
+// the devices' descriptions (none written on another, nor on the elevations), and the elevations
+// written inside the storage's left side.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -80,6 +80,8 @@ private:
   void DrawCulvert(const TDevCulvert& culvert, bool fed);
   void DrawPipe(double length, double low, double high, double diameter, bool flowing);
   void DiagramMarks(const std::vector<std::pair<std::string, double>>& marks);
+  std::vector<TLevelLabel> LevelLabels() const;
+  int LevelsX() const { return Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K; }
   void DrawLevels();
 
   TPond& Pond;
@@ -192,10 +194,10 @@ void TOutletDiagram::DrawPipe(double length, double low, double high, double dia
 
 // The elevations the diagram stands on, inside the storage's left side: the peak first (it is
 // what the user looks for), the storage's bottom and top, then each device's lowest opening.
-void TOutletDiagram::DrawLevels() {
-  if (!(Storage[0] > 0)) return;
-  const TUnit& unit = Pond.Project->GetUnit("Elev");
+std::vector<TLevelLabel> TOutletDiagram::LevelLabels() const {
   std::vector<TLevelLabel> labels;
+  if (!(Storage[0] > 0)) return labels;
+  const TUnit& unit = Pond.Project->GetUnit("Elev");
   const auto add = [&](const std::string& name, double elevation) {
     labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
   };
@@ -204,14 +206,19 @@ void TOutletDiagram::DrawLevels() {
   if (Storage[4] > Storage[3]) add("Top ", Storage[4]);
   for (int i = 0; i < Pond.DeviceCount(); ++i)
     add("#" + std::to_string(i + 1) + " ", Pond.GetDevice(i)->LowestElevation());
+  return labels;
+}
+
+void TOutletDiagram::DrawLevels() {
+  if (!(Storage[0] > 0)) return;
+  const std::vector<TLevelLabel> labels = LevelLabels();
   // Clear of the storage's outline: its top and bottom edges.
   const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]);
   const TPoint bottomRight = Scale.DiagramPoint(Storage[3], Storage[6]);
   const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
                                            {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();
-  DrawLevelLabels(Canvas, Scale.Area, Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K, true, labels, outline,
-                  K);
+  DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K);
 }
 
 // A red tick leftwards from the storage's right side at each elevation, its text ending at the
@@ -244,9 +251,21 @@ void TOutletDiagram::DiagramMarks(const std::vector<std::pair<std::string, doubl
     tops[i] = std::min(tops[i], i + 1 < tops.size() ? tops[i + 1] - height : lowest);
     tops[i] = std::max(tops[i], area.Top);
   }
+  // A description too long for the room between the elevations written at the left and its tick
+  // is set smaller rather than written over them.
+  const TFontStyles style = Canvas.Font.Style;
+  Canvas.Font.Style.reset();
+  int levelsRight = area.Left;
+  for (const TLevelLabel& label : LevelLabels())
+    levelsRight = std::max(levelsRight, LevelsX() + 8 * K + Canvas.TextWidth(label.Text));
+  Canvas.Font.Style = style;
+  const int leastRoom = Canvas.TextWidth("XXXX");
   Canvas.Brush.Style = bsClear;
-  for (std::size_t i = 0; i < placed.size(); ++i)
-    DrawAnchoredText(Canvas, placed[i].At.X - 15 * K, tops[i], area, 6, placed[i].Text);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const int end = placed[i].At.X - 15 * K;
+    const TRect room = end - levelsRight >= leastRoom ? TRect{levelsRight, area.Top, end, area.Bottom} : area;
+    DrawAnchoredText(Canvas, end, tops[i], room, 6, placed[i].Text);
+  }
 }
 
 }  // namespace

@@ -538,8 +538,9 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
 }
 
 // Every reach's printed profile stands between an elevation axis that names its inverts, its peak
-// and its top and a distance axis from 0 to its length; the pond's two outlets at one invert are
-// both named, neither on the other, on paper and on screen.
+// and its top and a distance axis from 0 to its length; the vault's two outlets at one invert are
+// both named, neither on the other, on paper and on screen, and no text of a pond's diagram
+// stands on another.
 TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
   TProject& project = OpenFixture({"reports/EveryPage.pxp"});
   WithDialog([&](TPrintReportForm& dialog) {
@@ -580,16 +581,29 @@ TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
       EXPECT_EQ(starting(reaches[i], along), 1) << along;
   }
 
+  // The vault and the chamber field, in the order of their numbers.
   const std::vector<std::vector<TCanvasRecord>> ponds = framed(0xFFF0D0);
-  ASSERT_EQ(ponds.size(), 1u);
+  ASSERT_EQ(ponds.size(), 2u);
+  ASSERT_EQ(starting(ponds[0], "Culvert to the outfall"), 1);
   TRecordingCanvas screen(900, 500, 96);
   TPondReportForm& report = OpenReport<TPondReportForm>(project, "8P");
   report.PageControl->setCurrentWidget(report.TabProfile);
   QApplication::processEvents();
   report.ProfileSize = {report.ProfilePaintBox->width(), report.ProfilePaintBox->height()};
   report.DrawProfile(TReportDestination::Picture(screen));
-  for (const std::vector<TCanvasRecord>& texts : {ponds[0], screen.RecordsOf("TextOut")}) {
-    for (const char* outlet : {"Low-flow orifice", "Culvert to the outfall"}) EXPECT_EQ(starting(texts, outlet), 1) << outlet;
+  struct TDrawing {
+    const char* Name;
+    std::vector<TCanvasRecord> Texts;
+    bool Vault;
+  };
+  const TDrawing drawings[] = {{"the vault on paper", ponds[0], true},
+                               {"the vault on screen", screen.RecordsOf("TextOut"), true},
+                               {"the chamber field on paper", ponds[1], false}};
+  for (const auto& [drawing, texts, vault] : drawings) {
+    SCOPED_TRACE(drawing);
+    if (vault) {
+      for (const char* outlet : {"Low-flow orifice", "Culvert to the outfall"}) EXPECT_EQ(starting(texts, outlet), 1) << outlet;
+    }
     for (std::size_t i = 0; i < texts.size(); ++i)
       for (std::size_t j = i + 1; j < texts.size(); ++j)
         EXPECT_FALSE(Overlap(texts[i].TextBox(), texts[j].TextBox())) << texts[i].Text << " on " << texts[j].Text;
@@ -667,10 +681,11 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
   EXPECT_EQ(nodePages, 18);
 }
 
-// Long names and descriptions on every kind of printed page: a project of one node of each kind
-// and one reach of each geometry, printed whole (the diagram, the notes, every listing, each
-// node's summary, profile, plots and tables, the multi-event tables, the contents), with and
-// without Shrink Tables. Every word of every page stands within the page's margins, as a reader
+// Long names, descriptions and notes on every kind of printed page: a project of one node of each
+// kind, one reach of each geometry, a vault of several outlets and a chamber field the wizard
+// built, with land uses and their loads, printed whole (the diagram, the notes public and private,
+// every listing, each node's summary with its notes and messages, profile, wizard report, plots in
+// 3D and tables, the multi-event tables, the contents), with and without Shrink Tables. Every word of every page stands within the page's margins, as a reader
 // holds the paper: wrapped, set smaller or broken, never past them.
 TEST_F(PrintReportTest, EveryPrintedWordStandsWithinTheMargins) {
   OpenFixture({"reports/EveryPage.pxp"});
@@ -703,12 +718,15 @@ TEST_F(PrintReportTest, EveryPrintedWordStandsWithinTheMargins) {
       const double right = page.Width - (landscape ? settings.MargT : settings.MargR) * points;
       const double top = (landscape ? settings.MargL : settings.MargT) * points;
       const double bottom = page.Height - (landscape ? settings.MargR : settings.MargB) * points;
-      // Half a point either way is the font's own slack round its glyphs.
-      for (const TPdfWord& word : page.Words)
+      // Half a point either way is the font's own slack round its glyphs. Nor is a word kept on
+      // the page by being set too small to read: 7 points high where the body text stands 11.
+      for (const TPdfWord& word : page.Words) {
         EXPECT_TRUE(word.Left >= left - 0.5 && word.Right <= right + 0.5 && word.Top >= top - 0.5 &&
                     word.Bottom <= bottom + 0.5)
             << "past the margins: \"" << word.Text.toStdString() << "\" at " << word.Left << ", " << word.Top
             << " to " << word.Right << ", " << word.Bottom;
+        EXPECT_GE(word.Bottom - word.Top, 7) << "too small to read: \"" << word.Text.toStdString() << "\"";
+      }
     }
   }
 }
