@@ -53,8 +53,9 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
     canvas.Rectangle(r);
     r = InflateRectBy(r, -2 * lineWidth);
   }
-  if (r.Width() > MinDrawnPixels && r.Height() > MinDrawnPixels && extents[0] > 0 && extents[2] > 0)
-    DrawSideView(canvas, r, lineWidth, extents);
+  // A reach not yet described has nothing to draw, nor a title to give it.
+  if (!(r.Width() > MinDrawnPixels && r.Height() > MinDrawnPixels && extents[0] > 0 && extents[2] > 0)) return;
+  DrawSideView(canvas, r, lineWidth, extents);
 
   if (flags & pfUntitled) return;
   canvas.Font.Style.reset();

@@ -475,8 +475,8 @@ bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// The example's node pages for every event, profiles included: each page names its node once
-// above the pictures; the flow path lies inside its frame, under that name; the pond's outlet
+// The example's node pages for every event, profiles included: each node is named once above
+// its pictures (on its summary's page or the next); the flow path lies inside its frame, under that name; the pond's outlet
 // diagram stands two fifths of its width high and none of its texts stands on another.
 TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
   OpenExample();
@@ -493,11 +493,17 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
     ++nodePages;
     const std::string label = summary->Text.substr(prefix.size());
     SCOPED_TRACE(label + ", page " + std::to_string(page + 1));
+    // The pictures follow the summary on its page or, where it fills the page, on the next.
+    int picturesPage = page;
     std::vector<TCanvasRecord> headings;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(headings),
-                 [&](const TCanvasRecord& text) { return text.Text == label; });
+    for (; picturesPage < std::min(page + 2, printer.Pages()) && headings.empty(); ++picturesPage) {
+      const std::vector<TCanvasRecord> onPage = printer.PageRecords(picturesPage, "TextOut");
+      std::copy_if(onPage.begin(), onPage.end(), std::back_inserter(headings),
+                   [&](const TCanvasRecord& text) { return text.Text == label; });
+    }
+    --picturesPage;
     EXPECT_EQ(headings.size(), 1u) << "the node's name once above its pictures";
-    const std::vector<TCanvasRecord> frames = printer.PageRecords(page, "Rectangle");
+    const std::vector<TCanvasRecord> frames = printer.PageRecords(picturesPage, "Rectangle");
     const auto frameOf = [&](TColor fill) -> std::optional<TRect> {
       for (const TCanvasRecord& frame : frames)
         if (frame.Brush.Color == fill && frame.Brush.Style == bsSolid)
@@ -511,7 +517,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       ASSERT_FALSE(headings.empty());
       EXPECT_LE(headings.front().TextBox().Bottom, frame->Top) << "its name stands above it";
       int pathLines = 0;
-      for (const TCanvasRecord& line : printer.PageRecords(page, "Line")) {
+      for (const TCanvasRecord& line : printer.PageRecords(picturesPage, "Line")) {
         if (line.Pen.Color != clBlue) continue;
         ++pathLines;
         for (const int x : {line.Args[0], line.Args[2]}) EXPECT_TRUE(x > frame->Left && x < frame->Right);
@@ -525,7 +531,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       ASSERT_TRUE(frame);
       EXPECT_GE(frame->Height() * 5, frame->Width() * 2 - 5) << "6 ft of stage is no longer an inch";
       std::vector<TRect> inside;
-      for (const TCanvasRecord& text : texts)
+      for (const TCanvasRecord& text : printer.PageRecords(picturesPage, "TextOut"))
         if (text.Args[1] >= frame->Top && text.Args[1] < frame->Bottom) inside.push_back(text.TextBox());
       EXPECT_GE(inside.size(), 4u) << "the levels and the devices' marks";
       for (std::size_t i = 0; i < inside.size(); ++i)
