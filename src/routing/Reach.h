@@ -170,7 +170,8 @@ public:
   // Raises "Invalid length" (through Slope) and the geometry errors of FullDepth.
   std::string GetListingDescription() override;
   void GetProfileExtents(TProfileExtents& extents) override;  // ReachProfile.cpp
-  // A side view from the inlet (left) to the outlet (right); flags other than 0 frame it.
+  // A side view from the inlet (left) to the outlet (right) between an elevation axis, which
+  // names the inverts, the peak water and the top, and a distance axis; pfFramed frames it.
   void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
                    const TProfileExtents& extents) override;
 
@@ -319,6 +320,8 @@ public:
   static constexpr double CapacityNotApplicable = -1;
 
 private:
+  // ReachProfile.cpp: the side view and its axes inside the area.
+  void DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents);
   // Reach.cpp: the user stages with one further column (Disch or Perim).
   void SetUserStages(TReachGeometry kind, const TDynamicRealArray& depths,
                      const TDynamicRealArray& areas, const TDynamicRealArray& values,

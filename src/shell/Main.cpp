@@ -212,7 +212,14 @@ void TMainForm::CreateControls() {
 
   EnablingTimer = new QTimer(this);
   EnablingTimer->setSingleShot(true);
-  connect(EnablingTimer, &QTimer::timeout, this, [this] { RunHandler([this] { UpdateEnabling(); }); });
+  // Every change to the model comes this way (the diagram's invalidation schedules it), so the
+  // status bar's description of the node under the pointer keeps up with it too.
+  connect(EnablingTimer, &QTimer::timeout, this, [this] {
+    RunHandler([this] {
+      UpdateEnabling();
+      RefreshDiagramHint();
+    });
+  });
 
   CommandTimer = new QTimer(this);
   CommandTimer->setSingleShot(true);

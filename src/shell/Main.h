@@ -494,6 +494,11 @@ private:
   void ShowHint(const THintKey& key, const std::string& shortPart, const std::string& longPart,
                 QWidget* box);
   void ClearHint(QWidget* box);
+  // The texts of a diagram node's or outflow arrow's hint: the tooltip's and the status bar's.
+  void DiagramHintTexts(const THintKey& key, std::string& shortPart, std::string& longPart) const;
+  // The hint of the diagram node under the pointer told again when the node changed under it
+  // (renumbered, renamed, calculated), without waiting for the pointer to move.
+  void RefreshDiagramHint();
   // The rubber band: a zero-size band at the pixel; the band to the pixel with the nodes inside
   // it selected; the band gone.
   void StartRubberBand(const QPoint& pixel);
