@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -71,10 +72,15 @@ void TDialog1Form::SetSizeable(bool sizeable) {
 
 void TDialog1Form::MakePicker(std::initializer_list<QAbstractItemView*> lists) {
   btnOK->setDefault(true);
+  const auto take = [this] {
+    if (btnOK->isEnabled()) btnOK->click();
+  };
+  // A list of items answers the item's own double click, the one signal it gives per item.
   for (QAbstractItemView* list : lists)
-    connect(list, &QAbstractItemView::doubleClicked, this, [this] {
-      if (btnOK->isEnabled()) btnOK->click();
-    });
+    if (auto* items = qobject_cast<QListWidget*>(list))
+      connect(items, &QListWidget::itemDoubleClicked, this, take);
+    else
+      connect(list, &QAbstractItemView::doubleClicked, this, take);
 }
 
 void TDialog1Form::btnHelpClick() { PlatformServices().Help->ShowHelpContext(HelpContext); }
