@@ -37,6 +37,16 @@ inline long PeakResidentKiB() {
   return peak;
 }
 
+// The machine's one-minute load average: a wall time says little without it.
+inline double LoadAverage() {
+  double load = 0;
+  if (FILE* loadavg = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(loadavg, "%lf", &load) != 1) load = 0;
+    std::fclose(loadavg);
+  }
+  return load;
+}
+
 inline double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
 struct TRun {

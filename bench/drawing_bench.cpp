@@ -45,8 +45,11 @@ constexpr double Lot = 100;  // ft, a lot's side
 // digits: a drawing of the same lots takes about twice the bytes.
 class TDrawingText {
 public:
-  explicit TDrawingText(bool r12, bool full = false)
-      : R12(r12), Full(full && !r12), LineEnd(r12 ? "\n" : "\r\n") {}
+  // unit: the header's $INSUNITS code the drawing is written in (feet, millimetres, kilometres),
+  // every length drawn to scale in it.
+  explicit TDrawingText(bool r12, bool full = false, int unit = 2)
+      : R12(r12), Full(full && !r12), LineEnd(r12 ? "\n" : "\r\n"), Unit(unit),
+        Scale(unit == 4 ? 304.8 : unit == 7 ? 0.0003048 : 1) {}
   std::string Text;
   void Polyline(const std::string& layer, const std::vector<std::array<double, 2>>& points) {
     if (R12) {
@@ -90,7 +93,11 @@ public:
     const std::string header = "ENTITIES" + LineEnd;
     const auto first = fixture.find(header) + header.size();
     const auto end = fixture.find("  0" + LineEnd + "ENDSEC", first);
-    return fixture.substr(0, first) + Text + fixture.substr(end);
+    std::string drawing = fixture.substr(0, first) + Text + fixture.substr(end);
+    const std::string feet = "$INSUNITS" + LineEnd + " 70" + LineEnd + "2" + LineEnd;
+    if (const auto at = drawing.find(feet); at != std::string::npos && Unit != 2)
+      drawing.replace(at, feet.size(), "$INSUNITS" + LineEnd + " 70" + LineEnd + std::to_string(Unit) + LineEnd);
+    return drawing;
   }
 
 private:
@@ -110,11 +117,13 @@ private:
   }
   std::string Number(double value) const {
     char text[32];
-    std::snprintf(text, sizeof text, Full ? "%.16g" : "%.10g", value);
+    std::snprintf(text, sizeof text, Full || Scale != 1 ? "%.16g" : "%.10g", value * Scale);
     return text;
   }
   bool R12, Full;
   std::string LineEnd;
+  int Unit;
+  double Scale;  // drawing units a foot
   unsigned NextHandle = 0x1000;
 };
 
@@ -128,10 +137,11 @@ enum TPond { NoPond, SquarePond, RoundPond };
 // of lots stand that many feet apart: the grass and each row's soil strip run on over the street
 // above the row, which no boundary holds; with roads, each street is paved (a polyline on the
 // pond's cover layer across the grid), which leaves the grass a strip a row.
-std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double street = 0, bool roads = false) {
+std::string LotGrid(int lots, TPond pond, bool r12, bool full = false, double street = 0, bool roads = false,
+                    int unit = 2) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
   const int rows = (lots + columns - 1) / columns;
-  TDrawingText d(r12, full);
+  TDrawingText d(r12, full, unit);
   const double East = full ? ::East + 0.3141592653589793 : ::East;
   const double North = full ? ::North + 0.2718281828459045 : ::North;
   const double pitch = Lot + street;  // from a row to the next
@@ -259,6 +269,13 @@ public:
   project.SetInputUnits("English");
   project.SetReportUnits("English");
   SetDrawingImportSettings(project, "Pond");
+  // A drawing that names its unit is taken in it (Automatic), as the grids in millimetres and
+  // kilometres must be; one of release 12 names none, and is taken in feet.
+  {
+    std::string header(1 << 16, '\0');  // the header stands at the start
+    std::ifstream(drawing, std::ios::binary).read(header.data(), static_cast<std::streamsize>(header.size()));
+    if (header.find("$INSUNITS") != std::string::npos) project.ImportItems.reset(imFeet);
+  }
   TQuietStatus status;
   bool ok = false;
   const double start = MonotonicSeconds();
@@ -338,6 +355,16 @@ void BM_ImportFullFormGrid(benchmark::State& state) {
                                    [lots, pond, street, roads] { return LotGrid(lots, pond, false, true, street, roads); }));
 }
 
+// The same grid drawn in feet, millimetres or kilometres (unit: its $INSUNITS code): every
+// tolerance of the import is a real length, so each takes the time of the one in feet.
+void BM_ImportLotGridInUnits(benchmark::State& state) {
+  const int lots = static_cast<int>(state.range(0));
+  const auto pond = static_cast<TPond>(state.range(1));
+  const int unit = static_cast<int>(state.range(2));
+  ImportFreshly(state, DrawingFile("units" + std::to_string(lots) + PondKey(pond) + "unit" + std::to_string(unit),
+                                   [lots, pond, unit] { return LotGrid(lots, pond, false, false, 0, false, unit); }));
+}
+
 void BM_ImportLongBoundary(benchmark::State& state) {
   const int vertices = static_cast<int>(state.range(0));
   ImportFreshly(state, DrawingFile("vertices" + std::to_string(vertices),
@@ -379,6 +406,19 @@ BENCHMARK(BM_ImportFullFormGrid)
     ->Args({20000, 2, 20, 1})
     ->Args({40000, 2, 20, 1})
     ->Args({10000, 1, 20, 1});
+
+// unit: 2 feet, 4 millimetres, 7 kilometres.
+BENCHMARK(BM_ImportLotGridInUnits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgNames({"lots", "ponds", "unit"})
+    ->Args({10000, 2, 2})
+    ->Args({10000, 2, 4})
+    ->Args({10000, 2, 7})
+    ->Args({10000, 1, 2})
+    ->Args({10000, 1, 4})
+    ->Args({10000, 1, 7});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
 // Speed of a whole network, warm: the network of NetworkSupport.h opened, calculated, saved and
-// closed, each timed separately over repetitions. Every case runs in a fresh process of its own,
+// closed (as it is, and asking for its node tables, which the close writes), each timed
+// separately over repetitions. Every case runs in a fresh process of its own,
 // so that the peak resident memory it reports per node is that case's alone (not the largest
 // case's before it), with the worker threads its calculations started. cold_bench measures a
 // first run in a fresh process.
@@ -85,12 +86,16 @@ struct TCase {
   const char* Name;
   TOperation Operation;
   bool Calculates;
+  bool Tables;  // the file asks for the node tables, which a close writes
 };
 
-constexpr TCase Cases[] = {{"BM_Open", OpenOnce, false},
-                           {"BM_Calculate", CalculateOnce, true},
-                           {"BM_Save", SaveOnce, false},
-                           {"BM_Close", CloseOnce, true}};
+// The close of a file that asks for its node tables reads every node's peaks and volumes, which a
+// calculation leaves to the first reader.
+constexpr TCase Cases[] = {{"BM_Open", OpenOnce, false, false},
+                           {"BM_Calculate", CalculateOnce, true, false},
+                           {"BM_Save", SaveOnce, false, false},
+                           {"BM_Close", CloseOnce, true, false},
+                           {"BM_CloseWritingTables", CloseOnce, true, true}};
 
 // Repetitions of a case in its process: fewer for the larger networks.
 int Repetitions(int count) { return count <= 1000 ? 5 : count <= 10000 ? 2 : 1; }
@@ -122,7 +127,7 @@ int Repetitions(int count) { return count <= 1000 ? 5 : count <= 10000 ? 2 : 1; 
 
 void RunCase(benchmark::State& state, const TCase& c) {
   const int count = static_cast<int>(state.range(0));
-  const std::string& file = NetworkFile(count);
+  const std::string& file = NetworkFile(count, false, c.Tables);
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(
         CaseVariable, std::string(c.Name) + " " + std::to_string(count) + " " + file);

@@ -14,6 +14,7 @@
 // their own, the splash's wait with the processor time it took, the calculation, the report's
 // build and the close's export.
 #include <benchmark/benchmark.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -221,10 +222,24 @@ private:
       _exit(127);
     }
     close(ends[1]);
-    char number[16] = {};
-    const ssize_t n = FServer > 0 ? read(ends[0], number, sizeof number - 1) : 0;
+    const std::string number = FServer > 0 ? ReadLine(ends[0]) : std::string();
     close(ends[0]);
-    if (n > 0) FDisplay = std::string(":").append(std::to_string(std::atoi(number)));
+    if (!number.empty()) FDisplay = ":" + std::to_string(std::atoi(number.c_str()));
+  }
+
+  // Xvfb writes the display's number and its line end as two writes, then closes its end: this
+  // end is closed only once the whole line has come, since a close between the two would end
+  // Xvfb with SIGPIPE on the second. Empty when the descriptor ends first (Xvfb failed).
+  static std::string ReadLine(int descriptor) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      const ssize_t n = read(descriptor, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 1) return {};
+      if (c == '\n') return line;
+      line += c;
+    }
   }
 
   bool FTried = false;
@@ -235,15 +250,6 @@ private:
 TXvfb& Xvfb() {
   static TXvfb server;
   return server;
-}
-
-double LoadAverage() {
-  double load = 0;
-  if (FILE* loadavg = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(loadavg, "%lf", &load) != 1) load = 0;
-    std::fclose(loadavg);
-  }
-  return load;
 }
 
 // A folder of the run's own for the program's settings and Qt's runtime files, removed at exit.
@@ -308,7 +314,7 @@ void BM_ProgramOnDisplay(benchmark::State& state) {
   }
   // The subcatchments and ponds of the network, half each.
   const std::string& file = network_bench::NetworkFile(nodes / 2, false, true);
-  const double load = LoadAverage();
+  const double load = fresh_process::LoadAverage();
   TModelRun model;
   TDisplayFigures program;
   double start = 0;
@@ -349,7 +355,7 @@ void BM_ProgramUnattended(benchmark::State& state) {
   static TSettingsFolder settings;
   const int nodes = static_cast<int>(state.range(0));
   const std::string& file = network_bench::NetworkFile(nodes / 2, false, true);
-  const double load = LoadAverage();
+  const double load = fresh_process::LoadAverage();
   TModelRun model;
   fresh_process::TRun program;
   for (auto _ : state) {

@@ -26,6 +26,9 @@ public:
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
   // The drawing's length unit code ($INSUNITS) as written; "" when its header names none.
   virtual std::string DrawingUnits(const std::string& path) = 0;
+  // The unit the drawing's lengths are taken in from now on (metres a drawing unit): the
+  // operations' tolerances are real lengths in it. Until told, the unit the drawing names, else feet.
+  virtual void TakeUnits(const std::string& path, double metresPerUnit) = 0;
   virtual void CreateLayer(const std::string& path, const std::string& layer, int colour,
                            const std::string& description) = 0;
   virtual void EraseLayer(const std::string& path, const std::string& layer) = 0;
@@ -65,10 +68,9 @@ public:
   };
   // What labelling a layer's areas found: each area that took its one label (the entity's
   // identity, the label, the area in square drawing units); how many areas of the layer were
-  // left out (no label or more than one, or no valid area); the block references standing on the
-  // layer, whose outlines are no areas of it; a warning for each entity left out and each text
-  // that labels no area (blank, or in none), naming its entity; and the entities of the polyline
-  // layer and of the text layer counted (one count when they are one layer).
+  // left out (no label or more than one, or no valid area); a warning for each entity left out
+  // and each text that labels no area (blank, or in none), naming its entity; and the entities of
+  // the polyline layer and of the text layer counted (one count when they are one layer).
   struct TLabelling {
     struct TArea {
       std::string Id, Label;
@@ -76,7 +78,6 @@ public:
     };
     std::vector<TArea> Labelled;
     std::size_t LeftOut = 0;
-    std::size_t BlockReferences = 0;
     std::vector<TWarning> Warnings;
     std::vector<TLayerCount> Counts;
   };
@@ -86,6 +87,10 @@ public:
                           const std::string& textLayer, double textHeight) = 0;
   virtual void ExportAreas(const std::string& path, const std::string& layer,
                            const std::string& csvFile) = 0;
+  // The table ExportAreas writes with one row for each value of the key's tag: the sum of the
+  // areas that read it (a subcatchment drawn as several areas compared once, as a whole).
+  virtual void ExportTotals(const std::string& path, const std::string& layer, const std::string& key,
+                            const std::string& csvFile) = 0;
   // What an overlay made of the source layer's entities: the warnings of those left out (no valid
   // area, or none at all) and the count.
   struct TOverlay {
@@ -94,8 +99,9 @@ public:
   };
   virtual TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
                                 const std::string& tag) = 0;
-  virtual void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
-                               const std::string& targetLayer, const std::string& key) = 0;
+  // The warnings of boundaries that overlap, whose shared ground the earlier takes.
+  virtual std::vector<TWarning> CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                                                const std::string& targetLayer, const std::string& key) = 0;
   virtual void HatchLayer(const std::string& path, const std::string& areaLayer,
                           const std::string& hatchLayer, const std::string& tag,
                           const std::string& pattern, double scale, int colour) = 0;

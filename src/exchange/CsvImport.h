@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +52,9 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
 // The cell for a message: never raises, the lines of a cell of several joined by "|", other
 // control characters shown as "?".
 std::string CsvCellForMessage(const TCSVValues& values, int column);
+// The cell as the file holds it (quotes taken off); empty past the line's last cell or for no
+// column (-1).
+std::string RawCsvCell(const TCSVValues& values, int column);
 // A node number from a table: empty stays empty; control characters (which a project file could
 // not keep) raise EcsvError "Invalid node number".
 std::string CsvNodeNumber(const std::string& cell);
@@ -67,7 +71,7 @@ void CheckNewNodeNumber(const std::string& number);
 // The data a table carries, for deciding which untouched subcatchments it should have named.
 enum TSubcatTable : uint8_t { stSubAreas = 1, stSegments = 2 };
 
-// The subcatchments the files of one import touched, and the numbers their skipped lines named;
+// The subcatchments the files of one import touched, and the numbers their skipped lines hold;
 // the first touch records an undo step for an existing node (so the import can be undone node by
 // node) and sets its modified mark. Which subcatchments the files name is decided from this list
 // alone, never from the marks, which other changes set too.
@@ -76,21 +80,40 @@ public:
   // True when the node is touched for the first time now.
   bool Touch(TSubcat& subcat);
   // A new subcatchment of that number in the project's large-area units, touched already; its
-  // making is posted to the message window.
-  TSubcat& Create(TProject& project, const std::string& number);
+  // making is posted to the message window with the line that made it.
+  TSubcat& Create(TProject& project, const std::string& number, int lineNumber);
   bool Any() const { return !FTouched.empty(); }
   bool IsTouched(const TSubcat& subcat) const { return FTouched.count(const_cast<TSubcat*>(&subcat)) > 0; }
   const std::unordered_set<TSubcat*>& Touched() const { return FTouched; }
-  // Takes over the other's touched subcatchments and spared numbers.
+  // Takes over the other's touched subcatchments and held numbers.
   void Merge(const TTouchedSubcats& other);
-  // A node a skipped line names is still named by the file: it is never deleted as left out.
-  void Spare(const std::string& number);
-  void SpareAll(const TTouchedSubcats& other);  // the numbers the other's skipped lines named
-  bool IsSpared(const std::string& number) const;
+  // A subcatchment a skipped line names is held: none of its lines of any file of the import is
+  // applied, so it stays exactly as it was (or, new, is not made), and it is never deleted as
+  // left out. where: the skipped line, as a message names it ("line 5 of Site-SubAreas.csv");
+  // the first one given for a number counts.
+  void Hold(const std::string& number, const std::string& where);
+  // The skipped line that holds the number; nullptr when none does.
+  const std::string* HeldBy(const std::string& number) const;
 
 private:
   std::unordered_set<TSubcat*> FTouched;
-  std::unordered_set<std::string> FSpared;  // upper case
+  std::unordered_map<std::string, std::string> FHeld;  // by upper-cased number
+};
+
+// The number a table gives a row within its subcatchment ("Subarea Number", "Segment Number"): 0
+// when the cell is blank or the table has no such column; EcsvError naming the column for anything
+// but a whole number from 1.
+int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
+
+// The rows of a table by subcatchment and row number: a row whose subcatchment and number an
+// earlier row holds raises EcsvError naming both lines, as either may be the slip.
+class TRowKeys {
+public:
+  // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0 checks nothing.
+  void Check(const std::string& subcat, int number, const char* what, int lineNumber);
+
+private:
+  std::unordered_map<std::string, int> FLines;  // by upper-cased subcatchment and number
 };
 
 // Deletes, each with an undo step, every subcatchment not touched that is not locked, has no
@@ -107,23 +130,38 @@ void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
 void PostSkippedLines(TProject& project, int count);
 
+// The subcatchment a skipped line names, for holding it: its number when it names an existing
+// subcatchment or one the import would make; empty when it names none (a blank, a pond's number,
+// text that is no node number).
+std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly);
+// What becomes of a held subcatchment, as the messages say it: "Subcat 1S kept as it was", or, for
+// one the import would have made, "Subcat 9S not made"; empty for no number.
+std::string HoldText(const TProject& project, const std::string& number);
+
 // The messages of the lines a check skipped, held back until the import applies: each is posted
 // before the accepted line that followed it in the file.
 class TSkippedLines {
 public:
-  // acceptedBefore: the number of lines accepted so far. A subcatchment number the line named,
-  // when it names one, is spared.
-  void Add(std::size_t acceptedBefore, const std::string& text, const std::string& sparedNumber);
-  // Spares the numbers, then calls apply with each index below count, posting the messages in
-  // between in file order.
+  // acceptedBefore: the number of lines accepted so far; held: the subcatchment the line holds
+  // (SubcatToHold), where: the line as a message names it.
+  void Add(std::size_t acceptedBefore, const std::string& text, const std::string& held,
+           const std::string& where);
+  // Holds the subcatchments the skipped lines name.
+  void Hold(TTouchedSubcats& touched) const;
+  // Holds them, then calls apply with each index below count, posting the messages in between in
+  // file order.
   void ApplyInOrder(TProject& project, TTouchedSubcats& touched, std::size_t count,
                     const std::function<void(std::size_t)>& apply) const;
   int Count() const { return static_cast<int>(FMessages.size()); }
 
 private:
   std::vector<std::pair<std::size_t, std::string>> FMessages;
-  std::vector<std::string> FSpared;
+  std::vector<std::pair<std::string, std::string>> FHeld;  // number, where
 };
+
+// Whether the subcatchment a line names is held by a skipped line; if so, posts that the line is
+// not applied, naming the skipped line.
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, int lineNumber);
 
 // A table import in two steps: made, it has read and checked every line of its file and raised
 // any error that ends the import, with the project unchanged; Apply then makes the changes and
@@ -131,6 +169,9 @@ private:
 class TTableImport {
 public:
   virtual ~TTableImport() = default;
+  // Holds the subcatchments this file's skipped lines name: the combined import holds both files'
+  // before either applies, so a subcatchment one file holds keeps the other file's lines too.
+  virtual void Hold(TTouchedSubcats& touched) const = 0;
   virtual void Apply(TTouchedSubcats& touched) = 0;
 };
 

@@ -41,8 +41,12 @@ struct TCancelled {};
 constexpr std::size_t NamedInLine = 5;
 
 std::string Thousands(std::size_t count) {
-  std::string text = std::to_string(count);
-  for (auto at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
   return text;
 }
 
@@ -230,15 +234,7 @@ void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBrid
   }
 }
 
-std::string BlockReferenceNote(const std::string& layer, std::size_t references) {
-  return "Layer " + layer + " holds " + std::to_string(references) +
-         " block reference(s): boundaries inside a block are not read. Explode the block in the "
-         "drawing program to import them.";
-}
-
 // Without one boundary to import, the import cannot go on: says what the layer holds instead.
-// Beside boundaries that import, a block reference on the layer is warned of, since the
-// boundaries inside it would otherwise be missing from the areas without a word.
 void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
   if (!labelling.Labelled.empty()) return;
   std::string message;
@@ -254,7 +250,6 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
     message = exists ? "Layer " + layer + " holds no closed boundary"
                      : "The drawing has no layer " + layer + " of subcatchment boundaries";
   }
-  if (labelling.BlockReferences > 0) message += "\r" + BlockReferenceNote(layer, labelling.BlockReferences);
   throw Exception(message);
 }
 
@@ -306,6 +301,8 @@ void RunImport(TImportRun& run) {
                                                         : TDrawingUnitChoice::Automatic;
   const TDrawingAreaFactor areaFactor = DrawingAreaFactor(bridge.DrawingUnits(drawing), units);
   if (!areaFactor.Warning.empty()) run.Log(areaFactor.Warning);
+  // Every tolerance of the operations is a real length in the unit the areas are taken in.
+  bridge.TakeUnits(drawing, areaFactor.MetresPerUnit);
   {
     std::vector<std::string> layers;
     for (const TGroundEntry& cover : covers) layers.push_back(cover.Layer.Text);
@@ -354,24 +351,21 @@ void RunImport(TImportRun& run) {
   run.Step("Cutting subcatchment boundaries");
   run.CheckLayer(subcats);
   // The boundaries' node numbers serve the cut and, later, the verification of their areas.
-  std::size_t imported = 0, leftOut = 0;  // the boundaries, counted in the import's last message
   {
     const TCadBridge::TLabelling boundaries = run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
     WarnSharedNumbers(run, subcats, boundaries);
     RequireBoundaries(run, subcats, boundaries);
-    imported = boundaries.Labelled.size();
-    leftOut = boundaries.LeftOut;
   }
-  bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber");
+  run.Warn(bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber"));
   run.Step("Cutting soil boundaries");
   run.CheckLayer(soils);
   run.AssignLabels(soilLetters, soils, "");
-  bridge.CutByBoundaries(drawing, soils, subareas, "SoilGroup");
+  run.Warn(bridge.CutByBoundaries(drawing, soils, subareas, "SoilGroup"));
   if (project.LandUse) {
     run.Step("Cutting land-use boundaries");
     run.CheckLayer(landUse);
     run.AssignLabels(landUseText, landUse, "");
-    bridge.CutByBoundaries(drawing, landUse, subareas, "LandUse");
+    run.Warn(bridge.CutByBoundaries(drawing, landUse, subareas, "LandUse"));
   }
 
   run.Step("Generating import data");
@@ -390,7 +384,9 @@ void RunImport(TImportRun& run) {
   run.Step("Verifying subcatchment areas");
   const std::string list = DrawingImportTableName(project, "Subcats");
   ClearImportTable(list);
-  bridge.ExportAreas(drawing, subcats, list);
+  // A subcatchment drawn as several areas (a ring touching itself, two under one number) is
+  // compared with its boundaries' ground once, as a whole.
+  bridge.ExportTotals(drawing, subcats, "NodeNumber", list);
   ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false});
 
   run.Step("Finalizing drawing");
@@ -399,8 +395,10 @@ void RunImport(TImportRun& run) {
   CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
   bridge.Regenerate();
   run.LogCensus();
-  run.Log("Subcatchment boundaries on layer " + subcats + ": " + std::to_string(imported) + " imported, " +
-          std::to_string(leftOut) + " left out");
+  // The entities of the boundaries' layer as its line of the census counts them.
+  const auto& [imported, leftOut] = run.Accounts[LowerCase(subcats)];
+  run.Log("Subcatchment boundaries on layer " + subcats + ": " + Thousands(imported) + " imported, " +
+          Thousands(leftOut) + " left out");
   WriteImportLog(run);
   run.Status.Finish();
 }

@@ -8,6 +8,31 @@
 
 namespace DxfNotes {
 
+namespace {
+
+// Kinds of entity whose ground the import does not read, and why: each is named with it.
+struct TUnreadKind {
+  const char* Types;  // blank-separated, with blanks about each
+  const char* Reason;
+};
+const TUnreadKind UnreadKinds[] = {
+    {" REGION 3DSOLID BODY SURFACE PLANESURFACE EXTRUDEDSURFACE LOFTEDSURFACE REVOLVEDSURFACE SWEPTSURFACE "
+     "NURBSURFACE ",
+     "its shape is kept in solid-modeler data, which the import does not read: explode it into polylines"},
+    {" MESH POLYFACE ", "a mesh, whose faces the import does not read as an outline"},
+    {" MLINE ", "a multiline, whose outline the import does not read: draw the area as a closed polyline"},
+    {" WIPEOUT IMAGE PDFUNDERLAY DWFUNDERLAY DGNUNDERLAY OLE2FRAME OLEFRAME VIEWPORT ",
+     "a picture, mask or view frame, which the import does not read as ground"},
+};
+
+std::string UnreadReason(const std::string& type) {
+  for (const TUnreadKind& kind : UnreadKinds)
+    if (std::string(kind.Types).find(" " + type + " ") != std::string::npos) return kind.Reason;
+  return {};
+}
+
+}  // namespace
+
 std::string TagKey(const std::string& key) {
   std::string trimmed = Trim(key);
   while (!trimmed.empty() && trimmed.back() == '=') trimmed.pop_back();
@@ -16,18 +41,23 @@ std::string TagKey(const std::string& key) {
 
 std::string FormatArea(double area) {
   char text[64];
-  std::snprintf(text, sizeof text, std::abs(area) < 1e12 ? "%.2f" : "%.6g", area);
+  const double size = std::abs(area);
+  std::snprintf(text, sizeof text, size < 1e12 && (size >= 0.1 || size == 0) ? "%.2f" : "%.6g", area);
   return text;
 }
 
-std::string EntityName(const TDxfRecord& entity) { return "EntityID " + entity.Id(); }
+std::string EntityName(const TDxfPlaced& entity) {
+  return "EntityID " + entity.Id() + (entity.Placement != nullptr ? " (block " + entity.Placement->Block + ")" : "");
+}
 
-std::string EntityNames(const TDxfRecord& entity, const std::vector<TDxfRecord*>& members) {
-  std::string named = EntityName(entity);
-  if (members.empty()) return named;
-  named += " (with";
-  for (std::size_t k = 0; k < members.size(); ++k) named += (k == 0 ? " " : ", ") + members[k]->Id();
-  return named + ")";
+std::string EntityNames(const TDxfPlaced& entity, const std::vector<TDxfPlaced>& members) {
+  std::string named = "EntityID " + entity.Id();
+  if (!members.empty()) {
+    named += " (with";
+    for (std::size_t k = 0; k < members.size(); ++k) named += (k == 0 ? " " : ", ") + members[k].Id();
+    named += ")";
+  }
+  return named + (entity.Placement != nullptr ? " (block " + entity.Placement->Block + ")" : "");
 }
 
 // An outline that is no area (crossing itself, not closed) takes no ground: with the polyline
@@ -35,32 +65,47 @@ std::string EntityNames(const TDxfRecord& entity, const std::vector<TDxfRecord*>
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
                          std::vector<TCadBridge::TWarning>& warnings) {
   for (const TDxfAreaFault& fault : faults) {
-    const std::string named = EntityNames(*fault.Entity, fault.Members);
+    const std::string named = EntityNames(fault.Entity, fault.Members);
     warnings.push_back({"Warning: the " + std::string(fault.Members.empty() ? "area " : "lines and arcs ") + named + " on layer " +
                             layer + " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
                             " square drawing units is left out",
                         "entities on layer " + layer + " are no valid area and are left out",
-                        fault.Entity->Type() + " " + named + " (" + fault.Reason + ")"});
+                        fault.Entity.Type() + " " + named + " (" + fault.Reason + ")"});
   }
 }
 
-// Entities that enclose no area (a text on a boundary's layer, a point, a block reference whose
-// boundaries stand inside its block) are named, each left out.
-void AppendBoundingWarnings(const std::vector<TDxfRecord*>& entities, const std::string& layer,
-                            std::vector<TCadBridge::TWarning>& warnings) {
-  for (const TDxfRecord* entity : entities) {
-    const std::string type = entity->Type();
-    if (type == "INSERT")
-      warnings.push_back({"Warning: the block reference " + EntityName(*entity) + " (block " + entity->Get(2) +
-                              ") on layer " + layer + " is not read: boundaries inside a block are not read. Explode "
-                              "the block in the drawing program to import them.",
-                          "block references on layer " + layer + " are not read (explode them to import their areas)",
-                          EntityName(*entity) + " (block " + entity->Get(2) + ")"});
-    else
-      warnings.push_back({"Warning: the " + type + " " + EntityName(*entity) + " on layer " + layer +
-                              " encloses no area: it is left out",
-                          "entities on layer " + layer + " enclose no area and are left out",
-                          type + " " + EntityName(*entity)});
+void AppendBoundingWarnings(const std::vector<TDxfPlaced>& entities, const TDxfPlacements& placements,
+                            const std::string& layer, std::vector<TCadBridge::TWarning>& warnings,
+                            std::size_t& readThrough, std::size_t& leftOut) {
+  for (const TDxfPlaced& entity : entities) {
+    const std::string type = entity.Type();
+    const std::string named = EntityName(entity);
+    if (type == "INSERT") {
+      const std::string fault = placements.Fault(entity);
+      if (fault.empty()) {
+        ++readThrough;  // what its block holds stands on its own layers, each counted there
+        continue;
+      }
+      ++leftOut;
+      const std::string block = entity.Entity->Get(2);
+      warnings.push_back({"Warning: the block reference " + named + " of block " + block + " on layer " + layer +
+                              " places nothing: " + fault,
+                          "block references on layer " + layer + " place nothing",
+                          named + " (" + fault + ")"});
+      continue;
+    }
+    ++leftOut;
+    if (const std::string reason = UnreadReason(type); !reason.empty()) {
+      warnings.push_back({"Warning: the " + type + " " + named + " on layer " + layer + " is not read (" + reason +
+                              "): it is left out",
+                          "entities on layer " + layer + " are not read and are left out",
+                          type + " " + named + " (" + reason + ")"});
+      continue;
+    }
+    warnings.push_back({"Warning: the " + type + " " + named + " on layer " + layer +
+                            " encloses no area: it is left out",
+                        "entities on layer " + layer + " enclose no area and are left out",
+                        type + " " + named});
   }
 }
 

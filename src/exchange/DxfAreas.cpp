@@ -34,27 +34,18 @@ double PointCount(const TDxfArea& area) {
   return count;
 }
 
-// Drawing units from 0 within which an operation takes its coordinates as they stand: a grid of
-// DxfGridSize steps there still falls on doubles exactly.
-constexpr double NearZero = 1e7;
-
-// Drawing units by which boxes are grown before they are compared: far more than the overlay's
-// grid can move a point, far less than any area.
-constexpr double BoxMargin = 1e-6;
-
-
-
 // A point of the entity's outline in world coordinates (its first vertex, a circle's centre);
 // false for an entity without one.
-bool ReferencePoint(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfPoint& point) {
+bool ReferencePoint(const TDxfDrawing& drawing, const TDxfPlaced& placed, TDxfPoint& point) {
+  const TDxfRecord& entity = *placed.Entity;
   const std::string type = entity.Type();
-  if (type == "ELLIPSE" || type == "SPLINE" || type == "LINE") {
+  if (type == "ELLIPSE" || type == "SPLINE" || type == "LINE" || type == "3DFACE") {
     // Written in world coordinates.
     if (!entity.Has(10)) return false;
-    point = {entity.GetDouble(10), entity.GetDouble(20)};
+    point = placed.World({entity.GetDouble(10), entity.GetDouble(20)});
     return true;
   }
-  if (type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC") {
+  if (type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC" || type == "SOLID" || type == "TRACE") {
     if (!entity.Has(10)) return false;
     point = {entity.GetDouble(10), entity.GetDouble(20)};
   } else if (type == "POLYLINE") {
@@ -65,6 +56,7 @@ bool ReferencePoint(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfPo
     return false;
   }
   DxfToWorld(entity, point.X, point.Y);
+  point = placed.World(point);
   return true;
 }
 
@@ -143,7 +135,47 @@ void SplitDxfTag(const std::string& tag, std::string& key, std::string& value) {
   value = equals == std::string::npos ? std::string() : tag.substr(equals + 1);
 }
 
-TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing) : Drawing(drawing) {}
+TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit)
+    : Drawing(drawing), Tolerances(DxfDrawingTolerance(drawing, metresPerUnit)) {
+  Geometry.SetTolerance(Tolerances);
+}
+
+TDxfAreaWork::~TDxfAreaWork() = default;
+
+const TDxfPlacements& TDxfAreaWork::Placements() {
+  if (!References) References = std::make_unique<TDxfPlacements>(Drawing);
+  return *References;
+}
+
+std::vector<TDxfPlaced> TDxfAreaWork::EntitiesOn(const std::string& layer, bool blocks) {
+  return Placements().On(layer, blocks);
+}
+
+std::map<std::string, std::size_t> TDxfAreaWork::Census(const std::string& layer) {
+  std::map<std::string, std::size_t> census;
+  for (const TDxfPlaced& entity : EntitiesOn(layer)) ++census[entity.Type() + (entity.Placement ? " in blocks" : "")];
+  return census;
+}
+
+bool TDxfAreaWork::Extents(const std::string& layer, double extents[4]) {
+  bool any = Drawing.LayerExtents(layer, extents);
+  for (const TDxfPlaced& entity : EntitiesOn(layer)) {
+    if (entity.Placement == nullptr) continue;
+    TDxfRing ring;
+    bool closed = false;
+    TDxfPoint point;
+    if (!DxfOutline(Drawing, *entity.Entity, entity.Reading(Tolerances.Chord), ring, closed) &&
+        ReferencePoint(Drawing, entity, point))
+      ring.push_back(point);
+    if (ring.empty()) continue;
+    const TDxfBox box = DxfRingBox(ring);
+    if (!any) extents[0] = box.MinX, extents[1] = box.MinY, extents[2] = box.MaxX, extents[3] = box.MaxY;
+    any = true;
+    extents[0] = std::min(extents[0], box.MinX), extents[1] = std::min(extents[1], box.MinY);
+    extents[2] = std::max(extents[2], box.MaxX), extents[3] = std::max(extents[3], box.MaxY);
+  }
+  return any;
+}
 
 void TDxfAreaWork::ChooseOrigin(const std::string& layer) {
   if (OriginChosen) return;
@@ -151,9 +183,9 @@ void TDxfAreaWork::ChooseOrigin(const std::string& layer) {
   // The middle of the outlines' points, x and y apart: a stray outline far off (a vertex at
   // 1e12) cannot move it away from the others, which keep their precision about it.
   std::vector<double> xs, ys;
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+  for (const TDxfPlaced& entity : EntitiesOn(layer)) {
     TDxfPoint point;
-    if (!ReferencePoint(Drawing, *entity, point)) continue;
+    if (!ReferencePoint(Drawing, entity, point)) continue;
     xs.push_back(point.X);
     ys.push_back(point.Y);
   }
@@ -161,10 +193,11 @@ void TDxfAreaWork::ChooseOrigin(const std::string& layer) {
   // Near 0 the coordinates keep their precision as they stand, and a ring comes back from the
   // polygon operations bit for bit. Far off (state-plane coordinates in millimetres), the origin
   // is rounded, so that taking it away from coordinates near it is exact.
-  const auto middle = [](std::vector<double>& values) {
+  const auto middle = [&](std::vector<double>& values) {
     auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), at, values.end());
-    return std::abs(*at) < NearZero ? 0.0 : std::round(*at / 1000) * 1000;
+    const double step = Tolerances.OriginStep;
+    return std::abs(*at) < Tolerances.NearZero ? 0.0 : std::round(*at / step) * step;
   };
   Geometry.SetOrigin({middle(xs), middle(ys)});
 }
@@ -172,16 +205,17 @@ void TDxfAreaWork::ChooseOrigin(const std::string& layer) {
 // ---- Reading ----
 
 std::vector<TDxfLayerArea> TDxfAreaWork::LayerAreas(const std::string& layer,
-                                                    std::vector<TDxfAreaFault>* faults) {
+                                                    std::vector<TDxfAreaFault>* faults, bool blocks) {
   std::vector<TDxfLayerArea> areas;
-  ForEachLayerArea(layer, faults, [&](TDxfLayerArea& area) { areas.push_back(std::move(area)); });
+  ForEachLayerArea(layer, faults, [&](TDxfLayerArea& area) { areas.push_back(std::move(area)); }, nullptr, blocks);
   return areas;
 }
 
-std::optional<std::string> TDxfAreaWork::ReadOutline(TDxfRecord& entity, TDxfRing& ring, bool reach) {
+std::optional<std::string> TDxfAreaWork::ReadOutline(const TDxfPlaced& placed, TDxfRing& ring, bool reach) {
+  const TDxfRecord& entity = *placed.Entity;
   bool closed = false;
   std::string fault;
-  if (!DxfOutline(Drawing, entity, ring, closed, &fault)) {
+  if (!DxfOutline(Drawing, entity, placed.Reading(Tolerances.Chord), ring, closed, &fault)) {
     if (fault.empty()) return std::nullopt;
     return fault;
   }
@@ -195,7 +229,7 @@ std::optional<std::string> TDxfAreaWork::ReadOutline(TDxfRecord& entity, TDxfRin
   if (!closed) {
     // A user who drew the last corner onto the first without closing the polyline.
     const double gap = std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y);
-    if (!(gap <= DxfChordTolerance))
+    if (!(gap <= Tolerances.Chord))
       return "not closed: its ends are " + FormatArea(gap) + " drawing units apart";
   }
   if (reach) {
@@ -203,33 +237,45 @@ std::optional<std::string> TDxfAreaWork::ReadOutline(TDxfRecord& entity, TDxfRin
     double farthest = 0;
     for (const TDxfPoint& p : ring)
       farthest = std::max({farthest, std::abs(p.X - origin.X), std::abs(p.Y - origin.Y)});
-    if (!(farthest <= DxfReach))
+    if (!(farthest <= Tolerances.Reach))
       return "it reaches " + FormatArea(farthest) + " drawing units from the layer's other areas, beyond "
              "the drawing's precision";
   }
-  if (entity.ValidArea) return std::string();
-  fault = Geometry.Fault({ring, {}});
-  entity.ValidArea = fault.empty();
-  return fault;
+  // A placed outline is checked at each placing: the check of its block's record alone would
+  // not see a placing that folds it (none does but one scaled to nothing, refused before).
+  const bool own = placed.Placement == nullptr;
+  if (!own || !entity.ValidArea) {
+    fault = Geometry.Fault({ring, {}});
+    if (own) entity.ValidArea = fault.empty();
+    if (!fault.empty()) return fault;
+  }
+  // Overlays drop a piece this small as a sliver: it is said here rather than lost there.
+  if (reach)
+    if (const double ground = std::abs(DxfRingArea(ring)); ground < Tolerances.Sliver)
+      return "an area of " + FormatArea(ground) + " square drawing units, less than the " + FormatArea(Tolerances.Sliver) +
+             " below which overlays drop a piece as a sliver";
+  return std::string();
 }
 
-TDxfArea TDxfAreaWork::OutlineArea(const TDxfRecord& entity) const {
+TDxfArea TDxfAreaWork::OutlineArea(const TDxfPlaced& entity) const {
   TDxfArea area;
   bool closed = false;
-  DxfOutline(Drawing, entity, area.Outer, closed);
+  DxfOutline(Drawing, *entity.Entity, entity.Reading(Tolerances.Chord), area.Outer, closed);
   return area;
 }
 
-double TDxfAreaWork::FaultArea(const TDxfRecord& entity, const std::string& reason, const TDxfRing& ring) const {
-  if (ring.empty()) return DxfExactArea(Drawing, entity);  // too large to draw, or no outline at all
+double TDxfAreaWork::FaultArea(const TDxfPlaced& entity, const std::string& reason, const TDxfRing& ring) const {
+  // Too large to draw, or no outline at all.
+  if (ring.empty()) return DxfExactArea(Drawing, *entity.Entity) * entity.AreaScale();
   if (ring.size() < 3) return 0;
   // A ring crossing itself encloses its loops, which the signed sum would set against each other.
   if (reason == "crossing itself") return Geometry.RepairedArea(ring);
   return std::abs(DxfRingArea(ring));
 }
 
-void TDxfAreaWork::KeepCircle(const TDxfRecord& entity, const TDxfRing& ring) {
-  if (entity.Type() != "CIRCLE" || ring.empty()) return;
+void TDxfAreaWork::KeepCircle(const TDxfPlaced& placed, const TDxfRing& ring) {
+  const TDxfRecord& entity = *placed.Entity;
+  if (placed.Placement != nullptr || entity.Type() != "CIRCLE" || ring.empty()) return;
   // Only a circle whose own plane is the world's is written again as the same circle.
   const TDxfRecord axes = DxfExtrusion(entity);
   if (axes.GetDouble(210) != 0 || axes.GetDouble(220) != 0 || !(axes.GetDouble(230, 1) > 0)) return;
@@ -241,37 +287,39 @@ std::optional<TDxfAreaWork::TCircle> TDxfAreaWork::CircleOf(const TDxfRing& ring
   const auto found = Circles.find(RingKey(ring));
   if (found == Circles.end()) return std::nullopt;
   for (const TCircle& circle : found->second)
-    if (SameRing(ring, DxfCircleRing(circle.Centre, circle.Radius))) return circle;
+    if (SameRing(ring, DxfCircleRing(circle.Centre, circle.Radius, Tolerances.Chord))) return circle;
   return std::nullopt;
 }
 
 void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
                                     const std::function<void(TDxfLayerArea&)>& visit,
-                                    std::vector<TDxfRecord*>* bounding) {
+                                    std::vector<TDxfPlaced>* bounding, bool blocks) {
   ChooseOrigin(layer);
-  const std::vector<TDxfRecord*> entities = Drawing.EntitiesOn(layer);
+  const std::vector<TDxfPlaced> entities = EntitiesOn(layer, blocks);
   // The holes first, by the id of their area, so that each area is whole when it is visited.
   std::vector<bool> hole(entities.size());
   std::unordered_map<std::string, std::vector<TDxfRing>> holes;
   for (std::size_t i = 0; i < entities.size(); ++i) {
-    const std::string owner = entities[i]->Tag(DxfTagApplication, HoleTag);
+    const std::string owner = entities[i].Tag(Drawing, HoleTag);
     if (owner.empty()) continue;
     hole[i] = true;
     TDxfRing ring;
     bool closed = false;
-    if (DxfOutline(Drawing, *entities[i], ring, closed) && closed && ring.size() >= 3) {
-      KeepCircle(*entities[i], ring);
+    if (DxfOutline(Drawing, *entities[i].Entity, entities[i].Reading(Tolerances.Chord), ring, closed) && closed &&
+        ring.size() >= 3) {
+      KeepCircle(entities[i], ring);
       holes[LowerCase(owner)].push_back(std::move(ring));
     }
   }
-  const auto fail = [&](TDxfRecord* entity, const std::string& reason, double area, std::vector<TDxfRecord*> members = {}) {
+  const auto fail = [&](const TDxfPlaced& entity, const std::string& reason, double area,
+                        std::vector<TDxfPlaced> members = {}) {
     if (faults != nullptr) faults->push_back({entity, reason, area, std::move(members)});
   };
-  std::vector<TDxfRecord*> pieces;  // lines and arcs, joined at the end
+  std::vector<TDxfPlaced> pieces;  // lines and arcs, joined at the end
   for (std::size_t i = 0; i < entities.size(); ++i) {
     if (hole[i]) continue;
-    TDxfRecord* entity = entities[i];
-    const std::string type = entity->Type();
+    const TDxfPlaced& entity = entities[i];
+    const std::string type = entity.Type();
     if (type == "LINE" || type == "ARC") {
       pieces.push_back(entity);
       continue;
@@ -279,11 +327,11 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     if (type == "HATCH") {
       std::vector<TDxfArea> areas;
       std::string why;
-      if (!DxfHatchAreas(*entity, areas, why)) {
+      if (!DxfHatchAreas(*entity.Entity, entity.Reading(Tolerances.Chord), areas, why)) {
         fail(entity, why, 0);
         continue;
       }
-      if (why = DxfPlaneFault(*entity); why.empty())
+      if (why = DxfPlaneFault(*entity.Entity); why.empty())
         for (const TDxfArea& area : areas)
           if (const std::string fault = Geometry.Fault(area); !fault.empty()) why = "its boundary paths give no valid area (" + fault + ")";
       if (!why.empty()) {
@@ -299,7 +347,7 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
       continue;
     }
     TDxfRing ring;
-    const std::optional<std::string> fault = ReadOutline(*entity, ring, faults != nullptr);
+    const std::optional<std::string> fault = ReadOutline(entity, ring, faults != nullptr);
     if (!fault) {
       if (bounding != nullptr) bounding->push_back(entity);
       continue;
@@ -314,13 +362,13 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
         continue;
       }
     if (!fault->empty()) {
-      fail(entity, *fault, FaultArea(*entity, *fault, ring));
+      fail(entity, *fault, FaultArea(entity, *fault, ring));
       continue;
     }
-    KeepCircle(*entity, ring);
+    KeepCircle(entity, ring);
     TDxfLayerArea area{entity, {std::move(ring), {}}, true, {}};
     // The first area of an id takes its holes.
-    if (const auto own = holes.find(LowerCase(entity->Id())); own != holes.end()) {
+    if (const auto own = holes.find(LowerCase(entity.Id())); own != holes.end()) {
       area.Area.Holes = std::move(own->second);
       holes.erase(own);
     }
@@ -329,11 +377,11 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
   if (pieces.empty()) return;
   std::vector<TDxfChain> chains;
   std::vector<TDxfLoose> loose;
-  DxfChains(pieces, chains, loose);
+  DxfChains(pieces, Tolerances.Chord, chains, loose);
   for (const TDxfLoose& piece : loose) fail(piece.Entity, piece.Reason, 0);
   for (TDxfChain& chain : chains) {
-    TDxfRecord* first = chain.Members.front();
-    std::vector<TDxfRecord*> members(chain.Members.begin() + 1, chain.Members.end());
+    const TDxfPlaced first = chain.Members.front();
+    std::vector<TDxfPlaced> members(chain.Members.begin() + 1, chain.Members.end());
     std::string fault = Geometry.Fault({chain.Ring, {}});
     std::vector<TDxfArea> parts;
     if (fault == "crossing itself") parts = Geometry.TouchingParts(chain.Ring);
@@ -357,22 +405,24 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
                                                             bool* closedAny) {
   std::vector<std::string> invalid;
   if (closedAny != nullptr) *closedAny = false;
-  for (TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
+  for (const TDxfPlaced& placed : EntitiesOn(layer)) {
+    TDxfRecord* entity = placed.Entity;
     const std::string type = entity->Type();
     if (type != "LWPOLYLINE" && type != "POLYLINE") continue;
-    const std::string fault = DxfAreaFault(Drawing, *entity);
+    const TDxfReading reading = placed.Reading(Tolerances.Chord);
+    const std::string fault = DxfAreaFault(Drawing, *entity, reading, Tolerances);
     // A polyline whose ends meet within the tolerance is closed as it is read; fixed, it is
     // flagged closed in the drawing too.
-    if (fix && fault.empty() && (entity->GetInt(70) & 1) == 0) {
+    if (fix && fault.empty() && placed.Placement == nullptr && (entity->GetInt(70) & 1) == 0) {
       TDxfRing ring;
       bool closed = false, snapped = false;
-      DxfOutline(Drawing, *entity, ring, closed, nullptr, &snapped);
+      DxfOutline(Drawing, *entity, reading, ring, closed, nullptr, &snapped);
       if (snapped) {
         entity->SetInt(70, entity->GetInt(70) | 1);
         if (closedAny != nullptr) *closedAny = true;
       }
     }
-    if (!fault.empty()) invalid.push_back(entity->Id());
+    if (!fault.empty()) invalid.push_back(placed.Id());
   }
   return invalid;
 }
@@ -498,28 +548,27 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
                                                                TCadBridge::TOverlay& overlay) {
   std::vector<TCoverPart> parts, areas;
   std::vector<TDxfAreaFault> faults;
-  std::vector<TDxfRecord*> bounding;
+  std::vector<TDxfPlaced> bounding;
   std::vector<TDxfBox> boxes;
   std::vector<double> points;
-  const TDxfRecord* last = nullptr;
+  TDxfPlaced last;
   ForEachLayerArea(
       source, &faults,
       [&](const TDxfLayerArea& area) {
         // An area with holes, or one that is not its entity's outline as read, is read whole
         // only here.
         const bool whole = area.Outline && area.Area.Holes.empty();
-        areas.push_back({whole ? area.Entity : nullptr, whole ? nullptr : Geometry.Polygon(area.Area)});
-        boxes.push_back(DxfRingBox(area.Area.Outer, 10 * DxfGridSize));
+        areas.push_back({whole ? area.Entity : TDxfPlaced{}, whole ? nullptr : Geometry.Polygon(area.Area)});
+        boxes.push_back(DxfRingBox(area.Area.Outer, Tolerances.Margin));
         // A sliver is no part: the union would drop it.
-        points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < DxfSliverArea ? 0 : PointCount(area.Area));
-        if (area.Entity != last) overlay.Count.Imported += 1 + area.Members.size();
+        points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < Tolerances.Sliver ? 0 : PointCount(area.Area));
+        if (!(area.Entity == last)) overlay.Count.Imported += 1 + area.Members.size();
         last = area.Entity;
       },
       &bounding);
   for (const TDxfAreaFault& fault : faults) overlay.Count.LeftOut += 1 + fault.Members.size();
-  overlay.Count.LeftOut += bounding.size();
   AppendFaultWarnings(faults, source, overlay.Warnings);
-  AppendBoundingWarnings(bounding, source, overlay.Warnings);
+  AppendBoundingWarnings(bounding, Placements(), source, overlay.Warnings, overlay.Count.Imported, overlay.Count.LeftOut);
   TDxfBoxIndex near;
   for (const TDxfBox& box : boxes) near.Add(box);
   std::vector<TDxfGeometry::TShapePtr> meeting;
@@ -528,7 +577,7 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
       if (points[i] > 0) parts.push_back({areas[i].Entity, nullptr});
       continue;
     }
-    meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(*areas[i].Entity)));
+    meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(areas[i].Entity)));
   }
   areas.clear();
   std::vector<TDxfGeometry::TShapePtr> united;
@@ -539,12 +588,12 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
   } else {
     united = Geometry.UnionParts(std::move(meeting));
   }
-  for (auto& shape : united) parts.push_back({nullptr, std::move(shape)});
+  for (auto& shape : united) parts.push_back({TDxfPlaced{}, std::move(shape)});
   return parts;
 }
 
 std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
-  return part.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(*part.Entity)} : Geometry.Areas(part.Shape);
+  return part.Entity.Entity != nullptr ? std::vector<TDxfArea>{OutlineArea(part.Entity)} : Geometry.Areas(part.Shape);
 }
 
 std::vector<TDxfArea> TDxfAreaWork::Difference(const TDxfArea& piece,
@@ -554,11 +603,11 @@ std::vector<TDxfArea> TDxfAreaWork::Difference(const TDxfArea& piece,
   // grass piece a road crosses). A hole far from every crossing part lies in what is left: it
   // is a hole of the part it falls in.
   TDxfBoxIndex crossingBoxes;
-  for (const auto& part : crossing) crossingBoxes.Add(Geometry.Box(part, BoxMargin));
+  for (const auto& part : crossing) crossingBoxes.Add(Geometry.Box(part, Tolerances.Margin));
   TDxfArea near{piece.Outer, {}};
   std::vector<const TDxfRing*> apart;
   for (const TDxfRing& hole : piece.Holes)
-    if (crossingBoxes.Meeting(DxfRingBox(hole, BoxMargin)).empty())
+    if (crossingBoxes.Meeting(DxfRingBox(hole, Tolerances.Margin)).empty())
       apart.push_back(&hole);
     else
       near.Holes.push_back(hole);
@@ -590,11 +639,11 @@ TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const
   if (parts.empty()) return overlay;
   TDxfBoxIndex near;
   for (const TCoverPart& part : parts)
-    near.Add(part.Entity != nullptr ? DxfRingBox(OutlineArea(*part.Entity).Outer, BoxMargin)
-                                    : Geometry.Box(part.Shape, BoxMargin));
+    near.Add(part.Entity.Entity != nullptr ? DxfRingBox(OutlineArea(part.Entity).Outer, Tolerances.Margin)
+                                           : Geometry.Box(part.Shape, Tolerances.Margin));
   ReplacePieces([&] {
     ForEachLayerArea(target, nullptr, [&](TDxfLayerArea& earlier) {
-      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(earlier.Area.Outer, BoxMargin));
+      const std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(earlier.Area.Outer, Tolerances.Margin));
       if (meeting.empty()) return;
       const auto shape = Geometry.Polygon(earlier.Area);
       // A part inside the piece, touching none of its rings, is a hole more: no overlay, whose
@@ -612,11 +661,11 @@ TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const
         if (Geometry.InteriorsMeet(shape, part)) crossing.push_back(part);
       }
       if (holed.Holes.size() == earlier.Area.Holes.size() && crossing.empty()) return;
-      const std::vector<std::string> tags = OwnTags(*earlier.Entity);
-      Discard(earlier.Entity);
+      const std::vector<std::string> tags = OwnTags(*earlier.Entity.Entity);
+      Discard(earlier.Entity.Entity);
       if (crossing.empty()) return WritePiece(target, holed, tags);
       for (TDxfArea& piece : Difference(holed, crossing)) WritePiece(target, piece, tags);
-    });
+    }, nullptr, false);
     for (const TCoverPart& part : parts)
       for (const TDxfArea& piece : PartAreas(part)) WritePiece(target, piece, {tag});
   });
@@ -631,6 +680,7 @@ struct TBoundary {
   std::string Label;
   TDxfArea Area;
   TDxfBox Box;
+  std::string Name;  // its entity's, for what is said of it
 };
 
 // Whether the boxes share some ground: boxes meeting only along an edge or at a corner hold
@@ -681,7 +731,8 @@ public:
   // what is left. The piece itself, of thousands of holes, is never one shape.
   TDxfGeometry::TShapePtr NearEach(const TDxfArea& piece, std::size_t number, const std::vector<std::size_t>& meeting) {
     TDxfBoxIndex nearHoles;
-    for (const TDxfRing& hole : piece.Holes) nearHoles.Add(DxfRingBox(hole, BoxMargin));
+    const double margin = Geometry.GetTolerance().Margin;
+    for (const TDxfRing& hole : piece.Holes) nearHoles.Add(DxfRingBox(hole, margin));
     std::vector<bool> holeTaken(piece.Holes.size());
     const auto outline = Geometry.Polygon({piece.Outer, {}});
     std::vector<TDxfGeometry::TShapePtr> taken;
@@ -727,7 +778,7 @@ public:
     // only be slivers, which no piece keeps.
     double pieceArea = std::abs(DxfRingArea(piece.Outer));
     for (const TDxfRing& hole : piece.Holes) pieceArea -= std::abs(DxfRingArea(hole));
-    if (pieceArea - takenArea < DxfSliverArea) return Geometry.Empty();
+    if (pieceArea - takenArea < Geometry.GetTolerance().Sliver) return Geometry.Empty();
     // A hole within a boundary's ground is within what the boundaries took: what is left is
     // worked out without it, off the grid, as the grounds taken kept their own coordinates.
     TDxfArea left{piece.Outer, {}};
@@ -771,8 +822,8 @@ private:
 
 }  // namespace
 
-void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
-                                   const std::string& key) {
+std::vector<TCadBridge::TWarning> TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer,
+                                                                 const std::string& target, const std::string& key) {
   ChooseOrigin(boundaryLayer);
   const std::string tagKey = TagKey(key);
   std::vector<TBoundary> boundaries;
@@ -783,7 +834,7 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
     // drawn inside. A boundary left out takes no ground, so that the island keeps its own.
     std::string label;
     bool assigned = false;
-    for (const std::string& tag : area.Entity->Tags(DxfTagApplication)) {
+    for (const std::string& tag : area.Entity.Tags(Drawing)) {
       std::string name, value;
       SplitDxfTag(tag, name, value);
       if (SameText(name, LabelKey)) {
@@ -792,14 +843,33 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
         break;
       }
     }
-    if (!assigned) label = area.Entity->Tag(DxfTagApplication, tagKey);
+    if (!assigned) label = area.Entity.Tag(Drawing, tagKey);
     if (label.empty()) return;
-    near.Add(DxfRingBox(area.Area.Outer, BoxMargin));
+    near.Add(DxfRingBox(area.Area.Outer, Tolerances.Margin));
     auto shape = Geometry.Polygon(area.Area);
     const TDxfBox box = DxfRingBox(area.Area.Outer);
-    boundaries.push_back({std::move(shape), label, std::move(area.Area), box});
+    boundaries.push_back({std::move(shape), label, std::move(area.Area), box, EntityNames(area.Entity, area.Members)});
   });
   boundaries.shrink_to_fit();  // held through the whole cut
+  // Boundaries that share ground: the earlier takes what they share, which the later then lacks.
+  // Each boundary is prepared for its own turn alone, so that thousands are not held so at once.
+  std::vector<TCadBridge::TWarning> warnings;
+  for (std::size_t b = 0; b < boundaries.size(); ++b) {
+    const TBoundary& later = boundaries[b];
+    for (const std::size_t e : near.Meeting(near.Box(b))) {
+      const TBoundary& earlier = boundaries[e];
+      if (e >= b || !ShareGround(earlier.Box, later.Box) || !Geometry.InteriorsMeet(later.Shape, earlier.Shape)) continue;
+      const double shared = Geometry.Area(Geometry.Intersection(earlier.Shape, later.Shape));
+      if (!(shared >= Tolerances.Sliver)) continue;
+      const std::string pair = earlier.Name + " (" + earlier.Label + ") and " + later.Name + " (" + later.Label + ")";
+      warnings.push_back({"Warning: the areas " + pair + " on layer " + boundaryLayer + " overlap by " + FormatArea(shared) +
+                              " square drawing units: the overlap is counted in " + earlier.Label +
+                              " alone, the earlier in the drawing",
+                          "areas on layer " + boundaryLayer + " overlap, each overlap counted in the earlier",
+                          pair + ": " + FormatArea(shared)});
+    }
+    Geometry.Unprepare(later.Shape);
+  }
   // The piece that boundary last took ground from (one past its number), for the cut at once.
   std::vector<std::size_t> tookFrom(boundaries.size(), 0);
   ReplacePieces([&] {
@@ -813,16 +883,16 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       const std::size_t number = p++;
       // Boundaries whose boxes stand apart from the piece's (beyond what the overlay's grid can
       // close) share no ground with it.
-      std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, BoxMargin));
+      std::vector<std::size_t> meeting = near.Meeting(DxfRingBox(piece.Area.Outer, Tolerances.Margin));
       // A boundary whose box only touches the piece's along a side (the lots along a road) shares
       // none of its ground: no overlay is asked to find that out.
       const TDxfBox box = DxfRingBox(piece.Area.Outer);
       std::erase_if(meeting, [&](std::size_t b) { return !ShareGround(box, boundaries[b].Box); });
       if (meeting.empty()) return;  // outside every boundary: left as it stands
-      const std::vector<std::string> tags = OwnTags(*piece.Entity);
+      const std::vector<std::string> tags = OwnTags(*piece.Entity.Entity);
       bool replaced = false;
       auto write = [&](const TDxfArea& part, const std::string& label) {
-        if (!replaced) Discard(piece.Entity);
+        if (!replaced) Discard(piece.Entity.Entity);
         replaced = true;
         std::vector<std::string> partTags;
         for (const std::string& tag : tags) {
@@ -847,16 +917,17 @@ void TDxfAreaWork::CutByBoundaries(const std::string& boundaryLayer, const std::
       }
       if (!replaced) return;  // no boundary took any of it: left as it stands
       for (const TDxfArea& part : Geometry.Areas(rest)) WritePiece(target, part, tags);
-    });
+    }, nullptr, false);
   });
+  return warnings;
 }
 
 // ---- Labels, hatching and the table ----
 
 void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& textLayer,
                               double height) {
-  for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
-    const std::string cover = area.Entity->Tag(DxfTagApplication, "GroundCover");
+  for (const TDxfLayerArea& area : LayerAreas(areaLayer, nullptr, false)) {
+    const std::string cover = area.Entity.Tag(Drawing, "GroundCover");
     if (cover.empty()) continue;
     const TDxfPoint at = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
     const std::string x = DxfNumber(at.X), y = DxfNumber(at.Y);
@@ -884,8 +955,8 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   SplitDxfTag(tag, key, value);
   const bool solid = SameText(pattern, "SOLID") || pattern.empty();
   const double spacing = 0.125 * (scale > 0 ? scale : 1);
-  for (const TDxfLayerArea& area : LayerAreas(areaLayer)) {
-    if (!SameText(area.Entity->Tag(DxfTagApplication, key), value)) continue;
+  for (const TDxfLayerArea& area : LayerAreas(areaLayer, nullptr, false)) {
+    if (!SameText(area.Entity.Tag(Drawing, key), value)) continue;
     std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, hatchLayer}};
     if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
     pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
@@ -922,14 +993,47 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   }
 }
 
-void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row) {
-  row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
+void TDxfAreaWork::ForEachRow(const std::string& layer,
+                              const std::function<void(const TDxfLayerArea&, const TDxfPoint&, double)>& row) {
   ForEachLayerArea(layer, nullptr, [&](const TDxfLayerArea& area) {
     const auto shape = Geometry.Polygon(area.Area);
-    const TDxfPoint at = Geometry.PointOnSurface(shape);
-    auto tag = [&](const char* key) { return CsvField(area.Entity->Tag(DxfTagApplication, key)); };
-    row(tag("NodeNumber") + "," + DxfNumber(Geometry.Area(shape)) + "," + CsvField(area.Entity->Id()) + "," +
-        DxfNumber(at.X) + "," + DxfNumber(at.Y) + "," + tag("GroundCover") + "," + tag("SoilGroup") + "," +
-        tag("LandUse") + "\r\n");
+    row(area, Geometry.PointOnSurface(shape), Geometry.Area(shape));
   });
+}
+
+void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row) {
+  row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
+  ForEachRow(layer, [&](const TDxfLayerArea& area, const TDxfPoint& at, double ground) {
+    auto tag = [&](const char* key) { return CsvField(area.Entity.Tag(Drawing, key)); };
+    row(tag("NodeNumber") + "," + DxfNumber(ground) + "," + CsvField(area.Entity.Id()) + "," + DxfNumber(at.X) + "," +
+        DxfNumber(at.Y) + "," + tag("GroundCover") + "," + tag("SoilGroup") + "," + tag("LandUse") + "\r\n");
+  });
+}
+
+void TDxfAreaWork::ExportTotals(const std::string& layer, const std::string& key,
+                                const std::function<void(const std::string& row)>& row) {
+  struct TTotal {
+    std::string Value, Ids;
+    double Ground = 0;
+    TDxfPoint At;
+  };
+  std::vector<TTotal> totals;
+  std::unordered_map<std::string, std::size_t> byValue;  // in lower case
+  ForEachRow(layer, [&](const TDxfLayerArea& area, const TDxfPoint& at, double ground) {
+    const std::string value = area.Entity.Tag(Drawing, key), id = area.Entity.Id();
+    const auto [found, added] = byValue.try_emplace(LowerCase(value), totals.size());
+    if (added || value.empty()) {
+      totals.push_back({value, id, ground, at});
+      return;
+    }
+    TTotal& total = totals[found->second];
+    total.Ground += ground;
+    // The parts of one entity (a ring touching itself) name it once.
+    const std::string ids = " " + total.Ids + " ";
+    if (ids.find(" " + id + " ") == std::string::npos) total.Ids += " " + id;
+  });
+  row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
+  for (const TTotal& total : totals)
+    row(CsvField(total.Value) + "," + DxfNumber(total.Ground) + "," + CsvField(total.Ids) + "," + DxfNumber(total.At.X) +
+        "," + DxfNumber(total.At.Y) + ",,,\r\n");
 }

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "exchange/CadBridge.h"
-#include "exchange/DxfGeometry.h"
+#include "exchange/DxfBlocks.h"
 #include "exchange/DxfModel.h"
 
 // One closed area of a layer: the entity that bounds it and its shape with the holes that the
@@ -17,40 +19,52 @@
 // touching itself at a corner), each visited in turn; a chain of lines and arcs bounds one, its
 // earliest entity standing for it.
 struct TDxfLayerArea {
-  TDxfRecord* Entity = nullptr;
+  TDxfPlaced Entity;
   TDxfArea Area;
   // The area is the entity's outline as DxfOutline reads it, read again where it is needed;
   // otherwise it is kept whole.
   bool Outline = true;
-  std::vector<TDxfRecord*> Members;  // a chain's other lines and arcs
+  std::vector<TDxfPlaced> Members;  // a chain's other lines and arcs
 };
 
 // An entity (or chain) of a layer that is no usable area, why ("crossing itself", "not closed:
 // ..."), and the ground its outline encloses as drawn (square drawing units; 0 when it has none).
 struct TDxfAreaFault {
-  TDxfRecord* Entity = nullptr;
+  TDxfPlaced Entity;
   std::string Reason;
   double Area = 0;
-  std::vector<TDxfRecord*> Members;
+  std::vector<TDxfPlaced> Members;
 };
 
-// Works on one drawing; every result is written into it (the caller saves it).
+// Works on one drawing; every result is written into it (the caller saves it). Its entities are
+// those of model space and those block references place (TDxfPlacements), and its tolerances are
+// real lengths in the drawing's unit: metresPerUnit when given (the units the import takes the
+// drawing in), else the unit its header names, else feet.
 class TDxfAreaWork {
 public:
-  explicit TDxfAreaWork(TDxfDrawing& drawing);
+  explicit TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit = 0);
+  ~TDxfAreaWork();
+  const TDxfTolerance& Tolerance() const { return Tolerances; }
+  // The entities of the layer by kind: those placed by block references as "LWPOLYLINE in
+  // blocks"; what the operations account for.
+  std::map<std::string, std::size_t> Census(const std::string& layer);
+  // Extents of the layer's entities, placed ones too (world coordinates); false when it has none.
+  bool Extents(const std::string& layer, double extents[4]);
 
   // The closed, valid areas of the layer (hole polylines belong to their outline). A polyline
   // whose ends meet within the chord tolerance counts as closed. With faults, the areas are
   // what an operation takes as its input: faults gets every polyline and circle left out (not
-  // closed, no valid area, or reaching beyond DxfReach from the layer's other areas).
+  // closed, no valid area, below the sliver bound, or reaching beyond the tolerance's reach from
+  // the layer's other areas).
   std::vector<TDxfLayerArea> LayerAreas(const std::string& layer,
-                                        std::vector<TDxfAreaFault>* faults = nullptr);
+                                        std::vector<TDxfAreaFault>* faults = nullptr, bool blocks = true);
   // The same areas one at a time, in the same order (a chain's after the rest), none kept: a
   // layer of thousands of areas is not held at once where each is needed only in turn.
   // bounding gets each entity that encloses no area at all (a text, a point, a block reference).
+  // Without blocks, the entities of model space alone: the result layers, which this work writes.
   void ForEachLayerArea(const std::string& layer, std::vector<TDxfAreaFault>* faults,
                         const std::function<void(TDxfLayerArea&)>& visit,
-                        std::vector<TDxfRecord*>* bounding = nullptr);
+                        std::vector<TDxfPlaced>* bounding = nullptr, bool blocks = true);
   // Labels of the layer and where they stand (the insertion point, or the alignment point of an
   // aligned text): its texts, an MTEXT's first paragraph that holds text (Rest: the others', left),
   // and the one attribute with text of a block reference; Records: the entities of the layer it
@@ -58,17 +72,17 @@ public:
   struct TLabel {
     std::string Text;
     TDxfPoint Position;
-    const TDxfRecord* Entity = nullptr;
+    TDxfPlaced Entity;
     std::string Rest;
     std::size_t Records = 1;
   };
-  std::vector<TLabel> Labels(const std::string& layer) const;
+  std::vector<TLabel> Labels(const std::string& layer);
   // The position of the first text of the layer that reads label; raises when there is none.
-  TDxfPoint LabelPosition(const std::string& layer, const std::string& label) const;
+  TDxfPoint LabelPosition(const std::string& layer, const std::string& label);
 
   // Ids of the layer's polylines that are no usable closed area (a polyline whose ends meet within
-  // the chord tolerance is closed); with fix, such a polyline is flagged closed in the drawing
-  // (closedAny: whether one was).
+  // the chord tolerance is closed); with fix, such a polyline of model space is flagged closed in
+  // the drawing (closedAny: whether one was). One in a block is not: its block serves every place.
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix,
                                                 bool* closedAny = nullptr);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
@@ -86,8 +100,10 @@ public:
   TCadBridge::TOverlay OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
   // Splits each area of the target layer by the boundary areas; each piece inside a boundary
   // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
-  void CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
-                       const std::string& key);
+  // Where labelled boundaries overlap, the earlier in the drawing takes the ground they share:
+  // each such pair is warned of with the ground of their overlap.
+  std::vector<TCadBridge::TWarning> CutByBoundaries(const std::string& boundaryLayer, const std::string& target,
+                                                    const std::string& key);
   // A text of each area's ground cover at a point inside it, on the text layer.
   void LabelAreas(const std::string& areaLayer, const std::string& textLayer, double height);
   // Fills the areas carrying the tag on the hatch layer: "SOLID" fills, another name hatches
@@ -97,6 +113,11 @@ public:
   // The sub-area table of the layer's areas as CSV text, given a row (its line end included) at
   // a time, the heading first.
   void ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row);
+  // The same table with one row for each value of the key's tag (without regard to case; areas
+  // without it a row each): the sum of the areas that read it, their ids blank-separated, and the
+  // point of the first. A subcatchment drawn as several areas is compared once, as a whole.
+  void ExportTotals(const std::string& layer, const std::string& key,
+                    const std::function<void(const std::string& row)>& row);
 
   // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id. A ring
   // that is the outline of a circle this work read (the same points) is written as that circle.
@@ -105,42 +126,53 @@ public:
   // Removes an area's polyline and the polylines of its holes.
   void DeleteArea(const TDxfRecord* outline);
 
+  // The entities of the layer, model space's and those block references place (TDxfPlacements).
+  std::vector<TDxfPlaced> EntitiesOn(const std::string& layer, bool blocks = true);
+  // The references of the drawing, followed at the first need.
+  const TDxfPlacements& Placements();
+
 private:
   // Takes the geometry about a point amid the layer's outlines, once for the operation.
   void ChooseOrigin(const std::string& layer);
   // The outline of the entity as an area: nullopt for an entity that has no outline (a text),
-  // "" for a usable one, else why it is none. With reach, beyond DxfReach is a fault too.
-  std::optional<std::string> ReadOutline(TDxfRecord& entity, TDxfRing& ring, bool reach);
+  // "" for a usable one, else why it is none. With reach, beyond the tolerance's reach or below
+  // its sliver bound is a fault too.
+  std::optional<std::string> ReadOutline(const TDxfPlaced& entity, TDxfRing& ring, bool reach);
   // A part of a cover: an area of the source apart from every other, kept by its entity and its
   // outline read again where it is needed (ten thousand ponds of 90 chords each are not held as
   // shapes throughout), or a polygon of the union of the areas that meet.
   struct TCoverPart {
-    TDxfRecord* Entity = nullptr;
+    TDxfPlaced Entity;  // its Entity null for a polygon of the union
     TDxfGeometry::TShapePtr Shape;
   };
   std::vector<TCoverPart> CoverParts(const std::string& source, TCadBridge::TOverlay& overlay);
   // The labels of the layer, and what else stands on it: blank labels and block references whose
-  // attributes give none (with why), and entities that are no label at all.
+  // attributes give none (with why), block references read through (no attribute of theirs shows
+  // text, and what their blocks hold stands on its own layers), and entities that are no label.
   struct TLabelScan {
     std::vector<TLabel> Labels;
     std::vector<std::pair<TLabel, std::string>> Unusable;
-    std::vector<const TDxfRecord*> Others;
+    std::size_t ReadThrough = 0;
+    std::vector<TDxfPlaced> Others;
   };
-  TLabelScan ScanLabels(const std::string& layer) const;
+  TLabelScan ScanLabels(const std::string& layer);
   std::vector<TDxfArea> PartAreas(const TCoverPart& part) const;
   // The piece without the parts that cross it, as polygons.
   std::vector<TDxfArea> Difference(const TDxfArea& piece, const std::vector<TDxfGeometry::TShapePtr>& crossing) const;
   // The outline of an entity read before as a usable area, without holes.
-  TDxfArea OutlineArea(const TDxfRecord& entity) const;
+  TDxfArea OutlineArea(const TDxfPlaced& entity) const;
   // The ground a faulty outline encloses as drawn.
-  double FaultArea(const TDxfRecord& entity, const std::string& reason, const TDxfRing& ring) const;
+  double FaultArea(const TDxfPlaced& entity, const std::string& reason, const TDxfRing& ring) const;
+  // Where a label stands in the world: its insertion point, or the alignment point of an aligned
+  // text, in its own plane, placed.
+  static TDxfPoint LabelPoint(const TDxfPlaced& text);
   // Circles read, by their outline's least point, so that a ring written again as it was read
   // is written as its circle: an outline of 90 chords takes a few groups.
   struct TCircle {
     TDxfPoint Centre;
     double Radius = 0;
   };
-  void KeepCircle(const TDxfRecord& entity, const TDxfRing& ring);
+  void KeepCircle(const TDxfPlaced& entity, const TDxfRing& ring);
   std::optional<TCircle> CircleOf(const TDxfRing& ring) const;
   // The area written as WriteArea does; its outline record.
   TDxfRecord* WriteRings(const std::string& layer, const TDxfArea& area,
@@ -157,7 +189,12 @@ private:
   void ReplacePieces(const std::function<void()>& work);
   void RegisterTags();
 
+  // The rows of the sub-area table, each to the row it goes in (ExportAreas, ExportTotals).
+  void ForEachRow(const std::string& layer, const std::function<void(const TDxfLayerArea&, const TDxfPoint&, double)>& row);
+
   TDxfDrawing& Drawing;
+  TDxfTolerance Tolerances;
+  std::unique_ptr<TDxfPlacements> References;
   TDxfGeometry Geometry;
   std::vector<const TDxfRecord*> Discarded;
   std::size_t DiscardedGroups = 0;  // the groups of the records discarded

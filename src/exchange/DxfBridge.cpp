@@ -278,7 +278,8 @@ void TDxfBridge::Save(const std::string& path) {
           // A large drawing takes seconds to write: an edit made meanwhile is not overwritten.
           [&] { return !(changedMeanwhile = !StillOnDisk(drawing)); });
     } catch (const Exception&) {
-      if (changedMeanwhile) throw Exception(changedOnDisk);
+      // Records copied from the file find it changed before the last look does: the same news.
+      if (changedMeanwhile || !StillOnDisk(drawing)) throw Exception(changedOnDisk);
       throw;
     }
     drawing.OnDisk = written;
@@ -331,6 +332,8 @@ std::vector<std::string> TDxfBridge::LayerNames(const std::string& path) {
 std::string TDxfBridge::DrawingUnits(const std::string& path) {
   return Open(path).Drawing.HeaderValue("$INSUNITS", 70);
 }
+
+void TDxfBridge::TakeUnits(const std::string& path, double metresPerUnit) { Open(path).MetresPerUnit = metresPerUnit; }
 
 void TDxfBridge::CreateLayer(const std::string& path, const std::string& layer, int colour,
                              const std::string& description) {
@@ -389,7 +392,8 @@ void TDxfBridge::SetLayerState(const std::string& path, const std::string& layer
 
 std::array<double, 4> TDxfBridge::LayerExtents(const std::string& path, const std::string& layer) {
   std::array<double, 4> extents{};
-  if (!Open(path).Drawing.LayerExtents(layer, extents.data())) extents = {};
+  TOpenDrawing& drawing = Open(path);
+  if (!TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Extents(layer, extents.data())) extents = {};
   return extents;
 }
 
@@ -422,14 +426,15 @@ void TDxfBridge::HighlightEntities(const std::string& path, const std::vector<st
 std::array<double, 2> TDxfBridge::LabelPosition(const std::string& path, const std::string& textLayer,
                                                 const std::string& label) {
   TOpenDrawing& drawing = Open(path);
-  const TDxfPoint point = TDxfAreaWork(drawing.Drawing).LabelPosition(textLayer, label);
+  const TDxfPoint point = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LabelPosition(textLayer, label);
   return {point.X, point.Y};
 }
 
 std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& path,
                                                            const std::string& textLayer) {
   std::vector<TLabel> labels;
-  for (const TDxfAreaWork::TLabel& text : TDxfAreaWork(Open(path).Drawing).Labels(textLayer))
+  TOpenDrawing& drawing = Open(path);
+  for (const TDxfAreaWork::TLabel& text : TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Labels(textLayer))
     labels.push_back({text.Text, {text.Position.X, text.Position.Y}});
   return labels;
 }
@@ -439,21 +444,20 @@ std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& pat
   TOpenDrawing& drawing = Open(path);
   bool closed = false;
   std::vector<std::string> invalid =
-      TDxfAreaWork(drawing.Drawing).FindInvalidPolylines(layer, fix, &closed);
+      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).FindInvalidPolylines(layer, fix, &closed);
   if (closed) Changed(drawing);
   return invalid;
 }
 
 std::map<std::string, std::size_t> TDxfBridge::LayerCensus(const std::string& path, const std::string& layer) {
-  std::map<std::string, std::size_t> census;
-  for (const TDxfRecord* entity : Open(path).Drawing.EntitiesOn(layer)) ++census[entity->Type()];
-  return census;
+  TOpenDrawing& drawing = Open(path);
+  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Census(layer);
 }
 
 TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
                                                 const std::string& polylineLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
-  TLabelling labelling = TDxfAreaWork(drawing.Drawing).AssignLabels(textLayer, polylineLayer, key);
+  TLabelling labelling = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).AssignLabels(textLayer, polylineLayer, key);
   Changed(drawing);
   return labelling;
 }
@@ -461,14 +465,12 @@ TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const s
 void TDxfBridge::LabelAreas(const std::string& path, const std::string& areaLayer,
                             const std::string& textLayer, double textHeight) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing).LabelAreas(areaLayer, textLayer, textHeight);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LabelAreas(areaLayer, textLayer, textHeight);
   Changed(drawing);
 }
 
-void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
-                             const std::string& csvFile) {
-  TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork work(drawing.Drawing);
+void TDxfBridge::WriteTable(const std::string& csvFile,
+                            const std::function<void(const std::function<void(const std::string&)>& row)>& rows) {
   // Written in blocks as the rows come: the table of thousands of areas is not held whole. A
   // failure of the rows is raised as itself once the file's write has been undone.
   std::exception_ptr failure;
@@ -476,7 +478,7 @@ void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
     std::string block;
     bool written = true;
     try {
-      work.ExportAreas(layer, [&](const std::string& row) {
+      rows([&](const std::string& row) {
         block += row;
         if (block.size() < TableBlock) return;
         written = written && WriteAll(descriptor, block);
@@ -496,25 +498,41 @@ void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
   }
 }
 
+void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
+                             const std::string& csvFile) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit);
+  WriteTable(csvFile, [&](const auto& row) { work.ExportAreas(layer, row); });
+}
+
+void TDxfBridge::ExportTotals(const std::string& path, const std::string& layer, const std::string& key,
+                              const std::string& csvFile) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit);
+  WriteTable(csvFile, [&](const auto& row) { work.ExportTotals(layer, key, row); });
+}
+
 TCadBridge::TOverlay TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
                                               const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
-  TOverlay overlay = TDxfAreaWork(drawing.Drawing).OverlayLayer(source, target, tag);
+  TOverlay overlay = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).OverlayLayer(source, target, tag);
   Changed(drawing);
   return overlay;
 }
 
-void TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
-                                 const std::string& targetLayer, const std::string& key) {
+std::vector<TCadBridge::TWarning> TDxfBridge::CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                                                               const std::string& targetLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing).CutByBoundaries(boundaryLayer, targetLayer, key);
+  std::vector<TWarning> warnings =
+      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).CutByBoundaries(boundaryLayer, targetLayer, key);
   Changed(drawing);
+  return warnings;
 }
 
 void TDxfBridge::HatchLayer(const std::string& path, const std::string& areaLayer,
                             const std::string& hatchLayer, const std::string& tag,
                             const std::string& pattern, double scale, int colour) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
   Changed(drawing);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,6 +42,7 @@ struct TOpenDrawing {
   // accepted): while it stays, the file is taken as unchanged without reading it again.
   TFileIdentity OnDiskIdentity;
   bool Modified = false;
+  double MetresPerUnit = 0;  // the unit its lengths are taken in (TakeUnits); 0: the one it names
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
 };
@@ -70,6 +72,7 @@ public:
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
   std::string DrawingUnits(const std::string& path) override;
+  void TakeUnits(const std::string& path, double metresPerUnit) override;
   void CreateLayer(const std::string& path, const std::string& layer, int colour,
                    const std::string& description) override;
   void EraseLayer(const std::string& path, const std::string& layer) override;
@@ -92,10 +95,12 @@ public:
                   double textHeight) override;
   void ExportAreas(const std::string& path, const std::string& layer,
                    const std::string& csvFile) override;
+  void ExportTotals(const std::string& path, const std::string& layer, const std::string& key,
+                    const std::string& csvFile) override;
   TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
                         const std::string& tag) override;
-  void CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
-                       const std::string& targetLayer, const std::string& key) override;
+  std::vector<TWarning> CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
+                                        const std::string& targetLayer, const std::string& key) override;
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,
                   const std::string& tag, const std::string& pattern, double scale,
                   int colour) override;
@@ -118,6 +123,9 @@ private:
   // Reads the drawing's file into a new open drawing of the path, keeping what was highlighted.
   TOpenDrawing& Read(const std::string& key);
   void Changed(TOpenDrawing& drawing);
+  // Writes a table the work gives row by row to the file, atomically.
+  void WriteTable(const std::string& csvFile,
+                  const std::function<void(const std::function<void(const std::string&)>& row)>& rows);
   std::map<std::string, std::unique_ptr<TOpenDrawing>> Drawings;
 };
 

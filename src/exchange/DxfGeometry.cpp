@@ -8,40 +8,42 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
 
+#include "exchange/DxfUnits.h"
 #include "platform/Exception.h"
 
 namespace {
 
-// Enough for the chord tolerance on a whole circle of radius DxfChordBoundRadius; an arc that
-// would need more is too large to draw (a bulge of 1e15 on a lot's side), and asks for no memory.
+// Enough for the chord tolerance on a whole circle of radius 4e6 ft; an arc that would need more is
+// too large to draw (a bulge of 1e15 on a lot's side), and asks for no memory.
 constexpr int MaxChordsPerArc = 1 << 16;
 // The highest degree of a spline drawn (an order of 26).
 constexpr int MaxSplineDegree = 25;
 
 // The number of chords that keep an arc of that radius and sweep within the chord tolerance; 0
 // when that takes more than MaxChordsPerArc.
-int ChordCount(double radius, double sweep) {
-  if (radius <= DxfChordTolerance) return 1;
-  const double step = 2 * std::acos(1 - DxfChordTolerance / radius);
+int ChordCount(double radius, double sweep, double chord) {
+  if (radius <= chord) return 1;
+  const double step = 2 * std::acos(1 - chord / radius);
   const double count = std::ceil(std::abs(sweep) / step);
   if (!(count <= MaxChordsPerArc)) return 0;  // also an infinite or undefined count
   return std::max(1, static_cast<int>(count));
 }
 
-std::string TooLarge(double radius) {
-  return "an arc of radius " + DxfNumber(radius) + ", too large to draw within " +
-         DxfNumber(DxfChordTolerance) + " drawing units";
+std::string TooLarge(double radius, double chord) {
+  return "an arc of radius " + DxfNumber(radius) + ", too large to draw within " + DxfNumber(chord) +
+         " drawing units";
 }
 
 // Appends the points of the arc from a to b with the bulge (tan of a quarter of the included
 // angle, positive counter-clockwise), b itself excluded; false (with why) when the arc is too
 // large to draw.
-bool AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why) {
+bool AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, double chordTolerance, std::string& why) {
   points.push_back(a);
   const double dx = b.X - a.X, dy = b.Y - a.Y, chord = std::hypot(dx, dy);
   if (bulge == 0 || chord == 0) return true;
@@ -49,9 +51,9 @@ bool AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::st
   const TDxfPoint centre{(a.X + b.X) / 2 - dy / chord * offset, (a.Y + b.Y) / 2 + dx / chord * offset};
   const double radius = std::hypot(a.X - centre.X, a.Y - centre.Y);
   const double sweep = 4 * std::atan(bulge), start = std::atan2(a.Y - centre.Y, a.X - centre.X);
-  const int count = ChordCount(radius, sweep);
+  const int count = ChordCount(radius, sweep, chordTolerance);
   if (count == 0) {
-    why = TooLarge(radius);
+    why = TooLarge(radius, chordTolerance);
     return false;
   }
   for (int k = 1; k < count; ++k) {
@@ -96,11 +98,55 @@ bool Near(TDxfPoint a, TDxfPoint b, double tolerance) {
   return std::hypot(a.X - b.X, a.Y - b.Y) <= tolerance;
 }
 
+// A length as messages write it: six figures at most.
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
 }  // namespace
 
-TDxfRing DxfCircleRing(TDxfPoint centre, double radius) {
+TDxfTolerance TDxfTolerance::ForUnit(double metresPerUnit) {
+  constexpr double Foot = 0.3048;
+  // Drawing units a foot.
+  const double unitsPerFoot = metresPerUnit > 0 ? Foot / metresPerUnit : 1;
+  TDxfTolerance tolerance;
+  if (!(unitsPerFoot > 0) || !std::isfinite(unitsPerFoot)) return tolerance;
+  tolerance.Chord *= unitsPerFoot;
+  tolerance.Sliver *= unitsPerFoot * unitsPerFoot;
+  const double grid = std::pow(10.0, std::round(std::log10(tolerance.Grid * unitsPerFoot)));
+  tolerance.Grid = grid;
+  tolerance.Reach = 1e15 * grid;
+  tolerance.Margin = 10 * grid;
+  tolerance.NearZero = 1e14 * grid;
+  tolerance.OriginStep = 1e10 * grid;
+  return tolerance;
+}
+
+TDxfTolerance DxfDrawingTolerance(const TDxfDrawing& drawing, double metresPerUnit) {
+  if (!(metresPerUnit > 0)) {
+    const TDxfLengthUnit* unit = DxfLengthUnit(static_cast<int>(DxfReal(drawing.HeaderValue("$INSUNITS", 70), 0)));
+    metresPerUnit = unit == nullptr ? 0 : unit->Metres;
+  }
+  return TDxfTolerance::ForUnit(metresPerUnit);
+}
+
+TDxfTransform TDxfTransform::Then(const TDxfTransform& outer) const {
+  return {outer.XX * XX + outer.XY * YX, outer.XX * XY + outer.XY * YY, outer.XX * X0 + outer.XY * Y0 + outer.X0,
+          outer.YX * XX + outer.YY * YX, outer.YX * XY + outer.YY * YY, outer.YX * X0 + outer.YY * Y0 + outer.Y0};
+}
+
+double TDxfTransform::Stretch() const {
+  // The larger singular value of the 2 x 2 matrix, from its squared Frobenius norm and determinant.
+  const double frobenius = XX * XX + XY * XY + YX * YX + YY * YY, det = Determinant();
+  const double root = std::sqrt(std::max(0.0, frobenius * frobenius / 4 - det * det));
+  return std::sqrt(frobenius / 2 + root);
+}
+
+TDxfRing DxfCircleRing(TDxfPoint centre, double radius, double chord) {
   TDxfRing points;
-  const int chords = radius > 0 ? ChordCount(radius, 2 * std::numbers::pi) : 0;
+  const int chords = radius > 0 ? ChordCount(radius, 2 * std::numbers::pi, chord) : 0;
   if (chords == 0) return points;
   const int count = std::max(8, chords);
   points.reserve(static_cast<std::size_t>(count));
@@ -123,7 +169,7 @@ TVector Cross(const TVector& a, const TVector& b) {
 // major axis are written in world coordinates; the minor axis lies in the plane of its extrusion.
 // A whole turn comes back closed, without repeating its first point. Chords are as many as a
 // circle of the major radius takes, whose sag bounds the ellipse's.
-bool EllipsePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std::string& why) {
+bool EllipsePoints(const TDxfRecord& entity, double chord, TDxfRing& points, bool& closed, std::string& why) {
   const TDxfRecord axes = DxfExtrusion(entity);
   TVector normal{axes.GetDouble(210), axes.GetDouble(220), axes.GetDouble(230, 1)};
   const double length = std::hypot(normal[0], normal[1], normal[2]);
@@ -140,9 +186,9 @@ bool EllipsePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std
   const double start = entity.GetDouble(41, 0);
   const double sweep = DxfSweepUp(entity.GetDouble(42, 2 * std::numbers::pi) - start);
   closed = std::abs(sweep - 2 * std::numbers::pi) < 1e-9;
-  const int chords = ChordCount(radius, sweep);
+  const int chords = ChordCount(radius, sweep, chord);
   if (chords == 0) {
-    why = TooLarge(radius);
+    why = TooLarge(radius, chord);
     return false;
   }
   const int count = closed ? std::max(8, chords) : chords;
@@ -178,28 +224,101 @@ double DistanceToChord(TDxfPoint p, TDxfPoint a, TDxfPoint b) {
   return std::abs((p.X - a.X) * dy - (p.Y - a.Y) * dx) / chord;
 }
 
-// A spline read from its groups: control points (10, 20), knots (40) and weights (41), world
-// coordinates.
-bool SplinePoints(const TDxfRecord& entity, TDxfRing& points, bool& closed, std::string& why) {
-  std::vector<double> knots, weights;
-  std::vector<TDxfPoint> control;
-  for (const TDxfPair& pair : entity.Pairs) {
-    if (pair.Code == 40) knots.push_back(DxfReal(pair.Value()));
-    if (pair.Code == 41) weights.push_back(DxfReal(pair.Value()));
-    if (pair.Code == 10) control.push_back({DxfReal(pair.Value()), 0});
-    if (pair.Code == 20 && !control.empty()) control.back().Y = DxfReal(pair.Value());
+// Draws a curve as chords: each of its spans is cut in four, then each piece halved until the
+// middle of each lies within the tolerance of its chord (four a span, so that a wave within a span
+// is not missed). Points go from the first span's start to the last span's end, included; false
+// when that takes more than MaxChordsPerArc of them.
+class TCurveChords {
+public:
+  TCurveChords(std::function<TDxfPoint(double)> at, double chord, TDxfRing& points)
+      : At(std::move(at)), Chord(chord), Points(points) {}
+  void Span(double a, double b) {
+    for (int q = 0; q < 4; ++q) {
+      const double t0 = a + (b - a) * q / 4, t1 = q == 3 ? b : a + (b - a) * (q + 1) / 4;
+      Piece(t0, At(t0), t1, At(t1), 0);
+    }
+    End = b;
   }
-  if (!DxfSplineChords(entity.GetInt(71), knots, control, weights, points, why)) return false;
+  bool Finish() {
+    if (Budget == 0) return false;
+    Points.push_back(At(End));
+    return true;
+  }
+
+private:
+  void Piece(double t0, TDxfPoint p0, double t1, TDxfPoint p1, int depth) {
+    const double middle = (t0 + t1) / 2;
+    const TDxfPoint pm = At(middle);
+    if (depth < 30 && Budget > 0 && DistanceToChord(pm, p0, p1) > Chord) {
+      Piece(t0, p0, middle, pm, depth + 1);
+      Piece(middle, pm, t1, p1, depth + 1);
+      return;
+    }
+    Points.push_back(p0);
+    if (Budget > 0) --Budget;
+  }
+  std::function<TDxfPoint(double)> At;
+  double Chord;
+  TDxfRing& Points;
+  std::size_t Budget = MaxChordsPerArc;
+  double End = 0;
+};
+
+std::string TooLong(double chord) {
+  return "a spline too long to draw within " + DxfNumber(chord) + " drawing units";
+}
+
+// A spline read from its groups, world coordinates: its control points (10, 20), knots (40) and
+// weights (41); or, given by fit points (11, 21) alone, the cubic through them with the end
+// tangents (12, 22 and 13, 23) when written.
+bool SplinePoints(const TDxfRecord& entity, double chord, TDxfRing& points, bool& closed, std::string& why) {
+  std::vector<double> knots, weights;
+  std::vector<TDxfPoint> control, fit;
+  TDxfPoint tangents[2];
+  bool tangent[2] = {false, false};
+  for (const TDxfPair& pair : entity.Pairs) {
+    const double value = DxfReal(pair.Value());
+    if (pair.Code == 40) knots.push_back(value);
+    if (pair.Code == 41) weights.push_back(value);
+    if (pair.Code == 10) control.push_back({value, 0});
+    if (pair.Code == 20 && !control.empty()) control.back().Y = value;
+    if (pair.Code == 11) fit.push_back({value, 0});
+    if (pair.Code == 21 && !fit.empty()) fit.back().Y = value;
+    for (int end = 0; end < 2; ++end) {
+      if (pair.Code == 12 + end) tangents[end].X = value, tangent[end] = true;
+      if (pair.Code == 22 + end) tangents[end].Y = value;
+    }
+  }
   closed = (entity.GetInt(70) & 1) != 0;
-  return true;
+  if (control.empty() && !fit.empty())
+    return DxfFitSplineChords(std::move(fit), closed, tangent[0] ? &tangents[0] : nullptr,
+                              tangent[1] ? &tangents[1] : nullptr, chord, points, why);
+  return DxfSplineChords(entity.GetInt(71), knots, control, weights, chord, points, why);
+}
+
+// The corners of a solid or a trace (in its own plane, drawn 1, 2, 4, 3: the third and fourth
+// corners are written crosswise) or of a 3D face (in world coordinates, seen from above, drawn in
+// order), each corner once; a fourth corner not written is the third.
+TDxfRing FaceCorners(const TDxfRecord& entity, bool face) {
+  TDxfPoint corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const int code = 10 + (k == 3 && !entity.Has(13) ? 2 : k);
+    corners[k] = {entity.GetDouble(code), entity.GetDouble(code + 10)};
+  }
+  if (!face) std::swap(corners[2], corners[3]);
+  TDxfRing ring;
+  for (const TDxfPoint& corner : corners)
+    if (ring.empty() || !Near(ring.back(), corner, 0)) ring.push_back(corner);
+  if (ring.size() > 1 && Near(ring.front(), ring.back(), 0)) ring.pop_back();
+  return ring;
 }
 
 }  // namespace
 
-int DxfChordCount(double radius, double sweep) { return ChordCount(radius, sweep); }
+int DxfChordCount(double radius, double sweep, double chord) { return ChordCount(radius, sweep, chord); }
 
-bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why) {
-  return AppendArc(points, a, b, bulge, why);
+bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, double chord, std::string& why) {
+  return AppendArc(points, a, b, bulge, chord, why);
 }
 
 double DxfSweepUp(double sweep) {
@@ -207,10 +326,8 @@ double DxfSweepUp(double sweep) {
   return sweep > 0 ? sweep : std::fmod(sweep, Turn) + Turn;
 }
 
-// Each knot span is halved until the middle of each piece lies within the tolerance of its chord,
-// starting from four pieces a span so that a wave within a span is not missed.
 bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
-                     const std::vector<double>& weights, TDxfRing& points, std::string& why) {
+                     const std::vector<double>& weights, double chord, TDxfRing& points, std::string& why) {
   // Each point costs the square of the degree: drawing programs stop far below this.
   if (degree > MaxSplineDegree) {
     why = "a spline of degree " + std::to_string(degree) + ", above the " + std::to_string(MaxSplineDegree) +
@@ -233,37 +350,124 @@ bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::ve
     }
     weighted.push_back({control[i].X * weight, control[i].Y * weight, weight});
   }
-  const auto at = [&](double t) { return SplineAt(t, degree, knots, weighted); };
-  std::size_t budget = MaxChordsPerArc;
-  std::function<void(double, TDxfPoint, double, TDxfPoint, int)> piece = [&](double t0, TDxfPoint p0, double t1,
-                                                                                TDxfPoint p1, int depth) {
-    const double middle = (t0 + t1) / 2;
-    const TDxfPoint pm = at(middle);
-    if (depth < 30 && budget > 0 && DistanceToChord(pm, p0, p1) > DxfChordTolerance) {
-      piece(t0, p0, middle, pm, depth + 1);
-      piece(middle, pm, t1, p1, depth + 1);
-      return;
-    }
-    points.push_back(p0);
-    if (budget > 0) --budget;
-  };
-  for (std::size_t k = static_cast<std::size_t>(degree); k < count; ++k) {
-    const double a = knots[k], b = knots[k + 1];
-    if (!(b > a)) continue;
-    for (int q = 0; q < 4; ++q) {
-      const double t0 = a + (b - a) * q / 4, t1 = q == 3 ? b : a + (b - a) * (q + 1) / 4;
-      piece(t0, at(t0), t1, at(t1), 0);
-    }
-  }
-  if (budget == 0) {
-    why = "a spline too long to draw within " + DxfNumber(DxfChordTolerance) + " drawing units";
+  TCurveChords chords([&](double t) { return SplineAt(t, degree, knots, weighted); }, chord, points);
+  for (std::size_t k = static_cast<std::size_t>(degree); k < count; ++k)
+    if (knots[k + 1] > knots[k]) chords.Span(knots[k], knots[k + 1]);
+  if (!chords.Finish()) {
+    why = TooLong(chord);
     return false;
   }
-  points.push_back(at(knots[count]));
   return true;
 }
 
-bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
+namespace {
+
+// Solves the tridiagonal system a[i] m[i-1] + b[i] m[i] + c[i] m[i+1] = d[i], with a[0] and c[n-1]
+// the corners of a cyclic one (0 for a plain one), by elimination with the cyclic corner carried
+// as a second right-hand side (Sherman and Morrison). The diagonal dominates: no pivoting.
+std::vector<double> SolveCyclic(std::vector<double> a, std::vector<double> b, std::vector<double> c, std::vector<double> d) {
+  const std::size_t n = b.size();
+  const bool cyclic = n > 2 && (a[0] != 0 || c[n - 1] != 0);
+  auto plain = [&](std::vector<double> lower, std::vector<double> diagonal, std::vector<double> upper,
+                   std::vector<double> right) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const double factor = lower[i] / diagonal[i - 1];
+      diagonal[i] -= factor * upper[i - 1];
+      right[i] -= factor * right[i - 1];
+    }
+    std::vector<double> x(n);
+    x[n - 1] = right[n - 1] / diagonal[n - 1];
+    for (std::size_t i = n - 1; i-- > 0;) x[i] = (right[i] - upper[i] * x[i + 1]) / diagonal[i];
+    return x;
+  };
+  if (!cyclic) {
+    a[0] = 0, c[n - 1] = 0;
+    return plain(a, b, c, d);
+  }
+  const double gamma = -b[0], alpha = c[n - 1], beta = a[0];
+  std::vector<double> diagonal = b;
+  diagonal[0] -= gamma;
+  diagonal[n - 1] -= alpha * beta / gamma;
+  std::vector<double> u(n, 0.0);
+  u[0] = gamma, u[n - 1] = alpha;
+  const std::vector<double> x = plain(a, diagonal, c, d), z = plain(a, diagonal, c, u);
+  const double factor = (x[0] + beta * x[n - 1] / gamma) / (1 + z[0] + beta * z[n - 1] / gamma);
+  std::vector<double> result(n);
+  for (std::size_t i = 0; i < n; ++i) result[i] = x[i] - factor * z[i];
+  return result;
+}
+
+}  // namespace
+
+bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint* startTangent,
+                        const TDxfPoint* endTangent, double chord, TDxfRing& points, std::string& why) {
+  // A point written twice in a row makes no span; a closed curve's last point back on its first is
+  // its closing span.
+  fit.erase(std::unique(fit.begin(), fit.end(), [](TDxfPoint a, TDxfPoint b) { return a.X == b.X && a.Y == b.Y; }),
+            fit.end());
+  if (closed && fit.size() > 1 && Near(fit.front(), fit.back(), 0)) fit.pop_back();
+  const std::size_t count = fit.size();
+  if (count < 2 || (closed && count < 3)) {
+    why = "a spline of " + std::to_string(count) + " distinct fit points, which give no curve";
+    return false;
+  }
+  // Spans: from each point to the next (closed: the last back to the first), parameters by their
+  // chords. The second derivatives m at the points make the cubic of each span; their equations
+  // join the spans with a continuous bend.
+  const std::size_t spans = closed ? count : count - 1, unknowns = count;
+  std::vector<double> h(spans);
+  for (std::size_t i = 0; i < spans; ++i)
+    h[i] = std::hypot(fit[(i + 1) % count].X - fit[i].X, fit[(i + 1) % count].Y - fit[i].Y);
+  std::vector<TDxfPoint> m(unknowns);
+  for (int axis = 0; axis < 2; ++axis) {
+    const auto value = [&](std::size_t i) { return axis == 0 ? fit[i % count].X : fit[i % count].Y; };
+    std::vector<double> a(unknowns, 0.0), b(unknowns, 0.0), c(unknowns, 0.0), d(unknowns, 0.0);
+    for (std::size_t i = 0; i < unknowns; ++i) {
+      const bool first = i == 0, last = i + 1 == unknowns;
+      if (!closed && (first || last)) {
+        const TDxfPoint* tangent = first ? startTangent : endTangent;
+        if (tangent == nullptr || std::hypot(tangent->X, tangent->Y) == 0) {
+          b[i] = 1;  // no bend at a free end
+          continue;
+        }
+        // The slope at the end is the tangent's direction, the parameter running at the pace of the chords.
+        const double length = std::hypot(tangent->X, tangent->Y);
+        const double slope = (axis == 0 ? tangent->X : tangent->Y) / length;
+        const double span = first ? h[0] : h[spans - 1];
+        const double secant = first ? (value(1) - value(0)) / span : (value(count - 1) - value(count - 2)) / span;
+        b[i] = 2 * span;
+        (first ? c[i] : a[i]) = span;
+        d[i] = 6 * (first ? secant - slope : slope - secant);
+        continue;
+      }
+      const double before = h[(i + spans - 1) % spans], after = h[i % spans];
+      a[i] = before, b[i] = 2 * (before + after), c[i] = after;
+      d[i] = 6 * ((value(i + 1) - value(i)) / after - (value(i) - value(i + count - 1)) / before);
+    }
+    const std::vector<double> solved = SolveCyclic(a, b, c, d);
+    for (std::size_t i = 0; i < unknowns; ++i) (axis == 0 ? m[i].X : m[i].Y) = solved[i];
+  }
+  // The curve at a parameter t: span k = floor(t), at u = (t - k) h[k] along it.
+  const auto at = [&](double t) {
+    const auto k = std::min(static_cast<std::size_t>(std::max(t, 0.0)), spans - 1);
+    const double length = h[k], u = (t - static_cast<double>(k)) * length, v = length - u;
+    const TDxfPoint p0 = fit[k], p1 = fit[(k + 1) % count], m0 = m[k], m1 = m[(k + 1) % unknowns];
+    const auto cubic = [&](double y0, double y1, double s0, double s1) {
+      return (s0 * v * v * v + s1 * u * u * u) / (6 * length) + (y0 / length - s0 * length / 6) * v +
+             (y1 / length - s1 * length / 6) * u;
+    };
+    return TDxfPoint{cubic(p0.X, p1.X, m0.X, m1.X), cubic(p0.Y, p1.Y, m0.Y, m1.Y)};
+  };
+  TCurveChords chords(at, chord, points);
+  for (std::size_t k = 0; k < spans; ++k) chords.Span(static_cast<double>(k), static_cast<double>(k + 1));
+  if (!chords.Finish()) {
+    why = TooLong(chord);
+    return false;
+  }
+  return true;
+}
+
+bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading, TDxfRing& points,
                 bool& closed, std::string* fault, bool* snapped) {
   points.clear();
   closed = false;
@@ -274,19 +478,28 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
     return false;
   };
   const std::string type = entity.Type();
-  const bool world = type == "ELLIPSE" || type == "SPLINE";  // written in world coordinates
-  if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE" && !world) return false;
+  const bool world = type == "ELLIPSE" || type == "SPLINE" || type == "3DFACE";  // written in world coordinates
+  const bool face = type == "SOLID" || type == "TRACE" || type == "3DFACE";
+  if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE" && !world && !face) return false;
+  const double chord = reading.OwnChord();
+  // A circle and a whole ellipse are drawn closed, each chord once: no end of theirs is snapped.
+  bool drawnClosed = false;
   std::string why;
   if (type == "CIRCLE") {
     const TDxfPoint centre{entity.GetDouble(10), entity.GetDouble(20)};
     const double radius = entity.GetDouble(40);
     if (!(radius > 0)) return refuse("a circle of radius " + DxfNumber(radius));
-    points = DxfCircleRing(centre, radius);
-    if (points.empty()) return refuse(TooLarge(radius));
+    points = DxfCircleRing(centre, radius, chord);
+    if (points.empty()) return refuse(TooLarge(radius, chord));
+    closed = drawnClosed = true;
+  } else if (face) {
+    points = FaceCorners(entity, type == "3DFACE");
     closed = true;
   } else if (world) {
-    if (!(type == "ELLIPSE" ? EllipsePoints(entity, points, closed, why) : SplinePoints(entity, points, closed, why)))
+    if (!(type == "ELLIPSE" ? EllipsePoints(entity, chord, points, closed, why)
+                            : SplinePoints(entity, chord, points, closed, why)))
       return refuse(why);
+    drawnClosed = closed && type == "ELLIPSE";
   } else {
     std::vector<TVertex> vertices;
     bool closedFlag = false;
@@ -297,23 +510,33 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& 
         points.push_back(vertices[i].Point);
         break;
       }
-      if (!AppendArc(points, vertices[i].Point, vertices[last ? 0 : i + 1].Point, vertices[i].Bulge, why))
+      if (!AppendArc(points, vertices[i].Point, vertices[last ? 0 : i + 1].Point, vertices[i].Bulge, chord, why))
         return refuse(why);
     }
     closed = closedFlag;
   }
+  // Arcs are made into chords in the entity's own plane, then the points carried to the world,
+  // so that a mirrored entity's arcs keep their sense; then by the references that place it.
+  if (!world) {
+    const TDxfRecord axes = DxfExtrusion(entity);
+    for (TDxfPoint& point : points) DxfToWorld(axes, point.X, point.Y);
+  }
+  if (reading.Placement != nullptr)
+    for (TDxfPoint& point : points) point = (*reading.Placement)(point);
+  // An outline no wider than the tolerance is a point as the import reads points: its ends would
+  // be snapped together until nothing of it is left.
+  const TDxfBox box = DxfRingBox(points);
+  const double across = std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY);
+  if (points.size() > 1 && across <= reading.Chord)
+    return refuse("an outline " + Figure(across) + " drawing units across, within the " + Figure(reading.Chord) +
+                  " drawing units in which points are taken as one");
   // Ends that meet within the tolerance meet: the last point is snapped onto the first, so that a
   // closing side shorter than the tolerance (a snap's float noise) cannot cross the first side.
-  while (points.size() > 1 && Near(points.front(), points.back(), DxfChordTolerance)) {
+  while (!drawnClosed && points.size() > 1 && Near(points.front(), points.back(), reading.Chord)) {
     if (!closed && snapped != nullptr && !Near(points.front(), points.back(), 0)) *snapped = true;
     points.pop_back();
     closed = true;
   }
-  if (world) return true;
-  // Arcs are made into chords in the entity's own plane, then the points carried to the world,
-  // so that a mirrored entity's arcs keep their sense.
-  const TDxfRecord axes = DxfExtrusion(entity);
-  for (TDxfPoint& point : points) DxfToWorld(axes, point.X, point.Y);
   return true;
 }
 
@@ -325,11 +548,12 @@ std::string DxfPlaneFault(const TDxfRecord& entity) {
   return "drawn in an upright plane, its extrusion direction " + DxfNumber(nx) + ", " + DxfNumber(ny) + ", 0";
 }
 
-std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
+std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading,
+                         const TDxfTolerance& tolerance) {
   TDxfRing points;
   bool closed = false;
   std::string fault = "not a polyline";
-  if (!DxfOutline(drawing, entity, points, closed, &fault)) return fault;
+  if (!DxfOutline(drawing, entity, reading, points, closed, &fault)) return fault;
   if (fault = DxfPlaneFault(entity); !fault.empty()) return fault;
   // Three distinct points are all the check needs: each point is compared with at most two.
   TDxfRing distinct;
@@ -341,12 +565,13 @@ std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity) {
   }
   if (distinct.size() < 3) return "fewer than three distinct points";
   if (!closed) return "not closed";
-  if (entity.ValidArea) return {};
+  if (entity.ValidArea && reading.Placement == nullptr) return {};
   TDxfGeometry geometry(points.front());
+  geometry.SetTolerance(tolerance);
   fault = geometry.Fault({points, {}});
   // A ring that only touches itself encloses its ground all the same, as parts.
   if (fault == "crossing itself" && !geometry.TouchingParts(points).empty()) return {};
-  entity.ValidArea = fault.empty();
+  if (reading.Placement == nullptr) entity.ValidArea = fault.empty();
   return fault;
 }
 
@@ -516,6 +741,7 @@ namespace {
 // where snapping made them one.
 class TGridOrigins {
 public:
+  explicit TGridOrigins(double grid) : Scale(1 / grid) {}
   void Add(GEOSContextHandle_t handle, const GEOSGeometry* geometry) {
     const int type = GEOSGeomTypeId_r(handle, geometry);
     if (type == GEOS_POLYGON) {
@@ -546,7 +772,7 @@ private:
     }
   };
   // The cell the overlay's precision rounds a coordinate into (half up, as it rounds).
-  static long long Cell(double value) { return static_cast<long long>(std::floor(value * (1 / DxfGridSize) + 0.5)); }
+  long long Cell(double value) const { return static_cast<long long>(std::floor(value * Scale + 0.5)); }
   void AddRing(GEOSContextHandle_t handle, const GEOSGeometry* ring) {
     const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(handle, ring);
     unsigned size = 0;
@@ -560,11 +786,13 @@ private:
     }
   }
   static int Back(double* x, double* y, void* self) {
-    const auto& cells = static_cast<TGridOrigins*>(self)->Cells;
-    const auto found = cells.find({Cell(*x), Cell(*y)});
+    const auto& origins = *static_cast<TGridOrigins*>(self);
+    const auto& cells = origins.Cells;
+    const auto found = cells.find({origins.Cell(*x), origins.Cell(*y)});
     if (found != cells.end() && !found->second.Shared) *x = found->second.X, *y = found->second.Y;
     return 1;
   }
+  double Scale;  // cells a drawing unit
   std::unordered_map<std::pair<long long, long long>, TOrigin, TCellHash> Cells;
 };
 
@@ -572,9 +800,9 @@ private:
 
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
-  GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, DxfGridSize);
+  GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, Tolerance.Grid);
   if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  TGridOrigins origins;
+  TGridOrigins origins(Tolerance.Grid);
   origins.Add(Context->Handle, a->Geometry);
   origins.Add(Context->Handle, b->Geometry);
   return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, origins.Restore(Context->Handle, result)));
@@ -591,7 +819,7 @@ std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShape
   std::vector<TDxfBox> boxes;
   TDxfBoxIndex near;
   for (const TShapePtr& shape : shapes) {
-    boxes.push_back(Box(shape, 10 * DxfGridSize));
+    boxes.push_back(Box(shape, Tolerance.Margin));
     near.Add(boxes.back());
   }
   std::vector<TShapePtr> parts;
@@ -600,7 +828,7 @@ std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShape
     if (IsEmpty(shapes[i])) continue;
     if (near.Meeting(boxes[i]).size() > 1) {
       meeting.push_back(GEOSGeom_clone_r(handle, shapes[i]->Geometry));
-    } else if (GEOSGeomTypeId_r(handle, shapes[i]->Geometry) == GEOS_POLYGON && Area(shapes[i]) >= DxfSliverArea) {
+    } else if (GEOSGeomTypeId_r(handle, shapes[i]->Geometry) == GEOS_POLYGON && Area(shapes[i]) >= Tolerance.Sliver) {
       parts.push_back(std::move(shapes[i]));
     } else {
       for (TShapePtr& part : Parts(shapes[i])) parts.push_back(std::move(part));
@@ -611,10 +839,10 @@ std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::UnionParts(std::vector<TShape
     GEOSGeometry* all = GEOSGeom_createCollection_r(handle, GEOS_GEOMETRYCOLLECTION, meeting.data(),
                                                     static_cast<unsigned>(meeting.size()));
     GEOSGeometry* result = all == nullptr ? nullptr
-                           : onGrid        ? GEOSUnaryUnionPrec_r(handle, all, DxfGridSize)
+                           : onGrid        ? GEOSUnaryUnionPrec_r(handle, all, Tolerance.Grid)
                                            : GEOSUnaryUnion_r(handle, all);
     if (result != nullptr && onGrid) {
-      TGridOrigins origins;
+      TGridOrigins origins(Tolerance.Grid);
       origins.Add(handle, all);
       result = origins.Restore(handle, result);
     }
@@ -736,7 +964,7 @@ TDxfPoint TDxfGeometry::PointOnSurface(const TShapePtr& shape) const {
 namespace {
 
 // Visits the polygons of the geometry that are no slivers.
-void ForEachPolygon(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
+void ForEachPolygon(GEOSContextHandle_t handle, const GEOSGeometry* geometry, double sliver,
                     const std::function<void(const GEOSGeometry*)>& visit) {
   const int count = GEOSGetNumGeometries_r(handle, geometry);
   for (int i = 0; i < count; ++i) {
@@ -744,7 +972,7 @@ void ForEachPolygon(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
     if (GEOSGeomTypeId_r(handle, part) != GEOS_POLYGON || GEOSisEmpty_r(handle, part)) continue;
     double area = 0;
     GEOSArea_r(handle, part, &area);
-    if (area >= DxfSliverArea) visit(part);
+    if (area >= sliver) visit(part);
   }
 }
 
@@ -753,13 +981,13 @@ void ForEachPolygon(GEOSContextHandle_t handle, const GEOSGeometry* geometry,
 std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
   GEOSContextHandle_t handle = Context->Handle;
   std::vector<TDxfArea> areas;
-  ForEachPolygon(handle, shape->Geometry, [&](const GEOSGeometry* part) {
+  ForEachPolygon(handle, shape->Geometry, Tolerance.Sliver, [&](const GEOSGeometry* part) {
     TDxfArea piece;
     piece.Outer = ReadRing(handle, GEOSGetExteriorRing_r(handle, part), Origin);
     const int holes = GEOSGetNumInteriorRings_r(handle, part);
     for (int h = 0; h < holes; ++h) {
       TDxfRing ring = ReadRing(handle, GEOSGetInteriorRingN_r(handle, part, h), Origin);
-      if (std::abs(DxfRingArea(ring)) >= DxfSliverArea) piece.Holes.push_back(std::move(ring));
+      if (std::abs(DxfRingArea(ring)) >= Tolerance.Sliver) piece.Holes.push_back(std::move(ring));
     }
     areas.push_back(std::move(piece));
   });
@@ -769,7 +997,7 @@ std::vector<TDxfArea> TDxfGeometry::Areas(const TShapePtr& shape) const {
 std::vector<TDxfGeometry::TShapePtr> TDxfGeometry::Parts(const TShapePtr& shape) const {
   GEOSContextHandle_t handle = Context->Handle;
   std::vector<TShapePtr> parts;
-  ForEachPolygon(handle, shape->Geometry, [&](const GEOSGeometry* part) {
+  ForEachPolygon(handle, shape->Geometry, Tolerance.Sliver, [&](const GEOSGeometry* part) {
     parts.push_back(std::make_shared<TShape>(handle, GEOSGeom_clone_r(handle, part)));
   });
   return parts;
@@ -808,7 +1036,7 @@ std::vector<TDxfArea> TDxfGeometry::TouchingParts(const TDxfRing& ring) const {
   // ground made valid only when every region is wound once, the same way, which a crossing never
   // leaves (the loops of a bow tie wind opposite ways).
   const double ground = Area(made), drawn = std::abs(DxfRingArea(ring));
-  if (!(ground >= DxfSliverArea) || !(std::abs(ground - drawn) <= 1e-6 * ground)) return {};
+  if (!(ground >= Tolerance.Sliver) || !(std::abs(ground - drawn) <= 1e-6 * ground)) return {};
   return Areas(made);
 }
 

@@ -20,23 +20,63 @@ struct TDxfArea {
   std::vector<TDxfRing> Holes;
 };
 
-// The largest gap, in drawing units, between an arc (a bulge or a circle) and the chords that
-// stand for it, on every arc whose whole circle has a radius up to DxfChordBoundRadius (arcs of
-// less than a whole turn hold it to larger radii still; an arc that would need more than 65,536
-// chords is too large to draw); and the distance within which the ends of a polyline not flagged
-// closed count as meeting when its area is read.
-inline constexpr double DxfChordTolerance = 0.005;
-inline constexpr double DxfChordBoundRadius = 4.0e6;
-// Pieces smaller than this (square drawing units) are slivers of nearly coincident boundaries
-// and are dropped from overlays and cuts.
-inline constexpr double DxfSliverArea = 1e-4;
-// Coordinates are snapped to this grid (drawing units, about the origin of the operation) in
-// overlays, so that shared boundaries meet exactly.
-inline constexpr double DxfGridSize = 1e-7;
-// How far, in drawing units, an area may reach from the origin of an operation: 10^15 steps of
-// the grid, which a double still counts exactly. An area reaching farther (a vertex at 1e300, a
-// lot at 1e12 among lots near 0) cannot be overlaid at the drawing's precision.
-inline constexpr double DxfReach = 1e8;
+// The lengths within which the drawing operations take a curve as its chords, two ends as one
+// point and a piece as nothing, in the drawing's own unit. Each is a real length (the figures
+// below in feet, converted to the drawing's unit), so that the same ground drawn in any unit gives
+// the same areas; the grid and the bounds tied to it are the power of ten nearest theirs, so that
+// a drawing's decimal coordinates stay on the grid.
+struct TDxfTolerance {
+  // The largest gap between an arc (a bulge, a circle, an ellipse, a spline) and the chords that
+  // stand for it, and the distance within which the ends of an outline not flagged closed meet:
+  // 0.005 ft (1.5 mm). An arc that would need more than 65,536 chords is too large to draw.
+  double Chord = 0.005;
+  // Pieces smaller than this are slivers of nearly coincident boundaries, dropped from overlays
+  // and cuts; an outline enclosing less is no area: 1e-4 sq ft (9.3 square millimetres).
+  double Sliver = 1e-4;
+  // Overlays snap coordinates to this grid, about the origin of the operation, so that shared
+  // boundaries meet exactly: 1e-7 ft.
+  double Grid = 1e-7;
+  // How far an area may reach from the origin of an operation: 10^15 steps of the grid, which a
+  // double still counts exactly. An area reaching farther (a vertex at 1e300, a lot at 1e12 among
+  // lots near 0) cannot be overlaid at the drawing's precision.
+  double Reach = 1e8;
+  // Boxes are grown by this before they are compared: ten steps of the grid, far more than the
+  // overlay can move a point, far less than any area.
+  double Margin = 1e-6;
+  // Within 10^14 steps of the grid from 0 an operation takes its coordinates as they stand (its
+  // grid still falls on doubles exactly); farther off its origin is rounded to 10^10 steps.
+  double NearZero = 1e7;
+  double OriginStep = 1000;
+
+  // The tolerances of a drawing whose unit is that many metres; 0 (no unit known) takes feet.
+  static TDxfTolerance ForUnit(double metresPerUnit);
+};
+// The tolerances of the drawing in metresPerUnit when given (the unit the import takes it in),
+// else in the unit its header names ($INSUNITS), else in feet.
+TDxfTolerance DxfDrawingTolerance(const TDxfDrawing& drawing, double metresPerUnit = 0);
+
+// An affine map of the plane, from an entity's own coordinates (those of the block it stands in)
+// to the world's: x' = XX x + XY y + X0, y' = YX x + YY y + Y0. The block references that place an
+// entity make one, their insertion points, scales, rotations, extrusions and arrays composed.
+struct TDxfTransform {
+  double XX = 1, XY = 0, X0 = 0, YX = 0, YY = 1, Y0 = 0;
+  TDxfPoint operator()(TDxfPoint p) const { return {XX * p.X + XY * p.Y + X0, YX * p.X + YY * p.Y + Y0}; }
+  // This map applied first, then the outer one.
+  TDxfTransform Then(const TDxfTransform& outer) const;
+  double Determinant() const { return XX * YY - XY * YX; }
+  // The most a length is stretched by (the larger singular value): chords drawn within a tolerance
+  // divided by it stay within the tolerance once placed.
+  double Stretch() const;
+};
+
+// How an entity's outline is read: chords within a tolerance in the drawing's unit, and the
+// placement that carries the entity from its block to the world (null: it stands in model space).
+struct TDxfReading {
+  double Chord = TDxfTolerance{}.Chord;
+  const TDxfTransform* Placement = nullptr;
+  // The chord tolerance in the entity's own coordinates, before the placement stretches them.
+  double OwnChord() const { return Placement == nullptr ? Chord : Chord / Placement->Stretch(); }
+};
 
 // A box about points, in world coordinates.
 struct TDxfBox {
@@ -63,36 +103,44 @@ private:
   std::unique_ptr<TTree> Tree;
 };
 
-// The outline of a polyline, circle, ellipse or spline in world coordinates, arcs and curves as
-// chords within DxfChordTolerance. closed: the entity is flagged closed or its ends meet within the
-// tolerance, the last point then snapped onto the first (snapped: an entity not flagged closed
-// whose ends were apart by less than the tolerance). False for an entity that has no outline; for
-// one that cannot give one (a circle of radius 0 or less, an arc too large to draw, a mesh, a
-// spline whose knots give no curve), fault gets why.
-bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, TDxfRing& points,
+// The outline of a polyline, circle, ellipse, spline (by its control points, or a cubic through its
+// fit points), solid, trace or 3D face in world coordinates, arcs and curves as chords within the
+// reading's tolerance, carried by its placement. closed: the entity is flagged closed or its ends
+// meet within the tolerance, the last point then snapped onto the first (snapped: an entity not
+// flagged closed whose ends were apart by less than the tolerance). False for an entity that has
+// no outline; for one that cannot give one (a circle of radius 0 or less, an arc too large to draw,
+// a mesh, a spline whose knots give no curve, an outline no wider than the tolerance), fault gets
+// why.
+bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading, TDxfRing& points,
                 bool& closed, std::string* fault = nullptr, bool* snapped = nullptr);
 
-// The chords that keep an arc of the radius and sweep (radians) within DxfChordTolerance; 0 when
+// The chords that keep an arc of the radius and sweep (radians) within the chord tolerance; 0 when
 // it would take more than 65,536 (too large to draw).
-int DxfChordCount(double radius, double sweep);
+int DxfChordCount(double radius, double sweep, double chord);
 // Appends a polyline side from a to b with the bulge (tan of a quarter of the included angle,
-// positive counter-clockwise) as chords within DxfChordTolerance: a, then the arc's inner points,
-// b left to the next side; false (why) when the arc is too large to draw.
-bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, std::string& why);
+// positive counter-clockwise) as chords within the tolerance: a, then the arc's inner points, b
+// left to the next side; false (why) when the arc is too large to draw.
+bool DxfAppendBulge(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, double chord, std::string& why);
 // The sweep (radians) of an arc drawn counter-clockwise from its start angle to its end, given as
 // end less start: a turn added to one of 0 or less (a whole turn for angles alike), in one step
 // however many turns apart the drawing writes them.
 double DxfSweepUp(double sweep);
 // The points of a (rational) B-spline of the degree, knots and control points (weights: one a
-// point, or empty for all 1) as chords within DxfChordTolerance, its last point included,
-// appended to points; false (why) when they give no curve, one too long to draw, or one of a degree
-// above 25.
+// point, or empty for all 1) as chords within the tolerance, its last point included, appended to
+// points; false (why) when they give no curve, one too long to draw, or one of a degree above 25.
 bool DxfSplineChords(int degree, const std::vector<double>& knots, const std::vector<TDxfPoint>& control,
-                     const std::vector<double>& weights, TDxfRing& points, std::string& why);
+                     const std::vector<double>& weights, double chord, TDxfRing& points, std::string& why);
+// The cubic a drawing program draws through a spline's fit points (given without control points),
+// as chords within the tolerance, appended to points: parameters by the chords between the points;
+// closed, a periodic cubic (the first point not repeated at the end); open, with the end tangents
+// given (directions; null: none), or else with no bend at an end. False (why) for fewer than two
+// distinct points or one too long to draw.
+bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint* startTangent,
+                        const TDxfPoint* endTangent, double chord, TDxfRing& points, std::string& why);
 
 // The outline of a circle in its own plane: the chords DxfOutline draws it with, from angle 0
 // counter-clockwise; empty for a radius of 0 or less or one too large to draw.
-TDxfRing DxfCircleRing(TDxfPoint centre, double radius);
+TDxfRing DxfCircleRing(TDxfPoint centre, double radius, double chord);
 
 // Why the entity's plane shows no area seen from above ("" when it does): an extrusion direction
 // of 0, 0, 0, or one lying flat, which stands the entity upright.
@@ -100,7 +148,8 @@ std::string DxfPlaneFault(const TDxfRecord& entity);
 
 // Why a polyline is not a usable closed area ("" when it is): not closed, fewer than three
 // distinct points, crossing itself, or a fault of its outline or plane.
-std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity);
+std::string DxfAreaFault(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading,
+                         const TDxfTolerance& tolerance);
 
 // Polygon operations, in coordinates taken about an origin near the drawing's data so that
 // state-plane coordinates keep their precision.
@@ -111,6 +160,9 @@ public:
   // shapes keep theirs about the origin they were made with.
   void SetOrigin(TDxfPoint origin) { Origin = origin; }
   TDxfPoint GetOrigin() const { return Origin; }
+  // Takes the drawing's slivers and grid from now on, as SetOrigin.
+  void SetTolerance(const TDxfTolerance& tolerance) { Tolerance = tolerance; }
+  const TDxfTolerance& GetTolerance() const { return Tolerance; }
   ~TDxfGeometry();
   TDxfGeometry(const TDxfGeometry&) = delete;
   TDxfGeometry& operator=(const TDxfGeometry&) = delete;
@@ -176,11 +228,13 @@ private:
   struct TContext;
   std::unique_ptr<TContext> Context;
   TDxfPoint Origin;
+  TDxfTolerance Tolerance;
 };
 
 // The signed area of a ring by the shoelace formula (positive counter-clockwise).
 double DxfRingArea(const TDxfRing& ring);
 // The ground the outline of a polyline or circle encloses by formula, whatever chords would
-// draw it: its vertices' ring with each arc's circular segment, or pi r squared; square drawing
-// units, 0 for an entity without an outline. Tells the area of an outline too large to draw.
+// draw it: its vertices' ring with each arc's circular segment, or pi r squared; square units of
+// its own coordinates (a placement scales it by its determinant), 0 for an entity without an
+// outline. Tells the area of an outline too large to draw.
 double DxfExactArea(const TDxfDrawing& drawing, const TDxfRecord& entity);

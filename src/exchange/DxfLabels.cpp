@@ -2,7 +2,6 @@
 #include "exchange/DxfAreas.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "exchange/DxfAreaNotes.h"
 #include "platform/Exception.h"
@@ -11,41 +10,28 @@
 using namespace DxfNotes;
 using TWarning = TCadBridge::TWarning;
 
-TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) const {
-  TLabelScan scan;
+TDxfPoint TDxfAreaWork::LabelPoint(const TDxfPlaced& placed) {
   // A text's point: its insertion point, or the alignment point of an aligned one, in its own
   // plane; an MTEXT's is in world coordinates already.
-  const auto position = [](const TDxfRecord& text) {
-    const std::string type = text.Type();
-    const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(type == "ATTRIB" ? 74 : 73) != 0) &&
-                         text.Has(11);
-    TDxfPoint point{text.GetDouble(aligned ? 11 : 10), text.GetDouble(aligned ? 21 : 20)};
-    if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
-    return point;
-  };
-  // Each attribute's block reference, found in one pass at the first attribute: a walk back from
-  // each over those before it would cost the square of a block's attributes.
-  std::unordered_map<const TDxfRecord*, const TDxfRecord*> owners;
-  const auto ownerOf = [&](const TDxfRecord& attribute) {
-    if (owners.empty()) {
-      const TDxfRecord* owner = nullptr;
-      for (const auto& record : Drawing.Records)
-        if (const std::string type = record->Type(); type == "ATTRIB")
-          owners[record.get()] = owner;
-        else
-          owner = type == "INSERT" ? record.get() : nullptr;
-    }
-    const auto found = owners.find(&attribute);
-    return found == owners.end() ? nullptr : found->second;
-  };
-  for (const TDxfRecord* entity : Drawing.EntitiesOn(layer)) {
-    const std::string type = entity->Type();
-    if (type == "TEXT" || type == "MTEXT" || (type == "ATTRIB" && [&] {
-          const TDxfRecord* owner = ownerOf(*entity);
-          return owner == nullptr || !SameText(owner->Layer(), layer);
-        }())) {
-      TLabel label{"", position(*entity), entity, "", 1};
-      for (const std::string& paragraph : Drawing.PlainParagraphs(*entity)) {
+  const TDxfRecord& text = *placed.Entity;
+  const std::string type = text.Type();
+  const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(type == "ATTRIB" ? 74 : 73) != 0) &&
+                       text.Has(11);
+  TDxfPoint point{text.GetDouble(aligned ? 11 : 10), text.GetDouble(aligned ? 21 : 20)};
+  if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
+  return placed.World(point);
+}
+
+TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
+  TLabelScan scan;
+  // An attribute knows its block reference from the walk that found it beside the reference: no
+  // walk back over the attributes before it, which would cost the square of a block's attributes.
+  for (const TDxfPlaced& entity : EntitiesOn(layer)) {
+    const std::string type = entity.Type();
+    if (type == "TEXT" || type == "MTEXT" ||
+        (type == "ATTRIB" && (entity.Owner == nullptr || !SameText(entity.OwnerLayer(), layer)))) {
+      TLabel label{"", LabelPoint(entity), entity, "", 1};
+      for (const std::string& paragraph : Drawing.PlainParagraphs(*entity.Entity)) {
         const std::string text = Trim(paragraph);
         if (text.empty()) continue;
         if (label.Text.empty())
@@ -59,19 +45,25 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) cons
         scan.Labels.push_back(std::move(label));
     } else if (type == "INSERT") {
       // A block reference labels by its one attribute that shows text.
-      TLabel label{"", position(*entity), entity, "", 1};
+      TLabel label{"", LabelPoint(entity), entity, "", 1};
       std::vector<std::string> texts;
-      for (const TDxfRecord* attribute : Drawing.Attributes(*entity)) {
-        if (SameText(attribute->Layer(), layer)) ++label.Records;
-        const std::string text = Trim(Drawing.PlainText(*attribute));
-        if ((attribute->GetInt(70) & 1) != 0 || text.empty()) continue;
+      // Its attributes' texts; a block reference without one that shows text is read through,
+      // what it places counted where it stands.
+      for (const TDxfPlaced& attribute : Placements().Attributes(entity)) {
+        if (SameText(attribute.Layer(), layer)) ++label.Records;
+        const std::string text = Trim(Drawing.PlainText(*attribute.Entity));
+        if ((attribute.Entity->GetInt(70) & 1) != 0 || text.empty()) continue;
         texts.push_back(text);
         label.Text = text;
-        label.Position = position(*attribute);
+        label.Position = LabelPoint(attribute);
       }
-      const std::string block = " (block " + entity->Get(2) + ")";
+      const std::string block = " (block " + entity.Entity->Get(2) + ")";
       if (texts.size() == 1) {
         scan.Labels.push_back(std::move(label));
+        continue;
+      }
+      if (texts.empty() && Placements().Fault(entity).empty()) {
+        scan.ReadThrough += label.Records;
         continue;
       }
       std::string named;
@@ -88,11 +80,11 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) cons
   return scan;
 }
 
-std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) const {
+std::vector<TDxfAreaWork::TLabel> TDxfAreaWork::Labels(const std::string& layer) {
   return ScanLabels(layer).Labels;
 }
 
-TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) const {
+TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::string& label) {
   for (const TLabel& text : Labels(layer))
     if (SameText(text.Text, Trim(label))) return text.Position;
   throw Exception("Label " + label + " not found on layer " + layer);
@@ -114,11 +106,11 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   std::vector<bool> inArea(labels.size()), used(labels.size());
   std::vector<TWarning> areaWarnings;
   std::vector<TDxfAreaFault> faults;
-  std::vector<TDxfRecord*> bounding;
+  std::vector<TDxfPlaced> bounding;
   // The label of an area and, under the key, what it names; both emptied for an area left out.
-  auto setLabel = [&](TDxfRecord& entity, const std::string& label) {
+  auto setLabel = [&](const TDxfPlaced& entity, const std::string& label) {
     for (const std::string& name : {tagKey, std::string(LabelKey)}) {
-      if (entity.Tag(DxfTagApplication, name) != label) entity.SetTag(DxfTagApplication, name, label);
+      if (entity.Tag(Drawing, name) != label) entity.SetTag(Drawing, name, label);
       if (SameText(name, LabelKey)) break;
     }
   };
@@ -134,17 +126,17 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
     // The cut reads the label under "Label" whatever the key, so that it sees this assignment
     // and not a key's tag left by an earlier one.
     const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
-    setLabel(*entity->Entity, label);
+    setLabel(entity->Entity, label);
     const std::size_t records = 1 + entity->Members.size();
     if (inside.size() == 1) {
       used[inside.front()] = true;
-      result.Labelled.push_back({entity->Entity->Id(), label, size});
+      result.Labelled.push_back({entity->Entity.Id(), label, size});
       areas.Imported += records;
     } else {
       areas.LeftOut += records;
       std::string found;
       for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
-      const std::string named = EntityNames(*entity->Entity, entity->Members);
+      const std::string named = EntityNames(entity->Entity, entity->Members);
       areaWarnings.push_back(
           {"Warning: the area " + named + " on layer " + polylineLayer +
                (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) + " labels (" + found + ")") +
@@ -162,7 +154,7 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   ForEachLayerArea(
       polylineLayer, &faults,
       [&](TDxfLayerArea& area) {
-        if (entity != nullptr && entity->Entity != area.Entity) settle();
+        if (entity != nullptr && !(entity->Entity == area.Entity)) settle();
         const auto shape = Geometry.Polygon(area.Area);
         for (const std::size_t k : near.Meeting(DxfRingBox(area.Area.Outer)))
           if (Geometry.Contains(shape, labels[k].Position)) inside.push_back(k);
@@ -176,36 +168,35 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   settle();
   // An outline left out keeps no label of an earlier import, which the cut would go by.
   for (const TDxfAreaFault& fault : faults) {
-    setLabel(*fault.Entity, {});
+    setLabel(fault.Entity, {});
     areas.LeftOut += 1 + fault.Members.size();
   }
   result.LeftOut = faults.size() + areaWarnings.size();
   AppendFaultWarnings(faults, polylineLayer, result.Warnings);
   result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
   // What encloses no area: on a layer of labels too, its labels are counted as labels.
-  std::vector<TDxfRecord*> leftOut;
-  for (TDxfRecord* other : bounding) {
-    const std::string type = other->Type();
+  std::vector<TDxfPlaced> others;
+  for (const TDxfPlaced& other : bounding) {
+    const std::string type = other.Type();
     if (oneLayer && (type == "TEXT" || type == "MTEXT" || type == "INSERT" || type == "ATTRIB")) continue;
-    if (type == "INSERT") ++result.BlockReferences;
-    leftOut.push_back(other);
+    others.push_back(other);
   }
-  areas.LeftOut += leftOut.size();
-  AppendBoundingWarnings(leftOut, polylineLayer, result.Warnings);
+  AppendBoundingWarnings(others, Placements(), polylineLayer, result.Warnings, areas.Imported, areas.LeftOut);
   // Every entity of the text layer: a label taken, or named.
   for (const auto& [label, why] : scan.Unusable) {
     texts.LeftOut += label.Records;
-    const std::string type = label.Entity->Type();
+    const std::string type = label.Entity.Type();
     result.Warnings.push_back({"Warning: the " + std::string(type == "INSERT" ? "block reference " : "text ") +
-                                   EntityName(*label.Entity) + " on layer " + textLayer + " " + why + ": it labels no area",
+                                   EntityName(label.Entity) + " on layer " + textLayer + " " + why + ": it labels no area",
                                (type == "INSERT" ? "block references on layer " : "texts on layer ") + textLayer + " " +
                                    (why == "is blank" ? "are blank" : "give no label") + " and label no area",
-                               EntityName(*label.Entity)});
+                               EntityName(label.Entity)});
   }
+  texts.Imported += scan.ReadThrough;
   for (std::size_t k = 0; k < labels.size(); ++k) {
     const TLabel& label = labels[k];
     (used[k] ? texts.Imported : texts.LeftOut) += label.Records;
-    const std::string named = label.Text + " (" + EntityName(*label.Entity) + ")";
+    const std::string named = label.Text + " (" + EntityName(label.Entity) + ")";
     if (!inArea[k])
       result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer + " lies in no area of layer " +
                                      polylineLayer + ": it labels none",
@@ -222,11 +213,11 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   }
   if (!oneLayer) {
     texts.LeftOut += scan.Others.size();
-    for (const TDxfRecord* other : scan.Others)
-      result.Warnings.push_back({"Warning: the " + other->Type() + " " + EntityName(*other) + " on layer " + textLayer +
+    for (const TDxfPlaced& other : scan.Others)
+      result.Warnings.push_back({"Warning: the " + other.Type() + " " + EntityName(other) + " on layer " + textLayer +
                                      " is no text: it labels no area",
                                  "entities on layer " + textLayer + " are no texts and label no area",
-                                 other->Type() + " " + EntityName(*other)});
+                                 other.Type() + " " + EntityName(other)});
   }
   if (oneLayer) {
     areas.Imported += texts.Imported;

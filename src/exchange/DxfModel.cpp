@@ -227,7 +227,16 @@ bool TDxfRecord::HasId(std::string_view id) const {
   return false;
 }
 
+namespace {
+
+thread_local std::uint64_t TypeReads = 0;
+
+}  // namespace
+
+std::uint64_t DxfRecordTypeReads() { return TypeReads; }
+
 std::string TDxfRecord::Type() const {
+  ++TypeReads;
   std::string_view kept;
   bool present = false;
   if (Pairs.ColdValue(0, kept, present)) return std::string(kept);

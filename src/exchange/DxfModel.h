@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -129,6 +130,11 @@ struct TDxfColdRecord {
 
 // The hash kept of a record's bytes (64-bit FNV-1a).
 std::uint64_t DxfBytesHash(std::string_view bytes);
+
+// How many times this thread has read a record's type (TDxfRecord::Type): a walk over a drawing
+// reads each record's once, so that the work of an operation can be held to a few walks (not one
+// a record for each record) by a count rather than a time.
+std::uint64_t DxfRecordTypeReads();
 
 // The groups of one record, kept small: a drawing holds millions of them. A group read is an
 // entry of where its lines start in the record's bytes and its code, its value being the line
@@ -368,6 +374,10 @@ public:
   std::string Leader;   // what stood before the first record: a byte-order mark, comments
   std::string Trailer;  // whatever followed the end-of-file record, kept as it stands
   std::string LineEnd = "\r\n";
+  // Tags of entities placed by block references, by the placing's id in lower case (TDxfPlaced):
+  // the record of such an entity serves every placing of its block, so it cannot carry them. Kept
+  // while the drawing is held, never written.
+  std::unordered_map<std::string, std::vector<std::string>> PlacedTags;
 
   // The value of a header variable ("$ACADVER"), first group after its name of the code (0: any).
   std::string HeaderValue(const std::string& name, int code = 0) const;

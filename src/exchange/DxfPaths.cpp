@@ -36,9 +36,10 @@ int Whole(double value) { return std::isfinite(value) ? static_cast<int>(value) 
 
 // Points of an arc of the ellipse (a circle with a ratio of 1) from the start parameter through
 // the sweep (radians, negative clockwise), its end included.
-bool ArcPoints(TDxfPoint centre, TDxfPoint major, double ratio, double start, double sweep, TDxfRing& points) {
+bool ArcPoints(TDxfPoint centre, TDxfPoint major, double ratio, double start, double sweep, double chord,
+               TDxfRing& points) {
   const double radius = std::hypot(major.X, major.Y);
-  const int count = DxfChordCount(radius, sweep);
+  const int count = DxfChordCount(radius, sweep, chord);
   if (count == 0 || !(radius > 0)) return false;
   const TDxfPoint minor{-major.Y * ratio, major.X * ratio};
   for (int k = 0; k <= count; ++k) {
@@ -65,10 +66,18 @@ double Sweep(double& start, double end, bool counterClockwise) {
   return counterClockwise ? sweep : -sweep;
 }
 
-bool Meets(TDxfPoint a, TDxfPoint b) { return std::hypot(a.X - b.X, a.Y - b.Y) <= DxfChordTolerance; }
+bool Meets(TDxfPoint a, TDxfPoint b, double chord) { return std::hypot(a.X - b.X, a.Y - b.Y) <= chord; }
+
+// The parameter of the ellipse's point at the angle from its major axis (radians), taken on
+// continuously: the point at angle a is (cos t, ratio sin t) with tan a = ratio tan t, in the
+// same quarter of the turn as the angle.
+double EllipseParameter(double angle, double ratio) {
+  const double offset = std::atan2(std::sin(angle), ratio * std::cos(angle)) - angle;
+  return angle + std::remainder(offset, 2 * std::numbers::pi);
+}
 
 // One edge of a path as points from its start to its end; false when it cannot be read or drawn.
-bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
+bool ReadEdge(TGroupCursor& groups, bool last, double chord, TDxfRing& points) {
   double type = 0;
   if (!groups.Take(72, type)) return false;
   TDxfPoint a, b;
@@ -84,15 +93,19 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
         return false;
       start *= Degrees;
       const double sweep = Sweep(start, end * Degrees, ccw != 0);
-      return ArcPoints(a, {radius, 0}, 1, start, sweep, points);
+      return ArcPoints(a, {radius, 0}, 1, start, sweep, chord, points);
     }
     case 3: {
       if (!groups.Point(10, a) || !groups.Point(11, b) || !groups.Take(40, ratio) || !groups.Take(50, start) ||
           !groups.Take(51, end) || !groups.Take(73, ccw))
         return false;
+      // Drawing programs write an elliptic edge's start and end as the angles of its points from
+      // the major axis, not as the ellipse's parameters (which they equal on a circle alone).
       start *= Degrees;
       const double sweep = Sweep(start, end * Degrees, ccw != 0);
-      return ratio > 0 && ArcPoints(a, b, ratio, start, sweep, points);
+      if (!(ratio > 0)) return false;
+      const double from = EllipseParameter(start, ratio);
+      return ArcPoints(a, b, ratio, from, EllipseParameter(start + sweep, ratio) - from, chord, points);
     }
     case 4: {
       double degree = 0, rational = 0, periodic = 0, knotCount = 0, controlCount = 0;
@@ -126,7 +139,7 @@ bool ReadEdge(TGroupCursor& groups, bool last, TDxfRing& points) {
         }
       }
       std::string why;
-      return DxfSplineChords(Whole(degree), knots, control, weights, points, why);
+      return DxfSplineChords(Whole(degree), knots, control, weights, chord, points, why);
     }
     default:
       return false;
@@ -139,7 +152,7 @@ constexpr std::size_t MaxHatchPoints = 1 << 22;
 
 // One boundary path as a closed ring in the hatch's own plane; false too when it takes more than
 // room points.
-bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
+bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room, double chord) {
   double flags = 0, count = 0;
   if (!groups.Take(92, flags)) return false;
   ring.clear();
@@ -157,7 +170,8 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
       const auto& [a, bulge] = vertices[i];
       const TDxfPoint b = vertices[(i + 1) % vertices.size()].first;
       // A last vertex back on the first closes the path without a side.
-      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b) ? 0 : bulge, why) || ring.size() > room)
+      if (!DxfAppendBulge(ring, a, b, i + 1 == vertices.size() && Meets(a, b, chord) ? 0 : bulge, chord, why) ||
+          ring.size() > room)
         return false;
     }
   } else {
@@ -165,11 +179,11 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
     const int edges = Whole(count);
     for (int e = 0; e < edges; ++e) {
       TDxfRing points;
-      if (!ReadEdge(groups, e + 1 == edges, points) || points.empty()) return false;
+      if (!ReadEdge(groups, e + 1 == edges, chord, points) || points.empty()) return false;
       // An edge drawn from its end to its start still joins the path.
-      if (!ring.empty() && !Meets(ring.back(), points.front()) && Meets(ring.back(), points.back()))
+      if (!ring.empty() && !Meets(ring.back(), points.front(), chord) && Meets(ring.back(), points.back(), chord))
         std::reverse(points.begin(), points.end());
-      if (!ring.empty() && !Meets(ring.back(), points.front())) return false;
+      if (!ring.empty() && !Meets(ring.back(), points.front(), chord)) return false;
       ring.insert(ring.end(), points.begin() + (ring.empty() ? 0 : 1), points.end());
       if (ring.size() > room) return false;
     }
@@ -178,7 +192,7 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room) {
   if (groups.Take(97, sources))
     for (int k = 0; k < Whole(sources); ++k)
       if (!groups.Take(330, handle) && !groups.Next(330)) break;
-  while (ring.size() > 1 && Meets(ring.front(), ring.back())) ring.pop_back();
+  while (ring.size() > 1 && Meets(ring.front(), ring.back(), chord)) ring.pop_back();
   return ring.size() >= 3;
 }
 
@@ -194,7 +208,9 @@ bool Inside(const TDxfRing& ring, TDxfPoint p) {
 
 }  // namespace
 
-bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::string& why) {
+bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vector<TDxfArea>& areas,
+                   std::string& why) {
+  const double chord = reading.OwnChord();
   areas.clear();
   const std::size_t first = hatch.Pairs.Find(91);
   TGroupCursor groups(hatch, first);
@@ -208,10 +224,10 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
   std::vector<TDxfRing> rings;
   std::size_t room = MaxHatchPoints;
   for (int k = 0; k < Whole(count); ++k) {
-    if (!ReadPath(groups, rings.emplace_back(), room)) {
+    if (!ReadPath(groups, rings.emplace_back(), room, chord)) {
       why = rings.back().size() > room
                 ? "a hatch whose boundary paths take more than " + std::to_string(MaxHatchPoints) +
-                      " points to draw within " + DxfNumber(DxfChordTolerance) + " drawing units"
+                      " points to draw within " + DxfNumber(reading.Chord) + " drawing units"
                 : "a hatch whose boundary path " + std::to_string(k + 1) + " cannot be read as a closed outline";
       return false;
     }
@@ -219,7 +235,10 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
   }
   const TDxfRecord axes = DxfExtrusion(hatch);
   for (TDxfRing& ring : rings)
-    for (TDxfPoint& point : ring) DxfToWorld(axes, point.X, point.Y);
+    for (TDxfPoint& point : ring) {
+      DxfToWorld(axes, point.X, point.Y);
+      if (reading.Placement != nullptr) point = (*reading.Placement)(point);
+    }
   double style = 0;
   TGroupCursor(hatch, groups.Position()).Take(75, style);
   // Each path's depth: the paths it lies inside, the least of them its parent. Paths do not
@@ -261,13 +280,13 @@ bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::s
   return true;
 }
 
-void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& chains,
+void DxfChains(const std::vector<TDxfPlaced>& pieces, double chord, std::vector<TDxfChain>& chains,
                std::vector<TDxfLoose>& loose) {
-  // Each piece as points from one end to the other.
+  // Each piece as points from one end to the other, in the world.
   std::vector<TDxfRing> paths(pieces.size());
   std::vector<bool> drawn(pieces.size(), false);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const TDxfRecord& piece = *pieces[i];
+    const TDxfRecord& piece = *pieces[i].Entity;
     if (piece.Type() == "LINE") {
       paths[i] = {{piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(11), piece.GetDouble(21)}};
       drawn[i] = true;
@@ -275,11 +294,12 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
       const double start = piece.GetDouble(50) * Degrees;
       const double sweep = DxfSweepUp(piece.GetDouble(51) * Degrees - start);
       drawn[i] = ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
-                           paths[i]);
+                           pieces[i].Reading(chord).OwnChord(), paths[i]);
       const TDxfRecord axes = DxfExtrusion(piece);
       for (TDxfPoint& point : paths[i]) DxfToWorld(axes, point.X, point.Y);
     }
-    if (!drawn[i]) loose.push_back({pieces[i], "an arc that cannot be drawn within " + DxfNumber(DxfChordTolerance) + " drawing units"});
+    for (TDxfPoint& point : paths[i]) point = pieces[i].World(point);
+    if (!drawn[i]) loose.push_back({pieces[i], "an arc that cannot be drawn within " + DxfNumber(chord) + " drawing units"});
   }
   // Ends that meet share a node: ends are put on a grid of the tolerance and matched with the
   // ends in the cells about them.
@@ -288,12 +308,12 @@ void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& c
   // own (past 2^53 its neighbours are the cell itself).
   std::map<std::pair<double, double>, std::vector<std::size_t>> cells;
   auto nodeOf = [&](TDxfPoint p) {
-    const double cx = std::floor(p.X / DxfChordTolerance), cy = std::floor(p.Y / DxfChordTolerance);
+    const double cx = std::floor(p.X / chord), cy = std::floor(p.Y / chord);
     for (const double x : {cx - 1, cx, cx + 1})
       for (const double y : {cy - 1, cy, cy + 1})
         if (const auto found = cells.find({x, y}); found != cells.end())
           for (const std::size_t n : found->second)
-            if (Meets(nodes[n], p)) return n;
+            if (Meets(nodes[n], p, chord)) return n;
     nodes.push_back(p);
     cells[{cx, cy}].push_back(nodes.size() - 1);
     return nodes.size() - 1;

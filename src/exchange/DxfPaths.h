@@ -5,25 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "exchange/DxfGeometry.h"
+#include "exchange/DxfBlocks.h"
 
 // The ground of a hatch in world coordinates: its boundary paths as rings (arcs, elliptic arcs and
-// spline edges as chords within DxfChordTolerance), taken by its style: odd parity (a path inside
-// another is a hole, one inside that ground again), the outermost (paths within a hole are not
-// ground), or the outer paths alone. False (why) when a path cannot be read, drawn or closed.
-bool DxfHatchAreas(const TDxfRecord& hatch, std::vector<TDxfArea>& areas, std::string& why);
+// spline edges as chords within the reading's tolerance; an elliptic arc's start and end written as
+// angles from its major axis, as drawing programs write them), carried by the reading's placement,
+// taken by its style: odd parity (a path inside another is a hole, one inside that ground again),
+// the outermost (paths within a hole are not ground), or the outer paths alone. False (why) when a
+// path cannot be read, drawn or closed.
+bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vector<TDxfArea>& areas,
+                   std::string& why);
 
-// Lines and arcs joined end to end where their ends meet within DxfChordTolerance.
+// Lines and arcs joined end to end where their ends meet within the chord tolerance.
 struct TDxfChain {
-  std::vector<TDxfRecord*> Members;  // in the chain's order, the first the earliest in the drawing
-  TDxfRing Ring;                      // world coordinates, without the closing repeat
+  std::vector<TDxfPlaced> Members;  // in the chain's order, the first the earliest in the drawing
+  TDxfRing Ring;                     // world coordinates, without the closing repeat
 };
 struct TDxfLoose {
-  TDxfRecord* Entity = nullptr;
+  TDxfPlaced Entity;
   std::string Reason;
 };
 // The chains of the pieces (LINE and ARC entities) that close into a ring with no branch, in the
 // drawing order of their first pieces; every other piece is loose, with why (its ends meet no
 // closed chain, or the linework it belongs to branches, as lots drawn with shared lines do).
-void DxfChains(const std::vector<TDxfRecord*>& pieces, std::vector<TDxfChain>& chains,
+// Arcs are drawn within the chord tolerance and ends meet within it (drawing units).
+void DxfChains(const std::vector<TDxfPlaced>& pieces, double chord, std::vector<TDxfChain>& chains,
                std::vector<TDxfLoose>& loose);

@@ -80,10 +80,12 @@ TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitCh
                       std::string(ChooseUnits));
     const double feet = unit->Metres / Foot;
     factor.SquareFeet = feet * feet;
+    factor.MetresPerUnit = unit->Metres;
     return factor;
   }
   const bool feet = choice == TDrawingUnitChoice::Feet;
   factor.SquareFeet = feet ? 1 : 1 / (Foot * Foot);
+  factor.MetresPerUnit = feet ? Foot : 1;
   const std::string chosen = feet ? "feet" : "metres";
   if (!written || (number && code == 0) || (unit != nullptr && Agrees(*unit, choice))) return factor;
   factor.Warning = "Warning: the drawing says its units are " +

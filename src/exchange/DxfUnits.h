@@ -17,10 +17,11 @@ const TDxfLengthUnit* DxfLengthUnit(int code);
 // The units the user chose for the drawing in the import settings.
 enum class TDrawingUnitChoice { Automatic, Feet, Meters };
 
-// Square feet per square drawing unit, and a warning when the chosen units contradict the
+// Square feet per square drawing unit, the unit in metres, and a warning when the chosen units contradict the
 // drawing's ("" when they agree or the drawing names none).
 struct TDrawingAreaFactor {
   double SquareFeet = 1;
+  double MetresPerUnit = 0.3048;  // the length of a drawing unit as the import takes it
   std::string Warning;
 };
 

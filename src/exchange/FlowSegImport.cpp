@@ -9,6 +9,7 @@
 
 #include "exchange/CsvImport.h"
 #include "platform/Services.h"
+#include "project/Futils.h"
 #include "project/Sutils.h"
 #include "routing/PipeUtils.h"
 #include "runoff/Subcat.h"
@@ -53,6 +54,7 @@ std::vector<std::string> KnownColumns() {
 // One accepted line: its segment built and checked apart from any subcatchment.
 struct TSegmentLine {
   std::string Number, Name;
+  int LineNumber = 0;
   std::unique_ptr<TTc0> Segment;
   double P2 = 0;  // a sheet-flow line's own P2; 0 for none
 };
@@ -62,18 +64,22 @@ public:
   TFlowSegmentImport(TProject& project, TCsvTable table) : Project(project), Table(std::move(table)) {
     for (int i = 0; i < SegColumnCount; ++i)
       Columns[i] = FindTableColumn(Table, SegColumnHeadings[i], IsRequiredColumn(i));
+    SegmentNumberColumn = FindTableColumn(Table, "Segment Number", false);
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord& record) { CheckLine(record.Text); },
+        Table, Values, [this](const TCsvRecord& record) { CheckLine(record); },
         [this](int lineNumber, const std::string& message) {
           const std::string number = CsvCellForMessage(Values, Columns[fcNumber]);
           std::string text = "Skipped Line " + IntToStr(lineNumber) + " Node " + number + ": " + message;
-          // A node the file names keeps its place in the project even when its line is bad.
-          const bool kept = !number.empty() && dynamic_cast<TSubcat*>(Project.FindNode(number));
-          if (kept) text += " (Subcat " + number + " kept)";
-          Skipped.Add(Lines.size(), text, kept ? number : std::string());
+          // The subcatchment the line names takes none of its segments: one rebuilt without this
+          // line would run with a shorter time of concentration unseen.
+          const std::string held = SubcatToHold(Project, RawCsvCell(Values, Columns[fcNumber]), false);
+          if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
+          Skipped.Add(Lines.size(), text, held,
+                      "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
         });
   }
 
+  void Hold(TTouchedSubcats& touched) const override { Skipped.Hold(touched); }
   void Apply(TTouchedSubcats& touched) override;
 
 private:
@@ -95,6 +101,18 @@ private:
   // What the calculation needs of the segment: its values in their ranges, a length wherever one
   // is run, and a travel time its method can work out. Each fault names its column.
   void CheckComplete(TTc0& segment, double p2) const;
+  // The value as the line writes it in the column of that heading; a value the line does not
+  // give (one looked up) in as many digits as tell it apart from its neighbours, so a value just
+  // outside its range never reads as one inside.
+  std::string Written(const std::string& heading, double value) const {
+    for (int i = 0; i < SegColumnCount; ++i)
+      if (heading == SegColumnHeadings[i] && !Cell(static_cast<TSegColumn>(i)).empty())
+        return CsvCellForMessage(Values, Columns[i]);
+    std::string text;
+    for (int digits = 15; digits <= 17; ++digits)
+      if (text = FloatToStrG(value, digits); StrToFloatDef(text, 0) == value) break;
+    return text;
+  }
   // "Missing <column>: " and why, noting a column the table does not have.
   std::string Missing(TSegColumn column, const std::string& why) const {
     return "Missing " + std::string(SegColumnHeadings[column]) + ": " +
@@ -108,7 +126,7 @@ private:
            column == fcSurface;
   }
 
-  void CheckLine(const std::string& text);
+  void CheckLine(const TCsvRecord& record);
   void ApplyLine(TSegmentLine& line, TTouchedSubcats& touched);
   void FillSegment(TTc0& segment, const std::string& shapeName, double& p2);
   TMannings Mannings() const { return {Number(fcN), Cell(fcSurface)}; }
@@ -117,17 +135,21 @@ private:
   TProject& Project;
   const TCsvTable Table;
   int Columns[SegColumnCount] = {};
+  int SegmentNumberColumn = -1;
   TCSVValues Values;
   double Numbers[SegColumnCount] = {};
   std::vector<TSegmentLine> Lines;
   TSkippedLines Skipped;
+  TRowKeys RowKeys;
 };
 
-void TFlowSegmentImport::CheckLine(const std::string& text) {
+void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   TSegmentLine line;
+  line.LineNumber = record.LineNumber;
   line.Number = CsvNodeNumber(Cell(fcNumber));
-  if (line.Number.empty()) throw EcsvError("Missing node number: " + text);
+  if (line.Number.empty()) throw EcsvError("Missing node number: " + record.Text);
   ReadNumbers();
+  const int segmentNumber = RowNumberCell(Values, SegmentNumberColumn, Table.Headings);
   if (TNode* node = Project.FindNode(line.Number)) {
     auto* subcat = dynamic_cast<TSubcat*>(node);
     if (!subcat) throw EcsvError("Existing node is not a subcatchment: " + line.Number);
@@ -135,6 +157,7 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
   } else {
     CheckNewNodeNumber(line.Number);
   }
+  RowKeys.Check(line.Number, segmentNumber, "Segment", record.LineNumber);
   line.Name = CsvTextCell(Cell(fcName), SegColumnHeadings[fcName]);
 
   // "Pipe/Box": the method, then the conduit shape.
@@ -164,8 +187,8 @@ void TFlowSegmentImport::CheckLine(const std::string& text) {
 void TFlowSegmentImport::CheckComplete(TTc0& segment, double p2) const {
   for (const TTcKey& key : segment.OwnKeys())
     if (key.Number && !IsInRange(key.Range, *key.Number))
-      throw EcsvError("Invalid " + std::string(KeyColumn(key.Key)) + " value:  " + FloatToStrG(*key.Number) +
-                      " (" + RangeText(key.Range) + ")");
+      throw EcsvError("Invalid " + std::string(KeyColumn(key.Key)) + " value:  " +
+                      Written(KeyColumn(key.Key), *key.Number) + " (" + RangeText(key.Range) + ")");
   if (auto* direct = dynamic_cast<TTcDirect*>(&segment)) {
     if (direct->V > 0 && !(segment.Length > 0))
       throw EcsvError(Missing(fcLength, "a velocity is run along a length"));
@@ -302,9 +325,10 @@ void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
 }
 
 void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched) {
+  if (PostIfHeld(Project, touched, line.Number, line.LineNumber)) return;
   auto* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
   if (!subcat)
-    subcat = &touched.Create(Project, line.Number);
+    subcat = &touched.Create(Project, line.Number, line.LineNumber);
   else if (touched.Touch(*subcat))
     subcat->ClearTc();
   if (!line.Name.empty()) subcat->SetName(line.Name);

@@ -97,15 +97,24 @@ double RequiredField(const std::string& line, int field, const char* what) {
   return CardReal(line, start, start + 11);
 }
 
-// A line holding the named end card (ENDJOB, ENDCMP, ENDATA): its name stands after the card's
-// code, if any.
+// A line holding the named end card (ENDJOB, ENDCMP, ENDATA), in any case as every card's name
+// is: its name stands after the card's code, if any.
 bool IsEndCard(const std::string& line, const char* name) {
-  const std::string text = Trim(line);
+  const std::string text = UpperCase(Trim(line));
   return text.rfind(name, 0) == 0 || (text.size() > 1 && Trim(text.substr(1)).rfind(name, 0) == 0);
 }
 
-// The card code: column 1, or column 2 after a blank.
-char CardCode(const std::string& line) { return line[0] == ' ' && line.size() > 1 ? line[1] : line[0]; }
+// A JOB card, the first card of a deck: "JOB" in columns 1-3, in any case, then a blank.
+bool IsJobCard(const std::string& line) {
+  return line.size() >= 3 && UpperCase(line.substr(0, 3)) == "JOB" && (line.size() == 3 || line[3] == ' ');
+}
+
+// The card code: column 1, or column 2 after a blank; a letter in capitals (a TITLE card typed in
+// lower case is one still).
+char CardCode(const std::string& line) {
+  const char code = line[0] == ' ' && line.size() > 1 ? line[1] : line[0];
+  return code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : code;
+}
 
 std::string ScratchName(const TTR20Control& card) {
   return card.Xsect > 0 ? "Xsect " + IntToStr(card.Xsect) : "Struc " + IntToStr(card.Struct);
@@ -148,6 +157,9 @@ private:
   bool ReadCard(const std::string& line);
   // A card after ENDJOB is a second deck, which is refused rather than read into this project.
   void RefuseCardsAfter(int endJob);
+  // A JOB card after the first starts a second deck whose first lost its ENDJOB: refused, as its
+  // network would be read into this project as one with the first.
+  void RefuseSecondJob(int job) const;
   // A table given again under a name: it replaces the earlier one for the cards after it, as the
   // deck is run. The earlier table was then never used when no operation named it: a slip of its
   // number that would lose a table unseen, refused.
@@ -163,6 +175,11 @@ private:
   void RequireFullCards(const std::vector<int>& cards, const char* table);
   // Calls read for each data card with the card current, then makes the end card current again.
   void ForEachCard(const std::vector<int>& cards, const std::function<void(const std::string&)>& read);
+  // The rows of a rating or storage table rise by elevation: a row given twice, or one out of
+  // order, is refused naming both cards, the earlier being the table's row before.
+  void RequireRisingElevation(double elevation);
+  double LastElevation = 0;
+  int LastElevationLine = -1;  // the card of the table's row before; -1 at a table's first
   void ReadXsectTable();
   void ReadStructTable();
   void ReadDimHydTable();
@@ -185,15 +202,20 @@ private:
   void Divert(const TTR20Control& card);
   void Computation(const TTR20Control& card);
   // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
-  std::pair<double, double> StandardStorm(const std::string& name);
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
   TNode* NewNode(TNodeType type, const std::string& name);
   void CheckIdentifier(int id) const;
+  // An identifier an operation takes in must hold a hydrograph: one no card put out, or one a card
+  // before took (a hydrograph goes to one place), would feed the operation nothing unseen.
+  void RequireHydrograph(int id, int column) const;
   // Every outflow tagged id goes to the target (when given) and takes the new tag (0: none).
   void RouteHydrographId(int id, TNode* target, int newTag);
   // Outflows tagged id are superseded: their tag goes, then the outflow takes it.
   void TakeId(TNode& node, int outflow, int id);
+  // Hydrographs the identifier holds that no card took are superseded by the current card: said
+  // with both lines, as they then reach no node.
+  void NameSuperseded(int id);
   // The hydrographs of the inputs become output; the output's earlier holders are superseded
   // unless the output is one of the inputs, which then loses nothing.
   void Retag(std::initializer_list<int> inputs, int output);
@@ -212,9 +234,17 @@ private:
     lines.fill(-1);
     return lines;
   }();
-  // Depth (internal length) and duration (s) of the standard storms the computations name.
-  std::map<std::string, std::pair<double, double>> StandardStormFacts;
   int ReadHdId = 1;  // a READHD with no identifier card before it takes the identifier 1
+  std::array<int, IdentifierCount> PutAt = [] {  // the card that last put out each identifier
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
+  std::array<int, IdentifierCount> TakenAt = [] {  // the card that took each identifier's hydrographs
+    std::array<int, IdentifierCount> lines{};
+    lines.fill(-1);
+    return lines;
+  }();
   bool StoppedAtInsert = false;  // an INSERT, ALTER or DELETE card ended the reading
 };
 
@@ -241,6 +271,7 @@ void TDosDeckReader::Run() {
       break;
     }
     RefuseCutLine(Current);
+    if (Current > first && IsJobCard(line)) RefuseSecondJob(first);
     try {
       if (!ReadCard(line)) break;
     } catch (const ECardField& error) {
@@ -252,6 +283,7 @@ void TDosDeckReader::Run() {
   WriteRainfallFile(false);
   AddJunctionLinks();
   LayoutImportedNodes();
+  CoverLongestStorm();
   // A deck ends with ENDJOB: without it the file may have been cut after a whole card.
   const bool complete = ended || StoppedAtInsert;
   if (!complete)
@@ -265,6 +297,12 @@ void TDosDeckReader::RefuseCardsAfter(int endJob) {
     if (!Trim(Lines[i]).empty())
       throw FailureAt(i, "The deck goes on after its ENDJOB card (line " + IntToStr(endJob + 1) +
                              "): a file of two decks is not read; import each deck from a file of its own");
+}
+
+void TDosDeckReader::RefuseSecondJob(int job) const {
+  throw Failure("A second JOB card (the deck's JOB card is line " + IntToStr(job + 1) +
+                "): the deck before it has no ENDJOB card, and a file of two decks is not read; end the "
+                "first deck with its ENDJOB card and import each deck from a file of its own");
 }
 
 template <class TTable>
@@ -353,11 +391,22 @@ void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char*
 void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
                                  const std::function<void(const std::string&)>& read) {
   const int end = Current;
+  LastElevationLine = -1;
   for (int card : cards) {
     Current = card;
     read(Lines[card]);
   }
   Current = end;
+}
+
+void TDosDeckReader::RequireRisingElevation(double elevation) {
+  if (LastElevationLine >= 0 && !(elevation > LastElevation))
+    throw Failure("Elevation " + Trim(CardColumns(CurrentLine(), 25, 36)) +
+                  (elevation == LastElevation ? " is given twice (lines " : " lies below the row before it (lines ") +
+                  IntToStr(LastElevationLine + 1) + " and " + IntToStr(Current + 1) +
+                  "): a table's rows rise by elevation");
+  LastElevation = elevation;
+  LastElevationLine = Current;
 }
 
 void TDosDeckReader::ReadXsectTable() {
@@ -385,6 +434,7 @@ void TDosDeckReader::ReadXsectTable() {
     if (elevation < table.Invert)
       throw Failure("Elevation " + Trim(CardColumns(line, 25, 36)) +
                     " lies below the table's first, its invert " + FloatToStrG(table.Invert));
+    RequireRisingElevation(elevation);
     table.Depths.push_back(elevation - table.Invert);
     table.Discharges.push_back(
         InRange(TQuantity::Flow, RequiredField(line, 2, "discharge") / divisor, CardColumns(line, 37, 48)));
@@ -413,6 +463,7 @@ void TDosDeckReader::ReadStructTable() {
   TStructTable table;
   table.Line = header;
   ForEachCard(cards, [&](const std::string& line) {
+    RequireRisingElevation(RequiredField(line, 1, "elevation"));
     table.Elevations.push_back(RequiredField(line, 1, "elevation"));
     table.Discharges.push_back(
         InRange(TQuantity::Flow, RequiredField(line, 2, "discharge"), CardColumns(line, 37, 48)));
@@ -469,20 +520,23 @@ void TDosDeckReader::ReadRainfallTable() {
   std::vector<TDynamicRealArray> rows;
   ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
   if (!rows.empty()) DropTrailingRepeats(rows.back());
-  // A table number given again replaces the table for the computations after it. Its curve
-  // needs a name of its own: the storm reader takes the first curve of a name.
+  // A table number given again replaces the table for the computations after it, which is said.
+  // Its curve needs a name of its own: the storm reader takes the first curve of a name.
   const int given = ++TablesGiven[number];
+  if (given > 1)
+    ReportChange("Rainfall table " + IntToStr(number) + " of line " + IntToStr(headerLine + 1) +
+                 " replaces the table of line " + IntToStr(TableLines[number] + 1) + " for the cards after it");
   const std::string curve = "Rainfl-" + IntToStr(number) + (given > 1 ? " (" + IntToStr(given) + ")" : "");
   // Every curve of the file is read when any is used, so one the storm reader refuses would make
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
-  AddRainfallCurve(curve, rows, increment);
+  AddRainfallCurve(curve, rows, increment, cards);
   std::size_t count = 0;
   for (const TDynamicRealArray& row : rows) count += row.size();
   // Where a table's values end is said: a last value cleared would end the curve early unseen.
   if (count > 0)
     PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
-                IntToStr(number) + ", " + IntToStr(static_cast<int64_t>(count)) + " values at " +
+                IntToStr(number) + " (curve " + curve + "), " + IntToStr(static_cast<int64_t>(count)) + " values at " +
                 FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
   Current = end;
   StormNames[number] = ProjectName;
@@ -500,10 +554,16 @@ void TDosDeckReader::StandardCard() {
     case 3: ReachCard(card); break;
     case 4:
       RequireIdentifiers(card, true, true);
+      CheckIdentifier(card.Id1);
+      CheckIdentifier(card.Id2);
+      RequireHydrograph(card.Id1, 19);
+      RequireHydrograph(card.Id2, 21);
       Retag({card.Id1, card.Id2}, card.Id3);
       break;
     case 5:
       RequireIdentifiers(card, true, false);
+      CheckIdentifier(card.Id1);
+      RequireHydrograph(card.Id1, 19);
       Retag({card.Id1}, card.Id3);
       break;
     case 6: Divert(card); break;
@@ -562,6 +622,8 @@ void TDosDeckReader::Runoff(const TTR20Control& card) {
 void TDosDeckReader::Reservoir(const TTR20Control& card) {
   RequireNumber(card, true);
   RequireIdentifiers(card, true, false);
+  CheckIdentifier(card.Id1);
+  RequireHydrograph(card.Id1, 19);
   const double given = Required(card, 1, TQuantity::Elevation, "starting elevation", false);
   const std::string name = ScratchName(card);
   auto& pond = static_cast<TPond&>(*NewNode(ntPond, name));
@@ -590,6 +652,8 @@ void TDosDeckReader::Reservoir(const TTR20Control& card) {
 void TDosDeckReader::ReachCard(const TTR20Control& card) {
   RequireNumber(card, false);
   RequireIdentifiers(card, true, false);
+  CheckIdentifier(card.Id1);
+  RequireHydrograph(card.Id1, 19);
   const double length = Required(card, 1, TQuantity::Length, "reach length");
   const std::string name = ScratchName(card);
   auto& reach = static_cast<TReach&>(*NewNode(ntReach, name));
@@ -627,18 +691,20 @@ void TDosDeckReader::AddDivertDevice(TPond& pond, int xsect, int routing) {
 }
 
 void TDosDeckReader::Divert(const TTR20Control& card) {
+  CheckIdentifier(card.Id1);
   CheckIdentifier(card.Id2);
   CheckIdentifier(card.Id3);
   RequireIdentifiers(card, true, true);
   if (!(card.Value(2) >= 0 && card.Value(2) <= 1)) throw Failure("Invalid area share " + FloatToStrG(card.Value(2)));
+  if (!(card.Value(1) > 0) && !(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
+    throw Failure("Invalid cross-section number " + FloatToStrG(card.Value(3)));
+  RequireHydrograph(card.Id1, 19);
   TNode* node = nullptr;
   if (card.Value(1) > 0) {
     auto& link = static_cast<TLink&>(*NewNode(ntLink, "Divert " + ScratchName(card)));
     link.SetFlowLimit(InRange(TQuantity::Flow, card.Value(1), CardColumns(card.Line, 25, 36)));
     node = &link;
   } else {
-    if (!(card.Value(3) >= 0 && card.Value(3) <= MaxCrossSectionNumber))
-      throw Failure("Invalid cross-section number " + FloatToStrG(card.Value(3)));
     const int second = static_cast<int>(card.Value(3));
     auto& pond = static_cast<TPond&>(*NewNode(
         ntPond, "Divert Xsect " + IntToStr(card.Xsect) + "/" + IntToStr(second)));
@@ -679,6 +745,8 @@ bool TDosDeckReader::ExecutiveCard() {
       } catch (const ECardField&) {
       }
       if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      // Named here, not at the first card that runs with it.
+      InRange(TQuantity::TimeStep, step * SecondsPerHour, CardColumns(CurrentLine(), 25, 36));
       NoteHeaderOrigin("TimeInc");
       Project.TimeInc = step * SecondsPerHour;
       break;
@@ -702,13 +770,6 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string label = CardText(CardColumns(line, 70, 71));
   std::string name = "Comput-" + label;
   if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
-  // What a blank field stands for is said: a field cleared by a slip would run another storm.
-  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
-  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + name);
-  if (Trim(CardColumns(line, 61, 61)).empty())
-    ReportChange(at + "no rainfall table in column 61: table 2 is run");
-  if (Trim(CardColumns(line, 63, 63)).empty())
-    ReportChange(at + "no moisture condition in column 63: AMC 2 is run");
   const int table = CardInteger(line, 61, 61, 2);
   if (StormNames[table].empty()) {
     std::string defined;
@@ -726,28 +787,32 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
   const double duration = InRange(TQuantity::Duration, card.Value(3), CardColumns(line, 49, 60));
   event.Name = UniqueEventName(name, {});
+  // What a blank field stands for is said, naming the event: a field cleared by a slip would run
+  // another storm.
+  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
+  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
+  if (Trim(CardColumns(line, 61, 61)).empty())
+    ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2");
+  if (Trim(CardColumns(line, 63, 63)).empty())
+    ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2");
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
   event.AMC = amc;
   std::pair<double, double> curve;
   try {
-    curve = event.StormType == ProjectName ? RainfallCurveFacts(event.StormCurve) : StandardStorm(event.StormType);
+    curve = StormFacts(event.StormType, event.StormCurve);
   } catch (const Exception& error) {
     throw Failure(error.Message);
   }
-  event.StormDepth = depth == 1 ? curve.first : depth / 12;
+  // 1 stands for the table as it is only where the table gives depths; a dimensionless table has
+  // no depth of its own, and 1 is then an inch.
+  event.StormDepth = depth == 1 && curve.first > 0 ? curve.first : depth / 12;
   // 1 (or none) is the curve's own duration, which the event then follows.
   event.StormDuration =
       duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   Project.Changed(false, true, true);
-}
-
-std::pair<double, double> TDosDeckReader::StandardStorm(const std::string& name) {
-  if (const auto found = StandardStormFacts.find(name); found != StandardStormFacts.end()) return found->second;
-  const TStorm storm(name, Project);
-  return StandardStormFacts[name] = {storm.CurveDepth(), storm.CurveDuration()};
 }
 
 void TDosDeckReader::ReadHydrograph() {
@@ -800,11 +865,21 @@ void TDosDeckReader::CheckIdentifier(int id) const {
   if (id < 0 || id >= IdentifierCount) throw Failure("Invalid hydrograph identifier " + IntToStr(id));
 }
 
+void TDosDeckReader::RequireHydrograph(int id, int column) const {
+  if (id <= 0 || !Tagged[id].empty()) return;
+  const int taken = TakenAt[id];
+  throw Failure("Hydrograph identifier " + IntToStr(id) + " in column " + IntToStr(column) +
+                " holds no hydrograph: " +
+                (taken >= 0 ? "the card of line " + IntToStr(taken + 1) + " took it, and a hydrograph goes to one place"
+                            : std::string("no card before this one puts one out")));
+}
+
 void TDosDeckReader::RouteHydrographId(int id, TNode* target, int newTag) {
   if (id <= 0) return;
   CheckIdentifier(id);
   std::vector<TFlowItem> items = std::move(Tagged[id]);
   Tagged[id].clear();
+  if (!items.empty() && Current >= 0) TakenAt[id] = Current;
   for (const TFlowItem& item : items) {
     if (target) item.Node->SetOutflow(item.Outflow, target->Number);
     item.Node->GetOutflow(item.Outflow).ImportTag = newTag;
@@ -815,9 +890,18 @@ void TDosDeckReader::RouteHydrographId(int id, TNode* target, int newTag) {
 void TDosDeckReader::TakeId(TNode& node, int outflow, int id) {
   CheckIdentifier(id);
   if (id == 0) return;
+  NameSuperseded(id);
   for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
   Tagged[id] = {TFlowItem{&node, outflow}};
   node.GetOutflow(outflow).ImportTag = id;
+  PutAt[id] = Current;
+}
+
+void TDosDeckReader::NameSuperseded(int id) {
+  if (Tagged[id].empty() || PutAt[id] < 0) return;
+  ReportChange("Line " + IntToStr(Current + 1) + " puts out hydrograph identifier " + IntToStr(id) +
+               " again before a card took the hydrograph of line " + IntToStr(PutAt[id] + 1) +
+               ", which so reaches no node");
 }
 
 void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
@@ -826,15 +910,18 @@ void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
   // An output that is also an input keeps its hydrographs where they are, so a deck that adds
   // each new hydrograph to a running total moves only the new one, not the whole total again.
   if (output == 0 || std::find(inputs.begin(), inputs.end(), output) == inputs.end()) {
+    if (output > 0) NameSuperseded(output);
     for (const TFlowItem& item : Tagged[output]) item.Node->GetOutflow(item.Outflow).ImportTag = 0;
     Tagged[output].clear();
   }
   for (int id : inputs) {
     if (id == 0 || id == output) continue;  // an input named twice is empty the second time
+    if (!Tagged[id].empty()) TakenAt[id] = Current;
     for (const TFlowItem& item : Tagged[id]) item.Node->GetOutflow(item.Outflow).ImportTag = output;
     if (output > 0) Tagged[output].insert(Tagged[output].end(), Tagged[id].begin(), Tagged[id].end());
     Tagged[id].clear();
   }
+  if (output > 0) PutAt[output] = Current;
 }
 
 void TDosDeckReader::AddJunctionLinks() {

@@ -145,6 +145,7 @@ void TWinTR20Reader::Run() {
   }
   CheckStormDistributions();
   Current = -1;
+  CoverLongestStorm();
   // The file has no mark of its end, so it is never said to be read whole: the sections read
   // and the line it ended at are said instead.
   PostSummary(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
@@ -287,6 +288,10 @@ void TWinTR20Reader::ReadStormAnalysis() {
     if (Project.P2 == 0) {
       NoteHeaderOrigin("P2");
       Project.SetP2(p2 / 12);
+      // Said, as a field cleared by a slip leaves sheet flow without its rainfall unseen.
+      if (Field(line, 7).empty())
+        ReportChange("Line " + IntToStr(Current + 1) +
+                     ": no 2-year rainfall depth in columns 71-80: the project's P2 is left unset");
     }
     TRainEvent& event = Project.CurrentEvent();
     event.Name = UniqueEventName(CardText(Field(line, 1)), "Storm");
@@ -343,7 +348,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
                                        " values, the row after it " +
                                        IntToStr(static_cast<int64_t>(rows[1].size())) +
                                        ": a value is missing");
-    AddRainfallCurve(name, rows, increment);
+    AddRainfallCurve(name, rows, increment, rowLines);
     ++SectionsRead.back().Items;
     // Where a distribution's values end is said: a last value cleared would end it early unseen.
     std::size_t count = 0;

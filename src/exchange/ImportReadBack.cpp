@@ -46,7 +46,7 @@ void ReadBackProject(const std::string& bytes, const std::string& projectFile, c
   TProject check;
   check.Path = IncludeTrailingSlash(folder);
   try {
-    LoadProjectFromFileBytes(check, projectFile, bytes, lmSkipDuplicates, lsAllSections);
+    LoadProjectFromFileBytes(check, projectFile, bytes, lmSkipDuplicates, lsAllSections | lsNoRecordNotes);
     return;
   } catch (const Exception& error) {
     // The reader's message: "Cannot load file", the reason, then the file and the line at fault.

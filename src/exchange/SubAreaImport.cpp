@@ -10,6 +10,7 @@
 #include "exchange/CsvImport.h"
 #include "platform/Services.h"
 #include "project/DPoint.h"
+#include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -32,8 +33,9 @@ struct TSubAreaColumns {
         CoverIndex(FindTableColumn(table, "Cover Index", false)),
         LandUse(FindTableColumn(table, "Land Use", false)),
         CN(FindTableColumn(table, "CN", false)),
-        C(FindTableColumn(table, "C", false)) {}
-  int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C;
+        C(FindTableColumn(table, "C", false)),
+        RowNumber(FindTableColumn(table, "Subarea Number", false)) {}
+  int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C, RowNumber;
 };
 
 // The columns the table may hold: those read, and the sub-area number the export writes.
@@ -89,6 +91,7 @@ public:
     std::vector<TCsvRecord>().swap(Table.Records);
   }
 
+  void Hold(TTouchedSubcats& touched) const override { Skipped.Hold(touched); }
   void Apply(TTouchedSubcats& touched) override;
 
 private:
@@ -120,6 +123,7 @@ private:
   std::vector<TSubAreaLine> Lines;
   TLineTexts Texts;
   TSkippedLines Skipped;
+  TRowKeys RowKeys;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
   std::vector<int> DefaultCoverLines, DefaultSoilLines;
@@ -150,6 +154,7 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     if (Options.NumberRequired) throw EcsvError("Missing node number");
     return;
   }
+  const int rowNumber = RowNumberCell(Values, Columns.RowNumber, Table.Headings);
   if (TNode* node = Project.FindNode(number)) {
     auto* subcat = dynamic_cast<TSubcat*>(node);
     if (!subcat) throw EcsvError("Existing node is not a subcatchment");
@@ -161,6 +166,7 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     // the drawing import writes number subcatchments by the drawing's labels.)
     CheckNewNodeNumber(number);
   }
+  RowKeys.Check(number, rowNumber, "Sub-area", lineNumber);
   std::string description = cover;
   std::string note;  // what the ground-cover table gave the line
   // A cover index stands for the cover and its soil group: the description is the table's.
@@ -227,10 +233,12 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
   const std::string number = CsvCellForMessage(Values, Columns.Number);
   text += number.empty() ? " " + CsvCellForMessage(Values, Columns.Cover) : " Node " + number;
   text += " : " + message;
-  // A node the file names keeps its place in the project even when its line is bad.
-  const bool kept = !number.empty() && !Options.VerifyOnly && dynamic_cast<TSubcat*>(Project.FindNode(number));
-  if (kept) text += " (Subcat " + number + " kept)";
-  Skipped.Add(Lines.size(), text, kept ? number : std::string());
+  // The subcatchment the line names takes none of its lines: one rebuilt without this line would
+  // lose its area unseen.
+  const std::string held =
+      SubcatToHold(Project, RawCsvCell(Values, Columns.Number), Options.VerifyOnly);
+  if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
+  Skipped.Add(Lines.size(), text, held, "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
 }
 
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {
@@ -253,8 +261,9 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
     return;
   }
   const std::string number = Texts[line.Number];
+  if (PostIfHeld(Project, touched, number, line.LineNumber)) return;
   TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(number));
-  if (!subcat) subcat = &touched.Create(Project, number);
+  if (!subcat) subcat = &touched.Create(Project, number, line.LineNumber);
 
   if (Options.VerifyOnly) {
     subcat->SetAreaID(Texts[line.AreaID]);

@@ -1,6 +1,7 @@
 // The subcatchment CSV tables as a whole: their default files, the exports, the combined import
 // and what the two imports share.
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -112,8 +113,11 @@ void TProject::ImportSubcatchments() {
   const std::unique_ptr<TTableImport> subAreas = CheckSubAreaImport(*this, SubAreasFileName(), {});
   const std::unique_ptr<TTableImport> segments = CheckFlowSegmentImport(*this, FlowSegsFileName());
   SetNodesModified(false);
-  // Each file clears what it replaces on its own first touch of a subcatchment.
+  // Each file clears what it replaces on its own first touch of a subcatchment; a subcatchment
+  // either file holds takes no line of the other either.
   TTouchedSubcats byAreas, bySegments;
+  segments->Hold(byAreas);
+  subAreas->Hold(bySegments);
   subAreas->Apply(byAreas);
   RepositionUnplacedNodes();
   segments->Apply(bySegments);
@@ -155,6 +159,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                     "delimited) or CSV UTF-8 and import it again");
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   JoinCrRunsBeforeLf(bytes);
+  MarkUnmappedCharacters(bytes);
   TStringList lines = SplitTextLines(bytes);
   table.LastLine = static_cast<int>(lines.size());
   StripUtf8Bom(lines);
@@ -219,6 +224,11 @@ std::string CsvCellForMessage(const TCSVValues& values, int column) {
   return cell;
 }
 
+std::string RawCsvCell(const TCSVValues& values, int column) {
+  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+  return values[static_cast<std::size_t>(column)];
+}
+
 std::string CsvNodeNumber(const std::string& cell) {
   for (char c : cell)
     if (static_cast<unsigned char>(c) < ' ') throw EcsvError("Invalid node number");
@@ -247,7 +257,7 @@ std::string CsvNodeName(const std::string& cell) {
 
 void TTouchedSubcats::Merge(const TTouchedSubcats& other) {
   FTouched.insert(other.FTouched.begin(), other.FTouched.end());
-  SpareAll(other);
+  for (const auto& [number, where] : other.FHeld) FHeld.try_emplace(number, where);
 }
 
 bool TTouchedSubcats::Touch(TSubcat& subcat) {
@@ -257,26 +267,60 @@ bool TTouchedSubcats::Touch(TSubcat& subcat) {
   return true;
 }
 
-TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number) {
+TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, int lineNumber) {
   auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, number));
   subcat.SetLargeAreas(project.LargeAreas);
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
-  PostImportMessage(project, "Subcat " + subcat.Number + " made");
+  PostImportMessage(project, "Subcat " + subcat.Number + " made (line " + IntToStr(lineNumber) + ")");
   return subcat;
 }
 
-void TTouchedSubcats::Spare(const std::string& number) {
-  if (!number.empty()) FSpared.insert(UpperCase(number));
+void TTouchedSubcats::Hold(const std::string& number, const std::string& where) {
+  if (!number.empty()) FHeld.try_emplace(UpperCase(number), where);
 }
 
-void TTouchedSubcats::SpareAll(const TTouchedSubcats& other) {
-  FSpared.insert(other.FSpared.begin(), other.FSpared.end());
+const std::string* TTouchedSubcats::HeldBy(const std::string& number) const {
+  const auto found = FHeld.find(UpperCase(number));
+  return found == FHeld.end() ? nullptr : &found->second;
 }
 
-bool TTouchedSubcats::IsSpared(const std::string& number) const {
-  return FSpared.count(UpperCase(number)) > 0;
+int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& headings) {
+  const std::string cell = Trim(GetCsvCell(values, column, headings));
+  if (cell.empty()) return 0;
+  const double number = GetCsvNumber(values, column, headings, 0);
+  // Rows are numbered from 1 within their subcatchment; a table of a million rows of one
+  // subcatchment is none a project holds.
+  if (!(number >= 1 && number <= 1e6 && number == std::floor(number)))
+    throw EcsvError("Invalid " + headings[static_cast<std::size_t>(column)].Heading + " value:  " +
+                    CsvCellForMessage(values, column) + " (1 or above, whole numbers)");
+  return static_cast<int>(number);
+}
+
+void TRowKeys::Check(const std::string& subcat, int number, const char* what, int lineNumber) {
+  if (number <= 0) return;
+  const auto [found, added] = FLines.try_emplace(UpperCase(subcat) + "\n" + IntToStr(number), lineNumber);
+  if (!added)
+    throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (lines " +
+                    IntToStr(found->second) + " and " + IntToStr(lineNumber) + ")");
+}
+
+std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly) {
+  if (verifyOnly) return {};
+  const std::string number = Trim(numberCell);
+  if (number.empty()) return {};
+  for (char c : number)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') return {};
+  if (const TNode* node = project.FindNode(number)) return dynamic_cast<const TSubcat*>(node) ? number : std::string();
+  // A new subcatchment is made only by a number that holds a digit.
+  const bool digit = std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digit ? number : std::string();
+}
+
+std::string HoldText(const TProject& project, const std::string& number) {
+  if (number.empty()) return {};
+  return "Subcat " + number + (project.FindNode(number) ? " kept as it was" : " not made");
 }
 
 int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched) {
@@ -284,7 +328,7 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
   for (TNode* node : project.Nodes) {
     const auto* subcat = dynamic_cast<const TSubcat*>(node);
     if (subcat && !touched.IsTouched(*subcat) && !node->Locked && !node->IsImportExcluded(imNil) &&
-        HoldsTableData(*subcat, tables) && !touched.IsSpared(node->Number))
+        HoldsTableData(*subcat, tables) && !touched.HeldBy(node->Number))
       doomed.push_back(node);
   }
   for (TNode* node : doomed) {
@@ -296,14 +340,19 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
   return static_cast<int>(doomed.size());
 }
 
-void TSkippedLines::Add(std::size_t acceptedBefore, const std::string& text, const std::string& sparedNumber) {
+void TSkippedLines::Add(std::size_t acceptedBefore, const std::string& text, const std::string& held,
+                        const std::string& where) {
   FMessages.emplace_back(acceptedBefore, text);
-  if (!sparedNumber.empty()) FSpared.push_back(sparedNumber);
+  if (!held.empty()) FHeld.emplace_back(held, where);
+}
+
+void TSkippedLines::Hold(TTouchedSubcats& touched) const {
+  for (const auto& [number, where] : FHeld) touched.Hold(number, where);
 }
 
 void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, std::size_t count,
                                  const std::function<void(std::size_t)>& apply) const {
-  for (const std::string& number : FSpared) touched.Spare(number);
+  Hold(touched);
   std::size_t next = 0;
   const auto postUpTo = [&](std::size_t accepted) {
     for (; next < FMessages.size() && FMessages[next].first <= accepted; ++next)
@@ -314,6 +363,14 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
     apply(i);
   }
   postUpTo(count);
+}
+
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, int lineNumber) {
+  const std::string* where = touched.HeldBy(number);
+  if (!where) return false;
+  PostImportMessage(project, "Line " + IntToStr(lineNumber) + " not applied: " + HoldText(project, number) + " (" +
+                                 *where + " skipped)");
+  return true;
 }
 
 void PostImportMessage(TProject& project, const std::string& text) {

@@ -10,7 +10,9 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/RainEvent.h"
 #include "runoff/Storm.h"
+#include "runoff/Subcat.h"
 
 std::string CardColumns(const std::string& line, int first, int last) {
   const auto begin = static_cast<std::size_t>(first - 1);
@@ -117,6 +119,21 @@ void TTR20Reader::LoadFile() {
   LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   JoinCrRunsBeforeLf(bytes);
   Lines = SplitTextLines(bytes);
+  // A character without an ANSI form reads as "?", which a message would quote as though the
+  // file held it: its code point is kept for the messages that name its line.
+  std::string marked = bytes;
+  MarkUnmappedCharacters(marked);
+  if (marked != bytes) {
+    const TStringList markedLines = SplitTextLines(marked);
+    FUnmapped.assign(Lines.size(), {});
+    for (std::size_t i = 0; i < Lines.size() && i < markedLines.size(); ++i) {
+      const std::string& line = markedLines[i];
+      if (line == Lines[i]) continue;
+      for (std::size_t at = line.find("<U+"); at != std::string::npos; at = line.find("<U+", at + 1))
+        if (const std::size_t end = line.find('>', at); end != std::string::npos)
+          FUnmapped[i].push_back(line.substr(at + 1, end - at - 1));
+    }
+  }
   for (std::string& line : Lines) {
     std::size_t breaks = 0;
     while (breaks < line.size() && line[breaks] == '\f') ++breaks;
@@ -216,9 +233,17 @@ std::string TTR20Reader::UniqueEventName(const std::string& name, const std::str
   if (next < 2) next = 2;
   for (; FEventNames.count(UpperCase(unique)) > 0; ++next) unique = base + " (" + IntToStr(next) + ")";
   FEventNames.insert(UpperCase(unique));
+  if (Current >= 0) FEventLines.try_emplace(UpperCase(unique), Current);
   if (unique != name) {
+    // Both lines are named: either may hold the name meant.
+    const auto holder = FEventLines.find(UpperCase(base));
+    const bool taken = !name.empty() && holder != FEventLines.end() && holder->second != Current;
     ReportChange((name.empty() ? "Unnamed event" : "Event " + name) + " imported as " + unique +
-                 (Current >= 0 ? " (line " + IntToStr(Current + 1) + ")" : std::string()));
+                 (Current >= 0 ? " (line " + IntToStr(Current + 1) +
+                                     (taken ? "; the event of line " + IntToStr(holder->second + 1) + " has the name"
+                                            : std::string()) +
+                                     ")"
+                               : std::string()));
   }
   return unique;
 }
@@ -227,6 +252,8 @@ void TTR20Reader::AddCurrentEvent() {
   const TRainEvent& event = Project.CurrentEvent();
   Project.AddRainEvent()->Assign(&event);
   FReport.Origins[SectionKey("[EVENT]", event.Name)] = Current;
+  // The project's current event is the last one made.
+  NoteHeaderOrigin("RainEvent");
 }
 
 void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[NODE]", node.Number)] = Current; }
@@ -234,7 +261,7 @@ void TTR20Reader::NoteOrigin(const TNode& node) { FReport.Origins[SectionKey("[N
 void TTR20Reader::ReportLineSkipped() {
   ReportNotProcessed("Skipped line " + IntToStr(Current + 1) + ": " + CurrentLine());
   FReport.Messages.back() =
-      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine());
+      "Skipped line " + IntToStr(Current + 1) + ": " + MarkControlCharacters(CurrentLine()) + UnmappedNote(Current);
   FSkippedLines.push_back(Current);
 }
 
@@ -246,8 +273,18 @@ Exception TTR20Reader::Failure(const std::string& text) const { return FailureAt
 
 Exception TTR20Reader::FailureAt(int line, const std::string& text) const {
   std::string where = " in " + FileName;
-  if (line >= 0 && line < static_cast<int>(Lines.size())) where += ", line " + IntToStr(line + 1);
+  if (line >= 0 && line < static_cast<int>(Lines.size())) where += ", line " + IntToStr(line + 1) + UnmappedNote(line);
   return Exception(text + where);
+}
+
+std::string TTR20Reader::UnmappedNote(int line) const {
+  if (line < 0 || line >= static_cast<int>(FUnmapped.size())) return {};
+  const std::vector<std::string>& codes = FUnmapped[static_cast<std::size_t>(line)];
+  if (codes.empty()) return {};
+  std::string text = " (the line holds ";
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == codes.size() ? " and " : ", ") + codes[i];
+  return text + ", which ANSI text has no form for: " + (codes.size() == 1 ? "it reads" : "each reads") + " as ?)";
 }
 
 const std::string& TTR20Reader::CurrentLine() const {
@@ -261,16 +298,19 @@ void TTR20Reader::StartRainfallText(const std::string& comment) {
                   "Smoothing=False"};
 }
 
-void TTR20Reader::AddRainfallCurve(const std::string& name,
-                                   const std::vector<TDynamicRealArray>& rows, double increment) {
+void TTR20Reader::AddRainfallCurve(const std::string& name, const std::vector<TDynamicRealArray>& rows,
+                                   double increment, const std::vector<int>& rowLines) {
   RainfallText.push_back({});
   RainfallText.push_back("Curve=" + name);
   const auto curveLine = static_cast<std::ptrdiff_t>(RainfallText.size());
   std::size_t count = 0;
   const double* last = nullptr;
-  for (const TDynamicRealArray& row : rows) {
+  std::vector<int> depthLines;  // the import's line of each "Depth=" line
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const TDynamicRealArray& row = rows[r];
     if (row.empty()) continue;
     RainfallText.push_back("Depth=" + DepthValuesText(row));
+    depthLines.push_back(r < rowLines.size() ? rowLines[r] : Current);
     count += row.size();
     last = &row.back();
   }
@@ -285,18 +325,79 @@ void TTR20Reader::AddRainfallCurve(const std::string& name,
   // took as long to check as to read thousands of times.
   TStringList curve(RainfallText.begin(), RainfallText.begin() + 3);
   curve.insert(curve.end(), RainfallText.begin() + curveLine - 2, RainfallText.end());
+  const std::size_t firstDepth = curve.size() - depthLines.size();  // index of the first "Depth="
+  FReport.Origins.try_emplace(SectionKey("[CURVE]", name), Current);
   try {
     TStorm storm(ProjectName, std::move(curve), Project);
     FCurveFacts.try_emplace(UpperCase(name), storm.CurveDepth(), storm.CurveDuration());
   } catch (const Exception& error) {
-    throw Failure(error.Message);
+    // The reader names a line of the text made here ("... (line 7)"): the user mends the line of
+    // the import's file that gave it.
+    std::string reason = error.Message.substr(error.Message.find('\r') + 1);
+    int line = Current;
+    if (const std::size_t at = reason.rfind(" (line "); at != std::string::npos && reason.back() == ')') {
+      const int made = StrToIntDef(reason.substr(at + 7, reason.size() - at - 8), 0) - 1;
+      if (made >= static_cast<int>(firstDepth) && made < static_cast<int>(firstDepth + depthLines.size())) {
+        line = depthLines[static_cast<std::size_t>(made) - firstDepth];
+        reason.erase(at);
+      }
+    }
+    throw FailureAt(line, "Rainfall curve " + name + " refused: " + reason);
   }
 }
 
-std::pair<double, double> TTR20Reader::RainfallCurveFacts(const std::string& name) const {
-  const auto found = FCurveFacts.find(UpperCase(name));
-  if (found == FCurveFacts.end()) throw Exception("Undefined rainfall curve: " + name);
-  return found->second;
+std::pair<double, double> TTR20Reader::StormFacts(const std::string& stormType, const std::string& curve) {
+  if (stormType == ProjectName) {
+    const auto found = FCurveFacts.find(UpperCase(curve));
+    if (found == FCurveFacts.end()) throw Exception("Undefined rainfall curve: " + curve);
+    return found->second;
+  }
+  const auto key = std::make_pair(stormType, UpperCase(curve));
+  if (const auto found = FStormFacts.find(key); found != FStormFacts.end()) return found->second;
+  TStorm storm(stormType, Project);
+  if (!curve.empty()) storm.SelectCurve(curve);
+  return FStormFacts[key] = {storm.CurveDepth(), storm.CurveDuration()};
+}
+
+void TTR20Reader::CoverLongestStorm() {
+  constexpr double Fall = 16 * 3600;  // s
+  constexpr double TcsToFall = 5;
+  const TRainEvents& events = Project.RainEvents;
+  if (events.Count() == 0 || !(Project.TimeInc > 0)) return;
+  // The segments' own times: the import's subcatchments hold direct entries, and rounding them
+  // to the report's resolution would read the project's units for nothing.
+  double longestTc = 0;
+  for (TNode* node : Project.Nodes)
+    if (auto* subcat = dynamic_cast<TSubcat*>(node)) {
+      double tc = 0;
+      for (int k = 0; k < subcat->TcCount(); ++k) tc += subcat->GetTc(k).TravelTime();
+      longestTc = std::max(longestTc, tc);
+    }
+  const TRainEvent* longest = nullptr;
+  double rainEnd = 0;
+  for (int i = 0; i < events.Count(); ++i) {
+    const TRainEvent& event = *events.GetEvent(i);
+    const double duration = event.StormDuration > 0 ? event.StormDuration
+                                                    : StormFacts(event.StormType, event.StormCurve).second;
+    const double end = duration * std::max<int32_t>(1, event.BackToBack);
+    if (end > rainEnd) {
+      rainEnd = end;
+      longest = &event;
+    }
+  }
+  const double fall = std::max(Fall, TcsToFall * longestTc);
+  const double needed = rainEnd + fall;
+  if (!longest || needed <= Project.TimeSpanEnd) return;
+  // A whole number of steps from the start, as the calculation takes them.
+  const double steps = std::ceil((needed - Project.TimeSpanStart) / Project.TimeInc - 1e-9);
+  Project.TimeSpanEnd = Project.TimeSpanStart + steps * Project.TimeInc;
+  const auto origin = FReport.Origins.find(SectionKey("[EVENT]", longest->Name));
+  if (origin != FReport.Origins.end()) FReport.Origins[SectionKey("[PLUVEXIS]", "TimeSpan")] = origin->second;
+  const auto hours = [](double seconds) { return FloatToStrG(RoundToDigits(6, seconds / 3600)) + " h"; };
+  PostMessage("Time span " + hours(Project.TimeSpanStart) + " to " + hours(Project.TimeSpanEnd) +
+              ": it covers the longest storm, " + longest->Name +
+              (origin != FReport.Origins.end() ? " (line " + IntToStr(origin->second + 1) + ")" : std::string()) +
+              ", which rains for " + hours(rainEnd) + ", and " + hours(fall) + " more for its hydrographs to fall");
 }
 
 void TTR20Reader::WriteRainfallFile(bool always) {

@@ -32,7 +32,8 @@ public:
 struct TImportReport {
   int Skipped = 0;
   TStringList Messages;
-  // Keyed by SectionKey: the index of the file's line that made the node or event.
+  // Keyed by SectionKey: the index of the file's line that made the node, event, header key or
+  // rainfall curve ("[CURVE]" and its name).
   std::unordered_map<std::string, int> Origins;
 };
 
@@ -121,6 +122,9 @@ protected:
   // use for, told rather than passed over.
   void ReportLineSkipped();
   const std::string& CurrentLine() const;
+  // " (the line holds U+2212, which ANSI text has no form for: it reads as ?)" for a line (an
+  // index) whose characters the file's text cannot keep; empty for any other line.
+  std::string UnmappedNote(int line) const;
 
   // ---- The rainfall file the import writes ----
   // Starts the text with the name, comment and smoothing lines unless it has them.
@@ -128,13 +132,21 @@ protected:
   // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with three
   // values or more in all, "StormDepth=" (last value not 1) and "Duration=" ((count - 1) x
   // increment hours, rounded to five digits, when above 0 and not 1) right after "Curve=". The
-  // curve is read as the storm reader will read it, so one it would refuse is named with the
-  // current line of the import rather than found at the first run; each curve is read once.
+  // curve is read as the storm reader will read it, so one it would refuse is named at the line
+  // of the import's file that holds the row at fault (rowLines: the index of each row's line),
+  // else at the current line, rather than found at the first run; each curve is read once.
   void AddRainfallCurve(const std::string& name, const std::vector<TDynamicRealArray>& rows,
-                        double increment);
-  // The depth (internal length) and duration (s) of a curve added, as the storm reader gives
-  // them; raises "Undefined rainfall curve: " + name for a curve never added.
-  std::pair<double, double> RainfallCurveFacts(const std::string& name) const;
+                        double increment, const std::vector<int>& rowLines);
+  // The depth (internal length, 0 for a dimensionless curve) and duration (s) of a storm as the
+  // storm reader gives them: a curve this import added, or the curve of a rainfall file of the
+  // rainfall folder (its first when none is named), each read once. Raises the storm reader's
+  // errors, and "Undefined rainfall curve: " + name for a curve of this import never added.
+  std::pair<double, double> StormFacts(const std::string& stormType, const std::string& curve);
+  // Makes the time span, when this import set it, run to the end of the longest storm of the
+  // project's events and past it by the time its hydrographs take to fall (16 hours, the fall a
+  // 24-hour storm had within the 40 hours of 400 steps of 0.1 h, or five times the longest time
+  // of concentration, whichever is longer); a longer span made is said, naming the storm.
+  void CoverLongestStorm();
   // Writes "<project folder><project name>.pxr" when the text holds any line (or always).
   void WriteRainfallFile(bool always);
 
@@ -150,6 +162,9 @@ protected:
 private:
   std::string FNotProcessedHeader;
   std::vector<int> FSkippedLines;  // indexes of the lines reported as skipped
+  // By line index, the code points ("U+2212") of the characters each line holds that read as "?";
+  // empty when the file holds none.
+  std::vector<std::vector<std::string>> FUnmapped;
   TImportProgress* FProgress;
   TImportReport FReport;
   // Upper-cased names of the project's events, filled on the first UniqueEventName.
@@ -157,8 +172,12 @@ private:
   bool FEventNamesKnown = false;
   // By upper-cased name: the number its next copy tries first.
   std::unordered_map<std::string, int> FNextNumber;
+  // By upper-cased name: the line of the event given it first in this import.
+  std::unordered_map<std::string, int> FEventLines;
   // Depth and duration of every curve added, by upper-cased name (the first of a name counts).
   std::unordered_map<std::string, std::pair<double, double>> FCurveFacts;
+  // The same for the curves of the rainfall folder's files, by file and curve name.
+  std::map<std::pair<std::string, std::string>, std::pair<double, double>> FStormFacts;
 };
 
 // ---- Card fields by column (columns counted from 1, inclusive) ----

@@ -74,5 +74,6 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
   }
   result.Skipped = report.Skipped;
   result.Messages = report.Messages;
+  result.Origins = report.Origins;
   return result;
 }

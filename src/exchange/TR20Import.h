@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "project/TextLines.h"
 
@@ -17,6 +18,9 @@ struct TTR20ImportResult {
   std::string FailureMessage;
   int Skipped = 0;  // items reported as not processed
   TStringList Messages;  // for the message window, once the project is open
+  // Where each node, event, header key and rainfall curve of the project came from: by
+  // SectionKey ("[NODE]", "[EVENT]", "[PLUVEXIS]", "[CURVE]"), the index of the file's line.
+  std::unordered_map<std::string, int> Origins;
 };
 
 // Builds the new project in memory, its rainfall and unit-hydrograph files in a private folder,

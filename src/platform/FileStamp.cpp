@@ -9,12 +9,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 // Larger files than this are not projects: one that grew so far has changed.
 constexpr size_t maximumHashedBytes = size_t{1} << 30;
 // Seconds of the coarsest clock a file system keeps times by (FAT's two seconds).
 constexpr long long coarsestTickSeconds = 2;
+
+// Another program's edit made while a file is read for a comparison, for tests (TReadRaceScope).
+TRaceStandIn& ReadStandIn() {
+  static TRaceStandIn meanwhile;
+  return meanwhile;
+}
 
 }  // namespace
 
@@ -60,6 +68,7 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, size_t max
     ok = bytes.size() <= maximumBytes;
   }
   close(descriptor);
+  if (ok && ReadStandIn()) ReadStandIn()(fileName);
   return ok;
 }
 
@@ -107,6 +116,9 @@ std::string TFileStamp::Read(const std::string& fileName,
   return bytes;
 }
 
+TReadRaceScope::TReadRaceScope(TRaceStandIn meanwhile)
+    : TRaceStandInScope(ReadStandIn(), std::move(meanwhile)) {}
+
 bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {
   if (!FKnown || fileName != FFileName) return false;
   const TFileIdentity now = TFileIdentity::Of(fileName);
@@ -116,5 +128,8 @@ bool TFileStamp::ChangedOnDisk(const std::string& fileName) const {
   // Touched, replaced, or rewritten with the same length: only the content tells.
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, maximumHashedBytes)) return true;
-  return ContentHash(bytes) != FHash;
+  if (ContentHash(bytes) != FHash) return true;
+  // Reading a large file takes a while: an edit saved meanwhile moved the file's identity, size or
+  // times since they were looked at, and the content read may be the older one.
+  return TFileIdentity::Of(fileName) != now;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/RaceStandIn.h"
+
 // A 64-bit hash of the bytes: tells contents apart, not proof against a forger.
 uint64_t ContentHash(const std::string& bytes);
 
@@ -41,8 +43,9 @@ public:
   void Clear() { FKnown = false; }
   // Whether the file under this name no longer holds what was recorded for it: its size differs,
   // or any of its times, its inode or its device moved (or it was recorded within a clock tick
-  // of a change) and its content differs. False when nothing was recorded for this name, and
-  // when the file is missing (writing it then overwrites nothing).
+  // of a change) and its content differs, or the file moved again while its content was read.
+  // False when nothing was recorded for this name, and when the file is missing (writing it then
+  // overwrites nothing).
   bool ChangedOnDisk(const std::string& fileName) const;
   // Whether the bytes are the content recorded.
   bool Holds(const std::string& bytes) const { return FKnown && ContentHash(bytes) == FHash; }
@@ -55,6 +58,14 @@ private:
   TFileIdentity FIdentity;
   bool FMayChangeUnseen = false;
   uint64_t FHash = 0;
+};
+
+// A stand-in for another program saving an edit while a file is read for a comparison (by
+// ChangedOnDisk, or ReadRegularFile): called once the content is read, before the file is looked
+// at again, for as long as the scope lives. Only tests install one.
+class TReadRaceScope : public TRaceStandInScope {
+public:
+  explicit TReadRaceScope(TRaceStandIn meanwhile);
 };
 
 // The whole content of a regular file, read without waiting on a FIFO or device; false when it

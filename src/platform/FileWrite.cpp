@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/FileStamp.h"
 
 bool WriteAll(int descriptor, const std::string& bytes) {
   std::size_t done = 0;
@@ -67,12 +68,25 @@ bool IsTemporaryTail(const std::string& tail) {
          tail.find_first_not_of(TemporaryDigits) == std::string::npos;
 }
 
+// What the names of target's temporaries start with: target and ".tmp-", or, where a name so long
+// would pass the file system's limit, target's name cut to fit with its hash (NameCutToFit), so
+// that a project of the longest name still saves.
+std::string TemporaryPrefix(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t tail = std::char_traits<char>::length(".tmp-") + TemporaryTailLength;
+  const std::size_t limit = NameLimit(FolderOf(target));
+  const std::string name = target.substr(start);
+  return target.substr(0, start) + (limit > tail ? NameCutToFit(name, limit - tail) : name) +
+         ".tmp-";
+}
+
 // A name for a temporary of target.
 std::string TemporaryName(const std::string& target) {
   static std::minstd_rand random(std::random_device{}());
   std::string tail(TemporaryTailLength, '0');
   for (char& c : tail) c = TemporaryDigits[random() % 16];
-  return target + ".tmp-" + tail;
+  return TemporaryPrefix(target) + tail;
 }
 
 // Whether the regular file open on descriptor is a save's leftover: older than a save takes, and
@@ -108,8 +122,8 @@ bool RemoveIfStale(const std::string& fileName, const std::string& contentStart)
 }
 
 // Another program's write racing with a replacement, for tests (TReplaceRaceScope).
-std::function<void(const std::string&)>& RaceStandIn() {
-  static std::function<void(const std::string&)> meanwhile;
+TRaceStandIn& RaceStandIn() {
+  static TRaceStandIn meanwhile;
   return meanwhile;
 }
 
@@ -136,7 +150,9 @@ bool SetsNoPermissions(int error) {
 }
 
 // Gives the new file open on descriptor its permissions and group; false (errno set) on failure.
-bool GiveAccess(int descriptor, const TNewFileAccess& access, const std::string& target) {
+// Where the file system sets none, note says so, for the writer to tell once the file is kept.
+bool GiveAccess(int descriptor, const TNewFileAccess& access, const std::string& target,
+                std::string& note) {
   struct stat made {};
   if (fstat(descriptor, &made) != 0) return false;
   mode_t mode = static_cast<mode_t>(access.Mode >= 0 ? access.Mode : made.st_mode & 07777);
@@ -154,23 +170,34 @@ bool GiveAccess(int descriptor, const TNewFileAccess& access, const std::string&
     errno = error;
     return false;
   }
-  TFileSystemNote& note = FileSystemNote();
-  if (!note.Made) {
-    note.Made = true;
-    note.Text = "The file system of " + FolderOf(target) + " sets no file permissions (" +
-                std::strerror(error) + "): new files there keep the permissions it gives them (" +
-                ModeText(asMade) + " for " + target + "), which are no wider than asked.";
-  }
+  note = "The file system of " + FolderOf(target) + " sets no file permissions (" +
+         std::strerror(error) + "): new files there keep the permissions it gives them (" +
+         ModeText(asMade) + " for " + target + "), which are no wider than asked.";
   return true;
 }
 
+// Keeps the note of a file that was kept, the first one only.
+void KeepNote(const std::string& text) {
+  TFileSystemNote& note = FileSystemNote();
+  if (text.empty() || note.Made) return;
+  note.Made = true;
+  note.Text = text;
+}
+
+// Whether a call failed because the file system does not have it (a FAT or FUSE mount): no
+// no-replace rename (EINVAL), no links (EPERM), or the call not built in at all.
+bool LacksCall(int error) {
+  return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
 // A new file for replacing target, locked, with no name yet (named false) where the file system
-// allows, else under a free temporary name. -1 (errno set) when none can be made.
+// allows and named is false on entry, else under a free temporary name. -1 (errno set) when none
+// can be made.
 int CreateLockedFile(const std::string& target, std::string& name, bool& named) {
-  named = false;
-  int descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int descriptor = -1;
+  if (!named) descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    if (!named && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     named = true;
     for (int attempt = 0; attempt < 100; ++attempt) {
       name = TemporaryName(target);
@@ -205,21 +232,51 @@ bool NameUnnamedFile(int descriptor, const std::string& target, std::string& nam
   return false;
 }
 
+// Copies the whole content open on from to the start of to; false (errno set) on failure.
+bool CopyContent(int from, int to) {
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t count = pread(from, buffer, sizeof buffer, at);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    if (!WriteAll(to, std::string(buffer, static_cast<std::size_t>(count)))) return false;
+    at += count;
+  }
+}
+
+// Where the file system made the unnamed file but links none to a name, its content goes to a
+// named temporary instead, which then stands in for it on descriptor. False (errno set) when
+// that cannot be done either.
+bool CopyToNamedFile(int& descriptor, const std::string& target, const TNewFileAccess& access,
+                     std::string& name, std::string& note) {
+  if (!LacksCall(errno)) return false;
+  bool named = true;
+  const int copy = CreateLockedFile(target, name, named);
+  if (copy < 0) return false;
+  if (!GiveAccess(copy, access, target, note) || !CopyContent(descriptor, copy) || fsync(copy) != 0) {
+    const int error = errno;
+    unlink(name.c_str());
+    close(copy);
+    errno = error;
+    return false;
+  }
+  close(descriptor);
+  descriptor = copy;
+  return true;
+}
+
 }  // namespace
 
 std::string TakeFileSystemNote() { return std::exchange(FileSystemNote().Text, {}); }
 
-TReplaceRaceScope::TReplaceRaceScope(std::function<void(const std::string& target)> meanwhile)
-    : FPrevious(std::exchange(RaceStandIn(), std::move(meanwhile))) {}
-
-TReplaceRaceScope::~TReplaceRaceScope() { RaceStandIn() = std::move(FPrevious); }
+TReplaceRaceScope::TReplaceRaceScope(TRaceStandIn meanwhile)
+    : TRaceStandInScope(RaceStandIn(), std::move(meanwhile)) {}
 
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
                                                 const std::string& contentStart) {
   const std::string folder = FolderOf(fileName);
-  const size_t slash = fileName.rfind('/');
-  const std::string prefix =
-      (slash == std::string::npos ? fileName : fileName.substr(slash + 1)) + ".tmp-";
+  const std::string prefix = TemporaryPrefix(fileName).substr(fileName.rfind('/') + 1);
   DIR* directory = opendir(folder.c_str());
   if (!directory) return {};
   std::vector<std::string> candidates;
@@ -269,6 +326,29 @@ std::string FolderOf(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
+std::size_t NameLimit(const std::string& folder) {
+  std::string at = folder.empty() ? "." : folder;
+  for (;;) {
+    errno = 0;
+    const long limit = pathconf(at.c_str(), _PC_NAME_MAX);
+    if (limit > 0) return static_cast<std::size_t>(limit);
+    // A folder not made yet will be made on the file system of the nearest one that stands.
+    if (errno != ENOENT || at == "/" || at == ".") return NAME_MAX;
+    at = FolderOf(at);
+  }
+}
+
+std::string NameCutToFit(const std::string& name, std::size_t room) {
+  constexpr std::size_t hashLength = 8;
+  if (name.size() <= room || room <= hashLength + 1) return name;
+  std::size_t keep = room - hashLength - 1;
+  // Never half a UTF-8 character: the name is shown, and the rest of it would read as garbage.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(ContentHash(name)));
+  return name.substr(0, keep) + "-" + std::string(hash, hashLength);
+}
+
 TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
                          const std::string& boundedBy) {
   TNewFileAccess access;
@@ -286,16 +366,43 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
 
 namespace {
 
+// Renames from onto a name taken only while it is free, on a file system with neither the
+// no-replace rename nor links: an empty file claims the name (made only where none stands), and
+// from replaces it while it is still that file. False (errno set; EEXIST when the name was taken)
+// otherwise, the empty file removed again.
+bool ClaimThenRename(const std::string& from, const std::string& to) {
+  const int claim = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (claim < 0) return false;
+  struct stat status {};
+  const bool seen = fstat(claim, &status) == 0;
+  int error = errno;
+  close(claim);
+  const TEntryIdentity made = seen ? EntryIdentityOf(status) : TEntryIdentity{};
+  if (seen) {
+    error = EEXIST;  // another file put there meanwhile stands
+    if (StillHolds(to, made)) {
+      if (rename(from.c_str(), to.c_str()) == 0) return true;
+      error = errno;
+    }
+  }
+  if (made.Known) RemoveOwnFile(to, made);
+  errno = error;
+  return false;
+}
+
 // Gives the temporary the target's name: over what stands there, or only while the name is free.
 bool RenameToTarget(const std::string& temporary, const std::string& target, bool replace) {
   if (replace) return rename(temporary.c_str(), target.c_str()) == 0;
   if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (!LacksCall(errno)) return false;
   // A file system without the no-replace rename: a new link fails where a name stands.
-  if (link(temporary.c_str(), target.c_str()) != 0) return false;
-  unlink(temporary.c_str());
-  return true;
+  if (link(temporary.c_str(), target.c_str()) == 0) {
+    unlink(temporary.c_str());
+    return true;
+  }
+  if (!LacksCall(errno)) return false;
+  return ClaimThenRename(temporary, target);
 }
 
 int PutFile(const std::string& target, const std::function<bool(int descriptor)>& write,
@@ -303,10 +410,13 @@ int PutFile(const std::string& target, const std::function<bool(int descriptor)>
             bool replace) {
   std::string temporary;
   bool named = false;
-  const int descriptor = CreateLockedFile(target, temporary, named);
+  int descriptor = CreateLockedFile(target, temporary, named);
   if (descriptor < 0) return errno;
-  bool ok = GiveAccess(descriptor, access, target) && write(descriptor) && fsync(descriptor) == 0;
-  ok = ok && (named || NameUnnamedFile(descriptor, target, temporary));
+  std::string note;
+  bool ok = GiveAccess(descriptor, access, target, note) && write(descriptor) &&
+            fsync(descriptor) == 0;
+  ok = ok && (named || NameUnnamedFile(descriptor, target, temporary) ||
+              CopyToNamedFile(descriptor, target, access, temporary, note));
   named = named || ok;
   if (ok && RaceStandIn()) RaceStandIn()(target);
   if (ok && beforeRename && !beforeRename()) {
@@ -321,6 +431,8 @@ int PutFile(const std::string& target, const std::function<bool(int descriptor)>
     close(descriptor);
     return error;
   }
+  // Said only of a file that was kept.
+  KeepNote(note);
   SyncFolder(FolderOf(target));
   if (kept)
     *kept = descriptor;

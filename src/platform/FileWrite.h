@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/RaceStandIn.h"
 
 // Writes every byte, retrying interrupted and partial writes. False (errno set) when the system
 // refuses or makes no progress.
@@ -32,6 +35,15 @@ std::string WriteTarget(const std::string& fileName);
 
 // The folder part of a name without its trailing "/": "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& fileName);
+
+// The most bytes a name in the folder may have, as its file system says (that of the nearest
+// folder that stands, for one not made yet); NAME_MAX (255) where it cannot be asked.
+std::size_t NameLimit(const std::string& folder);
+// A name the program makes from the user's, fitted into room bytes: as it is when it fits, else
+// its first bytes (never half a UTF-8 character), "-" and eight hexadecimal digits of a hash of
+// the whole name, so that two long names cut alike still differ. A room of nine bytes or less
+// leaves the name as it is.
+std::string NameCutToFit(const std::string& name, std::size_t room);
 
 // ---- Names the program makes itself (backups, temporaries, side files) ----
 
@@ -65,7 +77,8 @@ bool StillHolds(const std::string& fileName, const TEntryIdentity& identity);
 // file, or not that one) when the name stands on.
 bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity = {});
 // Moves the user's own regular file (checked just before, StillHolds) to a name where nothing
-// stands: never over another file. False with errno set (EEXIST when the name is taken).
+// stands: never over another file (as CreateFileAtomic takes it, on any file system). False with
+// errno set (EEXIST when the name is taken).
 bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
                            const TEntryIdentity& identity = {});
 
@@ -91,8 +104,10 @@ TNewFileAccess AccessFor(const std::string& target, bool keepTargetMode,
 // wider, it is refused. The new file is made unnamed in target's folder and locked
 // (flock) before any name reaches it, written, flushed to disk, then named target + ".tmp-" and
 // twelve lower-case hexadecimal digits and renamed over target while still locked, so that the
-// clearing of dead saves' leftovers (RemoveStaleTemporaries) never takes a live one. (Where the file system makes
-// no unnamed files, it is made under that name and locked at once.) beforeRename, when given, is
+// clearing of dead saves' leftovers (RemoveStaleTemporaries) never takes a live one. Where that
+// name would pass the file system's limit (NameLimit), target's name in it is cut to fit
+// (NameCutToFit). (Where the file system makes no unnamed files, or links none to a name, it is
+// made under that name and locked at once.) beforeRename, when given, is
 // asked last: false keeps target as it is (ESTALE). On success 0, and the descriptor, still
 // locked, is handed to kept when given (else closed); else the errno of the failure, with no
 // temporary left and target as it was.
@@ -100,7 +115,9 @@ int ReplaceFile(const std::string& target, const std::function<bool(int descript
                 const TNewFileAccess& access, const std::function<bool()>& beforeRename = {},
                 int* kept = nullptr);
 // The same for a name where nothing may stand yet: the new file takes it only while it is free,
-// never replacing what another writer put there meanwhile (EEXIST).
+// never replacing what another writer put there meanwhile (EEXIST). On a file system with neither
+// the no-replace rename nor links (FAT, some FUSE mounts), an empty file claims the name where
+// none stands and the new file replaces it while it is still that one.
 int CreateFileAtomic(const std::string& target, const std::function<bool(int descriptor)>& write,
                      const TNewFileAccess& access);
 
@@ -111,20 +128,15 @@ std::string TakeFileSystemNote();
 // A stand-in for another program writing while a replacement is under way: called by ReplaceFile
 // once the new content is on disk under its temporary name, just before the last look and the
 // rename, for as long as the scope lives. Only tests install one.
-class TReplaceRaceScope {
+class TReplaceRaceScope : public TRaceStandInScope {
 public:
-  explicit TReplaceRaceScope(std::function<void(const std::string& target)> meanwhile);
-  ~TReplaceRaceScope();
-  TReplaceRaceScope(const TReplaceRaceScope&) = delete;
-  TReplaceRaceScope& operator=(const TReplaceRaceScope&) = delete;
-
-private:
-  std::function<void(const std::string&)> FPrevious;
+  explicit TReplaceRaceScope(TRaceStandIn meanwhile);
 };
 
 // Removes what saves of this file that died part-way (killed, power lost) left beside it, and
-// returns their names: regular files of the user, not reached through a link, named fileName +
-// ".tmp-" and twelve lower-case hexadecimal digits as ReplaceFile names them, whose content
+// returns their names: regular files of the user, not reached through a link, named as
+// ReplaceFile names fileName's temporaries (the name, cut to fit where it must, ".tmp-" and
+// twelve lower-case hexadecimal digits), whose content
 // starts with contentStart (after a UTF-8 byte-order mark), last written longer ago than any save
 // takes (StaleTemporaryAge), and that no writer holds locked now. Anything else is left alone.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,

@@ -52,7 +52,10 @@ bool IsPrivateFolder(const std::string& folder, std::string& reason) {
 std::string PrivateFolder(std::string folder, bool make, std::string& reason) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   // An existing folder is checked below like any other: one made by someone else is refused.
-  if (make) MakeUserFolders(folder);
+  if (make && !(reason = MakeUserFolders(folder)).empty()) {
+    reason = "Cannot use the folder " + folder + " for the program's lock: " + reason;
+    return {};
+  }
   if (!IsPrivateFolder(folder, reason)) return {};
   reason.clear();
   return folder + "/";

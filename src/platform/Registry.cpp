@@ -87,7 +87,9 @@ bool ReadStoreFile(const std::string& fileName, std::string& text, std::string& 
 void ReplaceFileAtomically(const std::string& fileName, const std::string& text) {
   size_t slash = fileName.rfind('/');
   std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
-  if (!folder.empty()) MakeUserFolders(folder);
+  const std::string folderProblem = MakeUserFolders(folder);
+  if (!folderProblem.empty())
+    throw Exception("Cannot save settings file " + fileName + ": " + folderProblem);
   std::string target;
   const std::string problem = WriteTargetProblem(fileName, target);
   if (!problem.empty()) throw Exception("Cannot save settings file " + fileName + ": " + problem);
@@ -101,11 +103,19 @@ void ReplaceFileAtomically(const std::string& fileName, const std::string& text)
 
 }  // namespace
 
-void MakeUserFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
+std::string MakeUserFolders(const std::string& folder) {
+  // Each step from the top; the first that can be neither made nor found says why.
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string step = folder.substr(0, end);
+    if (!step.empty() && mkdir(step.c_str(), 0700) != 0 && errno != EEXIST)
+      return "cannot make the folder " + step + ": " + ErrorText(errno);
+    if (end == std::string::npos) break;
+  }
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0)
+    return "cannot make the folder " + folder + ": " + ErrorText(errno);
+  if (!S_ISDIR(status.st_mode)) return "cannot make the folder " + folder + ": it is not a folder";
+  return {};
 }
 
 std::string UserStoreFolder() {

@@ -16,9 +16,10 @@ enum class TRegistryRoot {
 // Folder of the user's store: $PLUVEXIS_CONFIG_DIR, else $XDG_CONFIG_HOME/Pluvexis, else
 // $HOME/.config/Pluvexis; with a trailing "/".
 std::string UserStoreFolder();
-// Makes the folder and its missing parents, each new one open to its owner only; whether the
-// folder is usable is left to its use.
-void MakeUserFolders(const std::string& folder);
+// Makes the folder and its missing parents, each new one open to its owner only. Empty when the
+// folder stands (whether it is usable is left to its use), else why not: "cannot make the folder
+// " + the first one that could not be made + ": " + the system's reason.
+std::string MakeUserFolders(const std::string& folder);
 
 // The file behind a root: "settings.ini" in `UserStoreFolder()` for the current user; for the local
 // machine the file set by `SetMachineStoreFile` (empty: the machine store is empty).

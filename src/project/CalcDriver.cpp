@@ -103,6 +103,7 @@ bool TNode::EnsureCalculated(const std::string& failurePlace) {
   if (Calculated) return true;
   TBusyCursorScope busy;
   TCalcWatch watch;
+  THugePagesForCalculation hugePages;
   // What is not an exception of ours or the library's goes on up.
   std::exception_ptr failure;
   try {
@@ -182,6 +183,7 @@ std::optional<bool> EachCalculatedApart(const std::vector<TNode*>& nodes) {
   order.shrink_to_fit();
   runEnds.shrink_to_fit();
   TBusyCursorScope busy;
+  THugePagesForCalculation hugePages;
   TCalcWatch::RunStarted();
   PostPendingNotes(project);
   const int calculable = project.NodeCount(true);
@@ -276,6 +278,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
 
   if (call.Initial) {
     TuneHeap();
+    KeepCalculationOnHugePages();
     ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
     ResetHydro(*Inflow);
   }
@@ -329,7 +332,6 @@ void TNode::FinishRun() {
   if (HasStage()) CheckDownstreamOfInflows();
   CheckFullVolumes();
   CarryAreas();
-  KeepResultFigures();
   CompactSeries();
   SetCalculated(true);
 }
@@ -357,19 +359,6 @@ void TNode::CompactSeries() {
     for (const TFlowItem& item : InflowList) parts.push_back(&item.Node->GetOutflow(item.Outflow));
     Inflow->KeepOrdinatesAsSum(parts);
   }
-}
-
-void TNode::KeepResultFigures() {
-  const auto keep = [](const THydro* hydro) {
-    if (!hydro || hydro->Count() == 0) return;
-    hydro->GetSmoothPeak();
-    hydro->GetVolume();
-  };
-  keep(Inflow.get());
-  keep(OutflowTotal.get());
-  for (const TOutflow& outflow : Outflows) keep(outflow.Hydro.IfMade());
-  keep(Elevation.IfMade());
-  keep(Storage.IfMade());
 }
 
 void TNode::CheckDownstreamOfInflows() {

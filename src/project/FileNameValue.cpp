@@ -85,11 +85,8 @@ constexpr TFileNameKey Keys[] = {
     {"[NODE]", "Model"},              // a prefab chamber's definition file, without extension
 };
 
-}  // namespace
-
-std::string FileNameValue(const std::string& name) {
-  std::string modelText;
-  if (PlainName(name, modelText)) return modelText;
+// The name in double quotes, with escapes for what is no printable ASCII.
+std::string QuotedName(const std::string& name) {
   std::string value = "\"";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -111,6 +108,26 @@ std::string FileNameValue(const std::string& name) {
     }
   }
   return value + "\"";
+}
+
+}  // namespace
+
+std::string FileNameValue(const std::string& name) {
+  std::string modelText;
+  return PlainName(name, modelText) ? modelText : QuotedName(name);
+}
+
+std::string PrintedFileName(const std::string& name) {
+  // UTF-8 prints as it is; a byte outside it would print as some other letter.
+  bool plain = ModelTextToUtf8(name) == name && !name.starts_with('"') &&
+               !name.starts_with(' ') && !name.ends_with(' ');
+  for (std::size_t i = 0; plain && i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const bool c1Control = byte == 0xC2 && i + 1 < name.size() &&
+                           static_cast<unsigned char>(name[i + 1]) < 0xA0;
+    plain = byte >= 0x20 && byte != 0x7F && !c1Control;
+  }
+  return plain ? name : QuotedName(name);
 }
 
 std::string FileNameFromValue(const std::string& value) {

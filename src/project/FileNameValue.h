@@ -20,6 +20,12 @@ std::string FileNameValue(const std::string& name);
 // by Windows).
 std::string FileNameFromValue(const std::string& value);
 
+// A name as a message shows it, on screen and on standard error: as it is where it reads as it is
+// (UTF-8 with no control character and no blank or quote at its ends), else quoted with escapes
+// as FileNameValue writes it, so that a line break or a byte that is no UTF-8 shows for what it
+// is.
+std::string PrintedFileName(const std::string& name);
+
 // key + "=" + FileNameValue(name).
 std::string FileNameLine(const std::string& key, const std::string& name);
 // TakeKeyValue of the key, its value read by FileNameFromValue; false (name untouched) when absent.

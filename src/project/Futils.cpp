@@ -461,6 +461,14 @@ std::vector<std::string> ListSideFiles(const std::string& projectFile) {
   return sideFiles;
 }
 
+std::string FittedSideFileName(const std::string& projectStart, const std::string& suffix,
+                               const std::string& extension) {
+  const std::size_t used = ExtractFileName(projectStart).size() + 1 + extension.size();
+  const std::size_t limit = NameLimit(FolderOf(projectStart + "~"));
+  return projectStart + "~" + (limit > used ? NameCutToFit(suffix, limit - used) : suffix) +
+         extension;
+}
+
 std::string ProjectBackupFileName(const std::string& projectFile) { return projectFile + ".bku"; }
 
 std::string BesideBackupFileName(const std::string& projectFile, int number) {

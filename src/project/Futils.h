@@ -95,6 +95,11 @@ double GetFileDateTime(const std::string& fileName);
 // are left alone: "A~B.pxp" and its backup, and the side files of such a project "A~B", belong to
 // the project A~B, not to A. Full paths, sorted.
 std::vector<std::string> ListSideFiles(const std::string& projectFile);
+// The name of a side file: projectStart (the project's folder and name, without ".pxp"), "~",
+// the suffix and the extension; a suffix that would make the name pass the file system's limit
+// (a node's long label) is cut to fit with its hash (NameCutToFit), the same at every export.
+std::string FittedSideFileName(const std::string& projectStart, const std::string& suffix,
+                               const std::string& extension);
 // The project's automatic backup: the project file name + ".bku".
 std::string ProjectBackupFileName(const std::string& projectFile);
 // The names a backup of the project may take beside it: ProjectBackupFileName first (number 1),

@@ -119,6 +119,8 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas) {
 
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text) {
+  const int savedHeight = canvas.Font.Height;
+  FitFontToWidth(canvas, text, bounds.Right - bounds.Left);
   const TPoint extent = canvas.TextExtent(text);
   int left = x;
   int top = y;
@@ -135,6 +137,7 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
   left = std::max(std::min(left, bounds.Right - extent.X), bounds.Left);
   top = std::max(std::min(top, bounds.Bottom - extent.Y), bounds.Top);
   canvas.TextOut(left, top, text);
+  canvas.Font.Height = savedHeight;
 }
 
 namespace {
@@ -234,16 +237,52 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
 
 void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text) {
   const int savedHeight = canvas.Font.Height;
-  int width = canvas.TextWidth(text);
-  if (maxWidth > 0 && width > maxWidth) {
-    // Never down to 0: a height of 0 would mean the destination's default size.
-    const int scaled = MulDivRound(savedHeight, maxWidth, width);
-    canvas.Font.Height = scaled != 0 ? scaled : (savedHeight < 0 ? -1 : 1);
-    width = canvas.TextWidth(text);
-  }
-  canvas.TextOut(x - width / 2, y, text);
+  FitFontToWidth(canvas, text, maxWidth);
+  canvas.TextOut(x - canvas.TextWidth(text) / 2, y, text);
   y += std::abs(canvas.Font.Height);
   canvas.Font.Height = savedHeight;
+}
+
+void FitFontToWidth(TCanvas& canvas, const std::string& text, int maxWidth) {
+  if (maxWidth <= 0) return;
+  int width = canvas.TextWidth(text);
+  if (width <= maxWidth) return;
+  // Never down to 0: a height of 0 would mean the destination's default size.
+  const int sign = canvas.Font.Height < 0 ? -1 : 1;
+  const int scaled = std::abs(MulDivRound(canvas.Font.Height, maxWidth, width));
+  canvas.Font.Height = sign * std::max(scaled, 1);
+  // Glyphs are not drawn to scale at every size: a pixel less at a time until the text fits.
+  for (width = canvas.TextWidth(text); width > maxWidth && std::abs(canvas.Font.Height) > 1;
+       width = canvas.TextWidth(text))
+    canvas.Font.Height -= sign;
+}
+
+std::vector<std::string> BreakTextToWidth(TCanvas& canvas, const std::string& text, int width,
+                                          bool breakWords) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (!rest.empty()) {
+    // What fits whole stays whole: its last word has no blank to break after.
+    if (canvas.TextWidth(rest) <= width) {
+      lines.push_back(rest);
+      break;
+    }
+    std::size_t length = 0;
+    for (std::size_t blank = rest.find(' '); blank != std::string::npos; blank = rest.find(' ', blank + 1)) {
+      if (canvas.TextWidth(rest.substr(0, blank + 1)) > width) break;
+      length = blank + 1;
+    }
+    if (length == 0 && !breakWords) {
+      const std::size_t blank = rest.find(' ');
+      length = blank == std::string::npos ? rest.size() : blank + 1;
+    }
+    if (length == 0)
+      while (length < rest.size() && canvas.TextWidth(rest.substr(0, length + 1)) <= width) ++length;
+    if (length == 0) break;
+    lines.push_back(rest.substr(0, length));
+    rest.erase(0, length);
+  }
+  return lines;
 }
 
 // ---- TUserCanvas ----

@@ -63,10 +63,6 @@ int StepFontSize(int size, int n);
 // shorter than half a pixel.
 void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 
-// Draws the text with the canvas font and brush so that (x, y) is, by anchor 0..8, its
-// left/centre/right edge (anchor / 3 = 0, 1, 2) and its top/middle/bottom (anchor % 3 = 0, 1, 2).
-// A text that would pass the right or bottom edge of bounds is moved back to end at it; it then
-// starts no further left or up than the bounds' left and top edges.
 // A level of a profile and its label: the level's pixel row and the text.
 struct TLevelLabel {
   int Y;
@@ -89,6 +85,12 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
                      const std::vector<TLevelLabel>& labels, const std::vector<TDrawnLine>& lines,
                      int penWidth, bool onAxis = false);
 
+// Draws the text with the canvas font and brush so that (x, y) is, by anchor 0..8, its
+// left/centre/right edge (anchor / 3 = 0, 1, 2) and its top/middle/bottom (anchor % 3 = 0, 1, 2).
+// A text that would pass the right or bottom edge of bounds is moved back to end at it; it then
+// starts no further left or up than the bounds' left and top edges. A text wider than the bounds
+// is drawn in a font made smaller until it fits (FitFontToWidth); the canvas font is the same
+// afterwards.
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text);
 
@@ -96,6 +98,18 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
 // wider than maxWidth (when above 0) is drawn with the font height scaled by maxWidth / width, so
 // that it fits; the canvas font is the same afterwards.
 void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text);
+
+// Makes the canvas font smaller, when the text is wider than maxWidth, until the text fits (at
+// one pixel high it stops); the caller keeps the font to restore. Nothing for maxWidth <= 0.
+void FitFontToWidth(TCanvas& canvas, const std::string& text, int maxWidth);
+
+// The text in lines no wider than width in the canvas font, as a paragraph is set: each line the
+// longest leading part that fits and ends after a blank, or where no such part fits (a word wider
+// than the width), the longest that fits character by character; without breakWords that word
+// makes a line of its own, wider than the width. A line keeps the blank it was broken after.
+// Where not one character fits, no further line is made.
+std::vector<std::string> BreakTextToWidth(TCanvas& canvas, const std::string& text, int width,
+                                          bool breakWords = true);
 
 // ---- World drawing ----
 

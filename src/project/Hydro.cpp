@@ -5,8 +5,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -115,8 +117,6 @@ constexpr double PositionSnap = 1e-9;
 // Longest value line of the text form, and most values on one line.
 constexpr size_t MaxValueLineLength = 80;
 constexpr int MaxValuesPerLine = 999;
-
-THydroStat InvalidStat() { return THydroStat{0, 0, 0, 0, false}; }
 
 // A statistic that is a value alone.
 THydroStat ValueStat(double value) {
@@ -399,25 +399,68 @@ std::unique_ptr<THydro> THydro::CreateSameKind(const std::string& name) const {
 
 void THydro::Invalidate() { FCache.Clear(); }
 
-// The peaks keep a whole statistic (Valid false: not yet computed); the others are a value alone,
-// the centroid's time being its value, with a bit of Cached each.
+// Each statistic is a field with a bit of Cached, set once the field holds it. A calculation on
+// several threads, and a report or an export later, may ask for the same series' statistics at
+// once: each works the figure out on its own, the first to finish stores it under a lock (the
+// figure is the same to the bit whoever works it out), and a reader that finds its bit set
+// reads the field without one.
 struct THydro::TStats {
   enum : uint8_t {
-    CachedSum = 1,
-    CachedVolume = 2,
-    CachedCentroid = 4,
-    CachedOscillations = 8,
-    CachedCompleteness = 16
+    CachedPeak = 1,
+    CachedSmoothPeak = 2,
+    CachedSum = 4,
+    CachedVolume = 8,
+    CachedCentroid = 16,
+    CachedOscillations = 32,
+    CachedCompleteness = 64
   };
-  THydroStat Peak = InvalidStat();
-  THydroStat SmoothPeak = InvalidStat();
+  TStats() = default;
+  TStats(const TStats& other) { *this = other; }
+  TStats& operator=(const TStats& other) {
+    Peak = other.Peak;
+    SmoothPeak = other.SmoothPeak;
+    Sum = other.Sum;
+    Volume = other.Volume;
+    Centroid = other.Centroid;
+    Oscillations = other.Oscillations;
+    IsComplete = other.IsComplete;
+    Cached.store(other.Cached.load(std::memory_order_acquire), std::memory_order_release);
+    return *this;
+  }
+
+  bool Has(uint8_t bit) const { return (Cached.load(std::memory_order_acquire) & bit) != 0; }
+  // Stores a figure worked out into its field, unless another thread stored it first.
+  template <class T>
+  void Keep(uint8_t bit, T TStats::*field, const std::type_identity_t<T>& value);
+
+  THydroStat Peak;
+  THydroStat SmoothPeak;
   double Sum = 0;
   double Volume = 0;
   double Centroid = 0;
   double Oscillations = 0;
-  uint8_t Cached = 0;
   bool IsComplete = false;
+  std::atomic<uint8_t> Cached{0};
 };
+
+namespace {
+
+// The locks that store statistics, shared out by the statistics' addresses: taken only as a
+// figure is first stored.
+std::mutex& StatsLock(const void* stats) {
+  static std::array<std::mutex, 64> locks;
+  return locks[(reinterpret_cast<std::uintptr_t>(stats) >> 6) % locks.size()];
+}
+
+}  // namespace
+
+template <class T>
+void THydro::TStats::Keep(uint8_t bit, T TStats::*field, const std::type_identity_t<T>& value) {
+  const std::lock_guard lock(StatsLock(this));
+  if (Cached.load(std::memory_order_relaxed) & bit) return;
+  this->*field = value;
+  Cached.fetch_or(bit, std::memory_order_release);
+}
 
 THydro::TStatsCache::TStatsCache(const TStatsCache& other) {
   if (const TStats* stats = other.FStats.load(std::memory_order_acquire))
@@ -898,11 +941,25 @@ bool THydro::AssignIfChanged(const THydro& other) {
 // ---------------------------------------------------------------------------------------------
 // Statistics
 
+void THydro::WorkOutPeakAndSum(TStats& stats, uint8_t wanted) const {
+  const THydroOrdinates v = Ordinates();
+  // A series kept elsewhere is worked out again to be read: a first reader of its peak or its sum
+  // (a listing, a table row, a tip) reads it once for both.
+  if (!v.Read.empty()) wanted |= TStats::CachedPeak | TStats::CachedSum;
+  if ((wanted & TStats::CachedPeak) && !stats.Has(TStats::CachedPeak))
+    stats.Keep(TStats::CachedPeak, &TStats::Peak,
+               OnOrdinates(v, [this](const auto& o) { return ComputePeak(o, FT0, FDt); }));
+  if ((wanted & TStats::CachedSum) && !stats.Has(TStats::CachedSum))
+    stats.Keep(TStats::CachedSum, &TStats::Sum, OnOrdinates(v, [](const auto& o) {
+                 double sum = 0;
+                 for (std::size_t i = 0; i < o.size(); ++i) sum += o[i];
+                 return sum;
+               }));
+}
+
 THydroStat THydro::GetPeak() const {
   TStats& stats = FCache.Get();
-  if (!stats.Peak.Valid)
-    stats.Peak =
-        OnOrdinates(Ordinates(), [this](const auto& v) { return ComputePeak(v, FT0, FDt); });
+  if (!stats.Has(TStats::CachedPeak)) WorkOutPeakAndSum(stats, TStats::CachedPeak);
   return stats.Peak;
 }
 
@@ -914,44 +971,36 @@ THydroStat THydro::GetSmoothPeak() const {
     double operator[](std::size_t i) const { return Hydro.GetValue(static_cast<int32_t>(i)); }
   };
   TStats& stats = FCache.Get();
-  if (!stats.SmoothPeak.Valid)
-    stats.SmoothPeak = ComputeSmoothPeak(TEachOrdinate{*this}, GetPeak(), FT0, FDt);
+  if (!stats.Has(TStats::CachedSmoothPeak))
+    stats.Keep(TStats::CachedSmoothPeak, &TStats::SmoothPeak,
+               ComputeSmoothPeak(TEachOrdinate{*this}, GetPeak(), FT0, FDt));
   return stats.SmoothPeak;
 }
 
 THydroStat THydro::GetSum() const {
   TStats& stats = FCache.Get();
-  if (!(stats.Cached & TStats::CachedSum)) {
-    stats.Sum = OnOrdinates(Ordinates(), [](const auto& v) {
-      double sum = 0;
-      for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
-      return sum;
-    });
-    stats.Cached |= TStats::CachedSum;
-  }
+  if (!stats.Has(TStats::CachedSum)) WorkOutPeakAndSum(stats, TStats::CachedSum);
   return ValueStat(stats.Sum);
 }
 
 THydroStat THydro::GetVolume() const {
   TStats& stats = FCache.Get();
-  if (!(stats.Cached & TStats::CachedVolume)) {
-    stats.Volume = GetSum().Value * FDt;
-    stats.Cached |= TStats::CachedVolume;
-  }
+  if (!stats.Has(TStats::CachedVolume))
+    stats.Keep(TStats::CachedVolume, &TStats::Volume, GetSum().Value * FDt);
   return ValueStat(stats.Volume);
 }
 
 THydroStat THydro::GetCentroidTime() const {
   TStats& stats = FCache.Get();
-  if (!(stats.Cached & TStats::CachedCentroid)) {
-    stats.Centroid = 0;
+  if (!stats.Has(TStats::CachedCentroid)) {
+    double centroid = 0;
     const double moment = OnOrdinates(Ordinates(), [](const auto& v) {
       double sum = 0;
       for (size_t i = 0; i < v.size(); ++i) sum += static_cast<double>(i) * v[i];
       return sum;
     });
-    if (moment > 0 && GetVolume().Value > 0) stats.Centroid = FT0 + FDt * moment / GetSum().Value;
-    stats.Cached |= TStats::CachedCentroid;
+    if (moment > 0 && GetVolume().Value > 0) centroid = FT0 + FDt * moment / GetSum().Value;
+    stats.Keep(TStats::CachedCentroid, &TStats::Centroid, centroid);
   }
   THydroStat centroid = ValueStat(stats.Centroid);
   centroid.Time = stats.Centroid;
@@ -960,18 +1009,19 @@ THydroStat THydro::GetCentroidTime() const {
 
 THydroStat THydro::GetOscillations() const {
   TStats& stats = FCache.Get();
-  if (!(stats.Cached & TStats::CachedOscillations)) {
+  if (!stats.Has(TStats::CachedOscillations)) {
     const double smoothPeak = GetSmoothPeak().Value;
-    stats.Oscillations = OnOrdinates(
-        Ordinates(), [smoothPeak](const auto& v) { return CountOscillations(v, smoothPeak); });
-    stats.Cached |= TStats::CachedOscillations;
+    stats.Keep(TStats::CachedOscillations, &TStats::Oscillations,
+               OnOrdinates(Ordinates(), [smoothPeak](const auto& v) {
+                 return CountOscillations(v, smoothPeak);
+               }));
   }
   return ValueStat(stats.Oscillations);
 }
 
 bool THydro::IsComplete() const {
   TStats& stats = FCache.Get();
-  if (!(stats.Cached & TStats::CachedCompleteness)) {
+  if (!stats.Has(TStats::CachedCompleteness)) {
     const double threshold = GetPeak().Value / 10000;
     const int32_t count = Count();
     bool complete = true;
@@ -981,15 +1031,14 @@ bool THydro::IsComplete() const {
     if (FT0 > 0)
       for (int32_t i = 0; i <= std::min(2, count - 1); ++i)
         if (GetValue(i) > threshold) complete = false;
-    stats.IsComplete = complete;
-    stats.Cached |= TStats::CachedCompleteness;
+    stats.Keep(TStats::CachedCompleteness, &TStats::IsComplete, complete);
   }
   return stats.IsComplete;
 }
 
 bool THydro::FiguresKept() const {
   const TStats* stats = FCache.Peek();
-  return stats && stats->SmoothPeak.Valid && (stats->Cached & TStats::CachedVolume);
+  return stats && stats->Has(TStats::CachedSmoothPeak) && stats->Has(TStats::CachedVolume);
 }
 
 std::string THydro::CompletenessMark() const { return IsComplete() ? "=" : ">"; }

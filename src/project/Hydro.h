@@ -285,6 +285,9 @@ private:
     mutable std::atomic<TStats*> FStats{nullptr};
   };
   TStatsCache FCache;
+  // Works out what of the peak and the sum is wanted (TStats bits) and not kept yet, from one
+  // reading of the ordinates, and keeps it; both when the series is kept elsewhere.
+  void WorkOutPeakAndSum(TStats& stats, uint8_t wanted) const;
 };
 
 // A series of elevations: the same as a hydrograph, with "Elev" as its value key and key prefix.

@@ -441,7 +441,9 @@ void TNode::SelectOnly() {
 TDynamicStringArray TNode::AllAreaIDs() const {
   TDynamicStringArray ids;
   GetAreaIDs(ids);
-  if (!AreaID.empty()) ids.push_back(AreaID);
+  // Blank-separated: a subcatchment drawn as several areas names each.
+  std::string rest = AreaID;
+  for (std::string id = TakeWord(rest); !id.empty(); id = TakeWord(rest)) ids.push_back(id);
   return ids;
 }
 

@@ -481,11 +481,6 @@ protected:
   // series the calculation can work out again read from what it kept instead of stored. Base
   // none; the series are then compacted and shared as every node's are.
   virtual void KeepWorkedOutSeries() {}
-  // At the end of a run, before its series are kept compact: works out the figures listings,
-  // tables and tips read of every series made (smooth peak and volume) while its ordinates lie in
-  // memory as the run left them, so that a reader never works a kept series out again for them.
-  // A type adds the figures of its own that come from its series.
-  virtual void KeepResultFigures();
 
 private:
   friend class TNodeList;

@@ -1,6 +1,7 @@
 // A node on the routing diagram: its symbol by type, the arrows along its outflows (whose heads are
 // kept for clicks), open ends, import and lock marks, the number inside and the name beneath.
 // Every size derives from the symbol's pixel radius r, so the picture scales with the view.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -331,9 +332,21 @@ private:
     while (position < name.size()) {
       const std::size_t blank = name.find(' ', position);
       const std::size_t end = blank == std::string::npos ? name.size() : blank;
-      const std::string word = name.substr(position, end - position);
+      std::string word = name.substr(position, end - position);
       position = end + 1;
       if (word.empty()) continue;
+      // A word wider than the limit is broken where the limit falls, as it would otherwise run
+      // far past its node (and a printed diagram's frame).
+      if (Canvas.TextWidth(word) >= limit) {
+        if (!line.Text.empty()) lines.push_back(std::move(line));
+        std::vector<std::string> pieces = BreakTextToWidth(Canvas, word, std::max(limit - 1, 1));
+        if (pieces.empty()) pieces = {word};
+        word = pieces.back();
+        pieces.pop_back();
+        for (std::string& piece : pieces) lines.push_back({std::move(piece), -1});
+        line = {word, -1};
+        continue;
+      }
       if (line.Text.empty()) {
         line = {word, -1};
         continue;

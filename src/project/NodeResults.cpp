@@ -41,7 +41,7 @@ void AppendTextColumn(std::string& line, bool heading, const std::string& title,
 
 std::string SideFileName(const TNode& node, const std::string& extension) {
   const TProject& project = *node.Project;
-  return project.Path + project.Name + "~" + SafeFileName(node.GetLabel()) + extension;
+  return FittedSideFileName(project.Path + project.Name, SafeFileName(node.GetLabel()), extension);
 }
 
 void AddColumn(TTableData& table, THydro& hydro, const TUnit& unit) {

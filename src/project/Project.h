@@ -284,7 +284,9 @@ public:
   void RemoveOwnBackups();
   // The user's work was left in a backup only, not in the project file: the last opening stopped
   // because the backup and the file each held changes the other lacked (both were left as they
-  // were), or a forced close kept the changes it could not save in the backup.
+  // were), or opened the file as it stands because the backup's reload was refused, or a forced
+  // close kept the changes it could not save in the backup. Set too while the opening asks
+  // whether to reload such a backup, so that a halt then ends the run as one with unsaved work.
   bool WorkLeftInBackup = false;
   // Loads both units sets now, so a missing or bad units file is reported; raises.
   void LoadUnitSets();

@@ -49,8 +49,13 @@ std::string HexText(uint64_t value) {
 }
 
 // The part of a fallback backup's name that tells its project: its name and a hash of its place.
+// A long name is cut so that the whole, "-" and a number of up to four digits and ".pxp" with it,
+// fits the file system's limit.
 std::string FallbackStem(const std::string& projectFile) {
-  return ChangeFileExt(ExtractFileName(projectFile), "") + "-" +
+  const std::size_t tail = std::char_traits<char>::length("-12345678-9999.pxp");
+  const std::size_t limit = NameLimit(FallbackBackupFolder());
+  const std::string name = ChangeFileExt(ExtractFileName(projectFile), "");
+  return (limit > tail ? NameCutToFit(name, limit - tail) : name) + "-" +
          HexText(ContentHash(projectFile)).substr(0, 8);
 }
 
@@ -193,7 +198,10 @@ bool TBackupKeeper::Took(const std::string& name, const std::string& text,
                          const std::string& projectFile, const TFileStamp& disk, int& error) {
   TEntryIdentity identity;
   if (!MayReplace(name, disk, identity)) {
-    error = EEXIST;
+    // Taken, unless the name could not even be looked at (too long, a folder that cannot be
+    // read): that reason holds for the next name too, and is the one to give.
+    struct stat status {};
+    error = lstat(name.c_str(), &status) == 0 || errno == ENOENT ? EEXIST : errno;
     return false;
   }
   error = Put(name, text, projectFile, identity);
@@ -234,11 +242,10 @@ std::string TBackupKeeper::Write(const std::string& projectFile, const std::stri
     besideFailure = "Cannot write a backup beside " + projectFile +
                     ": every backup name there holds another copy's changes or another's file";
   // The changes must go somewhere the user owns.
-  try {
-    MakeUserFolders(FolderOf(FallbackBackupFolder() + "x"));
-  } catch (const Exception& failure) {
-    throw Exception(besideFailure + "\r" + failure.Message);
-  }
+  const std::string folderProblem = MakeUserFolders(FolderOf(FallbackBackupFolder() + "x"));
+  if (!folderProblem.empty())
+    throw Exception(besideFailure + "\rCannot write a backup in " + FallbackBackupFolder() + ": " +
+                    folderProblem);
   if (fallbackLast && Took(FWritten, text, projectFile, disk, error)) return FWritten;
   for (int number = 1; number < 10000; ++number) {
     const std::string name = FallbackBackupFileName(projectFile, number);
@@ -331,16 +338,21 @@ struct TFoundBackup {
 // The backup and the project file went apart: neither may replace the other. Yes opens the
 // backup as a project of its own; Cancel, and an unattended run, leave both.
 TBackupOutcome OfferBackupAsOwnProject(const std::string& file, const TFoundBackup& backup,
-                                       const std::string& why, std::string& openInstead) {
+                                       const std::string& why, std::string& openInstead,
+                                       bool& workInBackup) {
   const std::string text =
       "The backup file " + backup.Name + " holds changes that were never saved to the project "
       "file " + file + ", and the project file holds changes that are not in the backup: " + why +
       ".\r\rReloading the backup would lose the changes in the project file; removing it would "
       "lose the changes in the backup.\r\rYes opens the backup as a project of its own beside the "
       "project file; Cancel leaves both files as they are and does not open the project.";
+  // Until it is answered (and for good unless Yes), the changes are in the backup alone: a halt
+  // or a signal while it is asked ends the run with its work unsaved.
+  workInBackup = true;
   if (ShowMessageDlg(text, mtWarning, mbYes | mbCancel, {}, mrNone, 0, BackupFileHelp, mrCancel) !=
       mrYes)
     return TBackupOutcome::LeftApart;
+  workInBackup = false;
   // A backup in the fallback place is a project file already, in a folder of the user's own.
   openInstead = backup.Name.ends_with(".pxp")
                     ? backup.Name
@@ -367,27 +379,42 @@ struct TProjectAsAsked {
 // Whether the project file (through the user's own link, when it is one) still holds what the
 // question was asked on.
 bool ProjectStillHolds(const std::string& target, const TProjectAsAsked& asked) {
-  if (!asked.Read) return TFileIdentity::Of(target) == asked.Identity;
+  const TFileIdentity before = TFileIdentity::Of(target);
+  if (!asked.Read) return before == asked.Identity;
   std::string now;
-  return ReadRegularFile(target, now, MaxTextFileBytes) && now == asked.Bytes;
+  // Looked at again after the read: an edit saved while it was read is a change.
+  return ReadRegularFile(target, now, MaxTextFileBytes) && now == asked.Bytes &&
+         TFileIdentity::Of(target) == before;
 }
 
+// What became of a reload.
+enum class TReload {
+  Done,
+  ChangedMeanwhile,  // the project file changed while the question was open: nothing was done
+  Refused,           // the file system refused it (a read-only folder): nothing was done
+};
+
 // Puts the backup in the project file's place, looking at both again just before: the backup
-// must still be the file read, the project file still hold what the question was asked on. False
-// when the project file changed meanwhile (nothing is done then).
-bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
-                              const TProjectAsAsked& asked) {
+// must still be the file read, the project file still hold what the question was asked on.
+// Refused gives the reason.
+TReload ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
+                                 const TProjectAsAsked& asked, std::string& reason) {
   // A backup that could not be read could not be opened either: in the project's place it would
   // cost the project, and its copy would be empty.
   if (!backup.Read) throw Exception("Unable to replace project file!");
   const std::string target = WriteTarget(file);
   if (FolderOf(target) == FolderOf(backup.Name)) {
     // One rename: there is no moment without a project file.
-    if (!ProjectStillHolds(target, asked)) return false;
-    if (!StillHolds(backup.Name, backup.Identity) ||
-        std::rename(backup.Name.c_str(), target.c_str()) != 0)
-      throw Exception("Unable to replace project file!");
-    return true;
+    if (!ProjectStillHolds(target, asked)) return TReload::ChangedMeanwhile;
+    if (!StillHolds(backup.Name, backup.Identity)) {
+      reason = "the backup file was changed meanwhile";
+      return TReload::Refused;
+    }
+    if (std::rename(backup.Name.c_str(), target.c_str()) != 0) {
+      reason = "Cannot rename " + backup.Name + " to " + target + ": " + std::strerror(errno);
+      return TReload::Refused;
+    }
+    return TReload::Done;
   }
   // A backup in another folder (the fallback place) is copied in, then removed.
   bool changed = false;
@@ -396,12 +423,22 @@ bool ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backu
     WriteFileAtomic(
         target, [&text](int descriptor) { return WriteAll(descriptor, text); }, {},
         [&] { return !(changed = !ProjectStillHolds(target, asked)); });
-  } catch (const Exception&) {
-    if (changed) return false;
-    throw Exception("Unable to replace project file!");
+  } catch (const Exception& error) {
+    if (changed) return TReload::ChangedMeanwhile;
+    reason = error.Message;
+    return TReload::Refused;
   }
   RemoveOwnFile(backup.Name, backup.Identity);
-  return true;
+  return TReload::Done;
+}
+
+// The reload was answered but could not be done: the project opens as it stands, and the backup
+// stays, named, for a later opening to offer again.
+void SayReloadRefused(const TFoundBackup& backup, const std::string& reason) {
+  ShowMessageDlg("The backup file " + backup.Name + " could not be reloaded:\r\r" + reason +
+                     "\r\rThe project opens as it stands; the backup file stays, with its changes, "
+                     "and is offered again when the project is next opened.",
+                 mtWarning, mbOK, {}, mrNone, 0, BackupFileErrorHelp);
 }
 
 // A backup where no project file stands: it takes the project's name, unless one was made
@@ -433,7 +470,7 @@ void NameWhatIsNotOurs(const std::string& backup, const std::string& problem) {
 
 // Offers one backup as the open would; see CheckBackupFile.
 TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
-                           std::string& openInstead) {
+                           std::string& openInstead, bool& workInBackup) {
   TFoundBackup backup;
   backup.Name = name;
   const std::string problem = ReadOwnFile(name, backup.Bytes, backup.Identity, MaxTextFileBytes);
@@ -461,7 +498,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
     ShowMessageDlg("Using existing backup file" + called + "!", mtInformation, mbOK, {}, mrNone, 0,
                    BackupFileHelp);
     if (UseBackupAsProject(file, backup)) return TBackupOutcome::Open;
-    return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
+    return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead, workInBackup);
   }
   TProjectAsAsked project;
   project.Identity = TFileIdentity::Of(file);
@@ -469,7 +506,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
   const bool read = backup.Read && project.Read;
   const TBackupMark mark = read ? ReadBackupMark(backup.Bytes) : TBackupMark{};
   if (read && Diverged(backup.Bytes, project.Bytes, mark, backupDate, projectDate))
-    return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead);
+    return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead, workInBackup);
   // A marked backup whose project file still holds what its changes were made to is the newer,
   // whatever the dates say (a touched project file).
   if (projectDate <= backupDate || mark.Present) {
@@ -480,15 +517,28 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
             : "holds changes not saved to the project file, which is dated " +
                   AgeText(projectDate - backupDate) +
                   " later but holds just what those changes were made to.";
+    // The backup's changes are in it alone until the question is answered.
+    workInBackup = true;
     const int answer = ShowMessageDlg(
         "Backup file" + called + " found that " + age + "\r\r" +
             "Reload project from backup file?   (See HELP for details)",
         mtWarning, mbYes | mbNo | mbCancel, {}, mrNone, 0, BackupReloadHelp);
+    workInBackup = false;
     if (answer == mrYes) {
       // The answer was given on the files as they stood: a project file changed meanwhile holds
       // work the backup lacks.
-      if (!ReplaceProjectWithBackup(file, backup, project))
-        return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead);
+      std::string reason;
+      switch (ReplaceProjectWithBackup(file, backup, project, reason)) {
+        case TReload::Done:
+          break;
+        case TReload::ChangedMeanwhile:
+          return OfferBackupAsOwnProject(file, backup, ChangedWhileAsked, openInstead,
+                                         workInBackup);
+        case TReload::Refused:
+          SayReloadRefused(backup, reason);
+          workInBackup = true;
+          break;
+      }
     } else if (answer == mrNo) {
       RemoveOrRaise(name, backup.Identity);
     } else {
@@ -503,10 +553,15 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
 
 }  // namespace
 
-TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead) {
+TBackupOutcome CheckBackupFile(const std::string& file, std::string& openInstead,
+                               bool& workInBackup) {
   openInstead.clear();
+  workInBackup = false;
+  bool refused = false;  // a backup whose reload was refused holds its changes still
   for (const std::string& backup : ListProjectBackups(file)) {
-    const TBackupOutcome outcome = OfferBackup(file, backup, openInstead);
+    const TBackupOutcome outcome = OfferBackup(file, backup, openInstead, workInBackup);
+    refused = refused || (outcome == TBackupOutcome::Open && workInBackup);
+    workInBackup = refused || outcome == TBackupOutcome::LeftApart;
     if (outcome != TBackupOutcome::Open || !openInstead.empty()) return outcome;
   }
   return TBackupOutcome::Open;

@@ -89,6 +89,11 @@ enum class TBackupOutcome {
 // beside the project is moved to a free name there ("<name> backup.pxp", "<name> backup 2.pxp",
 // ...), one in the fallback place opens where it is; either is returned in openInstead. Each file
 // acted on is compared again just before the act: a project file changed while a question was
-// open is not replaced (both are left apart). A backup too large to read is judged by its date
-// alone and may be removed, never reloaded. Raises Exception on a failed file operation.
-TBackupOutcome CheckBackupFile(const std::string& projectFile, std::string& openInstead);
+// open is not replaced (both are left apart). A reload the file system refuses (a read-only
+// folder) is said with its reason, and the project opens as it stands, the backup kept. A backup
+// too large to read is judged by its date alone and may be removed, never reloaded. workInBackup
+// tells whether a backup holds changes the project file lacks and is left so: set while a
+// question offering such a backup is open (a halt then leaves it), and kept when the backup
+// stays (left apart, or its reload refused). Raises Exception on a failed file operation.
+TBackupOutcome CheckBackupFile(const std::string& projectFile, std::string& openInstead,
+                               bool& workInBackup);

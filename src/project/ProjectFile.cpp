@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/HeapPages.h"
 #include "project/FileNameValue.h"
@@ -26,6 +28,20 @@ struct TLoadPlace {
   std::size_t First = 0;
   std::size_t End = 0;
   bool Known = false;
+  std::vector<std::size_t> Lines;  // the index of each line the section's reader is given
+};
+
+// Where a fresh load found its events and nodes, so that a record given twice and a reference
+// that resolves to nothing are named by their lines (numbered from 1).
+struct TLoadRecords {
+  bool Fresh = false;
+  std::unordered_map<std::string, std::size_t> Events, Nodes;  // by upper-cased name and number
+  struct TOutflowLine {
+    TNode* Node;
+    int Outflow;
+    std::size_t Line;
+  };
+  std::vector<TOutflowLine> Outflows;
 };
 
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -212,9 +228,10 @@ void ReadUnitsSection(TProject& project, const TStringList& lines) {
   project.ReportUnits->Clear();
 }
 
-// A new event at the end of the list; a later event of the same name replaces an earlier one. A
-// bad event is dropped again, so the list holds only events read whole.
-void ReadEventSection(TProject& project, TStringList lines) {
+// A new event at the end of the list; a later event of the same name replaces an earlier one,
+// which is said with both lines: an event pasted in twice would otherwise change the results
+// unseen. A bad event is dropped again, so the list holds only events read whole.
+void ReadEventSection(TProject& project, TStringList lines, std::size_t headerLine, TLoadRecords& records) {
   TRainEvents& events = project.RainEvents;
   TRainEvent* event = events.AddEvent();
   try {
@@ -225,8 +242,23 @@ void ReadEventSection(TProject& project, TStringList lines) {
     events.Delete(events.Count() - 1);
     RaiseLoadError("Bad rainfall event " + name + "\r" + error.Message);
   }
-  for (int i = events.Count() - 2; i >= 0; --i)
-    if (SameText(events.GetEvent(i)->Name, event->Name)) events.Delete(i);
+  for (int i = events.Count() - 2; i >= 0; --i) {
+    if (!SameText(events.GetEvent(i)->Name, event->Name)) continue;
+    if (!records.Fresh) {
+      events.Delete(i);
+      continue;
+    }
+    const auto earlier = records.Events.find(UpperCase(event->Name));
+    ShowCalcMessage(NumberedMessage(6, TMesgKind::Note,
+                                    "Event " + event->Name + " of line " + std::to_string(headerLine + 1) +
+                                        " replaces the event of that name" +
+                                        (earlier == records.Events.end()
+                                             ? std::string()
+                                             : " of line " + std::to_string(earlier->second))),
+                    &project, nullptr, "Current", false);
+    events.Delete(i);
+  }
+  records.Events[UpperCase(event->Name)] = headerLine + 1;
 }
 
 // Takes the key's line out of the lines before the first sub-section; false when absent.
@@ -248,9 +280,26 @@ void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
                       lines[static_cast<std::size_t>(i)]);
 }
 
+// The indexes of the section's Outflow lines, the first for outflow 1: those before the node's
+// first sub-section, as the node reads them.
+std::vector<std::size_t> OutflowLineIndexes(const TStringList& lines) {
+  std::vector<std::size_t> indexes;
+  for (std::size_t i = 0; i < lines.size() && indexes.size() < OutflowCount - 1; ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] == '[') break;
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos && SameText(Trim(line.substr(0, equals)), "Outflow")) indexes.push_back(i);
+  }
+  return indexes;
+}
+
 // separator: the one that moves the nodes of this load clear of the others, made for the first.
-void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
-                     std::optional<TNodeSeparator>& separator) {
+void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const TLoadPlace& place,
+                     TLoadRecords& records, std::optional<TNodeSeparator>& separator) {
+  // Where each outflow is written (numbered from 1), for naming a target that resolves to nothing.
+  std::vector<std::size_t> outflowLines;
+  if (records.Fresh)
+    for (std::size_t index : OutflowLineIndexes(lines)) outflowLines.push_back(place.Lines.at(index) + 1);
   std::string typeText, number;
   if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
   const TNodeType type = StrToNodeType(typeText);
@@ -260,14 +309,24 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
   const std::string typeName = NodeTypeToStr(type);
   if (TNode* existing = project.FindNode(number)) {
     if (loadMode == lmSkipDuplicates) {
+      // Opening a file, both places are named: either may be the node the user meant to keep.
+      std::string where;
+      if (const auto first = records.Nodes.find(UpperCase(number)); first != records.Nodes.end())
+        where = " (line " + std::to_string(place.First + 1) + "; the node of line " +
+                std::to_string(first->second) + " is kept)";
       ShowCalcMessage(NumberedMessage(1, TMesgKind::Note,
-                                      typeName + " " + number + " Duplicate node number skipped"),
+                                      typeName + " " + number + " Duplicate node number skipped" + where),
                       &project, existing, "Current", false);
       return;
     }
     number.clear();  // the factory gives the next free number
   }
   TNode* node = project.CreateNode(type, number);
+  if (records.Fresh) {
+    records.Nodes[UpperCase(node->Number)] = place.First + 1;
+    for (std::size_t k = 0; k < outflowLines.size(); ++k)
+      records.Outflows.push_back({node, static_cast<int>(k) + 1, outflowLines[k]});
+  }
   try {
     RefuseOutflowToItself(*node, lines);
     node->ReadFromList(lines);
@@ -279,6 +338,69 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode,
   if (loadMode != lmSkipDuplicates) {
     if (!separator) separator.emplace(project, project.NodeDiam / 4, node);
     separator->Separate(*node);
+  }
+}
+
+// The outflows a fresh load read, resolved: a target that names no node of the project is an
+// open end, its flow leaving the diagram, which a slip of the number looks the same as, so it is
+// said with its line; a loop of outflows, which only Sim-Route calculates, is named with the
+// lines that close it when the project routes otherwise.
+void CheckOutflowTargets(TProject& project, const TLoadRecords& records) {
+  const auto post = [&](const std::string& text, TNode* node) {
+    ShowCalcMessage(text, &project, node, "Current", false);
+  };
+  // Each node's resolved outflows with their lines, in the order read.
+  std::unordered_map<const TNode*, std::vector<std::pair<TNode*, std::size_t>>> targets;
+  for (const TLoadRecords::TOutflowLine& outflow : records.Outflows) {
+    const std::string number = outflow.Node->GetOutflowTarget(outflow.Outflow);
+    if (number.empty()) continue;
+    if (TNode* target = project.FindNode(number))
+      targets[outflow.Node].emplace_back(target, outflow.Line);
+    else
+      post(NumberedMessage(2, TMesgKind::Note,
+                           outflow.Node->GetLabel() + " Outflow=" + number +
+                               " names no node, so its flow leaves the diagram (line " +
+                               std::to_string(outflow.Line) + ")"),
+           outflow.Node);
+  }
+  if (project.PondMethod == TPondMethod::SimRoute) return;
+  // A walk along the outflows from every node not yet walked; an outflow to a node still on the
+  // walk's path closes a loop. Every node and outflow is visited once.
+  constexpr int MaxLoopsNamed = 10;
+  int loops = 0;
+  std::unordered_map<const TNode*, int> state;  // 1 on the path, 2 done
+  struct TStep {
+    TNode* Node;
+    std::size_t Next;  // the next of its outflows to follow
+  };
+  for (const TLoadRecords::TOutflowLine& start : records.Outflows) {
+    if (state[start.Node] != 0) continue;
+    std::vector<TStep> path{{start.Node, 0}};
+    state[start.Node] = 1;
+    while (!path.empty()) {
+      TStep& step = path.back();
+      const auto found = targets.find(step.Node);
+      if (found == targets.end() || step.Next >= found->second.size()) {
+        state[step.Node] = 2;
+        path.pop_back();
+        continue;
+      }
+      TNode* next = found->second[step.Next++].first;
+      const int seen = state[next];
+      if (seen == 0) {
+        state[next] = 1;
+        path.push_back({next, 0});
+      } else if (seen == 1 && ++loops <= MaxLoopsNamed) {
+        std::string text;
+        auto at = std::find_if(path.begin(), path.end(), [next](const TStep& s) { return s.Node == next; });
+        for (; at != path.end(); ++at)
+          text += at->Node->GetLabel() + " (line " + std::to_string(targets[at->Node][at->Next - 1].second) + ") > ";
+        post(NumberedMessage(7, TMesgKind::Warning,
+                             "Illegal loop: " + text + next->GetLabel() +
+                                 ": only Sim-Route routing calculates a loop"),
+             next);
+      }
+    }
   }
 }
 
@@ -392,16 +514,19 @@ template <class TSource>
 bool TakeSectionOf(TSource& lines, std::string& header, TStringList& section, TLoadPlace& place) {
   header.clear();
   section.clear();
+  place.Lines.clear();
   while (!lines.AtEnd() && (lines.Line().empty() || lines.Line()[0] != '[')) lines.Skip();
   if (lines.AtEnd()) return false;
   place.First = lines.Index();
   place.Known = true;
   header = lines.Take();
   while (!lines.AtEnd() && !IsProjectSectionHeader(lines.Line())) {
-    if (IsBlankLine(lines.Line()))
+    if (IsBlankLine(lines.Line())) {
       lines.Skip();
-    else
+    } else {
+      place.Lines.push_back(lines.Index());
       section.push_back(lines.Take());
+    }
   }
   place.End = lines.Index();
   return true;
@@ -443,6 +568,7 @@ template <class TSource>
 void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionFlags,
                    TLoadPlace& place) {
   const bool fresh = project.Name.empty();
+  const bool recordNotes = fresh && !(sectionFlags & lsNoRecordNotes);
   if (fresh) {
     loadMode = lmSkipDuplicates;
     sectionFlags = lsAllSections;
@@ -456,7 +582,7 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   TStringList section;
   const bool anySection = TakeSectionOf(lines, header, section, place);
   if (!anySection || header != "[Pluvexis]") {
-    if (!anySection) place = {0, 1, true};  // the first line should have been the header
+    if (!anySection) place = {0, 1, true, {}};  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
   }
   const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
@@ -466,6 +592,8 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
 
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines));
   std::optional<TNodeSeparator> separator;
+  TLoadRecords records;
+  records.Fresh = recordNotes;
   while (TakeSectionOf(lines, header, section, place)) {
     const std::string name = UpperCase(header);
     if (name == "[UNITS]") {
@@ -475,14 +603,15 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
     } else if (name == "[LANDUSE]") {
       if (sectionFlags & lsLandUse) ReadLandUses(project, section);
     } else if (name == "[EVENT]") {
-      if (sectionFlags & lsEvents) ReadEventSection(project, section);
+      if (sectionFlags & lsEvents) ReadEventSection(project, section, place.First, records);
     } else if (name == "[NODE]") {
-      if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, separator);
+      if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, place, records, separator);
     } else {
       RaiseLoadError("Unknown section: " + name);
     }
   }
   place.Known = false;
+  if (recordNotes) CheckOutflowTargets(project, records);
   if (project.LookupCN || project.MissingCNCount() >= 1)
     project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
@@ -499,7 +628,7 @@ void RefuseNulCharacters(const std::string& text, TLoadPlace& place) {
   std::string_view line;
   std::size_t index = 0;
   while (walker.Next(line) && line.data() + line.size() < text.data() + nul) ++index;
-  place = {index, index + 1, true};
+  place = {index, index + 1, true, {}};
   RaiseLoadError("NUL character in the file: it is damaged or not a project file");
 }
 
@@ -577,7 +706,7 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
   TLoadPlace place;
   try {
     if (utf16) {
-      place = {0, 1, true};
+      place = {0, 1, true, {}};
       RaiseLoadError("Missing [Pluvexis] header: the file is UTF-16 text. Save it as UTF-8 or "
                      "ANSI text to open it.");
     }

@@ -22,6 +22,11 @@ constexpr int lsUnits = 2;
 constexpr int lsPrices = 4;
 constexpr int lsLandUse = 8;
 constexpr int lsAllSections = lsEvents | lsUnits | lsPrices | lsLandUse;
+// A fresh load of a file that is read only for a part of it (the other project of a merge, an
+// import's read-back): its records are not the user's open project, so the notes that name what
+// the file repeats or leaves unresolved (a replaced event, an outflow to no node, a loop) are not
+// posted for it.
+constexpr int lsNoRecordNotes = 16;
 
 // Help context of "Cannot load file" errors, and of an outdated project file.
 constexpr int LoadErrorHelp = 9410;
@@ -33,7 +38,10 @@ constexpr int OutdatedFileHelp = 9400;
 void SaveProjectToStrings(TProject& project, TStringList& lines, bool full);
 
 // Reads a project text into the project. A project without a Name is fresh: it is reset to its
-// defaults first and everything is read (mode lmSkipDuplicates, every section). Otherwise only
+// defaults first and everything is read (mode lmSkipDuplicates, every section); unless
+// lsNoRecordNotes is given, an event that replaces an earlier one of its name (note [06]), an
+// outflow whose target is no node of the project (note [02]) and, outside Sim-Route, a loop of
+// outflows (warning [07]) are posted naming their lines. Otherwise only
 // FileUnits of the header is read, the selected sections (lsEvents ...) and, unless the mode is
 // lmNoNodes, the nodes. Errors raise Exception "Cannot load file\r\r" + reason (help 9410), or
 // "Outdated project file" (help 9400); what was read before the error stays in the project.

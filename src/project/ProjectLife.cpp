@@ -68,6 +68,29 @@ std::string LockFailureText(const std::string& file) {
 
 }  // namespace
 
+// ---- Names ----
+
+std::string ProjectFileOfGivenName(const std::string& fileName) {
+  const std::string native = GivenFileName(fileName);
+  std::string folder = ExtractFilePath(native);
+  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
+  return folder + ChangeFileExt(ExtractFileName(native), "") + ".pxp";
+}
+
+std::string ProjectFileNameProblem(const std::string& projectFile) {
+  const std::string name = ChangeFileExt(ExtractFileName(projectFile), "");
+  // Unnamed, it could never be saved, and every export would land beside it as "~....pxe".
+  if (name.empty()) return "a project's file needs a name before \".pxp\"";
+  const std::size_t limit = NameLimit(FolderOf(projectFile));
+  if (name.size() + ProjectNameTailRoom <= limit) return {};
+  return "its name is too long: the file system there takes names of up to " +
+         std::to_string(limit) + " bytes, and Pluvexis keeps files beside a project under its "
+         "name and up to " + std::to_string(ProjectNameTailRoom) +
+         " bytes more (its backups, tables and pictures), so a project's name may have at most " +
+         std::to_string(limit > ProjectNameTailRoom ? limit - ProjectNameTailRoom : 0) +
+         " bytes before \".pxp\"; this one has " + std::to_string(name.size());
+}
+
 // ---- Settings and services ----
 
 bool AutoBackupEnabled() { return Settings().BackupInt > 0; }
@@ -100,15 +123,15 @@ void TProject::UnlockFile() { FileLock.Unlock(); }
 // ---- Open ----
 
 bool TProject::OpenProject(const std::string& fileName, bool lock) {
-  const std::string nativeName = GivenFileName(fileName);
-  std::string folder = ExtractFilePath(nativeName);
-  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
-  const std::string name = ChangeFileExt(ExtractFileName(nativeName), "");
-  const std::string file = folder + name + ".pxp";
+  const std::string file = ProjectFileOfGivenName(fileName);
+  const std::string folder = ExtractFilePath(file);
+  const std::string name = ChangeFileExt(ExtractFileName(file), "");
 
-  // Nothing is read, created or locked under a name that is not a regular file of ours.
+  // Nothing is read, created or locked under a name that is not a regular file of ours, nor
+  // under one the program could keep nothing beside.
   std::string target;
-  const std::string problem = WriteTargetProblem(file, target);
+  std::string problem = ProjectFileNameProblem(file);
+  if (problem.empty()) problem = WriteTargetProblem(file, target);
   if (!problem.empty()) {
     ShowMessageDlg("Cannot open file \"" + file + "\": " + problem, mtError, mbOK, {}, mrNone, 0,
                    OpenErrorHelp);
@@ -125,11 +148,9 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   WorkLeftInBackup = false;
   std::string openInstead;
   try {
-    if (!heldByAnother) {
-      const TBackupOutcome outcome = CheckBackupFile(file, openInstead);
-      WorkLeftInBackup = outcome == TBackupOutcome::LeftApart;
-      if (outcome != TBackupOutcome::Open) return false;
-    }
+    if (!heldByAnother &&
+        CheckBackupFile(file, openInstead, WorkLeftInBackup) != TBackupOutcome::Open)
+      return false;
   } catch (const Exception& error) {
     ShowMessageDlg(error.Message + "\r\r" + InUseText, mtError, mbOK, {}, mrNone, 0,
                    BackupFileErrorHelp);

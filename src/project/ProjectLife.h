@@ -2,6 +2,9 @@
 // AutoBackup, CloseProject in ProjectLife.cpp): the backup interval and the automatic exports.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 class TProject;
 
 // Help topics of the file lifecycle's messages.
@@ -10,6 +13,20 @@ constexpr int BackupFileErrorHelp = 7252; // a file operation of the backup chec
 constexpr int BackupReloadHelp = 7255;    // backup newer than the project
 constexpr int LockFileHelp = 9420;        // the project file cannot be locked
 constexpr int OpenErrorHelp = 9430;       // an error while opening that has no help of its own
+
+// The project file a name given to open a project stands for: the name's folder (the projects
+// folder, Settings().ProjPath, for a name without one), its name without its extension, and
+// ".pxp".
+std::string ProjectFileOfGivenName(const std::string& fileName);
+// Why a project may not be kept under this file name; empty when it may. A file named only
+// ".pxp" has no project name; and every name the program keeps beside a project is the project's
+// name and up to ProjectNameTailRoom bytes more, which must fit the file system's limit on a name
+// (NameLimit) too.
+std::string ProjectFileNameProblem(const std::string& projectFile);
+// The most bytes the program adds to a project's name (without ".pxp") for a file it keeps beside
+// the project: " backup 999.pxp" for a backup opened as a project of its own, and "~", a node's
+// label cut to fit with its hash (ten bytes at least) and ".csv" for a node's table.
+constexpr std::size_t ProjectNameTailRoom = 15;
 
 // Whether automatic backups are on (the backup interval setting BackupInt, minutes, above 0).
 bool AutoBackupEnabled();

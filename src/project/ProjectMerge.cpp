@@ -128,7 +128,7 @@ bool ReadOtherProject(TProject& other, const std::string& fileName) {
   const std::string file = ExistingFileName(fileName);
   other.Path = ExtractFilePath(file);
   try {
-    LoadProjectFromFile(other, file, lmSkipDuplicates, 0);
+    LoadProjectFromFile(other, file, lmSkipDuplicates, lsNoRecordNotes);
   } catch (const std::exception& error) {
     ShowError(error);
     return false;

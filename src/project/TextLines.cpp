@@ -26,6 +26,33 @@ void JoinCrRunsBeforeLf(std::string& bytes) {
   bytes.resize(kept);
 }
 
+void MarkUnmappedCharacters(std::string& bytes) {
+  if (!LooksLikeUtf8(bytes)) return;
+  std::string marked;
+  marked.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string_view sequence = std::string_view(bytes).substr(i, length);
+    i += sequence.size();
+    // A byte-order mark goes as SplitTextLines drops it; malformed bytes become "?" there too.
+    const bool wellFormed = sequence.size() == length && std::all_of(sequence.begin() + 1, sequence.end(), [](char c) {
+                              return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+                            });
+    if (length == 1 || !wellFormed || sequence == "\xEF\xBB\xBF" || Utf8ToCp1252(sequence) != "?") {
+      marked += sequence;
+      continue;
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < sequence.size(); ++k) code = (code << 6) | (sequence[k] & 0x3F);
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (; code > 0 || digits.size() < 4; code >>= 4) digits.insert(digits.begin(), Hex[code & 0xF]);
+    marked += "<U+" + digits + ">";
+  }
+  bytes = std::move(marked);
+}
+
 TStringList SplitCp1252Lines(std::string_view text) {
   // Every line end ends a line, whichever style it is: files pasted together or edited by hand
   // mix CR LF with lone LF (a table pasted in), and a lone LF kept inside a line would merge

@@ -24,6 +24,11 @@ TStringList ReadTextLines(const std::string& fileName);
 // CRs each still end a line.
 void JoinCrRunsBeforeLf(std::string& bytes);
 
+// In UTF-8 text (as SplitTextLines tells it), every character that Windows-1252 has no form for
+// becomes "<U+2212>" (its code point in hexadecimal), so that a reader's message shows what the
+// file holds rather than a "?" the conversion would leave. Other text is left as it is.
+void MarkUnmappedCharacters(std::string& bytes);
+
 // Splits a text into lines. UTF-8 (a byte-order mark, or valid UTF-8 holding at least one
 // multi-byte sequence) is converted to Windows-1252 first. Every line end ends a line: CR LF, a
 // lone LF and a lone CR, mixed as they come (a quoted CSV cell over several lines is joined again

@@ -45,6 +45,7 @@ bool PrintDiagramDocument(TProject& project) {
   printer.SetOrientation(extents.X2 - extents.X1 > extents.Y2 - extents.Y1
                              ? TPrinterOrientation::Landscape
                              : TPrinterOrientation::Portrait);
+  printer.SetDocumentFolder(project.Path);
   if (!printer.SetupDialog()) return false;
   bool printed = false;
   RunShowingFailure([&] {

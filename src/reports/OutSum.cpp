@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Exception.h"
+#include "project/Gutils.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Project.h"
@@ -177,38 +178,72 @@ void TOutSum::DrawText(int x, const std::string& text) {
 void TOutSum::WriteText(const std::string& text, int x, int mode, bool newLine) {
   EnsureLines(1, 0);
   X += x;
-  if (mode == wmRight) X -= Canvas->TextWidth(text);
-  if (mode == wmCentre) X -= Canvas->TextWidth(text) / 2;
-  StartX = X;
-  if (mode != wmWrap && mode != wmWrapFirstLine) {
-    if (!text.empty()) {
-      DrawText(X, text);
-      X += Canvas->TextWidth(text);
-    }
-  } else {
-    std::string rest = text;
-    while (!rest.empty()) {
-      const std::size_t blank = rest.find(' ');
-      const std::size_t length = blank == std::string::npos ? rest.size() : blank + 1;
-      const std::string piece = rest.substr(0, length);
-      const int pieceWidth = Canvas->TextWidth(piece);
-      // A word wider than the whole line is written all the same, alone on its line.
-      if (X + pieceWidth <= Width || X == StartX) {
-        DrawText(X, piece);
-        rest.erase(0, length);
-        X += pieceWidth;
-        continue;
+  if (mode == wmWrap || mode == wmWrapFirstLine) {
+    WriteWrapped(text, mode == wmWrapFirstLine);
+  } else if (!text.empty()) {
+    // The point the text is placed by: its start, its end or its middle.
+    const int anchor = X;
+    const int room = mode == wmRight    ? anchor
+                     : mode == wmCentre ? 2 * std::min(anchor, Width - anchor)
+                                        : Width - anchor;
+    const int savedHeight = Canvas->Font.Height;
+    const bool tooWide = Printing && Canvas->TextWidth(text) > room;
+    // Nothing is printed past the page's edges: a text that ends its line goes on over the lines
+    // it needs, each placed as the first; one that more follows on its line is set smaller.
+    std::vector<std::string> lines{text};
+    if (tooWide && (newLine || room <= 0))
+      lines = BreakTextToWidth(*Canvas, text, room);
+    else if (tooWide)
+      FitFontToWidth(*Canvas, text, room);
+    StartX = X;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) {
+        NewLine();
+        EnsureLines(1, 0);
       }
-      if (mode == wmWrapFirstLine) break;
-      NewLine();
-      EnsureLines(1, 0);
-      X = StartX;
-      rest = TrimLeft(rest);
+      const int width = Canvas->TextWidth(lines[i]);
+      X = mode == wmRight ? anchor - width : mode == wmCentre ? anchor - width / 2 : anchor;
+      if (i == 0) StartX = X;
+      DrawText(X, lines[i]);
+      X += width;
     }
+    Canvas->Font.Height = savedHeight;
+  } else {
+    StartX = X;
   }
   if (newLine) {
     X = 0;
     NewLine();
+  }
+}
+
+void TOutSum::WriteWrapped(const std::string& text, bool firstLineOnly) {
+  StartX = X;
+  std::string rest = text;
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::size_t length = blank == std::string::npos ? rest.size() : blank + 1;
+    std::string piece = rest.substr(0, length);
+    int pieceWidth = Canvas->TextWidth(piece);
+    // A word wider than the whole line goes alone on its line; on paper it is broken where the
+    // line ends.
+    if (Printing && X == StartX && X + pieceWidth > Width) {
+      const std::vector<std::string> parts = BreakTextToWidth(*Canvas, piece, Width - X);
+      if (parts.empty()) break;
+      piece = parts.front();
+      pieceWidth = Canvas->TextWidth(piece);
+    }
+    if (X + pieceWidth <= Width || X == StartX) {
+      DrawText(X, piece);
+      rest.erase(0, piece.size());
+      X += pieceWidth;
+      continue;
+    }
+    if (firstLineOnly) break;
+    NewLine();
+    EnsureLines(1, 0);
+    X = StartX;
+    rest = TrimLeft(rest);
   }
 }
 
@@ -218,7 +253,8 @@ void TOutSum::WriteValue(const TUnit& unit, bool withLabel, double value) {
 }
 
 void TOutSum::WriteRule(int width) {
-  if (width == 0) width = Width;
+  // A rule under columns wider than the page ends at its edge, as their texts do.
+  if (width == 0 || width > Width) width = Width;
   Canvas->Pen = TPen{clBlack, Gap, psSolid, pmCopy};
   Canvas->Line(Rect.Left, Rect.Top + Y, Rect.Left + width, Rect.Top + Y);
   if (Printing) MarkPageUsed();

@@ -86,13 +86,17 @@ public:
 
   // Writes the text at x from the current position: left-aligned, ending at it, centred on it,
   // word-wrapped, or word-wrapped with what does not fit on the first line dropped. A word wider
-  // than the line is written alone on its line. newLine then starts the next line.
+  // than the line goes alone on its line. On paper nothing is written past the page's edges: such
+  // a word is broken where the line ends; a left-aligned, right-aligned or centred text too wide
+  // for its room goes on over the next lines, each placed alike, when it ends its line (newLine),
+  // and is written smaller to fit when more follows it on the line. newLine then starts the next
+  // line.
   void WriteText(const std::string& text, int x, int mode, bool newLine);
   void WriteLine(const std::string& text) { WriteText(text, 0, wmLeft, true); }
   void WriteLine() { WriteText({}, 0, wmLeft, true); }
   // The value in the unit, right-aligned in a column as wide as the unit's widest value.
   void WriteValue(const TUnit& unit, bool withLabel, double value);
-  // A rule gap pixels thick, width pixels long (0: the whole width).
+  // A rule gap pixels thick, width pixels long (0: the whole width; never longer).
   void WriteRule(int width);
   void HalfLine();
   void Skip(int pixels);
@@ -129,6 +133,8 @@ public:
 private:
   void NewLine();
   void DrawText(int x, const std::string& text);
+  // The word-wrapped modes of WriteText, from X.
+  void WriteWrapped(const std::string& text, bool firstLineOnly);
   // The printer's position follows Y, so page output and summary lines follow each other.
   void SyncPrintPosition();
   void TakePrintPage();

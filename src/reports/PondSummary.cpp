@@ -38,6 +38,14 @@ void WriteAt(TOutSum& out, const std::string& text, int x, int mode, bool newLin
   out.WriteText(text, x - out.X, mode, newLine);
 }
 
+// A storage's or device's description in its column, more of its row to follow: on paper one
+// longer than the rest of the line goes on over the next lines from its column, as the details
+// below it do, rather than being set too small to read.
+void WriteDescription(TOutSum& out, const std::string& text, int x) {
+  const bool wraps = out.Printing && x + out.Canvas->TextWidth(text) > out.Width;
+  WriteAt(out, text, x, wraps ? TOutSum::wmWrap : TOutSum::wmLeft, false);
+}
+
 void SetBold(TOutSum& out, bool bold) {
   if (bold)
     out.Canvas->Font.Style.set(fsBold);
@@ -242,7 +250,7 @@ void TPondReportForm::WriteStorageList(TOutSum& out) {
     std::string text;
     chamber.GetDescription(text);
     SetBold(out, true);
-    WriteAt(out, text, description, TOutSum::wmLeft, false);
+    WriteDescription(out, text, description);
     SetBold(out, false);
     std::string after;
     if (chamber.StorageType == TChamberType::Custom) {
@@ -389,7 +397,7 @@ void TPondReportForm::WriteDeviceTable(TOutSum& out) {
     WriteAt(out, OutflowName(routing), columns.StartOf(1) + columns.Gap, TOutSum::wmLeft, false);
     WriteAt(out, elev.FormatValue(invert, true), columns.Right[2], TOutSum::wmRight, false);
     SetBold(out, true);
-    WriteAt(out, text, description, TOutSum::wmLeft, false);
+    WriteDescription(out, text, description);
     SetBold(out, false);
   };
   if (pond.HasAutoOverflow()) {

@@ -68,6 +68,25 @@ int HeaderAndLineHeight() {
   return height;
 }
 
+bool IsCutBeforeItem(int align) { return align == paBeforeItem || align == paBeforeItem4; }
+
+// How wide a text placed by the alignment code may be on the current line, so that it stays
+// between the page's left and right edges: the page's width, less what the line holds already
+// for a text placed after or ending with the item on it.
+int PrintRoom(int align, int indent) {
+  const int width = State.PageRect.Right - State.PageRect.Left;
+  switch (align) {
+    case paAfterItem: return width - State.LineEnd - indent;
+    case paEndWithItem: return State.LineEnd + indent;
+    default: return width - std::abs(indent);
+  }
+}
+
+// A text that is a line of its own when it ends the line: it may go on over the next lines.
+bool IsWholeLine(int align) {
+  return align != paAfterItem && align != paEndWithItem && !IsCutBeforeItem(align);
+}
+
 void EndBusy() {
   if (!Busy) return;
   Busy = false;
@@ -139,6 +158,7 @@ bool BeginPrintJob(TProject* project, const std::string& name) {
   State.NodeHeading.clear();
   State.PrintProject = project;
   State.RainfallHeading = project ? project->RainfallNote(false) : std::string();
+  if (project) Printer().SetDocumentFolder(project->Path);
   SetPrinterColourMode();
   Printer().SetTitle(Trim("Pluvexis " + name));
   if (!Printer().BeginDoc()) {
@@ -227,6 +247,21 @@ void PrintText(const std::string& text, int align, TFontStyles style, int sizeSt
   if (style.any()) canvas.Font.Style = style;
   if (sizeStep != 0) canvas.SetFontSize(StepFontSize(canvas.FontSize(), sizeStep));
   const TRect& page = State.PageRect;
+  // Nothing runs past the margins: a whole line too wide for the page goes on over the lines it
+  // needs, broken at blanks, each placed as the line would have been; a word wider than the page,
+  // or any other text too wide for its room on the line, is set smaller. (A text cut to end
+  // before the item on its line is cut by its own rule.)
+  const int room = PrintRoom(align, indent);
+  if (!IsCutBeforeItem(align) && canvas.TextWidth(text) > room) {
+    const std::vector<std::string> lines =
+        newLine && IsWholeLine(align) ? BreakTextToWidth(canvas, text, room, false) : std::vector<std::string>{};
+    if (lines.size() > 1) {
+      canvas.Font = saved;
+      for (const std::string& line : lines) PrintText(line, align, style, sizeStep, true, indent);
+      return;
+    }
+    FitFontToWidth(canvas, text, room);
+  }
   int top = page.Top + State.LineOffset;
   if (top + canvas.TextHeight(text) > page.Bottom && !InHeader && !HeaderOnly) {
     PrintPageHeader();
@@ -295,7 +330,17 @@ void PrintNodeHeading(const std::string& text) {
   State.NodeHeading = text;
 }
 
-int NodeHeadingHeight() { return SteppedFontHeight(PrintCanvas(), NodeHeadingStep) + State.LineGap; }
+int NodeHeadingHeight(const std::string& text) {
+  TCanvas& canvas = PrintCanvas();
+  const TFont saved = canvas.Font;
+  canvas.Font.Style.set(fsBold);
+  canvas.SetFontSize(StepFontSize(canvas.FontSize(), NodeHeadingStep));
+  const std::size_t lines =
+      std::max<std::size_t>(BreakTextToWidth(canvas, text, PrintRoom(paCentre, 0), false).size(), 1);
+  const int height = FontHeight(canvas) + State.LineGap;
+  canvas.Font = saved;
+  return static_cast<int>(lines) * height;
+}
 
 void PrintRule() {
   TCanvas& canvas = PrintCanvas();
@@ -422,7 +467,10 @@ void PrintTOC() {
       EnsureSpace(3, 0);
       PrintText(item.Text, paLeft, TFontStyles().set(fsBold).set(fsUnderline), 0, true);
     } else {
-      PrintText(AlignRight(IntToStr(item.Page), 4) + "   " + item.Text, paLeft, {}, 0, true);
+      // A long entry goes on under its own start, clear of the page numbers.
+      const std::string number = AlignRight(IntToStr(item.Page), 4) + "   ";
+      PrintText(number, paLeft, {}, 0, false);
+      PrintText(item.Text, paLeft, {}, 0, true, PrintCanvas().TextWidth(number));
     }
   }
   FinishPage(true);

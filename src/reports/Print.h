@@ -74,18 +74,21 @@ void PrintPageHeader();
 // Places one text on the current line by the alignment code; style replaces the font style
 // (empty keeps it) and sizeStep changes the font size, both for this call only; indent is added
 // across. A text that does not fit below the current line goes on the next page, unless the
-// page holds nothing but its header. newLine ends the line.
+// page holds nothing but its header. newLine ends the line. Nothing passes the page's left and
+// right edges: a text that ends its line and is wider than the page (left, right or centred) is
+// broken at blanks into lines that fit, each placed alike; a word wider than the page, or any
+// other text too wide for its room, is printed in a font made smaller until it fits.
 void PrintText(const std::string& text, int align, TFontStyles style, int sizeStep, bool newLine,
                int indent = 0);
 // A paragraph wrapped at blanks to the page width; a word wider than the page gets a line of its
-// own. Ends the line; an empty text is one empty line.
+// own, printed smaller to fit it. Ends the line; an empty text is one empty line.
 void PrintWrapped(const std::string& text, TFontStyles style, int sizeStep);
 // The heading that names a node above its printed picture (a profile, a chart): centred, bold,
 // two size steps larger, ending the line; left out when the node's picture just above on the
 // same page carries it already. An empty text prints an empty heading line.
 void PrintNodeHeading(const std::string& text);
-// The height PrintNodeHeading takes on the page.
-int NodeHeadingHeight();
+// The height PrintNodeHeading takes on the page with the text, over as many lines as it needs.
+int NodeHeadingHeight(const std::string& text);
 // A black rule across the page.
 void PrintRule();
 // Something drawn on the page other than by PrintText (summary lines written directly): the page

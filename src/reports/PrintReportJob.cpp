@@ -142,6 +142,7 @@ void TPrintReportForm::btnOKClick() {
   btnOK->setEnabled(false);
   StatusForm = new TPrintStatusForm(this);
 
+  Printer().SetDocumentFolder(project.Path);
   if (!Printer().SetupDialog() || !BeginPrintJob(&project, "Report")) {
     CloseStatus();
     return;

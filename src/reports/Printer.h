@@ -56,6 +56,14 @@ public:
   virtual void NewPage() = 0;
   virtual void EndDoc() = 0;  // the pages are delivered
   virtual void Abort() = 0;   // nothing is delivered; raises nothing
+
+  // The folder a file to print into is first looked for in: the printed project's, as its
+  // exports are. Set before a job's set-up dialog; empty: wherever the dialog opens by itself.
+  void SetDocumentFolder(const std::string& folder) { FDocumentFolder = folder; }
+  const std::string& DocumentFolder() const { return FDocumentFolder; }
+
+private:
+  std::string FDocumentFolder;
 };
 
 // The installed printer; a printer that refuses every document until one is installed.

@@ -3,7 +3,6 @@
 #include "reports/QtPrinter.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -11,14 +10,38 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <fstream>
+#include <optional>
 
-#include "platform/FileWrite.h"
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/Utils.h"
+#include "reports/ExportDialog.h"
 #include "reports/Print.h"
+
+namespace {
+
+// Writes the whole content of the file on the descriptor; false (errno set) when either fails.
+bool CopyFileTo(const std::string& fileName, int descriptor) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  std::string chunk(1 << 16, '\0');
+  while (in) {
+    in.read(chunk.data(), std::streamsize(chunk.size()));
+    if (in.gcount() > 0 && !WriteAll(descriptor, chunk.substr(0, std::size_t(in.gcount())))) return false;
+  }
+  if (in.bad()) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 TQtPrinter::TQtPrinter(const std::string& pdfFile)
     : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)), FPdfFile(pdfFile) {
@@ -64,12 +87,19 @@ bool TQtPrinter::SetColourMode(bool colour) {
   return true;
 }
 
-std::string TQtPrinter::AskPdfFile() {
-  const QString chosen =
-      QFileDialog::getSaveFileName(nullptr, "Print to PDF File", QString(), "PDF File (*.pdf)");
-  if (chosen.isEmpty()) return {};
-  std::string file = QtTextToModel(chosen);
+std::string TQtPrinter::AskPdfFile() const {
+  TSaveDialogRequest request;
+  request.Title = "Print to PDF File";
+  request.Filter = "PDF File (*.pdf)|*.pdf";
+  request.InitialFolder = DocumentFolder();
+  const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
+  if (!choice) return {};
+  std::string file = choice->FileName;
   if (ExtractFileExt(file).empty()) file += ".pdf";
+  if (FileExists(file) &&
+      ShowMessageDlg(file + " already exists.\r\rDo you want to replace it?", mtConfirmation,
+                     mbYes | mbNo) != mrYes)
+    return {};
   return file;
 }
 
@@ -105,7 +135,7 @@ bool TQtPrinter::BeginDoc() {
     FPrinter->setOutputFormat(QPrinter::NativeFormat);
   }
   if (!FPainter.begin(FPrinter.get())) {
-    if (!FTemporary.empty()) std::remove(FTemporary.c_str());
+    if (!FTemporary.empty()) RemoveOwnFile(FTemporary);
     FTemporary.clear();
     throw EPrinter(FTarget.empty() ? std::string("Unable to start printing")
                                     : "Unable to start printing to " + FTarget);
@@ -135,21 +165,27 @@ void TQtPrinter::EndDoc() {
   }
   const std::string temporary = FTemporary;
   FTemporary.clear();
-  // The name is looked at just before the rename: never another user's link, never over what is
-  // no regular file; the user's own link leads to the file it names.
-  std::string target;
-  const std::string problem = WriteTargetProblem(FTarget, target);
-  if (!ended || !problem.empty() || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw EPrinter("Cannot write " + FTarget + (problem.empty() ? "" : ": " + problem));
+  if (!ended) {
+    RemoveOwnFile(temporary);
+    throw EPrinter("Cannot write " + FTarget);
   }
+  // The pages take the PDF's name as every export file does (WriteFileAtomic): a new file with the
+  // permissions the umask allows, a replaced one keeping its own, never through another user's
+  // link nor over what is no regular file.
+  try {
+    WriteFileAtomic(FTarget, [&temporary](int descriptor) { return CopyFileTo(temporary, descriptor); });
+  } catch (const Exception& error) {
+    RemoveOwnFile(temporary);
+    throw EPrinter(error.Message);
+  }
+  RemoveOwnFile(temporary);
 }
 
 void TQtPrinter::Abort() {
   if (!FPrinting) return;
   if (FTemporary.empty()) FPrinter->abort();
   StopPainting();
-  if (!FTemporary.empty()) std::remove(FTemporary.c_str());
+  if (!FTemporary.empty()) RemoveOwnFile(FTemporary);
   FTemporary.clear();
 }
 

@@ -42,8 +42,9 @@ public:
 private:
   // Stops painting; false when the painter reported a failure.
   bool StopPainting();
-  // Asks for a PDF file to print into; empty when the user cancels.
-  static std::string AskPdfFile();
+  // Asks for a PDF file to print into, in the document folder first; empty when the user cancels
+  // or declines to replace an existing file.
+  std::string AskPdfFile() const;
 
   std::unique_ptr<QPrinter> FPrinter;
   QPainter FPainter;

@@ -396,8 +396,10 @@ void TReachReportForm::WriteSegmentTable(TOutSum& out) {
     columns.WriteRight(channel, depth.FormatValue(first - segment.Elev, false));
     if (roughness && i > 0) {
       columns.WriteRight(nColumn, n.FormatValue(segment.Mannings.N, false));
-      WriteAtX(out, segment.Mannings.Desc, columns.Right(nColumn) + pad, TOutSum::wmLeft, false);
+      // The description ends the line: a long one goes on over the next lines.
+      WriteAtX(out, segment.Mannings.Desc, columns.Right(nColumn) + pad, TOutSum::wmLeft, true);
+    } else {
+      out.WriteText({}, 0, TOutSum::wmLeft, true);
     }
-    out.WriteText({}, 0, TOutSum::wmLeft, true);
   }
 }

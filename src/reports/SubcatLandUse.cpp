@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/Gutils.h"
 #include "project/Project.h"
 #include "project/Uunits.h"
 #include "reports/OutSum.h"
@@ -38,22 +39,35 @@ void TSubcatReportForm::WriteLandUseTable(TOutSum& out) {
   const TUnit& depth = Unit("RainDepth");
   const TUnit& concentration = Unit("PolConcen");
   const TUnit& weight = Unit("PolWeight");
-  int landWidth = std::max(canvas.TextWidth("Land"), canvas.TextWidth("Use"));
+  const int headingWidth = std::max(canvas.TextWidth("Land"), canvas.TextWidth("Use"));
+  int landWidth = headingWidth;
   for (const TLandUse& landUse : landUses.Items)
     landWidth = std::max(landWidth, canvas.TextWidth(landUse.Name));
-  TSummaryColumns columns(out);
-  columns.Add({"Area", area.FormatMaxSample(false)}, 0);
-  columns.AddWidth(gap + landWidth);
-  columns.Add({"Imp.", percent.FormatMaxSample(false)}, gap, byLandUse);
-  columns.Add({"Rv", rv.FormatMaxSample(false)}, gap, byLandUse);
-  columns.Add({"Runoff", depth.HeadingSuffix(), depth.FormatMaxSample(false)}, gap, byLandUse);
-  for (int p = 0; p < pollutants; ++p) {
-    const std::string name = MyProject->GetPollutant(p).Name;
-    columns.Add({concentration.FormatMaxSample(false), concentration.HeadingSuffix(), name}, gap,
-                concentrations);
-    columns.Add({weight.FormatMaxSample(false), weight.HeadingSuffix(), name}, gap);
-  }
+  const auto layOut = [&](int nameWidth) {
+    TSummaryColumns laid(out);
+    laid.Add({"Area", area.FormatMaxSample(false)}, 0);
+    laid.AddWidth(gap + nameWidth);
+    laid.Add({"Imp.", percent.FormatMaxSample(false)}, gap, byLandUse);
+    laid.Add({"Rv", rv.FormatMaxSample(false)}, gap, byLandUse);
+    laid.Add({"Runoff", depth.HeadingSuffix(), depth.FormatMaxSample(false)}, gap, byLandUse);
+    for (int p = 0; p < pollutants; ++p) {
+      const std::string name = MyProject->GetPollutant(p).Name;
+      laid.Add({concentration.FormatMaxSample(false), concentration.HeadingSuffix(), name}, gap, concentrations);
+      laid.Add({weight.FormatMaxSample(false), weight.HeadingSuffix(), name}, gap);
+    }
+    return laid;
+  };
+  // On paper the loads stay on the page: a land use's name longer than the room the other
+  // columns leave it is set smaller in a narrower column.
+  if (out.Printing) landWidth = std::max(headingWidth, std::min(landWidth, out.Width - layOut(0).End()));
+  TSummaryColumns columns = layOut(landWidth);
   const auto nameAt = [&] { return columns.Left(luName) + gap; };
+  const auto writeName = [&](const std::string& name) {
+    const int savedHeight = canvas.Font.Height;
+    FitFontToWidth(canvas, name, landWidth);
+    WriteAtX(out, name, nameAt(), TOutSum::wmLeft, false);
+    canvas.Font.Height = savedHeight;
+  };
 
   if (loading) {
     TCaptionLines caption;
@@ -85,7 +99,7 @@ void TSubcatReportForm::WriteLandUseTable(TOutSum& out) {
   out.WriteRule(0);
   for (const TLandUse& landUse : landUses.Items) {
     columns.WriteRight(luArea, area.FormatValue(landUse.Totals.Area, false));
-    WriteAtX(out, landUse.Name, nameAt(), TOutSum::wmLeft, false);
+    writeName(landUse.Name);
     columns.WriteRight(luImpervious, percent.FormatValue(landUse.Totals.Ia, false));
     columns.WriteRight(luRv, rv.FormatValue(landUse.Totals.Rv, false));
     columns.WriteRight(luRunoff, depth.FormatValue(landUse.Totals.Runoff, false));

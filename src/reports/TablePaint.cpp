@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -36,6 +37,8 @@ struct TTableLayout {
   int TableWidth = 0;
   std::vector<int> Spacing;  // per column (visible or not)
   std::vector<int> Width;    // per column, its spacing included
+  std::vector<bool> Shown;   // per column: drawn in this layout
+  int FontHeight = 0;        // the text font's height when smaller than the destination's; 0 not
 };
 
 void SetTextFont(TCanvas& canvas, TDestination destination) {
@@ -66,35 +69,10 @@ TTableLayout MeasureTable(const TTableData& table, TCanvas& canvas) {
     const int blanks = std::max(table.ColumnSpacing + column->ExtraSpace, 0);
     layout.Spacing.push_back(canvas.TextWidth(std::string(std::size_t(blanks), 'X')));
     layout.Width.push_back(column->PixelWidth(canvas) + layout.Spacing.back());
+    layout.Shown.push_back(column->Visible);
     if (column->Visible) layout.TableWidth += layout.Width.back();
   }
   return layout;
-}
-
-// The pieces a text cell is drawn in within a width: each the longest leading part that fits and
-// ends in a blank, else the longest that fits; none more once not one character fits.
-std::vector<std::string> WrapCell(TCanvas& canvas, std::string text, int width) {
-  std::vector<std::string> pieces;
-  while (!text.empty()) {
-    // What fits whole stays whole: its last word has no blank to break after.
-    if (canvas.TextWidth(text) <= width) {
-      pieces.push_back(text);
-      break;
-    }
-    std::size_t length = 0;
-    for (std::size_t blank = text.find(' '); blank != std::string::npos;
-         blank = text.find(' ', blank + 1)) {
-      if (canvas.TextWidth(text.substr(0, blank + 1)) > width) break;
-      length = blank + 1;
-    }
-    if (length == 0)
-      while (length < text.size() && canvas.TextWidth(text.substr(0, length + 1)) <= width)
-        ++length;
-    if (length == 0) break;
-    pieces.push_back(text.substr(0, length));
-    text.erase(0, length);
-  }
-  return pieces;
 }
 
 bool IsHighlighted(const TColData& column, int row, int step) {
@@ -124,23 +102,32 @@ void TextRightAligned(TCanvas& canvas, int right, int y, const std::string& text
   TextAt(canvas, right - canvas.TextWidth(text), y, text);
 }
 
+// The lines a text cell is drawn in, from left to the smaller of right and the frame's right
+// edge: a long text runs on over lines of its own.
+std::vector<std::string> CellLines(TCanvas& canvas, const std::string& cell, int left, int right,
+                                   const TRect& frame) {
+  return BreakTextToWidth(canvas, cell, std::min(right, frame.Right) - left);
+}
+
 // Draws the headings at offset below the frame's top, then rows from row on; returns the row to
 // continue with (past Last when all are drawn).
 int DrawRows(const TTableData& table, TCanvas& canvas, const TTableLayout& layout,
              const TRowsDrawing& drawing, int offset, int row) {
   SetTextFont(canvas, drawing.Destination);
+  if (layout.FontHeight != 0) canvas.Font.Height = layout.FontHeight;
   const TRect& frame = drawing.Frame;
   const TRect& limits = drawing.Limits;
   const int lineHeight = layout.LineHeight;
   int y = frame.Top + offset;
   const bool onScreen = drawing.Destination == TDestination::Screen;
+  const bool printing = drawing.Destination == TDestination::Printer;
   if (!onScreen || !(limits.Top > y + layout.HeadingHeight || limits.Bottom < y)) {
     int x = frame.Left + layout.RowHeaderWidth;
     TextRightAligned(canvas, x, y, table.RowTitle);
     TextRightAligned(canvas, x, y + lineHeight, table.RowUnitLabel());
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
       const TColData& column = *table.Columns[i];
-      if (!column.Visible) continue;
+      if (!layout.Shown[i]) continue;
       const int left = x + layout.Spacing[i];
       x += layout.Width[i];
       if (column.IsNumeric()) {
@@ -156,38 +143,57 @@ int DrawRows(const TTableData& table, TCanvas& canvas, const TTableLayout& layou
   }
 
   y = frame.Top + offset + layout.HeadingHeight + (lineHeight - layout.XHeight);
-  for (; row <= drawing.Last; row += drawing.Step, y += lineHeight) {
+  const int blockTop = y;
+  for (; row <= drawing.Last; row += drawing.Step) {
+    // On screen every column is as wide as its widest text, so a row is one line high: the rows
+    // outside the paint are passed over unmeasured.
     if (onScreen) {
-      if (y + lineHeight < limits.Top) continue;
+      if (y + lineHeight < limits.Top) {
+        y += lineHeight;
+        continue;
+      }
       if (y > limits.Bottom) break;
-    } else if (drawing.Destination == TDestination::Printer) {
-      if (y < limits.Top) continue;
-      if (y + lineHeight > limits.Bottom) break;
+    }
+    // The text cells' lines first: the row grows to hold them.
+    std::vector<std::vector<std::string>> lines(table.Columns.size());
+    int rowLines = 1;
+    int right = frame.Left + layout.RowHeaderWidth;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+      const TColData& column = *table.Columns[i];
+      if (!layout.Shown[i]) continue;
+      const int left = right + layout.Spacing[i];
+      right += layout.Width[i];
+      if (column.IsNumeric()) continue;
+      if (IsHighlighted(column, row, drawing.Step)) canvas.Font.Style.set(fsBold);
+      lines[i] = CellLines(canvas, column.CellText(row, false), left, right, frame);
+      canvas.Font.Style.reset();
+      rowLines = std::max(rowLines, int(lines[i].size()));
+    }
+    if (printing && y + rowLines * lineHeight > limits.Bottom) {
+      // A row taller than the whole block gets the lines the block holds; any other goes on in
+      // the next block.
+      if (y != blockTop) break;
+      rowLines = std::max(1, (limits.Bottom - y) / std::max(lineHeight, 1));
+      for (std::vector<std::string>& cell : lines)
+        if (int(cell.size()) > rowLines) cell.resize(std::size_t(rowLines));
     }
     int x = frame.Left + layout.RowHeaderWidth;
     TextRightAligned(canvas, x, y, table.RowHeaderText(row));
-    int rowLines = 1;
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
       const TColData& column = *table.Columns[i];
-      if (!column.Visible) continue;
+      if (!layout.Shown[i]) continue;
       const int left = x + layout.Spacing[i];
       x += layout.Width[i];
-      const std::string cell = column.CellText(row, false);
-      if (cell.empty()) continue;
       if (IsHighlighted(column, row, drawing.Step)) canvas.Font.Style.set(fsBold);
       if (column.IsNumeric()) {
-        TextRightAligned(canvas, x, y, cell);
+        TextRightAligned(canvas, x, y, column.CellText(row, false));
       } else {
-        // A long text runs on over lines of its own; the row grows to hold them.
-        const std::vector<std::string> pieces =
-            WrapCell(canvas, cell, std::min(x, frame.Right) - left);
-        for (std::size_t line = 0; line < pieces.size(); ++line)
-          canvas.TextOut(left, y + int(line) * lineHeight, pieces[line]);
-        rowLines = std::max(rowLines, int(pieces.size()));
+        for (std::size_t line = 0; line < lines[i].size(); ++line)
+          canvas.TextOut(left, y + int(line) * lineHeight, lines[i][line]);
       }
       canvas.Font.Style.reset();
     }
-    y += (rowLines - 1) * lineHeight;
+    y += rowLines * lineHeight;
   }
   return row;
 }
@@ -210,6 +216,92 @@ struct TPictureDrawing {
   int Step = 1;
   int Width = 0;
 };
+
+// ---- A printed table within the page's width ----
+
+// A text column is narrowed, its texts running on over lines, no further than its headings or
+// this many "X" wide (its widest text, when narrower).
+constexpr int NarrowTextColumnChars = 16;
+// A table is printed no smaller than this share of its font: smaller print is harder to read than
+// the columns printed in turn.
+constexpr int SmallestPrintPercent = 67;
+
+// Narrows the shown text columns, each by its share of what they can give, so that the table is
+// no wider than width (0: as narrow as they go).
+void NarrowTextColumns(const TTableData& table, TCanvas& canvas, TTableLayout& layout, int width) {
+  std::vector<int> slack(table.Columns.size(), 0);
+  int totalSlack = 0;
+  for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+    const TColData& column = *table.Columns[i];
+    if (!layout.Shown[i] || column.IsNumeric()) continue;
+    const int texts = layout.Width[i] - layout.Spacing[i];
+    const int narrowest = std::max({canvas.TextWidth(column.Title), canvas.TextWidth(column.UnitLabel),
+                                    std::min(texts, canvas.TextWidth(std::string(NarrowTextColumnChars, 'X')))});
+    slack[i] = std::max(texts - narrowest, 0);
+    totalSlack += slack[i];
+  }
+  const int excess = std::min(layout.TableWidth - width, totalSlack);
+  if (excess <= 0) return;
+  for (std::size_t i = 0; i < slack.size(); ++i) {
+    if (slack[i] == 0) continue;
+    // Rounded up, so that the columns give at least what is asked.
+    const int given = std::min(slack[i], int((std::int64_t(slack[i]) * excess + totalSlack - 1) / totalSlack));
+    layout.Width[i] -= given;
+    layout.TableWidth -= given;
+  }
+}
+
+// The table's columns in runs that each fit the width, every run with the row headings.
+std::vector<TTableLayout> SplitColumns(const TTableLayout& layout, int width) {
+  std::vector<TTableLayout> runs;
+  TTableLayout run = layout;
+  const auto start = [&] {
+    run.Shown.assign(layout.Shown.size(), false);
+    run.TableWidth = layout.RowHeaderWidth;
+  };
+  start();
+  bool any = false;
+  for (std::size_t i = 0; i < layout.Shown.size(); ++i) {
+    if (!layout.Shown[i]) continue;
+    if (any && run.TableWidth + layout.Width[i] > width) {
+      runs.push_back(run);
+      start();
+    }
+    run.Shown[i] = true;
+    run.TableWidth += layout.Width[i];
+    any = true;
+  }
+  runs.push_back(run);
+  return runs;
+}
+
+// How the table prints within the width, in the canvas's font: at that size with its text columns
+// narrowed where they must be; else smaller, down to SmallestPrintPercent; else its columns in
+// runs printed in turn.
+std::vector<TTableLayout> PrintLayouts(const TTableData& table, TCanvas& canvas, int width) {
+  TTableLayout layout = MeasureTable(table, canvas);
+  NarrowTextColumns(table, canvas, layout, width);
+  if (layout.TableWidth <= width) return {layout};
+  const int fullHeight = canvas.Font.Height;
+  const int sign = fullHeight < 0 ? -1 : 1;
+  const int smallest = std::max(std::abs(fullHeight) * SmallestPrintPercent / 100, 1);
+  // Text is not drawn to scale at every size: from the size the widths suggest, a pixel less at a
+  // time.
+  for (int height = int(std::int64_t(std::abs(fullHeight)) * width / layout.TableWidth); height >= smallest;
+       --height) {
+    canvas.Font.Height = sign * height;
+    TTableLayout smaller = MeasureTable(table, canvas);
+    NarrowTextColumns(table, canvas, smaller, width);
+    if (smaller.TableWidth <= width) {
+      smaller.FontHeight = canvas.Font.Height;
+      canvas.Font.Height = fullHeight;
+      return {smaller};
+    }
+  }
+  canvas.Font.Height = fullHeight;
+  NarrowTextColumns(table, canvas, layout, 0);
+  return SplitColumns(layout, width);
+}
 
 // A page that cannot hold the headings and one row would be followed by another like it, for ever.
 [[noreturn]] void RefuseTooSmallPage(const TTableData& table) {
@@ -287,22 +379,24 @@ void DrawTable(TTableData& table, bool shrink) {
   const TRowRange range = table.GetRowRange();
   int row = range.First;
   int step = 0;  // chosen on the first page
-  TTableLayout layout;
+  std::vector<TTableLayout> runs;  // measured on the first page
+  std::size_t run = 0;
   int blockGap = 0;
+  bool continued = false;
   for (;;) {
     // Each page starts from the report font, as the first did.
     ResetPrinterFont();
-    PrintText(table.Title() + (row > range.First ? " (continued)" : ""), paCentre,
-              TFontStyles().set(fsBold), 2, true);
+    PrintText(table.Title() + (continued ? " (continued)" : ""), paCentre, TFontStyles().set(fsBold), 2, true);
     PrintText("", paLeft, {}, 0, true);
     TRect block;
     GetFreeRect(0, block);
     SetTextFont(canvas, TDestination::Printer);
-    if (step == 0) {
-      layout = MeasureTable(table, canvas);
+    const int blockWidth = block.Width();
+    if (runs.empty()) {
+      runs = PrintLayouts(table, canvas, blockWidth);
       blockGap = canvas.TextWidth("XXX");
     }
-    const int blockWidth = block.Width();
+    const TTableLayout& layout = runs[run];
     const int rowsPerBlock = (block.Height() - layout.HeadingHeight) / std::max(layout.LineHeight, 1);
     if (rowsPerBlock < 1) RefuseTooSmallPage(table);
     if (step == 0) {
@@ -318,7 +412,13 @@ void DrawTable(TTableData& table, bool shrink) {
       row = DrawRows(table, canvas, layout, drawing, 0, row);
       if (row == firstRow) RefuseTooSmallPage(table);
       FinishPage(false);
-      if (row > range.Last) return;
+      continued = true;
+      if (row > range.Last) {
+        // The next run of columns, from the first row on a page of its own.
+        if (++run == runs.size()) return;
+        row = range.First;
+        break;
+      }
       block.Left += layout.TableWidth + blockGap;
       if (block.Left + layout.TableWidth > pageRight) break;  // the next page
       canvas.Pen = TPen{};

@@ -17,8 +17,11 @@ void DrawTable(TTableData& table, TTableBox& box, TCanvas& canvas, bool shrink);
 // On a metafile canvas: the title in bold, then every shown row.
 void DrawTable(TTableData& table, TCanvas& canvas, bool shrink);
 // On the printer inside a running print job, from a fresh line: the title (" (continued)" on
-// later pages), then blocks of rows side by side as long as the page is wide enough. Raises an
-// exception when a page below its header cannot hold the headings and one row.
+// later pages), then blocks of rows side by side as long as the page is wide enough. Nothing runs
+// past the page's margins: a table wider than the page has its text columns narrowed (their
+// texts run on over lines), else is printed smaller, down to two thirds of its font, else prints
+// its columns in runs that fit, each from the first row on a new page with the row headings.
+// Raises an exception when a page below its header cannot hold the headings and one row.
 void DrawTable(TTableData& table, bool shrink);
 
 // Prints the table: as a job of its own (landscape with the table's landscape flag, pages

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ struct TDynState {
   int32_t Bracket = 0;       // row of the elevation table where the last search ended
   int32_t Evaluations = 0;   // trial states evaluated in this run
   int32_t OverflowRow = -1;  // first row at or above the storage top; -1 not found yet
+  // Sim-Route: flow units let out at the last step by automatic overflow, which had already
+  // left storage when the level was held at the top.
+  double PrevOverflow = 0;
 };
 
 // Detention times of a run (TPond::DetentionTimes).
@@ -269,7 +273,6 @@ public:
 
 protected:
   void KeepWorkedOutSeries() override;  // the rows and fractions of StorIndKept
-  void KeepResultFigures() override;    // the detention times too
 
 private:
   void SetFlag(bool& field, bool value, bool redraw);  // signals modified and recalc on a change
@@ -286,6 +289,8 @@ private:
   void RouteDynStorInd(const TCalcStep& call);
   void RouteSimNoStorage(const TCalcStep& call);
   void RouteSimStorage(const TCalcStep& call);
+  // Scales the outflows at a step down to let out no more than available (flow units) in all.
+  void LetOutOnly(int32_t step, double available);
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,
                   const std::array<double, OutflowCount>& tailwaters);
@@ -294,10 +299,12 @@ private:
   // PondResults.cpp
   void MarkControlledFeeders(int deviceIndex);
 
-  // Detention times are worked out as a run ends (KeepResultFigures), while the series they
-  // come from lie in memory; net flows of later nodes have them worked out before those change.
+  // Detention times are read only by listings and tables, so a run leaves them to the first
+  // request (DetentionTimes) unless net flows may still change the series they come from. Readers
+  // on several threads may ask at once: the first works them out, the others wait for it.
   TDetentionTimes FDetention;
-  bool FDetentionDue = false;  // a run has ended whose detention times are not worked out yet
+  // A run has ended whose detention times are not worked out yet; cleared once they are.
+  std::atomic<bool> FDetentionDue{false};
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;
   bool FStorageRangeValid = false;

@@ -1,8 +1,11 @@
 // The outlet diagram of a pond on the Profile page: its storage in section with the water up to
 // the peak, each device routed to an outflow drawn beside it at its elevations, red marks with
-// the devices' descriptions, and the elevations written inside the storage's left side.
+// the devices' descriptions (none written on another, nor on the elevations), and the elevations
+// written inside the storage's left side.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -61,11 +64,13 @@ public:
       if (device.Routing < 0) continue;
       DrawDevice(device, Pond.FedDeviceCount(i) > 0);
     }
+    std::vector<std::pair<std::string, double>> marks;
     for (int i = 0; i < Pond.DeviceCount(); ++i) {
       const TDevice& device = *Pond.GetDevice(i);
-      DiagramMark(device.GetDescription(), device.LowestElevation());
+      marks.emplace_back(device.GetDescription(), device.LowestElevation());
     }
-    if (Pond.HasAutoOverflow()) DiagramMark("Automatic Overflow", Storage[4]);
+    if (Pond.HasAutoOverflow()) marks.emplace_back("Automatic Overflow", Storage[4]);
+    DiagramMarks(marks);
     DrawLevels();
   }
 
@@ -74,7 +79,9 @@ private:
   void DrawDevice(TDevice& device, bool fed);
   void DrawCulvert(const TDevCulvert& culvert, bool fed);
   void DrawPipe(double length, double low, double high, double diameter, bool flowing);
-  void DiagramMark(const std::string& text, double elevation);
+  void DiagramMarks(const std::vector<std::pair<std::string, double>>& marks);
+  std::vector<TLevelLabel> LevelLabels() const;
+  int LevelsX() const { return Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K; }
   void DrawLevels();
 
   TPond& Pond;
@@ -187,10 +194,10 @@ void TOutletDiagram::DrawPipe(double length, double low, double high, double dia
 
 // The elevations the diagram stands on, inside the storage's left side: the peak first (it is
 // what the user looks for), the storage's bottom and top, then each device's lowest opening.
-void TOutletDiagram::DrawLevels() {
-  if (!(Storage[0] > 0)) return;
-  const TUnit& unit = Pond.Project->GetUnit("Elev");
+std::vector<TLevelLabel> TOutletDiagram::LevelLabels() const {
   std::vector<TLevelLabel> labels;
+  if (!(Storage[0] > 0)) return labels;
+  const TUnit& unit = Pond.Project->GetUnit("Elev");
   const auto add = [&](const std::string& name, double elevation) {
     labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
   };
@@ -199,23 +206,66 @@ void TOutletDiagram::DrawLevels() {
   if (Storage[4] > Storage[3]) add("Top ", Storage[4]);
   for (int i = 0; i < Pond.DeviceCount(); ++i)
     add("#" + std::to_string(i + 1) + " ", Pond.GetDevice(i)->LowestElevation());
+  return labels;
+}
+
+void TOutletDiagram::DrawLevels() {
+  if (!(Storage[0] > 0)) return;
+  const std::vector<TLevelLabel> labels = LevelLabels();
   // Clear of the storage's outline: its top and bottom edges.
   const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]);
   const TPoint bottomRight = Scale.DiagramPoint(Storage[3], Storage[6]);
   const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
                                            {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();
-  DrawLevelLabels(Canvas, Scale.Area, Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K, true, labels, outline,
-                  K);
+  DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K);
 }
 
-// A red tick leftwards from the storage's right side at the elevation, the text ending at it.
-void TOutletDiagram::DiagramMark(const std::string& text, double elevation) {
-  const TPoint at = Scale.DiagramPoint(elevation, Storage[6]);
-  Canvas.Pen = TPen{clRed, 2 * K};
-  Canvas.Line(at.X, at.Y, at.X - 15 * K, at.Y);
+// A red tick leftwards from the storage's right side at each elevation, its text ending at the
+// tick: centred on it where the texts before it leave room, else just below or above them, so
+// that two devices at one elevation are both read.
+void TOutletDiagram::DiagramMarks(const std::vector<std::pair<std::string, double>>& marks) {
+  struct TMark {
+    TPoint At;
+    std::string Text;
+  };
+  std::vector<TMark> placed;
+  for (const auto& [text, elevation] : marks) {
+    const TPoint at = Scale.DiagramPoint(elevation, Storage[6]);
+    Canvas.Pen = TPen{clRed, 2 * K};
+    Canvas.Line(at.X, at.Y, at.X - 15 * K, at.Y);
+    placed.push_back({at, text + " "});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const TMark& a, const TMark& b) { return a.At.Y < b.At.Y; });
+  const TRect& area = Scale.Area;
+  const int height = Canvas.TextHeight("0");
+  const int lowest = std::max(area.Top, area.Bottom - height);
+  // Each text below the one above it, then the last ones raised as far as the area's foot needs.
+  std::vector<int> tops;
+  for (const TMark& mark : placed) {
+    int top = std::clamp(mark.At.Y - height / 2, area.Top, lowest);
+    if (!tops.empty()) top = std::max(top, tops.back() + height);
+    tops.push_back(top);
+  }
+  for (std::size_t i = tops.size(); i-- > 0;) {
+    tops[i] = std::min(tops[i], i + 1 < tops.size() ? tops[i + 1] - height : lowest);
+    tops[i] = std::max(tops[i], area.Top);
+  }
+  // A description too long for the room between the elevations written at the left and its tick
+  // is set smaller rather than written over them.
+  const TFontStyles style = Canvas.Font.Style;
+  Canvas.Font.Style.reset();
+  int levelsRight = area.Left;
+  for (const TLevelLabel& label : LevelLabels())
+    levelsRight = std::max(levelsRight, LevelsX() + 8 * K + Canvas.TextWidth(label.Text));
+  Canvas.Font.Style = style;
+  const int leastRoom = Canvas.TextWidth("XXXX");
   Canvas.Brush.Style = bsClear;
-  DrawAnchoredText(Canvas, at.X - 15 * K, at.Y, Scale.Area, 7, text + " ");
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const int end = placed[i].At.X - 15 * K;
+    const TRect room = end - levelsRight >= leastRoom ? TRect{levelsRight, area.Top, end, area.Bottom} : area;
+    DrawAnchoredText(Canvas, end, tops[i], room, 6, placed[i].Text);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
+#include "routing/OutflowLimit.h"
 #include "routing/PondRoutingSupport.h"
 
 namespace {
@@ -174,6 +175,17 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     storage = Between(lo.Storage, hi.Storage, f);
     if (outflow > 0)
       for (int i = 0; i < OutflowCount; ++i) flows[i] = Between(lo.Flows[i], hi.Flows[i], f);
+    // A device that runs right down to the floor (or a rating steeper than the step) lets out at
+    // a level barely above it more than the pond holds; the step after would then find less than
+    // nothing, and its outflow has already moved on downstream. The step lets out at most what
+    // leaves the next one something to stand on, and holds the rest.
+    const double limit = Storages.empty() ? std::max(0.0, OutflowAboveFloor(target, 0, dt))
+                                          : OutflowHeldOver(target, inflow, dt);
+    if (outflow > limit) {
+      for (double& flow : flows) flow *= limit / outflow;
+      outflow = limit;
+      storage = Storages.empty() ? 0 : target - limit * dt / 2;
+    }
   }
   for (int i = 0; i < OutflowCount; ++i)
     if (flows[i] > 0) GetOutflow(i).SetValue(step, flows[i]);
@@ -245,14 +257,29 @@ void TPond::RouteSimNoStorage(const TCalcStep& call) {
     q = evaluate(fmTrial, z);
     delta /= 10;
   }
-  if (HasTimeDependent) evaluate(fmNormal, z);
+  if (HasTimeDependent) q = evaluate(fmNormal, z);
+  // At its floor a device that runs whatever the level (a constant seepage) would pass more
+  // than comes in, and a pond with no storage has nothing to give it from.
+  if (z <= range.Bottom && q > wanted) LetOutOnly(step, AvailableOutflow(wanted, 0, Inflow->Dt()));
   if (call.Final) BuildElevTable(false, PeakElevation());
+}
+
+void TPond::LetOutOnly(int32_t step, double available) {
+  const double total = OutflowTotal->GetValue(step);
+  if (!(total > available)) return;
+  const double share = available / total;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (HasOutflow(i)) GetOutflow(i).SetValue(step, GetOutflow(i).GetValue(step) * share);
+  OutflowTotal->SetValue(step, available);
 }
 
 void TPond::RouteSimStorage(const TCalcStep& call) {
   const int32_t step = call.Step;
   const double dt = Inflow->Dt();
   double before = 0, inflowBefore = 0, outflowBefore = 0;
+  // The flow the automatic overflow let out at the step before: it left storage when the level
+  // was held at the top, and is not taken from it again.
+  double overflowBefore = 0;
   if (call.Initial) {
     const int count = TableCount();
     SimStorageTable.assign(count, 0);
@@ -265,10 +292,12 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       StorageAt(true, at, StartElev);
       before = at.Storage;
     }
+    DynState.PrevOverflow = 0;
   } else {
     before = Storage->GetValue(step - 1);
     inflowBefore = Inflow->GetValue(step - 1);
-    outflowBefore = OutflowTotal->GetValue(step - 1);
+    overflowBefore = DynState.PrevOverflow;
+    outflowBefore = OutflowTotal->GetValue(step - 1) - overflowBefore;
   }
 
   double storage = before + (inflowBefore - outflowBefore) * dt;
@@ -276,6 +305,10 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   bool overflowing = false;
   const int last = static_cast<int>(SimStorageTable.size()) - 1;
   if (storage <= 0) {
+    // The last step let out more than the pond held and took in: it lets out only that, as its
+    // outflows move on to the nodes below only once this step has run.
+    if (storage < 0 && !call.Initial && outflowBefore > 0)
+      LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before, dt));
     storage = 0;
   } else if (storage > SimStorageTable[last]) {
     if (!HasAutoOverflow())
@@ -299,14 +332,15 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     GetOutflow(i).SetValue(step, flow);
     outflow += flow;
   }
+  double extra = 0;
   if (overflowing) {
     if (!Settings().AllowBeta)
       throw Exception(
           "\r\rAutomatic overflow not currently supported with SimRoute.\r\rPlease use a "
           "different pond routing procedure or remove\rthe automatic overflow option.");
+    // What rose above the top leaves over the next step, once: the level is held at the top.
+    extra = (storage - SimStorageTable[last]) / dt;
     storage = SimStorageTable[last];
-    const double extra =
-        inflowBefore - (outflowBefore + outflow) / 2 + (before - storage) / dt;
     THydro& target = GetOutflow(Overflow);
     target.SetValue(step, target.GetValue(step) + extra);
     outflow += extra;
@@ -314,5 +348,9 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   Storage->SetValue(step, storage);
   Elevation->SetValue(step, elevation);
   OutflowTotal->SetValue(step, outflow);
+  DynState.PrevOverflow = extra;
+  // No later step takes the last one's surplus back, and its inflow is never taken in.
+  if (call.Final && outflow - extra > AvailableOutflow(0, storage, dt))
+    LetOutOnly(step, extra + AvailableOutflow(0, storage, dt));
   if (call.Final) SimStorageTable.clear();
 }

@@ -3,6 +3,7 @@
 // lines, all-nodes table columns and the extents of its outlet diagram.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "project/Csv.h"
 #include "project/Hydro.h"
@@ -245,16 +246,17 @@ void TPond::ComputeCenterMass() {
   status.clear();
 }
 
-void TPond::KeepResultFigures() {
-  TNode::KeepResultFigures();
-  DetentionTimes();
-}
-
 const TDetentionTimes& TPond::DetentionTimes() {
-  if (FDetentionDue) {
-    FDetentionDue = false;
-    ComputePlugFlow();
-    ComputeCenterMass();
+  if (FDetentionDue.load(std::memory_order_acquire)) {
+    // Ponds are worked out one at a time: a report or a table asks from one thread, and a
+    // second reader meanwhile is rare.
+    static std::mutex working;
+    const std::lock_guard lock(working);
+    if (FDetentionDue.load(std::memory_order_relaxed)) {
+      ComputePlugFlow();
+      ComputeCenterMass();
+      FDetentionDue.store(false, std::memory_order_release);
+    }
   }
   return FDetention;
 }

@@ -11,6 +11,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "routing/DevCulvert.h"
+#include "routing/OutflowLimit.h"
 #include "routing/PondRoutingSupport.h"
 #include "routing/StorIndSteps.h"
 
@@ -36,8 +37,13 @@ struct TBracket {
   double Fraction;
 };
 
-// Outflow i's flow where a bracket of the rows stands.
-inline double FlowAt(const TStorIndRow* rows, const TBracket& at, int i) {
+// Outflow i's flow where a bracket of the rows by their outflow stands for a total. A total
+// below the lowest row's (a pond at its floor whose devices pass more than it holds) is shared
+// as that row shares its own: a line through the rows above would leave a constant rate whole
+// and the rest below zero, and the outflows would add up to more than the total.
+inline double FlowAt(const TStorIndRow* rows, const TBracket& at, int i, double total) {
+  if (at.Upper == 1 && total < rows[0].Outflow)
+    return rows[0].Flows[i] * (std::max(0.0, total) / rows[0].Outflow);
   return Between(rows[at.Upper - 1].Flows[i], rows[at.Upper].Flows[i], at.Fraction);
 }
 
@@ -298,6 +304,24 @@ bool TStorIndRouter::Pass() {
   const std::array<int, OutflowCount> splitColumns = Split.Columns;
   double* const splitFlows = Split.Flows.get();
   const std::size_t splitSteps = Split.Steps;
+  // Step h's split of a total among the outflows, as SplitOutflows finds it among all the rows
+  // when the rows there are already hold it. Where the outflow rises with the indication, its
+  // walk starts on the indication's row (row) and goes nowhere, so it seldom turns where the walk
+  // before it did not.
+  const auto splitStep = [&](const TRowsView& view, int32_t h, double total, std::size_t row) {
+    if (splitCount == 0) return;
+    const std::span<const TStorIndRow> rows = view.Rows;
+    double* flows = splitFlows + h;
+    if (total > 0) {
+      const TBracket by = view.OutflowRises ? BracketRowsFrom(rows, total, outflowOf, row)
+                                            : BracketRows(rows, total, outflowOf);
+      if (!(rows[by.Upper].Outflow >= total)) Split.Missed = true;
+      for (int c = 0; c < splitCount; ++c)
+        flows[c * splitSteps] = FlowAt(rows.data(), by, splitColumns[c], total);
+    } else {
+      for (int c = 0; c < splitCount; ++c) flows[c * splitSteps] = 0;
+    }
+  };
   // One step from the row its search ended on. True when it found the pond at rest: the same
   // inflow as the step before, and the pond left as the step before left it.
   const auto step = [&](const TRowsView& view, int32_t h, int s, double in, double target,
@@ -305,6 +329,7 @@ bool TStorIndRouter::Pass() {
     const std::span<const TStorIndRow> rows = view.Rows;
     double newElevation, newStorage, newOutflow, overflowFlow = 0;
     TBracket at{0, 0};  // the rows the three were interpolated between, Upper 0 for none
+    bool atFloor = false;  // where the pond can fall no lower
     if (hasOverflowRow && j > overflowRow) {
       at = {overflowRow + 1, 0};  // row overflowRow itself, as a bracket from it
       const TStorIndRow& row = rows[overflowRow];
@@ -316,6 +341,7 @@ bool TStorIndRouter::Pass() {
     } else {
       const TStorIndRow& low = rows[j - 1];
       double d = target - low.Indication;
+      atFloor = j == 1 && d < 0;
       if (d < 1e-100) d = 0;
       const double f = d == 0 ? 0 : d / (rows[j].Indication - low.Indication);
       newElevation = Between(low.Elevation, rows[j].Elevation, f);
@@ -323,6 +349,7 @@ bool TStorIndRouter::Pass() {
       // A draining pond does not fall below the level at which its outlets start to flow.
       if (newElevation < flowElevation && newElevation < elevation) {
         newElevation = std::min(flowElevation, elevation);
+        atFloor = true;
         const auto elevationOf = [](const TStorIndRow& r) { return r.Elevation; };
         at = view.ElevationRises ? BracketRowsFrom(rows, newElevation, elevationOf, drainRow)
                                  : BracketRows(rows, newElevation, elevationOf);
@@ -330,32 +357,35 @@ bool TStorIndRouter::Pass() {
       newStorage = Between(rows[at.Upper - 1].Storage, rows[at.Upper].Storage, at.Fraction);
       newOutflow = Between(rows[at.Upper - 1].Outflow, rows[at.Upper].Outflow, at.Fraction);
     }
+    // Where the pond can fall no lower, it lets out only what is left of the target there (its
+    // devices may pass more): the rest would be water that is not there. What the step before
+    // let out beyond what there was, it gives back: the steps of a pass move on downstream only
+    // once the pass is done.
+    double deficit = 0;  // volume
+    if (atFloor) {
+      const double limit = OutflowAboveFloor(target, newStorage, Dt);
+      if (newOutflow > limit) {
+        newOutflow = std::max(0.0, limit);
+        deficit = std::max(0.0, newStorage - target);
+      }
+    }
+    if (deficit > 0 && (h > 0 || s > 1)) {
+      // The ordinate the step before stands in, for the whole of its interval.
+      const int32_t before = s > 1 ? h : h - 1;
+      totalOut[before] = std::max(0.0, totalOut[before] - deficit / (Dt * SubSteps));
+      splitStep(view, before, totalOut[before], 1);
+    }
     if (s == 1) {
       totalOut[h] = newOutflow;
       elevationOut[h] = newElevation;
       storageOut[h] = newStorage;
       if (overflowOut) overflowOut[h] = overflowFlow;
       if (at.Upper > 0) record.Set(static_cast<std::size_t>(h), at.Upper - 1, at.Fraction);
-      // As SplitOutflows finds it among all the rows, when the rows there are already hold it.
-      // Where the outflow rises with the indication, its walk starts on the indication's row and
-      // goes nowhere, so it seldom turns where the walk before it did not.
-      if (splitCount > 0) {
-        double* flows = splitFlows + h;
-        if (newOutflow > 0) {
-          std::size_t splitRow = at.Upper;
-          const TBracket by = view.OutflowRises
-                                  ? BracketRowsFrom(rows, newOutflow, outflowOf, splitRow)
-                                  : BracketRows(rows, newOutflow, outflowOf);
-          if (!(rows[by.Upper].Outflow >= newOutflow)) Split.Missed = true;
-          for (int c = 0; c < splitCount; ++c)
-            flows[c * splitSteps] = FlowAt(rows.data(), by, splitColumns[c]);
-        } else {
-          for (int c = 0; c < splitCount; ++c) flows[c * splitSteps] = 0;
-        }
-      }
+      splitStep(view, h, newOutflow, at.Upper);
     }
-    const bool atRest = SameBits(in, inflowBefore) && SameBits(newOutflow, outflow) &&
-                        SameBits(newStorage, storage) && SameBits(newElevation, elevation);
+    const bool atRest = deficit == 0 && SameBits(in, inflowBefore) &&
+                        SameBits(newOutflow, outflow) && SameBits(newStorage, storage) &&
+                        SameBits(newElevation, elevation);
     inflowBefore = in;
     outflow = newOutflow;
     storage = newStorage;
@@ -501,7 +531,8 @@ void TStorIndRouter::SplitOutflows() {
         for (int32_t k = 0; k < steps; ++k) {
           const TBracket& at = brackets[static_cast<std::size_t>(k)];
           if (at.Upper == 0) continue;
-          const double flow = single ? rows[0].Flows[i] : FlowAt(rows, at, i);
+          const double flow =
+              single ? rows[0].Flows[i] : FlowAt(rows, at, i, total.GetValue(start + k));
           if (flow > 0) hydro.SetValue(start + k, flow);
         }
       }

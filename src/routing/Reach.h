@@ -72,6 +72,7 @@ struct TSimRouteState {
   double PrevStorage = 0;
   double PrevInflow = 0;
   double PrevOutflow = 0;
+  double PrevArea = 0;  // flow area of the previous step's outflow
 };
 
 struct TDynStorIndState {
@@ -107,6 +108,11 @@ struct TMuskingumState {
   int32_t N = 1;         // sub-reaches
   TStageData Reference;  // the row at the reference flow
   TDynamicRealArray Flows;  // N + 1 sub-reach boundary flows of the previous step
+  // Volume the reach holds beyond what its flows imply by the routing's own relation (short of
+  // it when negative), left by a step whose flows a full pipe set; the next step lets it out (or
+  // holds it back), so that the reach empties as its flows stop.
+  double Untied = 0;
+  bool Tied = false;  // a full pipe has set the flows this run
 };
 
 // The conduit of a pipe reach, all a conversion to a pond with a culvert outlet needs.
@@ -164,7 +170,8 @@ public:
   // Raises "Invalid length" (through Slope) and the geometry errors of FullDepth.
   std::string GetListingDescription() override;
   void GetProfileExtents(TProfileExtents& extents) override;  // ReachProfile.cpp
-  // A side view from the inlet (left) to the outlet (right); flags other than 0 frame it.
+  // A side view from the inlet (left) to the outlet (right) between an elevation axis, which
+  // names the inverts, the peak water and the top, and a distance axis; pfFramed frames it.
   void DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int flags,
                    const TProfileExtents& extents) override;
 
@@ -313,6 +320,8 @@ public:
   static constexpr double CapacityNotApplicable = -1;
 
 private:
+  // ReachProfile.cpp: the side view and its axes inside the area.
+  void DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents);
   // Reach.cpp: the user stages with one further column (Disch or Perim).
   void SetUserStages(TReachGeometry kind, const TDynamicRealArray& depths,
                      const TDynamicRealArray& areas, const TDynamicRealArray& values,
@@ -330,6 +339,8 @@ private:
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
+  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end.
+  void TranslateOutflow(THydro& outflow, double delay);
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);
   void RouteSimRoute(const TCalcStep& call);

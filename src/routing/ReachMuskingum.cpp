@@ -150,10 +150,17 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
       if (moves) q[j - 1] = x;
       x = y;
     }
-    if (moves) q[st.N] = x;
     o2 = x;
   }
+  // What the reach holds beyond what its flows imply leaves over this step: by the routing's
+  // relation S = K (X I + (1 - X) O), the outflow that does it is that volume x (C0 + C1) / dt.
+  if (st.Untied != 0) o2 += st.Untied * (st.C0 + st.C1) / dt;
+  if (st.N > 1 && moves) st.Flows[st.N] = o2;
+  const double routedInflow = i2;
+  const double unlimited = o2;
   o2 = std::max(o2, 0.0);
+  // Once a full pipe has set the flows, an outflow kept from going below zero is paid back too.
+  const double routedOutflow = st.Tied ? unlimited : o2;
   double s2 = st.S1 + ((st.I1 + i2) - (st.O1 + o2)) / 2 * dt;
 
   const auto rows = static_cast<int32_t>(StageTable.size());
@@ -162,12 +169,21 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
   double carry = 0;
   if (IsPipe() && s2 > StageTable.back().Storage) {
     at = CapacityRow;
-    o2 = at.Flow;
     s2 = at.Storage;
-    const double filling = FullPipeInflow(st.I1, st.O1, st.S1, o2, s2, dt);
+    const double filling = FullPipeInflow(st.I1, st.O1, st.S1, at.Flow, s2, dt);
     carry = i2 - filling;
-    if (lastSub) MaxDetained = std::max(MaxDetained, carry);
-    i2 = filling;
+    if (carry >= 0) {
+      // More comes than the full pipe passes: it passes its capacity and holds the rest back.
+      o2 = at.Flow;
+      if (lastSub) MaxDetained = std::max(MaxDetained, carry);
+      i2 = filling;
+    } else {
+      // The routed outflow lags behind what fills the pipe, but less comes than its capacity:
+      // it lets out what would overfill it, never water that has not come.
+      o2 = std::max(at.Flow + carry, 0.0);
+      carry = 0;
+    }
+    if (moves) st.Tied = true;
   } else {
     const TStageData& lo = StageTable[st.Row - 1];
     const TStageData& hi = StageTable[st.Row];
@@ -181,6 +197,16 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     st.O1 = o2;
     st.S1 = s2;
     st.Carry = carry;
+    // Once a full pipe has set the flows, the cascade goes on from those the reach took in and
+    // let out.
+    if (st.Tied && st.N > 1) {
+      st.Flows.front() = i2;
+      st.Flows.back() = o2;
+    }
+    // Where a full pipe set the flows, the storage they imply moved by K X for each unit of
+    // inflow and K (1 - X) for each of outflow, while continuity moved it by dt / 2 for each:
+    // the difference is left for the next step.
+    st.Untied = ((i2 - routedInflow) * st.C1 - (o2 - routedOutflow)) * dt / (st.C0 + st.C1);
   }
   if (final) MaxDetained *= dt;
 }

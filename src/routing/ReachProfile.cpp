@@ -1,10 +1,13 @@
 // The reach on the profile page of the node report: its extents (length and the span from the
 // outlet invert to the top of the inlet) and a side view of the empty conduit or channel, the
-// peak water and any inside fill, from the inlet at the left to the outlet at the right, with
-// the elevations it stands on.
+// peak water and any inside fill, from the inlet at the left to the outlet at the right, between
+// an axis of the elevations it stands on and one of the distance along it.
 #include "routing/Reach.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "project/Gutils.h"
@@ -50,9 +53,47 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
     canvas.Rectangle(r);
     r = InflateRectBy(r, -2 * lineWidth);
   }
-  if (!(r.Width() > MinDrawnPixels && r.Height() > MinDrawnPixels && extents[0] > 0 &&
-        extents[2] > 0))
+  // A reach not yet described has nothing to draw, nor a title to give it.
+  if (!(r.Width() > MinDrawnPixels && r.Height() > MinDrawnPixels && extents[0] > 0 && extents[2] > 0)) return;
+  DrawSideView(canvas, r, lineWidth, extents);
+
+  if (flags & pfUntitled) return;
+  canvas.Font.Style.reset();
+  canvas.Font.Style.set(fsBold);
+  canvas.Brush.Style = bsClear;
+  DrawAnchoredText(canvas, r.Right - 20 * lineWidth, r.Top + 20 * lineWidth, r, 6, GetLongLabel());
+}
+
+// The side view between two axes, as a profile reads: at the left the elevations it stands on
+// (the inverts, the peak water and the top), along the bottom the distance from the inlet.
+void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents) {
+  canvas.Font.Style.reset();
+  // The axes' text a size smaller, as axes are labelled.
+  const int fontHeight = canvas.Font.Height;
+  canvas.Font.Height = fontHeight * 3 / 4 != 0 ? fontHeight * 3 / 4 : fontHeight;
+  const TUnit& elevation = Project->GetUnit("Elev");
+  const TUnit& distance = Project->GetUnit("ReachLen");
+  const int w = lineWidth;
+  const int tick = 6 * w;
+  struct TLevel {
+    const char* Name;
+    double Elevation;
+  };
+  std::vector<TLevel> levels = {{"Inlet ", InletInvert}, {"Outlet ", OutletInvert}};
+  if (PeakDepth() > 0) levels.push_back({"Peak ", InletInvert + PeakDepth()});
+  levels.push_back({"Top ", InletInvert + FullDepth()});
+  int labelWidth = 0;
+  for (const TLevel& level : levels)
+    labelWidth = std::max(labelWidth, canvas.TextWidth(level.Name + elevation.FormatValue(level.Elevation, true)));
+  const int textHeight = canvas.TextHeight("0");
+  // Room for the levels' labels left of the elevation axis, for the distances below the other,
+  // and for half a label above the top.
+  const TRect r{area.Left + labelWidth + tick + 4 * w, area.Top + textHeight / 2, area.Right - tick,
+                area.Bottom - textHeight - 3 * w};
+  if (r.Width() <= MinDrawnPixels || r.Height() <= MinDrawnPixels) {
+    canvas.Font.Height = fontHeight;
     return;
+  }
 
   const double scale = r.Height() / extents[2];  // pixels per elevation unit
   const int drop = Pixels(InletInvert - OutletInvert, scale);
@@ -68,31 +109,28 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   if (fill > 0) FillBand(canvas, r, inletBottom, outletBottom, fill, clGray);
 
   // The outline: the walls at both ends, the bed between them and a pipe's crown.
-  const int outlineWidth = 2 * lineWidth;
+  const int outlineWidth = 2 * w;
   const TPoint outletTop = Point(r.Right, outletBottom - full), outlet = Point(r.Right, outletBottom);
   const TPoint inlet = Point(r.Left, inletBottom), inletTop = Point(r.Left, inletBottom - full);
-  std::vector<TDrawnLine> outline = {
-      {outletTop, outlet, outlineWidth}, {outlet, inlet, outlineWidth}, {inlet, inletTop, outlineWidth}};
-  if (IsPipe()) outline.push_back({inletTop, outletTop, outlineWidth});
   canvas.Pen = TPen{clBlack, outlineWidth, psSolid, pmCopy};
   canvas.Polyline({outletTop, outlet, inlet, inletTop});
   if (IsPipe()) canvas.Line(inletTop.X, inletTop.Y, outletTop.X, outletTop.Y);
 
-  // The elevations the side view stands on, clear of its outline: the inverts first, then the
-  // peak water and the top at the inlet.
-  canvas.Font.Style.reset();
-  const TUnit& elevation = Project->GetUnit("Elev");
-  std::vector<TLevelLabel> atInlet = {{inletBottom, "Inlet " + elevation.FormatValue(InletInvert, true)}};
-  if (peak > 0)
-    atInlet.push_back({inletBottom - peak, "Peak " + elevation.FormatValue(InletInvert + PeakDepth(), true)});
-  atInlet.push_back({inletBottom - full, "Top " + elevation.FormatValue(InletInvert + FullDepth(), true)});
-  DrawLevelLabels(canvas, r, r.Right - 2 * lineWidth, false,
-                  {{outletBottom, "Outlet " + elevation.FormatValue(OutletInvert, true)}}, outline, lineWidth);
-  DrawLevelLabels(canvas, r, r.Left + 2 * lineWidth, true, atInlet, outline, lineWidth);
-
-  if (flags & pfUntitled) return;
-  canvas.Font.Style.reset();
-  canvas.Font.Style.set(fsBold);
+  // The axes, clear of the outline: the elevations down the left, the distance along the bottom.
+  const int axisX = r.Left - 2 * w;
+  const int axisY = r.Bottom + 2 * w;
+  canvas.Pen = TPen{clBlack, w, psSolid, pmCopy};
+  canvas.Line(axisX, r.Top, axisX, axisY);
+  canvas.Line(axisX, axisY, r.Right, axisY);
   canvas.Brush.Style = bsClear;
-  DrawAnchoredText(canvas, r.Right - 20 * lineWidth, r.Top + 20 * lineWidth, r, 6, GetLongLabel());
+  for (const auto& [x, length] : {std::pair<int, double>{r.Left, 0.0}, {r.Right, Length}}) {
+    canvas.Line(x, axisY, x, axisY + tick / 2);
+    DrawAnchoredText(canvas, x, axisY + w, area, 3, distance.FormatValue(length, true));
+  }
+  std::vector<TLevelLabel> labels;
+  for (const TLevel& level : levels)
+    labels.push_back({r.Bottom - Pixels(level.Elevation - OutletInvert, scale),
+                      level.Name + elevation.FormatValue(level.Elevation, true)});
+  DrawLevelLabels(canvas, area, axisX, false, labels, {}, w);
+  canvas.Font.Height = fontHeight;
 }

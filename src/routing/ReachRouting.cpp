@@ -5,10 +5,12 @@
 #include "routing/Reach.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Utils.h"
+#include "routing/OutflowLimit.h"
 #include "routing/Pipes.h"
 #include "routing/ReachRoutingSupport.h"
 
@@ -70,7 +72,7 @@ void TReach::Calculate(const TCalcStep& call) {
       case TReachMethod::StorIndTrans:
         AutoSizePipe(&TReach::RouteStorInd);
         // The wave moves at the fastest velocity of the run: translation without attenuation.
-        if (MaxVelocity > 0) primary.ShiftLater(Length / MaxVelocity);
+        if (MaxVelocity > 0) TranslateOutflow(primary, Length / MaxVelocity);
         return;
       case TReachMethod::DynStorInd: return RouteDynStorInd(call);
       case TReachMethod::SimRoute: return RouteSimRoute(call);
@@ -92,6 +94,25 @@ void TReach::Calculate(const TCalcStep& call) {
 }
 
 // ---- Shared steps ----
+
+void TReach::TranslateOutflow(THydro& outflow, double delay) {
+  // What the delay carries past the end of the run is still on its way down the reach then: it
+  // stays in the reach's storage when the run ends, or it would be lost to both. It is what the
+  // ordinates past the last would hold, read (as the shift reads) a delay's worth of steps
+  // earlier, each position between the last ordinate and the one after taking the last's share.
+  const int32_t last = outflow.Count() - 1;
+  const double steps = outflow.Dt() > 0 ? delay / outflow.Dt() : 0;
+  double carried = 0;  // flow units, summed over ordinates
+  if (last >= 0 && steps > 0 && std::isfinite(steps)) {
+    double x = last + 1 - steps;  // the position the first ordinate past the last reads
+    if (x < 0) x += std::ceil(-x);
+    for (; x <= last; x += 1) carried += outflow.ValueAt(outflow.TimeAtPosition(x));
+    if (x < last + 1) carried += outflow.GetValue(last) * (last + 1 - x);
+  }
+  outflow.ShiftLater(delay);
+  if (carried > 0 && Storage->Count() > last)
+    Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+}
 
 void TReach::SampleVelocity(double flow, double area) {
   if (!(area > MinSampleArea)) return;
@@ -263,6 +284,12 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
 
   double depth = 0, flow = 0, area = 0;
   if (storage <= 0) {
+    // The last step let out more than the reach held and took in: it lets out only that, as its
+    // outflow moves on to the nodes below only once this step has run.
+    if (storage < 0 && step >= 1) {
+      const double held = state.PrevStorage + state.Carry;
+      GetOutflow(1).SetValue(step - 1, AvailableOutflow(state.PrevInflow, held, dt));
+    }
     storage = 0;
     state.Carry = 0;
   } else if (IsPipe() && storage > CapacityRow.Storage) {
@@ -285,6 +312,12 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     area = at.Area;
   }
   flow = std::min(flow, FlowCeiling);
-  SampleVelocity(flow, area);
+  // No later step takes the last one's surplus back, and its inflow is never taken in.
+  if (call.Final) flow = std::min(flow, AvailableOutflow(0, storage + state.Carry, dt));
+  // A step's velocity is sampled once the step after it has settled what it let out.
+  if (!call.Initial && step >= 1)
+    SampleVelocity(GetOutflow(1).GetValue(step - 1), state.PrevArea);
+  state.PrevArea = area;
+  if (call.Final) SampleVelocity(flow, area);
   WriteStep(step, flow, excess, std::max(fill, depth), storage);
 }

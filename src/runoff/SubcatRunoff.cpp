@@ -168,10 +168,31 @@ void InstantRunoff(TRunoffRun& run, double h) {
   });
 }
 
+// Rain that falls after the time span ends makes no runoff in it: the volume, and a late peak,
+// come out short with nothing else to tell. Said with the share of the depth that falls after.
+void CheckRainPastSpan(TRunoffRun& run, double depthAtEnd, double depth) {
+  // A share too small to change a reported volume (a curve that ends a hair past the span).
+  constexpr double NegligibleShare = 1e-4;
+  if (!(depth > 0) || !(depth - depthAtEnd > NegligibleShare * depth)) return;
+  const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
+  run.Subcat.AddMessage("[72] Warning: Rain falls past the end of the time span (" +
+                        FloatToStrG(100 * (depth - depthAtEnd) / depth, 2) + "% of the depth after " +
+                        run.Project.FormatWithUnit("RealTime", true, spanEnd) + ")");
+}
+
+// The same for a storm of the current event: its depth at the span's end against its whole depth.
+void CheckStormPastSpan(TRunoffRun& run) {
+  const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
+  const double stormEnd = run.Project.StormDuration(true) * std::max<int32_t>(1, run.Project.BackToBackStorms());
+  if (!(stormEnd > spanEnd)) return;
+  CheckRainPastSpan(run, run.Project.CumulativeRainfall(spanEnd), run.Project.CumulativeRainfall(stormEnd));
+}
+
 void ScsRunoff(TRunoffRun& run) {
   run.Project.CumulativeRainfall(0);  // raises the storm's errors before anything is posted
   run.Subcat.UHSCurve(0);
   if (CurveNumberMissing(run)) return;
+  CheckStormPastSpan(run);
   const double h = run.Project.OldRunoff ? 1.0 : 0.5;
   if (run.Tc > 0) {
     if (2 * run.Dt > run.Tc) run.Subcat.AddMessage("[49] Hint: Tc<2dt may require smaller dt");
@@ -186,6 +207,7 @@ void ScsRunoff(TRunoffRun& run) {
 void SbuhRunoff(TRunoffRun& run) {
   run.Project.CumulativeRainfall(0);
   if (CurveNumberMissing(run)) return;
+  CheckStormPastSpan(run);
   if (run.Tc == 0)
     run.Subcat.AddMessage("[46] Hint: Tc=0 (Instant runoff peak depends on dt)");
   else if (2 * run.Dt > run.Tc)
@@ -224,6 +246,9 @@ void RationalRunoff(TRunoffRun& run) {
   }
   if (run.Tc > 0 && 8 * run.Dt > run.Tc)
     run.Subcat.AddMessage("[70] Warning: Tc<8dt requires smaller dt");
+  // The Rational method's rain falls evenly over its duration.
+  const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
+  CheckRainPastSpan(run, std::min(spanEnd, project.RatDurat) * project.RatInten, project.RatDurat * project.RatInten);
   const double rise = run.Tc * project.RatRise;
   const double fall = run.Tc * project.RatFall;
   double peakTime = rise, fraction = 1;

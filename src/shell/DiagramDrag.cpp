@@ -157,6 +157,9 @@ bool TMainForm::NodeDragOver(const TDPoint& pointer) {
     TNode* clone = CloneDraggedNode();
     if (source == PaletteProject.get()) clone->SetName("(new " + DragNode->Number + ")");
     clone->SetAutoImport(imPosition, false);
+    // The node made is the drop's one undo step: Undo Now takes it away again, Redo brings it
+    // back where it was dropped.
+    clone->RecordUndo(uaNodeNew, false);
     DragNode = clone;
     FDragMade = clone;
     clone->SelectOnly();

@@ -123,19 +123,15 @@ void TMainForm::ShowPointerInfo(const QPoint& pixel, bool dragging) {
     QToolTip::hideText();
   } else {
     THintKey key;
-    std::string shortPart, longPart;
     Qt::CursorShape cursor = Qt::CrossCursor;
     if (TNode* node = project->NodeAtPosition(point, false, PickRadius)) {
       key = {node, 0};
-      shortPart = node->Name + (Settings().ExtToolTips ? node->GetHintText() : std::string());
-      longPart = node->GetLabelWithName();
     } else if (const TFlowItem arrow = project->ArrowAtPosition(point); arrow.Node) {
       cursor = Qt::PointingHandCursor;
       key = {arrow.Node, arrow.Outflow};
-      const std::string outflow = OutflowName(arrow.Outflow) + " Outflow";
-      shortPart = outflow + (Settings().ExtToolTips ? arrow.Node->GetOutflowHintText(arrow.Outflow) : std::string());
-      longPart = arrow.Node->GetLabel() + " " + outflow;
     }
+    std::string shortPart, longPart;
+    if (key.Node) DiagramHintTexts(key, shortPart, longPart);
     pbDiagram->setCursor(cursor);
     if (!key.Node) {
       ClearHint(pbDiagram);
@@ -152,6 +148,26 @@ void TMainForm::ShowPointerInfo(const QPoint& pixel, bool dragging) {
   StatusY->setText(Coordinate("Y=", point.Y));
   StatusX->repaint();
   StatusY->repaint();
+}
+
+void TMainForm::DiagramHintTexts(const THintKey& key, std::string& shortPart, std::string& longPart) const {
+  TNode& node = const_cast<TNode&>(*key.Node);  // the hint texts only read the node
+  if (key.Outflow == 0) {
+    shortPart = node.Name + (Settings().ExtToolTips ? node.GetHintText() : std::string());
+    longPart = node.GetLabelWithName();
+  } else {
+    const std::string outflow = OutflowName(key.Outflow) + " Outflow";
+    shortPart = outflow + (Settings().ExtToolTips ? node.GetOutflowHintText(key.Outflow) : std::string());
+    longPart = node.GetLabel() + " " + outflow;
+  }
+}
+
+void TMainForm::RefreshDiagramHint() {
+  // The palette's nodes never change; a node of a project no longer shown has lost its hint.
+  if (!HintKey.Node || !FCurrentProject || HintKey.Node->Project != FCurrentProject) return;
+  std::string shortPart, longPart;
+  DiagramHintTexts(HintKey, shortPart, longPart);
+  if (statusBar()->currentMessage() != HintText(longPart)) ShowHint(HintKey, shortPart, longPart, pbDiagram);
 }
 
 void TMainForm::ShowHint(const THintKey& key, const std::string& shortPart, const std::string& longPart,

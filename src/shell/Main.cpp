@@ -30,6 +30,7 @@
 #include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtServices.h"
 #include "project/EditorServices.h"
+#include "project/FileNameValue.h"
 #include "project/Futils.h"
 #include "project/PXTypes.h"
 #include "project/Project.h"
@@ -211,7 +212,14 @@ void TMainForm::CreateControls() {
 
   EnablingTimer = new QTimer(this);
   EnablingTimer->setSingleShot(true);
-  connect(EnablingTimer, &QTimer::timeout, this, [this] { RunHandler([this] { UpdateEnabling(); }); });
+  // Every change to the model comes this way (the diagram's invalidation schedules it), so the
+  // status bar's description of the node under the pointer keeps up with it too.
+  connect(EnablingTimer, &QTimer::timeout, this, [this] {
+    RunHandler([this] {
+      UpdateEnabling();
+      RefreshDiagramHint();
+    });
+  });
 
   CommandTimer = new QTimer(this);
   CommandTimer->setSingleShot(true);
@@ -378,13 +386,12 @@ void TMainForm::WriteEmergencyBackups() {
   for (TProject* project : OpenProjects) {
     if (!project->Modified || project->Name.empty()) continue;
     UnsavedWork = true;
+    const std::string changesOf = "Pluvexis: the unsaved changes of " + PrintedFileName(project->Name);
     try {
       const std::string backup = project->WriteBackup();
-      WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
-                           " are kept in the backup file " + backup);
+      WriteToStandardError(changesOf + " are kept in the backup file " + PrintedFileName(backup));
     } catch (const Exception& error) {
-      WriteToStandardError("Pluvexis: the unsaved changes of " + project->Name +
-                           " could not be kept: " + error.Message);
+      WriteToStandardError(changesOf + " could not be kept: " + error.Message);
     }
   }
 }
@@ -422,7 +429,9 @@ bool TMainForm::SaveSession() {
 }
 
 int TMainForm::ExitCode() const {
-  if (UnsavedWork) return 1;
+  // Ended while an opening asks about a backup holding changes the project lacks: they are left
+  // in the backup alone.
+  if (UnsavedWork || (FOpening && FOpening->WorkLeftInBackup)) return 1;
   return Unattended && DefaultMessageDialog().ErrorCount() > 0 ? 1 : 0;
 }
 

@@ -494,6 +494,11 @@ private:
   void ShowHint(const THintKey& key, const std::string& shortPart, const std::string& longPart,
                 QWidget* box);
   void ClearHint(QWidget* box);
+  // The texts of a diagram node's or outflow arrow's hint: the tooltip's and the status bar's.
+  void DiagramHintTexts(const THintKey& key, std::string& shortPart, std::string& longPart) const;
+  // The hint of the diagram node under the pointer told again when the node changed under it
+  // (renumbered, renamed, calculated), without waiting for the pointer to move.
+  void RefreshDiagramHint();
   // The rubber band: a zero-size band at the pixel; the band to the pixel with the nodes inside
   // it selected; the band gone.
   void StartRubberBand(const QPoint& pixel);
@@ -526,8 +531,11 @@ private:
   void MoveCentre(double dx, double dy);
   void ScrollBy(QScrollBar* bar, int action, bool horizontal);
   void ZoomTo(double scale);
-  // The project file a dialog names: asks before creating one that does not exist.
+  // The project file a dialog or a command line names: asks before creating one that does not
+  // exist; unattended, nobody can answer, and a project that does not exist is an error.
   bool ConfirmNewProjectFile(const std::string& fileName);
+  // Whether the file may be the project's new name (Save As, Rename); else says why.
+  bool MayTakeProjectName(const std::string& file);
   // Imports share one frame: the project (asked for when there is none), the operation, and on
   // success the project's tab, the fitted view and a recalculation; a failure is shown with the
   // routine's text.
@@ -557,6 +565,8 @@ private:
   TReportWindowFactory FPreviousReports = nullptr;
   bool FRunningCommand = false;
   bool FEndedBySignal = false;
+  // The project being opened, while its opening runs (its backup questions among it); not owned.
+  TProject* FOpening = nullptr;
 };
 
 // The one main window while it exists, else none.

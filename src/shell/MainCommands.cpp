@@ -159,7 +159,7 @@ bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
   }
   std::string extension = LowerCase(ExtractFileExt(fileName));
   if (extension.empty()) extension = ".pxp";
-  if (extension == ".pxp") return OpenProject(fileName, quiet) != nullptr;
+  if (extension == ".pxp") return ConfirmNewProjectFile(fileName) && OpenProject(fileName, quiet);
   for (const TViewerKind& viewer : Viewers) {
     if (extension != viewer.Extension) continue;
     // A file named on its own opens in a private project in its folder.

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,6 +16,7 @@
 #include "project/DiagDisp.h"
 #include "project/Futils.h"
 #include "project/Project.h"
+#include "project/ProjectLife.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -77,11 +80,8 @@ private:
 // ---- Opening ----
 
 TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
-  const std::string native = GivenFileName(fileName);
-  std::string folder = ExtractFilePath(native);
-  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
-  const std::string name = ChangeFileExt(ExtractFileName(native), "");
-  const std::string file = folder + name + ".pxp";
+  const std::string file = ProjectFileOfGivenName(fileName);
+  const std::string name = ChangeFileExt(ExtractFileName(file), "");
   // One file is one project, whatever name reaches it (a link, "..").
   for (TProject* open : OpenProjects) {
     if (!SameFile(open->ProjectFileName(), file)) continue;
@@ -92,9 +92,13 @@ TProject* TMainForm::OpenProject(const std::string& fileName, bool quiet) {
   }
   auto* project = new TProject(pbDiagram, nullptr);
   project->Display->Interactive = true;
-  if (!project->OpenProject(file, Settings().LockProject)) {
-    // Work kept only in a backup is unsaved work of this run.
-    if (project->WorkLeftInBackup) UnsavedWork = true;
+  FOpening = project;
+  const bool opened = project->OpenProject(file, Settings().LockProject);
+  FOpening = nullptr;
+  // Work kept only in a backup (left apart, or one whose reload the file system refused while
+  // the project opened as it stands) is unsaved work of this run.
+  if (project->WorkLeftInBackup) UnsavedWork = true;
+  if (!opened) {
     delete project;
     RefreshUI();
     return nullptr;
@@ -204,12 +208,20 @@ void TMainForm::ProjectRenamed(TProject* project, const std::string& name) {
 
 bool TMainForm::ProjectChanged() { return FCurrentProject ? FCurrentProject->AutoCalculate() : true; }
 
+bool TMainForm::MayTakeProjectName(const std::string& file) {
+  const std::string problem = ProjectFileNameProblem(file);
+  if (problem.empty()) return true;
+  ShowMessageDlg("Cannot write file \"" + file + "\": " + problem, mtError, mbOK);
+  return false;
+}
+
 bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   // The save under the new name removes the backup this copy wrote under the old one.
   const std::string oldName = project->Name;
   const std::string oldPath = project->Path;
   const bool wasLocked = project->FileLock.Locked();
   const std::string file = ForceExtension(GivenFileName(fileName), ".pxp");
+  if (!MayTakeProjectName(file)) return false;
   project->Name = ChangeFileExt(ExtractFileName(file), "");
   project->Path = ExtractFilePath(file);
   const bool saved = project->Save(false);
@@ -246,7 +258,7 @@ void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
   const std::string oldFile = project->ProjectFileName();
   const std::string newFile = ForceExtension(GivenFileName(fileName), ".pxp");
   // Names differing only in case are two files here.
-  if (newFile == oldFile) return;
+  if (newFile == oldFile || !MayTakeProjectName(newFile)) return;
   const bool wasLocked = project->FileLock.Locked();
   project->UnlockFile();
   try {
@@ -269,8 +281,16 @@ void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
 }
 
 bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
-  const std::string file = DefaultPathAndExt(fileName, Settings().ProjPath, ".pxp");
-  if (FileExists(file)) return true;
+  const std::string file = ProjectFileOfGivenName(fileName);
+  // Whatever stands there is opened, or refused with its own reason.
+  struct stat status {};
+  if (lstat(file.c_str(), &status) == 0) return true;
+  // A script's misspelt name must not pass for a new, empty project that calculates nothing.
+  if (Unattended) {
+    ShowMessageDlg("Cannot open file \"" + file + "\": the project does not exist.", mtError, mbOK,
+                   {}, mrNone, 0, OpenErrorHelp);
+    return false;
+  }
   return ShowMessageDlg(file + "\r\rThis project does not exist yet. Create it?", mtConfirmation,
                         mbYes | mbNo) == mrYes;
 }

@@ -7,7 +7,9 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <numbers>
 #include <set>
@@ -56,49 +58,88 @@ std::string Counted(int imported, int leftOut) {
 }
 
 // The entities of each layer, counted from the file's groups alone: each record of the entities
-// section (but a polyline's vertices and end) in model space, by its first layer group.
+// section (but a polyline's vertices and end) in model space, by its first layer group, and what
+// each block reference places, its block's records (but attribute definitions) on their layers or,
+// on layer 0, on the reference's, as many times as its rows and columns; nested references too. A
+// reference scaled to nothing, or by a scale that is no number, places nothing.
 std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
-  std::map<std::string, std::size_t> counts;
+  struct TRecord {
+    std::string Type, Layer, Name;
+    int Columns = 1, Rows = 1;
+    double Scale = 1;  // the product of its x and y scales
+    bool Paper = false;
+  };
+  std::vector<TRecord> model;
+  std::map<std::string, std::vector<TRecord>> blocks;
   std::string text;  // lines ended by LF, whatever ended them
   for (std::size_t i = 0; i < drawing.size(); ++i)
     text += drawing[i] == '\r' && (i + 1 == drawing.size() || drawing[i + 1] != '\n') ? '\n' : drawing[i];
   std::istringstream lines(text);
-  std::string code, value, layer, type;
-  bool entities = false, paper = false;
-  auto settle = [&] {
-    if (entities && !type.empty() && type != "VERTEX" && type != "SEQEND" && type != "ENDSEC" && !paper)
-      ++counts[UpperCase(layer)];
-    type.clear(), layer.clear(), paper = false;
-  };
   auto trim = [](std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
     return text;
   };
+  std::string code, value, section, block;
+  TRecord record;
+  bool layerRead = false;
+  auto settle = [&] {
+    const std::string& type = record.Type;
+    const bool skipped = type.empty() || type == "VERTEX" || type == "SEQEND" || type == "ENDSEC" || type == "ATTDEF";
+    if (section == "ENTITIES" && !skipped && !record.Paper) model.push_back(record);
+    if (section == "BLOCKS" && type == "BLOCK") block = UpperCase(record.Name);
+    if (section == "BLOCKS" && type == "ENDBLK") block.clear();
+    if (section == "BLOCKS" && !block.empty() && !skipped && type != "BLOCK") blocks[block].push_back(record);
+    record = TRecord{};
+    layerRead = false;
+  };
   while (std::getline(lines, code) && std::getline(lines, value)) {
     code = trim(code), value = trim(value);
     if (code == "0") {
       settle();
-      type = value;
-    } else if (code == "2" && type == "SECTION") {
-      entities = value == "ENTITIES";
-    } else if (code == "8" && layer.empty()) {
-      layer = value;
+      record.Type = value;
+    } else if (code == "2" && record.Type == "SECTION") {
+      section = value;
+    } else if (code == "2") {
+      record.Name = value;
+    } else if (code == "8" && !layerRead) {
+      record.Layer = value;
+      layerRead = true;
     } else if (code == "67") {
-      paper = value == "1";
+      record.Paper = value == "1";
+    } else if (record.Type == "INSERT" && (code == "70" || code == "71")) {
+      (code == "70" ? record.Columns : record.Rows) = std::max(1, std::stoi(value));
+    } else if (record.Type == "INSERT" && (code == "41" || code == "42")) {
+      record.Scale *= std::strtod(value.c_str(), nullptr);
     }
   }
   settle();
+  std::map<std::string, std::size_t> counts;
+  std::vector<std::string> path;
+  std::function<void(const TRecord&, const std::string&)> count = [&](const TRecord& entity, const std::string& layer) {
+    ++counts[UpperCase(layer)];
+    const std::string name = UpperCase(entity.Name);
+    if (entity.Type != "INSERT" || !blocks.count(name) || std::count(path.begin(), path.end(), name) ||
+        !std::isfinite(entity.Scale) || entity.Scale == 0)
+      return;
+    path.push_back(name);
+    for (int cell = 0; cell < entity.Columns * entity.Rows; ++cell)
+      for (const TRecord& member : blocks.at(name)) count(member, member.Layer == "0" ? layer : member.Layer);
+    path.pop_back();
+  };
+  for (const TRecord& entity : model) count(entity, entity.Layer);
   return counts;
 }
 
 // The log without its closing census, which is checked here: one line a layer of the import,
 // "Layer L: N entities (by kind): I imported, O left out", whose imported and left out add up to
-// N, and N the entities the file holds on that layer.
+// N, and N the entities the file holds on that layer; the boundaries' closing line counts those of
+// their layer as its line does.
 std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, const std::string& drawing) {
   std::vector<std::string> rest;
   const auto counts = EntitiesByLayer(drawing);
   std::set<std::string> layers;
+  std::string boundaries = "Subcatchment boundaries on layer SUBCATS: no count";
   for (const std::string& line : logged) {
     if (line.rfind("Layer ", 0) != 0 || line.find(": ") == std::string::npos) {
       rest.push_back(line);
@@ -118,11 +159,41 @@ std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, c
     std::sscanf(line.c_str() + counted + 3, "%zu imported, %zu left out", &imported, &leftOut);
     EXPECT_EQ(imported + leftOut, total) << line;
     EXPECT_EQ(total, held) << line;
+    if (layer == "SUBCATS") boundaries = "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) +
+                                         " imported, " + std::to_string(leftOut) + " left out";
   }
   EXPECT_EQ(layers, (std::set<std::string>{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS",
                                             "SOIL-LETTERS"}));
+  for (const std::string& line : rest) {
+    if (line.rfind("Subcatchment boundaries on layer SUBCATS: ", 0) == 0) {
+      EXPECT_EQ(line, boundaries);
+    }
+  }
   return rest;
 }
+
+// Every length unit a drawing header may name ($INSUNITS), by its definition in metres: the
+// international inch (0.0254 m), foot, yard and mile; the metric units; the astronomical unit,
+// light year (Julian years of light) and parsec; the US survey foot of 1200/3937 m and its inch,
+// yard and mile.
+struct TLengthUnit {
+  const char* Name;
+  int Code;
+  double Metres;
+};
+const double SurveyFoot = 1200.0 / 3937.0;
+const TLengthUnit LengthUnits[] = {
+    {"inches", 1, 0.0254},          {"feet", 2, 0.3048},          {"miles", 3, 1609.344},
+    {"millimetres", 4, 1e-3},       {"centimetres", 5, 1e-2},     {"metres", 6, 1},
+    {"kilometres", 7, 1e3},         {"microinches", 8, 0.0254e-6}, {"mils", 9, 0.0254e-3},
+    {"yards", 10, 0.9144},          {"angstroms", 11, 1e-10},     {"nanometres", 12, 1e-9},
+    {"microns", 13, 1e-6},          {"decimetres", 14, 0.1},      {"decametres", 15, 10},
+    {"hectometres", 16, 100},       {"gigametres", 17, 1e9},      {"astronomical units", 18, 149597870700},
+    {"light years", 19, 299792458.0 * 86400 * 365.25},
+    {"parsecs", 20, 149597870700 * 648000 / std::numbers::pi},
+    {"US survey feet", 21, SurveyFoot}, {"US survey inches", 22, SurveyFoot / 12},
+    {"US survey yards", 23, SurveyFoot * 3}, {"US survey miles", 24, SurveyFoot * 5280},
+};
 
 // A drawing, and what its import gives: the areas handed on, the log in order, or the error.
 struct TDrawingCase {
@@ -374,47 +445,25 @@ TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
 }
 
 // Each length unit a drawing may name is converted under Automatic: the 1S and 2S squares of 100 by
-// 100 drawing units take 10,000 square units times the square of the unit in feet (the unit's
-// length by its definition: an inch is 0.0254 m, a foot 0.3048 m, a US survey foot 1200/3937 m).
+// 100 ft, drawn in the unit, take 10,000 sq ft (the unit's length by its definition: an inch is
+// 0.0254 m, a foot 0.3048 m, a US survey foot 1200/3937 m); the table's factor is the square of the
+// unit in feet.
 // A drawing naming no unit, or one that is no length, is refused before anything changes, naming
 // the code; a unit chosen in the settings holds, with a warning naming both where the drawing
 // says otherwise.
 TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
   struct TCase {
-    const char* Name;
-    const char* Code;  // the header's $INSUNITS; null: the header names none
+    std::string Name;
+    std::string Code;  // the header's $INSUNITS; "": the header names none
     TImportItem Chosen;  // imFeet, imMeters, or imArea for Automatic
     double MetresPerUnit;  // 0: refused
     std::string Expected;  // the warning, or a part of the error
   };
-  const double survey = 1200.0 / 3937.0;
-  const TCase cases[] = {
-      {"inches", "1", imArea, 0.0254, ""},
-      {"feet", "2", imArea, 0.3048, ""},
-      {"miles", "3", imArea, 1609.344, ""},
-      {"millimetres", "4", imArea, 0.001, ""},
-      {"centimetres", "5", imArea, 0.01, ""},
-      {"metres", "6", imArea, 1, ""},
-      {"kilometres", "7", imArea, 1000, ""},
-      {"microinches", "8", imArea, 0.0254e-6, ""},
-      {"mils", "9", imArea, 0.0254e-3, ""},
-      {"yards", "10", imArea, 0.9144, ""},
-      {"angstroms", "11", imArea, 1e-10, ""},
-      {"nanometres", "12", imArea, 1e-9, ""},
-      {"microns", "13", imArea, 1e-6, ""},
-      {"decimetres", "14", imArea, 0.1, ""},
-      {"decametres", "15", imArea, 10, ""},
-      {"hectometres", "16", imArea, 100, ""},
-      {"gigametres", "17", imArea, 1e9, ""},
-      {"astronomical units", "18", imArea, 149597870700, ""},
-      {"light years", "19", imArea, 299792458.0 * 86400 * 365.25, ""},
-      {"parsecs", "20", imArea, 149597870700 * 648000 / std::numbers::pi, ""},
-      {"US survey feet", "21", imArea, survey, ""},
-      {"US survey inches", "22", imArea, survey / 12, ""},
-      {"US survey yards", "23", imArea, survey * 3, ""},
-      {"US survey miles", "24", imArea, survey * 5280, ""},
+  std::vector<TCase> cases;
+  for (const TLengthUnit& unit : LengthUnits) cases.push_back({unit.Name, std::to_string(unit.Code), imArea, unit.Metres, ""});
+  cases.insert(cases.end(), {
       {"unitless", "0", imArea, 0, "The drawing names no units ($INSUNITS 0, unitless)"},
-      {"no unit at all", nullptr, imArea, 0, "The drawing names no units (its header has no $INSUNITS)"},
+      {"no unit at all", "", imArea, 0, "The drawing names no units (its header has no $INSUNITS)"},
       {"a code no release defines", "25", imArea, 0, "The drawing's units ($INSUNITS 25) are none"},
       {"feet chosen, metres drawn", "6", imFeet, 0.3048,
        "Warning: the drawing says its units are metres ($INSUNITS 6), but the import settings say feet: its "
@@ -423,8 +472,8 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
        "Warning: the drawing says its units are millimetres ($INSUNITS 4), but the import settings say metres: "
        "its lengths are taken as metres"},
       {"feet chosen, survey feet drawn", "21", imFeet, 0.3048, ""},
-      {"metres chosen, no unit drawn", nullptr, imMeters, 1, ""},
-  };
+      {"metres chosen, no unit drawn", "", imMeters, 1, ""},
+  });
   const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const std::string written = "  9\r\n$INSUNITS\r\n 70\r\n2\r\n";
   ASSERT_NE(fixture.find(written), std::string::npos);
@@ -433,7 +482,8 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     ResetCadBridge();
     std::string drawing = fixture;
     drawing.replace(drawing.find(written), written.size(),
-                    c.Code ? "  9\r\n$INSUNITS\r\n 70\r\n" + std::string(c.Code) + "\r\n" : "");
+                    c.Code.empty() ? "" : "  9\r\n$INSUNITS\r\n 70\r\n" + c.Code + "\r\n");
+    if (c.Chosen == imArea && c.MetresPerUnit > 0) drawing = ScaledDrawing(fixture, 0.3048 / c.MetresPerUnit, std::stoi(c.Code));
     Project.ImportItems.reset(imFeet).reset(imMeters);
     if (c.Chosen != imArea) Project.ImportItems.set(c.Chosen);
     Calls.clear();
@@ -453,8 +503,11 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     const double feet = c.MetresPerUnit / 0.3048;
     EXPECT_NEAR(Calls[0].AreaFactor, feet * feet, 1e-12 * feet * feet);
     EXPECT_EQ(Calls[1].AreaFactor, Calls[0].AreaFactor);
+    // A drawing in its own unit is the site drawn to scale; one in a unit the settings overrule
+    // is the fixture's 100 units, taken as the unit chosen.
+    const double drawn = c.Chosen == imArea ? 10000 : 10000 * feet * feet;
     const double squareFeet = SumAreasByNodeCoverSoil(Tables[1]).at("1S  ") * Calls[0].AreaFactor;
-    EXPECT_NEAR(squareFeet, 10000 * feet * feet, 1e-9 * 10000 * feet * feet);
+    EXPECT_NEAR(squareFeet, drawn, 1e-9 * drawn);
     const bool warned = !status.Logged.empty() && status.Logged.front().rfind("Warning: the drawing says", 0) == 0;
     EXPECT_EQ(warned ? status.Logged.front() : std::string(), c.Expected);
   }
@@ -713,13 +766,6 @@ TEST_F(DrawingImportTest, SharedEdgesIslandsAndCrossingBoundariesKeepTheGroundTh
 // entity, its layer and its area; every text of the numbers' layer labels a boundary or is named;
 // a drawing whose numbers are no numbers, or whose layer holds no boundary, is refused saying so.
 TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
-  // Lots drawn inside a block, the block inserted on the boundaries' layer.
-  const std::string block =
-      "  0\r\nBLOCK\r\n  5\r\n300\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockBegin\r\n"
-      "  2\r\nLOTS\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n  3\r\nLOTS\r\n  1\r\n\r\n" +
-      LotPolyline(0x301, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
-      LotPolyline(0x302, "SUBCATS", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) +
-      "  0\r\nENDBLK\r\n  5\r\n303\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
   const std::string labels = LotText(0x202, "SUBCAT-NUMBERS", 47, 78.5, "1S") + Label2;
   // Texts of one kind are told in one line, with their count and names.
   const std::string labelsInNoArea =
@@ -740,7 +786,7 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
                    LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000},
         {"2S Grass B", 5000 - std::numbers::pi * 1250}, {" Grass B", std::numbers::pi * 1250}},
-       {Counted(2, 0)}, "", std::numbers::pi * 50 * DxfChordTolerance},
+       {Counted(2, 0)}, "", std::numbers::pi * 50 * Chord},
       {"blank labels",
        DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "") +
                    Entity("MTEXT", 0x204, "SUBCAT-NUMBERS", "AcDbMText",
@@ -808,26 +854,6 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
        DrawingWith(LotPolyline(0x200, "SUBCAT", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
                    LotPolyline(0x201, "SUBCAT", {{100, 0}, {200, 0}, {200, 100}, {100, 100}}) + labels),
        {}, {labelsInNoArea}, "Layer SUBCATS holds no closed boundary\r\rWhile Cutting subcatchment boundaries"},
-      {"boundaries inside a block inserted on the layer",
-       FixtureAround(Ground() + Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
-                                       {{2, "LOTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}) +
-                         labels,
-                     block),
-       {}, {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
-            "block are not read. Explode the block in the drawing program to import them.",
-            labelsInNoArea},
-       "Layer SUBCATS holds no closed boundary\rLayer SUBCATS holds 1 block reference(s): boundaries inside a "
-       "block are not read. Explode the block in the drawing program to import them."},
-      // The block's lots lie to the right of the two drawn ones; only those two are read.
-      {"boundaries inside a block beside boundaries drawn on the layer",
-       FixtureAround(Ground() + Lot1 + Lot2 + Label2 +
-                         Entity("INSERT", 0x304, "SUBCATS", "AcDbBlockReference",
-                                {{2, "LOTS"}, {10, "300.0"}, {20, "0.0"}, {30, "0.0"}}),
-                     block),
-       BothLots,
-       {"Warning: the block reference EntityID 304 (block LOTS) on layer SUBCATS is not read: boundaries inside a "
-        "block are not read. Explode the block in the drawing program to import them.",
-        Counted(2, 0)}},
       {"a number used twice",
        DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")),
        {{"1S Grass A", 10000}, {"1S Grass B", 10000}},
@@ -898,7 +924,7 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
     ASSERT_EQ(areas.count("1S Pavement A"), 1u);
     const double pond = c.Round ? areas.at("1S Pavement A") : 400;
     // The chords cut inside the circle, by at most its perimeter times their tolerance.
-    EXPECT_NEAR(pond, c.Round ? std::numbers::pi * 64 : 400, c.Round ? 2 * std::numbers::pi * 8 * DxfChordTolerance : 1e-6);
+    EXPECT_NEAR(pond, c.Round ? std::numbers::pi * 64 : 400, c.Round ? 2 * std::numbers::pi * 8 * Chord : 1e-6);
     std::map<std::string, double> expected;
     for (int lot = 0; lot < side * side; ++lot) {
       // The last lot's ground, in no boundary, is left over as it stands.
@@ -1055,11 +1081,11 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
       {"an ellipse as a boundary", DrawingWith(Lot1 + EllipseEntity(0x201, "SUBCATS", 150, 50, 50, 0.6) + Label2),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", ellipse}, {"2S Grass B", ellipse},
         {" Grass A", 5000 - ellipse}, {" Grass B", 5000 - ellipse}},
-       {Counted(2, 0)}, "", 2 * pi * 50 * DxfChordTolerance},
+       {Counted(2, 0)}, "", 2 * pi * 50 * Chord},
       {"a closed periodic spline as a boundary", DrawingWith(Lot1 + PeriodicSpline(0x201, "SUBCATS", Lot2Corners) + Label2),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", spline}, {"2S Grass B", spline},
         {" Grass A", 5000 - spline}, {" Grass B", 5000 - spline}},
-       {Counted(2, 0)}, "", 400 * DxfChordTolerance},
+       {Counted(2, 0)}, "", 400 * Chord},
       {"a hatch with an island as a boundary",
        DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, {{140, 20}, {160, 20}, {160, 40}, {140, 40}}}) + Label2),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 4600}, {"2S Grass B", 5000}, {" Grass A", 400}},
@@ -1069,14 +1095,14 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
       {"four lines drawn every which way as a boundary",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 100, 100, 200, 100) +
                    LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 100, 0, 100, 100) + Label2),
-       BothLots, {Counted(2, 0)}},
+       BothLots, {Counted(5, 0)}},
       {"three lines and an arc dipping into the lot as a boundary",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
                    ArcEntity(0x205, "SUBCATS", 150, 100, 50, 180, 360) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
                    LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000 - halfDisc},
         {" Grass B", halfDisc}},
-       {Counted(2, 0)}, "", pi * 50 * DxfChordTolerance},
+       {Counted(5, 0)}, "", pi * 50 * Chord},
       // The line across meets the square's sides in their middles: the square closes, the line is
       // left over.
       {"a line across a square of lines",
@@ -1086,7 +1112,7 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
        BothLots,
        {"Warning: the area EntityID 207 on layer SUBCATS is no valid area (a piece of linework whose ends meet no closed "
         "chain): its area of 0.00 square drawing units is left out",
-        Counted(2, 1)}},
+        Counted(5, 1)}},
       // Two halves of 2S sharing the line at x = 150: no chain closes without a branch.
       {"lines that branch",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 150, 0) + LineEntity(0x204, "SUBCATS", 150, 0, 200, 0) +
@@ -1105,12 +1131,12 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
         Label2InNoArea, Counted(1, 7)}},
       {"a point on the boundaries' layer",
        DrawingWith(Lot1 + Lot2 + Label2 + Entity("POINT", 0x207, "SUBCATS", "AcDbPoint", {{10, "5"}, {20, "5"}, {30, "0"}})),
-       BothLots, {"Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 0)}},
+       BothLots, {"Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 1)}},
       {"an elliptic pond on a cover layer",
        DrawingWith(EllipseEntity(0x1F0, "COVER-PAVEMENT", 50, 50, 20, 0.5) + Lot1 + Lot2 + Label2),
        {{"1S Grass A", 5000 - pond}, {"1S Grass B", 5000 - pond}, {"1S Pavement A", pond}, {"1S Pavement B", pond},
         {"2S Grass A", 5000}, {"2S Grass B", 5000}},
-       {Counted(2, 0)}, "", 2 * pi * 20 * DxfChordTolerance},
+       {Counted(2, 0)}, "", 2 * pi * 20 * Chord},
       {"pavement hatched on a cover layer",
        DrawingWith(HatchEntity(0x1F0, "COVER-PAVEMENT", {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}}) + Lot1 + Lot2 + Label2),
        {{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200}, {"1S Pavement B", 200},
@@ -1180,29 +1206,47 @@ TEST_F(DrawingImportTest, EndsWithinTheToleranceAreNoInvalidPolylines) {
 
 namespace {
 
-// A drawing of every kind the import reads, as one file: 1S of lines and an arc dipping to the
-// soil line (half a disc of radius 50 taken from its top), with a spline pond (a periodic
-// quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33) and an
-// MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a block's
-// attribute; a point, a text on the pond's layer and a label outside every area, each named.
-TEST_F(DrawingImportTest, ADrawingOfEveryKindImportsItsGroundAndCountsEveryEntity) {
+// Drawings of every kind the import reads, each as one file. Kinds2000: 1S of lines and an arc
+// dipping to the soil line (half a disc of radius 50 taken from its top), with a spline pond (a
+// periodic quadratic one about a square of 20: 400 less a third of its corners' triangles, 333.33)
+// and an MTEXT label of two paragraphs; 2S an ellipse of axes 50 and 30; 3S a hatch labelled by a
+// block's attribute; a point, a text on the pond's layer and a label outside every area, each
+// named. Blocks2000: 1S drawn with a solid of 20 x 20 across the soil line and two roofs of 20 x
+// 10 placed from layer 0, one mirrored, a roof on each soil; 2S a lot on layer 0 in a block turned
+// a quarter, placed from the boundaries' layer, holding an array of two round ponds of radius 8;
+// 3S a hatch whose top is an elliptic arc of axes 40 and 20 from 30 to 150 degrees (its ground as
+// in the hatch case of the table above), with a pond of fit points on a circle of radius 6
+// (12 of them: the cubic strays under 0.006 ft from the circle).
+TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
-  const std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Kinds2000.dxf");
-  const TDrawingCase c{
-      "every kind",
-      drawing,
-      {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
-       {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
-       {"3S Grass B", 5000}},
-      {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
-       "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
-       "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
-       "label, and the rest (West lot) is left",
-       "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
-       Counted(3, 0)},
-      "",
-      2 * pi * 50 * DxfChordTolerance};
-  ExpectImport(c);
+  const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
+  const double below = width * 50, above = width * 20 * std::sin(t1) + 40 * 20 * (dt - std::sin(dt)) / 2;
+  const double ponds = 2 * pi * 64, fitPond = pi * 36;
+  const auto fixture = [](const char* name) { return ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name); };
+  const TDrawingCase cases[] = {
+      {"every kind",
+       fixture("Kinds2000.dxf"),
+       {{"1S Grass A", 5000 - pond}, {"1S Pavement A", pond}, {"1S Grass B", 5000 - disc}, {" Grass B", disc + 5000 - ellipse},
+        {"2S Grass A", ellipse}, {"2S Grass B", ellipse}, {" Grass A", 5000 - ellipse}, {"3S Grass A", 5000},
+        {"3S Grass B", 5000}},
+       {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
+        "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
+        "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+        "label, and the rest (West lot) is left",
+        "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
+        Counted(6, 1)},
+       "",
+       2 * pi * 50 * Chord},
+      {"blocks and filled areas",
+       fixture("Blocks2000.dxf"),
+       {{"1S Pavement A", 400}, {"1S Pavement B", 400}, {"1S Grass A", 4600}, {"1S Grass B", 4600},
+        {"2S Pavement A", ponds}, {"2S Grass A", 5000 - ponds}, {"2S Grass B", 5000}, {"3S Pavement A", fitPond},
+        {"3S Grass A", below - fitPond}, {"3S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}},
+       {Counted(4, 0)},
+       "",
+       (2 * pi * 8 * 2 + 2 * pi * 40) * Chord + 2 * pi * 6 * 0.006},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
 }  // namespace
@@ -1251,6 +1295,441 @@ TEST_F(DrawingImportTest, StrayLabelsOfAProjectNotYetSavedNameNoLogThatIsNotWrit
   ASSERT_NE(line, status.Logged.end());
   EXPECT_NE(line->find("save the project to have each named in an import log"), std::string::npos) << *line;
   EXPECT_FALSE(std::filesystem::exists(Folder.Path + "~Import.log"));
+}
+
+}  // namespace
+
+namespace {
+
+// The ground of a drawing imported in the unit it names, in square feet by the table's factor,
+// summed by "node cover soil".
+struct TUnitImport {
+  std::map<std::string, double> SquareFeet;
+  std::vector<std::string> Logged;
+};
+
+// Small things drawn in large units and large things in small ones keep their ground: every
+// tolerance of the import is a real length. On the fixture's site, in feet: a roof of 9.5 x 10 ft
+// in 1S (95 sq ft, under the 100 square metres a sliver bound of 1e-4 km2 would drop); 2S a strip
+// of 100 x 4 ft drawn from a corner (its last corner 4 ft from its first: within 0.005 km); 3S a lot
+// of 8 x 10 m (80 square metres, 861.11 sq ft, under a bound of 1e-4 square miles); a pond of
+// radius 15 ft outside every lot (pi r squared, 706.86 sq ft, which a chord tolerance of 0.005 km
+// or miles would make an octagon or nothing). Drawn in each unit, each imports with that ground.
+TEST_F(DrawingImportTest, EveryToleranceIsARealLengthInEveryUnit) {
+  const double pi = std::numbers::pi, metre = 1 / 0.3048;  // feet
+  const double lot3 = 8 * metre * 10 * metre, pond = pi * 15 * 15;
+  const std::string site = FixtureAround(
+      Ground() + Lot1 + LotPolyline(0x1F0, "COVER-PAVEMENT", {{20, 20}, {29.5, 20}, {29.5, 30}, {20, 30}}) +
+      LotPolyline(0x201, "SUBCATS", {{100, 0}, {200, 0}, {200, 4}, {100, 4}}) + LotText(0x203, "SUBCAT-NUMBERS", 150, 2, "2S") +
+      LotPolyline(0x204, "SUBCATS", {{160, 10}, {160 + 8 * metre, 10}, {160 + 8 * metre, 10 + 10 * metre}, {160, 10 + 10 * metre}}) +
+      LotText(0x205, "SUBCAT-NUMBERS", 170, 25, "3S") + LotCircle(0x1F1, "COVER-PAVEMENT", 150, 75, 15));
+  const std::map<std::string, double> expected{
+      {"1S Pavement A", 95}, {"1S Grass A", 5000 - 95}, {"1S Grass B", 5000}, {"2S Grass A", 400}, {"3S Grass A", lot3},
+      {" Grass A", 5000 - 400 - lot3}, {" Grass B", 5000 - pond}, {" Pavement B", pond}};
+  struct TUnit {
+    const char* Name;
+    int Code;
+    double Metres;
+  };
+  const double surveyMile = 5280 * 1200.0 / 3937;
+  const TUnit units[] = {{"feet", 2, 0.3048},     {"millimetres", 4, 0.001},         {"kilometres", 7, 1000},
+                         {"hectometres", 16, 100}, {"miles", 3, 1609.344},           {"US survey miles", 24, surveyMile}};
+  Project.ImportItems.reset(imFeet);
+  for (const TUnit& unit : units) {
+    SCOPED_TRACE(unit.Name);
+    ResetCadBridge();
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportDrawing(ScaledDrawing(site, 0.3048 / unit.Metres, unit.Code), status); });
+    ASSERT_FALSE(error) << error->Message;
+    std::map<std::string, double> areas;
+    for (const auto& [key, area] : SumAreasByNodeCoverSoil(Tables[0])) areas[key] = area * Calls.back().AreaFactor;
+    EXPECT_EQ(areas.size(), expected.size());
+    // The pond's chords fall inside it by at most its perimeter times the tolerance.
+    for (const auto& [key, area] : expected)
+      EXPECT_NEAR(areas[key], area, key.find("Pavement B") != std::string::npos || key == " Grass B" ? 2 * pi * 15 * Chord : 1e-6 * area)
+          << key;
+    EXPECT_EQ(status.Logged.back(), Counted(3, 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A block definition as a drawing program of release 2000 writes one, holding the entities given.
+std::string BlockDefinition(const std::string& name, const std::string& members, int flags = 0, double baseX = 0,
+                            double baseY = 0) {
+  return "  0\r\nBLOCK\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockBegin\r\n  2\r\n" + name + "\r\n 70\r\n" +
+         std::to_string(flags) + "\r\n 10\r\n" + DxfNumber(baseX) + "\r\n 20\r\n" + DxfNumber(baseY) +
+         "\r\n 30\r\n0.0\r\n  3\r\n" + name + "\r\n  1\r\n\r\n" + members +
+         "  0\r\nENDBLK\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
+}
+
+// A block reference: its scales, rotation (degrees) and array of columns and rows.
+struct TPlacing {
+  double X = 0, Y = 0, ScaleX = 1, ScaleY = 1, Angle = 0;
+  int Columns = 1, Rows = 1;
+  double ColumnSpacing = 0, RowSpacing = 0;
+};
+std::string Reference(int handle, const std::string& layer, const std::string& block, const TPlacing& p) {
+  TGroups groups{{2, block}, {10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}, {30, "0.0"}, {41, DxfNumber(p.ScaleX)},
+                 {42, DxfNumber(p.ScaleY)}, {50, DxfNumber(p.Angle)}};
+  if (p.Columns * p.Rows > 1)
+    groups.insert(groups.end(), {{70, std::to_string(p.Columns)}, {71, std::to_string(p.Rows)},
+                                 {44, DxfNumber(p.ColumnSpacing)}, {45, DxfNumber(p.RowSpacing)}});
+  return Entity("INSERT", handle, layer, "AcDbBlockReference", groups);
+}
+
+// Blocks placed from layer 0 put their entities on the layers they stand on, and one on layer 0 on
+// the reference's: each is imported through its references, turned, mirrored, scaled, nested and
+// arrayed, with the ground worked out by formula; a reference that places nothing is named.
+TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
+  const double pi = std::numbers::pi;
+  // A roof of 20 x 10 ft on the pavement's layer; a lot of 100 x 100 ft on layer 0; a round pond
+  // of radius 10 and a square one of 10 x 10 on the pavement's layer.
+  const std::string roof = BlockDefinition("HOUSE", LotPolyline(0x500, "COVER-PAVEMENT", {{0, 0}, {20, 0}, {20, 10}, {0, 10}}));
+  const std::string lot = BlockDefinition("LOT", LotPolyline(0x510, "0", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+  const std::string pond = BlockDefinition("POND", LotCircle(0x520, "COVER-PAVEMENT", 0, 0, 10));
+  const std::string square = BlockDefinition("SQUARE", LotPolyline(0x530, "COVER-PAVEMENT", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+  // The roof turned a quarter about (5, 5) in OUTER: it spans x -5 to 5 and y 5 to 25 there.
+  const std::string nested = roof + BlockDefinition("OUTER", Reference(0x540, "0", "HOUSE", {5, 5, 1, 1, 90}));
+  const std::string lot2 = BlockDefinition("LOT2", LotPolyline(0x550, "SUBCATS", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}) +
+                                                       LotText(0x551, "SUBCAT-NUMBERS", 47, 78.5, "2S"));
+  const auto site = [](const std::string& entities, const std::string& blocks) {
+    return FixtureAround(Ground() + entities, blocks);
+  };
+  const std::string lots = Lot1 + Lot2 + Label2;
+  const double ellipse = pi * 20 * 10;  // the pond of radius 10 stretched to 20 along x
+  const TDrawingCase cases[] = {
+      {"roofs in a block placed three times from layer 0",
+       site(lots + Reference(0x600, "0", "HOUSE", {10, 10}) + Reference(0x601, "0", "HOUSE", {30, 60}) +
+                Reference(0x602, "0", "HOUSE", {130, 20}),
+            roof),
+       {{"1S Pavement A", 200}, {"1S Pavement B", 200}, {"1S Grass A", 4800}, {"1S Grass B", 4800},
+        {"2S Pavement A", 200}, {"2S Grass A", 4800}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}},
+      {"a lot on layer 0 in a block placed from the boundaries' layer",
+       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {100, 0}), lot), BothLots, {Counted(3, 0)}},
+      {"the lot turned a quarter about (200, 0)",
+       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {200, 0, 1, 1, 90}), lot), BothLots, {Counted(3, 0)}},
+      {"the lot mirrored about x = 200", site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {200, 0, -1}), lot),
+       BothLots, {Counted(3, 0)}},
+      {"a lot and its number in one block placed from layer 0",
+       site(Lot1 + Reference(0x600, "0", "LOT2", {100, 0}), lot2), BothLots, {Counted(2, 0)}},
+      {"a round pond stretched twice along x", site(lots + Reference(0x600, "0", "POND", {150, 25, 2, 1}), pond),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Pavement A", ellipse}, {"2S Grass A", 5000 - ellipse},
+        {"2S Grass B", 5000}},
+       {Counted(2, 0)}, "", 2 * pi * 20 * Chord},
+      {"a roof turned in a block turned again", site(lots + Reference(0x600, "0", "OUTER", {40, 10}), nested),
+       {{"1S Pavement A", 200}, {"1S Grass A", 4800}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {Counted(2, 0)}},
+      {"an array of 3 by 2 square ponds",
+       site(lots + Reference(0x600, "0", "SQUARE", {110, 60, 1, 1, 0, 3, 2, 20, 15}), square),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Pavement B", 600}, {"2S Grass A", 5000}, {"2S Grass B", 4400}},
+       {Counted(2, 0)}},
+      {"a reference to a block not in the drawing", site(lots + Reference(0x600, "COVER-PAVEMENT", "NONE", {10, 10}), ""),
+       BothLots,
+       {"Warning: the block reference EntityID 600 of block NONE on layer COVER-PAVEMENT places nothing: its block NONE "
+        "is not in the drawing",
+        Counted(2, 0)}},
+      {"a block that places itself, with a roof",
+       site(lots + Reference(0x600, "COVER-PAVEMENT", "LOOP", {10, 10}),
+            BlockDefinition("LOOP", LotPolyline(0x560, "COVER-PAVEMENT", {{0, 0}, {20, 0}, {20, 10}, {0, 10}}) +
+                                        Reference(0x561, "0", "LOOP", {50, 0}))),
+       {{"1S Pavement A", 200}, {"1S Grass A", 4800}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000}},
+       {"Warning: the block reference EntityID 600/561 (block LOOP) of block LOOP on layer COVER-PAVEMENT places "
+        "nothing: its block LOOP places itself",
+        Counted(2, 0)}},
+      // Numbers inside blocks are not checked as the file is read.
+      {"a reference in a block whose scale is no number",
+       site(lots + Reference(0x600, "COVER-PAVEMENT", "BAD", {10, 10}),
+            roof + BlockDefinition("BAD", Entity("INSERT", 0x5A0, "0", "AcDbBlockReference",
+                                                 {{2, "HOUSE"}, {10, "0"}, {20, "0"}, {30, "0"}, {41, "nan"}}))),
+       BothLots,
+       {"Warning: the block reference EntityID 600/5A0 (block BAD) of block HOUSE on layer COVER-PAVEMENT places "
+        "nothing: its insertion point, scale, rotation or spacing is no finite number",
+        Counted(2, 0)}},
+      {"a block that is an external reference", site(lots + Reference(0x600, "COVER-PAVEMENT", "SURVEY", {0, 0}),
+                                                     BlockDefinition("SURVEY", "", 4)),
+       BothLots,
+       {"Warning: the block reference EntityID 600 of block SURVEY on layer COVER-PAVEMENT places nothing: its block "
+        "SURVEY is an external reference, whose drawing is not read: bind it in the drawing program",
+        Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+}  // namespace
+
+namespace {
+
+// The import's ground does not depend on the drawing's unit or on how blocks place its entities.
+// Every fixture drawing, drawn in each length unit a header may name (scaled, with its $INSUNITS),
+// and with its entities put into blocks placed from layer 0 (as they stand, turned, mirrored,
+// nested, or a block a layer placed from it with its entities on layer 0), gives the
+// fixture's ground in square feet by node, cover and soil, and leaves out no more of its
+// entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
+// each fixture's curves lie within a site of 300 x 100 ft, whose perimeter of 800 ft bounds a
+// convex curve's: two readings agree within twice 800 times 0.005 sq ft.
+TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlocks) {
+  constexpr double Agree = 2 * 800 * Chord;
+  Project.ImportItems.reset(imFeet).reset(imSaveChanges).set(imDiscardChanges);
+  struct TGround {
+    std::map<std::string, double> SquareFeet;
+    std::size_t LeftOut = 0;
+  };
+  const auto import = [&](const std::string& drawing) {
+    ResetCadBridge();
+    TRecordingStatus status;
+    TGround ground;
+    const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+    if (error || Tables.empty()) {
+      ADD_FAILURE() << (error ? error->Message : "no table");
+      return ground;
+    }
+    for (const auto& [key, area] : SumAreasByNodeCoverSoil(Tables[0])) ground.SquareFeet[key] = area * Calls.back().AreaFactor;
+    CheckedCensus(status.Logged, drawing);
+    for (const std::string& line : status.Logged) {
+      std::size_t imported = 0, leftOut = 0;
+      if (line.rfind("Layer ", 0) == 0 && line.find("): ") != std::string::npos &&
+          std::sscanf(line.c_str() + line.rfind("): ") + 3, "%zu imported, %zu left out", &imported, &leftOut) == 2)
+        ground.LeftOut += leftOut;
+    }
+    return ground;
+  };
+  const auto expectSame = [&](const TGround& got, const TGround& expected) {
+    EXPECT_EQ(got.LeftOut, expected.LeftOut);
+    EXPECT_EQ(got.SquareFeet.size(), expected.SquareFeet.size());
+    for (const auto& [key, area] : expected.SquareFeet)
+      if (got.SquareFeet.count(key) == 0)
+        ADD_FAILURE() << "no " << key;
+      else
+        EXPECT_NEAR(got.SquareFeet.at(key), area, Agree) << key;
+  };
+  const struct {
+    const char* Name;
+    TBlockPlacing Placing;
+  } placings[] = {{"one block", TBlockPlacing::Plain},       {"turned", TBlockPlacing::Rotated},
+                  {"mirrored", TBlockPlacing::Mirrored},     {"nested", TBlockPlacing::Nested},
+                  {"from its layer", TBlockPlacing::FromItsLayer}};
+  const std::filesystem::path folder = std::string(PLUVEXIS_FIXTURES) + "/drawing";
+  std::vector<std::string> fixtures;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".dxf") fixtures.push_back(entry.path().string());
+  std::sort(fixtures.begin(), fixtures.end());
+  ASSERT_GE(fixtures.size(), 5u);
+  for (const std::string& fixture : fixtures) {
+    SCOPED_TRACE(fixture);
+    const std::string feet = ScaledDrawing(ReadTestFile(fixture), 1, 2);
+    const TGround expected = import(feet);
+    ASSERT_FALSE(expected.SquareFeet.empty());
+    for (const TLengthUnit& unit : LengthUnits) {
+      SCOPED_TRACE(unit.Name);
+      expectSame(import(ScaledDrawing(feet, 0.3048 / unit.Metres, unit.Code)), expected);
+    }
+    for (const auto& placing : placings) {
+      SCOPED_TRACE(placing.Name);
+      expectSame(import(WrappedInBlocks(feet, placing.Placing)), expected);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed spline given by its fit points alone, as simple writers write one: the points given,
+// on a circle of that radius about (x, y).
+std::string FitSpline(int handle, const std::string& layer, double x, double y, double radius, int points) {
+  TGroups groups{{210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {70, "11"}, {71, "3"}, {72, "0"}, {73, "0"},
+                 {74, std::to_string(points)}};
+  for (int k = 0; k < points; ++k) {
+    const double angle = 2 * std::numbers::pi * k / points;
+    groups.insert(groups.end(), {{11, DxfNumber(x + radius * std::cos(angle))}, {21, DxfNumber(y + radius * std::sin(angle))},
+                                 {31, "0.0"}});
+  }
+  return Entity("SPLINE", handle, layer, "AcDbSpline", groups);
+}
+
+// A solid, trace or 3D face with its four corners as written (a solid's and a trace's third and
+// fourth crosswise).
+std::string Face(const std::string& type, int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners) {
+  TGroups groups;
+  for (std::size_t k = 0; k < corners.size(); ++k)
+    groups.insert(groups.end(), {{static_cast<int>(10 + k), DxfNumber(corners[k][0])}, {static_cast<int>(20 + k), DxfNumber(corners[k][1])},
+                                 {static_cast<int>(30 + k), "0.0"}});
+  return Entity(type, handle, layer, type == "3DFACE" ? "AcDbFace" : "AcDbTrace", groups);
+}
+
+// A hatch of one path: lines between the corners given in turn, but the side from the last corner
+// back to the first, an arc of the ellipse about the centre with the major axis and ratio from the
+// start angle to the end (degrees from the major axis, as drawing programs write them;
+// counter-clockwise, or else clockwise, its angles then written mirrored).
+std::string EllipticHatch(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners,
+                          std::array<double, 2> centre, std::array<double, 2> major, double ratio, double start, double end,
+                          bool counterClockwise) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, std::to_string(corners.size())}};
+  for (std::size_t k = 0; k + 1 < corners.size(); ++k)
+    groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(corners[k][0])}, {20, DxfNumber(corners[k][1])},
+                                 {11, DxfNumber(corners[k + 1][0])}, {21, DxfNumber(corners[k + 1][1])}});
+  groups.insert(groups.end(), {{72, "3"}, {10, DxfNumber(centre[0])}, {20, DxfNumber(centre[1])}, {11, DxfNumber(major[0])},
+                               {21, DxfNumber(major[1])}, {40, DxfNumber(ratio)},
+                               {50, DxfNumber(counterClockwise ? start : 360 - start)},
+                               {51, DxfNumber(counterClockwise ? end : 360 - end)}, {73, counterClockwise ? "1" : "0"},
+                               {97, "0"}, {75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "30.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+// What the import leaves out is named with its true reason and the ground it encloses, and what
+// it can read it imports: a closed spline of fit points alone (a cubic through them: through 24
+// points of a circle of radius 50 it strays from the circle by under 5/384 h^4 / r^3, h its
+// spans of 13 ft, 0.004 ft); solids, traces and 3D faces (a solid's corners crosswise, as
+// written); a hatch edge of an elliptic arc written with angles, its axis along x or turned; two
+// labelled boundaries that overlap, each overlap named with its ground; a region, and a circle
+// within the tolerance. Lines and a point left out beside the boundaries are counted alike in the
+// layer's census and the closing count.
+TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
+  const double pi = std::numbers::pi, circle = pi * 2500 / 2;
+  // The elliptic arc from 30 to 150 degrees of the ellipse of axes 60 and 30 about (150, 50): its
+  // points at parameters t with tan t = tan(angle) / 0.5; the lot under it from x1 to x2, and
+  // above the line y1 an elliptic segment of a b (dt - sin dt) / 2.
+  const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1;
+  const double x1 = 150 - 60 * std::cos(t1), x2 = 150 + 60 * std::cos(t1), y1 = 50 + 30 * std::sin(t1);
+  const double below = (x2 - x1) * 50, above = (x2 - x1) * (y1 - 50) + 60 * 30 * (dt - std::sin(dt)) / 2;
+  const std::vector<std::array<double, 2>> arcLot{{x1, y1}, {x1, 0}, {x2, 0}, {x2, y1}};
+  const std::map<std::string, double> arcAreas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", below},
+                                               {"2S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}};
+  const std::string label2 = LotText(0x203, "SUBCAT-NUMBERS", 150, 30, "2S");
+  // The same arc stood upright about (150, 30): its major axis of 60 along y, its minor of 30
+  // along x; its ends at parameters -t1 and t1.
+  const double u1 = 150 - 30 * std::sin(t1), u2 = 150 + 30 * std::sin(t1), v1 = 30 + 60 * std::cos(t1);
+  const double uprightBelow = (u2 - u1) * 50, uprightAbove = (u2 - u1) * (v1 - 50) + 60 * 30 * (2 * t1 - std::sin(2 * t1)) / 2;
+  const std::vector<std::array<double, 2>> uprightLot{{u1, v1}, {u1, 0}, {u2, 0}, {u2, v1}};
+  const std::map<std::string, double> uprightAreas{{"1S Grass A", 5000},         {"1S Grass B", 5000},
+                                                   {"2S Grass A", uprightBelow}, {"2S Grass B", uprightAbove},
+                                                   {" Grass A", 5000 - uprightBelow}, {" Grass B", 5000 - uprightAbove}};
+  const std::string branches =
+      "a piece of linework that branches (lines shared by areas side by side): join each area's lines into a closed polyline";
+  const auto line = [](int handle, double x1, double y1, double x2, double y2) {
+    return Entity("LINE", handle, "SUBCATS", "AcDbLine",
+                  {{10, DxfNumber(x1)}, {20, DxfNumber(y1)}, {30, "0.0"}, {11, DxfNumber(x2)}, {21, DxfNumber(y2)}, {31, "0.0"}});
+  };
+  const TDrawingCase cases[] = {
+      {"a closed spline of fit points alone as a boundary", DrawingWith(Lot1 + FitSpline(0x201, "SUBCATS", 150, 50, 50, 24) + label2),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", circle}, {"2S Grass B", circle},
+        {" Grass A", 5000 - circle}, {" Grass B", 5000 - circle}},
+       {Counted(2, 0)}, "", pi * 50 * (Chord + 0.004)},
+      {"a solid, a trace and a 3D face on the pavement's layer",
+       DrawingWith(Face("SOLID", 0x1F0, "COVER-PAVEMENT", {{40, 40}, {60, 40}, {40, 60}, {60, 60}}) +
+                   Face("3DFACE", 0x1F1, "COVER-PAVEMENT", {{110, 10}, {150, 10}, {110, 40}, {110, 40}}) +
+                   Face("TRACE", 0x1F2, "COVER-PAVEMENT", {{130, 60}, {170, 60}, {130, 80}, {170, 80}}) + Lot1 + Lot2 + Label2),
+       {{"1S Pavement A", 200}, {"1S Pavement B", 200}, {"1S Grass A", 4800}, {"1S Grass B", 4800}, {"2S Pavement A", 600},
+        {"2S Grass A", 4400}, {"2S Pavement B", 800}, {"2S Grass B", 4200}},
+       {Counted(2, 0)}},
+      // Its corners written in turn, not crosswise, make a bow tie of two triangles of 100.
+      {"a solid whose corners cross",
+       DrawingWith(Face("SOLID", 0x1F0, "COVER-PAVEMENT", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (crossing itself): its area of 200.00 "
+        "square drawing units is left out",
+        Counted(2, 0)}},
+      {"a hatch edge of an elliptic arc drawn counter-clockwise",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", arcLot, {150, 50}, {60, 0}, 0.5, 30, 150, true) + label2), arcAreas,
+       {Counted(2, 0)}, "", pi * 60 * Chord},
+      {"a hatch edge of an elliptic arc drawn clockwise",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", {{x2, y1}, {x2, 0}, {x1, 0}, {x1, y1}}, {150, 50}, {60, 0}, 0.5, 150, 30,
+                                        false) +
+                   label2),
+       arcAreas, {Counted(2, 0)}, "", pi * 60 * Chord},
+      // As drawing programs save one: the arc's major axis turned along y, and its end written
+      // past a whole turn (330 to 390 degrees from the axis). The lot from x1 to x2 under the
+      // chord at y1, an elliptic segment of a b (dt - sin dt) / 2 above it.
+      {"a hatch edge of an elliptic arc turned upright, its end written past a whole turn",
+       DrawingWith(Lot1 + EllipticHatch(0x201, "SUBCATS", uprightLot, {150, 30}, {0, 60}, 0.5, 330, 390, true) + label2),
+       uprightAreas, {Counted(2, 0)}, "", pi * 60 * Chord},
+      // Lines that branch and a point share the boundaries' layer: the layer's census and the
+      // closing count say the same.
+      {"lines that branch and a point beside the boundaries",
+       DrawingWith(Lot1 + Lot2 + Label2 + line(0x204, 50, 20, 50, 50) + line(0x205, 20, 60, 50, 50) +
+                   line(0x206, 80, 60, 50, 50) + Entity("POINT", 0x207, "SUBCATS", "AcDbPoint", {{10, "150"}, {20, "20"}, {30, "0.0"}})),
+       BothLots,
+       {"Warning: 3 entities on layer SUBCATS are no valid area and are left out: LINE EntityID 204 (" + branches +
+            "), LINE EntityID 205 (" + branches + "), LINE EntityID 206 (" + branches + "); each is named in Site~Import.log",
+        "Warning: the POINT EntityID 207 on layer SUBCATS encloses no area: it is left out", Counted(2, 4)}},
+      // 2S drawn from x = 80 overlaps 1S by 20 x 100 ft, which 1S, drawn first, takes.
+      {"two labelled boundaries that overlap",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{80, 0}, {200, 0}, {200, 100}, {80, 100}}) + Label2), BothLots,
+       {"Warning: the areas EntityID 200 (1S) and EntityID 201 (2S) on layer SUBCATS overlap by 2000.00 square drawing "
+        "units: the overlap is counted in 1S alone, the earlier in the drawing",
+        Counted(2, 0)}},
+      {"a region on the pavement's layer",
+       DrawingWith(Entity("REGION", 0x1F0, "COVER-PAVEMENT", "AcDbModelerGeometry", {{70, "1"}, {1, "modeler data"}}) + Lot1 +
+                   Lot2 + Label2),
+       BothLots,
+       {"Warning: the REGION EntityID 1F0 on layer COVER-PAVEMENT is not read (its shape is kept in solid-modeler data, "
+        "which the import does not read: explode it into polylines): it is left out",
+        Counted(2, 0)}},
+      // A circle of radius 0.0015 ft, all of it within the 0.005 ft in which points are one (its
+      // chords' box 0.003 ft square), and one of radius 0.004 ft: an area under 1e-4 sq ft.
+      {"a circle within the tolerance", DrawingWith(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 20, 0.0015) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an outline 0.00424264 drawing units "
+        "across, within the 0.005 drawing units in which points are taken as one): its area of 7.06858e-06 square drawing "
+        "units is left out",
+        Counted(2, 0)}},
+      {"a circle under the sliver bound", DrawingWith(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 20, 0.004) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an area of 4.52548e-05 square drawing "
+        "units, less than the 0.0001 below which overlays drop a piece as a sliver): its area of 4.52548e-05 square "
+        "drawing units is left out",
+        Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// A subcatchment drawn as several areas is compared with its boundaries' ground once, as a whole:
+// a ring touching itself and two lots under one number give no area mismatch; a boundary whose
+// ground no cover holds all of still does, once. The subcatchment knows each of its areas.
+TEST_F(DrawingImportTest, ASubcatchmentOfSeveralAreasIsVerifiedOnceAsAWhole) {
+  SetDrawingSubAreaImporter(nullptr);
+  Project.SetInputUnits("English");
+  Project.SetReportUnits("English");
+  struct TCase {
+    const char* Name;
+    std::string Drawing;
+    std::map<std::string, int> Mismatches;  // area-mismatch messages by node
+    std::vector<std::string> Boundaries;     // the entities of 1S's boundary
+  };
+  const TCase cases[] = {
+      {"a ring of two squares touching at a corner",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {150, 0}, {150, 50}, {200, 50}, {200, 100}, {150, 100}, {150, 50}, {100, 50}}) +
+                   LotText(0x203, "SUBCAT-NUMBERS", 120, 20, "2S")),
+       {{"1S", 0}, {"2S", 0}}, {"200"}},
+      {"two lots under one number", DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, "1S")), {{"1S", 0}},
+       {"200", "201"}},
+      // 2S runs on to x = 250, past the grass, which leaves 5,000 sq ft of it without a cover.
+      {"a lot partly outside every cover",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {250, 0}, {250, 100}, {100, 100}}) + Label2),
+       {{"1S", 0}, {"2S", 1}}, {"200"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    for (TNode* node : Project.Nodes) node->AddMessage("");  // each case's messages alone
+    TRecordingStatus status;
+    ImportDrawing(c.Drawing, status);
+    for (const auto& [number, count] : c.Mismatches) {
+      const TNode* node = Project.FindNode(number);
+      ASSERT_TRUE(node) << number;
+      int mismatches = 0;
+      for (int k = 0; k < node->MessageCount(); ++k) mismatches += node->GetMessage(k).find("Area mismatch") != std::string::npos;
+      EXPECT_EQ(mismatches, count) << number;
+    }
+    // Each entity of the boundary is highlighted with the subcatchment.
+    const TDynamicStringArray ids = Project.FindNode("1S")->AllAreaIDs();
+    for (const std::string& id : c.Boundaries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DxfAreas.h"
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -113,7 +114,7 @@ TEST_F(DxfBridgeTest, ARoundPondIsWrittenAsItsCircleAndKeepsItsGround) {
     const auto areas = ExportedAreas(drawing);
     ASSERT_EQ(areas.count("2S Pavement A"), 1u);
     const double pond = areas.at("2S Pavement A");
-    EXPECT_NEAR(pond, std::numbers::pi * 64, 2 * std::numbers::pi * 8 * DxfChordTolerance);
+    EXPECT_NEAR(pond, std::numbers::pi * 64, 2 * std::numbers::pi * 8 * Chord);
     EXPECT_NEAR(areas.at("2S Grass A"), 5000 - pond, 1e-6);
     int circles = 0;
     for (const TDxfRecord* piece : model.EntitiesOn("SUBAREAS"))
@@ -456,6 +457,30 @@ TEST_F(DxfBridgeTest, AnEditSavedWhileTheDrawingIsWrittenBackIsNotOverwritten) {
   EXPECT_EQ(ReadTestFile(drawing), theirs);
 }
 
+// The other program's save lands before the new drawing is written, while records that stand in
+// the old file are still to be copied from it: the save is refused with the same words.
+TEST_F(DxfBridgeTest, AnEditSavedBeforeTheStandingRecordsAreCopiedIsNotOverwritten) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  TDxfBridge& bridge = *InstalledDxfBridge();
+  TDxfAreaWork(bridge.Find(drawing)->Drawing)
+      .WriteArea("LOTS", TDxfArea{{{0, 1000}, {10, 1000}, {10, 1010}, {0, 1010}}, {}}, {"NodeNumber=1S"});
+  // A comment put first moves every record of the file.
+  const std::string theirs = "999\r\nedited\r\n" + ReadTestFile(drawing);
+  std::string message;
+  {
+    // In place, as many programs save: the bytes the drawing's records stand in change under them.
+    TReplaceRaceScope other([&](const std::string& target) {
+      if (target.ends_with(".bak")) WriteTestFile(drawing, theirs);
+    });
+    message = RaisedMessage([&] { bridge.Save(drawing); });
+  }
+  EXPECT_NE(message.find("was changed on disk after Pluvexis read it, so it was not overwritten"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(ReadTestFile(drawing), theirs);
+}
+
 TEST_F(DxfBridgeTest, AReadOnlyDrawingIsNotSavedOver) {
   const std::string drawing = Copy("Watershed2000.dxf");
   const std::string original = ReadTestFile(drawing);
@@ -644,20 +669,25 @@ TEST_F(DxfBridgeTest, EveryEntityOfEveryLayerIsImportedOrLeftOutInEveryDrawing) 
 
 namespace {
 
-// The attributes of a block reference on another layer each label on their own; a block of tens of
-// thousands of them is read without a walk back over the attributes before each.
+// The attributes of a block reference on another layer each label on their own; a block of
+// thousands of them is read in a few walks over the drawing's records, each reading each record's
+// type once or twice, without a walk back over the attributes before each (which would read
+// their count squared over two, 8,000,000 here).
 TEST(DxfAreaWork, EachAttributeOfAManyAttributeBlockLabelsOnItsOwn) {
-  constexpr int count = 40000;
+  constexpr int count = 4000;
   std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  5\n10\n  8\n0\n 66\n1\n  2\nTAGS\n 10\n0\n 20\n0\n";
   for (int k = 0; k < count; ++k)
     text += "  0\nATTRIB\n  5\n" + std::to_string(100000 + k) + "\n  8\nT\n 10\n" + std::to_string(k) +
             "\n 20\n0\n 40\n1\n  1\nL" + std::to_string(k) + "\n  2\nTAG\n 70\n0\n";
   text += "  0\nSEQEND\n  5\n11\n  8\n0\n  0\nENDSEC\n  0\nEOF\n";
   TDxfDrawing drawing = TDxfDrawing::Parse(text, "tags.dxf");
+  const std::uint64_t before = DxfRecordTypeReads();
   const auto labels = TDxfAreaWork(drawing).Labels("T");
+  const std::uint64_t reads = DxfRecordTypeReads() - before;
   ASSERT_EQ(labels.size(), static_cast<std::size_t>(count));
   EXPECT_EQ(labels.back().Text, "L" + std::to_string(count - 1));
   EXPECT_EQ(labels.back().Position.X, count - 1);
+  EXPECT_LE(reads, 20 * drawing.Records.size());
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace {
 
 const TDxfDrawing Empty = TDxfDrawing::Parse("  0\nEOF\n", "empty");
+// The chord tolerance of a drawing in feet: 0.005 ft.
+constexpr double Chord = 0.005;
+const TDxfReading Feet{Chord};
 
 std::unique_ptr<TDxfRecord> Polyline(std::vector<std::array<double, 3>> vertices, bool mirrored) {
   std::vector<TDxfPair> pairs{{0, "LWPOLYLINE"}, {8, "A"}, {70, "1"}};
@@ -26,7 +29,7 @@ std::unique_ptr<TDxfRecord> Polyline(std::vector<std::array<double, 3>> vertices
 double OutlineArea(const TDxfRecord& entity, TDxfRing* ring = nullptr) {
   TDxfRing points;
   bool closed = false;
-  EXPECT_TRUE(DxfOutline(Empty, entity, points, closed));
+  EXPECT_TRUE(DxfOutline(Empty, entity, Feet, points, closed));
   EXPECT_TRUE(closed);
   if (ring) *ring = points;
   return DxfRingArea(points);
@@ -50,7 +53,7 @@ TEST(DxfGeometry, ArcsAreChordsWithinTheTolerance) {
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const double area = OutlineArea(*c.Entity);
-    EXPECT_NEAR(area, c.Expected, c.Perimeter * DxfChordTolerance + 1e-9);
+    EXPECT_NEAR(area, c.Expected, c.Perimeter * Chord + 1e-9);
     EXPECT_LE(std::abs(area), std::abs(c.Expected) + 1e-9);  // chords cut inside the arc
     EXPECT_NEAR(DxfExactArea(Empty, *c.Entity), c.Expected, 1e-9);  // the arcs' own ground
   }
@@ -73,7 +76,7 @@ TEST(DxfGeometry, AMirroredPolylineLandsInWorldCoordinates) {
 TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
   // The gap between an arc and a chord is the radius less the centre's distance to the chord's
   // middle; a whole circle and a half disc on its diameter, up to the documented radius.
-  for (double radius : {10.0, 1030.0, 1100.0, 2000.0, 1e5, DxfChordBoundRadius}) {
+  for (double radius : {10.0, 1030.0, 1100.0, 2000.0, 1e5, 4.0e6}) {
     SCOPED_TRACE(radius);
     const auto circle = NewDxfRecord("ENTITIES", {{0, "CIRCLE"}, {10, "0"}, {20, "0"},
                                                   {40, DxfNumber(radius)}});
@@ -81,7 +84,7 @@ TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
     for (const TDxfRecord* entity : {circle.get(), half.get()}) {
       TDxfRing ring;
       bool closed = false;
-      ASSERT_TRUE(DxfOutline(Empty, *entity, ring, closed));
+      ASSERT_TRUE(DxfOutline(Empty, *entity, Feet, ring, closed));
       // The half disc's last side is its diameter, no chord of the arc.
       const std::size_t chords = entity->Type() == "CIRCLE" ? ring.size() : ring.size() - 1;
       double largestGap = 0;
@@ -90,8 +93,8 @@ TEST(DxfGeometry, TheChordBoundHoldsForLargeRadii) {
         largestGap = std::max(largestGap, radius - std::hypot((a.X + b.X) / 2, (a.Y + b.Y) / 2));
       }
       // Rounding of the points at this radius is far below the tolerance.
-      EXPECT_LE(largestGap, DxfChordTolerance + radius * 1e-12) << entity->Type();
-      EXPECT_GT(largestGap, DxfChordTolerance / 4) << entity->Type();  // no more chords than needed
+      EXPECT_LE(largestGap, Chord + radius * 1e-12) << entity->Type();
+      EXPECT_GT(largestGap, Chord / 4) << entity->Type();  // no more chords than needed
     }
   }
 }
@@ -252,13 +255,13 @@ TEST(DxfGeometry, AnglesManyTurnsApartAreReadAtOnce) {
   bool closed = false;
   const auto ellipse = NewDxfRecord("ENTITIES", {{0, "ELLIPSE"}, {8, "A"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
                                                  {40, "0.5"}, {41, "0"}, {42, "-1e20"}});
-  EXPECT_TRUE(DxfOutline(Empty, *ellipse, points, closed));
+  EXPECT_TRUE(DxfOutline(Empty, *ellipse, Feet, points, closed));
   EXPECT_GE(points.size(), 2u);
 
   const auto arc = NewDxfRecord("ENTITIES", {{0, "ARC"}, {8, "A"}, {10, "0"}, {20, "0"}, {40, "10"}, {50, "0"}, {51, "-1e20"}});
   std::vector<TDxfChain> chains;
   std::vector<TDxfLoose> loose;
-  DxfChains({arc.get()}, chains, loose);
+  DxfChains({TDxfPlaced{arc.get()}}, Chord, chains, loose);
   EXPECT_EQ(chains.size() + loose.size(), 1u);
 
   const auto hatch = NewDxfRecord("ENTITIES", {{0, "HATCH"}, {8, "A"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
@@ -266,7 +269,7 @@ TEST(DxfGeometry, AnglesManyTurnsApartAreReadAtOnce) {
                                                {50, "0"}, {51, "1e20"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"}});
   std::vector<TDxfArea> areas;
   std::string why;
-  EXPECT_TRUE(DxfHatchAreas(*hatch, areas, why) || !why.empty());
+  EXPECT_TRUE(DxfHatchAreas(*hatch, Feet, areas, why) || !why.empty());
 }
 
 // Each point of a spline costs the square of its degree: one of a degree no drawing program
@@ -279,7 +282,7 @@ TEST(DxfGeometry, ASplineOfAnOutlandishDegreeIsRefusedAtOnce) {
   knots.resize(2 * static_cast<std::size_t>(degree) + 2, 1.0);
   TDxfRing points;
   std::string why;
-  EXPECT_FALSE(DxfSplineChords(degree, knots, control, {}, points, why));
+  EXPECT_FALSE(DxfSplineChords(degree, knots, control, {}, Chord, points, why));
   EXPECT_EQ(why, "a spline of degree 100000, above the 25 a curve is drawn to");
 }
 
@@ -287,16 +290,16 @@ TEST(DxfGeometry, ASplineOfAnOutlandishDegreeIsRefusedAtOnce) {
 // a walk of every other end, and each line is loose.
 TEST(DxfGeometry, LinesFarOutAreEachLooseWithoutAWalkOfTheOthers) {
   std::vector<std::unique_ptr<TDxfRecord>> lines;
-  std::vector<TDxfRecord*> pieces;
+  std::vector<TDxfPlaced> pieces;
   for (int k = 0; k < 2000; ++k) {
     const double x = 1e20 + 1e6 * k;
     lines.push_back(NewDxfRecord("ENTITIES", {{0, "LINE"}, {8, "A"}, {10, DxfNumber(x)}, {20, "1e20"},
                                               {11, DxfNumber(x + 1e5)}, {21, "1e20"}}));
-    pieces.push_back(lines.back().get());
+    pieces.push_back({lines.back().get()});
   }
   std::vector<TDxfChain> chains;
   std::vector<TDxfLoose> loose;
-  DxfChains(pieces, chains, loose);
+  DxfChains(pieces, Chord, chains, loose);
   EXPECT_TRUE(chains.empty());
   EXPECT_EQ(loose.size(), pieces.size());
 }
@@ -309,7 +312,7 @@ TEST(DxfGeometry, AHatchPathWithBulgesIsDrawnAsItsPolylineIs) {
                                                {42, "-0.25"}, {97, "0"}, {75, "0"}, {76, "1"}});
   std::vector<TDxfArea> areas;
   std::string why;
-  ASSERT_TRUE(DxfHatchAreas(*hatch, areas, why)) << why;
+  ASSERT_TRUE(DxfHatchAreas(*hatch, Feet, areas, why)) << why;
   ASSERT_EQ(areas.size(), 1u);
   TDxfRing ring;
   OutlineArea(*Polyline({{0, 0, 0.5}, {10, 0, 0}, {10, 10, -0.25}}, false), &ring);
@@ -335,7 +338,7 @@ TEST(DxfGeometry, AHatchCountingMoreThanItHoldsIsRefused) {
     const auto hatch = NewDxfRecord("ENTITIES", pairs);
     std::vector<TDxfArea> areas;
     std::string why;
-    EXPECT_FALSE(DxfHatchAreas(*hatch, areas, why));
+    EXPECT_FALSE(DxfHatchAreas(*hatch, Feet, areas, why));
     EXPECT_NE(why.find("cannot be read as a closed outline"), std::string::npos) << why;
   }
 }
@@ -358,7 +361,7 @@ TEST(DxfGeometry, AHatchsNestedPathsTakeGroundByItsStyle) {
     pairs[style] = {75, code};
     std::vector<TDxfArea> areas;
     std::string why;
-    ASSERT_TRUE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why)) << why;
+    ASSERT_TRUE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), Feet, areas, why)) << why;
     std::vector<double> ground;
     for (const TDxfArea& area : areas) {
       double size = std::abs(DxfRingArea(area.Outer));
@@ -378,8 +381,53 @@ TEST(DxfGeometry, AHatchWhosePathsTakeMillionsOfPointsIsRefused) {
   pairs.insert(pairs.end(), {{97, "0"}, {75, "0"}, {76, "1"}});
   std::vector<TDxfArea> areas;
   std::string why;
-  EXPECT_FALSE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), areas, why));
+  EXPECT_FALSE(DxfHatchAreas(*NewDxfRecord("ENTITIES", pairs), Feet, areas, why));
   EXPECT_EQ(why, "a hatch whose boundary paths take more than 4194304 points to draw within 0.005 drawing units");
+}
+
+}  // namespace
+
+namespace {
+
+// A spline given by fit points alone is the cubic through them: it passes through each point;
+// through points on a line it is that line; closed through 24 points of a circle of radius 50, or
+// open through 7 points of a quarter of it with its end tangents, it strays from the circle by
+// under 5/384 h^4 / r^3 (h its spans' chords, 13 ft), 0.004 ft, besides the chords' 0.005 ft.
+TEST(DxfGeometry, AFitSplineIsTheCubicThroughItsPoints) {
+  const double pi = std::numbers::pi;
+  const auto arc = [&](int points, double sweep) {
+    std::vector<TDxfPoint> fit;
+    for (int k = 0; k < points; ++k) fit.push_back({50 * std::cos(sweep * k / (points - 1)), 50 * std::sin(sweep * k / (points - 1))});
+    return fit;
+  };
+  const TDxfPoint up{0, 1}, left{-1, 0};
+  struct TCase {
+    const char* Name;
+    std::vector<TDxfPoint> Fit;
+    bool Closed;
+    const TDxfPoint *Start, *End;
+    double Radius;  // of the circle it keeps to; 0: along y = 0
+  };
+  std::vector<TDxfPoint> circle = arc(25, 2 * pi);
+  circle.pop_back();  // the last point back on the first
+  const TCase cases[] = {
+      {"points on a line", {{0, 0}, {1, 0}, {3, 0}, {6, 0}}, false, nullptr, nullptr, 0},
+      {"closed through a circle", circle, true, nullptr, nullptr, 50},
+      {"open through a quarter circle with its end tangents", arc(7, pi / 2), false, &up, &left, 50},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDxfRing points;
+    std::string why;
+    ASSERT_TRUE(DxfFitSplineChords(c.Fit, c.Closed, c.Start, c.End, Chord, points, why)) << why;
+    for (const TDxfPoint& p : points)
+      if (c.Radius == 0)
+        EXPECT_NEAR(p.Y, 0, 1e-12);
+      else
+        EXPECT_NEAR(std::hypot(p.X, p.Y), c.Radius, 0.004 + Chord);
+    for (const TDxfPoint& fit : c.Fit)
+      EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const TDxfPoint& p) { return std::hypot(p.X - fit.X, p.Y - fit.Y) < 1e-9; }));
+  }
 }
 
 }  // namespace

@@ -199,6 +199,32 @@ TEST_F(Import20DosTest, RunoffReachAndReservoirCalculateAsTheDeckDescribes) {
   EXPECT_EQ(ReadTestFile(ProjectFile()), saved);
 }
 
+// A computation card that stretches the Type II storm to 48 hours: the whole storm falls within
+// the time span, so the runoff volume is TR-55's for all 5 in (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in over 1 sq mi: 6.72e6 cu ft); cut at 40 hours it came out 8 % short.
+TEST_F(Import20DosTest, AStormLongerThanTheUsualSpanIsComputedToItsEnd) {
+  auto project = ImportAndOpen(DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+                                         Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"},
+                                                  {49, "48"}, {61, "2"}, {63, "2"}, {70, "01"}})}));
+  ASSERT_TRUE(project->SelectEvent("Comput-01"));
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+  ASSERT_NE(subcat, nullptr);
+  const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+  EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.01 * volume);
+  for (int i = 0; i < subcat->MessageCount(); ++i) EXPECT_THAT(subcat->GetMessage(i), Not(HasSubstr("[72]")));
+  // The same project cut back to 40 hours says the rain it leaves out.
+  project->TimeSpanEnd = 40 * 3600;
+  project->Changed(false, true, true);
+  ASSERT_TRUE(project->CalculateAll()) << Shown();
+  EXPECT_LT(subcat->GetOutflow(1).GetVolume().Value, 0.95 * volume);
+  bool said = false;
+  for (int i = 0; i < subcat->MessageCount(); ++i)
+    said |= subcat->GetMessage(i).starts_with("[72] Warning: Rain falls past the end of the time span (");
+  EXPECT_TRUE(said);
+  project->UnlockFile();
+}
+
 // Variants of a deck, each with what the new project must show.
 TEST_F(Import20DosTest, DeckVariants) {
   struct TCase {
@@ -245,10 +271,13 @@ TEST_F(Import20DosTest, DeckVariants) {
       {"two runoffs of one identifier: only the second reaches the next user",
        DeckText({Job, runoffA, Standard(1, "RUNOFF", "003", 0, 0, 1, "0.5", "70.", "1.0"),
                  Standard(3, "REACH", "002", 1, 0, 2, "100.")}),
-       [](const TProject& project, const TTR20ImportResult&) {
+       [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(Named(project, "Xsect 1")->GetOutflowTarget(1), "");
          EXPECT_EQ(Named(project, "Xsect 3")->GetOutflowTarget(1),
                    Named(project, "Xsect 2")->Number);
+         // The first one's flow reaches no node: said, with both cards.
+         EXPECT_THAT(result.Messages, Contains("Line 3 puts out hydrograph identifier 1 again before a card took "
+                                               "the hydrograph of line 2, which so reaches no node"));
        }},
       {"two added hydrographs never used end in one junction link",
        DeckText({Job, runoffA, runoffB, Standard(4, "ADDHYD", "", 1, 2, 3, "")}),
@@ -295,6 +324,38 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_EQ(result.Skipped, 1);
          EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
          EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
+       }},
+      // 1.0 stands for a table's own depth only where the table gives depths.
+      {"a computation of 1.0 in on a dimensionless standard table is an inch",
+       DeckText({Job, runoffA, Comput("1.0")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_NEAR(project.RainEvents.GetEvent(0)->StormDepth, 1.0 / 12, 1e-15);
+       }},
+      {"a computation of 1.0 in on the deck's own dimensionless table is an inch",
+       DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}), Data("0", "0.2", "0.6", "0.9", "1"),
+                 EndTable, runoffA, Comput("1.0", "7")}),
+       [](const TProject& project, const TTR20ImportResult&) {
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_NEAR(project.RainEvents.GetEvent(0)->StormDepth, 1.0 / 12, 1e-15);
+       }},
+      {"a title and an end card in lower case are read as the cards they are",
+       DeckText({Job, "title   lower-case deck", runoffA, Comput("5.0"), "  endcmp 1", "  endjob 2"}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(result.Skipped, 0);
+         EXPECT_THAT(project.Notes, Contains("title   lower-case deck"));
+         EXPECT_THAT(result.Messages, Contains("Deck.dat read whole"));
+       }},
+      // A 48-hour storm: the time span runs to its end and 16 hours past it.
+      {"a computation of 48 hours gets a time span that covers it",
+       DeckText({Job, runoffA,
+                 Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"}, {49, "48"}, {61, "2"},
+                          {63, "2"}, {70, "01"}})}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(project.TimeSpanEnd, 64 * 3600);
+         EXPECT_THAT(result.Messages, Contains("Time span 0 h to 64 h: it covers the longest storm, Comput-01 "
+                                               "(line 3), which rains for 48 h, and 16 h more for its "
+                                               "hydrographs to fall"));
        }},
       {"a deck of its header alone notes the import and the header",
        DeckText({"", Job}),
@@ -392,8 +453,11 @@ TEST_F(Import20DosTest, RainfallTableWritesACurveAndTheComputationUsesIt) {
 // curve it was read with.
 TEST_F(Import20DosTest, ARainfallTableGivenAgainReplacesItForLaterComputations) {
   const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  TTR20ImportResult result;
   auto project = ImportAndOpen(DeckText({Job, rainfl, Data("0", "0.5", "1"), EndTable, Comput("4.0", "7"),
-                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}));
+                                         rainfl, Data("0", "0.1", "1"), EndTable, Comput("5.0", "7")}),
+                               &result);
+  EXPECT_THAT(result.Messages, Contains("Rainfall table 7 of line 6 replaces the table of line 2 for the cards after it"));
   ASSERT_EQ(project->RainEvents.Count(), 2);
   EXPECT_EQ(project->RainEvents.GetEvent(0)->StormCurve, "Rainfl-7");
   EXPECT_EQ(project->RainEvents.GetEvent(1)->StormCurve, "Rainfl-7 (2)");
@@ -467,6 +531,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     std::string Deck;
     const char* Message;
     int Line;
+    std::string AfterLine = "";  // what the message says after the line's number
   };
   const TCase cases[] = {
       {"a DIMHYD table without values",
@@ -474,10 +539,11 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a DIMHYD table of zeros",
        DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0", "0", "0", "0", "0"), EndTable}),
        "DIMHYD table refused: ", 2},
+      // Named at the card of the falling value, not at a line of the rainfall file made of it.
       {"an unused falling RAINFL table",
        DeckText({Job, "TITLE", Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}),
-                 Data("0", "0.6", "0.4", "1"), EndTable}),
-       "Mass curve can't decrease", 3},
+                 Data("0", "0.1", "0.2", "0.3", "0.4"), Data("0.6", "0.5", "1"), EndTable}),
+       "Rainfall curve Rainfl-7 refused: Mass curve can't decrease", 5},
       {"an INCREM of 0", DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0"}})}),
        "Invalid time increment 0 in ", 2},
       {"an INCREM that is no number",
@@ -491,11 +557,24 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a reach length of 1E16 ft", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "1E16")),
        "Value out of range", lineOf(reach)},
       // A header value the read-back refuses is named by the card it came from, not the project.
+      // Named at its own card, not at the first card that runs with it.
       {"a time increment of 1E14 hours",
-       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E14"}})}),
-       "Value out of range: 3.6E17\r[Pluvexis] TimeInc=3.6E17\rin ", 2},
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E14"}})}), "Value out of range: 1E14 in ",
+       2},
+      {"a time increment of 1E300 hours before a computation",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "1E300"}}), Comput("5.0")}),
+       "Value out of range: 1E300 in ", 2},
       {"a depth with a decimal comma", replaced(comput, ComputLabelled("6,000", "7", "10")),
        "Invalid number '6,000' in columns 37-48", lineOf(comput)},
+      // A character the file's text cannot keep is shown by its code point, not as the "?" it reads as.
+      {"a depth with a Unicode minus", replaced(comput,
+                [] {
+                  // Three bytes that read as one character: the fields after it keep their columns.
+                  std::string card = ComputLabelled("\xE2\x88\x92" "6.0", "7", "10");
+                  return card.insert(48, "  ");
+                }()),
+       "Invalid number '?6.0' in columns 37-48 in ",
+       lineOf(comput), " (the line holds U+2212, which ANSI text has no form for: it reads as ?)"},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
        "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
       // Values no calculation can use, refused where they enter.
@@ -520,6 +599,13 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Invalid number 'B' in column 63", lineOf(comput)},
       {"a letter in an identifier column", replaced(reach, Standard(3, "REACH", "002", 1, 0, 2, "2000.").replace(18, 1, "x")),
        "Invalid number 'x' in column 19", lineOf(reach)},
+      // Every identifier an operation takes in holds a hydrograph: none would feed it nothing.
+      {"a reach fed by an identifier no card puts out", replaced(reach, Standard(3, "REACH", "002", 4, 0, 2, "2000.")),
+       "Hydrograph identifier 4 in column 19 holds no hydrograph: no card before this one puts one out",
+       lineOf(reach)},
+      {"a reservoir fed by an identifier a card before took",
+       replaced(resvor, Standard(2, "RESVOR", "", 1, 0, 3, "200.0", "", "", "01")),
+       "Hydrograph identifier 1 in column 19 holds no hydrograph: the card of line 20 took it", lineOf(resvor)},
       {"a computation naming a rainfall table the deck does not define",
        replaced(comput, ComputLabelled("4.0", "8", "10")), "Rainfall table 8 in column 61 is neither", lineOf(comput)},
       // Tables whose cards are short of what the table says.
@@ -530,12 +616,26 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "RAINFL card holds 4 values: every card of the table but its last holds 5", 17},
       {"a value after a blank field", replaced(plain[16], Data("0", "", "0.6", "0.9", "1")),
        "Blank field before the value in columns 37-48", 17},
+      // A row pasted twice would make a rating that stands still.
+      {"a channel card given twice",
+       replaced(Data("", "102.0", "200.0", "60.0"), Data("", "102.0", "200.0", "60.0") + "\r\n" + Data("", "102.0", "200.0", "60.0")),
+       "Elevation 102.0 is given twice (lines 5 and 6): a table's rows rise by elevation", 6},
+      {"a structure card out of order",
+       replaced(storage, Data("", "201.0", "5000.0", "500.0")),
+       "Elevation 201.0 lies below the row before it (lines 13 and 14)", 14},
       {"a channel card whose elevation falls below the invert",
        replaced(Data("", "102.0", "200.0", "60.0"), Data("", "98.0", "200.0", "60.0")),
        "Elevation 98.0 lies below the table's first, its invert 100", 5},
       // Decks that are not whole.
       {"a second deck after ENDJOB", JoinedDeck(plain) + DeckText({"  ENDJOB", Job, "TITLE   Second"}),
        "The deck goes on after its ENDJOB card (line 24)", 25},
+      {"a second deck after a lower-case ENDJOB", JoinedDeck(plain) + DeckText({"  endjob", Job}),
+       "The deck goes on after its ENDJOB card (line 24)", 25},
+      // A deck that lost its ENDJOB would read both networks into one project.
+      {"a JOB card inside a deck", JoinedDeck(plain) + DeckText({Job, "TITLE   Second"}),
+       "A second JOB card (the deck's JOB card is line 1): the deck before it has no ENDJOB card", 24},
+      {"a lower-case JOB card inside a deck", JoinedDeck(plain) + DeckText({"job tr-20", "TITLE   Second"}),
+       "A second JOB card (the deck's JOB card is line 1)", 24},
       {"a last card cut inside a number, without its line end",
        JoinedDeck(plain).substr(0, JoinedDeck(plain).size() - 2 - 15),
        "The file ends inside its last line, without a line end", 23},
@@ -566,7 +666,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
     const std::string deck = Write("Bad.dat", c.Deck);
     const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
     EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
-    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line) + c.AfterLine));
     EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
   }
   // UTF-16 text is named as such, not read as a deck without a header.

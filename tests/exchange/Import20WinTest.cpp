@@ -236,7 +236,7 @@ TEST_F(Import20WinTest, DuplicateAndEmptyStormNamesAreMadeUnique) {
       StormRow("100-Yr", "0", "5.0", "Type II", "3.0"), StormRow("100-yr", "0", "6.0", "Type II", "3.0"),
       StormRow("", "0", "7.0", "Type II", "3.0"), ""}));
   EXPECT_EQ(result.FailureMessage, "");
-  EXPECT_THAT(result.Messages, Contains("Event 100-yr imported as 100-yr (2) (line 6)"));
+  EXPECT_THAT(result.Messages, Contains("Event 100-yr imported as 100-yr (2) (line 6; the event of line 5 has the name)"));
   TProject project;
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
   ASSERT_EQ(project.RainEvents.Count(), 3);
@@ -484,25 +484,62 @@ TEST_F(Import20WinTest, UnusableTablesAreRefusedWithTheirLine) {
     const char* Name;
     std::string Text;
     const char* Message;
+    int Line;
+    std::string AfterLine = "";  // what the message says after the line's number
   };
   const TCase cases[] = {
+      // Named at the user's row, not at a line of the rainfall file the import makes.
       {"a falling curve", DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Down", "1"),
-                                    ValueRows({"0", "0.6", "0.4", "1"})[0]}),
-       "Mass curve can't decrease"},
+                                    ValueRows({"0", "0.2", "0.3", "0.4", "0.5"})[0],
+                                    ValueRows({"0.6", "0.4", "1"})[0]}),
+       "Rainfall curve Down refused: Mass curve can't decrease in ", 7},
       {"a value that is no number",
        DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Bad", "1"),
                  ValueRows({"0", "0.5", "x1", "1"})[0]}),
-       "Invalid rainfall value 'x1' in "},
+       "Invalid rainfall value 'x1' in ", 6},
+      {"a value with a Unicode minus",
+       DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Bad", "1"),
+                 ValueRows({"0", "0.5", "1", "\xE2\x88\x92" "1"})[0]}),
+       "Invalid rainfall value '?1' in ", 6,
+       " (the line holds U+2212, which ANSI text has no form for: it reads as ?)"},
       {"a name line without values",
        DeckText({Header, "t", "t", "RAINFALL DISTRIBUTION:", NameRow("Empty", "1"), ""}),
-       "Rainfall distribution Empty has no values in "},
+       "Rainfall distribution Empty has no values in ", 5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TTR20ImportResult result = Import(c.Text);
     EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
-    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line "));
+    EXPECT_THAT(result.FailureMessage, HasSubstr("Wtr.inp, line " + IntToStr(c.Line) + c.AfterLine));
   }
+}
+
+// A section given twice is read and summed up twice; a storm longer than the span the import
+// gives a 24-hour storm gets a span that covers it and the fall of its hydrographs, and says so.
+TEST_F(Import20WinTest, SectionsGivenTwiceAndLongStorms) {
+  const TTR20ImportResult twice = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
+      StormRow("2-Yr", "0", "3.0", "Type II", "3.0"), "", "STORM ANALYSIS:",
+      StormRow("10-Yr", "0", "5.0", "Type II", "3.0"), ""}));
+  ASSERT_EQ(twice.FailureMessage, "");
+  EXPECT_THAT(twice.Messages, Contains("STORM ANALYSIS: lines 4-6 read: 1 storm, nothing lost"));
+  EXPECT_THAT(twice.Messages, Contains("STORM ANALYSIS: lines 7-9 read: 1 storm, nothing lost"));
+  EXPECT_EQ(twice.Messages.back(), "Only rainfall events are imported from WinTR-20 files: 2 events");
+  // A storm row without its 2-year rainfall leaves the project's P2 unset, which is said.
+  const TTR20ImportResult noP2 = Import(DeckText({Header, "t", "t", "STORM ANALYSIS:",
+      StormRow("2-Yr", "0", "3.0", "Type II", ""), ""}));
+  EXPECT_THAT(noP2.Messages, Contains("Line 5: no 2-year rainfall depth in columns 71-80: the project's P2 is left unset"));
+
+  // 25 values 3 h apart: a 72-hour storm, which rains past the 40 hours of 400 steps.
+  const TTR20ImportResult longer = Import(Joined(Concat(
+      {{Header, "t", "t", "STORM ANALYSIS:", StormRow("100-Yr", "0", "7.0", "Long", "3.0"), "",
+        "RAINFALL DISTRIBUTION:", NameRow("Long", "3")},
+       ValueRows(HourlyValues())})));
+  ASSERT_EQ(longer.FailureMessage, "");
+  EXPECT_THAT(longer.Messages, Contains("Time span 0 h to 88 h: it covers the longest storm, 100-Yr (line 5), "
+                                        "which rains for 72 h, and 16 h more for its hydrographs to fall"));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+  EXPECT_EQ(project.TimeSpanEnd, 88 * 3600);
 }
 
 // The skipped unit hydrograph changes every peak: the summary says so.

@@ -148,7 +148,7 @@ TEST_F(SubcatCsvTest, OneTableDeletesOnlyTheSubcatchmentsItShouldHaveNamedWithUn
   ASSERT_NE(project.FindNode("2S"), nullptr);
   ASSERT_NE(project.FindNode("7S"), nullptr);
   EXPECT_EQ(project.FindNode("7S")->Name, "Subcat 7S");
-  EXPECT_THAT(Posted(), HasSubstr("Subcat 7S made"));
+  EXPECT_THAT(Posted(), HasSubstr("Subcat 7S made (line 3)"));
   EXPECT_TRUE(project.FindNode("7S")->LargeAreas);
   EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
   project.CloseProject(true);
@@ -230,7 +230,7 @@ TEST_F(SubcatCsvTest, CutAndWideTablesAreNamed) {
   WriteTestFile(Folder.Path + "cut.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,98,1");
   project.ImportSubAreas("cut.csv");
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : The file ends inside this line, without a line end: it may "
-                                  "have been cut short (Subcat 2S kept)"));
+                                  "have been cut short (Subcat 2S kept as it was)"));
   ASSERT_NE(project.FindNode("2S"), nullptr);
   EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("2S"))->TotalArea(), 43560) << "as it was";
   std::string wide = "\xFF\xFE";
@@ -434,7 +434,7 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   WriteTestFile(Folder.Path + "areas.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,7x0,1,\r\n"
                                                             "\"9\nS\",,1,1,Woods,B,,55,2,\r\n");
   project.ImportSubAreas("areas.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : Invalid CN value:  7x0 (Subcat 2S kept)"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : Invalid CN value:  7x0 (Subcat 2S kept as it was)"));
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 4 Node 9|S : Too many Node Number values:  9|S"));
   EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 2 Lines input data skipped"));
   ASSERT_NE(project.FindNode("2S"), nullptr);
@@ -447,10 +447,112 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + "3S,Pipe,100,0.01,Concrete,0.013,0,18,0,0\r\n"
                                                           "1S,Pipe,1x0,0.01,Concrete,0.013,0,18,0,0\r\n");
   project.ImportFlowSegments("seg.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length  value:  1x0 (Subcat 1S kept)"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length  value:  1x0 (Subcat 1S kept as it was)"));
   ASSERT_NE(project.FindNode("1S"), nullptr);
   EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->TcCount(), 3);
   project.CloseProject(true);
+}
+
+// A subcatchment a skipped line names is kept exactly as it was: none of its lines of either table
+// is applied, each one left is named, and one the import would have made is not made. A row whose
+// subcatchment and number an earlier row holds is such a line.
+TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
+  const std::string areas = "Node Number,Subarea Number,Ground Cover,Soil Group,CN,Area (acres)\r\n";
+  const std::string segments =
+      "Node Number,Segment Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n";
+  const std::string goodAreas = "1S,1,Paved,B,98,2\r\n1S,2,Lawn,B,61,3\r\n2S,1,Roofs,C,98,1\r\n";
+  const std::string goodSegments = "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n3S,1,Pipe,100,0.01,Concrete,0.013,12\r\n";
+  struct TCase {
+    const char* Name;
+    std::string Areas, Segments;  // the tables imported; both: the combined import of the default files
+    std::vector<std::string> Posted;
+    std::string Held;  // the subcatchment kept as it was, or not made
+  };
+  const TCase cases[] = {
+      {"a CN just past 100", areas + "1S,1,Paved,B,98,2\r\n1S,2,Lawn,B,100.5,3\r\n", "",
+       {"Skipped Line 3 Node 1S : Invalid CN value:  100.5 (0 to 100) (Subcat 1S kept as it was)",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      {"a Unicode minus", areas + "1S,1,Paved,B,\xE2\x88\x92" "98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Invalid CN value:  <U+2212>98 (Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
+      {"a quoted decimal comma", areas + "1S,1,Paved,B,98,\"0,5\"\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5 (Subcat 1S kept as it was)"}, "1S"},
+      {"a line break in a cover name", areas + "1S,1,\"Paved\nlot\",B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Too many Ground Cover values:  Paved|lot (Subcat 1S kept as it was)",
+        "Line 4 not applied"},
+       "1S"},
+      {"a sub-area given twice", areas + "1S,1,Paved,B,98,2\r\n1S,1,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area 1 of Subcat 1S is given twice (lines 2 and 3) (Subcat 1S kept as it was)",
+        "Line 2 not applied"},
+       "1S"},
+      {"a sub-area number that is no whole number", areas + "1S,1.5,Paved,B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Invalid Subarea Number value:  1.5 (1 or above, whole numbers) (Subcat 1S kept as it was)"},
+       "1S"},
+      {"a new subcatchment with a bad row", areas + goodAreas + "9S,1,Woods,B,55,2\r\n9S,2,Woods,B,55,-2\r\n", "",
+       {"Skipped Line 6 Node 9S : Invalid Area value:  -2 (Subcat 9S not made)",
+        "Line 5 not applied: Subcat 9S not made (line 6 of t.csv skipped)"},
+       "9S"},
+      {"an n just past 1", "", segments + "1S,1,Channel,600,0.01,Earth,1.001,\r\n1S,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
+       {"Skipped Line 2 Node 1S: Invalid n value:  1.001 (0, or 0.001 to 1) (Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
+      // Quoted as written: rounded, it would read as a value inside the range.
+      {"an n a hair below 0.001", "",
+       segments + "1S,1,Pipe,250,0.005,Concrete,0.0009999999999999998,18\r\n",
+       {"Skipped Line 2 Node 1S: Invalid n value:  0.0009999999999999998 (0, or 0.001 to 1) (Subcat 1S kept as it was)"},
+       "1S"},
+      {"a slope of 0", "", segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n1S,2,Pipe,100,0,Concrete,0.013,18\r\n",
+       {"Skipped Line 3 Node 1S: Missing Pipe flow data (Subcat 1S kept as it was)", "Line 2 not applied"}, "1S"},
+      {"a segment given twice", "", segments + goodSegments + "1S,1,Pipe,90,0.005,Concrete,0.013,18\r\n",
+       {"Skipped Line 4 Node 1S: Segment 1 of Subcat 1S is given twice (lines 2 and 4) (Subcat 1S kept as it was)"},
+       "1S"},
+      // Neither table changes a subcatchment the other holds.
+      {"both tables, a bad sub-area row", areas + "1S,1,Paved,B,98,2\r\n1S,2,Lawn,B,x,3\r\n2S,1,Roofs,C,98,1\r\n",
+       segments + goodSegments,
+       {"Skipped Line 3 Node 1S : Invalid CN value:  x (Subcat 1S kept as it was)",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of Held12-SubAreas.csv skipped)"},
+       "1S"},
+      {"both tables, a bad segment row", areas + goodAreas, segments + "1S,1,Pipe,-250,0.005,Concrete,0.013,18\r\n",
+       {"Line 2 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)"},
+       "1S"},
+      {"a blank CN the ground-cover table cannot give", areas + "1S,1,Lot surface,B,,2\r\n1S,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S : Missing CN: the CN cell is blank, and the ground-cover table gives none for Lot "
+        "surface, HSG B (Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Held" + IntToStr(++run));
+    const auto before = Watershed(project);
+    if (!c.Areas.empty() && !c.Segments.empty()) {
+      WriteTestFile(project.SubAreasFileName(), c.Areas);
+      WriteTestFile(project.FlowSegsFileName(), c.Segments);
+      project.ImportSubcatchments();
+    } else {
+      WriteTestFile(Folder.Path + "t.csv", c.Areas + c.Segments);
+      if (!c.Areas.empty())
+        project.ImportSubAreas("t.csv");
+      else
+        project.ImportFlowSegments("t.csv");
+    }
+    for (const std::string& posted : c.Posted) EXPECT_THAT(Posted(), HasSubstr(posted));
+    EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 1 Lines input data skipped"));
+    const auto after = Watershed(project);
+    if (before.count(c.Held)) {
+      ASSERT_TRUE(after.count(c.Held)) << Posted();
+      EXPECT_EQ(after.at(c.Held), before.at(c.Held)) << Posted();
+    } else {
+      EXPECT_FALSE(after.count(c.Held)) << Posted();
+    }
+    project.CloseProject(true);
+  }
 }
 
 // Node numbers and text cells with control characters: the project file could keep neither, so

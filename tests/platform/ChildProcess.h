@@ -3,6 +3,7 @@
 // without them makes them fail. The child reports a text back, which the test checks.
 #pragma once
 
+#include <cerrno>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -67,12 +68,18 @@ inline std::string ReportAsUser(uid_t user, const std::function<std::string()>& 
       action);
 }
 
-// The action run with the listed system calls failing with error, as on a file system that does
-// not have them (a FUSE mount refusing chmod).
-inline std::string ReportWithCallsRefused(const std::vector<long>& calls, int error,
+// A system call and the error it fails with.
+struct TRefusedCall {
+  long Call;
+  int Error;
+};
+
+// The action run with the listed system calls failing, each with its error, as on a file system
+// that does not have them (a FUSE mount refusing chmod, a FAT mount without links).
+inline std::string ReportWithCallsRefused(const std::vector<TRefusedCall>& refused,
                                           const std::function<std::string()>& action) {
   return ReportFromChild(
-      [&calls, error] {
+      [&refused] {
 #if defined(__x86_64__)
         constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -85,10 +92,10 @@ inline std::string ReportWithCallsRefused(const std::vector<long>& calls, int er
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-        for (const long call : calls) {
-          filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+        for (const TRefusedCall& call : refused) {
+          filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.Call), 0, 1));
           filter.push_back(BPF_STMT(BPF_RET | BPF_K,
-                                    SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+                                    SECCOMP_RET_ERRNO | (static_cast<unsigned>(call.Error) & SECCOMP_RET_DATA)));
         }
         filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
         const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
@@ -96,6 +103,14 @@ inline std::string ReportWithCallsRefused(const std::vector<long>& calls, int er
                prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
       },
       action);
+}
+
+// The same with every listed call failing with one error.
+inline std::string ReportWithCallsRefused(const std::vector<long>& calls, int error,
+                                          const std::function<std::string()>& action) {
+  std::vector<TRefusedCall> refused;
+  for (const long call : calls) refused.push_back({call, error});
+  return ReportWithCallsRefused(refused, action);
 }
 
 // The system calls that change a file's permissions, and those that rename one.
@@ -115,4 +130,13 @@ inline std::vector<long> RenameCalls() {
   calls.push_back(SYS_rename);
 #endif
   return calls;
+}
+// A file system without links and without the no-replace rename (FAT through FUSE): the rename
+// with flags fails with EINVAL, a link with EPERM. Plain renames work.
+inline std::vector<TRefusedCall> CallsOfAFileSystemWithoutLinks() {
+  std::vector<TRefusedCall> refused = {{SYS_renameat2, EINVAL}, {SYS_linkat, EPERM}};
+#ifdef SYS_link
+  refused.push_back({SYS_link, EPERM});
+#endif
+  return refused;
 }

@@ -35,10 +35,13 @@ TEST(FileStampTest, ContentsThatDifferInLengthAloneHashApart) {
                                std::string(8, '\0'), std::string(9, '\0'), std::string("a"),
                                std::string("a\0", 2), std::string("abcdefgh"),
                                std::string("abcdefgh\0", 9)};
-  for (const std::string& a : cases)
-    for (const std::string& b : cases)
-      if (&a != &b)
+  for (const std::string& a : cases) {
+    for (const std::string& b : cases) {
+      if (&a != &b) {
         EXPECT_NE(ContentHash(a), ContentHash(b)) << a.size() << " against " << b.size();
+      }
+    }
+  }
 }
 
 // Another program rewrites the file in place with as many bytes, its time moved on, just after

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,99 @@ TEST(FileWrite, WhereChmodIsRefusedAFileNoWiderThanAskedIsKept) {
       EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{}) << "a temporary was left";
     }
   }
+}
+
+// Every name a replacement makes from its target fits the file system's limit on a name: a name
+// of 255 bytes replaced in one step as a short one is, and a dead save's temporary of it cleared
+// at the next opening. Where the name is cut, it is never cut inside a UTF-8 character.
+TEST(FileWrite, ANameOfAnyLengthIsReplacedInOneStep) {
+  const TempStoreFolder folder;
+  const std::size_t limit = NameLimit(folder.Path);
+  struct Case {
+    const char* name;
+    std::size_t length;  // bytes of the target's name, "A.pxp" its end
+    bool cut;            // whether its temporaries' names are cut to fit
+  };
+  const std::vector<Case> cases = {
+      {"a name with room for the temporary's tail", limit - 17, false},
+      {"one byte more", limit - 16, true},
+      {"the longest name there is", limit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two-byte characters ("\xC3\xA9", é) all along, so that a cut falls on one somewhere.
+    std::string name;
+    while (name.size() + 5 < c.length) name += name.size() + 6 < c.length ? "\xC3\xA9" : "e";
+    name += "A.pxp";
+    ASSERT_EQ(name.size(), c.length);
+    const std::string target = folder.Path + name;
+    WriteTestFile(target, "[Pluvexis]\r\nold\r\n");
+    std::string temporary;
+    const int error = ReplaceFile(
+        target, [](int descriptor) { return WriteText(descriptor, "[Pluvexis]\r\nnew\r\n"); },
+        TNewFileAccess{}, [&] {
+          for (const std::string& entry : FolderEntries(folder.Path))
+            if (entry != name) temporary = entry;
+          return true;
+        });
+    ASSERT_EQ(error, 0) << std::strerror(error);
+    EXPECT_EQ(ReadTestFile(target), "[Pluvexis]\r\nnew\r\n");
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_LE(temporary.size(), limit);
+    EXPECT_EQ(temporary.starts_with(name + ".tmp-"), !c.cut) << temporary;
+    // The name kept before the hash holds whole characters only.
+    const std::string kept = temporary.substr(0, temporary.find(c.cut ? "-" : ".tmp-"));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\xC3'), std::count(kept.begin(), kept.end(), '\xA9'));
+    // A save killed now would leave its temporary under that name: the next opening clears it.
+    WriteTestFile(folder.Path + temporary, "[Pluvexis]\r\nhalf");
+    const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder.Path + temporary).c_str(), old, 0), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(target, "[Pluvexis]"),
+              std::vector<std::string>{folder.Path + temporary});
+    EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{name});
+    std::filesystem::remove(target);
+  }
+}
+
+// A file system without links and without the no-replace rename (FAT through FUSE, which sets no
+// permissions either): a new name is still taken only while it is free, never over another's
+// file, and the note on permissions is said only of a file that was kept.
+TEST(FileWrite, WithoutLinksANewNameIsStillTakenOnlyWhileItIsFree) {
+  const TempStoreFolder folder;
+  std::vector<TRefusedCall> refused = CallsOfAFileSystemWithoutLinks();
+  for (const long call : ChmodCalls()) refused.push_back({call, EPERM});
+  const std::string report = ReportWithCallsRefused(refused, [&]() -> std::string {
+    umask(077);
+    std::string said;
+    const auto write = [](const std::string& text) {
+      return [text](int descriptor) { return WriteText(descriptor, text); };
+    };
+    const std::string a = folder.Path + "A.pxp", b = folder.Path + "B.pxp";
+    const std::string c = folder.Path + "C.pxp", d = folder.Path + "D.pxp";
+    WriteTestFile(b, "theirs");
+    WriteTestFile(c, "moved");
+    said += "B taken: " + std::string(std::strerror(CreateFileAtomic(b, write("ours"), {}))) + "\n";
+    said += "note of a file not kept: \"" + TakeFileSystemNote() + "\"\n";
+    said += "A made: " + std::string(std::strerror(CreateFileAtomic(a, write("new"), {}))) + "\n";
+    said += "note said: " + std::to_string(!TakeFileSystemNote().empty()) + "\n";
+    said += "A replaced: " +
+            std::string(std::strerror(ReplaceFile(a, write("newer"), {}))) + "\n";
+    const bool moved = MoveOwnFileToFreeName(c, b);
+    said += "C onto B: " + std::to_string(moved) + " " + std::strerror(errno) + "\n";
+    said += "C onto D: " + std::to_string(MoveOwnFileToFreeName(c, d)) + "\n";
+    for (const std::string& entry : FolderEntries(folder.Path))
+      said += entry + "=" + ReadTestFile(folder.Path + entry) + "\n";
+    return said;
+  });
+  EXPECT_EQ(report,
+            "B taken: File exists\n"
+            "note of a file not kept: \"\"\n"
+            "A made: Success\n"
+            "note said: 1\n"
+            "A replaced: Success\n"
+            "C onto B: 0 File exists\n"
+            "C onto D: 1\n"
+            "A.pxp=newer\nB.pxp=theirs\nD.pxp=moved\n");
 }
 
 }  // namespace

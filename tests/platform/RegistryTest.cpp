@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -231,6 +233,7 @@ TEST(Registry, FailedSavesLeaveWhatStoodBefore) {
     std::function<void(const std::string& folder)> Restore;
     bool WriteLimit;         // the write fails part-way, as on a full disk
     bool NeedsUnprivileged;  // the superuser may write anywhere
+    const char* Reason = "";  // what the message must say of the failure
   };
   const auto none = [](const std::string&) {};
   const TCase cases[] = {
@@ -247,6 +250,13 @@ TEST(Registry, FailedSavesLeaveWhatStoodBefore) {
          return f + "plain-file/sub/";
        },
        none, false, false},
+      {"a folder that cannot be made in a read-only one (HOME, XDG_CONFIG_HOME)",
+       [](const std::string& f) {
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec);
+         return f + "Pluvexis/";
+       },
+       [](const std::string& f) { fs::permissions(f, fs::perms::owner_all); }, false, true,
+       "cannot make the folder "},
       {"a store that exists but cannot be read (a folder in its place)",
        [](const std::string& f) {
          fs::remove(f + "settings.ini");
@@ -275,6 +285,8 @@ TEST(Registry, FailedSavesLeaveWhatStoodBefore) {
         ADD_FAILURE() << "saved";
       } catch (const Exception& error) {
         EXPECT_NE(error.Message.find("settings.ini"), std::string::npos) << error.Message;
+        EXPECT_THAT(error.Message, HasSubstr(c.Reason));
+        EXPECT_THAT(error.Message, ::testing::Not(HasSubstr(std::strerror(ENOENT))));
       }
     }
     c.Restore(folder.Path);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "../../bench/NetworkSupport.h"
 #include "TestNodes.h"
@@ -21,6 +22,7 @@
 #include "project/CalcApart.h"
 #include "project/Hydro.h"
 #include "project/Mesg.h"
+#include "routing/Pond.h"
 
 namespace {
 
@@ -574,15 +576,22 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
   EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
 }
 
-// Listings, tables and tips read every series' peak and volume: a run leaves them worked out with
-// each series, however the nodes were taken (in turn, apart on threads, stepped together), so
-// that reading them never works a kept series out again.
-TEST_F(CalcDriverFileTest, ARunLeavesEverySeriesWithItsPeakAndVolume) {
+// Listings, tables and tips read a series' peak, volume and centroid, a pond's detention times:
+// a run works none of them out on its own, however the nodes were taken (in turn, apart on
+// threads, stepped together), since they cost a sum over every ordinate a series and most are
+// never read. The first reader works them out and they stay kept with the series; what readers on
+// four threads at once get from series kept compact, shared or worked out again is, to the bit,
+// what the series written out in full give, and a pond's detention times are those a reader
+// alone gets from the same project calculated again.
+TEST_F(CalcDriverFileTest, ARunLeavesTheFiguresOfItsSeriesToTheirFirstReaders) {
   const struct {
     const char* name;
     const char* routing;
     int threads;
   } cases[] = {{"in turn", "Stor-Ind", 1}, {"apart", "Stor-Ind", 4}, {"together", "Dyn-Stor-Ind", 1}};
+  const auto sameBits = [](const THydroStat& a, const THydroStat& b) {
+    return SameBits(a.Value, b.Value) && SameBits(a.Time, b.Time);
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempStoreFolder folder;
@@ -596,18 +605,66 @@ TEST_F(CalcDriverFileTest, ARunLeavesEverySeriesWithItsPeakAndVolume) {
     ASSERT_TRUE(project.OpenProject(file, false));
     ASSERT_TRUE(project.CalculateAll());
     SetCalcThreads(0);
-    int series = 0;
+    std::vector<const THydro*> series;
+    std::vector<std::string> names;  // of each series, with its node's
+    std::vector<TPond*> ponds;
     for (TNode* node : project.Nodes) {
       std::vector<const THydro*> made = {node->Inflow.get(), node->OutflowTotal.get(),
                                          node->Elevation.IfMade(), node->Storage.IfMade()};
       for (const TOutflow& outflow : node->Outflows) made.push_back(outflow.Hydro.IfMade());
-      for (const THydro* hydro : made) {
-        if (!hydro || hydro->Count() == 0) continue;
-        ++series;
-        EXPECT_TRUE(hydro->FiguresKept()) << node->GetLabel() + " " + hydro->Name;
-      }
+      for (const THydro* hydro : made)
+        if (hydro && hydro->Count() > 0) {
+          series.push_back(hydro);
+          names.push_back(node->GetLabel() + " " + hydro->Name);
+        }
+      if (auto* pond = dynamic_cast<TPond*>(node)) ponds.push_back(pond);
     }
-    EXPECT_GT(series, 200);
+    ASSERT_GT(series.size(), 200u);
+    ASSERT_EQ(ponds.size(), 40u);
+    for (std::size_t k = 0; k < series.size(); ++k)
+      EXPECT_FALSE(series[k]->FiguresKept()) << names[k];
+
+    // Each reader starts at another place, so that several meet on one series at once.
+    std::vector<std::thread> readers;
+    for (std::size_t reader = 0; reader < 4; ++reader)
+      readers.emplace_back([&series, &ponds, reader] {
+        for (std::size_t k = 0; k < series.size(); ++k) {
+          const THydro& hydro = *series[(k + reader * series.size() / 4) % series.size()];
+          hydro.GetSmoothPeak();
+          hydro.GetVolume();
+          hydro.GetCentroidTime();
+        }
+        for (std::size_t k = 0; k < ponds.size(); ++k)
+          ponds[(k + reader * ponds.size() / 4) % ponds.size()]->DetentionTimes();
+      });
+    for (std::thread& reader : readers) reader.join();
+
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      SCOPED_TRACE(names[k]);
+      const THydro* hydro = series[k];
+      EXPECT_TRUE(hydro->FiguresKept());
+      THydro full("written out");
+      full.SetT0(hydro->T0());
+      full.SetDt(hydro->Dt());
+      full.SetValues(hydro->Values());
+      EXPECT_TRUE(sameBits(hydro->GetSmoothPeak(), full.GetSmoothPeak()));
+      EXPECT_TRUE(sameBits(hydro->GetVolume(), full.GetVolume()));
+      EXPECT_TRUE(sameBits(hydro->GetCentroidTime(), full.GetCentroidTime()));
+    }
+    SetCalcThreads(c.threads);
+    TProject again;
+    ASSERT_TRUE(again.OpenProject(file, false));
+    ASSERT_TRUE(again.CalculateAll());
+    SetCalcThreads(0);
+    for (TPond* pond : ponds) {
+      auto* alone = dynamic_cast<TPond*>(again.Nodes.Find(pond->Number));
+      ASSERT_NE(alone, nullptr);
+      const TDetentionTimes& read = pond->DetentionTimes();
+      const TDetentionTimes& readAlone = alone->DetentionTimes();
+      EXPECT_TRUE(SameBits(read.PlugFlowTime, readAlone.PlugFlowTime)) << pond->Number;
+      EXPECT_TRUE(SameBits(read.CenterMassTime, readAlone.CenterMassTime)) << pond->Number;
+      EXPECT_EQ(read.PlugFlowStatus, readAlone.PlugFlowStatus);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "RaisedText.h"
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 
@@ -305,6 +307,44 @@ TEST(Futils, SideFilesAreOnlyTheKindsTheProgramWrites) {
   EXPECT_EQ(ProjectBackupFileName(project.Project), project.Project + ".bku");
   WriteTestFile(project.Folder.Path + "~Pond.csv", "");
   EXPECT_THAT(ListSideFiles(project.Folder.Path + ".pxp"), IsEmpty());  // a project without a name
+}
+
+// A side file is named after a node's label, which may be longer than any file name: the name is
+// cut to fit the file system's limit, with a hash so that labels alike at their start stay apart,
+// and it is the same at every export, found and removed as any other side file.
+TEST(Futils, ASideFileOfALongLabelFitsTheFileSystemsLimit) {
+  const TempStoreFolder folder;
+  const std::size_t limit = NameLimit(folder.Path);
+  const std::string longStem(limit - std::strlen(" backup 999.pxp"), 'S');  // longest project name
+  const std::string longLabel(300, 'L');
+  struct Case {
+    const char* name;
+    std::string stem, label;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"a short label", "A", "Pond 2", false},
+      {"a long label", "A", longLabel, true},
+      {"a long label alike at its start", "A", longLabel + "2", true},
+      {"a long label of the longest project", longStem, longLabel, true},
+  };
+  std::vector<std::string> made;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string start = folder.Path + c.stem;
+    const std::string name = FittedSideFileName(start, c.label, ".csv");
+    EXPECT_EQ(name, FittedSideFileName(start, c.label, ".csv")) << "the same at every export";
+    EXPECT_EQ(name == start + "~" + c.label + ".csv", !c.cut);
+    EXPECT_LE(ExtractFileName(name).size(), limit);
+    EXPECT_EQ(std::count(made.begin(), made.end(), name), 0) << "two labels share a file";
+    made.push_back(name);
+    WriteTestFile(name, c.label);
+    EXPECT_EQ(ReadTestFile(name), c.label);
+    EXPECT_THAT(ListSideFiles(start + ".pxp"), ::testing::Contains(name));
+  }
+  DeleteSideFiles(folder.Path + "A.pxp", false);
+  DeleteSideFiles(folder.Path + longStem + ".pxp", false);
+  EXPECT_THAT(FolderEntries(folder.Path), IsEmpty());
 }
 
 TEST(Futils, DeletingAProjectSparesTheProjectNamedWithATilde) {

@@ -78,7 +78,8 @@ TEST(Gutils, AnchoredTextIsPlacedByAnchorAndKeptInsideTheBounds) {
       {"passes the right edge", 90, 10, 0, "ABCDE", {61, 10}},
       {"passes the bottom", 10, 95, 0, "ABCDE", {10, 87}},
       {"before the left edge", 5, 10, 6, "ABCDE", {0, 10}},
-      {"wider than the bounds", 50, 10, 3, std::string(20, 'X'), {0, 10}},
+      // Set smaller to fit (96 pixels wide), then placed by its anchor.
+      {"wider than the bounds", 50, 10, 3, std::string(20, 'X'), {2, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,13 +198,14 @@ TEST(Gutils, CentredFittedTextShrinksOnlyWhatIsTooWide) {
   int y = 10;
   DrawCentredFittedText(canvas, 100, y, 200, "ABCDEFGHIJ");
   EXPECT_EQ(y, 23);
-  DrawCentredFittedText(canvas, 100, y, 39, "ABCDEFGHIJ");  // half the width: height 7 (6.5)
+  // Half the width: height 7 (6.5) is still 42 wide, so a pixel less, 36 wide, within the 39.
+  DrawCentredFittedText(canvas, 100, y, 39, "ABCDEFGHIJ");
   const std::vector<TCanvasRecord> texts = canvas.RecordsOf("TextOut");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].Args, (std::vector<int>{61, 10}));
-  EXPECT_EQ(texts[1].Font.Height, -7);
-  EXPECT_EQ(texts[1].Args, (std::vector<int>{79, 23}));  // 42 wide at 7 pixels
-  EXPECT_EQ(y, 30);
+  EXPECT_EQ(texts[1].Font.Height, -6);
+  EXPECT_EQ(texts[1].Args, (std::vector<int>{82, 23}));
+  EXPECT_EQ(y, 29);
   EXPECT_EQ(canvas.Font.Height, -13);
 }
 

@@ -287,9 +287,9 @@ TEST_F(NodeDrawTest, NamesWrapAtBlanksUnderTheSymbol) {
       // 6 pixels a character: "North Basin Outlet" is 108 < 110, the next word would pass it.
       {"wrapped", "North Basin Outlet Structure", {}, {"North Basin Outlet", "Structure"},
        {{146, 228}, {173, 240}}, 10},
-      // A word wider than the limit stands alone.
-      {"one long word", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", bold, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-       {{122, 228}}, 10},
+      // A word wider than the limit is broken where the limit falls (108 of 110 pixels).
+      {"one long word", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", bold, {"ABCDEFGHIJKLMNOPQR", "STUVWXYZ"},
+       {{146, 228}, {176, 240}}, 10},
       // Large: s = 12 and the limit r x 343 / 50 = 137; 7.2 pixels a character (rounded per
       // text), so "North Basin Outlet" (130) fits on one line.
       {"large", "North Basin Outlet Structure", largeItalic, {"North Basin Outlet", "Structure"},

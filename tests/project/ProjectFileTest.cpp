@@ -550,7 +550,108 @@ TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
   ASSERT_EQ(project.Nodes.Count(), 1);
   EXPECT_EQ(project.Nodes[0]->Name, "First");
   ASSERT_EQ(window.Texts().size(), 1u);
-  EXPECT_EQ(window.Texts()[0], "[01] Note: Pond 2p Duplicate node number skipped");
+  EXPECT_EQ(window.Texts()[0], "[01] Note: Pond 2p Duplicate node number skipped (line 6; the node of line 2 is kept)");
+}
+
+// A record given twice and a reference that resolves to nothing are named with their lines when a
+// project is opened: an event replaced by a later one of its name, an outflow to a node the file
+// does not hold (an open end, its flow leaving the diagram), and a loop of any length, which only
+// Sim-Route calculates. A file read for a part of it posts none of them.
+TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
+  const TStringList twoEvents = {"[Pluvexis]", "[EVENT]", "RainEvent=100-yr", "StormDepth=0.5",
+                                 "[EVENT]", "RainEvent=100-YR", "StormDepth=0.75"};
+  const auto node = [](const std::string& number, const std::string& type, const std::string& outflow) {
+    TStringList lines = {"[NODE]", "Number=" + number, "Type=" + type};
+    if (!outflow.empty()) lines.push_back("Outflow=" + outflow);
+    return lines;
+  };
+  const auto joined = [](std::initializer_list<TStringList> parts) {
+    TStringList all;
+    for (const TStringList& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const TStringList header = {"[Pluvexis]"};
+  const TStringList simRoute = {"[Pluvexis]", "PondMethod=Sim-Route"};
+  struct TCase {
+    const char* Name;
+    TStringList Text;
+    int Flags;
+    std::vector<std::string> Posted;
+  };
+  const TCase cases[] = {
+      {"an event given twice", twoEvents, lsAllSections,
+       {"[06] Note: Event 100-YR of line 5 replaces the event of that name of line 2"}},
+      {"an outflow to a node the file does not hold",
+       joined({header, node("1S", "Subcat", "2P"), node("2P", "Pond", "5R")}), lsAllSections,
+       {"[02] Note: Pond 2P Outflow=5R names no node, so its flow leaves the diagram (line 9)"}},
+      {"a loop of two", joined({header, node("1S", "Subcat", "2P"), node("2P", "Pond", "3R"), node("3R", "Reach", "2P")}),
+       lsAllSections,
+       {"[07] Warning: Illegal loop: Pond 2P (line 9) > Reach 3R (line 13) > Pond 2P: only Sim-Route routing "
+        "calculates a loop"}},
+      {"a loop of three",
+       joined({header, node("1P", "Pond", "2P"), node("2P", "Pond", "3R"), node("3R", "Reach", "1P")}), lsAllSections,
+       {"[07] Warning: Illegal loop: Pond 1P (line 5) > Pond 2P (line 9) > Reach 3R (line 13) > Pond 1P: only "
+        "Sim-Route routing calculates a loop"}},
+      {"a loop under Sim-Route", joined({simRoute, node("2P", "Pond", "3R"), node("3R", "Reach", "2P")}), lsAllSections,
+       {}},
+      {"a file read for a part of it", joined({twoEvents, node("2P", "Pond", "3R"), node("3R", "Reach", "2P"),
+                                               node("4P", "Pond", "9R")}),
+       lsNoRecordNotes, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingMesgWindow window;
+    TMesgWindowScope scope(window);
+    TProject project;
+    LoadProjectFromStrings(project, c.Text, lmSkipDuplicates, c.Flags);
+    EXPECT_EQ(window.Texts(), c.Posted);
+    // What the file says stands: the later event, the open end and the loop's outflows.
+    if (project.RainEvents.Count() > 0) {
+      EXPECT_EQ(project.RainEvents.Count(), 1);
+      EXPECT_EQ(project.RainEvents.GetEvent(0)->StormDepth, 0.75);
+    }
+    for (const TNode* each : project.Nodes) EXPECT_FALSE(each->GetOutflowTarget(1).empty()) << each->Number;
+  }
+}
+
+// Opened from disk as the user opens a project: the example with its pond's outflow renamed to a
+// node the file lacks, and with its channel sending its flow back to the pond. Each opens as the
+// file says, and what would route nowhere or never calculate is named with its lines.
+TEST_F(ProjectFileTest, OpeningAProjectNamesItsOpenEndsAndLoops) {
+  const std::string example = ReadFileToString(ExampleFile);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = example;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Posted;
+  } cases[] = {
+      {"the pond's outflow to a node the file lacks", replaced("Outflow=5R\r\nFloodElev", "Outflow=9R\r\nFloodElev"),
+       "[02] Note: Pond 4P Outflow=9R names no node, so its flow leaves the diagram (line 115)"},
+      {"the channel's outflow back to the pond", replaced("Outflow=6L", "Outflow=4P"),
+       "[07] Warning: Illegal loop: Pond 4P (line 115) > Reach 5R (line 100) > Pond 4P: only Sim-Route routing "
+       "calculates a loop"},
+  };
+  Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";  // the units the example reports in
+  const std::string folder = GetTempFolder() + "pluvexis-resolve-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFileAtomic(folder + "Site.pxp", c.Bytes);
+    TRecordingMesgWindow window;
+    TMesgWindowScope scope(window);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(folder + "Site.pxp", false)) << Dialogs.Texts();
+    EXPECT_EQ(window.Texts(), std::vector<std::string>{c.Posted});
+    EXPECT_FALSE(project.Modified);
+    project.CloseProject(true);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ProjectFileTest, SectionFlagsAndModesSelectWhatIsRead) {

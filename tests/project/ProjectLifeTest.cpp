@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,11 +21,13 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileLock.h"
+#include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 #include "DataFolderScope.h"
+#include "RaisedText.h"
 #include "TestNodes.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
@@ -507,35 +510,50 @@ TEST_F(ProjectLifeTest, AMarkedBackupOfAnUnchangedProjectIsOfferedForReloading) 
 }
 
 // The reload question waits for a person: a change another program saves to the project file
-// meanwhile is not overwritten by the answer. Both files are left apart, as for a backup that went
-// apart from its project file.
+// meanwhile, or while the answer's last look reads it, is not overwritten by the answer. Both
+// files are left apart, as for a backup that went apart from its project file.
 TEST_F(ProjectLifeTest, AProjectFileChangedWhileTheReloadQuestionWaitsIsKept) {
-  // Answers the reload question with Yes after the other program's save; anything else as an
-  // unattended run would.
+  // Answers the reload question with Yes, the other program saving before the answer or during
+  // the read that follows it; anything else as an unattended run would.
   struct SlowAnswer : TMessageDialogHook {
     TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
       Texts.push_back(request.Text);
       if (request.Text.find("Reload project from backup file?") == std::string::npos)
         return UnattendedAnswer(request);
-      WriteTestFile(File, Theirs);
+      if (WhileRead)
+        Answered = true;
+      else
+        WriteTestFile(File, Theirs);
       return {mrYes, false};
     }
     std::string File, Theirs;
+    bool WhileRead = false;
+    bool Answered = false;
     std::vector<std::string> Texts;
   };
-  LeaveABackupOfA();
-  const std::string backup = ReadTestFile(BackupA);
-  SlowAnswer answers;
-  answers.File = FileA;
-  answers.Theirs = ProjectText(600);
-  TMessageDialogHookScope slow(answers);
-  TProject project;
-  EXPECT_FALSE(project.OpenProject(FileA, true));
-  ASSERT_EQ(answers.Texts.size(), 2u);
-  EXPECT_THAT(answers.Texts[1], HasSubstr("changed by another program while the question was open"));
-  EXPECT_TRUE(project.WorkLeftInBackup);
-  EXPECT_EQ(ReadTestFile(FileA), answers.Theirs) << "the other program's save was overwritten";
-  EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+  for (const bool whileRead : {false, true}) {
+    SCOPED_TRACE(whileRead ? "during the last look's read" : "while the question waits");
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    LeaveABackupOfA();
+    const std::string backup = ReadTestFile(BackupA);
+    SlowAnswer answers;
+    answers.File = FileA;
+    answers.Theirs = ProjectText(600);
+    answers.WhileRead = whileRead;
+    TMessageDialogHookScope slow(answers);
+    TReadRaceScope reading([&, written = false](const std::string& fileName) mutable {
+      if (fileName != FileA || !answers.Answered || std::exchange(written, true)) return;
+      WriteTestFile(FileA, answers.Theirs);
+    });
+    TProject project;
+    EXPECT_FALSE(project.OpenProject(FileA, true));
+    ASSERT_EQ(answers.Texts.size(), 2u);
+    EXPECT_THAT(answers.Texts[1], HasSubstr("changed by another program while the question was open"));
+    EXPECT_TRUE(project.WorkLeftInBackup);
+    EXPECT_EQ(ReadTestFile(FileA), answers.Theirs) << "the other program's save was overwritten";
+    EXPECT_EQ(ReadTestFile(BackupA), backup) << "the backup's changes were lost";
+  }
 }
 
 // A name a backup may take that holds another user's file, a link, or what is no file (planted in
@@ -619,22 +637,43 @@ TEST_F(ProjectLifeTest, ABackupNameThatIsNotTheUsersOwnFileIsLeftAlone) {
   }
 }
 
-TEST_F(ProjectLifeTest, AFailedRecoveryLeavesTheProjectFileInPlace) {
-  WriteTestFile(FileA, ProjectText(60));
-  SetFileTime(FileA, 1.7e9);
-  WriteTestFile(BackupA, ProjectText(120));
-  SetFileTime(BackupA, 1.7e9 + 600);
-  // The file system refuses the rename that would put the backup in the project's place.
-  const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
-    Dialogs.Answer(mrYes);
-    TProject project;
-    const bool opened = project.OpenProject(FileA, true);
-    return std::string(opened ? "opened\n" : "not opened\n") + Dialogs.Texts();
-  });
-  EXPECT_THAT(report, HasSubstr("not opened\n"));
-  EXPECT_THAT(report, HasSubstr("Unable to replace project file!" + InUse)) << report;
-  EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
-  EXPECT_EQ(ReadTestFile(BackupA), ProjectText(120));
+// A reload the file system refuses (a project in a read-only folder, renames refused) opens the
+// project as it stands, with the true reason, and the backup stays where it is, named, to be
+// offered again: the run leaves its work in the backup. Unattended the reload is taken, as here.
+TEST_F(ProjectLifeTest, AReloadThatCannotBeDoneOpensTheProjectAsItStands) {
+  struct Case {
+    const char* name;
+    std::string backup;
+  };
+  const std::vector<Case> cases = {
+      {"beside the project", BackupA},
+      {"in the settings folder", FallbackBackupFileName(FileA, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(FileA, ProjectText(60));
+    SetFileTime(FileA, 1.7e9);
+    std::filesystem::create_directories(FallbackBackupFolder());
+    // Its header names the project it belongs to, as every backup's does.
+    const std::string backupText = "[Pluvexis]\r\nPath=" + Folder +
+                                   "\r\nName=A\r\nFileUnits=English\r\nTimeInc=120\r\n";
+    WriteTestFile(c.backup, backupText);
+    SetFileTime(c.backup, 1.7e9 + 600);
+    const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
+      TProject project;
+      const bool opened = project.OpenProject(FileA, true);
+      return std::string(opened ? "opened " : "not opened ") +
+             std::to_string(static_cast<int>(project.TimeInc)) +
+             (project.WorkLeftInBackup ? " work in the backup\n" : "\n") + Dialogs.Texts();
+    });
+    EXPECT_THAT(report, ::testing::StartsWith("opened 60 work in the backup\n")) << report;
+    EXPECT_THAT(report, HasSubstr("The backup file " + c.backup + " could not be reloaded:\r\r"));
+    EXPECT_THAT(report, HasSubstr(std::strerror(EACCES)));
+    EXPECT_THAT(report, HasSubstr("The project opens as it stands"));
+    EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
+    EXPECT_EQ(ReadTestFile(c.backup), backupText);
+    std::filesystem::remove(c.backup);
+  }
 }
 
 // A backup too large to read is judged by its date alone; reloading it would put a file no open
@@ -702,6 +741,86 @@ TEST_F(ProjectLifeTest, OpeningANameThatIsNoRegularFileOfOursIsRefused) {
   if (geteuid() == 0) {
     EXPECT_EQ(ReadTestFile(Folder + "Victim.txt"), "precious");
   }
+}
+
+// Every file the program keeps beside a project is named after it, up to " backup 999.pxp" (a
+// backup opened as a project of its own) or a node's table: a project whose name leaves room for
+// them saves and keeps its backups, beside it and, where no name there takes one, beside the
+// settings, every name within the file system's limit. A longer name, and a file named ".pxp"
+// alone, is refused at opening with the reason, and nothing is made.
+TEST_F(ProjectLifeTest, AProjectsNameLeavesRoomForTheFilesKeptBesideIt) {
+  const std::size_t limit = NameLimit(Folder);
+  const std::size_t room = std::strlen(" backup 999.pxp");
+  // Two-byte characters (é) all along, so that cuts fall inside them.
+  const auto named = [&](std::size_t bytes) {
+    std::string name;
+    while (name.size() < bytes) name += name.size() + 1 < bytes ? "\xC3\xA9" : "e";
+    return Folder + name + ".pxp";
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool exists;          // the file stands before the opening
+    std::string refusal;  // empty: opened
+  };
+  const std::vector<Case> cases = {
+      {"the longest name a project may have", named(limit - room), true, ""},
+      {"one byte longer", named(limit - room + 1), false,
+       "may have at most " + std::to_string(limit - room) + " bytes"},
+      {"a file name as long as the file system allows", named(limit - 4), true,
+       "may have at most " + std::to_string(limit - room) + " bytes"},
+      {"only the extension", Folder + ".pxp", true, "needs a name before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    std::filesystem::remove_all(FallbackBackupFolder());
+    if (c.exists) WriteTestFile(c.file, ProjectText(60));
+    const std::vector<std::string> before = FolderEntries(Folder);
+    Dialogs.Requests.clear();
+    TProject project;
+    if (!c.refusal.empty()) {
+      EXPECT_FALSE(project.OpenProject(c.file, true));
+      ASSERT_EQ(Dialogs.Requests.size(), 1u);
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Cannot open file \"" + c.file + "\": "));
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr(c.refusal));
+      EXPECT_EQ(FolderEntries(Folder), before) << "something was made";
+      continue;
+    }
+    ASSERT_TRUE(project.OpenProject(c.file, true)) << Dialogs.Texts();
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    EXPECT_EQ(project.WriteBackup(), c.file + ".bku");
+    ASSERT_TRUE(project.Save(true)) << "the save's temporary fits";
+    EXPECT_THAT(ReadTestFile(c.file), HasSubstr("TimeInc=30"));
+    EXPECT_EQ(FolderEntries(Folder), before);
+    // Where no name beside the project takes a file, the backup goes beside the settings.
+    for (int number = 1; number <= BesideBackupNames; ++number)
+      std::filesystem::create_directory(BesideBackupFileName(c.file, number));
+    project.TimeInc = 15;
+    project.Changed(false, true, false);
+    const std::string kept = project.WriteBackup();
+    EXPECT_EQ(FolderOf(kept), FolderOf(FallbackBackupFileName(c.file, 1)));
+    EXPECT_LE(ExtractFileName(kept).size(), NameLimit(FolderOf(kept)));
+    // So does every name a later run's backup may take there.
+    EXPECT_LE(ExtractFileName(FallbackBackupFileName(c.file, 9999)).size(), NameLimit(FolderOf(kept)));
+    EXPECT_THAT(ReadTestFile(kept), HasSubstr("TimeInc=15"));
+    EXPECT_THAT(ListProjectBackups(c.file), ::testing::Contains(kept));
+    project.UnlockFile();
+  }
+}
+
+// Where a backup can be written neither beside the project nor beside the settings, the message
+// gives the reasons the system gave, not names "held by another copy" that it never looked at.
+TEST_F(ProjectLifeTest, ABackupKeptNowhereIsSaidWithTheTrueReasons) {
+  const std::string file = Folder + std::string(NameLimit(Folder) - 6, 'n') + ".pxp";  // ".bku" too long
+  WriteTestFile(Root.Path + "backups", "");  // no folder can be made there
+  TBackupKeeper keeper;
+  const std::string said = RaisedMessage([&] { keeper.Write(file, ProjectText(30), TFileStamp{}); });
+  EXPECT_THAT(said, HasSubstr(file + ".bku\": " + std::strerror(ENAMETOOLONG)));
+  EXPECT_THAT(said, HasSubstr("cannot make the folder " + Root.Path + "backups"));
+  EXPECT_THAT(said, ::testing::Not(HasSubstr("another copy's changes")));
 }
 
 // What a save killed part-way left beside the project is cleared at the next opening, and named
@@ -867,8 +986,17 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
     int Calls = 0;
   };
   // WhileSaving: another program saves its edit while this save writes and syncs the new file,
-  // after the first look found the file unchanged.
-  enum TChange { ToolEdit, SameLengthEdit, TimePutBack, OtherCopySave, TouchOnly, WhileSaving };
+  // after the first look found the file unchanged. WhileLastLookReads: the file was touched then,
+  // so the last look reads it whole, and an edit of the same length is saved during that read.
+  enum TChange {
+    ToolEdit,
+    SameLengthEdit,
+    TimePutBack,
+    OtherCopySave,
+    TouchOnly,
+    WhileSaving,
+    WhileLastLookReads
+  };
   struct Case {
     const char* name;
     TChange change;
@@ -892,6 +1020,8 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       {"an edit while the save writes, unattended", WhileSaving, false, mrNone, true, false, false},
       {"an edit while the save writes, quiet", WhileSaving, true, mrNone, false, false, false},
       {"an edit while the save writes, overwrite", WhileSaving, false, mrYes, true, true, false},
+      {"an edit while the last look reads, unattended", WhileLastLookReads, false, mrNone, true,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -938,6 +1068,9 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
       case WhileSaving:
         theirs = ProjectText(600);
         break;
+      case WhileLastLookReads:
+        theirs = ProjectText(90);
+        break;
     }
     if (c.answer != mrNone) Dialogs.Answer(c.answer);
     // The other program writes once, when the new content is on disk and about to be renamed.
@@ -947,7 +1080,21 @@ TEST_F(ProjectLifeTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
         if (target != FileA || std::exchange(written, true)) return;
         WriteTestFile(FileA, theirs);
       });
+    // Or it touches the file then, and writes during the last look's read.
+    bool lastLook = false;
+    std::optional<TReadRaceScope> reading;
+    if (c.change == WhileLastLookReads) {
+      race.emplace([&](const std::string& target) {
+        if (target != FileA || std::exchange(lastLook, true)) return;
+        SetFileTime(FileA, 1.7e9 + 100);
+      });
+      reading.emplace([&, written = false](const std::string& fileName) mutable {
+        if (fileName != FileA || !lastLook || std::exchange(written, true)) return;
+        WriteTestFile(FileA, theirs);
+      });
+    }
     const bool saved = project.Save(c.quiet);
+    reading.reset();
     race.reset();
 
     EXPECT_EQ(saved, c.overwritten || c.savedAs);
@@ -1245,6 +1392,28 @@ TEST_F(ProjectLifeTest, WhereChmodIsRefusedTheBackupStaysBesideTheProject) {
   EXPECT_THAT(report, ::testing::StartsWith(BackupA + "\n[05] Note: The file system of "));
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
   EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+}
+
+// On a file system without links or the no-replace rename (FAT through FUSE), a new project is
+// made from the template, and each copy's backup stands beside the project, taking a name only
+// while it is free: the second copy's goes beside the first's, never over it.
+TEST_F(ProjectLifeTest, WithoutLinksANewProjectIsMadeAndItsBackupsStandBesideIt) {
+  const std::string report = ReportWithCallsRefused(CallsOfAFileSystemWithoutLinks(), [&] {
+    TProject first, second;
+    if (!first.OpenProject(FileA, false) || !second.OpenProject(FileA, false))
+      return "not opened\n" + Dialogs.Texts();
+    first.TimeInc = 30;
+    first.Changed(false, true, false);
+    second.TimeInc = 90;
+    second.Changed(false, true, false);
+    std::string said = first.WriteBackup() + "\n";
+    said += second.WriteBackup() + "\n";
+    return said + Dialogs.Texts();
+  });
+  EXPECT_EQ(report, BackupA + "\n" + BesideBackupFileName(FileA, 2) + "\n");
+  EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
+  EXPECT_THAT(ReadTestFile(BesideBackupFileName(FileA, 2)), HasSubstr("TimeInc=90"));
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A.pxp.2.bku", "A.pxp.bku"));
 }
 
 // ---- Automatic backup ----

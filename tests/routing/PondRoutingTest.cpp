@@ -94,6 +94,45 @@ TEST_F(PondRoutingTest, MassBalancesOverAStormForEveryMethod) {
   }
 }
 
+// A pond of 1,000 sq ft with two outlets of 5 cfs per foot (S = 100 s x O) routed by Sim-Route
+// every 300 s would let out three times what it holds. A pulse of 10 cfs for one step fills it to
+// 3,000 cu ft at the next ordinate, whose 30 cfs the step after takes back to the 10 cfs it held,
+// each outlet giving back its share. Under a steady 10 cfs the same happens every other step;
+// the last ordinate, which no later step takes back, lets out only the 3,000 cu ft then held.
+TEST_F(PondRoutingTest, AnExplicitStepLetsOutNoMoreThanThePondHolds) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> Inflow;
+    std::vector<double> Outflow;  // total; each outlet half
+    std::vector<double> Storage;
+  };
+  const TCase cases[] = {
+      {"pulse", {10, 0}, {0, 10, 0, 0, 0, 0}, {0, 3000, 0, 0, 0, 0}},
+      {"steady", {10}, {0, 20, 0, 20, 0, 10}, {0, 3000, 0, 3000, 0, 3000}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Use(Methods[3]);
+    TSourceNode* source = Source("1S");
+    source->Values = c.Inflow;
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 120}, {1000, 1000});
+    AddRating(*pond, 100, {0, 20}, {0, 100}, 1);
+    AddRating(*pond, 100, {0, 20}, {0, 100}, 2);
+    Chain({source, pond});
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    ASSERT_EQ(pond->OutflowTotal->Count(), 6);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(pond->OutflowTotal->GetValue(k), c.Outflow[k], 1e-9);
+      EXPECT_NEAR(pond->GetOutflow(1).GetValue(k), c.Outflow[k] / 2, 1e-9);
+      EXPECT_NEAR(pond->GetOutflow(2).GetValue(k), c.Outflow[k] / 2, 1e-9);
+      EXPECT_NEAR(pond->Storage->GetValue(k), c.Storage[k], 1e-6);
+    }
+  }
+}
+
 TEST_F(PondRoutingTest, FinerRoutingStoresOnlyTheInflowOrdinates) {
   Use(Methods[0]);
   TPond* pond = LinearReservoirFedBy({10});
@@ -473,13 +512,15 @@ uint64_t ResultDigest(TNode& node) {
 // searched from the last row), and chained ponds checked against the stage below through devices
 // with and without state. Each node's results are stored as the digest the calculation gave
 // before its searches started from the row the last one ended on; they must stay to the bit.
+// 3P's is the one given since a step that drains the pond below its outlets gives back what the
+// step before let out beyond what was there: it once let out water its storage never held.
 TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   const struct {
     const char* Number;
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 6362096379052769572ULL},  {"3P", 6721456782230089851ULL},
+      {"2P", 6362096379052769572ULL},  {"3P", 6323301860177797883ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
       {"6P", 12342697205890713808ULL}, {"7P", 6725423459390671070ULL},
   };

@@ -301,43 +301,48 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
   EXPECT_EQ(frame[0].Pen.Color, RGB(128, 64, 0));
   EXPECT_EQ(frame[0].Pen.Width, 4);
   EXPECT_EQ(frame[0].Brush.Color, RGB(255, 224, 192));
-  // Inside the frame: 300 x 150 pixels, 50 pixels a foot; the inlet bottom 50 pixels up.
+  // Inside the frame (4 to 304 across, 4 to 154 down) the side view stands between its axes:
+  // right of the elevations' labels (76 pixels in the axes' smaller font, a 12-pixel tick and a
+  // gap: from x 100), above the distances' labels (to y 139), a tick short of the frame's right
+  // side (x 292) and half a label below its top (y 8): 131 pixels for the 3 ft from 100 to 103.
   const std::vector<TCanvasRecord> bands = canvas.RecordsOf("Polygon");
   ASSERT_EQ(bands.size(), 3u);
   EXPECT_EQ(bands[0].Brush.Color, clWhite);
-  EXPECT_EQ(bands[0].Args, (std::vector<int>{4, 104, 4, 4, 304, 54, 304, 154}));
+  EXPECT_EQ(bands[0].Args, (std::vector<int>{100, 95, 100, 8, 292, 52, 292, 139}));  // 2 ft high, 1 ft of fall
   EXPECT_EQ(bands[1].Brush.Color, clAqua);
   EXPECT_EQ(bands[2].Brush.Color, clGray);
-  EXPECT_EQ(bands[2].Args, (std::vector<int>{4, 104, 4, 79, 304, 129, 304, 154}));
+  EXPECT_EQ(bands[2].Args, (std::vector<int>{100, 95, 100, 73, 292, 117, 292, 139}));  // the 0.5 ft of fill
   const std::vector<TCanvasRecord> outline = canvas.RecordsOf("Polyline");
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].Pen, (TPen{clBlack, 4, psSolid, pmCopy}));
   const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].Args, (std::vector<int>{4, 4, 304, 54})) << "a pipe's crown";
-  // The elevations it stands on, each beside a tick at its row and clear of the outline: the
-  // outlet's invert at the right, the inlet's invert, the peak water and the crown at the left
-  // (the crown's label below the crown, which runs down through the place beside its row).
+  EXPECT_EQ(lines[0].Args, (std::vector<int>{100, 8, 292, 52})) << "a pipe's crown";
+  // The axes, two line widths clear of the side view: the elevations' down its left, the
+  // distance's along its foot.
+  const auto drawn = [&](std::vector<int> args) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TCanvasRecord& line) { return line.Args == args; });
+  };
+  EXPECT_TRUE(drawn({96, 8, 96, 143})) << "the elevation axis";
+  EXPECT_TRUE(drawn({96, 143, 292, 143})) << "the distance axis";
+  // The levels named on the elevation axis, each beside a tick at its row, and the distance at
+  // both ends of the other: all clear of the side view. The node's name in bold, last.
   std::vector<std::string> texts;
   for (const TCanvasRecord& record : canvas.RecordsOf("TextOut")) texts.push_back(record.Text);
-  ASSERT_FALSE(texts.empty());
   const std::string peak = "Peak " + Project.GetUnit("Elev").FormatValue(101 + reach->PeakDepth(), true);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Outlet 100.00'", "Inlet 101.00'", peak, "Top 103.00'",
-                                             "Reach 1R: Culvert run"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.0'", "200.0'", "Inlet 101.00'", "Outlet 100.00'", peak,
+                                             "Top 103.00'", "Reach 1R: Culvert run"}));
   const auto ticks = std::count_if(lines.begin(), lines.end(), [](const TCanvasRecord& line) {
     return line.Args.size() == 4 && line.Args[1] == line.Args[3] && std::abs(line.Args[0] - line.Args[2]) == 12;
   });
   EXPECT_EQ(ticks, 4);
-  // The bed from (4, 104) down to (304, 154) and the crown from (4, 4) to (304, 54), 4 pixels wide.
-  const auto lineAt = [](int y0, int x) { return y0 + (x - 4) / 6.0; };
+  const TRect sideView{100, 8, 292, 139};
   for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) {
     if (text.Font.Style.test(fsBold)) continue;
     SCOPED_TRACE(text.Text);
     const TRect box = text.TextBox();
-    for (const int y0 : {104, 4}) {
-      const double left = lineAt(y0, box.Left), right = lineAt(y0, box.Right);
-      EXPECT_TRUE(right + 2 < box.Top || left - 2 > box.Bottom) << "a line through it from " << y0;
-    }
+    EXPECT_TRUE(box.Right <= sideView.Left || box.Top >= sideView.Bottom) << "clear of the side view";
+    EXPECT_TRUE(box.Left >= 4 && box.Right <= 304 && box.Top >= 4 && box.Bottom <= 154) << "inside the frame";
   }
   EXPECT_TRUE(canvas.RecordsOf("TextOut").back().Font.Style.test(fsBold));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "project/Hydro.h"
 #include "project/Uunits.h"
@@ -284,8 +285,8 @@ TEST_F(ReachRoutingTest, TranslationDelaysOnlyThePrimaryOutflowByTheTravelTime) 
 // A 1 ft pipe at 1 % carries about 3.6 cfs full; a 10 cfs storm surcharges it. Every method
 // warns of the detained volume. Storage indication passes at most the capacity and holds the
 // rest back for later; Muskingum-Cunge and Convex route the outflow by their coefficients and
-// hold back only what would overfill the pipe. Sim-Route's explicit step drains this small pipe
-// many times over within one step, which no balance survives.
+// hold back only what would overfill the pipe. Sim-Route's explicit step would drain this small
+// pipe many times over within one step: it lets out only what the pipe held and took in.
 TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
   for (const TMethodCase& method : AllMethods) {
     SCOPED_TRACE(ReachMethodToStr(method.Reach));
@@ -312,8 +313,53 @@ TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
     if (storageIndication) {
       EXPECT_LE(reach->GetOutflow(1).GetPeak().Value, reach->CapacityRow.Flow * (1 + 1e-12));
     }
-    if (method.Reach != TReachMethod::SimRoute) {
-      EXPECT_NEAR(MassError(*reach), 0, 0.005) << "what is held back comes out later";
+    EXPECT_NEAR(MassError(*reach), 0, 0.005) << "what is held back comes out later";
+  }
+}
+
+// A reach of S = 100 s x O (the linear reach 100 ft long) routed by Sim-Route every 300 s would
+// let out three times what it holds: a pulse of 10 cfs for one step fills it to 3,000 cu ft at
+// the next ordinate, whose outflow of 30 cfs the step after takes back to the 10 cfs that the
+// reach held, so that it ends empty rather than 6,000 cu ft below. Under a steady 10 cfs the
+// same happens every other step; the last ordinate, which no later step takes back, lets out
+// only the 3,000 cu ft then held. A 1 ft pipe, 100 ft at 1 %, holds 78.5 cu ft full and passes
+// about 3.6 cfs: 2 cfs for one step overfills it, and what it passes full is taken back the same
+// way to the 2 cfs it held and carried.
+TEST_F(ReachRoutingTest, AnExplicitStepLetsOutNoMoreThanTheReachHolds) {
+  const auto fastLinear = [](TReach& reach) {
+    MakeLinearReach(reach);
+    reach.SetLength(100);
+  };
+  const auto smallPipe = [](TReach& reach) {
+    reach.SetPipeShape(RoundPipe(1));
+    reach.SetLength(100);
+    reach.SetInletInvert(100);
+    reach.SetOutletInvert(99);
+    reach.SetMannings({0.013, {}});
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TReach&)> Make;
+    std::vector<double> Inflow;
+    std::vector<double> Outflow;
+  };
+  const TCase cases[] = {
+      {"linear reach, pulse", fastLinear, {10, 0}, {0, 10, 0, 0, 0, 0}},
+      {"linear reach, steady", fastLinear, {10}, {0, 20, 0, 20, 0, 10}},
+      {"full pipe, pulse", smallPipe, {2, 0}, {0, 2, 0, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Use(AllMethods[3]);
+    TReach* reach = NewReach("1R");
+    c.Make(*reach);
+    Feed(*reach, c.Inflow);
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    ASSERT_EQ(reach->GetOutflow(1).Count(), 6);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_NEAR(reach->GetOutflow(1).GetValue(k), c.Outflow[k], 1e-9) << k;
+      EXPECT_GE(reach->Storage->GetValue(k), 0) << k;
     }
   }
 }

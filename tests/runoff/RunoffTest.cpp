@@ -237,6 +237,46 @@ TEST_F(RunoffTest, PeakNearTheEndsOfTheSpan) {
   EXPECT_TRUE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
 }
 
+// Rain that falls after the span ends is said with its share of the depth, for every method; a
+// storm whose rain has all fallen by then says nothing, however long its curve runs.
+TEST_F(RunoffTest, RainPastTheEndOfTheSpan) {
+  struct {
+    const char* name;
+    TRunoffMethod method;
+    const char* storm;
+    double endHours;
+    std::string message;  // empty: none
+  } cases[] = {
+      // A steady inch an hour for 24 h: 4 of its 24 in fall after hour 20.
+      {"steady rain past the span", TRunoffMethod::ScsTr20, "Steady", 20,
+       "[72] Warning: Rain falls past the end of the time span (17% of the depth after "},
+      {"steady rain past the span, SBUH", TRunoffMethod::Sbuh, "Steady", 20,
+       "[72] Warning: Rain falls past the end of the time span (17% of the depth after "},
+      {"steady rain within the span", TRunoffMethod::ScsTr20, "Steady", 24, ""},
+      {"a pulse whose curve runs on dry", TRunoffMethod::ScsTr20, "Pulse", 20, ""},
+      // An inch an hour for 2 h against a span of 1.5 h: a quarter after.
+      {"Rational rain past the span", TRunoffMethod::Rational, "Pulse", 1.5,
+       "[72] Warning: Rain falls past the end of the time span (25% of the depth after "},
+  };
+  Project.RatInten = 1 / InchesPerFoot / SecondsPerHour;
+  Project.RatDurat = 2 * SecondsPerHour;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.RunoffMethod = c.method;
+    UseStorm(c.storm);
+    SetSpan(0, c.endHours, 0.05);
+    TSubcat& subcat = AddRunoffSubcat(c.name, 10, 80, 0.5, 30);
+    Runoff(subcat);
+    std::string said;
+    for (int i = 0; i < subcat.MessageCount(); ++i)
+      if (subcat.GetMessage(i).starts_with("[72]")) said = subcat.GetMessage(i);
+    if (c.message.empty())
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_TRUE(said.starts_with(c.message)) << said;
+  }
+}
+
 // A span that starts late: its first block carries all the runoff up to its time, so every
 // later block, and so every ordinate, is that of a span starting with the storm.
 TEST_F(RunoffTest, LateSpanStartGivesTheSameOrdinates) {

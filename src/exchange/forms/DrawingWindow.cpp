@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "exchange/DrawingLink.h"
-#include "exchange/DxfGeometry.h"
+#include "exchange/DxfPaths.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/Project.h"
@@ -94,26 +94,50 @@ void TDrawingForm::Rebuild() {
   FShapes.clear();
   if (FDrawing == nullptr) return;
   const TDxfDrawing& drawing = FDrawing->Drawing;
-  for (const TDxfRecord* entity : drawing.Entities()) {
+  const double chord = DxfDrawingTolerance(drawing, FDrawing->MetresPerUnit).Chord;
+  // What block references place is drawn where they place it, under its own id, which the
+  // import's messages and tables name.
+  const TDxfPlacements placements(drawing);  // holds the placings the entities point into
+  for (const TDxfPlaced& placed : placements.All()) {
+    const TDxfRecord* entity = placed.Entity;
+    const std::string type = entity->Type();
+    if (type == "INSERT") continue;
     TShape shape;
-    shape.Layer = entity->Layer();
-    shape.Id = entity->Id();
+    shape.Layer = placed.Layer();
+    shape.Id = placed.Id();
     const TDxfRecord* layer = drawing.FindLayer(shape.Layer);
     const int colour = entity->GetInt(62, 256);
     shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
-    const std::string type = entity->Type();
-    if (type == "TEXT" || type == "MTEXT") {
+    if (type == "TEXT" || type == "MTEXT" || type == "ATTRIB") {
       double x = entity->GetDouble(10), y = entity->GetDouble(20);
-      if (type == "TEXT") DxfToWorld(*entity, x, y);
-      shape.Points << QPointF(x, y);
+      if (type != "MTEXT") DxfToWorld(*entity, x, y);
+      const TDxfPoint at = placed.World({x, y});
+      shape.Points << QPointF(at.X, at.Y);
       shape.Text = ModelTextToQt(entity->Get(1));
-      shape.Height = entity->GetDouble(40, 1);
+      shape.Height = entity->GetDouble(40, 1) * (placed.Placement ? placed.Placement->Transform.Stretch() : 1);
     } else if (type == "LINE") {
-      shape.Points << QPointF(entity->GetDouble(10), entity->GetDouble(20))
-                   << QPointF(entity->GetDouble(11), entity->GetDouble(21));
+      for (const TDxfPoint& end : {placed.World({entity->GetDouble(10), entity->GetDouble(20)}),
+                                   placed.World({entity->GetDouble(11), entity->GetDouble(21)})})
+        shape.Points << QPointF(end.X, end.Y);
+    } else if (type == "HATCH") {
+      // A hatch is drawn as its boundary paths, one shape each.
+      std::vector<TDxfArea> areas;
+      std::string why;
+      if (!DxfHatchAreas(*entity, placed.Reading(chord), areas, why)) continue;
+      shape.Closed = true;
+      for (const TDxfArea& area : areas) {
+        std::vector<const TDxfRing*> rings{&area.Outer};
+        for (const TDxfRing& hole : area.Holes) rings.push_back(&hole);
+        for (const TDxfRing* ring : rings) {
+          TShape path = shape;
+          for (const TDxfPoint& p : *ring) path.Points << QPointF(p.X, p.Y);
+          FShapes.push_back(std::move(path));
+        }
+      }
+      continue;
     } else {
       TDxfRing ring;
-      if (!DxfOutline(drawing, *entity, ring, shape.Closed)) continue;
+      if (!DxfOutline(drawing, *entity, placed.Reading(chord), ring, shape.Closed)) continue;
       for (const TDxfPoint& p : ring) shape.Points << QPointF(p.X, p.Y);
     }
     FShapes.push_back(std::move(shape));

@@ -279,6 +279,7 @@ void TGroundSetForm::btnLoadSettingsClick() {
     return;
   TProject other;
   other.Path = ExtractFilePath(fileName);
-  LoadProjectFromFile(other, fileName, lmNoNodes, 0);
+  // Read for its settings alone: what its records repeat or leave unresolved is not this project's.
+  LoadProjectFromFile(other, fileName, lmNoNodes, lsNoRecordNotes);
   LoadFromProject(other);
 }

@@ -106,6 +106,34 @@ TEST_F(DrawingWindowTest, ViewDrawingOpensTheLinkedDrawingAndClosesItAgain) {
   EXPECT_FALSE(Shown("Unable"));
 }
 
+// What block references place is drawn where they place it, and lit up by its placing's id as the
+// import names it: the lot 2S of Blocks2000, a block turned a quarter (reference 310, its
+// polyline 303), brings its 100-ft square from x = 100 to 200 into view.
+TEST_F(DrawingWindowTest, WhatBlocksPlaceIsDrawnAndLitUpByItsPlacingsId) {
+  TProject& site = LinkedSite();
+  std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/drawing/Blocks2000.dxf", Folder + "Watershed.dxf",
+                             std::filesystem::copy_options::overwrite_existing);
+  TMainForm& window = *form;
+  window.ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  TDrawingForm* drawing = TheDrawingWindow();
+  ASSERT_TRUE(drawing && drawing->Drawing());
+  EXPECT_GE(drawing->ViewRect().right(), 300);  // the whole site, 300 ft wide
+  TNode* node = site.Nodes[0];
+  node->SetAreaID("310/303");
+  node->SetSelected(true);
+  EXPECT_EQ(drawing->Drawing()->Highlighted.count("310/303"), 1u);
+  EXPECT_GT(drawing->ViewRect().left(), 50);
+  EXPECT_LT(drawing->ViewRect().right(), 250);
+  drawing->FitAll();
+  drawing->resize(480, 240);
+  KeepPicture(*drawing, "DrawingWindowBlocks.png");
+  node->SetSelected(false);
+  window.ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(Shown("Unable"));
+}
+
 // What names an entity finds it in the drawing window: a message line (the skipped-line form of
 // the sub-area import), the sub-areas of the subcatchment editor, and panning to a node; and
 // Select All lights up the areas of every node.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "RecordingPrinter.h"
@@ -15,6 +16,7 @@
 #include "project/Hydro.h"
 #include "project/Uunits.h"
 #include "reports/OutSum.h"
+#include "reports/Print.h"
 #include "reports/ProfileData.h"
 
 namespace {
@@ -140,6 +142,57 @@ TEST(OutSumTest, WriteTextPlacesTextByMode) {
     EXPECT_EQ(TextsOf(canvas), c.expected);
     EXPECT_EQ(sum.X, c.endX);
     EXPECT_EQ(sum.Y, c.endY);
+  }
+}
+
+// On paper nothing is written past the page's edges, whatever the mode, and nothing is lost: a
+// text that ends its line goes on over the lines it needs, placed as it was; one that more
+// follows on its line is set smaller; a word wider than the line is broken where the line ends.
+TEST(OutSumTest, OnPaperNoTextPassesThePagesEdges) {
+  const std::string sentence = "Shallow paved gutter along the north curb of the access road to the first inlet";
+  const std::string word(120, 'W');
+  struct Case {
+    const char* name;
+    std::string text;
+    int percent;  // of the page's width, where the text is placed by its mode
+    int mode;
+    bool newLine;
+    bool smaller;  // set in a smaller font rather than over more lines
+  };
+  const Case cases[] = {
+      {"left, ending its line", sentence, 50, TOutSum::wmLeft, true, false},
+      {"right-aligned, ending its line", sentence, 30, TOutSum::wmRight, true, false},
+      {"centred, ending its line", sentence, 50, TOutSum::wmCentre, true, false},
+      {"left, more to follow", sentence, 50, TOutSum::wmLeft, false, true},
+      {"right-aligned, more to follow", sentence, 30, TOutSum::wmRight, false, true},
+      {"a word wider than the page, left", word, 0, TOutSum::wmLeft, true, false},
+      {"a word wider than the page, wrapped", word, 10, TOutSum::wmWrap, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingPrinter printer;
+    TPrinterScope scope(printer);
+    ASSERT_TRUE(BeginPrintJob(nullptr, "Edges"));
+    TReportPageHost host(nullptr, nullptr);
+    TOutSum sum(host, TReportDestination::Printer(), 100, 82);
+    sum.WriteLine("top");
+    printer.Recording().Clear();
+    const int plain = sum.Canvas->Font.Height;
+    sum.WriteText(c.text, sum.Width * c.percent / 100, c.mode, c.newLine);
+    const TRect page = PrintState().PageRect;
+    std::string written;
+    std::set<int> rows;
+    for (const TCanvasRecord& text : printer.Recording().RecordsOf("TextOut")) {
+      EXPECT_GE(text.TextBox().Left, page.Left) << text.Text;
+      EXPECT_LE(text.TextBox().Right, page.Right) << text.Text;
+      EXPECT_EQ(std::abs(text.Font.Height) < std::abs(plain), c.smaller) << text.Text;
+      written += text.Text;
+      rows.insert(text.Args[1]);
+    }
+    EXPECT_EQ(written, c.text);
+    EXPECT_EQ(rows.size() > 1, !c.smaller);
+    EXPECT_EQ(sum.Canvas->Font.Height, plain);
+    EndPrintJob();
   }
 }
 

@@ -10,11 +10,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +33,13 @@
 #include "ui/ModalDriver.h"
 #include "platform/qt/QtCanvas.h"
 #include "project/Futils.h"
+#include "project/Settings.h"
 #include "project/Sutils.h"
+#include "project/Uunits.h"
+#include "routing/Reach.h"
+#include "reports/BaseReport.h"
 #include "reports/Chart.h"
+#include "reports/PondReport.h"
 #include "reports/PrintReport.h"
 #include "reports/PrintReportState.h"
 #include "reports/PrintStatus.h"
@@ -40,6 +48,7 @@
 #include "forms/Input2.h"
 #include "ui/reports/MainReportSupport.h"
 #include "ui/reports/RecordingPrinter.h"
+#include "ui/reports/ScriptedSaveDialog.h"
 #include "ui/TestPictures.h"
 
 namespace {
@@ -83,6 +92,16 @@ protected:
     });
   }
 
+  // Print > Report of the diagram and the node pages, the listings left out.
+  void PrintWithoutListings() {
+    WithDialog([&](TPrintReportForm& dialog) {
+      for (QCheckBox* box : {dialog.DoAreaListing, dialog.DoSoilListing, dialog.DoGroundListing,
+                             dialog.DoPipeListing, dialog.DoNodeListing})
+        box->setChecked(false);
+      dialog.btnOK->click();
+    });
+  }
+
   // Opens the dialog with Print > Report and runs the action in it.
   void WithDialog(const std::function<void(TPrintReportForm&)>& action) {
     bool ran = false;
@@ -108,10 +127,8 @@ protected:
     const auto start = std::find(texts.begin(), texts.end(), "TABLE OF CONTENTS");
     if (start == texts.end()) return entries;
     for (auto text = start + 1; text != texts.end(); ++text) {
-      if (text->empty()) continue;
       const std::string entry = Trim(*text);
-      const std::size_t gap = entry.find("   ");
-      entries.push_back(gap != std::string::npos && gap <= 4 ? Trim(entry.substr(gap)) : entry);
+      if (!entry.empty() && entry.find_first_not_of("0123456789") != std::string::npos) entries.push_back(entry);
     }
     return entries;
   }
@@ -379,23 +396,71 @@ TEST_F(PrintReportTest, NoQualifyingNodeOrACancelledSetupPrintsNothing) {
 }
 
 
+// With no printer on the system, Print > Report asks for a PDF file in the project's folder, as
+// the exports do, and writes it as they write their files: a new file takes the permissions the
+// umask allows, those of a CSV export beside it.
+TEST_F(PrintReportTest, APdfIsAskedForInTheProjectsFolderAndWrittenAsTheExportsAre) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  TProject& project = OpenReportProject();
+  ScriptedSaveDialog saveDialog;
+  SetSaveDialogHook(&saveDialog);
+  TQtPrinter systemPrinter;  // as the program installs it
+  SetPrinter(&systemPrinter);
+  const mode_t umaskBefore = umask(022);
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Report", 1});
+  PrintWithoutListings();
+  SetPrinter(&printer);
+  TBaseReportForm& report = OpenReport<TBaseReportForm>(project, "2P");
+  report.ShowTable->setChecked(true);
+  report.ShowTableClick();
+  report.PageControl->setCurrentWidget(report.TabHydroTable);
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Basin", 3});  // Comma Separated Values
+  report.ExportPageClick();
+  umask(umaskBefore);
+  SetSaveDialogHook(nullptr);
+
+  ASSERT_EQ(saveDialog.Requests.size(), 2u) << Messages.Texts();
+  EXPECT_EQ(saveDialog.Requests[0].Title, "Print to PDF File");
+  EXPECT_EQ(saveDialog.Requests[0].InitialFolder, project.Path);
+  EXPECT_EQ(saveDialog.Requests[1].InitialFolder, project.Path);
+  struct stat pdf {}, csv {};
+  ASSERT_EQ(stat((Folder + "Report.pdf").c_str(), &pdf), 0) << Messages.Texts();
+  ASSERT_EQ(stat((Folder + "Basin.csv").c_str(), &csv), 0) << Messages.Texts();
+  EXPECT_EQ(pdf.st_mode & 07777, 0644u);
+  EXPECT_EQ(pdf.st_mode & 07777, csv.st_mode & 07777);
+  // The pages went there through a temporary that is gone.
+  EXPECT_EQ(QDir(QString::fromStdString(Folder)).entryList({"Report.pdf.*"}, QDir::Files), QStringList{});
+}
+
 // A word of a PDF page as pdftotext places it, in points from the page's top left corner.
 struct TPdfWord {
   double Left, Top, Right, Bottom;
   QString Text;
 };
 
+// A page of a PDF: its size in points and its words.
+struct TPdfPage {
+  double Width = 0, Height = 0;
+  std::vector<TPdfWord> Words;
+};
+
 // The words of every page of a PDF, page by page.
-std::vector<std::vector<TPdfWord>> PdfWords(const std::string& pdf) {
+std::vector<TPdfPage> PdfWords(const std::string& pdf) {
   QProcess boxes;
   boxes.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-  EXPECT_TRUE(boxes.waitForFinished(60000));
+  EXPECT_TRUE(boxes.waitForFinished(120000));
   const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+  const QRegularExpression sizePattern(R"re(^width="([\d.]+)" height="([\d.]+)")re");
   const QRegularExpression wordPattern(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  std::vector<std::vector<TPdfWord>> pages;
+  std::vector<TPdfPage> pages;
   for (const QString& page : html.split("<page ", Qt::SkipEmptyParts).mid(1)) {
-    std::vector<TPdfWord>& words = pages.emplace_back();
+    TPdfPage& printed = pages.emplace_back();
+    const QRegularExpressionMatch size = sizePattern.match(page);
+    EXPECT_TRUE(size.hasMatch());
+    printed.Width = size.captured(1).toDouble();
+    printed.Height = size.captured(2).toDouble();
+    std::vector<TPdfWord>& words = printed.Words;
     for (const QRegularExpressionMatch& match : wordPattern.globalMatch(page)) {
       QString text = match.captured(5);
       text.replace("&apos;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
@@ -410,8 +475,8 @@ bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// The example's node pages for every event, profiles included: each page names its node once
-// above the pictures; the flow path lies inside its frame, under that name; the pond's outlet
+// The example's node pages for every event, profiles included: each node is named once above
+// its pictures (on its summary's page or the next); the flow path lies inside its frame, under that name; the pond's outlet
 // diagram stands two fifths of its width high and none of its texts stands on another.
 TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
   OpenExample();
@@ -428,11 +493,17 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
     ++nodePages;
     const std::string label = summary->Text.substr(prefix.size());
     SCOPED_TRACE(label + ", page " + std::to_string(page + 1));
+    // The pictures follow the summary on its page or, where it fills the page, on the next.
+    int picturesPage = page;
     std::vector<TCanvasRecord> headings;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(headings),
-                 [&](const TCanvasRecord& text) { return text.Text == label; });
+    for (; picturesPage < std::min(page + 2, printer.Pages()) && headings.empty(); ++picturesPage) {
+      const std::vector<TCanvasRecord> onPage = printer.PageRecords(picturesPage, "TextOut");
+      std::copy_if(onPage.begin(), onPage.end(), std::back_inserter(headings),
+                   [&](const TCanvasRecord& text) { return text.Text == label; });
+    }
+    --picturesPage;
     EXPECT_EQ(headings.size(), 1u) << "the node's name once above its pictures";
-    const std::vector<TCanvasRecord> frames = printer.PageRecords(page, "Rectangle");
+    const std::vector<TCanvasRecord> frames = printer.PageRecords(picturesPage, "Rectangle");
     const auto frameOf = [&](TColor fill) -> std::optional<TRect> {
       for (const TCanvasRecord& frame : frames)
         if (frame.Brush.Color == fill && frame.Brush.Style == bsSolid)
@@ -446,7 +517,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       ASSERT_FALSE(headings.empty());
       EXPECT_LE(headings.front().TextBox().Bottom, frame->Top) << "its name stands above it";
       int pathLines = 0;
-      for (const TCanvasRecord& line : printer.PageRecords(page, "Line")) {
+      for (const TCanvasRecord& line : printer.PageRecords(picturesPage, "Line")) {
         if (line.Pen.Color != clBlue) continue;
         ++pathLines;
         for (const int x : {line.Args[0], line.Args[2]}) EXPECT_TRUE(x > frame->Left && x < frame->Right);
@@ -460,7 +531,7 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
       ASSERT_TRUE(frame);
       EXPECT_GE(frame->Height() * 5, frame->Width() * 2 - 5) << "6 ft of stage is no longer an inch";
       std::vector<TRect> inside;
-      for (const TCanvasRecord& text : texts)
+      for (const TCanvasRecord& text : printer.PageRecords(picturesPage, "TextOut"))
         if (text.Args[1] >= frame->Top && text.Args[1] < frame->Bottom) inside.push_back(text.TextBox());
       EXPECT_GE(inside.size(), 4u) << "the levels and the devices' marks";
       for (std::size_t i = 0; i < inside.size(); ++i)
@@ -472,18 +543,87 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
   EXPECT_EQ(outletDiagrams, 3);
 }
 
+// Every reach's printed profile stands between an elevation axis that names its inverts, its peak
+// and its top and a distance axis from 0 to its length; the vault's two outlets at one invert are
+// both named, neither on the other, on paper and on screen, and no text of a pond's diagram
+// stands on another.
+TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
+  TProject& project = OpenFixture({"reports/EveryPage.pxp"});
+  WithDialog([&](TPrintReportForm& dialog) {
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+      if (box != dialog.KeepSettings) box->setChecked(false);
+    dialog.DoProfiles->setChecked(true);
+    dialog.btnOK->click();
+  });
+  ASSERT_EQ(printer.Ended, 1) << Messages.Texts();
+  // The texts inside each frame of the fill, frame by frame in the order printed.
+  const auto framed = [&](TColor fill) {
+    std::vector<std::vector<TCanvasRecord>> frames;
+    for (int page = 0; page < printer.Pages(); ++page) {
+      const std::vector<TCanvasRecord> texts = printer.PageRecords(page, "TextOut");
+      for (const TCanvasRecord& frame : printer.PageRecords(page, "Rectangle")) {
+        if (frame.Brush.Color != fill || frame.Brush.Style != bsSolid) continue;
+        const TRect box{frame.Args[0], frame.Args[1], frame.Args[2], frame.Args[3]};
+        std::vector<TCanvasRecord>& inside = frames.emplace_back();
+        for (const TCanvasRecord& text : texts)
+          if (Overlap(text.TextBox(), box)) inside.push_back(text);
+      }
+    }
+    return frames;
+  };
+  const auto starting = [](const std::vector<TCanvasRecord>& texts, const std::string& start) {
+    return std::count_if(texts.begin(), texts.end(), [&](const TCanvasRecord& text) { return text.Text.rfind(start, 0) == 0; });
+  };
+
+  const std::vector<std::vector<TCanvasRecord>> reaches = framed(0xC0E0FF);
+  const std::vector<std::string> numbers = {"2R", "3R", "4R", "5R", "6R", "7R"};  // one of each geometry
+  ASSERT_EQ(reaches.size(), numbers.size());
+  const TUnit& distance = project.GetUnit("ReachLen");
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i]);
+    const auto& reach = static_cast<const TReach&>(*project.FindNode(numbers[i]));
+    for (const char* level : {"Inlet ", "Outlet ", "Peak ", "Top "}) EXPECT_EQ(starting(reaches[i], level), 1) << level;
+    for (const std::string& along : {distance.FormatValue(0, true), distance.FormatValue(reach.Length, true)})
+      EXPECT_EQ(starting(reaches[i], along), 1) << along;
+  }
+
+  // The vault and the chamber field, in the order of their numbers.
+  const std::vector<std::vector<TCanvasRecord>> ponds = framed(0xFFF0D0);
+  ASSERT_EQ(ponds.size(), 2u);
+  ASSERT_EQ(starting(ponds[0], "Culvert to the outfall"), 1);
+  TRecordingCanvas screen(900, 500, 96);
+  TPondReportForm& report = OpenReport<TPondReportForm>(project, "8P");
+  report.PageControl->setCurrentWidget(report.TabProfile);
+  QApplication::processEvents();
+  report.ProfileSize = {report.ProfilePaintBox->width(), report.ProfilePaintBox->height()};
+  report.DrawProfile(TReportDestination::Picture(screen));
+  struct TDrawing {
+    const char* Name;
+    std::vector<TCanvasRecord> Texts;
+    bool Vault;
+  };
+  const TDrawing drawings[] = {{"the vault on paper", ponds[0], true},
+                               {"the vault on screen", screen.RecordsOf("TextOut"), true},
+                               {"the chamber field on paper", ponds[1], false}};
+  for (const auto& [drawing, texts, vault] : drawings) {
+    SCOPED_TRACE(drawing);
+    if (vault) {
+      for (const char* outlet : {"Low-flow orifice", "Culvert to the outfall"}) EXPECT_EQ(starting(texts, outlet), 1) << outlet;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(Overlap(texts[i].TextBox(), texts[j].TextBox())) << texts[i].Text << " on " << texts[j].Text;
+  }
+  KeepPicture(*report.ProfilePaintBox, "pond-profile.png");
+}
+
 // The same job on Qt's PDF printer, read back with pdftotext, its first page kept as a picture.
 TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   OpenReportProject();
   const std::string pdf = Folder + "Report.pdf";
   TQtPrinter pdfPrinter(pdf);
   SetPrinter(&pdfPrinter);
-  WithDialog([&](TPrintReportForm& dialog) {
-    for (QCheckBox* box : {dialog.DoAreaListing, dialog.DoSoilListing, dialog.DoGroundListing,
-                           dialog.DoPipeListing, dialog.DoNodeListing})
-      box->setChecked(false);
-    dialog.btnOK->click();
-  });
+  PrintWithoutListings();
   SetPrinter(&printer);
   ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
   QProcess text;
@@ -515,12 +655,12 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
   PrintEveryEventWithProfiles();
   SetPrinter(&printer);
   ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
-  const std::vector<std::vector<TPdfWord>> pages = PdfWords(pdf);
+  const std::vector<TPdfPage> pages = PdfWords(pdf);
   ASSERT_GE(pages.size(), 27u);
   int nodePages = 0;
   for (std::size_t page = 0; page < pages.size(); ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1));
-    const std::vector<TPdfWord>& words = pages[page];
+    const std::vector<TPdfWord>& words = pages[page].Words;
     // Boxes may touch: half a point of overlap either way is the font's own slack.
     for (std::size_t i = 0; i < words.size(); ++i)
       for (std::size_t j = i + 1; j < words.size(); ++j) {
@@ -545,6 +685,56 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
         << label.toStdString();
   }
   EXPECT_EQ(nodePages, 18);
+}
+
+// Long names, descriptions and notes on every kind of printed page: a project of one node of each
+// kind, one reach of each geometry, a vault of several outlets and a chamber field the wizard
+// built, with land uses and their loads, printed whole (the diagram, the notes public and private,
+// every listing, each node's summary with its notes and messages, profile, wizard report, plots in
+// 3D and tables, the multi-event tables, the contents), with and without Shrink Tables. Every word of every page stands within the page's margins, as a reader
+// holds the paper: wrapped, set smaller or broken, never past them.
+TEST_F(PrintReportTest, EveryPrintedWordStandsWithinTheMargins) {
+  OpenFixture({"reports/EveryPage.pxp"});
+  const TProgramSettings& settings = Settings();
+  for (const bool shrink : {true, false}) {
+    SCOPED_TRACE(shrink ? "Shrink Tables" : "whole tables");
+    const std::string pdf = Folder + (shrink ? "Shrunk.pdf" : "Whole.pdf");
+    TQtPrinter pdfPrinter(pdf);
+    SetPrinter(&pdfPrinter);
+    WithDialog([&](TPrintReportForm& dialog) {
+      // The node pages of the current event; the events' listing and tables of them all.
+      dialog.SelectedEvents->click();
+      dialog.EventSelect->item(1)->setCheckState(Qt::Unchecked);
+      for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box != dialog.KeepSettings && box->isEnabled()) box->setChecked(true);
+      dialog.Shrink->setChecked(shrink);
+      dialog.btnOK->click();
+    });
+    SetPrinter(&printer);
+    ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
+    const std::vector<TPdfPage> pages = PdfWords(pdf);
+    ASSERT_GE(pages.size(), 20u);
+    for (std::size_t number = 0; number < pages.size(); ++number) {
+      const TPdfPage& page = pages[number];
+      SCOPED_TRACE("page " + std::to_string(number + 1));
+      // The margins turn with the paper: a landscape page has the left margin along its top.
+      const bool landscape = page.Width > page.Height;
+      const double points = 72;
+      const double left = (landscape ? settings.MargB : settings.MargL) * points;
+      const double right = page.Width - (landscape ? settings.MargT : settings.MargR) * points;
+      const double top = (landscape ? settings.MargL : settings.MargT) * points;
+      const double bottom = page.Height - (landscape ? settings.MargR : settings.MargB) * points;
+      // Half a point either way is the font's own slack round its glyphs. Nor is a word kept on
+      // the page by being set too small to read: 7 points high where the body text stands 11.
+      for (const TPdfWord& word : page.Words) {
+        EXPECT_TRUE(word.Left >= left - 0.5 && word.Right <= right + 0.5 && word.Top >= top - 0.5 &&
+                    word.Bottom <= bottom + 0.5)
+            << "past the margins: \"" << word.Text.toStdString() << "\" at " << word.Left << ", " << word.Top
+            << " to " << word.Right << ", " << word.Bottom;
+        EXPECT_GE(word.Bottom - word.Top, 7) << "too small to read: \"" << word.Text.toStdString() << "\"";
+      }
+    }
+  }
 }
 
 // Relative luminance of a pixel, 0 (black) to 1 (white).
@@ -625,10 +815,10 @@ std::vector<TPrintedPage> PrintedPages(const std::string& pdf, const std::string
                             QString::fromStdString(folder + "printed")});
   EXPECT_TRUE(render.waitForFinished(120000));
   QStringList files = QDir(QString::fromStdString(folder)).entryList({"printed-*.png"}, QDir::Files, QDir::Name);
-  const std::vector<std::vector<TPdfWord>> words = PdfWords(pdf);
-  EXPECT_EQ(static_cast<std::size_t>(files.size()), words.size());
-  for (int i = 0; i < files.size() && i < static_cast<int>(words.size()); ++i)
-    printed.push_back({QImage(QString::fromStdString(folder) + files[i]), words[static_cast<std::size_t>(i)]});
+  const std::vector<TPdfPage> pages = PdfWords(pdf);
+  EXPECT_EQ(static_cast<std::size_t>(files.size()), pages.size());
+  for (int i = 0; i < files.size() && i < static_cast<int>(pages.size()); ++i)
+    printed.push_back({QImage(QString::fromStdString(folder) + files[i]), pages[static_cast<std::size_t>(i)].Words});
   return printed;
 }
 

@@ -149,6 +149,57 @@ TEST_F(PrintTest, AlignmentCodesPlaceTextOnTheLine) {
   EXPECT_TRUE(printer.Recording().RecordsOf("TextOut").empty());
 }
 
+// Nothing passes the page's left and right edges, and nothing is lost: a line too wide for the
+// page goes on over the lines it needs, broken at blanks and each placed as the line was; a word
+// wider than the page, or a text too wide for its room on the line, is set smaller.
+TEST_F(PrintTest, NoTextPassesThePagesEdges) {
+  ASSERT_TRUE(BeginPrintJob(nullptr, "Edges"));
+  PrintText("first", paLeft, {}, 0, true);  // prints the header
+  // 95 characters of 60 dots on a page 4,200 dots wide (70 characters).
+  const std::string sentence =
+      "Summary for Subcatchment 1S: Parking lot and loading docks of the distribution centre north";
+  const std::string word(100, 'W');
+  struct Case {
+    const char* name;
+    std::string before;  // an item placed first at the left (l) or right (r) edge
+    int align;
+    std::string text;
+    bool newLine;
+    bool smaller;  // set smaller on one line, else over more lines
+  };
+  const Case cases[] = {
+      {"left", "", paLeft, sentence, true, false},
+      {"centred", "", paCentre, sentence, true, false},
+      {"right", "", paRight, sentence, true, false},
+      {"a word wider than the page", "", paCentre, word, true, true},
+      {"right, more to follow", "", paRight, sentence, false, true},
+      {"after an item, near the end", "l" + std::string(60, 'A'), paAfterItem, "CDEFGHIJKLMN", true, true},
+      {"ending with a short item", "lAB", paEndWithItem, "CDEF", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.before.empty())
+      PrintText(c.before.substr(1), c.before[0] == 'l' ? paLeft : paRight, {}, 0, false);
+    printer.Recording().Clear();
+    const int plain = PrintCanvas().Font.Height;
+    PrintText(c.text, c.align, {}, 0, c.newLine);
+    if (!c.newLine) PrintText("", paLeft, {}, 0, true);
+    std::string printed;
+    std::set<int> rows;
+    for (const TCanvasRecord& text : printer.Recording().RecordsOf("TextOut")) {
+      EXPECT_GE(text.TextBox().Left, PrintState().PageRect.Left) << text.Text;
+      EXPECT_LE(text.TextBox().Right, PrintState().PageRect.Right) << text.Text;
+      EXPECT_EQ(std::abs(text.Font.Height) < std::abs(plain), c.smaller) << text.Text;
+      printed += text.Text;
+      rows.insert(text.Args[1]);
+    }
+    EXPECT_EQ(printed, c.text);
+    EXPECT_EQ(rows.size() > 1, !c.smaller);
+    EXPECT_EQ(PrintCanvas().Font.Height, plain);
+  }
+  EndPrintJob();
+}
+
 TEST_F(PrintTest, StyleAndSizeStepHoldForOneCall) {
   ASSERT_TRUE(BeginPrintJob(nullptr, "Style"));
   PrintText("x", paLeft, {}, 0, true);
@@ -252,7 +303,7 @@ TEST_F(PrintTest, EnsureSpaceAndFinishPageBreakOnlyAUsedPage) {
 
 TEST_F(PrintTest, OverlargeTextAndShrunkPagesNeverLoop) {
   ASSERT_TRUE(BeginPrintJob(nullptr, "Huge"));
-  PrintText("Huge", paLeft, {}, 700, true);  // taller than the page below the header
+  PrintText("H", paLeft, {}, 700, true);  // taller than the page below the header, not wider
   EXPECT_EQ(printer.Pages(), 1);
   PrintText("after", paLeft, {}, 0, true);
   EXPECT_EQ(printer.Pages(), 2);
@@ -356,13 +407,14 @@ TEST_F(PrintTest, WrappedParagraphsBreakAtBlanks) {
   EXPECT_EQ(PrintState().LineOffset, before + LineAdvance);
   EXPECT_TRUE(printer.Recording().RecordsOf("TextOut").empty());
 
-  const std::string longWord(20, 'W');  // wider than the page: a line of its own
+  const std::string longWord(20, 'W');  // wider than the page: a line of its own, set smaller
   PrintWrapped("go " + longWord + " on", {}, 0);
   std::vector<std::string> words;
   std::vector<int> lefts;
   for (const TCanvasRecord& record : printer.Recording().RecordsOf("TextOut")) {
     words.push_back(record.Text);
     lefts.push_back(record.Args[0]);
+    EXPECT_LE(record.TextBox().Right, PrintState().PageRect.Right) << record.Text;
   }
   EXPECT_EQ(words, (std::vector<std::string>{"go ", longWord + " ", "on"}));
   EXPECT_EQ(lefts, (std::vector<int>{1950, 1950, 1950}));
@@ -383,8 +435,8 @@ TEST_F(PrintTest, ContentsNameThePagesChaptersBeginOn) {
   const std::string rainfall = PrintState().RainfallHeading;
   PrintTOC();
   EXPECT_EQ(printer.Pages(), 3);
-  EXPECT_EQ(BodyTexts(2), (std::vector<std::string>{"TABLE OF CONTENTS", "Ponds",
-                                                    "   1   Pond 1", "   2   Pond 2"}));
+  EXPECT_EQ(BodyTexts(2), (std::vector<std::string>{"TABLE OF CONTENTS", "Ponds", "   1   ", "Pond 1",
+                                                    "   2   ", "Pond 2"}));
   const std::vector<std::string> contents = printer.PageTexts(2);
   EXPECT_EQ(contents[0], "Table of Contents");  // in place of the rainfall heading
   EXPECT_EQ(std::count(contents.begin(), contents.end(), "Page 3"), 0);  // unnumbered

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -271,6 +274,63 @@ TEST_F(TablePrintTest, ChapterStartsANewPageWithItsContentsEntry) {
   EXPECT_EQ(std::find(second.begin(), second.end(), "Rain"), second.end());
   EXPECT_EQ(Times(1), (std::vector<std::string>{"0.00", "0.50", "1.00"}));
   EndPrintJob();
+}
+
+// A table wider than the page prints within its margins, nothing left out: a long text column is
+// narrowed, its text running on over lines; a table a little too wide is printed smaller; one far
+// too wide prints its columns in runs at full size, each run from the first row on new pages
+// with the row headings. (The page is 4,200 dots across; a flow column about 600 with its gap.)
+TEST_F(TablePrintTest, ATableWiderThanThePagePrintsWithinItsMargins) {
+  constexpr int FullHeight = 92;  // the table font's height on the page
+  const std::string longText(
+      "Underground detention vault beneath the employee parking structure, level two, reached "
+      "from the north stair; its outlet manhole stands in the landscaped island by the gate");
+  struct Case {
+    const char* name;
+    int flowColumns;
+    bool text;
+    bool smaller;  // printed in a smaller font
+    int runs;      // the columns printed in turn
+  };
+  const Case cases[] = {
+      {"a long text column is narrowed", 3, true, false, 1},
+      {"a little too wide is printed smaller", 7, false, true, 1},
+      {"far too wide prints its columns in runs", 20, true, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFlowTable flows;
+    std::vector<std::string> titles;
+    for (int i = 1; i <= c.flowColumns; ++i) {
+      titles.push_back("Q" + std::to_string(i));
+      flows.Add(titles.back().c_str(), {1234.5, 2345.5, 3456.5});
+    }
+    if (c.text) flows.AddTexts("Remarks", {longText, "short", ""});
+    PrintTable(flows.table, true, false, false, false);
+    ASSERT_EQ(printer.Ended, printer.Documents);
+    const TRect page = PrintState().PageRect;
+    std::string remarks;
+    std::map<std::string, int> headings;
+    int headingsOnPages = 0;  // the row headings' title, once a run
+    for (int number = 0; number < printer.Pages(); ++number) {
+      for (const TCanvasRecord& text : printer.PageRecords(number, "TextOut")) {
+        EXPECT_GE(text.TextBox().Left, page.Left) << text.Text;
+        EXPECT_LE(text.TextBox().Right, page.Right) << text.Text;
+        if (text.Text.rfind("Q", 0) == 0 || text.Text == "Remarks") {
+          ++headings[text.Text];
+          EXPECT_EQ(std::abs(text.Font.Height) < FullHeight, c.smaller) << text.Text;
+        }
+        if (text.Text == "Time") ++headingsOnPages;
+      }
+      for (const TCanvasRecord& text : printer.PageRecords(number, "TextOut"))
+        if (longText.find(text.Text) != std::string::npos && text.Text.size() > 3) remarks += text.Text;
+    }
+    // Every column's headings once, the row headings with each run.
+    for (const std::string& title : titles) EXPECT_EQ(headings[title], 1) << title;
+    EXPECT_EQ(headings["Remarks"], c.text ? 1 : 0);
+    EXPECT_EQ(headingsOnPages, c.runs);
+    EXPECT_EQ(remarks, c.text ? longText : std::string());
+  }
 }
 
 TEST(TablePaintBoxTest, PaintsItsTableAtItsSizeAndOffersTheColumnMenu) {

@@ -210,9 +210,18 @@ TEST_F(DiagramTest, APaletteNodeDroppedOnTheDiagramMakesANewNode) {
   EXPECT_EQ(Selected(), std::vector<std::string>{next});
   EXPECT_EQ(Selected(&palette), std::vector<std::string>{"Pond"}) << "the type last picked";
   EXPECT_EQ(window.pbPalette->cursor().shape(), Qt::ArrowCursor);
-  // Making the node is the drop's change: no undo step takes it back to where the drag entered.
-  EXPECT_EQ(project->UndoList.Count(), 0);
+  // The drop is one undo step, the node made (none of its moves on the way): Undo Now takes the
+  // node away, Redo Now brings it back where it was dropped.
+  ASSERT_EQ(project->UndoList.Count(), 1);
+  EXPECT_EQ(project->UndoList.GetItem(0)->ActionName(), "Node New");
   window.ActionNodeUndoNow->trigger();
+  EXPECT_EQ(project->Nodes.Count(), 7);
+  EXPECT_FALSE(project->FindNode(next));
+  window.ActionNodeRedoNow->trigger();
+  ASSERT_EQ(project->Nodes.Count(), 8);
+  made = project->FindNode(next);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Name, "(new Pond)");
   EXPECT_DOUBLE_EQ(made->X, 130);
   EXPECT_DOUBLE_EQ(made->Y, 50);
 

@@ -6,7 +6,11 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "MainTestSupport.h"
+#include "platform/ChildProcess.h"
 #include "project/Futils.h"
 
 namespace {
@@ -195,6 +199,85 @@ TEST_F(MainFormTest, CommandsWaitForTheWindowAndForModalDialogs) {
   });
   dialog.exec();
   EXPECT_EQ(Halted, std::vector<int>{0});
+}
+
+// A halt sent while the opening asks about a backup that holds changes the project file lacks
+// (to reload it, or to open it as a project of its own) leaves them in the backup alone: the
+// program ends as one whose work was left unsaved.
+TEST_F(MainFormTest, AHaltWhileABackupIsOfferedEndsWithTheWorkUnsaved) {
+  // Halts as a second copy's "/H" does when the question is up, then answers Cancel.
+  class THaltWhenAsked : public TMessageDialogHook {
+  public:
+    THaltWhenAsked(TMainForm& window, std::string question)
+        : FWindow(window), FQuestion(std::move(question)) {}
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      if (request.Text.find(FQuestion) != std::string::npos) FWindow.PostCommand("/H");
+      Asked += request.Text + "\n";
+      return {mrCancel, false};
+    }
+    std::string Asked;
+
+  private:
+    TMainForm& FWindow;
+    std::string FQuestion;
+  };
+  struct Case {
+    const char* name;
+    long backupSeconds;  // the backup's time; the project file's is 1.7e9
+    const char* question;
+  };
+  const Case cases[] = {
+      {"the reload question", 1700000600, "Reload project from backup file?"},
+      {"the question of the backup and project that went apart", 1699999400,
+       "holds changes that were never saved to the project file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.reset();
+    Halted.clear();
+    TMainForm& window = Form();
+    const std::string site = Copy("Site.pxp");
+    WriteTestFile(site + ".bku", "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=30\r\n");
+    const timespec project[2] = {{1700000000, 0}, {1700000000, 0}};
+    const timespec backup[2] = {{c.backupSeconds, 0}, {c.backupSeconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, site.c_str(), project, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (site + ".bku").c_str(), backup, 0), 0);
+    THaltWhenAsked hook(window, c.question);
+    TMessageDialogHookScope scope(hook);
+    window.PostCommand(site);
+    window.RunPendingCommands();
+    EXPECT_THAT(hook.Asked, ::testing::HasSubstr(c.question));
+    EXPECT_EQ(Halted, std::vector<int>{1}) << "the backup's changes are unsaved work";
+    EXPECT_TRUE(std::filesystem::exists(site + ".bku"));
+  }
+}
+
+// A reload the file system refuses (renames refused, as in a read-only folder) opens the project
+// as it stands, its backup kept apart with the changes: a halt later in the run ends it as one
+// whose work was left unsaved, though the project itself holds no change.
+TEST_F(MainFormTest, AHaltAfterARefusedReloadEndsWithTheWorkUnsaved) {
+  TMainForm& window = Form();
+  const std::string site = Copy("Site.pxp");
+  const std::string backupText = "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=30\r\n";
+  WriteTestFile(site + ".bku", backupText);
+  const timespec project[2] = {{1700000000, 0}, {1700000000, 0}};
+  const timespec backup[2] = {{1700000600, 0}, {1700000600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, site.c_str(), project, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (site + ".bku").c_str(), backup, 0), 0);
+  Messages.Answer(mrYes);  // reload
+  const std::string report = ReportWithCallsRefused(RenameCalls(), EACCES, [&] {
+    window.PostCommand(site + " /S");
+    window.RunPendingCommands();
+    window.PostCommand("/H");
+    window.RunPendingCommands();
+    std::string said;
+    for (const int code : Halted) said += "halted " + std::to_string(code) + "\n";
+    said += "open " + std::to_string(window.OpenProjects.size()) + "\n";
+    return said + Messages.Texts();
+  });
+  EXPECT_THAT(report, ::testing::StartsWith("halted 1\nopen 1\n")) << report;
+  EXPECT_THAT(report, ::testing::HasSubstr("could not be reloaded"));
+  EXPECT_EQ(ReadTestFile(site + ".bku"), backupText);
 }
 
 TEST_F(MainFormTest, UnattendedTheProgramEndsEvenWhenAProjectCannotBeSaved) {

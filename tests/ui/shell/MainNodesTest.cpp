@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <string>
@@ -16,6 +18,7 @@
 #include "NodeTestSupport.h"
 #include "project/ProjectFile.h"
 #include "project/Undo.h"
+#include "editors/NodeEdit.h"
 #include "shell/GetXY.h"
 #include "forms/Input1.h"
 #include "shell/PickNode.h"
@@ -184,6 +187,42 @@ TEST_F(MainNodesTest, RenumberOneNodeOrSeveralReopeningAfterARefusal) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(MessageTexts().back(), "Adjustment causes negative numbers!");
   EXPECT_TRUE(project->FindNode("11S") && project->FindNode("16S"));
+}
+
+// The status bar describes the node under the pointer: renumbered by Renumber or renamed in its
+// editor, the node is named anew there without waiting for the pointer to move.
+TEST_F(MainNodesTest, TheStatusBarNamesTheNodeUnderThePointerAnew) {
+  TProject* project = Open();
+  ASSERT_TRUE(project);
+  Hover(61, 71);
+  ASSERT_EQ(Status(), "Pond 2P: Basin");
+  QSignalSpy told(form->statusBar(), &QStatusBar::messageChanged);
+  // What the status bar says once the command is through and the window has told what changed.
+  const auto statusAfter = [&](QAction* command) {
+    told.clear();
+    Run(command);
+    if (told.isEmpty()) told.wait();
+    return Status();
+  };
+
+  Select({"2P"});
+  OnModal<TPickNodeForm>([](TPickNodeForm& picker) { Pick(picker, "22P"); });
+  EXPECT_EQ(statusAfter(form->ActionNodeRenumber), "Pond 22P: Basin");
+
+  Select({"22P", "3P"});
+  OnModal<TRenumberForm>([](TRenumberForm& dialog) {
+    dialog.InsertButton->click();
+    dialog.InputField->setText("N");
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(statusAfter(form->ActionNodeRenumber), "Pond N22P: Basin");
+
+  Select({"N22P"});
+  OnModal<TNodeEditForm>([](TNodeEditForm& editor) {
+    editor.NodeName->SetText("Wet basin");
+    QTest::mouseClick(editor.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(statusAfter(form->ActionNodeEdit), "Pond N22P: Wet basin");
 }
 
 TEST_F(MainNodesTest, RaiseLowerAsksAgainWhileTheAmountIsZero) {

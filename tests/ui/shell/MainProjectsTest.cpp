@@ -267,28 +267,92 @@ TEST_F(MainFormTest, RenameMovesTheFilesOrKeepsTheLockWhenItFails) {
   EXPECT_EQ(site->FileLock.FileName(), Folder + "site.pxp");
 }
 
-TEST_F(MainFormTest, OpenAsksBeforeCreatingAProject) {
+// Save As and Rename refuse a name no project can have, saying why, and the project keeps its own:
+// ".pxp" alone (no name to save under), and a name leaving no room for the backups and tables
+// kept beside the project.
+TEST_F(MainFormTest, SaveAsAndRenameRefuseANameNoProjectCanHave) {
   TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  site->Nodes[0]->SetPosition(15, 45);
   struct Case {
     const char* name;
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"only the extension", Folder + ".pxp", "a project's file needs a name before \".pxp\""},
+      {"a name of 255 bytes", Folder + std::string(251, 'n') + ".pxp", "its name is too long"},
+  };
+  const std::vector<std::string> before = FolderEntries(Folder);
+  for (const Case& c : cases) {
+    for (const bool rename : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (rename ? ", rename" : ", save as"));
+      Messages.Requests.clear();
+      if (rename)
+        window.RenameProject(site, c.file);
+      else
+        EXPECT_FALSE(window.SaveProjectAs(site, c.file));
+      ASSERT_EQ(Messages.Requests.size(), 1u);
+      EXPECT_EQ(Messages.Requests[0].Text.rfind("Cannot write file \"" + c.file + "\": " + c.reason, 0), 0u)
+          << Messages.Requests[0].Text;
+      EXPECT_EQ(site->ProjectFileName(), Folder + "Site.pxp");
+      EXPECT_TRUE(site->FileLock.Locked());
+      EXPECT_EQ(FolderEntries(Folder), before);
+    }
+  }
+  site->ClearModified();
+}
+
+// A name that stands for no project, from the Open dialog or a command line: asked before the
+// project is made; unattended nobody can answer, and a script's misspelt name is an error that
+// makes nothing.
+TEST_F(MainFormTest, OpenAsksBeforeCreatingAProject) {
+  enum TFrom { Dialog, Command };
+  struct Case {
+    const char* name;
+    TFrom from;
+    bool unattended;
     int answer;
     bool created;
   };
-  const Case cases[] = {{"No keeps the disk as it was", mrNo, false}, {"Yes creates it", mrYes, true}};
+  const Case cases[] = {
+      {"a dialog's name, No keeps the disk as it was", Dialog, false, mrNo, false},
+      {"a dialog's name, Yes creates it", Dialog, false, mrYes, true},
+      {"a command's name, No", Command, false, mrNo, false},
+      {"a command's name, Yes", Command, false, mrYes, true},
+      {"a command's name unattended", Command, true, mrNone, false},
+  };
+  const std::string fresh = Folder + "Fresh.pxp";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FileDialogs.Answers.push_back(Folder + "Fresh.pxp");
+    form.reset();
+    std::filesystem::remove(fresh);
+    TMainForm& window = Form(c.unattended);
     Messages.Requests.clear();
-    Messages.Answer(c.answer);
-    window.ProjectOpenClick();
-    EXPECT_TRUE(Shown("This project does not exist yet. Create it?"));
-    EXPECT_EQ(FileExists(Folder + "Fresh.pxp"), c.created);
+    if (c.answer != mrNone) Messages.Answer(c.answer);
+    if (c.from == Dialog) {
+      FileDialogs.Answers.push_back(fresh);
+      window.ProjectOpenClick();
+      EXPECT_EQ(FileDialogs.Requests.back().Title, "Open/Create Pluvexis Project");
+    } else {
+      window.WMUserCommand(fresh + " /S");
+    }
+    ASSERT_EQ(Messages.Requests.size(), 1u);
+    if (c.unattended) {
+      EXPECT_TRUE(Messages.Requests[0].Text.ends_with("Cannot open file \"" + fresh + "\": the project does not exist."))
+          << Messages.Requests[0].Text;
+      EXPECT_EQ(Messages.Requests[0].Kind, mtError);
+    } else {
+      EXPECT_EQ(Messages.Requests[0].Text, fresh + "\r\rThis project does not exist yet. Create it?");
+    }
+    EXPECT_EQ(FileExists(fresh), c.created);
     EXPECT_EQ(window.OpenProjects.size(), c.created ? 1u : 0u);
   }
-  EXPECT_EQ(FileDialogs.Requests.back().Title, "Open/Create Pluvexis Project");
 
   // An existing file opens without a question.
-  window.CloseAllProjects(true);
+  form.reset();
+  TMainForm& window = Form();
   FileDialogs.Answers.push_back(Copy("Site.pxp"));
   Messages.Requests.clear();
   window.ProjectOpenClick();

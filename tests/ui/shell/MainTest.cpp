@@ -280,17 +280,37 @@ TEST_F(MainFormTest, HaltKeepsUnsavedWorkInBackupsAndEndsAtOnce) {
   EXPECT_EQ(Halted, std::vector<int>{1}) << "the refused save's work is only in its backup";
 }
 
+// The backup's place is said on standard error as the file system names it, escaped where a
+// terminal would show something else (a line break, a byte that is no UTF-8).
 TEST_F(MainFormTest, AnEndBySignalKeepsUnsavedWorkInBackupsAndEndsThroughTheEventLoop) {
-  TMainForm& window = Form();
-  TProject* changed = window.OpenProject(Copy("Site.pxp"), true);
-  ASSERT_TRUE(changed);
-  changed->Nodes[0]->SetPosition(11, 40);
-  testing::internal::CaptureStderr();
-  window.EndBySignal();
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Terminated, std::vector<int>{1}) << "unsaved work: not a clean end";
-  EXPECT_TRUE(Halted.empty()) << "the session is still to be saved";
-  EXPECT_TRUE(FileExists(changed->BackupFileName()));
+  struct Case {
+    const char* name;
+    std::string project;  // its name without ".pxp"
+    std::string said;     // how standard error names it and its backup
+  };
+  const Case cases[] = {
+      {"a plain name", "S\xC3\xAFt\xC3\xA9",
+       "of S\xC3\xAFt\xC3\xA9 are kept in the backup file " + Folder + "S\xC3\xAFt\xC3\xA9.pxp.bku\n"},
+      {"a line break and a byte that is no UTF-8", "Site\nB\xFF",
+       "of \"Site\\nB\\xff\" are kept in the backup file \"" + Folder + "Site\\nB\\xff.pxp.bku\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.reset();
+    Terminated.clear();
+    TMainForm& window = Form();
+    TProject* changed = window.OpenProject(Copy("Site.pxp", c.project + ".pxp"), true);
+    ASSERT_TRUE(changed);
+    changed->Nodes[0]->SetPosition(11, 40);
+    testing::internal::CaptureStderr();
+    window.EndBySignal();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Terminated, std::vector<int>{1}) << "unsaved work: not a clean end";
+    EXPECT_TRUE(Halted.empty()) << "the session is still to be saved";
+    EXPECT_TRUE(FileExists(changed->BackupFileName()));
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    changed->ClearModified();
+  }
 }
 
 TEST_F(MainFormTest, ASessionThatCannotBeSavedIsShownAndFails) {

@@ -116,29 +116,47 @@ protected:
   std::vector<QProcess*> Running;
 };
 
+// A script is told the truth: a run that showed an error, or was given a project that does not
+// exist (a misspelt name, relative or not, which it must not make empty) or one it cannot keep
+// (named ".pxp" alone), ends with a failure said on standard error, and makes nothing.
 TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
   const std::string site = Copy("Site.pxp");
   const std::string original = ReadTestFile(site);
   WriteTestFile(Projects + "Bad.pxp", "[Pluvexis]\r\nTimeInc=abc\r\n");
+  // Exports a hydrograph file of every node as it closes.
+  std::string exporting = original;
+  WriteTestFile(Projects + ".pxp", exporting.insert(exporting.find("\r\n") + 2, "Export=Inflows\r\n"));
   struct Case {
     const char* name;
     QStringList arguments;
     bool succeeds;
+    std::string said;  // on standard error
   };
+  const std::string missing = "\": the project does not exist.";
   const Case cases[] = {
-      {"open, close and end", {"Site.pxp", "/S", "/C", "/E"}, true},
-      {"a project that fails to load", {"Bad.pxp", "/S", "/C", "/E"}, false},
-      {"an unknown switch", {"Site.pxp", "/S", "/Q", "/C", "/E"}, false},
+      {"open, close and end", {"Site.pxp", "/S", "/C", "/E"}, true, ""},
+      {"a project that fails to load", {"Bad.pxp", "/S", "/C", "/E"}, false, "Bad.pxp"},
+      {"an unknown switch", {"Site.pxp", "/S", "/Q", "/C", "/E"}, false, "/Q"},
+      {"a misspelt name", {"Goood.pxp", "/C", "/E"}, false, Projects + "Goood.pxp" + missing},
+      {"a misspelt name and /E alone", {"Goood.pxp", "/E"}, false, Projects + "Goood.pxp" + missing},
+      {"a misspelt name without extension, quiet", {"/S", "Goood", "/C", "/E"}, false,
+       Projects + "Goood.pxp" + missing},
+      {"a misspelt full name", {QString::fromStdString(Projects + "Goood.pxp"), "/C", "/E"}, false,
+       Projects + "Goood.pxp" + missing},
+      {"a misspelt name in a folder, relative", {"Later/Goood.pxp", "/C", "/E"}, false,
+       Projects + "Later/Goood.pxp" + missing},
+      {"a project named only \".pxp\"", {".pxp", "/S", "/C", "/E"}, false, "needs a name before"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TRun run = Run(c.arguments);
     ASSERT_TRUE(run.Finished) << "the program hung";
-    EXPECT_EQ(run.ExitCode == 0, c.succeeds) << run.ExitCode << " " << run.Errors;
+    EXPECT_EQ(run.ExitCode, c.succeeds ? 0 : 1) << run.Errors;
+    EXPECT_NE(run.Errors.find(c.said), std::string::npos) << run.Errors;
     EXPECT_EQ(ReadTestFile(site), original) << "opened and closed, never changed";
     EXPECT_FALSE(std::filesystem::exists(site + ".bku"));
   }
-  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{"Bad.pxp", "Site.pxp"}));
+  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{".pxp", "Bad.pxp", "Site.pxp"}));
 }
 
 TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {

@@ -1,0 +1,101 @@
+// What block references place, and where: an entity inside a block stands on its own layer or, on
+// layer 0, on the layer of the reference that places it, as drawing programs draw it; references
+// nest, and an array reference places its block in rows and columns.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "exchange/DxfGeometry.h"
+
+// One placing of a block: from the block's coordinates to the world's (its base point to the
+// reference's insertion point, scaled, rotated and mirrored, in the references about it too), the
+// references' ids from the outermost ("304", "304/2B", an array's cell "304[2.3]"), and the layer
+// its entities on layer 0 take.
+struct TDxfPlacement {
+  TDxfTransform Transform;
+  std::string Id;
+  std::string Block;
+  std::string Layer;
+};
+
+// An entity as the drawing shows it: one of model space as it stands, or one of a block as a
+// reference places it.
+struct TDxfPlaced {
+  TDxfRecord* Entity = nullptr;
+  const TDxfPlacement* Placement = nullptr;  // null: in model space
+  std::uint32_t Ordinal = 0;                 // placed: its place in its block, from 1
+  const TDxfRecord* Owner = nullptr;         // an attribute's block reference, beside it
+
+  // "1A"; placed, the references' ids and its own: "304/1A", or "304/#3" for one without a handle.
+  std::string Id() const;
+  std::string Layer() const;  // the layer it stands on
+  std::string Type() const { return Entity->Type(); }
+  const TDxfTransform* Transform() const { return Placement == nullptr ? nullptr : &Placement->Transform; }
+  // How its outline is read within the chord tolerance (drawing units).
+  TDxfReading Reading(double chord) const { return {chord, Transform()}; }
+  // Its own coordinates' area in square drawing units.
+  double AreaScale() const { return Placement == nullptr ? 1 : std::abs(Placement->Transform.Determinant()); }
+  // A point of its own coordinates in the world.
+  TDxfPoint World(TDxfPoint own) const { return Placement == nullptr ? own : Placement->Transform(own); }
+  // The layer its block reference (Owner) stands on.
+  std::string OwnerLayer() const;
+  // The tags this program keeps on it ("Key=Value"): in its record for an entity of model space;
+  // for a placed one in the drawing, as its record serves every placing of its block.
+  std::vector<std::string> Tags(const TDxfDrawing& drawing) const;
+  std::string Tag(const TDxfDrawing& drawing, const std::string& key) const;
+  void SetTag(TDxfDrawing& drawing, const std::string& key, const std::string& value) const;
+  bool operator==(const TDxfPlaced& other) const { return Entity == other.Entity && Placement == other.Placement; }
+};
+
+// The block references of a drawing, followed once: what each places on each layer, and why one
+// places nothing. A drawing's references may place no more than MaxPlaced entities in all; a
+// reference beyond is refused, as is one nested deeper than MaxDepth, one whose block is missing,
+// an external reference, a block that places itself, and a reference scaled to nothing.
+class TDxfPlacements {
+public:
+  static constexpr std::size_t MaxPlaced = 1000000;
+  static constexpr int MaxDepth = 32;
+
+  explicit TDxfPlacements(const TDxfDrawing& drawing);
+  // The entities standing on the layer, in drawing order: those of model space, each block
+  // reference followed by what it places on the layer (its attributes after that); with blocks
+  // false, those of model space alone.
+  std::vector<TDxfPlaced> On(const std::string& layer, bool blocks = true) const;
+  // Every entity of model space and every one placed, on whatever layer.
+  std::vector<TDxfPlaced> All() const;
+  // Why a block reference places nothing ("" when it placed what its block holds).
+  std::string Fault(const TDxfPlaced& reference) const;
+  // A block reference's attributes, beside it (in model space, or in its block).
+  std::vector<TDxfPlaced> Attributes(const TDxfPlaced& reference) const;
+  // Whether the drawing has a block reference at all.
+  bool Any() const { return References > 0; }
+
+private:
+  struct TBlock {
+    const TDxfRecord* Begin = nullptr;
+    std::vector<TDxfRecord*> Members;
+  };
+  struct TItem {
+    TDxfPlaced Placed;
+    const TDxfRecord* Top = nullptr;  // the reference of model space it stands under
+  };
+  void Place(const TDxfRecord& reference, const TDxfTransform& outer, const std::string& layer, const std::string& id,
+             const TDxfRecord* top, std::vector<std::string>& ancestors);
+  // The placed entities on the layer of model space order (or all) as On gives them.
+  std::vector<TDxfPlaced> Walk(const std::string* layer, bool blocks) const;
+  const TDxfDrawing& Drawing;
+  std::unordered_map<std::string, TBlock> Blocks;  // by name in lower case
+  std::vector<TItem> Items;                        // every entity placed, in drawing order
+  std::unordered_map<std::string, std::vector<std::uint32_t>> ByLayer;  // Items' numbers, by layer in lower case
+  std::unordered_map<std::string, std::string> Faults;  // by the reference's id in lower case
+  // The attributes of references placed (Items' numbers), by the reference's id in lower case.
+  std::unordered_map<std::string, std::vector<std::uint32_t>> AttributesOf;
+  std::deque<TDxfPlacement> Placements;
+  std::size_t References = 0;
+  bool Exhausted = false;  // MaxPlaced reached
+};
