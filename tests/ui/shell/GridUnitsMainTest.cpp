@@ -321,4 +321,61 @@ TEST_F(GridUnitsMainTest, AValueTypedInAnyTableComesBackInCalculationUnits) {
   }
 }
 
+// The pond editor's own tables list each storage element and outlet with its invert, which the
+// user reads against the elevations typed in the element's dialog: the heading names the input
+// unit and every row shows the element's invert in it.
+struct TPondTableCase {
+  const char* Name;
+  const char* Fixture;
+  TInput3Frame* TPondEditForm::*Table;
+  TTabSheet* TPondEditForm::*Tab;
+  std::function<std::vector<double>(const TPond&)> Inverts;  // calculation units
+};
+
+const TPondTableCase PondTableCases[] = {
+    {"pond storage inverts", "ui/Ponds.pxp", &TPondEditForm::StorageTable, &TPondEditForm::StorageTab,
+     [](const TPond& pond) {
+       std::vector<double> inverts;
+       for (int i = 0; i < pond.StorageCount(); ++i) inverts.push_back(pond.GetStorage(i)->Invert());
+       return inverts;
+     }},
+    {"pond outlet inverts", "ui/AllOutlets.pxp", &TPondEditForm::OutletTable, &TPondEditForm::OutletTab,
+     [](const TPond& pond) {
+       std::vector<double> inverts;
+       for (int i = 0; i < pond.DeviceCount(); ++i) inverts.push_back(pond.GetDevice(i)->InletInvert());
+       return inverts;
+     }},
+};
+
+TEST_F(GridUnitsMainTest, ThePondTablesShowInvertsInInputUnits) {
+  constexpr int InvertColumn = 1;
+  for (const TPondTableCase& c : PondTableCases) {
+    SCOPED_TRACE(c.Name);
+    Form().CloseAllProjects(true);
+    TProject& project = OpenWithCustomUnits(c.Fixture);
+    const std::vector<double> inverts = c.Inverts(*static_cast<TPond*>(project.FindNode("1P")));
+    ASSERT_FALSE(inverts.empty());
+    // Feet and inches differ in every row where the invert is not zero.
+    ASSERT_TRUE(std::any_of(inverts.begin(), inverts.end(), [](double x) { return x != 0; }));
+    bool opened = false;
+    EditNode<TPondEditForm>(project, "1P", [&](TPondEditForm& pond) {
+      opened = true;
+      pond.SetActiveTab(pond.*c.Tab);
+      TInput3Frame& table = *(pond.*c.Table);
+      EXPECT_EQ(Heading(table, InvertColumn), "Invert (inches)");
+      for (std::size_t row = 0; row < inverts.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        std::string shown = table.GetCellText(InvertColumn, static_cast<int>(row));
+        shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());  // thousands
+        ASSERT_FALSE(shown.empty());
+        // Within half the last of the two decimals the column shows.
+        EXPECT_NEAR(std::stod(shown), inverts[row] * InchesPerFoot, 0.005 + 1e-9);
+      }
+      QTest::mouseClick(pond.btnCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
