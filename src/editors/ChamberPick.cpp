@@ -46,12 +46,8 @@ TChamberPickForm::TChamberPickForm(QWidget* parent) : TDialog1Form(parent) {
   auto* layout = new QVBoxLayout(ClientArea);
   ChamberTypeList = NewList(ClientArea, layout, "&Basic Options:");
   WizardTypeList = NewList(ClientArea, layout, "&Wizards:");
-  for (TInput5Frame* list : {ChamberTypeList, WizardTypeList}) {
-    list->ListBox->installEventFilter(this);
-    connect(list->ListBox, &QListWidget::itemDoubleClicked, this,
-            [this] { RunHandler([this] { btnOKClick(); }); });
-  }
-  btnOK->setDefault(true);  // a pick from a list: Enter takes it, from either list
+  for (TInput5Frame* list : {ChamberTypeList, WizardTypeList}) list->ListBox->installEventFilter(this);
+  MakePicker({ChamberTypeList->ListBox, WizardTypeList->ListBox});
 }
 
 void TChamberPickForm::FormShow() {

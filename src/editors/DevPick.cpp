@@ -31,9 +31,7 @@ TDevPickForm::TDevPickForm(QWidget* parent) : TDialog1Form(parent) {
   layout->addWidget(DevTypeList);
   layout->addWidget(SortList);
   connect(SortList, &QCheckBox::clicked, this, [this] { RunHandler([this] { SortListClick(); }); });
-  connect(DevTypeList->ListBox, &QListWidget::itemDoubleClicked, this,
-          [this] { RunHandler([this] { btnOKClick(); }); });
-  btnOK->setDefault(true);  // a pick from a list: Enter takes it
+  MakePicker({DevTypeList->ListBox});
 }
 
 void TDevPickForm::FormShow() {

@@ -354,6 +354,7 @@ TDevPrefabSelectForm::TDevPrefabSelectForm(TProject* project, TPond* pond, int h
   SelectFrame = new TChamberPrefabSelectFrame(ClientArea);
   layout->addWidget(SelectFrame);
   SelectFrame->Init(pond, {}, 0, {});
+  MakePicker();
 }
 
 void TDevPrefabSelectForm::btnOKClick() { accept(); }

@@ -17,6 +17,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "forms/AppException.h"
+#include "forms/InputUtils.h"
 
 namespace {
 
@@ -120,6 +121,10 @@ TGroundTableFrame::TGroundTableFrame(QWidget* parent) : QWidget(parent) {
 }
 
 bool TGroundTableFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Grid && event->type() == QEvent::KeyPress && IsPageKey(*static_cast<QKeyEvent*>(event))) {
+    event->ignore();  // on to the page control
+    return true;
+  }
   if (watched == Grid && event->type() == QEvent::KeyPress && OwnToggle &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
     RunHandler([this] { GridKeyPress(); });

@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +129,9 @@ TManLookupForm::TManLookupForm(TProject* project, QWidget* parent) : TDialog1For
   Grid->SetColWidth(1, 300);
 
   Grid->OnClick = [this] { RunHandler([this] { GridClick(); }); };
+  // A cell reached with the arrows is chosen as a clicked one, so that Enter takes it.
+  connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { RunHandler([this] { GridClick(); }); });
   Grid->OnEnter = [this] { RunHandler([this] { btnOKClick(); }); };
   connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
   connect(EditValue->Field, &QLineEdit::textChanged, this, [this] { RunHandler([this] { EditValueFieldChange(); }); });

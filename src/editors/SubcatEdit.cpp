@@ -89,7 +89,7 @@ TTcPickForm::TTcPickForm(QWidget* parent) : TDialog1Form(parent) {
   TcList = new TInput5Frame(ClientArea);
   TcList->SortItems = false;
   layout->addWidget(TcList);
-  connect(TcList->ListBox, &QListWidget::itemDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
+  MakePicker({TcList->ListBox});
   // A Ctrl-click can leave no method selected: OK then has nothing to take.
   connect(TcList->ListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateOK(); });
 }
@@ -120,8 +120,7 @@ TLandUsePickForm::TLandUsePickForm(TProject* project, const std::string& name)
   LandUseList = new TInput5Frame(ClientArea);
   LandUseList->SortItems = false;
   layout->addWidget(LandUseList);
-  connect(LandUseList->ListBox, &QListWidget::itemDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
-  connect(LandUseList->ListBox, &QListWidget::itemActivated, this, [this] { RunHandler([this] { btnOKClick(); }); });
+  MakePicker({LandUseList->ListBox});
   // As in the cover picker, OK waits for a land use: a row's name may match none of the list.
   connect(LandUseList->ListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateOK(); });
 }

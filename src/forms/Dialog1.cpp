@@ -2,16 +2,23 @@
 #include "forms/Dialog1.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/Services.h"
 #include "project/Settings.h"
 #include "forms/AppException.h"
 #include "forms/InputError.h"
+#include "forms/TabOrder.h"
 
 namespace {
 
@@ -63,6 +70,19 @@ void TDialog1Form::SetSizeable(bool sizeable) {
                                           : QLayout::SetFixedSize);
 }
 
+void TDialog1Form::MakePicker(std::initializer_list<QAbstractItemView*> lists) {
+  btnOK->setDefault(true);
+  const auto take = [this] {
+    if (btnOK->isEnabled()) btnOK->click();
+  };
+  // A list of items answers the item's own double click, the one signal it gives per item.
+  for (QAbstractItemView* list : lists)
+    if (auto* items = qobject_cast<QListWidget*>(list))
+      connect(items, &QListWidget::itemDoubleClicked, this, take);
+    else
+      connect(list, &QAbstractItemView::doubleClicked, this, take);
+}
+
 void TDialog1Form::btnHelpClick() { PlatformServices().Help->ShowHelpContext(HelpContext); }
 
 int TDialog1Form::ShowInputError(const std::exception& error) { return ShowInputErrorBox(error); }
@@ -76,10 +96,45 @@ void TDialog1Form::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   RunHandler([this] { FormShow(); });
+  // A dialog opens on its first field as it stands on screen, unless FormShow chose another.
+  if (focusWidget() == nullptr)
+    if (const std::vector<QWidget*> stops = TabStops(*this); !stops.empty()) stops.front()->setFocus();
   // Placed once filled, so that what FormShow added is counted: wide enough for the whole title,
   // then wholly on the screen of the window it was opened from.
   KeepDialogTitleWhole(*this);
+  FitToScreen();
   PlaceDialogOnOwnerScreen(*this);
+}
+
+void TDialog1Form::FitToScreen() {
+  const QWidget* owner = DialogOwner(*this);
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr || FScroller != nullptr) return;
+  const QMargins frame = DialogFrameMargins(*this);
+  const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+  FMainLayout->activate();
+  const QSize wanted = size();
+  if (wanted.width() <= room.width() && wanted.height() <= room.height()) return;
+  // The fields go into a scrolling area; the buttons stay below it, always in view.
+  QPointer<QWidget> focus = focusWidget();
+  FScroller = new QScrollArea(this);
+  FScroller->setFrameShape(QFrame::NoFrame);
+  FScroller->setFocusPolicy(Qt::NoFocus);
+  FScroller->setWidgetResizable(true);
+  delete FMainLayout->replaceWidget(ClientArea, FScroller);
+  FMainLayout->setStretchFactor(FScroller, 1);
+  FScroller->setWidget(ClientArea);
+  FScroller->show();  // made while the dialog is being shown: not shown with it
+  if (focus != nullptr) focus->setFocus();
+  FMainLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
+  // Room beside the fields for the scroll bar that now runs down them.
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScroller);
+  const QSize fitted = QSize(wanted.width() + scrollBar, wanted.height()).boundedTo(room);
+  setMinimumSize(minimumSize().boundedTo(fitted));
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  resize(fitted);
+  // Laid out at once: the dialog shows with its fields in the scrolling area, not as it stood.
+  FMainLayout->activate();
 }
 
 void TDialog1Form::keyPressEvent(QKeyEvent* event) {
@@ -102,6 +157,10 @@ void TDialog1Form::keyPressEvent(QKeyEvent* event) {
   else if (btnOK->isDefault() && btnOK->isEnabled() && btnOK->isVisible())
     btnOK->click();
   event->accept();
+}
+
+bool TDialog1Form::focusNextPrevChild(bool next) {
+  return FocusNextTabStop(*this, next) || QDialog::focusNextPrevChild(next);
 }
 
 bool TDialog1Form::eventFilter(QObject* watched, QEvent* event) {

@@ -6,12 +6,15 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 #include "platform/qt/DialogPlacement.h"
 #include "forms/FrameProject.h"
 
+class QAbstractItemView;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class TProject;
 
@@ -54,17 +57,28 @@ protected:
   QHBoxLayout* ButtonRow;
   // Fixed-size dialogs keep their built size; a sizeable one may grow beyond it.
   void SetSizeable(bool sizeable);
+  // A dialog that picks one thing: Enter takes the choice as OK does, from whichever control
+  // holds the focus (a list moved with the arrows, a drop-down), and so does a double click on
+  // an item of the lists given.
+  void MakePicker(std::initializer_list<QAbstractItemView*> lists = {});
   // Runs once, as the dialog is first shown, before it is placed (captions set here are kept
-  // whole); descendants call the inherited one first.
+  // whole); descendants call the inherited one first. The focus goes to the first field on
+  // screen unless it gives it to another.
   virtual void FormShow() {}
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Shift+Tab go through the fields in the order they stand on screen.
+  bool focusNextPrevChild(bool next) override;
 
 private:
   void FormCreate();
+  // A dialog taller or wider than the screen it opens on is cut to the screen: its fields
+  // scroll and its buttons stay in view.
+  void FitToScreen();
 
   QVBoxLayout* FMainLayout;
+  QScrollArea* FScroller = nullptr;  // holds the client area once the dialog had to be cut
   bool FShowHint = true;
   bool FShown = false;
 };

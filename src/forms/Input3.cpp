@@ -38,6 +38,9 @@ TInput3Frame::TInput3Frame(QWidget* parent, std::vector<std::string> gridSetting
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Grid = new TStringGrid(this);
+  // A column for every setting, so that each is bound to its unit and titled when the frame is
+  // prepared; an owner that wants fewer cuts the grid afterwards.
+  Grid->SetColCount(static_cast<int>(GridSettings.size()));
   layout->addWidget(Grid);
   setFocusProxy(Grid);
   CreateMenu();
@@ -149,18 +152,7 @@ void TInput3Frame::SetColumnHeader(int column, const std::string& title, const T
   } else {
     Grid->SetCell(column, 0, label.empty() ? title : title + " (" + label + ")");
   }
-  // A visible column is at least as wide as its heading lines: "Area (square-feet)" whole.
-  if (const int width = Grid->ColWidth(column); width > 0) {
-    const QFontMetrics metrics = Grid->horizontalHeader()->isVisible()
-                                     ? Grid->horizontalHeader()->fontMetrics()
-                                     : Grid->fontMetrics();
-    int needed = 0;
-    for (int row = 0; row < std::min(FixedRows(), 2); ++row) {
-      const QString heading = ModelTextToQt(Grid->Cell(column, row));
-      needed = std::max(needed, metrics.horizontalAdvance(heading) + 8);
-    }
-    if (needed > width) Grid->SetColWidth(column, needed);
-  }
+  if (const int width = Grid->ColWidth(column); width > 0) SetColumnWidth(column, width);
   if (static_cast<int>(FColumnUnits.size()) < Grid->ColCount())
     FColumnUnits.resize(Grid->ColCount(), nullptr);
   FColumnUnits[column] = unit;
@@ -215,7 +207,20 @@ void TInput3Frame::DeleteColumn(int column) {
 
 bool TInput3Frame::IsColumnVisible(int column) const { return Grid->ColWidth(column) > 0; }
 
-void TInput3Frame::SetColumnWidth(int column, int width) { Grid->SetColWidth(column, width); }
+void TInput3Frame::SetColumnWidth(int column, int width) {
+  // A shown column is at least as wide as its heading lines: "Area (square-feet)" whole, so
+  // that no value stands under a unit the user cannot read.
+  Grid->SetColWidth(column, width > 0 ? std::max(width, HeadingWidth(column)) : 0);
+}
+
+int TInput3Frame::HeadingWidth(int column) const {
+  const QFontMetrics metrics = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->fontMetrics()
+                                                                      : Grid->fontMetrics();
+  int needed = 0;
+  for (int row = 0; row < FixedRows(); ++row)
+    needed = std::max(needed, metrics.horizontalAdvance(ModelTextToQt(Grid->Cell(column, row))) + 8);
+  return needed;
+}
 
 std::vector<int> TInput3Frame::VisibleDataColumns() const {
   std::vector<int> columns;

@@ -27,7 +27,8 @@ class TInput3Frame : public QWidget, public TFocusTarget {
 
 public:
   // gridSettings: one item per column from column 0, "Title UnitKey" ("Elevation Elev",
-  // "Voids OpenSpace", "Line" for a title only); applied at the first use.
+  // "Voids OpenSpace", "Line" for a title only); applied at the first use. The grid starts with
+  // one column per item (two at least).
   TInput3Frame(QWidget* parent, std::vector<std::string> gridSettings = {});
   ~TInput3Frame() override;
 
@@ -47,7 +48,7 @@ public:
   const TUnit* GetColumnUnit(int column);
   void DeleteColumn(int column);  // later columns move left; the last goes
   bool IsColumnVisible(int column) const;
-  void SetColumnWidth(int column, int width);  // 0 hides it
+  void SetColumnWidth(int column, int width);  // 0 hides it; a shown one fits its heading
 
   // ---- Cells (data rows from 0; grid columns, 1 the first data column) ----
   // Grows the grid to the row when needed; marks a text the column's unit would not accept.
@@ -172,6 +173,7 @@ private:
   bool IsDataCell(int column, int gridRow) const;
   std::vector<int> VisibleDataColumns() const;
   std::string HeadingText(int column) const;
+  int HeadingWidth(int column) const;  // pixels across the widest heading line
   void EnsureRowObjectSlots(int count);
   // Which row menu items the rules allow now.
   TRowMenuState MenuState();

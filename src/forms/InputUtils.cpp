@@ -2,6 +2,7 @@
 #include "forms/InputUtils.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
@@ -66,4 +67,9 @@ bool FieldIsBlanked(const QWidget* field) {
              palette.color(QPalette::Disabled, QPalette::Base) &&
          palette.color(QPalette::Active, QPalette::Text) ==
              palette.color(QPalette::Active, QPalette::Base);
+}
+
+bool IsPageKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (key.modifiers() & Qt::ControlModifier) &&
+         !(key.modifiers() & Qt::AltModifier);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -25,6 +26,10 @@ void SetFieldColors(QWidget* field, bool shown, bool valid);
 bool FieldShowsInvalid(const QWidget* field);
 // Whether the field's text is drawn in its background colour (blanked).
 bool FieldIsBlanked(const QWidget* field);
+
+// Ctrl+Tab or Ctrl+Shift+Tab: the keys that turn a tabbed dialog's page wherever its focus is, so
+// a grid or a cell editor passes them on instead of moving between its cells.
+bool IsPageKey(const QKeyEvent& key);
 
 // Sets a flag for the life of the scope (a guard against re-entry), then puts it back.
 class TFlagScope {

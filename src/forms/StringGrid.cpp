@@ -185,6 +185,15 @@ private:
 class TGridEditorDelegate : public QStyledItemDelegate {
 public:
   explicit TGridEditorDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+  // The page keys pass the open cell editor by, to the grid and on to the page control, ahead
+  // of the delegate's own Tab, which would move to the next cell.
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && IsPageKey(*static_cast<QKeyEvent*>(event))) {
+      event->ignore();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -385,6 +394,10 @@ QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (IsPageKey(*event)) {
+    event->ignore();  // the page control's, not a move to the next cell
+    return;
+  }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       event->modifiers() == Qt::NoModifier) {
     // Enter finishes the cell and never reaches the dialog.

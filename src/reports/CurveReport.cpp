@@ -42,6 +42,7 @@
 #include "reports/TablePaintBox.h"
 #include "forms/AppException.h"
 #include "forms/Input6.h"
+#include "forms/TabOrder.h"
 #include "forms/TreeCheck.h"
 #include "forms/Trees.h"
 
@@ -247,6 +248,10 @@ double TCurveReportForm::Increment() {
 }
 
 // ---- Show and close ----
+
+bool TCurveReportForm::focusNextPrevChild(bool next) {
+  return FocusNextTabStop(*this, next) || QDialog::focusNextPrevChild(next);
+}
 
 void TCurveReportForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -171,6 +171,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;  // Tab in the order the fields stand on screen
   // The increment in internal units: the field's value, at least one resolution of its unit.
   double Increment();
   // Binds the increment input to a report unit and sets the default increment from it.

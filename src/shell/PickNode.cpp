@@ -43,7 +43,7 @@ TPickNodeForm::TPickNodeForm(QWidget* parent, TProject* project, const TPickNode
   connect(cbType, &QComboBox::currentIndexChanged, this, [this] {
     if (!FShowing) cbTypeChange();
   });
-  btnOK->setDefault(true);
+  MakePicker();
 }
 
 bool TPickNodeForm::Accepts(const TNode& node) const {

@@ -64,8 +64,11 @@ private:
     FDone = true;
     qApp->removeEventFilter(this);
     FDeadline.stop();
+    // The action may run a dialog of its own, or wait for a window, either of which may delete
+    // this watch under it: it runs from a copy of its own.
+    const std::function<void(TForm*)> found = std::move(FFound);
     deleteLater();
-    FFound(form);  // last: the action may run a dialog of its own
+    found(form);
   }
 
   std::function<void(TForm*)> FFound;

@@ -91,7 +91,7 @@ TSel5Form::TSel5Form(QWidget* parent) : TDialog1Form(parent) {
 
   connect(DriveComboBox, &QComboBox::currentIndexChanged, this, [this] { DriveComboBoxChange(); });
   connect(DirList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { DirListChange(); });
-  connect(ProjectList, &QListWidget::itemDoubleClicked, this, [this] { btnOKClick(); });
+  MakePicker({ProjectList});
 
   const TFormPlacement placement = ReadFormPlacement(PlacementName);
   if (placement.Valid) resize(std::max(390, placement.Width), std::max(255, placement.Height));

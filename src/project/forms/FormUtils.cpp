@@ -39,6 +39,26 @@ void ScaleGridToScreen(QTableView* grid, int dotsPerInch) {
   rows->setDefaultSectionSize(std::max(rows->defaultSectionSize(), textHeight + gridLineWidth + 1));
 }
 
+namespace {
+
+// A window larger than the screen it comes back on, or partly off it, is cut to the screen's
+// free area and moved onto it (never below its least size): a placement saved on a larger or
+// coarser screen would leave its edges, scroll bars and status bar out of reach.
+void FitToScreen(QWidget& form) {
+  const QRect bounds = form.geometry();
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(bounds.center().x(), bounds.top() + 5));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QMargins frame = DialogFrameMargins(form);
+  const QSize size = bounds.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(form.minimumSize());
+  const QRect framed = QRect(bounds.topLeft(), size).marginsAdded(frame);
+  const QRect placed = PlaceDialogFrame(framed, framed, area);
+  form.setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), size));
+}
+
+}  // namespace
+
 void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSize& designedSize) {
   const TFormPlacement placement = ReadFormPlacement(formName);
   std::vector<TMonitorRect> monitors;
@@ -59,6 +79,7 @@ void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSiz
       PlaceDialogOnOwnerScreen(*form, true);
       break;
   }
+  FitToScreen(*form);
   if (placement.HasState && placement.State == wsMaximized) form->setWindowState(Qt::WindowMaximized);
 }
 

@@ -21,7 +21,8 @@ void ScaleGridToScreen(QTableView* grid, int dotsPerInch);
 
 // Sizes and places a window from its stored placement (ChooseFormPlacement over the screens):
 // the stored bounds, or the stored or designed size centred on the primary screen; maximized
-// again when it was.
+// again when it was. The window's frame stands wholly on the screen's free area, cut to it when
+// larger.
 void RestoreFormPlacement(QWidget* form, const std::string& formName, const QSize& designedSize);
 // Stores the window's state and its normal bounds under the form's name.
 void SaveFormPlacement(const QWidget* form, const std::string& formName);

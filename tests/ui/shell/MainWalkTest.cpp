@@ -1,8 +1,9 @@
 // Every command of the running main window, run once: the items of its menus and sub-menus, of
 // both tool bars and their drop-down buttons, and the window's shortcuts. The example project is
 // open from disk, with a second project beside it, and nodes are selected where a command needs
-// them. Each dialog a command opens is closed, each file dialog cancelled, the library viewers'
-// buttons are pressed on the way, and no command may answer that it is not available yet.
+// them. Each dialog a command opens is walked with Tab and closed, each file dialog cancelled,
+// the library viewers' buttons are pressed on the way, and no command may answer that it is not
+// available yet.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +31,7 @@
 #include "MainTestSupport.h"
 #include "reports/CurveReport.h"
 #include "ui/DialogOnScreen.h"
+#include "ui/TabWalk.h"
 
 namespace {
 
@@ -226,9 +228,13 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   TMainForm& window = Form();
   window.move(0, 0);
   // Every dialog opens whole on the main window's screen, its title whole, the dialog kit's and
-  // every other.
+  // every other, and Tab goes through its fields in the order they stand.
   TModalCloser closer([](QDialog& dialog) {
     ExpectWholeOnScreen(dialog);
+    // What the command queued before the dialog came up (the main window brought to the front)
+    // is done first, so that it cannot take the focus from the dialog while Tab goes round.
+    QApplication::processEvents();
+    ExpectTabFollowsTheScreen(dialog);
     PressViewerButtons(dialog);
   });
 
