@@ -109,6 +109,14 @@ bool IsJobCard(const std::string& line) {
   return line.size() >= 3 && UpperCase(line.substr(0, 3)) == "JOB" && (line.size() == 3 || line[3] == ' ');
 }
 
+// The JOB card of a TR-20 deck: a JOB card whose first word is "TR-20", in any case as every
+// card's name is read, after one blank or more.
+bool IsTR20JobCard(const std::string& line) {
+  if (!IsJobCard(line)) return false;
+  const std::size_t word = line.find_first_not_of(' ', 3);
+  return word != std::string::npos && UpperCase(line.substr(word, 5)) == "TR-20";
+}
+
 // The card code: column 1, or column 2 after a blank; a letter in capitals (a TITLE card typed in
 // lower case is one still).
 char CardCode(const std::string& line) {
@@ -256,7 +264,8 @@ void TDosDeckReader::Run() {
   while (first < count && Lines[first].empty()) ++first;
   if (first == count) throw Exception("File is empty: " + FileName);
   Current = first;
-  if (CardColumns(Lines[first], 1, 9) != "JOB TR-20") throw Failure("Missing JOB header");
+  RefuseControlCharacters(first);
+  if (!IsTR20JobCard(Lines[first])) throw Failure("Missing JOB header");
   NoteImportedFile("Imported TR-20 file");
 
   bool ended = false;
@@ -283,7 +292,7 @@ void TDosDeckReader::Run() {
   WriteRainfallFile(false);
   AddJunctionLinks();
   LayoutImportedNodes();
-  CoverLongestStorm();
+  SpanTheStorms();
   // A deck ends with ENDJOB: without it the file may have been cut after a whole card.
   const bool complete = ended || StoppedAtInsert;
   if (!complete)
@@ -333,10 +342,10 @@ bool TDosDeckReader::ReadCard(const std::string& line) {
     case '6': StandardCard(); break;
     case '7': return ExecutiveCard();
     case 'J':
-    case 'T': Project.Notes.push_back(CardText(line)); break;
+    case 'T': AddNoteLine(Current); break;
     // A note card: the deck's own comment, kept in the notes and named.
     case '*':
-      ReportChange("Note in line " + IntToStr(Current + 1) + " passed over: " + CardText(line));
+      ReportChange("Note in line " + IntToStr(Current + 1) + " passed over: " + CardText(line) + UnmappedNote(Current));
       break;
     // A card without a code in its first two columns is none the reader knows: it is reported,
     // not passed over.
@@ -363,7 +372,7 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
     if (code == '*') {
       const int at = Current;
       Current = i;
-      ReportChange("Note in line " + IntToStr(i + 1) + " passed over: " + CardText(line));
+      ReportChange("Note in line " + IntToStr(i + 1) + " passed over: " + CardText(line) + UnmappedNote(i));
       Current = at;
       continue;
     }
@@ -734,7 +743,7 @@ bool TDosDeckReader::ExecutiveCard() {
     case 4:
       StoppedAtInsert = true;
       ReportNotProcessed("INSERT/ALTER/DELETE not supported");
-      for (int i = Current; i < static_cast<int>(Lines.size()); ++i) Project.Notes.push_back(CardText(Lines[i]));
+      for (int i = Current; i < static_cast<int>(Lines.size()); ++i) AddNoteLine(i);
       return false;
     case 6: {
       // A step the calculation cannot take would be dropped on saving, and the project would
@@ -761,10 +770,9 @@ bool TDosDeckReader::ExecutiveCard() {
 
 void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string line = CurrentLine();
-  NoteHeaderOrigin("TimeSpan");
-  Project.TimeSpanStart = card.Value(1) * SecondsPerHour;
-  if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
-  Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
+  const double start = InRange(TQuantity::Time, card.Value(1), CardColumns(line, 25, 36));  // hours
+  RefuseUnmappedName(70, 71, "Event label");
+  RefuseUnmappedName(73, 80, "Event name");
 
   TRainEvent& event = Project.CurrentEvent();
   const std::string label = CardText(CardColumns(line, 70, 71));
@@ -812,6 +820,13 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
       duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
+  // The card starts the computation on the rain table's clock: a start after the rain's would cut
+  // the runoff that falls before it. The span holds the storm whole instead, and says so.
+  if (start != 0)
+    ReportChange(at + "the computation starts at " + FloatToStrG(start) + " h, " +
+                 (start > 0 ? "after" : "before") + " the rain starts (0 h); the time span starts at 0 h "
+                 "instead, so the storm of event " + event.Name + " and its runoff are computed whole, at the "
+                 "deck's times");
   Project.Changed(false, true, true);
 }
 
@@ -845,6 +860,7 @@ void TDosDeckReader::ReadHydrograph() {
   });
   const int end = Current;
   Current = header;
+  RefuseUnmappedName(73, 80, "Hydrograph label");
   const std::string label = CardText(CardColumns(line, 73, 80));
   auto& link = static_cast<TLink&>(*NewNode(ntLink, label.empty() ? "READHD" : "READHD " + label));
   Current = end;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include "exchange/TR20.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double SecondsPerHour = 3600;
 constexpr int FieldWidth = 10;
 constexpr int StormFields = 8;  // fields 0 to 7 of a storm row
 const char* const UnitHydrographHeader = "DIMENSIONLESS UNIT HYDROGRAPH:";
@@ -64,6 +64,9 @@ private:
   // A storm row's field 2 is not read: text there is named, and a name that runs into it is said
   // to be cut at its field's end.
   void NameUnreadField(const std::string& line);
+  // A storm starts where the file's clock says (hours); every storm here rains from the start of
+  // the time span, so another start moves the storm's times, which is said.
+  void NoteStartTime(const std::string& event, double start);
   // The distribution a storm row names must be a standard storm of the rainfall folder or one the
   // file defines: checked once the whole file is read, naming the storm's line.
   void CheckStormDistributions();
@@ -113,9 +116,9 @@ void TWinTR20Reader::Run() {
   for (int line = first; line <= first + 2; ++line) RefuseControlCharacters(line);
   NoteImportedFile("Imported WinTR-20 file");
   // As the project file keeps notes, so that the first save changes none.
-  Project.Notes.push_back(CardText("Imported from " + Lines[first]));
-  Project.Notes.push_back(CardText(Lines[first + 1]));
-  Project.Notes.push_back(CardText(Lines[first + 2]));
+  AddNoteLine(first, "Imported from ");
+  AddNoteLine(first + 1);
+  AddNoteLine(first + 2);
 
   bool skippedUnitHydrograph = false;
   for (Current = first + 1; Current < static_cast<int>(Lines.size()); ++Current) {
@@ -145,7 +148,7 @@ void TWinTR20Reader::Run() {
   }
   CheckStormDistributions();
   Current = -1;
-  CoverLongestStorm();
+  SpanTheStorms();
   // The file has no mark of its end, so it is never said to be read whole: the sections read
   // and the line it ended at are said instead.
   PostSummary(skippedUnitHydrograph ? "the file's dimensionless unit hydrograph was not read: "
@@ -195,6 +198,16 @@ void TWinTR20Reader::NameUnreadField(const std::string& line) {
   else
     text += "'" + MarkControlCharacters(unread) + "' in columns 21-30 is not read";
   ReportChange(text);
+}
+
+void TWinTR20Reader::NoteStartTime(const std::string& event, double start) {
+  if (start == 0) return;
+  const std::string hours = FloatToStrG(std::fabs(start)) + " h";
+  ReportChange("Line " + IntToStr(Current + 1) + ": storm " + event + " starts at " + FloatToStrG(start) +
+               " h on the file's clock; here its rain starts at 0 h with the time span, so the storm and "
+               "its hydrographs are computed whole: " +
+               (start > 0 ? "add " : "take ") + hours + (start > 0 ? " to" : " from") +
+               " a time here to read the file's");
 }
 
 void TWinTR20Reader::CheckStormDistributions() {
@@ -278,13 +291,9 @@ void TWinTR20Reader::ReadStormAnalysis() {
     InRange(TQuantity::Amc, amc, Field(line, 6));
     const std::string distribution = CardText(Field(line, 5));
     if (distribution.empty()) throw Failure("Missing rainfall distribution in columns 51-60");
+    RefuseUnmappedName(11, 20, "Storm name");
+    RefuseUnmappedName(51, 60, "Rainfall distribution name");
     NameUnreadField(line);
-    if (Project.TimeSpanStart == 0) {
-      NoteHeaderOrigin("TimeSpan");
-      Project.TimeSpanStart = start * SecondsPerHour;
-      if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
-      Project.TimeSpanEnd = Project.TimeSpanStart + 400 * Project.TimeInc;
-    }
     if (Project.P2 == 0) {
       NoteHeaderOrigin("P2");
       Project.SetP2(p2 / 12);
@@ -311,6 +320,7 @@ void TWinTR20Reader::ReadStormAnalysis() {
     event.DurationMode = TDurationMode::Default;
     event.AMC = static_cast<int>(amc);
     AddCurrentEvent();
+    NoteStartTime(event.Name, start);
     ++Events;
     ++SectionsRead.back().Items;
   }
@@ -367,6 +377,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
     if (!Field(line, 1).empty()) {
       finish(Current - 1);
       any = true;
+      RefuseUnmappedName(11, 20, "Rainfall distribution name");
       name = CardText(Field(line, 1));
       nameLine = Current;
       for (const TNamedCurve& earlier : Distributions)

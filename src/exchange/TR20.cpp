@@ -120,24 +120,33 @@ void TTR20Reader::LoadFile() {
   JoinCrRunsBeforeLf(bytes);
   Lines = SplitTextLines(bytes);
   // A character without an ANSI form reads as "?", which a message would quote as though the
-  // file held it: its code point is kept for the messages that name its line.
+  // file held it: its code point and column are kept for the messages that name its line, and
+  // for the names that cannot be kept.
   std::string marked = bytes;
   MarkUnmappedCharacters(marked);
-  if (marked != bytes) {
-    const TStringList markedLines = SplitTextLines(marked);
-    FUnmapped.assign(Lines.size(), {});
-    for (std::size_t i = 0; i < Lines.size() && i < markedLines.size(); ++i) {
-      const std::string& line = markedLines[i];
-      if (line == Lines[i]) continue;
-      for (std::size_t at = line.find("<U+"); at != std::string::npos; at = line.find("<U+", at + 1))
-        if (const std::size_t end = line.find('>', at); end != std::string::npos)
-          FUnmapped[i].push_back(line.substr(at + 1, end - at - 1));
-    }
+  std::vector<std::size_t> breaks(Lines.size(), 0);
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    std::string& line = Lines[i];
+    while (breaks[i] < line.size() && line[breaks[i]] == '\f') ++breaks[i];
+    line.erase(0, breaks[i]);
   }
-  for (std::string& line : Lines) {
-    std::size_t breaks = 0;
-    while (breaks < line.size() && line[breaks] == '\f') ++breaks;
-    line.erase(0, breaks);
+  if (marked == bytes) return;
+  // The marked text is converted as the file's is: each mark stands where the file's line has "?".
+  const TStringList markedLines = SplitTextLines(marked);
+  FUnmapped.assign(Lines.size(), {});
+  for (std::size_t i = 0; i < Lines.size() && i < markedLines.size(); ++i) {
+    const std::string& line = markedLines[i];
+    std::size_t shift = breaks[i];  // what the marks before a place, and the page breaks, add
+    for (std::size_t at = line.find("<U+"); at != std::string::npos; at = line.find("<U+", at + 1)) {
+      const std::size_t end = line.find('>', at);
+      if (end == std::string::npos) break;
+      const std::size_t column = at - shift;
+      // Text that only looks like a mark ("<U+" typed in the file) stands for itself.
+      if (column >= Lines[i].size() || Lines[i][column] != '?') continue;
+      FUnmapped[i].push_back({column, line.substr(at + 1, end - at - 1)});
+      shift += end - at;
+      at = end;
+    }
   }
 }
 
@@ -196,7 +205,7 @@ void TTR20Reader::ReportNotProcessed(const std::string& message) {
     FReport.Messages.push_back(text);
   else if (message.empty())
     FReport.Messages.push_back("Skipped line " + IntToStr(Current + 1) + ": " +
-                               MarkControlCharacters(CurrentLine()));
+                               MarkControlCharacters(CurrentLine()) + UnmappedNote(Current));
   else
     FReport.Messages.push_back("Line " + IntToStr(Current + 1) + ": " + text);
   Project.Notes.push_back(text);
@@ -279,12 +288,37 @@ Exception TTR20Reader::FailureAt(int line, const std::string& text) const {
 
 std::string TTR20Reader::UnmappedNote(int line) const {
   if (line < 0 || line >= static_cast<int>(FUnmapped.size())) return {};
-  const std::vector<std::string>& codes = FUnmapped[static_cast<std::size_t>(line)];
-  if (codes.empty()) return {};
+  const std::vector<TUnmapped>& marks = FUnmapped[static_cast<std::size_t>(line)];
+  if (marks.empty()) return {};
   std::string text = " (the line holds ";
-  for (std::size_t i = 0; i < codes.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == codes.size() ? " and " : ", ") + codes[i];
-  return text + ", which ANSI text has no form for: " + (codes.size() == 1 ? "it reads" : "each reads") + " as ?)";
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == marks.size() ? " and " : ", ") + marks[i].Code;
+  return text + ", which ANSI text has no form for: " + (marks.size() == 1 ? "it reads" : "each reads") + " as ?)";
+}
+
+void TTR20Reader::RefuseUnmappedName(int first, int last, const std::string& what) const {
+  if (Current < 0 || Current >= static_cast<int>(FUnmapped.size())) return;
+  std::string name = CardColumns(CurrentLine(), first, last);
+  const std::vector<TUnmapped>& marks = FUnmapped[static_cast<std::size_t>(Current)];
+  bool held = false;
+  // From the right, so each mark's column still points at its "?".
+  for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
+    const auto column = static_cast<int>(mark->Column) + 1;
+    if (column < first || column > last) continue;
+    name.replace(static_cast<std::size_t>(column - first), 1, "<" + mark->Code + ">");
+    held = true;
+  }
+  if (!held) return;
+  // A name changed to "?" would pass for another name, or run together with one.
+  throw Failure(what + " '" + CardText(name) + "' in columns " + IntToStr(first) + "-" + IntToStr(last) +
+                " has characters ANSI text has no form for, and a name is kept as written or not at all: "
+                "rename it in the file and import it again");
+}
+
+void TTR20Reader::AddNoteLine(int line, const std::string& prefix) {
+  Project.Notes.push_back(CardText(prefix + Lines[static_cast<std::size_t>(line)]));
+  if (const std::string note = UnmappedNote(line); !note.empty())
+    PostMessage("Line " + IntToStr(line + 1) + " goes into the project notes as ANSI text reads it" + note);
 }
 
 const std::string& TTR20Reader::CurrentLine() const {
@@ -359,11 +393,13 @@ std::pair<double, double> TTR20Reader::StormFacts(const std::string& stormType, 
   return FStormFacts[key] = {storm.CurveDepth(), storm.CurveDuration()};
 }
 
-void TTR20Reader::CoverLongestStorm() {
+void TTR20Reader::SpanTheStorms() {
   constexpr double Fall = 16 * 3600;  // s
   constexpr double TcsToFall = 5;
+  constexpr double UsualSteps = 400;
   const TRainEvents& events = Project.RainEvents;
-  if (events.Count() == 0 || !(Project.TimeInc > 0)) return;
+  if (events.Count() == 0) return;
+  if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
   // The segments' own times: the import's subcatchments hold direct entries, and rounding them
   // to the report's resolution would read the project's units for nothing.
   double longestTc = 0;
@@ -373,7 +409,7 @@ void TTR20Reader::CoverLongestStorm() {
       for (int k = 0; k < subcat->TcCount(); ++k) tc += subcat->GetTc(k).TravelTime();
       longestTc = std::max(longestTc, tc);
     }
-  const TRainEvent* longest = nullptr;
+  const TRainEvent* longest = events.GetEvent(0);
   double rainEnd = 0;
   for (int i = 0; i < events.Count(); ++i) {
     const TRainEvent& event = *events.GetEvent(i);
@@ -387,12 +423,13 @@ void TTR20Reader::CoverLongestStorm() {
   }
   const double fall = std::max(Fall, TcsToFall * longestTc);
   const double needed = rainEnd + fall;
-  if (!longest || needed <= Project.TimeSpanEnd) return;
-  // A whole number of steps from the start, as the calculation takes them.
-  const double steps = std::ceil((needed - Project.TimeSpanStart) / Project.TimeInc - 1e-9);
-  Project.TimeSpanEnd = Project.TimeSpanStart + steps * Project.TimeInc;
+  // Whole steps from the rain's start, as the calculation takes them.
+  const double steps = std::max(UsualSteps, std::ceil(needed / Project.TimeInc - 1e-9));
+  Project.TimeSpanStart = 0;
+  Project.TimeSpanEnd = steps * Project.TimeInc;
   const auto origin = FReport.Origins.find(SectionKey("[EVENT]", longest->Name));
   if (origin != FReport.Origins.end()) FReport.Origins[SectionKey("[PLUVEXIS]", "TimeSpan")] = origin->second;
+  if (steps == UsualSteps) return;
   const auto hours = [](double seconds) { return FloatToStrG(RoundToDigits(6, seconds / 3600)) + " h"; };
   PostMessage("Time span " + hours(Project.TimeSpanStart) + " to " + hours(Project.TimeSpanEnd) +
               ": it covers the longest storm, " + longest->Name +

@@ -125,6 +125,13 @@ protected:
   // " (the line holds U+2212, which ANSI text has no form for: it reads as ?)" for a line (an
   // index) whose characters the file's text cannot keep; empty for any other line.
   std::string UnmappedNote(int line) const;
+  // Raises, naming the current line, when the columns (from 1, inclusive) that give a name hold a
+  // character ANSI text has no form for: the name would read with "?" in its place, and could
+  // pass for another. what names the field ("Storm name").
+  void RefuseUnmappedName(int first, int last, const std::string& what) const;
+  // Adds the line (an index), after prefix, to the project notes as the project file keeps notes;
+  // characters ANSI text has no form for read there as "?", which a message says.
+  void AddNoteLine(int line, const std::string& prefix = {});
 
   // ---- The rainfall file the import writes ----
   // Starts the text with the name, comment and smoothing lines unless it has them.
@@ -142,11 +149,13 @@ protected:
   // rainfall folder (its first when none is named), each read once. Raises the storm reader's
   // errors, and "Undefined rainfall curve: " + name for a curve of this import never added.
   std::pair<double, double> StormFacts(const std::string& stormType, const std::string& curve);
-  // Makes the time span, when this import set it, run to the end of the longest storm of the
-  // project's events and past it by the time its hydrographs take to fall (16 hours, the fall a
-  // 24-hour storm had within the 40 hours of 400 steps of 0.1 h, or five times the longest time
-  // of concentration, whichever is longer); a longer span made is said, naming the storm.
-  void CoverLongestStorm();
+  // Sets the time span when the project has events: every storm here rains from 0 h, so the span
+  // starts there, and it runs 400 steps (360 s when the project has no step) or, when longer, to
+  // the end of the longest storm and past it by the time its hydrographs take to fall (16 hours,
+  // the fall a 24-hour storm had within the 40 hours of 400 steps of 0.1 h, or five times the
+  // longest time of concentration, whichever is longer); a longer span is said, naming the storm.
+  // The readers say how each storm's own start time was read.
+  void SpanTheStorms();
   // Writes "<project folder><project name>.pxr" when the text holds any line (or always).
   void WriteRainfallFile(bool always);
 
@@ -162,9 +171,14 @@ protected:
 private:
   std::string FNotProcessedHeader;
   std::vector<int> FSkippedLines;  // indexes of the lines reported as skipped
-  // By line index, the code points ("U+2212") of the characters each line holds that read as "?";
-  // empty when the file holds none.
-  std::vector<std::vector<std::string>> FUnmapped;
+  // A character of a line that reads as "?": its column (from 0) in the line as read, and its
+  // code point ("U+2212").
+  struct TUnmapped {
+    std::size_t Column;
+    std::string Code;
+  };
+  // By line index, the characters each line holds that read as "?"; empty when the file holds none.
+  std::vector<std::vector<TUnmapped>> FUnmapped;
   TImportProgress* FProgress;
   TImportReport FReport;
   // Upper-cased names of the project's events, filled on the first UniqueEventName.

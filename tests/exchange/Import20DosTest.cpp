@@ -225,6 +225,85 @@ TEST_F(Import20DosTest, AStormLongerThanTheUsualSpanIsComputedToItsEnd) {
   project->UnlockFile();
 }
 
+// A computation's start time is where the deck starts computing on the rain table's clock, and a
+// start after the rain's cut the runoff before it without a word until a calculation. The time
+// span starts with the rain instead and holds the storm and its hydrographs' fall (16 h, or five
+// times the longest Tc), so 5 in on 1 sq mi of CN 80 runs off TR-55's volume in every case
+// (eq. 2-3, 2-4: S = 2.5 in, Q = 4.5^2 / 7 = 2.893 in).
+TEST_F(Import20DosTest, StormsAreComputedWholeWhateverTheComputationsStart) {
+  const auto comput = [](const std::string& start, const std::string& table) {
+    return Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, start}, {37, "5.0"}, {49, "1.0"}, {61, table},
+                    {63, "2"}, {70, "01"}});
+  };
+  const auto runoff = [](const std::string& tcHours) {
+    return Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", tcHours);
+  };
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    double SpanHours;  // TR-20's 400 steps, or the rain and the fall when longer
+    int ComputLine;  // 0: the computation starts with the rain
+  };
+  const TCase cases[] = {
+      {"10 h into Type II", DeckText({Job, runoff("1.0"), comput("10.0", "2")}), 40, 3},
+      {"30 h, after a 0.9-hour table",
+       DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "0.1"}}),
+                 Data("0", "0.05", "0.15", "0.3", "0.5"), Data("0.7", "0.85", "0.93", "0.98", "1"), EndTable,
+                 runoff("1.0"), comput("30.0", "7")}),
+       40, 7},
+      {"steps of 0.05 h: 400 of them end before Type II does",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0.05"}}), runoff("1.0"),
+                 comput("0.0", "2")}),
+       40, 0},
+      {"a Tc of 6 h, whose hydrograph falls for 30 h", DeckText({Job, runoff("6.0"), comput("0.0", "2")}), 54, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTR20ImportResult result;
+    auto project = ImportAndOpen(c.Deck, &result);
+    ASSERT_EQ(result.FailureMessage, "");
+    const auto said = std::find_if(result.Messages.begin(), result.Messages.end(), [](const std::string& message) {
+      return message.find("the computation starts at") != std::string::npos;
+    });
+    if (c.ComputLine > 0) {
+      ASSERT_NE(said, result.Messages.end());
+      EXPECT_THAT(*said, HasSubstr("Line " + IntToStr(c.ComputLine) + ": the computation starts at "));
+      EXPECT_THAT(*said, HasSubstr("after the rain starts (0 h); the time span starts at 0 h instead"));
+    } else {
+      EXPECT_EQ(said, result.Messages.end());
+    }
+    EXPECT_EQ(project->TimeSpanStart, 0);
+    EXPECT_NEAR(project->TimeSpanEnd, c.SpanHours * 3600, 1e-6);
+    auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+    ASSERT_NE(subcat, nullptr);
+    ASSERT_TRUE(project->SelectEvent("Comput-01"));
+    ASSERT_TRUE(project->CalculateAll()) << Shown();
+    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    // The convolution keeps the excess: 0.1 % is far below what a cut start or fall loses.
+    EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project->UnlockFile();
+  }
+}
+
+// A JOB card is read in any case, its words apart by any number of blanks, as every card's name.
+TEST_F(Import20DosTest, JobCardsInAnyCaseAndSpacing) {
+  std::vector<std::string> lines = PlainDeck();
+  ImportAndOpen(JoinedDeck(lines))->UnlockFile();
+  const TStringList plainNodes = NodeSections(ReadTestFile(ProjectFile()));
+  const std::string plainRainfall = ReadTestFile(Folder.Path + "Deck.pxr");
+  for (const std::string job : {"job tr-20", "JOB  TR-20", "Job   Tr-20       fullprint"}) {
+    SCOPED_TRACE(job);
+    lines.front() = job;
+    TTR20ImportResult result;
+    auto project = ImportAndOpen(JoinedDeck(lines), &result);
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_EQ(NodeSections(ReadTestFile(ProjectFile())), plainNodes);
+    EXPECT_EQ(ReadTestFile(Folder.Path + "Deck.pxr"), plainRainfall);
+    EXPECT_THAT(project->Notes, Contains(job));
+    project->UnlockFile();
+  }
+}
+
 // Variants of a deck, each with what the new project must show.
 TEST_F(Import20DosTest, DeckVariants) {
   struct TCase {
@@ -385,7 +464,8 @@ TEST_F(Import20DosTest, FatalErrorsAreNamedWithTheirLine) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"lower-case header", DeckText({"job tr-20", "6 RUNOFF"}), "Missing JOB header in "},
+      {"a JOB card of another program", DeckText({"JOB TR20", "6 RUNOFF"}), "Missing JOB header in "},
+      {"a deck without its JOB card", DeckText({"TITLE   no job", "6 RUNOFF"}), "Missing JOB header in "},
       {"blank file", DeckText({"", ""}), "File is empty: "},
       {"table without end card", DeckText({Job, Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}})}),
        "Missing ENDTBL statement for the table of line 2 in "},
@@ -575,6 +655,20 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
                 }()),
        "Invalid number '?6.0' in columns 37-48 in ",
        lineOf(comput), " (the line holds U+2212, which ANSI text has no form for: it reads as ?)"},
+      // A name that would read with "?" in place of a character could pass for another: two
+      // labels of one character each would both read "Comput-?".
+      {"a computation label no ANSI text can hold",
+       replaced(comput, ComputLabelled("4.0", "7", "1") + "\xE5\x81\x9C"),
+       "Event label '1<U+505C>' in columns 70-71 has characters ANSI text has no form for", lineOf(comput)},
+      {"a computation name no ANSI text can hold",
+       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {49, "1.0"},
+                                 {61, "7"}, {63, "2"}, {70, "10"}, {73, "LOT "}}) + "\xE5\x81\x9C"),
+       "Event name 'LOT <U+505C>' in columns 73-80", lineOf(comput)},
+      {"a hydrograph label no ANSI text can hold",
+       DeckText({Job, Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"},
+                               {73, "GAUGE"}}) + "\xE5\x81\x9C",
+                 Data("0", "10", "30", "10", "0"), EndTable}),
+       "Hydrograph label 'GAUGE<U+505C>' in columns 73-80", 2},
       {"a table value that is no number", replaced(storage, Data("", "204.0", "5OOO.0", "500.0")),
        "Invalid number '5OOO.0' in columns 37-48", lineOf(storage)},
       // Values no calculation can use, refused where they enter.
@@ -704,6 +798,19 @@ TEST_F(Import20DosTest, NotesAndPageBreaksAreNoData) {
   EXPECT_THAT(result.Messages, Contains("Note in line 14 passed over: * outlet: 24 in riser"));
   EXPECT_THAT(result.Messages, Contains("Note in line 19 passed over: * mass curve from the county"));
   EXPECT_THAT(result.Messages, Contains("Deck.dat read whole"));
+}
+
+// A title is no name: one holding a character ANSI text has no form for goes into the notes as
+// it reads, with "?", which is said; so does a card copied into the notes as not processed.
+TEST_F(Import20DosTest, ATitleWithoutAnAnsiFormIsSaid) {
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(DeckText({Job, "TITLE   Parking " "\xE5\x81\x9C", "X  odd " "\xE8\xBB\x8A"}), &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  EXPECT_THAT(result.Messages, Contains("Line 2 goes into the project notes as ANSI text reads it (the line holds "
+                                        "U+505C, which ANSI text has no form for: it reads as ?)"));
+  EXPECT_THAT(result.Messages, Contains("Skipped line 3: X  odd ? (the line holds U+8ECA, which ANSI text has no "
+                                        "form for: it reads as ?)"));
+  EXPECT_THAT(project->Notes, Contains("TITLE   Parking ?"));
 }
 
 // A READHD table without ordinates would be a hydrograph the project file drops on saving.

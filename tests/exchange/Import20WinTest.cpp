@@ -12,6 +12,8 @@
 #include "exchange/TR20Import.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "runoff/Subcat.h"
+#include "runoff/Tc.h"
 
 namespace {
 
@@ -108,10 +110,15 @@ TEST_F(Import20WinTest, StormsAndACustomDistributionBecomeEventsAndARainfallFile
   EXPECT_EQ(result.FailureMessage, "");
   EXPECT_EQ(result.Skipped, 1);
 
+  // Each storm rains from the span's start here: the file's start times move its times alone.
+  EXPECT_THAT(result.Messages, Contains("Line 6: storm 2-Year starts at 6 h on the file's clock; here its rain "
+                                        "starts at 0 h with the time span, so the storm and its hydrographs are "
+                                        "computed whole: add 6 h to a time here to read the file's"));
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 7: storm 100-Year starts at 10 h")));
   TProject project;
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
-  EXPECT_EQ(project.TimeSpanStart, 6 * 3600) << "from the first row only";
-  EXPECT_EQ(project.TimeSpanEnd, 6 * 3600 + 400 * 360);
+  EXPECT_EQ(project.TimeSpanStart, 0);
+  EXPECT_EQ(project.TimeSpanEnd, 400 * 360);
   EXPECT_NEAR(project.P2, 3.2 / 12, 1e-14);
   ASSERT_EQ(project.RainEvents.Count(), 2);
   const TRainEvent& first = *project.RainEvents.GetEvent(0);
@@ -377,7 +384,28 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
     const char* Message;
     int Line;
   };
+  // Characters ANSI text has no form for (U+505C, U+8ECA: "stop", "park"), put in for "Z".
+  const auto unmapped = [](std::string line) {
+    for (std::size_t at = line.find('Z'); at != std::string::npos; at = line.find('Z'))
+      line.replace(at, 1, at % 2 == 0 ? "\xE5\x81\x9C" : "\xE8\xBB\x8A");
+    return line;
+  };
   const TCase cases[] = {
+      // Both names would read "??": one storm would pass for the other.
+      {"two storm names no ANSI text can hold",
+       [&] {
+         std::vector<std::string> lines = plain;
+         lines[8] = unmapped(StormRow("ZZ", "0.0", "7.0", "MyCurve", "3.2"));
+         lines[9] = unmapped(StormRow("ZZ", "0.0", "5.0", "Type II", "3.2"));
+         return Joined(lines);
+       }(),
+       "Storm name '<U+505C><U+8ECA>' in columns 11-20 has characters ANSI text has no form for, and a name "
+       "is kept as written or not at all",
+       9},
+      {"a distribution a storm names", edited(8, unmapped(StormRow("100-Yr", "0.0", "7.0", "MyCurveZ", "3.2"))),
+       "Rainfall distribution name 'MyCurve<U+8ECA>' in columns 51-60", 9},
+      {"a distribution's own name", edited(12, unmapped(NameRow("MyCurveZ", "1.0"))),
+       "Rainfall distribution name 'MyCurve<U+8ECA>' in columns 11-20", 13},
       {"a depth with a decimal comma", edited(8, StormRow("100-Yr", "0.0", "7,000", "MyCurve", "3.2")),
        "Invalid rain depth: '7,000'", 9},
       {"a start time with a decimal comma", edited(9, StormRow("10-Yr", "0,5", "5.0", "Type II", "3.2")),
@@ -451,6 +479,20 @@ TEST_F(Import20WinTest, TextInTheUnreadFieldIsNamed) {
   EXPECT_THAT(result.Messages, Contains("Line 9: storm name '100-Year-2' is cut at its field's end (column 20); "
                                         "'4h' in columns 21-30 is not read"));
   EXPECT_THAT(result.Messages, Contains("Line 10: 'rev 2' in columns 21-30 is not read"));
+}
+
+// A title is no name: one holding a character ANSI text has no form for goes into the notes as
+// it reads, with "?", which is said.
+TEST_F(Import20WinTest, ATitleWithoutAnAnsiFormIsSaid) {
+  std::vector<std::string> lines = PlainFile();
+  lines[1] = "Two storms at the " "\xE5\x81\x9C" " lot";
+  const TTR20ImportResult result = Import(Joined(lines));
+  ASSERT_EQ(result.FailureMessage, "");
+  EXPECT_THAT(result.Messages, Contains("Line 2 goes into the project notes as ANSI text reads it (the line holds "
+                                        "U+505C, which ANSI text has no form for: it reads as ?)"));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+  EXPECT_THAT(project.Notes, Contains("Two storms at the ? lot"));
 }
 
 // The end of the import says what a WinTR-20 file brings in: each section read with its lines and
@@ -540,6 +582,64 @@ TEST_F(Import20WinTest, SectionsGivenTwiceAndLongStorms) {
   TProject project;
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
   EXPECT_EQ(project.TimeSpanEnd, 88 * 3600);
+}
+
+// A storm's start time is where the file's clock starts its rain: here every storm rains from
+// the start of the time span, so a start moves the storm's times alone. Each storm is computed
+// whole and its hydrographs fall within the span, so 5 in on 1 sq mi of CN 80 runs off TR-55's
+// volume (eq. 2-3, 2-4: S = 2.5 in, Q = 4.5^2 / 7 = 2.893 in) whatever the start: a start of
+// 30 h once left every peak 0, one of 1 h lost 8 %, one of 10 h 0.44 % without a word.
+TEST_F(Import20WinTest, StormsAreComputedWholeWhateverTheirStartTime) {
+  constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
+  // A burst of 0.9 hours: ten values 0.1 h apart.
+  const std::vector<std::string> burst =
+      ValueRows({"0", "0.05", "0.15", "0.3", "0.5", "0.7", "0.85", "0.93", "0.98", "1"});
+  // 42 hours, most of it in the last 6: rain that ends past the 40 hours of 400 steps, with the
+  // greater part of its runoff still to come when it ends.
+  const std::vector<std::string> late = ValueRows({"0", "0.02", "0.04", "0.06", "0.08", "0.1", "0.12", "1"});
+  struct TCase {
+    const char* Name;
+    const char* Start;  // hours, as written
+    const char* Distribution;
+    double RainHours;
+  };
+  const TCase cases[] = {
+      {"30 h on a 0.9-hour table", "30", "Burst", 0.9},
+      {"1 h on a 0.9-hour table", "1.0", "Burst", 0.9},
+      {"10 h on Type II", "10", "Type II", 24},
+      {"-2 h on Type II", "-2", "Type II", 24},
+      {"0 h on a table that rains hardest at its end", "0", "Late", 42},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result = Import(Joined(Concat(
+        {{Header, "t", "t", "STORM ANALYSIS:", StormRow("100-Yr", c.Start, "5.0", c.Distribution, "3.0"), "",
+          "RAINFALL DISTRIBUTION:", NameRow("Burst", "0.1")},
+         burst, {NameRow("Late", "6")}, late})));
+    ASSERT_EQ(result.FailureMessage, "");
+    const bool moved = StrToFloatLoose(c.Start) != 0;
+    EXPECT_EQ(std::count_if(result.Messages.begin(), result.Messages.end(),
+                            [](const std::string& message) {
+                              return message.starts_with("Line 5: storm 100-Yr starts at ");
+                            }),
+              moved ? 1 : 0);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    EXPECT_EQ(project.TimeSpanStart, 0);
+    EXPECT_GE(project.TimeSpanEnd, (c.RainHours + 16) * 3600) << "the rain and 16 h of fall";
+    auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat));
+    subcat.SetLargeAreas(true);
+    static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = 3600;
+    subcat.AddSubArea({}, {}, {}, {}, SquareFeetPerSquareMile, 80, 0);
+    subcat.Changed(true, true, true);
+    ASSERT_TRUE(project.SelectEvent("100-Yr"));
+    ASSERT_TRUE(project.CalculateAll()) << Shown();
+    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    // The unit hydrograph's convolution keeps the excess; 0.1 % is far below the 0.44 % a start
+    // of 10 h cut from Type II.
+    EXPECT_NEAR(subcat.GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project.UnlockFile();
+  }
 }
 
 // The skipped unit hydrograph changes every peak: the summary says so.

@@ -19,6 +19,7 @@
 #include "exchange/ImportTestSupport.h"
 #include "exchange/forms/ImportStatus.h"
 #include "project/DiagDisp.h"
+#include "project/forms/MesgForm.h"
 #include "exchange/forms/Sel5.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/TestPictures.h"
@@ -111,6 +112,29 @@ TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
   EXPECT_TRUE(window.OpenProjects.empty());
   EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement for the table of line 2 in " + deck + ", line 2"));
   EXPECT_FALSE(std::filesystem::exists(Folder + "Bad.pxp"));
+}
+
+// A computation starting 10 h into its storm: the span starts with the rain, and the message
+// window, where the import's notes go once the project is open, names the card.
+TEST_F(ImportFormsTest, AComputationsStartTimeIsNamedInTheMessageWindow) {
+  TMainForm& window = Form();
+  TMesgForm messageWindow;  // as the program makes it at start
+  window.MessageWindow = &messageWindow;
+  const std::string deck = Folder + "Late.dat";
+  std::string text = SmallDeck();
+  text.replace(text.find("0.0 "), 4, "10.0");
+  WriteTestFile(deck, text);
+  FileDialogs.Answers = {deck, Folder + "Late.pxp"};
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(window.FCurrentProject->TimeSpanStart, 0);
+  window.ActionViewMesgs->trigger();
+  bool named = false;
+  for (int row = 0; row < messageWindow.MesgList->count(); ++row)
+    named |= messageWindow.MesgList->item(row)->text().startsWith(
+        QStringLiteral("Line 3: the computation starts at 10 h, after the rain starts (0 h)"));
+  EXPECT_TRUE(named);
+  KeepPicture(messageWindow, "messages.png");
 }
 
 // Cancel in the status window stops the import: no project file, nothing opened.
