@@ -351,10 +351,12 @@ void RunImport(TImportRun& run) {
   run.Step("Cutting subcatchment boundaries");
   run.CheckLayer(subcats);
   // The boundaries' node numbers serve the cut and, later, the verification of their areas.
+  std::size_t boundaryAreas = 0;
   {
     const TCadBridge::TLabelling boundaries = run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
     WarnSharedNumbers(run, subcats, boundaries);
     RequireBoundaries(run, subcats, boundaries);
+    boundaryAreas = boundaries.Labelled.size();
   }
   run.Warn(bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber"));
   run.Step("Cutting soil boundaries");
@@ -395,10 +397,12 @@ void RunImport(TImportRun& run) {
   CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
   bridge.Regenerate();
   run.LogCensus();
-  // The entities of the boundaries' layer as its line of the census counts them.
-  const auto& [imported, leftOut] = run.Accounts[LowerCase(subcats)];
-  run.Log("Subcatchment boundaries on layer " + subcats + ": " + Thousands(imported) + " imported, " +
-          Thousands(leftOut) + " left out");
+  // The boundaries made into areas (lines joined into one count once, as does a hatch or a ring of
+  // several parts), and the entities left out as the layer's line of the census counts them.
+  const std::size_t leftOut = run.Accounts[LowerCase(subcats)].second;
+  run.Log("Subcatchment boundaries on layer " + subcats + ": " + Thousands(boundaryAreas) +
+          (boundaryAreas == 1 ? " area" : " areas") + " imported, " + Thousands(leftOut) +
+          (leftOut == 1 ? " entity" : " entities") + " left out");
   WriteImportLog(run);
   run.Status.Finish();
 }

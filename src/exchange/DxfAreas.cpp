@@ -39,24 +39,18 @@ double PointCount(const TDxfArea& area) {
 bool ReferencePoint(const TDxfDrawing& drawing, const TDxfPlaced& placed, TDxfPoint& point) {
   const TDxfRecord& entity = *placed.Entity;
   const std::string type = entity.Type();
-  if (type == "ELLIPSE" || type == "SPLINE" || type == "LINE" || type == "3DFACE") {
-    // Written in world coordinates.
-    if (!entity.Has(10)) return false;
-    point = placed.World({entity.GetDouble(10), entity.GetDouble(20)});
-    return true;
-  }
-  if (type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC" || type == "SOLID" || type == "TRACE") {
-    if (!entity.Has(10)) return false;
-    point = {entity.GetDouble(10), entity.GetDouble(20)};
-  } else if (type == "POLYLINE") {
+  const bool own = DxfInOwnPlane(entity);
+  const TDxfRecord* first = &entity;
+  if (type == "POLYLINE") {
     const std::vector<TDxfRecord*> vertices = drawing.Vertices(entity);
     if (vertices.empty()) return false;
-    point = {vertices.front()->GetDouble(10), vertices.front()->GetDouble(20)};
-  } else {
+    first = vertices.front();
+  } else if (type != "ELLIPSE" && type != "SPLINE" && type != "LINE" && type != "3DFACE" && type != "LWPOLYLINE" &&
+             type != "CIRCLE" && type != "ARC" && type != "SOLID" && type != "TRACE") {
     return false;
   }
-  DxfToWorld(entity, point.X, point.Y);
-  point = placed.World(point);
+  if (!first->Has(10)) return false;
+  point = placed.World({first->GetDouble(10), first->GetDouble(20)}, own ? DxfElevation(entity) : first->GetDouble(30));
   return true;
 }
 
@@ -1012,6 +1006,20 @@ void TDxfAreaWork::ExportAreas(const std::string& layer, const std::function<voi
 
 void TDxfAreaWork::ExportTotals(const std::string& layer, const std::string& key,
                                 const std::function<void(const std::string& row)>& row) {
+  struct TArea {
+    std::string Value, Id;
+    TDxfGeometry::TShapePtr Shape;
+    TDxfBox Box;
+    TDxfPoint At;
+  };
+  std::vector<TArea> areas;
+  TDxfBoxIndex near;
+  ForEachLayerArea(layer, nullptr, [&](const TDxfLayerArea& area) {
+    auto shape = Geometry.Polygon(area.Area);
+    const TDxfPoint at = Geometry.PointOnSurface(shape);
+    near.Add(DxfRingBox(area.Area.Outer, Tolerances.Margin));
+    areas.push_back({area.Entity.Tag(Drawing, key), area.Entity.Id(), std::move(shape), DxfRingBox(area.Area.Outer), at});
+  });
   struct TTotal {
     std::string Value, Ids;
     double Ground = 0;
@@ -1019,19 +1027,29 @@ void TDxfAreaWork::ExportTotals(const std::string& layer, const std::string& key
   };
   std::vector<TTotal> totals;
   std::unordered_map<std::string, std::size_t> byValue;  // in lower case
-  ForEachRow(layer, [&](const TDxfLayerArea& area, const TDxfPoint& at, double ground) {
-    const std::string value = area.Entity.Tag(Drawing, key), id = area.Entity.Id();
-    const auto [found, added] = byValue.try_emplace(LowerCase(value), totals.size());
-    if (added || value.empty()) {
-      totals.push_back({value, id, ground, at});
-      return;
+  for (std::size_t b = 0; b < areas.size(); ++b) {
+    const TArea& area = areas[b];
+    // Ground a labelled area shares with earlier ones is theirs, as the cut gives it (and names
+    // the overlap): each counts the ground it kept.
+    std::vector<TDxfGeometry::TShapePtr> earlier;
+    if (!area.Value.empty())
+      for (const std::size_t e : near.Meeting(near.Box(b)))
+        if (e < b && !areas[e].Value.empty() && ShareGround(areas[e].Box, area.Box) &&
+            Geometry.InteriorsMeet(area.Shape, areas[e].Shape))
+          earlier.push_back(areas[e].Shape);
+    double ground = Geometry.Area(area.Shape);
+    if (!earlier.empty()) ground -= Geometry.Area(Geometry.Intersection(area.Shape, Geometry.UnionAll(earlier)));
+    const auto [found, added] = byValue.try_emplace(LowerCase(area.Value), totals.size());
+    if (added || area.Value.empty()) {
+      totals.push_back({area.Value, area.Id, ground, area.At});
+      continue;
     }
     TTotal& total = totals[found->second];
     total.Ground += ground;
     // The parts of one entity (a ring touching itself) name it once.
     const std::string ids = " " + total.Ids + " ";
-    if (ids.find(" " + id + " ") == std::string::npos) total.Ids += " " + id;
-  });
+    if (ids.find(" " + area.Id + " ") == std::string::npos) total.Ids += " " + area.Id;
+  }
   row("Node Number," + AreaHeading(Drawing) + ",AreaID,X-Pos,Y-Pos,Ground Cover,Soil Group,Land Use\r\n");
   for (const TTotal& total : totals)
     row(CsvField(total.Value) + "," + DxfNumber(total.Ground) + "," + CsvField(total.Ids) + "," + DxfNumber(total.At.X) +

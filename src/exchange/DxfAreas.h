@@ -114,8 +114,10 @@ public:
   // a time, the heading first.
   void ExportAreas(const std::string& layer, const std::function<void(const std::string& row)>& row);
   // The same table with one row for each value of the key's tag (without regard to case; areas
-  // without it a row each): the sum of the areas that read it, their ids blank-separated, and the
-  // point of the first. A subcatchment drawn as several areas is compared once, as a whole.
+  // without it a row each): the sum of the ground the areas that read it kept, their ids
+  // blank-separated, and the point of the first. A subcatchment drawn as several areas is compared
+  // once, as a whole; ground a labelled area shares with an earlier one is the earlier's, as the
+  // cut by boundaries gives it.
   void ExportTotals(const std::string& layer, const std::string& key,
                     const std::function<void(const std::string& row)>& row);
 
@@ -189,7 +191,7 @@ private:
   void ReplacePieces(const std::function<void()>& work);
   void RegisterTags();
 
-  // The rows of the sub-area table, each to the row it goes in (ExportAreas, ExportTotals).
+  // The rows of the sub-area table, each to the row it goes in.
   void ForEachRow(const std::string& layer, const std::function<void(const TDxfLayerArea&, const TDxfPoint&, double)>& row);
 
   TDxfDrawing& Drawing;

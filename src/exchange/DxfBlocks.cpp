@@ -17,26 +17,22 @@ std::string OwnId(const TDxfRecord& entity, std::uint32_t ordinal) {
   return id;
 }
 
-// The cell (row, column) of a reference: the block's base point to the insertion point, scaled,
-// rotated and moved along the array's rows and columns (written in the reference's rotated frame),
-// then from the reference's own plane to the world.
-TDxfTransform CellTransform(const TDxfRecord& reference, const TDxfRecord& block, int row, int column) {
+// The cell (row, column) of a reference in the reference's own plane: the block's base point to
+// the insertion point, scaled, rotated and moved along the array's rows and columns (written in the
+// reference's rotated frame). Heights too: a block's entities stand above its base point by their
+// own heights, scaled by the reference's z scale.
+TDxfTransform CellInPlane(const TDxfRecord& reference, const TDxfRecord& block, int row, int column) {
   const double angle = reference.GetDouble(50) * std::numbers::pi / 180;
   const double c = std::cos(angle), s = std::sin(angle);
-  const double sx = reference.GetDouble(41, 1), sy = reference.GetDouble(42, 1);
+  const double sx = reference.GetDouble(41, 1), sy = reference.GetDouble(42, 1), sz = reference.GetDouble(43, 1);
   const double ox = column * reference.GetDouble(44), oy = row * reference.GetDouble(45);
-  const double bx = block.GetDouble(10), by = block.GetDouble(20);
-  // In the reference's plane: p -> R S (p - base) + R offset + insertion.
+  const double bx = block.GetDouble(10), by = block.GetDouble(20), bz = block.GetDouble(30);
+  // p -> R S (p - base) + R offset + insertion.
   const double m00 = c * sx, m01 = -s * sy, m10 = s * sx, m11 = c * sy;
   const double tx = reference.GetDouble(10) + c * ox - s * oy - (m00 * bx + m01 * by);
   const double ty = reference.GetDouble(20) + s * ox + c * oy - (m10 * bx + m11 * by);
-  // The plane's axes in the world.
-  const TDxfRecord axes = DxfExtrusion(reference);
-  double ex = 1, ey = 0, fx = 0, fy = 1;
-  DxfToWorld(axes, ex, ey);
-  DxfToWorld(axes, fx, fy);
-  return {ex * m00 + fx * m10, ex * m01 + fx * m11, ex * tx + fx * ty,
-          ey * m00 + fy * m10, ey * m01 + fy * m11, ey * tx + fy * ty};
+  const double tz = reference.GetDouble(30) - sz * bz;
+  return {m00, m01, tx, m10, m11, ty, 0, 0, 0, 0, sz, tz};
 }
 
 }  // namespace
@@ -101,7 +97,9 @@ TDxfPlacements::TDxfPlacements(const TDxfDrawing& drawing) : Drawing(drawing) {
       if (block != nullptr) block->Begin = record.get();
     } else if (type == "ENDBLK" || type == "ENDSEC") {
       block = nullptr;
-    } else if (block != nullptr && type != "VERTEX" && type != "SEQEND" && type != "ATTDEF") {
+    } else if (block != nullptr && type == "ATTDEF") {
+      if ((record->GetInt(70) & 2) != 0) block->Constants.push_back(record.get());
+    } else if (block != nullptr && type != "VERTEX" && type != "SEQEND") {
       block->Members.push_back(record.get());
     }
   }
@@ -126,7 +124,8 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
   if (static_cast<int>(ancestors.size()) >= MaxDepth)
     return refuse("it is nested more than " + std::to_string(MaxDepth) + " block references deep");
   if (const std::string plane = DxfPlaneFault(reference); !plane.empty()) return refuse(plane);
-  if (block.Members.empty()) return refuse("its block " + name + " holds nothing drawn");
+  // A block of constant attributes alone (a label) shows their text.
+  if (block.Members.empty() && block.Constants.empty()) return refuse("its block " + name + " holds nothing drawn");
   const int columns = std::max(1, reference.GetInt(70, 1)), rows = std::max(1, reference.GetInt(71, 1));
   const double cells = static_cast<double>(columns) * rows;
   static_assert(MaxPlaced == 1000000, "the message names the bound");
@@ -134,20 +133,24 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
       "it places more than 1,000,000 entities with the references before it, more than the import reads";
   if (Exhausted || static_cast<double>(Items.size()) + cells * static_cast<double>(block.Members.size()) > MaxPlaced)
     return refuse(tooMany);
+  // From the reference's own plane to the world.
+  const TDxfTransform plane = DxfOwnPlane(reference).Then(outer);
+  const auto cell = [&](int row, int column) { return CellInPlane(reference, *block.Begin, row, column).Then(plane); };
   // Numbers inside blocks are not checked as the file is read: one that is none places nothing.
-  const TDxfTransform first = CellTransform(reference, *block.Begin, 0, 0).Then(outer);
-  const TDxfTransform last = CellTransform(reference, *block.Begin, rows - 1, columns - 1).Then(outer);
-  if (!std::isfinite(first.Determinant()) || !std::isfinite(first.X0 + first.Y0 + last.X0 + last.Y0))
+  const TDxfTransform first = cell(0, 0), last = cell(rows - 1, columns - 1);
+  const double sum = first.XX + first.XY + first.XZ + first.YX + first.YY + first.YZ + first.ZX + first.ZY + first.ZZ;
+  if (!std::isfinite(sum) || !std::isfinite(first.X0 + first.Y0 + first.Z0 + last.X0 + last.Y0 + last.Z0))
     return refuse("its insertion point, scale, rotation or spacing is no finite number");
-  if (first.Determinant() == 0)
+  if (CellInPlane(reference, *block.Begin, 0, 0).Determinant() == 0)
     return refuse("it is scaled to nothing (x " + DxfNumber(reference.GetDouble(41, 1)) + ", y " +
                   DxfNumber(reference.GetDouble(42, 1)) + ")");
   ancestors.push_back(LowerCase(name));
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
-      const std::string cell = cells > 1 ? id + "[" + std::to_string(row + 1) + "." + std::to_string(column + 1) + "]" : id;
+      const std::string cellId = cells > 1 ? id + "[" + std::to_string(row + 1) + "." + std::to_string(column + 1) + "]" : id;
       const TDxfPlacement& placement =
-          Placements.emplace_back(TDxfPlacement{CellTransform(reference, *block.Begin, row, column).Then(outer), cell, name, layer});
+          Placements.emplace_back(TDxfPlacement{cell(row, column), cellId, name, layer});
+      if (row == 0 && column == 0) ContentOf.emplace(LowerCase(id), &placement);
       const TDxfRecord* owner = nullptr;  // the reference the attributes that follow belong to
       std::string ownerId;
       std::uint32_t ordinal = 0;
@@ -214,6 +217,18 @@ std::vector<TDxfPlaced> TDxfPlacements::Attributes(const TDxfPlaced& reference) 
   if (const auto found = AttributesOf.find(LowerCase(reference.Id())); found != AttributesOf.end())
     for (const std::uint32_t number : found->second) attributes.push_back(Items[number].Placed);
   return attributes;
+}
+
+std::vector<TDxfPlaced> TDxfPlacements::Constants(const TDxfPlaced& reference) const {
+  std::vector<TDxfPlaced> constants;
+  const auto content = ContentOf.find(LowerCase(reference.Id()));
+  const auto block = Blocks.find(LowerCase(reference.Entity->Get(2)));
+  if (content == ContentOf.end() || block == Blocks.end()) return constants;
+  // Numbered after the block's members, for those without a handle.
+  auto ordinal = static_cast<std::uint32_t>(block->second.Members.size());
+  for (TDxfRecord* definition : block->second.Constants)
+    constants.push_back({definition, content->second, ++ordinal, reference.Entity});
+  return constants;
 }
 
 std::string TDxfPlacements::Fault(const TDxfPlaced& reference) const {

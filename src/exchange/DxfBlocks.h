@@ -38,10 +38,14 @@ struct TDxfPlaced {
   const TDxfTransform* Transform() const { return Placement == nullptr ? nullptr : &Placement->Transform; }
   // How its outline is read within the chord tolerance (drawing units).
   TDxfReading Reading(double chord) const { return {chord, Transform()}; }
-  // Its own coordinates' area in square drawing units.
-  double AreaScale() const { return Placement == nullptr ? 1 : std::abs(Placement->Transform.Determinant()); }
-  // A point of its own coordinates in the world.
-  TDxfPoint World(TDxfPoint own) const { return Placement == nullptr ? own : Placement->Transform(own); }
+  // The map from its own coordinates (its plane's, or the world's as its block holds them) to the
+  // world's, seen from above.
+  TDxfTransform Ground() const { return Reading(0).Ground(*Entity); }
+  // A square unit of its own plane in square drawing units seen from above.
+  double AreaScale() const { return std::abs(Ground().Determinant()); }
+  // The point (own, z) of its own coordinates in the world, seen from above: for an entity written
+  // in its own plane, z is the height along its extrusion.
+  TDxfPoint World(TDxfPoint own, double z) const { return Ground()(own, z); }
   // The layer its block reference (Owner) stands on.
   std::string OwnerLayer() const;
   // The tags this program keeps on it ("Key=Value"): in its record for an entity of model space;
@@ -72,6 +76,10 @@ public:
   std::string Fault(const TDxfPlaced& reference) const;
   // A block reference's attributes, beside it (in model space, or in its block).
   std::vector<TDxfPlaced> Attributes(const TDxfPlaced& reference) const;
+  // The constant attributes of its block (attribute definitions flagged constant, whose text every
+  // reference shows without an attribute of its own), placed where the reference shows them (its
+  // first cell); none for a reference that places nothing.
+  std::vector<TDxfPlaced> Constants(const TDxfPlaced& reference) const;
   // Whether the drawing has a block reference at all.
   bool Any() const { return References > 0; }
 
@@ -79,6 +87,7 @@ private:
   struct TBlock {
     const TDxfRecord* Begin = nullptr;
     std::vector<TDxfRecord*> Members;
+    std::vector<TDxfRecord*> Constants;  // its constant attribute definitions
   };
   struct TItem {
     TDxfPlaced Placed;
@@ -95,6 +104,8 @@ private:
   std::unordered_map<std::string, std::string> Faults;  // by the reference's id in lower case
   // The attributes of references placed (Items' numbers), by the reference's id in lower case.
   std::unordered_map<std::string, std::vector<std::uint32_t>> AttributesOf;
+  // Where each reference placed (its first cell), by its id in lower case.
+  std::unordered_map<std::string, const TDxfPlacement*> ContentOf;
   std::deque<TDxfPlacement> Placements;
   std::size_t References = 0;
   bool Exhausted = false;  // MaxPlaced reached

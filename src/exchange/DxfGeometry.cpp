@@ -66,6 +66,7 @@ bool AppendArc(TDxfRing& points, TDxfPoint a, TDxfPoint b, double bulge, double 
 struct TVertex {
   TDxfPoint Point;
   double Bulge = 0;
+  double Height = 0;  // a 3D polyline's: its vertices stand in space, each at its own height
 };
 
 // Vertices in the entity's own coordinates.
@@ -86,9 +87,11 @@ bool ReadVertices(const TDxfDrawing& drawing, const TDxfRecord& entity, std::vec
     const int flags = entity.GetInt(70);
     if (flags & (16 | 64)) return false;  // meshes and polyface meshes hold no outline
     closedFlag = (flags & 1) != 0;
+    const bool inSpace = (flags & 8) != 0;  // a 3D polyline's sides are straight
     for (const TDxfRecord* vertex : drawing.Vertices(entity))
       if ((vertex->GetInt(70) & 16) == 0)  // spline frame points are not on the curve
-        vertices.push_back({{vertex->GetDouble(10), vertex->GetDouble(20)}, vertex->GetDouble(42)});
+        vertices.push_back({{vertex->GetDouble(10), vertex->GetDouble(20)}, inSpace ? 0 : vertex->GetDouble(42),
+                            inSpace ? vertex->GetDouble(30) : 0});
     return true;
   }
   return false;
@@ -133,8 +136,16 @@ TDxfTolerance DxfDrawingTolerance(const TDxfDrawing& drawing, double metresPerUn
 }
 
 TDxfTransform TDxfTransform::Then(const TDxfTransform& outer) const {
-  return {outer.XX * XX + outer.XY * YX, outer.XX * XY + outer.XY * YY, outer.XX * X0 + outer.XY * Y0 + outer.X0,
-          outer.YX * XX + outer.YY * YX, outer.YX * XY + outer.YY * YY, outer.YX * X0 + outer.YY * Y0 + outer.Y0};
+  const double a[3][4] = {{XX, XY, XZ, X0}, {YX, YY, YZ, Y0}, {ZX, ZY, ZZ, Z0}};
+  const double b[3][4] = {{outer.XX, outer.XY, outer.XZ, outer.X0},
+                          {outer.YX, outer.YY, outer.YZ, outer.Y0},
+                          {outer.ZX, outer.ZY, outer.ZZ, outer.Z0}};
+  double c[3][4];
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column)
+      c[row][column] = b[row][0] * a[0][column] + b[row][1] * a[1][column] + b[row][2] * a[2][column] +
+                       (column == 3 ? b[row][3] : 0);
+  return {c[0][0], c[0][1], c[0][3], c[1][0], c[1][1], c[1][3], c[0][2], c[1][2], c[2][0], c[2][1], c[2][2], c[2][3]};
 }
 
 double TDxfTransform::Stretch() const {
@@ -142,6 +153,24 @@ double TDxfTransform::Stretch() const {
   const double frobenius = XX * XX + XY * XY + YX * YX + YY * YY, det = Determinant();
   const double root = std::sqrt(std::max(0.0, frobenius * frobenius / 4 - det * det));
   return std::sqrt(frobenius / 2 + root);
+}
+
+double TDxfTransform::SpaceStretch() const {
+  // The larger singular value of the 2 x 3 matrix: the root of the larger eigenvalue of its
+  // product with its transpose.
+  const double a = XX * XX + XY * XY + XZ * XZ, c = YX * YX + YY * YY + YZ * YZ, b = XX * YX + XY * YY + XZ * YZ;
+  return std::sqrt((a + c) / 2 + std::hypot((a - c) / 2, b));
+}
+
+TDxfTransform DxfOwnPlane(const TDxfRecord& entity) {
+  if (!DxfInOwnPlane(entity)) return {};
+  const TDxfAxes axes = DxfOwnAxes(DxfExtrusion(entity));
+  return {axes.X[0], axes.Y[0], 0, axes.X[1], axes.Y[1], 0, axes.Z[0], axes.Z[1], axes.X[2], axes.Y[2], axes.Z[2], 0};
+}
+
+TDxfTransform TDxfReading::Ground(const TDxfRecord& entity) const {
+  const TDxfTransform own = DxfOwnPlane(entity);
+  return Placement == nullptr ? own : own.Then(*Placement);
 }
 
 TDxfRing DxfCircleRing(TDxfPoint centre, double radius, double chord) {
@@ -165,11 +194,13 @@ TVector Cross(const TVector& a, const TVector& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// An ellipse (or its arc) from its start parameter to its end, seen from above. Its centre and
-// major axis are written in world coordinates; the minor axis lies in the plane of its extrusion.
-// A whole turn comes back closed, without repeating its first point. Chords are as many as a
-// circle of the major radius takes, whose sag bounds the ellipse's.
-bool EllipsePoints(const TDxfRecord& entity, double chord, TDxfRing& points, bool& closed, std::string& why) {
+// An ellipse (or its arc) from its start parameter to its end, seen from above through the map.
+// Its centre and major axis are written in world coordinates; the minor axis lies in the plane of
+// its extrusion. A whole turn comes back closed, without repeating its first point. Chords are as
+// many as a circle of the major radius takes, whose sag bounds the ellipse's; chord is the
+// tolerance in the ellipse's own coordinates.
+bool EllipsePoints(const TDxfRecord& entity, const TDxfTransform& map, double chord, TDxfRing& points, bool& closed,
+                   std::string& why) {
   const TDxfRecord axes = DxfExtrusion(entity);
   TVector normal{axes.GetDouble(210), axes.GetDouble(220), axes.GetDouble(230, 1)};
   const double length = std::hypot(normal[0], normal[1], normal[2]);
@@ -192,11 +223,11 @@ bool EllipsePoints(const TDxfRecord& entity, double chord, TDxfRing& points, boo
     return false;
   }
   const int count = closed ? std::max(8, chords) : chords;
-  const double x = entity.GetDouble(10), y = entity.GetDouble(20);
+  const TVector centre{entity.GetDouble(10), entity.GetDouble(20), entity.GetDouble(30)};
   for (int k = 0; k <= count - (closed ? 1 : 0); ++k) {
-    const double t = start + sweep * k / count;
-    points.push_back({x + major[0] * std::cos(t) + minor[0] * std::sin(t),
-                      y + major[1] * std::cos(t) + minor[1] * std::sin(t)});
+    const double t = start + sweep * k / count, c = std::cos(t), s = std::sin(t);
+    points.push_back(map({centre[0] + major[0] * c + minor[0] * s, centre[1] + major[1] * c + minor[1] * s},
+                         centre[2] + major[2] * c + minor[2] * s));
   }
   return true;
 }
@@ -268,42 +299,56 @@ std::string TooLong(double chord) {
   return "a spline too long to draw within " + DxfNumber(chord) + " drawing units";
 }
 
-// A spline read from its groups, world coordinates: its control points (10, 20), knots (40) and
-// weights (41); or, given by fit points (11, 21) alone, the cubic through them with the end
-// tangents (12, 22 and 13, 23) when written.
-bool SplinePoints(const TDxfRecord& entity, double chord, TDxfRing& points, bool& closed, std::string& why) {
+// The cubic through fit points in space (DxfFitSplineChords), seen from above through the map.
+bool FitSplineChords(std::vector<TVector> fit, bool closed, const TVector* startTangent, const TVector* endTangent,
+                     const TDxfTransform& map, double chord, TDxfRing& points, std::string& why);
+
+// A spline read from its groups, world coordinates, seen from above through the map: its control
+// points (10, 20, 30), knots (40) and weights (41), drawn where the map carries them (a B-spline's
+// points are weighted means of its control points, which an affine map keeps); or, given by fit
+// points (11, 21, 31) alone, the cubic through them in space with the end tangents (12, 22, 32 and
+// 13, 23, 33) when written. chord: the tolerance seen from above.
+bool SplinePoints(const TDxfRecord& entity, const TDxfTransform& map, double chord, TDxfRing& points, bool& closed,
+                  std::string& why) {
   std::vector<double> knots, weights;
-  std::vector<TDxfPoint> control, fit;
-  TDxfPoint tangents[2];
+  std::vector<TVector> control, fit;
+  TVector tangents[2] = {};
   bool tangent[2] = {false, false};
   for (const TDxfPair& pair : entity.Pairs) {
-    const double value = DxfReal(pair.Value());
-    if (pair.Code == 40) knots.push_back(value);
-    if (pair.Code == 41) weights.push_back(value);
-    if (pair.Code == 10) control.push_back({value, 0});
-    if (pair.Code == 20 && !control.empty()) control.back().Y = value;
-    if (pair.Code == 11) fit.push_back({value, 0});
-    if (pair.Code == 21 && !fit.empty()) fit.back().Y = value;
-    for (int end = 0; end < 2; ++end) {
-      if (pair.Code == 12 + end) tangents[end].X = value, tangent[end] = true;
-      if (pair.Code == 22 + end) tangents[end].Y = value;
+    const int code = pair.Code;
+    if (code == 40) knots.push_back(DxfReal(pair.Value()));
+    if (code == 41) weights.push_back(DxfReal(pair.Value()));
+    // Each coordinate of a point follows its x.
+    for (auto* list : {&control, &fit}) {
+      const int x = list == &control ? 10 : 11;
+      if (code == x) list->push_back({DxfReal(pair.Value()), 0, 0});
+      if ((code == x + 10 || code == x + 20) && !list->empty()) list->back()[(code - x) / 10] = DxfReal(pair.Value());
     }
+    for (int end = 0; end < 2; ++end)
+      if (code == 12 + end || code == 22 + end || code == 32 + end) {
+        tangents[end][(code - 12 - end) / 10] = DxfReal(pair.Value());
+        tangent[end] = true;
+      }
   }
   closed = (entity.GetInt(70) & 1) != 0;
   if (control.empty() && !fit.empty())
-    return DxfFitSplineChords(std::move(fit), closed, tangent[0] ? &tangents[0] : nullptr,
-                              tangent[1] ? &tangents[1] : nullptr, chord, points, why);
-  return DxfSplineChords(entity.GetInt(71), knots, control, weights, chord, points, why);
+    return FitSplineChords(std::move(fit), closed, tangent[0] ? &tangents[0] : nullptr,
+                           tangent[1] ? &tangents[1] : nullptr, map, chord, points, why);
+  std::vector<TDxfPoint> seen;
+  seen.reserve(control.size());
+  for (const TVector& point : control) seen.push_back(map({point[0], point[1]}, point[2]));
+  return DxfSplineChords(entity.GetInt(71), knots, seen, weights, chord, points, why);
 }
 
 // The corners of a solid or a trace (in its own plane, drawn 1, 2, 4, 3: the third and fourth
-// corners are written crosswise) or of a 3D face (in world coordinates, seen from above, drawn in
-// order), each corner once; a fourth corner not written is the third.
-TDxfRing FaceCorners(const TDxfRecord& entity, bool face) {
+// corners are written crosswise) or of a 3D face (in world coordinates, drawn in order), each at its
+// own height, seen from above through the map; each corner once; a fourth corner not written is
+// the third.
+TDxfRing FaceCorners(const TDxfRecord& entity, const TDxfTransform& map, bool face) {
   TDxfPoint corners[4];
   for (int k = 0; k < 4; ++k) {
     const int code = 10 + (k == 3 && !entity.Has(13) ? 2 : k);
-    corners[k] = {entity.GetDouble(code), entity.GetDouble(code + 10)};
+    corners[k] = map({entity.GetDouble(code), entity.GetDouble(code + 10)}, entity.GetDouble(code + 20));
   }
   if (!face) std::swap(corners[2], corners[3]);
   TDxfRing ring;
@@ -397,42 +442,42 @@ std::vector<double> SolveCyclic(std::vector<double> a, std::vector<double> b, st
   return result;
 }
 
-}  // namespace
-
-bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint* startTangent,
-                        const TDxfPoint* endTangent, double chord, TDxfRing& points, std::string& why) {
+bool FitSplineChords(std::vector<TVector> fit, bool closed, const TVector* startTangent, const TVector* endTangent,
+                     const TDxfTransform& map, double chord, TDxfRing& points, std::string& why) {
   // A point written twice in a row makes no span; a closed curve's last point back on its first is
   // its closing span.
-  fit.erase(std::unique(fit.begin(), fit.end(), [](TDxfPoint a, TDxfPoint b) { return a.X == b.X && a.Y == b.Y; }),
-            fit.end());
-  if (closed && fit.size() > 1 && Near(fit.front(), fit.back(), 0)) fit.pop_back();
+  fit.erase(std::unique(fit.begin(), fit.end()), fit.end());
+  if (closed && fit.size() > 1 && fit.front() == fit.back()) fit.pop_back();
   const std::size_t count = fit.size();
   if (count < 2 || (closed && count < 3)) {
     why = "a spline of " + std::to_string(count) + " distinct fit points, which give no curve";
     return false;
   }
   // Spans: from each point to the next (closed: the last back to the first), parameters by their
-  // chords. The second derivatives m at the points make the cubic of each span; their equations
-  // join the spans with a continuous bend.
+  // chords in space. The second derivatives m at the points make the cubic of each span; their
+  // equations join the spans with a continuous bend.
   const std::size_t spans = closed ? count : count - 1, unknowns = count;
   std::vector<double> h(spans);
-  for (std::size_t i = 0; i < spans; ++i)
-    h[i] = std::hypot(fit[(i + 1) % count].X - fit[i].X, fit[(i + 1) % count].Y - fit[i].Y);
-  std::vector<TDxfPoint> m(unknowns);
-  for (int axis = 0; axis < 2; ++axis) {
-    const auto value = [&](std::size_t i) { return axis == 0 ? fit[i % count].X : fit[i % count].Y; };
+  for (std::size_t i = 0; i < spans; ++i) {
+    const TVector& a = fit[i];
+    const TVector& b = fit[(i + 1) % count];
+    h[i] = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  }
+  std::vector<TVector> m(unknowns);
+  for (int axis = 0; axis < 3; ++axis) {
+    const auto value = [&](std::size_t i) { return fit[i % count][axis]; };
     std::vector<double> a(unknowns, 0.0), b(unknowns, 0.0), c(unknowns, 0.0), d(unknowns, 0.0);
     for (std::size_t i = 0; i < unknowns; ++i) {
       const bool first = i == 0, last = i + 1 == unknowns;
       if (!closed && (first || last)) {
-        const TDxfPoint* tangent = first ? startTangent : endTangent;
-        if (tangent == nullptr || std::hypot(tangent->X, tangent->Y) == 0) {
+        const TVector* tangent = first ? startTangent : endTangent;
+        const double length = tangent == nullptr ? 0 : std::hypot((*tangent)[0], (*tangent)[1], (*tangent)[2]);
+        if (length == 0) {
           b[i] = 1;  // no bend at a free end
           continue;
         }
         // The slope at the end is the tangent's direction, the parameter running at the pace of the chords.
-        const double length = std::hypot(tangent->X, tangent->Y);
-        const double slope = (axis == 0 ? tangent->X : tangent->Y) / length;
+        const double slope = (*tangent)[axis] / length;
         const double span = first ? h[0] : h[spans - 1];
         const double secant = first ? (value(1) - value(0)) / span : (value(count - 1) - value(count - 2)) / span;
         b[i] = 2 * span;
@@ -445,18 +490,18 @@ bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint
       d[i] = 6 * ((value(i + 1) - value(i)) / after - (value(i) - value(i + count - 1)) / before);
     }
     const std::vector<double> solved = SolveCyclic(a, b, c, d);
-    for (std::size_t i = 0; i < unknowns; ++i) (axis == 0 ? m[i].X : m[i].Y) = solved[i];
+    for (std::size_t i = 0; i < unknowns; ++i) m[i][axis] = solved[i];
   }
-  // The curve at a parameter t: span k = floor(t), at u = (t - k) h[k] along it.
+  // The curve at a parameter t, seen from above: span k = floor(t), at u = (t - k) h[k] along it.
   const auto at = [&](double t) {
     const auto k = std::min(static_cast<std::size_t>(std::max(t, 0.0)), spans - 1);
     const double length = h[k], u = (t - static_cast<double>(k)) * length, v = length - u;
-    const TDxfPoint p0 = fit[k], p1 = fit[(k + 1) % count], m0 = m[k], m1 = m[(k + 1) % unknowns];
-    const auto cubic = [&](double y0, double y1, double s0, double s1) {
-      return (s0 * v * v * v + s1 * u * u * u) / (6 * length) + (y0 / length - s0 * length / 6) * v +
-             (y1 / length - s1 * length / 6) * u;
-    };
-    return TDxfPoint{cubic(p0.X, p1.X, m0.X, m1.X), cubic(p0.Y, p1.Y, m0.Y, m1.Y)};
+    const TVector &p0 = fit[k], &p1 = fit[(k + 1) % count], &m0 = m[k], &m1 = m[(k + 1) % unknowns];
+    TVector point;
+    for (int axis = 0; axis < 3; ++axis)
+      point[axis] = (m0[axis] * v * v * v + m1[axis] * u * u * u) / (6 * length) +
+                    (p0[axis] / length - m0[axis] * length / 6) * v + (p1[axis] / length - m1[axis] * length / 6) * u;
+    return map({point[0], point[1]}, point[2]);
   };
   TCurveChords chords(at, chord, points);
   for (std::size_t k = 0; k < spans; ++k) chords.Span(static_cast<double>(k), static_cast<double>(k + 1));
@@ -465,6 +510,21 @@ bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool DxfFitSplineChords(std::vector<TDxfPoint> fit, bool closed, const TDxfPoint* startTangent,
+                        const TDxfPoint* endTangent, double chord, TDxfRing& points, std::string& why) {
+  std::vector<TVector> inSpace;
+  inSpace.reserve(fit.size());
+  for (const TDxfPoint& point : fit) inSpace.push_back({point.X, point.Y, 0});
+  TVector tangents[2];
+  const TDxfPoint* given[2] = {startTangent, endTangent};
+  for (int end = 0; end < 2; ++end)
+    if (given[end] != nullptr) tangents[end] = {given[end]->X, given[end]->Y, 0};
+  return FitSplineChords(std::move(inSpace), closed, startTangent ? &tangents[0] : nullptr,
+                         endTangent ? &tangents[1] : nullptr, {}, chord, points, why);
 }
 
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading, TDxfRing& points,
@@ -481,7 +541,13 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxf
   const bool world = type == "ELLIPSE" || type == "SPLINE" || type == "3DFACE";  // written in world coordinates
   const bool face = type == "SOLID" || type == "TRACE" || type == "3DFACE";
   if (type != "CIRCLE" && type != "LWPOLYLINE" && type != "POLYLINE" && !world && !face) return false;
-  const double chord = reading.OwnChord();
+  // Each point in its own plane at its height, or in space, carried to the world and seen from
+  // above. Arcs are made into chords in the entity's own plane, then the points carried, so that
+  // a mirrored entity's arcs keep their sense.
+  const TDxfTransform map = reading.Ground(entity);
+  const bool own = DxfInOwnPlane(entity);
+  const double chord = reading.Chord / (own ? map.Stretch() : map.SpaceStretch());
+  bool carried = false;  // the points are seen from above already
   // A circle and a whole ellipse are drawn closed, each chord once: no end of theirs is snapped.
   bool drawnClosed = false;
   std::string why;
@@ -493,17 +559,23 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxf
     if (points.empty()) return refuse(TooLarge(radius, chord));
     closed = drawnClosed = true;
   } else if (face) {
-    points = FaceCorners(entity, type == "3DFACE");
-    closed = true;
+    points = FaceCorners(entity, map, type == "3DFACE");
+    closed = carried = true;
   } else if (world) {
-    if (!(type == "ELLIPSE" ? EllipsePoints(entity, chord, points, closed, why)
-                            : SplinePoints(entity, chord, points, closed, why)))
+    if (!(type == "ELLIPSE" ? EllipsePoints(entity, map, chord, points, closed, why)
+                            : SplinePoints(entity, map, reading.Chord, points, closed, why)))
       return refuse(why);
     drawnClosed = closed && type == "ELLIPSE";
+    carried = true;
   } else {
     std::vector<TVertex> vertices;
     bool closedFlag = false;
     if (!ReadVertices(drawing, entity, vertices, closedFlag)) return refuse("a mesh, which has no outline");
+    if (!own) {
+      // A 3D polyline: its vertices, each at its own height.
+      for (TVertex& vertex : vertices) vertex.Point = map(vertex.Point, vertex.Height);
+      carried = true;
+    }
     for (std::size_t i = 0; i < vertices.size(); ++i) {
       const bool last = i + 1 == vertices.size();
       if (last && !closedFlag) {
@@ -515,14 +587,10 @@ bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxf
     }
     closed = closedFlag;
   }
-  // Arcs are made into chords in the entity's own plane, then the points carried to the world,
-  // so that a mirrored entity's arcs keep their sense; then by the references that place it.
-  if (!world) {
-    const TDxfRecord axes = DxfExtrusion(entity);
-    for (TDxfPoint& point : points) DxfToWorld(axes, point.X, point.Y);
+  if (!carried) {
+    const double elevation = DxfElevation(entity);
+    for (TDxfPoint& point : points) point = map(point, elevation);
   }
-  if (reading.Placement != nullptr)
-    for (TDxfPoint& point : points) point = (*reading.Placement)(point);
   // An outline no wider than the tolerance is a point as the import reads points: its ends would
   // be snapped together until nothing of it is left.
   const TDxfBox box = DxfRingBox(points);

@@ -55,27 +55,42 @@ struct TDxfTolerance {
 // else in the unit its header names ($INSUNITS), else in feet.
 TDxfTolerance DxfDrawingTolerance(const TDxfDrawing& drawing, double metresPerUnit = 0);
 
-// An affine map of the plane, from an entity's own coordinates (those of the block it stands in)
-// to the world's: x' = XX x + XY y + X0, y' = YX x + YY y + Y0. The block references that place an
-// entity make one, their insertion points, scales, rotations, extrusions and arrays composed.
+// An affine map of space, from an entity's own coordinates (those of the block it stands in) to
+// the world's, seen from above: x' = XX x + XY y + XZ z + X0, y' = YX x + YY y + YZ z + Y0, and the
+// height it lands at, z' = ZX x + ZY y + ZZ z + Z0. The block references that place an entity make
+// one, their insertion points, scales, rotations, extrusions and arrays composed; an entity's own
+// plane makes one too. A height moves a point seen from above once a plane is tilted.
 struct TDxfTransform {
   double XX = 1, XY = 0, X0 = 0, YX = 0, YY = 1, Y0 = 0;
-  TDxfPoint operator()(TDxfPoint p) const { return {XX * p.X + XY * p.Y + X0, YX * p.X + YY * p.Y + Y0}; }
+  double XZ = 0, YZ = 0, ZX = 0, ZY = 0, ZZ = 1, Z0 = 0;
+  // The point (p, z) seen from above.
+  TDxfPoint operator()(TDxfPoint p, double z = 0) const {
+    return {XX * p.X + XY * p.Y + XZ * z + X0, YX * p.X + YY * p.Y + YZ * z + Y0};
+  }
   // This map applied first, then the outer one.
   TDxfTransform Then(const TDxfTransform& outer) const;
+  // How areas of a plane of constant height are scaled seen from above.
   double Determinant() const { return XX * YY - XY * YX; }
-  // The most a length is stretched by (the larger singular value): chords drawn within a tolerance
-  // divided by it stay within the tolerance once placed.
+  // The most a length in a plane of constant height is stretched by seen from above (the larger
+  // singular value): chords drawn within a tolerance divided by it stay within the tolerance once
+  // placed. SpaceStretch: the same for a length in any direction, heights too.
   double Stretch() const;
+  double SpaceStretch() const;
 };
+
+// The map from an entity's own coordinates to those of the block it stands in: its plane's axes
+// (DxfOwnAxes) for an entity written in its own plane (DxfInOwnPlane), none for one written in
+// world coordinates. A point of its plane is (x, y) at its elevation (DxfElevation).
+TDxfTransform DxfOwnPlane(const TDxfRecord& entity);
 
 // How an entity's outline is read: chords within a tolerance in the drawing's unit, and the
 // placement that carries the entity from its block to the world (null: it stands in model space).
 struct TDxfReading {
   double Chord = TDxfTolerance{}.Chord;
   const TDxfTransform* Placement = nullptr;
-  // The chord tolerance in the entity's own coordinates, before the placement stretches them.
-  double OwnChord() const { return Placement == nullptr ? Chord : Chord / Placement->Stretch(); }
+  // The map from the entity's own coordinates to the world's, seen from above: its own plane,
+  // then its placement.
+  TDxfTransform Ground(const TDxfRecord& entity) const;
 };
 
 // A box about points, in world coordinates.
@@ -104,13 +119,14 @@ private:
 };
 
 // The outline of a polyline, circle, ellipse, spline (by its control points, or a cubic through its
-// fit points), solid, trace or 3D face in world coordinates, arcs and curves as chords within the
-// reading's tolerance, carried by its placement. closed: the entity is flagged closed or its ends
-// meet within the tolerance, the last point then snapped onto the first (snapped: an entity not
-// flagged closed whose ends were apart by less than the tolerance). False for an entity that has
-// no outline; for one that cannot give one (a circle of radius 0 or less, an arc too large to draw,
-// a mesh, a spline whose knots give no curve, an outline no wider than the tolerance), fault gets
-// why.
+// fit points), solid, trace or 3D face in world coordinates seen from above, arcs and curves as
+// chords within the reading's tolerance: each point in its own plane at its height, or in space,
+// carried by its plane and placement (TDxfReading::Ground). closed: the entity is flagged closed
+// or its ends meet within the tolerance, the last point then snapped onto the first (snapped: an
+// entity not flagged closed whose ends were apart by less than the tolerance). False for an entity
+// that has no outline; for one that cannot give one (a circle of radius 0 or less, an arc too
+// large to draw, a mesh, a spline whose knots give no curve, an outline no wider than the
+// tolerance), fault gets why.
 bool DxfOutline(const TDxfDrawing& drawing, const TDxfRecord& entity, const TDxfReading& reading, TDxfRing& points,
                 bool& closed, std::string* fault = nullptr, bool* snapped = nullptr);
 
@@ -235,6 +251,6 @@ private:
 double DxfRingArea(const TDxfRing& ring);
 // The ground the outline of a polyline or circle encloses by formula, whatever chords would
 // draw it: its vertices' ring with each arc's circular segment, or pi r squared; square units of
-// its own coordinates (a placement scales it by its determinant), 0 for an entity without an
-// outline. Tells the area of an outline too large to draw.
+// its own plane (its plane and placement scale it by their determinant seen from above), 0 for an
+// entity without an outline. Tells the area of an outline too large to draw.
 double DxfExactArea(const TDxfDrawing& drawing, const TDxfRecord& entity);

@@ -12,14 +12,14 @@ using TWarning = TCadBridge::TWarning;
 
 TDxfPoint TDxfAreaWork::LabelPoint(const TDxfPlaced& placed) {
   // A text's point: its insertion point, or the alignment point of an aligned one, in its own
-  // plane; an MTEXT's is in world coordinates already.
+  // plane at its own height; an MTEXT's is in world coordinates.
   const TDxfRecord& text = *placed.Entity;
   const std::string type = text.Type();
-  const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(type == "ATTRIB" ? 74 : 73) != 0) &&
+  const bool attribute = type == "ATTRIB" || type == "ATTDEF";
+  const bool aligned = type != "MTEXT" && (text.GetInt(72) != 0 || text.GetInt(attribute ? 74 : 73) != 0) &&
                        text.Has(11);
-  TDxfPoint point{text.GetDouble(aligned ? 11 : 10), text.GetDouble(aligned ? 21 : 20)};
-  if (type != "MTEXT") DxfToWorld(text, point.X, point.Y);
-  return placed.World(point);
+  const int x = aligned ? 11 : 10;
+  return placed.World({text.GetDouble(x), text.GetDouble(x + 10)}, text.GetDouble(x + 20));
 }
 
 TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
@@ -49,8 +49,14 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
       std::vector<std::string> texts;
       // Its attributes' texts; a block reference without one that shows text is read through,
       // what it places counted where it stands.
-      for (const TDxfPlaced& attribute : Placements().Attributes(entity)) {
-        if (SameText(attribute.Layer(), layer)) ++label.Records;
+      std::vector<TDxfPlaced> attributes = Placements().Attributes(entity);
+      const std::size_t own = attributes.size();
+      // Its block's constant attributes show their text in every reference, with no attribute
+      // of its own; as definitions, they are no entities of the layer.
+      for (const TDxfPlaced& constant : Placements().Constants(entity)) attributes.push_back(constant);
+      for (std::size_t k = 0; k < attributes.size(); ++k) {
+        const TDxfPlaced& attribute = attributes[k];
+        if (k < own && SameText(attribute.Layer(), layer)) ++label.Records;
         const std::string text = Trim(Drawing.PlainText(*attribute.Entity));
         if ((attribute.Entity->GetInt(70) & 1) != 0 || text.empty()) continue;
         texts.push_back(text);

@@ -421,26 +421,43 @@ TDxfRecord DxfExtrusion(const TDxfRecord& entity) {
   return axes;
 }
 
-void DxfToWorld(const TDxfRecord& entity, double& x, double& y) {
-  const double nx = entity.GetDouble(210, 0), ny = entity.GetDouble(220, 0),
-               nz = entity.GetDouble(230, 1);
+TDxfAxes DxfOwnAxes(const TDxfRecord& entity) {
+  TDxfAxes axes;
+  const double nx = entity.GetDouble(210, 0), ny = entity.GetDouble(220, 0), nz = entity.GetDouble(230, 1);
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (length == 0 || (nx == 0 && ny == 0 && nz > 0)) return;
+  if (length == 0 || (nx == 0 && ny == 0 && nz > 0)) return axes;
   const double n[3] = {nx / length, ny / length, nz / length};
-  // The arbitrary-axis rule: the entity's x axis is world Y (or Z) crossed with its normal.
+  // The arbitrary-axis rule: the entity's x axis is world Y (near the poles) or world Z crossed
+  // with its extrusion, its y axis the extrusion crossed with its x axis.
   double ax[3];
   if (std::abs(n[0]) < 1.0 / 64 && std::abs(n[1]) < 1.0 / 64)
     ax[0] = n[2], ax[1] = 0, ax[2] = -n[0];  // (0,1,0) x n
   else
     ax[0] = -n[1], ax[1] = n[0], ax[2] = 0;  // (0,0,1) x n
   const double axLength = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
-  for (double& c : ax) c /= axLength;
-  const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2],
-                        n[0] * ax[1] - n[1] * ax[0]};
-  const double ox = x, oy = y;
-  x = ox * ax[0] + oy * ay[0];
-  y = ox * ax[1] + oy * ay[1];
+  for (int k = 0; k < 3; ++k) axes.X[k] = ax[k] / axLength, axes.Z[k] = n[k];
+  axes.Y[0] = n[1] * axes.X[2] - n[2] * axes.X[1];
+  axes.Y[1] = n[2] * axes.X[0] - n[0] * axes.X[2];
+  axes.Y[2] = n[0] * axes.X[1] - n[1] * axes.X[0];
+  return axes;
 }
+
+void TDxfAxes::ToGround(double& x, double& y, double z) const {
+  const double ox = x, oy = y;
+  x = ox * X[0] + oy * Y[0] + z * Z[0];
+  y = ox * X[1] + oy * Y[1] + z * Z[1];
+}
+
+bool DxfInOwnPlane(const TDxfRecord& entity) {
+  const std::string type = entity.Type();
+  // A 3D polyline and the meshes write world points.
+  if (type == "POLYLINE") return (entity.GetInt(70) & (8 | 16 | 64)) == 0;
+  static const char* const own[] = {"LWPOLYLINE", "CIRCLE", "ARC",    "SOLID",  "TRACE",
+                                    "TEXT",       "ATTRIB", "ATTDEF", "INSERT", "HATCH"};
+  return std::any_of(std::begin(own), std::end(own), [&](const char* kind) { return type == kind; });
+}
+
+double DxfElevation(const TDxfRecord& entity) { return entity.GetDouble(entity.Type() == "LWPOLYLINE" ? 38 : 30); }
 
 // ---- Reading ----
 
@@ -897,8 +914,9 @@ std::string TDxfDrawing::ModelSpaceOwner() const {
 
 bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) const {
   bool any = false;
-  auto take = [&](const TDxfRecord& axes, double x, double y) {
-    DxfToWorld(axes, x, y);
+  // Points of an entity's own plane at its elevation; world points are seen from above as they stand.
+  auto take = [&](const TDxfAxes& axes, double x, double y, double z) {
+    axes.ToGround(x, y, z);
     if (!any) {
       extents[0] = extents[2] = x;
       extents[1] = extents[3] = y;
@@ -909,14 +927,17 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
   };
   for (const TDxfRecord* entity : EntitiesOn(layer)) {
     const std::string type = entity->Type();
-    const TDxfRecord axes = DxfExtrusion(*entity);
+    const bool own = DxfInOwnPlane(*entity);
+    const TDxfAxes axes = own ? DxfOwnAxes(DxfExtrusion(*entity)) : TDxfAxes{};
+    const double z = own ? DxfElevation(*entity) : 0;
     if (type == "POLYLINE") {
       for (const TDxfRecord* vertex : Vertices(*entity))
-        take(axes, vertex->GetDouble(10), vertex->GetDouble(20));
+        take(axes, vertex->GetDouble(10), vertex->GetDouble(20), z);
     } else if (type == "CIRCLE" || type == "ARC") {
+      // The box about the circle in its own plane holds it seen from above too.
       const double x = entity->GetDouble(10), y = entity->GetDouble(20), r = entity->GetDouble(40);
-      take(axes, x - r, y - r);
-      take(axes, x + r, y + r);
+      for (const double dx : {-r, r})
+        for (const double dy : {-r, r}) take(axes, x + dx, y + dy, z);
     } else {
       // Every point group of the entity: an LWPOLYLINE's vertices, a LINE's ends, a TEXT's point.
       const TDxfGroups& pairs = entity->Pairs;
@@ -926,7 +947,7 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
           const std::string_view xs = TrimmedView(pairs.Value(i)), ys = TrimmedView(pairs.Value(i + 1));
           std::from_chars(xs.data(), xs.data() + xs.size(), x);
           std::from_chars(ys.data(), ys.data() + ys.size(), y);
-          if (type == "LINE" || pairs.Code(i) == 10) take(axes, x, y);
+          if (type == "LINE" || pairs.Code(i) == 10) take(axes, x, y, z);
         }
     }
   }

@@ -455,12 +455,28 @@ private:
   unsigned long long NextHandle = 1;
 };
 
-// A point of an entity's own coordinate system (codes 210/220/230, the arbitrary-axis rule) in
-// world coordinates; a record without an extrusion uses world coordinates already.
-void DxfToWorld(const TDxfRecord& entity, double& x, double& y);
+// The axes of an entity's own coordinate system in the world's, by the arbitrary-axis rule on its
+// extrusion (codes 210, 220, 230): its x axis, its y axis and the extrusion, each of length 1. A
+// record without an extrusion, or with one of 0, 0, 0, has the world's.
+struct TDxfAxes {
+  double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+  // Where the point (x, y) of its plane at the height z along the extrusion stands in the world,
+  // seen from above: its world x and y.
+  void ToGround(double& x, double& y, double z) const;
+};
+TDxfAxes DxfOwnAxes(const TDxfRecord& entity);
 
-// The entity's extrusion groups (210, 220, 230) alone: DxfToWorld on it reads three groups, not
-// every group of a long polyline, for each of its points.
+// Whether the entity writes its points in its own coordinate system (its extrusion's plane): a
+// circle, arc, 2D polyline, solid, trace, text, attribute, block reference or hatch does; a line,
+// point, ellipse, spline, 3D face, 3D polyline, mesh or MTEXT writes world coordinates.
+bool DxfInOwnPlane(const TDxfRecord& entity);
+// The height of such an entity's plane along its extrusion: an LWPOLYLINE's elevation (38), a
+// 2D polyline's (its own 30, whatever its vertices write), a hatch's elevation point, a circle's,
+// arc's, text's or block reference's first point.
+double DxfElevation(const TDxfRecord& entity);
+
+// The entity's extrusion groups (210, 220, 230) alone: reading an extrusion from it reads three
+// groups, not every group of a long polyline.
 TDxfRecord DxfExtrusion(const TDxfRecord& entity);
 
 // A group's value read as a real number, blanks and a leading "+" allowed; fallback when it is none.

@@ -210,7 +210,9 @@ bool Inside(const TDxfRing& ring, TDxfPoint p) {
 
 bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vector<TDxfArea>& areas,
                    std::string& why) {
-  const double chord = reading.OwnChord();
+  // The paths are drawn in the hatch's own plane, at its elevation point's height.
+  const TDxfTransform map = reading.Ground(hatch);
+  const double chord = reading.Chord / map.Stretch(), elevation = DxfElevation(hatch);
   areas.clear();
   const std::size_t first = hatch.Pairs.Find(91);
   TGroupCursor groups(hatch, first);
@@ -233,12 +235,8 @@ bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vec
     }
     room -= rings.back().size();
   }
-  const TDxfRecord axes = DxfExtrusion(hatch);
   for (TDxfRing& ring : rings)
-    for (TDxfPoint& point : ring) {
-      DxfToWorld(axes, point.X, point.Y);
-      if (reading.Placement != nullptr) point = (*reading.Placement)(point);
-    }
+    for (TDxfPoint& point : ring) point = map(point, elevation);
   double style = 0;
   TGroupCursor(hatch, groups.Position()).Take(75, style);
   // Each path's depth: the paths it lies inside, the least of them its parent. Paths do not
@@ -280,25 +278,31 @@ bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vec
   return true;
 }
 
+bool DxfPiecePoints(const TDxfPlaced& placed, double chord, TDxfRing& points) {
+  const TDxfRecord& piece = *placed.Entity;
+  const TDxfTransform map = placed.Ground();
+  points.clear();
+  if (piece.Type() == "LINE") {
+    points = {map({piece.GetDouble(10), piece.GetDouble(20)}, piece.GetDouble(30)),
+              map({piece.GetDouble(11), piece.GetDouble(21)}, piece.GetDouble(31))};
+    return true;
+  }
+  const double start = piece.GetDouble(50) * Degrees;
+  const double sweep = DxfSweepUp(piece.GetDouble(51) * Degrees - start);
+  if (!ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
+                 chord / map.Stretch(), points))
+    return false;
+  for (TDxfPoint& point : points) point = map(point, piece.GetDouble(30));
+  return true;
+}
+
 void DxfChains(const std::vector<TDxfPlaced>& pieces, double chord, std::vector<TDxfChain>& chains,
                std::vector<TDxfLoose>& loose) {
   // Each piece as points from one end to the other, in the world.
   std::vector<TDxfRing> paths(pieces.size());
   std::vector<bool> drawn(pieces.size(), false);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const TDxfRecord& piece = *pieces[i].Entity;
-    if (piece.Type() == "LINE") {
-      paths[i] = {{piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(11), piece.GetDouble(21)}};
-      drawn[i] = true;
-    } else {
-      const double start = piece.GetDouble(50) * Degrees;
-      const double sweep = DxfSweepUp(piece.GetDouble(51) * Degrees - start);
-      drawn[i] = ArcPoints({piece.GetDouble(10), piece.GetDouble(20)}, {piece.GetDouble(40), 0}, 1, start, sweep,
-                           pieces[i].Reading(chord).OwnChord(), paths[i]);
-      const TDxfRecord axes = DxfExtrusion(piece);
-      for (TDxfPoint& point : paths[i]) DxfToWorld(axes, point.X, point.Y);
-    }
-    for (TDxfPoint& point : paths[i]) point = pieces[i].World(point);
+    drawn[i] = DxfPiecePoints(pieces[i], chord, paths[i]);
     if (!drawn[i]) loose.push_back({pieces[i], "an arc that cannot be drawn within " + DxfNumber(chord) + " drawing units"});
   }
   // Ends that meet share a node: ends are put on a grid of the tolerance and matched with the

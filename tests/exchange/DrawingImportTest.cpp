@@ -51,10 +51,11 @@ public:
   bool Finished = false;
 };
 
-// The import's last message.
-std::string Counted(int imported, int leftOut) {
-  return "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) + " imported, " +
-         std::to_string(leftOut) + " left out";
+// The import's last message: the areas the boundaries made, and the entities of their layer left
+// out.
+std::string Counted(std::size_t areas, std::size_t leftOut) {
+  return "Subcatchment boundaries on layer SUBCATS: " + std::to_string(areas) + (areas == 1 ? " area" : " areas") +
+         " imported, " + std::to_string(leftOut) + (leftOut == 1 ? " entity" : " entities") + " left out";
 }
 
 // The entities of each layer, counted from the file's groups alone: each record of the entities
@@ -133,13 +134,14 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
 
 // The log without its closing census, which is checked here: one line a layer of the import,
 // "Layer L: N entities (by kind): I imported, O left out", whose imported and left out add up to
-// N, and N the entities the file holds on that layer; the boundaries' closing line counts those of
-// their layer as its line does.
+// N, and N the entities the file holds on that layer; the boundaries' closing line counts the
+// entities of their layer left out as its line does, and no more areas than entities imported.
 std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, const std::string& drawing) {
   std::vector<std::string> rest;
   const auto counts = EntitiesByLayer(drawing);
   std::set<std::string> layers;
-  std::string boundaries = "Subcatchment boundaries on layer SUBCATS: no count";
+  std::size_t boundariesImported = 0, boundariesLeftOut = 0;
+  bool boundariesCounted = false;
   for (const std::string& line : logged) {
     if (line.rfind("Layer ", 0) != 0 || line.find(": ") == std::string::npos) {
       rest.push_back(line);
@@ -159,15 +161,17 @@ std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, c
     std::sscanf(line.c_str() + counted + 3, "%zu imported, %zu left out", &imported, &leftOut);
     EXPECT_EQ(imported + leftOut, total) << line;
     EXPECT_EQ(total, held) << line;
-    if (layer == "SUBCATS") boundaries = "Subcatchment boundaries on layer SUBCATS: " + std::to_string(imported) +
-                                         " imported, " + std::to_string(leftOut) + " left out";
+    if (layer == "SUBCATS") boundariesImported = imported, boundariesLeftOut = leftOut, boundariesCounted = true;
   }
   EXPECT_EQ(layers, (std::set<std::string>{"COVER-GRASS", "COVER-PAVEMENT", "SUBCATS", "SUBCAT-NUMBERS", "SOILS",
                                             "SOIL-LETTERS"}));
   for (const std::string& line : rest) {
-    if (line.rfind("Subcatchment boundaries on layer SUBCATS: ", 0) == 0) {
-      EXPECT_EQ(line, boundaries);
-    }
+    if (line.rfind("Subcatchment boundaries on layer SUBCATS: ", 0) != 0) continue;
+    EXPECT_TRUE(boundariesCounted) << line;
+    std::size_t areas = 0;
+    std::sscanf(line.c_str() + line.find(": ") + 2, "%zu", &areas);
+    EXPECT_LE(areas, boundariesImported) << line;
+    EXPECT_EQ(line, Counted(areas, boundariesLeftOut));
   }
   return rest;
 }
@@ -1095,14 +1099,14 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
       {"four lines drawn every which way as a boundary",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 100, 100, 200, 100) +
                    LineEntity(0x205, "SUBCATS", 200, 0, 200, 100) + LineEntity(0x206, "SUBCATS", 100, 0, 100, 100) + Label2),
-       BothLots, {Counted(5, 0)}},
+       BothLots, {Counted(2, 0)}},
       {"three lines and an arc dipping into the lot as a boundary",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
                    ArcEntity(0x205, "SUBCATS", 150, 100, 50, 180, 360) + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) +
                    LotText(0x203, "SUBCAT-NUMBERS", 147, 20, "2S")),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000}, {"2S Grass B", 5000 - halfDisc},
         {" Grass B", halfDisc}},
-       {Counted(5, 0)}, "", pi * 50 * Chord},
+       {Counted(2, 0)}, "", pi * 50 * Chord},
       // The line across meets the square's sides in their middles: the square closes, the line is
       // left over.
       {"a line across a square of lines",
@@ -1112,7 +1116,7 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
        BothLots,
        {"Warning: the area EntityID 207 on layer SUBCATS is no valid area (a piece of linework whose ends meet no closed "
         "chain): its area of 0.00 square drawing units is left out",
-        Counted(5, 1)}},
+        Counted(2, 1)}},
       // Two halves of 2S sharing the line at x = 150: no chain closes without a branch.
       {"lines that branch",
        DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 150, 0) + LineEntity(0x204, "SUBCATS", 150, 0, 200, 0) +
@@ -1216,13 +1220,29 @@ namespace {
 // a quarter, placed from the boundaries' layer, holding an array of two round ponds of radius 8;
 // 3S a hatch whose top is an elliptic arc of axes 40 and 20 from 30 to 150 degrees (its ground as
 // in the hatch case of the table above), with a pond of fit points on a circle of radius 6
-// (12 of them: the cubic strays under 0.006 ft from the circle).
+// (12 of them: the cubic strays under 0.006 ft from the circle). Bulges2000: bulged sides and
+// arcs, each arc's circular segment r^2 / 2 (theta - sin theta) on its chord c, theta = 4 atan |b|
+// and r = c (1 + b^2) / 4 |b| for the bulge b: 1S with its north side dipping into it (bulge
+// -0.25 going west), holding a square pond of 30 with its east side bowed out (0.5) and a square
+// of 20 bowed out alike but written seen from below (extrusion 0, 0, -1, its bulge turned); 2S
+// of three lines and an arc taking a half disc of radius 50 from its west side, holding a 2D
+// polyline of 30 bowed out north (0.4) and a hatch of a half disc of radius 20 from a line edge
+// and an arc edge. Each ends counting the areas its boundaries made, not their entities.
 TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
   const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
   const double below = width * 50, above = width * 20 * std::sin(t1) + 40 * 20 * (dt - std::sin(dt)) / 2;
   const double ponds = 2 * pi * 64, fitPond = pi * 36;
   const auto fixture = [](const char* name) { return ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name); };
+  // A bulge's segment on its chord, and the length of its arc.
+  const auto segment = [](double chord, double bulge) {
+    const double theta = 4 * std::atan(bulge), radius = chord * (1 + bulge * bulge) / (4 * bulge);
+    return radius * radius / 2 * (theta - std::sin(theta));
+  };
+  const auto arc = [](double chord, double bulge) { return chord * (1 + bulge * bulge) / (4 * bulge) * 4 * std::atan(bulge); };
+  const double dip = segment(100, 0.25), half = pi * 625, pondA = 900 + segment(30, 0.5), pondB = 400 + segment(20, 0.5);
+  const double drive = 900 + segment(30, 0.4), cup = pi * 200;
+  const double bulgedArcs = arc(100, 0.25) + pi * 50 + arc(30, 0.5) + arc(20, 0.5) + arc(30, 0.4) + pi * 20;
   const TDrawingCase cases[] = {
       {"every kind",
        fixture("Kinds2000.dxf"),
@@ -1234,7 +1254,7 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
         "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
         "label, and the rest (West lot) is left",
         "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
-        Counted(6, 1)},
+        Counted(3, 1)},
        "",
        2 * pi * 50 * Chord},
       {"blocks and filled areas",
@@ -1242,9 +1262,17 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
        {{"1S Pavement A", 400}, {"1S Pavement B", 400}, {"1S Grass A", 4600}, {"1S Grass B", 4600},
         {"2S Pavement A", ponds}, {"2S Grass A", 5000 - ponds}, {"2S Grass B", 5000}, {"3S Pavement A", fitPond},
         {"3S Grass A", below - fitPond}, {"3S Grass B", above}, {" Grass A", 5000 - below}, {" Grass B", 5000 - above}},
-       {Counted(4, 0)},
+       {Counted(3, 0)},
        "",
        (2 * pi * 8 * 2 + 2 * pi * 40) * Chord + 2 * pi * 6 * 0.006},
+      {"bulges and arcs",
+       fixture("Bulges2000.dxf"),
+       {{"1S Pavement A", pondA}, {"1S Grass A", 5000 - pondA}, {"1S Pavement B", pondB}, {"1S Grass B", 5000 - dip - pondB},
+        {"2S Pavement A", drive}, {"2S Grass A", 5000 - half - drive}, {"2S Pavement B", cup},
+        {"2S Grass B", 5000 - half - cup}, {" Grass A", half}, {" Grass B", half + dip}},
+       {Counted(2, 0)},
+       "",
+       bulgedArcs * Chord},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }
@@ -1365,6 +1393,14 @@ std::string BlockDefinition(const std::string& name, const std::string& members,
          "  0\r\nENDBLK\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbBlockEnd\r\n";
 }
 
+// An attribute definition flagged constant: the text every reference to its block shows, with
+// no attribute of its own.
+std::string ConstantAttribute(int handle, double x, double y, const std::string& text) {
+  return Entity("ATTDEF", handle, "0", "AcDbText",
+                {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, "3.0"}, {1, text}, {100, "AcDbAttributeDefinition"},
+                 {3, "Lot number"}, {2, "NUMBER"}, {70, "2"}});
+}
+
 // A block reference: its scales, rotation (degrees) and array of columns and rows.
 struct TPlacing {
   double X = 0, Y = 0, ScaleX = 1, ScaleY = 1, Angle = 0;
@@ -1382,7 +1418,8 @@ std::string Reference(int handle, const std::string& layer, const std::string& b
 
 // Blocks placed from layer 0 put their entities on the layers they stand on, and one on layer 0 on
 // the reference's: each is imported through its references, turned, mirrored, scaled, nested and
-// arrayed, with the ground worked out by formula; a reference that places nothing is named.
+// arrayed, with the ground worked out by formula; a block's constant attribute labels as the
+// reference's own would; a reference that places nothing is named.
 TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
   const double pi = std::numbers::pi;
   // A roof of 20 x 10 ft on the pavement's layer; a lot of 100 x 100 ft on layer 0; a round pond
@@ -1409,11 +1446,11 @@ TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
         {"2S Pavement A", 200}, {"2S Grass A", 4800}, {"2S Grass B", 5000}},
        {Counted(2, 0)}},
       {"a lot on layer 0 in a block placed from the boundaries' layer",
-       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {100, 0}), lot), BothLots, {Counted(3, 0)}},
+       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {100, 0}), lot), BothLots, {Counted(2, 0)}},
       {"the lot turned a quarter about (200, 0)",
-       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {200, 0, 1, 1, 90}), lot), BothLots, {Counted(3, 0)}},
+       site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {200, 0, 1, 1, 90}), lot), BothLots, {Counted(2, 0)}},
       {"the lot mirrored about x = 200", site(Lot1 + Label2 + Reference(0x600, "SUBCATS", "LOT", {200, 0, -1}), lot),
-       BothLots, {Counted(3, 0)}},
+       BothLots, {Counted(2, 0)}},
       {"a lot and its number in one block placed from layer 0",
        site(Lot1 + Reference(0x600, "0", "LOT2", {100, 0}), lot2), BothLots, {Counted(2, 0)}},
       {"a round pond stretched twice along x", site(lots + Reference(0x600, "0", "POND", {150, 25, 2, 1}), pond),
@@ -1427,6 +1464,10 @@ TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
        site(lots + Reference(0x600, "0", "SQUARE", {110, 60, 1, 1, 0, 3, 2, 20, 15}), square),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Pavement B", 600}, {"2S Grass A", 5000}, {"2S Grass B", 4400}},
        {Counted(2, 0)}},
+      {"a label held as a constant attribute of its block",
+       site(Lot1 + Lot2 + Reference(0x600, "SUBCAT-NUMBERS", "LOT-NUMBER", {147, 78.5}),
+            BlockDefinition("LOT-NUMBER", ConstantAttribute(0x570, 0, 0, "2S"))),
+       BothLots, {Counted(2, 0)}},
       {"a reference to a block not in the drawing", site(lots + Reference(0x600, "COVER-PAVEMENT", "NONE", {10, 10}), ""),
        BothLots,
        {"Warning: the block reference EntityID 600 of block NONE on layer COVER-PAVEMENT places nothing: its block NONE "
@@ -1463,12 +1504,15 @@ TEST_F(DrawingImportTest, BlocksPlaceTheirEntitiesOnTheLayersTheyStandOn) {
 
 namespace {
 
-// The import's ground does not depend on the drawing's unit or on how blocks place its entities.
-// Every fixture drawing, drawn in each length unit a header may name (scaled, with its $INSUNITS),
-// and with its entities put into blocks placed from layer 0 (as they stand, turned, mirrored,
-// nested, or a block a layer placed from it with its entities on layer 0), gives the
-// fixture's ground in square feet by node, cover and soil, and leaves out no more of its
-// entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
+// The import's ground does not depend on the drawing's unit, on how blocks place its entities or
+// on the plane they are drawn in. Every fixture drawing (bulged and arc-bounded outlines among
+// them), drawn in each length unit a header may name (scaled, with its $INSUNITS), and with its
+// entities put into blocks based far from them and placed from layer 0 (as they stand, turned,
+// mirrored, nested in a mirrored block, or a block a layer placed from it with its entities on
+// layer 0: flat, each entity carried into a tilted plane at a height of its own, or raised by a
+// height a layer and placed by a reference in a tilted plane at a height of its own, each as
+// WrappedInBlocks says), gives the fixture's ground in square feet by node, cover and soil, and
+// leaves out no more of its entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
 // each fixture's curves lie within a site of 300 x 100 ft, whose perimeter of 800 ft bounds a
 // convex curve's: two readings agree within twice 800 times 0.005 sq ft.
 TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlocks) {
@@ -1511,7 +1555,9 @@ TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlo
     TBlockPlacing Placing;
   } placings[] = {{"one block", TBlockPlacing::Plain},       {"turned", TBlockPlacing::Rotated},
                   {"mirrored", TBlockPlacing::Mirrored},     {"nested", TBlockPlacing::Nested},
-                  {"from its layer", TBlockPlacing::FromItsLayer}};
+                  {"from its layer", TBlockPlacing::FromItsLayer},
+                  {"entities in a tilted plane", TBlockPlacing::TiltedEntities},
+                  {"references in a tilted plane", TBlockPlacing::TiltedReferences}};
   const std::filesystem::path folder = std::string(PLUVEXIS_FIXTURES) + "/drawing";
   std::vector<std::string> fixtures;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -1690,7 +1736,9 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
 
 // A subcatchment drawn as several areas is compared with its boundaries' ground once, as a whole:
 // a ring touching itself and two lots under one number give no area mismatch; a boundary whose
-// ground no cover holds all of still does, once. The subcatchment knows each of its areas.
+// ground no cover holds all of still does, once. Two lots that overlap, the overlap named and
+// counted in the earlier, each have the ground they kept: no mismatch. The subcatchment knows each
+// of its areas.
 TEST_F(DrawingImportTest, ASubcatchmentOfSeveralAreasIsVerifiedOnceAsAWhole) {
   SetDrawingSubAreaImporter(nullptr);
   Project.SetInputUnits("English");
@@ -1712,6 +1760,10 @@ TEST_F(DrawingImportTest, ASubcatchmentOfSeveralAreasIsVerifiedOnceAsAWhole) {
       {"a lot partly outside every cover",
        DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{100, 0}, {250, 0}, {250, 100}, {100, 100}}) + Label2),
        {{"1S", 0}, {"2S", 1}}, {"200"}},
+      // 2S reaches 30 ft into 1S, drawn before it: 3,000 sq ft of 2S's boundary are 1S's.
+      {"a later lot overlapping an earlier one",
+       DrawingWith(Lot1 + LotPolyline(0x201, "SUBCATS", {{70, 0}, {200, 0}, {200, 100}, {70, 100}}) + Label2),
+       {{"1S", 0}, {"2S", 0}}, {"200"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1730,6 +1782,139 @@ TEST_F(DrawingImportTest, ASubcatchmentOfSeveralAreasIsVerifiedOnceAsAWhole) {
     const TDynamicStringArray ids = Project.FindNode("1S")->AllAreaIDs();
     for (const std::string& id : c.Boundaries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A plane tilted 36.87 degrees about the x axis: the extrusion (0, 0.6, 0.8). By the arbitrary-axis
+// rule its x axis is world Z crossed with the extrusion, (-1, 0, 0), and its y axis the extrusion
+// crossed with that, (0, -0.8, 0.6): its point (x, y) at the height h along the extrusion stands
+// above the ground point (-x, 0.6 h - 0.8 y). A length along its y axis is 0.8 of it seen from
+// above; a circle of radius r, an ellipse of axes r and 0.8 r.
+const TGroups Tilted{{210, "0.0"}, {220, "0.6"}, {230, "0.8"}};
+
+// The point of the tilted plane at the height h that stands above the ground point (x, y).
+std::array<double, 2> InTilt(double x, double y, double h) { return {-x, (0.6 * h - y) / 0.8}; }
+
+// The groups of the points given (ground points, carried into the tilted plane at the height h):
+// each as codes 10 and 20, and 30 with the height when given.
+TGroups TiltedPoints(const std::vector<std::array<double, 2>>& points, double h, bool height, int code = 10) {
+  TGroups groups;
+  for (const auto& [x, y] : points) {
+    const auto [ownX, ownY] = InTilt(x, y, h);
+    groups.insert(groups.end(), {{code, DxfNumber(ownX)}, {code + 10, DxfNumber(ownY)}});
+    if (height) groups.emplace_back(code + 20, DxfNumber(h));
+  }
+  return groups;
+}
+
+TGroups operator+(TGroups a, const TGroups& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Entities drawn in a tilted plane at a height stand where the plane carries them, seen from
+// above: each kind that writes its points in its own plane, at its own height (an LWPOLYLINE's
+// elevation, a 2D polyline's, a circle's, arc's and text's point, a hatch's elevation point, a
+// solid's corners, a block reference's insertion point, and what a block holds above its base),
+// gives the ground worked out by formula. Without its height each would stand 0.6 h off (180 ft
+// south at a height of 300), outside every lot.
+TEST_F(DrawingImportTest, EntitiesInATiltedPlaneStandWhereThePlaneCarriesThem) {
+  const double pi = std::numbers::pi, h = 300;
+  // A square of 20 x 20 about (150, 50) in 2S, across the soil line; a round pond of radius 10 at
+  // (150, 25), seen from above an ellipse of axes 10 and 8; a block's square of 10 x 10 scaled
+  // twice, 20 x 16 from (140, 30); a ring of two lines 60 long at y = 10 and 40 between the
+  // halves of an ellipse of axes 18.75 and 15 about (120, 25) and (180, 25).
+  const std::vector<std::array<double, 2>> square{{140, 40}, {160, 40}, {160, 60}, {140, 60}};
+  const double pond = pi * 10 * 8, block = 20 * 16, ring = 60 * 30 + pi * 18.75 * 15;
+  const auto in2S = [](double pavementA, double pavementB) {
+    std::map<std::string, double> areas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000 - pavementA},
+                                        {"2S Grass B", 5000 - pavementB}};
+    if (pavementA > 0) areas["2S Pavement A"] = pavementA;
+    if (pavementB > 0) areas["2S Pavement B"] = pavementB;
+    return areas;
+  };
+  const std::string lots = Lot1 + Lot2 + Label2;
+  const auto seqend = [](int handle) {
+    std::ostringstream text;
+    text << "  0\r\nSEQEND\r\n  5\r\n" << std::hex << std::uppercase << handle << "\r\n100\r\nAcDbEntity\r\n  8\r\nCOVER-PAVEMENT\r\n";
+    return text.str();
+  };
+  std::string polyline = Entity("POLYLINE", 0x1F0, "COVER-PAVEMENT", "AcDb2dPolyline",
+                                TGroups{{66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, DxfNumber(h)}, {70, "1"}} + Tilted);
+  for (std::size_t k = 0; k < square.size(); ++k)
+    polyline += Entity("VERTEX", 0x1F1 + static_cast<int>(k), "COVER-PAVEMENT", "AcDbVertex",
+                       TGroups{{100, "AcDb2dVertex"}} + TiltedPoints({square[k]}, h, false) + TGroups{{30, "0.0"}});
+  polyline += seqend(0x1F5);
+  const TGroups hatchPath = TiltedPoints(square, h, false);
+  const auto arc = [&](int handle, double x, double start, double end) {
+    return Entity("ARC", handle, "COVER-PAVEMENT", "AcDbCircle",
+                  TiltedPoints({{x, 25}}, h, true) + TGroups{{40, "18.75"}} + Tilted +
+                      TGroups{{100, "AcDbArc"}, {50, DxfNumber(start)}, {51, DxfNumber(end)}});
+  };
+  const auto [squareX, squareY] = InTilt(160, 46, h);
+  const auto [pondX, pondY] = InTilt(150, 25, h);
+  const TDrawingCase cases[] = {
+      {"pavement as an LWPOLYLINE of elevation 300",
+       DrawingWith(Entity("LWPOLYLINE", 0x1F0, "COVER-PAVEMENT", "AcDbPolyline",
+                          TGroups{{90, "4"}, {70, "1"}, {38, DxfNumber(h)}} + TiltedPoints(square, h, false) + Tilted) +
+                   lots),
+       in2S(200, 200), {Counted(2, 0)}},
+      {"pavement as a 2D polyline of elevation 300, its vertices at 0", DrawingWith(polyline + lots), in2S(200, 200),
+       {Counted(2, 0)}},
+      {"pavement as a hatch whose elevation point is at 300",
+       DrawingWith(Entity("HATCH", 0x1F0, "COVER-PAVEMENT", "AcDbHatch",
+                          TGroups{{10, "0.0"}, {20, "0.0"}, {30, DxfNumber(h)}} + Tilted +
+                              TGroups{{2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "3"}, {72, "0"}, {73, "1"}, {93, "4"}} +
+                              hatchPath + TGroups{{97, "0"}, {75, "0"}, {76, "1"}, {98, "1"}} + TiltedPoints({{150, 50}}, h, false)) +
+                   lots),
+       in2S(200, 200), {Counted(2, 0)}},
+      {"pavement as a solid at 300, its corners crosswise",
+       DrawingWith(Entity("SOLID", 0x1F0, "COVER-PAVEMENT", "AcDbTrace",
+                          TiltedPoints({square[0]}, h, true, 10) + TiltedPoints({square[1]}, h, true, 11) +
+                              TiltedPoints({square[3]}, h, true, 12) + TiltedPoints({square[2]}, h, true, 13) + Tilted) +
+                   lots),
+       in2S(200, 200), {Counted(2, 0)}},
+      {"a round pond whose centre is at 300",
+       DrawingWith(Entity("CIRCLE", 0x1F0, "COVER-PAVEMENT", "AcDbCircle",
+                          TiltedPoints({{150, 25}}, h, true) + TGroups{{40, "10"}} + Tilted) +
+                   lots),
+       in2S(pond, 0), {Counted(2, 0)}, "", 2 * pi * 10 * Chord},
+      // The arcs turn counter-clockwise in the plane, seen from above clockwise: the one about
+      // (180, 25) from 90 to 270 degrees bulges east.
+      {"a pond of two lines and two arcs at 300",
+       DrawingWith(LineEntity(0x1F0, "COVER-PAVEMENT", 120, 10, 180, 10) + arc(0x1F1, 180, 90, 270) +
+                   LineEntity(0x1F2, "COVER-PAVEMENT", 180, 40, 120, 40) + arc(0x1F3, 120, 270, 90) + lots),
+       in2S(ring, 0), {Counted(2, 0)}, "", (120 + 2 * pi * 18.75) * Chord},
+      {"a block of a square placed at 300 in the plane, scaled twice",
+       FixtureAround(Ground() + lots +
+                         Entity("INSERT", 0x600, "0", "AcDbBlockReference",
+                                TGroups{{2, "SQUARE"}, {10, DxfNumber(squareX)}, {20, DxfNumber(squareY)}, {30, DxfNumber(h)},
+                                        {41, "2"}, {42, "2"}, {43, "2"}} +
+                                    Tilted),
+                     BlockDefinition("SQUARE", LotPolyline(0x530, "COVER-PAVEMENT", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}))),
+       in2S(block, 0), {Counted(2, 0)}},
+      // The block's pond stands 50 above its base, the reference at 250: the pond at 300.
+      {"a block holding a pond 50 above its base, placed at 250 in the plane",
+       FixtureAround(Ground() + lots +
+                         Entity("INSERT", 0x600, "0", "AcDbBlockReference",
+                                TGroups{{2, "POND"}, {10, DxfNumber(pondX)}, {20, DxfNumber(pondY)}, {30, DxfNumber(h - 50)}} +
+                                    Tilted),
+                     BlockDefinition("POND", Entity("CIRCLE", 0x520, "COVER-PAVEMENT", "AcDbCircle",
+                                                    {{10, "0.0"}, {20, "0.0"}, {30, "50.0"}, {40, "10.0"}}))),
+       in2S(pond, 0), {Counted(2, 0)}, "", 2 * pi * 10 * Chord},
+      {"2S's boundary at an elevation of 120 and its label at 300",
+       DrawingWith(Lot1 +
+                   Entity("LWPOLYLINE", 0x201, "SUBCATS", "AcDbPolyline",
+                          TGroups{{90, "4"}, {70, "1"}, {38, "120"}} + TiltedPoints(Lot2Corners, 120, false) + Tilted) +
+                   Entity("TEXT", 0x203, "SUBCAT-NUMBERS", "AcDbText",
+                          TiltedPoints({{147, 78.5}}, h, true) + TGroups{{40, "3.0"}, {1, "2S"}} + Tilted +
+                              TGroups{{100, "AcDbText"}})),
+       BothLots, {Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "exchange/DxfModel.h"
 #include "project/Project.h"
@@ -100,10 +104,166 @@ inline std::string ScaledDrawing(const std::string& bytes, double factor, int un
   return drawing.Text();
 }
 
+// How a drawing's entities are carried into another plane: into the plane of the extrusion
+// (0, 0.6, 0.8) at a height h, or kept flat and raised by it. By the arbitrary-axis rule that
+// plane's axes are x (-1, 0, 0), y (0, -0.8, 0.6) and z (0, 0.6, 0.8); F, the turn of space taking
+// the world's axes to them, takes (x, y, z) to (-x, -0.8 y + 0.6 z, 0.6 y + 0.8 z). A world point
+// (x, y, z) is carried to F (x, y + 0.75 (z + h), z + h), which stands above (-x, -0.8 y) whatever
+// the heights: seen from above each entity stands where G, (x, y) -> (-x, -0.8 y), puts it, and a
+// reference turned half a turn and scaled 1.25 along y undoes G. Raised flat, a point goes to
+// (x, y, z + h). An entity written in its own plane, of the extrusion s (0, 0, 1) (s = 1 or -1),
+// has the world point (s x, y, s z) at its own (x, y, z); F turns its extrusion to s (0, 0.6, 0.8),
+// whose own axes are F's with x and z times s: its own x stays, its own y grows by 0.75 (s z + h)
+// and its height becomes s (s z + h).
+struct TCarry {
+  bool Tilt = false;
+  double Height = 0;
+
+  std::array<double, 3> Turned(std::array<double, 3> v) const {
+    return Tilt ? std::array<double, 3>{-v[0], -0.8 * v[1] + 0.6 * v[2], 0.6 * v[1] + 0.8 * v[2]} : v;
+  }
+  std::array<double, 3> Point(double x, double y, double z) const {
+    return Turned({x, y + (Tilt ? 0.75 * (z + Height) : 0), z + Height});
+  }
+  std::array<double, 3> Direction(double x, double y, double z) const { return Turned({x, y + (Tilt ? 0.75 * z : 0), z}); }
+  // The own y and height of a point of an entity's own plane of the extrusion's sign s.
+  std::pair<double, double> Own(double y, double z, double s) const {
+    return {y + (Tilt ? 0.75 * (s * z + Height) : 0), s * (s * z + Height)};
+  }
+};
+
+// A polyline as its vertices are carried: its plane's height and extrusion's sign as written, or
+// in space (a 3D polyline, a mesh).
+struct TPolylinePlane {
+  double Height = 0, Sign = 1;
+  bool World = false;
+};
+
+// The entity carried as told, its groups changed where they stand. Kinds written in their own
+// plane (DXF's object coordinates) carry their points, their plane's height and extrusion; kinds
+// written in world coordinates carry their points and directions. A vertex is carried as its
+// polyline stood. An entity kind the carry does not know, or an extrusion it cannot turn, fails
+// the test.
+inline void CarryEntity(TDxfRecord& record, const TCarry& carry, const TPolylinePlane& polyline = {}) {
+  const std::string type = record.Type();
+  TDxfGroups& groups = record.Pairs;
+  const auto value = [&](std::size_t i) { return DxfReal(groups.Value(i)); };
+  const auto find = [&](int code, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && i < groups.size(); ++i)
+      if (groups.Code(i) == code) return i;
+    return groups.size();
+  };
+  // The data groups end where extended data begins.
+  std::size_t end = 0;
+  while (end < groups.size() && groups.Code(end) < 1000) ++end;
+  // A group written where it was missing: before the extended data.
+  const auto ensure = [&](int code) {
+    std::size_t at = find(code, 0, end);
+    if (at < end) return at;
+    groups.insert(end, code, "0.0");
+    return end++;
+  };
+  // The extrusion's sign; the extrusion set to the carried one.
+  double sign = type == "VERTEX" ? polyline.Sign : 1;
+  const std::size_t normal = find(210, 0, end);
+  if (normal < end) {
+    const double nx = value(normal), ny = value(normal + 1), nz = value(normal + 2);
+    if (nx != 0 || ny != 0 || nz == 0) ADD_FAILURE() << "the carry cannot turn the extrusion of " << type << " " << record.Id();
+    sign = nz < 0 ? -1 : 1;
+  }
+  const auto setExtrusion = [&] {
+    const std::array<double, 3> turned = carry.Turned({0, 0, sign});
+    if (const std::size_t at = find(210, 0, end); at < end) {  // groups may have been written before it
+      for (int k = 0; k < 3; ++k) groups.SetValue(at + static_cast<std::size_t>(k), DxfNumber(turned[k]));
+      return;
+    }
+    for (int k = 0; k < 3; ++k) groups.insert(end + static_cast<std::size_t>(k), 210 + 10 * k, DxfNumber(turned[k]));
+    end += 3;
+  };
+  // Each point whose x group is one of the codes: its y follows, then its z (written when missing).
+  const auto eachPoint = [&](std::initializer_list<int> codes, const auto& carryPoint) {
+    for (std::size_t i = 0; i < end; ++i) {
+      const int code = groups.Code(i);
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+      const std::size_t y = find(code + 10, i + 1, i + 2);
+      if (y == groups.size()) continue;
+      std::size_t z = find(code + 20, y + 1, y + 2);
+      if (z == groups.size()) {
+        groups.insert(y + 1, code + 20, "0.0");
+        z = y + 1;
+        ++end;
+      }
+      carryPoint(i, y, z);
+    }
+  };
+  const auto worldPoint = [&](std::size_t x, std::size_t y, std::size_t z) {
+    const std::array<double, 3> p = carry.Point(value(x), value(y), value(z));
+    groups.SetValue(x, DxfNumber(p[0])), groups.SetValue(y, DxfNumber(p[1])), groups.SetValue(z, DxfNumber(p[2]));
+  };
+  const auto direction = [&](std::size_t x, std::size_t y, std::size_t z) {
+    const std::array<double, 3> d = carry.Direction(value(x), value(y), value(z));
+    groups.SetValue(x, DxfNumber(d[0])), groups.SetValue(y, DxfNumber(d[1])), groups.SetValue(z, DxfNumber(d[2]));
+  };
+  // A point of its own plane at its own height, or (the y groups alone) at the plane's.
+  const auto ownPoint = [&](std::size_t, std::size_t y, std::size_t z) {
+    const auto [ownY, height] = carry.Own(value(y), value(z), sign);
+    groups.SetValue(y, DxfNumber(ownY)), groups.SetValue(z, DxfNumber(height));
+  };
+  const auto ownYs = [&](std::initializer_list<int> codes, double height, const std::function<bool(std::size_t)>& skip) {
+    for (std::size_t i = 0; i < end; ++i)
+      if (std::find(codes.begin(), codes.end(), groups.Code(i)) != codes.end() && !skip(i))
+        groups.SetValue(i, DxfNumber(carry.Own(value(i), height, sign).first));
+  };
+  const auto never = [](std::size_t) { return false; };
+  if (type == "LINE" || type == "POINT" || type == "3DFACE" || (type == "VERTEX" && polyline.World)) {
+    eachPoint({10, 11, 12, 13}, worldPoint);
+  } else if (type == "ELLIPSE" || type == "SPLINE" || type == "MTEXT") {
+    eachPoint({10}, worldPoint);
+    eachPoint({11}, type == "SPLINE" ? std::function<void(std::size_t, std::size_t, std::size_t)>(worldPoint)
+                                     : std::function<void(std::size_t, std::size_t, std::size_t)>(direction));
+    if (type == "SPLINE") eachPoint({12, 13}, direction);
+    if (normal < end || carry.Tilt) setExtrusion();
+  } else if (type == "CIRCLE" || type == "ARC" || type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" ||
+             type == "INSERT" || type == "SOLID" || type == "TRACE") {
+    eachPoint({10, 11, 12, 13}, ownPoint);
+    setExtrusion();
+  } else if (type == "LWPOLYLINE" || (type == "POLYLINE" && !polyline.World)) {
+    // A 2D polyline's height is its own point's, whatever its vertices write.
+    const std::size_t elevation = ensure(type == "LWPOLYLINE" ? 38 : 30);
+    const double height = value(elevation);
+    if (type == "LWPOLYLINE") ownYs({20}, height, never);
+    groups.SetValue(elevation, DxfNumber(carry.Own(0, height, sign).second));
+    setExtrusion();
+  } else if (type == "VERTEX") {
+    ownYs({20}, polyline.Height, never);
+  } else if (type == "HATCH") {
+    // The elevation point's height; every point of the paths and the seeds, but an elliptic
+    // edge's major axis, written beside its centre as a direction.
+    const std::size_t elevation = ensure(30);
+    const double height = value(elevation);
+    std::vector<bool> axis(end, false);
+    int edge = 0;
+    for (std::size_t i = find(91, 0, end); i < end; ++i) {
+      if (groups.Code(i) == 72) edge = static_cast<int>(value(i));
+      if (groups.Code(i) == 92) edge = 0;
+      axis[i] = edge == 3 && groups.Code(i) == 21;
+    }
+    ownYs({20, 21}, height, [&](std::size_t i) { return axis[i]; });
+    groups.SetValue(elevation, DxfNumber(carry.Own(0, height, sign).second));
+    setExtrusion();
+  } else if (type != "SEQEND" && !(type == "POLYLINE" && polyline.World)) {
+    ADD_FAILURE() << "the carry does not know the kind " << type;
+  }
+}
+
 // How a drawing's entities are put into blocks: one block placed from layer 0 as it stands,
-// rotated, mirrored, or placed by another block (both turned); or a block a layer, each entity on
-// layer 0 inside it, placed from the layer it stood on.
-enum class TBlockPlacing { Plain, Rotated, Mirrored, Nested, FromItsLayer };
+// rotated, mirrored, or placed by another block (both turned, the inner mirrored); or a block a
+// layer, each entity on layer 0 inside it, placed from the layer it stood on: as they stand, each
+// carried into a tilted plane at a height of its own (the references turned half a turn and
+// scaled 1.25 along y, undoing the tilt seen from above), or raised flat by a height a layer and
+// placed by references in the tilted plane at a height a layer. Every block's base point lies far
+// from its entities, each layer's elsewhere.
+enum class TBlockPlacing { Plain, Rotated, Mirrored, Nested, FromItsLayer, TiltedEntities, TiltedReferences };
 
 // The drawing with its entities of model space (each with its vertices or attributes) moved into
 // blocks placed as told: the same ground, turned or mirrored as a whole, which holds the same areas.
@@ -152,35 +312,72 @@ inline std::string WrappedInBlocks(const std::string& bytes, TBlockPlacing placi
     for (auto& member : members) put(std::move(member));
     put(NewDxfRecord("BLOCKS", {{0, "ENDBLK"}, {8, "0"}}));
   };
-  const auto reference = [](const std::string& layer, const std::string& name, double x, double y, double scaleX,
-                            double angle) {
-    return NewDxfRecord("ENTITIES", {{0, "INSERT"}, {8, layer}, {2, name}, {10, DxfNumber(x)}, {20, DxfNumber(y)},
-                                     {30, "0.0"}, {41, DxfNumber(scaleX)}, {42, "1.0"}, {50, DxfNumber(angle)}});
+  struct TReference {
+    double X = 0, Y = 0, ScaleX = 1, ScaleY = 1, Angle = 0, Z = 0;
+    bool Tilted = false;
+  };
+  const auto reference = [](const std::string& layer, const std::string& name, const TReference& r) {
+    std::vector<TDxfPair> groups{{0, "INSERT"},           {8, layer},
+                                 {2, name},               {10, DxfNumber(r.X)},
+                                 {20, DxfNumber(r.Y)},    {30, DxfNumber(r.Z)},
+                                 {41, DxfNumber(r.ScaleX)}, {42, DxfNumber(r.ScaleY)},
+                                 {50, DxfNumber(r.Angle)}};
+    if (r.Tilted) groups.insert(groups.end(), {{210, "0.0"}, {220, "0.6"}, {230, "0.8"}});
+    return NewDxfRecord("ENTITIES", std::move(groups));
+  };
+  // Each entity carried as told; a polyline's vertices as it stood, by its carry.
+  const auto carryAll = [](std::vector<std::unique_ptr<TDxfRecord>>& records, const std::function<TCarry(std::size_t)>& carryOf) {
+    TPolylinePlane polyline;
+    TCarry carry;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      TDxfRecord& record = *records[k];
+      const std::string type = record.Type();
+      if (type == "POLYLINE")
+        polyline = {record.GetDouble(30), record.GetDouble(230, 1) < 0 ? -1.0 : 1.0, (record.GetInt(70) & (8 | 16 | 64)) != 0};
+      if (type != "VERTEX" && type != "SEQEND") carry = carryOf(k);
+      CarryEntity(record, carry, polyline);
+    }
   };
   std::vector<std::unique_ptr<TDxfRecord>> references;
-  if (placing == TBlockPlacing::FromItsLayer) {
+  const bool byLayer = placing == TBlockPlacing::FromItsLayer || placing == TBlockPlacing::TiltedEntities ||
+                       placing == TBlockPlacing::TiltedReferences;
+  if (byLayer) {
+    int n = 0;
     for (auto& [layer, members] : taken) {
       for (auto& member : members)
         if (member->Has(8)) member->Set(8, "0");
-      block(layer + "-BLOCK", 0, 0, std::move(members));
-      references.push_back(reference(layer, layer + "-BLOCK", 0, 0, 1, 0));
+      const double baseX = 52000 + 7000 * n, baseY = -31000 + 3000 * n;
+      const double raised = 40 + 23 * n, height = 300 + 41 * n;
+      ++n;
+      TReference at{baseX, baseY};
+      if (placing == TBlockPlacing::TiltedEntities) {
+        carryAll(members, [](std::size_t k) { return TCarry{true, 300 + 37.0 * static_cast<double>(k)}; });
+        at = {-baseX, -1.25 * baseY, 1, 1.25, 180};
+      } else if (placing == TBlockPlacing::TiltedReferences) {
+        // Seen from above the reference puts the block's point (x, y) at its height z at
+        // (x - baseX - X, y - baseY - 0.8 Y + 0.6 (z + Z)).
+        carryAll(members, [&](std::size_t) { return TCarry{false, raised}; });
+        at = {-baseX, (0.6 * (raised + height) - baseY) / 0.8, 1, 1.25, 180, height, true};
+      }
+      block(layer + "-BLOCK", baseX, baseY, std::move(members));
+      references.push_back(reference(layer, layer + "-BLOCK", at));
     }
   } else {
     std::vector<std::unique_ptr<TDxfRecord>> members;
     for (auto& [layer, records] : taken)
       for (auto& record : records) members.push_back(std::move(record));
-    block("SITE", 0, 0, std::move(members));
+    block("SITE", 52000, -31000, std::move(members));
     if (placing == TBlockPlacing::Nested) {
-      // SITE turned 25 degrees about its base in OUTER, whose base point (7, 3) lands at
-      // (100, -50), turned 65 degrees more.
+      // SITE mirrored and turned 25 degrees about its base in OUTER, whose base point (7, 3) lands
+      // at (100, -50), turned 65 degrees more.
       std::vector<std::unique_ptr<TDxfRecord>> outer;
-      outer.push_back(reference("0", "SITE", 0, 0, 1, 25));
+      outer.push_back(reference("0", "SITE", {0, 0, -1, 1, 25}));
       outer.back()->Section = "BLOCKS";
       block("OUTER", 7, 3, std::move(outer));
-      references.push_back(reference("0", "OUTER", 100, -50, 1, 65));
+      references.push_back(reference("0", "OUTER", {100, -50, 1, 1, 65}));
     } else {
       const double angle = placing == TBlockPlacing::Rotated ? 37 : 0;
-      references.push_back(reference("0", "SITE", 0, 0, placing == TBlockPlacing::Mirrored ? -1 : 1, angle));
+      references.push_back(reference("0", "SITE", {52000, -31000, placing == TBlockPlacing::Mirrored ? -1.0 : 1.0, 1, angle}));
     }
   }
   std::size_t end = at("ENTITIES", "ENDSEC");

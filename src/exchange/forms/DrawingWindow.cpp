@@ -109,16 +109,14 @@ void TDrawingForm::Rebuild() {
     const int colour = entity->GetInt(62, 256);
     shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
     if (type == "TEXT" || type == "MTEXT" || type == "ATTRIB") {
-      double x = entity->GetDouble(10), y = entity->GetDouble(20);
-      if (type != "MTEXT") DxfToWorld(*entity, x, y);
-      const TDxfPoint at = placed.World({x, y});
+      const TDxfPoint at = placed.World({entity->GetDouble(10), entity->GetDouble(20)}, entity->GetDouble(30));
       shape.Points << QPointF(at.X, at.Y);
       shape.Text = ModelTextToQt(entity->Get(1));
       shape.Height = entity->GetDouble(40, 1) * (placed.Placement ? placed.Placement->Transform.Stretch() : 1);
-    } else if (type == "LINE") {
-      for (const TDxfPoint& end : {placed.World({entity->GetDouble(10), entity->GetDouble(20)}),
-                                   placed.World({entity->GetDouble(11), entity->GetDouble(21)})})
-        shape.Points << QPointF(end.X, end.Y);
+    } else if (type == "LINE" || type == "ARC") {
+      TDxfRing points;
+      if (!DxfPiecePoints(placed, chord, points)) continue;
+      for (const TDxfPoint& point : points) shape.Points << QPointF(point.X, point.Y);
     } else if (type == "HATCH") {
       // A hatch is drawn as its boundary paths, one shape each.
       std::vector<TDxfArea> areas;

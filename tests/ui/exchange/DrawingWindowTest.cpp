@@ -47,6 +47,18 @@ protected:
     return *site;
   }
 
+  // The linked site (kept in Site) with the fixture drawing in its drawing's place, opened by
+  // View > Drawing: the drawing window showing it (null when there is none).
+  TDrawingForm* ViewFixture(const std::string& fixture) {
+    Site = &LinkedSite();
+    std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + fixture, Folder + "Watershed.dxf",
+                               std::filesystem::copy_options::overwrite_existing);
+    form->ActionViewDrawing->trigger();
+    QApplication::processEvents();
+    TDrawingForm* drawing = TheDrawingWindow();
+    return drawing != nullptr && drawing->Drawing() != nullptr ? drawing : nullptr;
+  }
+
   // The grass cover and the layers of every role the import reads.
   void SetImportLayers(TProject& site) {
     auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
@@ -61,6 +73,7 @@ protected:
   }
 
   int Paused = 0;
+  TProject* Site = nullptr;
 };
 
 TEST_F(DrawingWindowTest, ViewDrawingOpensTheLinkedDrawingAndClosesItAgain) {
@@ -110,14 +123,10 @@ TEST_F(DrawingWindowTest, ViewDrawingOpensTheLinkedDrawingAndClosesItAgain) {
 // import names it: the lot 2S of Blocks2000, a block turned a quarter (reference 310, its
 // polyline 303), brings its 100-ft square from x = 100 to 200 into view.
 TEST_F(DrawingWindowTest, WhatBlocksPlaceIsDrawnAndLitUpByItsPlacingsId) {
-  TProject& site = LinkedSite();
-  std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/drawing/Blocks2000.dxf", Folder + "Watershed.dxf",
-                             std::filesystem::copy_options::overwrite_existing);
+  TDrawingForm* drawing = ViewFixture("Blocks2000.dxf");
+  ASSERT_TRUE(drawing);
   TMainForm& window = *form;
-  window.ActionViewDrawing->trigger();
-  QApplication::processEvents();
-  TDrawingForm* drawing = TheDrawingWindow();
-  ASSERT_TRUE(drawing && drawing->Drawing());
+  TProject& site = *Site;
   EXPECT_GE(drawing->ViewRect().right(), 300);  // the whole site, 300 ft wide
   TNode* node = site.Nodes[0];
   node->SetAreaID("310/303");
@@ -129,6 +138,21 @@ TEST_F(DrawingWindowTest, WhatBlocksPlaceIsDrawnAndLitUpByItsPlacingsId) {
   drawing->resize(480, 240);
   KeepPicture(*drawing, "DrawingWindowBlocks.png");
   node->SetSelected(false);
+  window.ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(Shown("Unable"));
+}
+
+// An arc is drawn as the import reads it: the arc of Bulges2000 (entity 105, about (100, 50) of
+// radius 50 from 270 to 90 degrees) brings its half disc, x = 100 to 150, into view.
+TEST_F(DrawingWindowTest, AnArcIsDrawnWhereItStands) {
+  TDrawingForm* drawing = ViewFixture("Bulges2000.dxf");
+  ASSERT_TRUE(drawing);
+  TMainForm& window = *form;
+  drawing->BringIntoView(*drawing->Drawing(), {"105"});
+  // Within the margin of a twentieth of its height about it.
+  EXPECT_GT(drawing->ViewRect().left(), 90);
+  EXPECT_LT(drawing->ViewRect().right(), 160);
   window.ActionViewDrawing->trigger();
   QApplication::processEvents();
   EXPECT_FALSE(Shown("Unable"));
