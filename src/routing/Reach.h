@@ -347,7 +347,9 @@ private:
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
-  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end.
+  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end;
+  // where the delayed outflow needs a deeper section than the reach then holds, the reach
+  // reports that depth.
   void TranslateOutflow(THydro& outflow, double delay);
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);

@@ -109,9 +109,19 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
     for (; x <= last; x += 1) carried += outflow.ValueAt(outflow.TimeAtPosition(x));
     if (x < last + 1) carried += outflow.GetValue(last) * (last + 1 - x);
   }
+  const TDynamicRealArray routed = outflow.Values();
   outflow.ShiftLater(delay);
   if (carried > 0 && Storage->Count() > last)
     Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+  // The outlet lets out what the reach routed a travel time before, which on a falling limb is
+  // more than the section carries at the depth the reach holds now: there it runs at the depth
+  // its outflow needs.
+  for (int32_t k = 0; k <= last; ++k) {
+    const double flow = outflow.GetValue(k);
+    if (!(flow > routed[static_cast<std::size_t>(k)])) continue;
+    const double depth = DepthAtFlow(flow);
+    if (depth > Elevation->GetValue(k) - InletInvert) Elevation->SetValue(k, InletInvert + depth);
+  }
 }
 
 void TReach::SampleVelocity(double flow, double area) {

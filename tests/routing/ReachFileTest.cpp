@@ -2,6 +2,7 @@
 // into a pond opens, calculates by each reach routing method and saves back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,15 +236,19 @@ TEST_F(ReachSurchargeTest, EveryMethodKeepsEveryDropAndCarriesNoMoreThanTheSecti
                     volumeShare * in);
         // What the section carries at a depth is Manning's flow there, or the stage table's
         // chord between its rows, by which the routing reads it (they differ by the chord's
-        // sag). A translated outflow leaves a travel time after the reach routed it, at the
-        // depth storage indication gave then.
+        // sag). A translated outflow leaves a travel time after the reach routed it. Near a
+        // pipe's crown, where Manning's flow falls from its greatest (at 0.94 of the diameter)
+        // back to the full-flow capacity, the depth held by then carries less than the section
+        // did at the lower depth the outflow passed: there the section carries its greatest flow.
         const bool translated = methods.Reach == TReachMethod::StorIndTrans;
+        double greatest = 0;
+        for (const TStageData& row : reach.StageTable) greatest = std::max(greatest, row.Flow);
         for (int32_t k = 0; k < outflow.Count(); ++k) {
           EXPECT_GE(storage.GetValue(k), -volumeShare * in) << k;
-          if (translated) continue;
           const double depth = reach.Elevation->GetValue(k) - reach.InletInvert;
-          const double carried =
+          double carried =
               std::max(reach.PropertiesAtDepth(depth).Flow, reach.ComputeAtDepth(depth).Flow);
+          if (translated && carried >= reach.CapacityRow.Flow) carried = greatest;
           // The depth comes back from an elevation, rounded at the scale of the inverts.
           ASSERT_LE(outflow.GetValue(k), carried * (1 + 1e-9) + 1e-9 * reach.CapacityRow.Flow)
               << "at ordinate " << k << ", depth " << depth;
