@@ -195,7 +195,7 @@ TEST_F(ReachSurchargeTest, CapacitiesAndRunoffAgreeWithManningAndTheRationalForm
   ASSERT_TRUE(Route(pipe450, "MetricPipe450.pxp", "", AllMethods[0], 60));
   const auto& reach450 = static_cast<const TReach&>(*pipe450.FindNode("1R"));
   EXPECT_NEAR(reach450.CapacityRow.Flow, 0.2016, 0.0001);
-  // The table's rows are a hundredth of the diameter apart: their chord is within 0.0001 m3/s.
+  // The hand value to four places, read between table rows a hundredth of the diameter apart.
   EXPECT_NEAR(reach450.PropertiesAtDepth(0.7 * 0.45).Flow, 0.1688, 0.0002);
 }
 
