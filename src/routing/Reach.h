@@ -109,10 +109,14 @@ struct TMuskingumState {
   TStageData Reference;  // the row at the reference flow
   TDynamicRealArray Flows;  // N + 1 sub-reach boundary flows of the previous step
   // Volume the reach holds beyond what its flows imply by the routing's own relation (short of
-  // it when negative), left by a step whose flows a full pipe set; the next step lets it out (or
-  // holds it back), so that the reach empties as its flows stop.
+  // it when negative), left by a step whose flows the reach's limits set (a full pipe, the
+  // section's capacity, what it holds); the next step lets it out (or holds it back), so that
+  // the reach empties as its flows stop.
   double Untied = 0;
-  bool Tied = false;  // a full pipe has set the flows this run
+  bool Tied = false;  // the reach's limits have set the flows this run
+  // The most the reach lets out (flow units): a pipe's full-flow capacity; unbounded for an open
+  // section, whose table extends above its top.
+  double FlowLimit = 0;
 };
 
 // The conduit of a pipe reach, all a conversion to a pond with a culvert outlet needs.
@@ -257,6 +261,10 @@ public:
   TStageData PropertiesAtDepth(double depth) const;
   // The depth at which the table carries the flow; the pipe fill for no flow or no table.
   double DepthAtFlow(double flow) const;
+  // The row a reach reports while it lets out flow and holds at's storage: at, or where the
+  // section carries less than the flow at at's depth, the row at the depth that carries it (with
+  // at's storage). An outlet runs at least as deep as its flow needs.
+  TStageData RowCarrying(double flow, const TStageData& at) const;
   // The Muskingum-Cunge m at a depth; 0 without one m per table row.
   double MValueAtDepth(double depth) const;
   // Brings MinElev, MaxElev and the rows derived from the cross-section up to date.
@@ -339,7 +347,9 @@ private:
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
-  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end.
+  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end;
+  // where the delayed outflow needs a deeper section than the reach then holds, the reach
+  // reports that depth.
   void TranslateOutflow(THydro& outflow, double delay);
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);

@@ -1,17 +1,19 @@
 // Muskingum-Cunge and Convex routing of a reach, static (the whole hydrograph, with sub-steps) or
 // step by step, through a cascade of sub-reaches. Muskingum-Cunge takes K and X from the kinematic
 // celerity and the hydraulic diffusion at a reference flow (Ponce and Yevjevich's form of Cunge's
-// coefficients); Convex takes C from the reference velocity. Depth and storage follow from the
-// stage table by continuity.
+// coefficients); Convex takes C from the reference velocity. Storage follows by continuity, and
+// the depth from the stage table at that storage or at the outflow, whichever is deeper.
 #include "routing/Reach.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "routing/OutflowLimit.h"
 #include "routing/ReachRoutingSupport.h"
 
 namespace {
@@ -115,6 +117,7 @@ void TReach::SetUpMuskingumConvex(int32_t subCount, bool dynamic) {
     st.C2 = 1 - st.C0;
   }
   st.Flows.assign(static_cast<std::size_t>(st.N) + 1, 0.0);
+  st.FlowLimit = IsPipe() ? CapacityRow.Flow : std::numeric_limits<double>::infinity();
 }
 
 void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub, bool lastSub,
@@ -159,8 +162,19 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
   const double routedInflow = i2;
   const double unlimited = o2;
   o2 = std::max(o2, 0.0);
-  // Once a full pipe has set the flows, an outflow kept from going below zero is paid back too.
+  // Once the reach's limits have set the flows, an outflow kept from going below zero is paid
+  // back too.
   const double routedOutflow = st.Tied ? unlimited : o2;
+  // The routed outflow is bound by what the reach can let out, and what it cannot stays in its
+  // storage. A pipe lets out no more than it does full, which it carries at every depth from
+  // where its flow first reaches that to the crown. And where the routing's steps are long
+  // against the reach's travel time (C2 below zero), an outflow that stands for half a step
+  // after it may be more than the reach will hold: it lets out only what leaves the next step
+  // something to stand on, as storage indication does.
+  const double target = st.S1 + ((st.I1 + i2) - st.O1) / 2 * dt;  // storage with no outflow
+  const bool overdraws = Overdraws(target, i2, o2, dt, CapacityRow.Storage);
+  const bool limited = o2 > st.FlowLimit || overdraws;
+  if (limited) o2 = std::min(st.FlowLimit, overdraws ? OutflowHeldOver(target, i2, dt) : o2);
   double s2 = st.S1 + ((st.I1 + i2) - (st.O1 + o2)) / 2 * dt;
 
   const auto rows = static_cast<int32_t>(StageTable.size());
@@ -189,6 +203,11 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     const TStageData& hi = StageTable[st.Row];
     at = InterpolateStageData(lo, hi, FractionOrFail(lo.Storage, hi.Storage, s2));
     at.Depth = std::max(at.Depth, ReachPipeFill(*this));
+    // The storage the routing's relation implies is less than the prism of the outflow's own
+    // depth (by the celerity's ratio to the velocity), and falls ahead of the outflow as the
+    // wave passes: the reach reports the depth its outflow runs at where that is deeper.
+    at = RowCarrying(o2, at);
+    if (limited && moves) st.Tied = true;
   }
   if (lastSub) SampleVelocity(o2, at.Area);
   if (dynamic || firstSub) WriteStep(step, o2, excess, at.Depth, s2);

@@ -109,9 +109,19 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
     for (; x <= last; x += 1) carried += outflow.ValueAt(outflow.TimeAtPosition(x));
     if (x < last + 1) carried += outflow.GetValue(last) * (last + 1 - x);
   }
+  const TDynamicRealArray routed = outflow.Values();
   outflow.ShiftLater(delay);
   if (carried > 0 && Storage->Count() > last)
     Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+  // The outlet lets out what the reach routed a travel time before, which on a falling limb is
+  // more than the section carries at the depth the reach holds now: there it runs at the depth
+  // its outflow needs.
+  for (int32_t k = 0; k <= last; ++k) {
+    const double flow = outflow.GetValue(k);
+    if (!(flow > routed[static_cast<std::size_t>(k)])) continue;
+    const double depth = DepthAtFlow(flow);
+    if (depth > Elevation->GetValue(k) - InletInvert) Elevation->SetValue(k, InletInvert + depth);
+  }
 }
 
 void TReach::SampleVelocity(double flow, double area) {
@@ -200,6 +210,15 @@ void TReach::RouteStorInd() {
                                   FractionOrFail(indication[i - 1], indication[i], target));
         at.Depth = std::max(at.Depth, fill);
         carry = 0;
+        // A reach that drains within less than half a step falls short of empty here: the step
+        // before let out, over its second half, more than there was. It gives that back; the
+        // ordinate it is written on stands for the whole of its interval.
+        if (target < indication[0] && (r > 0 || j > 1)) {
+          const int32_t before = j > 1 ? r : r - 1;
+          THydro& outflow = GetOutflow(1);
+          const double deficit = indication[0] - target;  // volume
+          outflow.SetValue(before, std::max(0.0, outflow.GetValue(before) - deficit / inflow.Dt()));
+        }
       }
       if (j == 1) {
         SampleVelocity(at.Flow, at.Area);
@@ -244,6 +263,14 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
     at = InterpolateStageData(StageTable[b - 1], StageTable[b],
                               FractionOrFail(indication[b - 1], indication[b], target));
     at.Depth = std::max(at.Depth, ReachPipeFill(*this));
+    // The step before has moved on downstream and cannot give back what the next would find
+    // missing: a reach that drains within less than half a step lets out only what leaves the
+    // next step something to stand on, and holds the rest.
+    if (Overdraws(target, i2, at.Flow, dt, CapacityRow.Storage)) {
+      const double limit = OutflowHeldOver(target, i2, dt);
+      at.Flow = limit;
+      at.Storage = target - limit * dt / 2;
+    }
   }
   const double outflow = std::max(at.Flow, 0.0);
   if (call.LastSubInterval) SampleVelocity(at.Flow, at.Area);

@@ -1,6 +1,6 @@
 // What the reach routing procedures share: the search for the stage rows that bracket a value of
-// one column (storage indication or storage), the fraction between them, and the inflow that
-// exactly fills a pipe flowing full.
+// one column (storage indication or storage), the fraction between them, the inflow that
+// exactly fills a pipe flowing full, and whether an outflow overdraws the reach.
 #pragma once
 
 #include <algorithm>
@@ -34,4 +34,15 @@ inline double FractionOrFail(double lower, double upper, double target) {
 // s2 and outflow o2 over dt by continuity.
 inline double FullPipeInflow(double i1, double o1, double s1, double o2, double s2, double dt) {
   return o1 + o2 + 2 * (s2 - s1) / dt - i1;
+}
+
+// Whether a step of dt seconds whose storage indication reaches target (volume), taking in
+// inflow, overdraws the reach by letting out outflow: it would end below empty, or leave the
+// next step below empty even if nothing then came in (the outflow stands for half a step after
+// it). A share of the reach's full storage below empty is rounding: a drained reach's flows end
+// a little off zero.
+inline bool Overdraws(double target, double inflow, double outflow, double dt, double fullStorage) {
+  constexpr double roundingShare = 1e-12;
+  const double standing = std::min(target - outflow * dt / 2, target + (inflow / 2 - outflow) * dt);
+  return standing < -roundingShare * fullStorage;
 }

@@ -325,6 +325,15 @@ double TReach::DepthAtFlow(double flow) const {
   return hi.Depth;
 }
 
+TStageData TReach::RowCarrying(double flow, const TStageData& at) const {
+  if (!(flow > at.Flow)) return at;
+  const double depth = DepthAtFlow(flow);
+  if (!(depth > at.Depth)) return at;
+  TStageData row = PropertiesAtDepth(depth);
+  row.Storage = at.Storage;
+  return row;
+}
+
 double TReach::MValueAtDepth(double depth) const {
   if (StageTable.size() <= 1 || MValues.size() != StageTable.size()) return 0;
   std::size_t i = 1;

@@ -2,6 +2,7 @@
 // into a pond opens, calculates by each reach routing method and saves back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,117 @@ TEST_F(ReachFileTest, ValuesASaveCouldNotKeepAreRefusedWithTheirLine) {
     const auto& reach = static_cast<const TReach&>(*again.FindNode("1R"));
     EXPECT_EQ(reach.Geometry, TReachGeometry::Trapezoid);
   }
+}
+
+// ---- Surcharged pipes ----
+
+const std::string SurchargeFolder = std::string(PLUVEXIS_FIXTURES) + "/routing/reach-surcharge/";
+
+class ReachSurchargeTest : public ReachFileTest {
+protected:
+  // The project of a file as a user opens it, in the event named (or the one it was saved with),
+  // calculated by a pair of methods at a step; false (with a failure added) when it would not.
+  bool Route(TProject& project, const std::string& file, const std::string& event,
+             const TMethodCase& methods, double step) {
+    Dialogs.Requests.clear();
+    if (!project.OpenProject(SurchargeFolder + file, false)) {
+      ADD_FAILURE() << "not opened: " << LastError();
+      return false;
+    }
+    if (!event.empty() && !project.SelectEvent(event, true)) {
+      ADD_FAILURE() << "no event " << event;
+      return false;
+    }
+    project.ReachMethod = methods.Reach;
+    project.PondMethod = methods.Pond;
+    project.TimeInc = step;
+    if (!project.CalculateAll()) {
+      ADD_FAILURE() << "not calculated: " << LastError();
+      return false;
+    }
+    return true;
+  }
+};
+
+// The capacities the surcharge cases turn on, by Manning's formula worked by hand. The 15 in
+// pipe at 0.5 % (n 0.013): A = 1.2272 sq ft, R = D / 4 = 0.3125 ft, Q = 1.486 / 0.013 x 1.2272
+// x 0.3125^(2/3) x 0.005^(1/2) = 4.568 cfs. The 450 mm pipe at 0.5 % (n 0.013): A = 0.15904 m2,
+// R = 0.1125 m, Q = 1 / 0.013 x 0.15904 x 0.1125^(2/3) x 0.005^(1/2) = 0.2016 m3/s; at 0.7 of its
+// diameter the angle is 2 acos(-0.4) = 3.9646, A = D^2 / 8 (3.9646 - sin 3.9646) = 0.11891 m2,
+// P = 0.89204 m, Q = 0.1688 m3/s. The Rational runoff of the 15 in pipe's lot: C i A = 0.9 x
+// 2.68 in/h (the 30-minute depth of 1.34 in) x 3 ac = 7.236 ac in/h = 7.296 cfs for the storm's
+// 30 minutes, 13,133 cu ft.
+TEST_F(ReachSurchargeTest, CapacitiesAndRunoffAgreeWithManningAndTheRationalFormulaByHand) {
+  TProject pipe15;
+  ASSERT_TRUE(Route(pipe15, "SurchargedPipe15Rational.pxp", "", AllMethods[0], 300));
+  const auto& reach15 = static_cast<const TReach&>(*pipe15.FindNode("1R"));
+  EXPECT_NEAR(reach15.CapacityRow.Flow, 4.568, 0.001);
+  EXPECT_NEAR(reach15.Inflow->GetPeak().Value, 7.296, 0.001);
+  EXPECT_NEAR(reach15.Inflow->GetVolume().Value, 13133, 1);
+
+  TProject pipe450;
+  ASSERT_TRUE(Route(pipe450, "MetricPipe450.pxp", "", AllMethods[0], 60));
+  const auto& reach450 = static_cast<const TReach&>(*pipe450.FindNode("1R"));
+  EXPECT_NEAR(reach450.CapacityRow.Flow, 0.2016, 0.0001);
+  // The hand value to four places, read between table rows a hundredth of the diameter apart.
+  EXPECT_NEAR(reach450.PropertiesAtDepth(0.7 * 0.45).Flow, 0.1688, 0.0002);
+}
+
+// Each surcharged pipe routed by every method at steps from 15 s to 900 s keeps every drop (what
+// came in left or is still held), never holds less than nothing, and never lets out more than its
+// section carries at the depth it reports. Before, storage indication let the 15 in pipe drain
+// more than it held once it came off full (1.7 % of its inflow made at 600 s); Muskingum-Cunge
+// left it 338 cu ft below empty at 600 s (Dyn-Muskingum-Cunge 73 cu ft at 300 s); and
+// Muskingum-Cunge let the 450 mm pipe pass 0.42 m3/s, twice its capacity, at a reported depth of
+// 0.36 m.
+TEST_F(ReachSurchargeTest, EveryMethodKeepsEveryDropAndCarriesNoMoreThanTheSectionAtItsDepth) {
+  struct TCase {
+    const char* File;
+    const char* Event;
+  };
+  const TCase cases[] = {
+      {"SurchargedPipe15Rational.pxp", ""},
+      {"MetricPipe450.pxp", "10-yr"},
+      {"MetricPipe450.pxp", "25-yr"},
+      {"MetricPipe450.pxp", "100-yr"},
+  };
+  // Rounding: the volumes are sums over thousands of steps, and Sim-Route settles each step's
+  // outflow a step late.
+  constexpr double volumeShare = 1e-6;
+  for (const TCase& c : cases)
+    for (const double step : {15.0, 60.0, 300.0, 600.0, 900.0})
+      for (const TMethodCase& methods : AllMethods) {
+        SCOPED_TRACE(std::string(c.File) + " " + c.Event + " every " + std::to_string(step) +
+                     " s by " + ReachMethodToStr(methods.Reach));
+        TProject project;
+        if (!Route(project, c.File, c.Event, methods, step)) continue;
+        auto& reach = static_cast<TReach&>(*project.FindNode("1R"));
+        const double in = reach.Inflow->GetVolume().Value;
+        const THydro& outflow = reach.GetOutflow(1);
+        const THydro& storage = *reach.Storage;
+        ASSERT_GT(reach.Inflow->GetPeak().Value, reach.CapacityRow.Flow) << "a surcharging storm";
+        EXPECT_NEAR(outflow.GetVolume().Value + storage.GetValue(storage.Count() - 1), in,
+                    volumeShare * in);
+        // What the section carries at a depth is Manning's flow there, or the stage table's
+        // chord between its rows, by which the routing reads it (they differ by the chord's
+        // sag). A translated outflow leaves a travel time after the reach routed it. Near a
+        // pipe's crown, where Manning's flow falls from its greatest (at 0.94 of the diameter)
+        // back to the full-flow capacity, the depth held by then carries less than the section
+        // did at the lower depth the outflow passed: there the section carries its greatest flow.
+        const bool translated = methods.Reach == TReachMethod::StorIndTrans;
+        double greatest = 0;
+        for (const TStageData& row : reach.StageTable) greatest = std::max(greatest, row.Flow);
+        for (int32_t k = 0; k < outflow.Count(); ++k) {
+          EXPECT_GE(storage.GetValue(k), -volumeShare * in) << k;
+          const double depth = reach.Elevation->GetValue(k) - reach.InletInvert;
+          double carried =
+              std::max(reach.PropertiesAtDepth(depth).Flow, reach.ComputeAtDepth(depth).Flow);
+          if (translated && carried >= reach.CapacityRow.Flow) carried = greatest;
+          // The depth comes back from an elevation, rounded at the scale of the inverts.
+          ASSERT_LE(outflow.GetValue(k), carried * (1 + 1e-9) + 1e-9 * reach.CapacityRow.Flow)
+              << "at ordinate " << k << ", depth " << depth;
+        }
+      }
 }
 
 }  // namespace

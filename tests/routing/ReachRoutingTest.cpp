@@ -258,6 +258,9 @@ TEST_F(ReachRoutingTest, ConvexCoefficientIsOneHalfAt1Point7FeetPerSecond) {
   }
 }
 
+// The linear reach carries 10 cfs for each foot of depth. Translated, it lets out on the falling
+// limb what it routed 1,000 s before, more than it carries at the depth it then holds: there it
+// reports the depth its outflow runs at, and elsewhere the depth storage indication gives.
 TEST_F(ReachRoutingTest, TranslationDelaysOnlyThePrimaryOutflowByTheTravelTime) {
   THydro routed("Stor-Ind");
   std::vector<double> elevation;
@@ -272,12 +275,21 @@ TEST_F(ReachRoutingTest, TranslationDelaysOnlyThePrimaryOutflowByTheTravelTime) 
       elevation = Ordinates(*reach->Elevation);
       continue;
     }
-    EXPECT_EQ(Ordinates(*reach->Elevation), elevation);
     const THydro& shifted = reach->GetOutflow(1);
     ASSERT_EQ(shifted.Count(), routed.Count());
     // 1,000 ft at 1 ft/s: 1,000 s later, between the ordinates of the untranslated outflow.
-    for (int k = 0; k < shifted.Count(); ++k)
+    int deeper = 0;
+    for (int k = 0; k < shifted.Count(); ++k) {
       EXPECT_NEAR(shifted.GetValue(k), routed.ValueAt(shifted.TimeAt(k) - 1000), 1e-9) << k;
+      const double outletDepth = shifted.GetValue(k) / 10;
+      if (shifted.GetValue(k) > routed.GetValue(k)) {
+        ++deeper;
+        EXPECT_NEAR(reach->Elevation->GetValue(k), 100 + outletDepth, 1e-9) << k;
+      } else {
+        EXPECT_EQ(reach->Elevation->GetValue(k), elevation[static_cast<std::size_t>(k)]) << k;
+      }
+    }
+    EXPECT_GT(deeper, 10) << "the falling limb";
     EXPECT_EQ(shifted.GetValue(3), 0) << "nothing arrives before 1,000 s";
   }
 }
