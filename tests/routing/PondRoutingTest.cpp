@@ -12,6 +12,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Uunits.h"
+#include "routing/DevPump.h"
 #include "routing/DevWeirs.h"
 #include "routing/PondTestHelpers.h"
 
@@ -139,38 +140,74 @@ TEST_F(PondRoutingTest, AnExplicitStepLetsOutNoMoreThanComesIn) {
   }
 }
 
-// Two ponds that feed each other, legal under Sim-Route, each let out in a step three times what
-// the step before left (S = 100 s x O every 300 s): the loop takes one pond's outflow in before
-// that pond has run, so that pond cannot take a step again once its outflow has moved on. Over
-// the ordinates a run counts (each inflow comes a step late, so not the last), what came in has
-// left or is stored, to rounding.
+// Two ponds that feed each other, legal under Sim-Route, each fed by a source as well and each
+// letting out in a step three times what the step before left (S = 100 s x O every 300 s): the
+// loop takes one pond's outflow in before that pond has run, so that pond cannot take a step
+// again once its outflow has moved on. Over the ordinates a run counts (each inflow comes a step
+// late, so not the last), each pond has taken in what the other let out to it, and what came in
+// has left or is stored, to rounding.
 TEST_F(PondRoutingTest, SimRoutePondsFeedingEachOtherKeepEveryDrop) {
   Use(Methods[3]);
   Project.TimeSpanEnd = 21600;
-  TSourceNode* source = Source("1S");
-  source->Values = {10, 10, 10, 10, 0};
-  TPond* upper = NewPond("1P");
-  AddCustomStorage(*upper, {100, 120}, {1000, 1000});
-  AddRating(*upper, 100, {0, 20}, {0, 200});
-  TPond* lower = NewPond("2P");
-  AddCustomStorage(*lower, {100, 120}, {1000, 1000});
-  AddRating(*lower, 100, {0, 20}, {0, 100}, 1);
-  AddRating(*lower, 100, {0, 20}, {0, 100}, 2);
-  upper->SetOutflow(1, "2P");
-  source->SetOutflow(1, "1P");
-  lower->SetOutflow(2, "1P");
-  ASSERT_TRUE(lower->EnsureCalculated()) << LastError();
-  const int32_t counted = lower->OutflowTotal->Count() - 1;
-  double in = 0, out = 0;
-  for (int32_t k = 0; k < counted; ++k) {
-    in += source->GetOutflow(1).GetValue(k) * 300;
-    out += lower->GetOutflow(1).GetValue(k) * 300;
+  std::vector<TSourceNode*> sources;
+  std::vector<TPond*> ponds;
+  for (const char* number : {"1", "2"}) {
+    sources.push_back(Source(std::string(number) + "S"));
+    sources.back()->Values = {10, 10, 10, 10, 0};
+    ponds.push_back(NewPond(std::string(number) + "P"));
+    AddCustomStorage(*ponds.back(), {100, 120}, {1000, 1000});
+    AddRating(*ponds.back(), 100, {0, 20}, {0, 100}, 1);
+    AddRating(*ponds.back(), 100, {0, 20}, {0, 100}, 2);
+    sources.back()->SetOutflow(1, ponds.back()->Number);
   }
-  const double stored = upper->Storage->GetValue(counted) + lower->Storage->GetValue(counted);
-  ASSERT_GT(in, 10000);
+  ponds[0]->SetOutflow(2, "2P");
+  ponds[1]->SetOutflow(2, "1P");
+  ASSERT_TRUE(ponds[1]->EnsureCalculated() && ponds[0]->EnsureCalculated()) << LastError();
+  const int32_t counted = ponds[0]->OutflowTotal->Count() - 1;
+  double in = 0, out = 0, stored = 0;
+  for (int n = 0; n < 2; ++n) {
+    for (int32_t k = 0; k < counted; ++k) {
+      in += sources[n]->GetOutflow(1).GetValue(k) * 300;
+      out += ponds[n]->GetOutflow(1).GetValue(k) * 300;
+    }
+    stored += ponds[n]->Storage->GetValue(counted);
+    for (int32_t k = 0; k <= counted; ++k) EXPECT_GE(ponds[n]->Storage->GetValue(k), 0) << k;
+    // What each pond took in is what was let out to it.
+    const TPond& other = *ponds[1 - n];
+    for (int32_t k = 0; k < counted; ++k)
+      EXPECT_NEAR(ponds[n]->Inflow->GetValue(k),
+                  sources[n]->GetOutflow(1).GetValue(k) + other.GetOutflow(2).GetValue(k), 1e-9)
+          << ponds[n]->Number << " at " << k;
+  }
+  ASSERT_GT(in, 20000);
   EXPECT_NEAR(in, out + stored, 1e-9 * in);
-  for (const TPond* pond : {upper, lower})
-    for (int32_t k = 0; k <= counted; ++k) EXPECT_GE(pond->Storage->GetValue(k), 0) << k;
+}
+
+// A wet well of 100 sq ft under a steady 6 cfs, its 10 cfs pump starting at 105 ft and stopping
+// at 101 ft: each cycle fills the 400 cu ft between them in 66.7 s and empties it in 100 s, the
+// first start coming after 83.3 s of filling from the floor. Sim-Route takes its 300 s steps in
+// sub-steps that follow the pump on and off; a trial of a level the well does not reach switches
+// nothing. Over six hours the pump starts 130 times; the two within the first step are its
+// state at the start rather than switches, and the sub-steps' shortest length (0.3 s) may shift
+// the later ones by a start.
+TEST_F(PondRoutingTest, SimRouteStartsAPumpAsOftenAsTheLevelReachesIt) {
+  Use(Methods[3]);
+  Project.TimeSpanEnd = 21600;
+  TSourceNode* source = Source("1S");
+  source->Values = {6};
+  TPond* well = NewPond("1P");
+  AddCustomStorage(*well, {100, 110}, {100, 100});
+  auto& pump = static_cast<TDevPump&>(well->AppendDevice(static_cast<int>(TDeviceType::Pump)));
+  pump.SetInvert(105);
+  pump.OffElev = 101;
+  pump.DischElev = 110;
+  pump.SetStages({10, 10}, {100, 0});
+  well->Changed(false, true, true);
+  Chain({source, well});
+  ASSERT_TRUE(well->EnsureCalculated()) << LastError();
+  EXPECT_NEAR(well->SwitchCountAtEnd, 128, 2);
+  for (int32_t k = 0; k < well->OutflowTotal->Count(); ++k)
+    EXPECT_LE(well->OutflowTotal->GetValue(k), 10 * (1 + 1e-12)) << k;
 }
 
 TEST_F(PondRoutingTest, FinerRoutingStoresOnlyTheInflowOrdinates) {
