@@ -411,6 +411,15 @@ void TNode::ResetHydro(TNodeHydroOnUse& hydro) const {
 
 bool TNode::UsesSimRoute() const { return Project->PondMethod == TPondMethod::SimRoute; }
 
+bool TNode::TargetsRunAfter(int32_t step) {
+  BuildTargetList();
+  for (const TFlowItem& target : TargetList) {
+    target.Node->JoinRun();
+    if (target.Node->LastStep >= step) return false;
+  }
+  return true;
+}
+
 bool TNode::AutoCalculate() {
   if (AutoCalcOn() && ReportCount() > 0) return EnsureCalculated();
   return true;

@@ -428,6 +428,10 @@ public:
   void ResetHydro(THydro& hydro) const;
   void ResetHydro(TNodeHydroOnUse& hydro) const;
   bool UsesSimRoute() const;
+  // Whether every node this one's outflows reach takes them in only after this node has run at
+  // the step (true without any): under Sim-Route a loop takes one outflow in before the node
+  // that lets it out has run.
+  bool TargetsRunAfter(int32_t step);
   bool AutoCalculate();
   void WarnQoutExceedsQin(double peakOutflow);
   void WarnOscillations(double allowed, double found);

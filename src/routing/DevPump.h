@@ -42,6 +42,7 @@ public:
   bool AllowsReverseFlow() const override { return false; }
   void AdjustElevations(double delta) override;
   void ResetState(bool active) override { Running = active; }
+  std::optional<bool> SwitchState() const override { return Running; }
   bool IsTimeDependent() const override { return IsDynamicRouting(); }
   // The inlet invert, DischElev and DischElev less each head (if higher), Invert plus one table
   // step and, under dynamic routing, OffElev (always).

@@ -26,6 +26,7 @@ public:
   double LowestFlowElevation() const override;
   void AdjustElevations(double delta) override;  // Invert and every elevation that is set
   void ResetState(bool active) override { Running = active; }
+  std::optional<bool> SwitchState() const override { return Running; }
   // A latching siphon: dynamic pond routing and a start elevation.
   bool IsTimeDependent() const override;
   // Whether the editor offers the latching fields: dynamic pond routing.

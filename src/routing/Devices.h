@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ public:
   virtual void AdjustElevations(double delta) { SetInvert(Invert() + delta); }
   // Puts a switching device into its "off" (false) or "on" (true) state.
   virtual void ResetState(bool /*active*/) {}
+  // A device that every evaluation switches on or off by the level and its own last state (a
+  // pump, a siphon): that state, which ResetState puts back; none for any other device.
+  virtual std::optional<bool> SwitchState() const { return std::nullopt; }
   virtual bool AllowsReverseFlow() const { return true; }
   virtual bool ChecksSubmergence() const { return true; }
   // Whether the device carries state from step to step in this project.

@@ -65,7 +65,14 @@ struct TDynState {
   // Sim-Route: flow units let out at the last step by automatic overflow, which had already
   // left storage when the level was held at the top.
   double PrevOverflow = 0;
+  // Sim-Route: a step may still change what the step before let out, as no node below has
+  // taken it in yet.
+  bool RevisesStep = false;
 };
+
+// One flow of each outflow 0..3, flow units.
+using TSimFlows = std::array<double, OutflowCount>;
+struct TOutflowSetup;
 
 // Detention times of a run (TPond::DetentionTimes).
 struct TDetentionTimes {
@@ -95,7 +102,8 @@ public:
 
   // ---- TNode operations ----
   // Validates every element, its embedding and the device routings on the initial call, then
-  // routes by the project's pond routing method (PondRouting.cpp, PondDynamic.cpp).
+  // routes by the project's pond routing method (PondRouting.cpp, PondDynamic.cpp,
+  // PondSimRoute.cpp).
   void Calculate(const TCalcStep& call) override;
   bool UsesLargeAreas() const override;
   void Clear(bool full) override;
@@ -250,6 +258,8 @@ public:
   std::vector<std::unique_ptr<TChamber>> Storages;
   double StoreMult = 1;
   double StartElev = 0;  // 0 none
+  // What the outflows pass at the start elevation of the last run, flow units; 0 without one.
+  double StartRelease = 0;
   double FloodElev = 0;  // 0 none
   double ElevStep = 0;
   int32_t ExtraPoints = 0;
@@ -287,10 +297,26 @@ private:
   void Route(const TCalcStep& call);  // by the project's pond routing method
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);
+  // PondSimRoute.cpp
   void RouteSimNoStorage(const TCalcStep& call);
   void RouteSimStorage(const TCalcStep& call);
   // Scales the outflows at a step down to let out no more than available (flow units) in all.
   void LetOutOnly(int32_t step, double available);
+  // The level at which the Sim-Route table holds a storage (volume units), within the table.
+  double SimLevel(double storage) const;
+  // Each outflow's discharge at an elevation as Sim-Route evaluates it at a step; the total.
+  double SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
+                  TSimFlows& flows);
+  // Whether the explicit step to ordinate step, from held (volume units) with inflow and the
+  // devices' outflow (flow units) held over dt seconds, ends with an outflow on the other side
+  // of the inflow than it began, or with less than nothing stored.
+  bool SimStepOvershoots(int32_t step, double held, double inflow, double outflow, double dt);
+  // Takes the step to ordinate step again in sub-steps, each short enough that the outflow
+  // settles towards the inflow without passing it and lets out no more than is held; the
+  // outflows at ordinate step - 1 become their means over the step, with the automatic overflow
+  // (flow units) let out there kept. Returns the devices' mean outflow in all.
+  double SubStepSimStep(int32_t step, double held, double inflow, double overflow, double dt);
+  // PondDynamic.cpp
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,
                   const std::array<double, OutflowCount>& tailwaters);

@@ -13,6 +13,11 @@
 
 namespace {
 
+// A peak outflow this many times what came in and the start could release is worth a warning:
+// below it lie the interpolation of the routing tables, and the rounding of a ratio shown to two
+// decimals.
+constexpr double OvershootWarned = 1.01;
+
 std::string Numbered(const std::string& text, int index) { return text + IntToStr(index + 1); }
 
 }  // namespace
@@ -100,6 +105,14 @@ void TPond::AddEndOfRunMessages() {
 
   if (FloodElev != 0 && peak - FloodElev > tolerance)
     AddMessage("[58] Hint: Peaked " + withUnit(peak - FloodElev) + " above defined flood level");
+
+  // No pond lets out more than comes in and what it held at the start can release: a step that
+  // does has overshot, whatever its method.
+  const double release = Inflow->GetPeak().Value + StartRelease;
+  const double overshoot = release > 0 ? OutflowTotal->GetPeak().Value / release : 0;
+  if (overshoot >= OvershootWarned)
+    AddMessage("[94] Warning: Peak outflow " + FloatToStrF(overshoot, 2) + " x peak inflow" +
+               (StartRelease > 0 ? " and start release" : "") + " (smaller dt advised)");
 
   SwitchCountAtEnd = SwitchCount;
   const THydroStat outflowPeak = OutflowTotal->GetSmoothPeak();

@@ -264,7 +264,9 @@ bool TStorIndRouter::Pass() {
     elevation = Pond.StartElev;
     storage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
     outflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
-    inflowBefore = 2 * outflow;
+    // Standing at its start level, the pond takes in before the run what it lets out: more
+    // would be water that never came, as a step counts half of the inflow before it.
+    inflowBefore = outflow;
   }
 
   // The series are read and written as arrays: a step's few reads and writes would otherwise
@@ -683,6 +685,10 @@ void TPond::PrepareStart(int32_t step) {
     for (int i = 0; i < OutflowCount; ++i) BaseFlow += OutflowAtElev(i, step, fmResetOff, StartElev);
   }
   if (Storages.empty()) StartElev = 0;
+  StartRelease = 0;
+  if (StartElev != 0)
+    for (int i = 0; i < OutflowCount; ++i)
+      if (HasOutflow(i)) StartRelease += OutflowAtElev(i, step, fmTrial, StartElev);
 }
 
 TDevCulvert* TPond::AutoSizeCulvert() {

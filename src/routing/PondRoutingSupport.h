@@ -1,7 +1,8 @@
-// Helpers shared by the pond routing procedures: interpolation in their tables and the errors
-// raised when a routing table cannot be extended further.
+// Helpers shared by the pond routing procedures: interpolation in their tables, the errors
+// raised when a routing table cannot be extended further, and the outflows a step evaluates.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/Exception.h"
@@ -21,3 +22,16 @@ inline double Between(double low, double high, double fraction) {
   throw Exception(text + pond.Project->GetUnit("Elev").FormatValue(elevation, true),
                   TableExtensionHelp);
 }
+
+// The outflows a pond uses and their tailwaters, looked up once per call.
+struct TOutflowSetup {
+  std::array<bool, OutflowCount> Used{};
+  std::array<double, OutflowCount> Tailwaters{};
+
+  TOutflowSetup(const TPond& pond, int32_t tailwaterStep) {
+    for (int i = 0; i < OutflowCount; ++i) {
+      Used[i] = pond.HasOutflow(i);
+      Tailwaters[i] = Used[i] ? pond.TailwaterAtStep(i, tailwaterStep) : NoElevation;
+    }
+  }
+};

@@ -29,8 +29,21 @@ TLink::TLink(TProject* project, TNodeType type) : TNode(project, type), Source(N
 // ---- Predicates ----
 
 bool TLink::IsDiverting() const {
-  return Threshold != 0 || FlowLimit != 0 || DischMult < 1 || TimeStart != 0 || TimeEnd != 0 ||
-         SliceVol != 0;
+  for (int kind = 0; kind < LinkDiversionCount; ++kind)
+    if (Diverts(static_cast<TLinkDiversion>(kind))) return true;
+  return false;
+}
+
+bool TLink::Diverts(TLinkDiversion kind) const {
+  switch (kind) {
+    case TLinkDiversion::Threshold: return Threshold != 0;
+    case TLinkDiversion::FlowLimit: return FlowLimit != 0;
+    case TLinkDiversion::Multiplier: return DischMult < 1;
+    case TLinkDiversion::TimeStart: return TimeStart != 0;
+    case TLinkDiversion::TimeEnd: return TimeEnd != 0;
+    case TLinkDiversion::Slice: return SliceVol != 0;
+  }
+  return false;
 }
 
 bool TLink::HasElevation() const { return TideMin != 0 || TideMax != 0 || ElevTables.Count() > 0; }

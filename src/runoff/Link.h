@@ -13,6 +13,13 @@
 
 // Where a link's source hydrograph comes from.
 enum class TLinkType : uint8_t { Internal, Manual, File };
+inline constexpr int LinkTypeCount = 3;
+
+// Each way a link keeps part of its inflow off its primary outflow, which the secondary outflow
+// then carries: a threshold taken off, a flow limit, a multiplier below 1, a start or an end
+// time, a volume after which the primary outflow stops.
+enum class TLinkDiversion : uint8_t { Threshold, FlowLimit, Multiplier, TimeStart, TimeEnd, Slice };
+inline constexpr int LinkDiversionCount = 6;
 
 // Merge mask bits of the link's own data.
 inline constexpr uint32_t MergeLinkSource = 0x1000;
@@ -26,6 +33,7 @@ public:
   // A threshold, limit, multiplier below 1, start or end time or slice volume: the primary
   // outflow may carry less than the inflow, and the rest leaves by the secondary outflow.
   bool IsDiverting() const;
+  bool Diverts(TLinkDiversion kind) const;  // the link uses that way of diverting
   bool HasElevation() const;  // a tide value or at least one elevation table
 
   // ---- Setters: store a different value and signal modified and recalc (and redraw when
@@ -115,7 +123,9 @@ private:
   // the link is Internal or Manual (making it Manual).
   void ReadTable(TStringList& lines, bool flow, double areaFactor, double valueFactor);
 
-  // Run state: the elevation table of the run's event and the running primary volume.
+  // Run state: the source on the run's time grid where its own steps are shorter, the
+  // elevation table of the run's event and the running primary volume.
+  std::unique_ptr<THydro> FRunSource;
   const THydro* FRunElevTable = nullptr;
   int32_t FVolumeIndex = -1;  // last ordinate summed into FVolumeSum
   double FVolumeSum = 0;      // sum of the primary ordinates 0..FVolumeIndex

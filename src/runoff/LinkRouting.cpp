@@ -2,6 +2,7 @@
 // secondary outflow and elevation.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "project/Project.h"
@@ -12,6 +13,41 @@ namespace {
 
 // What is left of a slice volume below this is nothing (calculation volume units).
 constexpr double SliceVolumeTolerance = 1e-6;
+
+// The volume of a series from a to b (s), read as it is read between its ordinates: linear from
+// its first to its last, nothing outside them.
+double VolumeBetween(const THydro& hydro, double a, double b) {
+  const int32_t n = hydro.Count();
+  const double t0 = hydro.T0(), dt = hydro.Dt();
+  if (n < 2 || !(dt > 0)) return 0;
+  a = std::max(a, t0);
+  b = std::min(b, t0 + (n - 1) * dt);
+  double volume = 0;
+  for (auto i = static_cast<int32_t>(std::floor((a - t0) / dt)); a < b && i < n - 1; ++i) {
+    const double start = t0 + i * dt;
+    const double end = std::min(b, start + dt);
+    if (end <= a) continue;
+    const double low = hydro.GetValue(i), slope = (hydro.GetValue(i + 1) - low) / dt;
+    volume += (end - a) * (low + slope * ((a + end) / 2 - start));
+    a = end;
+  }
+  return volume;
+}
+
+// A source given at shorter steps than the run's, on the run's time grid: each ordinate the mean
+// flow over the step around it, so that the run takes in the source's whole volume. Read at the
+// ordinates' times alone, a step would miss or count twice what lies between them.
+std::unique_ptr<THydro> OnRunGrid(const THydro& source, double t0, double dt, int32_t count) {
+  auto grid = std::make_unique<THydro>("Source");
+  grid->SetT0(t0);
+  grid->SetDt(dt);
+  grid->SetLength(count);
+  for (int32_t k = 0; k < count; ++k) {
+    const double t = t0 + k * dt;
+    grid->SetValue(k, VolumeBetween(source, t - dt / 2, t + dt / 2) / dt);
+  }
+  return grid;
+}
 
 }  // namespace
 
@@ -26,7 +62,7 @@ void TLink::Calculate(const TCalcStep& call) {
   // Under Sim-Route the first step's inflow index is -1, so the whole source goes in then. Every
   // later step zeroes its ordinate and sums it again before this adds the source's share, so
   // only the last ordinate, which no step reaches, keeps that first addition: the source's own.
-  Inflow->AddHydro(*Source, call.Step < 0 ? -1 : call.InflowStep);
+  Inflow->AddHydro(FRunSource ? *FRunSource : *Source, call.Step < 0 ? -1 : call.InflowStep);
   if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
 
   if (call.Step < 0) {
@@ -56,6 +92,9 @@ void TLink::BuildSource() {
   }
   Source->SetT0(Source->T0() * TimeMult);
   Source->SetDt(Source->Dt() * TimeMult);
+  FRunSource.reset();
+  if (Source->Count() > 1 && Source->Dt() > 0 && Source->Dt() < Project->TimeInc)
+    FRunSource = OnRunGrid(*Source, Project->TimeSpanStart, Project->TimeInc, Project->NumSteps());
 }
 
 void TLink::ComputeStep(int32_t i, int32_t k) {

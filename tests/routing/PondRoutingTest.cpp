@@ -12,6 +12,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Uunits.h"
+#include "routing/DevPump.h"
 #include "routing/DevWeirs.h"
 #include "routing/PondTestHelpers.h"
 
@@ -95,21 +96,17 @@ TEST_F(PondRoutingTest, MassBalancesOverAStormForEveryMethod) {
 }
 
 // A pond of 1,000 sq ft with two outlets of 5 cfs per foot (S = 100 s x O) routed by Sim-Route
-// every 300 s would let out three times what it holds. A pulse of 10 cfs for one step fills it to
-// 3,000 cu ft at the next ordinate, whose 30 cfs the step after takes back to the 10 cfs it held,
-// each outlet giving back its share. Under a steady 10 cfs the same happens every other step;
-// the last ordinate, which no later step takes back, lets out only the 3,000 cu ft then held.
-TEST_F(PondRoutingTest, AnExplicitStepLetsOutNoMoreThanThePondHolds) {
+// every 300 s: a single explicit step would let out three times what the step before left, and
+// swing between none and twice the inflow. The outflow instead settles towards the inflow without
+// passing it: never more than the 10 cfs that comes in, each outlet half of it, nothing stored
+// below empty, and under a steady 10 cfs the level where the outlets pass it.
+TEST_F(PondRoutingTest, AnExplicitStepLetsOutNoMoreThanComesIn) {
   struct TCase {
     const char* Name;
     std::vector<double> Inflow;
-    std::vector<double> Outflow;  // total; each outlet half
-    std::vector<double> Storage;
+    double Settled;  // cfs, the outflow once it has settled
   };
-  const TCase cases[] = {
-      {"pulse", {10, 0}, {0, 10, 0, 0, 0, 0}, {0, 3000, 0, 0, 0, 0}},
-      {"steady", {10}, {0, 20, 0, 20, 0, 10}, {0, 3000, 0, 3000, 0, 3000}},
-  };
+  const TCase cases[] = {{"pulse", {10, 0}, 0}, {"steady", {10}, 10}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Project.Nodes.Clear();
@@ -122,15 +119,95 @@ TEST_F(PondRoutingTest, AnExplicitStepLetsOutNoMoreThanThePondHolds) {
     AddRating(*pond, 100, {0, 20}, {0, 100}, 2);
     Chain({source, pond});
     ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
-    ASSERT_EQ(pond->OutflowTotal->Count(), 6);
-    for (int k = 0; k < 6; ++k) {
+    const int last = pond->OutflowTotal->Count() - 1;
+    ASSERT_EQ(last, 5);
+    for (int k = 0; k <= last; ++k) {
       SCOPED_TRACE(k);
-      EXPECT_NEAR(pond->OutflowTotal->GetValue(k), c.Outflow[k], 1e-9);
-      EXPECT_NEAR(pond->GetOutflow(1).GetValue(k), c.Outflow[k] / 2, 1e-9);
-      EXPECT_NEAR(pond->GetOutflow(2).GetValue(k), c.Outflow[k] / 2, 1e-9);
-      EXPECT_NEAR(pond->Storage->GetValue(k), c.Storage[k], 1e-6);
+      const double total = pond->OutflowTotal->GetValue(k);
+      // Rounding apart: a sub-step lands on the level that passes the inflow.
+      EXPECT_LE(total, 10 * (1 + 1e-12));
+      EXPECT_NEAR(pond->GetOutflow(1).GetValue(k), total / 2, 1e-9);
+      EXPECT_NEAR(pond->GetOutflow(2).GetValue(k), total / 2, 1e-9);
+      EXPECT_GE(pond->Storage->GetValue(k), 0);
     }
+    EXPECT_NEAR(pond->OutflowTotal->GetValue(last - 1), c.Settled, 1e-6);
+    EXPECT_NEAR(pond->Storage->GetValue(last), 100 * c.Settled, 1e-4);
+    // The storage each step leaves is what the step before it held, took in and let out.
+    double held = 0;
+    for (int k = 0; k < last; ++k)
+      held += (pond->Inflow->GetValue(k) - pond->OutflowTotal->GetValue(k)) * 300;
+    EXPECT_NEAR(pond->Storage->GetValue(last), held, 1e-9 * 3000);
   }
+}
+
+// Two ponds that feed each other, legal under Sim-Route, each fed by a source as well and each
+// letting out in a step three times what the step before left (S = 100 s x O every 300 s): the
+// loop takes one pond's outflow in before that pond has run, so that pond cannot take a step
+// again once its outflow has moved on. Over the ordinates a run counts (each inflow comes a step
+// late, so not the last), each pond has taken in what the other let out to it, and what came in
+// has left or is stored, to rounding.
+TEST_F(PondRoutingTest, SimRoutePondsFeedingEachOtherKeepEveryDrop) {
+  Use(Methods[3]);
+  Project.TimeSpanEnd = 21600;
+  std::vector<TSourceNode*> sources;
+  std::vector<TPond*> ponds;
+  for (const char* number : {"1", "2"}) {
+    sources.push_back(Source(std::string(number) + "S"));
+    sources.back()->Values = {10, 10, 10, 10, 0};
+    ponds.push_back(NewPond(std::string(number) + "P"));
+    AddCustomStorage(*ponds.back(), {100, 120}, {1000, 1000});
+    AddRating(*ponds.back(), 100, {0, 20}, {0, 100}, 1);
+    AddRating(*ponds.back(), 100, {0, 20}, {0, 100}, 2);
+    sources.back()->SetOutflow(1, ponds.back()->Number);
+  }
+  ponds[0]->SetOutflow(2, "2P");
+  ponds[1]->SetOutflow(2, "1P");
+  ASSERT_TRUE(ponds[1]->EnsureCalculated() && ponds[0]->EnsureCalculated()) << LastError();
+  const int32_t counted = ponds[0]->OutflowTotal->Count() - 1;
+  double in = 0, out = 0, stored = 0;
+  for (int n = 0; n < 2; ++n) {
+    for (int32_t k = 0; k < counted; ++k) {
+      in += sources[n]->GetOutflow(1).GetValue(k) * 300;
+      out += ponds[n]->GetOutflow(1).GetValue(k) * 300;
+    }
+    stored += ponds[n]->Storage->GetValue(counted);
+    for (int32_t k = 0; k <= counted; ++k) EXPECT_GE(ponds[n]->Storage->GetValue(k), 0) << k;
+    // What each pond took in is what was let out to it.
+    const TPond& other = *ponds[1 - n];
+    for (int32_t k = 0; k < counted; ++k)
+      EXPECT_NEAR(ponds[n]->Inflow->GetValue(k),
+                  sources[n]->GetOutflow(1).GetValue(k) + other.GetOutflow(2).GetValue(k), 1e-9)
+          << ponds[n]->Number << " at " << k;
+  }
+  ASSERT_GT(in, 20000);
+  EXPECT_NEAR(in, out + stored, 1e-9 * in);
+}
+
+// A wet well of 100 sq ft under a steady 6 cfs, its 10 cfs pump starting at 105 ft and stopping
+// at 101 ft: each cycle fills the 400 cu ft between them in 66.7 s and empties it in 100 s, the
+// first start coming after 83.3 s of filling from the floor. Sim-Route takes its 300 s steps in
+// sub-steps that follow the pump on and off; a trial of a level the well does not reach switches
+// nothing. Over six hours the pump starts 130 times; the two within the first step are its
+// state at the start rather than switches, and the sub-steps' shortest length (0.3 s) may shift
+// the later ones by a start.
+TEST_F(PondRoutingTest, SimRouteStartsAPumpAsOftenAsTheLevelReachesIt) {
+  Use(Methods[3]);
+  Project.TimeSpanEnd = 21600;
+  TSourceNode* source = Source("1S");
+  source->Values = {6};
+  TPond* well = NewPond("1P");
+  AddCustomStorage(*well, {100, 110}, {100, 100});
+  auto& pump = static_cast<TDevPump&>(well->AppendDevice(static_cast<int>(TDeviceType::Pump)));
+  pump.SetInvert(105);
+  pump.OffElev = 101;
+  pump.DischElev = 110;
+  pump.SetStages({10, 10}, {100, 0});
+  well->Changed(false, true, true);
+  Chain({source, well});
+  ASSERT_TRUE(well->EnsureCalculated()) << LastError();
+  EXPECT_NEAR(well->SwitchCountAtEnd, 128, 2);
+  for (int32_t k = 0; k < well->OutflowTotal->Count(); ++k)
+    EXPECT_LE(well->OutflowTotal->GetValue(k), 10 * (1 + 1e-12)) << k;
 }
 
 TEST_F(PondRoutingTest, FinerRoutingStoresOnlyTheInflowOrdinates) {
@@ -186,9 +263,10 @@ TEST_F(PondRoutingTest, StartElevationDrainsAPondWithoutInflow) {
   source->Values = {0};
   Chain({source, pond});
   ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
-  // From O = 50 with a previous inflow of 2 x 50: O(0) = (100 x a + (1 - a) x 50) / (1 + a).
+  // From O = 50, standing there with as much coming in before the run as goes out:
+  // O(0) = (50 x a + (1 - a) x 50) / (1 + a) = 50 / (1 + a).
   const double a = 0.15;
-  EXPECT_NEAR(pond->OutflowTotal->GetValue(0), (100 * a + (1 - a) * 50) / (1 + a), 1e-6);
+  EXPECT_NEAR(pond->OutflowTotal->GetValue(0), 50 / (1 + a), 1e-6);
   EXPECT_LT(pond->OutflowTotal->GetValue(5), pond->OutflowTotal->GetValue(0));
 }
 
@@ -506,6 +584,27 @@ uint64_t ResultDigest(TNode& node) {
 
 }  // namespace
 
+// A pond can let out no more than comes in and its start can release. The coarse table of 2P
+// lets storage indication overshoot its inflow's peak: the warning says by how much. 1P, which
+// overflows automatically, and 3P, which drains from its start level, stay within theirs.
+TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatio) {
+  TProject project;
+  LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",
+                      lmSkipDuplicates, lsAllSections);
+  ASSERT_TRUE(project.CalculateAll()) << LastError();
+  const TNode& overshooting = *project.FindNode("2P");
+  const double ratio =
+      overshooting.OutflowTotal->GetPeak().Value / overshooting.Inflow->GetPeak().Value;
+  ASSERT_GT(ratio, 1.01);
+  EXPECT_TRUE(HasMessage(overshooting, "[94] Warning: Peak outflow " + FloatToStrF(ratio, 2) +
+                                           " x peak inflow (smaller dt advised)"));
+  for (const char* number : {"1P", "3P"}) {
+    const TNode& node = *project.FindNode(number);
+    for (int i = 0; i < node.MessageCount(); ++i)
+      EXPECT_FALSE(node.GetMessage(i).starts_with("[94]")) << number << ": " << node.GetMessage(i);
+  }
+}
+
 // Ponds that take every path of the Stor-Ind table search, opened from their file: automatic
 // overflow at the storage top, rows added above a coarse table and the table rebuilt, a pond
 // draining from its start level, a rating whose flow falls with the level (so the table cannot be
@@ -513,16 +612,19 @@ uint64_t ResultDigest(TNode& node) {
 // with and without state. Each node's results are stored as the digest the calculation gave
 // before its searches started from the row the last one ended on; they must stay to the bit.
 // 3P's is the one given since a step that drains the pond below its outlets gives back what the
-// step before let out beyond what was there: it once let out water its storage never held.
+// step before let out beyond what was there, and since a pond standing at its start level takes
+// in before the run what it lets out rather than twice that: it once let out water its storage
+// never held.
+// 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do.
 TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   const struct {
     const char* Number;
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 6362096379052769572ULL},  {"3P", 6323301860177797883ULL},
+      {"2P", 16218095233569949638ULL},  {"3P", 11701069909362374515ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
-      {"6P", 12342697205890713808ULL}, {"7P", 6725423459390671070ULL},
+      {"6P", 12342697205890713808ULL}, {"7P", 10164155603148538887ULL},
   };
   TProject project;
   LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",

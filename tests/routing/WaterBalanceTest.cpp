@@ -1,15 +1,20 @@
 // Every routing method keeps every drop: each small network of the balance fixtures is opened as
-// a user opens a project, routed at a short and a long step by every reach method with every pond
-// method a project accepts beside it, and what its subcatchments shed must have left the network,
-// been discarded or still be stored when the run ends. No node may hold less than nothing, no
-// reach may keep water once its outflow has stopped, and a node's outflows add up to its total.
+// a user opens a project and routed at steps from 15 s to 900 s by every pair of methods a project
+// accepts. What entered the network (runoff, base flow, link hydrographs, a link's multiplier, the
+// storage ponds start with), each counted from its own input, must have left it (to no node, or
+// discarded), be in transit in a lagged link, or be stored when the run ends. No node holds less
+// than nothing at any step, a pond lets out no more than comes in and its start can release, a
+// reach no more than its section carries at the depth it reaches, each diversion's branches carry
+// what the link's rule gives them, and a storm scaled up gives no less anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/MessageDialog.h"
@@ -19,18 +24,37 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "routing/Pond.h"
+#include "routing/Reach.h"
+#include "runoff/ExtData.h"
+#include "runoff/Link.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Water made or lost by a routing method, as a share of the runoff. The same share bounds a
-// storage below zero (water let out that was never there) and what a reach still holds once its
-// outflow has stopped (water that never comes out).
+// Water made or lost by a routing method, as a share of all that entered the network.
 constexpr double BalanceShare = 0.001;
-// An outflow has stopped when it has fallen below this share of its peak; a flat channel still
-// draining by storage indication has not.
+// Storage below empty: rounding only.
+constexpr double EmptyShare = 1e-9;
+// What a reach still holds once its outflow has stopped, as a share of all that entered; an
+// outflow has stopped when it has fallen below StoppedShare of its peak (a flat channel still
+// draining by storage indication has not).
 constexpr double StoppedShare = 1e-6;
+// A pond's peak outflow and a reach's against what they can pass: routing tables interpolated
+// linearly between rows that lie a hundredth of their range apart.
+constexpr double PeakShare = 0.01;
+// A diversion's branches against the link's rule: rounding, and the interpolation of a lag.
+constexpr double BranchShare = 1e-6;
+// The metamorphic storm is this many times the network's own; a node's peak or volume may fall
+// by this share of itself only by rounding.
+constexpr double StormScale = 1.5;
+constexpr double ScaledShare = 1e-9;
+
+// Steps from one at which every method is accurate to ones at which the explicit methods are not.
+const double Steps[] = {15, 60, 300, 900};
+// The step of the metamorphic case and of the coverage run.
+constexpr double OneStep = 300;
 
 struct TMethodPair {
   TReachMethod Reach;
@@ -56,73 +80,336 @@ std::vector<TMethodPair> AcceptedPairs() {
   return pairs;
 }
 
-std::vector<fs::path> BalanceNetworks() {
-  std::vector<fs::path> files;
-  for (const auto& entry :
-       fs::directory_iterator(fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance"))
-    if (entry.path().extension() == ".pxp") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
+fs::path BalanceFolder() { return fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance"; }
+
+std::vector<std::string> BalanceNetworks() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(BalanceFolder()))
+    if (entry.path().extension() == ".pxp") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 double VolumeOf(const THydro* hydro) { return hydro ? hydro->GetVolume().Value : 0; }
 
-// Where a run's water went, in calculation volume units.
-struct TBalance {
-  double Runoff = 0;    // shed by the subcatchments
-  double Leaving = 0;   // out of the network: outflows to no node, and discarded outflows
-  double Stored = 0;    // held by the nodes when the run ends
+// The ordinates of a run the account counts: Sim-Route takes each inflow in a step late, so what
+// arrives at the last ordinate, and what leaves there, fall after the run.
+int32_t CountedOrdinates(const TProject& project) {
+  return project.NumSteps() - (project.PondMethod == TPondMethod::SimRoute ? 1 : 0);
+}
+
+// The volume of the counted ordinates of a series.
+double CountedVolume(const THydro* hydro, const TProject& project) {
+  if (!hydro) return 0;
+  const int32_t count = std::min(hydro->Count(), CountedOrdinates(project));
+  double sum = 0;
+  for (int32_t k = 0; k < count; ++k) sum += hydro->GetValue(k);
+  return sum * hydro->Dt();
+}
+double PeakOf(const THydro& hydro) { return hydro.Count() > 0 ? hydro.GetPeak().Value : 0; }
+
+// "The outflow": the total, or the primary outflow when the total has no ordinates.
+const THydro& OutflowOf(const TNode& node) {
+  return node.OutflowTotal->Count() > 0 ? *node.OutflowTotal : node.GetOutflow(1);
+}
+
+double SpanVolume(const TProject& project, double flow) {
+  return flow * CountedOrdinates(project) * project.TimeInc;
+}
+
+// ---- Links: their sources and what each branch carries, from the link's own data ----
+
+// The source hydrograph a link's data hold for the current event, as its table or file gives it;
+// none for a link without one.
+std::unique_ptr<THydro> SourceOf(const TLink& link) {
+  auto source = std::make_unique<THydro>("Source");
+  if (link.LinkType == TLinkType::Manual) {
+    if (const THydro* table = link.CurrentManualHydrograph()) source->CopyFrom(*table, true);
+  } else if (link.LinkType == TLinkType::File) {
+    const TExtData data(link.File, *link.Project);
+    source->CopyFrom(data.FindHydro(link.FileHydro, link.Project->CurrentEventName()), true);
+  }
+  return source;
+}
+
+// A link's source: the volume of its ordinates within the run's span, on its own time base
+// stretched by the link's time multiplier.
+double LinkSourceOf(const TNode& node) {
+  const auto* link = dynamic_cast<const TLink*>(&node);
+  if (!link) return 0;
+  const std::unique_ptr<THydro> source = SourceOf(*link);
+  const TProject& project = *node.Project;
+  const double dt = source->Dt() * link->TimeMult;
+  const double last = project.TimeAtStep(CountedOrdinates(project) - 1);
+  double volume = 0;
+  for (int32_t i = 0; i < source->Count(); ++i) {
+    const double t = (source->T0() + i * source->Dt()) * link->TimeMult;
+    if (t >= project.TimeSpanStart && t <= last) volume += source->GetValue(i) * dt;
+  }
+  return volume;
+}
+
+// The flow a link's inflow gives the primary outflow at ordinate k, by the way it diverts; the
+// whole flow when it does not. A link diverting more than one way is not a balance fixture's.
+double PrimaryByRule(const TLink& link, const std::vector<TLinkDiversion>& ways, double flow,
+                     double t, double dt, double passedBefore) {
+  if (ways.empty()) return flow * link.DischMult;
+  switch (ways.front()) {
+    case TLinkDiversion::Threshold: return std::max(0.0, flow - link.Threshold);
+    case TLinkDiversion::FlowLimit: return std::min(link.FlowLimit, flow);
+    case TLinkDiversion::Multiplier: return flow * link.DischMult;
+    // The interval from t to t + dt passes the share of it after the start, or before the end.
+    case TLinkDiversion::TimeStart: return flow * std::clamp((t + dt - link.TimeStart) / dt, 0.0, 1.0);
+    case TLinkDiversion::TimeEnd: return flow * std::clamp((link.TimeEnd - t) / dt, 0.0, 1.0);
+    case TLinkDiversion::Slice: return std::min(flow, std::max(0.0, link.SliceVol - passedBefore) / dt);
+  }
+  return flow;
+}
+
+std::vector<TLinkDiversion> WaysOf(const TLink& link) {
+  std::vector<TLinkDiversion> ways;
+  for (int kind = 0; kind < LinkDiversionCount; ++kind)
+    if (link.Diverts(static_cast<TLinkDiversion>(kind))) ways.push_back(static_cast<TLinkDiversion>(kind));
+  return ways;
+}
+
+// What a link's branches carry by its rule, from its inflow (its source included): the primary
+// and secondary volumes, what its multiplier adds, and what its lag still carries at the end.
+struct TBranches {
+  double Primary = 0;
+  double Secondary = 0;
+  double Multiplied = 0;
+  double InTransit = 0;
+};
+
+TBranches BranchesOf(const TLink& link) {
+  TBranches branches;
+  const THydro& inflow = *link.Inflow;
+  const double dt = link.Project->TimeInc;
+  const int32_t count = link.Project->NumSteps();
+  const std::vector<TLinkDiversion> ways = WaysOf(link);
+  // Under Sim-Route every node takes its inflow a step late.
+  const int32_t late = link.UsesSimRoute() ? 1 : 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const double t = link.Project->TimeAtStep(k);
+    const double taken = inflow.TimeAt(k - late) - link.TimeLag;
+    const double flow = link.TimeLag > 0 ? inflow.ValueAt(taken) : inflow.GetValue(k - late);
+    const double primary = PrimaryByRule(link, ways, flow, t, dt, branches.Primary);
+    branches.Primary += primary * dt;
+    if (!ways.empty()) branches.Secondary += std::max(0.0, flow - primary) * dt;
+    branches.Multiplied += std::max(0.0, primary - flow) * dt;
+  }
+  // The inflow of the last lag (and under Sim-Route of the last step counted) has not come out
+  // within the ordinates counted.
+  const int32_t counted = CountedOrdinates(*link.Project);
+  const double last = inflow.TimeAt(counted - 1);
+  for (int32_t k = 0; k < counted; ++k)
+    if (inflow.TimeAt(k) > last - link.TimeLag - late * dt)
+      branches.InTransit += inflow.GetValue(k) * dt;
+  return branches;
+}
+
+double MultipliedOf(const TNode& node) {
+  const auto* link = dynamic_cast<const TLink*>(&node);
+  return link ? BranchesOf(*link).Multiplied : 0;
+}
+
+double InTransitOf(const TNode& node) {
+  const auto* link = dynamic_cast<const TLink*>(&node);
+  return link ? BranchesOf(*link).InTransit : 0;
+}
+
+// ---- The water account ----
+
+double RunoffOf(const TNode& node) {
+  return node.Type == ntSubcat ? CountedVolume(node.Outflows[1].Hydro.IfMade(), *node.Project) : 0;
+}
+
+// Reaches and ponds that route take their base flow (a loss when below zero) at every ordinate.
+double BaseFlowOf(const TNode& node) {
+  if (node.Type != ntReach && !IsPondType(node.Type)) return 0;
+  return node.IsDescribed() ? SpanVolume(*node.Project, node.BaseFlow) : 0;
+}
+
+// A pond started above its floor holds at the start what its storage holds at that level.
+double StartStorageOf(const TNode& node) {
+  auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(&node));
+  if (!pond || pond->StartElev == 0 || pond->Storages.empty()) return 0;
+  TPondStorage at;
+  pond->StorageAt(false, at, pond->StartElev);
+  return at.Storage;
+}
+
+// Outflows 1..3 to no node of the project.
+double OutfallOf(const TNode& node) {
+  double volume = 0;
+  for (int i = 1; i < OutflowCount; ++i)
+    if (!node.Project->FindNode(node.Outflows[i].Target))
+      volume += CountedVolume(node.Outflows[i].Hydro.IfMade(), *node.Project);
+  return volume;
+}
+
+double DiscardedOf(const TNode& node) {
+  return CountedVolume(node.Outflows[0].Hydro.IfMade(), *node.Project);
+}
+
+double EndStorageOf(const TNode& node) {
+  const THydro* storage = node.Storage.IfMade();
+  return storage && storage->Count() > 0 ? storage->GetValue(storage->Count() - 1) : 0;
+}
+
+// One term of the water account: water entering the network (a source) or leaving it (a sink),
+// counted for one node.
+struct TTerm {
+  const char* Name;
+  int Sign;  // +1 a source, -1 a sink
+  std::function<double(const TNode&)> Volume;
+};
+
+const std::vector<TTerm>& Terms() {
+  static const std::vector<TTerm> terms = {
+      {"runoff", 1, RunoffOf},
+      {"base flow", 1, BaseFlowOf},
+      {"link hydrograph", 1, LinkSourceOf},
+      {"link multiplier", 1, MultipliedOf},
+      {"start storage", 1, StartStorageOf},
+      {"outfall", -1, OutfallOf},
+      {"discarded", -1, DiscardedOf},
+      {"end storage", -1, EndStorageOf},
+      {"in transit", -1, InTransitOf},
+  };
+  return terms;
+}
+
+// Where a run's water came from and went, in calculation volume units, with what the checks
+// found at each node.
+struct TAccount {
+  std::vector<double> Terms = std::vector<double>(::Terms().size(), 0.0);
   double Lowest = 0;    // the least any node held at any step
   double Stranded = 0;  // held by reaches whose outflow had stopped when the run ended
   double Unsplit = 0;   // the most a node's outflows missed its total by at any step
-  std::string Nodes;    // each routing node's own account, for a failure's message
+  std::string Nodes;    // each node's own terms, for a failure's message
 
-  double Error() const { return Runoff - Leaving - Stored; }
+  double Of(std::string_view name) const {
+    for (std::size_t t = 0; t < Terms.size(); ++t)
+      if (name == ::Terms()[t].Name) return Terms[t];
+    ADD_FAILURE() << "no term " << name;
+    return 0;
+  }
+  // What left the network, or was discarded.
+  double Left() const { return Of("outfall") + Of("discarded"); }
+  double Entered() const {
+    double in = 0;
+    for (std::size_t t = 0; t < Terms.size(); ++t)
+      if (::Terms()[t].Sign > 0) in += Terms[t];
+    return in;
+  }
+  double Error() const {
+    double error = 0;
+    for (std::size_t t = 0; t < Terms.size(); ++t) error += ::Terms()[t].Sign * Terms[t];
+    return error;
+  }
 };
 
-TBalance BalanceOf(const TProject& project) {
-  TBalance balance;
+TAccount AccountOf(const TProject& project) {
+  TAccount account;
   for (const TNode* node : project.Nodes) {
     if (!IsCalcType(node->Type)) continue;
-    double out = 0, leaving = 0;
-    for (int i = 0; i < OutflowCount; ++i) {
-      const double volume = VolumeOf(node->Outflows[i].Hydro.IfMade());
-      out += volume;
-      if (i == 0 || node->Outflows[i].Target.empty()) leaving += volume;
+    std::string own;
+    for (std::size_t t = 0; t < Terms().size(); ++t) {
+      const double volume = Terms()[t].Volume(*node);
+      account.Terms[t] += volume;
+      if (volume != 0) own += std::string(", ") + Terms()[t].Name + " " + FloatToStrG(volume, 8);
     }
-    if (node->Type == ntSubcat) {
-      balance.Runoff += out;
-      continue;
-    }
-    balance.Leaving += leaving;
-    double stored = 0;
-    if (const THydro* storage = node->Storage.IfMade(); storage && storage->Count() > 0) {
-      stored = storage->GetValue(storage->Count() - 1);
+    account.Nodes += "\n  " + node->GetLabel() + ": in " +
+                     FloatToStrG(VolumeOf(node->Inflow.get()), 8) + ", out " +
+                     FloatToStrG(VolumeOf(&OutflowOf(*node)), 8) + own;
+    if (node->Type == ntSubcat) continue;
+    if (const THydro* storage = node->Storage.IfMade())
       for (int32_t k = 0; k < storage->Count(); ++k)
-        balance.Lowest = std::min(balance.Lowest, storage->GetValue(k));
-    }
-    balance.Stored += stored;
+        account.Lowest = std::min(account.Lowest, storage->GetValue(k));
     const THydro& total = *node->OutflowTotal;
     for (int32_t k = 0; k < total.Count(); ++k) {
       double sum = 0;
       for (int i = 0; i < OutflowCount; ++i)
         if (const THydro* outflow = node->Outflows[i].Hydro.IfMade()) sum += outflow->GetValue(k);
-      balance.Unsplit = std::max(balance.Unsplit, std::abs(sum - total.GetValue(k)) * total.Dt());
+      account.Unsplit = std::max(account.Unsplit, std::abs(sum - total.GetValue(k)) * total.Dt());
     }
     const THydro& outflow = node->GetOutflow(1);
     const bool stopped = outflow.Count() == 0 || !(outflow.GetValue(outflow.Count() - 1) >=
                                                    StoppedShare * outflow.GetPeak().Value);
-    if (node->Type == ntReach && stopped) balance.Stranded += std::abs(stored);
-    balance.Nodes += "\n  " + node->GetLabel() + ": in " +
-                     FloatToStrG(VolumeOf(node->Inflow.get())) + ", out " + FloatToStrG(out) +
-                     ", stored " + FloatToStrG(stored);
+    if (node->Type == ntReach && stopped) account.Stranded += std::abs(EndStorageOf(*node));
   }
-  return balance;
+  return account;
 }
 
-class WaterBalanceTest : public ::testing::Test {
-protected:
-  WaterBalanceTest() : Hook(Dialogs) {
+// ---- Limits of single nodes, from their own data ----
+
+// What a pond's outlets pass at its start elevation: the most its start storage can release.
+double StartRelease(TPond& pond) {
+  if (pond.StartElev == 0 || pond.Storages.empty()) return 0;
+  double flow = 0;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (pond.HasOutflow(i)) flow += pond.OutflowAtElev(i, -1, fmTrial, pond.StartElev);
+  return flow;
+}
+
+// The most a reach's section carries at any depth up to the deepest it reached.
+double SectionCapacity(TReach& reach) {
+  const THydro* elevation = reach.Elevation.IfMade();
+  if (!elevation || elevation->Count() == 0) return 0;
+  const double deepest = elevation->GetPeak().Value - reach.InletInvert;
+  double capacity = 0;
+  constexpr int Depths = 200;
+  for (int j = 1; j <= Depths; ++j)
+    capacity = std::max(capacity, reach.ComputeAtDepth(deepest * j / Depths).Flow);
+  return capacity;
+}
+
+bool HasMessage(const TNode& node, std::string_view start) {
+  for (int i = 0; i < node.MessageCount(); ++i)
+    if (node.GetMessage(i).starts_with(start)) return true;
+  return false;
+}
+
+// Each failure of a node's limits, one a line.
+std::string NodeLimitFailures(const TProject& project) {
+  std::string failures;
+  for (TNode* node : project.Nodes) {
+    const double peakOut = PeakOf(OutflowOf(*node));
+    if (auto* pond = dynamic_cast<TPond*>(node); pond && pond->IsDescribed()) {
+      // Sub-steps keep a Sim-Route pond to what comes in; storage indication in a pond whose
+      // level answers a change of outflow faster than its step overshoots, and must say so.
+      const double limit = PeakOf(*pond->Inflow) + StartRelease(*pond);
+      const bool warned = !pond->UsesSimRoute() && HasMessage(*pond, "[94] Warning: Peak outflow ");
+      if (peakOut > limit * (1 + PeakShare) && !warned)
+        failures += "\n  " + node->GetLabel() + " peaks at " + FloatToStrG(peakOut, 6) +
+                    " against " + FloatToStrG(limit, 6) + " in and released from the start";
+    } else if (auto* reach = dynamic_cast<TReach*>(node); reach && reach->IsDescribed()) {
+      const double capacity = SectionCapacity(*reach);
+      if (peakOut > capacity * (1 + PeakShare))
+        failures += "\n  " + node->GetLabel() + " peaks at " + FloatToStrG(peakOut, 6) +
+                    " where its section carries " + FloatToStrG(capacity, 6);
+    } else if (auto* link = dynamic_cast<TLink*>(node)) {
+      const TBranches rule = BranchesOf(*link);
+      const double primary = VolumeOf(&link->GetOutflow(1));
+      const double secondary = VolumeOf(link->Outflows[2].Hydro.IfMade());
+      const double tolerance = BranchShare * std::max(1.0, VolumeOf(link->Inflow.get()));
+      if (std::abs(primary - rule.Primary) > tolerance ||
+          std::abs(secondary - rule.Secondary) > tolerance)
+        failures += "\n  " + node->GetLabel() + " carries " + FloatToStrG(primary, 8) + " and " +
+                    FloatToStrG(secondary, 8) + " where its rule gives " +
+                    FloatToStrG(rule.Primary, 8) + " and " + FloatToStrG(rule.Secondary, 8);
+    }
+  }
+  return failures;
+}
+
+// ---- Runs ----
+
+class WaterBalanceRun {
+public:
+  WaterBalanceRun() : Hook(Dialogs) {
     Settings() = TProgramSettings{};
     Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
     Settings().UnitsFile = "English";
@@ -130,18 +417,14 @@ protected:
     Settings().AllowBeta = true;
     ResetShellServices();
   }
-  ~WaterBalanceTest() override {
+  ~WaterBalanceRun() {
     ResetShellServices();
     Settings() = TProgramSettings{};
   }
 
-  std::string LastError() const {
-    return Dialogs.Requests.empty() ? "(no error)" : Dialogs.Requests.back().Text;
-  }
-
-  // The network of a file routed by a pair of methods at a step; false (with a failure added)
-  // when it would not open or calculate.
-  bool Route(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
+  // The network of a file opened, with the methods and step set; false (with a failure added)
+  // when it would not open.
+  bool Open(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
     Dialogs.Requests.clear();
     if (!project.OpenProject(file.string(), false)) {
       ADD_FAILURE() << "not opened: " << LastError();
@@ -150,18 +433,49 @@ protected:
     project.ReachMethod = pair.Reach;
     project.PondMethod = pair.Pond;
     project.TimeInc = step;
-    if (!project.CalculateAll()) {
-      ADD_FAILURE() << "not calculated: " << LastError();
-      return false;
-    }
     return true;
+  }
+
+  bool Calculate(TProject& project) {
+    if (project.CalculateAll()) return true;
+    ADD_FAILURE() << "not calculated: " << LastError();
+    return false;
+  }
+
+  bool Route(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
+    return Open(project, file, pair, step) && Calculate(project);
+  }
+
+  std::string LastError() const {
+    return Dialogs.Requests.empty() ? "(no error)" : Dialogs.Requests.back().Text;
   }
 
   TScriptedMessageDialog Dialogs;
   TMessageDialogHookScope Hook;
 };
 
-TEST_F(WaterBalanceTest, EveryMethodPairKeepsEveryDropOfEveryNetwork) {
+class WaterBalanceTest : public ::testing::Test, public WaterBalanceRun {};
+
+class WaterBalanceNetworkTest : public ::testing::TestWithParam<std::string>,
+                                public WaterBalanceRun {
+protected:
+  static fs::path File() { return BalanceFolder() / (GetParam() + ".pxp"); }
+};
+
+// The same storm this many times over: its depth, or its intensity under the Rational method.
+void ScaleStorm(TProject& project, double factor) {
+  if (project.RunoffMethod == TRunoffMethod::Rational) {
+    if (!project.IDFevent.empty()) {
+      project.ApplyIdfDuration(project.RatDurat);
+      project.IDFevent.clear();
+    }
+    project.RatInten *= factor;
+  } else {
+    project.CurrentEvent().StormDepth *= factor;
+  }
+}
+
+TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   const std::vector<TMethodPair> pairs = AcceptedPairs();
   std::set<TReachMethod> reachMethods;
   std::set<TPondMethod> pondMethods;
@@ -174,28 +488,109 @@ TEST_F(WaterBalanceTest, EveryMethodPairKeepsEveryDropOfEveryNetwork) {
   ASSERT_EQ(pondMethods.size(), static_cast<std::size_t>(PondMethodCount))
       << "a pond method no project can use";
 
-  const std::vector<fs::path> networks = BalanceNetworks();
-  ASSERT_GE(networks.size(), 8u);
-  // A step at which every method is accurate, and one at which the explicit methods are not.
-  const double steps[] = {60, 300};
-  for (const fs::path& file : networks)
-    for (const double step : steps)
-      for (const TMethodPair& pair : pairs) {
-        SCOPED_TRACE(file.filename().string() + " every " + FloatToStrG(step) + " s by " +
-                     pair.Name());
-        TProject project;
-        if (!Route(project, file, pair, step)) continue;
-        const TBalance balance = BalanceOf(project);
-        EXPECT_GT(balance.Leaving, 0.9 * balance.Runoff) << "each network drains within its span";
-        EXPECT_LE(std::abs(balance.Error()), BalanceShare * balance.Runoff)
-            << "runoff " << balance.Runoff << ", left " << balance.Leaving << ", stored "
-            << balance.Stored << balance.Nodes;
-        EXPECT_GE(balance.Lowest, -BalanceShare * balance.Runoff) << balance.Nodes;
-        EXPECT_LE(balance.Stranded, BalanceShare * balance.Runoff) << balance.Nodes;
-        // Only rounding apart: a device let out more than its node did.
-        EXPECT_LE(balance.Unsplit, 1e-9 * balance.Runoff) << "the outflows add up to the total";
+  // Every term of the account, every runoff method, every source and every way of diverting a
+  // link carries water in at least one network.
+  std::vector<double> terms(Terms().size(), 0.0);
+  std::set<TRunoffMethod> runoff;
+  std::set<TLinkType> sources;
+  std::set<TLinkDiversion> ways;
+  for (const std::string& name : BalanceNetworks()) {
+    SCOPED_TRACE(name);
+    TProject project;
+    if (!Route(project, BalanceFolder() / (name + ".pxp"), pairs.front(), OneStep)) continue;
+    const TAccount account = AccountOf(project);
+    for (std::size_t t = 0; t < terms.size(); ++t) terms[t] += std::abs(account.Terms[t]);
+    if (account.Of("runoff") > 0) runoff.insert(project.RunoffMethod);
+    for (const TNode* node : project.Nodes)
+      if (const auto* link = dynamic_cast<const TLink*>(node)) {
+        if (LinkSourceOf(*link) > 0) sources.insert(link->LinkType);
+        if (VolumeOf(link->Outflows[2].Hydro.IfMade()) > 0)
+          for (const TLinkDiversion way : WaysOf(*link)) ways.insert(way);
       }
+  }
+  for (std::size_t t = 0; t < terms.size(); ++t)
+    EXPECT_GT(terms[t], 0) << "no network holds " << Terms()[t].Name;
+  for (int m = 0; m < RunoffMethodCount; ++m)
+    EXPECT_TRUE(runoff.count(static_cast<TRunoffMethod>(m)))
+        << "no network has runoff by " << RunoffMethodToStr(static_cast<TRunoffMethod>(m));
+  for (int s = 1; s < LinkTypeCount; ++s)
+    EXPECT_TRUE(sources.count(static_cast<TLinkType>(s))) << "no link has a source of kind " << s;
+  for (int w = 0; w < LinkDiversionCount; ++w)
+    EXPECT_TRUE(ways.count(static_cast<TLinkDiversion>(w))) << "no link diverts by way " << w;
 }
+
+TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
+  for (const double step : Steps)
+    for (const TMethodPair& pair : AcceptedPairs()) {
+      SCOPED_TRACE(GetParam() + " every " + FloatToStrG(step) + " s by " + pair.Name());
+      TProject project;
+      if (!Route(project, File(), pair, step)) continue;
+      const TAccount account = AccountOf(project);
+      const double entered = account.Entered();
+      EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
+      EXPECT_LE(std::abs(account.Error()), BalanceShare * entered)
+          << "entered " << entered << ", made " << -account.Error() << account.Nodes;
+      EXPECT_GE(account.Lowest, -EmptyShare * entered) << "storage below empty" << account.Nodes;
+      EXPECT_LE(account.Stranded, BalanceShare * entered) << account.Nodes;
+      // Only rounding apart: a device let out more than its node did.
+      EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
+      EXPECT_EQ(NodeLimitFailures(project), "");
+    }
+}
+
+// The nodes a first flush reaches: its volume passes sooner under a bigger storm, at lower
+// flows, so the peaks of the link and of everything below it may fall.
+std::set<std::string> BelowFirstFlushes(const TProject& project) {
+  std::set<std::string> below;
+  std::vector<const TNode*> open;
+  for (const TNode* node : project.Nodes)
+    if (const auto* link = dynamic_cast<const TLink*>(node); link && link->Diverts(TLinkDiversion::Slice))
+      open.push_back(node);
+  while (!open.empty()) {
+    const TNode* node = open.back();
+    open.pop_back();
+    if (!below.insert(node->Number).second) continue;
+    for (int i = 1; i < OutflowCount; ++i)
+      if (const TNode* target = project.FindNode(node->Outflows[i].Target)) open.push_back(target);
+  }
+  return below;
+}
+
+// Under a bigger storm every node takes in and lets out at least as much, and peaks no lower.
+TEST_P(WaterBalanceNetworkTest, AStormScaledUpGivesNoLessAtAnyNode) {
+  for (const TMethodPair& pair : AcceptedPairs()) {
+    SCOPED_TRACE(GetParam() + " by " + pair.Name());
+    TProject design, scaled;
+    if (!Route(design, File(), pair, OneStep) || !Open(scaled, File(), pair, OneStep)) continue;
+    ScaleStorm(scaled, StormScale);
+    if (!Calculate(scaled)) continue;
+    ASSERT_GT(AccountOf(scaled).Of("runoff"), AccountOf(design).Of("runoff")) << "the storm grew";
+    const std::set<std::string> flushed = BelowFirstFlushes(design);
+    for (TNode* node : design.Nodes) {
+      if (!IsCalcType(node->Type)) continue;
+      const bool peaksMayFall = flushed.count(node->Number) > 0;
+      const TNode* bigger = scaled.FindNode(node->Number);
+      ASSERT_NE(bigger, nullptr);
+      const struct {
+        const char* Name;
+        bool Peak;
+        double Design, Scaled;
+      } measures[] = {
+          {"inflow peak", true, PeakOf(*node->Inflow), PeakOf(*bigger->Inflow)},
+          {"inflow volume", false, VolumeOf(node->Inflow.get()), VolumeOf(bigger->Inflow.get())},
+          {"outflow peak", true, PeakOf(OutflowOf(*node)), PeakOf(OutflowOf(*bigger))},
+          {"outflow volume", false, VolumeOf(&OutflowOf(*node)), VolumeOf(&OutflowOf(*bigger))},
+      };
+      for (const auto& measure : measures)
+        if (!(measure.Peak && peaksMayFall))
+          EXPECT_GE(measure.Scaled, measure.Design * (1 - ScaledShare))
+              << node->GetLabel() << " " << measure.Name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, WaterBalanceNetworkTest, ::testing::ValuesIn(BalanceNetworks()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A run that ends before its water is out: translation moves a reach's outflow later, and what
 // it moves past the end is still in the reach then. Runoff and outflow are not compared here,
@@ -208,12 +603,13 @@ TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
     if (!Route(plain, file, {TReachMethod::StorInd, TPondMethod::StorInd}, step) ||
         !Route(translated, file, {TReachMethod::StorIndTrans, TPondMethod::StorInd}, step))
       continue;
-    const TBalance without = BalanceOf(plain);
-    const TBalance with = BalanceOf(translated);
-    ASSERT_GT(without.Leaving - with.Leaving, 0.1 * without.Runoff)
+    const TAccount without = AccountOf(plain);
+    const TAccount with = AccountOf(translated);
+    const double entered = without.Entered();
+    ASSERT_GT(without.Left() - with.Left(), 0.1 * entered)
         << "the run ends with much of the outflow still to come";
-    EXPECT_NEAR(with.Leaving + with.Stored, without.Leaving + without.Stored,
-                1e-9 * without.Runoff)
+    EXPECT_NEAR(with.Left() + with.Of("end storage"), without.Left() + without.Of("end storage"),
+                1e-9 * entered)
         << with.Nodes << "\nuntranslated:" << without.Nodes;
     EXPECT_GE(with.Lowest, 0) << with.Nodes;
   }

@@ -153,6 +153,26 @@ TEST_F(LinkRoutingTest, ATimeMultiplierStretchesTheSource) {
   EXPECT_EQ(Ordinates(link.GetOutflow(1)), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 0, 0, 0, 0}));
 }
 
+// A gauge read every 40 s on a run every 120 s: read at the run's times alone, the 6 cfs at 40 s
+// and the 9 cfs at 440 s would fall between them and the run would take in nothing. Each ordinate
+// takes the source's mean over the step around it, and the run the source's whole volume.
+TEST_F(LinkRoutingTest, ASourceOfShorterStepsKeepsItsVolumeOnTheRunsGrid) {
+  SetGrid(0, 600, 120);
+  TLink& link = AddLink("1L");
+  THydros tables;
+  const std::vector<double> gauge = {0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0};
+  tables.Add(FlowTable(gauge, 40));
+  link.SetManualHydrographs(tables);
+  Calculate(link);
+  double volume = 0;
+  for (const double flow : gauge) volume += flow * 40;
+  EXPECT_NEAR(link.GetOutflow(1).GetVolume().Value, volume, 1e-9);
+  // The step around 0 s (-60 to 60 s) holds the rise to 6 cfs at 40 s and the fall to 3 cfs at
+  // 60 s; the 9 cfs peak lies in the step around 480 s.
+  EXPECT_NEAR(link.GetOutflow(1).GetValue(0), (6 * 40 / 2.0 + (6 + 3) / 2.0 * 20) / 120, 1e-12);
+  EXPECT_GT(link.GetOutflow(1).GetValue(4), 0);
+}
+
 // ---- Sources by rain event ----
 
 TEST_F(LinkRoutingTest, ManualTablesAreChosenByTheCurrentEvent) {

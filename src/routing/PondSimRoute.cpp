@@ -1,0 +1,316 @@
+// Pond routing by Sim-Route: an explicit mass balance lagged one step (a step's outflow is set by
+// the level the step before left), or, without storage, outflow equal to the previous inflow at
+// the elevation that passes it. Where the explicit step would carry the outflow past the inflow it
+// settles towards, which no pond does, that step is taken again in sub-steps.
+#include "routing/Pond.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "project/Hydro.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "routing/OutflowLimit.h"
+#include "routing/PondRoutingSupport.h"
+
+namespace {
+
+constexpr double FlowCeiling = 1e9;  // a device evaluated far above its range stays finite
+constexpr int SimRefinements = 6;
+// The shortest sub-step is the step over 2 to this power. A rating that jumps (a pump switching
+// on) passes the inflow however short the sub-step; it is let pass it at the shortest.
+constexpr int SubStepHalvings = 10;
+
+double Total(const TSimFlows& flows) {
+  double total = 0;
+  for (const double flow : flows) total += flow;
+  return total;
+}
+
+// Whether an outflow that was before and is after has passed the inflow it settles towards.
+bool Passes(double before, double after, double inflow) {
+  return (before - inflow) * (after - inflow) < 0;
+}
+
+// The pumps and siphons switch as each evaluation finds the level: what they were and how often
+// the pond switched, to take back an evaluation of a level the pond does not reach.
+class TSwitches {
+public:
+  explicit TSwitches(TPond& pond) : FPond(pond), FCount(pond.SwitchCount) {
+    for (const auto& device : pond.Devices) FStates.push_back(device->SwitchState());
+  }
+  void Restore() const {
+    for (std::size_t i = 0; i < FStates.size(); ++i)
+      if (FStates[i]) FPond.Devices[i]->ResetState(*FStates[i]);
+    FPond.SwitchCount = FCount;
+  }
+
+private:
+  TPond& FPond;
+  std::vector<std::optional<bool>> FStates;
+  int32_t FCount;
+};
+
+}  // namespace
+
+// ---- Without storage ----
+
+void TPond::RouteSimNoStorage(const TCalcStep& call) {
+  const int32_t step = call.Step;
+  const TOutflowSetup setup(*this, step - 1);
+  // The outflows at elevation z, stored at this step; returns their sum.
+  const auto evaluate = [&](uint8_t mode, double z) {
+    double sum = 0;
+    for (int i = 0; i < OutflowCount; ++i) {
+      if (!setup.Used[i]) continue;
+      const double flow =
+          std::min(FlowCeiling, OutflowDischarge(i, step, z, setup.Tailwaters[i], mode));
+      GetOutflow(i).SetValue(step, flow);
+      sum += flow;
+    }
+    OutflowTotal->SetValue(step, sum);
+    Elevation->SetValue(step, z);
+    Storage->SetValue(step, 0);
+    return sum;
+  };
+
+  const TStorageRange range = DeviceRange(false);
+  double z = range.Bottom;
+  double wanted = 0;
+  if (!call.Initial) {
+    z = Elevation->GetValue(step - 1);
+    wanted = Inflow->GetValue(step - 1);
+  }
+  double delta = LengthUnitInFeet();
+  double q = evaluate(fmTrial, z);
+  for (int pass = 0; pass < SimRefinements; ++pass) {
+    double zBefore = z, qBefore = q;
+    if (q > wanted) {
+      // The descent stops at the lowest flow elevation, whatever the target.
+      while (q > wanted && z > range.Bottom) {
+        zBefore = z;
+        qBefore = q;
+        z = std::max(range.Bottom, z - delta);
+        q = evaluate(fmTrial, z);
+      }
+    } else {
+      while (q <= wanted) {
+        zBefore = z;
+        qBefore = q;
+        z += delta;
+        q = evaluate(fmTrial, z);
+        // Above the devices' top a discharge that no longer rises never reaches the target.
+        if (z > range.Top && q <= qBefore)
+          RaiseTableExtension("Unable to extend discharge table above ", *this, z);
+      }
+    }
+    if (q != qBefore && (q - wanted) * (qBefore - wanted) <= 0)
+      z = Between(z, zBefore, (q - wanted) / (q - qBefore));
+    q = evaluate(fmTrial, z);
+    delta /= 10;
+  }
+  if (HasTimeDependent) q = evaluate(fmNormal, z);
+  // At its floor a device that runs whatever the level (a constant seepage) would pass more
+  // than comes in, and a pond with no storage has nothing to give it from.
+  if (z <= range.Bottom && q > wanted) LetOutOnly(step, AvailableOutflow(wanted, 0, Inflow->Dt()));
+  if (call.Final) BuildElevTable(false, PeakElevation());
+}
+
+void TPond::LetOutOnly(int32_t step, double available) {
+  const double total = OutflowTotal->GetValue(step);
+  if (!(total > available)) return;
+  const double share = available / total;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (HasOutflow(i)) GetOutflow(i).SetValue(step, GetOutflow(i).GetValue(step) * share);
+  OutflowTotal->SetValue(step, available);
+}
+
+// ---- With storage ----
+
+double TPond::SimLevel(double storage) const {
+  const int last = static_cast<int>(SimStorageTable.size()) - 1;
+  if (last < 1 || storage <= 0) return ElevTable[0];
+  if (storage >= SimStorageTable[last]) return ElevTable[last];
+  const auto above =
+      std::lower_bound(SimStorageTable.begin() + 1, SimStorageTable.begin() + last, storage);
+  const auto k = static_cast<int>(above - SimStorageTable.begin());
+  const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
+  if (!(high > low)) return ElevTable[k - 1];
+  return Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
+}
+
+double TPond::SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
+                       TSimFlows& flows) {
+  flows = {};
+  for (int i = 0; i < OutflowCount; ++i)
+    if (setup.Used[i])
+      flows[i] =
+          std::min(FlowCeiling, OutflowDischarge(i, step, elevation, setup.Tailwaters[i], mode));
+  return Total(flows);
+}
+
+bool TPond::SimStepOvershoots(int32_t step, double held, double inflow, double outflow,
+                              double dt) {
+  const double storage = held + (inflow - outflow) * dt;
+  if (storage < 0) return true;
+  const TSwitches switches(*this);
+  TSimFlows flows;
+  const double after =
+      SimFlows(step, SimLevel(storage), TOutflowSetup(*this, step - 1), fmTrial, flows);
+  switches.Restore();
+  return Passes(outflow, after, inflow);
+}
+
+double TPond::SubStepSimStep(int32_t step, double held, double inflow, double overflow,
+                             double dt) {
+  const int32_t previous = step - 1;
+  // The conditions the step's first outflow was worked out under.
+  const TOutflowSetup setup(*this, previous - 1);
+  TSimFlows flows{};
+  for (int i = 0; i < OutflowCount; ++i)
+    if (setup.Used[i]) flows[i] = GetOutflow(i).GetValue(previous);
+  if (Overflow >= 0) flows[Overflow] = std::max(0.0, flows[Overflow] - overflow);
+
+  const double shortest = std::ldexp(dt, -SubStepHalvings);
+  TSimFlows volumes{};
+  double storage = held, elapsed = 0;
+  double length = dt / 2;  // the whole step is known to pass the inflow
+  while (dt - elapsed > shortest / 2) {
+    length = std::min(length, dt - elapsed);
+    const double total = Total(flows);
+    // A sub-step lets out no more than it holds and takes in.
+    const double share =
+        total > 0 ? std::min(1.0, AvailableOutflow(inflow, storage, length) / total) : 1.0;
+    const double after = std::max(0.0, storage + (inflow - total * share) * length);
+    const TSwitches switches(*this);
+    TSimFlows next;
+    const double nextTotal = SimFlows(previous, SimLevel(after), setup, fmTrial, next);
+    if (Passes(total, nextTotal, inflow)) {
+      if (length / 2 >= shortest) {
+        switches.Restore();
+        length /= 2;
+        continue;
+      }
+      if (storage <= 0 && nextTotal > inflow) {
+        // Empty, with devices that pass more than comes in as soon as any water stands (a
+        // seepage from the floor up): they pass what comes in, and the pond stays empty.
+        for (int i = 0; i < OutflowCount; ++i)
+          volumes[i] += next[i] / nextTotal * inflow * (dt - elapsed);
+        break;
+      }
+    }
+    for (int i = 0; i < OutflowCount; ++i) volumes[i] += flows[i] * share * length;
+    storage = after;
+    flows = next;
+    elapsed += length;
+    length *= 2;
+  }
+
+  double letOut = 0;
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!setup.Used[i]) continue;
+    const double mean = volumes[i] / dt;
+    GetOutflow(i).SetValue(previous, mean + (i == Overflow ? overflow : 0));
+    letOut += mean;
+  }
+  OutflowTotal->SetValue(previous, letOut + overflow);
+  return letOut;
+}
+
+void TPond::RouteSimStorage(const TCalcStep& call) {
+  const int32_t step = call.Step;
+  const double dt = Inflow->Dt();
+  double before = 0, inflowBefore = 0, outflowBefore = 0;
+  // The flow the automatic overflow let out at the step before: it left storage when the level
+  // was held at the top, and is not taken from it again.
+  double overflowBefore = 0;
+  if (call.Initial) {
+    const int count = TableCount();
+    SimStorageTable.assign(count, 0);
+    TPondStorage at;
+    for (int row = 0; row < count; ++row) {
+      StorageAt(true, at, ElevTable[row]);
+      SimStorageTable[row] = at.Storage;
+    }
+    if (StartElev != 0 && StartElev > ElevTable[0]) {
+      StorageAt(true, at, StartElev);
+      before = at.Storage;
+    }
+    DynState.PrevOverflow = 0;
+    // In a loop a node below takes this one's outflow in before this one has run: what a step
+    // let out has moved on by the step after.
+    DynState.RevisesStep = TargetsRunAfter(step);
+  } else {
+    before = Storage->GetValue(step - 1);
+    inflowBefore = Inflow->GetValue(step - 1);
+    overflowBefore = DynState.PrevOverflow;
+    outflowBefore = OutflowTotal->GetValue(step - 1) - overflowBefore;
+    // The outflow of the step before moves on to the nodes below only once this step has run:
+    // where it would pass the inflow it settles towards, the step is taken again in sub-steps.
+    if (DynState.RevisesStep &&
+        SimStepOvershoots(step, before, inflowBefore, outflowBefore, dt))
+      outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
+  }
+
+  double storage = before + (inflowBefore - outflowBefore) * dt;
+  double elevation = ElevTable[0];
+  bool overflowing = false;
+  const int last = static_cast<int>(SimStorageTable.size()) - 1;
+  if (storage <= 0) {
+    // The last step let out more than the pond held and took in: it lets out only that, as its
+    // outflows move on to the nodes below only once this step has run.
+    if (storage < 0 && !call.Initial && outflowBefore > 0 && DynState.RevisesStep)
+      LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before, dt));
+    storage = 0;
+  } else if (storage > SimStorageTable[last]) {
+    if (!HasAutoOverflow())
+      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[last]);
+    elevation = StorageRange().Top;
+    overflowing = true;
+  } else if (last > 0) {
+    int k = 1;
+    while (k < last && SimStorageTable[k] < storage) ++k;
+    const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
+    if (high == low)
+      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[k - 1]);
+    elevation = Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
+  }
+
+  double outflow = 0;
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!HasOutflow(i)) continue;
+    const double flow = std::min(
+        FlowCeiling, OutflowDischarge(i, step, elevation, TailwaterAtStep(i, step - 1), fmNormal));
+    GetOutflow(i).SetValue(step, flow);
+    outflow += flow;
+  }
+  double extra = 0;
+  if (overflowing) {
+    if (!Settings().AllowBeta)
+      throw Exception(
+          "\r\rAutomatic overflow not currently supported with SimRoute.\r\rPlease use a "
+          "different pond routing procedure or remove\rthe automatic overflow option.");
+    // What rose above the top leaves over the next step, once: the level is held at the top.
+    extra = (storage - SimStorageTable[last]) / dt;
+    storage = SimStorageTable[last];
+    THydro& target = GetOutflow(Overflow);
+    target.SetValue(step, target.GetValue(step) + extra);
+    outflow += extra;
+  }
+  Storage->SetValue(step, storage);
+  Elevation->SetValue(step, elevation);
+  OutflowTotal->SetValue(step, outflow);
+  DynState.PrevOverflow = extra;
+  if (!DynState.RevisesStep && !call.Final &&
+      SimStepOvershoots(step, storage, inflowBefore, outflow - extra, dt))
+    // What this step lets out moves on at once: it is taken in sub-steps now, against the
+    // inflow last known, over the step to come.
+    SubStepSimStep(step + 1, storage, inflowBefore, extra, dt);
+  // No later step takes back what the last one, or one whose outflow has moved on, lets out
+  // beyond what it holds; the inflow still to come cannot be counted on.
+  if ((call.Final || !DynState.RevisesStep) && outflow - extra > AvailableOutflow(0, storage, dt))
+    LetOutOnly(step, extra + AvailableOutflow(0, storage, dt));
+  if (call.Final) SimStorageTable.clear();
+}
