@@ -697,12 +697,16 @@ TEST_F(ProjectLifeTest, ABackupTooLargeToReadIsNeverReloaded) {
     std::filesystem::resize_file(BackupA, MaxTextFileBytes + 1);
     SetFileTime(BackupA, 1.7e9 + 600);
     Dialogs.Requests.clear();
-    Dialogs.Answer(mrYes);
     {
       TProject project;
-      EXPECT_FALSE(project.OpenProject(FileA, true));
+      EXPECT_TRUE(project.OpenProject(FileA, true));
+      EXPECT_EQ(project.TimeInc, 60);
     }
-    EXPECT_THAT(Dialogs.Texts(), HasSubstr("Unable to replace project file!"));
+    // Never offered: it could not be checked as a whole project.
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    EXPECT_THAT(Dialogs.Requests[0].Text,
+                HasSubstr("The backup file " + BackupA + " is not a whole project"));
+    EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("larger than a project may be"));
     // Sizes first: a failure would otherwise print the whole large file.
     EXPECT_EQ(std::filesystem::file_size(real), ProjectText(60).size());
     if (std::filesystem::file_size(real) == ProjectText(60).size()) {
@@ -714,6 +718,92 @@ TEST_F(ProjectLifeTest, ABackupTooLargeToReadIsNeverReloaded) {
     std::filesystem::remove(FileA);
     std::filesystem::remove(real);
   }
+}
+
+// Only a whole project may take the project file's place. A crash between a backup's claim of
+// its name (an empty file, on a file system without links) and the rename of the backup over it
+// leaves an empty backup; a copy or a disk may cut one short; another program's file may stand
+// under the name. None is offered for reloading, nor asked about: each is named with what is
+// wrong with it and left as it is, and the project opens as it stands. Unattended (the default
+// answer of a reload question is Yes) as on a display.
+TEST_F(ProjectLifeTest, ABackupThatIsNotAWholeProjectIsNeverOfferedNorRemoved) {
+  std::string events;
+  for (const char* name : {"1-yr", "2-yr", "10-yr", "25-yr", "50-yr", "100-yr"})
+    events += std::string("[EVENT]\r\nRainEvent=") + name + "\r\nStormType=Type II 24-hr\r\n"
+              "StormDepth=3\r\n";
+  const std::string project = ProjectText(60) + events;
+  // A backup this program wrote: its changes made to the project as it stands.
+  const auto writtenBackup = [&] {
+    WriteTestFile(FileA, project);
+    TProject copy;
+    if (!copy.OpenProject(FileA, true)) return std::string();
+    copy.TimeInc = 30;
+    copy.Changed(false, true, false);
+    copy.WriteBackup();
+    copy.UnlockFile();
+    return ReadTestFile(BackupA);
+  };
+  const std::string whole = writtenBackup();
+  ASSERT_THAT(whole, HasSubstr("TimeInc=30"));
+  // Cut after the line end nearest its middle: every line whole, the events past it gone.
+  const std::string cutBetweenLines = whole.substr(0, whole.find('\n', whole.size() / 2) + 1);
+  struct Case {
+    const char* name;
+    std::string backupName;
+    std::string bytes;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"an empty claim", BackupA, "", "it is empty"},
+      {"an empty claim of the second name", BesideBackupFileName(FileA, 2), "", "it is empty"},
+      {"cut between two lines", BackupA, cutBetweenLines, "cut short or changed"},
+      {"cut in the middle of a line", BackupA, whole.substr(0, whole.size() / 2 + 3),
+       "cut short or changed"},
+      {"an older backup cut in a line", BackupA, project.substr(0, project.size() - 1),
+       "ends in the middle of its last line"},
+      {"an older backup with half a node", BackupA, project + "[NODE]\r\nNumber=1S\r\n",
+       "does not read as a project"},
+      {"another program's file", BackupA, "Meeting notes\r\nbring the survey\r\n",
+       "does not read as a project:\rMissing [Pluvexis] header"},
+      {"another program's binary file", BackupA, std::string("PK\3\4\0\0\x14", 7),
+       "does not read as a project"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    WriteTestFile(FileA, project);
+    WriteTestFile(c.backupName, c.bytes);
+    SetFileTime(FileA, 1.7e9);
+    SetFileTime(c.backupName, 1.7e9 + 120);
+    Dialogs.Requests.clear();
+
+    TProject opened;
+    EXPECT_TRUE(opened.OpenProject(FileA, true));
+    EXPECT_EQ(opened.TimeInc, 60);
+    EXPECT_FALSE(opened.WorkLeftInBackup);
+    EXPECT_EQ(ReadTestFile(FileA), project) << "the project file was replaced";
+    EXPECT_EQ(ReadTestFile(c.backupName), c.bytes) << "the backup was not left as it was";
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    const TMessageDialogRequest& said = Dialogs.Requests[0];
+    EXPECT_EQ(said.Kind, mtWarning);
+    EXPECT_EQ(said.Buttons & (mbYes | mbNo | mbCancel | mbOK), mbOK) << "nothing is asked";
+    EXPECT_THAT(said.Text, HasSubstr("The backup file " + c.backupName + " is not a whole project"));
+    EXPECT_THAT(said.Text, HasSubstr(c.why));
+    EXPECT_THAT(FolderEntries(Folder),
+                ElementsAre("A.pxp", c.backupName.substr(c.backupName.rfind('/') + 1)));
+  }
+  // The whole backup is offered, and reloaded, as ever.
+  std::filesystem::remove_all(Folder);
+  std::filesystem::create_directory(Folder);
+  ASSERT_EQ(writtenBackup(), whole);
+  Dialogs.Requests.clear();
+  Dialogs.Answer(mrYes);
+  TProject reloaded;
+  ASSERT_TRUE(reloaded.OpenProject(FileA, true));
+  EXPECT_EQ(reloaded.TimeInc, 30);
+  EXPECT_EQ(reloaded.EventCount(), 6);
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
 }
 
 // A name that is not a regular file of ours is refused at once, with the reason, and nothing is
