@@ -477,14 +477,9 @@ public:
   void ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options = {});
   void ImportFlowSegments(const std::string& fileName);
   // The exports the export set asks for when the project closes; diagramExport writes the
-  // diagram picture (false: failed, shown). False after a failure, which has been shown.
+  // diagram picture (false: failed, shown). The tables and hydrograph files gather every event
+  // and are then each written whole, or not at all. False after a failure, which has been shown.
   bool AutoExport(const std::function<bool(TProject&)>& diagramExport);
-  // Hydrograph side files of every node for the current event (export bits 0 to 2).
-  void ExportHydrographs();
-  // The all-nodes table and the per-type tables, appended to their side files.
-  void ExportAllNodes();
-  // Every calculable node's hydrograph table, appended to its side file.
-  void ExportNodeTables();
 
   // ---- Diagram (ProjectDiagram.cpp) ----
   // Draws the diagram. Without a display: on the project's own one, with its background (when
