@@ -166,8 +166,10 @@ bool NamesProject(const std::string& bytes, const std::string& projectFile) {
     if (line.size() > 5 && SameText(line.substr(0, 5), "Path=")) path = Trim(line.substr(5));
     if (line.size() > 5 && SameText(line.substr(0, 5), "Name=")) name = Trim(line.substr(5));
   }
-  return FileNameFromValue(path) + FileNameFromValue(name) + ".pxp" == projectFile ||
-         path + name + ".pxp" == projectFile;  // written before names were encoded
+  // The extension as the project file has it ("Site.PXP"): the header names none.
+  const std::string stem = projectFile.substr(0, projectFile.size() - ExtractFileExt(projectFile).size());
+  return FileNameFromValue(path) + FileNameFromValue(name) == stem ||
+         path + name == stem;  // written before names were encoded
 }
 
 }  // namespace
