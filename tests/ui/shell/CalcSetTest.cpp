@@ -36,6 +36,7 @@
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
 #include "ui/TestPictures.h"
+#include "platform/qt/QtMessageDialog.h"
 
 namespace {
 
@@ -515,6 +516,9 @@ TEST_F(CalcSetTest, AMergeOfStormsAsksBeforeReplacingTheProjectsEventsOfTheSameN
       });
       ASSERT_NE(asked, Messages.Requests.end()) << Messages.Texts();
       EXPECT_EQ(asked->DefaultButton, mrNo) << "Enter keeps the user's events";
+      TMessageDialogForm question(*asked);
+      question.show();
+      KeepPicture(question, "merge-question.png");
       EXPECT_EQ(dialog.Events.Count(), c.events);
       for (const auto& [name, depth] : depths) {
         SCOPED_TRACE(name);
