@@ -3,11 +3,15 @@
 // tables, for the current rainfall event or every one.
 #include "exchange/AutoExport.h"
 
+#include <map>
+#include <vector>
+
 #include "platform/MessageDialog.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
 #include "project/Futils.h"
 #include "project/Project.h"
+#include "project/Sutils.h"
 #include "project/TextLines.h"
 
 namespace {
@@ -16,14 +20,43 @@ std::string TableFileName(const TProject& project, const std::string& suffix) {
   return project.Path + project.Name + "~" + suffix + ".csv";
 }
 
-// The lines added at the end of the file by replacing it whole, so a failed write leaves what the
-// earlier events wrote; a missing file is made, also for no lines, no more readable than the
-// project.
-void AppendToSideFile(const TProject& project, const std::string& fileName,
-                      const TStringList& lines) {
-  const std::string earlier = FileExists(fileName) ? ReadFileToString(fileName) : std::string();
-  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines), project.ProjectFileName());
-}
+// The side files of one export, each gathered whole over every event before any is written: a
+// file written an event at a time would be left holding some of the events when a later write
+// failed (a full disk), and a project whose link reads it would take that for the whole.
+class TExportFiles {
+public:
+  explicit TExportFiles(const TProject& project) : FProjectFile(project.ProjectFileName()) {}
+
+  // The text the file holds so far: what this export put there, else what stands on disk (an
+  // export appends to a file made earlier while the project was open). Every file asked for is
+  // written, also with no text.
+  std::string& Text(const std::string& fileName) {
+    const auto [place, added] = FTexts.try_emplace(fileName);
+    if (added && FileExists(fileName)) place->second = ReadFileToString(fileName);
+    return place->second;
+  }
+  TNode::TSideFileText TextOf() {
+    return [this](const std::string& fileName) -> std::string& { return Text(fileName); };
+  }
+
+  // Writes each file whole beside its old one and puts it in place (WriteFileAtomic): a file
+  // that cannot be written keeps what it held. Every failure, each naming its file.
+  std::vector<std::string> Write() const {
+    std::vector<std::string> failures;
+    for (const auto& [fileName, text] : FTexts) {
+      try {
+        WriteFileAtomic(fileName, text, FProjectFile);
+      } catch (const Exception& error) {
+        failures.push_back(error.Message);
+      }
+    }
+    return failures;
+  }
+
+private:
+  std::string FProjectFile;  // the files get no wider permissions than it
+  std::map<std::string, std::string> FTexts;  // by name: written in a stable order
+};
 
 std::string RowOf(TNode& node, bool heading, bool allColumns, bool commonOnly) {
   std::string line;
@@ -34,6 +67,64 @@ std::string RowOf(TNode& node, bool heading, bool allColumns, bool commonOnly) {
 
 constexpr TNodeType TableTypes[] = {ntSubcat, ntReach, ntPond, ntLink};
 
+// Hydrograph side files of every node for the current event (export bits 0 to 2).
+void ExportHydrographs(TProject& project, TExportFiles& files) {
+  const auto what = static_cast<uint8_t>(project.Export.to_ulong() & 7);
+  if (what == 0) return;
+  TBusyCursorScope busy;
+  for (TNode* node : project.Nodes) node->ExportHydrographs(what, files.TextOf());
+}
+
+// The all-nodes table and the per-type tables, appended to their side files.
+void ExportAllNodes(TProject& project, TExportFiles& files) {
+  if (!project.Export.test(exNodeTables)) return;
+  TBusyCursorScope busy;
+  project.Nodes.Sort(CompareNodeTypeAndNumber);
+  std::vector<TNode*> calculable;
+  for (TNode* node : project.Nodes)
+    if (node->IsCalcNode()) calculable.push_back(node);
+
+  // Every type's rows share the common columns, so one heading serves the whole table.
+  std::string& all = files.Text(TableFileName(project, "AllNodes"));
+  TStringList rows;
+  if (all.empty() && !calculable.empty())
+    rows.push_back(RowOf(*calculable.back(), true, true, true));
+  for (TNode* node : calculable) rows.push_back(RowOf(*node, false, true, true));
+  all += JoinLinesCRLF(rows);
+
+  const bool allColumns = project.Export.test(exAllColumns);
+  for (TNodeType type : TableTypes) {
+    std::string& table = files.Text(TableFileName(project, NodeTypeToStr(type)));
+    const bool isNew = table.empty();
+    TStringList lines;
+    for (TNode* node : calculable) {
+      if (node->Type != type) continue;
+      if (isNew && lines.empty()) lines.push_back(RowOf(*node, true, allColumns, false));
+      lines.push_back(RowOf(*node, false, allColumns, false));
+    }
+    table += JoinLinesCRLF(lines);
+  }
+}
+
+// Every calculable node's hydrograph table, appended to its side file.
+void ExportNodeTables(TProject& project, TExportFiles& files) {
+  if (!project.Export.test(exHydroTables)) return;
+  TBusyCursorScope busy;
+  for (TNode* node : project.Nodes) node->ExportHydrographTable(files.TextOf());
+}
+
+// Says every file that could not be written; each stands as it was.
+void SayUnwrittenFiles(const std::vector<std::string>& failures) {
+  std::string text = "Automatic export failed:\r\r" +
+                     (failures.size() == 1
+                          ? std::string("This file was not written; it keeps")
+                          : "These " + IntToStr(static_cast<int64_t>(failures.size())) +
+                                " files were not written; each keeps") +
+                     " what it held before the export:\r";
+  for (const std::string& failure : failures) text += "\r" + failure;
+  ShowMessageDlg(text, mtError, mbOK);
+}
+
 }  // namespace
 
 TProjectAutoExport::TProjectAutoExport() { SetAutoExportService(this); }
@@ -43,6 +134,7 @@ TProjectAutoExport::~TProjectAutoExport() { SetAutoExportService(nullptr); }
 bool TProjectAutoExport::AutoExport(TProject& project) { return project.AutoExport(DiagramExport); }
 
 bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
+  TExportFiles files(*this);
   try {
     ClearSizingOptions();
     if (Export.test(exDiagram) && diagramExport && !diagramExport(*this)) return false;
@@ -57,66 +149,27 @@ bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
     const int events = EventCount();
     const bool allEvents = Export.test(exAllEvents);
     if (events == 0 || !allEvents) calculate();
-    if (events == 0) ExportHydrographs();
+    if (events == 0) ExportHydrographs(*this, files);
     if (events == 0 || !allEvents) {
-      ExportAllNodes();
-      ExportNodeTables();
+      ExportAllNodes(*this, files);
+      ExportNodeTables(*this, files);
     }
     for (const std::string& event : EventNames()) {
       SelectEvent(event);
       calculate();
-      ExportHydrographs();
+      ExportHydrographs(*this, files);
       if (allEvents) {
-        ExportAllNodes();
-        ExportNodeTables();
+        ExportAllNodes(*this, files);
+        ExportNodeTables(*this, files);
       }
     }
-    return true;
   } catch (const std::exception& error) {
+    // Nothing of the tables and hydrograph files is written: what they hold so far lacks events.
     ShowMessageDlg(std::string("Automatic export failed:\r\r") + error.what(), mtError, mbOK);
     return false;
   }
-}
-
-void TProject::ExportHydrographs() {
-  const auto what = static_cast<uint8_t>(Export.to_ulong() & 7);
-  if (what == 0) return;
-  TBusyCursorScope busy;
-  for (TNode* node : Nodes) node->ExportHydrographs(what);
-}
-
-void TProject::ExportAllNodes() {
-  if (!Export.test(exNodeTables)) return;
-  TBusyCursorScope busy;
-  Nodes.Sort(CompareNodeTypeAndNumber);
-  std::vector<TNode*> calculable;
-  for (TNode* node : Nodes)
-    if (node->IsCalcNode()) calculable.push_back(node);
-
-  // Every type's rows share the common columns, so one heading serves the whole table.
-  const std::string allFile = TableFileName(*this, "AllNodes");
-  TStringList all;
-  if (!FileExists(allFile) && !calculable.empty())
-    all.push_back(RowOf(*calculable.back(), true, true, true));
-  for (TNode* node : calculable) all.push_back(RowOf(*node, false, true, true));
-  AppendToSideFile(*this, allFile, all);
-
-  const bool allColumns = Export.test(exAllColumns);
-  for (TNodeType type : TableTypes) {
-    const std::string file = TableFileName(*this, NodeTypeToStr(type));
-    const bool isNew = !FileExists(file);
-    TStringList lines;
-    for (TNode* node : calculable) {
-      if (node->Type != type) continue;
-      if (isNew && lines.empty()) lines.push_back(RowOf(*node, true, allColumns, false));
-      lines.push_back(RowOf(*node, false, allColumns, false));
-    }
-    AppendToSideFile(*this, file, lines);
-  }
-}
-
-void TProject::ExportNodeTables() {
-  if (!Export.test(exHydroTables)) return;
-  TBusyCursorScope busy;
-  for (TNode* node : Nodes) node->ExportHydrographTable();
+  const std::vector<std::string> failures = files.Write();
+  if (failures.empty()) return true;
+  SayUnwrittenFiles(failures);
+  return false;
 }

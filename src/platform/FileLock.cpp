@@ -2,6 +2,7 @@
 #include "platform/FileLock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
+#include "platform/OneCopy.h"
 
 namespace {
 
@@ -29,7 +31,78 @@ int OpenRegularFile(const std::string& fileName, int flags) {
   return descriptor;
 }
 
+// The lock file that stands for the identity of the file the status describes, in the user's
+// runtime folder; empty when that folder cannot be had.
+std::string IdentityLockFile(const struct stat& status) {
+  std::string reason;
+  const std::string folder = TOneCopy::InstanceFolder(reason);
+  if (folder.empty()) return {};
+  char name[64];
+  std::snprintf(name, sizeof name, "project-%llx-%llx.lock",
+                static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  return folder + name;
+}
+
+// A write lock over the whole file, of an open file description: it keeps out every other
+// opener, in this process too.
+struct flock WholeFile() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+bool TakeWholeFileLock(int descriptor) {
+  struct flock lock = WholeFile();
+  return fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether another open file description holds a lock on the file open on descriptor.
+bool LockedByAnother(int descriptor) {
+  struct flock lock = WholeFile();
+  return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 }  // namespace
+
+bool TFileLock::HoldIdentity(int descriptor) {
+  struct stat status {};
+  const std::string name = fstat(descriptor, &status) == 0 ? IdentityLockFile(status) : "";
+  int held = -1;
+  // A lock file let go and removed by its holder between this open and the lock is no hold:
+  // the name must still reach the file locked.
+  for (int attempt = 0; !name.empty() && attempt < 10 && held < 0; ++attempt) {
+    const int lockFile = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFile < 0) break;  // no lock file to be had: the file's own lock holds alone
+    if (!TakeWholeFileLock(lockFile)) {
+      const bool taken = errno == EAGAIN || errno == EACCES;
+      close(lockFile);
+      if (taken) return false;
+      break;
+    }
+    struct stat locked {}, named {};
+    if (fstat(lockFile, &locked) == 0 && stat(name.c_str(), &named) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+      held = lockFile;
+    else
+      close(lockFile);
+  }
+  ReleaseIdentity();
+  FIdentityDescriptor = held;
+  FIdentityFile = held >= 0 ? name : "";
+  return true;
+}
+
+void TFileLock::ReleaseIdentity() {
+  if (FIdentityDescriptor < 0) return;
+  // Removed while still held: an opener that finds the file gone, or another in its place,
+  // tries again.
+  unlink(FIdentityFile.c_str());
+  close(FIdentityDescriptor);
+  FIdentityDescriptor = -1;
+  FIdentityFile.clear();
+}
 
 bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
   Unlock();
@@ -47,6 +120,11 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
     close(descriptor);
     return false;
   }
+  if (!HoldIdentity(descriptor)) {
+    reason = "the file is locked by another holder (under another name)";
+    close(descriptor);
+    return false;
+  }
   FDescriptor = descriptor;
   FFileName = fileName;
   reason.clear();
@@ -60,8 +138,15 @@ bool TFileLock::HeldByAnother(const std::string& fileName) {
   // flock needs no write access, so a read-only project is tested as well.
   const int descriptor = OpenRegularFile(fileName, O_RDONLY);
   if (descriptor < 0) return false;
-  const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(descriptor);  // also lets go of the lock the test may have taken
+  const std::string identity = held ? "" : IdentityLockFile(status);
+  const int lockFile =
+      identity.empty() ? -1 : open(identity.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (lockFile >= 0) {
+    held = LockedByAnother(lockFile);
+    close(lockFile);
+  }
   return held;
 }
 
@@ -72,6 +157,7 @@ TEntryIdentity TFileLock::Identity() const {
 }
 
 void TFileLock::Unlock() {
+  ReleaseIdentity();
   if (FDescriptor >= 0) close(FDescriptor);  // closing the descriptor releases the lock
   FDescriptor = -1;
   FFileName.clear();
@@ -96,4 +182,6 @@ void TFileLock::ReplaceContent(const std::string& bytes,
     throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
   close(FDescriptor);  // the old content, now nameless
   FDescriptor = descriptor;
+  // The new content is a new file: nobody else can hold its identity yet.
+  HoldIdentity(FDescriptor);
 }

@@ -326,16 +326,31 @@ std::string FolderOf(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-std::size_t NameLimit(const std::string& folder) {
+namespace {
+
+// What the folder's file system says of one of its limits (pathconf), fallback where it cannot
+// be asked.
+std::size_t FolderLimit(const std::string& folder, int which, std::size_t fallback) {
   std::string at = folder.empty() ? "." : folder;
   for (;;) {
     errno = 0;
-    const long limit = pathconf(at.c_str(), _PC_NAME_MAX);
+    const long limit = pathconf(at.c_str(), which);
     if (limit > 0) return static_cast<std::size_t>(limit);
     // A folder not made yet will be made on the file system of the nearest one that stands.
-    if (errno != ENOENT || at == "/" || at == ".") return NAME_MAX;
+    if (errno != ENOENT || at == "/" || at == ".") return fallback;
     at = FolderOf(at);
   }
+}
+
+}  // namespace
+
+std::size_t NameLimit(const std::string& folder) {
+  return FolderLimit(folder, _PC_NAME_MAX, NAME_MAX);
+}
+
+std::size_t PathLimit(const std::string& folder) {
+  // The limit counts the NUL that ends a name handed to the system.
+  return FolderLimit(folder, _PC_PATH_MAX, PATH_MAX) - 1;
 }
 
 std::string NameCutToFit(const std::string& name, std::size_t room) {

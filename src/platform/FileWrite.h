@@ -39,6 +39,9 @@ std::string FolderOf(const std::string& fileName);
 // The most bytes a name in the folder may have, as its file system says (that of the nearest
 // folder that stands, for one not made yet); NAME_MAX (255) where it cannot be asked.
 std::size_t NameLimit(const std::string& folder);
+// The most bytes a whole path in the folder may have (PATH_MAX less the ending NUL, 4,095 on
+// Linux), as NameLimit asks.
+std::size_t PathLimit(const std::string& folder);
 // A name the program makes from the user's, fitted into room bytes: as it is when it fits, else
 // its first bytes (never half a UTF-8 character), "-" and eight hexadecimal digits of a hash of
 // the whole name, so that two long names cut alike still differ. A room of nine bytes or less

@@ -2,6 +2,8 @@
 // else quoted with escapes; and the table of the project text's keys that hold one.
 #include "project/FileNameValue.h"
 
+#include <string_view>
+
 #include "platform/TextCodec.h"
 #include "project/Sutils.h"
 
@@ -85,11 +87,43 @@ constexpr TFileNameKey Keys[] = {
     {"[NODE]", "Model"},              // a prefab chamber's definition file, without extension
 };
 
-// The name in double quotes, with escapes for what is no printable ASCII.
-std::string QuotedName(const std::string& name) {
+// The length of the well-formed UTF-8 sequence of two bytes or more at the start of the text that
+// a terminal shows as a character of its own; 0 for any other start. Not shown as such: the C1
+// controls, and the characters that show nothing or turn the text around them (zero-width
+// characters and joiners, direction marks and overrides, line and paragraph separators, the
+// byte-order mark).
+std::size_t PrintableSequence(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.empty() || byte(0) < 0xC2 || byte(0) > 0xF4) return 0;
+  const std::size_t length = byte(0) < 0xE0 ? 2 : byte(0) < 0xF0 ? 3 : 4;
+  if (text.size() < length) return 0;
+  char32_t code = byte(0) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool wellFormed = code >= least[length] && code <= 0x10FFFF &&
+                          !(code >= 0xD800 && code <= 0xDFFF);
+  const bool shown = code >= 0xA0 && code != 0x061C && !(code >= 0x200B && code <= 0x200F) &&
+                     !(code >= 0x2028 && code <= 0x202E) && !(code >= 0x2060 && code <= 0x206F) &&
+                     code != 0xFEFF && !(code >= 0xFFF9 && code <= 0xFFFB);
+  return wellFormed && shown ? length : 0;
+}
+
+// The name in double quotes, with escapes for what is no printable ASCII; with keepShown, the
+// characters beyond ASCII that a terminal shows as they are (PrintableSequence) stay as they are.
+std::string QuotedName(const std::string& name, bool keepShown = false) {
   std::string value = "\"";
-  for (const char c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
     const auto byte = static_cast<unsigned char>(c);
+    const std::size_t shown = keepShown ? PrintableSequence(std::string_view(name).substr(i)) : 0;
+    if (shown > 0) {
+      value.append(name, i, shown);
+      i += shown - 1;
+      continue;
+    }
     switch (c) {
       case '\\': value += "\\\\"; break;
       case '"': value += "\\\""; break;
@@ -119,15 +153,15 @@ std::string FileNameValue(const std::string& name) {
 
 std::string PrintedFileName(const std::string& name) {
   // UTF-8 prints as it is; a byte outside it would print as some other letter.
-  bool plain = ModelTextToUtf8(name) == name && !name.starts_with('"') &&
-               !name.starts_with(' ') && !name.ends_with(' ');
-  for (std::size_t i = 0; plain && i < name.size(); ++i) {
+  bool plain = !name.starts_with('"') && !name.starts_with(' ') && !name.ends_with(' ');
+  for (std::size_t i = 0; plain && i < name.size();) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    const bool c1Control = byte == 0xC2 && i + 1 < name.size() &&
-                           static_cast<unsigned char>(name[i + 1]) < 0xA0;
-    plain = byte >= 0x20 && byte != 0x7F && !c1Control;
+    const std::size_t shown = PrintableSequence(std::string_view(name).substr(i));
+    plain = shown > 0 || (byte >= 0x20 && byte < 0x7F);
+    i += shown > 0 ? shown : 1;
   }
-  return plain ? name : QuotedName(name);
+  // Quoted, a name keeps the letters that show as they are: only the rest is escaped.
+  return plain ? name : QuotedName(name, true);
 }
 
 std::string FileNameFromValue(const std::string& value) {

@@ -21,9 +21,11 @@ std::string FileNameValue(const std::string& name);
 std::string FileNameFromValue(const std::string& value);
 
 // A name as a message shows it, on screen and on standard error: as it is where it reads as it is
-// (UTF-8 with no control character and no blank or quote at its ends), else quoted with escapes
-// as FileNameValue writes it, so that a line break or a byte that is no UTF-8 shows for what it
-// is.
+// (UTF-8 with no control character, no character that shows nothing or turns the text (a
+// direction override, a zero-width space) and no blank or quote at its ends), else quoted with
+// the escapes FileNameValue writes for what does not show as it is, so that a line break or a
+// byte that is no UTF-8 shows for what it is; its accented letters and other characters that
+// show stay as they are.
 std::string PrintedFileName(const std::string& name);
 
 // key + "=" + FileNameValue(name).

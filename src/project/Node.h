@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -289,12 +290,19 @@ public:
   std::string ListingOutflowLines();
   // Name + " Peak", " Peak Time", " Volume" headings, or the smoothed peak, its time and volume.
   void ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const;
-  // Appends the hydrograph table to the node's "~<label>.csv" side file. Raises "Calculation
-  // error" when the node cannot be calculated; file errors are raised too.
+  // The text an export run holds for a side file, by the file's name: what the run put there so
+  // far, else what stands on disk. The run writes each file whole when it ends.
+  using TSideFileText = std::function<std::string&(const std::string& fileName)>;
+  // Appends the hydrograph table to the node's "~<label>.csv" side file (its columns to the right
+  // of the file's), replacing the file whole. Raises "Calculation error" when the node cannot be
+  // calculated; file errors are raised too. The same into an export run's text of the file.
   void ExportHydrographTable();
+  void ExportHydrographTable(const TSideFileText& textOf);
   // Appends [hydrograph] sections to the node's "~<label>.pxe" side file: bit 1 the inflow, bit 2
-  // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist.
+  // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist. The file
+  // is replaced whole; file errors are raised. The same into an export run's text of the file.
   void ExportHydrographs(uint8_t what);
+  void ExportHydrographs(uint8_t what, const TSideFileText& textOf);
   // A new report window, shown or not, listed with the node and updated; calculates first. None
   // when that fails or the node's type has no report.
   TReportWindow* OpenReport(bool show);

@@ -44,6 +44,18 @@ std::string SideFileName(const TNode& node, const std::string& extension) {
   return FittedSideFileName(project.Path + project.Name, SafeFileName(node.GetLabel()), extension);
 }
 
+// Runs an export of the node into its side file's text and writes the file whole at once.
+void WriteSideFileOf(const TNode& node,
+                     const std::function<void(const TNode::TSideFileText&)>& exportText) {
+  std::string fileName, text;
+  exportText([&](const std::string& name) -> std::string& {
+    fileName = name;
+    text = FileExists(name) ? ReadFileToString(name) : std::string();
+    return text;
+  });
+  if (!fileName.empty()) WriteFileAtomic(fileName, text, node.Project->ProjectFileName());
+}
+
 void AddColumn(TTableData& table, THydro& hydro, const TUnit& unit) {
   table.AddColumn(std::make_unique<TColData>(&hydro, &unit, true, false, 0));
 }
@@ -196,7 +208,7 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
 
 // ---- Side-file exports ----
 
-void TNode::ExportHydrographTable() {
+void TNode::ExportHydrographTable(const TSideFileText& textOf) {
   if (!IsCalcNode()) return;
   if (!EnsureCalculated()) throw Exception("Calculation error");
   TTableData table(nullptr, "Time", Project, 0);
@@ -213,11 +225,19 @@ void TNode::ExportHydrographTable() {
   const std::string event = Project->CurrentEventName();
   if (!event.empty())
     for (const auto& column : table.Columns) column->Title = event + " " + column->Title;
-  table.ExportCsv(SideFileName(*this, ".csv"), false, Project->ExportFullPrecision(), true,
-                  Project->ProjectFileName());
+  std::string& text = textOf(SideFileName(*this, ".csv"));
+  text = table.CsvText(text, false, Project->ExportFullPrecision());
+}
+
+void TNode::ExportHydrographTable() {
+  WriteSideFileOf(*this, [this](const TSideFileText& textOf) { ExportHydrographTable(textOf); });
 }
 
 void TNode::ExportHydrographs(uint8_t what) {
+  WriteSideFileOf(*this, [this, what](const TSideFileText& textOf) { ExportHydrographs(what, textOf); });
+}
+
+void TNode::ExportHydrographs(uint8_t what, const TSideFileText& textOf) {
   if (!IsCalcNode()) return;
   std::vector<const THydro*> selected;
   if (what & 1) selected.push_back(Inflow.get());
@@ -228,10 +248,9 @@ void TNode::ExportHydrographs(uint8_t what) {
   if (selected.empty()) return;
   if (!EnsureCalculated()) throw Exception("Calculation error");
 
-  const std::string fileName = SideFileName(*this, ".pxe");
-  const bool exists = FileExists(fileName);
+  std::string& text = textOf(SideFileName(*this, ".pxe"));
   TStringList lines;
-  if (!exists) {
+  if (text.empty()) {
     lines.push_back("FileUnits=" + UnitsSystemToStr(Project->FileUnits));
     lines.push_back("Comment=" + GetLabelWithName());
   }
@@ -239,9 +258,7 @@ void TNode::ExportHydrographs(uint8_t what) {
   const double flowFactor = Project->ConversionFactor(Project->FileUnits, TUnitType::Flow, false);
   for (const THydro* hydro : selected)
     hydro->WriteToStrings(lines, true, Project->CurrentEventName(), areaFactor, flowFactor);
-  // Appended by rewriting the whole file, so a failed write leaves the earlier events intact.
-  const std::string earlier = exists ? ReadFileToString(fileName) : std::string();
-  WriteFileAtomic(fileName, earlier + JoinLinesCRLF(lines), Project->ProjectFileName());
+  text += JoinLinesCRLF(lines);
 }
 
 // ---- Report windows ----

@@ -252,7 +252,8 @@ public:
   void RemoveReportWindow(TReportWindow* window);
 
   // ---- File lifecycle (ProjectLife.cpp) ----
-  // Opens the file (folder: the default projects folder when it names none; extension ".pxp"),
+  // Opens the file (folder: the default projects folder when it names none; extension ".pxp" in
+  // any case, else ".pxp" added),
   // offering a backup left by an earlier session and creating a missing file from the template.
   // With lock the file stays locked while open. False when the user cancels or it fails (shown).
   bool OpenProject(const std::string& fileName, bool lock);
@@ -269,7 +270,7 @@ public:
   // Closes reports, saves or asks to, runs the automatic exports, removes the backup and unlocks.
   // False when the project stays open (the user cancels, or changes could not be kept).
   bool CloseProject(bool forced);
-  std::string ProjectFileName() const;  // Path + Name + ".pxp"
+  std::string ProjectFileName() const;  // Path + Name + Extension
   std::string BackupFileName() const;   // the project file name + ".bku"
   // Writes the project's text as this copy's backup (TBackupKeeper::Write): to its backup file,
   // or, where that holds another copy's changes or what is not the user's, beside it under a name
@@ -477,14 +478,9 @@ public:
   void ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options = {});
   void ImportFlowSegments(const std::string& fileName);
   // The exports the export set asks for when the project closes; diagramExport writes the
-  // diagram picture (false: failed, shown). False after a failure, which has been shown.
+  // diagram picture (false: failed, shown). The tables and hydrograph files gather every event
+  // and are then each written whole, or not at all. False after a failure, which has been shown.
   bool AutoExport(const std::function<bool(TProject&)>& diagramExport);
-  // Hydrograph side files of every node for the current event (export bits 0 to 2).
-  void ExportHydrographs();
-  // The all-nodes table and the per-type tables, appended to their side files.
-  void ExportAllNodes();
-  // Every calculable node's hydrograph table, appended to its side file.
-  void ExportNodeTables();
 
   // ---- Diagram (ProjectDiagram.cpp) ----
   // Draws the diagram. Without a display: on the project's own one, with its background (when
@@ -673,6 +669,7 @@ public:
   std::vector<TNode*> FlowPullers;  // a node a Flow Match device in the project, not owned
   std::string Name;  // file name without folder and extension; empty: no file yet
   std::string Path;  // folder with a trailing separator
+  std::string Extension = ".pxp";  // the project file's, as its name has it (".PXP" for Site.PXP)
   std::atomic<bool> UnitsWarned{false};  // the missing-unit warning was shown for this project
   std::unique_ptr<TDiagDisp> Display;  // none without a paint box
   TDRect View{0, 0, 10, 10};

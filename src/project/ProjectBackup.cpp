@@ -16,6 +16,8 @@
 #include "platform/TextCodec.h"
 #include "project/Futils.h"
 #include "project/FileNameValue.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectLife.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -23,7 +25,8 @@
 namespace {
 
 const char* const MarkKey = "BackupOf=";
-const char* const RefusedWord = " refused";
+const char* const RefusedWord = "refused";
+const char* const WholeKey = "Whole=";
 
 // Where the line after the header starts and ends (its line end included); npos when the text
 // has a single line.
@@ -67,10 +70,23 @@ std::string MarkedBackupText(const std::string& projectBytes, uint64_t base, boo
   const TSecondLine line = SecondLine(projectBytes);
   if (base == 0 || line.Start == std::string::npos) return projectBytes;
   std::string text = projectBytes;
-  text.insert(line.Start,
-              std::string(MarkKey) + HexText(base) + (refused ? RefusedWord : "") + "\r\n");
+  text.insert(line.Start, std::string(MarkKey) + HexText(base) +
+                              (refused ? std::string(" ") + RefusedWord : "") + " " + WholeKey +
+                              HexText(ContentHash(projectBytes)) + "\r\n");
   return text;
 }
+
+namespace {
+
+// The value of sixteen hexadecimal digits; false when the word is no such value.
+bool ReadHex(const std::string& word, uint64_t& value) {
+  if (word.size() != 16 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  value = std::strtoull(word.c_str(), nullptr, 16);
+  return true;
+}
+
+}  // namespace
 
 TBackupMark ReadBackupMark(const std::string& backupBytes) {
   TBackupMark mark;
@@ -81,10 +97,26 @@ TBackupMark ReadBackupMark(const std::string& backupBytes) {
   const std::string value = Trim(backupBytes.substr(
       line.Start + std::char_traits<char>::length(MarkKey),
       line.End - line.Start - std::char_traits<char>::length(MarkKey)));
-  char* end = nullptr;
-  mark.Base = std::strtoull(value.c_str(), &end, 16);
-  mark.Present = end == value.c_str() + 16;
-  mark.Refused = mark.Present && std::string(end) == RefusedWord;
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < value.size();) {
+    const std::size_t end = std::min(value.find(' ', start), value.size());
+    if (end > start) words.push_back(value.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty() || !ReadHex(words[0], mark.Base)) return mark;
+  std::size_t next = 1;
+  if (next < words.size() && words[next] == RefusedWord) {
+    mark.Refused = true;
+    ++next;
+  }
+  if (next < words.size() && words[next].starts_with(WholeKey)) {
+    mark.HasWhole = ReadHex(words[next].substr(std::char_traits<char>::length(WholeKey)), mark.Whole);
+    if (!mark.HasWhole) return {};
+    ++next;
+  }
+  // Anything else after the hash is no mark this program wrote.
+  if (next != words.size()) return {};
+  mark.Present = true;
   return mark;
 }
 
@@ -134,8 +166,10 @@ bool NamesProject(const std::string& bytes, const std::string& projectFile) {
     if (line.size() > 5 && SameText(line.substr(0, 5), "Path=")) path = Trim(line.substr(5));
     if (line.size() > 5 && SameText(line.substr(0, 5), "Name=")) name = Trim(line.substr(5));
   }
-  return FileNameFromValue(path) + FileNameFromValue(name) + ".pxp" == projectFile ||
-         path + name + ".pxp" == projectFile;  // written before names were encoded
+  // The extension as the project file has it ("Site.PXP"): the header names none.
+  const std::string stem = projectFile.substr(0, projectFile.size() - ExtractFileExt(projectFile).size());
+  return FileNameFromValue(path) + FileNameFromValue(name) == stem ||
+         path + name == stem;  // written before names were encoded
 }
 
 }  // namespace
@@ -332,8 +366,45 @@ struct TFoundBackup {
   std::string Name;
   std::string Bytes;
   TEntryIdentity Identity;
-  bool Read = false;  // false: too large to read; judged by the dates alone
 };
+
+// Why the backup's bytes are not a whole project as this program writes one (empty when they
+// are): nothing at all (a name claimed by an empty file whose new content never came), a text cut
+// short (its mark's hash, else its last line without a line end), or no project the reader takes
+// (another program's file, half a section). Only the file's own faults count: a lookup the
+// project uses that cannot be found fails the project file just as well.
+std::string NotAWholeProject(const TFoundBackup& backup, const std::string& projectFile) {
+  if (backup.Bytes.empty()) return "it is empty";
+  const TBackupMark mark = ReadBackupMark(backup.Bytes);
+  const std::string text = UnmarkedBackupText(backup.Bytes);
+  if (mark.HasWhole && ContentHash(text) != mark.Whole)
+    return "it does not hold the text it was written with (its BackupOf= line says what that "
+           "was): it was cut short or changed since";
+  const bool cut = text.back() != '\n';
+  TProject check;
+  check.Path = ExtractFilePath(projectFile);
+  try {
+    // The end is judged below: the reader would only warn of it.
+    LoadProjectFromFileBytes(check, backup.Name, cut ? text + "\r\n" : text, lmSkipDuplicates,
+                             lsAllSections | lsNoRecordNotes);
+  } catch (const Exception& error) {
+    if (error.HelpContext != LoadErrorHelp && error.HelpContext != OutdatedFileHelp) return {};
+    std::string reason = error.Message;
+    const std::string heading = "Cannot load file\r\r";
+    if (reason.starts_with(heading)) reason.erase(0, heading.size());
+    return "it does not read as a project:\r" + reason;
+  }
+  return cut ? "it ends in the middle of its last line: it was cut short" : "";
+}
+
+// Says why the backup is not offered, and leaves it where it is.
+void NameWhatIsNoWholeProject(const std::string& backup, const std::string& why) {
+  ShowMessageDlg("The backup file " + backup + " is not a whole project, so it is not offered "
+                     "for reloading: " + why + ".\r\rIt was neither reloaded nor removed, and the "
+                     "project opens as it stands. Look into the backup file, and remove it when "
+                     "nothing in it is wanted.",
+                 mtWarning, mbOK, {}, mrNone, 0, BackupFileErrorHelp);
+}
 
 // The backup and the project file went apart: neither may replace the other. Yes opens the
 // backup as a project of its own; Cancel, and an unattended run, leave both.
@@ -399,9 +470,6 @@ enum class TReload {
 // Refused gives the reason.
 TReload ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& backup,
                                  const TProjectAsAsked& asked, std::string& reason) {
-  // A backup that could not be read could not be opened either: in the project's place it would
-  // cost the project, and its copy would be empty.
-  if (!backup.Read) throw Exception("Unable to replace project file!");
   const std::string target = WriteTarget(file);
   if (FolderOf(target) == FolderOf(backup.Name)) {
     // One rename: there is no moment without a project file.
@@ -449,8 +517,6 @@ bool UseBackupAsProject(const std::string& file, const TFoundBackup& backup) {
     if (errno == EEXIST) return false;
     throw Exception("Unable to rename backup file!");
   }
-  // Copied, the backup must have been read: an empty project would take its place.
-  if (!backup.Read) throw Exception("Unable to rename backup file!");
   const std::string text = UnmarkedBackupText(backup.Bytes);
   const int error = CreateFileAtomic(
       file, [&text](int descriptor) { return WriteAll(descriptor, text); }, TNewFileAccess{});
@@ -475,16 +541,21 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
   backup.Name = name;
   const std::string problem = ReadOwnFile(name, backup.Bytes, backup.Identity, MaxTextFileBytes);
   if (problem == "missing") return TBackupOutcome::Open;
-  backup.Read = problem.empty();
-  if (!backup.Read) {
-    // A backup too large to read is the user's still: judged by the dates alone.
-    if (!StillHolds(name, {})) {
+  if (!problem.empty()) {
+    // The user's own file that could not be read whole (too large) cannot be checked: it is
+    // the user's still, and stays.
+    if (!StillHolds(name, {}))
       NameWhatIsNotOurs(name, problem);
-      return TBackupOutcome::Open;
-    }
-    struct stat status {};
-    if (lstat(name.c_str(), &status) == 0)
-      backup.Identity = EntryIdentityOf(status);
+    else
+      NameWhatIsNoWholeProject(name, "it could not be read whole (" + problem + ")");
+    return TBackupOutcome::Open;
+  }
+  // Nothing replaces the project file, nor takes its name, that was not read and checked as a
+  // whole project first.
+  const std::string why = NotAWholeProject(backup, file);
+  if (!why.empty()) {
+    NameWhatIsNoWholeProject(name, why);
+    return TBackupOutcome::Open;
   }
   const std::string called = Called(name, file);
   const double backupDate = GetFileDateTime(name);
@@ -503,7 +574,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
   TProjectAsAsked project;
   project.Identity = TFileIdentity::Of(file);
   project.Read = ReadRegularFile(file, project.Bytes, MaxTextFileBytes);
-  const bool read = backup.Read && project.Read;
+  const bool read = project.Read;
   const TBackupMark mark = read ? ReadBackupMark(backup.Bytes) : TBackupMark{};
   if (read && Diverged(backup.Bytes, project.Bytes, mark, backupDate, projectDate))
     return OfferBackupAsOwnProject(file, backup, ReasonApart(mark), openInstead, workInBackup);

@@ -12,13 +12,17 @@
 #include "project/Futils.h"
 
 // What a backup says of itself in the line after its header: "BackupOf=" and the hash of the
-// project file as the copy that wrote it had read or saved it, and " refused" when it was written
-// because a save over a file changed on disk was refused. The reader takes the line as a header
-// key and ignores it.
+// project file as the copy that wrote it had read or saved it, " refused" when it was written
+// because a save over a file changed on disk was refused, and " Whole=" and the hash of the
+// project text it holds, so that a backup cut short anywhere (even between two lines) is told
+// from a whole one. Backups written before the last part was added lack it. The reader takes
+// the line as a header key and ignores it.
 struct TBackupMark {
   bool Present = false;
   uint64_t Base = 0;  // ContentHash of the project file the changes were made to
   bool Refused = false;
+  bool HasWhole = false;
+  uint64_t Whole = 0;  // ContentHash of the backup's text without the mark
 };
 
 // The project text with the mark put in after its first line (none when base is 0: no project

@@ -20,6 +20,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/Sutils.h"
 #include "project/Utils.h"
 
 namespace {
@@ -74,13 +75,24 @@ std::string ProjectFileOfGivenName(const std::string& fileName) {
   const std::string native = GivenFileName(fileName);
   std::string folder = ExtractFilePath(native);
   if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
-  return folder + ChangeFileExt(ExtractFileName(native), "") + ".pxp";
+  const std::string name = ExtractFileName(native);
+  // The file the user named, whatever the case of its extension: never another beside it.
+  if (SameText(ExtractFileExt(name), ".pxp")) return folder + name;
+  return folder + ChangeFileExt(name, "") + ".pxp";
 }
 
 std::string ProjectFileNameProblem(const std::string& projectFile) {
   const std::string name = ChangeFileExt(ExtractFileName(projectFile), "");
   // Unnamed, it could never be saved, and every export would land beside it as "~....pxe".
   if (name.empty()) return "a project's file needs a name before \".pxp\"";
+  const std::size_t pathLimit = PathLimit(FolderOf(projectFile));
+  if (projectFile.size() + ProjectPathTailRoom > pathLimit)
+    return "its whole name, folders included, is too long: the system takes paths of up to " +
+           std::to_string(pathLimit) + " bytes, and Pluvexis saves a project through files "
+           "beside it whose paths have up to " + std::to_string(ProjectPathTailRoom) +
+           " bytes more than the project file's (its backups' temporaries), so a project file's "
+           "path may have at most " + std::to_string(pathLimit - ProjectPathTailRoom) +
+           " bytes; this one has " + std::to_string(projectFile.size());
   const std::size_t limit = NameLimit(FolderOf(projectFile));
   if (name.size() + ProjectNameTailRoom <= limit) return {};
   return "its name is too long: the file system there takes names of up to " +
@@ -105,7 +117,7 @@ void SetAutoExportService(TAutoExportService* service) {
 
 // ---- The lock ----
 
-std::string TProject::ProjectFileName() const { return Path + Name + ".pxp"; }
+std::string TProject::ProjectFileName() const { return Path + Name + Extension; }
 
 std::string TProject::BackupFileName() const {
   return ProjectBackupFileName(ProjectFileName());
@@ -126,6 +138,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
   const std::string file = ProjectFileOfGivenName(fileName);
   const std::string folder = ExtractFilePath(file);
   const std::string name = ChangeFileExt(ExtractFileName(file), "");
+  const std::string extension = ExtractFileExt(file);
 
   // Nothing is read, created or locked under a name that is not a regular file of ours, nor
   // under one the program could keep nothing beside.
@@ -171,6 +184,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     Modified = false;
     FirstChangeTime = 0;
     Name = name;
+    Extension = extension;
     if (lock) LockFile();
     LoadUnitSets();
     RepositionUnplacedNodes();

@@ -15,18 +15,22 @@ constexpr int LockFileHelp = 9420;        // the project file cannot be locked
 constexpr int OpenErrorHelp = 9430;       // an error while opening that has no help of its own
 
 // The project file a name given to open a project stands for: the name's folder (the projects
-// folder, Settings().ProjPath, for a name without one), its name without its extension, and
-// ".pxp".
+// folder, Settings().ProjPath, for a name without one) and the name as given when its extension
+// is ".pxp" in any case ("Site.PXP"), else the name without its extension and ".pxp".
 std::string ProjectFileOfGivenName(const std::string& fileName);
 // Why a project may not be kept under this file name; empty when it may. A file named only
-// ".pxp" has no project name; and every name the program keeps beside a project is the project's
+// ".pxp" has no project name; every name the program keeps beside a project is the project's
 // name and up to ProjectNameTailRoom bytes more, which must fit the file system's limit on a name
-// (NameLimit) too.
+// (NameLimit) too; and every file it makes there has a whole path of the project file's and up to
+// ProjectPathTailRoom bytes more, which must fit the limit on a path (PathLimit).
 std::string ProjectFileNameProblem(const std::string& projectFile);
 // The most bytes the program adds to a project's name (without ".pxp") for a file it keeps beside
 // the project: " backup 999.pxp" for a backup opened as a project of its own, and "~", a node's
 // label cut to fit with its hash (ten bytes at least) and ".csv" for a node's table.
 constexpr std::size_t ProjectNameTailRoom = 15;
+// The most bytes the program adds to the whole name of a project file for a file it makes beside
+// it: the temporary of the ninth backup, ".9.bku", ".tmp-" and twelve hexadecimal digits.
+constexpr std::size_t ProjectPathTailRoom = 23;
 
 // Whether automatic backups are on (the backup interval setting BackupInt, minutes, above 0).
 bool AutoBackupEnabled();

@@ -273,8 +273,16 @@ void TTableData::RefuseEmptyExport() const {
 void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision,
                            bool append, const std::string& permissionsOf) const {
   RefuseEmptyExport();
+  const std::string earlier =
+      append && FileExists(fileName) ? ReadFileToString(fileName) : std::string();
+  WriteFileAtomic(fileName, CsvText(earlier, shrink, fullPrecision), permissionsOf);
+}
+
+std::string TTableData::CsvText(const std::string& earlier, bool shrink,
+                                bool fullPrecision) const {
+  RefuseEmptyExport();
   std::vector<std::string> existing;
-  if (append && FileExists(fileName)) existing = SplitExportLines(ReadFileToString(fileName));
+  if (!earlier.empty()) existing = SplitExportLines(earlier);
   std::size_t next = 0;
   const auto nextExisting = [&]() -> std::string {
     return next < existing.size() ? existing[next++] : std::string();
@@ -307,8 +315,7 @@ void TTableData::ExportCsv(const std::string& fileName, bool shrink, bool fullPr
   }
   // Rows of the earlier export beyond this table's stay as they were rather than being lost.
   while (next < existing.size()) lines.push_back(existing[next++]);
-
-  WriteFileAtomic(fileName, JoinLinesCRLF(lines), permissionsOf);
+  return JoinLinesCRLF(lines);
 }
 
 void TTableData::ExportText(const std::string& fileName, bool shrink) const {

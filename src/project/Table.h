@@ -126,6 +126,8 @@ public:
   // project file as permissionsOf: the file gets no wider permissions than it (WriteFileAtomic).
   void ExportCsv(const std::string& fileName, bool shrink, bool fullPrecision, bool append,
                  const std::string& permissionsOf = {}) const;
+  // The CSV text ExportCsv writes, appended to the text of an earlier export (empty for none).
+  std::string CsvText(const std::string& earlier, bool shrink, bool fullPrecision) const;
   // Writes the table as fixed-width text (at most 2,001 rows, each line ended by CR LF, replacing
   // the file atomically): the title centred, an empty line, two heading lines, a rule of "-",
   // then one line per shown row; numbers right-aligned and texts left-aligned in columns as wide

@@ -223,6 +223,7 @@ int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int rowIn
     throw InternalError("Lookup row " + IntToStr(rowIndex) + " out of range");
   const TTableLine& row = table.Rows[static_cast<std::size_t>(rowIndex)];
   if (choice.ReplaceAll) events.Clear(true);
+  TRainEvents incoming(events.Project);
   int made = 0;
   for (std::size_t column = 0; column < table.Heading.Depths.size(); ++column) {
     try {
@@ -230,19 +231,19 @@ int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int rowIn
       if (!choice.Suffix.empty()) name += " " + choice.Suffix;
       const double depth = LookupDepth(row, static_cast<int>(column), project);
       if (name.empty() || !(depth > 0)) continue;
-      TRainEvent* event = events.FindByName(name);
-      if (!event) event = events.AddEvent();
-      event->Clear();
+      TRainEvent* event = incoming.AddEvent();
       event->Name = name;
       event->StormDepth = depth;
       event->StormCurve = StormCurvePart(choice.Distribution);
       event->StormType = StormFilePart(choice.Distribution);
-      events.Modified = true;
       ++made;
     } catch (const Exception&) {
       // A column that cannot be made is left out; the others still are.
     }
   }
+  std::string said;
+  if (MergeEventsAsking(events, incoming, said) < 0) return 0;
+  if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
   Settings().EventLookup = table.FileName;
   Settings().EventID = row.ID;
   events.Note = LookupNote(table, row);

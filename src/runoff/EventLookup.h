@@ -81,11 +81,12 @@ struct TEventCreateChoice {
   bool ReplaceAll = true;    // clear the event list first
 };
 
-// Makes one event per depth column of the row that has a name and a depth above 0: the event of
-// that name (any case) is cleared and refilled, or a new one appended; a column that fails is
-// skipped. With ReplaceAll the list is cleared first with its sorting back to Manual. Sets the
-// list's note, and the settings "EventLookup" and "EventID" to the table and the row. Returns the
-// number of events made.
+// Makes one event per depth column of the row that has a name and a depth above 0, merged into
+// the list as MergeEventsAsking merges (an event of the list of that name, any case, holding
+// other values is replaced only when the user says so); a column that fails is skipped. With
+// ReplaceAll the list is cleared first with its sorting back to Manual. Sets the list's note, and
+// the settings "EventLookup" and "EventID" to the table and the row. Returns the number of events
+// made; 0, the list as it was, when the user cancelled the merge.
 int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int row,
                        const TEventCreateChoice& choice, const TProject& project);
 // "Rainfall events imported from \"<file>\" for <ID> <state> <county>".

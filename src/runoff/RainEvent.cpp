@@ -199,6 +199,87 @@ TRainEvent* TRainEvents::AddOrUpdate(const TRainEvent& event) {
   return target;
 }
 
+namespace {
+
+// Whether two events run the same storm, whatever their names' case.
+bool SameValues(const TRainEvent& a, const TRainEvent& b) {
+  return a.StormType == b.StormType && a.StormCurve == b.StormCurve &&
+         a.StormDepth == b.StormDepth && a.StormDuration == b.StormDuration &&
+         a.P2Depth == b.P2Depth && a.DurationMode == b.DurationMode &&
+         a.BackToBack == b.BackToBack && a.AMC == b.AMC;
+}
+
+}  // namespace
+
+std::vector<const TRainEvent*> TRainEvents::ReplacedInMerge(const TRainEvents& incoming) const {
+  std::vector<const TRainEvent*> replacing;
+  for (int i = 0; i < incoming.Count(); ++i) {
+    const TRainEvent* event = incoming.GetEvent(i);
+    const TRainEvent* own = FindByName(event->Name);
+    if (own && !SameValues(*own, *event)) replacing.push_back(event);
+  }
+  return replacing;
+}
+
+int TRainEvents::Merge(const TRainEvents& incoming, bool replace) {
+  int put = 0;
+  for (int i = 0; i < incoming.Count(); ++i) {
+    const TRainEvent* event = incoming.GetEvent(i);
+    const TRainEvent* own = FindByName(event->Name);
+    if (own && !SameValues(*own, *event) && !replace) continue;
+    // One of the same values stands already, under the name as the user wrote it.
+    if (!own || !SameValues(*own, *event)) AddOrUpdate(*event);
+    ++put;
+  }
+  return put;
+}
+
+namespace {
+
+// An event's depth and storm, as a merge names what it replaces and with what.
+std::string DepthAndStorm(const TRainEvent& event) {
+  std::string depth = "the curve's depth";
+  if (event.StormDepth > 0) {
+    depth = FloatToStrG(event.StormDepth);
+    try {
+      if (event.Project) depth = event.Project->GetUnit("RainDepth").FormatValue(event.StormDepth, true);
+    } catch (const Exception&) {
+      // No units set loaded: the value in the calculation's unit says what it can.
+    }
+  }
+  const std::string storm = event.StormDescription();
+  return storm.empty() ? depth : depth + " " + storm;
+}
+
+}  // namespace
+
+int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::string& said,
+                      int helpContext) {
+  said.clear();
+  const std::vector<const TRainEvent*> replacing = events.ReplacedInMerge(incoming);
+  std::string list;
+  for (const TRainEvent* event : replacing)
+    list += "\r" + event->Name + ": " + DepthAndStorm(*events.FindByName(event->Name)) + " -> " +
+            DepthAndStorm(*event);
+  bool replace = false;
+  if (!replacing.empty()) {
+    // The user's own events stay unless the user says otherwise.
+    const int answer = ShowMessageDlg(
+        IntToStr(static_cast<int64_t>(replacing.size())) +
+            " of the new events have the names of events of the project, with other values (the "
+            "project's -> the new):\r" + list +
+            "\r\rReplace the project's events of these names?\r\rYes replaces them; No keeps "
+            "them and adds the other new events; Cancel adds no event.",
+        mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, helpContext, mrNo);
+    if (answer == mrCancel) return -1;
+    replace = answer == mrYes;
+  }
+  const int put = events.Merge(incoming, replace);
+  if (!replacing.empty())
+    said = std::string(replace ? "Replaced" : "Kept") + " the project's own events of these names:" + list;
+  return put;
+}
+
 void TRainEvents::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   Events.erase(Events.begin() + index);

@@ -56,6 +56,17 @@ public:
   TProject* Project = nullptr;  // not owned
 };
 
+class TRainEvents;
+
+// Merges imported events into the list (TRainEvents::Merge). Where some would take the place of
+// the list's own of the same names holding other values, asks first, naming each with its depth
+// and storm before and after: Yes replaces them, No (the default) keeps the list's own and adds
+// the others. The number of imported events the list now holds, or -1 when the user cancelled
+// (nothing added); said tells what was replaced or kept (empty when nothing of the list's was at
+// stake).
+int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::string& said,
+                      int helpContext = 0);
+
 class TRainEvents {
 public:
   explicit TRainEvents(TProject* project = nullptr) : Project(project) {}
@@ -71,6 +82,13 @@ public:
   TRainEvent* AddEvent();
   // The event of the same name (any case), or a new one appended, after copying event into it.
   TRainEvent* AddOrUpdate(const TRainEvent& event);
+  // The events of incoming that a merge would put in place of an event of this list: one of the
+  // same name (any case) holding other values. In incoming's order.
+  std::vector<const TRainEvent*> ReplacedInMerge(const TRainEvents& incoming) const;
+  // Adds a copy of every event of incoming; one whose name (any case) an event of the list has
+  // takes that event's place when replace, else the list's own stays as it is (one of the same
+  // values stays either way). The number of events of incoming the list now holds.
+  int Merge(const TRainEvents& incoming, bool replace);
   void Delete(int index);  // nothing outside 0..Count-1
   bool DeleteByName(const std::string& name);
   // Empties the list and the note; sorting back to Manual when resetSorting.

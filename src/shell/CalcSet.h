@@ -263,7 +263,7 @@ private:
   void KeepProjectValues();
   // The Yes / No / Cancel question before an import; false when the user cancelled.
   bool AskReplaceAllEvents();
-  // Copies the events of a project file in, replacing those of the same names.
+  // Copies the events of a project file in (MergeEventsAsking).
   void ImportProjectEvents(const std::string& fileName);
   void RescanStormFiles();
   void RescanIDFFiles();

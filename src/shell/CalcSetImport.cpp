@@ -29,14 +29,11 @@ constexpr int LookupP2Help = 6053;
 constexpr double LookupP2Duration = 86400;  // s: the P2 event is the 24-hour one
 constexpr double LookupP2Years = 2;
 
-// The event of that name emptied, or a new one: what an import fills in.
-TRainEvent& ClearedEvent(TRainEvents& events, const std::string& name) {
-  TRainEvent* event = events.FindByName(name);
-  if (!event) event = events.AddEvent();
-  event->Clear();
-  event->Name = name;
-  events.Modified = true;
-  return *event;
+// A new event of the name, for an import to fill in.
+TRainEvent& NewEvent(TRainEvents& events, const std::string& name) {
+  TRainEvent& event = *events.AddEvent();
+  event.Name = name;
+  return event;
 }
 
 }  // namespace
@@ -61,8 +58,12 @@ void TCalcSetForm::ImportProjectEvents(const std::string& fileName) {
     TProject source;
     source.Name = ChangeFileExt(ExtractFileName(fileName), "");
     LoadProjectFromFile(source, fileName, lmNoNodes, lsEvents);
-    for (int i = 0; i < source.RainEvents.Count(); ++i) Events.AddOrUpdate(*source.RainEvents.GetEvent(i));
+    TRainEvents incoming(MyProject);
+    for (int i = 0; i < source.RainEvents.Count(); ++i) incoming.AddOrUpdate(*source.RainEvents.GetEvent(i));
+    std::string said;
+    if (MergeEventsAsking(Events, incoming, said, EventsImportHelp) < 0) return;
     Events.Note = "Rainfall events imported from \"" + ExtractFileName(fileName) + "\"";
+    if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
   }
@@ -117,18 +118,21 @@ void TCalcSetForm::GetStormEventsClick() {
   }
   if (!AskReplaceAllEvents()) return;
   const std::string stormName = StormType->GetText();
+  TRainEvents incoming(MyProject);
   for (int i = 0; i < FStorm->CurveCount(); ++i) {
     const std::string curve = Trim(FStorm->CurveName(i));
     if (curve.empty() || !(FStorm->CurveDepth(i) > 0)) continue;
-    TRainEvent& event = ClearedEvent(Events, curve);
+    TRainEvent& event = NewEvent(incoming, curve);
     event.StormType = stormName;
     event.StormCurve = FStorm->CurveName(i);
     event.StormDepth = FStorm->CurveDepth(i);
   }
+  std::string said;
+  const int put = MergeEventsAsking(Events, incoming, said, EventsImportHelp);
+  if (put < 0) return;
   RefreshEvents();
-  const std::string note =
-      "Copied " + IntToStr(FStorm ? FStorm->CurveCount() : 0) + " events from " + stormName + " storm";
-  ShowMessageDlg(note, mtInformation, mbOK);
+  const std::string note = "Copied " + IntToStr(put) + " events from " + stormName + " storm";
+  ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
   Events.Note = note;
 }
 
@@ -149,8 +153,9 @@ void TCalcSetForm::GetIDFeventsClick() {
     std::string suffix = Trim(select.Suffix());
     if (!suffix.empty()) suffix = " " + suffix;
     const TStringList checked = select.CheckedEvents();
+    TRainEvents incoming(MyProject);
     for (const std::string& name : checked) {
-      TRainEvent& event = ClearedEvent(Events, name + suffix);
+      TRainEvent& event = NewEvent(incoming, name + suffix);
       event.StormDepth = idf->Intensity(name, duration) * duration;
       event.StormType = StormType->GetText();
       event.StormCurve = FStorm->CurveName();
@@ -159,10 +164,12 @@ void TCalcSetForm::GetIDFeventsClick() {
         event.DurationMode = StormDurat->GetMode();
       }
     }
+    std::string said;
+    const int put = MergeEventsAsking(Events, incoming, said, EventsImportHelp);
+    if (put < 0) return;
     RefreshEvents();
-    const std::string note = "Defined " + IntToStr(static_cast<int64_t>(checked.size())) +
-                             " rainfall events from " + idf->FileName + " IDF";
-    ShowMessageDlg(note, mtInformation, mbOK);
+    const std::string note = "Defined " + IntToStr(put) + " rainfall events from " + idf->FileName + " IDF";
+    ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
     Events.Note = note;
   });
   ErrorTab = nullptr;

@@ -219,11 +219,13 @@ bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   // The save under the new name removes the backup this copy wrote under the old one.
   const std::string oldName = project->Name;
   const std::string oldPath = project->Path;
+  const std::string oldExtension = project->Extension;
   const bool wasLocked = project->FileLock.Locked();
   const std::string file = ForceExtension(GivenFileName(fileName), ".pxp");
   if (!MayTakeProjectName(file)) return false;
   project->Name = ChangeFileExt(ExtractFileName(file), "");
   project->Path = ExtractFilePath(file);
+  project->Extension = ExtractFileExt(file);
   const bool saved = project->Save(false);
   if (saved) {
     if (Settings().UpdatePath) Settings().ProjPath = project->Path;
@@ -231,6 +233,7 @@ bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
     // The project stays what it was: its name, its folder and the hold on its own file.
     project->Name = oldName;
     project->Path = oldPath;
+    project->Extension = oldExtension;
     if (wasLocked) {
       try {
         project->LockFile();
@@ -265,6 +268,7 @@ void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
     RenameProjectFiles(oldFile, newFile);
     project->Name = ChangeFileExt(ExtractFileName(newFile), "");
     project->Path = ExtractFilePath(newFile);
+    project->Extension = ExtractFileExt(newFile);
     if (Settings().UpdatePath) Settings().ProjPath = project->Path;
     ProjectRenamed(project, project->Name);
     if (wasLocked) project->LockFile();

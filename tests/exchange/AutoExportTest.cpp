@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -156,6 +157,65 @@ TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {
   std::filesystem::create_directory(File("Site~AllNodes.csv"));
   OpenAndClose({exNodeTables});
   EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
+}
+
+// A disk that fills while the closing export writes (a size limit makes every write past it fail
+// part-way, as a full disk does): each table and hydrograph file is written whole, with every
+// storm, or keeps what it held before the export (nothing, or the pond's file of an earlier
+// export), never some of the storms; and every file that was not written is named.
+TEST_F(AutoExportTest, ADiskThatFillsDuringTheExportLeavesEveryFileWholeOrAsItWasAndNamesEach) {
+  std::string site = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp");
+  site.insert(site.find("[NODE]"),
+              "[EVENT]\r\nRainEvent=100-yr\r\nStormType=Type II 24-hr\r\nStormDepth=0.6\r\n\r\n");
+  WriteTestFile(File("Site.pxp"), site);
+  const std::string pond = File("Site~Pond 4P.pxe");
+  const std::string earlier = "FileUnits=English\r\nComment=an earlier export\r\n";
+  // Opens the project, puts the earlier export of the pond back (opening removed it) and closes.
+  const auto closeWithExports = [&] {
+    TProject project;
+    Open(project);
+    project.Export.set(exInflows);
+    project.Export.set(exNodeTables);
+    project.Export.set(exHydroTables);
+    project.Export.set(exAllEvents);
+    WriteTestFile(pond, earlier);
+    Dialogs.Requests.clear();
+    project.CloseProject(false);
+  };
+  closeWithExports();
+  ASSERT_EQ(Shown(), "");
+  std::map<std::string, std::string> whole;
+  for (const std::string& name : Written()) whole[name] = ReadTestFile(File(name));
+  ASSERT_EQ(CountOf(whole["Site~Pond 4P.pxe"], "100-yr"), 1) << "the third storm is exported";
+
+  // The pond's file, and every file larger than it, no longer fits.
+  {
+    TFileSizeLimitScope full(whole["Site~Pond 4P.pxe"].size() - 1);
+    closeWithExports();
+  }
+  const std::string said = Shown();
+  EXPECT_THAT(said, HasSubstr("Automatic export failed:")) << said;
+  int written = 0, kept = 0;
+  for (const auto& [name, text] : whole) {
+    SCOPED_TRACE(name);
+    const bool exists = std::filesystem::exists(File(name));
+    const std::string now = exists ? ReadTestFile(File(name)) : std::string();
+    const std::string before = name == "Site~Pond 4P.pxe" ? earlier : std::string();
+    if (exists && now == text) {
+      ++written;
+      EXPECT_THAT(said, Not(HasSubstr(File(name) + "\""))) << "named, though written";
+      continue;
+    }
+    ++kept;
+    EXPECT_TRUE(now == before) << "neither whole nor as it was: " << now.size() << " bytes of "
+                               << text.size() << ", " << CountOf(now, "[hydrograph]") << " storms";
+    EXPECT_EQ(exists, name == "Site~Pond 4P.pxe");
+    EXPECT_THAT(said, HasSubstr("\"" + File(name) + "\": ")) << "not named";
+  }
+  EXPECT_GT(written, 0);
+  EXPECT_GT(kept, 1);
+  for (const std::string& name : FolderEntries(Folder.Path))
+    EXPECT_THAT(name, Not(HasSubstr(".tmp-"))) << "a temporary was left";
 }
 
 // The all-nodes and per-type tables as written before their figures were kept with the nodes:

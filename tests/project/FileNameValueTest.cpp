@@ -335,4 +335,28 @@ TEST_F(FileNameValueTest, NamesWrittenBeforeReadAsTheyDid) {
   EXPECT_EQ(ReadBy(LoadRainfallFile, "data\\Site Storm", project), folder + "data/Site Storm.pxr");
 }
 
+// A name in a message (on standard error too) shows as it is where it can; quoted, only what would
+// not show as it is gets an escape: accented letters stay letters beside an escaped line break.
+TEST(PrintedFileNameTest, OnlyWhatDoesNotShowAsItIsIsEscaped) {
+  struct Case {
+    const char* kind;
+    std::string name;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {"plain UTF-8", "Caf\xC3\xA9 \xE6\xB0\xB4 \xF0\x9F\x8C\xA7.pxp", "Caf\xC3\xA9 \xE6\xB0\xB4 \xF0\x9F\x8C\xA7.pxp"},
+      {"letters beside a line break", "Sit\xC3\xA9\nB", "\"Sit\xC3\xA9\\nB\""},
+      {"letters beside a byte that is no UTF-8", "\xC3\xA9t\xC3\xA9 \xFF", "\"\xC3\xA9t\xC3\xA9 \\xff\""},
+      {"a blank at the end", "\xC3\xA9 ", "\"\xC3\xA9 \""},
+      {"a C1 control", "a\xC2\x85" "b", "\"a\\xc2\\x85" "b\""},
+      {"a direction override", "gpj.\xE2\x80\xAE" "exe", "\"gpj.\\xe2\\x80\\xae" "exe\""},
+      {"an overlong form", "\xC0\xAF", "\"\\xc0\\xaf\""},
+      {"a cut character", "a\xE6\xB0", "\"a\\xe6\\xb0\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(PrintedFileName(c.name), c.printed);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,43 @@ TEST_F(ProjectLifeTest, LineEndsAndAByteOrderMarkDoNotChangeWhatIsRead) {
   }
 }
 
+// A project file named Site.PXP is the one opened, saved and backed up: no Site.pxp is made
+// beside it.
+TEST_F(ProjectLifeTest, AProjectFileWhoseExtensionHasCapitalsIsTheFileOpened) {
+  for (const char* name : {"Site.PXP", "Site.Pxp"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    const std::string file = Folder + name;
+    WriteTestFile(file, ProjectText(60));
+    EXPECT_EQ(ProjectFileOfGivenName(file), file);
+    {
+      TProject project;
+      ASSERT_TRUE(project.OpenProject(file, true)) << Dialogs.Texts();
+      EXPECT_EQ(project.TimeInc, 60);
+      EXPECT_EQ(project.ProjectFileName(), file);
+      project.TimeInc = 30;
+      project.Changed(false, true, false);
+      EXPECT_EQ(project.WriteBackup(), file + ".bku");
+      project.UnlockFile();  // ended without a save: the backup stays
+    }
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrYes);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, true));
+    EXPECT_THAT(Dialogs.Texts(), HasSubstr("Reload project from backup file?"));
+    EXPECT_EQ(project.TimeInc, 30);
+    project.TimeInc = 90;
+    project.Changed(false, true, false);
+    ASSERT_TRUE(project.Save(true));
+    EXPECT_THAT(ReadTestFile(file), HasSubstr("TimeInc=90"));
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre(name));
+  }
+  // Another extension, or none, still names the ".pxp" file.
+  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site.txt"), Folder + "Site.pxp");
+  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site"), Folder + "Site.pxp");
+}
+
 TEST_F(ProjectLifeTest, ANameWithoutFolderOpensInTheDefaultProjectFolder) {
   WriteTestFile(Settings().ProjPath + "B.pxp", ProjectText(45));
   TProject project;
@@ -280,6 +318,42 @@ TEST_F(ProjectLifeTest, ASecondOpenOfALockedProjectIsRefused) {
 
   first.UnlockFile();
   EXPECT_EQ(InChildProcess([&] { return TFileLock::HeldByAnother(FileA); }), 1);
+}
+
+// On a case-insensitive folder (a FAT disk through FUSE) the project named with other capitals
+// is the same file, but the file system's lock taken under the other name keeps nobody out: the
+// lock on the file's identity (device and inode) refuses the second copy, also after a save has
+// put a new file in the project's place.
+TEST_F(ProjectLifeTest, ASecondCopyNamingTheProjectWithOtherCapitalsIsRefused) {
+  TProject first;
+  OpenA(first);
+  const std::string other = Folder + "a.PXP";
+  // The second copy's flock succeeds and locks nothing, as the mount's does for another name.
+  const auto secondCopy = [&] {
+    return ReportWithCallsRefused({TRefusedCall{SYS_flock, 0}}, [&] {
+      TScriptedMessageDialog childDialogs;
+      TMessageDialogHookScope childHook(childDialogs);
+      TProject second;
+      const bool opened = second.OpenProject(other, true);
+      return std::string(opened ? "opened" : "refused") + "\n" + childDialogs.Texts();
+    });
+  };
+  for (const char* moment : {"opened", "saved"}) {
+    SCOPED_TRACE(moment);
+    if (std::string(moment) == "saved") {
+      first.TimeInc = 30;
+      first.Changed(false, true, false);
+      ASSERT_TRUE(first.Save(true));
+    }
+    std::filesystem::remove(other);
+    ASSERT_EQ(link(FileA.c_str(), other.c_str()), 0);  // the same file under other capitals
+    const std::string report = secondCopy();
+    EXPECT_THAT(report, ::testing::StartsWith("refused\n")) << report;
+    EXPECT_THAT(report, HasSubstr("Cannot lock file " + other));
+  }
+  // Let go, the project opens under either name.
+  first.UnlockFile();
+  EXPECT_THAT(secondCopy(), ::testing::StartsWith("opened\n"));
 }
 
 TEST_F(ProjectLifeTest, AFileThatCannotBeReadFailsTheOpenAndLeavesTheProjectUnnamed) {
@@ -697,12 +771,16 @@ TEST_F(ProjectLifeTest, ABackupTooLargeToReadIsNeverReloaded) {
     std::filesystem::resize_file(BackupA, MaxTextFileBytes + 1);
     SetFileTime(BackupA, 1.7e9 + 600);
     Dialogs.Requests.clear();
-    Dialogs.Answer(mrYes);
     {
       TProject project;
-      EXPECT_FALSE(project.OpenProject(FileA, true));
+      EXPECT_TRUE(project.OpenProject(FileA, true));
+      EXPECT_EQ(project.TimeInc, 60);
     }
-    EXPECT_THAT(Dialogs.Texts(), HasSubstr("Unable to replace project file!"));
+    // Never offered: it could not be checked as a whole project.
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    EXPECT_THAT(Dialogs.Requests[0].Text,
+                HasSubstr("The backup file " + BackupA + " is not a whole project"));
+    EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("larger than a project may be"));
     // Sizes first: a failure would otherwise print the whole large file.
     EXPECT_EQ(std::filesystem::file_size(real), ProjectText(60).size());
     if (std::filesystem::file_size(real) == ProjectText(60).size()) {
@@ -714,6 +792,92 @@ TEST_F(ProjectLifeTest, ABackupTooLargeToReadIsNeverReloaded) {
     std::filesystem::remove(FileA);
     std::filesystem::remove(real);
   }
+}
+
+// Only a whole project may take the project file's place. A crash between a backup's claim of
+// its name (an empty file, on a file system without links) and the rename of the backup over it
+// leaves an empty backup; a copy or a disk may cut one short; another program's file may stand
+// under the name. None is offered for reloading, nor asked about: each is named with what is
+// wrong with it and left as it is, and the project opens as it stands. Unattended (the default
+// answer of a reload question is Yes) as on a display.
+TEST_F(ProjectLifeTest, ABackupThatIsNotAWholeProjectIsNeverOfferedNorRemoved) {
+  std::string events;
+  for (const char* name : {"1-yr", "2-yr", "10-yr", "25-yr", "50-yr", "100-yr"})
+    events += std::string("[EVENT]\r\nRainEvent=") + name + "\r\nStormType=Type II 24-hr\r\n"
+              "StormDepth=3\r\n";
+  const std::string project = ProjectText(60) + events;
+  // A backup this program wrote: its changes made to the project as it stands.
+  const auto writtenBackup = [&] {
+    WriteTestFile(FileA, project);
+    TProject copy;
+    if (!copy.OpenProject(FileA, true)) return std::string();
+    copy.TimeInc = 30;
+    copy.Changed(false, true, false);
+    copy.WriteBackup();
+    copy.UnlockFile();
+    return ReadTestFile(BackupA);
+  };
+  const std::string whole = writtenBackup();
+  ASSERT_THAT(whole, HasSubstr("TimeInc=30"));
+  // Cut after the line end nearest its middle: every line whole, the events past it gone.
+  const std::string cutBetweenLines = whole.substr(0, whole.find('\n', whole.size() / 2) + 1);
+  struct Case {
+    const char* name;
+    std::string backupName;
+    std::string bytes;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"an empty claim", BackupA, "", "it is empty"},
+      {"an empty claim of the second name", BesideBackupFileName(FileA, 2), "", "it is empty"},
+      {"cut between two lines", BackupA, cutBetweenLines, "cut short or changed"},
+      {"cut in the middle of a line", BackupA, whole.substr(0, whole.size() / 2 + 3),
+       "cut short or changed"},
+      {"an older backup cut in a line", BackupA, project.substr(0, project.size() - 1),
+       "ends in the middle of its last line"},
+      {"an older backup with half a node", BackupA, project + "[NODE]\r\nNumber=1S\r\n",
+       "does not read as a project"},
+      {"another program's file", BackupA, "Meeting notes\r\nbring the survey\r\n",
+       "does not read as a project:\rMissing [Pluvexis] header"},
+      {"another program's binary file", BackupA, std::string("PK\3\4\0\0\x14", 7),
+       "does not read as a project"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    WriteTestFile(FileA, project);
+    WriteTestFile(c.backupName, c.bytes);
+    SetFileTime(FileA, 1.7e9);
+    SetFileTime(c.backupName, 1.7e9 + 120);
+    Dialogs.Requests.clear();
+
+    TProject opened;
+    EXPECT_TRUE(opened.OpenProject(FileA, true));
+    EXPECT_EQ(opened.TimeInc, 60);
+    EXPECT_FALSE(opened.WorkLeftInBackup);
+    EXPECT_EQ(ReadTestFile(FileA), project) << "the project file was replaced";
+    EXPECT_EQ(ReadTestFile(c.backupName), c.bytes) << "the backup was not left as it was";
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    const TMessageDialogRequest& said = Dialogs.Requests[0];
+    EXPECT_EQ(said.Kind, mtWarning);
+    EXPECT_EQ(said.Buttons & (mbYes | mbNo | mbCancel | mbOK), mbOK) << "nothing is asked";
+    EXPECT_THAT(said.Text, HasSubstr("The backup file " + c.backupName + " is not a whole project"));
+    EXPECT_THAT(said.Text, HasSubstr(c.why));
+    EXPECT_THAT(FolderEntries(Folder),
+                ElementsAre("A.pxp", c.backupName.substr(c.backupName.rfind('/') + 1)));
+  }
+  // The whole backup is offered, and reloaded, as ever.
+  std::filesystem::remove_all(Folder);
+  std::filesystem::create_directory(Folder);
+  ASSERT_EQ(writtenBackup(), whole);
+  Dialogs.Requests.clear();
+  Dialogs.Answer(mrYes);
+  TProject reloaded;
+  ASSERT_TRUE(reloaded.OpenProject(FileA, true));
+  EXPECT_EQ(reloaded.TimeInc, 30);
+  EXPECT_EQ(reloaded.EventCount(), 6);
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
 }
 
 // A name that is not a regular file of ours is refused at once, with the reason, and nothing is
@@ -807,6 +971,56 @@ TEST_F(ProjectLifeTest, AProjectsNameLeavesRoomForTheFilesKeptBesideIt) {
     EXPECT_LE(ExtractFileName(FallbackBackupFileName(c.file, 9999)).size(), NameLimit(FolderOf(kept)));
     EXPECT_THAT(ReadTestFile(kept), HasSubstr("TimeInc=15"));
     EXPECT_THAT(ListProjectBackups(c.file), ::testing::Contains(kept));
+    project.UnlockFile();
+  }
+}
+
+// A project file whose whole path leaves no room for the temporaries and backups made beside it
+// could open but never be saved there: it is refused at opening, with the reason, as a long name
+// is; one byte shorter, it opens, saves and keeps its backups beside it.
+TEST_F(ProjectLifeTest, AProjectsWholePathLeavesRoomForTheFilesMadeBesideIt) {
+  std::string folder = Folder;
+  while (folder.size() < 3851) {
+    folder += std::string(99, 'd') + "/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder.size();
+  }
+  const std::size_t limit = PathLimit(folder);
+  ASSERT_EQ(limit, 4095u);
+  const auto fileOf = [&](std::size_t bytes) {
+    return folder + std::string(bytes - folder.size() - 4, 'p') + ".pxp";
+  };
+  const std::size_t longest = limit - ProjectPathTailRoom;
+  for (const std::size_t bytes : {longest, longest + 1, limit}) {
+    SCOPED_TRACE(bytes);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::string file = fileOf(bytes);
+    ASSERT_EQ(file.size(), bytes);
+    WriteTestFile(file, ProjectText(60));
+    Dialogs.Requests.clear();
+    TProject project;
+    if (bytes > longest) {
+      EXPECT_FALSE(project.OpenProject(file, true));
+      ASSERT_EQ(Dialogs.Requests.size(), 1u);
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Cannot open file \"" + file + "\": its whole "
+                                                      "name, folders included, is too long"));
+      EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("may have at most " + std::to_string(longest) + " bytes"));
+      EXPECT_EQ(FolderEntries(folder).size(), 1u) << "something was made";
+      continue;
+    }
+    ASSERT_TRUE(project.OpenProject(file, true)) << Dialogs.Texts();
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    EXPECT_EQ(project.WriteBackup(), file + ".bku");
+    for (int number = 2; number <= BesideBackupNames; ++number) {
+      TProject other;  // another copy with locking off: the next name beside
+      ASSERT_TRUE(other.OpenProject(file, false));
+      other.TimeInc = 30 + number;
+      other.Changed(false, true, false);
+      EXPECT_EQ(other.WriteBackup(), BesideBackupFileName(file, number));
+    }
+    ASSERT_TRUE(project.Save(true)) << "the save's temporary fits";
+    EXPECT_THAT(ReadTestFile(file), HasSubstr("TimeInc=30"));
     project.UnlockFile();
   }
 }

@@ -17,6 +17,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 constexpr double Inch = 1.0 / 12;  // ft
 
@@ -156,7 +157,22 @@ TEST_F(EventLookupTest, ReplacingAllOrOnlyTheEventsOfTheSameName) {
     Events.SetSorting(TEventSort::Depth);
   };
 
+  // The user's own 2-YR is named with its depth before and after, and kept unless replaced.
+  TDataFolderAt data{ProgramData};
+  Project.SetReportUnits("English");
   fill();
+  Dialogs.Answer(mrNo);
+  CreateLookupEvents(Events, table, 0, {"Type II", "", false}, Project);
+  ASSERT_EQ(Dialogs.Requests.size(), 2u) << Dialogs.Texts();
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("\r2-yr: the curve's depth -> 3.10\" Type II 24-hr\r"));
+  EXPECT_EQ(Dialogs.Requests[0].DefaultButton, mrNo);
+  EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("Kept the project's own events of these names:"));
+  ASSERT_EQ(Events.Count(), 2);
+  EXPECT_EQ(Events.GetEvent(0)->Name, "2-YR");
+  EXPECT_EQ(Events.GetEvent(0)->AMC, 3);
+
+  fill();
+  Dialogs.Answer(mrYes);
   CreateLookupEvents(Events, table, 0, {"Type II", "", false}, Project);
   ASSERT_EQ(Events.Count(), 2);
   const TRainEvent& refilled = *Events.GetEvent(0);

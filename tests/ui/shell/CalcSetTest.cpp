@@ -10,7 +10,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "ui/ModalDriver.h"
@@ -22,6 +26,7 @@
 #include "runoff/forms/EventCreateForm.h"
 #include "runoff/forms/EventLookupForm.h"
 #include "runoff/forms/IDFselectForm.h"
+#include "runoff/forms/RainSourcesForm.h"
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
 #include "shell/EventView.h"
@@ -31,8 +36,11 @@
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
 #include "ui/TestPictures.h"
+#include "platform/qt/QtMessageDialog.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr double SquareFeetPerAcre = 43560;
 constexpr double InchesPerFoot = 12;
@@ -469,6 +477,69 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   EXPECT_NE(project->RainEvents.FindByName("Wtr-5"), nullptr);
+}
+
+// Mass curves made from IDF data (View > Rainfall, Create Mass Curves), then picked as the storm
+// and merged with the project's events ("Replace ALL current rainfall events?" No): the
+// project's own 2-yr, 10-yr and 100-yr (3, 4.5 and 6 inches) are not replaced by the IDF
+// storm's of the same names (NOAA Atlas 14 24-hour depths for Ann Arbor: 2.35, 3.25 and 5.09
+// inches) unless the user says so, when asked with each event's depth before and after.
+TEST_F(CalcSetTest, AMergeOfStormsAsksBeforeReplacingTheProjectsEventsOfTheSameNames) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  std::string storm;
+  WhenModal<TRainSourcesForm>([&](TRainSourcesForm& sources) {
+    sources.SelectIdfFile("Ann Arbor MI");
+    QTest::mouseClick(sources.btnConvert, Qt::LeftButton);
+    storm = sources.LastResult().BaseName;
+  });
+  Run(form->ActionViewRainfall);
+  ASSERT_FALSE(storm.empty()) << Messages.Texts();
+  const double inch = 1 / InchesPerFoot;  // the project calculates in feet
+  const std::map<std::string, std::pair<double, double>> depths = {  // own and IDF, inches
+      {"2-yr", {3, 2.35}}, {"10-yr", {4.5, 3.25}}, {"100-yr", {6, 5.09}}};
+  struct Case {
+    const char* name;
+    int answer;
+    int events;  // in the dialog's list afterwards
+  };
+  for (const Case& c : {Case{"kept", mrNo, 10}, Case{"replaced", mrYes, 10}, Case{"cancelled", mrCancel, 3}}) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    InDialog([&](TCalcSetForm& dialog) {
+      Messages.Answer(mrNo);  // merge, not replace all
+      Messages.Answer(c.answer);
+      dialog.StormType->SetText(storm);
+      emit dialog.StormType->Field->activated(dialog.StormType->Field->currentIndex());
+      const auto asked = std::find_if(Messages.Requests.begin(), Messages.Requests.end(), [](const auto& r) {
+        return r.Text.find("Replace the project's events of these names?") != std::string::npos;
+      });
+      ASSERT_NE(asked, Messages.Requests.end()) << Messages.Texts();
+      EXPECT_EQ(asked->DefaultButton, mrNo) << "Enter keeps the user's events";
+      TMessageDialogForm question(*asked);
+      question.show();
+      KeepPicture(question, "merge-question.png");
+      EXPECT_EQ(dialog.Events.Count(), c.events);
+      for (const auto& [name, depth] : depths) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(asked->Text, HasSubstr("\r" + name + ": " + FloatToStrF(depth.first, 2) + "\" Type II 24-hr -> " +
+                                           FloatToStrF(depth.second, 2) + "\" " + storm + " " + name + "\r"));
+        const TRainEvent* event = dialog.Events.FindByName(name);
+        ASSERT_NE(event, nullptr);
+        // The file keeps three significant digits of the IDF depth.
+        EXPECT_NEAR(event->StormDepth, (c.answer == mrYes ? depth.second : depth.first) * inch, 0.005 * inch);
+      }
+      if (c.answer != mrCancel) {
+        const std::string said = Messages.Requests.back().Text;
+        // Ten storms in the file: with the project's own three kept, seven come in.
+        EXPECT_THAT(said, HasSubstr("Copied " + std::string(c.answer == mrYes ? "10" : "7") + " events from " +
+                                    storm + " storm"));
+        EXPECT_THAT(said, HasSubstr(c.answer == mrYes ? "Replaced the project's own events of these names:\r2-yr: "
+                                                      : "Kept the project's own events of these names:\r2-yr: "));
+      }
+      QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    });
+  }
 }
 
 }  // namespace

@@ -293,6 +293,8 @@ TEST_F(MainFormTest, AnEndBySignalKeepsUnsavedWorkInBackupsAndEndsThroughTheEven
        "of S\xC3\xAFt\xC3\xA9 are kept in the backup file " + Folder + "S\xC3\xAFt\xC3\xA9.pxp.bku\n"},
       {"a line break and a byte that is no UTF-8", "Site\nB\xFF",
        "of \"Site\\nB\\xff\" are kept in the backup file \"" + Folder + "Site\\nB\\xff.pxp.bku\"\n"},
+      {"accented letters beside a line break", "S\xC3\xAFt\xC3\xA9\nB",
+       "of \"S\xC3\xAFt\xC3\xA9\\nB\" are kept in the backup file \"" + Folder + "S\xC3\xAFt\xC3\xA9\\nB.pxp.bku\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
