@@ -192,15 +192,7 @@ TDevOrificeEditForm::TDevOrificeEditForm(TProject* project, const TStringList& r
                               static_cast<TInput1Frame*>(Orifice->Height), static_cast<TInput1Frame*>(Grate->Diam),
                               static_cast<TInput1Frame*>(Grate->Width), static_cast<TInput1Frame*>(Grate->Height)})
     OnTextChange(field, [this] { RefreshSketch(); });
-  connect(btnUpdateSketch, &QPushButton::clicked, this, [this] {
-    RunHandler([this] {
-      cbAutoUpdate->setChecked(false);
-      DrawSketch(true);
-    });
-  });
-  connect(cbAutoUpdate, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) RunHandler([this] { DrawSketch(true); });
-  });
+  ConnectSketchButtons(this, btnUpdateSketch, cbAutoUpdate, [this](bool showErrors) { DrawSketch(showErrors); });
 }
 
 TDevOrificeEditForm::~TDevOrificeEditForm() = default;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -190,22 +191,21 @@ TDevWeirEditForm::TDevWeirEditForm(TProject* project, const TStringList& routing
     painter.setBrush(Qt::cyan);
     painter.drawPolygon(Outline);
   };
-  OnTextChange(Invert, [this] {
+  // With Auto Update ticked the sketch follows every row as it is typed, silently.
+  const auto follow = [this] {
+    if (cbAutoUpdate->isChecked()) DrawSketch(false);
+  };
+  OnTextChange(Invert, [this, follow] {
     FollowInvert(Invert, DTable, 1, "Head Head");
-    if (cbAutoUpdate->isChecked()) DrawSketch(false);
+    follow();
   });
+  DTable->OnChange = follow;
   connect(MenuAddChamber, &QAction::triggered, this, [this] { RunHandler([this] { MenuAddChamberClick(); }); });
-  connect(DTable->MenuLoadFromFile, &QAction::triggered, this, [this] {
+  connect(DTable->MenuLoadFromFile, &QAction::triggered, this, [this, follow] {
     RenumberRows(DTable);
-    if (cbAutoUpdate->isChecked()) DrawSketch(false);
+    follow();
   });
-  connect(btnUpdateSketch, &QPushButton::clicked, this, [this] {
-    cbAutoUpdate->setChecked(false);
-    DrawSketch(true);
-  });
-  connect(cbAutoUpdate, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) DrawSketch(true);
-  });
+  ConnectSketchButtons(this, btnUpdateSketch, cbAutoUpdate, [this](bool showErrors) { DrawSketch(showErrors); });
 }
 
 TDevCustWeir& TDevWeirEditForm::Device() const { return static_cast<TDevCustWeir&>(*MyDevice); }
@@ -236,7 +236,8 @@ void TDevWeirEditForm::ReadTable(bool deleteEmpty, TDynamicRealArray& values, TD
 }
 
 void TDevWeirEditForm::DrawSketch(bool showErrors) {
-  Outline.clear();
+  // Built apart and taken at the end: reading the table may change it, which draws it anew.
+  QPolygon outline;
   TDynamicRealArray values, widths;
   const auto read = [&] { ReadTable(showErrors, values, widths); };
   const bool good = showErrors ? TryInput(read) : [&] {
@@ -252,18 +253,20 @@ void TDevWeirEditForm::DrawSketch(bool showErrors) {
     const double widest = *std::max_element(widths.begin(), widths.end());
     if (top > 0 && widest > 0) {
       const double scale = std::min((pbSketch->width() - 1) / widest, (pbSketch->height() - 1) / top);
-      const double centre = pbSketch->width() / 2.0;
+      // The middle of the box's pixels, so that both sides of the widest row stay inside it.
+      const double centre = (pbSketch->width() - 1) / 2.0;
       const int bottom = pbSketch->height() - 1;
       const auto point = [&](double side, std::size_t row) {
         return QPoint(static_cast<int>(std::lround(centre + side * widths[row] / 2 * scale)),
                       bottom - static_cast<int>(std::lround((values[row] - values.front()) * scale)));
       };
-      Outline << QPoint(static_cast<int>(std::lround(centre)), bottom);
-      for (std::size_t row = 0; row < values.size(); ++row) Outline << point(-1, row);
-      for (std::size_t row = values.size(); row-- > 0;) Outline << point(1, row);
-      Outline << QPoint(static_cast<int>(std::lround(centre)), bottom);
+      outline << QPoint(static_cast<int>(std::lround(centre)), bottom);
+      for (std::size_t row = 0; row < values.size(); ++row) outline << point(-1, row);
+      for (std::size_t row = values.size(); row-- > 0;) outline << point(1, row);
+      outline << QPoint(static_cast<int>(std::lround(centre)), bottom);
     }
   }
+  Outline = outline;
   pbSketch->update();
 }
 
@@ -371,10 +374,12 @@ TDevAsymEditForm::TDevAsymEditForm(TProject* project, const TStringList& routing
   PanSketch = new QWidget(ClientArea);
   auto* side = new QVBoxLayout(PanSketch);
   pbSketch = new TSketchBox(PanSketch, 200, 120);
+  SketchNote = NewStretchNote(PanSketch);
   btnSketchUpdate = new QPushButton(QStringLiteral("&Update Sketch"), PanSketch);
   cbAutoUpdate = new QCheckBox(QStringLiteral("&Automatic Update"), PanSketch);
   cbAutoUpdate->setChecked(true);
   side->addWidget(pbSketch);
+  side->addWidget(SketchNote);
   side->addWidget(btnSketchUpdate);
   side->addWidget(cbAutoUpdate);
   side->addStretch();
@@ -383,28 +388,30 @@ TDevAsymEditForm::TDevAsymEditForm(TProject* project, const TStringList& routing
   FieldsLayout->addLayout(row);
 
   pbSketch->OnPaint = [this](QPainter& painter) {
-    if (!SketchDrawn) return;
-    TQtCanvas canvas(painter);
-    canvas.Brush.Color = clAqua;
-    TRect rect{0, 0, pbSketch->width(), pbSketch->height()};
-    try {
-      DrawCustomSectionArrays(canvas, rect, FOffsets, FElevations, -1);
-    } catch (const std::exception&) {
-      // A profile that cannot be drawn leaves the box empty.
+    bool stretched = false;
+    if (SketchDrawn) {
+      TQtCanvas canvas(painter);
+      canvas.Brush.Color = clAqua;
+      TRect rect{0, 0, pbSketch->width(), pbSketch->height()};
+      try {
+        stretched = DrawCustomSectionArrays(canvas, rect, FOffsets, FElevations, -1);
+      } catch (const std::exception&) {
+        // A profile that cannot be drawn leaves the box empty.
+      }
     }
+    ShowStretchNote(*SketchNote, stretched);
+  };
+  // With Automatic Update ticked the sketch follows every row as it is typed, silently.
+  const auto follow = [this] {
+    if (cbAutoUpdate->isChecked()) DrawSketch(false);
   };
   OnTextChange(Invert, [this] { FollowInvert(Invert, StationTable, 2, "Height Head"); });
-  connect(StationTable->MenuLoadFromFile, &QAction::triggered, this, [this] {
+  StationTable->OnChange = follow;
+  connect(StationTable->MenuLoadFromFile, &QAction::triggered, this, [this, follow] {
     RenumberRows(StationTable);
-    if (cbAutoUpdate->isChecked()) DrawSketch(false);
+    follow();
   });
-  connect(btnSketchUpdate, &QPushButton::clicked, this, [this] {
-    cbAutoUpdate->setChecked(false);
-    DrawSketch(true);
-  });
-  connect(cbAutoUpdate, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) DrawSketch(true);
-  });
+  ConnectSketchButtons(this, btnSketchUpdate, cbAutoUpdate, [this](bool showErrors) { DrawSketch(showErrors); });
 }
 
 TDevAsymWeir& TDevAsymEditForm::Device() const { return static_cast<TDevAsymWeir&>(*MyDevice); }

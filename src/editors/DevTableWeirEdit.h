@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class TChamberPrefabSelectFrame;
 class TDevAsymWeir;
@@ -119,6 +120,7 @@ public:
   TInput3Frame* StationTable;
   QWidget* PanSketch;
   TSketchBox* pbSketch;
+  QLabel* SketchNote;  // what the sketch's stretch mark means, while it carries one
   QPushButton* btnSketchUpdate;
   QCheckBox* cbAutoUpdate;
   bool SketchDrawn = false;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int RowHeight = 15;
-constexpr int MaxColumnWidth = 260;
 constexpr int LandUseColumn = 7;
 constexpr int DescColumn = 8;
 constexpr int LayerColumn = 10;
@@ -186,11 +186,9 @@ void TGroundTableFrame::Fill(const TGroundList& table, const std::string& keyFil
   captions[CheckColumn] = QString();
   Grid->setHorizontalHeaderLabels(captions);
   if (Grid->rowCount() > 0) Grid->setRowHidden(0, true);
-  // Each column takes the width of its heading and texts, up to a readable maximum that keeps a
-  // long cover description from pushing the other columns out of sight.
+  // Each column takes the width of its heading and texts, so that every cover reads whole; the
+  // check and layer columns stand before the long descriptions, in sight without scrolling.
   Grid->resizeColumnsToContents();
-  for (int column = 0; column < ColumnCount; ++column)
-    Grid->setColumnWidth(column, std::min(Grid->columnWidth(column), MaxColumnWidth));
   Grid->setColumnHidden(LandUseColumn, !showLandUse);
   for (int column = CheckColumn; column < ColumnCount; ++column) Grid->setColumnHidden(column, !showAll);
 }
@@ -374,8 +372,11 @@ TGroundSelectForm::TGroundSelectForm(TProject* project) : TDialog1Form(nullptr, 
   if (project != nullptr)
     CNframe->Fill(project->GroundCovers(), project->GroundCoverKeys, false, project->LandUse);
   ClientArea->setMinimumWidth(CNframe->PreferredWidth());
-  // Wide enough for the full descriptions too, which the user picks by.
-  resize(CNframe->PreferredWidth() + CNframe->Grid->columnWidth(8) + 24, 440);
+  // Wide enough for the full descriptions too, which the user picks by, as far as the screen
+  // allows; beyond it the table scrolls.
+  const int wanted = CNframe->PreferredWidth() + CNframe->Grid->columnWidth(8) + 24;
+  const QScreen* shownOn = screen();
+  resize(shownOn != nullptr ? std::min(wanted, shownOn->availableGeometry().width() * 9 / 10) : wanted, 440);
   connect(CNframe->Grid, &QTableWidget::currentCellChanged, this, [this] { RunHandler([this] { CNframeGridClick(); }); });
   connect(CNframe->Grid, &QTableWidget::cellDoubleClicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
   CNframe->Grid->installEventFilter(this);

@@ -30,6 +30,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
+#include "editors/SketchBox.h"
 #include "reports/Dutils.h"
 #include "routing/Reach.h"
 #include "forms/AppException.h"
@@ -73,21 +74,6 @@ QWidget* NewSketchBox(QWidget* parent, QObject* filter) {
   box->setAutoFillBackground(true);
   box->installEventFilter(filter);
   return box;
-}
-
-// The note under a sketch box; it keeps its line while empty, so the sketch does not jump.
-QLabel* NewStretchNote(QWidget* parent) {
-  auto* note = new QLabel(parent);
-  note->setToolTip(QStringLiteral("The sketch is drawn taller than to scale to show a shallow section "
-                                  "(General Settings: Enlarge Vertical Scale)"));
-  note->setMinimumHeight(note->fontMetrics().height());
-  return note;
-}
-
-// Says what the mark at the sketch's lower left means, while the sketch carries it.
-void ShowStretchNote(QLabel& note, bool stretched) {
-  const QString text = stretched ? ModelTextToQt(StretchMark) + QStringLiteral(" Vertical scale enlarged") : QString();
-  if (note.text() != text) note.setText(text);
 }
 
 // Parsed value of a field, none when it does not read.

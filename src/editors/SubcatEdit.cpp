@@ -327,7 +327,7 @@ void TSubcatEditForm::FitAreaTable() {
   const QMargins margins = AreaTab->layout()->contentsMargins();
   const int around = width() - PageControl->currentWidget()->width() + margins.left() + margins.right();
   const int others = grid.WholeWidth() - grid.ColWidth(DescColumn);
-  const int description = grid.FitColWidth(DescColumn, AreaWidths[DescColumn], screenWidth - around - others);
+  const int description = grid.FitColWidth(DescColumn, AreaWidths[DescColumn]);
   const int wanted = std::min(around + others + description, screenWidth);
   if (wanted > width()) resize(wanted, height());
 }

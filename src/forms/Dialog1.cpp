@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "project/Settings.h"
 #include "forms/AppException.h"
+#include "forms/Input3.h"
 #include "forms/InputError.h"
 #include "forms/TabOrder.h"
 
@@ -57,7 +58,11 @@ TDialog1Form::TDialog1Form(QWidget* parent, TProject* project)
   FormCreate();
 }
 
-TDialog1Form::~TDialog1Form() = default;
+TDialog1Form::~TDialog1Form() {
+  // The descendant is gone: a table that loses the focus as the base deletes it must not call
+  // the descendant's handlers.
+  for (TInput3Frame* table : findChildren<TInput3Frame*>()) table->OnChange = nullptr;
+}
 
 void TDialog1Form::FormCreate() {
   FShowHint = Settings().EntryTips;
@@ -102,8 +107,22 @@ void TDialog1Form::showEvent(QShowEvent* event) {
   // Placed once filled, so that what FormShow added is counted: wide enough for the whole title,
   // then wholly on the screen of the window it was opened from.
   KeepDialogTitleWhole(*this);
+  WidenToFields();
   FitToScreen();
   PlaceDialogOnOwnerScreen(*this);
+}
+
+void TDialog1Form::WidenToFields() {
+  // A fixed dialog takes its layout's size anyway.
+  if (FMainLayout->sizeConstraint() == QLayout::SetFixedSize) return;
+  const QWidget* owner = DialogOwner(*this);
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  FMainLayout->activate();
+  const int room = screen->availableGeometry().width() - DialogFrameMargins(*this).left() -
+                   DialogFrameMargins(*this).right();
+  const int wanted = std::min(sizeHint().width(), room);
+  if (width() < wanted) resize(wanted, height());
 }
 
 void TDialog1Form::FitToScreen() {
@@ -127,9 +146,12 @@ void TDialog1Form::FitToScreen() {
   FScroller->show();  // made while the dialog is being shown: not shown with it
   if (focus != nullptr) focus->setFocus();
   FMainLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
-  // Room beside the fields for the scroll bar that now runs down them.
+  // As wide as the fields ask once they scroll, whatever the window it came from, with room
+  // beside them for the scroll bar that now runs down them: cut only where the screen cuts it.
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScroller);
-  const QSize fitted = QSize(wanted.width() + scrollBar, wanted.height()).boundedTo(room);
+  const QMargins margins = FMainLayout->contentsMargins();
+  const int fields = ClientArea->sizeHint().width() + margins.left() + margins.right();
+  const QSize fitted = QSize(std::max(wanted.width(), fields) + scrollBar, wanted.height()).boundedTo(room);
   setMinimumSize(minimumSize().boundedTo(fitted));
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(fitted);

@@ -73,6 +73,9 @@ protected:
 
 private:
   void FormCreate();
+  // A dialog the user may size opens as wide as its fields ask (a table its columns), as far as
+  // the screen it opens on allows.
+  void WidenToFields();
   // A dialog taller or wider than the screen it opens on is cut to the screen: its fields
   // scroll and its buttons stay in view.
   void FitToScreen();

@@ -2,10 +2,7 @@
 #include "forms/Input3.h"
 
 #include <QAction>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QMenu>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -207,20 +204,7 @@ void TInput3Frame::DeleteColumn(int column) {
 
 bool TInput3Frame::IsColumnVisible(int column) const { return Grid->ColWidth(column) > 0; }
 
-void TInput3Frame::SetColumnWidth(int column, int width) {
-  // A shown column is at least as wide as its heading lines: "Area (square-feet)" whole, so
-  // that no value stands under a unit the user cannot read.
-  Grid->SetColWidth(column, width > 0 ? std::max(width, HeadingWidth(column)) : 0);
-}
-
-int TInput3Frame::HeadingWidth(int column) const {
-  const QFontMetrics metrics = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->fontMetrics()
-                                                                      : Grid->fontMetrics();
-  int needed = 0;
-  for (int row = 0; row < FixedRows(); ++row)
-    needed = std::max(needed, metrics.horizontalAdvance(ModelTextToQt(Grid->Cell(column, row))) + 8);
-  return needed;
-}
+void TInput3Frame::SetColumnWidth(int column, int width) { Grid->SetColWidth(column, width); }
 
 std::vector<int> TInput3Frame::VisibleDataColumns() const {
   std::vector<int> columns;
@@ -464,26 +448,8 @@ void TInput3Frame::SetReadOnly(bool on) {
   PopupMenuPopup();
 }
 
-void TInput3Frame::AutoSizeColumns(int column, int row) {
-  Prepare();
-  const int first = column < 0 ? 0 : column;
-  const int last = column < 0 ? Grid->ColCount() - 1 : column;
-  for (int c = first; c <= last; ++c) {
-    if (!IsColumnVisible(c)) continue;
-    const int fromRow = row < 0 ? 0 : row + FixedRows();
-    const int toRow = row < 0 ? Grid->RowCount() - 1 : row + FixedRows();
-    for (int r = fromRow; r <= toRow; ++r) FitColumnTo(c, Grid->Cell(c, r));
-  }
-}
-
 void TInput3Frame::FitColumnTo(int column, const std::string& text) {
-  // The view draws a cell's text inside a margin on each side, a header's inside its own.
-  const QStyle* style = Grid->style();
-  const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1,
-                              style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid));
-  const int gridLine = Grid->showGrid() ? 1 : 0;
-  const int wanted = QFontMetrics(Grid->font()).horizontalAdvance(ModelTextToQt(text)) + 2 * margin + gridLine + 2;
-  if (Grid->ColWidth(column) < wanted) Grid->SetColWidth(column, wanted);
+  if (Grid->ColWidth(column) < Grid->CellWidthFor(text)) Grid->SetColWidth(column, Grid->CellWidthFor(text));
 }
 
 // ---- Editing ------------------------------------------------------------------------------

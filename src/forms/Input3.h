@@ -48,7 +48,8 @@ public:
   const TUnit* GetColumnUnit(int column);
   void DeleteColumn(int column);  // later columns move left; the last goes
   bool IsColumnVisible(int column) const;
-  void SetColumnWidth(int column, int width);  // 0 hides it; a shown one fits its heading
+  // 0 hides it; a shown one is as wide as its heading and texts need, at least (the grid's rule).
+  void SetColumnWidth(int column, int width);
 
   // ---- Cells (data rows from 0; grid columns, 1 the first data column) ----
   // Grows the grid to the row when needed; marks a text the column's unit would not accept.
@@ -94,9 +95,8 @@ public:
   void ClearRow(int gridRow);
   void SetReadOnly(bool on);
   bool ReadOnly() const { return FReadOnly; }
-  // Widens columns (-1: all) to their texts (row -1: of every row); never narrows.
-  void AutoSizeColumns(int column, int row);
-  // Widens the column to show the text whole, margins included; never narrows.
+  // Widens the column to show the text whole, as for a typical entry yet to be typed; never
+  // narrows. (The texts a column holds widen it by themselves.)
   void FitColumnTo(int column, const std::string& text);
   // A text table of the used rows, owned by the caller, for printing.
   std::unique_ptr<TTableData> AsTableData();
@@ -173,7 +173,6 @@ private:
   bool IsDataCell(int column, int gridRow) const;
   std::vector<int> VisibleDataColumns() const;
   std::string HeadingText(int column) const;
-  int HeadingWidth(int column) const;  // pixels across the widest heading line
   void EnsureRowObjectSlots(int count);
   // Which row menu items the rules allow now.
   TRowMenuState MenuState();

@@ -95,6 +95,7 @@ public:
     const int row = index.row() + Fixed;
     const std::string before = FRows[row][column].Text;
     FRows[row][column].Text = FieldTextToModel(value.toString());
+    FGrid->WidenTo(column, FGrid->TextWidth(column, row, FRows[row][column].Text));
     emit dataChanged(index, index);
     if (FGrid->OnCellEdited) RunHandler([&] { FGrid->OnCellEdited(column, row); });
     if (FGrid->OnCellTextChanged && FRows[row][column].Text != before)
@@ -268,7 +269,10 @@ void TStringGrid::SetColCount(int count) { FModel->SetColCount(count); }
 int TStringGrid::RowCount() const { return FModel->RowCount(); }
 void TStringGrid::SetRowCount(int count) { FModel->SetRowCount(count); }
 int TStringGrid::FixedRows() const { return FModel->Fixed; }
-void TStringGrid::SetFixedRows(int count) { FModel->SetFixedRows(count); }
+void TStringGrid::SetFixedRows(int count) {
+  FModel->SetFixedRows(count);
+  WidenToTexts();
+}
 
 const std::string& TStringGrid::Cell(int column, int row) const {
   return FModel->Valid(column, row) ? FModel->At(column, row).Text : NoText;
@@ -278,6 +282,7 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
   if (!FModel->Valid(column, row)) return;
   FModel->At(column, row).Text = text;
   FModel->CellChanged(column, row);
+  WidenTo(column, TextWidth(column, row, text));
 }
 
 void TStringGrid::SetKeptValue(int column, int row, double value) {
@@ -313,30 +318,82 @@ int TStringGrid::ColWidth(int column) const {
 }
 
 void TStringGrid::SetColWidth(int column, int width) {
-  width = std::max(width, 0);
+  ApplyColWidth(column, width > 0 ? std::max(width, NeededWidth(column)) : 0);
+}
+
+void TStringGrid::ApplyColWidth(int column, int width) {
   if (column == 0) {
     verticalHeader()->setHidden(width == 0);
     if (width > 0) verticalHeader()->setFixedWidth(width);
+    updateGeometry();
     return;
   }
   if (column < 1 || column >= ColCount()) return;
   setColumnHidden(column - 1, width == 0);
   if (width > 0) setColumnWidth(column - 1, width);
+  updateGeometry();  // the layout learns the whole width anew
 }
 
-int TStringGrid::FitColWidth(int column, int least, int most) {
+int TStringGrid::FitColWidth(int column, int least) {
   if (column < 1 || column >= ColCount() || isColumnHidden(column - 1)) return 0;
-  // The item view's margin on either side of a cell's text, and the heading's a little wider.
-  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  int width = 0;
-  const QFontMetrics headerFont = horizontalHeader()->fontMetrics();
-  for (const QString& line : FModel->headerData(column - 1, Qt::Horizontal, Qt::DisplayRole).toString().split('\n'))
-    width = std::max(width, headerFont.horizontalAdvance(line) + 2 * margin);
-  for (int row = FixedRows(); row < RowCount(); ++row)
-    width = std::max(width, fontMetrics().horizontalAdvance(ModelTextToQt(Cell(column, row))) + margin);
-  width = std::max(least, std::min(width, most));
-  setColumnWidth(column - 1, width);
+  const int width = std::max(least, NeededWidth(column));
+  ApplyColWidth(column, width);
   return width;
+}
+
+int TStringGrid::CellWidthFor(const std::string& text) const { return TextWidth(1, FixedRows(), text); }
+
+int TStringGrid::TextWidth(int column, int row, const std::string& text) const {
+  if (text.empty()) return 0;
+  // Headings and row labels are drawn as header sections, inside the header's label margins;
+  // data cells inside the view's text margin on either side, past the grid line.
+  const bool heading = column == 0 || row < FixedRows();
+  const QHeaderView* header = column == 0 ? verticalHeader() : horizontalHeader();
+  int margins = 0;
+  if (heading) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.rect = QRect(0, 0, 1000, header->height());
+    margins = option.rect.width() - style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+  } else {
+    margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+  }
+  const QFontMetrics metrics = heading ? header->fontMetrics() : fontMetrics();
+  int widest = 0;
+  for (const QString& line : ModelTextToQt(text).split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest + margins;
+}
+
+int TStringGrid::NeededWidth(int column) const {
+  int width = 0;
+  for (int row = 0; row < RowCount(); ++row) width = std::max(width, TextWidth(column, row, Cell(column, row)));
+  return width;
+}
+
+void TStringGrid::WidenTo(int column, int width) {
+  const int now = ColWidth(column);
+  if (now > 0 && now < width) ApplyColWidth(column, width);
+}
+
+void TStringGrid::WidenToTexts() {
+  for (int column = 0; column < ColCount(); ++column) WidenTo(column, NeededWidth(column));
+}
+
+void TStringGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  WidenToTexts();
+}
+
+void TStringGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) WidenToTexts();
+}
+
+QSize TStringGrid::sizeHint() const {
+  QSize hint = QTableView::sizeHint();
+  hint.setWidth(std::max(hint.width(), WholeWidth()));
+  return hint;
 }
 
 int TStringGrid::WholeWidth() const {

@@ -43,14 +43,20 @@ public:
   void MoveRow(int from, int to);
 
   // ---- Columns ----
+  // Every shown column, the fixed one included, is at least as wide as its heading and every text
+  // in it need, as the view draws them: a width set narrower is widened, and a text set or typed
+  // wider than its column widens it. Columns never narrow by themselves.
   int ColWidth(int column) const;  // 0 for a hidden column
-  void SetColWidth(int column, int width);
-  // Widens or narrows a shown data column to its heading and widest text, kept between least and
-  // most pixels (least wins); returns the width set, 0 for a hidden column.
-  int FitColWidth(int column, int least, int most);
+  void SetColWidth(int column, int width);  // 0 hides the column
+  // Widens or narrows a shown column to its heading and widest text, but not below least pixels;
+  // returns the width set, 0 for a hidden column.
+  int FitColWidth(int column, int least);
+  // The pixels a data column needs to show the text whole.
+  int CellWidthFor(const std::string& text) const;
   // Pixels across that show every column whole: the row labels, the shown columns, the vertical
-  // scroll bar and the frame.
+  // scroll bar and the frame. The grid asks its layout for that width.
   int WholeWidth() const;
+  QSize sizeHint() const override;
 
   // ---- Cursor (a data cell) ----
   int Row() const;  // the header rows when there is no current cell
@@ -78,11 +84,22 @@ public:
 
 protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The pixels the text of a grid cell needs in its column: a heading's or row label's inside the
+  // header's margins, a data cell's inside the view's; and the widest of a column's.
+  int TextWidth(int column, int row, const std::string& text) const;
+  int NeededWidth(int column) const;
+  // Sets the width as it is (0 hides the column).
+  void ApplyColWidth(int column, int width);
+  // Widens the shown column to width when it is narrower.
+  void WidenTo(int column, int width);
+  void WidenToTexts();  // every shown column to its texts, as the fonts stand now
   void HeaderRowDragged(int oldVisual, int newVisual);
   void FocusChanged(QWidget* old, QWidget* now);
   bool Owns(const QWidget* widget) const;
@@ -96,4 +113,5 @@ private:
   QMetaObject::Connection FFocusWatch;
 
   friend class TGridEditorDelegate;
+  friend class TStringGridModel;
 };

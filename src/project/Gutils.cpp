@@ -190,14 +190,17 @@ double Distance(TPoint p, const TDrawnLine& line) {
 
 }  // namespace
 
-void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
-                     const std::vector<TLevelLabel>& labels, const std::vector<TDrawnLine>& lines,
-                     int penWidth, bool onAxis) {
+std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
+                                                  const std::vector<TLevelLabel>& labels,
+                                                  const std::vector<TDrawnLine>& lines, int penWidth,
+                                                  bool onAxis) {
   const int tick = 6 * penWidth;
   const int height = canvas.TextHeight("0");
   const int reach = onAxis ? 0 : 6 * height;
   std::vector<TRect> written;
+  std::vector<std::optional<TRect>> placed;
   for (const TLevelLabel& label : labels) {
+    placed.emplace_back();
     const int y = label.Y;
     // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
     if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
@@ -228,11 +231,51 @@ void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightward
     }
     if (!box) continue;
     written.push_back(*box);
+    placed.back() = box;
     canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
     canvas.Line(x, y, rightwards ? x + tick : x - tick, y);
     canvas.Brush.Style = bsClear;
     canvas.TextOut(box->Left, box->Top, label.Text);
   }
+  return placed;
+}
+
+bool CrossesAnyLine(const std::vector<TDrawnLine>& lines, const TRect& box) {
+  return std::any_of(lines.begin(), lines.end(), [&](const TDrawnLine& line) { return Crosses(line, box); });
+}
+
+namespace {
+
+// The tick below a distance axis, and the gap between its end and the text under it.
+int DistanceTick(int penWidth) { return 3 * penWidth; }
+
+}  // namespace
+
+void DrawDistanceMarks(TCanvas& canvas, const TRect& bounds, int axisY, const std::vector<TAxisMark>& marks,
+                       int penWidth) {
+  const int tick = DistanceTick(penWidth);
+  // The pen's square end reaches half its width past the tick: the text starts a width beyond.
+  const int top = axisY + tick + penWidth;
+  const int height = canvas.TextHeight("0");
+  std::vector<TRect> written;
+  for (const TAxisMark& mark : marks) {
+    const int width = canvas.TextWidth(mark.Text);
+    const int left = std::max(std::min(mark.X - width / 2, bounds.Right - width), bounds.Left);
+    const TRect box{left, top, left + width, top + height};
+    const bool crowded = std::any_of(written.begin(), written.end(), [&](const TRect& other) {
+      return box.Left <= other.Right + penWidth && other.Left <= box.Right + penWidth;
+    });
+    if (crowded) continue;
+    written.push_back(box);
+    canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
+    canvas.Line(mark.X, axisY, mark.X, axisY + tick);
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(box.Left, box.Top, mark.Text);
+  }
+}
+
+int DistanceMarksHeight(TCanvas& canvas, int penWidth) {
+  return DistanceTick(penWidth) + penWidth + canvas.TextHeight("0");
 }
 
 void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text) {

@@ -3,6 +3,7 @@
 // and fitted text, colour and font-size steps. They draw only through TCanvas.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,10 +81,31 @@ struct TDrawnLine {
 // near its row as it can, centred on it where it may, inside the bounds, clear of the drawn lines
 // given and of the labels placed before it, within six text heights of its row; a label with
 // no such place is left out, so the first labels given are the ones kept. On an axis, where no
-// line runs beside them, each label is centred on its tick or left out.
-void DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
-                     const std::vector<TLevelLabel>& labels, const std::vector<TDrawnLine>& lines,
-                     int penWidth, bool onAxis = false);
+// line runs beside them, each label is centred on its tick or left out. Returns where each label
+// stands, in the order given (none for one left out), for texts that go level with them.
+std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
+                                                  const std::vector<TLevelLabel>& labels,
+                                                  const std::vector<TDrawnLine>& lines, int penWidth,
+                                                  bool onAxis = false);
+
+// Whether any of the lines passes through the box (each pen's width counted in).
+bool CrossesAnyLine(const std::vector<TDrawnLine>& lines, const TRect& box);
+
+// A mark on a profile's distance axis: its pixel column and its text.
+struct TAxisMark {
+  int X;
+  std::string Text;
+};
+
+// The distance along a profile's bottom axis at row axisY: at each mark a tick down from the axis
+// and its text centred under the tick's end, clear of it, moved inside the bounds where it would
+// pass them, in the canvas font with a clear brush. The marks are drawn in the order given: one
+// whose text would stand on one drawn before it is left out with its tick, so the first ones
+// given are the ones kept.
+void DrawDistanceMarks(TCanvas& canvas, const TRect& bounds, int axisY, const std::vector<TAxisMark>& marks,
+                       int penWidth);
+// The pixels below a distance axis that its marks take: the tick, a gap and a line of text.
+int DistanceMarksHeight(TCanvas& canvas, int penWidth);
 
 // Draws the text with the canvas font and brush so that (x, y) is, by anchor 0..8, its
 // left/centre/right edge (anchor / 3 = 0, 1, 2) and its top/middle/bottom (anchor % 3 = 0, 1, 2).

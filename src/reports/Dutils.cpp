@@ -409,9 +409,9 @@ bool DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outl
   return stretched;
 }
 
-void DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,
+bool DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,
                              const TDynamicRealArray& elevation, double depth) {
-  DrawCustomSection(canvas, rect, {station, elevation, {}}, depth);
+  return DrawCustomSection(canvas, rect, {station, elevation, {}}, depth);
 }
 
 void BuildSectionOutline(const TDynamicRealArray& depths, const TDynamicRealArray& areas,

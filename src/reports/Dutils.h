@@ -35,7 +35,7 @@ bool DrawTrapezoidSection(TCanvas& canvas, TRect& rect, double bottomWidth, doub
 bool DrawRoundSection(TCanvas& canvas, TRect& rect, double topWidth, double channelDepth, double depth);
 // A section point by point, depth above its lowest point; labels drawn at each segment's middle.
 bool DrawCustomSection(TCanvas& canvas, TRect& rect, const TSectionOutline& outline, double depth);
-void DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,
+bool DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArray& station,
                              const TDynamicRealArray& elevation, double depth);
 
 // A stepped outline symmetric about station 0 whose width in each band of a stage table is the
@@ -47,3 +47,5 @@ void BuildSectionOutline(const TDynamicRealArray& depths, const TDynamicRealArra
 // The mark drawn at a sketch's lower left when its vertical scale exceeds its horizontal one:
 // the double dagger of the canvas's Windows-1252 text.
 inline constexpr char StretchMark[] = "\x87";
+// What the mark means, for the line under a sketch that carries it.
+inline constexpr char StretchKey[] = "\x87 Vertical scale enlarged";

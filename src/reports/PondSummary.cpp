@@ -490,10 +490,14 @@ void TPondReportForm::WriteOutflowTree(TOutSum& out, int node, int depth, bool d
         device.Result.Velocity > velocity.HalfResolution()
             ? " @ " + velocity.FormatValue(device.Result.Velocity, true) + ")"
             : std::string(")");
-    if (f >= 0 && f >= potential)
-      text = "  (" + FlowControlToStr(device.Result.Control) + " Controls " +
-             flow.FormatValue(f, true) + suffix;
-    else if (f >= 0 && f < potential)
+    // A device that passes nothing has no regime to name; one that only passes on what it is fed
+    // says so rather than name none.
+    const std::string control = FlowControlToStr(device.Result.Control);
+    if (control.empty() && f == 0 && potential <= 0)
+      text = "  (No flow)";
+    else if (!control.empty() && f >= 0 && f >= potential)
+      text = "  (" + control + " Controls " + flow.FormatValue(f, true) + suffix;
+    else if (f >= 0)
       text = "  (Passes " + flow.FormatValue(f, true) + " of " + flow.FormatValue(potential, true) +
              " potential flow" + suffix;
     else if (f < 0 && potential > 0)

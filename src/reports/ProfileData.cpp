@@ -14,9 +14,10 @@ constexpr int Border = 3;
 // A pond's outlet diagram stands on its elevations: on paper it is at least this share of its
 // width high, so that its levels and marks stand apart as they do on screen.
 constexpr int PondHeightPercent = 40;
-// A reach's side view stands on its inverts, its peak and its top, named on its elevation axis
-// above its distance axis: at least this share of its width high, so that they stand apart.
-constexpr int ReachHeightPercent = 20;
+// A reach's side view and a subcatchment's flow path stand between an axis of levels and one of
+// distances, the path's segments named beside their lines: at least this share of the width high,
+// so that the levels stand apart and a name finds room off its line.
+constexpr int AxesHeightPercent = 20;
 
 }  // namespace
 
@@ -47,8 +48,8 @@ TProfileData::TProfileData(TReportPageHost& window, const TReportDestination& de
   TPrintState& state = PrintState();
   int height = lines * fontHeight;
   if (pond) height = std::max(height, state.PageRect.Width() * PondHeightPercent / 100);
-  if (Window.ReportKind() == ntReach)
-    height = std::max(height, state.PageRect.Width() * ReachHeightPercent / 100);
+  if (Window.ReportKind() == ntReach || Window.ReportKind() == ntSubcat)
+    height = std::max(height, state.PageRect.Width() * AxesHeightPercent / 100);
   // The node's name heads the drawing, as it heads the charts below it, instead of standing in it.
   const std::string heading = Window.GetNodeLongLabel();
   const int headingHeight = heading.empty() ? 0 : NodeHeadingHeight(heading);

@@ -284,29 +284,30 @@ void TReachReportForm::WriteSketch(TOutSum& out) {
   canvas.Brush = TBrush{clAqua, bsSolid};
   canvas.Pen = TPen{clBlack, std::max(1, Settings().XSoutline * out.Gap), psSolid, pmCopy};
   const double depth = reach.PeakDepth();
+  bool stretched = false;
   switch (reach.Geometry) {
     case TReachGeometry::Pipe:
       DrawCrossSection(canvas, rect, reach.Shape, depth);
       break;
     case TReachGeometry::Trapezoid:
-      DrawTrapezoidSection(canvas, rect, reach.BotWidth, reach.Depth, reach.SideZLeft,
-                           reach.SideZRight, depth);
+      stretched = DrawTrapezoidSection(canvas, rect, reach.BotWidth, reach.Depth, reach.SideZLeft,
+                                       reach.SideZRight, depth);
       break;
     case TReachGeometry::Parabolic:
-      DrawRoundSection(canvas, rect, reach.TopWidth, reach.Depth, depth);
+      stretched = DrawRoundSection(canvas, rect, reach.TopWidth, reach.Depth, depth);
       break;
     case TReachGeometry::StageDischarge:
     case TReachGeometry::StageAreaPerim: {
       const TReachStageArrays stages = reach.GetStageArrays();
       TSectionOutline outline;
       BuildSectionOutline(stages.Depths, stages.Areas, outline);
-      DrawCustomSection(canvas, rect, outline, depth);
+      stretched = DrawCustomSection(canvas, rect, outline, depth);
       break;
     }
     case TReachGeometry::CrossSection: {
       const TReachSegmentArrays segments = reach.GetSegmentArrays();
       TSectionOutline outline{segments.Stations, segments.Elevations, segments.N};
-      DrawCustomSection(canvas, rect, outline, depth);
+      stretched = DrawCustomSection(canvas, rect, outline, depth);
       break;
     }
     case TReachGeometry::None:
@@ -315,6 +316,8 @@ void TReachReportForm::WriteSketch(TOutSum& out) {
   canvas.Pen = TPen{clBlack, std::max(1, out.Gap), psSolid, pmCopy};
   canvas.Brush.Style = bsClear;
   out.Skip(std::max(0, rect.Bottom - top));
+  // The mark at the sketch's lower left says no more than that it is not to scale: its key.
+  if (stretched) out.WriteLine(StretchKey);
 }
 
 // ---- Tables ----

@@ -4,6 +4,7 @@
 // written inside the storage's left side.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,14 +65,18 @@ public:
       if (device.Routing < 0) continue;
       DrawDevice(device, Pond.FedDeviceCount(i) > 0);
     }
-    std::vector<std::pair<std::string, double>> marks;
+    // The levels first: each device's name then stands level with its number among them.
+    const std::vector<std::optional<TRect>> levels = DrawLevels();
+    const std::size_t firstDevice = levels.size() - std::min<std::size_t>(levels.size(), Pond.DeviceCount());
+    std::vector<TMark> marks;
     for (int i = 0; i < Pond.DeviceCount(); ++i) {
       const TDevice& device = *Pond.GetDevice(i);
-      marks.emplace_back(device.GetDescription(), device.LowestElevation());
+      const std::size_t level = firstDevice + static_cast<std::size_t>(i);
+      marks.push_back({device.GetDescription(), device.LowestElevation(),
+                       level < levels.size() && levels[level] ? std::optional<int>(levels[level]->Top) : std::nullopt});
     }
-    if (Pond.HasAutoOverflow()) marks.emplace_back("Automatic Overflow", Storage[4]);
+    if (Pond.HasAutoOverflow()) marks.push_back({"Automatic Overflow", Storage[4], std::nullopt});
     DiagramMarks(marks);
-    DrawLevels();
   }
 
 private:
@@ -79,10 +84,18 @@ private:
   void DrawDevice(TDevice& device, bool fed);
   void DrawCulvert(const TDevCulvert& culvert, bool fed);
   void DrawPipe(double length, double low, double high, double diameter, bool flowing);
-  void DiagramMarks(const std::vector<std::pair<std::string, double>>& marks);
+  // A device's mark: its text, the elevation it marks and, where its number is written among the
+  // levels, the row that number stands at.
+  struct TMark {
+    std::string Text;
+    double Elevation;
+    std::optional<int> LevelTop;
+  };
+  void DiagramMarks(const std::vector<TMark>& marks);
   std::vector<TLevelLabel> LevelLabels() const;
   int LevelsX() const { return Scale.DiagramPoint(Storage[3], Storage[5]).X + 3 * K; }
-  void DrawLevels();
+  // Writes the levels; returns where each of LevelLabels stands (none for one left out).
+  std::vector<std::optional<TRect>> DrawLevels();
 
   TPond& Pond;
   TCanvas& Canvas;
@@ -209,8 +222,8 @@ std::vector<TLevelLabel> TOutletDiagram::LevelLabels() const {
   return labels;
 }
 
-void TOutletDiagram::DrawLevels() {
-  if (!(Storage[0] > 0)) return;
+std::vector<std::optional<TRect>> TOutletDiagram::DrawLevels() {
+  if (!(Storage[0] > 0)) return {};
   const std::vector<TLevelLabel> labels = LevelLabels();
   // Clear of the storage's outline: its top and bottom edges.
   const TPoint topLeft = Scale.DiagramPoint(Storage[4], Storage[5]);
@@ -218,32 +231,35 @@ void TOutletDiagram::DrawLevels() {
   const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
                                            {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();
-  DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K);
+  return DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K);
 }
 
 // A red tick leftwards from the storage's right side at each elevation, its text ending at the
-// tick: centred on it where the texts before it leave room, else just below or above them, so
-// that two devices at one elevation are both read.
-void TOutletDiagram::DiagramMarks(const std::vector<std::pair<std::string, double>>& marks) {
-  struct TMark {
+// tick: level with the device's number among the levels where that is written, else centred on
+// the tick; below the texts above it where they leave no room, so that two devices at one
+// elevation are both read, each on the line of its number.
+void TOutletDiagram::DiagramMarks(const std::vector<TMark>& marks) {
+  struct TPlaced {
     TPoint At;
     std::string Text;
+    int Wanted;  // the top the text would stand at on its own
   };
-  std::vector<TMark> placed;
-  for (const auto& [text, elevation] : marks) {
-    const TPoint at = Scale.DiagramPoint(elevation, Storage[6]);
-    Canvas.Pen = TPen{clRed, 2 * K};
-    Canvas.Line(at.X, at.Y, at.X - 15 * K, at.Y);
-    placed.push_back({at, text + " "});
-  }
-  std::stable_sort(placed.begin(), placed.end(), [](const TMark& a, const TMark& b) { return a.At.Y < b.At.Y; });
   const TRect& area = Scale.Area;
   const int height = Canvas.TextHeight("0");
   const int lowest = std::max(area.Top, area.Bottom - height);
+  std::vector<TPlaced> placed;
+  for (const TMark& mark : marks) {
+    const TPoint at = Scale.DiagramPoint(mark.Elevation, Storage[6]);
+    Canvas.Pen = TPen{clRed, 2 * K};
+    Canvas.Line(at.X, at.Y, at.X - 15 * K, at.Y);
+    placed.push_back({at, mark.Text + " ", std::clamp(mark.LevelTop.value_or(at.Y - height / 2), area.Top, lowest)});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const TPlaced& a, const TPlaced& b) { return a.Wanted < b.Wanted; });
   // Each text below the one above it, then the last ones raised as far as the area's foot needs.
   std::vector<int> tops;
-  for (const TMark& mark : placed) {
-    int top = std::clamp(mark.At.Y - height / 2, area.Top, lowest);
+  for (const TPlaced& mark : placed) {
+    int top = mark.Wanted;
     if (!tops.empty()) top = std::max(top, tops.back() + height);
     tops.push_back(top);
   }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -89,7 +88,7 @@ void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, con
   // Room for the levels' labels left of the elevation axis, for the distances below the other,
   // and for half a label above the top.
   const TRect r{area.Left + labelWidth + tick + 4 * w, area.Top + textHeight / 2, area.Right - tick,
-                area.Bottom - textHeight - 3 * w};
+                area.Bottom - DistanceMarksHeight(canvas, w) - 2 * w};
   if (r.Width() <= MinDrawnPixels || r.Height() <= MinDrawnPixels) {
     canvas.Font.Height = fontHeight;
     return;
@@ -122,11 +121,9 @@ void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, con
   canvas.Pen = TPen{clBlack, w, psSolid, pmCopy};
   canvas.Line(axisX, r.Top, axisX, axisY);
   canvas.Line(axisX, axisY, r.Right, axisY);
-  canvas.Brush.Style = bsClear;
-  for (const auto& [x, length] : {std::pair<int, double>{r.Left, 0.0}, {r.Right, Length}}) {
-    canvas.Line(x, axisY, x, axisY + tick / 2);
-    DrawAnchoredText(canvas, x, axisY + w, area, 3, distance.FormatValue(length, true));
-  }
+  // The distances start at the axis, clear of the levels written left of it.
+  DrawDistanceMarks(canvas, TRect{axisX, area.Top, area.Right, area.Bottom}, axisY,
+                    {{r.Left, distance.FormatValue(0, true)}, {r.Right, distance.FormatValue(Length, true)}}, w);
   std::vector<TLevelLabel> labels;
   for (const TLevel& level : levels)
     labels.push_back({r.Bottom - Pixels(level.Elevation - OutletInvert, scale),

@@ -1,9 +1,11 @@
 // What a calculated subcatchment shows outside its calculation: the listing lines, its columns of
 // the all-nodes table, the sub-area and flow-segment CSV tables, and the flow-path sketch.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "project/Csv.h"
@@ -293,6 +295,48 @@ void TSubcat::ExportTcSegments(TStringList& lines) const {
 
 // ---- Flow-path sketch ----
 
+namespace {
+
+// Where the name of the segment from `from` to `to` stands: above its line, else below it, as near
+// its middle and as close to the line as it may, inside the room and clear of the drawn lines and
+// of the names placed before it; none where it has no such place within two text heights of the
+// line and its centre over the segment.
+std::optional<TRect> NameBox(TCanvas& canvas, const std::string& name, TPoint from, TPoint to, const TRect& room,
+                             const std::vector<TDrawnLine>& drawn, const std::vector<TRect>& names, int w) {
+  const int width = canvas.TextWidth(name), height = canvas.TextHeight(name);
+  const auto lineY = [&](int x) {
+    if (to.X == from.X) return static_cast<double>(std::min(from.Y, to.Y));
+    return from.Y + static_cast<double>(to.Y - from.Y) * (x - from.X) / (to.X - from.X);
+  };
+  const auto clear = [&](const TRect& box) {
+    return box.Left >= room.Left && box.Right <= room.Right && box.Top >= room.Top && box.Bottom <= room.Bottom &&
+           !CrossesAnyLine(drawn, box) && std::none_of(names.begin(), names.end(), [&](const TRect& other) {
+             return box.Left < other.Right && other.Left < box.Right && box.Top < other.Bottom &&
+                    other.Top < box.Bottom;
+           });
+  };
+  // Above the line first, then below it; the text's centre from the middle of the segment
+  // outwards to either end, an eighth at a time; at each, from the line's row outwards.
+  const int middle = (from.X + to.X) / 2;
+  const int step = std::max(1, (to.X - from.X) / 8);
+  for (const bool above : {true, false})
+    for (int k = 0; k <= 16; ++k) {
+      const int centre = middle + (k + 1) / 2 * step * (k % 2 == 1 ? 1 : -1);
+      if (centre < std::min(from.X, to.X) || centre > std::max(from.X, to.X)) continue;
+      const int left = std::max(std::min(centre - width / 2, room.Right - width), room.Left);
+      const int row = static_cast<int>(std::lround(lineY(centre)));
+      const int reach = 2 * height + static_cast<int>(std::ceil(std::abs(lineY(left) - lineY(left + width))));
+      for (int offset = w; offset <= reach; ++offset) {
+        const int top = above ? row - offset - height : row + offset;
+        if (const TRect box{left, top, left + width, top + height}; clear(box)) return box;
+      }
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+
 void TSubcat::GetProfileExtents(TProfileExtents& extents) {
   extents.fill(0);
   if (!IsDescribed()) return;
@@ -330,9 +374,10 @@ void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int
   DrawAnchoredText(canvas, area.Right - 20 * w, area.Top + 20 * w, area, 6, GetLongLabel());
 }
 
-// The path between two axes, as a profile reads: at the left the fall from its start to each
-// segment's end, at the bottom the length along it to each segment's end; each segment's name
-// stands above its middle, clear of the line.
+// The path between two axes, as a profile reads: at the left the height of each segment's end
+// above the path's end, so that its start stands highest; at the bottom the length along it to
+// each segment's end. Each segment's name stands beside the middle of its line, above it where
+// there is room, else below it, clear of the line, its ticks, the axes and the names before it.
 void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents) const {
   canvas.Font.Style.reset();
   // The axes' text a size smaller, as axes are labelled: a printed profile is three lines high.
@@ -343,9 +388,9 @@ void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TPro
   const int tick = 6 * w;
   const int textHeight = canvas.TextHeight("0");
   const int fallWidth = canvas.TextWidth(fallUnit.FormatValue(extents[2], true));
-  // Room for the axes' labels beside and below the path, and for half a label above its start.
+  // Room for the heights beside the path, the lengths below it, and half a height above its start.
   const TRect path{area.Left + fallWidth + tick + 6 * w, area.Top + textHeight / 2, area.Right - tick,
-                   area.Bottom - textHeight - 3 * w};
+                   area.Bottom - DistanceMarksHeight(canvas, w) - 3 * w};
   if (path.Width() <= 4 || path.Height() <= 4) {
     canvas.Font.Height = fontHeight;
     return;
@@ -359,42 +404,62 @@ void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TPro
   canvas.Pen = TPen{clBlack, w};
   canvas.Line(axisX, path.Top, axisX, axisY);
   canvas.Line(axisX, axisY, path.Right, axisY);
+  std::vector<TDrawnLine> drawn = {{{axisX, path.Top}, {axisX, axisY}, w}, {{axisX, axisY}, {path.Right, axisY}, w}};
 
-  std::vector<TLevelLabel> falls = {{path.Top, fallUnit.FormatValue(0, true)}};
+  // The path, a tick at each segment's end that stops at the bottom axis.
+  struct TDrawnSegment {
+    TPoint From, To;
+    const std::string* Name;
+  };
+  std::vector<TDrawnSegment> segments;
+  std::vector<double> fallsAtEnds;
   int x = path.Left, y = path.Top;
   double length = 0, fall = 0;
-  int lastLengthRight = axisX;
+  std::vector<TAxisMark> lengths;
   for (const auto& segment : TcSegments) {
     if (!(segment->Length > 0)) continue;
     const int dx = static_cast<int>(std::lround(segment->Length * sx));
     const int dy = static_cast<int>(std::lround(segment->Length * segment->Slope * sy));
+    const TPoint from{x, y}, to{x + dx, y + dy};
     canvas.Pen = TPen{clBlue, 2 * w};
-    canvas.Line(x, y, x + dx, y + dy);
+    canvas.Line(from.X, from.Y, to.X, to.Y);
+    drawn.push_back({from, to, 2 * w});
+    const TPoint tickTop{to.X, std::max(to.Y - tick, area.Top)}, tickFoot{to.X, std::min(to.Y + tick, axisY)};
     canvas.Pen = TPen{clBlack, w};
-    canvas.Line(x + dx, y + dy - tick, x + dx, y + dy + tick);
-    canvas.Brush.Style = bsClear;
-    if (!segment->Desc.empty()) {
-      // Above the middle of the segment, raised as far as the line climbs under half the text.
-      const int halfText = canvas.TextWidth(segment->Desc) / 2;
-      const int climb = dx > 0 ? static_cast<int>(std::ceil(static_cast<double>(dy) * halfText / dx)) : 0;
-      DrawAnchoredText(canvas, x + dx / 2, y + dy / 2 - climb - 2 * w, area, 5, segment->Desc);
-    }
+    canvas.Line(tickTop.X, tickTop.Y, tickFoot.X, tickFoot.Y);
+    drawn.push_back({tickTop, tickFoot, w});
+    segments.push_back({from, to, &segment->Desc});
     length += segment->Length;
     fall += segment->Length * segment->Slope;
-    x += dx;
-    y += dy;
-    falls.push_back({y, fallUnit.FormatValue(fall, true)});
-    // The length along the path under the segment's end, unless it would stand on the last one.
-    const std::string lengthText = lengthUnit.FormatValue(length, true);
-    const int lengthWidth = canvas.TextWidth(lengthText);
-    if (x - lengthWidth / 2 > lastLengthRight + w) {
-      canvas.Line(x, axisY - tick / 2, x, axisY);
-      DrawAnchoredText(canvas, x, axisY + w, area, 3, lengthText);
-      lastLengthRight = x + lengthWidth / 2;
-    }
+    fallsAtEnds.push_back(fall);
+    lengths.push_back({to.X, lengthUnit.FormatValue(length, true)});
+    x = to.X;
+    y = to.Y;
   }
-  // The ends first: the start and the total fall are kept where labels would crowd.
-  if (falls.size() > 2) std::swap(falls[1], falls.back());
-  DrawLevelLabels(canvas, area, axisX, false, falls, {}, w, true);
+
+  // The heights: the start and the end first, kept where labels would crowd.
+  std::vector<TLevelLabel> heights = {{path.Top, fallUnit.FormatValue(fall, true)}};
+  if (!segments.empty()) heights.push_back({segments.back().To.Y, fallUnit.FormatValue(0, true)});
+  for (std::size_t k = 0; k + 1 < segments.size(); ++k)
+    heights.push_back({segments[k].To.Y, fallUnit.FormatValue(fall - fallsAtEnds[k], true)});
+  DrawLevelLabels(canvas, area, axisX, false, heights, {}, w, true);
+  // The lengths: the whole path's first.
+  if (!lengths.empty()) std::rotate(lengths.begin(), lengths.end() - 1, lengths.end());
+  DrawDistanceMarks(canvas, TRect{axisX, area.Top, area.Right, area.Bottom}, axisY, lengths, w);
+
+  const TRect room{axisX + 2 * w, area.Top, area.Right, axisY - w};
+  std::vector<TRect> names;
+  canvas.Brush.Style = bsClear;
+  for (const TDrawnSegment& segment : segments) {
+    if (segment.Name->empty()) continue;
+    const int savedHeight = canvas.Font.Height;
+    FitFontToWidth(canvas, *segment.Name, room.Width());
+    const std::optional<TRect> box = NameBox(canvas, *segment.Name, segment.From, segment.To, room, drawn, names, w);
+    if (box) {
+      names.push_back(*box);
+      canvas.TextOut(box->Left, box->Top, *segment.Name);
+    }
+    canvas.Font.Height = savedHeight;
+  }
   canvas.Font.Height = fontHeight;
 }

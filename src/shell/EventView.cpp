@@ -3,7 +3,9 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "project/Sutils.h"
 #include "runoff/RainEvent.h"
@@ -18,6 +20,18 @@ constexpr int HeaderRows = 2;
 
 // The row's text of a column, trimmed.
 std::string Cell(TInput3Frame& table, int column, int row) { return Trim(table.GetCellText(column, row)); }
+
+// A cell's text as a message quotes it.
+std::string Quoted(const std::string& text) { return text.empty() ? std::string("(blank)") : "\"" + text + "\""; }
+
+// The words the mode column takes, as a message lists them: "Default, Scale or Trim".
+std::string DurationModeChoices() {
+  std::string choices;
+  for (int mode = 0; mode < DurationModeCount; ++mode)
+    choices += (mode == 0 ? "" : mode + 1 == DurationModeCount ? " or " : ", ") +
+               DurationModeToStr(static_cast<TDurationMode>(mode));
+  return choices;
+}
 
 }  // namespace
 
@@ -60,8 +74,6 @@ void TEventViewForm::FormShow() {
     table.SetCellValue(colAMC, row, event.AMC);
     if (EventBasedP2) table.SetCellValue(colP2, row, event.P2Depth);
   }
-  // Every name, mode and number whole: "Default" and a storm type are read, not guessed.
-  table.AutoSizeColumns(-1, -1);
   FRowsMoved = false;
 }
 
@@ -71,31 +83,56 @@ void TEventViewForm::EventTableGridRowMoved(int from, int /*to*/) {
 
 void TEventViewForm::CheckRows() {
   TInput3Frame& table = *EventTable;
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, int>> names;  // each name with its line
   const int rows = table.UsedRowCount();
   for (int row = 0; row < rows; ++row) {
     const std::string name = Cell(table, colName, row);
+    // A name cleared deletes its event.
     if (name.empty()) continue;
+    // Every refusal names the line, the event and the value it cannot take.
+    const std::string line = "line " + IntToStr(row + 1);
+    const auto refuse = [&](int column, const std::string& what, int helpContext, const std::string& advice) {
+      throw EInputError(what + " in " + line + ", event \"" + name + "\"" + advice, &table, row, column,
+                        helpContext);
+    };
     const std::string stormType = Cell(table, colStormType, row);
     if (HasStormTypes && std::none_of(StormTypes.begin(), StormTypes.end(),
                                       [&](const std::string& type) { return SameText(type, stormType); }))
-      throw EInputError("Invalid Storm Type: " + stormType, &table, row, colStormType, FormHelpContext);
+      refuse(colStormType, "Invalid Storm Type: " + Quoted(stormType), FormHelpContext, {});
     // Two events of one name could not be told apart: the second would never be run.
-    for (const std::string& earlier : names)
+    for (const auto& [earlier, earlierRow] : names)
       if (SameText(earlier, name))
-        throw EInputError("Duplicate event name: " + name, &table, row, colName, FormHelpContext);
-    names.push_back(name);
+        throw EInputError("Duplicate event name: " + Quoted(name) + " in " + line + ", as in line " +
+                              IntToStr(earlierRow + 1),
+                          &table, row, colName, FormHelpContext);
+    names.emplace_back(name, row);
+    const std::string modeText = Cell(table, colMode, row);
     TDurationMode mode = TDurationMode::Default;
     try {
-      mode = StrToDurationMode(Cell(table, colMode, row));
-    } catch (const Exception& error) {
-      throw EInputError(error.Message, &table, row, colMode, FormHelpContext);
+      mode = StrToDurationMode(modeText);
+    } catch (const Exception&) {
+      refuse(colMode, "Unknown duration mode: " + Quoted(modeText), FormHelpContext,
+             ": the mode is " + DurationModeChoices());
     }
-    if (mode != TDurationMode::Default) table.GetCellValueOrZero(colDuration, row);
-    table.GetCellValue(colBackToBack, row);
-    table.GetCellValue(colDepth, row);
-    table.GetCellValue(colAMC, row);
-    if (EventBasedP2) table.GetCellValue(colP2, row);
+    // A number the column's unit refuses, named with the text typed where the reason does not.
+    const auto number = [&](int column, bool blankIsZero) {
+      const std::string text = Cell(table, column, row);
+      if (blankIsZero && text.empty()) return;
+      try {
+        table.GetCellValue(column, row);
+      } catch (const EInputError& error) {
+        std::string what = error.Message;
+        const std::string title = table.GetColumnTitle(column);
+        if (!text.empty() && what.find(text) == std::string::npos && what.rfind(title + " ", 0) == 0)
+          what.insert(title.size(), " " + Quoted(text));
+        refuse(column, what, error.HelpContext, {});
+      }
+    };
+    if (mode != TDurationMode::Default) number(colDuration, true);
+    number(colBackToBack, false);
+    number(colDepth, false);
+    number(colAMC, false);
+    if (EventBasedP2) number(colP2, false);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "project/Futils.h"
 #include "project/PXTypes.h"
 #include "project/Project.h"
+#include "project/ProjectLife.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -59,6 +60,16 @@ void ShowFailure(const std::string& prefix, const std::exception& error, int hel
   const auto* known = dynamic_cast<const Exception*>(&error);
   const int context = known && known->HelpContext > 0 ? known->HelpContext : helpContext;
   ShowMessageDlg(prefix + error.what(), mtError, mbOK, {}, mrNone, 0, context);
+}
+
+// A folder named where a project file is wanted is refused as what it is, rather than taken for
+// a "<folder>.pxp" the user never named. True when refused.
+bool RefusedAsFolder(const std::string& fileName) {
+  const std::string given = GivenFileName(fileName);
+  if (given.empty() || !FolderExists(given)) return false;
+  ShowMessageDlg("Cannot open \"" + given + "\": it is a folder, not a project file.", mtError, mbOK, {}, mrNone, 0,
+                 OpenErrorHelp);
+  return true;
 }
 
 }  // namespace
@@ -157,6 +168,7 @@ bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
     raise();
     activateWindow();
   }
+  if (RefusedAsFolder(fileName)) return false;
   std::string extension = LowerCase(ExtractFileExt(fileName));
   if (extension.empty()) extension = ".pxp";
   if (extension == ".pxp") return ConfirmNewProjectFile(fileName) && OpenProject(fileName, quiet);

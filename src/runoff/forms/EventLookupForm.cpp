@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -137,7 +139,19 @@ void TEventLookupForm::LoadTable() {
   for (const std::string& state : TableStates(LookupTable))
     StateSelect->addItem(ModelTextToQt(state));
   EventsTable->resizeColumnsToContents();
+  ShowAllColumns();
   SelectRow(RowOfId(LookupTable, Settings().EventID));
+}
+
+void TEventLookupForm::ShowAllColumns() {
+  // Wide enough for every column of the table beside its scroll bar, as far as the screen allows.
+  const int columns = EventsTable->horizontalHeader()->length() + 2 * EventsTable->frameWidth() +
+                      EventsTable->verticalScrollBar()->sizeHint().width();
+  const int wanted = width() + columns - EventsTable->width();
+  const QScreen* shownOn = screen();
+  const int room =
+      shownOn != nullptr ? shownOn->availableGeometry().width() - (frameGeometry().width() - width()) : wanted;
+  if (wanted > width()) resize(std::min(wanted, room), height());
 }
 
 void TEventLookupForm::SelectRow(int row) {

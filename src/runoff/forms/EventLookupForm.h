@@ -27,6 +27,8 @@ public:
   void LoadTable();
   // Shows the row with up to ten rows below it, selected.
   void SelectRow(int row);
+  // Widens the dialog to show every column of the table, as far as its screen allows.
+  void ShowAllColumns();
   int SelectedRow() const;  // -1 when none
   const TLookupTable& Table() const { return LookupTable; }
 

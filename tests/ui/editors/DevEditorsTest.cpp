@@ -2,6 +2,7 @@
 // the checks OK makes, the warnings of static routing and the coupled fields, checked where
 // possible against published values.
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "editors/DevControlEdit.h"
 #include "editors/DevEditors.h"
@@ -472,4 +475,92 @@ TEST_F(DevEditorsTest, AddChamberAppendsAChamberProfileToTheCustomWeir) {
   EXPECT_GT(weir.DTable->UsedRowCount(), 3) << "the chamber's rows follow the table's";
   EXPECT_FALSE(weir.Outline.isEmpty()) << "and the sketch is drawn again";
   KeepPicture(weir, "add-chamber.png");
+}
+
+namespace {
+
+// Types the text into a cell as the user does: the cursor on it, the keys, then Enter.
+void TypeCell(TInput3Frame& table, int column, int row, const std::string& text) {
+  QWidget* window = table.window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  table.SetFocus();
+  table.SetCurrentDataRow(row);
+  table.SetCol(column);
+  for (const char key : text) QTest::keyClick(QApplication::focusWidget(), key);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  // The cell editor hands its text over as it closes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table.GetCellText(column, row).find(text) == 0; }, 2000)) << text;
+}
+
+}  // namespace
+
+// With Auto Update ticked, the custom weir's and the asymmetrical weir's sketches follow the rows
+// as they are typed into an emptied table, drawn once the rows describe an opening; an update by
+// the button leaves Auto Update ticked, and the sketch goes on following the rows.
+TEST_F(DevEditorsTest, TheWeirSketchesFollowTheRowsTypedWhileAutoUpdateIsTicked) {
+  struct TSketchCase {
+    const char* Name;
+    int Device;
+    std::vector<std::array<const char*, 2>> Rows;  // the last one completes the opening
+    std::array<const char*, 2> Changed;            // then typed over the last row
+  };
+  const TSketchCase cases[] = {
+      {"custom weir", CustWeir, {{"0", "0"}, {"1", "2"}}, {"1", "4"}},
+      {"asymmetrical weir", AsymWeir, {{"0", "1"}, {"5", "0"}, {"10", "1"}}, {"20", "1"}},
+  };
+  for (const TSketchCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDevEditForm* dialog = nullptr;
+    TInput3Frame* table = nullptr;
+    QAbstractButton* update = nullptr;
+    QCheckBox* automatic = nullptr;
+    std::function<QImage()> sketch;
+    const auto take = [&](auto& weir, TInput3Frame* rows, QAbstractButton* button) {
+      dialog = &weir;
+      table = rows;
+      update = button;
+      automatic = weir.cbAutoUpdate;
+      sketch = [&weir] { return weir.pbSketch->grab().toImage(); };
+    };
+    if (c.Device == CustWeir) {
+      auto& weir = Open<TDevWeirEditForm>(c.Device);
+      take(weir, weir.DTable, weir.btnUpdateSketch);
+    } else {
+      auto& weir = Open<TDevAsymEditForm>(c.Device);
+      take(weir, weir.StationTable, weir.btnSketchUpdate);
+    }
+    ASSERT_TRUE(automatic->isChecked());
+    // Ink in the sketch: a pixel other than the box's white.
+    const auto drawn = [&] {
+      const QImage image = sketch().convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+      return false;
+    };
+    table->MenuClearTable->trigger();
+    EXPECT_FALSE(drawn()) << "an empty table draws nothing";
+    for (std::size_t row = 0; row < c.Rows.size(); ++row) {
+      EXPECT_FALSE(drawn()) << "row " << row << ": the rows so far describe no opening";
+      for (int column = 1; column <= 2; ++column)
+        TypeCell(*table, column, static_cast<int>(row), c.Rows[row][column - 1]);
+    }
+    EXPECT_TRUE(drawn()) << "drawn as the last row is typed";
+
+    EXPECT_TRUE(automatic->isChecked());
+    const QImage typed = sketch();
+    update->click();
+    EXPECT_TRUE(automatic->isChecked()) << "the update leaves Auto Update ticked";
+    EXPECT_EQ(sketch(), typed) << "and draws what the rows describe";
+    const int last = static_cast<int>(c.Rows.size()) - 1;
+    for (int column = 1; column <= 2; ++column) TypeCell(*table, column, last, c.Changed[column - 1]);
+    EXPECT_NE(sketch(), typed) << "the sketch follows the rows after the update too";
+    KeepPicture(*dialog, QString::fromStdString(std::string(c.Name) + " sketch.png"));
+    EXPECT_TRUE(messages.Requests.empty()) << "typing stays silent";
+  }
+  // The orifice's update too leaves its Auto Update ticked.
+  auto& orifice = Open<TDevOrificeEditForm>(Orifice);
+  orifice.btnUpdateSketch->click();
+  EXPECT_TRUE(orifice.cbAutoUpdate->isChecked());
 }

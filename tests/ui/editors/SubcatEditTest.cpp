@@ -97,8 +97,9 @@ TEST_F(SubcatEditTest, AZeroAreaShowsAsZero) {
 
 // The example's cover descriptions, and the longest the ground-cover table gives, read whole on
 // the Area tab: the column takes the longest text and the dialog opens wide enough for the table,
-// within the screen (the tests' screen is narrower than 1366 pixels). Widening the dialog widens
-// the column.
+// within the screen (the tests' screen is narrower than 1366 pixels), where a screen too narrow
+// for it leaves the table to scroll sideways. Widening the dialog widens the column to fill the
+// grid.
 TEST_F(SubcatEditTest, TheAreaTabShowsTheCoverDescriptionsWhole) {
   const char* const descriptions[] = {
       ">75% Grass cover, Good, HSG B",
@@ -116,16 +117,19 @@ TEST_F(SubcatEditTest, TheAreaTabShowsTheCoverDescriptionsWhole) {
     const int column = TSubcatEditForm::DescColumn - 1;
     const QRect screen = editor->screen()->availableGeometry();
     EXPECT_LE(editor->frameGeometry().width(), screen.width());
-    // Whole, or as wide as a screen too narrow for it allows.
+    // Whole; the dialog as wide as a screen too narrow for it allows.
     const int text = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(description));
-    EXPECT_TRUE(grid.columnWidth(column) >= text || editor->frameGeometry().width() >= screen.width() - 8)
-        << grid.columnWidth(column) << " for " << text;
-    EXPECT_LE(grid.columnViewportPosition(column) + grid.columnWidth(column), grid.viewport()->width())
+    EXPECT_GE(grid.columnWidth(column), text);
+    const bool screenWide = editor->frameGeometry().width() >= screen.width() - 8;
+    EXPECT_TRUE(grid.columnViewportPosition(column) + grid.columnWidth(column) <= grid.viewport()->width() ||
+                screenWide)
         << "the column ends inside the grid";
     const int before = grid.columnWidth(column);
     editor->resize(editor->width() + 100, editor->height());
     QApplication::processEvents();
-    EXPECT_GE(grid.columnWidth(column), before + 100);
+    EXPECT_GE(grid.columnWidth(column), before);
+    EXPECT_GE(grid.columnViewportPosition(column) + grid.columnWidth(column), grid.viewport()->width())
+        << "the column fills the wider grid";
   }
 }
 

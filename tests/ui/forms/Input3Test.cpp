@@ -371,13 +371,14 @@ TEST_F(Input3Test, ACellTakesNoLineBreak) {
 }
 
 TEST_F(Input3Test, ColumnsWidenToTheirTextAndGoAway) {
-  grid->SetCellText(1, 0, "A rather long text for one cell");
   const int before = grid->Grid->ColWidth(1);
-  grid->AutoSizeColumns(-1, -1);
+  grid->SetCellText(1, 0, "A rather long text for one cell");
   EXPECT_GT(grid->Grid->ColWidth(1), before);
+  EXPECT_GE(grid->Grid->ColWidth(1), grid->Grid->CellWidthFor("A rather long text for one cell"));
   const int widened = grid->Grid->ColWidth(1);
+  grid->SetColumnWidth(1, 10);
+  EXPECT_EQ(grid->Grid->ColWidth(1), widened) << "nor is set narrower than its text";
   grid->SetCellText(1, 0, "x");
-  grid->AutoSizeColumns(1, 0);
   EXPECT_EQ(grid->Grid->ColWidth(1), widened) << "never narrows";
 
   grid->SetCellText(2, 0, "5");

@@ -394,7 +394,8 @@ TEST_F(SummaryTest, TimeSpanTakesTheFirstHydrographWithOrdinates) {
 }
 
 // A printed profile is ProLines lines high on a pond and half as many elsewhere; a pond's
-// outlet diagram stands on its elevations and is never less than two fifths of its width high.
+// outlet diagram stands on its elevations and is never less than two fifths of its width high, a
+// flow path between its axes never less than a fifth.
 TEST_F(SummaryTest, APrintedProfileTakesProLinesAndAPondTwoFifthsOfItsWidthAtLeast) {
   TRecordingPrinter printer;
   TPrinterScope scope(printer);
@@ -416,7 +417,8 @@ TEST_F(SummaryTest, APrintedProfileTakesProLinesAndAPondTwoFifthsOfItsWidthAtLea
     }
     const int width = PrintState().PageRect.Width();
     EndPrintJob();
-    EXPECT_EQ(heights, (std::vector<int>{std::max(lines * fontHeight, width * 2 / 5), lines / 2 * fontHeight}));
+    EXPECT_EQ(heights, (std::vector<int>{std::max(lines * fontHeight, width * 2 / 5),
+                                         std::max(lines / 2 * fontHeight, width / 5)}));
   }
 }
 

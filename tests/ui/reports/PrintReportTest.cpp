@@ -545,8 +545,8 @@ TEST_F(PrintReportTest, TheExamplesProfilesPrintFramedUnderTheNodesName) {
 
 // Every reach's printed profile stands between an elevation axis that names its inverts, its peak
 // and its top and a distance axis from 0 to its length; the vault's two outlets at one invert are
-// both named, neither on the other, on paper and on screen, and no text of a pond's diagram
-// stands on another.
+// both named, neither on the other, each on the line of its number, on paper and on screen, and
+// no text of a pond's diagram stands on another.
 TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
   TProject& project = OpenFixture({"reports/EveryPage.pxp"});
   WithDialog([&](TPrintReportForm& dialog) {
@@ -609,6 +609,14 @@ TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
     SCOPED_TRACE(drawing);
     if (vault) {
       for (const char* outlet : {"Low-flow orifice", "Culvert to the outfall"}) EXPECT_EQ(starting(texts, outlet), 1) << outlet;
+      // Each outlet's name on the line of its number among the levels.
+      const auto top = [&](const std::string& start) {
+        for (const TCanvasRecord& text : texts)
+          if (text.Text.rfind(start, 0) == 0) return text.Args[1];
+        return -1;
+      };
+      EXPECT_EQ(top("Low-flow orifice"), top("#1 ")) << "the orifice's name and number";
+      EXPECT_EQ(top("Culvert to the outfall"), top("#2 ")) << "the culvert's name and number";
     }
     for (std::size_t i = 0; i < texts.size(); ++i)
       for (std::size_t j = i + 1; j < texts.size(); ++j)
@@ -788,6 +796,17 @@ struct TPrintedPage {
       if (inkAt(box.left(), y, -1) && inkAt(box.right(), y, 1)) return true;
     return false;
   }
+  // A line runs down into the word from above: unbroken ink at one column from above its box
+  // into the band above its tallest letters (a tick on a distance axis through its label).
+  bool Entered(const TPdfWord& word, double inkBelow = 0.5) const {
+    const QRect box = Box(word);
+    for (int x = box.left(); x <= box.right(); ++x) {
+      bool run = true;
+      for (int y = box.top() - 3; y <= box.top() + 2 && run; ++y) run = Dark(x, y, inkBelow);
+      if (run) return true;
+    }
+    return false;
+  }
   // The contrast ratio of the word's text to its fill: the colour most of its box shows, and the
   // one furthest from it in luminance.
   double Contrast(const TPdfWord& word) const {
@@ -931,6 +950,101 @@ TEST_F(PrintReportTest, APdfOfTheExamplesProfilesAndRatingsReadsTrue) {
   EXPECT_EQ(hydrographs, 18) << "a hydrograph chart on each node's page of each event";
   for (const char* note : {"Vel=1.10", "Peak", "Elev=102.53'", "CN=91"})
     EXPECT_TRUE(notes.count(note)) << "the notes were read: " << note;
+}
+
+// A metric site's pages printed with their profiles and sections, read as a reader reads them:
+// no line runs through or down into a word of a profile; the flow path's heights read the right
+// way up, its start highest; the outlet names stand level with their numbers on the pond's
+// diagram, and its idle pump's line names no control; and a section drawn with its vertical scale
+// enlarged carries the key to its mark.
+TEST_F(PrintReportTest, APdfOfAMetricSitesProfilesReadsTheRightWayUp) {
+  OpenFixture({"reports/RetailSite.pxp"});
+  const std::string pdf = Folder + "Retail.pdf";
+  TQtPrinter pdfPrinter(pdf);
+  SetPrinter(&pdfPrinter);
+  WithDialog([&](TPrintReportForm& dialog) {
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+      if (box != dialog.KeepSettings) box->setChecked(false);
+    dialog.DoSummary->setChecked(true);
+    dialog.DoProfiles->setChecked(true);
+    dialog.Color->setChecked(true);  // the profiles are found by their fills
+    dialog.btnOK->click();
+  });
+  SetPrinter(&printer);
+  ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
+  const std::vector<TPrintedPage> pages = PrintedPages(pdf, Folder);
+  ASSERT_GE(pages.size(), 6u) << "a subcatchment, four reaches and a pond";
+  const std::map<std::string, QRgb> fills = {
+      {"subcatchment", qRgb(192, 255, 192)}, {"reach", qRgb(255, 224, 192)}, {"pond", qRgb(208, 240, 255)}};
+  std::map<std::string, int> profiles;
+  int stretched = 0;
+  for (std::size_t number = 0; number < pages.size(); ++number) {
+    const TPrintedPage& page = pages[number];
+    SCOPED_TRACE("page " + std::to_string(number + 1));
+    KeepPicture(page.Image, QString("retail-page-%1.png").arg(number + 1));
+    const auto count = [&](const char* text) {
+      return std::count_if(page.Words.begin(), page.Words.end(),
+                           [&](const TPdfWord& word) { return word.Text == text; });
+    };
+    // A section's mark comes with its key, which starts with the mark again.
+    if (count("\u2021") > 0) {
+      ++stretched;
+      EXPECT_EQ(count("\u2021"), 2 * count("enlarged")) << "the mark without its key";
+    }
+    // An idle device's line names no control of no kind.
+    for (std::size_t i = 1; i < page.Words.size(); ++i)
+      EXPECT_FALSE(page.Words[i].Text == "Controls" && page.Words[i - 1].Text == "(") << "a control of no kind";
+    for (const auto& [kind, fill] : fills) {
+      const QRect frame = page.Region(fill);
+      if (frame.width() < 100) continue;
+      ++profiles[kind];
+      std::vector<const TPdfWord*> inside;
+      for (const TPdfWord& word : page.Words) {
+        if (!frame.contains(TPrintedPage::Box(word).center())) continue;
+        inside.push_back(&word);
+        EXPECT_FALSE(page.Struck(word)) << kind << ": a line through " << word.Text.toStdString();
+        EXPECT_FALSE(page.Entered(word)) << kind << ": a line down into " << word.Text.toStdString();
+      }
+      if (kind == "subcatchment") {
+        // The heights at the left: the higher a label stands, the greater the height it reads.
+        std::vector<std::pair<double, double>> heights;  // top, value
+        for (const TPdfWord* word : inside) {
+          bool number = false;
+          const double value = QString(word->Text).remove(',').toDouble(&number);
+          if (number && TPrintedPage::Box(*word).right() < frame.left() + frame.width() / 10)
+            heights.emplace_back(word->Top, value);
+        }
+        std::sort(heights.begin(), heights.end());
+        ASSERT_GE(heights.size(), 2u) << "the path's start and end";
+        EXPECT_NEAR(heights.front().second, 3.1, 1e-9) << "the start, 3.1 m above the end, at the top";
+        EXPECT_EQ(heights.back().second, 0) << "the end at the bottom";
+        for (std::size_t i = 1; i < heights.size(); ++i) EXPECT_LT(heights[i].second, heights[i - 1].second);
+        for (const char* name : {"Sheet", "Gutter", "Storm"})
+          EXPECT_EQ(std::count_if(inside.begin(), inside.end(),
+                                  [&](const TPdfWord* word) { return word->Text == name; }),
+                    1)
+              << "the segment named: " << name;
+      }
+      if (kind == "pond") {
+        // Each outlet's number at the left and its name at the right, on one line.
+        const std::pair<const char*, const char*> outlets[] = {{"#1", "Low"}, {"#2", "Notch"}, {"#3", "Lift"}};
+        for (const auto& [numberText, name] : outlets) {
+          const auto find = [&](const char* text) -> const TPdfWord* {
+            for (const TPdfWord* word : inside)
+              if (word->Text == text) return word;
+            return nullptr;
+          };
+          const TPdfWord* left = find(numberText);
+          const TPdfWord* right = find(name);
+          ASSERT_TRUE(left && right) << numberText << " " << name;
+          // Half a point: the same line, as the font sets it.
+          EXPECT_NEAR(left->Top, right->Top, 0.5) << numberText << " and " << name;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(profiles, (std::map<std::string, int>{{"pond", 1}, {"reach", 4}, {"subcatchment", 1}}));
+  EXPECT_GE(stretched, 2) << "the swale's and the channel's sections";
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ TEST_F(CalcSetTest, TheEventTableMovesRowsToManualOrderAndRefusesDuplicateNames)
       table.EventTable->SetCellText(TEventViewForm::colName, 2, "2-YR");
       QTest::mouseClick(table.btnOK, Qt::LeftButton);
       EXPECT_TRUE(table.isVisible());
-      EXPECT_TRUE(Shown("Duplicate event name: 2-YR"));
+      EXPECT_TRUE(Shown("Duplicate event name: \"2-YR\" in line 3, as in line 1"));
       table.EventTable->SetCellText(TEventViewForm::colName, 2, "100-yr");
       // The last row dragged to the top.
       grid.MoveRow(2 + 2, 2);
@@ -557,4 +557,54 @@ TEST_F(CalcSetTest, TheHydrographPointsCountFromTheStoredStep) {
     Type(dialog.SpanInc, "0.017");
     EXPECT_EQ(dialog.HydroPoints->GetText(), "1441") << "the stored step shown again";
   });
+}
+
+// Every refusal of the event table names the line, the event and the value it cannot take, and
+// puts the cursor on that cell: a new row typed in the blank last line, with one cell wrong.
+TEST_F(CalcSetTest, TheEventTableSaysWhichRowAndValueItRefuses) {
+  ASSERT_TRUE(Open("CalcSet.pxp"));
+  struct Case {
+    const char* Name;
+    int Column;
+    const char* Text;
+    const char* Said;
+  } const cases[] = {
+      {"a blank mode", TEventViewForm::colMode, "",
+       "Unknown duration mode: (blank) in line 4, event \"5-yr\": the mode is Default, Scale or Trim"},
+      {"an unknown mode", TEventViewForm::colMode, "Long",
+       "Unknown duration mode: \"Long\" in line 4, event \"5-yr\": the mode is Default, Scale or Trim"},
+      {"a blank storm type", TEventViewForm::colStormType, "", "Invalid Storm Type: (blank) in line 4, event \"5-yr\""},
+      {"an unknown storm type", TEventViewForm::colStormType, "Type IX",
+       "Invalid Storm Type: \"Type IX\" in line 4, event \"5-yr\""},
+      {"a blank depth", TEventViewForm::colDepth, "", "Depth can't be blank in line 4, event \"5-yr\""},
+      {"a depth that is no number", TEventViewForm::colDepth, "3,5.1",
+       "Depth '3,5.1' is not a valid floating point value in line 4, event \"5-yr\""},
+      {"a negative depth", TEventViewForm::colDepth, "-2", "Depth \"-2\" can't be less than"},
+      {"a duration that is no number", TEventViewForm::colDuration, "x",
+       "Duration 'x' is not a valid floating point value in line 4, event \"5-yr\""},
+      {"a blank AMC", TEventViewForm::colAMC, "", "AMC can't be blank in line 4, event \"5-yr\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InDialog([&](TCalcSetForm& dialog) {
+      WhenModal<TEventViewForm>([&](TEventViewForm& table) {
+        TInput3Frame& events = *table.EventTable;
+        const std::pair<int, const char*> row[] = {
+            {TEventViewForm::colName, "5-yr"}, {TEventViewForm::colStormType, "Type II 24-hr"},
+            {TEventViewForm::colMode, "Scale"}, {TEventViewForm::colDuration, "12"},
+            {TEventViewForm::colBackToBack, "1"}, {TEventViewForm::colDepth, "3.5"}, {TEventViewForm::colAMC, "2"}};
+        for (const auto& [column, text] : row) events.SetCellText(column, 3, column == c.Column ? c.Text : text);
+        Messages.Requests.clear();
+        QTest::mouseClick(table.btnOK, Qt::LeftButton);
+        EXPECT_TRUE(table.isVisible()) << "refused";
+        ASSERT_EQ(Messages.Requests.size(), 1u);
+        EXPECT_EQ(Messages.Requests.front().Text.rfind(c.Said, 0), 0u) << Messages.Requests.front().Text;
+        EXPECT_EQ(events.CurrentDataRow(), 3);
+        EXPECT_EQ(events.GetCol(), c.Column) << "the cursor on the cell";
+        QTest::mouseClick(table.btnCancel, Qt::LeftButton);
+      });
+      QTest::mouseClick(dialog.ViewEvents, Qt::LeftButton);
+      QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    });
+  }
 }

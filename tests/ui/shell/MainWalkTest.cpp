@@ -1,9 +1,9 @@
 // Every command of the running main window, run once: the items of its menus and sub-menus, of
 // both tool bars and their drop-down buttons, and the window's shortcuts. The example project is
 // open from disk, with a second project beside it, and nodes are selected where a command needs
-// them. Each dialog a command opens is walked with Tab and closed, each file dialog cancelled,
-// the library viewers' buttons are pressed on the way, and no command may answer that it is not
-// available yet.
+// them. Each dialog a command opens is walked with Tab, its tables' columns are read whole, and
+// it is closed, each file dialog cancelled, the library viewers' buttons are pressed on the way,
+// and no command may answer that it is not available yet.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +31,8 @@
 #include "MainTestSupport.h"
 #include "reports/CurveReport.h"
 #include "ui/DialogOnScreen.h"
+#include "ui/GridColumns.h"
+#include "ui/ModalCloser.h"
 #include "ui/TabWalk.h"
 
 namespace {
@@ -62,55 +64,6 @@ bool ExpectedError(const std::string& text) {
     if (text.rfind(start, 0) == 0) return true;
   return false;
 }
-
-// Closes every modal dialog and pop-up menu that opens while it lives: polled from the event
-// loop, also from the loops of nested dialogs. A dialog the visitor is shown first may have its
-// buttons pressed before it is closed.
-class TModalCloser {
-public:
-  using TVisitor = std::function<void(QDialog&)>;
-  explicit TModalCloser(TVisitor visit) : visit(std::move(visit)) { Poll(alive, this); }
-  ~TModalCloser() { *alive = false; }
-  TModalCloser(const TModalCloser&) = delete;
-  TModalCloser& operator=(const TModalCloser&) = delete;
-
-  std::vector<std::string> Closed;  // the class of each modal window closed, in order
-
-private:
-  static void Poll(const std::shared_ptr<bool>& alive, TModalCloser* closer) {
-    QTimer::singleShot(5, [alive, closer] {
-      if (!*alive) return;
-      // The next poll first, so that a dialog opened from here is closed from its own loop.
-      Poll(alive, closer);
-      closer->CloseActive();
-    });
-  }
-
-  void CloseActive() {
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-      popup->close();
-      return;
-    }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || visiting.count(modal)) return;
-    Closed.push_back(modal->metaObject()->className());
-    auto* dialog = qobject_cast<QDialog*>(modal);
-    if (!dialog) {
-      modal->close();  // a window made modal, such as the comparison report
-      return;
-    }
-    QPointer<QDialog> guard(dialog);
-    visiting.insert(dialog);
-    visit(*dialog);
-    if (!guard) return;
-    visiting.erase(dialog);
-    if (dialog->isVisible()) dialog->reject();
-  }
-
-  TVisitor visit;
-  std::set<QWidget*> visiting;
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-};
 
 // A library viewer's buttons, each pressed once (OK would close it first).
 void PressViewerButtons(QDialog& dialog) {
@@ -231,6 +184,7 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   // every other, and Tab goes through its fields in the order they stand.
   TModalCloser closer([](QDialog& dialog) {
     ExpectWholeOnScreen(dialog);
+    ExpectColumnsShowTheirTexts(dialog);
     // What the command queued before the dialog came up (the main window brought to the front)
     // is done first, so that it cannot take the focus from the dialog while Tab goes round.
     QApplication::processEvents();

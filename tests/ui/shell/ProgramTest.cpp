@@ -133,6 +133,9 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
     std::string said;  // on standard error
   };
   const std::string missing = "\": the project does not exist.";
+  // A folder is said to be one, not taken for a project file of its name.
+  std::filesystem::create_directory(Projects + "Drawings");
+  const std::string folder = "\": it is a folder, not a project file.";
   const Case cases[] = {
       {"open, close and end", {"Site.pxp", "/S", "/C", "/E"}, true, ""},
       {"a project that fails to load", {"Bad.pxp", "/S", "/C", "/E"}, false, "Bad.pxp"},
@@ -146,6 +149,9 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
       {"a misspelt name in a folder, relative", {"Later/Goood.pxp", "/C", "/E"}, false,
        Projects + "Later/Goood.pxp" + missing},
       {"a project named only \".pxp\"", {".pxp", "/S", "/C", "/E"}, false, "needs a name before"},
+      {"a folder", {"Drawings", "/S", "/C", "/E"}, false, "\"" + Projects + "Drawings" + folder},
+      {"a folder, full", {QString::fromStdString(Projects + "Drawings/"), "/S", "/C", "/E"}, false,
+       "\"" + Projects + "Drawings/" + folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +162,7 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
     EXPECT_EQ(ReadTestFile(site), original) << "opened and closed, never changed";
     EXPECT_FALSE(std::filesystem::exists(site + ".bku"));
   }
-  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{".pxp", "Bad.pxp", "Site.pxp"}));
+  EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{".pxp", "Bad.pxp", "Drawings", "Site.pxp"}));
 }
 
 TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include <string>
 
 #include "MainTestSupport.h"
+#include "NodeEditDriver.h"
+#include "editors/DevEdit.h"
+#include "editors/DevOrificeEdit.h"
 #include "editors/PondEdit.h"
 #include "platform/TestFiles.h"
 #include "platform/qt/DialogPlacement.h"
@@ -105,7 +109,8 @@ TEST_F(ScreenFitTest, TheMainWindowSavedOnALargerScreenComesBackWithinTheScreen)
 constexpr const char* SmallScreenVariable = "PLUVEXIS_TEST_SMALL_SCREEN";
 
 // The pond editor of a pond with every outlet is taller than a 500-line screen and than a 1080-line
-// one at scale factor 2: it opens within the screen, OK and Cancel in view. The tests' own screen is
+// one at scale factor 2: it opens within the screen, OK and Cancel in view; and each outlet's
+// dialog opened from it fits the screen, not the editor it came from. The tests' own screen is
 // larger, so each screen runs this test again in a process of its own started on that screen.
 TEST_F(ScreenFitTest, ADialogTallerThanTheScreenOpensCutToItWithItsButtonsInView) {
   if (!qEnvironmentVariableIsSet(SmallScreenVariable)) {
@@ -168,6 +173,33 @@ TEST_F(ScreenFitTest, ADialogTallerThanTheScreenOpensCutToItWithItsButtonsInView
           << "the button is cut off";
     }
     KeepPicture(editor, QStringLiteral("pond-editor-on-a-%1-line-screen.png").arg(area.height()));
+    // Each outlet's dialog, opened from the editor cut to the screen, fits the screen, not the
+    // editor: as wide as its fields ask where the screen has room, else as the screen.
+    const int outlets = editor.OutletTable->UsedRowCount();
+    EXPECT_GE(outlets, 10);
+    for (int row = 0; row < outlets; ++row) {
+      SCOPED_TRACE("outlet row " + std::to_string(row + 1));
+      bool opened = false;
+      WhenModal<TDevEditForm>([&](TDevEditForm& device) {
+        opened = true;
+        const QRect frame = device.geometry().marginsAdded(DialogFrameMargins(device));
+        EXPECT_TRUE(area.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << ","
+                                          << frame.y();
+        if (const auto* scroller = device.findChild<QScrollArea*>()) {
+          const int asked = scroller->widget()->sizeHint().width();
+          EXPECT_TRUE(scroller->viewport()->width() >= asked || frame.width() >= area.width() - 1)
+              << "its fields have " << scroller->viewport()->width() << " of the " << asked << " pixels they ask in a "
+              << frame.width() << "-pixel dialog";
+          EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "its fields scroll sideways";
+        }
+        if (qobject_cast<TDevOrificeEditForm*>(&device))
+          KeepPicture(device, QStringLiteral("orifice-on-a-%1-line-screen.png").arg(area.height()));
+        device.reject();
+      });
+      DoubleClickRow(editor.OutletTable, row);
+      EXPECT_TRUE(opened);
+    }
+    editor.reject();
   });
   Form().ActionNodeEdit->trigger();
   EXPECT_TRUE(shown);
