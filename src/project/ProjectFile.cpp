@@ -12,6 +12,8 @@
 #include "platform/HeapPages.h"
 #include "project/FileNameValue.h"
 #include "project/Futils.h"
+#include "project/LoadRecords.h"
+#include "project/LoadTrace.h"
 #include "project/Mesg.h"
 #include "project/NodeSeparator.h"
 #include "project/Project.h"
@@ -29,20 +31,20 @@ struct TLoadPlace {
   std::size_t End = 0;
   bool Known = false;
   std::vector<std::size_t> Lines;  // the index of each line the section's reader is given
+  // When the reader stopped on an error: the lines at fault where it knows them (a key given
+  // twice: both), else what it left of its lines, from which they are traced.
+  std::vector<std::size_t> Fault;
+  TStringList Left;
 };
 
-// Where a fresh load found its events and nodes, so that a record given twice and a reference
-// that resolves to nothing are named by their lines (numbered from 1).
-struct TLoadRecords {
-  bool Fresh = false;
-  std::unordered_map<std::string, std::size_t> Events, Nodes;  // by upper-cased name and number
-  struct TOutflowLine {
-    TNode* Node;
-    int Outflow;
-    std::size_t Line;
-  };
-  std::vector<TOutflowLine> Outflows;
-};
+// A place at one line of the file (an index), with no section read yet.
+TLoadPlace PlaceAtLine(std::size_t index) {
+  TLoadPlace place;
+  place.First = index;
+  place.End = index + 1;
+  place.Known = true;
+  return place;
+}
 
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -152,7 +154,12 @@ void ApplyUnitsKey(Apply apply) {
 
 // The header of a fresh project is read whole; otherwise only its FileUnits. Returns whether a
 // View line gave a usable view.
-bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
+bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& place) {
+  // A key given twice would be taken from one of its lines without a word.
+  if (std::size_t first = 0, second = 0; FindRepeatedKey(lines, IsHeaderKeyReadOnce, first, second)) {
+    place.Fault = {place.Lines.at(first), place.Lines.at(second)};
+    RaiseLoadError("Repeated item in file\r[Pluvexis] " + lines[second]);
+  }
   std::string value;
   if (TakeKeyValue(lines, "FileUnits", value))
     ApplyUnitsKey([&] { project.ReadingUnits = StrToUnitsSystem(value, true); });
@@ -171,19 +178,45 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   }
 
   bool viewValid = false;
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     std::string lowerKey, key;
     SplitKeyValue(line, lowerKey, value, key);
     if (lowerKey == "cursor") throw Exception("Outdated project file", OutdatedFileHelp);
     try {
       ApplyHeaderKey(project, lowerKey, value, line);
     } catch (const Exception& error) {
+      // Of the lines of its text, the one at fault is the last applied: the lines after it are
+      // left.
+      place.Left.assign(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.end());
       RaiseLoadError(error.Message + "\r[Pluvexis] " + line);
     }
     if (lowerKey == "view")
       viewValid = project.View.X1 < project.View.X2 && project.View.Y1 < project.View.Y2;
   }
   return viewValid;
+}
+
+// A name the section gives twice: the second line would replace the first's record (or, for a
+// land use, add to its loads) without a word.
+void RefuseRepeatedNames(const TStringList& lines, TLoadPlace& place) {
+  if (std::size_t first = 0, second = 0;
+      FindRepeatedKey(lines, [](const std::string&) { return true; }, first, second)) {
+    place.Fault = {place.Lines.at(first), place.Lines.at(second)};
+    RaiseLoadError("Repeated item:\r" + lines[second]);
+  }
+}
+
+// Runs a reader that reads the section's lines in order without taking them: on an error, every
+// line is left, so the first of the text the message quotes is the one at fault.
+template <class Read>
+void ReadInOrder(const TStringList& lines, TLoadPlace& place, Read read) {
+  try {
+    read();
+  } catch (const Exception&) {
+    place.Left = lines;
+    throw;
+  }
 }
 
 // Each price line: name=cost [label [unit type]]; errors reach the caller as they are.
@@ -231,7 +264,8 @@ void ReadUnitsSection(TProject& project, const TStringList& lines) {
 // A new event at the end of the list; a later event of the same name replaces an earlier one,
 // which is said with both lines: an event pasted in twice would otherwise change the results
 // unseen. A bad event is dropped again, so the list holds only events read whole.
-void ReadEventSection(TProject& project, TStringList lines, std::size_t headerLine, TLoadRecords& records) {
+void ReadEventSection(TProject& project, TStringList lines, TLoadPlace& place, TLoadRecords& records) {
+  const std::size_t headerLine = place.First;
   TRainEvents& events = project.RainEvents;
   TRainEvent* event = events.AddEvent();
   try {
@@ -240,6 +274,7 @@ void ReadEventSection(TProject& project, TStringList lines, std::size_t headerLi
   } catch (const Exception& error) {
     const std::string name = event->Name;
     events.Delete(events.Count() - 1);
+    place.Left = std::move(lines);
     RaiseLoadError("Bad rainfall event " + name + "\r" + error.Message);
   }
   for (int i = events.Count() - 2; i >= 0; --i) {
@@ -280,26 +315,11 @@ void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
                       lines[static_cast<std::size_t>(i)]);
 }
 
-// The indexes of the section's Outflow lines, the first for outflow 1: those before the node's
-// first sub-section, as the node reads them.
-std::vector<std::size_t> OutflowLineIndexes(const TStringList& lines) {
-  std::vector<std::size_t> indexes;
-  for (std::size_t i = 0; i < lines.size() && indexes.size() < OutflowCount - 1; ++i) {
-    const std::string& line = lines[i];
-    if (!line.empty() && line[0] == '[') break;
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && SameText(Trim(line.substr(0, equals)), "Outflow")) indexes.push_back(i);
-  }
-  return indexes;
-}
-
 // separator: the one that moves the nodes of this load clear of the others, made for the first.
-void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const TLoadPlace& place,
+void ReadNodeSection(TProject& project, TStringList lines, int loadMode, TLoadPlace& place,
                      TLoadRecords& records, std::optional<TNodeSeparator>& separator) {
-  // Where each outflow is written (numbered from 1), for naming a target that resolves to nothing.
-  std::vector<std::size_t> outflowLines;
-  if (records.Fresh)
-    for (std::size_t index : OutflowLineIndexes(lines)) outflowLines.push_back(place.Lines.at(index) + 1);
+  std::vector<TLoadRecords::TReferenceLine> references;
+  if (records.Fresh) references = TLoadRecords::ReferenceLines(lines, place.Lines);
   std::string typeText, number;
   if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
   const TNodeType type = StrToNodeType(typeText);
@@ -324,83 +344,20 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const T
   TNode* node = project.CreateNode(type, number);
   if (records.Fresh) {
     records.Nodes[UpperCase(node->Number)] = place.First + 1;
-    for (std::size_t k = 0; k < outflowLines.size(); ++k)
-      records.Outflows.push_back({node, static_cast<int>(k) + 1, outflowLines[k]});
+    records.AddReferences(*node, std::move(references));
   }
   try {
     RefuseOutflowToItself(*node, lines);
     node->ReadFromList(lines);
     if (CheckSectionEnd(lines)) throw Exception("Unknown item:\r" + lines.front());
   } catch (const Exception& error) {
+    place.Left = std::move(lines);
     RaiseLoadError(error.Message + "\rin " + typeName + " " + node->Number);
   }
   // A pasted node must not hide a node already on the diagram.
   if (loadMode != lmSkipDuplicates) {
     if (!separator) separator.emplace(project, project.NodeDiam / 4, node);
     separator->Separate(*node);
-  }
-}
-
-// The outflows a fresh load read, resolved: a target that names no node of the project is an
-// open end, its flow leaving the diagram, which a slip of the number looks the same as, so it is
-// said with its line; a loop of outflows, which only Sim-Route calculates, is named with the
-// lines that close it when the project routes otherwise.
-void CheckOutflowTargets(TProject& project, const TLoadRecords& records) {
-  const auto post = [&](const std::string& text, TNode* node) {
-    ShowCalcMessage(text, &project, node, "Current", false);
-  };
-  // Each node's resolved outflows with their lines, in the order read.
-  std::unordered_map<const TNode*, std::vector<std::pair<TNode*, std::size_t>>> targets;
-  for (const TLoadRecords::TOutflowLine& outflow : records.Outflows) {
-    const std::string number = outflow.Node->GetOutflowTarget(outflow.Outflow);
-    if (number.empty()) continue;
-    if (TNode* target = project.FindNode(number))
-      targets[outflow.Node].emplace_back(target, outflow.Line);
-    else
-      post(NumberedMessage(2, TMesgKind::Note,
-                           outflow.Node->GetLabel() + " Outflow=" + number +
-                               " names no node, so its flow leaves the diagram (line " +
-                               std::to_string(outflow.Line) + ")"),
-           outflow.Node);
-  }
-  if (project.PondMethod == TPondMethod::SimRoute) return;
-  // A walk along the outflows from every node not yet walked; an outflow to a node still on the
-  // walk's path closes a loop. Every node and outflow is visited once.
-  constexpr int MaxLoopsNamed = 10;
-  int loops = 0;
-  std::unordered_map<const TNode*, int> state;  // 1 on the path, 2 done
-  struct TStep {
-    TNode* Node;
-    std::size_t Next;  // the next of its outflows to follow
-  };
-  for (const TLoadRecords::TOutflowLine& start : records.Outflows) {
-    if (state[start.Node] != 0) continue;
-    std::vector<TStep> path{{start.Node, 0}};
-    state[start.Node] = 1;
-    while (!path.empty()) {
-      TStep& step = path.back();
-      const auto found = targets.find(step.Node);
-      if (found == targets.end() || step.Next >= found->second.size()) {
-        state[step.Node] = 2;
-        path.pop_back();
-        continue;
-      }
-      TNode* next = found->second[step.Next++].first;
-      const int seen = state[next];
-      if (seen == 0) {
-        state[next] = 1;
-        path.push_back({next, 0});
-      } else if (seen == 1 && ++loops <= MaxLoopsNamed) {
-        std::string text;
-        auto at = std::find_if(path.begin(), path.end(), [next](const TStep& s) { return s.Node == next; });
-        for (; at != path.end(); ++at)
-          text += at->Node->GetLabel() + " (line " + std::to_string(targets[at->Node][at->Next - 1].second) + ") > ";
-        post(NumberedMessage(7, TMesgKind::Warning,
-                             "Illegal loop: " + text + next->GetLabel() +
-                                 ": only Sim-Route routing calculates a loop"),
-             next);
-      }
-    }
   }
 }
 
@@ -413,42 +370,6 @@ void SelectReadEvent(TProject& project) {
   if (!current.Name.empty()) current.Assign(project.RainEvents.FindByName(current.Name));
   if (project.RunoffMethod == TRunoffMethod::Rational && project.EventCount() == 0) return;
   project.SelectEvent(project.CurrentEventName(), true);
-}
-
-// The line of the section an error message speaks of: the longest line it quotes whole, else a
-// key=value line whose key and value it both names, else one whose value it names (a bad number
-// or flag), else the section's header.
-std::size_t FaultLineIndex(const TStringList& lines, const TLoadPlace& place,
-                           const std::string& message) {
-  // The node's own "in Subcat 1S" would match its Type and Number lines; names of sections are
-  // quoted in capitals.
-  const std::string reason = UpperCase(message.substr(0, message.rfind("\rin ")));
-  const auto names = [&](const std::string& text) {
-    // Shorter texts (a lone "0" or "n=") turn up in messages by chance.
-    return text.size() >= 3 && reason.find(text) != std::string::npos;
-  };
-  const std::size_t end = std::min(place.End, lines.size());
-  std::size_t quoted = place.First, quotedLength = 0;
-  std::optional<std::size_t> keyAndValue, valueOnly;
-  // The header line itself is where the search ends empty-handed.
-  for (std::size_t i = place.First + 1; i < end; ++i) {
-    const std::string line = UpperCase(Trim(lines[i]));
-    if (line.size() > quotedLength && names(line)) {
-      quoted = i;
-      quotedLength = line.size();
-    }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string value = Trim(line.substr(equals + 1));
-    // A bad number is quoted whole, however short.
-    if (!names(value) && (value.empty() || reason.find("'" + value + "'") == std::string::npos))
-      continue;
-    const std::string key = Trim(line.substr(0, equals));
-    if (!keyAndValue && !key.empty() && reason.find(key) != std::string::npos) keyAndValue = i;
-    if (!valueOnly) valueOnly = i;
-  }
-  if (quotedLength > 0) return quoted;
-  return keyAndValue.value_or(valueOnly.value_or(place.First));
 }
 
 }  // namespace
@@ -582,10 +503,10 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   TStringList section;
   const bool anySection = TakeSectionOf(lines, header, section, place);
   if (!anySection || header != "[Pluvexis]") {
-    if (!anySection) place = {0, 1, true, {}};  // the first line should have been the header
+    if (!anySection) place = PlaceAtLine(0);  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
   }
-  const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
+  const bool viewValid = ReadHeader(project, section, fresh, place) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
@@ -599,11 +520,13 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
     } else if (name == "[PRICES]") {
-      if (sectionFlags & lsPrices) ReadPrices(project, section);
+      RefuseRepeatedNames(section, place);
+      if (sectionFlags & lsPrices) ReadInOrder(section, place, [&] { ReadPrices(project, section); });
     } else if (name == "[LANDUSE]") {
-      if (sectionFlags & lsLandUse) ReadLandUses(project, section);
+      RefuseRepeatedNames(section, place);
+      if (sectionFlags & lsLandUse) ReadInOrder(section, place, [&] { ReadLandUses(project, section); });
     } else if (name == "[EVENT]") {
-      if (sectionFlags & lsEvents) ReadEventSection(project, section, place.First, records);
+      if (sectionFlags & lsEvents) ReadEventSection(project, section, place, records);
     } else if (name == "[NODE]") {
       if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, place, records, separator);
     } else {
@@ -611,7 +534,7 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
     }
   }
   place.Known = false;
-  if (recordNotes) CheckOutflowTargets(project, records);
+  if (recordNotes) CheckReferences(project, records);
   if (project.LookupCN || project.MissingCNCount() >= 1)
     project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
@@ -628,8 +551,27 @@ void RefuseNulCharacters(const std::string& text, TLoadPlace& place) {
   std::string_view line;
   std::size_t index = 0;
   while (walker.Next(line) && line.data() + line.size() < text.data() + nul) ++index;
-  place = {index, index + 1, true, {}};
+  place = PlaceAtLine(index);
   RaiseLoadError("NUL character in the file: it is damaged or not a project file");
+}
+
+// The line (or the two lines of a key given twice) the error of the section being read speaks
+// of: the lines its reader named, else the line traced from what the reader left and what the
+// message quotes, else the section's header line.
+TLoadFault LocateFault(const std::string& text, const TLoadPlace& place, const std::string& message) {
+  if (!place.Fault.empty()) return {place.Fault, message};
+  // The section's lines were handed to its reader; the text still holds them.
+  const TStringList lines = SplitCp1252Lines(text);
+  TStringList given;
+  std::vector<std::size_t> indexes;
+  for (std::size_t index : place.Lines)
+    if (index < lines.size()) {
+      given.push_back(lines[index]);
+      indexes.push_back(index);
+    }
+  TLoadFault fault = TSectionTrace(std::move(given), std::move(indexes)).Find(message, place.Left);
+  if (fault.Lines.empty()) fault.Lines = {place.First};
+  return fault;
 }
 
 // Every line the program writes ends with a line end: a last line without one was most likely
@@ -702,13 +644,24 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
                               int loadMode, int sectionFlags) {
   TuneHeap();
   const bool utf16 = LooksLikeUtf16(bytes);
+  std::size_t unmappedLine = 0;
+  std::string codePoint;
+  const bool unmapped = !utf16 && FindUnmappedCharacter(bytes, unmappedLine, codePoint);
   const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;
   try {
     if (utf16) {
-      place = {0, 1, true, {}};
+      place = PlaceAtLine(0);
       RaiseLoadError("Missing [Pluvexis] header: the file is UTF-16 text. Save it as UTF-8 or "
                      "ANSI text to open it.");
+    }
+    // Read as "?", the character would change a name or a value unseen, and two names that
+    // differ in it alone would become one.
+    if (unmapped) {
+      place = PlaceAtLine(unmappedLine);
+      RaiseLoadError("The line holds " + codePoint +
+                     ", a character Windows-1252 has no form for, which the project cannot keep: "
+                     "replace it, then open the file again");
     }
     RefuseNulCharacters(text, place);
     // The lines are made a section at a time: a list of every line would take several times the
@@ -718,11 +671,12 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
   } catch (Exception& error) {
     // What fails after the last section (a hook, a lookup) is no fault of a line of the file.
     if (!place.Known && error.HelpContext != LoadErrorHelp) throw;
-    error.Message += "\r\r" + fileName;
-    // The section's lines were handed to its reader; the text still holds them.
-    if (place.Known)
-      error.Message += ", line " + std::to_string(
-                           FaultLineIndex(SplitCp1252Lines(text), place, error.Message) + 1);
+    if (place.Known) {
+      const TLoadFault fault = LocateFault(text, place, error.Message);
+      error.Message = fault.Reason + "\r\r" + fileName + ", " + LinesText(fault.Lines);
+    } else {
+      error.Message += "\r\r" + fileName;
+    }
     throw;
   }
   WarnOfACutLastLine(text, fileName);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
   int32_t AMC = 2;         // antecedent moisture condition
   TProject* Project = nullptr;  // not owned
 };
+
+// The keys LoadFromStrings reads, each once, as the file writes them.
+std::span<const char* const> RainEventKeys();
 
 class TRainEvents {
 public:
