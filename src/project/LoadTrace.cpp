@@ -37,9 +37,12 @@ std::optional<std::string> ComparedValue(const std::string& compared) {
   return Trim(compared.substr(equals + 1));
 }
 
-// The texts a message quotes between single quotes: a value a parser could not read.
+// The texts a message quotes between single quotes (a value a parser could not read), and the
+// empty value of a message line that ends at its colon ("Unknown Tc method: ").
 std::vector<std::string> QuotedValues(const std::string& message) {
   std::vector<std::string> values;
+  for (const std::string& part : MessageLines(message))
+    if (const std::string text = Trim(part); text.size() > 1 && text.back() == ':' && part.back() == ' ') values.push_back({});
   for (std::size_t open = message.find('\''); open != std::string::npos;) {
     const std::size_t close = message.find('\'', open + 1);
     if (close == std::string::npos) break;
@@ -93,8 +96,11 @@ bool FindRepeatedKey(const TStringList& lines, const std::function<bool(const st
 }
 
 std::string LinesText(const std::vector<std::size_t>& indexes) {
-  if (indexes.size() == 2) return "lines " + std::to_string(indexes[0] + 1) + " and " + std::to_string(indexes[1] + 1);
-  return indexes.empty() ? std::string() : "line " + std::to_string(indexes.front() + 1);
+  if (indexes.empty()) return {};
+  std::string text = indexes.size() == 1 ? "line " : "lines ";
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == indexes.size() ? " and " : ", ") + std::to_string(indexes[i] + 1);
+  return text;
 }
 
 TSectionTrace::TSectionTrace(TStringList lines, std::vector<std::size_t> indexes)
@@ -104,20 +110,17 @@ TSectionTrace::TSectionTrace(TStringList lines, std::vector<std::size_t> indexes
   for (const std::string& line : Lines) Texts.push_back(Compared(line));
 }
 
-std::size_t TSectionTrace::EarlierOfKey(std::size_t position) const {
+std::vector<std::size_t> TSectionTrace::LinesOfKey(std::size_t position) const {
   const std::string key = LineKeyUpper(Lines[position]);
-  if (key.empty()) return None;
-  for (std::size_t i = position; i-- > 0;) {
-    if (!Lines[i].empty() && Lines[i][0] == '[') return None;  // the record ends at its header
-    if (LineKeyUpper(Lines[i]) == key) return i;
-  }
-  return None;
-}
-
-std::size_t TSectionTrace::FirstQuoted(const std::string& text) const {
-  const std::string compared = Compared(text);
-  const auto found = std::find(Texts.begin(), Texts.end(), compared);
-  return found == Texts.end() ? None : static_cast<std::size_t>(found - Texts.begin());
+  if (key.empty()) return {position};
+  const auto isHeader = [&](std::size_t i) { return !Lines[i].empty() && Lines[i][0] == '['; };
+  std::size_t first = position, end = position + 1;
+  while (first > 0 && !isHeader(first - 1)) --first;
+  while (end < Lines.size() && !isHeader(end)) ++end;
+  std::vector<std::size_t> found;
+  for (std::size_t i = first; i < end; ++i)
+    if (LineKeyUpper(Lines[i]) == key) found.push_back(i);
+  return found;
 }
 
 TLoadFault TSectionTrace::Find(const std::string& message, const TStringList& left) const {
@@ -142,16 +145,23 @@ TLoadFault TSectionTrace::Find(const std::string& message, const TStringList& le
 
   const std::vector<std::string> parts = MessageLines(message);
   if (const std::optional<std::string> leftOver = LeftOverLine(parts)) {
+    // The line left over: one its reader did not take, else any of its text. Where its record
+    // holds its key on other lines too, the key is given more often than it is read: all of them
+    // are named, as any may be the one too many.
+    // The line as it stands first: a blank or tab before it may be all that tells it apart.
     const std::string text = Compared(*leftOver);
-    std::size_t position = None;
-    for (std::size_t i = 0; i < Texts.size() && position == None; ++i)
-      if (Texts[i] == text && !taken[i]) position = i;
-    if (position == None) position = FirstQuoted(*leftOver);
-    if (position != None) {
-      if (const std::size_t earlier = EarlierOfKey(position); earlier != None)
-        return {{Indexes[earlier], Indexes[position]}, AsRepeated(message)};
-      return at(position);
-    }
+    std::vector<std::size_t> candidates;
+    for (const bool exact : {true, false})
+      for (const bool wantTaken : {false, true})
+        for (std::size_t i = 0; i < Texts.size(); ++i)
+          if ((exact ? Lines[i] == *leftOver : Texts[i] == text) && taken[i] == wantTaken) candidates.push_back(i);
+    for (std::size_t candidate : candidates)
+      if (const std::vector<std::size_t> keyed = LinesOfKey(candidate); keyed.size() > 1) {
+        TLoadFault fault{{}, AsRepeated(message)};
+        for (std::size_t i : keyed) fault.Lines.push_back(Indexes[i]);
+        return fault;
+      }
+    if (!candidates.empty()) return at(candidates.front());
   }
   for (const std::string& part : parts) {
     const std::string text = Compared(part);
@@ -163,26 +173,44 @@ TLoadFault TSectionTrace::Find(const std::string& message, const TStringList& le
     if (i != None) return at(i);
   }
   // A line quoted inside a longer text of the message ("Illegal loop involving Subcat 1S:
-  // Outflow=1S"), the longest such; then a line whose key and value the message both names, then
-  // one whose value it names (a bad flag or keyword).
-  // Shorter texts (a lone "0" or "n=") turn up in messages by chance; the node's own "in Subcat
-  // 1S" would match its Type and Number lines.
+  // Outflow=1S"); then a line whose key and value the message both names, then one whose value
+  // it names (a bad flag or keyword): the longest such. Shorter texts (a lone "0" or "n=") turn
+  // up in messages by chance; the node's own "in Subcat 1S" would match its Type and Number lines.
   const std::string reason = Compared(message.substr(0, message.rfind("\rin ")));
   const auto names = [&](const std::string& text) { return text.size() >= 3 && reason.find(text) != std::string::npos; };
-  std::size_t longest = None;
-  for (std::size_t i = 0; i < Texts.size(); ++i)
-    if (names(Texts[i]) && (longest == None || Texts[i].size() > Texts[longest].size())) longest = i;
-  if (longest != None) return at(lastTakenOr([&](std::size_t k) { return Texts[k] == Texts[longest]; }));
-  const std::size_t keyed = lastTakenOr([&](std::size_t k) {
+  const auto longest = [&](auto measure) {
+    std::size_t best = None, length = 0;
+    for (std::size_t i = 0; i < Texts.size(); ++i)
+      if (const std::size_t size = measure(i); size > length || (size == length && size > 0 && taken[i])) {
+        best = i;
+        length = size;
+      }
+    return best == None ? None : lastTakenOr([&](std::size_t k) { return Texts[k] == Texts[best]; });
+  };
+  if (const std::size_t i = longest([&](std::size_t k) { return names(Texts[k]) ? Texts[k].size() : 0; }); i != None)
+    return at(i);
+  const auto valueNamed = [&](std::size_t k, bool withKey) -> std::size_t {
     const std::optional<std::string> value = ComparedValue(Texts[k]);
-    const std::string key = LineKeyUpper(Texts[k]);
-    return value && !key.empty() && names(*value) && reason.find(key) != std::string::npos;
-  });
-  if (keyed != None) return at(keyed);
-  const std::size_t valued = lastTakenOr([&](std::size_t k) {
-    const std::optional<std::string> value = ComparedValue(Texts[k]);
-    return value && names(*value);
-  });
-  if (valued != None) return at(valued);
+    if (!value || !names(*value)) return 0;
+    if (withKey && (LineKeyUpper(Texts[k]).empty() || reason.find(LineKeyUpper(Texts[k])) == std::string::npos)) return 0;
+    return value->size();
+  };
+  if (const std::size_t i = longest([&](std::size_t k) { return valueNamed(k, true); }); i != None) return at(i);
+  if (const std::size_t i = longest([&](std::size_t k) { return valueNamed(k, false); }); i != None) return at(i);
+  // A word of a value a message quotes after its colon ("Unknown import mode: ,9"): the last line
+  // taken whose value holds it.
+  for (const std::string& part : parts)
+    if (const std::size_t colon = part.rfind(": "); colon != std::string::npos) {
+      const std::string word = Compared(part.substr(colon + 2));
+      if (word.empty()) continue;
+      const std::size_t i = lastTakenOr([&](std::size_t k) {
+        const std::optional<std::string> value = ComparedValue(Texts[k]);
+        return value && value->find(word) != std::string::npos;
+      });
+      if (i != None) return at(i);
+    }
+  // Nothing quoted: the sub-section being read, the last whose header its reader took.
+  const std::size_t header = lastTakenOr([&](std::size_t k) { return taken[k] && !Lines[k].empty() && Lines[k][0] == '['; });
+  if (header != None && taken[header]) return at(header);
   return {{}, message};
 }

@@ -25,20 +25,16 @@ public:
   // Readers take the lines they read out of their list, each key's first line first and the
   // sub-sections in file order, so of lines with the same text the first ones are the ones taken.
   // A line quoted whole is the last taken of its text (the one the reader had just read; a line
-  // left over, "Unknown item", the first not taken); a line left over whose key an earlier line
-  // of the same record holds is a key given twice, named by both lines. Otherwise a value the
-  // message quotes ('' for an empty one) names the last line taken that holds it. None found:
-  // no lines.
+  // left over, "Unknown item", the first not taken); a line left over whose key other lines of
+  // its record hold is a key given more often than it is read, named by all of them. Otherwise a
+  // value the message quotes ('' for an empty one) names the last line taken that holds it; a
+  // message that quotes nothing, the last sub-section header taken. None found: no lines.
   TLoadFault Find(const std::string& message, const TStringList& left) const;
 
-  // Where the line quoted whole by the message stands: the first of its text (a line the reader
-  // never took apart, such as a repeated key it found itself); npos when none.
-  std::size_t FirstQuoted(const std::string& text) const;
-
 private:
-  // The position (in Lines) of the earlier line of the same record that has the line's key;
-  // npos when none.
-  std::size_t EarlierOfKey(std::size_t position) const;
+  // The positions (in Lines) of the lines of the line's record that have its key, itself among
+  // them.
+  std::vector<std::size_t> LinesOfKey(std::size_t position) const;
 
   TStringList Lines;
   std::vector<std::size_t> Indexes;
@@ -55,5 +51,5 @@ bool FindRepeatedKey(const TStringList& lines, const std::function<bool(const st
 // empty for a line without "=".
 std::string LineKeyUpper(const std::string& line);
 
-// "line 12", or "lines 12 and 40" for a pair (numbered from 1).
+// "line 12", "lines 12 and 40", "lines 3, 4 and 7" (numbered from 1).
 std::string LinesText(const std::vector<std::size_t>& indexes);

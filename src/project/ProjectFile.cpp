@@ -154,12 +154,14 @@ void ApplyUnitsKey(Apply apply) {
 
 // The header of a fresh project is read whole; otherwise only its FileUnits. Returns whether a
 // View line gave a usable view.
-bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& place) {
+bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& place, TLoadRecords& records) {
   // A key given twice would be taken from one of its lines without a word.
   if (std::size_t first = 0, second = 0; FindRepeatedKey(lines, IsHeaderKeyReadOnce, first, second)) {
     place.Fault = {place.Lines.at(first), place.Lines.at(second)};
     RaiseLoadError("Repeated item in file\r[Pluvexis] " + lines[second]);
   }
+  // The lines as given: the units' and the event's keys are taken out before the others are read.
+  const TStringList given = lines;
   std::string value;
   if (TakeKeyValue(lines, "FileUnits", value))
     ApplyUnitsKey([&] { project.ReadingUnits = StrToUnitsSystem(value, true); });
@@ -171,6 +173,8 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& p
   if (TakeKeyValue(lines, "ReportUnits", value))
     ApplyUnitsKey([&] { project.ReportUnits->SetName(FileNameFromValue(value)); });
 
+  if (const int named = FindKeyValue(lines, "RainEvent", value); named >= 0)
+    records.CurrentEventLine = place.Lines.at(static_cast<std::size_t>(named)) + 1;
   try {
     project.CurrentEvent().LoadFromStrings(lines);
   } catch (const Exception& error) {
@@ -186,9 +190,12 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& p
     try {
       ApplyHeaderKey(project, lowerKey, value, line);
     } catch (const Exception& error) {
-      // Of the lines of its text, the one at fault is the last applied: the lines after it are
-      // left.
-      place.Left.assign(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.end());
+      // The lines left are the given ones in their order less those taken: the line's place
+      // among the given is found by walking both.
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < given.size(); ++at)
+        if (given[at] == lines[k] && k++ == i) break;
+      place.Fault = {place.Lines.at(std::min(at, given.size() - 1))};
       RaiseLoadError(error.Message + "\r[Pluvexis] " + line);
     }
     if (lowerKey == "view")
@@ -207,51 +214,65 @@ void RefuseRepeatedNames(const TStringList& lines, TLoadPlace& place) {
   }
 }
 
-// Runs a reader that reads the section's lines in order without taking them: on an error, every
-// line is left, so the first of the text the message quotes is the one at fault.
-template <class Read>
-void ReadInOrder(const TStringList& lines, TLoadPlace& place, Read read) {
-  try {
-    read();
-  } catch (const Exception&) {
-    place.Left = lines;
-    throw;
-  }
-}
-
-// Each price line: name=cost [label [unit type]]; errors reach the caller as they are.
-void ReadPrices(TProject& project, const TStringList& lines) {
-  for (const std::string& line : lines) {
-    std::string lowerKey, value, name;
-    SplitKeyValue(line, lowerKey, value, name);
-    if (name.empty()) continue;
-    std::string costText = TakeWord(value);
-    std::string label = TakeWord(value);
-    if (label.empty()) label = "CostEach";
-    const std::string typeName = Trim(value);
-    const TUnitType type = typeName.empty() ? TUnitType::None : StrToUnitType(typeName);
-    const double cost = project.ParseFileValue(costText, type, true);
-    project.SetPrice(name, label, true, type, cost);
-  }
-}
-
-void ReadLandUses(TProject& project, const TStringList& lines) {
-  project.ClearPollutants();
-  for (const std::string& line : lines) {
-    std::string lowerKey, value, name;
-    SplitKeyValue(line, lowerKey, value, name);
-    if (lowerKey == "pollutants") {
-      TDynamicStringArray names;
-      AppendWords(names, value);
-      for (const std::string& pollutant : names) project.AddPollutant(pollutant);
-      continue;
+// A key is the text before "=" as it stands: a tab or form feed there, which no key the program
+// writes holds, would make a key no reader knows (a node's Number missing), or become part of a
+// price's or land use's name, unseen.
+void RefuseControlCharactersInKeys(const TStringList& lines, TLoadPlace& place) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::size_t end = std::min(line.find('='), line.size());
+    if (std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end),
+                    [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+      place.Fault = {place.Lines.at(i)};
+      RaiseLoadError("Control character before the key: " + MarkControlCharacters(line.substr(0, end)));
     }
-    if (name.empty()) continue;
-    TLandUse* landUse = project.LandUses.Find(name, true);
-    std::string word;
-    for (std::size_t pos = 0; NextWord(value, pos, word);)
-      landUse->AppendConcentration(project.ParseFileValue(word, TUnitType::Density, false));
   }
+}
+
+// Reads each line of a section of name=value lines, naming the line at fault; a line without
+// "=" is no record of the section (a header with text after it, whose lines would follow here).
+template <class Read>
+void ReadEachLine(const TStringList& lines, TLoadPlace& place, Read read) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    try {
+      if (lines[i].find('=') == std::string::npos) throw Exception("Unknown item:\r" + lines[i]);
+      read(lines[i]);
+    } catch (const Exception&) {
+      place.Fault = {place.Lines.at(i)};
+      throw;
+    }
+  }
+}
+
+// A price line: name=cost [label [unit type]]; errors reach the caller as they are.
+void ReadPrice(TProject& project, const std::string& line) {
+  std::string lowerKey, value, name;
+  SplitKeyValue(line, lowerKey, value, name);
+  if (name.empty()) return;
+  std::string costText = TakeWord(value);
+  std::string label = TakeWord(value);
+  if (label.empty()) label = "CostEach";
+  const std::string typeName = Trim(value);
+  const TUnitType type = typeName.empty() ? TUnitType::None : StrToUnitType(typeName);
+  const double cost = project.ParseFileValue(costText, type, true);
+  project.SetPrice(name, label, true, type, cost);
+}
+
+// A land-use line: the pollutants' names, or a land use's concentrations.
+void ReadLandUse(TProject& project, const std::string& line) {
+  std::string lowerKey, value, name;
+  SplitKeyValue(line, lowerKey, value, name);
+  if (lowerKey == "pollutants") {
+    TDynamicStringArray names;
+    AppendWords(names, value);
+    for (const std::string& pollutant : names) project.AddPollutant(pollutant);
+    return;
+  }
+  if (name.empty()) return;
+  TLandUse* landUse = project.LandUses.Find(name, true);
+  std::string word;
+  for (std::size_t pos = 0; NextWord(value, pos, word);)
+    landUse->AppendConcentration(project.ParseFileValue(word, TUnitType::Density, false));
 }
 
 void ReadUnitsSection(TProject& project, const TStringList& lines) {
@@ -304,6 +325,15 @@ bool TakeFrameKey(TStringList& lines, const char* key, std::string& value) {
   return true;
 }
 
+// The index in the file of the key's line among the section's lines, as the reader is given them;
+// none when the section has no such line.
+std::vector<std::size_t> FrameKeyLine(const TStringList& lines, const char* key, const TLoadPlace& place) {
+  std::string value;
+  const int index = FindKeyValue(lines, key, value);
+  if (index < 0) return {};
+  return {place.Lines.at(static_cast<std::size_t>(index))};
+}
+
 // A node routed into itself is a loop, refused as a longer loop is: the node's setter would
 // store no outflow, and the link would be gone unseen, from the results and from the next save.
 void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
@@ -321,11 +351,21 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode, TLoadPl
   std::vector<TLoadRecords::TReferenceLine> references;
   if (records.Fresh) references = TLoadRecords::ReferenceLines(lines, place.Lines);
   std::string typeText, number;
-  if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
+  const std::vector<std::size_t> typeLine = FrameKeyLine(lines, "Type", place);
+  const std::vector<std::size_t> numberLine = FrameKeyLine(lines, "Number", place);
+  if (!TakeFrameKey(lines, "Type", typeText)) {
+    place.Fault = {place.First};
+    RaiseLoadError("Missing node type");
+  }
   const TNodeType type = StrToNodeType(typeText);
-  if (type < ntSubcat || type > ntText) RaiseLoadError("Invalid node type: " + typeText);
-  if (!TakeFrameKey(lines, "Number", number) || number.empty())
+  if (type < ntSubcat || type > ntText) {
+    place.Fault = typeLine;
+    RaiseLoadError("Invalid node type: " + typeText);
+  }
+  if (!TakeFrameKey(lines, "Number", number) || number.empty()) {
+    place.Fault = numberLine.empty() ? std::vector<std::size_t>{place.First} : numberLine;
     RaiseLoadError("Missing node number");
+  }
   const std::string typeName = NodeTypeToStr(type);
   if (TNode* existing = project.FindNode(number)) {
     if (loadMode == lmSkipDuplicates) {
@@ -364,12 +404,19 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode, TLoadPl
 // A fresh project's current event: a copy of the listed event it names, made current again so
 // that the event selector and the caches follow. A Rational project whose IDF events cannot be
 // listed keeps the event it names.
-void SelectReadEvent(TProject& project) {
+// A name that lists no event leaves the current event unnamed, a custom one: the file's reference
+// is said with its line, as one to a missing node is.
+void SelectReadEvent(TProject& project, const TLoadRecords& records) {
   TRainEvent& current = project.CurrentEvent();
   // An unnamed current event is a custom one, never a copy of an unnamed listed event.
   if (!current.Name.empty()) current.Assign(project.RainEvents.FindByName(current.Name));
   if (project.RunoffMethod == TRunoffMethod::Rational && project.EventCount() == 0) return;
-  project.SelectEvent(project.CurrentEventName(), true);
+  const std::string name = project.CurrentEventName();
+  if (!project.SelectEvent(name, true) && !name.empty() && records.Fresh && records.CurrentEventLine > 0)
+    ShowCalcMessage(NumberedMessage(2, TMesgKind::Note,
+                                    "RainEvent=" + name + " names no event of the file, so the current event is a "
+                                    "custom one without a name (line " + std::to_string(records.CurrentEventLine) + ")"),
+                    &project, nullptr, "Current", false);
 }
 
 }  // namespace
@@ -426,8 +473,8 @@ private:
   std::size_t Position = 0;
 };
 
-// Takes the next section: skips to a line starting with "[" (that line, raw, is the header) and
-// collects the lines after it up to the next project-level section header ([EVENT], [NODE],
+// Takes the next section: skips to a line whose first character past its blanks is "[" (that
+// line, raw, is the header) and collects the lines after it up to the next project-level section header ([EVENT], [NODE],
 // [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves the lines at
 // that header. False when no section is left.
 // place: the indexes of the section's header line and of the line past its end.
@@ -436,7 +483,16 @@ bool TakeSectionOf(TSource& lines, std::string& header, TStringList& section, TL
   header.clear();
   section.clear();
   place.Lines.clear();
-  while (!lines.AtEnd() && (lines.Line().empty() || lines.Line()[0] != '[')) lines.Skip();
+  // Before the first section, lines that head none go (a note written above the header). A line
+  // whose first character past its blanks is "[" heads a section as it stands, and is refused
+  // by name if it is no header of one: skipped, a header moved right by a blank would lose its
+  // section unseen.
+  while (!lines.AtEnd()) {
+    const std::string_view line = lines.Line();
+    const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
+    if (first != line.end() && *first == '[') break;
+    lines.Skip();
+  }
   if (lines.AtEnd()) return false;
   place.First = lines.Index();
   place.Known = true;
@@ -506,30 +562,36 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
     if (!anySection) place = PlaceAtLine(0);  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
   }
-  const bool viewValid = ReadHeader(project, section, fresh, place) || !fresh;
+  TLoadRecords records;
+  records.Fresh = recordNotes;
+  RefuseControlCharactersInKeys(section, place);
+  const bool viewValid = ReadHeader(project, section, fresh, place, records) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
 
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines));
   std::optional<TNodeSeparator> separator;
-  TLoadRecords records;
-  records.Fresh = recordNotes;
   while (TakeSectionOf(lines, header, section, place)) {
     const std::string name = UpperCase(header);
+    RefuseControlCharactersInKeys(section, place);
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
     } else if (name == "[PRICES]") {
       RefuseRepeatedNames(section, place);
-      if (sectionFlags & lsPrices) ReadInOrder(section, place, [&] { ReadPrices(project, section); });
+      if (sectionFlags & lsPrices) ReadEachLine(section, place, [&](const std::string& line) { ReadPrice(project, line); });
     } else if (name == "[LANDUSE]") {
       RefuseRepeatedNames(section, place);
-      if (sectionFlags & lsLandUse) ReadInOrder(section, place, [&] { ReadLandUses(project, section); });
+      if (sectionFlags & lsLandUse) {
+        project.ClearPollutants();
+        ReadEachLine(section, place, [&](const std::string& line) { ReadLandUse(project, line); });
+      }
     } else if (name == "[EVENT]") {
       if (sectionFlags & lsEvents) ReadEventSection(project, section, place, records);
     } else if (name == "[NODE]") {
       if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, place, records, separator);
     } else {
+      place.Fault = {place.First};
       RaiseLoadError("Unknown section: " + name);
     }
   }
@@ -538,7 +600,7 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   if (project.LookupCN || project.MissingCNCount() >= 1)
     project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
-  if (fresh) SelectReadEvent(project);
+  if (fresh) SelectReadEvent(project, records);
   if (!viewValid) project.View = project.GetExtents(true);
 }
 
@@ -577,12 +639,17 @@ TLoadFault LocateFault(const std::string& text, const TLoadPlace& place, const s
 // Every line the program writes ends with a line end: a last line without one was most likely
 // cut (a copy or a transfer that did not end), and the project read from it is shorter than the
 // one saved. Said, as nothing else would tell.
+bool IsCut(const std::string& text) { return !text.empty() && text.back() != '\n' && text.back() != '\r'; }
+
+std::string CutLastLineText(const std::string& text) {
+  return "ends in the middle of its last line (line " + std::to_string(SplitCp1252Lines(text).size()) +
+         "): it may have been cut short";
+}
+
 void WarnOfACutLastLine(const std::string& text, const std::string& fileName) {
-  if (text.empty() || text.back() == '\n' || text.back() == '\r') return;
-  const std::size_t lineCount = SplitCp1252Lines(text).size();
-  ShowMessageDlg("The project file " + fileName + " ends in the middle of its last line (line " +
-                     std::to_string(lineCount) + "): it may have been cut short, and what followed "
-                     "is missing. Check the project before saving it over the file.",
+  if (!IsCut(text)) return;
+  ShowMessageDlg("The project file " + fileName + " " + CutLastLineText(text) +
+                     ", and what followed is missing. Check the project before saving it over the file.",
                  mtWarning, mbOK, {}, mrNone, 0, LoadErrorHelp);
 }
 
@@ -677,6 +744,8 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
     } else {
       error.Message += "\r\r" + fileName;
     }
+    // A file cut short fails where its records stop: that it was cut is the reason to know.
+    if (IsCut(text)) error.Message += "\r\rThe file " + CutLastLineText(text) + ".";
     throw;
   }
   WarnOfACutLastLine(text, fileName);
