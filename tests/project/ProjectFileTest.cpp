@@ -2,6 +2,7 @@
 // conversion at the file boundary, the reader's errors, load modes and the node clipboard text.
 #include "project/ProjectFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -391,6 +392,12 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
       {"an event key given twice", "[Pluvexis]\n[EVENT]\nRainEvent=A\nAMC=2\nAMC=3\n", 0, "lines 4 and 5"},
       {"a price given twice", "[Pluvexis]\n[PRICES]\nPipe=3\nPump=4\npipe=5\n", 0, "lines 3 and 5"},
       {"a land use given twice", "[Pluvexis]\n[LANDUSE]\nPollutants= TSS\nPark= 0.1\nPark= 0.2\n", 0, "lines 4 and 5"},
+      {"more outflow lines than a pond has", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\nOutflow=2R\nOutflow=\nOutflow=\nOutflow=3R\n",
+       0, "lines 5, 6, 7 and 8"},
+      // Lines that would otherwise be lost or misread unseen.
+      {"a section header moved right by a tab", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\n\t[PRICES]\nPipe=3\n", 5},
+      {"a tab before a key", "[Pluvexis]\n[NODE]\n\tNumber=1S\nType=Subcat\n", 3},
+      {"a price section's line without a value", "[Pluvexis]\n[PRICES]\nPipe=3\n[UNITS] ,9\nFileUnits=English\n", 4},
   };
   const std::string folder =
       GetTempFolder() + "pluvexis-lines-" + std::to_string(getpid()) + "/";
@@ -402,12 +409,21 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
     TProject project;
     const std::optional<Exception> error = RaisedException(
         [&] { LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections); });
-    ASSERT_TRUE(error.has_value());
+    if (!error) {
+      ADD_FAILURE() << "opened";
+      continue;
+    }
     const std::string place = "\r\r" + fileName + (!c.lines.empty() ? ", " + c.lines
                                                  : c.line         ? ", line " + std::to_string(c.line)
                                                                   : std::string());
     EXPECT_TRUE(error->Message.ends_with(place)) << error->Message;
   }
+  // A file cut short fails where its records stop; the refusal says it was cut, with its line.
+  const std::string cut = folder + "Cut.pxp";
+  WriteFileAtomic(cut, "[Pluvexis]\r\n[NODE]\r\nNumb");
+  TProject project;
+  EXPECT_THAT(RaisedMessage([&] { LoadProjectFromFile(project, cut, lmSkipDuplicates, lsAllSections); }),
+              testing::EndsWith("The file ends in the middle of its last line (line 3): it may have been cut short."));
   std::filesystem::remove_all(folder);
 }
 
@@ -620,6 +636,10 @@ TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
                                                node("3R", "Reach", "4L"), node("4L", "Link", "")}),
        lsAllSections,
        {"[02] Note: Pond 1P Outflow=2S names Subcat 2S, which takes no flow, so its flow is lost (line 5)"}},
+      {"a current event the file does not list",
+       {"[Pluvexis]", "RainEvent=100-yr", "[EVENT]", "RainEvent=10-yr", "StormDepth=0.75"}, lsAllSections,
+       {"[02] Note: RainEvent=100-yr names no event of the file, so the current event is a custom one without a name "
+        "(line 2)"}},
       {"a flow match of a node the file does not hold or of a text node",
        joined({header, node("1P", "Pond", "3R"),
                {"[DEVICE]", "Type=FlowMatch", "MatchNode=9S", "[DEVICE]", "Type=FlowMatch", "MatchNode=7T"},
