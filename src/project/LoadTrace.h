@@ -1,5 +1,5 @@
 // Where a project file's reader went wrong: the lines of one section with their places in the
-// file, and the line (or the two lines of a key given twice) an error of the section's reader
+// file, and the line (or every line of a key given twice) an error of the section's reader
 // speaks of, found from what the reader took of the lines and what the message quotes.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 // The lines at fault, as indexes of the file's lines, and the reason to give for them.
 struct TLoadFault {
-  std::vector<std::size_t> Lines;  // one line, or the two of a pair; empty: none known
+  std::vector<std::size_t> Lines;  // one line, or each of a key given twice; empty: none known
   std::string Reason;              // the reader's message, or what it turns out to mean
 };
 
