@@ -674,6 +674,9 @@ protected:
                         lsAllSections);
     project.Name = "Run";
     project.Path = Folder.Path;
+    // A node of every kind, for a table's row to name.
+    project.CreateNode(ntLink, "7L")->SetPosition(30, 0);
+    project.CreateNode(ntText, "8T")->SetPosition(50, 0);
   }
   static TSections Sections(TProject& project) {
     TStringList lines;
