@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,8 +15,28 @@
 
 #include "project/Csv.h"
 #include "project/Project.h"
+#include "project/ValueRanges.h"
 
 class TSubcat;
+
+// A column of a subcatchment table, as its reader declares it.
+enum class TColumnKind : uint8_t { NodeNumber, RowNumber, Text, Number };
+struct TTableColumn {
+  const char* Heading;
+  TColumnKind Kind;
+  bool Optional = false;  // may be left blank: the row means the same without it
+  // A number's range, checked on every line that gives it (blank: not given); Positive: above 0.
+  std::optional<TQuantity> Quantity = std::nullopt;
+  bool Positive = false;
+  bool Read = true;  // false: written by the export beside the columns read, never read
+};
+// The columns of the sub-area table and of the flow-segment table, each number's range checked
+// in this order.
+std::span<const TTableColumn> SubAreaTableColumns();
+std::span<const TTableColumn> FlowSegmentTableColumns();
+// The flow-segment column that holds a segment key's value ("Velocity" for V), whose range the
+// segment's method declares; empty for a key of no column.
+std::string FlowSegmentColumnOfKey(const std::string& key);
 
 struct TCsvTable {
   std::string FileName;
@@ -56,13 +78,13 @@ std::string CsvCellForMessage(const TCSVValues& values, int column);
 // column (-1).
 std::string RawCsvCell(const TCSVValues& values, int column);
 // A node number from a table: empty stays empty; control characters (which a project file could
-// not keep) raise EcsvError "Invalid node number".
+// not keep) raise EcsvError "Invalid node number", and so does a character Windows-1252 has no
+// form for (its mark, "<U+505C>", names it).
 std::string CsvNodeNumber(const std::string& cell);
-// A name from a table: its control characters (tabs, NULs) become blanks, as a project file keeps
-// them.
-std::string CsvNodeName(const std::string& cell);
-// The text of a cell that must hold plain text: a control character in it (a tab, a NUL) raises
-// EcsvError naming it and the column, as the project could not keep it.
+// The text of a cell that must hold plain text: a control character in it (a tab, a NUL), or a
+// character Windows-1252 has no form for (read as its mark, "<U+505C>"), raises EcsvError naming
+// it and the column, as the project could not keep it: changed to "?", two names differing in it
+// alone would become one.
 std::string CsvTextCell(const std::string& cell, const std::string& column);
 // Raises EcsvError "Not a node number: " + number for a number that holds no digit (a totals row's
 // "Total"): a table names a new subcatchment only by a number.
@@ -105,16 +127,29 @@ private:
 // but a whole number from 1.
 int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
 
-// The rows of a table by subcatchment and row number: a row whose subcatchment and number an
-// earlier row holds raises EcsvError naming both lines, as either may be the slip.
+// The rows of a table by subcatchment: a row whose subcatchment and number an earlier row holds,
+// or that repeats an earlier row of its subcatchment cell for cell whatever its number (a row
+// pasted twice, in a table with or without numbers), raises EcsvError naming both lines, as
+// either may be the slip.
 class TRowKeys {
 public:
-  // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0 checks nothing.
-  void Check(const std::string& subcat, int number, const char* what, int lineNumber);
+  // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0: none given.
+  // values: the row's cells; numberColumn: the column of its number (-1: none), which a row
+  // repeated under another number differs in alone.
+  void Check(const std::string& subcat, int number, const TCSVValues& values, int numberColumn, const char* what,
+             int lineNumber);
 
 private:
-  std::unordered_map<std::string, int> FLines;  // by upper-cased subcatchment and number
+  std::unordered_map<std::string, int> FLines;     // by upper-cased subcatchment and number
+  std::unordered_map<std::string, int> FContents;  // by upper-cased subcatchment and cells
 };
+
+// The order the accepted rows of a table apply in: the file's, except that the rows of each
+// subcatchment take the places its rows hold in the order of their numbers, so that rows given
+// as 2 then 1 become its first and second as the file numbers them (a row without a number stays
+// after the row before it). subcat and number give each row's, by its index.
+std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::string(std::size_t)>& subcat,
+                                  const std::function<int(std::size_t)>& number);
 
 // Deletes, each with an undo step, every subcatchment not touched that is not locked, has no
 // import exclusion, is not spared and holds data of a table the import read (sub-areas for

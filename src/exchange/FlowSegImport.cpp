@@ -23,11 +23,42 @@ enum TSegColumn {
   fcContInt, fcRtop, fcRbot, fcRcor, fcInFill, SegColumnCount
 };
 
-// Headings of the columns read ("Segment Number" and "Capacity" are written, never read).
-constexpr const char* SegColumnHeadings[SegColumnCount] = {
-    "Node Number", "Node Name", "Segment Name", "Flow Type", "Tc", "Flow Length", "Slope",
-    "Velocity", "Surface", "n", "Kv", "P2", "X-Sect", "Perimeter", "Width", "Depth", "Zleft",
-    "Zright", "ContLen", "ContInt", "Rtop", "Rbot", "Rcor", "InFill"};
+using enum TColumnKind;
+
+// The columns read, in TSegColumn order, then the two the export writes beside them. No number
+// is negative: every one is a length, slope, time, velocity or coefficient; what a method needs
+// of its own (a Manning's n from 0.001 to 1) its segment's keys declare.
+constexpr TTableColumn SegColumns[] = {
+    {"Node Number", NodeNumber},
+    {"Node Name", Text, true},
+    {"Segment Name", Text, true},
+    {"Flow Type", Text},
+    {"Tc", Number, false, TQuantity::Duration},
+    {"Flow Length", Number, false, TQuantity::Length},
+    {"Slope", Number, false, TQuantity::Slope},
+    {"Velocity", Number, false, TQuantity::Velocity},
+    {"Surface", Text, true},
+    {"n", Number, false, TQuantity::Coefficient},
+    {"Kv", Number, false, TQuantity::Velocity},
+    {"P2", Number, false, TQuantity::RainDepth},
+    {"X-Sect", Number, false, TQuantity::Area},
+    {"Perimeter", Number, false, TQuantity::Length},
+    {"Width", Number, false, TQuantity::Length},
+    {"Depth", Number, false, TQuantity::Length},
+    {"Zleft", Number, false, TQuantity::SideSlope},
+    {"Zright", Number, false, TQuantity::SideSlope},
+    {"ContLen", Number, false, TQuantity::Length},
+    {"ContInt", Number, false, TQuantity::Length},
+    {"Rtop", Number, false, TQuantity::Length},
+    {"Rbot", Number, false, TQuantity::Length},
+    {"Rcor", Number, false, TQuantity::Length},
+    {"InFill", Number, false, TQuantity::Length},
+    {"Segment Number", RowNumber, true},
+    {"Capacity", Number, true, TQuantity::Flow, false, false},
+};
+static_assert(std::size(SegColumns) == SegColumnCount + 2);
+
+const char* Heading(int column) { return SegColumns[column].Heading; }
 
 // Without its flow type every segment would read as a direct entry: the column is required. A
 // line that needs a time or a length the table has no column for is refused by itself.
@@ -44,10 +75,9 @@ const char* KeyColumn(const std::string& key) {
   return "";
 }
 
-// The columns the table may hold: those read, and the two the export writes beside them.
 std::vector<std::string> KnownColumns() {
-  std::vector<std::string> columns(std::begin(SegColumnHeadings), std::end(SegColumnHeadings));
-  columns.insert(columns.end(), {"Segment Number", "Capacity"});
+  std::vector<std::string> columns;
+  for (const TTableColumn& column : SegColumns) columns.push_back(column.Heading);
   return columns;
 }
 
@@ -55,6 +85,7 @@ std::vector<std::string> KnownColumns() {
 struct TSegmentLine {
   std::string Number, Name;
   int LineNumber = 0;
+  int RowNumber = 0;  // its Segment Number; 0: none given
   std::unique_ptr<TTc0> Segment;
   double P2 = 0;  // a sheet-flow line's own P2; 0 for none
 };
@@ -63,7 +94,7 @@ class TFlowSegmentImport : public TTableImport {
 public:
   TFlowSegmentImport(TProject& project, TCsvTable table) : Project(project), Table(std::move(table)) {
     for (int i = 0; i < SegColumnCount; ++i)
-      Columns[i] = FindTableColumn(Table, SegColumnHeadings[i], IsRequiredColumn(i));
+      Columns[i] = FindTableColumn(Table, Heading(i), IsRequiredColumn(i));
     SegmentNumberColumn = FindTableColumn(Table, "Segment Number", false);
     ForEachDataRecord(
         Table, Values, [this](const TCsvRecord& record) { CheckLine(record); },
@@ -87,15 +118,14 @@ private:
     return Trim(GetCsvCell(Values, Columns[column], Table.Headings));
   }
   double Number(TSegColumn column) const { return Numbers[column]; }
-  // Every number of the line, read before anything is built. None is negative: every one is a
-  // length, slope, time, velocity or coefficient.
+  // Every number of the line, read before anything is built, in its column's range.
   void ReadNumbers() {
     for (int i = 0; i < SegColumnCount; ++i) {
-      if (IsTextColumn(static_cast<TSegColumn>(i))) continue;
+      if (SegColumns[i].Kind != TColumnKind::Number) continue;
       Numbers[i] = GetCsvNumber(Values, Columns[i], Table.Headings, 0);
-      if (Numbers[i] < 0)
-        throw EcsvError("Invalid " + std::string(SegColumnHeadings[i]) +
-                        " value:  " + Cell(static_cast<TSegColumn>(i)) + " (0 or above)");
+      if (!IsInRange(*SegColumns[i].Quantity, Numbers[i]))
+        throw EcsvError("Invalid " + std::string(Heading(i)) + " value:  " + Cell(static_cast<TSegColumn>(i)) + " (" +
+                        RangeText(*SegColumns[i].Quantity) + ")");
     }
   }
   // What the calculation needs of the segment: its values in their ranges, a length wherever one
@@ -106,7 +136,7 @@ private:
   // outside its range never reads as one inside.
   std::string Written(const std::string& heading, double value) const {
     for (int i = 0; i < SegColumnCount; ++i)
-      if (heading == SegColumnHeadings[i] && !Cell(static_cast<TSegColumn>(i)).empty())
+      if (heading == Heading(i) && !Cell(static_cast<TSegColumn>(i)).empty())
         return CsvCellForMessage(Values, Columns[i]);
     std::string text;
     for (int digits = 15; digits <= 17; ++digits)
@@ -115,15 +145,11 @@ private:
   }
   // "Missing <column>: " and why, noting a column the table does not have.
   std::string Missing(TSegColumn column, const std::string& why) const {
-    return "Missing " + std::string(SegColumnHeadings[column]) + ": " +
+    return "Missing " + std::string(Heading(column)) + ": " +
            (Columns[column] < 0
-                ? "the table has no " + std::string(SegColumnHeadings[column]) + " column, and "
+                ? "the table has no " + std::string(Heading(column)) + " column, and "
                 : "") +
            why;
-  }
-  static bool IsTextColumn(TSegColumn column) {
-    return column == fcNumber || column == fcName || column == fcSegmentName || column == fcFlowType ||
-           column == fcSurface;
   }
 
   void CheckLine(const TCsvRecord& record);
@@ -157,8 +183,9 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   } else {
     CheckNewNodeNumber(line.Number);
   }
-  RowKeys.Check(line.Number, segmentNumber, "Segment", record.LineNumber);
-  line.Name = CsvTextCell(Cell(fcName), SegColumnHeadings[fcName]);
+  RowKeys.Check(line.Number, segmentNumber, Values, SegmentNumberColumn, "Segment", record.LineNumber);
+  line.RowNumber = segmentNumber;
+  line.Name = CsvTextCell(Cell(fcName), Heading(fcName));
 
   // "Pipe/Box": the method, then the conduit shape.
   const std::string flowType = Cell(fcFlowType);
@@ -170,13 +197,13 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
     for (TSegColumn column :
          {fcSlope, fcN, fcKv, fcP2, fcXSect, fcPerimeter, fcWidth, fcDepth, fcContLen, fcContInt})
       if (Number(column) != 0)
-        throw EcsvError("Missing Flow Type: the line holds a " + std::string(SegColumnHeadings[column]) +
+        throw EcsvError("Missing Flow Type: the line holds a " + std::string(Heading(column)) +
                         ", which a direct entry does not use");
   const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
   line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
   TTc0& segment = *line.Segment;
-  segment.Desc = CsvTextCell(Cell(fcSegmentName), SegColumnHeadings[fcSegmentName]);
-  CsvTextCell(Cell(fcSurface), SegColumnHeadings[fcSurface]);
+  segment.Desc = CsvTextCell(Cell(fcSegmentName), Heading(fcSegmentName));
+  CsvTextCell(Cell(fcSurface), Heading(fcSurface));
   segment.Length = Number(fcLength);
   segment.Slope = Number(fcSlope);
   FillSegment(segment, shapeName, line.P2);
@@ -318,7 +345,9 @@ void TFlowSegmentImport::FillPipe(TTcPipe& pipe, const std::string& shapeName) c
 }
 
 void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
-  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
+  const std::vector<std::size_t> order = RowOrder(
+      Lines.size(), [&](std::size_t i) { return Lines[i].Number; }, [&](std::size_t i) { return Lines[i].RowNumber; });
+  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[order[i]], touched); });
   Project.Changed(true, true, true);
   PostLastLine(Project, Table);
   PostSkippedLines(Project, Skipped.Count());
@@ -344,6 +373,10 @@ void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched)
 }
 
 }  // namespace
+
+std::span<const TTableColumn> FlowSegmentTableColumns() { return SegColumns; }
+
+std::string FlowSegmentColumnOfKey(const std::string& key) { return KeyColumn(key); }
 
 std::unique_ptr<TTableImport> CheckFlowSegmentImport(TProject& project, const std::string& fileName) {
   TBusyCursorScope busy;

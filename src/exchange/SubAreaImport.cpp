@@ -19,6 +19,35 @@
 
 namespace {
 
+using enum TColumnKind;
+
+// The columns the table may hold: those read, and the sub-area number the export writes.
+constexpr TTableColumn SubAreaColumns[] = {
+    {"Node Number", NodeNumber},
+    {"Node Name", Text, true},
+    {"X-Pos", Number, true},
+    {"Y-Pos", Number, true},
+    {"Subarea Number", RowNumber, true},
+    {"Ground Cover", Text},
+    {"Soil Group", Text},
+    {"Cover Index", Text, true},
+    {"Land Use", Text, true},
+    // A sub-area of no area is none; a negative one would run as negative runoff through
+    // everything downstream.
+    {"Area", Number, false, TQuantity::Area, true},
+    // Out of range, a curve number or runoff coefficient makes no runoff the methods define (and
+    // the project file keeps no negative one). A blank or 0 curve number is looked up.
+    {"CN", Number, false, TQuantity::CurveNumber},
+    {"C", Number, false, TQuantity::RunoffCoefficient},
+    {"AreaID", Text, true},
+};
+
+std::vector<std::string> KnownColumns() {
+  std::vector<std::string> headings;
+  for (const TTableColumn& column : SubAreaColumns) headings.push_back(column.Heading);
+  return headings;
+}
+
 // Columns of the sub-area table; -1 where the file has none.
 struct TSubAreaColumns {
   explicit TSubAreaColumns(const TCsvTable& table)
@@ -34,17 +63,14 @@ struct TSubAreaColumns {
         LandUse(FindTableColumn(table, "Land Use", false)),
         CN(FindTableColumn(table, "CN", false)),
         C(FindTableColumn(table, "C", false)),
-        RowNumber(FindTableColumn(table, "Subarea Number", false)) {}
+        RowNumber(FindTableColumn(table, "Subarea Number", false)) {
+    for (const TTableColumn& column : SubAreaColumns)
+      if (column.Quantity)
+        if (const int index = FindTableColumn(table, column.Heading, false); index >= 0) Ranged.emplace_back(index, &column);
+  }
   int Number, Area, Name, X, Y, AreaID, Cover, Soil, CoverIndex, LandUse, CN, C, RowNumber;
+  std::vector<std::pair<int, const TTableColumn*>> Ranged;  // the file's columns of a declared range
 };
-
-// The columns the table may hold: those read, and the sub-area number the export writes.
-const std::vector<std::string> KnownColumns = {
-    "Node Number", "Node Name", "X-Pos", "Y-Pos", "Subarea Number", "AreaID", "Ground Cover",
-    "Soil Group", "Cover Index", "Land Use", "CN", "C", "Area"};
-
-constexpr double MaxCN = 100;
-constexpr double MaxRunoffCoefficient = 1;
 
 // The texts of the accepted lines end to end in one string, so that a table of thousands of
 // lines, held whole until it is applied, holds no string a cell beside the subcatchments made.
@@ -75,6 +101,7 @@ struct TSubAreaLine {
   double Area = 0, CN = 0, C = 0;
   bool DefaultCover = false, DefaultSoil = false;
   int LineNumber = 0;
+  int RowNumber = 0;  // its Subarea Number; 0: none given
 };
 
 class TSubAreaImport : public TTableImport {
@@ -142,14 +169,15 @@ void TSubAreaImport::CheckLine(int lineNumber) {
   const std::string name = TextCell(Columns.Name);
   const std::string landUse = TextCell(Columns.LandUse);
   std::string soil = TextCell(Columns.Soil);
-  if (line.Area == 0) throw EcsvError("Missing area");
-  // A negative area would run as negative runoff through everything downstream.
-  if (line.Area < 0) throw EcsvError("Invalid Area value:  " + Cell(Columns.Area));
-  // A curve number or runoff coefficient out of its range makes no runoff the methods define (and
-  // the project file keeps no negative one).
-  if (!(line.CN >= 0 && line.CN <= MaxCN)) throw EcsvError("Invalid CN value:  " + Cell(Columns.CN) + " (0 to 100)");
-  if (!(line.C >= 0 && line.C <= MaxRunoffCoefficient))
-    throw EcsvError("Invalid C value:  " + Cell(Columns.C) + " (0 to 1)");
+  if (Cell(Columns.Area).empty()) throw EcsvError("Missing area");
+  for (const auto& [index, column] : Columns.Ranged) {
+    const std::string cell = Cell(index);
+    if (cell.empty()) continue;
+    const double value = Number(index);
+    if (!IsInRange(*column->Quantity, value) || (column->Positive && !(value > 0)))
+      throw EcsvError("Invalid " + std::string(column->Heading) + " value:  " + cell + " (" +
+                      (column->Positive ? std::string("above 0") : RangeText(*column->Quantity)) + ")");
+  }
   if (number.empty()) {
     if (Options.NumberRequired) throw EcsvError("Missing node number");
     return;
@@ -166,7 +194,8 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     // the drawing import writes number subcatchments by the drawing's labels.)
     CheckNewNodeNumber(number);
   }
-  RowKeys.Check(number, rowNumber, "Sub-area", lineNumber);
+  RowKeys.Check(number, rowNumber, Values, Columns.RowNumber, "Sub-area", lineNumber);
+  line.RowNumber = rowNumber;
   std::string description = cover;
   std::string note;  // what the ground-cover table gave the line
   // A cover index stands for the cover and its soil group: the description is the table's.
@@ -242,7 +271,9 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
 }
 
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {
-  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[i], touched); });
+  const std::vector<std::size_t> order = RowOrder(
+      Lines.size(), [&](std::size_t i) { return Texts[Lines[i].Number]; }, [&](std::size_t i) { return Lines[i].RowNumber; });
+  Skipped.ApplyInOrder(Project, touched, Lines.size(), [&](std::size_t i) { ApplyLine(Lines[order[i]], touched); });
   if (!Options.VerifyOnly) {
     // Curve numbers the table left blank come from the ground-cover table, for the subcatchments
     // the table named: they alone are the import's to change.
@@ -333,11 +364,13 @@ void TSubAreaImport::PostSummary() {
 
 }  // namespace
 
+std::span<const TTableColumn> SubAreaTableColumns() { return SubAreaColumns; }
+
 std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::string& fileName,
                                                  const TSubAreaImportOptions& options) {
   PlayImportSound();
   TBusyCursorScope busy;
-  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", KnownColumns);
+  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", KnownColumns());
   if (options.AreaFactor > 0) table.Headings[FindTableColumn(table, "Area", true)].Factor = options.AreaFactor;
   return std::make_unique<TSubAreaImport>(project, options, std::move(table));
 }

@@ -1,6 +1,7 @@
 // The subcatchment CSV tables as a whole: their default files, the exports, the combined import
 // and what the two imports share.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -68,6 +69,37 @@ void CheckHeadingCells(const std::string& headingLine, const std::string& tableN
     if (emptySeen) throw Exception("Column after an empty heading: " + shown);
     if (!seen.insert(key).second) throw Exception("Column given twice: " + shown);
   }
+}
+
+// The first mark of a character Windows-1252 has no form for that the cell holds, as the table's
+// reading made it ("<U+505C>" gives "U+505C"); empty when none.
+std::string UnmappedMark(const std::string& cell) {
+  for (std::size_t open = cell.find("<U+"); open != std::string::npos; open = cell.find("<U+", open + 1)) {
+    std::size_t end = open + 3;
+    while (end < cell.size() && std::isxdigit(static_cast<unsigned char>(cell[end]))) ++end;
+    if (end < cell.size() && cell[end] == '>' && end - open - 3 >= 4 && end - open - 3 <= 6)
+      return cell.substr(open + 1, end - open - 1);
+  }
+  return {};
+}
+
+std::string UnmappedWords(const std::string& mark) {
+  return mark + " has no Windows-1252 form, which the project keeps its texts in";
+}
+
+// A number that looks written with a thousands separator and no quotes: a cell of one to three
+// digits followed by one of three ("1,000" read as "1" and "000"); empty when none.
+std::string SplitThousands(const std::string& line) {
+  TCSVValues cells;
+  ParseCsvValues(line, cells);
+  const auto digits = [](const std::string& text, std::size_t low, std::size_t high) {
+    const std::string cell = Trim(text);
+    return cell.size() >= low && cell.size() <= high &&
+           std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+    if (digits(cells[i], 1, 3) && digits(cells[i + 1], 3, 3)) return Trim(cells[i]) + "," + Trim(cells[i + 1]);
+  return {};
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -198,12 +230,19 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
       for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
         if (!Trim(values[column]).empty())
           throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
-      // Every cell shifted one column on: never split by guess.
-      if (const int cells = CountCsvCells(record.Text); cells > table.HeadingCells)
-        throw EcsvError("The line holds " + IntToStr(cells) + " cells, the heading line " +
-                        IntToStr(table.HeadingCells) +
-                        ": a number written with a thousands separator, such as "
-                        "1,000, is two cells unless it is quoted");
+      // A cell too many before the last column moves every cell after it one on, and which one it
+      // is cannot be told: never split by guess. The cells past the heading's are empty here.
+      if (const int cells = CountCsvCells(record.Text); cells > table.HeadingCells) {
+        const std::string count =
+            "The line holds " + IntToStr(cells) + " cells, the heading line " + IntToStr(table.HeadingCells);
+        if (const std::string number = SplitThousands(record.Text); !number.empty())
+          throw EcsvError(count + ": " + number +
+                          " looks like a number written with a thousands separator, which is two cells "
+                          "unless it is quoted");
+        throw EcsvError(count + ", the last " + IntToStr(cells - table.HeadingCells) +
+                        " of them empty: a cell put in before them would move every cell after it, so the line "
+                        "is not read; delete the empty cells at its end");
+      }
       checkLine(record);
     } catch (const EcsvError& error) {
       skipped(record.LineNumber, error.Message);
@@ -232,6 +271,8 @@ std::string RawCsvCell(const TCSVValues& values, int column) {
 std::string CsvNodeNumber(const std::string& cell) {
   for (char c : cell)
     if (static_cast<unsigned char>(c) < ' ') throw EcsvError("Invalid node number");
+  if (const std::string mark = UnmappedMark(cell); !mark.empty())
+    throw EcsvError("Invalid node number: " + cell + " (" + UnmappedWords(mark) + ")");
   return cell;
 }
 
@@ -240,19 +281,14 @@ std::string CsvTextCell(const std::string& cell, const std::string& column) {
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F')
       throw EcsvError("Control character " + MarkControlCharacters(std::string(1, c)) + " in column " +
                       column);
+  if (const std::string mark = UnmappedMark(cell); !mark.empty())
+    throw EcsvError("Character " + mark + " in column " + column + ": " + UnmappedWords(mark));
   return cell;
 }
 
 void CheckNewNodeNumber(const std::string& number) {
   if (std::none_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
     throw EcsvError("Not a node number: " + number);
-}
-
-std::string CsvNodeName(const std::string& cell) {
-  std::string name = cell;
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < ' ') c = ' ';
-  return Trim(name);
 }
 
 void TTouchedSubcats::Merge(const TTouchedSubcats& other) {
@@ -298,12 +334,49 @@ int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& head
   return static_cast<int>(number);
 }
 
-void TRowKeys::Check(const std::string& subcat, int number, const char* what, int lineNumber) {
-  if (number <= 0) return;
-  const auto [found, added] = FLines.try_emplace(UpperCase(subcat) + "\n" + IntToStr(number), lineNumber);
+void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, int numberColumn,
+                     const char* what, int lineNumber) {
+  const std::string key = UpperCase(subcat) + "\n";
+  const auto lines = [&](int first) { return "lines " + IntToStr(first) + " and " + IntToStr(lineNumber); };
+  if (number > 0) {
+    const auto [found, added] = FLines.try_emplace(key + IntToStr(number), lineNumber);
+    if (!added)
+      throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (" +
+                      lines(found->second) + ")");
+  }
+  std::string cells = key;
+  for (std::size_t column = 0; column < values.size(); ++column)
+    if (static_cast<int>(column) != numberColumn) cells += Trim(values[column]) + "\x1F";
+  while (cells.size() > key.size() && cells.ends_with("\x1F\x1F")) cells.pop_back();
+  const auto [found, added] = FContents.try_emplace(std::move(cells), lineNumber);
   if (!added)
-    throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (lines " +
-                    IntToStr(found->second) + " and " + IntToStr(lineNumber) + ")");
+    throw EcsvError(std::string(what) + " of Subcat " + subcat + " given twice: " + lines(found->second) +
+                    " are the same");
+}
+
+std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::string(std::size_t)>& subcat,
+                                  const std::function<int(std::size_t)>& number) {
+  std::unordered_map<std::string, std::vector<std::size_t>> rows;  // each subcatchment's, in file order
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& held = rows[UpperCase(subcat(i))];
+    if (held.empty()) order.push_back(UpperCase(subcat(i)));
+    held.push_back(i);
+  }
+  std::vector<std::size_t> applied(count);
+  for (const std::string& name : order) {
+    const std::vector<std::size_t>& places = rows[name];
+    std::vector<std::pair<int, std::size_t>> ranked;  // (number, row)
+    int last = 0;
+    for (std::size_t row : places) {
+      if (number(row) > 0) last = number(row);
+      ranked.emplace_back(last, row);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < places.size(); ++k) applied[places[k]] = ranked[k].second;
+  }
+  return applied;
 }
 
 std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly) {

@@ -214,6 +214,13 @@ public:
   virtual void Changed(bool redraw, bool modified, bool recalc);
   virtual void GetArea(THydroArea& area) const;  // 12: own contributing area; base none
   virtual bool HasOutflow(int index) const { return index == 1; }  // 13
+  // The outflows (1 on) a node of its kind can have, whatever its settings: a subcatchment one,
+  // a reach and a link two (overflow, diversion), a pond three, a text node none. A file's
+  // Outflow= line past them is refused, as it would carry nothing.
+  virtual int OutflowSlots() const { return 1; }
+  // Whether flow routed to it is taken in: reaches, ponds and links; a subcatchment ignores an
+  // inflow and a text node has none, so an outflow to either loses its flow.
+  virtual bool TakesInflow() const { return false; }
   // 14: the symbol's tip: peak and volume of inflow and outflow; empty when not calculated.
   virtual std::string GetHintText();
   virtual std::string GetOutflowHintText(int index);  // 15: an outflow arrow's tip

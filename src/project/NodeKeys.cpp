@@ -1,5 +1,7 @@
 // The keys every node type writes and reads through the base class in its [NODE] section, the
 // single-aspect lines of undo snapshots, and the Manning's n pair that several elements share.
+#include <algorithm>
+
 #include "project/Node.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -115,9 +117,17 @@ void TNode::WriteOutflows(TStringList& lines) const {
 void TNode::ReadOutflows(TStringList& lines, bool emptyRest) {
   std::string value;
   int index = FirstTarget;
-  for (; index <= LastTarget && TakeKeyValue(lines, "outflow", value); ++index)
+  const int slots = std::min(OutflowSlots(), LastTarget);
+  for (; index <= slots && TakeKeyValue(lines, "outflow", value); ++index)
     SetOutflow(index, value);
-  DropRemaining(lines, "outflow");
+  // An Outflow= line past the kind's outflows would be kept as an outflow that carries nothing
+  // (or dropped): the edit it stands for would change nothing, unseen.
+  if (const int extra = FindKeyValue(lines, "outflow", value); extra >= 0) {
+    const std::string& line = lines[static_cast<std::size_t>(extra)];
+    if (slots == 0) throw Exception("Outflow of a node that has none:\r" + line);
+    throw Exception("Repeated item:\r" + line + "\r" + GetLabel() + " has " +
+                    (slots == 1 ? std::string("one outflow") : IntToStr(slots) + " outflows"));
+  }
   if (emptyRest)
     for (; index <= LastTarget; ++index) SetOutflow(index, {});
 }

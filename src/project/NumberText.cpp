@@ -17,8 +17,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }
 
 // Thousands separators are accepted only where they group: inside the integer digits, the first
-// group of one to three digits and every later group of exactly three. A comma anywhere else
-// (a decimal comma as in "1,5" or "1.234,5") would silently change the value by powers of ten.
+// group of one to three digits, not starting with 0, and every later group of exactly three. A
+// comma anywhere else (a decimal comma as in "1,5", "0,005" or "1.234,5") would silently change
+// the value by powers of ten.
 bool ThousandsWellPlaced(const std::string& number) {
   std::size_t start = (!number.empty() && (number[0] == '-' || number[0] == '+')) ? 1 : 0;
   const std::size_t integerEnd = std::min(number.find_first_of(".eE", start), number.size());
@@ -32,7 +33,7 @@ bool ThousandsWellPlaced(const std::string& number) {
       continue;
     }
     const std::size_t length = i - groupStart;
-    if (firstGroup ? (length < 1 || length > 3) : length != 3) return false;
+    if (firstGroup ? (length < 1 || length > 3 || number[groupStart] == '0') : length != 3) return false;
     firstGroup = false;
     groupStart = i + 1;
   }

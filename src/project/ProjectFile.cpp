@@ -12,6 +12,8 @@
 #include "platform/HeapPages.h"
 #include "project/FileNameValue.h"
 #include "project/Futils.h"
+#include "project/LoadRecords.h"
+#include "project/LoadTrace.h"
 #include "project/Mesg.h"
 #include "project/NodeSeparator.h"
 #include "project/Project.h"
@@ -29,20 +31,20 @@ struct TLoadPlace {
   std::size_t End = 0;
   bool Known = false;
   std::vector<std::size_t> Lines;  // the index of each line the section's reader is given
+  // When the reader stopped on an error: the lines at fault where it knows them (a key given
+  // twice: both), else what it left of its lines, from which they are traced.
+  std::vector<std::size_t> Fault;
+  TStringList Left;
 };
 
-// Where a fresh load found its events and nodes, so that a record given twice and a reference
-// that resolves to nothing are named by their lines (numbered from 1).
-struct TLoadRecords {
-  bool Fresh = false;
-  std::unordered_map<std::string, std::size_t> Events, Nodes;  // by upper-cased name and number
-  struct TOutflowLine {
-    TNode* Node;
-    int Outflow;
-    std::size_t Line;
-  };
-  std::vector<TOutflowLine> Outflows;
-};
+// A place at one line of the file (an index), with no section read yet.
+TLoadPlace PlaceAtLine(std::size_t index) {
+  TLoadPlace place;
+  place.First = index;
+  place.End = index + 1;
+  place.Known = true;
+  return place;
+}
 
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -152,7 +154,14 @@ void ApplyUnitsKey(Apply apply) {
 
 // The header of a fresh project is read whole; otherwise only its FileUnits. Returns whether a
 // View line gave a usable view.
-bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
+bool ReadHeader(TProject& project, TStringList& lines, bool fresh, TLoadPlace& place, TLoadRecords& records) {
+  // A key given twice would be taken from one of its lines without a word.
+  if (std::size_t first = 0, second = 0; FindRepeatedKey(lines, IsHeaderKeyReadOnce, first, second)) {
+    place.Fault = {place.Lines.at(first), place.Lines.at(second)};
+    RaiseLoadError("Repeated item in file\r[Pluvexis] " + lines[second]);
+  }
+  // The lines as given: the units' and the event's keys are taken out before the others are read.
+  const TStringList given = lines;
   std::string value;
   if (TakeKeyValue(lines, "FileUnits", value))
     ApplyUnitsKey([&] { project.ReadingUnits = StrToUnitsSystem(value, true); });
@@ -164,6 +173,8 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   if (TakeKeyValue(lines, "ReportUnits", value))
     ApplyUnitsKey([&] { project.ReportUnits->SetName(FileNameFromValue(value)); });
 
+  if (const int named = FindKeyValue(lines, "RainEvent", value); named >= 0)
+    records.CurrentEventLine = place.Lines.at(static_cast<std::size_t>(named)) + 1;
   try {
     project.CurrentEvent().LoadFromStrings(lines);
   } catch (const Exception& error) {
@@ -171,13 +182,20 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   }
 
   bool viewValid = false;
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     std::string lowerKey, key;
     SplitKeyValue(line, lowerKey, value, key);
     if (lowerKey == "cursor") throw Exception("Outdated project file", OutdatedFileHelp);
     try {
       ApplyHeaderKey(project, lowerKey, value, line);
     } catch (const Exception& error) {
+      // The lines left are the given ones in their order less those taken: the line's place
+      // among the given is found by walking both.
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < given.size(); ++at)
+        if (given[at] == lines[k] && k++ == i) break;
+      place.Fault = {place.Lines.at(std::min(at, given.size() - 1))};
       RaiseLoadError(error.Message + "\r[Pluvexis] " + line);
     }
     if (lowerKey == "view")
@@ -186,39 +204,75 @@ bool ReadHeader(TProject& project, TStringList& lines, bool fresh) {
   return viewValid;
 }
 
-// Each price line: name=cost [label [unit type]]; errors reach the caller as they are.
-void ReadPrices(TProject& project, const TStringList& lines) {
-  for (const std::string& line : lines) {
-    std::string lowerKey, value, name;
-    SplitKeyValue(line, lowerKey, value, name);
-    if (name.empty()) continue;
-    std::string costText = TakeWord(value);
-    std::string label = TakeWord(value);
-    if (label.empty()) label = "CostEach";
-    const std::string typeName = Trim(value);
-    const TUnitType type = typeName.empty() ? TUnitType::None : StrToUnitType(typeName);
-    const double cost = project.ParseFileValue(costText, type, true);
-    project.SetPrice(name, label, true, type, cost);
+// A name the section gives twice: the second line would replace the first's record (or, for a
+// land use, add to its loads) without a word.
+void RefuseRepeatedNames(const TStringList& lines, TLoadPlace& place) {
+  if (std::size_t first = 0, second = 0;
+      FindRepeatedKey(lines, [](const std::string&) { return true; }, first, second)) {
+    place.Fault = {place.Lines.at(first), place.Lines.at(second)};
+    RaiseLoadError("Repeated item:\r" + lines[second]);
   }
 }
 
-void ReadLandUses(TProject& project, const TStringList& lines) {
-  project.ClearPollutants();
-  for (const std::string& line : lines) {
-    std::string lowerKey, value, name;
-    SplitKeyValue(line, lowerKey, value, name);
-    if (lowerKey == "pollutants") {
-      TDynamicStringArray names;
-      AppendWords(names, value);
-      for (const std::string& pollutant : names) project.AddPollutant(pollutant);
-      continue;
+// A key is the text before "=" as it stands: a tab or form feed there, which no key the program
+// writes holds, would make a key no reader knows (a node's Number missing), or become part of a
+// price's or land use's name, unseen.
+void RefuseControlCharactersInKeys(const TStringList& lines, TLoadPlace& place) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::size_t end = std::min(line.find('='), line.size());
+    if (std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end),
+                    [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+      place.Fault = {place.Lines.at(i)};
+      RaiseLoadError("Control character before the key: " + MarkControlCharacters(line.substr(0, end)));
     }
-    if (name.empty()) continue;
-    TLandUse* landUse = project.LandUses.Find(name, true);
-    std::string word;
-    for (std::size_t pos = 0; NextWord(value, pos, word);)
-      landUse->AppendConcentration(project.ParseFileValue(word, TUnitType::Density, false));
   }
+}
+
+// Reads each line of a section of name=value lines, naming the line at fault; a line without
+// "=" is no record of the section (a header with text after it, whose lines would follow here).
+template <class Read>
+void ReadEachLine(const TStringList& lines, TLoadPlace& place, Read read) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    try {
+      if (lines[i].find('=') == std::string::npos) throw Exception("Unknown item:\r" + lines[i]);
+      read(lines[i]);
+    } catch (const Exception&) {
+      place.Fault = {place.Lines.at(i)};
+      throw;
+    }
+  }
+}
+
+// A price line: name=cost [label [unit type]]; errors reach the caller as they are.
+void ReadPrice(TProject& project, const std::string& line) {
+  std::string lowerKey, value, name;
+  SplitKeyValue(line, lowerKey, value, name);
+  if (name.empty()) return;
+  std::string costText = TakeWord(value);
+  std::string label = TakeWord(value);
+  if (label.empty()) label = "CostEach";
+  const std::string typeName = Trim(value);
+  const TUnitType type = typeName.empty() ? TUnitType::None : StrToUnitType(typeName);
+  const double cost = project.ParseFileValue(costText, type, true);
+  project.SetPrice(name, label, true, type, cost);
+}
+
+// A land-use line: the pollutants' names, or a land use's concentrations.
+void ReadLandUse(TProject& project, const std::string& line) {
+  std::string lowerKey, value, name;
+  SplitKeyValue(line, lowerKey, value, name);
+  if (lowerKey == "pollutants") {
+    TDynamicStringArray names;
+    AppendWords(names, value);
+    for (const std::string& pollutant : names) project.AddPollutant(pollutant);
+    return;
+  }
+  if (name.empty()) return;
+  TLandUse* landUse = project.LandUses.Find(name, true);
+  std::string word;
+  for (std::size_t pos = 0; NextWord(value, pos, word);)
+    landUse->AppendConcentration(project.ParseFileValue(word, TUnitType::Density, false));
 }
 
 void ReadUnitsSection(TProject& project, const TStringList& lines) {
@@ -231,7 +285,8 @@ void ReadUnitsSection(TProject& project, const TStringList& lines) {
 // A new event at the end of the list; a later event of the same name replaces an earlier one,
 // which is said with both lines: an event pasted in twice would otherwise change the results
 // unseen. A bad event is dropped again, so the list holds only events read whole.
-void ReadEventSection(TProject& project, TStringList lines, std::size_t headerLine, TLoadRecords& records) {
+void ReadEventSection(TProject& project, TStringList lines, TLoadPlace& place, TLoadRecords& records) {
+  const std::size_t headerLine = place.First;
   TRainEvents& events = project.RainEvents;
   TRainEvent* event = events.AddEvent();
   try {
@@ -240,6 +295,7 @@ void ReadEventSection(TProject& project, TStringList lines, std::size_t headerLi
   } catch (const Exception& error) {
     const std::string name = event->Name;
     events.Delete(events.Count() - 1);
+    place.Left = std::move(lines);
     RaiseLoadError("Bad rainfall event " + name + "\r" + error.Message);
   }
   for (int i = events.Count() - 2; i >= 0; --i) {
@@ -269,6 +325,15 @@ bool TakeFrameKey(TStringList& lines, const char* key, std::string& value) {
   return true;
 }
 
+// The index in the file of the key's line among the section's lines, as the reader is given them;
+// none when the section has no such line.
+std::vector<std::size_t> FrameKeyLine(const TStringList& lines, const char* key, const TLoadPlace& place) {
+  std::string value;
+  const int index = FindKeyValue(lines, key, value);
+  if (index < 0) return {};
+  return {place.Lines.at(static_cast<std::size_t>(index))};
+}
+
 // A node routed into itself is a loop, refused as a longer loop is: the node's setter would
 // store no outflow, and the link would be gone unseen, from the results and from the next save.
 void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
@@ -280,32 +345,27 @@ void RefuseOutflowToItself(const TNode& node, const TStringList& lines) {
                       lines[static_cast<std::size_t>(i)]);
 }
 
-// The indexes of the section's Outflow lines, the first for outflow 1: those before the node's
-// first sub-section, as the node reads them.
-std::vector<std::size_t> OutflowLineIndexes(const TStringList& lines) {
-  std::vector<std::size_t> indexes;
-  for (std::size_t i = 0; i < lines.size() && indexes.size() < OutflowCount - 1; ++i) {
-    const std::string& line = lines[i];
-    if (!line.empty() && line[0] == '[') break;
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && SameText(Trim(line.substr(0, equals)), "Outflow")) indexes.push_back(i);
-  }
-  return indexes;
-}
-
 // separator: the one that moves the nodes of this load clear of the others, made for the first.
-void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const TLoadPlace& place,
+void ReadNodeSection(TProject& project, TStringList lines, int loadMode, TLoadPlace& place,
                      TLoadRecords& records, std::optional<TNodeSeparator>& separator) {
-  // Where each outflow is written (numbered from 1), for naming a target that resolves to nothing.
-  std::vector<std::size_t> outflowLines;
-  if (records.Fresh)
-    for (std::size_t index : OutflowLineIndexes(lines)) outflowLines.push_back(place.Lines.at(index) + 1);
+  std::vector<TLoadRecords::TReferenceLine> references;
+  if (records.Fresh) references = TLoadRecords::ReferenceLines(lines, place.Lines);
   std::string typeText, number;
-  if (!TakeFrameKey(lines, "Type", typeText)) RaiseLoadError("Missing node type");
+  const std::vector<std::size_t> typeLine = FrameKeyLine(lines, "Type", place);
+  const std::vector<std::size_t> numberLine = FrameKeyLine(lines, "Number", place);
+  if (!TakeFrameKey(lines, "Type", typeText)) {
+    place.Fault = {place.First};
+    RaiseLoadError("Missing node type");
+  }
   const TNodeType type = StrToNodeType(typeText);
-  if (type < ntSubcat || type > ntText) RaiseLoadError("Invalid node type: " + typeText);
-  if (!TakeFrameKey(lines, "Number", number) || number.empty())
+  if (type < ntSubcat || type > ntText) {
+    place.Fault = typeLine;
+    RaiseLoadError("Invalid node type: " + typeText);
+  }
+  if (!TakeFrameKey(lines, "Number", number) || number.empty()) {
+    place.Fault = numberLine.empty() ? std::vector<std::size_t>{place.First} : numberLine;
     RaiseLoadError("Missing node number");
+  }
   const std::string typeName = NodeTypeToStr(type);
   if (TNode* existing = project.FindNode(number)) {
     if (loadMode == lmSkipDuplicates) {
@@ -324,14 +384,14 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const T
   TNode* node = project.CreateNode(type, number);
   if (records.Fresh) {
     records.Nodes[UpperCase(node->Number)] = place.First + 1;
-    for (std::size_t k = 0; k < outflowLines.size(); ++k)
-      records.Outflows.push_back({node, static_cast<int>(k) + 1, outflowLines[k]});
+    records.AddReferences(*node, std::move(references));
   }
   try {
     RefuseOutflowToItself(*node, lines);
     node->ReadFromList(lines);
     if (CheckSectionEnd(lines)) throw Exception("Unknown item:\r" + lines.front());
   } catch (const Exception& error) {
+    place.Left = std::move(lines);
     RaiseLoadError(error.Message + "\rin " + typeName + " " + node->Number);
   }
   // A pasted node must not hide a node already on the diagram.
@@ -341,114 +401,22 @@ void ReadNodeSection(TProject& project, TStringList lines, int loadMode, const T
   }
 }
 
-// The outflows a fresh load read, resolved: a target that names no node of the project is an
-// open end, its flow leaving the diagram, which a slip of the number looks the same as, so it is
-// said with its line; a loop of outflows, which only Sim-Route calculates, is named with the
-// lines that close it when the project routes otherwise.
-void CheckOutflowTargets(TProject& project, const TLoadRecords& records) {
-  const auto post = [&](const std::string& text, TNode* node) {
-    ShowCalcMessage(text, &project, node, "Current", false);
-  };
-  // Each node's resolved outflows with their lines, in the order read.
-  std::unordered_map<const TNode*, std::vector<std::pair<TNode*, std::size_t>>> targets;
-  for (const TLoadRecords::TOutflowLine& outflow : records.Outflows) {
-    const std::string number = outflow.Node->GetOutflowTarget(outflow.Outflow);
-    if (number.empty()) continue;
-    if (TNode* target = project.FindNode(number))
-      targets[outflow.Node].emplace_back(target, outflow.Line);
-    else
-      post(NumberedMessage(2, TMesgKind::Note,
-                           outflow.Node->GetLabel() + " Outflow=" + number +
-                               " names no node, so its flow leaves the diagram (line " +
-                               std::to_string(outflow.Line) + ")"),
-           outflow.Node);
-  }
-  if (project.PondMethod == TPondMethod::SimRoute) return;
-  // A walk along the outflows from every node not yet walked; an outflow to a node still on the
-  // walk's path closes a loop. Every node and outflow is visited once.
-  constexpr int MaxLoopsNamed = 10;
-  int loops = 0;
-  std::unordered_map<const TNode*, int> state;  // 1 on the path, 2 done
-  struct TStep {
-    TNode* Node;
-    std::size_t Next;  // the next of its outflows to follow
-  };
-  for (const TLoadRecords::TOutflowLine& start : records.Outflows) {
-    if (state[start.Node] != 0) continue;
-    std::vector<TStep> path{{start.Node, 0}};
-    state[start.Node] = 1;
-    while (!path.empty()) {
-      TStep& step = path.back();
-      const auto found = targets.find(step.Node);
-      if (found == targets.end() || step.Next >= found->second.size()) {
-        state[step.Node] = 2;
-        path.pop_back();
-        continue;
-      }
-      TNode* next = found->second[step.Next++].first;
-      const int seen = state[next];
-      if (seen == 0) {
-        state[next] = 1;
-        path.push_back({next, 0});
-      } else if (seen == 1 && ++loops <= MaxLoopsNamed) {
-        std::string text;
-        auto at = std::find_if(path.begin(), path.end(), [next](const TStep& s) { return s.Node == next; });
-        for (; at != path.end(); ++at)
-          text += at->Node->GetLabel() + " (line " + std::to_string(targets[at->Node][at->Next - 1].second) + ") > ";
-        post(NumberedMessage(7, TMesgKind::Warning,
-                             "Illegal loop: " + text + next->GetLabel() +
-                                 ": only Sim-Route routing calculates a loop"),
-             next);
-      }
-    }
-  }
-}
-
 // A fresh project's current event: a copy of the listed event it names, made current again so
 // that the event selector and the caches follow. A Rational project whose IDF events cannot be
 // listed keeps the event it names.
-void SelectReadEvent(TProject& project) {
+// A name that lists no event leaves the current event unnamed, a custom one: the file's reference
+// is said with its line, as one to a missing node is.
+void SelectReadEvent(TProject& project, const TLoadRecords& records) {
   TRainEvent& current = project.CurrentEvent();
   // An unnamed current event is a custom one, never a copy of an unnamed listed event.
   if (!current.Name.empty()) current.Assign(project.RainEvents.FindByName(current.Name));
   if (project.RunoffMethod == TRunoffMethod::Rational && project.EventCount() == 0) return;
-  project.SelectEvent(project.CurrentEventName(), true);
-}
-
-// The line of the section an error message speaks of: the longest line it quotes whole, else a
-// key=value line whose key and value it both names, else one whose value it names (a bad number
-// or flag), else the section's header.
-std::size_t FaultLineIndex(const TStringList& lines, const TLoadPlace& place,
-                           const std::string& message) {
-  // The node's own "in Subcat 1S" would match its Type and Number lines; names of sections are
-  // quoted in capitals.
-  const std::string reason = UpperCase(message.substr(0, message.rfind("\rin ")));
-  const auto names = [&](const std::string& text) {
-    // Shorter texts (a lone "0" or "n=") turn up in messages by chance.
-    return text.size() >= 3 && reason.find(text) != std::string::npos;
-  };
-  const std::size_t end = std::min(place.End, lines.size());
-  std::size_t quoted = place.First, quotedLength = 0;
-  std::optional<std::size_t> keyAndValue, valueOnly;
-  // The header line itself is where the search ends empty-handed.
-  for (std::size_t i = place.First + 1; i < end; ++i) {
-    const std::string line = UpperCase(Trim(lines[i]));
-    if (line.size() > quotedLength && names(line)) {
-      quoted = i;
-      quotedLength = line.size();
-    }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string value = Trim(line.substr(equals + 1));
-    // A bad number is quoted whole, however short.
-    if (!names(value) && (value.empty() || reason.find("'" + value + "'") == std::string::npos))
-      continue;
-    const std::string key = Trim(line.substr(0, equals));
-    if (!keyAndValue && !key.empty() && reason.find(key) != std::string::npos) keyAndValue = i;
-    if (!valueOnly) valueOnly = i;
-  }
-  if (quotedLength > 0) return quoted;
-  return keyAndValue.value_or(valueOnly.value_or(place.First));
+  const std::string name = project.CurrentEventName();
+  if (!project.SelectEvent(name, true) && !name.empty() && records.Fresh && records.CurrentEventLine > 0)
+    ShowCalcMessage(NumberedMessage(2, TMesgKind::Note,
+                                    "RainEvent=" + name + " names no event of the file, so the current event is a "
+                                    "custom one without a name (line " + std::to_string(records.CurrentEventLine) + ")"),
+                    &project, nullptr, "Current", false);
 }
 
 }  // namespace
@@ -505,8 +473,8 @@ private:
   std::size_t Position = 0;
 };
 
-// Takes the next section: skips to a line starting with "[" (that line, raw, is the header) and
-// collects the lines after it up to the next project-level section header ([EVENT], [NODE],
+// Takes the next section: skips to a line whose first character past its blanks is "[" (that
+// line, raw, is the header) and collects the lines after it up to the next project-level section header ([EVENT], [NODE],
 // [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves the lines at
 // that header. False when no section is left.
 // place: the indexes of the section's header line and of the line past its end.
@@ -515,7 +483,16 @@ bool TakeSectionOf(TSource& lines, std::string& header, TStringList& section, TL
   header.clear();
   section.clear();
   place.Lines.clear();
-  while (!lines.AtEnd() && (lines.Line().empty() || lines.Line()[0] != '[')) lines.Skip();
+  // Before the first section, lines that head none go (a note written above the header). A line
+  // whose first character past its blanks is "[" heads a section as it stands, and is refused
+  // by name if it is no header of one: skipped, a header moved right by a blank would lose its
+  // section unseen.
+  while (!lines.AtEnd()) {
+    const std::string_view line = lines.Line();
+    const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
+    if (first != line.end() && *first == '[') break;
+    lines.Skip();
+  }
   if (lines.AtEnd()) return false;
   place.First = lines.Index();
   place.Known = true;
@@ -582,40 +559,48 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   TStringList section;
   const bool anySection = TakeSectionOf(lines, header, section, place);
   if (!anySection || header != "[Pluvexis]") {
-    if (!anySection) place = {0, 1, true, {}};  // the first line should have been the header
+    if (!anySection) place = PlaceAtLine(0);  // the first line should have been the header
     RaiseLoadError("Missing [Pluvexis] header");
   }
-  const bool viewValid = ReadHeader(project, section, fresh) || !fresh;
+  TLoadRecords records;
+  records.Fresh = recordNotes;
+  RefuseControlCharactersInKeys(section, place);
+  const bool viewValid = ReadHeader(project, section, fresh, place, records) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
   if (project.Sources.empty() || project.Sources.back() != ProjectSourceText())
     project.Sources.push_back(ProjectSourceText());
 
   if (loadMode != lmNoNodes) project.Nodes.Reserve(CountNodeSections(lines));
   std::optional<TNodeSeparator> separator;
-  TLoadRecords records;
-  records.Fresh = recordNotes;
   while (TakeSectionOf(lines, header, section, place)) {
     const std::string name = UpperCase(header);
+    RefuseControlCharactersInKeys(section, place);
     if (name == "[UNITS]") {
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
     } else if (name == "[PRICES]") {
-      if (sectionFlags & lsPrices) ReadPrices(project, section);
+      RefuseRepeatedNames(section, place);
+      if (sectionFlags & lsPrices) ReadEachLine(section, place, [&](const std::string& line) { ReadPrice(project, line); });
     } else if (name == "[LANDUSE]") {
-      if (sectionFlags & lsLandUse) ReadLandUses(project, section);
+      RefuseRepeatedNames(section, place);
+      if (sectionFlags & lsLandUse) {
+        project.ClearPollutants();
+        ReadEachLine(section, place, [&](const std::string& line) { ReadLandUse(project, line); });
+      }
     } else if (name == "[EVENT]") {
-      if (sectionFlags & lsEvents) ReadEventSection(project, section, place.First, records);
+      if (sectionFlags & lsEvents) ReadEventSection(project, section, place, records);
     } else if (name == "[NODE]") {
       if (loadMode != lmNoNodes) ReadNodeSection(project, std::move(section), loadMode, place, records, separator);
     } else {
+      place.Fault = {place.First};
       RaiseLoadError("Unknown section: " + name);
     }
   }
   place.Known = false;
-  if (recordNotes) CheckOutflowTargets(project, records);
+  if (recordNotes) CheckReferences(project, records);
   if (project.LookupCN || project.MissingCNCount() >= 1)
     project.AssignGroundCovers(project.LandUse, false);
   if (sectionFlags & lsEvents) project.RainEvents.Sort();
-  if (fresh) SelectReadEvent(project);
+  if (fresh) SelectReadEvent(project, records);
   if (!viewValid) project.View = project.GetExtents(true);
 }
 
@@ -628,19 +613,43 @@ void RefuseNulCharacters(const std::string& text, TLoadPlace& place) {
   std::string_view line;
   std::size_t index = 0;
   while (walker.Next(line) && line.data() + line.size() < text.data() + nul) ++index;
-  place = {index, index + 1, true, {}};
+  place = PlaceAtLine(index);
   RaiseLoadError("NUL character in the file: it is damaged or not a project file");
+}
+
+// The line (or the two lines of a key given twice) the error of the section being read speaks
+// of: the lines its reader named, else the line traced from what the reader left and what the
+// message quotes, else the section's header line.
+TLoadFault LocateFault(const std::string& text, const TLoadPlace& place, const std::string& message) {
+  if (!place.Fault.empty()) return {place.Fault, message};
+  // The section's lines were handed to its reader; the text still holds them.
+  const TStringList lines = SplitCp1252Lines(text);
+  TStringList given;
+  std::vector<std::size_t> indexes;
+  for (std::size_t index : place.Lines)
+    if (index < lines.size()) {
+      given.push_back(lines[index]);
+      indexes.push_back(index);
+    }
+  TLoadFault fault = TSectionTrace(std::move(given), std::move(indexes)).Find(message, place.Left);
+  if (fault.Lines.empty()) fault.Lines = {place.First};
+  return fault;
 }
 
 // Every line the program writes ends with a line end: a last line without one was most likely
 // cut (a copy or a transfer that did not end), and the project read from it is shorter than the
 // one saved. Said, as nothing else would tell.
+bool IsCut(const std::string& text) { return !text.empty() && text.back() != '\n' && text.back() != '\r'; }
+
+std::string CutLastLineText(const std::string& text) {
+  return "ends in the middle of its last line (line " + std::to_string(SplitCp1252Lines(text).size()) +
+         "): it may have been cut short";
+}
+
 void WarnOfACutLastLine(const std::string& text, const std::string& fileName) {
-  if (text.empty() || text.back() == '\n' || text.back() == '\r') return;
-  const std::size_t lineCount = SplitCp1252Lines(text).size();
-  ShowMessageDlg("The project file " + fileName + " ends in the middle of its last line (line " +
-                     std::to_string(lineCount) + "): it may have been cut short, and what followed "
-                     "is missing. Check the project before saving it over the file.",
+  if (!IsCut(text)) return;
+  ShowMessageDlg("The project file " + fileName + " " + CutLastLineText(text) +
+                     ", and what followed is missing. Check the project before saving it over the file.",
                  mtWarning, mbOK, {}, mrNone, 0, LoadErrorHelp);
 }
 
@@ -702,13 +711,24 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
                               int loadMode, int sectionFlags) {
   TuneHeap();
   const bool utf16 = LooksLikeUtf16(bytes);
+  std::size_t unmappedLine = 0;
+  std::string codePoint;
+  const bool unmapped = !utf16 && FindUnmappedCharacter(bytes, unmappedLine, codePoint);
   const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;
   try {
     if (utf16) {
-      place = {0, 1, true, {}};
+      place = PlaceAtLine(0);
       RaiseLoadError("Missing [Pluvexis] header: the file is UTF-16 text. Save it as UTF-8 or "
                      "ANSI text to open it.");
+    }
+    // Read as "?", the character would change a name or a value unseen, and two names that
+    // differ in it alone would become one.
+    if (unmapped) {
+      place = PlaceAtLine(unmappedLine);
+      RaiseLoadError("The line holds " + codePoint +
+                     ", a character Windows-1252 has no form for, which the project cannot keep: "
+                     "replace it, then open the file again");
     }
     RefuseNulCharacters(text, place);
     // The lines are made a section at a time: a list of every line would take several times the
@@ -718,11 +738,14 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
   } catch (Exception& error) {
     // What fails after the last section (a hook, a lookup) is no fault of a line of the file.
     if (!place.Known && error.HelpContext != LoadErrorHelp) throw;
-    error.Message += "\r\r" + fileName;
-    // The section's lines were handed to its reader; the text still holds them.
-    if (place.Known)
-      error.Message += ", line " + std::to_string(
-                           FaultLineIndex(SplitCp1252Lines(text), place, error.Message) + 1);
+    if (place.Known) {
+      const TLoadFault fault = LocateFault(text, place, error.Message);
+      error.Message = fault.Reason + "\r\r" + fileName + ", " + LinesText(fault.Lines);
+    } else {
+      error.Message += "\r\r" + fileName;
+    }
+    // A file cut short fails where its records stop: that it was cut is the reason to know.
+    if (IsCut(text)) error.Message += "\r\rThe file " + CutLastLineText(text) + ".";
     throw;
   }
   WarnOfACutLastLine(text, fileName);

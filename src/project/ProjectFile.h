@@ -39,9 +39,12 @@ void SaveProjectToStrings(TProject& project, TStringList& lines, bool full);
 
 // Reads a project text into the project. A project without a Name is fresh: it is reset to its
 // defaults first and everything is read (mode lmSkipDuplicates, every section); unless
-// lsNoRecordNotes is given, an event that replaces an earlier one of its name (note [06]), an
-// outflow whose target is no node of the project (note [02]) and, outside Sim-Route, a loop of
-// outflows (warning [07]) are posted naming their lines. Otherwise only
+// lsNoRecordNotes is given, an event that replaces an earlier one of its name (note [06]), a
+// reference that cannot be followed (note [02]: an outflow or MatchNode naming no node of the
+// project or one of a kind that cannot serve it, a current event no listed event has the name
+// of) and, outside Sim-Route, a loop of outflows (warning [07]) are posted naming their lines.
+// A key given twice where it is read once (in the header, an event, a node, a price or land use)
+// is refused. Otherwise only
 // FileUnits of the header is read, the selected sections (lsEvents ...) and, unless the mode is
 // lmNoNodes, the nodes. Errors raise Exception "Cannot load file\r\r" + reason (help 9410), or
 // "Outdated project file" (help 9400); what was read before the error stays in the project.
@@ -60,9 +63,11 @@ std::string ProjectFileBytes(TProject& project);
 // Writes the full text to the file atomically (the old file stands when writing fails).
 void SaveProjectToFile(TProject& project, const std::string& fileName);
 // Reads the file (CR LF, CR or LF line ends; Windows-1252 or UTF-8) and loads it as above. A file
-// that cannot be read raises Exception naming it. Every error of the load ends in "\r\r" + the
-// file's name + ", line " + the number of the line at fault (the section's header line where the
-// fault lies in no single line).
+// that cannot be read raises Exception naming it, and so does one holding a character
+// Windows-1252 has no form for, with its line. Every error of the load ends in "\r\r" + the
+// file's name + ", line " + the number of the line that holds the value at fault (the section's
+// header line where the fault lies in no single line), or ", lines 12 and 40" for a key given
+// twice; a file whose last line has no line end adds that it may have been cut short.
 void LoadProjectFromFile(TProject& project, const std::string& fileName, int loadMode,
                          int sectionFlags);
 // The same for the file's bytes already read (by a caller that stamps what it read).

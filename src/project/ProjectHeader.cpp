@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "project/DiagDisp.h"
@@ -13,6 +14,7 @@
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/ValueRanges.h"
+#include "runoff/RainEvent.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ struct THeaderKey {
   std::string Key;   // as written
   TKeyWriter Write;  // none: read but never written
   TKeyReader Read;
+  bool Repeats = false;                // one line an entry of a list; other keys are read once
+  std::optional<TQuantity> Quantity{};  // a number of one quantity
 };
 
 std::string Line(const std::string& key, const std::string& value) { return key + "=" + value; }
@@ -117,7 +121,7 @@ THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
 
 THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
                    std::function<bool(double)> written, double unwritten = 0) {
-  return {key,
+  THeaderKey real{key,
           [=](const TProject& p, TStringList& lines) {
             if (written(p.*field)) lines.push_back(Line(key, Value(p, type, p.*field)));
           },
@@ -128,6 +132,8 @@ THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType ty
             CheckFileValue(quantity, number, key, value);
             p.*field = number;
           }};
+  real.Quantity = quantity;
+  return real;
 }
 
 bool Positive(double value) { return value > 0; }
@@ -192,7 +198,8 @@ THeaderKey ListKey(const std::string& key, TStringList TProject::*field) {
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             (p.*field).push_back(value);
-          }};
+          },
+          true};
 }
 
 
@@ -229,7 +236,8 @@ THeaderKey GroundCoverKey() {
             const std::string row = TrimRight(line.substr(line.find('=') + 1));
             p.GroundCoverEntries.push_back(ParseGroundDataRow(row, false, goProject));
             p.DropGroundCoverTable();
-          }};
+          },
+          true};
 }
 
 // Reading drops the ground-cover table built from the old value.
@@ -315,7 +323,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          const double ratio = Parse(p, text, TUnitType::None);
          CheckFileValue(TQuantity::IaRatio, ratio, "Ia/S", value);
          p.IaS = ratio;
-       }},
+       },
+       false, TQuantity::IaRatio},
       ValueKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
                            [](TSmoothing s) { return s != TSmoothing::Auto; }),
       RealKey("MinTc", &P::MinTc, TUnitType::Time, TQuantity::Duration, Positive),
@@ -402,7 +411,29 @@ const THeaderKey* FindHeaderKey(const std::string& lowerKey) {
   return found == index.end() ? nullptr : found->second;
 }
 
+// The keys the header reads before its table's: the units, then the current event's.
+constexpr const char* UnitsKeys[] = {"FileUnits", "CalcUnits", "InputUnits", "ReportUnits"};
+
 }  // namespace
+
+std::vector<THeaderKeyFacts> HeaderKeyFacts() {
+  std::vector<THeaderKeyFacts> facts;
+  for (const char* key : UnitsKeys) facts.push_back({key, true, false, std::nullopt});
+  for (const char* key : RainEventKeys()) facts.push_back({key, true, false, std::nullopt});
+  for (const THeaderKey& key : HeaderKeys())
+    if (key.Read) facts.push_back({key.Key, key.Write != nullptr, key.Repeats, key.Quantity});
+  return facts;
+}
+
+bool IsHeaderKeyReadOnce(const std::string& upperKey) {
+  static const std::map<std::string, bool> once = [] {
+    std::map<std::string, bool> byKey;
+    for (const THeaderKeyFacts& key : HeaderKeyFacts()) byKey[UpperCase(key.Key)] = !key.Repeats;
+    return byKey;
+  }();
+  const auto found = once.find(upperKey);
+  return found != once.end() && found->second;
+}
 
 void WriteHeaderKeys(const TProject& project, TStringList& lines) {
   for (const THeaderKey& key : HeaderKeys())

@@ -2,10 +2,13 @@
 // each under its rule of when it is written, and the reading of one header line back.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "project/PXTypes.h"
 #include "project/TextLines.h"
+#include "project/ValueRanges.h"
 
 class TProject;
 
@@ -19,3 +22,16 @@ void WriteHeaderKeys(const TProject& project, TStringList& lines);
 void ApplyHeaderKey(TProject& project, const std::string& lowerKey, const std::string& value,
                     const std::string& line);
 
+
+// A key the header reads, as its reader declares it.
+struct THeaderKeyFacts {
+  std::string Key;                    // as written
+  bool Written;                       // false: read from older files, never written
+  bool Repeats;                       // one line an entry (Source, Note, GroundCover)
+  std::optional<TQuantity> Quantity;  // a number checked against the quantity's range
+};
+// Every key of the header: the units keys, the current event's (read by the event), then the
+// header's own in the order they are written.
+std::vector<THeaderKeyFacts> HeaderKeyFacts();
+// Whether the key (upper-cased) is one the header reads once: a second line of it is refused.
+bool IsHeaderKeyReadOnce(const std::string& upperKey);

@@ -26,31 +26,67 @@ void JoinCrRunsBeforeLf(std::string& bytes) {
   bytes.resize(kept);
 }
 
-void MarkUnmappedCharacters(std::string& bytes) {
-  if (!LooksLikeUtf8(bytes)) return;
-  std::string marked;
-  marked.reserve(bytes.size());
+namespace {
+
+// Calls found(start, length, code) for each well-formed multi-byte UTF-8 sequence of the bytes
+// (a byte-order mark aside) that Windows-1252 has no form for; stops when it returns false.
+template <class Found>
+void ForEachUnmapped(std::string_view bytes, Found found) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const std::string_view sequence = std::string_view(bytes).substr(i, length);
+    const std::string_view sequence = bytes.substr(i, length);
+    const std::size_t start = i;
     i += sequence.size();
     // A byte-order mark goes as SplitTextLines drops it; malformed bytes become "?" there too.
     const bool wellFormed = sequence.size() == length && std::all_of(sequence.begin() + 1, sequence.end(), [](char c) {
                               return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
                             });
-    if (length == 1 || !wellFormed || sequence == "\xEF\xBB\xBF" || Utf8ToCp1252(sequence) != "?") {
-      marked += sequence;
-      continue;
-    }
+    if (length == 1 || !wellFormed || sequence == "\xEF\xBB\xBF" || Utf8ToCp1252(sequence) != "?") continue;
     char32_t code = lead & (0x7F >> length);
     for (std::size_t k = 1; k < sequence.size(); ++k) code = (code << 6) | (sequence[k] & 0x3F);
-    constexpr char Hex[] = "0123456789ABCDEF";
-    std::string digits;
-    for (; code > 0 || digits.size() < 4; code >>= 4) digits.insert(digits.begin(), Hex[code & 0xF]);
-    marked += "<U+" + digits + ">";
+    if (!found(start, sequence.size(), code)) return;
   }
+}
+
+// "U+2212": the code point in at least four hexadecimal digits.
+std::string CodePointText(char32_t code) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (; code > 0 || digits.size() < 4; code >>= 4) digits.insert(digits.begin(), Hex[code & 0xF]);
+  return "U+" + digits;
+}
+
+}  // namespace
+
+void MarkUnmappedCharacters(std::string& bytes) {
+  if (!LooksLikeUtf8(bytes)) return;
+  std::string marked;
+  marked.reserve(bytes.size());
+  std::size_t copied = 0;
+  ForEachUnmapped(bytes, [&](std::size_t start, std::size_t length, char32_t code) {
+    marked.append(bytes, copied, start - copied);
+    marked += "<" + CodePointText(code) + ">";
+    copied = start + length;
+    return true;
+  });
+  marked.append(bytes, copied, std::string::npos);
   bytes = std::move(marked);
+}
+
+bool FindUnmappedCharacter(std::string_view bytes, std::size_t& line, std::string& codePoint) {
+  if (!LooksLikeUtf8(bytes)) return false;
+  bool found = false;
+  ForEachUnmapped(bytes, [&](std::size_t start, std::size_t, char32_t code) {
+    // Lines counted as TTextLineWalker counts them: CR LF, a lone CR and a lone LF each end one.
+    line = 0;
+    for (std::size_t i = 0; i < start; ++i)
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    codePoint = CodePointText(code);
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 TStringList SplitCp1252Lines(std::string_view text) {

@@ -28,6 +28,10 @@ void JoinCrRunsBeforeLf(std::string& bytes);
 // becomes "<U+2212>" (its code point in hexadecimal), so that a reader's message shows what the
 // file holds rather than a "?" the conversion would leave. Other text is left as it is.
 void MarkUnmappedCharacters(std::string& bytes);
+// In UTF-8 text, the first character Windows-1252 has no form for: its line (an index, lines
+// ending at CR LF, a lone CR or a lone LF) and its code point ("U+505C"). False when the text
+// holds none or is no UTF-8.
+bool FindUnmappedCharacter(std::string_view bytes, std::size_t& line, std::string& codePoint);
 
 // Splits a text into lines. UTF-8 (a byte-order mark, or valid UTF-8 holding at least one
 // multi-byte sequence) is converted to Windows-1252 first. Every line end ends a line: CR LF, a

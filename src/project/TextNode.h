@@ -30,6 +30,7 @@ public:
   bool KeepsUnreadLines() const override { return false; }
   void Edit() override;  // the text node editor
   bool HasOutflow(int /*index*/) const override { return false; }
+  int OutflowSlots() const override { return 0; }
   bool ShowsRouting() const override { return false; }
 
   // The node's picture, or none. Loads it on first use after a change (ImageFile resolved against

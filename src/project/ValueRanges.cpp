@@ -116,13 +116,32 @@ void CheckFileValue(TQuantity quantity, double value, const std::string& key, co
   if (!IsInRange(quantity, value)) throw Exception(key + "=" + text + "\rmust be " + RangeText(quantity));
 }
 
+namespace {
+
+// Reads the key's line through parse. An error that does not quote the value (an empty one
+// quotes nothing that would tell which line it was) is given the line in front.
+template <class Parse>
+double ParseKeyLine(const std::string& key, const std::string& value, Parse parse) {
+  try {
+    return parse();
+  } catch (const Exception& error) {
+    if (!value.empty() && error.Message.find("'" + value + "'") != std::string::npos) throw;
+    throw Exception(key + "=" + value + "\r" + error.Message, error.HelpContext);
+  }
+}
+
+}  // namespace
+
 bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject& project, TUnitType type,
                      TQuantity quantity, double& field) {
   std::string value;
   if (!TakeKeyValue(lines, key, value)) return false;
-  std::string text = value;
-  const double number = project.ParseFileValue(text, type, false);
-  if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+  const double number = ParseKeyLine(key, value, [&] {
+    std::string text = value;
+    const double parsed = project.ParseFileValue(text, type, false);
+    if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
+    return parsed;
+  });
   CheckFileValue(quantity, number, key, value);
   field = number;
   return true;
@@ -131,7 +150,7 @@ bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject&
 bool TakeRangedNumber(TStringList& lines, const std::string& key, TQuantity quantity, double& field) {
   std::string value;
   if (!TakeKeyValue(lines, key, value)) return false;
-  const double number = StrToFloatLoose(value);
+  const double number = ParseKeyLine(key, value, [&] { return StrToFloatLoose(value); });
   CheckFileValue(quantity, number, key, value);
   field = number;
   return true;

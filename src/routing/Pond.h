@@ -121,6 +121,8 @@ public:
   bool IsDescribed() const override { return !Storages.empty() || !Devices.empty(); }
   void Changed(bool redraw, bool modified, bool recalc) override;
   bool HasOutflow(int index) const override;
+  int OutflowSlots() const override { return 3; }  // primary, secondary, tertiary
+  bool TakesInflow() const override { return true; }
   bool UsesDownstreamStage(bool withChannels) const override;
   bool HasStage() const override { return true; }
   bool HasStorage() const override { return true; }

@@ -160,6 +160,8 @@ public:
   bool IsDescribed() const override { return Geometry != TReachGeometry::None; }
   void Changed(bool redraw, bool modified, bool recalc) override;
   bool HasOutflow(int index) const override;  // 1; 2 while Overflow is on
+  int OutflowSlots() const override { return 2; }
+  bool TakesInflow() const override { return true; }
   bool HasStage() const override { return true; }
   bool HasStorage() const override { return true; }
   // NoElevation when not described, else the inlet invert plus InitialDepth.

@@ -80,6 +80,8 @@ public:
   void AdjustElevations(double delta) override;
   bool IsDescribed() const override;
   bool HasOutflow(int index) const override;
+  int OutflowSlots() const override { return 2; }  // primary, diverted
+  bool TakesInflow() const override { return true; }
   bool HasStage() const override { return true; }
   double InitialElevation() const override;
   void ExportRow(std::string& line, bool heading, bool allColumns, bool commonOnly) override;

@@ -70,6 +70,12 @@ double FinalDuration(TRainEvent& event) {
 
 // ---- TRainEvent ----
 
+std::span<const char* const> RainEventKeys() {
+  static constexpr const char* Keys[] = {"RainEvent", "StormType", "StormCurve", "StormDurat", "StormMode",
+                                         "StormDepth", "AMC",      "BBStorms",   "P2Depth"};
+  return Keys;
+}
+
 TRainEvent::TRainEvent(TProject* project) : Project(project) { Clear(); }
 
 void TRainEvent::Clear() {

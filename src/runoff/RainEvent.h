@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class TRainEvents;
 // stake).
 int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::string& said,
                       int helpContext = 0);
+
+// The keys LoadFromStrings reads, each once, as the file writes them.
+std::span<const char* const> RainEventKeys();
 
 class TRainEvents {
 public:

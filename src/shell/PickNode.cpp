@@ -17,10 +17,6 @@ namespace {
 
 constexpr int DroppedLines = 16;
 
-bool AcceptsInflow(const TNode& node) {
-  return node.Type == ntReach || node.Type == ntPond || node.Type == ntLink;
-}
-
 }  // namespace
 
 TPickNodeForm::TPickNodeForm(QWidget* parent, TProject* project, const TPickNode& pick, int flags,
@@ -47,7 +43,7 @@ TPickNodeForm::TPickNodeForm(QWidget* parent, TProject* project, const TPickNode
 }
 
 bool TPickNodeForm::Accepts(const TNode& node) const {
-  if ((FFlags & PickInflow) && !AcceptsInflow(node)) return false;
+  if ((FFlags & PickInflow) && !node.TakesInflow()) return false;
   if ((FFlags & PickExcludeSelf) && node.Number == Pick.Number) return false;
   return true;
 }
@@ -118,7 +114,7 @@ void TPickNodeForm::btnOKClick() {
         if ((FFlags & PickNew) && type <= ntAny) throw Exception("Please specify a node type!");
         if ((FFlags & PickExisting) && !node && (!number.empty() || !allowEmpty))
           throw Exception("Please select an existing node!");
-        if ((FFlags & PickInflow) && node && !AcceptsInflow(*node))
+        if ((FFlags & PickInflow) && node && !node->TakesInflow())
           throw Exception("This node cannot accept inflow!");
         if ((FFlags & PickRenumber) && node && !SameText(node->Number, Pick.Number))
           throw Exception("This number is already in use!");

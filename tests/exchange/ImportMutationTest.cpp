@@ -1,213 +1,128 @@
-// Every import's real-form fixtures, damaged the ways files are damaged: cut at every line and
-// inside it, a line given twice, a column deleted, a cell blanked, a number pushed just outside its
-// range (by the range table and by the methods' own limits), a record renamed to another's name, a
-// reference renamed to a node that does not exist, a storm made longer than the file's time span,
-// a tab, a form feed, a NUL or a note line put before a line. Each mutant must be refused naming
-// its line, import exactly the fixture's own project, or differ from it exactly where its messages
-// say: a subcatchment named as kept is as it was before the import, a line named as skipped leaves
-// no trace, and every other record that differs came from a line a message names. A project an
-// import makes rains within its time span, whatever its messages say.
+// Every reader of outside files, fed mutants of its real-form fixture generated from what it
+// declares: for every key, column and reference field it knows (its own tables of keys and
+// columns, the range table, the reference keys), each given twice (next to itself and far away),
+// blanked, removed, its column dropped, combined with a repeated row, moved to each bound of its
+// range and one step past (and past the method's own limits, written here), a reference pointed
+// at every node kind and at nothing, a time moved to other valid values, a name given a character
+// Windows-1252 has no form for; and every line cut, marked, noted or given other line ends. Each
+// mutant is judged by ImportMutants.h: refused naming the line it mutated (both lines of a pair),
+// the file's own project, or one that differs exactly where the messages say.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
-#include <regex>
 #include <set>
 #include <vector>
 
 #include "BdatWriter.h"
+#include "ImportMutants.h"
 #include "SubcatCsvSupport.h"
+#include "exchange/CsvImport.h"
 #include "exchange/Import5.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
 #include "project/Csv.h"
+#include "project/LoadRecords.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectHeader.h"
 #include "project/Sutils.h"
-#include "project/ValueRanges.h"
+#include "runoff/RainEvent.h"
+#include "runoff/Tc.h"
 
 namespace {
 
 const std::string Fixtures = std::string(PLUVEXIS_FIXTURES) + "/exchange/";
+const std::string Note = "* checked by the county";
 
 // Columns of a line, counted from 1, both ends included.
 struct TSpan {
   int First, Last;
 };
 
-// A number of a fixture's line and the range it must keep; positive: the import needs it above 0
-// (a value of 0 there is a missing one).
-struct TRangedField {
-  int Line;  // from 1
+// A field of a fixed-column file as the format defines it (the TR-20 readers keep no table of
+// their cards' fields): its line, its columns, and what it holds.
+struct TField {
+  int Line;
   TSpan Columns;
+};
+struct TRangedField {
+  TField Field;
   TQuantity Quantity;
-  bool Positive = false;
-  // Values past the method's own limits (a curve number above 100), written here rather than read
-  // from the range table, which a range widened by mistake would move with it.
-  std::vector<std::string> Literals = {};
+  bool Positive = false;  // a value of 0 there is a missing one
+};
+// A field that names a record of the file (a cross-section, a hydrograph, a distribution): the
+// values it may name, and one it names nothing with.
+struct TReferenceField {
+  TField Field;
+  std::vector<std::string> Names;
+  std::string Nothing;
+  bool Own = false;  // the record's own name: one another record holds is a name given twice
 };
 
-struct TMutant {
-  std::string Name;
-  std::string Text;
-  int Line;  // from 1; 0: a mutation of every line (a column deleted)
-  // The first line of the record that holds it, where a record runs over several lines (a table's
-  // heading): naming that line names the mutation too.
-  int RecordLine = 0;
-  // A cell of a column that may be left blank (a name, a drawing's area identifier): a blank one
-  // is a value the file may hold, so the project it gives may differ unnamed.
-  bool Optional = false;
-  // The file says the same in another form (its line ends, a byte-order mark): it must be read
-  // whole, to the same project.
-  bool Same = false;
-  // The mutant's line that the fixture does not have (a line put in): the lines after it are the
-  // fixture's one on. 0: none.
-  int Inserted = 0;
-};
-
-// The line put in, among the fixture's line numbers.
-constexpr int InsertedLine = -1;
-
-// The fixture's number of a mutant's line; InsertedLine for the line put in.
-int PlainLine(const TMutant& mutant, int line) {
-  if (mutant.Inserted == 0 || line < mutant.Inserted) return line;
-  return line == mutant.Inserted ? InsertedLine : line - 1;
-}
-
-// The lines of a text with their own line ends.
-std::vector<std::string> LinesWithEnds(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line;
-  return text;
-}
-
-std::string WithoutEnd(const std::string& line) {
-  std::string text = line;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-// The values "just outside" the quantity's range, as a field of the width may hold them, and the
-// literals past the method's own limits.
-std::vector<std::string> OutsideValues(TQuantity quantity, bool positive,
-                                       const std::vector<std::string>& literals) {
-  const TValueRange& range = RangeOf(quantity);
-  std::vector<std::string> values;
-  if (positive) values.push_back("0");
-  if (range.Low > -MaxFileValue)
-    values.push_back(FloatToStrG(range.LowIncluded ? range.Low - (range.Whole ? 1 : 0.001) : range.Low));
-  if (range.High < MaxFileValue) values.push_back(FloatToStrG(range.High + (range.Whole ? 1 : 0.001)));
-  for (const std::string& literal : literals)
-    if (std::find(values.begin(), values.end(), literal) == values.end()) values.push_back(literal);
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  return values;
-}
-
-// Mutants of the lines of a text file, the same for every format: cut after each line and inside
-// it, characters, a note line and a blank line put before each line, a stray field after each
-// line's last one; and the whole file with other line ends and with a byte-order mark.
-void AddLineMutants(
-    const std::string& text, const std::string& note, std::vector<TMutant>& mutants,
-    const std::function<int(int)>& recordLine = [](int line) { return line; }) {
-  const std::size_t first = mutants.size();
-  const std::vector<std::string> lines = LinesWithEnds(text);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const int line = static_cast<int>(k + 1);
-    const std::vector<std::string> before(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(k));
-    const std::string kept = WithoutEnd(lines[k]);
-    if (k + 1 < lines.size())
-      mutants.push_back({"cut after line " + IntToStr(line), Joined(before) + lines[k], line});
-    if (kept.size() > 1)
-      mutants.push_back(
-          {"cut inside line " + IntToStr(line), Joined(before) + kept.substr(0, kept.size() / 2), line});
-    const std::pair<std::string, std::string> marks[] = {
-        {"a tab", "\t"}, {"a form feed", "\f"}, {"a NUL", std::string(1, '\0')}};
-    for (const auto& [name, mark] : marks) {
-      std::vector<std::string> marked = lines;
-      marked[k] = mark + marked[k];
-      mutants.push_back({name + " before line " + IntToStr(line), Joined(marked), line});
-    }
-    std::vector<std::string> noted = lines;
-    noted.insert(noted.begin() + static_cast<std::ptrdiff_t>(k), note + "\r\n");
-    mutants.push_back({"a note line before line " + IntToStr(line), Joined(noted), line});
-    for (const auto& [name, blank] : {std::pair<std::string, std::string>{"an empty line", "\r\n"},
-                                      {"a line of blanks", "        \r\n"}}) {
-      std::vector<std::string> spaced = lines;
-      spaced.insert(spaced.begin() + static_cast<std::ptrdiff_t>(k), blank);
-      mutants.push_back({name + " before line " + IntToStr(line), Joined(spaced), line});
-    }
-    // Past column 80, and past a table's last cell.
-    std::vector<std::string> longer = lines;
-    longer[k] = kept + std::string(90 - std::min<std::size_t>(kept.size(), 80), ' ') + ",9" +
-                lines[k].substr(kept.size());
-    mutants.push_back({"line " + IntToStr(line) + " run on past its last field", Joined(longer), line});
-    // A record given twice: pasted again, or a row copied in a spreadsheet.
-    if (kept.size() > 1 && lines[k].size() > kept.size()) {
-      std::vector<std::string> twice = lines;
-      twice.insert(twice.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines[k]);
-      mutants.push_back({"line " + IntToStr(line) + " given twice", Joined(twice), line + 1});
-      mutants.back().Inserted = line + 1;
-    }
-  }
-  // The line-end forms an editor or a transfer leaves: a CR LF converted once more, lone CRs.
-  std::string lf, cr, crcrlf, mixed;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string kept = WithoutEnd(lines[k]);
-    const bool ended = kept.size() < lines[k].size();
-    lf += kept + (ended ? "\n" : "");
-    cr += kept + (ended ? "\r" : "");
-    crcrlf += kept + (ended ? "\r\r\n" : "");
-    mixed += kept + (ended ? (k % 2 ? "\n" : "\r\n") : "");
-  }
-  for (const auto& [name, same] : {std::pair<std::string, std::string>{"LF line ends", lf},
-                                   {"CR line ends", cr},
-                                   {"CR CR LF line ends", crcrlf},
-                                   {"CR LF and LF line ends mixed", mixed},
-                                   {"a byte-order mark", "\xEF\xBB\xBF" + text}})
-    mutants.push_back({name, same, 0, 0, false, true});
-  // A line given twice is named by either copy, or by the record of the first.
-  for (std::size_t i = first; i < mutants.size(); ++i)
-    mutants[i].RecordLine = recordLine(mutants[i].Inserted == mutants[i].Line ? mutants[i].Line - 1 : mutants[i].Line);
-}
-
-// The text with the line (from 1) of every mutant's own form: its columns first to last replaced
-// by the value, padded or cut to their width.
-std::string WithColumns(const std::string& text, int line, TSpan columns, const std::string& value) {
+// The text with the field set to the value, padded or cut to its width; a value with a character
+// of several bytes in UTF-8 keeps its columns as characters.
+std::string WithField(const std::string& text, const TField& field, const std::string& value) {
   std::vector<std::string> lines = LinesWithEnds(text);
-  std::string& target = lines[static_cast<std::size_t>(line - 1)];
+  std::string& target = lines[static_cast<std::size_t>(field.Line - 1)];
   const std::string end = target.substr(WithoutEnd(target).size());
   std::string kept = WithoutEnd(target);
-  const auto first = static_cast<std::size_t>(columns.First - 1);
-  const auto width = static_cast<std::size_t>(columns.Last - columns.First + 1);
+  const auto first = static_cast<std::size_t>(field.Columns.First - 1);
+  const auto width = static_cast<std::size_t>(field.Columns.Last - field.Columns.First + 1);
   if (kept.size() < first + width) kept.resize(first + width, ' ');
-  kept.replace(first, width, (value + std::string(width, ' ')).substr(0, width));
+  const std::size_t extra = value.find(Unmapped) == std::string::npos ? 0 : Unmapped.size() - 1;
+  kept.replace(first, width, (value + std::string(width, ' ')).substr(0, width + extra));
   target = kept + end;
   return Joined(lines);
 }
 
-// Fixed-column files: every field (a run of characters between blanks) of every line blanked,
-// each column span deleted from every line, and each ranged number pushed out of its range.
-std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::string& note,
-                                        const std::vector<TSpan>& columns,
-                                        const std::vector<TRangedField>& numbers) {
+std::string FieldText(const std::string& text, const TField& field) {
+  const std::string line = WithoutEnd(LinesWithEnds(text)[static_cast<std::size_t>(field.Line - 1)]);
+  const auto first = static_cast<std::size_t>(field.Columns.First - 1);
+  return first >= line.size() ? std::string() : Trim(line.substr(first, static_cast<std::size_t>(field.Columns.Last) - first));
+}
+
+// The line's kind in a fixed-column file: where its first character stands and, for a data card,
+// its code; a run of lines of one kind is a table or a run of cards.
+std::string LineKind(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return IntToStr(static_cast<int64_t>(first)) + (first == 0 ? std::string(1, line[0]) : std::string());
+}
+
+// Where a line's copy goes to stand far from it: after the other end of its run of lines of the
+// same kind (before its run for its run's last line); 0 for a line alone of its kind.
+std::function<int(int)> FarInRun(const std::string& text) {
+  std::vector<std::string> kinds;
+  for (const std::string& line : LinesWithEnds(text)) kinds.push_back(LineKind(WithoutEnd(line)));
+  return [kinds](int line) {
+    const auto k = static_cast<std::size_t>(line - 1);
+    if (kinds[k].empty()) return 0;
+    std::size_t first = k, last = k;
+    while (first > 0 && kinds[first - 1] == kinds[k]) --first;
+    while (last + 1 < kinds.size() && kinds[last + 1] == kinds[k]) ++last;
+    if (last > k) return static_cast<int>(last + 1);
+    return first < k ? static_cast<int>(first) : 0;
+  };
+}
+
+// Fixed-column files: the line mutants, every field (a run of characters between blanks) blanked,
+// each column span deleted from every line, each ranged number at its bounds and past them, each
+// time moved, each reference pointed at every record of its kind and at none, each name given a
+// character Windows-1252 has no form for.
+// isRecord: whether a line is a card or row of its own (its copy a pair), not a header.
+std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::vector<TSpan>& columns,
+                                        const std::vector<TRangedField>& numbers, const std::vector<TField>& times,
+                                        const std::vector<TReferenceField>& references,
+                                        const std::vector<TField>& names, const std::function<bool(const std::string&)>& isRecord) {
   std::vector<TMutant> mutants;
-  AddLineMutants(text, note, mutants);
   const std::vector<std::string> lines = LinesWithEnds(text);
+  AddLineMutants(text, Note, mutants, [](int line) { return line; }, FarInRun(text),
+                 [&](int line) { return isRecord(lines[static_cast<std::size_t>(line - 1)]); });
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::string line = WithoutEnd(lines[k]);
     for (std::size_t i = 0; i < line.size();) {
@@ -220,7 +135,7 @@ std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::stri
       blanked[k].replace(i, end - i, std::string(end - i, ' '));
       mutants.push_back({"field at column " + IntToStr(static_cast<int64_t>(i + 1)) + " of line " +
                              IntToStr(static_cast<int64_t>(k + 1)) + " blanked",
-                         Joined(blanked), static_cast<int>(k + 1)});
+                         Joined(blanked), {static_cast<int>(k + 1)}});
       i = end;
     }
   }
@@ -230,122 +145,199 @@ std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::stri
       const std::string end = line.substr(WithoutEnd(line).size());
       std::string kept = WithoutEnd(line);
       if (kept.size() >= static_cast<std::size_t>(span.First))
-        kept.erase(static_cast<std::size_t>(span.First - 1),
-                   static_cast<std::size_t>(span.Last - span.First + 1));
+        kept.erase(static_cast<std::size_t>(span.First - 1), static_cast<std::size_t>(span.Last - span.First + 1));
       line = kept + end;
     }
-    mutants.push_back(
-        {"columns " + IntToStr(span.First) + "-" + IntToStr(span.Last) + " deleted", Joined(cut), 0});
+    mutants.push_back({"columns " + IntToStr(span.First) + "-" + IntToStr(span.Last) + " deleted", Joined(cut), {}});
   }
-  for (const TRangedField& field : numbers) {
-    for (const std::string& value : OutsideValues(field.Quantity, field.Positive, field.Literals)) {
-      std::vector<std::string> pushed = lines;
-      std::string& line = pushed[static_cast<std::size_t>(field.Line - 1)];
-      const auto width = static_cast<std::size_t>(field.Columns.Last - field.Columns.First + 1);
-      const auto first = static_cast<std::size_t>(field.Columns.First - 1);
-      if (line.size() < first + width)
-        line.insert(WithoutEnd(line).size(), std::string(first + width - WithoutEnd(line).size(), ' '));
-      line.replace(first, width, (value + std::string(width, ' ')).substr(0, width));
-      mutants.push_back(
-          {"value of line " + IntToStr(field.Line) + " pushed to " + value, Joined(pushed), field.Line});
-    }
+  const auto at = [](const TField& field) { return " of line " + IntToStr(field.Line); };
+  for (const TRangedField& number : numbers) {
+    const TBoundValues values = BoundValues(number.Quantity, number.Positive, MethodLiterals(number.Quantity));
+    for (const std::string& value : values.Valid)
+      mutants.push_back({"value" + at(number.Field) + " at its bound " + value, WithField(text, number.Field, value),
+                         {number.Field.Line}, TMutantKind::Valid});
+    for (const std::string& value : values.Past)
+      mutants.push_back({"value" + at(number.Field) + " pushed to " + value, WithField(text, number.Field, value),
+                         {number.Field.Line}});
+  }
+  for (const TField& time : times)
+    for (const char* hours : {"1.0", "10.0", "30.0"})
+      mutants.push_back({"time" + at(time) + " moved to " + hours, WithField(text, time, hours), {time.Line},
+                         TMutantKind::Valid});
+  for (const TReferenceField& reference : references) {
+    for (const std::string& name : reference.Names)
+      if (name != FieldText(text, reference.Field))
+        mutants.push_back({"reference" + at(reference.Field) + " pointed at " + name,
+                           WithField(text, reference.Field, name), {reference.Field.Line},
+                           reference.Own ? TMutantKind::Fault : TMutantKind::Valid});
+    mutants.push_back({"reference" + at(reference.Field) + " pointed at nothing",
+                       WithField(text, reference.Field, reference.Nothing), {reference.Field.Line}});
+  }
+  for (const TField& name : names) {
+    const std::string kept = FieldText(text, name);
+    mutants.push_back({"name" + at(name) + " with U+505C", WithField(text, name, kept.substr(0, 2) + Unmapped + kept.substr(2)),
+                       {name.Line}});
   }
   return mutants;
 }
 
 // ---- Comma-separated tables ----
 
-// One record of a table: its cells as written (quotes kept), and its first physical line.
-struct TCsvRow {
-  std::vector<std::string> Cells;
-  int Line;
-  std::string End;  // the line end after it
-};
-
-std::vector<TCsvRow> CsvRows(const std::string& text) {
-  std::vector<TCsvRow> rows;
-  int line = 1;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    TCsvRow row{{""}, line, ""};
-    bool quoted = false;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '"') quoted = !quoted;
-      if (!quoted && (c == '\r' || c == '\n')) break;
-      if (c == '\n') ++line;
-      if (!quoted && c == ',')
-        row.Cells.emplace_back();
-      else
-        row.Cells.back() += c;
-    }
-    if (i < text.size() && text[i] == '\r') row.End += text[i++];
-    if (i < text.size() && text[i] == '\n') row.End += text[i++];
-    ++line;
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::string CsvText(const std::vector<TCsvRow>& rows) {
-  std::string text;
-  for (const TCsvRow& row : rows) {
-    for (std::size_t c = 0; c < row.Cells.size(); ++c) text += (c ? "," : "") + row.Cells[c];
-    text += row.End;
-  }
-  return text;
-}
-
-// A column of the table by its heading's letters ("Flow\nLength\n(feet)" is FLOWLENGTH).
-int CsvColumn(const std::vector<TCsvRow>& rows, const std::string& heading) {
-  for (std::size_t c = 0; c < rows.front().Cells.size(); ++c) {
-    std::string cell = rows.front().Cells[c];
-    if (const std::size_t unit = cell.find('('); unit != std::string::npos) cell.erase(unit);
-    if (LettersOnly(cell) == LettersOnly(heading)) return static_cast<int>(c);
-  }
-  return -1;
-}
-
-// The line mutants, then every cell blanked, every column deleted and each ranged column's numbers
-// pushed out of range.
-// A ranged column of a table: its heading, its range, whether 0 is a missing value, and the
-// literals past the method's own limits.
-struct TRangedColumn {
-  std::string Heading;
+// A cell's range where the reader declares one: its column's, or the segment's method's own.
+struct TCellRange {
   TQuantity Quantity;
-  bool Positive = false;
-  std::vector<std::string> Literals = {};
+  bool Positive;
 };
+using TCellRanges = std::function<std::optional<TCellRange>(const TCsvRow& row, const TTableColumn& column)>;
 
-std::vector<TMutant> CsvMutants(const std::string& text, const std::vector<TRangedColumn>& numbers,
-                                const std::vector<std::string>& optional) {
+// The file's line of each line of a table made from its rows (records in the same order, but
+// one put in at index insertedRow when it is not negative): a record's lines take the file's
+// record's first line, less a line it does not have.
+std::vector<int> PlainLinesOf(const std::vector<TCsvRow>& plain, const std::vector<TCsvRow>& mutant, int insertedRow = -1) {
+  std::vector<int> lines;
+  std::size_t p = 0;
+  for (std::size_t m = 0; m < mutant.size(); ++m) {
+    const int next = m + 1 < mutant.size() ? mutant[m + 1].Line : mutant[m].Line + (mutant[m].End.empty() ? 0 : 1);
+    const bool putIn = static_cast<int>(m) == insertedRow;
+    for (int line = mutant[m].Line; line < next; ++line)
+      lines.push_back(putIn ? -1 : plain[p].Line + std::min(line - mutant[m].Line, (p + 1 < plain.size() ? plain[p + 1].Line : plain[p].Line + 1) - plain[p].Line - 1));
+    if (!putIn) ++p;
+  }
+  return lines;
+}
+
+TCsvRow WithoutCell(TCsvRow row, std::size_t cell) {
+  if (cell < row.Cells.size()) row.Cells.erase(row.Cells.begin() + static_cast<std::ptrdiff_t>(cell));
+  return row;
+}
+
+// A number as a comma-decimal locale writes it, quoted: 2 as "2,5", 0.02 as "0,02".
+std::string DecimalComma(std::string value) {
+  value = Trim(value);
+  if (const std::size_t point = value.find('.'); point != std::string::npos)
+    value[point] = ',';
+  else
+    value += ",5";
+  return "\"" + value + "\"";
+}
+
+// The line mutants, then for each declared column each row's cell blanked, removed, given twice,
+// at its bounds and past them, in a comma-decimal form, a name's given U+505C, a node number
+// pointed at every node kind and at none; the column given twice and dropped; each row given
+// twice, next to itself and far away, with its number cells blank and with its number column
+// dropped; and the table saved with other separators.
+std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableColumn> declared,
+                                const TCellRanges& ranges, const std::vector<std::string>& nodeNumbers,
+                                const std::set<std::string>& subcatNumbers) {
   std::vector<TMutant> mutants;
   const std::vector<TCsvRow> rows = CsvRows(text);
-  AddLineMutants(text, "* checked by the county", mutants, [&](int line) {
-    int start = 1;
-    for (const TCsvRow& row : rows)
-      if (row.Line <= line) start = row.Line;
-    return start;
-  });
-  std::vector<bool> isOptional(rows.front().Cells.size(), false);
-  for (const std::string& heading : optional)
-    if (const int column = CsvColumn(rows, heading); column >= 0)
-      isOptional[static_cast<std::size_t>(column)] = true;
-  for (std::size_t r = 1; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].Cells.size(); ++c) {
-      if (rows[r].Cells[c].empty()) continue;
-      std::vector<TCsvRow> blanked = rows;
-      blanked[r].Cells[c].clear();
-      mutants.push_back({"cell " + IntToStr(static_cast<int64_t>(c + 1)) + " of line " +
-                             IntToStr(rows[r].Line) + " blanked",
-                         CsvText(blanked), rows[r].Line, rows[r].Line, isOptional[c]});
+  const int lastRow = static_cast<int>(rows.size()) - 1;
+  AddLineMutants(
+      text, Note, mutants,
+      [&](int line) {
+        int start = 1;
+        for (const TCsvRow& row : rows)
+          if (row.Line <= line) start = row.Line;
+        return start;
+      },
+      // A data row's copy goes to the other end of the table; the heading has none.
+      [&](int line) { return line < rows[1].Line ? 0 : line == rows[1].Line ? rows.back().Line : rows[1].Line - 1; },
+      [&](int line) { return line >= rows[1].Line; });
+  const auto rowMutant = [&](const std::string& name, std::vector<TCsvRow> changed, const TCsvRow& row,
+                             TMutantKind kind = TMutantKind::Fault) {
+    return TMutant{name + " of line " + IntToStr(row.Line), CsvText(changed), {row.Line}, kind, row.Line};
+  };
+  for (const TTableColumn& column : declared) {
+    const int c = CsvColumn(rows, column.Heading);
+    if (c < 0) continue;
+    const auto cell = static_cast<std::size_t>(c);
+    const std::string heading = column.Heading;
+    for (int r = 1; r <= lastRow; ++r) {
+      const TCsvRow& row = rows[static_cast<std::size_t>(r)];
+      if (cell >= row.Cells.size()) continue;
+      const auto with = [&](const std::string& value) {
+        std::vector<TCsvRow> changed = rows;
+        changed[static_cast<std::size_t>(r)].Cells[cell] = value;
+        return changed;
+      };
+      const std::string kept = row.Cells[cell];
+      if (!kept.empty())
+        mutants.push_back(rowMutant(heading + " blanked", with(""), row,
+                                    column.Optional ? TMutantKind::Valid : TMutantKind::Fault));
+      // The row's last cell gone is the cell left blank.
+      std::vector<TCsvRow> removed = rows;
+      removed[static_cast<std::size_t>(r)] = WithoutCell(row, cell);
+      const bool last = cell + 1 == row.Cells.size();
+      mutants.push_back(rowMutant(heading + " removed", removed, row,
+                                  last && column.Optional ? TMutantKind::Valid : TMutantKind::Fault));
+      std::vector<TCsvRow> twice = rows;
+      twice[static_cast<std::size_t>(r)].Cells.insert(twice[static_cast<std::size_t>(r)].Cells.begin() + c, kept);
+      mutants.push_back(rowMutant(heading + " given twice", twice, row));
+      if (const std::optional<TCellRange> range = ranges(row, column)) {
+        const TBoundValues values = BoundValues(range->Quantity, range->Positive, MethodLiterals(range->Quantity));
+        for (const std::string& value : values.Valid)
+          if (value != Trim(kept)) mutants.push_back(rowMutant(heading + " at its bound " + value, with(value), row, TMutantKind::Valid));
+        for (const std::string& value : values.Past) mutants.push_back(rowMutant(heading + " pushed to " + value, with(value), row));
+        if (!Trim(kept).empty()) mutants.push_back(rowMutant(heading + " written with a decimal comma", with(DecimalComma(kept)), row));
+      }
+      if (column.Kind == TColumnKind::Text && !Trim(kept).empty())
+        mutants.push_back(rowMutant(heading + " with U+505C", with(Trim(kept) + " " + Unmapped), row));
+      if (column.Kind == TColumnKind::NodeNumber) {
+        mutants.push_back(rowMutant(heading + " with U+505C", with(Trim(kept) + Unmapped), row));
+        mutants.push_back(rowMutant("node pointed at nothing", with(""), row));
+        for (const std::string& number : nodeNumbers)
+          if (!SameText(number, Trim(kept)))
+            mutants.push_back(rowMutant("node pointed at " + number, with(number), row,
+                                        subcatNumbers.count(UpperCase(number)) ? TMutantKind::Valid : TMutantKind::Fault));
+      }
     }
-  for (std::size_t c = 0; c < rows.front().Cells.size(); ++c) {
-    std::vector<TCsvRow> cut = rows;
-    for (TCsvRow& row : cut)
-      if (c < row.Cells.size()) row.Cells.erase(row.Cells.begin() + static_cast<std::ptrdiff_t>(c));
-    mutants.push_back(
-        {"column " + IntToStr(static_cast<int64_t>(c + 1)) + " deleted", CsvText(cut), 0, 0, isOptional[c]});
+    std::vector<TCsvRow> doubled = rows, dropped = rows;
+    for (TCsvRow& row : doubled)
+      if (cell < row.Cells.size()) row.Cells.insert(row.Cells.begin() + c, row.Cells[cell]);
+    for (TCsvRow& row : dropped) row = WithoutCell(row, cell);
+    mutants.push_back({"column " + heading + " given twice", CsvText(doubled), {1}, TMutantKind::Fault, 1,
+                       PlainLinesOf(rows, CsvRows(CsvText(doubled)))});
+    mutants.push_back({"column " + heading + " dropped", CsvText(dropped), {},
+                       column.Optional ? TMutantKind::Valid : TMutantKind::Fault, 0,
+                       PlainLinesOf(rows, CsvRows(CsvText(dropped)))});
+  }
+  // A row given twice, with its number given, blank or its column gone: a duplicate whatever its
+  // number column holds.
+  const TTableColumn* numbered = nullptr;
+  for (const TTableColumn& column : declared)
+    if (column.Kind == TColumnKind::RowNumber) numbered = &column;
+  const int numberColumn = numbered ? CsvColumn(rows, numbered->Heading) : -1;
+  for (int form = 0; form < 3; ++form) {
+    std::vector<TCsvRow> table = rows;
+    std::string how;
+    if (form == 1 && numberColumn >= 0) {
+      how = " with its number cells blank";
+      for (std::size_t r = 1; r < table.size(); ++r)
+        if (static_cast<std::size_t>(numberColumn) < table[r].Cells.size()) table[r].Cells[static_cast<std::size_t>(numberColumn)].clear();
+    } else if (form == 2 && numberColumn >= 0) {
+      how = " without its number column";
+      for (TCsvRow& row : table) row = WithoutCell(row, static_cast<std::size_t>(numberColumn));
+    } else if (form != 0) {
+      continue;
+    }
+    table = CsvRows(CsvText(table));  // numbered as the table without the column has its lines
+    for (int r = 1; r <= lastRow; ++r) {
+      const std::string name = "row of line " + IntToStr(rows[static_cast<std::size_t>(r)].Line) + " given twice" + how;
+      // Next to itself, and at the other end of the table.
+      for (const int copyAt : {r + 1, r == 1 ? lastRow + 1 : 1}) {
+        if (copyAt != r + 1 && std::abs(copyAt - r) < 2) continue;
+        std::vector<TCsvRow> twice = table;
+        twice.insert(twice.begin() + copyAt, table[static_cast<std::size_t>(r)]);
+        const std::vector<TCsvRow> numbered = CsvRows(CsvText(twice));
+        const int original = copyAt <= r ? r + 1 : r;
+        TMutant mutant{name + (copyAt == r + 1 ? "" : " far away"), CsvText(twice),
+                       {numbered[static_cast<std::size_t>(std::min(original, copyAt))].Line,
+                        numbered[static_cast<std::size_t>(std::max(original, copyAt))].Line},
+                       TMutantKind::Pair};
+        mutant.PlainLines = PlainLinesOf(rows, numbered, copyAt);
+        mutants.push_back(mutant);
+      }
+    }
   }
   // A spreadsheet's save in a locale whose decimal mark is the comma.
   for (const auto& [name, separator, decimal] :
@@ -358,327 +350,286 @@ std::vector<TMutant> CsvMutants(const std::string& text, const std::vector<TRang
       if (!quoted && c == ',') c = separator;
       else if (!quoted && c == '.') c = decimal;
     }
-    mutants.push_back({"cells separated by " + name, separated, 1});
-  }
-  for (const TRangedColumn& number : numbers) {
-    const int column = CsvColumn(rows, number.Heading);
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      if (column < 0 || rows[r].Cells[static_cast<std::size_t>(column)].empty()) continue;
-      for (const std::string& value : OutsideValues(number.Quantity, number.Positive, number.Literals)) {
-        std::vector<TCsvRow> pushed = rows;
-        pushed[r].Cells[static_cast<std::size_t>(column)] = value;
-        mutants.push_back({number.Heading + " of line " + IntToStr(rows[r].Line) + " pushed to " + value,
-                           CsvText(pushed), rows[r].Line});
-      }
-    }
+    mutants.push_back({"cells separated by " + name, separated, {1}});
   }
   return mutants;
 }
 
-// The table with one cell of the data row whose first line is given set to the value.
-TMutant CsvCellMutant(const std::string& text, const std::string& name, int line, const std::string& heading,
-                      const std::string& value) {
-  std::vector<TCsvRow> rows = CsvRows(text);
-  const int column = CsvColumn(rows, heading);
-  for (TCsvRow& row : rows)
-    if (row.Line == line) row.Cells.at(static_cast<std::size_t>(column)) = value;
-  return {name, CsvText(rows), line, line};
-}
+// ---- Project files ----
 
-// ---- The judgement ----
-
-// The lines a text names: "line 5", "Line 5", "lines 3-7" and lists such as "lines 10, 11".
-std::set<int> LinesNamed(const std::string& text) {
-  static const std::regex mention(R"([Ll]ines? (\d+(?:-\d+)?(?:, \d+(?:-\d+)?)*))");
-  static const std::regex item(R"((\d+)(?:-(\d+))?)");
-  std::set<int> lines;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), mention); it != std::sregex_iterator(); ++it) {
-    const std::string list = (*it)[1];
-    for (auto at = std::sregex_iterator(list.begin(), list.end(), item); at != std::sregex_iterator(); ++at) {
-      const int first = std::stoi((*at)[1]);
-      const int last = (*at)[2].matched ? std::stoi((*at)[2]) : first;
-      for (int line = first; line <= last && line - first < 100000; ++line) lines.insert(line);
-    }
-  }
-  return lines;
-}
-
-// Whether the text names the line; for a mutation of every line (0), any line.
-bool NamesLine(const std::string& text, int line) {
-  const std::set<int> named = LinesNamed(text);
-  return line == 0 ? !named.empty() : named.count(line) > 0;
-}
-
-// What an import's messages say of the lines of its file.
-struct TSaid {
-  std::set<int> Skipped;  // lines it skipped, lost or did not read: they leave no trace
-  int LastLine = 0;       // the line it says the file ended at; 0: none said
-  std::set<int> Named;    // every line a message names, less those a summary names
-  std::set<std::string> Kept, NotMade;  // subcatchments kept as they were, or not made
+// A record of a project file: a run of key lines under one header ([Pluvexis], a section, or a
+// node's sub-section), with what it belongs to.
+struct TProjectRecord {
+  std::string Section;          // "[PLUVEXIS]", "[EVENT]", "[NODE]", ...
+  std::string SubSection = {};  // a node's sub-section ("[AREA]"); empty for the section's own keys
+  std::string NodeType = {};    // a node's type
+  int First = 0, Last = 0;  // its key lines (from 1), both included
 };
 
-TSaid ReadMessages(const std::string& messages) {
-  static const std::regex skipped(R"(Skipped [Ll]ine (\d+))");
-  static const std::regex lost(R"(lost (lines? \d+(?:, \d+)*))");
-  static const std::regex notRead(R"(Sections not read[^:]*:(.*))");
-  static const std::regex last(R"(read to its last line, line (\d+))");
-  static const std::regex held(R"(\(Subcat (.+?) (kept as it was|not made)\))");
-  TSaid said;
-  std::smatch match;
-  for (const std::string& line : SplitTextLines(messages)) {
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), skipped); it != std::sregex_iterator(); ++it)
-      said.Skipped.insert(std::stoi((*it)[1]));
-    if (std::regex_search(line, match, lost))
-      for (int lostLine : LinesNamed(match[1])) said.Skipped.insert(lostLine);
-    if (std::regex_search(line, match, notRead))
-      for (int unread : LinesNamed(match[1])) said.Skipped.insert(unread);
-    if (std::regex_search(line, match, last)) said.LastLine = std::stoi(match[1]);
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), held); it != std::sregex_iterator(); ++it)
-      ((*it)[2] == "not made" ? said.NotMade : said.Kept).insert(UpperCase((*it)[1]));
-    // A summary of what a section or the file held names its lines without saying anything of them.
-    if (line.find("read to its last line") != std::string::npos) continue;
-    std::string text = line;
-    if (const std::size_t read = text.find(" read: "); read != std::string::npos) {
-      const std::size_t lostAt = text.find("lost ", read);
-      text = lostAt == std::string::npos ? std::string() : text.substr(lostAt);
-    }
-    for (int named : LinesNamed(text)) said.Named.insert(named);
-  }
-  said.Named.insert(said.Skipped.begin(), said.Skipped.end());
-  return said;
-}
-
-// The project an import made, by record: each header line by its key, each event, node and other
-// section by its name, each curve of the rainfall file by its name, its head, and the unit
-// hydrograph file with the header's UH key. Keys are SectionKey's; notes (where an import records
-// what it read) are left out.
-using TSections = std::map<std::string, std::string>;
-
-bool IsProjectSection(const std::string& line) {
-  const std::string name = UpperCase(Trim(line));
-  return name == "[EVENT]" || name == "[NODE]" || name == "[UNITS]" || name == "[PRICES]" || name == "[LANDUSE]";
-}
-
-TSections ProjectSections(const std::string& text) {
-  TSections sections;
-  std::string header, body, name;
+std::vector<TProjectRecord> ProjectRecords(const std::vector<std::string>& lines) {
+  std::vector<TProjectRecord> records;
+  TProjectRecord current{"[PLUVEXIS]"};
   const auto close = [&] {
-    if (!header.empty()) sections[SectionKey(header, name)] += body;
-    header.clear();
-    body.clear();
-    name.clear();
+    if (current.First > 0) records.push_back(current);
+    current.First = current.Last = 0;
   };
-  for (const std::string& line : SplitTextLines(text)) {
-    if (line.rfind("Note=", 0) == 0 || line.empty()) continue;
-    if (IsProjectSection(line)) {
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const std::string line = WithoutEnd(lines[static_cast<std::size_t>(i)]);
+    const std::string upper = UpperCase(Trim(line));
+    if (line.empty()) {
       close();
-      header = UpperCase(Trim(line));
       continue;
     }
-    const std::string key = line.substr(0, line.find('='));
-    if (header.empty()) {
-      if (line != "[Pluvexis]") sections[SectionKey("[PLUVEXIS]", key)] += line + "\n";
+    if (line[0] == '[') {
+      close();
+      if (upper == "[PLUVEXIS]" || upper == "[EVENT]" || upper == "[NODE]" || upper == "[UNITS]" || upper == "[PRICES]" ||
+          upper == "[LANDUSE]") {
+        current = {upper};
+      } else {
+        current.SubSection = upper;
+      }
       continue;
     }
-    body += line + "\n";
-    if ((header == "[NODE]" && SameText(key, "Number")) || (header == "[EVENT]" && SameText(key, "RainEvent")))
-      name = line.substr(line.find('=') + 1);
+    if (current.Section == "[NODE]" && current.SubSection.empty() && SameText(ExtractKey(line), "Type"))
+      current.NodeType = line.substr(line.find('=') + 1);
+    if (current.First == 0) current.First = i + 1;
+    current.Last = i + 1;
   }
   close();
-  return sections;
-}
-
-void AddRainfallSections(const std::string& text, TSections& sections) {
-  std::string key = "[PXR]";
-  for (const std::string& line : SplitTextLines(text)) {
-    if (line.rfind("Curve=", 0) == 0) key = SectionKey("[CURVE]", line.substr(6));
-    sections[key] += line + "\n";
+  // The type stands in the node's own keys; its sub-sections are the same node's.
+  std::string type;
+  for (TProjectRecord& record : records) {
+    if (record.Section == "[NODE]" && record.SubSection.empty()) type = record.NodeType;
+    if (record.Section == "[NODE]") record.NodeType = type;
   }
-}
-
-struct TOutcome {
-  bool Refused = false;
-  std::string Failure;
-  std::string Messages;  // one a line
-  TSections Project;     // the project and the side files the import wrote
-  std::map<std::string, std::set<int>> Origins;  // by section key: the lines of the file it came from
-  // An import that numbers the nodes it makes in turn: each node's line (0: made after the last),
-  // by upper-cased number.
-  std::map<std::string, int> NodeLines;
-  // For an import that makes a project: the events whose rain still falls when the project's time
-  // span ends, read from the files it wrote (they are gone at the next import).
-  std::function<std::string()> RainPastSpan;
-};
-
-// The events of a project on disk whose rain goes on after its time span ends, whose runoff is so
-// never computed whatever the messages say; each followed by a blank.
-std::string EventsRainingPastSpan(const std::string& projectFile) {
-  TProject project;
-  if (!project.OpenProject(projectFile, false)) return "(the project does not open)";
-  constexpr double LongAfter = 1e7;  // s: past the end of any storm a file could describe
-  constexpr double Negligible = 1e-4;  // of the depth
-  std::vector<std::string> names;
-  for (int i = 0; i < project.RainEvents.Count(); ++i) names.push_back(project.RainEvents.GetEvent(i)->Name);
-  std::string past;
-  for (const std::string& name : names) {
-    if (!project.SelectEvent(name)) {
-      past += name + " (not selected) ";
-      continue;
-    }
-    try {
-      const double depth = project.CumulativeRainfall(LongAfter);
-      if (depth - project.CumulativeRainfall(project.TimeSpanEnd) > Negligible * depth) past += name + " ";
-    } catch (const Exception&) {
-      // A storm the calculation refuses is named by the calculation: it computes nothing short.
-    }
-  }
-  return past;
-}
-
-// The outcome's records with the lines they came from in the fixture's numbers (line: the
-// outcome's file's to the fixture's). A project whose import numbers its nodes in turn has them
-// named by the line that made them, in their sections and in the outflows that name them, since
-// a card put in or left out renumbers every node after it; the places it lays them out at, which
-// follow from the whole network, are left out for the same reason, and so is every project's view.
-struct TRecords {
-  TSections Sections;
-  std::map<std::string, std::set<int>> Origins;
-};
-
-TRecords Records(const TOutcome& outcome, const std::function<int(int)>& line) {
-  TRecords records;
-  std::map<std::string, std::string> label;  // by upper-cased node number
-  int lastMade = 0;
-  for (const auto& [number, made] : outcome.NodeLines)
-    label[number] = made > 0 ? "@" + IntToStr(line(made)) : "@end" + IntToStr(++lastMade);
-  const auto relabel = [&](const std::string& key) {
-    if (key.rfind("[NODE]", 0) != 0) return key;
-    const auto found = label.find(key.substr(6));
-    return found == label.end() ? key : "[NODE]" + found->second;
-  };
-  for (const auto& [key, text] : outcome.Project) {
-    // The view is where the display stood at the save, which a node laid out or put in place of
-    // its own moves: no data of the file.
-    if (key == SectionKey("[PLUVEXIS]", "View")) continue;
-    std::string kept;
-    for (const std::string& row : SplitTextLines(text)) {
-      const std::string name = row.substr(0, row.find('='));
-      if (!label.empty() && name == "XYPos") continue;
-      const auto found = label.find(UpperCase(row.substr(row.find('=') + 1)));
-      kept += (name == "Number" || name == "Outflow") && found != label.end() ? name + "=" + found->second : row;
-      kept += "\n";
-    }
-    records.Sections[relabel(key)] = kept;
-  }
-  for (const auto& [key, lines] : outcome.Origins)
-    for (int origin : lines) records.Origins[relabel(key)].insert(line(origin));
   return records;
 }
 
-// The fixture's text with the lines given (the fixture's numbers) blanked, and without the lines
-// after last (0: all kept): the file less what the messages say was skipped, its other lines in
-// their places.
-std::string WithoutLines(const std::string& text, const std::set<int>& blanked, int last) {
-  std::vector<std::string> lines = LinesWithEnds(text);
-  if (last > 0 && last < static_cast<int>(lines.size())) lines.resize(static_cast<std::size_t>(last));
-  for (int line : blanked)
-    if (line >= 1 && line <= static_cast<int>(lines.size())) {
-      std::string& target = lines[static_cast<std::size_t>(line - 1)];
-      target = target.substr(WithoutEnd(target).size());
-    }
-  return Joined(lines);
+// A node of a type, made for asking what its kind declares.
+std::unique_ptr<TProject> KindsProject() {
+  auto project = std::make_unique<TProject>();
+  project->SetDefaults();
+  return project;
 }
 
-using TImport = std::function<TOutcome(const std::string&)>;
-
-// original: the project's records before the import (none for an import that makes a project).
-void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain, const std::string& plainText,
-           const TSections& original, const TImport& import, int& judged) {
-  ++judged;
-  SCOPED_TRACE(mutant.Name);
-  const auto names = [&](const std::string& text) {
-    return NamesLine(text, mutant.Line) || (mutant.RecordLine > 0 && NamesLine(text, mutant.RecordLine));
+// The ranges of node keys no reader keeps a table of, by sub-section and key (the Tc segments'
+// keys are their methods' own): written from the methods.
+std::optional<TCellRange> NodeKeyRange(const TProjectRecord& record, const std::string& key) {
+  struct TKeyRange {
+    const char* Section;
+    const char* SubSection;
+    const char* Key;
+    TQuantity Quantity;
   };
-  if (mutant.Same) {
-    EXPECT_FALSE(outcome.Refused) << outcome.Failure;
-    EXPECT_EQ(outcome.Project, plain.Project);
-    return;
-  }
-  if (outcome.Refused) {
-    EXPECT_TRUE(names(outcome.Failure))
-        << "refused without naming line " << mutant.Line << ": " << outcome.Failure;
-    return;
-  }
-  if (outcome.Project == plain.Project) return;
-  // Whatever the messages say, a storm cut by the time span is computed short.
-  if (outcome.RainPastSpan) {
-    EXPECT_EQ(outcome.RainPastSpan(), "") << "rain falls past the end of the time span; messages:\n"
-                                          << outcome.Messages;
-  }
-  if (mutant.Optional) return;
-  // A mutation of every line is named by the lines it changed, never by where the file ended alone.
-  std::string notices;
-  for (const std::string& line : SplitTextLines(outcome.Messages))
-    if (line.find("read to its last line") == std::string::npos) notices += line + "\n";
-  const bool named = mutant.Line == 0 ? NamesLine(notices, 0) : names(outcome.Messages);
-  EXPECT_TRUE(named) << "a different project, its line " << mutant.Line << " not named; messages:\n"
-                     << outcome.Messages;
+  static const TKeyRange ranges[] = {
+      {"[NODE]", "[AREA]", "Area", TQuantity::Area},
+      {"[NODE]", "[AREA]", "CN", TQuantity::CurveNumber},
+      {"[NODE]", "[AREA]", "C", TQuantity::RunoffCoefficient},
+      {"[NODE]", "", "AreaMult", TQuantity::AreaShare},
+      {"[NODE]", "", "BaseFlow", TQuantity::Flow},
+      {"[NODE]", "", "FlowScale", TQuantity::Flow},
+      {"[NODE]", "", "Length", TQuantity::Length},
+      {"[NODE]", "[DEVICE]", "Diam", TQuantity::Length},
+      {"[EVENT]", "", "StormDepth", TQuantity::RainDepth},
+      {"[EVENT]", "", "P2Depth", TQuantity::RainDepth},
+      {"[EVENT]", "", "StormDurat", TQuantity::Duration},
+      {"[EVENT]", "", "AMC", TQuantity::Amc},
+      {"[EVENT]", "", "BBStorms", TQuantity::BackToBack},
+  };
+  for (const TKeyRange& range : ranges)
+    if (record.Section == range.Section && record.SubSection == range.SubSection && SameText(key, range.Key))
+      return TCellRange{range.Quantity, false};
+  return std::nullopt;
+}
 
-  // A subcatchment named as kept is as it was; one named as not made is not there.
-  const TSaid said = ReadMessages(outcome.Messages);
-  const auto own = [](int line) { return line; };
-  const TRecords got = Records(outcome, [&](int line) { return PlainLine(mutant, line); });
-  for (const std::string& number : said.Kept) {
-    const std::string key = SectionKey("[NODE]", number);
-    EXPECT_EQ(outcome.Project.count(key) ? outcome.Project.at(key) : "(none)",
-              original.count(key) ? original.at(key) : "(none)")
-        << "Subcat " << number << " named as kept";
+// Whether a key may stand on several lines of its record: the header's list keys, a node's notes,
+// messages and positional outflows up to its kind's, every unit definition, and a key the file
+// itself writes on several lines of one record (table rows).
+bool RepeatsInRecord(const TProjectRecord& record, const std::string& key, int linesOfKey, TProject& kinds) {
+  if (record.Section == "[UNITS]" || linesOfKey > 1) return true;
+  if (record.Section == "[PLUVEXIS]") {
+    for (const THeaderKeyFacts& facts : HeaderKeyFacts())
+      if (SameText(facts.Key, key)) return facts.Repeats;
+    return false;
   }
-  for (const std::string& number : said.NotMade)
-    EXPECT_FALSE(outcome.Project.count(SectionKey("[NODE]", number))) << "Subcat " << number << " named as not made";
+  if (record.Section != "[NODE]" || !record.SubSection.empty()) return false;
+  if (SameText(key, "Note") || SameText(key, "Message") || SameText(key, "Tailwater")) return true;
+  if (SameText(key, "Outflow")) {
+    TNode* node = kinds.CreateNode(StrToNodeType(record.NodeType), "");
+    const bool room = linesOfKey < node->OutflowSlots();
+    delete node;
+    return room;
+  }
+  return false;
+}
 
-  // Lines named as skipped leave no trace: the project is the fixture's less those lines.
-  std::set<int> blanked;
-  for (int line : said.Skipped)
-    if (const int plainLine = PlainLine(mutant, line); plainLine > 0) blanked.insert(plainLine);
-  const int last = said.LastLine == 0 ? 0 : std::max(1, PlainLine(mutant, said.LastLine));
-  const TOutcome expected = blanked.empty() && last == 0 ? plain : import(WithoutLines(plainText, blanked, last));
-  ASSERT_FALSE(expected.Refused) << "the fixture less the lines skipped is refused: " << expected.Failure
-                                 << "\nmessages:\n" << outcome.Messages;
-  const TRecords want = Records(expected, own);
-  TSections wanted = want.Sections;
-  for (const std::string& number : said.Kept) {
-    const std::string key = SectionKey("[NODE]", number);
-    if (original.count(key)) wanted[key] = original.at(key);
+// The mutants of a project file: the line mutants; each key line given twice next to itself and
+// at the other end of its record, blanked, removed, given U+505C; each ranged value (the header's
+// declared ranges, a segment method's own keys, the node keys above) at its bounds and past them;
+// each time moved; each reference (NodeReferenceKeys) pointed at a node of every kind and at none;
+// each node and event given again at the end of the file.
+std::vector<TMutant> ProjectFileMutants(const std::string& text) {
+  std::vector<TMutant> mutants;
+  const std::vector<std::string> lines = LinesWithEnds(text);
+  const int count = static_cast<int>(lines.size());
+  const std::vector<TProjectRecord> records = ProjectRecords(lines);
+  const auto recordOf = [&](int line) -> const TProjectRecord* {
+    for (const TProjectRecord& record : records)
+      if (line >= record.First && line <= record.Last) return &record;
+    return nullptr;
+  };
+  const auto isHeader = [&](int line) { return WithoutEnd(lines[static_cast<std::size_t>(line - 1)]).starts_with("["); };
+  AddLineMutants(
+      text, "; checked by the county", mutants, [](int line) { return line; },
+      [&](int line) {
+        const TProjectRecord* record = recordOf(line);
+        if (!record) return 0;
+        return line == record->First ? record->Last : record->First - 1;
+      },
+      [&](int line) { return !isHeader(line); });
+  // The header line a line stands under: its section's or sub-section's.
+  const auto headerBefore = [&](int line) {
+    while (line > 1 && !isHeader(line - 1)) --line;
+    return line - 1;
+  };
+  // Whether a line (a note put before it) stands in the units section.
+  const auto inUnits = [&](int line) {
+    const int header = headerBefore(std::clamp(line, 1, count));
+    return header > 0 && SameText(Trim(WithoutEnd(lines[static_cast<std::size_t>(header - 1)])), "[UNITS]");
+  };
+  for (TMutant& mutant : mutants) {
+    const int line = mutant.Lines.empty() ? 0 : std::max(1, PlainLine(mutant, mutant.Lines.front()));
+    // A project file has no mark of its end: cut after a line, it is a shorter project, any of
+    // whose records after the cut may be gone. A text value may hold a run of blanks and a comma.
+    if (mutant.Name.starts_with("cut after line")) {
+      mutant.Kind = TMutantKind::Valid;
+      mutant.Lines.clear();
+    } else if (mutant.Name.ends_with("run on past its last field")) {
+      mutant.Kind = TMutantKind::Valid;
+      // A header with text after it heads no record: its lines fall to the record above it.
+      if (isHeader(line)) mutant.RecordLine = headerBefore(line);
+    } else if (mutant.Name.starts_with("a note line") && inUnits(PlainLine(mutant, mutant.Lines.front() + 1))) {
+      // The units section is a units file's text, kept as it stands; its reader passes over
+      // what holds no definition.
+      mutant.Kind = TMutantKind::Valid;
+    } else if (mutant.Name.find(" given ") != std::string::npos && line > 0 && isHeader(line)) {
+      // A header given again heads an empty record, which the writer writes too (a blank sub-area).
+      mutant.Kind = TMutantKind::Valid;
+    }
   }
-  for (const std::string& number : said.NotMade) wanted.erase(SectionKey("[NODE]", number));
-
-  // Every other record that differs came from a line a message names.
-  std::set<int> namedLines;
-  for (int line : said.Named) namedLines.insert(PlainLine(mutant, line));
-  std::set<std::string> keys;
-  for (const auto& [key, text] : wanted) keys.insert(key);
-  for (const auto& [key, text] : got.Sections) keys.insert(key);
-  for (const std::string& key : keys) {
-    const auto in = [&](const TSections& sections) {
-      const auto found = sections.find(key);
-      return found == sections.end() ? std::string("(none)\n") : found->second;
-    };
-    if (in(got.Sections) == in(wanted) || (said.Kept.count(key.substr(6)) && key.rfind("[NODE]", 0) == 0))
-      continue;
-    std::set<int> origins;
-    for (const TRecords* records : {&want, &got})
-      if (const auto found = records->Origins.find(key); found != records->Origins.end())
-        origins.insert(found->second.begin(), found->second.end());
-    const bool explained = std::any_of(origins.begin(), origins.end(), [&](int line) { return namedLines.count(line) > 0; });
-    EXPECT_TRUE(explained) << key << " differs, and no message names a line it came from\nwas:\n"
-                           << in(wanted) << "is:\n" << in(got.Sections) << "messages:\n" << outcome.Messages;
+  // Each kind's node numbers.
+  std::map<TNodeType, std::string> kindNumbers;
+  for (const TProjectRecord& record : records)
+    if (record.Section == "[NODE]" && record.SubSection.empty())
+      for (int line = record.First; line <= record.Last; ++line)
+        if (SameText(ExtractKey(WithoutEnd(lines[static_cast<std::size_t>(line - 1)])), "Number")) {
+          const std::string text = WithoutEnd(lines[static_cast<std::size_t>(line - 1)]);
+          kindNumbers.try_emplace(StrToNodeType(record.NodeType), text.substr(text.find('=') + 1));
+        }
+  std::unique_ptr<TProject> kinds = KindsProject();
+  const auto withLine = [&](int line, const std::string& value) {
+    std::vector<std::string> changed = lines;
+    std::string& target = changed[static_cast<std::size_t>(line - 1)];
+    const std::string kept = WithoutEnd(target);
+    target = kept.substr(0, kept.find('=') + 1) + value + target.substr(kept.size());
+    return Joined(changed);
+  };
+  for (const TProjectRecord& record : records) {
+    std::map<std::string, int> linesOfKey;
+    for (int line = record.First; line <= record.Last; ++line)
+      ++linesOfKey[UpperCase(ExtractKey(WithoutEnd(lines[static_cast<std::size_t>(line - 1)])))];
+    std::string method;  // a [TC] record's
+    for (int line = record.First; line <= record.Last; ++line) {
+      const std::string text = WithoutEnd(lines[static_cast<std::size_t>(line - 1)]);
+      if (SameText(ExtractKey(text), "Method")) method = text.substr(text.find('=') + 1);
+    }
+    for (int line = record.First; line <= record.Last; ++line) {
+      const std::string kept = WithoutEnd(lines[static_cast<std::size_t>(line - 1)]);
+      const std::string key = ExtractKey(kept);
+      if (key.empty()) continue;
+      const std::string value = kept.substr(kept.find('=') + 1);
+      const std::string at = key + " of line " + IntToStr(line);
+      const bool repeats = RepeatsInRecord(record, key, linesOfKey[UpperCase(key)], *kinds);
+      // Given twice: the line mutants put a copy next to it and at its record's other end.
+      for (TMutant& mutant : mutants)
+        if (repeats && mutant.Kind == TMutantKind::Pair &&
+            std::any_of(mutant.Lines.begin(), mutant.Lines.end(), [&](int copy) { return PlainLine(mutant, copy) == line; }))
+          mutant.Kind = TMutantKind::Valid;
+      if (!value.empty()) mutants.push_back({at + " blanked", withLine(line, ""), {line}, TMutantKind::Valid});
+      std::vector<std::string> removed = lines;
+      removed.erase(removed.begin() + line - 1);
+      // Without the key its record may mean another thing, named by any of its lines or its header.
+      TMutant without{at + " removed", Joined(removed), {}, TMutantKind::Valid};
+      for (int other = record.First; other < record.Last; ++other) without.Lines.push_back(other);
+      without.PlainLines = ShiftedLines(count, line - 1, false);
+      without.Removed = line;
+      without.RecordLine = std::max(1, record.First - 1);
+      mutants.push_back(without);
+      mutants.push_back({at + " with U+505C", withLine(line, value + " " + Unmapped), {line}});
+      std::optional<TCellRange> range;
+      if (record.Section == "[PLUVEXIS]") {
+        for (const THeaderKeyFacts& facts : HeaderKeyFacts())
+          if (SameText(facts.Key, key) && facts.Quantity) range = TCellRange{*facts.Quantity, false};
+      } else if (record.SubSection == "[TC]" && !method.empty()) {
+        TProject& project = *kinds;
+        const std::unique_ptr<TTc0> segment = CreateTcSegment(&project, nullptr, static_cast<int>(StrToTcMethod(method)));
+        for (const TTcKey& own : segment->OwnKeys())
+          if (own.Number && SameText(own.Key, key)) range = TCellRange{own.Range, false};
+      } else {
+        range = NodeKeyRange(record, key);
+      }
+      if (range) {
+        const TBoundValues values = BoundValues(range->Quantity, range->Positive, MethodLiterals(range->Quantity));
+        for (const std::string& bound : values.Valid)
+          if (bound != value) mutants.push_back({at + " at its bound " + bound, withLine(line, bound), {line}, TMutantKind::Valid});
+        for (const std::string& past : values.Past) mutants.push_back({at + " pushed to " + past, withLine(line, past), {line}});
+        // A time moved to other valid values.
+        const bool time = range->Quantity == TQuantity::Duration || range->Quantity == TQuantity::TimeStep ||
+                          range->Quantity == TQuantity::OptionalStep;
+        if (time && StrToFloatDef(value, 0) > 0)
+          for (const double factor : {0.5, 2.0})
+            mutants.push_back({at + " moved", withLine(line, FloatToStrG(StrToFloatDef(value, 0) * factor)), {line},
+                               TMutantKind::Valid});
+      }
+      if (SameText(key, "TimeSpan"))
+        for (const char* span : {"0 172800", "3600 90000"})
+          mutants.push_back({at + " moved to " + span, withLine(line, span), {line}, TMutantKind::Valid});
+      for (const TNodeReference& reference : NodeReferenceKeys()) {
+        if (record.Section != "[NODE]" || !SameText(key, reference.Key)) continue;
+        for (const auto& [type, number] : kindNumbers) {
+          if (SameText(number, value)) continue;
+          TNode* node = kinds->CreateNode(type, "");
+          const bool accepts = reference.Accepts(*node);
+          delete node;
+          mutants.push_back({at + " pointed at " + number, withLine(line, number), {line},
+                             accepts ? TMutantKind::Valid : TMutantKind::Fault});
+        }
+        mutants.push_back({at + " pointed at nothing", withLine(line, "99X"), {line}});
+      }
+    }
   }
+  // A node or an event given again at the end of the file, pasted from another copy.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string header = UpperCase(Trim(lines[i]));
+    if (header != "[NODE]" && header != "[EVENT]") continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && !WithoutEnd(lines[end]).empty()) ++end;
+    std::vector<std::string> twice = lines;
+    if (!WithoutEnd(twice.back()).empty()) twice.back() = WithoutEnd(twice.back()) + "\r\n";
+    twice.push_back("\r\n");
+    twice.insert(twice.end(), lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end));
+    TMutant mutant{"record of line " + IntToStr(static_cast<int64_t>(i + 1)) + " given again at the end", Joined(twice),
+                   {static_cast<int>(i + 1), count + 2}, TMutantKind::Pair};
+    mutant.PlainLines = ShiftedLines(count, count, true, static_cast<int>(end - i) + 1);
+    mutants.push_back(mutant);
+  }
+  return mutants;
 }
 
 class ImportMutationTest : public SubcatCsvTest {
 protected:
-  TOutcome ImportTR20(const std::string& name, const std::string& text) {
+  // feeds: by the line of a card that makes a node, the lines of the tables it reads.
+  TOutcome ImportTR20(const std::string& name, const std::string& text, const std::map<int, std::vector<int>>& feeds = {}) {
     const std::string folder = Folder.Path + "run/";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -689,26 +640,43 @@ protected:
     outcome.Failure = result.FailureMessage;
     for (const std::string& line : result.Messages) outcome.Messages += line + "\n";
     if (outcome.Refused) return outcome;
-    outcome.Project = ProjectSections(ReadTestFile(folder + "Mutant.pxp"));
+    outcome.Project = WithoutNotes(ProjectSections(ReadTestFile(folder + "Mutant.pxp")));
     if (std::filesystem::exists(folder + "Mutant.pxr"))
       AddRainfallSections(ReadTestFile(folder + "Mutant.pxr"), outcome.Project);
     if (std::filesystem::exists(folder + "Mutant Dimhyd.puh"))
       outcome.Project[SectionKey("[PLUVEXIS]", "UH")] += ReadTestFile(folder + "Mutant Dimhyd.puh");
-    outcome.RainPastSpan = [file = folder + "Mutant.pxp"] { return EventsRainingPastSpan(file); };
+    outcome.RainOutsideSpan = [file = folder + "Mutant.pxp"] { return EventsRainingOutsideSpan(file); };
     for (const auto& [key, line] : result.Origins) {
       outcome.Origins[key].insert(line + 1);
+      if (const auto fed = feeds.find(line + 1); fed != feeds.end())
+        outcome.Origins[key].insert(fed->second.begin(), fed->second.end());
       if (key.rfind("[NODE]", 0) == 0) outcome.NodeLines[key.substr(6)] = line + 1;
     }
     return outcome;
   }
 
+  // An import's notes record what it read, line by line: they are no data of the file's.
+  static TSections WithoutNotes(TSections sections) {
+    sections.erase(SectionKey("[PLUVEXIS]", "Note"));
+    for (auto& [key, text] : sections) {
+      std::string kept;
+      for (const std::string& line : SplitTextLines(text))
+        if (line.rfind("Note=", 0) != 0) kept += line + "\n";
+      text = kept;
+    }
+    return sections;
+  }
+
   // The fixture project as the table imports find it, read afresh each time as opening reads it,
   // without the file's lock and backup.
   void ReadSite(TProject& project) {
-    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp",
-                        lmSkipDuplicates, lsAllSections);
+    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp", lmSkipDuplicates,
+                        lsAllSections);
     project.Name = "Run";
     project.Path = Folder.Path;
+    // A node of every kind, for a table's row to name.
+    project.CreateNode(ntLink, "7L")->SetPosition(30, 0);
+    project.CreateNode(ntText, "8T")->SetPosition(50, 0);
   }
   static TSections Sections(TProject& project) {
     TStringList lines;
@@ -738,6 +706,9 @@ protected:
       outcome.Refused = true;
       outcome.Failure = error.Message;
     }
+    // The view and the symbols' size follow the nodes the import lays out: no data of the table.
+    outcome.Project.erase(SectionKey("[PLUVEXIS]", "View"));
+    outcome.Project.erase(SectionKey("[PLUVEXIS]", "NodeDiam"));
     outcome.Messages = Posted();
     // A subcatchment comes from the rows that name it.
     const std::vector<TCsvRow> rows = CsvRows(text);
@@ -748,111 +719,194 @@ protected:
     return outcome;
   }
 
+  // The project a file opens to, as the user opens it: what it posts, its warnings, its records.
+  TOutcome OpenText(const std::string& text) {
+    const std::string file = Folder.Path + "Mutant.pxp";
+    WriteTestFile(file, text);
+    Messages.Lines.clear();
+    Dialogs.Requests.clear();
+    TOutcome outcome;
+    TProject project;
+    try {
+      LoadProjectFromFile(project, file, lmSkipDuplicates, lsAllSections);
+      outcome.Project = Sections(project);
+    } catch (const Exception& error) {
+      outcome.Refused = true;
+      outcome.Failure = error.Message;
+    }
+    outcome.Messages = Posted() + Shown();
+    outcome.Origins = ProjectOrigins(text);
+    // A header key the save writes and the file did not hold comes from the header as a whole.
+    const std::set<int> header = outcome.Origins.count(SectionKey("[PLUVEXIS]", "FileUnits"))
+                                     ? outcome.Origins.at(SectionKey("[PLUVEXIS]", "FileUnits"))
+                                     : std::set<int>{1};
+    for (const auto& [key, record] : outcome.Project)
+      if (key.rfind("[PLUVEXIS]", 0) == 0) outcome.Origins.try_emplace(key, header);
+    return outcome;
+  }
+
   void RunAll(const std::vector<TMutant>& mutants, const TImport& import, const std::string& plainText,
               const TSections& original = {}) {
     const TOutcome plain = import(plainText);
     ASSERT_FALSE(plain.Refused) << plain.Failure;
-    if (plain.RainPastSpan) {
-      ASSERT_EQ(plain.RainPastSpan(), "");
+    if (plain.RainOutsideSpan) {
+      ASSERT_EQ(plain.RainOutsideSpan(), "");
     }
-    int judged = 0;
-    for (const TMutant& mutant : mutants) Judge(mutant, import(mutant.Text), plain, plainText, original, import, judged);
-    EXPECT_GT(judged, 100);
+    for (const TMutant& mutant : mutants) Judge(mutant, import(mutant.Text), plain, plainText, original, import);
+    EXPECT_GT(mutants.size(), 100u);
   }
 };
 
 TEST_F(ImportMutationTest, DosDeck) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.dat");
-  // The values of the deck's cards, by line, and the ranges they must keep.
   const std::vector<TRangedField> numbers = {
-      {4, {37, 48}, TQuantity::Flow},
-      {5, {49, 60}, TQuantity::Area},
-      {12, {37, 48}, TQuantity::Flow},
-      {13, {49, 60}, TQuantity::Volume},
-      {16, {25, 36}, TQuantity::TimeStep},
-      {19, {25, 36}, TQuantity::Area, true},
-      {19, {37, 48}, TQuantity::CurveNumber, true, {"101", "100.5"}},
-      {19, {49, 60}, TQuantity::Duration, true},
-      {20, {25, 36}, TQuantity::Length, true},
-      {22, {37, 48}, TQuantity::RainDepth, true},
-      {22, {49, 60}, TQuantity::Duration},
-      {22, {63, 63}, TQuantity::Amc, false, {"0", "4"}},
-      {23, {63, 63}, TQuantity::Amc, false, {"0", "4"}},
+      {{4, {37, 48}}, TQuantity::Flow},
+      {{5, {49, 60}}, TQuantity::Area},
+      {{12, {37, 48}}, TQuantity::Flow},
+      {{13, {49, 60}}, TQuantity::Volume},
+      {{16, {25, 36}}, TQuantity::TimeStep},
+      {{19, {25, 36}}, TQuantity::Area, true},
+      {{19, {37, 48}}, TQuantity::CurveNumber, true},
+      {{19, {49, 60}}, TQuantity::Duration, true},
+      {{20, {25, 36}}, TQuantity::Length, true},
+      {{22, {37, 48}}, TQuantity::RainDepth, true},
+      {{22, {49, 60}}, TQuantity::Duration},
+      {{22, {63, 63}}, TQuantity::Amc},
+      {{23, {63, 63}}, TQuantity::Amc},
+  };
+  const std::vector<TField> times = {{22, {25, 36}}, {23, {25, 36}}};  // a computation's starting time
+  const std::vector<TReferenceField> references = {
+      {{20, {13, 15}}, {"002"}, "009"},              // the reach's cross-section
+      {{21, {16, 17}}, {"01"}, "09"},                // the reservoir's structure
+      {{20, {19, 19}}, {"1", "2", "3"}, "4"},        // hydrographs fed in
+      {{21, {19, 19}}, {"1", "2", "3"}, "4"},
+      {{22, {61, 61}}, {"7", "2"}, "9"},             // a computation's rainfall table
+      {{23, {70, 71}}, {"10"}, "", true},            // a computation's label
   };
   const std::vector<TSpan> columns = {{1, 12}, {13, 24}, {25, 36}, {37, 48}, {49, 60}, {61, 72}};
-  std::vector<TMutant> mutants = FixedColumnMutants(plain, "* checked by the county", columns, numbers);
-  mutants.push_back({"the second computation's label renamed to the first's", WithColumns(plain, 23, {70, 71}, "10"), 23});
-  mutants.push_back({"the reach fed by an identifier no card puts out", WithColumns(plain, 20, {19, 19}, "4"), 20});
-  mutants.push_back({"the reservoir's structure renamed to one the deck lacks", WithColumns(plain, 21, {16, 17}, "02"), 21});
-  mutants.push_back({"a computation stretched to 48 hours", WithColumns(plain, 22, {49, 60}, "48"), 22});
-  RunAll(mutants, [&](const std::string& text) { return ImportTR20("Deck.dat", text); }, plain);
+  // A table's data rows are records of their own, which a copy repeats; an operation or
+  // computation card given again is one more operation, and other cards head or end a part.
+  const auto isRow = [](const std::string& line) { return line.starts_with("8"); };
+  // The reach reads the cross-section table, the reservoir the structure table.
+  const std::map<int, std::vector<int>> feeds = {{20, {3, 4, 5, 6, 7, 8, 9, 10}}, {21, {11, 12, 13, 14, 15}}};
+  RunAll(FixedColumnMutants(plain, columns, numbers, times, references, {}, isRow),
+         [&](const std::string& text) { return ImportTR20("Deck.dat", text, feeds); }, plain);
 }
 
 TEST_F(ImportMutationTest, WinTR20File) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.inp");
   const std::vector<TRangedField> numbers = {
-      {9, {41, 50}, TQuantity::RainDepth, true},
-      {9, {61, 70}, TQuantity::Amc, false, {"0", "4"}},
-      {9, {71, 80}, TQuantity::RainDepth},
-      {10, {41, 50}, TQuantity::RainDepth, true},
-      {10, {61, 70}, TQuantity::Amc, false, {"0", "4"}},
-      {13, {31, 40}, TQuantity::TimeStep},
+      {{9, {41, 50}}, TQuantity::RainDepth, true}, {{9, {61, 70}}, TQuantity::Amc},
+      {{9, {71, 80}}, TQuantity::RainDepth},       {{10, {41, 50}}, TQuantity::RainDepth, true},
+      {{10, {61, 70}}, TQuantity::Amc},            {{13, {31, 40}}, TQuantity::TimeStep},
   };
+  const std::vector<TField> times = {{9, {31, 40}}, {10, {31, 40}}};  // a storm's starting time
+  const std::vector<TReferenceField> references = {
+      {{9, {51, 60}}, {"MyCurve", "Type II"}, "NoCurve"},  // a storm's distribution
+      {{10, {51, 60}}, {"MyCurve", "Type II"}, "NoCurve"},
+      {{10, {11, 20}}, {"100-Yr"}, "", true},  // a storm's name
+  };
+  const std::vector<TField> names = {{9, {11, 20}}, {10, {11, 20}}, {13, {11, 20}}};
   std::vector<TSpan> columns;
   for (int field = 0; field < 8; ++field) columns.push_back({10 * field + 1, 10 * field + 10});
-  std::vector<TMutant> mutants = FixedColumnMutants(plain, "* checked by the county", columns, numbers);
-  mutants.push_back({"the second storm renamed to the first's name", WithColumns(plain, 10, {11, 20}, "100-Yr"), 10});
-  mutants.push_back({"a storm naming a distribution the file lacks", WithColumns(plain, 9, {51, 60}, "NoCurve"), 9});
-  mutants.push_back({"a distribution stretched to 72 hours", WithColumns(plain, 13, {31, 40}, "7.2"), 13});
-  RunAll(mutants, [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
+  // A storm row and a distribution's row of values are records of their own; a section's name,
+  // a distribution's heading row and the title lines are not.
+  const std::vector<std::string> lines = LinesWithEnds(plain);
+  const auto isRow = [&](const std::string& line) {
+    if (line.starts_with(std::string(20, ' ')) && !Trim(line).empty()) return true;
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    for (auto before = at; before != lines.begin();)
+      if (const std::string heading = Trim(*--before); heading.ends_with(":")) return heading == "STORM ANALYSIS:" && line.starts_with("          ");
+    return false;
+  };
+  RunAll(FixedColumnMutants(plain, columns, numbers, times, references, names, isRow),
+         [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
+}
+
+// The numbers of the site's nodes, every kind, and of its subcatchments, upper-cased.
+struct TSiteNodes {
+  std::vector<std::string> Numbers;
+  std::set<std::string> Subcats;
+};
+TSiteNodes SiteNodes(const TSections& site) {
+  TSiteNodes nodes;
+  for (const auto& [key, text] : site) {
+    if (key.rfind("[NODE]", 0) != 0) continue;
+    nodes.Numbers.push_back(key.substr(6));
+    if (text.find("Type=Subcat") != std::string::npos) nodes.Subcats.insert(key.substr(6));
+  }
+  nodes.Numbers.push_back("9S");  // a subcatchment the table makes
+  return nodes;
 }
 
 TEST_F(ImportMutationTest, SubAreaTable) {
   const std::string plain = ReadTestFile(Fixtures + "Site-SubAreas.csv");
-  std::vector<TMutant> mutants = CsvMutants(plain,
-                                            {{"CN", TQuantity::CurveNumber, false, {"101", "100.5"}},
-                                             {"C", TQuantity::RunoffCoefficient, false, {"1.01"}},
-                                             {"Area", TQuantity::Area, true}},
-                                            {"Node Name", "X-Pos", "Y-Pos", "Cover Index", "Land Use", "AreaID"});
-  // 2S's row named as a row of 1S, and a row of 1S naming a subcatchment the project lacks.
-  mutants.push_back(CsvCellMutant(plain, "a row renamed to another subcatchment's", 12, "Node Number", "1S"));
-  mutants.push_back(CsvCellMutant(plain, "a row renamed to a subcatchment the project lacks", 11, "Node Number", "9S"));
-  RunAll(mutants, [&](const std::string& text) { return ImportTable(true, text); }, plain, SiteSections());
+  const TSections site = SiteSections();
+  const TSiteNodes nodes = SiteNodes(site);
+  const TCellRanges ranges = [](const TCsvRow&, const TTableColumn& column) -> std::optional<TCellRange> {
+    if (!column.Quantity) return std::nullopt;
+    return TCellRange{*column.Quantity, column.Positive};
+  };
+  RunAll(CsvMutants(plain, SubAreaTableColumns(), ranges, nodes.Numbers, nodes.Subcats),
+         [&](const std::string& text) { return ImportTable(true, text); }, plain, site);
 }
 
 TEST_F(ImportMutationTest, FlowSegmentTable) {
   const std::string plain = ReadTestFile(Fixtures + "Site-FlowSegs.csv");
-  std::vector<TMutant> mutants = CsvMutants(plain,
-                                            {{"Tc", TQuantity::Duration},
-                                             {"Flow Length", TQuantity::Length},
-                                             {"Slope", TQuantity::Slope},
-                                             {"n", TQuantity::ManningN, false, {"1.01", "1.5"}},
-                                             {"P2", TQuantity::RainDepth},
-                                             {"X-Sect", TQuantity::Area},
-                                             {"Perimeter", TQuantity::Length},
-                                             {"Width", TQuantity::Length},
-                                             {"Depth", TQuantity::Length}},
-                                            {"Node Name", "Segment Name", "Surface"});
-  mutants.push_back(CsvCellMutant(plain, "a row renamed to another subcatchment's", 30, "Node Number", "1S"));
-  mutants.push_back(CsvCellMutant(plain, "a row renamed to a subcatchment the project lacks", 29, "Node Number", "9S"));
-  RunAll(mutants, [&](const std::string& text) { return ImportTable(false, text); }, plain, SiteSections());
+  const TSections site = SiteSections();
+  const TSiteNodes nodes = SiteNodes(site);
+  TProject project;
+  ReadSite(project);
+  // A cell of a segment key takes the range its row's method declares; any other number its
+  // column's.
+  const std::vector<TCsvRow> rows = CsvRows(plain);
+  const int flowType = CsvColumn(rows, "Flow Type");
+  const TCellRanges ranges = [&](const TCsvRow& row, const TTableColumn& column) -> std::optional<TCellRange> {
+    if (column.Kind != TColumnKind::Number || !column.Read) return std::nullopt;
+    std::string method = row.Cells.at(static_cast<std::size_t>(flowType));
+    method = Trim(method.substr(0, method.find('/')));
+    const std::unique_ptr<TTc0> segment =
+        CreateTcSegment(&project, nullptr, static_cast<int>(method.empty() ? TTcMethod::Direct : StrToTcMethod(method)));
+    for (const TTcKey& key : segment->OwnKeys())
+      if (key.Number && FlowSegmentColumnOfKey(key.Key) == column.Heading) return TCellRange{key.Range, false};
+    return TCellRange{*column.Quantity, false};
+  };
+  RunAll(CsvMutants(plain, FlowSegmentTableColumns(), ranges, nodes.Numbers, nodes.Subcats),
+         [&](const std::string& text) { return ImportTable(false, text); }, plain, site);
+}
+
+// Opening a project file: every key of every section, the header's as its table declares them.
+TEST_F(ImportMutationTest, ProjectFile) {
+  SetProjectSourceText("Pluvexis test");
+  const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Opening.pxp");
+  // The fixture holds every key the header writes, so that each is mutated.
+  const auto eventKeys = RainEventKeys();
+  for (const THeaderKeyFacts& key : HeaderKeyFacts()) {
+    // The current event's keys stand in the header only for an event the file does not list.
+    const bool ofEvent = std::find(eventKeys.begin() + 1, eventKeys.end(), key.Key) != eventKeys.end();
+    if (key.Written && !ofEvent) {
+      EXPECT_THAT(plain, testing::HasSubstr("\n" + key.Key + "=")) << "the fixture lacks the header key";
+    }
+  }
+  RunAll(ProjectFileMutants(plain), [&](const std::string& text) { return OpenText(text); }, plain);
+  SetProjectSourceText({});
 }
 
 // ---- Earlier projects ----
 
 // An earlier project's files: a subcatchment 1 (10 acres, CN 75, Tc 15 min) draining to a link 2,
-// under 5 in of rain; the values a mutant pushes are the ones given.
+// under 5 in of rain; the values a mutant moves are these.
 struct TEarlierProject {
-  int Amc = 2;
+  double Amc = 2;
   double Depth = 5, Increment = 0.1, Acres = 10;
-  int CN = 75;
+  double CN = 75;
 
   TBdatWriter Diagram() const {
     TBdatWriter w(256);
     w.Record(1).Int16(5);
     for (int i = 0; i < 9; ++i) w.Real(i == 6 ? 0.5 : 0);
     w.Int16(2).Real(Depth).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
-    w.Int16(0).Int16(60).Int16(Amc).Real(0).Int16(0).Str("SCS").Real(Increment).Int16(0);
+    w.Int16(0).Int16(60).Int16(static_cast<int16_t>(Amc)).Real(0).Int16(0).Str("SCS").Real(Increment).Int16(0);
     w.Record(2);
     w.Real(0).Real(1).Int16(1).Int16(1).Int16(4).Int16(2).Int16(0).Int16(0);
     w.Real(0).Real(0).Int16(4).Int16(2).Int16(0).Int16(0).Int16(0).Int16(0);
@@ -860,13 +914,14 @@ struct TEarlierProject {
   }
   std::vector<std::pair<std::string, std::string>> Files() const {
     return {{"P7", Diagram().Bytes()},
-            {"P7T1.N1", ::Subcatchment(CN, "Lot", Acres).Bytes()},
+            {"P7T1.N1", ::Subcatchment(static_cast<int>(CN), "Lot", Acres).Bytes()},
             {"P7T4.N2", NodeFile(4, "Road").Int16(0).Bytes()}};
   }
 };
 
-// Each file cut at every record and inside it, and each value pushed out of its range: refused
-// naming the file, or the fixture's own project.
+// Each file cut at every record and inside it, and each of its values moved to its bounds and
+// past them: refused naming the file, or the fixture's own project (a value at a bound: any
+// project that opens).
 TEST_F(ImportMutationTest, EarlierProject) {
   const auto run = [&](const std::vector<std::pair<std::string, std::string>>& files, std::string& failure) {
     const std::string folder = Folder.Path + "earlier/";
@@ -888,6 +943,7 @@ TEST_F(ImportMutationTest, EarlierProject) {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Files;
     std::string File;  // the file the mutation is in
+    bool Valid = false;
   };
   std::vector<TBinaryMutant> mutants;
   const auto files = TEarlierProject{}.Files();
@@ -899,26 +955,43 @@ TEST_F(ImportMutationTest, EarlierProject) {
       mutants.push_back({files[f].first + " cut at byte " + std::to_string(cut), cutFiles, files[f].first});
     }
   }
-  const auto pushed = [&](const std::string& name, const std::string& file, auto change) {
-    TEarlierProject project;
-    change(project);
-    mutants.push_back({name, project.Files(), file});
+  // The values of the format's records and their ranges.
+  struct TEarlierField {
+    const char* Name;
+    double TEarlierProject::*Value;
+    const char* File;
+    TQuantity Quantity;
+    bool Positive;
   };
-  pushed("moisture condition 0", "P7", [](TEarlierProject& p) { p.Amc = 0; });
-  pushed("moisture condition 4", "P7", [](TEarlierProject& p) { p.Amc = 4; });
-  pushed("a storm depth below 0", "P7", [](TEarlierProject& p) { p.Depth = -0.001; });
-  pushed("a time increment of 0", "P7", [](TEarlierProject& p) { p.Increment = 0; });
-  pushed("a curve number of 101", "P7T1.N1", [](TEarlierProject& p) { p.CN = 101; });
-  pushed("a curve number of -1", "P7T1.N1", [](TEarlierProject& p) { p.CN = -1; });
-  pushed("an area below 0", "P7T1.N1", [](TEarlierProject& p) { p.Acres = -0.001; });
+  const TEarlierField fields[] = {
+      {"moisture condition", &TEarlierProject::Amc, "P7", TQuantity::Amc, false},
+      {"storm depth", &TEarlierProject::Depth, "P7", TQuantity::RainDepth, false},
+      {"time increment", &TEarlierProject::Increment, "P7", TQuantity::TimeStep, false},
+      {"curve number", &TEarlierProject::CN, "P7T1.N1", TQuantity::CurveNumber, false},
+      {"area", &TEarlierProject::Acres, "P7T1.N1", TQuantity::Area, false},
+  };
+  for (const TEarlierField& field : fields) {
+    const TBoundValues values = BoundValues(field.Quantity, field.Positive, MethodLiterals(field.Quantity));
+    for (const auto& [list, valid] : {std::pair{&values.Valid, true}, std::pair{&values.Past, false}})
+      for (const std::string& value : *list) {
+        TEarlierProject project;
+        project.*field.Value = StrToFloatDef(value, 0);
+        // A whole-number field keeps only whole numbers; a fraction past its bound is no value it can hold.
+        if ((field.Quantity == TQuantity::Amc || field.Quantity == TQuantity::CurveNumber) &&
+            project.*field.Value != std::floor(project.*field.Value))
+          continue;
+        mutants.push_back({std::string(field.Name) + " " + value, project.Files(), field.File, valid});
+      }
+  }
   for (const TBinaryMutant& mutant : mutants) {
     SCOPED_TRACE(mutant.Name);
     failure.clear();
     const std::string project = run(mutant.Files, failure);
-    if (!failure.empty())
+    if (!failure.empty()) {
       EXPECT_THAT(failure, testing::HasSubstr(mutant.File)) << "refused without naming the file";
-    else
+    } else if (!mutant.Valid) {
       EXPECT_EQ(project, plain) << "a different project, unnamed";
+    }
   }
   EXPECT_GT(mutants.size(), 15u);
 }

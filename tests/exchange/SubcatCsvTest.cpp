@@ -71,6 +71,16 @@ std::string LineFeedsOnly(const std::string& text) {
   return out;
 }
 
+// An old Mac save: every line end a lone CR; with all, the line breaks inside headings too.
+std::string CarriageReturnsOnly(const std::string& text, bool all) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' && (all || (i > 0 && text[i - 1] == '\r')) ? '\r' : text[i];
+  }
+  return out;
+}
+
 const std::string SubAreaHeading = "Node Number,Node Name,X-Pos,Y-Pos,Ground Cover,Soil Group,Cover Index,CN,Area (acres),AreaID,C\r\n";
 const std::string SegmentHeading = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Width (inches),Depth (inches),Rtop (inches),Rbot (inches)\r\n";
 
@@ -90,7 +100,9 @@ TEST_F(SubcatCsvTest, ExportedTablesImportBackIntoACopyUnchanged) {
 
   const std::function<std::string(const std::string&)> resaves[] = {
       [](const std::string& text) { return text; }, LineFeedsOnly, OneLineHeadings,
-      [](const std::string& text) { return LineFeedsOnly(OneLineHeadings(text)); }};
+      [](const std::string& text) { return LineFeedsOnly(OneLineHeadings(text)); },
+      [](const std::string& text) { return CarriageReturnsOnly(text, false); },
+      [](const std::string& text) { return CarriageReturnsOnly(text, true); }};
   for (std::size_t i = 0; i < std::size(resaves); ++i) {
     SCOPED_TRACE("re-save " + IntToStr(static_cast<int64_t>(i)));
     const std::string name = "Copy" + IntToStr(static_cast<int64_t>(i));
@@ -167,8 +179,11 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
        "Impervious (paved parking lots, roofs, driveways), HSG B/98/"},
       {"no cover and no index", "9S,,1,1,,,,70,2,",
        "has no ground cover", "/70/"},
-      {"an area of 0", "9S,,1,1,Woods,B,,55,0,E2", "Skipped Line 2 EntityID E2 Node 9S : Missing area", "-"},
-      {"a negative area", "9S,,1,1,Woods,B,,55,-2,", "Skipped Line 2 Node 9S : Invalid Area value:  -2", "-"},
+      // 0 and -1 are refused in the same words; a blank cell is missing.
+      {"an area of 0", "9S,,1,1,Woods,B,,55,0,E2", "Skipped Line 2 EntityID E2 Node 9S : Invalid Area value:  0 (above 0)",
+       "-"},
+      {"a negative area", "9S,,1,1,Woods,B,,55,-1,", "Skipped Line 2 Node 9S : Invalid Area value:  -1 (above 0)", "-"},
+      {"a blank area", "9S,,1,1,Woods,B,,55,,", "Skipped Line 2 Node 9S : Missing area", "-"},
       {"a pond's number", "4P,,1,1,Woods,B,,55,2,", "Skipped Line 2 Node 4P : Existing node is not a subcatchment", "-"},
       {"no number", ",,1,1,Woods,B,,55,2,", "Skipped Line 2 Woods : Missing node number", "-"},
       {"a bad number", "9S,,1,1,Woods,B,,x5,2,", "Skipped Line 2 Node 9S : Invalid CN value:  x5", "-"},
@@ -189,8 +204,20 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
        "Moonscape, HSG B", "-"},
       // A number with a thousands separator, unquoted, is two cells: refused, never split.
       {"an unquoted 1,000", "9S,,1,1,Woods,B,,55,1,000,,",
-       "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: a number written with a thousands "
-       "separator, such as 1,000, is two cells unless it is quoted", "-"},
+       "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: 1,000 looks like a number "
+       "written with a thousands separator, which is two cells unless it is quoted", "-"},
+      // Empty cells past the heading's are no thousands separator: said for what they are.
+      {"empty cells past the last column", "9S,,1,1,Woods,B,,55,2,,,,",
+       "Skipped Line 2 Node 9S : The line holds 13 cells, the heading line 11, the last 2 of them empty: a cell put in "
+       "before them would move every cell after it, so the line is not read; delete the empty cells at its end", "-"},
+      // A character Windows-1252 has no form for would become "?": two names differing in it
+      // alone would run together.
+      {"a name with a character without a Windows-1252 form", "9S,Lot \xE5\x81\x9C,1,1,Woods,B,,55,2,",
+       "Skipped Line 2 Node 9S : Character U+505C in column Node Name: U+505C has no Windows-1252 form, which the project "
+       "keeps its texts in", "-"},
+      {"a number with a character without a Windows-1252 form", "9\xE5\x81\x9CS,,1,1,Woods,B,,55,2,",
+       "Skipped Line 2 Node 9<U+505C>S : Invalid node number: 9<U+505C>S (U+505C has no Windows-1252 form, which the "
+       "project keeps its texts in)", "-"},
       {"a quoted 1,000", "9S,,1,1,Woods,B,,55,\"1,000\",", "", "Woods, HSG B/55/"},
       {"a NUL in a text cell", std::string("9S,,1,1,Wo") + '\0' + "ods,B,,55,2,",
        "Skipped Line 2 Node 9S : Control character <NUL> in column Ground Cover", "-"},
@@ -491,7 +518,7 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        {"Skipped Line 2 Node 1S : Invalid Subarea Number value:  1.5 (1 or above, whole numbers) (Subcat 1S kept as it was)"},
        "1S"},
       {"a new subcatchment with a bad row", areas + goodAreas + "9S,1,Woods,B,55,2\r\n9S,2,Woods,B,55,-2\r\n", "",
-       {"Skipped Line 6 Node 9S : Invalid Area value:  -2 (Subcat 9S not made)",
+       {"Skipped Line 6 Node 9S : Invalid Area value:  -2 (above 0) (Subcat 9S not made)",
         "Line 5 not applied: Subcat 9S not made (line 6 of t.csv skipped)"},
        "9S"},
       {"an n just past 1", "", segments + "1S,1,Channel,600,0.01,Earth,1.001,\r\n1S,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
@@ -522,7 +549,23 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        {"Skipped Line 2 Node 1S : Missing CN: the CN cell is blank, and the ground-cover table gives none for Lot "
         "surface, HSG B (Subcat 1S kept as it was)",
         "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},      // A row repeated is given twice whatever its number column holds, or without one.
+      {"a sub-area given twice without numbers",
+       "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n1S,Paved,B,98,2\r\n1S,Paved,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same (Subcat 1S kept as it was)",
+        "Line 2 not applied"},
        "1S"},
+      {"a sub-area given twice with its number cells blank", areas + "1S,,Paved,B,98,2\r\n1S,,Paved,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same (Subcat 1S kept as it was)"},
+       "1S"},
+      {"a sub-area given twice under another number", areas + "1S,1,Paved,B,98,2\r\n1S,2,Paved,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same (Subcat 1S kept as it was)"},
+       "1S"},
+      {"a segment given twice without numbers", "",
+       "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n"
+       "3S,Pipe,100,0.01,Concrete,0.013,12\r\n3S,Pipe,100,0.01,Concrete,0.013,12\r\n",
+       {"Skipped Line 3 Node 3S: Segment of Subcat 3S given twice: lines 2 and 3 are the same (Subcat 3S kept as it was)"},
+       "3S"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -553,6 +596,29 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
     }
     project.CloseProject(true);
   }
+}
+
+// The number columns place the rows: sub-areas and segments given as 2 then 1 become the
+// subcatchment's first and second as the file numbers them, and are exported so.
+TEST_F(SubcatCsvTest, RowNumbersPlaceTheRows) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "areas.csv", "Node Number,Subarea Number,Ground Cover,Soil Group,CN,Area (acres)\r\n"
+                                           "1S,2,Lawn,B,61,3\r\n2S,1,Roofs,C,98,1\r\n1S,1,Paved,B,98,2\r\n");
+  project.ImportSubAreas("areas.csv");
+  const auto* subcat = static_cast<TSubcat*>(project.FindNode("1S"));
+  ASSERT_EQ(subcat->SubAreaCount(), 2);
+  EXPECT_EQ(subcat->GetSubArea(0).Desc, "Paved, HSG B");
+  EXPECT_EQ(subcat->GetSubArea(1).Desc, "Lawn, HSG B");
+  WriteTestFile(Folder.Path + "segments.csv",
+                "Node Number,Segment Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n"
+                "1S,2,Pipe,250,0.005,Concrete,0.013,18\r\n1S,1,Sheet,100,0.02,Grass,0.15,\r\n");
+  project.ImportFlowSegments("segments.csv");
+  ASSERT_EQ(subcat->TcCount(), 2);
+  EXPECT_EQ(subcat->GetTc(0).Method, TTcMethod::Sheet);
+  EXPECT_EQ(subcat->GetTc(1).Method, TTcMethod::Pipe);
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  project.CloseProject(true);
 }
 
 // Node numbers and text cells with control characters: the project file could keep neither, so

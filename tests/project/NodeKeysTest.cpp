@@ -2,6 +2,7 @@
 // lines, the conditions under which keys are written, snapshots of single aspects, Manning's n.
 #include <gtest/gtest.h>
 
+#include "RaisedText.h"
 #include "TestNodes.h"
 #include "project/Node.h"
 #include "project/Project.h"
@@ -58,15 +59,19 @@ TEST_F(NodeKeysTest, TailwaterLines) {
   }
 }
 
-TEST_F(NodeKeysTest, FourthLinesAreConsumedWithoutEffect) {
+// An Outflow= line past the outflows a node of its kind has would carry nothing, kept or dropped:
+// it is refused, quoted. A fourth tailwater line and an old program's Source line go as before.
+TEST_F(NodeKeysTest, OutflowLinesPastTheKindsOutflowsAreRefused) {
   TNode* node = NewNode("1P");
-  TStringList lines = {"Outflow=2P", "Outflow=3P", "Outflow=4P", "Outflow=5P",
-                       "Tailwater=1",  "Tailwater=2", "Tailwater=3", "Tailwater=4",
-                       "Source=Old program"};
+  TStringList lines = {"Outflow=2P",  "Outflow=3P",  "Outflow=4P",  "Tailwater=1",
+                       "Tailwater=2", "Tailwater=3", "Tailwater=4", "Source=Old program"};
   node->ReadFromList(lines);
   EXPECT_EQ(node->GetOutflowTarget(3), "4P");
   EXPECT_EQ(node->GetTailwater(3).Value, 3);
   EXPECT_TRUE(node->UnreadLines.empty()) << "nothing left over";
+  TStringList fourth = {"Outflow=2P", "Outflow=3P", "Outflow=4P", "Outflow=5P"};
+  EXPECT_EQ(RaisedMessage([&] { NewNode("2P")->ReadFromList(fourth); }),
+            "Repeated item:\rOutflow=5P\rSubcat 2P has 3 outflows");
 }
 
 TEST_F(NodeKeysTest, WrittenUnderTheirConditions) {

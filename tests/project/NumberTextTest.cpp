@@ -129,7 +129,7 @@ TEST(NumberText, StrToFloatLoose) {
   // A comma as decimal point, points as grouping, misplaced separators, and non-numbers.
   const char* rejected[] = {"",     "  ",    "1,5.3", "1,5",  "1.234,5", "1.234.567,8", ",5",
                             "1,",   "12,34", "1,2345", "1234,567", "abc", "1.5x",      "--1",
-                            "+-1",  "1e400", "inf",   "nan",  "0x10",   "1 2"};
+                            "+-1",  "1e400", "inf",   "nan",  "0x10",   "1 2",         "0,005", "-0,250"};
   for (const char* text : rejected) {
     SCOPED_TRACE(text);
     EXPECT_THROW(StrToFloatLoose(text), Exception);

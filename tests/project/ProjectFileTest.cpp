@@ -2,6 +2,7 @@
 // conversion at the file boundary, the reader's errors, load modes and the node clipboard text.
 #include "project/ProjectFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -360,6 +361,7 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
     const char* name;
     std::string text;
     int line;  // 0: the file alone is named
+    std::string lines = {};  // both lines of a pair
   };
   const Case cases[] = {
       {"an empty file", "", 0},
@@ -373,6 +375,29 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
       {"a node without a number", "[Pluvexis]\n\n[NODE]\nType=Pond\n", 3},
       {"a bad event line", "[Pluvexis]\n[EVENT]\nRainEvent=Odd\nColour=red\n", 4},
       {"a bad price", "[Pluvexis]\n[PRICES]\nPipe=3\nPump=lots\n", 4},
+      // The line that holds the value, not its record's.
+      {"an empty value", "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\n[AREA]\nArea=10\nCN=\n", 7},
+      {"an empty value among others", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\n[DEVICE]\nType=Orifice\nDiam=\nC=0.6\n", 7},
+      {"a bad value given in a later record", "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\n[AREA]\nCN=61\n[AREA]\nCN=101\n", 8},
+      {"a character without a Windows-1252 form",
+       "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\nName=Lot \xE5\x81\x9C\n", 5},
+      // A key given twice is named by both of its lines: either may be the one meant.
+      {"a header key given twice", "[Pluvexis]\nTimeInc=60\nP2=3\nTimeInc=600\n", 0, "lines 2 and 4"},
+      {"a current event key given twice", "[Pluvexis]\nStormDepth=1\nStormDepth=1\n", 0, "lines 2 and 3"},
+      {"a key given twice in a sub-area", "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\n[AREA]\nCN=61\nArea=5\nCN=61\n", 0,
+       "lines 6 and 8"},
+      {"a base key given twice", "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\nName=A\nName=A\n", 0, "lines 5 and 6"},
+      {"a second outflow of a subcatchment", "[Pluvexis]\n[NODE]\nNumber=1S\nType=Subcat\nOutflow=2P\nOutflow=3P\n", 0,
+       "lines 5 and 6"},
+      {"an event key given twice", "[Pluvexis]\n[EVENT]\nRainEvent=A\nAMC=2\nAMC=3\n", 0, "lines 4 and 5"},
+      {"a price given twice", "[Pluvexis]\n[PRICES]\nPipe=3\nPump=4\npipe=5\n", 0, "lines 3 and 5"},
+      {"a land use given twice", "[Pluvexis]\n[LANDUSE]\nPollutants= TSS\nPark= 0.1\nPark= 0.2\n", 0, "lines 4 and 5"},
+      {"more outflow lines than a pond has", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\nOutflow=2R\nOutflow=\nOutflow=\nOutflow=3R\n",
+       0, "lines 5, 6, 7 and 8"},
+      // Lines that would otherwise be lost or misread unseen.
+      {"a section header moved right by a tab", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\n\t[PRICES]\nPipe=3\n", 5},
+      {"a tab before a key", "[Pluvexis]\n[NODE]\n\tNumber=1S\nType=Subcat\n", 3},
+      {"a price section's line without a value", "[Pluvexis]\n[PRICES]\nPipe=3\n[UNITS] ,9\nFileUnits=English\n", 4},
   };
   const std::string folder =
       GetTempFolder() + "pluvexis-lines-" + std::to_string(getpid()) + "/";
@@ -384,11 +409,21 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
     TProject project;
     const std::optional<Exception> error = RaisedException(
         [&] { LoadProjectFromFile(project, fileName, lmSkipDuplicates, lsAllSections); });
-    ASSERT_TRUE(error.has_value());
-    const std::string place =
-        "\r\r" + fileName + (c.line ? ", line " + std::to_string(c.line) : std::string());
+    if (!error) {
+      ADD_FAILURE() << "opened";
+      continue;
+    }
+    const std::string place = "\r\r" + fileName + (!c.lines.empty() ? ", " + c.lines
+                                                 : c.line         ? ", line " + std::to_string(c.line)
+                                                                  : std::string());
     EXPECT_TRUE(error->Message.ends_with(place)) << error->Message;
   }
+  // A file cut short fails where its records stop; the refusal says it was cut, with its line.
+  const std::string cut = folder + "Cut.pxp";
+  WriteFileAtomic(cut, "[Pluvexis]\r\n[NODE]\r\nNumb");
+  TProject project;
+  EXPECT_THAT(RaisedMessage([&] { LoadProjectFromFile(project, cut, lmSkipDuplicates, lsAllSections); }),
+              testing::EndsWith("The file ends in the middle of its last line (line 3): it may have been cut short."));
   std::filesystem::remove_all(folder);
 }
 
@@ -594,6 +629,24 @@ TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
         "Sim-Route routing calculates a loop"}},
       {"a loop under Sim-Route", joined({simRoute, node("2P", "Pond", "3R"), node("3R", "Reach", "2P")}), lsAllSections,
        {}},
+      // A node of a kind that cannot take what is sent loses it as a missing one would.
+      {"an outflow to a text node", joined({header, node("1S", "Subcat", "7T"), node("7T", "Text", "")}), lsAllSections,
+       {"[02] Note: Subcat 1S Outflow=7T names Text 7T, which takes no flow, so its flow is lost (line 5)"}},
+      {"an outflow to a subcatchment", joined({header, node("1P", "Pond", "2S"), node("2S", "Subcat", "3R"),
+                                               node("3R", "Reach", "4L"), node("4L", "Link", "")}),
+       lsAllSections,
+       {"[02] Note: Pond 1P Outflow=2S names Subcat 2S, which takes no flow, so its flow is lost (line 5)"}},
+      {"a current event the file does not list",
+       {"[Pluvexis]", "RainEvent=100-yr", "[EVENT]", "RainEvent=10-yr", "StormDepth=0.75"}, lsAllSections,
+       {"[02] Note: RainEvent=100-yr names no event of the file, so the current event is a custom one without a name "
+        "(line 2)"}},
+      {"a flow match of a node the file does not hold or of a text node",
+       joined({header, node("1P", "Pond", "3R"),
+               {"[DEVICE]", "Type=FlowMatch", "MatchNode=9S", "[DEVICE]", "Type=FlowMatch", "MatchNode=7T"},
+               node("3R", "Reach", "4L"), node("4L", "Link", ""), node("7T", "Text", "")}),
+       lsAllSections,
+       {"[02] Note: Pond 1P MatchNode=9S names no node, so it matches nothing (line 8)",
+        "[02] Note: Pond 1P MatchNode=7T names Text 7T, which has no outflow to match (line 11)"}},
       {"a file read for a part of it", joined({twoEvents, node("2P", "Pond", "3R"), node("3R", "Reach", "2P"),
                                                node("4P", "Pond", "9R")}),
        lsNoRecordNotes, {}},
@@ -610,7 +663,8 @@ TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
       EXPECT_EQ(project.RainEvents.Count(), 1);
       EXPECT_EQ(project.RainEvents.GetEvent(0)->StormDepth, 0.75);
     }
-    for (const TNode* each : project.Nodes) EXPECT_FALSE(each->GetOutflowTarget(1).empty()) << each->Number;
+    for (const TNode* each : project.Nodes)
+      EXPECT_TRUE(!each->GetOutflowTarget(1).empty() || each->Type == ntText || each->Type == ntLink) << each->Number;
   }
 }
 

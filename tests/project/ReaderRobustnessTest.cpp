@@ -201,7 +201,7 @@ TEST_F(ReaderRobustnessTest, ProjectRoundTripRegressions) {
        {"StormDurat=3600", "StormMode=Default"},
        "A storm duration needs the duration mode Scale or Trim"},
       {"trim without a duration", {"StormMode=Trim"}, ""},
-      {"repeated event key in the header", {"StormDepth=1", "StormDepth=2"}, "Unknown item in file"},
+      {"repeated event key in the header", {"StormDepth=1", "StormDepth=2"}, "Repeated item in file"},
       {"area share above one", node({"AreaMult=1.5"}), "AreaMult=1.5\rmust be 0 to 1"},
       {"negative area share", node({"AreaMult=-0.5"}), "AreaMult=-0.5\rmust be 0 to 1"},
       {"area share of one", node({"AreaMult=1"}), ""},

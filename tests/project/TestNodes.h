@@ -34,6 +34,8 @@ public:
     }
   }
   void GetArea(THydroArea& area) const override { area = OwnArea; }
+  // Every outflow the file format holds, so the base's outflow lines are all read.
+  int OutflowSlots() const override { return 3; }
 
   double ValueAt(int32_t k) const {
     if (Values.empty()) return 0;

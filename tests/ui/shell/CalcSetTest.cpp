@@ -297,8 +297,10 @@ TEST_F(CalcSetTest, OKWithoutEditsLeavesEverySavedProjectAsItWas) {
     EXPECT_EQ(WithoutViewLine(ReadFileToString(project->ProjectFileName())), WithoutViewLine(before));
     form->CloseProject(project, true);
   }
-  // Only a project whose storm file is missing is refused (and left as it was).
-  EXPECT_EQ(refused, std::vector<std::string>{"RoundTrip.pxp: Invalid storm type\n"});
+  // Only a project whose storm file is missing is refused (and left as it was): the round-trip
+  // fixture and the opening fixture made from it, in whatever order the folders list them.
+  std::sort(refused.begin(), refused.end());
+  EXPECT_EQ(refused, (std::vector<std::string>{"Opening.pxp: Invalid storm type\n", "RoundTrip.pxp: Invalid storm type\n"}));
 }
 
 // OK refused on the Reports tab has already stored the tabs before it (methods, a new rainfall
