@@ -114,8 +114,7 @@ struct TMuskingumState {
   // the reach empties as its flows stop.
   double Untied = 0;
   bool Tied = false;  // the reach's limits have set the flows this run
-  // The most the reach lets out (flow units): a pipe's full-flow capacity; unbounded for an open
-  // section, whose table extends above its top.
+  // The most the reach lets out (flow units): TReach::FlowLimit.
   double FlowLimit = 0;
 };
 
@@ -255,8 +254,14 @@ public:
   // The depth of the geometry when full; raises "Invalid geometry" (9660) and its kin,
   // "Missing stage data" and "Missing cross-section data" (9670).
   double FullDepth();
-  // Rebuilds StageTable, MValues, CapacityRow and FloodRow and resets the run results.
+  // Rebuilds StageTable, MValues, CapacityRow and FloodRow and resets the run results. A closed
+  // conduit's rows carry at most its full-flow capacity (the CapacityRow flow), so that its
+  // outflow never falls as it fills.
   void BuildStageTable();
+  // The most the reach lets out (flow units): a closed conduit's full-flow capacity, which its
+  // section carries from where its flow first reaches it up to the crown; unbounded for an open
+  // section, whose table extends above its top.
+  double FlowLimit() const;
   // Linear interpolation in StageTable (the last two rows extrapolated above it); the search
   // continues from row, which it leaves at the upper row used.
   TStageData PropertiesAtDepthFrom(int32_t& row, double depth) const;
@@ -344,18 +349,39 @@ private:
   TStageData InterpolateUserStages(double depth);
   void BuildCrossSectionStages();
   void InsertStageDepth(std::size_t& row, double tolerance, double depth);
+  // A closed conduit's rows above its full-flow capacity carry that capacity.
+  void ClipToFullFlow();
   // m of every user stage (fromUserStages) or of every table row.
   TDynamicRealArray CalcMValues(bool fromUserStages);
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
   // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end;
-  // where the delayed outflow needs a deeper section than the reach then holds, the reach
-  // reports that depth.
+  // before the first ordinate it reads the flow the reach started carrying. Where the delayed
+  // outflow needs a deeper section than the reach then holds, the reach reports that depth.
   void TranslateOutflow(THydro& outflow, double delay);
+  // The flow the reach carries as the run starts: its inflow at the first ordinate less the
+  // runoff of the subcatchments that drain into it, which starts with the rain there; what is
+  // left (its base flow, what a node above carries from before the run, a link's hydrograph)
+  // was flowing before. 0 when nothing is left.
+  double StartFlow() const;
+  // The row a storage-indication run starts at: where the table carries StartFlow (at most the
+  // FlowLimit); the zero record, an empty reach, when that is 0.
+  TStageData StorIndStartRow() const;
+  // Storage indication over the whole hydrograph, from the StorIndStartRow.
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);
   void RouteSimRoute(const TCalcStep& call);
+  // What Sim-Route reads at a storage (volume): the depth, the flow (a pipe's capacity above its
+  // full storage) and the flow area; all 0 when empty.
+  struct TSimRouteRow {
+    double Depth = 0, Flow = 0, Area = 0;
+  };
+  TSimRouteRow SimRouteRowAt(double storage);
+  // The mean outflow over a Sim-Route step of dt seconds from held (volume) in storage, taking in
+  // inflow and letting out outflow at its start, taken in sub-steps short enough that the
+  // outflow never passes the inflow it settles towards.
+  double SimRouteSubSteps(double held, double inflow, double outflow, double dt);
   void SampleVelocity(double flow, double area);
   // Flow above the capacity goes to the overflow when Overflow is on: returns the excess and
   // caps the flow.

@@ -117,7 +117,7 @@ void TReach::SetUpMuskingumConvex(int32_t subCount, bool dynamic) {
     st.C2 = 1 - st.C0;
   }
   st.Flows.assign(static_cast<std::size_t>(st.N) + 1, 0.0);
-  st.FlowLimit = IsPipe() ? CapacityRow.Flow : std::numeric_limits<double>::infinity();
+  st.FlowLimit = FlowLimit();
 }
 
 void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub, bool lastSub,
@@ -142,6 +142,14 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
 
   // Trials of a dynamic step leave the sub-reach flows as they were.
   const bool moves = !dynamic || lastSub;
+  // With no coefficient below zero each sub-reach lets out a weighted mean of the flows it held
+  // and takes in, and so the reach never more than the most of those. Steps long against its
+  // travel time (C2 below zero), or short against it with X near one half (C1 below zero), carry
+  // the outflow past them, swinging it about the inflow it settles towards: no reach does that.
+  double highest = std::numeric_limits<double>::infinity();
+  if (st.C1 < 0 || st.C2 < 0)
+    highest = std::max(i2, st.N == 1 ? std::max(st.I1, st.O1)
+                                     : *std::max_element(st.Flows.begin(), st.Flows.end()));
   double o2 = 0;
   if (st.N == 1) {
     o2 = st.C0 * st.I1 + st.C1 * i2 + st.C2 * st.O1;
@@ -167,14 +175,16 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
   const double routedOutflow = st.Tied ? unlimited : o2;
   // The routed outflow is bound by what the reach can let out, and what it cannot stays in its
   // storage. A pipe lets out no more than it does full, which it carries at every depth from
-  // where its flow first reaches that to the crown. And where the routing's steps are long
+  // where its flow first reaches that to the crown; no reach more than the most of the flows it
+  // routes (above), which is what the swing lets out beyond. And where the routing's steps are long
   // against the reach's travel time (C2 below zero), an outflow that stands for half a step
   // after it may be more than the reach will hold: it lets out only what leaves the next step
   // something to stand on, as storage indication does.
   const double target = st.S1 + ((st.I1 + i2) - st.O1) / 2 * dt;  // storage with no outflow
   const bool overdraws = Overdraws(target, i2, o2, dt, CapacityRow.Storage);
-  const bool limited = o2 > st.FlowLimit || overdraws;
-  if (limited) o2 = std::min(st.FlowLimit, overdraws ? OutflowHeldOver(target, i2, dt) : o2);
+  const double most = std::min(st.FlowLimit, highest);
+  const bool limited = o2 > most || overdraws;
+  if (limited) o2 = std::min(most, overdraws ? OutflowHeldOver(target, i2, dt) : o2);
   double s2 = st.S1 + ((st.I1 + i2) - (st.O1 + o2)) / 2 * dt;
 
   const auto rows = static_cast<int32_t>(StageTable.size());

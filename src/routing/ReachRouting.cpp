@@ -20,6 +20,13 @@ constexpr int MethodHelp = 9680;
 constexpr double MinSampleArea = 0.0001;  // a flow area that small gives no velocity sample
 constexpr double FlowCeiling = 1e9;      // Sim-Route's explicit step stays finite
 constexpr double SizingLimitShare = 0.999;
+// Sim-Route's shortest sub-step is the step over 2 to this power.
+constexpr int SubStepHalvings = 10;
+
+// Whether an outflow that was before and is after has passed the inflow it settles towards.
+bool PassesInflow(double before, double after, double inflow) {
+  return (before - inflow) * (after - inflow) < 0;
+}
 
 // Storage indication S + O dt / 2 of every row.
 TDynamicRealArray StorageIndication(const TStageDataArray& table, double dt) {
@@ -95,6 +102,19 @@ void TReach::Calculate(const TCalcStep& call) {
 
 // ---- Shared steps ----
 
+double TReach::StartFlow() const {
+  if (Inflow->Count() == 0) return 0;
+  double runoff = 0;
+  for (const TFlowItem& item : InflowList)
+    if (item.Node->Type == ntSubcat) runoff += item.Node->GetOutflow(item.Outflow).GetValue(0);
+  return std::max(0.0, Inflow->GetValue(0) - runoff);
+}
+
+TStageData TReach::StorIndStartRow() const {
+  const double start = std::min(StartFlow(), FlowLimit());
+  return start > 0 ? PropertiesAtDepth(DepthAtFlow(start)) : TStageData{};
+}
+
 void TReach::TranslateOutflow(THydro& outflow, double delay) {
   // What the delay carries past the end of the run is still on its way down the reach then: it
   // stays in the reach's storage when the run ends, or it would be lost to both. It is what the
@@ -111,6 +131,13 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
   }
   const TDynamicRealArray routed = outflow.Values();
   outflow.ShiftLater(delay);
+  // A reach that started carrying a flow let it out before the run as well: for a travel time
+  // the outlet lets out that, not nothing, and it was on its way down the reach at the start.
+  if (const double before = StorIndStartRow().Flow; before > 0 && !routed.empty())
+    for (int32_t k = 0; k <= last && k < steps; ++k) {
+      const double x = k - steps;  // the position the ordinate reads, before the first
+      outflow.SetValue(k, x <= -1 ? before : before + (1 + x) * (routed.front() - before));
+    }
   if (carried > 0 && Storage->Count() > last)
     Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
@@ -184,8 +211,15 @@ void TReach::RouteStorInd() {
   const THydro& inflow = *Inflow;
   const int32_t count = inflow.Count();
 
-  // The reach is empty at the first ordinate.
+  // Runoff starts at the first ordinate, into a reach empty of it. What else flows there the
+  // reach has carried steadily before the run: it starts holding the storage that carries it,
+  // and the step to the first ordinate stands where it was, as (i1 + inflow[0]) / 2 = o1.
   double i1 = -inflow.GetValue(0), o1 = 0, s1 = 0, carry = 0;
+  if (const TStageData at = StorIndStartRow(); at.Flow > 0) {
+    o1 = at.Flow;
+    s1 = at.Storage;
+    i1 = 2 * o1 - inflow.GetValue(0);
+  }
   for (int32_t r = 0; r < count; ++r) {
     const double ir = inflow.GetValue(r);
     for (int32_t j = 1; j <= subs; ++j) {
@@ -287,6 +321,51 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
 
 // ---- Sim-Route ----
 
+TReach::TSimRouteRow TReach::SimRouteRowAt(double storage) {
+  TSimRouteRow row;
+  if (storage <= 0) return row;
+  if (IsPipe() && storage > CapacityRow.Storage) {
+    row.Depth = CapacityRow.Depth;
+    row.Flow = CapacityRow.Flow;
+    row.Area = CapacityRow.Area;
+    return row;
+  }
+  const auto rows = static_cast<int32_t>(StageTable.size());
+  int32_t i = 1;
+  while (i < rows - 1 && StageTable[i].Storage < storage) ++i;
+  const TStageData& lo = StageTable[i - 1];
+  const TStageData& hi = StageTable[i];
+  row.Depth = LinearInterp(lo.Depth, hi.Depth, FractionOrFail(lo.Storage, hi.Storage, storage));
+  const TStageData at = ComputeAtDepth(row.Depth);
+  // As the table's rows: a pipe near its crown lets out no more than it does full.
+  row.Flow = std::min(std::min(at.Flow, FlowLimit()), FlowCeiling);
+  row.Area = at.Area;
+  return row;
+}
+
+double TReach::SimRouteSubSteps(double held, double inflow, double outflow, double dt) {
+  const double shortest = std::ldexp(dt, -SubStepHalvings);
+  double storage = held, flow = outflow, volume = 0, elapsed = 0;
+  double length = dt / 2;  // the whole step is known to pass the inflow
+  while (dt - elapsed > shortest / 2) {
+    length = std::min(length, dt - elapsed);
+    // A sub-step lets out no more than it holds and takes in.
+    const double out = std::min(flow, AvailableOutflow(inflow, storage, length));
+    const double after = std::max(0.0, storage + (inflow - out) * length);
+    const double next = SimRouteRowAt(after).Flow;
+    if (PassesInflow(flow, next, inflow) && length / 2 >= shortest) {
+      length /= 2;
+      continue;
+    }
+    volume += out * length;
+    storage = after;
+    flow = next;
+    elapsed += length;
+    length *= 2;
+  }
+  return volume / dt;
+}
+
 void TReach::RouteSimRoute(const TCalcStep& call) {
   const double fill = ReachPipeFill(*this);
   const int32_t step = call.Step;
@@ -306,45 +385,49 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
   }
   const double dt = Inflow->Dt();
   const double excess = TakeOverflow(state.PrevInflow);
+  const double held = state.PrevStorage + state.Carry;
   double storage =
       (state.PrevInflow - state.PrevOutflow) * dt + state.PrevStorage + state.Carry;
+  // The explicit step lets out through the step what the level before it let out. Where that
+  // carries the outflow past the inflow it settles towards, which no reach does, the step before
+  // lets out what it does in sub-steps short enough to follow the inflow; its outflow moves on
+  // to the nodes below only once this step has run.
+  if (!call.Initial && step >= 1 && storage > 0 &&
+      PassesInflow(state.PrevOutflow, SimRouteRowAt(storage).Flow, state.PrevInflow)) {
+    const double outflow = SimRouteSubSteps(held, state.PrevInflow, state.PrevOutflow, dt);
+    GetOutflow(1).SetValue(step - 1, outflow);
+    storage = (state.PrevInflow - outflow) * dt + held;
+    // Filling through the step, the reach lets out more than the level it started at passes:
+    // its outlet runs as deep as that flow needs.
+    const double outletElevation = InletInvert + DepthAtFlow(outflow);
+    if (outletElevation > Elevation->GetValue(step - 1)) Elevation->SetValue(step - 1, outletElevation);
+  }
 
-  double depth = 0, flow = 0, area = 0;
+  TSimRouteRow at;
   if (storage <= 0) {
     // The last step let out more than the reach held and took in: it lets out only that, as its
     // outflow moves on to the nodes below only once this step has run.
-    if (storage < 0 && step >= 1) {
-      const double held = state.PrevStorage + state.Carry;
+    if (storage < 0 && step >= 1)
       GetOutflow(1).SetValue(step - 1, AvailableOutflow(state.PrevInflow, held, dt));
-    }
     storage = 0;
     state.Carry = 0;
-  } else if (IsPipe() && storage > CapacityRow.Storage) {
-    depth = CapacityRow.Depth;
-    flow = CapacityRow.Flow;
-    area = CapacityRow.Area;
-    state.Carry = storage - CapacityRow.Storage;  // a volume
-    MaxDetained = std::max(MaxDetained, state.Carry);
-    storage = CapacityRow.Storage;
   } else {
-    state.Carry = 0;
-    const auto rows = static_cast<int32_t>(StageTable.size());
-    int32_t i = 1;
-    while (i < rows - 1 && StageTable[i].Storage < storage) ++i;
-    const TStageData& lo = StageTable[i - 1];
-    const TStageData& hi = StageTable[i];
-    depth = LinearInterp(lo.Depth, hi.Depth, FractionOrFail(lo.Storage, hi.Storage, storage));
-    const TStageData at = ComputeAtDepth(depth);
-    flow = at.Flow;
-    area = at.Area;
+    at = SimRouteRowAt(storage);
+    if (IsPipe() && storage > CapacityRow.Storage) {
+      state.Carry = storage - CapacityRow.Storage;  // a volume
+      MaxDetained = std::max(MaxDetained, state.Carry);
+      storage = CapacityRow.Storage;
+    } else {
+      state.Carry = 0;
+    }
   }
-  flow = std::min(flow, FlowCeiling);
+  double flow = at.Flow;
   // No later step takes the last one's surplus back, and its inflow is never taken in.
   if (call.Final) flow = std::min(flow, AvailableOutflow(0, storage + state.Carry, dt));
   // A step's velocity is sampled once the step after it has settled what it let out.
   if (!call.Initial && step >= 1)
     SampleVelocity(GetOutflow(1).GetValue(step - 1), state.PrevArea);
-  state.PrevArea = area;
-  if (call.Final) SampleVelocity(flow, area);
-  WriteStep(step, flow, excess, std::max(fill, depth), storage);
+  state.PrevArea = at.Area;
+  if (call.Final) SampleVelocity(flow, at.Area);
+  WriteStep(step, flow, excess, std::max(fill, at.Depth), storage);
 }

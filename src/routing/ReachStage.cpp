@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -245,8 +246,30 @@ void TReach::BuildStageTable() {
       MValues = CalcMValues(false);
     }
   }
+  // After the m values: the wave's celerity is the section's own.
+  ClipToFullFlow();
   CapacityRow = StageTable.back();
   FloodRow = FloodDepth > 0 ? PropertiesAtDepth(FloodDepth) : CapacityRow;
+}
+
+void TReach::ClipToFullFlow() {
+  if (!IsPipe() || StageTable.empty()) return;
+  // A closed conduit carries more than it does full a little below its crown, where the top
+  // has not yet closed the wetted perimeter (a round pipe about 7.6 % more at 0.94 of its
+  // diameter), and full it lets out its full-flow capacity: were the rows above that flow kept,
+  // a pipe filling further would let out less, and a bigger storm surcharge it to a lower
+  // outflow. Routing reads the full-flow capacity there instead, which the section still
+  // carries at those depths.
+  const double capacity = StageTable.back().Flow;
+  for (TStageData& row : StageTable) {
+    if (!(row.Flow > capacity)) continue;
+    row.Velocity *= capacity / row.Flow;
+    row.Flow = capacity;
+  }
+}
+
+double TReach::FlowLimit() const {
+  return IsPipe() ? CapacityRow.Flow : std::numeric_limits<double>::infinity();
 }
 
 void TReach::InsertStageDepth(std::size_t& row, double tolerance, double depth) {

@@ -82,6 +82,45 @@ TEST_F(ReachRoutingTest, LinearReachFollowsEachMethodsRecurrence) {
   }
 }
 
+// A base flow has been flowing before the run: storage indication starts the reach carrying it
+// steadily, holding S = K O (1,000 s x 5 cfs = 5,000 cu ft at 0.5 ft), while runoff that steps
+// up at the first ordinate enters a reach empty of it, as in the step response above. The
+// linear reach adds the two: 5 cfs and the step response to 10 cfs. The reach below carries
+// from the start what the one above lets out there, and routes the rest from empty by the same
+// recurrence. Translated, the reach lets out before the run what it carried then.
+TEST_F(ReachRoutingTest, StorageIndicationStartsCarryingTheFlowAlreadyFlowing) {
+  std::vector<double> step{0}, below{0};
+  for (int n = 1; n < 6; ++n) {
+    step.push_back((0.15 * 20 + 0.85 * step.back()) / 1.15);
+    below.push_back((0.15 * (step[n - 1] + step[n]) + 0.85 * below.back()) / 1.15);
+  }
+  for (const TMethodCase& method : {AllMethods[0], AllMethods[1]}) {
+    SCOPED_TRACE(ReachMethodToStr(method.Reach));
+    Project.Nodes.Clear();
+    Use(method);
+    TSourceNode* runoff = Source("1S");
+    runoff->Values = {10};
+    TReach* upper = NewReach("1R");
+    TReach* lower = NewReach("2R");
+    MakeLinearReach(*upper);
+    MakeLinearReach(*lower);
+    upper->SetBaseFlow(5);
+    Chain({runoff, upper, lower});
+    ASSERT_TRUE(Project.CalculateAll()) << LastError();
+    if (method.Reach == TReachMethod::StorIndTrans) {
+      EXPECT_NEAR(upper->GetOutflow(1).GetValue(0), 5, 1e-9);
+      continue;
+    }
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(upper->GetOutflow(1).GetValue(k), 5 + step[k], 5e-9);
+      EXPECT_NEAR(upper->Storage->GetValue(k), 1000 * (5 + step[k]), 5e-6);
+      EXPECT_NEAR(upper->Elevation->GetValue(k), 100 + (5 + step[k]) / 10, 1e-9);
+      EXPECT_NEAR(lower->GetOutflow(1).GetValue(k), 5 + below[k], 5e-9);
+    }
+  }
+}
+
 // Two sub-steps a step: the same recurrence with dt = 150 s (a = 0.075), the inflow interpolated
 // between ordinates and every other value recorded.
 TEST_F(ReachRoutingTest, StorIndSubStepsHalveTheStep) {
@@ -329,15 +368,17 @@ TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
   }
 }
 
-// A reach of S = 100 s x O (the linear reach 100 ft long) routed by Sim-Route every 300 s would
-// let out three times what it holds: a pulse of 10 cfs for one step fills it to 3,000 cu ft at
-// the next ordinate, whose outflow of 30 cfs the step after takes back to the 10 cfs that the
-// reach held, so that it ends empty rather than 6,000 cu ft below. Under a steady 10 cfs the
-// same happens every other step; the last ordinate, which no later step takes back, lets out
-// only the 3,000 cu ft then held. A 1 ft pipe, 100 ft at 1 %, holds 78.5 cu ft full and passes
-// about 3.6 cfs: 2 cfs for one step overfills it, and what it passes full is taken back the same
-// way to the 2 cfs it held and carried.
-TEST_F(ReachRoutingTest, AnExplicitStepLetsOutNoMoreThanTheReachHolds) {
+// A reach of S = 100 s x O (the linear reach 100 ft long) routed by Sim-Route every 300 s: the
+// explicit step would fill it to 3,000 cu ft with 10 cfs and let out 30 cfs, three times what
+// comes in, then swing below (0, 20, 0, 20 under a steady 10 cfs). Such a step is taken again in
+// sub-steps, so that the outflow follows its inflow, as the linear reservoir's own: over step k
+// of a steady inflow I from empty it lets out on average I (1 - K / dt e^(-k dt / K)
+// (1 - e^(-dt / K))), 6.833 cfs over the first step and 9.842 over the second; a pulse of one
+// step lets out the first of those and then what is left. The last ordinate, which no later
+// step takes back, lets out only what the reach then holds, K I / dt = 3.333 cfs. A 1 ft pipe, 100 ft at 1 %, passes
+// about 3.6 cfs full and holds 78.5 cu ft: the explicit step overfilled it with 2 cfs, which
+// it passes without ever filling.
+TEST_F(ReachRoutingTest, AnExplicitStepThatWouldPassItsInflowIsTakenInSubSteps) {
   const auto fastLinear = [](TReach& reach) {
     MakeLinearReach(reach);
     reach.SetLength(100);
@@ -349,16 +390,22 @@ TEST_F(ReachRoutingTest, AnExplicitStepLetsOutNoMoreThanTheReachHolds) {
     reach.SetOutletInvert(99);
     reach.SetMannings({0.013, {}});
   };
+  constexpr double K = 100, dt = 300;
+  const auto meanOverStep = [&](int k) {
+    return 10 * (1 - K / dt * std::exp(-k * dt / K) * (1 - std::exp(-dt / K)));
+  };
   struct TCase {
     const char* Name;
     std::function<void(TReach&)> Make;
     std::vector<double> Inflow;
-    std::vector<double> Outflow;
+    std::vector<double> Outflow;  // empty: not the linear reservoir
   };
   const TCase cases[] = {
-      {"linear reach, pulse", fastLinear, {10, 0}, {0, 10, 0, 0, 0, 0}},
-      {"linear reach, steady", fastLinear, {10}, {0, 20, 0, 20, 0, 10}},
-      {"full pipe, pulse", smallPipe, {2, 0}, {0, 2, 0, 0, 0, 0}},
+      {"linear reach, pulse", fastLinear, {10, 0}, {meanOverStep(0), 10 - meanOverStep(0), 0, 0, 0, 0}},
+      {"linear reach, steady", fastLinear, {10},
+       {meanOverStep(0), meanOverStep(1), meanOverStep(2), meanOverStep(3), meanOverStep(4),
+        K * 10 / dt}},
+      {"pipe under its capacity, pulse", smallPipe, {2, 0}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -368,10 +415,24 @@ TEST_F(ReachRoutingTest, AnExplicitStepLetsOutNoMoreThanTheReachHolds) {
     c.Make(*reach);
     Feed(*reach, c.Inflow);
     ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
-    ASSERT_EQ(reach->GetOutflow(1).Count(), 6);
+    const THydro& outflow = reach->GetOutflow(1);
+    ASSERT_EQ(outflow.Count(), 6);
+    double inflowSoFar = 0;
     for (int k = 0; k < 6; ++k) {
-      EXPECT_NEAR(reach->GetOutflow(1).GetValue(k), c.Outflow[k], 1e-9) << k;
-      EXPECT_GE(reach->Storage->GetValue(k), 0) << k;
+      SCOPED_TRACE(k);
+      inflowSoFar = std::max(inflowSoFar, reach->Inflow->GetValue(k));
+      EXPECT_LE(outflow.GetValue(k), inflowSoFar + 1e-9) << "the outflow never passes its inflow";
+      EXPECT_GE(reach->Storage->GetValue(k), 0);
+      EXPECT_LE(reach->Storage->GetValue(k), reach->CapacityRow.Storage);
+      // Sub-steps as long as keep the outflow from passing its inflow, each explicit, err by a
+      // few per cent of the flow against the closed form.
+      if (!c.Outflow.empty()) {
+        EXPECT_NEAR(outflow.GetValue(k), c.Outflow[k], 0.03 * 10);
+      }
+    }
+    EXPECT_EQ(reach->MaxDetained, 0) << "nothing held back above a full pipe";
+    if (c.Inflow.back() == 0) {
+      EXPECT_NEAR(outflow.GetVolume().Value, reach->Inflow->GetVolume().Value, 1e-9) << "all let out";
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "RaisedText.h"
+#include "RoutingTestHelpers.h"
 #include "platform/Exception.h"
 #include "routing/ReachTestHelpers.h"
 
@@ -318,6 +319,60 @@ TEST_F(ReachStageTest, TablesThatCannotBeBuiltAreRefused) {
   fine->ElevIntervals = 100001;
   EXPECT_EQ(RaisedMessage([&] { fine->BuildStageTable(); }),
             "Too many elevation intervals (more than 100000)");
+}
+
+// A closed conduit's Manning flow passes its full-flow capacity a little below its crown, where
+// the top has not closed the wetted perimeter. The 15 in pipe at 0.5 % (n 0.013) carries
+// Q = 1.486 / 0.013 x 1.2272 x 0.3125^(2/3) x 0.005^(1/2) = 4.567 cfs full; at 0.94 of its
+// diameter the angle is 2 acos(1 - 2 x 0.94) = 5.2933, A = D^2 / 8 (5.2933 - sin 5.2933) =
+// 1.1971 sq ft, P = D x 5.2933 / 2 = 3.3083 ft, Q = 1.486 / 0.013 x 1.1971 x (1.1971 /
+// 3.3083)^(2/3) x 0.005^(1/2) = 4.914 cfs, 7.6 % more. Were the table to keep that, a pipe filling
+// further would let out less, and a bigger storm surcharge it to a lower outflow: its rows carry
+// at most the full-flow capacity, in every closed shape, and the full row stays the capacity.
+TEST_F(ReachStageTest, AClosedConduitsTableCarriesNoMoreThanItsFullFlowCapacity) {
+  const auto solved = [](TPipeShape shape) {
+    shape.Rcor = SolveCornerRadius(shape);
+    return shape;
+  };
+  const struct {
+    const char* Name;
+    TPipeShape Shape;
+  } cases[] = {
+      {"round 15 in", RoundPipe(1.25)},
+      {"box 3 x 2 ft", Sized(TPipeShapeType::Box, 3, 2)},
+      {"arch 2 x 1 ft", Sized(TPipeShapeType::Arch, 2, 1, 1)},
+      {"pipe arch 5 x 3.6 ft", solved(Sized(TPipeShapeType::PipeArch, 5, 3.6, 2.6, 7))},
+      {"elliptical 4 x 3 ft", solved(Sized(TPipeShapeType::Elliptical, 4, 3, 2.3, 2.3))},
+      {"ellipse 2 x 1 ft", Sized(TPipeShapeType::Ellipse, 2, 1)},
+  };
+  TReach* round = nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TReach* reach = NewReach("");
+    if (!round) round = reach;
+    reach->SetPipeShape(c.Shape);
+    reach->SetLength(300);
+    reach->SetInletInvert(101.5);
+    reach->SetOutletInvert(100);
+    reach->SetMannings({0.013, {}});
+    reach->BuildStageTable();
+    const double full = reach->FullDepth();
+    const double capacity = reach->ComputeAtDepth(full).Flow;
+    EXPECT_EQ(reach->CapacityRow.Flow, capacity);
+    EXPECT_EQ(reach->FlowLimit(), capacity);
+    double greatest = 0, before = 0;
+    for (const TStageData& row : reach->StageTable) {
+      greatest = std::max(greatest, reach->ComputeAtDepth(row.Depth).Flow);
+      EXPECT_GE(row.Flow, before) << "at " << row.Depth;
+      EXPECT_LE(row.Flow, capacity) << "at " << row.Depth;
+      before = row.Flow;
+    }
+    EXPECT_GT(greatest, 1.01 * capacity) << "the section carries more below its crown";
+  }
+  const double diameter = 1.25;
+  EXPECT_NEAR(round->CapacityRow.Flow, 4.567, 0.001);
+  EXPECT_NEAR(round->ComputeAtDepth(0.94 * diameter).Flow, 4.914, 0.001);
+  EXPECT_EQ(round->PropertiesAtDepth(0.94 * diameter).Flow, round->CapacityRow.Flow);
 }
 
 // Metric calculation units take Manning's constant 1 (m and s).

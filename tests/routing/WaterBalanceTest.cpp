@@ -1,7 +1,7 @@
 // Every routing method keeps every drop: each small network of the balance fixtures is opened as
 // a user opens a project and routed at steps from 15 s to 900 s by every pair of methods a project
 // accepts. What entered the network (runoff, base flow, link hydrographs, a link's multiplier, the
-// storage ponds start with), each counted from its own input, must have left it (to no node, or
+// storage ponds and reaches start with), each counted from its own input, must have left it (to no node, or
 // discarded), be in transit in a lagged link, or be stored when the run ends. No node holds less
 // than nothing at any step, a pond lets out no more than comes in and its start can release, a
 // reach no more than its section carries at the depth it reaches, each diversion's branches carry
@@ -80,15 +80,19 @@ std::vector<TMethodPair> AcceptedPairs() {
   return pairs;
 }
 
-fs::path BalanceFolder() { return fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance"; }
-
+// The balance networks, and the surcharge cases' metric site: a network in metric units, and
+// one of several events.
 std::vector<std::string> BalanceNetworks() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(BalanceFolder()))
-    if (entry.path().extension() == ".pxp") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  const fs::path routing = fs::path(PLUVEXIS_FIXTURES) / "routing";
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(routing / "balance"))
+    if (entry.path().extension() == ".pxp") files.push_back(entry.path().string());
+  files.push_back((routing / "reach-surcharge" / "MetricPipe450.pxp").string());
+  std::sort(files.begin(), files.end());
+  return files;
 }
+
+std::string NetworkName(const std::string& file) { return fs::path(file).stem().string(); }
 
 double VolumeOf(const THydro* hydro) { return hydro ? hydro->GetVolume().Value : 0; }
 
@@ -231,8 +235,33 @@ double BaseFlowOf(const TNode& node) {
   return node.IsDescribed() ? SpanVolume(*node.Project, node.BaseFlow) : 0;
 }
 
+// Runoff starts with the rain at the first ordinate; whatever else flows into a reach there was
+// flowing before the run. A reach routed by storage indication over the whole hydrograph has
+// carried it steadily, and starts holding what its section holds at the depth of that flow (a
+// pipe's full-flow capacity at most); translated, also what it let out a travel time before.
+double ReachStartStorage(const TReach& reach) {
+  const TProject& project = *reach.Project;
+  if (project.ReachMethod != TReachMethod::StorInd && project.ReachMethod != TReachMethod::StorIndTrans)
+    return 0;
+  if (!reach.IsDescribed() || reach.Inflow->Count() == 0) return 0;
+  double runoff = 0;
+  for (const TNode* node : project.Nodes)
+    if (node->Type == ntSubcat)
+      for (int i = 1; i < OutflowCount; ++i)
+        if (node->Outflows[i].Target == reach.Number)
+          if (const THydro* outflow = node->Outflows[i].Hydro.IfMade(); outflow && outflow->Count() > 0)
+            runoff += outflow->GetValue(0);
+  const double flow = std::min(reach.Inflow->GetValue(0) - runoff, reach.FlowLimit());
+  if (!(flow > 0)) return 0;
+  const double inTransit = project.ReachMethod == TReachMethod::StorIndTrans && reach.MaxVelocity > 0
+                               ? flow * reach.Length / reach.MaxVelocity
+                               : 0;
+  return const_cast<TReach&>(reach).ComputeAtDepth(reach.DepthAtFlow(flow)).Storage + inTransit;
+}
+
 // A pond started above its floor holds at the start what its storage holds at that level.
 double StartStorageOf(const TNode& node) {
+  if (const auto* reach = dynamic_cast<const TReach*>(&node)) return ReachStartStorage(*reach);
   auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(&node));
   if (!pond || pond->StartElev == 0 || pond->Storages.empty()) return 0;
   TPondStorage at;
@@ -422,12 +451,17 @@ public:
     Settings() = TProgramSettings{};
   }
 
-  // The network of a file opened, with the methods and step set; false (with a failure added)
-  // when it would not open.
-  bool Open(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
+  // The network of a file opened, in an event of it (none: the one it was saved with), with the
+  // methods and step set; false (with a failure added) when it would not open.
+  bool Open(TProject& project, const fs::path& file, const TMethodPair& pair, double step,
+            const std::string& event = "") {
     Dialogs.Requests.clear();
     if (!project.OpenProject(file.string(), false)) {
       ADD_FAILURE() << "not opened: " << LastError();
+      return false;
+    }
+    if (!event.empty() && !project.SelectEvent(event, true)) {
+      ADD_FAILURE() << "no event " << event;
       return false;
     }
     project.ReachMethod = pair.Reach;
@@ -442,8 +476,23 @@ public:
     return false;
   }
 
-  bool Route(TProject& project, const fs::path& file, const TMethodPair& pair, double step) {
-    return Open(project, file, pair, step) && Calculate(project);
+  bool Route(TProject& project, const fs::path& file, const TMethodPair& pair, double step,
+             const std::string& event = "") {
+    return Open(project, file, pair, step, event) && Calculate(project);
+  }
+
+  // Every event a network holds; one nameless, the one it was saved with, when it holds fewer
+  // than two.
+  std::vector<std::string> EventsOf(const fs::path& file) {
+    TProject project;
+    Dialogs.Requests.clear();
+    if (!project.OpenProject(file.string(), false)) {
+      ADD_FAILURE() << "not opened: " << LastError();
+      return {};
+    }
+    const TStringList names = project.EventNames();
+    if (names.size() < 2) return {""};
+    return {names.begin(), names.end()};
   }
 
   std::string LastError() const {
@@ -459,7 +508,8 @@ class WaterBalanceTest : public ::testing::Test, public WaterBalanceRun {};
 class WaterBalanceNetworkTest : public ::testing::TestWithParam<std::string>,
                                 public WaterBalanceRun {
 protected:
-  static fs::path File() { return BalanceFolder() / (GetParam() + ".pxp"); }
+  static fs::path File() { return GetParam(); }
+  static std::string Name() { return NetworkName(GetParam()); }
 };
 
 // The same storm this many times over: its depth, or its intensity under the Rational method.
@@ -494,10 +544,10 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   std::set<TRunoffMethod> runoff;
   std::set<TLinkType> sources;
   std::set<TLinkDiversion> ways;
-  for (const std::string& name : BalanceNetworks()) {
-    SCOPED_TRACE(name);
+  for (const std::string& file : BalanceNetworks()) {
+    SCOPED_TRACE(NetworkName(file));
     TProject project;
-    if (!Route(project, BalanceFolder() / (name + ".pxp"), pairs.front(), OneStep)) continue;
+    if (!Route(project, file, pairs.front(), OneStep)) continue;
     const TAccount account = AccountOf(project);
     for (std::size_t t = 0; t < terms.size(); ++t) terms[t] += std::abs(account.Terms[t]);
     if (account.Of("runoff") > 0) runoff.insert(project.RunoffMethod);
@@ -520,22 +570,24 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
 }
 
 TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
-  for (const double step : Steps)
-    for (const TMethodPair& pair : AcceptedPairs()) {
-      SCOPED_TRACE(GetParam() + " every " + FloatToStrG(step) + " s by " + pair.Name());
-      TProject project;
-      if (!Route(project, File(), pair, step)) continue;
-      const TAccount account = AccountOf(project);
-      const double entered = account.Entered();
-      EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
-      EXPECT_LE(std::abs(account.Error()), BalanceShare * entered)
-          << "entered " << entered << ", made " << -account.Error() << account.Nodes;
-      EXPECT_GE(account.Lowest, -EmptyShare * entered) << "storage below empty" << account.Nodes;
-      EXPECT_LE(account.Stranded, BalanceShare * entered) << account.Nodes;
-      // Only rounding apart: a device let out more than its node did.
-      EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
-      EXPECT_EQ(NodeLimitFailures(project), "");
-    }
+  for (const std::string& event : EventsOf(File())) {
+    for (const double step : Steps)
+      for (const TMethodPair& pair : AcceptedPairs()) {
+        SCOPED_TRACE(Name() + " " + event + " every " + FloatToStrG(step) + " s by " + pair.Name());
+        TProject project;
+        if (!Route(project, File(), pair, step, event)) continue;
+        const TAccount account = AccountOf(project);
+        const double entered = account.Entered();
+        EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
+        EXPECT_LE(std::abs(account.Error()), BalanceShare * entered)
+            << "entered " << entered << ", made " << -account.Error() << account.Nodes;
+        EXPECT_GE(account.Lowest, -EmptyShare * entered) << "storage below empty" << account.Nodes;
+        EXPECT_LE(account.Stranded, BalanceShare * entered) << account.Nodes;
+        // Only rounding apart: a device let out more than its node did.
+        EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
+        EXPECT_EQ(NodeLimitFailures(project), "");
+      }
+  }
 }
 
 // The nodes a first flush reaches: its volume passes sooner under a bigger storm, at lower
@@ -558,39 +610,45 @@ std::set<std::string> BelowFirstFlushes(const TProject& project) {
 
 // Under a bigger storm every node takes in and lets out at least as much, and peaks no lower.
 TEST_P(WaterBalanceNetworkTest, AStormScaledUpGivesNoLessAtAnyNode) {
-  for (const TMethodPair& pair : AcceptedPairs()) {
-    SCOPED_TRACE(GetParam() + " by " + pair.Name());
-    TProject design, scaled;
-    if (!Route(design, File(), pair, OneStep) || !Open(scaled, File(), pair, OneStep)) continue;
-    ScaleStorm(scaled, StormScale);
-    if (!Calculate(scaled)) continue;
-    ASSERT_GT(AccountOf(scaled).Of("runoff"), AccountOf(design).Of("runoff")) << "the storm grew";
-    const std::set<std::string> flushed = BelowFirstFlushes(design);
-    for (TNode* node : design.Nodes) {
-      if (!IsCalcType(node->Type)) continue;
-      const bool peaksMayFall = flushed.count(node->Number) > 0;
-      const TNode* bigger = scaled.FindNode(node->Number);
-      ASSERT_NE(bigger, nullptr);
-      const struct {
-        const char* Name;
-        bool Peak;
-        double Design, Scaled;
-      } measures[] = {
-          {"inflow peak", true, PeakOf(*node->Inflow), PeakOf(*bigger->Inflow)},
-          {"inflow volume", false, VolumeOf(node->Inflow.get()), VolumeOf(bigger->Inflow.get())},
-          {"outflow peak", true, PeakOf(OutflowOf(*node)), PeakOf(OutflowOf(*bigger))},
-          {"outflow volume", false, VolumeOf(&OutflowOf(*node)), VolumeOf(&OutflowOf(*bigger))},
-      };
-      for (const auto& measure : measures)
-        if (!(measure.Peak && peaksMayFall))
+  for (const std::string& event : EventsOf(File())) {
+    for (const TMethodPair& pair : AcceptedPairs()) {
+      SCOPED_TRACE(Name() + " " + event + " by " + pair.Name());
+      TProject design, scaled;
+      if (!Route(design, File(), pair, OneStep, event) || !Open(scaled, File(), pair, OneStep, event))
+        continue;
+      ScaleStorm(scaled, StormScale);
+      if (!Calculate(scaled)) continue;
+      ASSERT_GT(AccountOf(scaled).Of("runoff"), AccountOf(design).Of("runoff")) << "the storm grew";
+      const std::set<std::string> flushed = BelowFirstFlushes(design);
+      for (TNode* node : design.Nodes) {
+        if (!IsCalcType(node->Type)) continue;
+        const bool peaksMayFall = flushed.count(node->Number) > 0;
+        const TNode* bigger = scaled.FindNode(node->Number);
+        ASSERT_NE(bigger, nullptr);
+        const struct {
+          const char* Name;
+          bool Peak;
+          double Design, Scaled;
+        } measures[] = {
+            {"inflow peak", true, PeakOf(*node->Inflow), PeakOf(*bigger->Inflow)},
+            {"inflow volume", false, VolumeOf(node->Inflow.get()), VolumeOf(bigger->Inflow.get())},
+            {"outflow peak", true, PeakOf(OutflowOf(*node)), PeakOf(OutflowOf(*bigger))},
+            {"outflow volume", false, VolumeOf(&OutflowOf(*node)), VolumeOf(&OutflowOf(*bigger))},
+        };
+        for (const auto& measure : measures) {
+          if (measure.Peak && peaksMayFall) continue;
           EXPECT_GE(measure.Scaled, measure.Design * (1 - ScaledShare))
               << node->GetLabel() << " " << measure.Name;
+        }
+      }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, WaterBalanceNetworkTest, ::testing::ValuesIn(BalanceNetworks()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return NetworkName(info.param);
+                         });
 
 // A run that ends before its water is out: translation moves a reach's outflow later, and what
 // it moves past the end is still in the reach then. Runoff and outflow are not compared here,
