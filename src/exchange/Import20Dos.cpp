@@ -183,8 +183,13 @@ private:
   void RequireFullCards(const std::vector<int>& cards, const char* table);
   // Calls read for each data card with the card current, then makes the end card current again.
   void ForEachCard(const std::vector<int>& cards, const std::function<void(const std::string&)>& read);
-  // The rows of a rating or storage table rise by elevation: a row given twice, or one out of
-  // order, is refused naming both cards, the earlier being the table's row before.
+  // The rows of a rating or storage table give each elevation once: a row given twice, next to
+  // its first or far from it, is refused at the later card naming both, as is another row of an
+  // elevation given before. Checked before the rows' order, which would name the copy's
+  // neighbour instead.
+  void RefuseRepeatedElevations(const std::vector<int>& cards, const std::string& table);
+  // The rows rise by elevation: one out of order is refused naming both cards, the earlier being
+  // the table's row before.
   void RequireRisingElevation(double elevation);
   double LastElevation = 0;
   int LastElevationLine = -1;  // the card of the table's row before; -1 at a table's first
@@ -212,7 +217,11 @@ private:
   // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
+  // A node of the current card. A standard card's node is named by where it stands (its
+  // cross-section or structure): a second of one kind and name (a card given again, its
+  // hydrograph perhaps reaching no node) is said with both cards' lines.
   TNode* NewNode(TNodeType type, const std::string& name);
+  std::map<std::pair<TNodeType, std::string>, int> NodeLines;  // the card of each standard card's node
   void CheckIdentifier(int id) const;
   // An identifier an operation takes in must hold a hydrograph: one no card put out, or one a card
   // before took (a hydrograph goes to one place), would feed the operation nothing unseen.
@@ -228,6 +237,10 @@ private:
   // unless the output is one of the inputs, which then loses nothing.
   void Retag(std::initializer_list<int> inputs, int output);
   void AddDivertDevice(TPond& pond, int xsect, int routing);
+  // The deck's flow ends where no card routes a hydrograph on: more than one such end is said
+  // with the cards that put each out, since a node whose hydrograph no card took (a card given
+  // again after its hydrograph was taken) would otherwise stand apart unseen.
+  void NameFlowEnds();
   void AddJunctionLinks();
   void LayoutImportedNodes();
 
@@ -290,6 +303,7 @@ void TDosDeckReader::Run() {
   const int lastLine = static_cast<int>(Lines.size());
   Current = -1;
   WriteRainfallFile(false);
+  NameFlowEnds();
   AddJunctionLinks();
   LayoutImportedNodes();
   SpanTheStorms();
@@ -408,10 +422,29 @@ void TDosDeckReader::ForEachCard(const std::vector<int>& cards,
   Current = end;
 }
 
+void TDosDeckReader::RefuseRepeatedElevations(const std::vector<int>& cards, const std::string& table) {
+  const int end = Current;
+  std::map<double, int> firstCard;  // by elevation
+  for (int card : cards) {
+    Current = card;
+    const std::string& line = Lines[card];
+    const auto [found, added] = firstCard.try_emplace(RequiredField(line, 1, "elevation"), card);
+    if (added) continue;
+    const std::string& earlier = Lines[found->second];
+    bool same = true;
+    for (int start : DataFieldStart)
+      same &= Trim(CardColumns(line, start, start + 11)) == Trim(CardColumns(earlier, start, start + 11));
+    const std::string lines = "lines " + IntToStr(found->second + 1) + " and " + IntToStr(card + 1);
+    throw Failure((same ? table + " row given twice (" + lines + " are the same"
+                        : "Elevation " + Trim(CardColumns(line, 25, 36)) + " is given twice (" + lines) +
+                  "): a table's rows rise by elevation");
+  }
+  Current = end;
+}
+
 void TDosDeckReader::RequireRisingElevation(double elevation) {
   if (LastElevationLine >= 0 && !(elevation > LastElevation))
-    throw Failure("Elevation " + Trim(CardColumns(CurrentLine(), 25, 36)) +
-                  (elevation == LastElevation ? " is given twice (lines " : " lies below the row before it (lines ") +
+    throw Failure("Elevation " + Trim(CardColumns(CurrentLine(), 25, 36)) + " lies below the row before it (lines " +
                   IntToStr(LastElevationLine + 1) + " and " + IntToStr(Current + 1) +
                   "): a table's rows rise by elevation");
   LastElevation = elevation;
@@ -432,6 +465,7 @@ void TDosDeckReader::ReadXsectTable() {
     Current = header;
     throw Failure("Discharge divisor of " + name + " is 0");
   }
+  RefuseRepeatedElevations(cards, name);
   TXsectTable table;
   table.Line = header;
   bool first = true;
@@ -469,6 +503,7 @@ void TDosDeckReader::ReadStructTable() {
   const std::vector<int> cards = SkipToEndTable();
   ReplaceTable(StructTables, name, header);
   if (cards.size() < 2) return;
+  RefuseRepeatedElevations(cards, name);
   TStructTable table;
   table.Line = header;
   ForEachCard(cards, [&](const std::string& line) {
@@ -493,14 +528,17 @@ void TDosDeckReader::ReadStructTable() {
 void TDosDeckReader::ReadDimHydTable() {
   const int header = Current;
   const std::vector<int> cards = SkipToEndTable();
+  std::vector<TDynamicRealArray> rows;
+  ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
+  // A unit hydrograph rises once and falls once, so no run of ordinates that rises or falls comes
+  // twice; one at rest (zeros) may.
+  RefuseRepeatedRow(rows, cards, "DIMHYD", true);
   RequireFullCards(cards, "DIMHYD");
   const std::string name = ProjectName + " Dimhyd";
   TStringList text{"Name=" + name, "Comment=Imported from TR-20 DIMHYD table"};
-  ForEachCard(cards, [&](const std::string& line) {
-    TDynamicRealArray values = CardValues(line);
-    if (Current == cards.back()) DropTrailingRepeats(values);
+  if (!rows.empty()) DropTrailingRepeats(rows.back());
+  for (const TDynamicRealArray& values : rows)
     if (!values.empty()) text.push_back("Inten=" + DepthValuesText(values));
-  });
   // Read as every run will read it, so a table the runs would refuse is named here, at its card.
   try {
     TUnitHydro check(name, text);
@@ -523,11 +561,13 @@ void TDosDeckReader::ReadRainfallTable() {
   const double increment =
       InRange(TQuantity::TimeStep, CardReal(header, 25, 36), CardColumns(header, 25, 36));  // hours
   const std::vector<int> cards = SkipToEndTable();
-  RequireFullCards(cards, "RAINFL");
   const int end = Current;
-  StartRainfallText("Imported from TR-20 file");
   std::vector<TDynamicRealArray> rows;
   ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
+  // Named as a copy before the curve is read, which would name the copy's neighbour instead.
+  RefuseRepeatedRow(rows, cards, "RAINFL");
+  RequireFullCards(cards, "RAINFL");
+  StartRainfallText("Imported from TR-20 file");
   if (!rows.empty()) DropTrailingRepeats(rows.back());
   // A table number given again replaces the table for the computations after it, which is said.
   // Its curve needs a name of its own: the storm reader takes the first curve of a name.
@@ -608,6 +648,13 @@ void TDosDeckReader::RequireNumber(const TTR20Control& card, bool structure) con
 }
 
 TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
+  if (Current >= 0 && CardCode(CurrentLine()) == '6') {
+    const auto [found, added] = NodeLines.try_emplace({type, UpperCase(name)}, Current);
+    if (!added)
+      ReportChange("Line " + IntToStr(Current + 1) + ": " + Trim(CardColumns(CurrentLine(), 4, 9)) +
+                   " makes a second " + name + " (line " + IntToStr(found->second + 1) +
+                   " made the first): both are kept");
+  }
   TNode* node = Project.CreateNode(type);
   node->SetName(name);
   node->SetLargeAreas(true);
@@ -938,6 +985,24 @@ void TDosDeckReader::Retag(std::initializer_list<int> inputs, int output) {
     Tagged[id].clear();
   }
   if (output > 0) PutAt[output] = Current;
+}
+
+void TDosDeckReader::NameFlowEnds() {
+  std::vector<std::pair<int, std::string>> ends;  // by the line that put each out, in the deck's order
+  for (int id = 1; id < IdentifierCount; ++id) {
+    if (Tagged[id].empty()) continue;
+    // Hydrographs an identifier holds together meet in a link made for them.
+    const std::string node = Tagged[id].size() == 1 ? Tagged[id].front().Node->Name : "the link adding them";
+    ends.emplace_back(PutAt[id],
+                      node + " (hydrograph identifier " + IntToStr(id) + ", line " + IntToStr(PutAt[id] + 1) + ")");
+  }
+  if (ends.size() < 2) return;
+  std::sort(ends.begin(), ends.end());
+  std::string text = "The deck's flow ends at " + IntToStr(static_cast<int64_t>(ends.size())) +
+                     " nodes, whose hydrographs no card takes: ";
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == ends.size() ? " and " : ", ") + ends[i].second;
+  ReportChange(text);
 }
 
 void TDosDeckReader::AddJunctionLinks() {

@@ -345,6 +345,9 @@ void TWinTR20Reader::ReadRainfallDistribution() {
     const int at = Current;
     Current = nameLine;
     if (rows.empty()) throw Failure("Rainfall distribution " + name + " has no values");
+    // A row pasted again is named as the copy it is, before the rows' lengths or the curve would
+    // name its neighbour instead.
+    RefuseRepeatedRow(rows, rowLines, "Rainfall distribution " + name);
     // Rows hold as many values as the first, but the last: a shorter one has lost a value, and
     // every value after it would fall a step early.
     for (std::size_t i = 1; i + 1 < rows.size(); ++i)

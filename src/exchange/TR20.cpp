@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "project/Futils.h"
@@ -87,6 +88,23 @@ void DropTrailingRepeats(TDynamicRealArray& values) {
   while (values.size() > 1 && values.back() == values[values.size() - 2]) values.pop_back();
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedRow(const std::vector<TDynamicRealArray>& rows,
+                                                               bool levelRowsRecur) {
+  std::size_t longest = 0;
+  for (const TDynamicRealArray& row : rows) longest = std::max(longest, row.size());
+  std::map<TDynamicRealArray, std::size_t> first;  // each row's first place
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TDynamicRealArray& row = rows[i];
+    if (row.empty()) continue;  // a card without values repeats nothing
+    const auto [found, added] = first.try_emplace(row, i);
+    if (added) continue;
+    const bool level = std::adjacent_find(row.begin(), row.end(), std::not_equal_to<>()) == row.end();
+    if (level && (levelRowsRecur || (row.size() == longest && rows[i - 1] == row))) continue;
+    return std::make_pair(found->second, i);
+  }
+  return std::nullopt;
+}
+
 TTR20Reader::TTR20Reader(TProject& project, std::string fileName, std::string notProcessedHeader,
                          TImportProgress* progress)
     : Project(project),
@@ -103,9 +121,15 @@ void TTR20Reader::Read() {
     throw;
   } catch (Exception& error) {
     if (FSkippedLines.empty()) throw;
-    error.Message += "\rSkipped before it:";
-    for (std::size_t i = 0; i < FSkippedLines.size() && i < 20; ++i)
-      error.Message += (i == 0 ? " line " : ", line ") + IntToStr(FSkippedLines[i] + 1);
+    // A paragraph of its own ("\r\r"), as messages set apart what they add to a reason: the
+    // dialog and standard error both show it below the refusal, which ends with the file's line.
+    constexpr std::size_t Listed = 20;
+    const std::size_t count = FSkippedLines.size(), shown = std::min(count, Listed);
+    error.Message += "\r\rSkipped earlier, perhaps where the file first went wrong: line";
+    if (count > 1) error.Message += "s";
+    for (std::size_t i = 0; i < shown; ++i)
+      error.Message += (i == 0 ? " " : i + 1 == count ? " and " : ", ") + IntToStr(FSkippedLines[i] + 1);
+    if (count > shown) error.Message += " and " + IntToStr(static_cast<int64_t>(count - shown)) + " more";
     throw;
   }
 }
@@ -313,6 +337,15 @@ void TTR20Reader::RefuseUnmappedName(int first, int last, const std::string& wha
   throw Failure(what + " '" + CardText(name) + "' in columns " + IntToStr(first) + "-" + IntToStr(last) +
                 " has characters ANSI text has no form for, and a name is kept as written or not at all: "
                 "rename it in the file and import it again");
+}
+
+void TTR20Reader::RefuseRepeatedRow(const std::vector<TDynamicRealArray>& rows, const std::vector<int>& rowLines,
+                                    const std::string& table, bool levelRowsRecur) const {
+  const auto repeated = RepeatedRow(rows, levelRowsRecur);
+  if (!repeated) return;
+  const int earlier = rowLines[repeated->first], later = rowLines[repeated->second];
+  throw FailureAt(later, table + " row given twice (lines " + IntToStr(earlier + 1) + " and " + IntToStr(later + 1) +
+                             " are the same): every value after the copy would come a step late");
 }
 
 void TTR20Reader::AddNoteLine(int line, const std::string& prefix) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,8 +63,9 @@ public:
   virtual ~TTR20Reader() = default;
 
   const TImportReport& Report() const { return FReport; }
-  // Runs the reading; a failure names, after its own line, the lines reported as skipped before
-  // it, as one of them may be where the file went wrong.
+  // Runs the reading; a failure names, in a paragraph after its own line ("\r\rSkipped earlier,
+  // perhaps where the file first went wrong: lines 5 and 9"; the first 20, then how many more),
+  // the lines reported as skipped before it, as one of them may be where the file went wrong.
   void Read();
 
 protected:
@@ -129,6 +131,11 @@ protected:
   // character ANSI text has no form for: the name would read with "?" in its place, and could
   // pass for another. what names the field ("Storm name").
   void RefuseUnmappedName(int first, int last, const std::string& what) const;
+  // Raises, at the later row's line, when a row of the table repeats an earlier one (RepeatedRow):
+  // "<table> row given twice (lines <a> and <b> are the same): ...". rowLines: each row's line (an
+  // index).
+  void RefuseRepeatedRow(const std::vector<TDynamicRealArray>& rows, const std::vector<int>& rowLines,
+                         const std::string& table, bool levelRowsRecur = false) const;
   // Adds the line (an index), after prefix, to the project notes as the project file keeps notes;
   // characters ANSI text has no form for read there as "?", which a message says.
   void AddNoteLine(int line, const std::string& prefix = {});
@@ -215,3 +222,10 @@ std::size_t ControlCharacterAt(const std::string& line);
 // Drops trailing values equal to the one before them (at least one stays): the end of a mass
 // curve that has reached its total.
 void DropTrailingRepeats(TDynamicRealArray& values);
+// The first row of a table that repeats an earlier row of it, a row pasted twice: the indexes of
+// the earlier and the later; nullopt when no row does. A level row (one value throughout, a curve
+// at rest) that holds as many values as the table's longest row may follow a row the same, as a
+// curve staying level does; where levelRowsRecur (a curve at rest before its rise and after its
+// fall) it may stand again anywhere.
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedRow(const std::vector<TDynamicRealArray>& rows,
+                                                               bool levelRowsRecur = false);

@@ -13,6 +13,7 @@
 #include "ImportTestSupport.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
+#include "platform/TextCodec.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "runoff/Link.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using ::testing::Contains;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -397,6 +399,35 @@ TEST_F(Import20DosTest, DeckVariants) {
                    (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
                                 "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
        }},
+      // A curve at rest may stay so for a card or more: no row pasted twice.
+      {"a rainfall table level at its total over two cards",
+       DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}}), Data("0", "0.2", "0.6", "0.9", "1"),
+                 Data("1", "1", "1", "1", "1"), Data("1", "1", "1", "1", "1"), EndTable}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(result.FailureMessage, "");
+         EXPECT_THAT(SplitTextLines(ReadTestFile(project.Path + "Deck.pxr")), Contains("Depth= 1 1 1 1 1"));
+       }},
+      {"a dimensionless hydrograph at rest before its rise and after its fall",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0", "0", "0", "0", "0"),
+                 Data("0.1", "0.3", "1.0", "0.6", "0.2"), Data("0", "0", "0", "0", "0"), EndTable}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(result.FailureMessage, "");
+         EXPECT_EQ(project.UH, "Deck Dimhyd");
+       }},
+      // A runoff card given again after a card took its hydrograph makes a second subcatchment of
+      // its cross-section, whose flow no card takes: said with both cards, and where the flow ends.
+      {"a runoff card given again after its hydrograph was taken",
+       JoinedDeck(WithLineAgain(PlainDeck(), 19, 21)),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         int subcats = 0;
+         for (const TNode* node : project.Nodes) subcats += node->Name == "Xsect 1" && node->Type == ntSubcat;
+         EXPECT_EQ(subcats, 2);
+         EXPECT_THAT(result.Messages, Contains("Line 22: RUNOFF makes a second Xsect 1 (line 19 made the first): both "
+                                               "are kept"));
+         EXPECT_THAT(result.Messages, Contains("The deck's flow ends at 2 nodes, whose hydrographs no card takes: "
+                                               "Struc 1 (hydrograph identifier 3, line 21) and Xsect 1 (hydrograph "
+                                               "identifier 1, line 22)"));
+       }},
       {"a card without a code in its first two columns is reported, not passed over",
        DeckText({Job, "   RUNOFF 1 001"}),
        [](const TProject& project, const TTR20ImportResult& result) {
@@ -602,6 +633,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
   const auto lineOf = [&](const std::string& card) {
     return static_cast<int>(std::find(plain.begin(), plain.end(), card) - plain.begin()) + 1;
   };
+  const auto copied = [&](int line, int after) { return JoinedDeck(WithLineAgain(plain, line, after)); };
   const std::string resvor = Standard(2, "RESVOR", "", 2, 0, 3, "200.0", "", "", "01");
   const std::string reach = Standard(3, "REACH", "002", 1, 0, 2, "2000.");
   const std::string comput = ComputLabelled("4.0", "7", "10");
@@ -710,10 +742,25 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "RAINFL card holds 4 values: every card of the table but its last holds 5", 17},
       {"a value after a blank field", replaced(plain[16], Data("0", "", "0.6", "0.9", "1")),
        "Blank field before the value in columns 37-48", 17},
-      // A row pasted twice would make a rating that stands still.
+      // A row pasted twice, next to itself or far from it, is named as the copy it is with both
+      // lines, not by the row its copy comes after.
       {"a channel card given twice",
        replaced(Data("", "102.0", "200.0", "60.0"), Data("", "102.0", "200.0", "60.0") + "\r\n" + Data("", "102.0", "200.0", "60.0")),
-       "Elevation 102.0 is given twice (lines 5 and 6): a table's rows rise by elevation", 6},
+       "Xsect 2 row given twice (lines 5 and 6 are the same)", 6},
+      {"a channel card given again after the table's last", copied(4, 9),
+       "Xsect 2 row given twice (lines 4 and 10 are the same)", 10},
+      {"the channel's last card given again before its first", copied(9, 3),
+       "Xsect 2 row given twice (lines 4 and 10 are the same)", 10},
+      {"a structure card given again after the table's last", copied(12, 14),
+       "Struc 1 row given twice (lines 12 and 15 are the same)", 15},
+      {"a channel elevation given again with other values",
+       replaced(Data("", "108.0", "2600.0", "360.0"), Data("", "100.0", "2600.0", "360.0")),
+       "Elevation 100.0 is given twice (lines 4 and 8): a table's rows rise by elevation", 8},
+      {"a rainfall card given twice", copied(17, 17), "RAINFL row given twice (lines 17 and 18 are the same)", 18},
+      {"a DIMHYD card given again after the next",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0", "0.0", "0.0"), Data("0.0", "0.1", "0.3", "0.6", "1.0"), EndTable}),
+       "DIMHYD row given twice (lines 3 and 5 are the same)", 5},
       {"a structure card out of order",
        replaced(storage, Data("", "201.0", "5000.0", "500.0")),
        "Elevation 201.0 lies below the row before it (lines 13 and 14)", 14},
@@ -768,6 +815,36 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
   for (char c : JoinedDeck(plain)) wide += std::string{c, '\0'};
   const TTR20ImportResult result = ImportTR20ToFile(Write("Bad.dat", wide), Folder.Path + "Bad.pxp", nullptr);
   EXPECT_THAT(result.FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
+}
+
+// A refusal after lines the reader skipped names them in a paragraph of its own, which the
+// message dialog and standard error both show apart from the refusal's line.
+TEST_F(Import20DosTest, LinesSkippedBeforeARefusalStandApart) {
+  const std::string odd = "X  an odd card";
+  const std::string reach = Standard(3, "REACH", "002", 4, 0, 2, "100.");
+  const struct {
+    std::string Deck;
+    std::string Paragraph;
+  } cases[] = {
+      {DeckText({Job, odd, reach}), "Skipped earlier, perhaps where the file first went wrong: line 2"},
+      {DeckText({Job, odd, odd, odd, reach}),
+       "Skipped earlier, perhaps where the file first went wrong: lines 2, 3 and 4"},
+      // The first 20, and how many more.
+      {[&] {
+         std::string text = DeckText({Job});
+         for (int i = 0; i < 22; ++i) text += DeckText({odd});
+         return text + DeckText({reach});
+       }(),
+       "Skipped earlier, perhaps where the file first went wrong: lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, "
+       "14, 15, 16, 17, 18, 19, 20, 21 and 2 more"},
+  };
+  for (const auto& c : cases) {
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    const std::string refusal = deck + ", line " + IntToStr(static_cast<int64_t>(SplitTextLines(c.Deck).size()));
+    EXPECT_THAT(result.FailureMessage, EndsWith(refusal + "\r\r" + c.Paragraph));
+    EXPECT_THAT(ModelTextToTerminal(result.FailureMessage), EndsWith(refusal + "\n\n" + c.Paragraph));
+  }
 }
 
 // Notes and a printout's page breaks are never data: a note card inside each table is passed over

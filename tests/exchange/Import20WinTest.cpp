@@ -378,6 +378,7 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
     lines[index] = line;
     return Joined(lines);
   };
+  const auto copied = [&](int line, int after) { return Joined(WithLineAgain(plain, line, after)); };
   struct TCase {
     const char* Name;
     std::string Text;
@@ -446,6 +447,14 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
                       ValueRows({"0", "0.1", "0.2", "0.3", "0.4"}), {ValueRow({"0.5", "0.6", "0.7"})},
                       ValueRows({"0.8", "0.85", "0.9", "0.95", "1"})})),
        "Row holds 3 values, the rows before it 5: a value is missing", 7},
+      // A row pasted twice, next to itself or far from it, is named as the copy it is with both
+      // lines, not by the row before it or the lengths of the rows.
+      {"a distribution row given twice", copied(14, 14),
+       "Rainfall distribution MyCurve row given twice (lines 14 and 15 are the same)", 15},
+      {"a distribution row given again after its last", copied(14, 16),
+       "Rainfall distribution MyCurve row given twice (lines 14 and 17 are the same)", 17},
+      {"a distribution's short last row given again before its first", copied(16, 13),
+       "Rainfall distribution MyCurve row given twice (lines 14 and 17 are the same)", 17},
       // Layout that is no data.
       {"a row written with tabs", edited(14, "\t\t0.5\t0.6\t0.7\t0.8\t0.9"), "<TAB> in column 1", 15},
       {"a NUL before a storm row", edited(9, std::string(1, '\0') + PlainFile()[9]), "<NUL> in column 1", 10},

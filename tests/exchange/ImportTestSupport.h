@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
@@ -23,6 +24,13 @@ inline std::string Columns(std::initializer_list<std::pair<int, std::string>> fi
     line.replace(start, text.size(), text);
   }
   return line;
+}
+
+// The lines with a line (from 1) given again after another (0: before the first).
+inline std::vector<std::string> WithLineAgain(std::vector<std::string> lines, int line, int after) {
+  const std::string copy = lines[static_cast<std::size_t>(line - 1)];
+  lines.insert(lines.begin() + after, copy);
+  return lines;
 }
 
 // Lines joined with CR LF, as decks written on DOS have them.

@@ -21,6 +21,7 @@
 #include "project/DiagDisp.h"
 #include "project/forms/MesgForm.h"
 #include "exchange/forms/Sel5.h"
+#include "platform/qt/QtMessageDialog.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/TestPictures.h"
 
@@ -102,16 +103,26 @@ TEST_F(ImportFormsTest, AnImportedDeckOpensWithEveryNodeInView) {
   EXPECT_GE(visible.Y2, all.Y2);
 }
 
-// A deck the import cannot read whole is named with its line, and nothing is written or opened.
+// A deck the import cannot read whole is named with its line, and nothing is written or opened;
+// a card skipped before it is named in a paragraph of the message's own.
 TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
   TMainForm& window = Form();
   const std::string deck = Folder + "Bad.dat";
-  WriteTestFile(deck, "JOB TR-20\r\n2 XSECTN  001\r\n");
+  WriteTestFile(deck, "JOB TR-20\r\nX  an odd card\r\n2 XSECTN  001\r\n");
   FileDialogs.Answers = {deck, Folder + "Bad.pxp"};
+  Messages.Requests.clear();
   MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
   EXPECT_TRUE(window.OpenProjects.empty());
-  EXPECT_TRUE(Shown("TR-20 Import Failed: Missing ENDTBL statement for the table of line 2 in " + deck + ", line 2"));
+  const std::string said = "TR-20 Import Failed: Missing ENDTBL statement for the table of line 3 in " + deck +
+                           ", line 3\r\rSkipped earlier, perhaps where the file first went wrong: line 2";
+  EXPECT_TRUE(Shown(said));
   EXPECT_FALSE(std::filesystem::exists(Folder + "Bad.pxp"));
+  for (const TMessageDialogRequest& request : Messages.Requests)
+    if (request.Text.find(said) != std::string::npos) {
+      TMessageDialogForm dialog(request);
+      dialog.show();
+      KeepPicture(dialog, "tr20-import-failed.png");
+    }
 }
 
 // A computation starting 10 h into its storm: the span starts with the rain, and the message
