@@ -176,7 +176,9 @@ void TNode::ReadFromList(TStringList& lines) {
   for (std::string& message : TakeKeyValues(lines, "message")) Messages.push_back(std::move(message));
   if (TakeKeyValue(lines, "LargeAreas", value)) LargeAreas = StrToBool(value);
   double flow = 0;
-  if (TakeRangedValue(lines, "BaseFlow", *Project, TUnitType::Flow, TQuantity::Flow, flow)) SetBaseFlow(flow);
+  // The reach editor's inflow loss is kept as a base flow below zero.
+  if (TakeRangedValue(lines, "BaseFlow", *Project, TUnitType::Flow, TQuantity::BaseFlow, flow))
+    SetBaseFlow(flow);
   if (TakeRangedValue(lines, "FlowScale", *Project, TUnitType::Flow, TQuantity::Flow, flow))
     SetFlowScale(flow);
   if (TakeKeyValue(lines, "ElevIntervals", value)) ElevIntervals = StrToInt(value);

@@ -44,6 +44,7 @@ constexpr TValueRange Ranges[] = {
     {TQuantity::Volume, "Volume", 0, Max, true, false, false, ""},
     {TQuantity::Elevation, "Elevation", -Max, Max, true, false, false, ""},
     {TQuantity::Time, "Time", -Max, Max, true, false, false, ""},
+    {TQuantity::BaseFlow, "Base flow", -Max, Max, true, false, false, ""},
 };
 
 bool RangesInOrder() {

@@ -40,6 +40,7 @@ enum class TQuantity : uint8_t {
   Volume,             // 0 or above
   Elevation,          // any finite value
   Time,               // a moment: any finite value
+  BaseFlow,           // a constant added to a node's inflow: any finite value, below 0 a loss
 };
 
 struct TValueRange {

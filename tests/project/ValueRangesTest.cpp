@@ -50,6 +50,8 @@ TEST(ValueRanges, EdgesOfEachRange) {
       {TQuantity::Elevation, -50, true},
       {TQuantity::Elevation, 1e300, false},
       {TQuantity::Flow, std::nan(""), false},
+      {TQuantity::Flow, -0.5, false},
+      {TQuantity::BaseFlow, -0.5, true},  // an inflow loss
       {TQuantity::Area, HUGE_VAL, false},
   };
   for (const TCase& c : cases) {

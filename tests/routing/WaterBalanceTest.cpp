@@ -229,10 +229,31 @@ double RunoffOf(const TNode& node) {
   return node.Type == ntSubcat ? CountedVolume(node.Outflows[1].Hydro.IfMade(), *node.Project) : 0;
 }
 
-// Reaches and ponds that route take their base flow (a loss when below zero) at every ordinate.
+bool TakesBaseFlow(const TNode& node) {
+  return (node.Type == ntReach || IsPondType(node.Type)) && node.IsDescribed();
+}
+
+// Reaches and ponds that route take their base flow at every ordinate.
 double BaseFlowOf(const TNode& node) {
-  if (node.Type != ntReach && !IsPondType(node.Type)) return 0;
-  return node.IsDescribed() ? SpanVolume(*node.Project, node.BaseFlow) : 0;
+  return TakesBaseFlow(node) && node.BaseFlow > 0 ? SpanVolume(*node.Project, node.BaseFlow) : 0;
+}
+
+// A base flow below zero is an inflow loss: at each ordinate it takes what comes in from the
+// nodes above, up to the loss, and never more than comes in.
+double InflowLossOf(const TNode& node) {
+  if (!TakesBaseFlow(node) || node.BaseFlow >= 0) return 0;
+  const TProject& project = *node.Project;
+  double lost = 0;
+  for (int32_t k = 0; k < CountedOrdinates(project); ++k) {
+    double coming = 0;
+    for (const TNode* above : project.Nodes)
+      for (int i = 1; i < OutflowCount; ++i)
+        if (above->Outflows[i].Target == node.Number)
+          if (const THydro* outflow = above->Outflows[i].Hydro.IfMade(); outflow && k < outflow->Count())
+            coming += outflow->GetValue(k);
+    lost += std::min(coming, -node.BaseFlow);
+  }
+  return lost * project.TimeInc;
 }
 
 // Runoff starts with the rain at the first ordinate; whatever else flows into a reach there was
@@ -304,6 +325,7 @@ const std::vector<TTerm>& Terms() {
       {"start storage", 1, StartStorageOf},
       {"outfall", -1, OutfallOf},
       {"discarded", -1, DiscardedOf},
+      {"inflow loss", -1, InflowLossOf},
       {"end storage", -1, EndStorageOf},
       {"in transit", -1, InTransitOf},
   };
@@ -325,8 +347,8 @@ struct TAccount {
     ADD_FAILURE() << "no term " << name;
     return 0;
   }
-  // What left the network, or was discarded.
-  double Left() const { return Of("outfall") + Of("discarded"); }
+  // What left the network: at an outfall, discarded, or lost from an inflow.
+  double Left() const { return Of("outfall") + Of("discarded") + Of("inflow loss"); }
   double Entered() const {
     double in = 0;
     for (std::size_t t = 0; t < Terms.size(); ++t)

@@ -262,6 +262,30 @@ TEST_F(ReachEditTest, WhatTheDialogKeepsThatItDoesNotShow) {
   EXPECT_EQ(Reach("3R")->BaseFlow, -2);
 }
 
+// An inflow loss typed in the dialog is a base flow below zero: the project saved with it opens
+// again with the loss, and the loss comes off the reach's inflow.
+TEST_F(ReachEditTest, AnInflowLossIsSavedAndOpensAgain) {
+  Open("Muskingum-Cunge");  // a copy of the fixture that may be saved
+  auto ditch = Edit("3R");
+  ditch->InflowLoss->SetText("0.5");
+  ClickOK(*ditch);
+  ASSERT_EQ(ditch->result(), QDialog::Accepted) << testing::PrintToString(MessageTexts());
+  ASSERT_TRUE(project->Save(true));
+  const std::string file = project->ProjectFileName();
+  project.reset();
+
+  project = std::make_unique<TProject>();
+  ASSERT_TRUE(project->OpenProject(file, false)) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(Reach("3R")->BaseFlow, -0.5);
+  ASSERT_TRUE(Reach("3R")->EnsureCalculated()) << testing::PrintToString(MessageTexts());
+  const THydro& above = Reach("2R")->GetOutflow(1);
+  const THydro& inflow = *Reach("3R")->Inflow;
+  ASSERT_GT(inflow.Count(), 0);
+  const int32_t peak = above.GetPeak().Index;
+  EXPECT_DOUBLE_EQ(inflow.GetValue(peak), above.GetValue(peak) - 0.5);
+  EXPECT_EQ(inflow.GetValue(0), 0) << "no more is lost than comes in";
+}
+
 // A segment's roughness from the lookup: its description and n land in the row, the cursor on n.
 TEST_F(ReachEditTest, TheLookupFillsTheSegmentsRoughness) {
   auto creek = Edit("7R");
