@@ -426,7 +426,7 @@ std::optional<TCellRange> NodeKeyRange(const TProjectRecord& record, const std::
       {"[NODE]", "[AREA]", "CN", TQuantity::CurveNumber},
       {"[NODE]", "[AREA]", "C", TQuantity::RunoffCoefficient},
       {"[NODE]", "", "AreaMult", TQuantity::AreaShare},
-      {"[NODE]", "", "BaseFlow", TQuantity::Flow},
+      {"[NODE]", "", "BaseFlow", TQuantity::BaseFlow},  // below 0 an inflow loss
       {"[NODE]", "", "FlowScale", TQuantity::Flow},
       {"[NODE]", "", "Length", TQuantity::Length},
       {"[NODE]", "[DEVICE]", "Diam", TQuantity::Length},

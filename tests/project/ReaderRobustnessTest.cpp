@@ -173,7 +173,8 @@ TEST_F(ReaderRobustnessTest, ProjectRoundTripRegressions) {
       {"a thousand back-to-back storms", {"BBStorms=1000"}, "BBStorms=1000\rmust be 1 to 99"},
       {"an initial abstraction above the storage", {"Ia/S=1.5"}, "Ia/S=1.5\rmust be 0 to 1"},
       {"a frequency factor of 0", {"RatFreq=0"}, "RatFreq=0\rmust be above 0"},
-      {"a negative base flow", node({"BaseFlow=-1"}), "BaseFlow=-1\rmust be 0 or above"},
+      // A base flow below zero is the reach editor's inflow loss, and is read back.
+      {"a negative flow scale", node({"FlowScale=-1"}), "FlowScale=-1\rmust be 0 or above"},
       {"a negative link multiplier", {"[NODE]", "Number=1L", "Type=Link", "DischMult=-2"},
        "DischMult=-2\rmust be 0 or above"},
       {"a negative device multiplier",
