@@ -68,6 +68,11 @@ struct TDynState {
   // Sim-Route: a step may still change what the step before let out, as no node below has
   // taken it in yet.
   bool RevisesStep = false;
+  // Sim-Route: the devices pass the same at a level on trial as in earnest and read no node's
+  // flow, so a level is evaluated once for the check and the step that stands at it.
+  bool EvaluatesOnce = false;
+  // Sim-Route: the outflows the pond uses (TPond::HasOutflow), looked up once a run.
+  std::array<bool, OutflowCount> Outflows{};
 };
 
 // One flow of each outflow 0..3, flow units.
@@ -306,9 +311,22 @@ private:
   void LetOutOnly(int32_t step, double available);
   // The level at which the Sim-Route table holds a storage (volume units), within the table.
   double SimLevel(double storage) const;
+  // Where a Sim-Route step finds a storage (volume units, above 0 and at most the table's top)
+  // in a table of two rows or more: the row above it (the first from 1 holding at least as
+  // much, or the last), the level interpolated there, and whether that row holds no more than
+  // the one below (Flat: the level is that row's, where the step cannot go on).
+  struct TSimPlace {
+    int Row = 0;
+    double Level = 0;  // elevation
+    bool Flat = false;
+  };
+  TSimPlace SimPlace(double storage) const;
   // Each outflow's discharge at an elevation as Sim-Route evaluates it at a step; the total.
   double SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
                   TSimFlows& flows);
+  // Each outflow's discharge at an elevation as the Sim-Route step to ordinate step evaluates
+  // it, in earnest, stored at the step; the total.
+  double SimStepFlows(int32_t step, double elevation);
   // Whether the explicit step to ordinate step, from held (volume units) with inflow and the
   // devices' outflow (flow units) held over dt seconds, ends with an outflow on the other side
   // of the inflow than it began, or with less than nothing stored.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,23 +36,52 @@ bool Passes(double before, double after, double inflow) {
 }
 
 // The pumps and siphons switch as each evaluation finds the level: what they were and how often
-// the pond switched, to take back an evaluation of a level the pond does not reach.
+// the pond switched, to take back an evaluation of a level the pond does not reach. Taken at
+// every sub-step, it keeps the states of a pond's first 64 devices without the heap.
 class TSwitches {
 public:
   explicit TSwitches(TPond& pond) : FPond(pond), FCount(pond.SwitchCount) {
-    for (const auto& device : pond.Devices) FStates.push_back(device->SwitchState());
+    const std::size_t count = pond.Devices.size();
+    if (count > InlineDevices) FMore.reserve(count - InlineDevices);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<bool> state = pond.Devices[i]->SwitchState();
+      if (i >= InlineDevices) {
+        FMore.push_back(state);
+      } else if (state) {
+        FHeld |= Bit(i);
+        if (*state) FOn |= Bit(i);
+      }
+    }
   }
   void Restore() const {
-    for (std::size_t i = 0; i < FStates.size(); ++i)
-      if (FStates[i]) FPond.Devices[i]->ResetState(*FStates[i]);
+    for (std::size_t i = 0; i < FPond.Devices.size(); ++i) {
+      if (i >= InlineDevices) {
+        if (const std::optional<bool>& state = FMore[i - InlineDevices])
+          FPond.Devices[i]->ResetState(*state);
+      } else if (FHeld & Bit(i)) {
+        FPond.Devices[i]->ResetState((FOn & Bit(i)) != 0);
+      }
+    }
     FPond.SwitchCount = FCount;
   }
 
 private:
+  static constexpr std::size_t InlineDevices = 64;
+  static uint64_t Bit(std::size_t i) { return uint64_t{1} << i; }
+
   TPond& FPond;
-  std::vector<std::optional<bool>> FStates;
   int32_t FCount;
+  uint64_t FHeld = 0, FOn = 0;  // of devices below InlineDevices: has a state; that state is on
+  std::vector<std::optional<bool>> FMore;
 };
+
+// Whether a table holds two rows or more, none holding less than the row below it (nor a value
+// that is not a number).
+bool StorageRises(const TDynamicRealArray& table) {
+  for (std::size_t i = 1; i < table.size(); ++i)
+    if (!(table[i - 1] <= table[i])) return false;
+  return table.size() >= 2;
+}
 
 }  // namespace
 
@@ -141,6 +171,16 @@ double TPond::SimLevel(double storage) const {
   return Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
 }
 
+TPond::TSimPlace TPond::SimPlace(double storage) const {
+  const int last = static_cast<int>(SimStorageTable.size()) - 1;
+  int k = 1;
+  while (k < last && SimStorageTable[k] < storage) ++k;
+  const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
+  if (high == low) return {k, ElevTable[k - 1], true};
+  return {k, Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low))),
+          false};
+}
+
 double TPond::SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
                        TSimFlows& flows) {
   flows = {};
@@ -149,6 +189,18 @@ double TPond::SimFlows(int32_t step, double elevation, const TOutflowSetup& setu
       flows[i] =
           std::min(FlowCeiling, OutflowDischarge(i, step, elevation, setup.Tailwaters[i], mode));
   return Total(flows);
+}
+
+double TPond::SimStepFlows(int32_t step, double elevation) {
+  double total = 0;
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!DynState.Outflows[i]) continue;
+    const double flow = std::min(
+        FlowCeiling, OutflowDischarge(i, step, elevation, TailwaterAtStep(i, step - 1), fmNormal));
+    GetOutflow(i).SetValue(step, flow);
+    total += flow;
+  }
+  return total;
 }
 
 bool TPond::SimStepOvershoots(int32_t step, double held, double inflow, double outflow,
@@ -226,6 +278,15 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   // The flow the automatic overflow let out at the step before: it left storage when the level
   // was held at the top, and is not taken from it again.
   double overflowBefore = 0;
+  // The devices evaluated at the level this step reaches, stored at the step, and the switches
+  // as they were before: the step stands at that level unless taken again in sub-steps.
+  struct TEvaluated {
+    double Storage = 0;  // volume units
+    double Level = 0;    // elevation
+    double Total = 0;    // flow units
+  };
+  std::optional<TEvaluated> evaluated;
+  std::optional<TSwitches> switches;
   if (call.Initial) {
     const int count = TableCount();
     SimStorageTable.assign(count, 0);
@@ -242,6 +303,15 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     // In a loop a node below takes this one's outflow in before this one has run: what a step
     // let out has moved on by the step after.
     DynState.RevisesStep = TargetsRunAfter(step);
+    // Devices that keep no time of their own pass the same at a level on trial as in earnest; a
+    // flow match could read the flows stored at the step before the step sets them. The check
+    // searches the table as the step does, which finds the same row where the storage rises.
+    DynState.EvaluatesOnce =
+        !HasTimeDependent && StorageRises(SimStorageTable) &&
+        std::none_of(Devices.begin(), Devices.end(), [](const auto& device) {
+          return device->DeviceType == TDeviceType::FlowMatch;
+        });
+    for (int i = 0; i < OutflowCount; ++i) DynState.Outflows[i] = HasOutflow(i);
   } else {
     before = Storage->GetValue(step - 1);
     inflowBefore = Inflow->GetValue(step - 1);
@@ -249,9 +319,31 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     outflowBefore = OutflowTotal->GetValue(step - 1) - overflowBefore;
     // The outflow of the step before moves on to the nodes below only once this step has run:
     // where it would pass the inflow it settles towards, the step is taken again in sub-steps.
-    if (DynState.RevisesStep &&
-        SimStepOvershoots(step, before, inflowBefore, outflowBefore, dt))
-      outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
+    if (DynState.RevisesStep) {
+      const double reached = before + (inflowBefore - outflowBefore) * dt;
+      // Within a table whose storage rises the step finds the level the check reads (SimLevel).
+      std::optional<double> level;
+      if (DynState.EvaluatesOnce && reached >= 0 && reached < SimStorageTable.back()) {
+        if (reached == 0)
+          level = ElevTable[0];
+        else if (const TSimPlace place = SimPlace(reached); !place.Flat)
+          level = place.Level;
+      }
+      if (level) {
+        // The level the step reaches is evaluated once, as the step evaluates it, and taken
+        // back where the step is taken again.
+        switches.emplace(*this);
+        const double total = SimStepFlows(step, *level);
+        if (Passes(outflowBefore, total, inflowBefore)) {
+          switches->Restore();
+          outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
+        } else {
+          evaluated = {reached, *level, total};
+        }
+      } else if (SimStepOvershoots(step, before, inflowBefore, outflowBefore, dt)) {
+        outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
+      }
+    }
   }
 
   double storage = before + (inflowBefore - outflowBefore) * dt;
@@ -269,22 +361,21 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[last]);
     elevation = StorageRange().Top;
     overflowing = true;
+  } else if (evaluated && storage == evaluated->Storage) {
+    elevation = evaluated->Level;
   } else if (last > 0) {
-    int k = 1;
-    while (k < last && SimStorageTable[k] < storage) ++k;
-    const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
-    if (high == low)
-      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[k - 1]);
-    elevation = Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
+    const TSimPlace place = SimPlace(storage);
+    if (place.Flat)
+      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[place.Row - 1]);
+    elevation = place.Level;
   }
 
   double outflow = 0;
-  for (int i = 0; i < OutflowCount; ++i) {
-    if (!HasOutflow(i)) continue;
-    const double flow = std::min(
-        FlowCeiling, OutflowDischarge(i, step, elevation, TailwaterAtStep(i, step - 1), fmNormal));
-    GetOutflow(i).SetValue(step, flow);
-    outflow += flow;
+  if (evaluated && evaluated->Level == elevation) {
+    outflow = evaluated->Total;
+  } else {
+    if (evaluated) switches->Restore();
+    outflow = SimStepFlows(step, elevation);
   }
   double extra = 0;
   if (overflowing) {

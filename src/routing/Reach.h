@@ -116,6 +116,10 @@ struct TMuskingumState {
   bool Tied = false;  // the reach's limits have set the flows this run
   // The most the reach lets out (flow units): TReach::FlowLimit.
   double FlowLimit = 0;
+  // The table's depths and flows never fall (TReach::StageColumnsRise): a search for the
+  // outflow's depth starts at FlowRow, where the last one ended.
+  bool ColumnsRise = false;
+  int32_t FlowRow = 1;
 };
 
 // The conduit of a pipe reach, all a conversion to a pond with a culvert outlet needs.
@@ -268,10 +272,15 @@ public:
   TStageData PropertiesAtDepth(double depth) const;
   // The depth at which the table carries the flow; the pipe fill for no flow or no table.
   double DepthAtFlow(double flow) const;
-  // The row a reach reports while it lets out flow and holds at's storage: at, or where the
-  // section carries less than the flow at at's depth, the row at the depth that carries it (with
-  // at's storage). An outlet runs at least as deep as its flow needs.
-  TStageData RowCarrying(double flow, const TStageData& at) const;
+  // The row a reach reports while it lets out flow and holds at's storage: at as it is, or where
+  // the section carries less than the flow at at's depth, the row at the depth that carries it
+  // (with at's storage). An outlet runs at least as deep as its flow needs. Where the table's
+  // columns rise (StageColumnsRise) the search starts from row, which may be any row: it ends
+  // where a search from the table's start ends, sooner the nearer row is, and leaves row there.
+  void DeepenToCarry(double flow, TStageData& at, bool rising, int32_t& row) const;
+  // Whether the table has two rows or more, none with a depth or flow below the row before's and
+  // none not a number.
+  bool StageColumnsRise() const;
   // The Muskingum-Cunge m at a depth; 0 without one m per table row.
   double MValueAtDepth(double depth) const;
   // Brings MinElev, MaxElev and the rows derived from the cross-section up to date.
@@ -351,6 +360,11 @@ private:
   void InsertStageDepth(std::size_t& row, double tolerance, double depth);
   // A closed conduit's rows above its full-flow capacity carry that capacity.
   void ClipToFullFlow();
+  // The table's properties at a depth, interpolated between row - 1 and row (1..rows - 1).
+  TStageData PropertiesInRow(int32_t row, double depth) const;
+  // DepthAtFlow, its search starting at row where the columns rise; leaves row at the upper row
+  // of the flow's bracket.
+  double DepthAtFlowFrom(double flow, bool rising, int32_t& row) const;
   // m of every user stage (fromUserStages) or of every table row.
   TDynamicRealArray CalcMValues(bool fromUserStages);
   void CheckUserStageDepths() const;

@@ -118,6 +118,7 @@ void TReach::SetUpMuskingumConvex(int32_t subCount, bool dynamic) {
   }
   st.Flows.assign(static_cast<std::size_t>(st.N) + 1, 0.0);
   st.FlowLimit = FlowLimit();
+  st.ColumnsRise = StageColumnsRise();
 }
 
 void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub, bool lastSub,
@@ -216,7 +217,7 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     // The storage the routing's relation implies is less than the prism of the outflow's own
     // depth (by the celerity's ratio to the velocity), and falls ahead of the outflow as the
     // wave passes: the reach reports the depth its outflow runs at where that is deeper.
-    at = RowCarrying(o2, at);
+    DeepenToCarry(o2, at, st.ColumnsRise, st.FlowRow);
     if (limited && moves) st.Tied = true;
   }
   if (lastSub) SampleVelocity(o2, at.Area);

@@ -210,6 +210,9 @@ void TReach::RouteStorInd() {
   const double fill = ReachPipeFill(*this);
   const THydro& inflow = *Inflow;
   const int32_t count = inflow.Count();
+  const auto indicationAt = [&indication](int32_t k) { return indication[k]; };
+  const bool rising = ColumnRises(rows, indicationAt);
+  int32_t i = 1;  // the row the last step's search ended at
 
   // Runoff starts at the first ordinate, into a reach empty of it. What else flows there the
   // reach has carried steadily before the run: it starts holding the storage that carries it,
@@ -227,8 +230,7 @@ void TReach::RouteStorInd() {
       if (j > 1 && r < count - 1) i2 += (inflow.GetValue(r + 1) - ir) / subs * (j - 1);
       const double excess = TakeOverflow(i2);
       const double target = (i1 + i2) * dt / 2 + s1 - o1 * dt / 2;
-      int32_t i = 1;
-      while (i < rows && indication[i] < target) ++i;
+      i = FirstRowNotBelow(rising, i, rows, target, indicationAt);
 
       TStageData at;
       if (i == rows && IsPipe()) {

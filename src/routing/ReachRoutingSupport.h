@@ -1,6 +1,6 @@
 // What the reach routing procedures share: the search for the stage rows that bracket a value of
-// one column (storage indication or storage), the fraction between them, the inflow that
-// exactly fills a pipe flowing full, and whether an outflow overdraws the reach.
+// one column (storage indication, storage, flow or depth), the fraction between them, the inflow
+// that exactly fills a pipe flowing full, and whether an outflow overdraws the reach.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +18,27 @@ void MoveBracket(int32_t& row, int32_t rows, double target, TColumn value) {
   row = std::clamp(row, 1, rows - 1);
   while (row > 1 && value(row - 1) > target) --row;
   while (row < rows - 1 && value(row) < target) ++row;
+}
+
+// The first row from 1 whose value(row) is not below target, or last when none before it is: a
+// scan from row 1, or, where the column rises (ColumnRises), a move from row (kept from the
+// previous search), as in a column that never falls that row sits just above the last below
+// the target. Either way the same row.
+template <class TColumn>
+int32_t FirstRowNotBelow(bool rising, int32_t row, int32_t last, double target, TColumn value) {
+  row = rising ? std::clamp(row, 1, last) : 1;
+  while (row > 1 && !(value(row - 1) < target)) --row;
+  while (row < last && value(row) < target) ++row;
+  return row;
+}
+
+// Whether there are two rows or more, none of value(0..rows - 1) below the one before and none
+// not a number.
+template <class TColumn>
+bool ColumnRises(int32_t rows, TColumn value) {
+  for (int32_t i = 1; i < rows; ++i)
+    if (!(value(i - 1) <= value(i))) return false;
+  return rows >= 2;
 }
 
 // The fraction of the way from the lower to the upper row's value: 0 when the target sits

@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "routing/ReachRoutingSupport.h"
 
 namespace {
 
@@ -322,6 +323,11 @@ TStageData TReach::PropertiesAtDepthFrom(int32_t& row, double depth) const {
   // Downward as well, so that a caller going back up the table still interpolates.
   while (row > 1 && depth < StageTable[row - 1].Depth) --row;
   while (row < rows - 1 && depth > StageTable[row].Depth) ++row;
+  return PropertiesInRow(row, depth);
+}
+
+TStageData TReach::PropertiesInRow(int32_t row, double depth) const {
+  TStageData result;
   const TStageData& lo = StageTable[row - 1];
   const TStageData& hi = StageTable[row];
   const double numerator = depth - lo.Depth;
@@ -338,23 +344,43 @@ TStageData TReach::PropertiesAtDepth(double depth) const {
 }
 
 double TReach::DepthAtFlow(double flow) const {
+  int32_t row = 1;
+  return DepthAtFlowFrom(flow, false, row);
+}
+
+double TReach::DepthAtFlowFrom(double flow, bool rising, int32_t& row) const {
   if (flow <= 0 || StageTable.size() <= 1) return ReachPipeFill(*this);
-  std::size_t i = 1;
-  while (i < StageTable.size() - 1 && StageTable[i].Flow < flow) ++i;
-  const TStageData& lo = StageTable[i - 1];
-  const TStageData& hi = StageTable[i];
+  row = FirstRowNotBelow(rising, row, static_cast<int32_t>(StageTable.size()) - 1, flow,
+                         [this](int32_t k) { return StageTable[k].Flow; });
+  const TStageData& lo = StageTable[row - 1];
+  const TStageData& hi = StageTable[row];
   if (hi.Flow - lo.Flow > 0)
     return lo.Depth + (hi.Depth - lo.Depth) * (flow - lo.Flow) / (hi.Flow - lo.Flow);
   return hi.Depth;
 }
 
-TStageData TReach::RowCarrying(double flow, const TStageData& at) const {
-  if (!(flow > at.Flow)) return at;
-  const double depth = DepthAtFlow(flow);
-  if (!(depth > at.Depth)) return at;
-  TStageData row = PropertiesAtDepth(depth);
-  row.Storage = at.Storage;
-  return row;
+void TReach::DeepenToCarry(double flow, TStageData& at, bool rising, int32_t& row) const {
+  if (!(flow > at.Flow)) return;
+  const double depth = DepthAtFlowFrom(flow, rising, row);
+  if (!(depth > at.Depth)) return;
+  const double storage = at.Storage;
+  if (StageTable.size() < 2) {
+    at = TStageData{};
+    at.Depth = depth;
+  } else {
+    // The depth lies between the depths of the rows that bracket the flow.
+    const int32_t below =
+        FirstRowNotBelow(rising, row, static_cast<int32_t>(StageTable.size()) - 1, depth,
+                         [this](int32_t k) { return StageTable[k].Depth; });
+    at = PropertiesInRow(below, depth);
+  }
+  at.Storage = storage;
+}
+
+bool TReach::StageColumnsRise() const {
+  const auto rows = static_cast<int32_t>(StageTable.size());
+  return ColumnRises(rows, [this](int32_t k) { return StageTable[k].Depth; }) &&
+         ColumnRises(rows, [this](int32_t k) { return StageTable[k].Flow; });
 }
 
 double TReach::MValueAtDepth(double depth) const {

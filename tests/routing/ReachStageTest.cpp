@@ -8,6 +8,7 @@
 #include "RaisedText.h"
 #include "RoutingTestHelpers.h"
 #include "platform/Exception.h"
+#include "routing/ReachRoutingSupport.h"
 #include "routing/ReachTestHelpers.h"
 
 namespace {
@@ -445,6 +446,51 @@ TEST_F(ReachStageTest, LookUpsInterpolateInBothDirectionsAndExtrapolateAbove) {
   EXPECT_EQ(reach->InitialDepth(), 2);
   reach->SetInletInvert(50);
   EXPECT_EQ(reach->InitialElevation(), 52);
+}
+
+// Routings keep where a search ended and start the next one there: in a column that never falls
+// it must end, from any row, at the row a search from the start ends at (ties and flats too), or
+// a step would interpolate other rows and its results move.
+TEST_F(ReachStageTest, ASearchFromAnyRowEndsWhereOneFromTheStartDoes) {
+  const std::vector<double> column = {0, 1, 1, 1, 2, 5, 5, 9};
+  const auto rows = static_cast<int32_t>(column.size());
+  const auto value = [&](int32_t k) { return column[static_cast<std::size_t>(k)]; };
+  ASSERT_TRUE(ColumnRises(rows, value));
+  EXPECT_FALSE(ColumnRises(1, value)) << "one row";
+  const std::vector<double> falling = {0, 2, 1};
+  EXPECT_FALSE(ColumnRises(3, [&](int32_t k) { return falling[static_cast<std::size_t>(k)]; }));
+  const std::vector<double> gap = {0, NAN, 1};
+  EXPECT_FALSE(ColumnRises(3, [&](int32_t k) { return gap[static_cast<std::size_t>(k)]; }));
+  for (const int32_t last : {rows - 1, rows})
+    for (const double target : {-1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 5.0, 7.0, 9.0, 10.0, double(NAN)}) {
+      const int32_t fromStart = FirstRowNotBelow(false, 0, last, target, value);
+      for (int32_t start = -1; start <= rows + 1; ++start)
+        EXPECT_EQ(FirstRowNotBelow(true, start, last, target, value), fromStart)
+            << "target " << target << " from row " << start << ", last " << last;
+    }
+
+  TReach* reach =
+      AreaTable(TInterpMode::Linear, {0, 1, 2, 3, 4}, {0, 2, 4, 4, 6}, {0, 1, 4, 4, 9});
+  reach->BuildStageTable();
+  ASSERT_TRUE(reach->StageColumnsRise());
+  const auto rowCount = static_cast<int32_t>(reach->StageTable.size());
+  for (const double depth : {0.0, 0.5, 1.0, 2.0, 2.5, 3.0})
+    for (const double flow : {0.5, 1.0, 4.0, 6.0, 9.0, 12.0}) {
+      TStageData expected = reach->PropertiesAtDepth(depth);
+      int32_t fromStart = 1;
+      reach->DeepenToCarry(flow, expected, false, fromStart);
+      for (int32_t start = 0; start <= rowCount; ++start) {
+        TStageData at = reach->PropertiesAtDepth(depth);
+        int32_t row = start;
+        reach->DeepenToCarry(flow, at, true, row);
+        SCOPED_TRACE(testing::Message() << "depth " << depth << ", flow " << flow << ", row " << start);
+        EXPECT_EQ(at.Depth, expected.Depth);
+        EXPECT_EQ(at.Flow, expected.Flow);
+        EXPECT_EQ(at.Area, expected.Area);
+        EXPECT_EQ(at.Storage, expected.Storage);
+        EXPECT_EQ(at.Velocity, expected.Velocity);
+      }
+    }
 }
 
 }  // namespace
