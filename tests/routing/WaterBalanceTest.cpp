@@ -243,15 +243,17 @@ double BaseFlowOf(const TNode& node) {
 double InflowLossOf(const TNode& node) {
   if (!TakesBaseFlow(node) || node.BaseFlow >= 0) return 0;
   const TProject& project = *node.Project;
+  std::vector<const THydro*> coming;
+  for (const TNode* above : project.Nodes)
+    for (int i = 1; i < OutflowCount; ++i)
+      if (above->Outflows[i].Target == node.Number)
+        if (const THydro* outflow = above->Outflows[i].Hydro.IfMade()) coming.push_back(outflow);
   double lost = 0;
   for (int32_t k = 0; k < CountedOrdinates(project); ++k) {
-    double coming = 0;
-    for (const TNode* above : project.Nodes)
-      for (int i = 1; i < OutflowCount; ++i)
-        if (above->Outflows[i].Target == node.Number)
-          if (const THydro* outflow = above->Outflows[i].Hydro.IfMade(); outflow && k < outflow->Count())
-            coming += outflow->GetValue(k);
-    lost += std::min(coming, -node.BaseFlow);
+    double flow = 0;
+    for (const THydro* outflow : coming)
+      if (k < outflow->Count()) flow += outflow->GetValue(k);
+    lost += std::min(flow, -node.BaseFlow);
   }
   return lost * project.TimeInc;
 }
