@@ -359,8 +359,9 @@ std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::st
   std::unordered_map<std::string, std::vector<std::size_t>> rows;  // each subcatchment's, in file order
   std::vector<std::string> order;
   for (std::size_t i = 0; i < count; ++i) {
-    auto& held = rows[UpperCase(subcat(i))];
-    if (held.empty()) order.push_back(UpperCase(subcat(i)));
+    std::string name = UpperCase(subcat(i));
+    auto& held = rows[name];
+    if (held.empty()) order.push_back(std::move(name));
     held.push_back(i);
   }
   std::vector<std::size_t> applied(count);

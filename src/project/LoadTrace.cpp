@@ -75,10 +75,7 @@ std::string AsRepeated(std::string message) {
 
 }  // namespace
 
-std::string LineKeyUpper(const std::string& line) {
-  const std::size_t equals = line.find('=');
-  return equals == std::string::npos ? std::string() : UpperCase(Trim(line.substr(0, equals)));
-}
+std::string LineKeyUpper(const std::string& line) { return UpperCase(ExtractKey(line)); }
 
 bool FindRepeatedKey(const TStringList& lines, const std::function<bool(const std::string&)>& readOnce,
                      std::size_t& first, std::size_t& second) {
