@@ -278,15 +278,13 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   // The flow the automatic overflow let out at the step before: it left storage when the level
   // was held at the top, and is not taken from it again.
   double overflowBefore = 0;
-  // The devices evaluated at the level this step reaches, stored at the step, and the switches
-  // as they were before: the step stands at that level unless taken again in sub-steps.
+  // The level this step reaches and the devices' total there, evaluated and stored at the step
+  // by the check: the step stands at that level unless taken again in sub-steps.
   struct TEvaluated {
-    double Storage = 0;  // volume units
-    double Level = 0;    // elevation
-    double Total = 0;    // flow units
+    double Level = 0;  // elevation
+    double Total = 0;  // flow units
   };
   std::optional<TEvaluated> evaluated;
-  std::optional<TSwitches> switches;
   if (call.Initial) {
     const int count = TableCount();
     SimStorageTable.assign(count, 0);
@@ -332,13 +330,13 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       if (level) {
         // The level the step reaches is evaluated once, as the step evaluates it, and taken
         // back where the step is taken again.
-        switches.emplace(*this);
+        const TSwitches switches(*this);
         const double total = SimStepFlows(step, *level);
         if (Passes(outflowBefore, total, inflowBefore)) {
-          switches->Restore();
+          switches.Restore();
           outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
         } else {
-          evaluated = {reached, *level, total};
+          evaluated = {*level, total};
         }
       } else if (SimStepOvershoots(step, before, inflowBefore, outflowBefore, dt)) {
         outflowBefore = SubStepSimStep(step, before, inflowBefore, overflowBefore, dt);
@@ -361,7 +359,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[last]);
     elevation = StorageRange().Top;
     overflowing = true;
-  } else if (evaluated && storage == evaluated->Storage) {
+  } else if (evaluated) {
+    // The storage is the one the check reached: the step lets out as it was left.
     elevation = evaluated->Level;
   } else if (last > 0) {
     const TSimPlace place = SimPlace(storage);
@@ -370,13 +369,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     elevation = place.Level;
   }
 
-  double outflow = 0;
-  if (evaluated && evaluated->Level == elevation) {
-    outflow = evaluated->Total;
-  } else {
-    if (evaluated) switches->Restore();
-    outflow = SimStepFlows(step, elevation);
-  }
+  double outflow = evaluated ? evaluated->Total : SimStepFlows(step, elevation);
   double extra = 0;
   if (overflowing) {
     if (!Settings().AllowBeta)
