@@ -1039,6 +1039,8 @@ void TDxfAreaWork::ExportTotals(const std::string& layer, const std::string& key
           earlier.push_back(areas[e].Shape);
     double ground = Geometry.Area(area.Shape);
     if (!earlier.empty()) ground -= Geometry.Area(Geometry.Intersection(area.Shape, Geometry.UnionAll(earlier)));
+    // Prepared for its own turn alone, so that thousands of areas are not held so at once.
+    Geometry.Unprepare(area.Shape);
     const auto [found, added] = byValue.try_emplace(LowerCase(area.Value), totals.size());
     if (added || area.Value.empty()) {
       totals.push_back({area.Value, area.Id, ground, area.At});
