@@ -97,8 +97,11 @@ bool TFileLock::HoldIdentity(int descriptor) {
 void TFileLock::ReleaseIdentity() {
   if (FIdentityDescriptor < 0) return;
   // Removed while still held: an opener that finds the file gone, or another in its place,
-  // tries again.
-  unlink(FIdentityFile.c_str());
+  // tries again. Only the file held is removed: one put in its place since is another's lock.
+  struct stat held {}, named {};
+  if (fstat(FIdentityDescriptor, &held) == 0 && lstat(FIdentityFile.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    unlink(FIdentityFile.c_str());
   close(FIdentityDescriptor);
   FIdentityDescriptor = -1;
   FIdentityFile.clear();

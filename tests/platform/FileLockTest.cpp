@@ -3,6 +3,7 @@
 #include "platform/FileLock.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
+#include "platform/OneCopy.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
 
@@ -225,3 +227,28 @@ TEST(FileLock, ReplacingWithoutALockIsRefused) {
 }
 
 }  // namespace
+
+// The lock beside the file's identity in the runtime folder is removed at release only while its
+// name still reaches the lock file held: a file put there since is another holder's.
+TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "A.pxp";
+  TFileLock lock;
+  std::string reason;
+  ASSERT_TRUE(lock.Lock(file, reason)) << reason;
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  const std::string runtime = TOneCopy::InstanceFolder(reason);
+  if (runtime.empty()) GTEST_SKIP() << "no runtime folder: " << reason;
+  char name[64];
+  std::snprintf(name, sizeof name, "project-%llx-%llx.lock", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  const std::string identity = runtime + name;
+  ASSERT_TRUE(std::filesystem::exists(identity));
+  ASSERT_TRUE(std::filesystem::remove(identity));
+  WriteTestFile(identity, "another holder's");
+
+  lock.Unlock();
+  EXPECT_TRUE(std::filesystem::exists(identity)) << "another's lock file removed";
+  std::filesystem::remove(identity);
+}
