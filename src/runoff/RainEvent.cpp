@@ -232,9 +232,10 @@ int TRainEvents::Merge(const TRainEvents& incoming, bool replace) {
   for (int i = 0; i < incoming.Count(); ++i) {
     const TRainEvent* event = incoming.GetEvent(i);
     const TRainEvent* own = FindByName(event->Name);
-    if (own && !SameValues(*own, *event) && !replace) continue;
     // One of the same values stands already, under the name as the user wrote it.
-    if (!own || !SameValues(*own, *event)) AddOrUpdate(*event);
+    const bool differs = !own || !SameValues(*own, *event);
+    if (own && differs && !replace) continue;
+    if (differs) AddOrUpdate(*event);
     ++put;
   }
   return put;

@@ -310,10 +310,9 @@ std::optional<TRect> NameBox(TCanvas& canvas, const std::string& name, TPoint fr
   };
   const auto clear = [&](const TRect& box) {
     return box.Left >= room.Left && box.Right <= room.Right && box.Top >= room.Top && box.Bottom <= room.Bottom &&
-           !CrossesAnyLine(drawn, box) && std::none_of(names.begin(), names.end(), [&](const TRect& other) {
-             return box.Left < other.Right && other.Left < box.Right && box.Top < other.Bottom &&
-                    other.Top < box.Bottom;
-           });
+           !CrossesAnyLine(drawn, box) &&
+           std::none_of(names.begin(), names.end(),
+                        [&](const TRect& other) { return !IntersectRect(box, other).IsEmpty(); });
   };
   // Above the line first, then below it; the text's centre from the middle of the segment
   // outwards to either end, an eighth at a time; at each, from the line's row outwards.
@@ -328,6 +327,8 @@ std::optional<TRect> NameBox(TCanvas& canvas, const std::string& name, TPoint fr
       const int reach = 2 * height + static_cast<int>(std::ceil(std::abs(lineY(left) - lineY(left + width))));
       for (int offset = w; offset <= reach; ++offset) {
         const int top = above ? row - offset - height : row + offset;
+        // Moving on only takes the box further past the room's edge, as a steep line's reach may.
+        if (above ? top < room.Top : top + height > room.Bottom) break;
         if (const TRect box{left, top, left + width, top + height}; clear(box)) return box;
       }
     }
