@@ -242,7 +242,7 @@ int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int rowIn
     }
   }
   std::string said;
-  if (MergeEventsAsking(events, incoming, said) < 0) return 0;
+  if (MergeEventsAsking(events, incoming, said) < 0) return -1;
   if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
   Settings().EventLookup = table.FileName;
   Settings().EventID = row.ID;

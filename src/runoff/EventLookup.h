@@ -86,7 +86,7 @@ struct TEventCreateChoice {
 // other values is replaced only when the user says so); a column that fails is skipped. With
 // ReplaceAll the list is cleared first with its sorting back to Manual. Sets the list's note, and
 // the settings "EventLookup" and "EventID" to the table and the row. Returns the number of events
-// made; 0, the list as it was, when the user cancelled the merge.
+// made; -1, the list as it was, when the user cancelled the merge.
 int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int row,
                        const TEventCreateChoice& choice, const TProject& project);
 // "Rainfall events imported from \"<file>\" for <ID> <state> <county>".

@@ -201,7 +201,8 @@ void TEventLookupForm::btnOKClick() {
   create.SetLocation(heading.State + ":  " + line.State, heading.County + ":  " + line.County,
                      RowDistributions(line));
   if (ExecCreateForm(create) != QDialog::Accepted) return;
-  CreateLookupEvents(*Events, LookupTable, row, create.Choice(), *MyProject);
+  // A merge the user cancelled leaves the list as it was, and the lookup open.
+  if (CreateLookupEvents(*Events, LookupTable, row, create.Choice(), *MyProject) < 0) return;
   accept();
 }
 

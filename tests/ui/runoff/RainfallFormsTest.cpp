@@ -335,6 +335,19 @@ TEST_F(RainfallFormsTest, TheLookupAsksForALocationAndChangesNothingUnconfirmed)
   ASSERT_EQ(events.Count(), 1);
   EXPECT_EQ(events.GetEvent(0)->Name, "Kept");
 
+  // Cancel in the question whether to replace an event of the same name: the lookup stays open,
+  // so that its caller changes nothing either.
+  TRainEvent* own = events.AddEvent();
+  own->Name = form.Table().Heading.Depths[0] + " B";
+  own->StormDepth = 1;
+  form.Answer = true;
+  Dialogs.Answer(mrCancel);
+  form.btnOK->click();
+  EXPECT_NE(form.result(), QDialog::Accepted) << Dialogs.Texts();
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u) << "the merge asked";
+  ASSERT_EQ(events.Count(), 2);
+  EXPECT_EQ(events.GetEvent(1)->StormDepth, 1);
+
   form.btnWebHelp->click();
   EXPECT_THAT(Shell.Opened, ElementsAre(RainfallSourcesPage()));
 }
