@@ -316,6 +316,9 @@ public:
   // (after the final call) mean velocity, and the peak inflow as a percentage of the capacity
   // (CapacityNotApplicable when the capacity is zero).
   double MaxDetained = 0;
+  // The water a full pipe still held back above its capacity when the run ended (a volume): it
+  // is counted in the last ordinate of the storage, as the pipe has not let it out.
+  double HeldAtEnd = 0;
   double MaxVelocity = 0;
   double AvgVelocity = 0;
   double PctCapacity = 0;
@@ -397,6 +400,8 @@ private:
   // outflow never passes the inflow it settles towards.
   double SimRouteSubSteps(double held, double inflow, double outflow, double dt);
   void SampleVelocity(double flow, double area);
+  // Adds HeldAtEnd to the last ordinate of the storage.
+  void KeepHeldBackInStorage();
   // Flow above the capacity goes to the overflow when Overflow is on: returns the excess and
   // caps the flow.
   double TakeOverflow(double& flow) const;

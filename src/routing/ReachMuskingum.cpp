@@ -238,5 +238,8 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     // the difference is left for the next step.
     st.Untied = ((i2 - routedInflow) * st.C1 - (o2 - routedOutflow)) * dt / (st.C0 + st.C1);
   }
-  if (final) MaxDetained *= dt;
+  if (final) {
+    MaxDetained *= dt;
+    HeldAtEnd = st.Carry * dt;
+  }
 }

@@ -81,9 +81,15 @@ void TReach::AddEndOfRunMessages() {
                " above defined flood level");
 
   const TUnit& volumeUnit = project.VolumeUnit();
-  if (MaxDetained > volumeUnit.HalfResolution())
-    AddMessage("[76] Warning: Detained " + volumeUnit.FormatValue(MaxDetained, true) +
+  // A pipe still full as the run ends holds water back then too, which its storage at the end
+  // counts: the engineer learns how much of the storm has not come out.
+  if (MaxDetained > volumeUnit.HalfResolution()) {
+    std::string held;
+    if (HeldAtEnd > volumeUnit.HalfResolution())
+      held = ", " + volumeUnit.FormatValue(HeldAtEnd, true) + " still held at end";
+    AddMessage("[76] Warning: Detained " + volumeUnit.FormatValue(MaxDetained, true) + held +
                " (Pond w/culvert advised)");
+  }
 
   const THydro& primary = GetOutflow(1);
   WarnQoutExceedsQin(primary.GetSmoothPeak().Value);

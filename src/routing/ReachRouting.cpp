@@ -95,6 +95,7 @@ void TReach::Calculate(const TCalcStep& call) {
   route();
 
   if (call.Final) {
+    KeepHeldBackInStorage();
     if (VelocityCount > 0) AvgVelocity /= VelocityCount;
     AddEndOfRunMessages();
   }
@@ -149,6 +150,14 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
     const double depth = DepthAtFlow(flow);
     if (depth > Elevation->GetValue(k) - InletInvert) Elevation->SetValue(k, InletInvert + depth);
   }
+}
+
+void TReach::KeepHeldBackInStorage() {
+  // What a full pipe held back above its capacity has not left the reach when the run ends: it
+  // stays in the reach's storage then, or it would be lost to both (as translation keeps what it
+  // carries past the end).
+  const int32_t last = Storage->Count() - 1;
+  if (HeldAtEnd > 0 && last >= 0) Storage->SetValue(last, Storage->GetValue(last) + HeldAtEnd);
 }
 
 void TReach::SampleVelocity(double flow, double area) {
@@ -266,6 +275,7 @@ void TReach::RouteStorInd() {
     }
   }
   MaxDetained *= dt;
+  HeldAtEnd = carry * dt;
 }
 
 // ---- Dyn-Stor-Ind ----
@@ -318,7 +328,10 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
     state.PrevStorage = at.Storage;
     state.Carry = carry;
   }
-  if (call.Final) MaxDetained *= dt;
+  if (call.Final) {
+    MaxDetained *= dt;
+    HeldAtEnd = state.Carry * dt;
+  }
 }
 
 // ---- Sim-Route ----
@@ -430,6 +443,9 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
   if (!call.Initial && step >= 1)
     SampleVelocity(GetOutflow(1).GetValue(step - 1), state.PrevArea);
   state.PrevArea = at.Area;
-  if (call.Final) SampleVelocity(flow, at.Area);
+  if (call.Final) {
+    SampleVelocity(flow, at.Area);
+    HeldAtEnd = state.Carry;
+  }
   WriteStep(step, flow, excess, std::max(fill, at.Depth), storage);
 }

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
+#include "project/Uunits.h"
 #include "routing/Pond.h"
 #include "routing/Reach.h"
 #include "runoff/ExtData.h"
@@ -44,8 +47,13 @@ constexpr double StoppedShare = 1e-6;
 // A pond's peak outflow and a reach's against what they can pass: routing tables interpolated
 // linearly between rows that lie a hundredth of their range apart.
 constexpr double PeakShare = 0.01;
-// A diversion's branches against the link's rule: rounding, and the interpolation of a lag.
+// A diversion's branches against the link's rule, and what a node receives against what is sent
+// to it: rounding, and the interpolation of a lag.
 constexpr double BranchShare = 1e-6;
+// A pond's outflow against the share of its devices routed to it, as a share of all it let out;
+// and how near all its devices pass at a level must be to what it let out for the shares to
+// count there.
+constexpr double DeviceShare = 0.01;
 // The metamorphic storm is this many times the network's own; a node's peak or volume may fall
 // by this share of itself only by rounding.
 constexpr double StormScale = 1.5;
@@ -80,13 +88,20 @@ std::vector<TMethodPair> AcceptedPairs() {
   return pairs;
 }
 
-// The balance networks, and the surcharge cases' metric site: a network in metric units, and
+// The folder of the networks still surcharged when their span ends: much of their water is then
+// still held back above their full pipes.
+constexpr const char* EndingFull = "ending-full";
+
+bool EndsFull(const std::string& file) { return fs::path(file).parent_path().filename() == EndingFull; }
+
+// The balance networks, those that end full, and the surcharge cases' metric site: a network in metric units, and
 // one of several events.
 std::vector<std::string> BalanceNetworks() {
   const fs::path routing = fs::path(PLUVEXIS_FIXTURES) / "routing";
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(routing / "balance"))
-    if (entry.path().extension() == ".pxp") files.push_back(entry.path().string());
+  for (const fs::path folder : {routing / "balance", routing / "balance" / EndingFull})
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".pxp") files.push_back(entry.path().string());
   files.push_back((routing / "reach-surcharge" / "MetricPipe450.pxp").string());
   std::sort(files.begin(), files.end());
   return files;
@@ -443,17 +458,131 @@ std::string NodeLimitFailures(const TProject& project) {
       if (peakOut > capacity * (1 + PeakShare))
         failures += "\n  " + node->GetLabel() + " peaks at " + FloatToStrG(peakOut, 6) +
                     " where its section carries " + FloatToStrG(capacity, 6);
-    } else if (auto* link = dynamic_cast<TLink*>(node)) {
-      const TBranches rule = BranchesOf(*link);
-      const double primary = VolumeOf(&link->GetOutflow(1));
-      const double secondary = VolumeOf(link->Outflows[2].Hydro.IfMade());
-      const double tolerance = BranchShare * std::max(1.0, VolumeOf(link->Inflow.get()));
-      if (std::abs(primary - rule.Primary) > tolerance ||
-          std::abs(secondary - rule.Secondary) > tolerance)
-        failures += "\n  " + node->GetLabel() + " carries " + FloatToStrG(primary, 8) + " and " +
-                    FloatToStrG(secondary, 8) + " where its rule gives " +
-                    FloatToStrG(rule.Primary, 8) + " and " + FloatToStrG(rule.Secondary, 8);
     }
+  }
+  return failures;
+}
+
+// ---- The account of each connection ----
+// The balance closes whatever node the water reaches; these check that it reaches the right one,
+// in the right share: what each outflow sends is what the node it names receives, a link's
+// branches carry what its rule gives them, and a pond's outflows what the devices the user
+// routed to each pass.
+
+std::string Flows(double a, double b) { return FloatToStrG(a, 8) + " against " + FloatToStrG(b, 8); }
+
+// Each node's inflow, ordinate by ordinate, against what the outflows naming it send, with its
+// base flow added or its inflow loss taken (never below nothing). A link's own source is the
+// link hydrograph term's.
+std::string DeliveryFailures(const TProject& project) {
+  const int32_t counted = CountedOrdinates(project);
+  std::map<std::string, std::vector<double>> sent;
+  for (const TNode* node : project.Nodes)
+    for (int i = 1; i < OutflowCount; ++i) {
+      const TNode* target = project.FindNode(node->Outflows[i].Target);
+      const THydro* outflow = node->Outflows[i].Hydro.IfMade();
+      if (!target || !outflow) continue;
+      std::vector<double>& flows = sent[target->Number];
+      flows.resize(static_cast<std::size_t>(counted), 0.0);
+      for (int32_t k = 0; k < counted && k < outflow->Count(); ++k) flows[k] += outflow->GetValue(k);
+    }
+  std::string failures;
+  for (const TNode* node : project.Nodes) {
+    const auto* link = dynamic_cast<const TLink*>(node);
+    if (!IsCalcType(node->Type) || (link && link->LinkType != TLinkType::Internal)) continue;
+    const auto found = sent.find(node->Number);
+    const std::vector<double> none(static_cast<std::size_t>(counted), 0.0);
+    const std::vector<double>& flows = found == sent.end() ? none : found->second;
+    const double base = TakesBaseFlow(*node) && node->Inflow->Count() > 0 ? node->BaseFlow : 0;
+    double received = 0, expected = 0, missed = 0;
+    for (int32_t k = 0; k < counted; ++k) {
+      const double in = node->Inflow->GetValue(k);
+      const double out = std::max(0.0, flows[k] + base);
+      received += in;
+      expected += out;
+      missed += std::abs(in - out);
+    }
+    const double dt = project.TimeInc;
+    if (missed * dt > BranchShare * std::max(1.0, expected * dt))
+      failures += "\n  " + node->GetLabel() + " receives " + Flows(received * dt, expected * dt) +
+                  " sent to it";
+  }
+  return failures;
+}
+
+// A link's branches against its rule.
+std::string BranchFailures(const TLink& link) {
+  const TBranches rule = BranchesOf(link);
+  const double primary = VolumeOf(&link.GetOutflow(1));
+  const double secondary = VolumeOf(link.Outflows[2].Hydro.IfMade());
+  const double tolerance = BranchShare * std::max(1.0, VolumeOf(link.Inflow.get()));
+  if (std::abs(primary - rule.Primary) <= tolerance && std::abs(secondary - rule.Secondary) <= tolerance)
+    return {};
+  return "\n  " + link.GetLabel() + " carries " + FloatToStrG(primary, 8) + " and " +
+         FloatToStrG(secondary, 8) + " where its rule gives " + FloatToStrG(rule.Primary, 8) +
+         " and " + FloatToStrG(rule.Secondary, 8);
+}
+
+// A pond's outflows (discarded, primary, secondary, tertiary) against the devices the user
+// routed to each: every device is evaluated at the level the pond stood at, ordinate after
+// ordinate from its off state (a pump switches by its own levels), and where all they pass then
+// is what the pond let out, each outflow carries the share of it its devices pass. Elsewhere
+// the pond's tables were interpolated across a change of law (a pump starting, the first row
+// above the bottom), a pump switched within the step or the pond let out only what it held, and
+// the devices' flows at the level say nothing of the shares. Devices feeding one another, and
+// levels where automatic overflow may run, are left to the pond's own tests.
+std::string DeviceShareFailures(TPond& pond) {
+  if (!pond.IsDescribed() || pond.Devices.empty()) return {};
+  for (const auto& device : pond.Devices)
+    if (device->Routing < 0 || device->Routing >= OutflowCount) return {};
+  const TProject& project = *pond.Project;
+  const THydro& elevation = *pond.Elevation;
+  const TStorageRange range = pond.Storages.empty() ? TStorageRange{} : pond.StorageRange();
+  std::array<double, OutflowCount> expected{}, carried{};
+  double total = 0;
+  pond.ResetDevices(false);
+  for (int32_t k = 0; k < CountedOrdinates(project) && k < elevation.Count(); ++k) {
+    const double level = elevation.GetValue(k);
+    // Nothing leaves a pond standing at the bottom of its storage.
+    if (!pond.Storages.empty() && level <= range.Bottom) continue;
+    std::array<double, OutflowCount> passed{};
+    double all = 0;
+    for (const auto& device : pond.Devices) {
+      TDeviceFlowData result;
+      const int32_t to = device->Routing;
+      device->ComputeFlow(fmNormal, result, level,
+                          pond.TailwaterElevation(to, level, project.TimeAtStep(k)), k);
+      passed[to] += std::max(0.0, result.Flow);
+      all += std::max(0.0, result.Flow);
+    }
+    if (!(all > 0) || (pond.HasAutoOverflow() && level >= range.Top - 1e-6)) continue;
+    std::array<double, OutflowCount> flows{};
+    for (int i = 0; i < OutflowCount; ++i)
+      if (const THydro* outflow = pond.Outflows[i].Hydro.IfMade(); outflow && k < outflow->Count())
+        flows[i] = outflow->GetValue(k);
+    const double out = flows[0] + flows[1] + flows[2] + flows[3];
+    if (std::abs(out - all) > DeviceShare * all) continue;
+    for (int i = 0; i < OutflowCount; ++i) {
+      carried[i] += flows[i];
+      expected[i] += out * passed[i] / all;
+    }
+    total += out;
+  }
+  std::string failures;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (std::abs(carried[i] - expected[i]) > DeviceShare * total)
+      failures += "\n  " + pond.GetLabel() + " outflow " + std::to_string(i) + " carries " +
+                  Flows(carried[i] * project.TimeInc, expected[i] * project.TimeInc) +
+                  " its devices pass";
+  return failures;
+}
+
+// Each connection that sends water elsewhere than it names, or in another share, one a line.
+std::string ConnectionFailures(const TProject& project) {
+  std::string failures = DeliveryFailures(project);
+  for (TNode* node : project.Nodes) {
+    if (const auto* link = dynamic_cast<const TLink*>(node)) failures += BranchFailures(*link);
+    if (auto* pond = dynamic_cast<TPond*>(node)) failures += DeviceShareFailures(*pond);
   }
   return failures;
 }
@@ -568,6 +697,10 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   std::set<TRunoffMethod> runoff;
   std::set<TLinkType> sources;
   std::set<TLinkDiversion> ways;
+  // The connections a share or a wrong node would show on: a link share that is no whole
+  // percent, a pump and an exfiltration whose water reaches the outflow they are routed to, a
+  // network that ends with full pipes.
+  std::set<std::string> connections;
   for (const std::string& file : BalanceNetworks()) {
     SCOPED_TRACE(NetworkName(file));
     TProject project;
@@ -575,13 +708,29 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
     const TAccount account = AccountOf(project);
     for (std::size_t t = 0; t < terms.size(); ++t) terms[t] += std::abs(account.Terms[t]);
     if (account.Of("runoff") > 0) runoff.insert(project.RunoffMethod);
-    for (const TNode* node : project.Nodes)
+    for (const TNode* node : project.Nodes) {
       if (const auto* link = dynamic_cast<const TLink*>(node)) {
         if (LinkSourceOf(*link) > 0) sources.insert(link->LinkType);
         if (VolumeOf(link->Outflows[2].Hydro.IfMade()) > 0)
           for (const TLinkDiversion way : WaysOf(*link)) ways.insert(way);
+        const double percent = link->DischMult * 100;
+        if (link->DischMult < 1 && percent != std::round(percent)) connections.insert("odd share");
       }
+      if (const auto* pond = dynamic_cast<const TPond*>(node))
+        for (const auto& device : pond->Devices) {
+          const int32_t to = device->Routing;
+          if (to < 0 || to >= OutflowCount || !(VolumeOf(pond->Outflows[to].Hydro.IfMade()) > 0))
+            continue;
+          if (device->DeviceType == TDeviceType::Pump && to > 1 && project.FindNode(pond->Outflows[to].Target))
+            connections.insert("pump to a secondary node");
+          if (device->DeviceType == TDeviceType::Exfilt) connections.insert("exfiltration");
+        }
+    }
+    if (EndsFull(file)) connections.insert("ending full");
   }
+  for (const char* connection :
+       {"odd share", "pump to a secondary node", "exfiltration", "ending full"})
+    EXPECT_TRUE(connections.count(connection)) << "no network holds a " << connection;
   for (std::size_t t = 0; t < terms.size(); ++t)
     EXPECT_GT(terms[t], 0) << "no network holds " << Terms()[t].Name;
   for (int m = 0; m < RunoffMethodCount; ++m)
@@ -602,7 +751,10 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         if (!Route(project, File(), pair, step, event)) continue;
         const TAccount account = AccountOf(project);
         const double entered = account.Entered();
-        EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
+        if (EndsFull(File()))
+          EXPECT_GT(account.Of("end storage"), 0.1 * entered) << "the run ends with much held back";
+        else
+          EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
         EXPECT_LE(std::abs(account.Error()), BalanceShare * entered)
             << "entered " << entered << ", made " << -account.Error() << account.Nodes;
         EXPECT_GE(account.Lowest, -EmptyShare * entered) << "storage below empty" << account.Nodes;
@@ -610,6 +762,7 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         // Only rounding apart: a device let out more than its node did.
         EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
         EXPECT_EQ(NodeLimitFailures(project), "");
+        EXPECT_EQ(ConnectionFailures(project), "");
       }
   }
 }
@@ -673,6 +826,30 @@ INSTANTIATE_TEST_SUITE_P(Networks, WaterBalanceNetworkTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return NetworkName(info.param);
                          });
+
+// A pipe still full when the run ends holds back what it could not let out: its storage at the
+// end holds that (the balance networks check it adds up), and its detention warning says how
+// much is still held then.
+TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
+  const fs::path file =
+      fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance" / EndingFull / "PipesFullAtEnd.pxp";
+  for (const TMethodPair& pair : AcceptedPairs()) {
+    SCOPED_TRACE(pair.Name());
+    TProject project;
+    if (!Route(project, file, pair, OneStep)) continue;
+    auto* pipe = dynamic_cast<TReach*>(project.FindNode("1R"));
+    ASSERT_NE(pipe, nullptr);
+    const TUnit& volume = project.VolumeUnit();
+    // Most of the storm is still above the 36 in pipe when the span ends.
+    EXPECT_GT(pipe->HeldAtEnd, 0.4 * VolumeOf(pipe->Inflow.get()));
+    EXPECT_GE(EndStorageOf(*pipe), pipe->HeldAtEnd + pipe->CapacityRow.Storage * (1 - 1e-9));
+    EXPECT_TRUE(HasMessage(*pipe, "[76] Warning: Detained " +
+                                      volume.FormatValue(pipe->MaxDetained, true) + ", " +
+                                      volume.FormatValue(pipe->HeldAtEnd, true) +
+                                      " still held at end (Pond w/culvert advised)"))
+        << (pipe->MessageCount() > 0 ? pipe->GetMessage(pipe->MessageCount() - 1) : "");
+  }
+}
 
 // A run that ends before its water is out: translation moves a reach's outflow later, and what
 // it moves past the end is still in the reach then. Runoff and outflow are not compared here,
