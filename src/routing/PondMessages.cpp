@@ -62,8 +62,10 @@ void TPond::AddEndOfRunMessages() {
     }
   }
 
+  bool overtopped = false;  // the level reached the top of the storage
   if (!Storages.empty()) {
     const TStorageRange range = StorageRange();
+    overtopped = peak > range.Top - tolerance;
     for (int n = 0; n < StorageCount(); ++n) {
       const TChamber& element = *Storages[n];
       const double top = element.Top();
@@ -107,12 +109,15 @@ void TPond::AddEndOfRunMessages() {
     AddMessage("[58] Hint: Peaked " + withUnit(peak - FloodElev) + " above defined flood level");
 
   // No pond lets out more than comes in and what it held at the start can release: a step that
-  // does has overshot, whatever its method.
+  // does has overshot, whatever its method. Where the level reached the top of the storage, no
+  // storage is left to hold the inflow back there, and a shorter step follows that closer: the
+  // overtopping is the cause, not the step.
   const double release = Inflow->GetPeak().Value + StartRelease;
   const double overshoot = release > 0 ? OutflowTotal->GetPeak().Value / release : 0;
   if (overshoot >= OvershootWarned)
     AddMessage("[94] Warning: Peak outflow " + FloatToStrF(overshoot, 2) + " x peak inflow" +
-               (StartRelease > 0 ? " and start release" : "") + " (smaller dt advised)");
+               (StartRelease > 0 ? " and start release" : "") +
+               (overtopped ? " (storage range exceeded)" : " (smaller dt advised)"));
 
   SwitchCountAtEnd = SwitchCount;
   const THydroStat outflowPeak = OutflowTotal->GetSmoothPeak();

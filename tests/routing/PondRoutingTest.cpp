@@ -584,20 +584,39 @@ uint64_t ResultDigest(TNode& node) {
 
 }  // namespace
 
-// A pond can let out no more than comes in and its start can release. The coarse table of 2P
-// lets storage indication overshoot its inflow's peak: the warning says by how much. 1P, which
-// overflows automatically, and 3P, which drains from its start level, stay within theirs.
-TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatio) {
+// A pond can let out no more than comes in and its start can release. A pond that does says by
+// how much, and why: 2P fills past the top of its storage, where none is left to hold the
+// inflow back and a shorter step only follows that closer (its ratio is 1.06 at 300 s, 1.04 at
+// 60 s and 1.09 at 15 s), so the overtopping is named; the wet well of PumpAndTube stays within
+// its storage, and a shorter step is what it needs. 1P, which overflows automatically, and 3P,
+// which drains from its start level, stay within theirs.
+TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatioAndItsCause) {
+  const struct {
+    const char* File;
+    const char* Pond;
+    const char* Cause;
+  } cases[] = {
+      {"/routing/StorIndCases.pxp", "2P", " (storage range exceeded)"},
+      {"/reports/PumpAndTube.pxp", "1P", " (smaller dt advised)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TProject project;
+    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + c.File, lmSkipDuplicates,
+                        lsAllSections);
+    ASSERT_TRUE(project.CalculateAll()) << LastError();
+    const auto& overshooting = dynamic_cast<const TPond&>(*project.FindNode(c.Pond));
+    const double release = overshooting.Inflow->GetPeak().Value + overshooting.StartRelease;
+    const double ratio = overshooting.OutflowTotal->GetPeak().Value / release;
+    ASSERT_GT(ratio, 1.01);
+    const std::string start = overshooting.StartRelease > 0 ? " and start release" : "";
+    EXPECT_TRUE(HasMessage(overshooting, "[94] Warning: Peak outflow " + FloatToStrF(ratio, 2) +
+                                             " x peak inflow" + start + c.Cause));
+  }
   TProject project;
   LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",
                       lmSkipDuplicates, lsAllSections);
   ASSERT_TRUE(project.CalculateAll()) << LastError();
-  const TNode& overshooting = *project.FindNode("2P");
-  const double ratio =
-      overshooting.OutflowTotal->GetPeak().Value / overshooting.Inflow->GetPeak().Value;
-  ASSERT_GT(ratio, 1.01);
-  EXPECT_TRUE(HasMessage(overshooting, "[94] Warning: Peak outflow " + FloatToStrF(ratio, 2) +
-                                           " x peak inflow (smaller dt advised)"));
   for (const char* number : {"1P", "3P"}) {
     const TNode& node = *project.FindNode(number);
     for (int i = 0; i < node.MessageCount(); ++i)
@@ -615,16 +634,17 @@ TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatio) {
 // step before let out beyond what was there, and since a pond standing at its start level takes
 // in before the run what it lets out rather than twice that: it once let out water its storage
 // never held.
-// 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do.
+// 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do, and
+// that it does as they fill past the top of their storage.
 TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   const struct {
     const char* Number;
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 16218095233569949638ULL},  {"3P", 11701069909362374515ULL},
+      {"2P", 5726509573485872819ULL},  {"3P", 11701069909362374515ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
-      {"6P", 12342697205890713808ULL}, {"7P", 10164155603148538887ULL},
+      {"6P", 12342697205890713808ULL}, {"7P", 8812508067404369812ULL},
   };
   TProject project;
   LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",
