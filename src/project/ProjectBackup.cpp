@@ -145,6 +145,10 @@ bool StartsAsABackup(std::string start) {
 
 }  // namespace
 
+bool MayBeWholeBackup(const std::string& start) {
+  return StartsAsABackup(start) && ReadBackupMark(start).HasWhole;
+}
+
 bool IsWholeBackup(const std::string& backupBytes) {
   const TBackupMark mark = ReadBackupMark(backupBytes);
   return mark.HasWhole && ContentHash(UnmarkedBackupText(backupBytes)) == mark.Whole;
@@ -197,13 +201,15 @@ bool NamesProject(const std::string& bytes, const std::string& projectFile) {
 }
 
 // The temporaries of a backup's name that hold a whole backup and that no writer holds now: a
-// write killed between the temporary's sync and its rename left it so.
+// write killed between the temporary's sync and its rename left it so. Read whole only when its
+// first lines are a backup's with its Whole= hash.
 std::vector<std::string> WholeBackupTemporaries(const std::string& backupName) {
   std::vector<std::string> whole;
   for (const std::string& name : TemporariesOf(backupName)) {
     std::string bytes;
     TEntryIdentity identity;
-    if (!HeldByWriter(name) && ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
+    if (!HeldByWriter(name) && ReadOwnFileStart(name, bytes, MarkedStartBytes).empty() &&
+        MayBeWholeBackup(bytes) && ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
         IsWholeBackup(bytes))
       whole.push_back(name);
   }

@@ -34,6 +34,10 @@ std::string UnmarkedBackupText(const std::string& backupBytes);
 // Whether the bytes are a whole backup as this version writes one: a mark with its Whole= hash,
 // and just the text that hash was taken of.
 bool IsWholeBackup(const std::string& backupBytes);
+// Whether a file's first MarkedStartBytes bytes could start a whole backup: the project header
+// line and a mark with its Whole= hash. So a file that cannot be one is never read whole.
+bool MayBeWholeBackup(const std::string& start);
+constexpr std::size_t MarkedStartBytes = 256;
 
 // The names a backup may take beside the project: BesideBackupFileName (Futils.h).
 // Where a backup goes when the project's folder takes none: "backups/" in the user's settings

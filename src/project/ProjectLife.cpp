@@ -57,8 +57,13 @@ void CreateFromTemplate(const std::string& file, const std::string& folder) {
 // as the backup is.
 void RemoveLeftoversOfSaves(const std::string& file, const std::string& target) {
   const auto wholeBackup = [](int descriptor) {
-    std::string bytes;
-    return ReadDescriptor(descriptor, bytes, MaxTextFileBytes) && IsWholeBackup(bytes);
+    // Read whole only when its first lines are a backup's with its Whole= hash.
+    std::string bytes(MarkedStartBytes, '\0');
+    const ssize_t count = pread(descriptor, bytes.data(), bytes.size(), 0);
+    if (count <= 0) return false;
+    bytes.resize(static_cast<std::size_t>(count));
+    return MayBeWholeBackup(bytes) && ReadDescriptor(descriptor, bytes, MaxTextFileBytes) &&
+           IsWholeBackup(bytes);
   };
   std::vector<std::string> removed = RemoveStaleTemporaries(target, "[Pluvexis]");
   for (int number = 1; number <= BesideBackupNames; ++number)
