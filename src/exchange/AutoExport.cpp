@@ -40,14 +40,17 @@ public:
   }
 
   // Writes each file whole beside its old one and puts it in place (WriteFileAtomic): a file
-  // that cannot be written keeps what it held. Every failure, each naming its file.
+  // that cannot be written keeps what it held, when one stood there (the opening of the project
+  // removes its side files). Every failure, each naming its file and what stands there now.
   std::vector<std::string> Write() const {
     std::vector<std::string> failures;
     for (const auto& [fileName, text] : FTexts) {
       try {
         WriteFileAtomic(fileName, text, FProjectFile);
       } catch (const Exception& error) {
-        failures.push_back(error.Message);
+        failures.push_back(error.Message + (FileExists(fileName)
+                                                ? "; it keeps what it held before the export"
+                                                : "; no file stands under its name"));
       }
     }
     return failures;
@@ -113,14 +116,14 @@ void ExportNodeTables(TProject& project, TExportFiles& files) {
   for (TNode* node : project.Nodes) node->ExportHydrographTable(files.TextOf());
 }
 
-// Says every file that could not be written; each stands as it was.
+// Says every file that could not be written; each stands as it was, or is not there.
 void SayUnwrittenFiles(const std::vector<std::string>& failures) {
   std::string text = "Automatic export failed:\r\r" +
                      (failures.size() == 1
-                          ? std::string("This file was not written; it keeps")
+                          ? std::string("This file was not written:")
                           : "These " + IntToStr(static_cast<int64_t>(failures.size())) +
-                                " files were not written; each keeps") +
-                     " what it held before the export:\r";
+                                " files were not written:") +
+                     "\r";
   for (const std::string& failure : failures) text += "\r" + failure;
   ShowMessageDlg(text, mtError, mbOK);
 }

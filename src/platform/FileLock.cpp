@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -44,6 +45,46 @@ std::string IdentityLockFile(const struct stat& status) {
   return folder + name;
 }
 
+// Whether a name in the runtime folder is one IdentityLockFile gives.
+bool IsIdentityLockName(const std::string& name) {
+  const std::string start = "project-", end = ".lock";
+  if (!name.starts_with(start) || !name.ends_with(end)) return false;
+  const std::string middle = name.substr(start.size(), name.size() - start.size() - end.size());
+  const std::size_t dash = middle.find('-');
+  const auto hex = [](const std::string& part) {
+    return !part.empty() && part.size() <= 16 &&
+           part.find_first_not_of("0123456789abcdef") == std::string::npos;
+  };
+  return dash != std::string::npos && hex(middle.substr(0, dash)) && hex(middle.substr(dash + 1));
+}
+
+// The guard of the identity lock files in a folder: an opener holds it shared from the open of a
+// lock file to the check that the lock it took is on the file named; the clearing of dead
+// holders' lock files holds it alone, so that a lock file it finds unlocked is no opener's
+// half-way. -1 when it cannot be had (the lock files then go uncleared).
+class TGuard {
+public:
+  TGuard(const std::string& folder, int how) {
+    if (folder.empty()) return;
+    FDescriptor = open((folder + "project-locks.guard").c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    while (FDescriptor >= 0 && flock(FDescriptor, how) != 0) {
+      if (errno == EINTR) continue;
+      close(FDescriptor);
+      FDescriptor = -1;
+    }
+  }
+  ~TGuard() {
+    if (FDescriptor >= 0) close(FDescriptor);
+  }
+  TGuard(const TGuard&) = delete;
+  TGuard& operator=(const TGuard&) = delete;
+  bool Held() const { return FDescriptor >= 0; }
+
+private:
+  int FDescriptor = -1;
+};
+
 // A write lock over the whole file, of an open file description: it keeps out every other
 // opener, in this process too.
 struct flock WholeFile() {
@@ -64,11 +105,45 @@ bool LockedByAnother(int descriptor) {
   return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+// Whether the system says that nobody holds a lock on the file open on descriptor (not when it
+// cannot say).
+bool LockedByNobody(int descriptor) {
+  struct flock lock = WholeFile();
+  return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+}
+
+// Removes the lock files of holders that ended without letting go (a halt, a kill): the user's
+// own regular files named as IdentityLockFile names them that nobody holds locked, looked at
+// again just before, while no opener is half-way. Nothing when an opener holds the guard now.
+void RemoveDeadHoldersLockFiles() {
+  std::string reason;
+  const std::string folder = TOneCopy::InstanceFolder(reason);
+  const TGuard alone(folder, LOCK_EX | LOCK_NB);
+  if (!alone.Held()) return;
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return;
+  while (const dirent* entry = readdir(directory)) {
+    if (!IsIdentityLockName(entry->d_name)) continue;
+    const std::string name = folder + entry->d_name;
+    const int lockFile = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lockFile < 0) continue;
+    struct stat status {}, named {};
+    if (fstat(lockFile, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        LockedByNobody(lockFile) && lstat(name.c_str(), &named) == 0 &&
+        named.st_dev == status.st_dev && named.st_ino == status.st_ino)
+      unlink(name.c_str());
+    close(lockFile);
+  }
+  closedir(directory);
+}
+
 }  // namespace
 
 bool TFileLock::HoldIdentity(int descriptor) {
   struct stat status {};
   const std::string name = fstat(descriptor, &status) == 0 ? IdentityLockFile(status) : "";
+  // The clearing of dead holders' lock files waits while this opener is half-way.
+  const TGuard opening(name.empty() ? "" : FolderOf(name) + "/", LOCK_SH);
   int held = -1;
   // A lock file let go and removed by its holder between this open and the lock is no hold:
   // the name must still reach the file locked.
@@ -123,6 +198,7 @@ bool TFileLock::Lock(const std::string& fileName, std::string& reason) {
     close(descriptor);
     return false;
   }
+  RemoveDeadHoldersLockFiles();
   if (!HoldIdentity(descriptor)) {
     reason = "the file is locked by another holder (under another name)";
     close(descriptor);

@@ -104,8 +104,10 @@ bool LooksLikeLeftover(int descriptor, const struct stat& status, const std::str
   return start.starts_with(contentStart);
 }
 
-// Removes the file when it is a dead save's leftover of the user that no writer holds locked.
-bool RemoveIfStale(const std::string& fileName, const std::string& contentStart) {
+// Removes the file when it is a dead save's leftover of the user that no writer holds locked,
+// unless keep, asked last of the file open on its descriptor, would have it stay.
+bool RemoveIfStale(const std::string& fileName, const std::string& contentStart,
+                   const std::function<bool(int descriptor)>& keep) {
   const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return false;
   struct stat status {};
@@ -114,11 +116,40 @@ bool RemoveIfStale(const std::string& fileName, const std::string& contentStart)
   const bool stale = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
                      status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
                      LooksLikeLeftover(descriptor, status, contentStart) &&
-                     lstat(fileName.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                     now.st_dev == status.st_dev && now.st_ino == status.st_ino &&
-                     unlink(fileName.c_str()) == 0;
+                     !(keep && keep(descriptor)) && lstat(fileName.c_str(), &now) == 0 &&
+                     S_ISREG(now.st_mode) && now.st_dev == status.st_dev &&
+                     now.st_ino == status.st_ino && unlink(fileName.c_str()) == 0;
   close(descriptor);
   return stale;
+}
+
+// The entries of the folder that are temporaries (a name, ".tmp-" and twelve lower-case
+// hexadecimal digits) whose name before ".tmp-" ofName takes; full names, sorted.
+std::vector<std::string> TemporariesWhere(const std::string& folder,
+                                          const std::function<bool(const std::string&)>& ofName) {
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return {};
+  const std::size_t tail = std::char_traits<char>::length(".tmp-") + TemporaryTailLength;
+  std::vector<std::string> found;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name.size() > tail && name.compare(name.size() - tail, 5, ".tmp-") == 0 &&
+        IsTemporaryTail(name.substr(name.size() - TemporaryTailLength)) &&
+        ofName(name.substr(0, name.size() - tail)))
+      found.push_back(folder + "/" + name);
+  }
+  closedir(directory);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> RemoveStale(const std::vector<std::string>& candidates,
+                                     const std::string& contentStart,
+                                     const std::function<bool(int descriptor)>& keep) {
+  std::vector<std::string> removed;
+  for (const std::string& name : candidates)
+    if (RemoveIfStale(name, contentStart, keep)) removed.push_back(name);
+  return removed;
 }
 
 // Another program's write racing with a replacement, for tests (TReplaceRaceScope).
@@ -232,17 +263,23 @@ bool NameUnnamedFile(int descriptor, const std::string& target, std::string& nam
   return false;
 }
 
-// Copies the whole content open on from to the start of to; false (errno set) on failure.
-bool CopyContent(int from, int to) {
+// Hands the whole content of the file open on descriptor, from its start, to take a piece at a
+// time; false (errno set) when a read fails or take refuses a piece.
+bool ForEachPiece(int descriptor, const std::function<bool(const std::string& piece)>& take) {
   char buffer[65536];
   for (off_t at = 0;;) {
-    const ssize_t count = pread(from, buffer, sizeof buffer, at);
+    const ssize_t count = pread(descriptor, buffer, sizeof buffer, at);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
     if (count == 0) return true;
-    if (!WriteAll(to, std::string(buffer, static_cast<std::size_t>(count)))) return false;
+    if (!take(std::string(buffer, static_cast<std::size_t>(count)))) return false;
     at += count;
   }
+}
+
+// Copies the whole content open on from to the start of to; false (errno set) on failure.
+bool CopyContent(int from, int to) {
+  return ForEachPiece(from, [to](const std::string& piece) { return WriteAll(to, piece); });
 }
 
 // Where the file system made the unnamed file but links none to a name, its content goes to a
@@ -273,24 +310,41 @@ std::string TakeFileSystemNote() { return std::exchange(FileSystemNote().Text, {
 TReplaceRaceScope::TReplaceRaceScope(TRaceStandIn meanwhile)
     : TRaceStandInScope(RaceStandIn(), std::move(meanwhile)) {}
 
+std::vector<std::string> TemporariesOf(const std::string& fileName) {
+  const std::string prefix = TemporaryPrefix(fileName);
+  const std::string start = prefix.substr(fileName.rfind('/') + 1);
+  // The name before ".tmp-": the prefix without it.
+  const std::string target = start.substr(0, start.size() - 5);
+  return TemporariesWhere(FolderOf(fileName),
+                          [&target](const std::string& name) { return name == target; });
+}
+
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
-                                                const std::string& contentStart) {
-  const std::string folder = FolderOf(fileName);
-  const std::string prefix = TemporaryPrefix(fileName).substr(fileName.rfind('/') + 1);
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return {};
-  std::vector<std::string> candidates;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name.starts_with(prefix) && IsTemporaryTail(name.substr(prefix.size())))
-      candidates.push_back(folder + "/" + name);
-  }
-  closedir(directory);
-  std::sort(candidates.begin(), candidates.end());
-  std::vector<std::string> removed;
-  for (const std::string& name : candidates)
-    if (RemoveIfStale(name, contentStart)) removed.push_back(name);
-  return removed;
+                                                const std::string& contentStart,
+                                                const std::function<bool(int descriptor)>& keep) {
+  return RemoveStale(TemporariesOf(fileName), contentStart, keep);
+}
+
+std::vector<std::string> RemoveStaleTemporariesIn(
+    const std::string& folder, const std::function<bool(const std::string& name)>& ofName,
+    const std::string& contentStart) {
+  return RemoveStale(TemporariesWhere(folder, ofName), contentStart, {});
+}
+
+bool HeldByWriter(const std::string& fileName) {
+  const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool held = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(descriptor);  // lets go of the test's own lock too
+  return held;
+}
+
+bool ReadDescriptor(int descriptor, std::string& bytes, std::size_t maximumBytes) {
+  bytes.clear();
+  return ForEachPiece(descriptor, [&](const std::string& piece) {
+    bytes += piece;
+    return bytes.size() <= maximumBytes;
+  });
 }
 
 std::string WriteTargetProblem(const std::string& fileName, std::string& target) {
@@ -503,8 +557,11 @@ std::string OwnFileProblem(const std::string& fileName) {
   return EntryProblem(status);
 }
 
-std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
-                        size_t maximumBytes) {
+namespace {
+
+// ReadOwnFile, or, when !whole, its first maximumBytes bytes whatever its size.
+std::string ReadOwn(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
+                    size_t maximumBytes, bool whole) {
   bytes.clear();
   identity = {};
   const int descriptor = open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -517,21 +574,36 @@ std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryI
   struct stat status {};
   std::string problem =
       fstat(descriptor, &status) == 0 ? EntryProblem(status) : std::strerror(errno);
-  if (problem.empty() && static_cast<unsigned long long>(status.st_size) > maximumBytes)
+  if (whole && problem.empty() && static_cast<unsigned long long>(status.st_size) > maximumBytes)
     problem = "larger than a project may be";
   char buffer[65536];
   while (problem.empty()) {
-    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    const std::size_t room =
+        whole ? sizeof buffer : std::min(sizeof buffer, maximumBytes - bytes.size());
+    const ssize_t count = read(descriptor, buffer, room);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) problem = std::strerror(errno);
     if (count <= 0) break;
     bytes.append(buffer, static_cast<size_t>(count));
     if (bytes.size() > maximumBytes) problem = "larger than a project may be";
+    if (!whole && bytes.size() == maximumBytes) break;
   }
   close(descriptor);
   if (problem.empty()) identity = EntryIdentityOf(status);
   else bytes.clear();
   return problem;
+}
+
+}  // namespace
+
+std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
+                        size_t maximumBytes) {
+  return ReadOwn(fileName, bytes, identity, maximumBytes, true);
+}
+
+std::string ReadOwnFileStart(const std::string& fileName, std::string& bytes, size_t count) {
+  TEntryIdentity identity;
+  return ReadOwn(fileName, bytes, identity, count, false);
 }
 
 bool StillHolds(const std::string& fileName, const TEntryIdentity& identity) {

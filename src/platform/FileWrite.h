@@ -72,6 +72,9 @@ TEntryIdentity EntryIdentityOf(const struct stat& status);
 // (OwnFileProblem's reasons, "missing", or the system's).
 std::string ReadOwnFile(const std::string& fileName, std::string& bytes, TEntryIdentity& identity,
                         size_t maximumBytes);
+// The first count bytes of the user's own regular file (all of it when shorter), read as
+// ReadOwnFile reads, whatever its size: what it starts with, told without reading it whole.
+std::string ReadOwnFileStart(const std::string& fileName, std::string& bytes, size_t count);
 // The check made just before a rename or a removal: whether the name still holds that file, the
 // user's own regular one. With an unknown identity, whether it holds any regular file of the user.
 bool StillHolds(const std::string& fileName, const TEntryIdentity& identity);
@@ -136,13 +139,28 @@ public:
   explicit TReplaceRaceScope(TRaceStandIn meanwhile);
 };
 
+// The temporaries of this file that stand now, named as ReplaceFile names them (the name, cut to
+// fit where it must, ".tmp-" and twelve lower-case hexadecimal digits): full names, sorted.
+std::vector<std::string> TemporariesOf(const std::string& fileName);
 // Removes what saves of this file that died part-way (killed, power lost) left beside it, and
-// returns their names: regular files of the user, not reached through a link, named as
-// ReplaceFile names fileName's temporaries (the name, cut to fit where it must, ".tmp-" and
-// twelve lower-case hexadecimal digits), whose content
-// starts with contentStart (after a UTF-8 byte-order mark), last written longer ago than any save
-// takes (StaleTemporaryAge), and that no writer holds locked now. Anything else is left alone.
+// returns their names: regular files of the user, not reached through a link, among
+// TemporariesOf(fileName), whose content starts with contentStart (after a UTF-8 byte-order
+// mark), last written longer ago than any save takes (StaleTemporaryAge), and that no writer holds
+// locked now. keep, when given, is asked last of each file that would go, open on its descriptor:
+// true leaves it (a whole file the caller offers instead). Anything else is left alone.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& fileName,
-                                                const std::string& contentStart);
+                                                const std::string& contentStart,
+                                                const std::function<bool(int descriptor)>& keep = {});
+// The same for the temporaries in the folder of every name ofName takes (the temporary's name
+// without ".tmp-" and its digits): the leftovers of files written under names of a pattern.
+std::vector<std::string> RemoveStaleTemporariesIn(
+    const std::string& folder, const std::function<bool(const std::string& name)>& ofName,
+    const std::string& contentStart);
+// Whether a writer holds the file under the name locked now: a replacement under way holds its
+// temporary so until the rename (ReplaceFile). False when it cannot be opened.
+bool HeldByWriter(const std::string& fileName);
+// The whole content of the file open on descriptor, read from its start; false when it cannot
+// be read or is larger than maximumBytes.
+bool ReadDescriptor(int descriptor, std::string& bytes, std::size_t maximumBytes);
 // Seconds after its last write from which a temporary may be a dead save's leftover.
 constexpr long StaleTemporaryAge = 15 * 60;

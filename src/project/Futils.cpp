@@ -385,6 +385,15 @@ std::string ProjectStem(const std::string& projectFile) {
   return ChangeFileExt(ExtractFileName(projectFile), "");
 }
 
+// Whether the entry of a folder is the name of a side file of the project of that stem, and not
+// of a project of a longer name among others (LongerProjects).
+bool IsSideFileOf(const std::string& entry, const std::string& stem,
+                  const std::vector<std::string>& others) {
+  if (!entry.starts_with(stem + "~") || !IsSideFileKind(entry.substr(stem.size() + 1))) return false;
+  return std::none_of(others.begin(), others.end(),
+                      [&](const std::string& other) { return entry.starts_with(other + "~"); });
+}
+
 // Names of projects "<stem>~..." in the folder (by their project file or backup): their own side
 // files start with their name and "~", and are theirs, not the shorter-named project's.
 std::vector<std::string> LongerProjects(const std::vector<std::string>& entries,
@@ -451,14 +460,35 @@ std::vector<std::string> ListSideFiles(const std::string& projectFile) {
   const std::vector<std::string> entries = FolderEntries(folder);
   const std::vector<std::string> others = LongerProjects(entries, stem);
   std::vector<std::string> sideFiles;
-  for (const std::string& entry : entries) {
-    if (!entry.starts_with(stem + "~") || !IsSideFileKind(entry.substr(stem.size() + 1))) continue;
-    const bool ofAnother = std::any_of(others.begin(), others.end(), [&](const std::string& other) {
-      return entry.starts_with(other + "~");
-    });
-    if (!ofAnother && IsFileOrLink(folder + entry)) sideFiles.push_back(folder + entry);
-  }
+  for (const std::string& entry : entries)
+    if (IsSideFileOf(entry, stem, others) && IsFileOrLink(folder + entry))
+      sideFiles.push_back(folder + entry);
   return sideFiles;
+}
+
+std::vector<std::string> RemoveLeftoversOfExports(const std::string& projectFile) {
+  const std::string stem = ProjectStem(projectFile);
+  if (stem.empty()) return {};
+  const std::string folder = FolderOf(projectFile);
+  const std::vector<std::string> others =
+      LongerProjects(FolderEntries(ExtractFilePath(projectFile)), stem);
+  // Where a side file's name and the temporary's tail pass the limit on a name, the temporary
+  // bears the name cut to fit with its hash ("-" and eight hexadecimal digits), up to the limit.
+  const std::size_t tail = std::char_traits<char>::length(".tmp-123456789abc");
+  const std::size_t limit = NameLimit(folder);
+  const auto cutToFit = [&](const std::string& name) {
+    const std::size_t hash = name.size() >= 9 ? name.size() - 9 : std::string::npos;
+    return hash != std::string::npos && name[hash] == '-' &&
+           name.find_first_not_of("0123456789abcdef", hash + 1) == std::string::npos &&
+           name.size() + tail + 4 > limit && name.starts_with(stem + "~") &&
+           std::none_of(others.begin(), others.end(),
+                        [&](const std::string& other) { return name.starts_with(other + "~"); });
+  };
+  // Any content: the side files themselves are removed at every opening.
+  const auto ofSideFile = [&](const std::string& name) {
+    return IsSideFileOf(name, stem, others) || cutToFit(name);
+  };
+  return RemoveStaleTemporariesIn(folder, ofSideFile, "");
 }
 
 std::string FittedSideFileName(const std::string& projectStart, const std::string& suffix,

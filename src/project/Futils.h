@@ -107,6 +107,11 @@ std::string ProjectBackupFileName(const std::string& projectFile);
 // locking off, each keeping its own changes apart.
 std::string BesideBackupFileName(const std::string& projectFile, int number);
 constexpr int BesideBackupNames = 9;
+// Removes what automatic exports that died part-way left beside the project (killed where the
+// file system makes no unnamed files, a FAT disk), and returns their names: the temporaries of its
+// side files (named as ReplaceFile names them, cut names included), as RemoveStaleTemporaries
+// judges a save's, of any content (the side files themselves go at every opening).
+std::vector<std::string> RemoveLeftoversOfExports(const std::string& projectFile);
 // Deletes every side file that is the user's own regular file (checked just before each removal).
 // Any other (a link, another user's file) is left alone: a failure, or such a file, raises
 // "Access denied: " + the side file's path (and what it is) unless ignoreErrors; then the names

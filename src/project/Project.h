@@ -264,6 +264,11 @@ public:
   // Writes the project file atomically and keeps it locked; quiet: a failure gives false at once,
   // else it is shown with Abort, Retry and Cancel (only Retry tries again). False when unnamed.
   bool Save(bool quiet);
+  // Saves the project as the file (Save As): it takes that name when the save succeeds, and keeps
+  // its own, and the hold on its own file, when it fails. While the save is under way (its failure
+  // shown), a backup (a halt, a signal, the backup timer) is kept for the project's own file,
+  // whose next opening offers it: the new file does not stand yet. False when not saved.
+  bool SaveAs(const std::string& file);
   // Writes the backup file when the first unsaved change is at or before threshold (days), then
   // waits for the next change. False when that backup fails or the project has no name.
   bool AutoBackup(double threshold);
@@ -735,6 +740,10 @@ private:
   bool FProjectReportsWaiting = false;  // the project's windows asked for a refresh while held
   std::vector<TNode*> FNodeReportsWaiting;  // nodes whose windows did, each once; few
   bool FSaveRefused = false;  // a save was refused since the last save, its changes backed up
+  // The project's own file while SaveAs writes another (empty Name: none is under way).
+  struct TOwnFile {
+    std::string Path, Name, Extension;
+  } FSavingAsFrom;
   // Under the lock, atomically; the file is compared once more just before the new content takes
   // its name: changed meanwhile, it is kept and changedMeanwhile set (and Exception raised).
   void WriteProjectFile(const std::string& bytes, bool& changedMeanwhile);

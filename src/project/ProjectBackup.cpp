@@ -126,6 +126,34 @@ std::string UnmarkedBackupText(const std::string& backupBytes) {
   return backupBytes.substr(0, line.Start) + backupBytes.substr(line.End);
 }
 
+namespace {
+
+const char* const ProjectHeader = "[Pluvexis]";
+// Enough of a file's start to tell whether it starts with the project header.
+constexpr std::size_t StartBytes = 64;
+
+// Whether a file's first bytes could start a backup: every backup this program writes starts
+// with the project header line (after a UTF-8 byte-order mark). So another program's file, of
+// any size, is told without reading it whole.
+bool StartsAsABackup(std::string start) {
+  if (start.starts_with("\xEF\xBB\xBF")) start.erase(0, 3);
+  const std::string header = ProjectHeader;
+  if (start.size() <= header.size()) return header.starts_with(start);
+  const char end = start.size() > header.size() ? start[header.size()] : '\0';
+  return start.starts_with(header) && (end == '\r' || end == '\n');
+}
+
+}  // namespace
+
+bool MayBeWholeBackup(const std::string& start) {
+  return StartsAsABackup(start) && ReadBackupMark(start).HasWhole;
+}
+
+bool IsWholeBackup(const std::string& backupBytes) {
+  const TBackupMark mark = ReadBackupMark(backupBytes);
+  return mark.HasWhole && ContentHash(UnmarkedBackupText(backupBytes)) == mark.Whole;
+}
+
 // ---- Names ----
 
 std::string FallbackBackupFolder() { return UserStoreFolder() + "backups/"; }
@@ -172,6 +200,22 @@ bool NamesProject(const std::string& bytes, const std::string& projectFile) {
          path + name == stem;  // written before names were encoded
 }
 
+// The temporaries of a backup's name that hold a whole backup and that no writer holds now: a
+// write killed between the temporary's sync and its rename left it so. Read whole only when its
+// first lines are a backup's with its Whole= hash.
+std::vector<std::string> WholeBackupTemporaries(const std::string& backupName) {
+  std::vector<std::string> whole;
+  for (const std::string& name : TemporariesOf(backupName)) {
+    std::string bytes;
+    TEntryIdentity identity;
+    if (!HeldByWriter(name) && ReadOwnFileStart(name, bytes, MarkedStartBytes).empty() &&
+        MayBeWholeBackup(bytes) && ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
+        IsWholeBackup(bytes))
+      whole.push_back(name);
+  }
+  return whole;
+}
+
 }  // namespace
 
 std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
@@ -181,6 +225,7 @@ std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
     struct stat status {};
     // Whatever stands there is offered or named, not passed by in silence.
     if (lstat(name.c_str(), &status) == 0) backups.push_back(name);
+    for (std::string& left : WholeBackupTemporaries(name)) backups.push_back(std::move(left));
   }
   const std::string folder = FallbackBackupFolder();
   const std::string stem = FallbackStem(projectFile);
@@ -197,7 +242,8 @@ std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
     std::string bytes;
     TEntryIdentity identity;
     // A project of the same name and hash in another place is not this one's.
-    if (ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
+    if (ReadOwnFileStart(name, bytes, StartBytes).empty() && StartsAsABackup(bytes) &&
+        ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty() &&
         NamesProject(bytes, projectFile))
       backups.push_back(name);
   }
@@ -539,6 +585,14 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
                            std::string& openInstead, bool& workInBackup) {
   TFoundBackup backup;
   backup.Name = name;
+  // Another program's file is named from its first line: read and parsed whole, a large one
+  // would cost every opening a long wait and much memory.
+  std::string start;
+  if (ReadOwnFileStart(name, start, StartBytes).empty() && !StartsAsABackup(start)) {
+    NameWhatIsNoWholeProject(name, "it does not read as a project:\rMissing " +
+                                       std::string(ProjectHeader) + " header in its first line");
+    return TBackupOutcome::Open;
+  }
   const std::string problem = ReadOwnFile(name, backup.Bytes, backup.Identity, MaxTextFileBytes);
   if (problem == "missing") return TBackupOutcome::Open;
   if (!problem.empty()) {

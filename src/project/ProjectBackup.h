@@ -31,6 +31,13 @@ std::string MarkedBackupText(const std::string& projectBytes, uint64_t base, boo
 TBackupMark ReadBackupMark(const std::string& backupBytes);
 // The project text of a backup: its bytes without the mark.
 std::string UnmarkedBackupText(const std::string& backupBytes);
+// Whether the bytes are a whole backup as this version writes one: a mark with its Whole= hash,
+// and just the text that hash was taken of.
+bool IsWholeBackup(const std::string& backupBytes);
+// Whether a file's first MarkedStartBytes bytes could start a whole backup: the project header
+// line and a mark with its Whole= hash. So a file that cannot be one is never read whole.
+bool MayBeWholeBackup(const std::string& start);
+constexpr std::size_t MarkedStartBytes = 256;
 
 // The names a backup may take beside the project: BesideBackupFileName (Futils.h).
 // Where a backup goes when the project's folder takes none: "backups/" in the user's settings
@@ -39,8 +46,10 @@ std::string UnmarkedBackupText(const std::string& backupBytes);
 // "<name>-<8 hex digits>-<n>.pxp", so that it opens as a project.
 std::string FallbackBackupFolder();
 std::string FallbackBackupFileName(const std::string& projectFile, int number);
-// Every backup the project has, in the order they are offered: beside it, then in the fallback
-// place (those whose header names this project file, the older unnumbered form included).
+// Every backup the project has, in the order they are offered: beside it (each name followed by
+// the whole backups left under its temporaries' names by a write killed before its rename: the
+// changes are there alone), then in the fallback place (those whose header names this project
+// file, the older unnumbered form included).
 std::vector<std::string> ListProjectBackups(const std::string& projectFile);
 
 // The backups one copy of the program writes for one project, and which of them are its own.

@@ -52,15 +52,28 @@ void CreateFromTemplate(const std::string& file, const std::string& folder) {
     throw Exception("Cannot write file \"" + file + "\": " + std::strerror(error));
 }
 
-// Removes what saves of the project and its backups that died part-way left, saying so.
+// Removes what saves of the project and its backups, and its automatic exports, that died
+// part-way left, saying so. A backup's temporary that holds a whole backup stays: it is offered
+// as the backup is.
 void RemoveLeftoversOfSaves(const std::string& file, const std::string& target) {
+  const auto wholeBackup = [](int descriptor) {
+    // Read whole only when its first lines are a backup's with its Whole= hash.
+    std::string bytes(MarkedStartBytes, '\0');
+    const ssize_t count = pread(descriptor, bytes.data(), bytes.size(), 0);
+    if (count <= 0) return false;
+    bytes.resize(static_cast<std::size_t>(count));
+    return MayBeWholeBackup(bytes) && ReadDescriptor(descriptor, bytes, MaxTextFileBytes) &&
+           IsWholeBackup(bytes);
+  };
   std::vector<std::string> removed = RemoveStaleTemporaries(target, "[Pluvexis]");
   for (int number = 1; number <= BesideBackupNames; ++number)
     for (std::string& name :
-         RemoveStaleTemporaries(BesideBackupFileName(file, number), "[Pluvexis]"))
+         RemoveStaleTemporaries(BesideBackupFileName(file, number), "[Pluvexis]", wholeBackup))
       removed.push_back(std::move(name));
   for (const std::string& name : removed)
     ShowFileNote("Removed " + name + ", left by a save that did not end");
+  for (const std::string& name : RemoveLeftoversOfExports(file))
+    ShowFileNote("Removed " + name + ", left by an automatic export that did not end");
 }
 
 std::string LockFailureText(const std::string& file) {
@@ -101,6 +114,19 @@ std::string ProjectFileNameProblem(const std::string& projectFile) {
          " bytes more (its backups, tables and pictures), so a project's name may have at most " +
          std::to_string(limit > ProjectNameTailRoom ? limit - ProjectNameTailRoom : 0) +
          " bytes before \".pxp\"; this one has " + std::to_string(name.size());
+}
+
+std::string MissingProjectText(const std::string& projectFile) {
+  const std::string said = "Cannot open file \"" + projectFile + "\": the project does not exist.";
+  const std::vector<std::string> backups = ListProjectBackups(projectFile);
+  if (backups.empty()) return said;
+  std::string names;
+  for (const std::string& backup : backups) names += "\r" + backup;
+  return said + "\r\rIts unsaved changes may be in " +
+         (backups.size() == 1 ? "this backup file, which was left as it is:\r"
+                              : "these backup files, which were left as they are:\r") +
+         names +
+         "\r\rOpen the project where someone can answer to take them up.";
 }
 
 // ---- Settings and services ----
@@ -237,9 +263,31 @@ void TProject::WriteProjectFile(const std::string& bytes, bool& changedMeanwhile
 }
 
 std::string TProject::WriteBackup() {
-  const std::string text =
-      MarkedBackupText(ProjectFileBytes(*this), DiskStamp.Hash(), FSaveRefused);
-  return FBackups.Write(ProjectFileName(), text, DiskStamp);
+  // A Save As under way has given the project the new name before its file stands: the changes
+  // are still those of the project's own file, and are kept for it, where its next opening looks.
+  const TOwnFile bearing{Path, Name, Extension};
+  const bool savingAs = !FSavingAsFrom.Name.empty();
+  if (savingAs) {
+    Path = FSavingAsFrom.Path;
+    Name = FSavingAsFrom.Name;
+    Extension = FSavingAsFrom.Extension;
+  }
+  const auto restore = [&] {
+    if (!savingAs) return;
+    Path = bearing.Path;
+    Name = bearing.Name;
+    Extension = bearing.Extension;
+  };
+  try {
+    const std::string text =
+        MarkedBackupText(ProjectFileBytes(*this), DiskStamp.Hash(), FSaveRefused);
+    const std::string written = FBackups.Write(ProjectFileName(), text, DiskStamp);
+    restore();
+    return written;
+  } catch (...) {
+    restore();
+    throw;
+  }
 }
 
 void TProject::RemoveOwnBackups() { FBackups.RemoveOwn(ProjectFileName(), DiskStamp); }
@@ -312,6 +360,41 @@ bool TProject::Save(bool quiet) {
         return false;
     }
   }
+}
+
+bool TProject::SaveAs(const std::string& file) {
+  const TOwnFile own{Path, Name, Extension};
+  const bool wasLocked = FileLock.Locked();
+  FSavingAsFrom = own;
+  Name = ChangeFileExt(ExtractFileName(file), "");
+  Path = ExtractFilePath(file);
+  Extension = ExtractFileExt(file);
+  bool saved = false;
+  try {
+    saved = Save(false);
+  } catch (...) {
+    FSavingAsFrom = {};
+    Path = own.Path;
+    Name = own.Name;
+    Extension = own.Extension;
+    throw;
+  }
+  FSavingAsFrom = {};
+  if (saved) return true;
+  // The project stays what it was: its name, its folder and the hold on its own file.
+  Path = own.Path;
+  Name = own.Name;
+  Extension = own.Extension;
+  if (!wasLocked) {
+    UnlockFile();
+    return false;
+  }
+  try {
+    LockFile();
+  } catch (const Exception& error) {
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
+  }
+  return false;
 }
 
 bool TProject::AutoBackup(double threshold) {

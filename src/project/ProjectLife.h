@@ -32,6 +32,11 @@ constexpr std::size_t ProjectNameTailRoom = 15;
 // it: the temporary of the ninth backup, ".9.bku", ".tmp-" and twelve hexadecimal digits.
 constexpr std::size_t ProjectPathTailRoom = 23;
 
+// What an opening that cannot ask (unattended) says of a project file that does not exist, and
+// makes nothing: that it does not exist, and each backup the project has (ListProjectBackups),
+// which an opening where someone answers takes up.
+std::string MissingProjectText(const std::string& projectFile);
+
 // Whether automatic backups are on (the backup interval setting BackupInt, minutes, above 0).
 bool AutoBackupEnabled();
 // The threshold the backup timer passes to TProject::AutoBackup: changes made at or before it are

@@ -217,33 +217,10 @@ bool TMainForm::MayTakeProjectName(const std::string& file) {
 
 bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   // The save under the new name removes the backup this copy wrote under the old one.
-  const std::string oldName = project->Name;
-  const std::string oldPath = project->Path;
-  const std::string oldExtension = project->Extension;
-  const bool wasLocked = project->FileLock.Locked();
   const std::string file = ForceExtension(GivenFileName(fileName), ".pxp");
   if (!MayTakeProjectName(file)) return false;
-  project->Name = ChangeFileExt(ExtractFileName(file), "");
-  project->Path = ExtractFilePath(file);
-  project->Extension = ExtractFileExt(file);
-  const bool saved = project->Save(false);
-  if (saved) {
-    if (Settings().UpdatePath) Settings().ProjPath = project->Path;
-  } else {
-    // The project stays what it was: its name, its folder and the hold on its own file.
-    project->Name = oldName;
-    project->Path = oldPath;
-    project->Extension = oldExtension;
-    if (wasLocked) {
-      try {
-        project->LockFile();
-      } catch (const Exception& error) {
-        ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, error.HelpContext);
-      }
-    } else {
-      project->UnlockFile();
-    }
-  }
+  const bool saved = project->SaveAs(file);
+  if (saved && Settings().UpdatePath) Settings().ProjPath = project->Path;
   ProjectRenamed(project, project->Name);
   return saved;
 }
@@ -291,8 +268,7 @@ bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
   if (lstat(file.c_str(), &status) == 0) return true;
   // A script's misspelt name must not pass for a new, empty project that calculates nothing.
   if (Unattended) {
-    ShowMessageDlg("Cannot open file \"" + file + "\": the project does not exist.", mtError, mbOK,
-                   {}, mrNone, 0, OpenErrorHelp);
+    ShowMessageDlg(MissingProjectText(file), mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
     return false;
   }
   return ShowMessageDlg(file + "\r\rThis project does not exist yet. Create it?", mtConfirmation,

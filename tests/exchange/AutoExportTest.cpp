@@ -211,6 +211,12 @@ TEST_F(AutoExportTest, ADiskThatFillsDuringTheExportLeavesEveryFileWholeOrAsItWa
                                << text.size() << ", " << CountOf(now, "[hydrograph]") << " storms";
     EXPECT_EQ(exists, name == "Site~Pond 4P.pxe");
     EXPECT_THAT(said, HasSubstr("\"" + File(name) + "\": ")) << "not named";
+    // What stands there is said as it is: the opening removed the files of earlier exports.
+    const std::size_t line = said.find("\"" + File(name) + "\": ");
+    const std::string named =
+        line == std::string::npos ? "" : said.substr(line, said.find('\r', line) - line);
+    EXPECT_THAT(named, HasSubstr(exists ? "; it keeps what it held before the export"
+                                        : "; no file stands under its name"));
   }
   EXPECT_GT(written, 0);
   EXPECT_GT(kept, 1);

@@ -252,3 +252,51 @@ TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   EXPECT_TRUE(std::filesystem::exists(identity)) << "another's lock file removed";
   std::filesystem::remove(identity);
 }
+
+// The lock files of holders that ended without letting go (a halt, kill -9) are removed by the
+// next lock taken; a lock file held, and files that merely look alike, stay.
+TEST(FileLock, TheLockFilesOfHoldersThatDiedAreClearedByTheNextLock) {
+  TempStoreFolder folder;
+  const std::string runtime = folder.Path + "run/";
+  ASSERT_TRUE(std::filesystem::create_directory(runtime));
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
+  const auto lockFileOf = [&](const std::string& file) {
+    struct stat status {};
+    EXPECT_EQ(stat(file.c_str(), &status), 0) << file;
+    char name[64];
+    std::snprintf(name, sizeof name, "project-%llx-%llx.lock",
+                  static_cast<unsigned long long>(status.st_dev),
+                  static_cast<unsigned long long>(status.st_ino));
+    return std::string(name);
+  };
+  // A holder that ends without letting go: nothing of it runs after the lock.
+  const std::string dead = folder.Path + "B.pxp";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string reason;
+    _exit((new TFileLock)->Lock(dead, reason) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(std::filesystem::exists(runtime + lockFileOf(dead)));
+  const std::string live = folder.Path + "C.pxp";
+  TFileLock held;
+  std::string reason;
+  ASSERT_TRUE(held.Lock(live, reason)) << reason;
+  for (const char* alike : {"project-notes.lock", "project-1-2.lock.bak", "project-1-2-3.lock",
+                            "project-1A-2.lock"})
+    WriteTestFile(runtime + alike, "");
+
+  const std::string file = folder.Path + "A.pxp";
+  TFileLock lock;
+  ASSERT_TRUE(lock.Lock(file, reason)) << reason;
+  std::vector<std::string> expected = {lockFileOf(file), lockFileOf(live), "project-1-2-3.lock",
+                                       "project-1-2.lock.bak", "project-1A-2.lock",
+                                       "project-locks.guard", "project-notes.lock"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(runtime), expected);
+  // The one cleared holds no more: the project it stood for locks again.
+  EXPECT_TRUE(LockableHere(dead));
+}

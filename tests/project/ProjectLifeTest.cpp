@@ -1037,36 +1037,53 @@ TEST_F(ProjectLifeTest, ABackupKeptNowhereIsSaidWithTheTrueReasons) {
   EXPECT_THAT(said, ::testing::Not(HasSubstr("another copy's changes")));
 }
 
-// What a save killed part-way left beside the project is cleared at the next opening, and named
-// in the messages; only what is surely such a leftover: the temporary's exact name, a project's
-// text, older than a save takes, the user's own, not reached through a link and not held by a
-// live save. Files of the user's own that merely look alike stay.
+// What a save or an automatic export killed part-way left beside the project (an export's
+// temporaries are named where the file system makes no unnamed files, a FAT disk) is cleared at
+// the next opening, and named in the messages; only what is surely such a leftover: the
+// temporary's exact name, a project's text (any text for a side file's, which the opening
+// removes anyway), older than a save takes, the user's own, not reached through a link and not
+// held by a live save. Files of the user's own that merely look alike stay.
 TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDiedAndNothingElse) {
   WriteTestFile(FileA, ProjectText(60));
+  WriteTestFile(Folder + "A~B.pxp", ProjectText(60));  // a project whose side files start "A~B~"
   const std::string project = ProjectText(30);
+  const std::string table = "Node,Peak\r\n1S,2.5\r\n";
   const double old = 1.7e9;
+  const char* const save = "a save";
+  const char* const export_ = "an automatic export";
+  // A side file's temporary named with its name cut to fit (a node's long label).
+  const std::size_t limit = NameLimit(Folder);
+  const std::string cutSideFile = "A~" + std::string(limit - 17 - 11, 'n') + "-0123abcd";
   struct Entry {
     std::string name;
     std::string text;
     double time;  // seconds after 1970; 0: now
-    bool removed;
+    const char* leftBy;  // what left it, which it is removed as; null: it stays
   };
   const std::vector<Entry> entries = {
-      {"A.pxp.tmp-0123456789ab", project, old, true},
-      {"A.pxp.bku.tmp-fedcba987654", "\xEF\xBB\xBF" + project, old, true},
-      {"A.pxp.tmp-abc123", project, old, false},
-      {"A.pxp.tmp-backup", project, old, false},
-      {"A.pxp.tmp-1", project, old, false},
-      {"A.pxp.tmp-2024", project, old, false},
-      {"A.pxp.bku.tmp-9", project, old, false},
-      {"A.pxp.tmp-0123456789AB", project, old, false},
-      {"A.pxp.tmp-0123456789a", project, old, false},
-      {"A.pxp.tmp-0123456789ab.txt", project, old, false},
-      {"A.pxp.tmp-111111111111", "my notes", old, false},
-      {"A.pxp.tmp-222222222222", project, 0, false},  // young: a save may still be writing it
-      {"B.pxp.tmp-0123456789ab", project, old, false},
-      {"AA.pxp.tmp-0123456789ab", project, old, false},
-      {"A.pxp.tmp-333333333333", project, old, false},  // held by a live save
+      {"A.pxp.tmp-0123456789ab", project, old, save},
+      {"A.pxp.bku.tmp-fedcba987654", "\xEF\xBB\xBF" + project, old, save},
+      {"A.pxp.tmp-abc123", project, old, nullptr},
+      {"A.pxp.tmp-backup", project, old, nullptr},
+      {"A.pxp.tmp-1", project, old, nullptr},
+      {"A.pxp.tmp-2024", project, old, nullptr},
+      {"A.pxp.bku.tmp-9", project, old, nullptr},
+      {"A.pxp.tmp-0123456789AB", project, old, nullptr},
+      {"A.pxp.tmp-0123456789a", project, old, nullptr},
+      {"A.pxp.tmp-0123456789ab.txt", project, old, nullptr},
+      {"A.pxp.tmp-111111111111", "my notes", old, nullptr},
+      {"A.pxp.tmp-222222222222", project, 0, nullptr},  // young: a save may still be writing it
+      {"B.pxp.tmp-0123456789ab", project, old, nullptr},
+      {"AA.pxp.tmp-0123456789ab", project, old, nullptr},
+      {"A.pxp.tmp-333333333333", project, old, nullptr},  // held by a live save
+      {"A~Subcats.csv.tmp-0123456789ab", table, old, export_},
+      {"A~1S.pxe.tmp-0123456789ab", "", old, export_},
+      {"A~Diagram.emf.tmp-0123456789ab", std::string("\1\0\0\0", 4), old, export_},
+      {cutSideFile + ".tmp-0123456789ab", table, old, export_},
+      {"A~Subcats.csv.tmp-666666666666", table, 0, nullptr},  // an export may still be writing
+      {"A~B~Subcats.csv.tmp-0123456789ab", table, old, nullptr},  // the project A~B's
+      {"A~notes.txt.tmp-0123456789ab", table, old, nullptr},
+      {"A~Subcats.csv.tmp-0123456789", table, old, nullptr},
   };
   for (const Entry& entry : entries) {
     WriteTestFile(Folder + entry.name, entry.text);
@@ -1074,13 +1091,14 @@ TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDiedAndNothingElse
   }
   const std::string link = "A.pxp.tmp-444444444444";
   ASSERT_EQ(symlink((Folder + "B.pxp.tmp-0123456789ab").c_str(), (Folder + link).c_str()), 0);
-  std::vector<std::string> kept = {"A.pxp", link};
+  std::vector<std::string> kept = {"A.pxp", "A~B.pxp", link};
   if (geteuid() == 0) {  // only the superuser can give a file away
-    const std::string others = "A.pxp.tmp-555555555555";
-    WriteTestFile(Folder + others, project);
-    SetFileTime(Folder + others, old);
-    ASSERT_EQ(chown((Folder + others).c_str(), 54321, 54321), 0);
-    kept.push_back(others);
+    for (const char* others : {"A.pxp.tmp-555555555555", "A~Subcats.csv.tmp-555555555555"}) {
+      WriteTestFile(Folder + others, project);
+      SetFileTime(Folder + others, old);
+      ASSERT_EQ(chown((Folder + others).c_str(), 54321, 54321), 0);
+      kept.push_back(others);
+    }
   }
   // A save under way in another process holds its temporary locked.
   const int held = open((Folder + "A.pxp.tmp-333333333333").c_str(), O_RDONLY | O_CLOEXEC);
@@ -1091,17 +1109,175 @@ TEST_F(ProjectLifeTest, OpeningClearsTheTemporariesOfSavesThatDiedAndNothingElse
   TProject opened;
   ASSERT_TRUE(opened.OpenProject(FileA, true));
   close(held);
+  // The saves' leftovers first, then the exports'; each in the order of their names.
   std::vector<std::string> said;
-  for (const Entry& entry : entries) {
-    if (!entry.removed) kept.push_back(entry.name);
-    if (entry.removed)
-      said.push_back("[05] Note: Removed " + Folder + entry.name + ", left by a save that did not end");
+  for (const char* leftBy : {save, export_}) {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries)
+      if (entry.leftBy == leftBy) names.push_back(entry.name);
+    if (leftBy == export_) std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      said.push_back("[05] Note: Removed " + Folder + name + ", left by " + leftBy +
+                     " that did not end");
   }
+  for (const Entry& entry : entries)
+    if (!entry.leftBy) kept.push_back(entry.name);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(FolderEntries(Folder), kept);
   EXPECT_EQ(messages.Texts(), said);
   // A run nobody watches says it where its output goes (TMesgForm::Tell).
   EXPECT_EQ(messages.Told, said);
+}
+
+// A backup killed between the write of its temporary and the rename left the whole backup under
+// the temporary's name, and no backup under its own: the changes are there alone. It is offered
+// as the backup is, at once and after the time from which a save's leftover is cleared, and it is
+// never removed as a leftover; one held by a live write is neither offered nor removed.
+TEST_F(ProjectLifeTest, AWholeBackupLeftUnderItsTemporaryNameIsOfferedAndNeverRemoved) {
+  LeaveABackupOfA();
+  const std::string whole = ReadTestFile(BackupA);
+  ASSERT_TRUE(IsWholeBackup(whole));
+  struct Case {
+    const char* name;
+    std::string temporary;
+    double age;  // seconds before now the temporary was written
+  };
+  const std::vector<Case> cases = {
+      {"just killed", BackupA + ".tmp-0123456789ab", 5},
+      {"older than a save's leftover", BackupA + ".tmp-0123456789ab", 2.0 * StaleTemporaryAge},
+      {"of the second name", BesideBackupFileName(FileA, 2) + ".tmp-fedcba987654",
+       2.0 * StaleTemporaryAge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    WriteTestFile(FileA, ProjectText(60));
+    WriteTestFile(c.temporary, whole);
+    const double now = static_cast<double>(time(nullptr));
+    SetFileTime(FileA, now - c.age - 600);
+    SetFileTime(c.temporary, now - c.age);
+    const std::string entry = c.temporary.substr(Folder.size());
+    // Cancelled: the open does not go on, and the backup stays as it was.
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrCancel);
+    {
+      TProject project;
+      EXPECT_FALSE(project.OpenProject(FileA, true));
+    }
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    EXPECT_EQ(Dialogs.Requests[0].Text,
+              "Backup file " + c.temporary + " found that is 10 minutes newer than last saved "
+              "project.\r\rReload project from backup file?   (See HELP for details)");
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", entry));
+    EXPECT_EQ(ReadTestFile(c.temporary), whole);
+    // Held by a write under way, it is no leftover yet: neither offered nor removed.
+    {
+      const int held = open(c.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+      Dialogs.Requests.clear();
+      TProject project;
+      EXPECT_TRUE(project.OpenProject(FileA, true));
+      EXPECT_EQ(project.TimeInc, 60);
+      EXPECT_THAT(Dialogs.Requests, IsEmpty()) << Dialogs.Texts();
+      close(held);
+    }
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", entry));
+    // Reloaded: the project holds the changes, and nothing is left beside it.
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrYes);
+    TProject reloaded;
+    ASSERT_TRUE(reloaded.OpenProject(FileA, true));
+    EXPECT_EQ(reloaded.TimeInc, 30);
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  }
+}
+
+// Another program's file under a backup's name, however large, is named from its first line:
+// never read whole nor parsed (a 200 MB one cost every opening most of a minute and gigabytes).
+TEST_F(ProjectLifeTest, ALargeFileThatIsNoBackupIsNamedFromItsFirstLine) {
+  // Bytes this process has read so far, by every read and pread.
+  const auto bytesRead = [] {
+    const std::string io = ReadTestFile("/proc/self/io");
+    const std::size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1LL : std::stoll(io.substr(at + 7));
+  };
+  if (bytesRead() < 0) GTEST_SKIP() << "no /proc/self/io";
+  const std::uintmax_t size = 200u * 1024u * 1024u;
+  WriteTestFile(FileA, ProjectText(60));
+  WriteTestFile(BackupA, "Survey notes, kept beside the project\r\n");
+  std::filesystem::resize_file(BackupA, size);  // sparse: no bytes written
+  SetFileTime(FileA, 1.7e9);
+  SetFileTime(BackupA, 1.7e9 + 600);
+  const long long before = bytesRead();
+  TProject project;
+  EXPECT_TRUE(project.OpenProject(FileA, true));
+  EXPECT_LT(bytesRead() - before, 4LL * 1024 * 1024) << "the file was read whole";
+  EXPECT_EQ(project.TimeInc, 60);
+  ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+  EXPECT_THAT(Dialogs.Requests[0].Text,
+              HasSubstr("The backup file " + BackupA + " is not a whole project"));
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Missing [Pluvexis] header in its first line"));
+  EXPECT_EQ(std::filesystem::file_size(BackupA), size);
+}
+
+// An unattended opening of a project that does not exist makes nothing, and names the backups
+// that hold its changes, which an opening where someone answers takes up.
+TEST_F(ProjectLifeTest, AMissingProjectNamesItsBackups) {
+  const std::string said = "Cannot open file \"" + FileA + "\": the project does not exist.";
+  EXPECT_EQ(MissingProjectText(FileA), said);
+  LeaveABackupOfA();
+  std::filesystem::remove(FileA);
+  EXPECT_EQ(MissingProjectText(FileA),
+            said + "\r\rIts unsaved changes may be in this backup file, which was left as it is:"
+                   "\r\r" + BackupA + "\r\rOpen the project where someone can answer to take "
+                   "them up.");
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp.bku"));
+}
+
+// A Save As that fails leaves the project its own name. A backup kept while the failure is shown
+// (a halt, a signal, the backup timer) is kept for the project's own file, not for the file that
+// was never made, and the next opening of the project offers it.
+TEST_F(ProjectLifeTest, ChangesKeptWhileAFailedSaveAsIsShownAreOfferedWhenTheProjectOpens) {
+  class TKeepWhenAsked : public TMessageDialogHook {
+  public:
+    explicit TKeepWhenAsked(TProject& project) : FProject(project) {}
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      Requests.push_back(request);
+      if (Kept.empty()) Kept = FProject.WriteBackup();
+      return {mrCancel, false};
+    }
+    std::vector<TMessageDialogRequest> Requests;
+    std::string Kept;
+
+  private:
+    TProject& FProject;
+  };
+  {
+    TProject project;
+    OpenA(project, 60);
+    SetFileTime(FileA, 1.7e9);
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    TKeepWhenAsked halt(project);
+    TMessageDialogHookScope scope(halt);
+    // No folder of that name: the save fails, and no backup can stand beside the new name.
+    EXPECT_FALSE(project.SaveAs(Folder + "gone/B.pxp"));
+    ASSERT_EQ(halt.Requests.size(), 1u);
+    EXPECT_THAT(halt.Requests[0].Text, HasSubstr(Folder + "gone/B.pxp"));
+    EXPECT_EQ(halt.Kept, BackupA);
+    EXPECT_EQ(project.ProjectFileName(), FileA);
+    EXPECT_TRUE(project.FileLock.Locked());
+    EXPECT_EQ(project.FileLock.FileName(), FileA);
+    project.UnlockFile();  // the halt ends the run: nothing more is done
+  }
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A.pxp.bku"));
+  Dialogs.Answer(mrYes);
+  TProject reopened;
+  ASSERT_TRUE(reopened.OpenProject(FileA, true));
+  ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Reload project from backup file?"));
+  EXPECT_EQ(reopened.TimeInc, 30);
 }
 
 // ---- Saving ----
