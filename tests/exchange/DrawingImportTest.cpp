@@ -454,7 +454,8 @@ TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
 // unit in feet.
 // A drawing naming no unit, or one that is no length, is refused before anything changes, naming
 // the code; a unit chosen in the settings holds, with a warning naming both where the drawing
-// says otherwise.
+// says otherwise, by its unit or, naming none, by its measurement system ($MEASUREMENT): a metric
+// drawing taken as feet would give areas 10.76 times too small.
 TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
   struct TCase {
     std::string Name;
@@ -462,6 +463,7 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     TImportItem Chosen;  // imFeet, imMeters, or imArea for Automatic
     double MetresPerUnit;  // 0: refused
     std::string Expected;  // the warning, or a part of the error
+    std::string Measurement = {};  // the header's $MEASUREMENT; "": the header names none
   };
   std::vector<TCase> cases;
   for (const TLengthUnit& unit : LengthUnits) cases.push_back({unit.Name, std::to_string(unit.Code), imArea, unit.Metres, ""});
@@ -477,6 +479,22 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
        "its lengths are taken as metres"},
       {"feet chosen, survey feet drawn", "21", imFeet, 0.3048, ""},
       {"metres chosen, no unit drawn", "", imMeters, 1, ""},
+      {"feet chosen, no unit drawn, metric", "", imFeet, 0.3048,
+       "Warning: the drawing says it is metric ($MEASUREMENT 1) and names no length unit (no $INSUNITS), but the "
+       "import settings say feet: its lengths are taken as feet",
+       "1"},
+      {"feet chosen, unitless, metric", "0", imFeet, 0.3048,
+       "Warning: the drawing says it is metric ($MEASUREMENT 1) and names no length unit ($INSUNITS 0), but the "
+       "import settings say feet: its lengths are taken as feet",
+       "1"},
+      {"metres chosen, no unit drawn, imperial", "", imMeters, 1,
+       "Warning: the drawing says it is imperial ($MEASUREMENT 0) and names no length unit (no $INSUNITS), but the "
+       "import settings say metres: its lengths are taken as metres",
+       "0"},
+      {"feet chosen, no unit drawn, imperial", "", imFeet, 0.3048, "", "0"},
+      {"metres chosen, no unit drawn, metric", "", imMeters, 1, "", "1"},
+      // The unit named decides; the measurement system says nothing more.
+      {"feet chosen, feet drawn, metric", "2", imFeet, 0.3048, "", "1"},
   });
   const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const std::string written = "  9\r\n$INSUNITS\r\n 70\r\n2\r\n";
@@ -486,7 +504,8 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     ResetCadBridge();
     std::string drawing = fixture;
     drawing.replace(drawing.find(written), written.size(),
-                    c.Code.empty() ? "" : "  9\r\n$INSUNITS\r\n 70\r\n" + c.Code + "\r\n");
+                    (c.Code.empty() ? "" : "  9\r\n$INSUNITS\r\n 70\r\n" + c.Code + "\r\n") +
+                        (c.Measurement.empty() ? "" : "  9\r\n$MEASUREMENT\r\n 70\r\n" + c.Measurement + "\r\n"));
     if (c.Chosen == imArea && c.MetresPerUnit > 0) drawing = ScaledDrawing(fixture, 0.3048 / c.MetresPerUnit, std::stoi(c.Code));
     Project.ImportItems.reset(imFeet).reset(imMeters);
     if (c.Chosen != imArea) Project.ImportItems.set(c.Chosen);
@@ -1730,6 +1749,123 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
         "units, less than the 0.0001 below which overlays drop a piece as a sliver): its area of 4.52548e-05 square "
         "drawing units is left out",
         Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// A hatch of one path of line edges between the corners in turn, the edges numbered in reversed
+// written from their end to their start.
+std::string EdgeHatch(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners,
+                      const std::set<std::size_t>& reversed) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, std::to_string(corners.size())}};
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    auto a = corners[k], b = corners[(k + 1) % corners.size()];
+    if (reversed.count(k) != 0) std::swap(a, b);
+    groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(a[0])}, {20, DxfNumber(a[1])}, {11, DxfNumber(b[0])},
+                                 {21, DxfNumber(b[1])}});
+  }
+  groups.insert(groups.end(), {{97, "0"}, {75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "50.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+// Hatch islands that touch the path about them, edges written end to start, and lots of lines
+// holding a piece no longer than the tolerance, each with its ground by formula. In 2S (100 to
+// 200 by 0 to 100, soil A below y = 50): a building of 20 x 20 against the east side, from 40 to
+// 60, 200 on each soil, whether it starts at a corner on that side or inside; a triangle touching
+// the east side at its first corner (200, 50), its base of 20 at x = 180: 100 on each soil; one
+// touching the north side at (150, 100), its base at y = 80: 200 on soil B. A stray piece is
+// named and counted with the lines left out.
+TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround) {
+  const auto holed = [](double a, double b) {
+    std::map<std::string, double> areas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000 - a},
+                                        {"2S Grass B", 5000 - b}};
+    if (a > 0) areas[" Grass A"] = a;
+    if (b > 0) areas[" Grass B"] = b;
+    return areas;
+  };
+  const auto hatch = [&](const std::vector<std::array<double, 2>>& island) {
+    return DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, island}) + Label2);
+  };
+  const auto stray = [](const char* id) {
+    return "Warning: the area EntityID " + std::string(id) +
+           " on layer SUBCATS is no valid area (a piece lying within the 0.005 drawing units in which points are taken "
+           "as one: it adds nothing to a ring): its area of 0.00 square drawing units is left out";
+  };
+  const std::string lines = LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                            LineEntity(0x205, "SUBCATS", 200, 100, 100, 100);
+  const TDrawingCase cases[] = {
+      {"a building against the east side, starting on it", hatch({{200, 40}, {200, 60}, {180, 60}, {180, 40}}),
+       holed(200, 200), {Counted(2, 0)}},
+      {"a building against the east side, starting inside", hatch({{180, 40}, {200, 40}, {200, 60}, {180, 60}}),
+       holed(200, 200), {Counted(2, 0)}},
+      {"a triangle touching the east side at its first corner", hatch({{200, 50}, {180, 60}, {180, 40}}), holed(100, 100),
+       {Counted(2, 0)}},
+      {"a triangle touching the east side at its last corner", hatch({{180, 60}, {180, 40}, {200, 50}}), holed(100, 100),
+       {Counted(2, 0)}},
+      {"a triangle touching the north side at its first corner", hatch({{150, 100}, {140, 80}, {160, 80}}), holed(0, 200),
+       {Counted(2, 0)}},
+      {"a hatch whose first edge is written end to start",
+       DrawingWith(Lot1 + EdgeHatch(0x201, "SUBCATS", Lot2Corners, {0}) + Label2), BothLots, {Counted(2, 0)}},
+      {"a hatch whose first two edges are written end to start",
+       DrawingWith(Lot1 + EdgeHatch(0x201, "SUBCATS", Lot2Corners, {0, 1}) + Label2), BothLots, {Counted(2, 0)}},
+      {"a lot of lines with a line of no length at a corner",
+       DrawingWith(Lot1 + lines + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) + LineEntity(0x207, "SUBCATS", 200, 0, 200, 0) +
+                   Label2),
+       BothLots, {stray("207"), Counted(2, 1)}},
+      {"a lot of lines closed by a line of 0.003",
+       DrawingWith(Lot1 + lines + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0.003) +
+                   LineEntity(0x207, "SUBCATS", 100, 0.003, 100, 0) + Label2),
+       BothLots, {stray("207"), Counted(2, 1)}},
+      // The lines end at the fillet's ends, 0.00283 apart, which meet: the ring runs from (100, 0)
+      // to (200, 0.002), a wedge of 100 x 0.002 / 2 = 0.1 short of the lot.
+      {"a lot of lines with a fillet of radius 0.002",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 199.998, 0) + ArcEntity(0x207, "SUBCATS", 199.998, 0.002, 0.002, 270, 0) +
+                   LineEntity(0x204, "SUBCATS", 200, 0.002, 200, 100) + LineEntity(0x205, "SUBCATS", 200, 100, 100, 100) +
+                   LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) + Label2),
+       BothLots, {stray("207"), Counted(2, 1)}, "", 0.1 + 1e-6},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// Labels are read in the drawing's code page: before R2007 its $DWGCODEPAGE (a Baltic drawing's
+// byte 0xA8 is Ø, which Windows-1252 writes as 0xD8; a central European one's 0xA3 and 0x8C are
+// Ł and Ś), from R2007 on UTF-8. A label with a letter Windows-1252, the text the project keeps,
+// has no form for is named with its code point and counted as left out, as is one in a code page
+// the import does not read, never taken as another node's number.
+TEST_F(DrawingImportTest, LabelsAreReadInTheDrawingsCodePage) {
+  const auto drawing = [](const std::string& version, const std::string& codePage, const std::string& label) {
+    std::string text = DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, label));
+    const std::string written = "$ACADVER\r\n  1\r\nAC1015\r\n";
+    text.replace(text.find(written), written.size(),
+                 "$ACADVER\r\n  1\r\n" + version + "\r\n" +
+                     (codePage.empty() ? "" : "  9\r\n$DWGCODEPAGE\r\n  3\r\n" + codePage + "\r\n"));
+    return text;
+  };
+  const auto leftOut = [](const std::string& why) {
+    return std::vector<std::string>{
+        "Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of 10000.00 "
+        "square drawing units is left out",
+        "Warning: the text EntityID 203 on layer SUBCAT-NUMBERS holds " + why + ": it labels no area", Counted(1, 1)};
+  };
+  const std::string lacks = ", which Windows-1252, the text the project keeps, has no form for";
+  const std::map<std::string, double> oslash{
+      {"1S Grass A", 5000}, {"1S Grass B", 5000}, {"\xD8" "2 Grass A", 5000}, {"\xD8" "2 Grass B", 5000}};
+  const TDrawingCase cases[] = {
+      {"a Baltic drawing labelled \xD8" "2", drawing("AC1015", "ANSI_1257", "\xA8" "2"), oslash, {Counted(2, 0)}},
+      {"a Windows-1252 drawing labelled \xD8" "2", drawing("AC1015", "ANSI_1252", "\xD8" "2"), oslash, {Counted(2, 0)}},
+      // The table of an R2007 drawing is UTF-8, as its texts are, which the table's reading takes.
+      {"an R2007 drawing labelled \xD8" "2", drawing("AC1021", "ANSI_1257", "\xC3\x98" "2"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"\xC3\x98" "2 Grass A", 5000}, {"\xC3\x98" "2 Grass B", 5000}},
+       {Counted(2, 0)}},
+      {"a central European drawing labelled L1 with a stroke", drawing("AC1015", "ANSI_1250", "\xA3" "1"), Lot2LeftOut,
+       leftOut("<U+0141>" + lacks)},
+      {"a central European drawing labelled S1 with an acute", drawing("AC1015", "ansi_1250", "\x8C" "1"), Lot2LeftOut,
+       leftOut("<U+015A>" + lacks)},
+      {"an R2007 drawing labelled L1 with a stroke", drawing("AC1021", "ANSI_1252", "\xC5\x81" "1"), Lot2LeftOut,
+       leftOut("<U+0141>" + lacks)},
+      {"a Japanese drawing", drawing("AC1015", "ANSI_932", "\x82\xA0" "1"), Lot2LeftOut,
+       leftOut("characters of code page ANSI_932 ($DWGCODEPAGE), which the import does not read")},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }
