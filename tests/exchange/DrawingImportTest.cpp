@@ -20,6 +20,7 @@
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfBridge.h"
 #include "exchange/DxfGeometry.h"
+#include "exchange/DxfReads.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -1246,12 +1247,26 @@ namespace {
 // of 20 bowed out alike but written seen from below (extrusion 0, 0, -1, its bulge turned); 2S
 // of three lines and an arc taking a half disc of radius 50 from its west side, holding a 2D
 // polyline of 30 bowed out north (0.4) and a hatch of a half disc of radius 20 from a line edge
-// and an arc edge. Each ends counting the areas its boundaries made, not their entities.
+// and an arc edge. Curves2000: 1S on its layer named in other capitals ("Subcats"), labelled by an
+// MTEXT of font, height, colour, alignment and underline codes, holding a pond drawn as a rational
+// quadratic spline that is a circle of radius 10 (its nine control points the corners and
+// midpoints of the square about it, the corners weighted 1 / sqrt 2: pi r^2); 2S a hatch of edges
+// whose top is an arc edge drawn clockwise, a half disc of radius 50 over 100 x 50, holding a
+// spline-fit polyline whose fit vertices are a rectangle of 40 x 20 and whose frame is larger;
+// 3S a curve-fit polyline whose north side dips to a vertex the fitting added 20 below it (a
+// triangle of 1,000 taken from soil B); a note of percent codes outside every lot. Faces2000:
+// 1S a square with its elevation (0) written, holding a trace of 20 x 20 across the soil line (its corners
+// crosswise) and a 3D face of a triangle of 200; 2S a hatch of a polyline path whose north side
+// dips into the lot (bulge -0.25 going west); 3S a hatch whose top is the elliptic arc of the hatch
+// case above drawn clockwise, labelled by a block's constant attribute placed by a reference
+// written seen from below (its insertion point's x mirrored). Each ends counting the areas its boundaries made, not their entities.
 TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
   const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
   const double below = width * 50, above = width * 20 * std::sin(t1) + 40 * 20 * (dt - std::sin(dt)) / 2;
   const double ponds = 2 * pi * 64, fitPond = pi * 36;
+  // The same arc of an ellipse of axes 60 and 30.
+  const double wide = 120 * std::cos(t1), wideAbove = wide * 30 * std::sin(t1) + 60 * 30 * (dt - std::sin(dt)) / 2;
   const auto fixture = [](const char* name) { return ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name); };
   // A bulge's segment on its chord, and the length of its arc.
   const auto segment = [](double chord, double bulge) {
@@ -1292,8 +1307,91 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
        {Counted(2, 0)},
        "",
        bulgedArcs * Chord},
+      {"weights, fit vertices, a clockwise edge and formatting codes",
+       fixture("Curves2000.dxf"),
+       {{"1S Pavement A", pi * 100}, {"1S Grass A", 5000 - pi * 100}, {"1S Grass B", 5000}, {"2S Pavement A", 800},
+        {"2S Grass A", 4200}, {"2S Grass B", disc}, {"3S Grass A", 5000}, {"3S Grass B", 4000},
+        {" Grass B", 5000 - disc + 1000}},
+       {"Warning: the text 1S (EntityID 206) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+        "label, and the rest (West 1/2 lot \xB2) is left",
+        "Warning: the text \xB0N\xB1" "1\xD8%X (EntityID 21C) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it "
+        "labels none",
+        Counted(3, 0)},
+       "",
+       (2 * pi * 10 + pi * 50) * Chord},
+      {"faces, a bulged hatch path, a clockwise elliptic edge and a constant attribute",
+       fixture("Faces2000.dxf"),
+       {{"1S Pavement A", 400}, {"1S Pavement B", 200}, {"1S Grass A", 4600}, {"1S Grass B", 4800}, {"2S Grass A", 5000},
+        {"2S Grass B", 5000 - dip}, {"3S Grass A", wide * 50}, {"3S Grass B", wideAbove}, {" Grass A", 5000 - wide * 50},
+        {" Grass B", dip + 5000 - wideAbove}},
+       {Counted(3, 0)},
+       "",
+       (arc(100, 0.25) + pi * 60) * Chord},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// Every code and flag the import reads (DxfReadCodes) stands in a fixture whose ground is worked
+// out by formula or by hand: a code read but met by no fixture could be read wrongly and no test
+// would tell. A hatch's groups are parted as its reader parts them: its paths (polyline paths
+// and each edge by its type) and, around them, its own.
+TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
+  const char* const fixtures[] = {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf", "Entities12.dxf",
+                                  "Kinds2000.dxf",     "Blocks2000.dxf",  "Bulges2000.dxf",     "Curves2000.dxf",
+                                  "Faces2000.dxf"};
+  // The layers the import's settings name, in capitals.
+  const std::set<std::string> layers{"SUBCATS", "SUBCAT-NUMBERS", "SOILS", "SOIL-LETTERS", "COVER-GRASS", "COVER-PAVEMENT"};
+  const std::vector<TDxfReadCode>& codes = DxfReadCodes();
+  std::vector<bool> met(codes.size(), false);
+  const auto meet = [&](const std::string& kind, int code, const std::string& value) {
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const TDxfReadCode& read = codes[k];
+      if (read.Code != code || (read.Kind != kind && std::string(read.Kind) != "*")) continue;
+      const int whole = static_cast<int>(DxfReal(value, 0));
+      switch (read.Match) {
+        case TDxfReadMatch::Present: met[k] = true; break;
+        case TDxfReadMatch::Set: met[k] = met[k] || (whole & read.Bit) != 0; break;
+        case TDxfReadMatch::Clear: met[k] = met[k] || (whole & read.Bit) == 0; break;
+        case TDxfReadMatch::Holds: met[k] = met[k] || value.find(read.Text) != std::string::npos; break;
+        case TDxfReadMatch::OtherCase:
+          met[k] = met[k] || (layers.count(UpperCase(Trim(value))) != 0 && layers.count(Trim(value)) == 0);
+          break;
+      }
+    }
+  };
+  for (const char* name : fixtures) {
+    const TDxfDrawing drawing = TDxfDrawing::Parse(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name), name);
+    for (const auto& record : drawing.Records) {
+      if (record->Section != "ENTITIES" && record->Section != "BLOCKS") continue;
+      const std::string type = record->Type();
+      std::string part = type;
+      bool edges = false;
+      for (std::size_t i = 0; i < record->Pairs.size(); ++i) {
+        const int code = record->Pairs.Code(i);
+        const std::string value(record->Pairs.Value(i));
+        if (type == "HATCH" && code == 92) {
+          edges = (static_cast<int>(DxfReal(value, 0)) & 2) == 0;
+          meet(type, code, value);
+          part = edges ? type : type + " polyline path";
+          continue;
+        }
+        if (type == "HATCH" && code == 72 && edges) {
+          const char* const kinds[] = {"", " line edge", " arc edge", " elliptic edge", " spline edge"};
+          const int edge = static_cast<int>(DxfReal(value, 0));
+          part = type + (edge >= 1 && edge <= 4 ? kinds[edge] : "");
+          continue;
+        }
+        if (type == "HATCH" && (code == 97 || code == 75) && part != "HATCH spline edge") part = type;
+        meet(part, code, value);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    EXPECT_TRUE(met[k]) << codes[k].Kind << " " << codes[k].Code << " (" << codes[k].What << ") stands in no fixture"
+                        << (codes[k].Match == TDxfReadMatch::Set     ? " with its flag " + std::to_string(codes[k].Bit) + " set"
+                            : codes[k].Match == TDxfReadMatch::Clear ? " with its flag " + std::to_string(codes[k].Bit) + " clear"
+                            : codes[k].Match == TDxfReadMatch::Holds ? std::string(" holding ") + codes[k].Text
+                                                                      : std::string());
 }
 
 }  // namespace
