@@ -14,6 +14,7 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
@@ -202,7 +203,7 @@ const TLengthUnit LengthUnits[] = {
 
 // A drawing, and what its import gives: the areas handed on, the log in order, or the error.
 struct TDrawingCase {
-  const char* Name;
+  std::string Name;
   std::string Drawing;
   std::map<std::string, double> Expected;  // square feet by "node cover soil"
   std::vector<std::string> Logged;
@@ -1628,8 +1629,10 @@ namespace {
 // mirrored, nested in a mirrored block, or a block a layer placed from it with its entities on
 // layer 0: flat, each entity carried into a tilted plane at a height of its own, or raised by a
 // height a layer and placed by a reference in a tilted plane at a height of its own, each as
-// WrappedInBlocks says), gives the fixture's ground in square feet by node, cover and soil, and
-// leaves out no more of its entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
+// WrappedInBlocks says), and written otherwise as drawing programs write the same ground (as
+// RewrittenDrawing says: splines weighted, polylines spline-fit or curve-fit, hatch edges written
+// end to start and turned the other way, paths starting at another vertex), gives the fixture's
+// ground in square feet by node, cover and soil, and leaves out no more of its entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
 // each fixture's curves lie within a site of 300 x 100 ft, whose perimeter of 800 ft bounds a
 // convex curve's: two readings agree within twice 800 times 0.005 sq ft.
 TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlocks) {
@@ -1693,6 +1696,13 @@ TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlo
     for (const auto& placing : placings) {
       SCOPED_TRACE(placing.Name);
       expectSame(import(WrappedInBlocks(feet, placing.Placing)), expected);
+    }
+    for (const auto& [name, rewrite] : {std::pair{"weighted", TRewrite::Weights}, std::pair{"spline-fit", TRewrite::SplineFit},
+                                        std::pair{"curve-fit", TRewrite::CurveFit},
+                                        std::pair{"edges reversed", TRewrite::ReversedEdges},
+                                        std::pair{"starting at the next vertex", TRewrite::NextStart}}) {
+      SCOPED_TRACE(name);
+      expectSame(import(RewrittenDrawing(feet, rewrite)), expected);
     }
   }
 }
@@ -1869,11 +1879,11 @@ std::string EdgeHatch(int handle, const std::string& layer, const std::vector<st
 
 // Hatch islands that touch the path about them, edges written end to start, and lots of lines
 // holding a piece no longer than the tolerance, each with its ground by formula. In 2S (100 to
-// 200 by 0 to 100, soil A below y = 50): a building of 20 x 20 against the east side, from 40 to
-// 60, 200 on each soil, whether it starts at a corner on that side or inside; a triangle touching
-// the east side at its first corner (200, 50), its base of 20 at x = 180: 100 on each soil; one
-// touching the north side at (150, 100), its base at y = 80: 200 on soil B. A stray piece is
-// named and counted with the lines left out.
+// 200 by 0 to 100, soil A below y = 50), on every side, each island starting at each of its
+// corners: a building of 20 x 20 against the side at its middle (on the east and west sides 200
+// on each soil, on the north 400 on B, on the south 400 on A); a triangle touching the side's
+// middle at a corner, its base of 20 parallel to the side 20 inside (half the building's ground).
+// A stray piece is named and counted with the lines left out.
 TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround) {
   const auto holed = [](double a, double b) {
     std::map<std::string, double> areas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000 - a},
@@ -1885,6 +1895,33 @@ TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround)
   const auto hatch = [&](const std::vector<std::array<double, 2>>& island) {
     return DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, island}) + Label2);
   };
+  // Each side: its middle, the way into the lot, and the ground a building there takes from soils
+  // A and B.
+  struct TSide {
+    const char* Name;
+    double X, Y, InX, InY, A, B;
+  };
+  const TSide sides[] = {{"east", 200, 50, -1, 0, 200, 200},
+                         {"west", 100, 50, 1, 0, 200, 200},
+                         {"north", 150, 100, 0, -1, 0, 400},
+                         {"south", 150, 0, 0, 1, 400, 0}};
+  std::vector<TDrawingCase> cases;
+  for (const TSide& side : sides) {
+    // Across the side, 10 each way; into the lot, 20.
+    const double ax = side.InY, ay = side.InX;
+    const std::vector<std::array<double, 2>> building{{side.X - 10 * ax, side.Y - 10 * ay},
+                                                      {side.X + 10 * ax, side.Y + 10 * ay},
+                                                      {side.X + 10 * ax + 20 * side.InX, side.Y + 10 * ay + 20 * side.InY},
+                                                      {side.X - 10 * ax + 20 * side.InX, side.Y - 10 * ay + 20 * side.InY}};
+    const std::vector<std::array<double, 2>> triangle{{side.X, side.Y}, building[2], building[3]};
+    for (const auto& [shape, corners, share] : {std::tuple{"a building", building, 1.0}, std::tuple{"a triangle", triangle, 0.5}})
+      for (std::size_t first = 0; first < corners.size(); ++first) {
+        std::vector<std::array<double, 2>> island;
+        for (std::size_t k = 0; k < corners.size(); ++k) island.push_back(corners[(first + k) % corners.size()]);
+        cases.push_back({std::string(shape) + " against the " + side.Name + " side, starting at its corner " + std::to_string(first),
+                         hatch(island), holed(side.A * share, side.B * share), {Counted(2, 0)}});
+      }
+  }
   const auto stray = [](const char* id) {
     return "Warning: the area EntityID " + std::string(id) +
            " on layer SUBCATS is no valid area (a piece lying within the 0.005 drawing units in which points are taken "
@@ -1892,17 +1929,7 @@ TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround)
   };
   const std::string lines = LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
                             LineEntity(0x205, "SUBCATS", 200, 100, 100, 100);
-  const TDrawingCase cases[] = {
-      {"a building against the east side, starting on it", hatch({{200, 40}, {200, 60}, {180, 60}, {180, 40}}),
-       holed(200, 200), {Counted(2, 0)}},
-      {"a building against the east side, starting inside", hatch({{180, 40}, {200, 40}, {200, 60}, {180, 60}}),
-       holed(200, 200), {Counted(2, 0)}},
-      {"a triangle touching the east side at its first corner", hatch({{200, 50}, {180, 60}, {180, 40}}), holed(100, 100),
-       {Counted(2, 0)}},
-      {"a triangle touching the east side at its last corner", hatch({{180, 60}, {180, 40}, {200, 50}}), holed(100, 100),
-       {Counted(2, 0)}},
-      {"a triangle touching the north side at its first corner", hatch({{150, 100}, {140, 80}, {160, 80}}), holed(0, 200),
-       {Counted(2, 0)}},
+  cases.insert(cases.end(), {
       {"a hatch whose first edge is written end to start",
        DrawingWith(Lot1 + EdgeHatch(0x201, "SUBCATS", Lot2Corners, {0}) + Label2), BothLots, {Counted(2, 0)}},
       {"a hatch whose first two edges are written end to start",
@@ -1922,7 +1949,7 @@ TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround)
                    LineEntity(0x204, "SUBCATS", 200, 0.002, 200, 100) + LineEntity(0x205, "SUBCATS", 200, 100, 100, 100) +
                    LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) + Label2),
        BothLots, {stray("207"), Counted(2, 1)}, "", 0.1 + 1e-6},
-  };
+  });
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
