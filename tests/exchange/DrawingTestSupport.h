@@ -390,10 +390,10 @@ inline std::string WrappedInBlocks(const std::string& bytes, TBlockPlacing placi
 // rational: weights alike give the same curve); each polyline of straight sides written as a
 // spline-fit polyline whose fit vertices are its corners, its frame far off (the frame is not on
 // the curve), or as a curve-fit polyline with every other vertex flagged as one the fitting added
-// (those are on it); every other edge of a hatch's edge paths, the first among them, written end to
-// start (an arc's or elliptic arc's turn then reversed, its angles written mirrored: a
-// counter-clockwise edge clockwise and the other way); each hatch polyline path and each polyline
-// of straight sides starting at its next vertex.
+// (those are on it); every other line edge of a hatch's edge paths, the first among them, and
+// every arc and elliptic arc edge written end to start (an arc's turn then reversed, its angles
+// written mirrored: a counter-clockwise edge clockwise and the other way); each hatch polyline
+// path and each polyline of straight sides starting at its next vertex.
 enum class TRewrite { Weights, SplineFit, CurveFit, ReversedEdges, NextStart };
 
 namespace DrawingRewrite {
@@ -509,8 +509,8 @@ inline std::string RewrittenDrawing(const std::string& bytes, TRewrite rewrite) 
       std::vector<std::size_t> vertexX;  // a polyline path's x groups
       std::size_t start = 0;           // the edge's first group
       const auto endEdge = [&](std::size_t end) {
-        if (rewrite != TRewrite::ReversedEdges || edge % 2 != 1) return;
-        if (type == 1) {
+        if (rewrite != TRewrite::ReversedEdges) return;
+        if (type == 1 && edge % 2 == 1) {
           for (std::size_t i = start; i < end; ++i)
             if (groups[i].first == 10 || groups[i].first == 20)
               for (std::size_t j = i + 1; j < end; ++j)
