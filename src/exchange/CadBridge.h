@@ -26,6 +26,9 @@ public:
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
   // The drawing's length unit code ($INSUNITS) as written; "" when its header names none.
   virtual std::string DrawingUnits(const std::string& path) = 0;
+  // The drawing's measurement system ($MEASUREMENT: 0 imperial, 1 metric) as written; "" when its
+  // header names none.
+  virtual std::string DrawingMeasurement(const std::string& path) = 0;
   // The unit the drawing's lengths are taken in from now on (metres a drawing unit): the
   // operations' tolerances are real lengths in it. Until told, the unit the drawing names, else feet.
   virtual void TakeUnits(const std::string& path, double metresPerUnit) = 0;

@@ -299,7 +299,7 @@ void RunImport(TImportRun& run) {
   const TDrawingUnitChoice units = run.Flag(imFeet)     ? TDrawingUnitChoice::Feet
                                    : run.Flag(imMeters) ? TDrawingUnitChoice::Meters
                                                         : TDrawingUnitChoice::Automatic;
-  const TDrawingAreaFactor areaFactor = DrawingAreaFactor(bridge.DrawingUnits(drawing), units);
+  const TDrawingAreaFactor areaFactor = DrawingAreaFactor(bridge.DrawingUnits(drawing), units, bridge.DrawingMeasurement(drawing));
   if (!areaFactor.Warning.empty()) run.Log(areaFactor.Warning);
   // Every tolerance of the operations is a real length in the unit the areas are taken in.
   bridge.TakeUnits(drawing, areaFactor.MetresPerUnit);

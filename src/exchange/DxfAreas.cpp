@@ -267,6 +267,21 @@ double TDxfAreaWork::FaultArea(const TDxfPlaced& entity, const std::string& reas
   return std::abs(DxfRingArea(ring));
 }
 
+std::vector<TDxfArea> TDxfAreaWork::IslandsTakenOut(const TDxfArea& area, std::string& fault) const {
+  std::vector<TDxfArea> parts;
+  fault = Geometry.Fault({area.Outer, {}});
+  std::vector<TDxfGeometry::TShapePtr> islands;
+  for (const TDxfRing& hole : area.Holes) {
+    if (fault.empty()) fault = Geometry.Fault({hole, {}});
+    islands.push_back(Geometry.Polygon({hole, {}}));
+  }
+  if (!fault.empty()) return parts;
+  parts = Geometry.Areas(Geometry.Difference(Geometry.Polygon({area.Outer, {}}), Geometry.UnionAll(islands), false));
+  for (const TDxfArea& part : parts)
+    if (fault = Geometry.Fault(part); !fault.empty()) return {};
+  return parts;
+}
+
 void TDxfAreaWork::KeepCircle(const TDxfPlaced& placed, const TDxfRing& ring) {
   const TDxfRecord& entity = *placed.Entity;
   if (placed.Placement != nullptr || entity.Type() != "CIRCLE" || ring.empty()) return;
@@ -325,16 +340,30 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
         fail(entity, why, 0);
         continue;
       }
+      std::vector<TDxfArea> valid;
       if (why = DxfPlaneFault(*entity.Entity); why.empty())
-        for (const TDxfArea& area : areas)
-          if (const std::string fault = Geometry.Fault(area); !fault.empty()) why = "its boundary paths give no valid area (" + fault + ")";
+        for (const TDxfArea& area : areas) {
+          std::string fault = Geometry.Fault(area);
+          // Islands sharing a stretch of their path's side (a building against the lot line)
+          // make no polygon with holes: their ground is taken out of the path's.
+          if (!fault.empty() && !area.Holes.empty()) {
+            std::vector<TDxfArea> parts = IslandsTakenOut(area, fault);
+            valid.insert(valid.end(), parts.begin(), parts.end());
+          } else if (fault.empty()) {
+            valid.push_back(area);
+          }
+          if (!fault.empty()) {
+            why = "its boundary paths give no valid area (" + fault + ")";
+            break;
+          }
+        }
       if (!why.empty()) {
         double ground = 0;
         for (const TDxfArea& area : areas) ground += std::abs(DxfRingArea(area.Outer));
         fail(entity, why, ground);
         continue;
       }
-      for (TDxfArea& area : areas) {
+      for (TDxfArea& area : valid) {
         TDxfLayerArea part{entity, std::move(area), false, {}};
         visit(part);
       }

@@ -165,6 +165,10 @@ private:
   TDxfArea OutlineArea(const TDxfPlaced& entity) const;
   // The ground a faulty outline encloses as drawn.
   double FaultArea(const TDxfPlaced& entity, const std::string& reason, const TDxfRing& ring) const;
+  // The ground of a hatch's path with its islands taken out, as polygons, where the islands
+  // touch or share stretches of the path's side; empty, with fault set, where the path or an
+  // island is no valid area on its own.
+  std::vector<TDxfArea> IslandsTakenOut(const TDxfArea& area, std::string& fault) const;
   // Where a label stands in the world: its insertion point, or the alignment point of an aligned
   // text, in its own plane, placed.
   static TDxfPoint LabelPoint(const TDxfPlaced& text);

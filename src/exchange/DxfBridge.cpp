@@ -333,6 +333,10 @@ std::string TDxfBridge::DrawingUnits(const std::string& path) {
   return Open(path).Drawing.HeaderValue("$INSUNITS", 70);
 }
 
+std::string TDxfBridge::DrawingMeasurement(const std::string& path) {
+  return Open(path).Drawing.HeaderValue("$MEASUREMENT", 70);
+}
+
 void TDxfBridge::TakeUnits(const std::string& path, double metresPerUnit) { Open(path).MetresPerUnit = metresPerUnit; }
 
 void TDxfBridge::CreateLayer(const std::string& path, const std::string& layer, int colour,

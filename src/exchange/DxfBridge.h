@@ -72,6 +72,7 @@ public:
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
   std::string DrawingUnits(const std::string& path) override;
+  std::string DrawingMeasurement(const std::string& path) override;
   void TakeUnits(const std::string& path, double metresPerUnit) override;
   void CreateLayer(const std::string& path, const std::string& layer, int colour,
                    const std::string& description) override;

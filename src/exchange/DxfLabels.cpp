@@ -10,6 +10,20 @@
 using namespace DxfNotes;
 using TWarning = TCadBridge::TWarning;
 
+namespace {
+
+// Why a text cannot be a label in the program's text, Windows-1252 ("" when it can): the
+// characters it lacks, or a code page the import does not read. A node number read with "?" for
+// a letter would name another node, or none.
+std::string LackedWhy(const TDxfDrawing& drawing, const TDxfRecord& text) {
+  const std::string lacked = drawing.LackedCharacters(text);
+  if (lacked.empty()) return lacked;
+  return lacked.front() == '<' ? "holds " + lacked + ", which Windows-1252, the text the project keeps, has no form for"
+                               : "holds " + lacked;
+}
+
+}  // namespace
+
 TDxfPoint TDxfAreaWork::LabelPoint(const TDxfPlaced& placed) {
   // A text's point: its insertion point, or the alignment point of an aligned one, in its own
   // plane at its own height; an MTEXT's is in world coordinates.
@@ -41,12 +55,15 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
       }
       if (label.Text.empty())
         scan.Unusable.push_back({label, "is blank"});
+      else if (const std::string why = LackedWhy(Drawing, *entity.Entity); !why.empty())
+        scan.Unusable.push_back({label, why});
       else
         scan.Labels.push_back(std::move(label));
     } else if (type == "INSERT") {
       // A block reference labels by its one attribute that shows text.
       TLabel label{"", LabelPoint(entity), entity, "", 1};
       std::vector<std::string> texts;
+      std::string lacked;
       // Its attributes' texts; a block reference without one that shows text is read through,
       // what it places counted where it stands.
       std::vector<TDxfPlaced> attributes = Placements().Attributes(entity);
@@ -60,10 +77,15 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
         const std::string text = Trim(Drawing.PlainText(*attribute.Entity));
         if ((attribute.Entity->GetInt(70) & 1) != 0 || text.empty()) continue;
         texts.push_back(text);
+        if (lacked.empty()) lacked = LackedWhy(Drawing, *attribute.Entity);
         label.Text = text;
         label.Position = LabelPoint(attribute);
       }
       const std::string block = " (block " + entity.Entity->Get(2) + ")";
+      if (texts.size() == 1 && !lacked.empty()) {
+        scan.Unusable.push_back({label, lacked});
+        continue;
+      }
       if (texts.size() == 1) {
         scan.Labels.push_back(std::move(label));
         continue;

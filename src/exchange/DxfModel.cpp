@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "exchange/DxfCodePages.h"
 #include "platform/Exception.h"
 #include "platform/TextCodec.h"
 #include "project/Sutils.h"
@@ -639,6 +640,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
   if (drawing.Records.empty()) fail("the file holds no drawing");
   drawing.AssignIds();
   drawing.Utf8Text = drawing.HeaderValue("$ACADVER", 1) >= "AC1021";
+  drawing.CodePage = Trim(drawing.HeaderValue("$DWGCODEPAGE", 3));
   return drawing;
 }
 
@@ -1210,16 +1212,46 @@ std::vector<std::string> TDxfDrawing::PlainParagraphs(const TDxfRecord& text) co
 }
 
 std::string TDxfDrawing::PlainParagraphsText(const TDxfRecord& text) const {
-  const bool utf8 = Utf8Text;
-  if (text.Type() != "MTEXT") return ReadPercentCodes(text.Get(1), utf8);
-  // Long texts come in chunks of code 3 before the last one of code 1.
-  std::string joined;
-  for (const TDxfPair& pair : text.Pairs)
-    if (pair.Code == 3) joined += pair.Value();
-  for (const TDxfPair& pair : text.Pairs)
-    if (pair.Code == 1) {
-      joined += pair.Value();
-      break;
-    }
-  return ReadPercentCodes(StripMTextFormatting(joined, utf8), utf8);
+  const std::string unicode = UnicodeText(text);
+  return Utf8Text ? unicode : Utf8ToCp1252(unicode);
+}
+
+std::string TDxfDrawing::UnicodeText(const TDxfRecord& text, bool* read) const {
+  std::string written;
+  if (text.Type() != "MTEXT") {
+    written = text.Get(1);
+  } else {
+    // Long texts come in chunks of code 3 before the last one of code 1.
+    for (const TDxfPair& pair : text.Pairs)
+      if (pair.Code == 3) written += pair.Value();
+    for (const TDxfPair& pair : text.Pairs)
+      if (pair.Code == 1) {
+        written += pair.Value();
+        break;
+      }
+  }
+  // Before R2007 the bytes are the code page's: read into Unicode before the codes are, so that
+  // a character written as "\U+0141" and one written as its byte read alike.
+  std::string unicode = written;
+  const bool known = Utf8Text || DxfCodePageToUtf8(CodePage, written, unicode);
+  if (!known) unicode = Cp1252ToUtf8(written);
+  if (read != nullptr) *read = known;
+  if (text.Type() != "MTEXT") return ReadPercentCodes(unicode, true);
+  return ReadPercentCodes(StripMTextFormatting(unicode, true), true);
+}
+
+std::string TDxfDrawing::LackedCharacters(const TDxfRecord& text) const {
+  bool read = true;
+  const std::string unicode = UnicodeText(text, &read);
+  if (!read) {
+    const std::string& written = text.Get(1);
+    const bool high = std::any_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ||
+                      std::any_of(text.Pairs.begin(), text.Pairs.end(), [](const TDxfPair& pair) {
+                        const std::string value(pair.Value());
+                        return pair.Code == 3 && std::any_of(value.begin(), value.end(),
+                                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                      });
+    return high ? "characters of code page " + CodePage + " ($DWGCODEPAGE), which the import does not read" : "";
+  }
+  return DxfLackedCharacters(unicode);
 }

@@ -409,8 +409,14 @@ public:
   // The text of a TEXT or MTEXT entity as a reader sees it: an MTEXT's chunks (code 3) joined to
   // its code 1, its formatting codes ("\A1;", "{\fArial|b0;...}", "\P") taken out, its stacked
   // fractions and escaped characters written out; the "%%" codes of both read. Characters come
-  // in the drawing's text: UTF-8 from R2007 on, Windows-1252 before.
+  // in the drawing's text: UTF-8 from R2007 on; before, Windows-1252, read from the drawing's code
+  // page ($DWGCODEPAGE), a character Windows-1252 lacks as "?" (LackedCharacters names them).
   std::string PlainText(const TDxfRecord& text) const;
+  // The characters of the entity's text (read as PlainText reads it) that Windows-1252, the text
+  // the program keeps, has no form for, each once as its code point ("<U+0141>"), in the order
+  // met; the whole text's bytes above 0x7F named as unread where the drawing's code page is one
+  // the import does not read ("" when every character has its form).
+  std::string LackedCharacters(const TDxfRecord& text) const;
   // The same text a paragraph at a time: an MTEXT's paragraph, line and column breaks part it
   // (a TEXT, an ATTRIB is one paragraph).
   std::vector<std::string> PlainParagraphs(const TDxfRecord& text) const;
@@ -444,12 +450,16 @@ private:
   void AddMissingTables();
   void AddTable(const std::string& name, std::vector<TDxfPair> entry);
   std::string PlainParagraphsText(const TDxfRecord& text) const;  // paragraphs parted by "\n"
+  // The entity's text as UTF-8, its codes read; read: false where the drawing's code page is one
+  // the import does not read (its bytes then taken as Windows-1252's).
+  std::string UnicodeText(const TDxfRecord& text, bool* read = nullptr) const;
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
   int EntitiesEnd() const;  // SectionEnd("ENTITIES"), where it was last found when still there
   mutable std::size_t EntitiesEndHint = 0;
   TDxfRecord* HeaderVariable(const std::string& name) const;
   bool UsesHandles = false;
-  bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else Windows-1252
+  bool Utf8Text = false;  // texts are UTF-8 (R2007 and later), else in the code page
+  std::string CodePage;   // $DWGCODEPAGE as written ("" when the header names none)
   unsigned long long NextOwnId = 1;
   std::uint32_t TakeOwnId();  // the next number of our own for an entity without a handle
   unsigned long long NextHandle = 1;

@@ -180,7 +180,11 @@ bool ReadPath(TGroupCursor& groups, TDxfRing& ring, std::size_t room, double cho
     for (int e = 0; e < edges; ++e) {
       TDxfRing points;
       if (!ReadEdge(groups, e + 1 == edges, chord, points) || points.empty()) return false;
-      // An edge drawn from its end to its start still joins the path.
+      // An edge drawn from its end to its start still joins the path; the first edge, too, when
+      // the second starts or ends at its first point.
+      if (e == 1 && !Meets(ring.back(), points.front(), chord) && !Meets(ring.back(), points.back(), chord) &&
+          (Meets(ring.front(), points.front(), chord) || Meets(ring.front(), points.back(), chord)))
+        std::reverse(ring.begin(), ring.end());
       if (!ring.empty() && !Meets(ring.back(), points.front(), chord) && Meets(ring.back(), points.back(), chord))
         std::reverse(points.begin(), points.end());
       if (!ring.empty() && !Meets(ring.back(), points.front(), chord)) return false;
@@ -203,6 +207,35 @@ bool Inside(const TDxfRing& ring, TDxfPoint p) {
     if ((ring[i].Y > p.Y) != (ring[j].Y > p.Y) &&
         p.X < (ring[j].X - ring[i].X) * (p.Y - ring[i].Y) / (ring[j].Y - ring[i].Y) + ring[i].X)
       inside = !inside;
+  return inside;
+}
+
+// A point strictly inside the ring, away from its sides: the middle of the widest stretch inside
+// it along the level line halfway across the widest band between its corners' heights, which
+// meets no corner. A path touching the one about it shares its sides or corners, never its
+// inside, so this point tells which paths hold it where a corner would not.
+TDxfPoint InteriorPoint(const TDxfRing& ring) {
+  std::vector<double> heights;
+  for (const TDxfPoint& p : ring) heights.push_back(p.Y);
+  std::sort(heights.begin(), heights.end());
+  double y = ring.front().Y, band = -1;
+  for (std::size_t k = 0; k + 1 < heights.size(); ++k)
+    if (heights[k + 1] - heights[k] > band) {
+      band = heights[k + 1] - heights[k];
+      y = (heights[k] + heights[k + 1]) / 2;
+    }
+  std::vector<double> crossings;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if ((ring[i].Y > y) != (ring[j].Y > y))
+      crossings.push_back(ring[i].X + (ring[j].X - ring[i].X) * (y - ring[i].Y) / (ring[j].Y - ring[i].Y));
+  std::sort(crossings.begin(), crossings.end());
+  TDxfPoint inside = ring.front();
+  double widest = -1;
+  for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+    if (crossings[k + 1] - crossings[k] > widest) {
+      widest = crossings[k + 1] - crossings[k];
+      inside = {(crossings[k] + crossings[k + 1]) / 2, y};
+    }
   return inside;
 }
 
@@ -240,8 +273,9 @@ bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vec
   double style = 0;
   TGroupCursor(hatch, groups.Position()).Take(75, style);
   // Each path's depth: the paths it lies inside, the least of them its parent. Paths do not
-  // cross, so one point tells; only the larger paths whose boxes hold it are asked, so that a
-  // hatch of thousands of islands does not ask each of every other.
+  // cross, so one point strictly inside a path tells (a corner of an island may lie on the side
+  // of the path about it); only the larger paths whose boxes hold it are asked, so that a hatch
+  // of thousands of islands does not ask each of every other.
   std::vector<double> size(rings.size());
   for (std::size_t i = 0; i < rings.size(); ++i) size[i] = std::abs(DxfRingArea(rings[i]));
   std::vector<std::size_t> order(rings.size());
@@ -254,7 +288,7 @@ bool DxfHatchAreas(const TDxfRecord& hatch, const TDxfReading& reading, std::vec
   std::vector<int> depth(rings.size(), 0);
   std::vector<long> parent(rings.size(), -1);
   for (std::size_t n = 0; n < order.size(); ++n) {
-    const TDxfPoint point = rings[order[n]].front();
+    const TDxfPoint point = InteriorPoint(rings[order[n]]);
     std::vector<std::size_t> around = boxes.Meeting({point.X, point.Y, point.X, point.Y});
     std::sort(around.begin(), around.end(), [&](std::size_t a, std::size_t b) { return rank[a] > rank[b]; });
     for (const std::size_t m : around)
@@ -326,6 +360,15 @@ void DxfChains(const std::vector<TDxfPlaced>& pieces, double chord, std::vector<
   std::vector<std::vector<std::size_t>> at;  // the pieces at each node
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!drawn[i]) continue;
+    // A piece lying wholly within the tolerance of its start (a line of no length at a corner, a
+    // traverse's closing line of a few thousandths, a fillet of a tiny radius) is one point: it
+    // adds nothing to a ring, and its ends joined at that point would make a branch of it.
+    if (std::all_of(paths[i].begin(), paths[i].end(), [&](TDxfPoint p) { return Meets(paths[i].front(), p, chord); })) {
+      drawn[i] = false;
+      loose.push_back({pieces[i], "a piece lying within the " + DxfNumber(chord) +
+                                      " drawing units in which points are taken as one: it adds nothing to a ring"});
+      continue;
+    }
     ends[i] = {nodeOf(paths[i].front()), nodeOf(paths[i].back())};
     at.resize(nodes.size());
     at[ends[i][0]].push_back(i);

@@ -63,7 +63,8 @@ const TDxfLengthUnit* DxfLengthUnit(int code) {
   return nullptr;
 }
 
-TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitChoice choice) {
+TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitChoice choice,
+                                     const std::string& measurement) {
   const std::string text = Trim(insunits);
   int code = 0;
   const bool written = !text.empty();
@@ -87,7 +88,18 @@ TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitCh
   factor.SquareFeet = feet ? 1 : 1 / (Foot * Foot);
   factor.MetresPerUnit = feet ? Foot : 1;
   const std::string chosen = feet ? "feet" : "metres";
-  if (!written || (number && code == 0) || (unit != nullptr && Agrees(*unit, choice))) return factor;
+  if (!written || (number && code == 0)) {
+    // A drawing naming no length unit may still say which system it is drawn in: a metric one
+    // taken as feet gives areas 10.76 times too small.
+    int system = -1;
+    if (!ReadCode(Trim(measurement), system) || (system != 0 && system != 1) || (system == 1) != feet) return factor;
+    factor.Warning = "Warning: the drawing says it is " + std::string(system == 1 ? "metric" : "imperial") +
+                     " ($MEASUREMENT " + std::to_string(system) + ") and names no length unit (" +
+                     (written ? named : std::string("no $INSUNITS")) + "), but the import settings say " + chosen +
+                     ": its lengths are taken as " + chosen;
+    return factor;
+  }
+  if (unit != nullptr && Agrees(*unit, choice)) return factor;
   factor.Warning = "Warning: the drawing says its units are " +
                    (unit != nullptr ? std::string(unit->Name) + " (" + named + ")" : "unknown (" + named + ")") +
                    ", but the import settings say " + chosen + ": its lengths are taken as " + chosen;

@@ -26,7 +26,10 @@ struct TDrawingAreaFactor {
 };
 
 // The area factor of a drawing whose header holds insunits (the value of $INSUNITS as written,
-// "" when it has none). Automatic takes the drawing's own unit; a choice of feet or metres holds
-// whatever the drawing says. Raises Exception naming the code where Automatic has no unit to go
-// on: none written, 0 (unitless), or a code that names no length.
-TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitChoice choice);
+// "" when it has none) and measurement ($MEASUREMENT, 0 imperial or 1 metric, "" when it has
+// none). Automatic takes the drawing's own unit; a choice of feet or metres holds whatever the
+// drawing says, with a warning where its unit, or, naming no unit, its measurement system, says
+// otherwise. Raises Exception naming the code where Automatic has no unit to go on: none written,
+// 0 (unitless), or a code that names no length.
+TDrawingAreaFactor DrawingAreaFactor(const std::string& insunits, TDrawingUnitChoice choice,
+                                     const std::string& measurement = "");

@@ -14,12 +14,14 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "DrawingTestSupport.h"
 #include "RaisedText.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfBridge.h"
 #include "exchange/DxfGeometry.h"
+#include "exchange/DxfReads.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -201,7 +203,7 @@ const TLengthUnit LengthUnits[] = {
 
 // A drawing, and what its import gives: the areas handed on, the log in order, or the error.
 struct TDrawingCase {
-  const char* Name;
+  std::string Name;
   std::string Drawing;
   std::map<std::string, double> Expected;  // square feet by "node cover soil"
   std::vector<std::string> Logged;
@@ -454,7 +456,8 @@ TEST_F(DrawingImportTest, NodesArePlacedAtTheFirstLabelThatReadsTheirNumber) {
 // unit in feet.
 // A drawing naming no unit, or one that is no length, is refused before anything changes, naming
 // the code; a unit chosen in the settings holds, with a warning naming both where the drawing
-// says otherwise.
+// says otherwise, by its unit or, naming none, by its measurement system ($MEASUREMENT): a metric
+// drawing taken as feet would give areas 10.76 times too small.
 TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
   struct TCase {
     std::string Name;
@@ -462,6 +465,7 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     TImportItem Chosen;  // imFeet, imMeters, or imArea for Automatic
     double MetresPerUnit;  // 0: refused
     std::string Expected;  // the warning, or a part of the error
+    std::string Measurement = {};  // the header's $MEASUREMENT; "": the header names none
   };
   std::vector<TCase> cases;
   for (const TLengthUnit& unit : LengthUnits) cases.push_back({unit.Name, std::to_string(unit.Code), imArea, unit.Metres, ""});
@@ -477,6 +481,22 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
        "its lengths are taken as metres"},
       {"feet chosen, survey feet drawn", "21", imFeet, 0.3048, ""},
       {"metres chosen, no unit drawn", "", imMeters, 1, ""},
+      {"feet chosen, no unit drawn, metric", "", imFeet, 0.3048,
+       "Warning: the drawing says it is metric ($MEASUREMENT 1) and names no length unit (no $INSUNITS), but the "
+       "import settings say feet: its lengths are taken as feet",
+       "1"},
+      {"feet chosen, unitless, metric", "0", imFeet, 0.3048,
+       "Warning: the drawing says it is metric ($MEASUREMENT 1) and names no length unit ($INSUNITS 0), but the "
+       "import settings say feet: its lengths are taken as feet",
+       "1"},
+      {"metres chosen, no unit drawn, imperial", "", imMeters, 1,
+       "Warning: the drawing says it is imperial ($MEASUREMENT 0) and names no length unit (no $INSUNITS), but the "
+       "import settings say metres: its lengths are taken as metres",
+       "0"},
+      {"feet chosen, no unit drawn, imperial", "", imFeet, 0.3048, "", "0"},
+      {"metres chosen, no unit drawn, metric", "", imMeters, 1, "", "1"},
+      // The unit named decides; the measurement system says nothing more.
+      {"feet chosen, feet drawn, metric", "2", imFeet, 0.3048, "", "1"},
   });
   const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const std::string written = "  9\r\n$INSUNITS\r\n 70\r\n2\r\n";
@@ -486,7 +506,8 @@ TEST_F(DrawingImportTest, EveryLengthUnitIsConvertedOrRefusedNamingItsCode) {
     ResetCadBridge();
     std::string drawing = fixture;
     drawing.replace(drawing.find(written), written.size(),
-                    c.Code.empty() ? "" : "  9\r\n$INSUNITS\r\n 70\r\n" + c.Code + "\r\n");
+                    (c.Code.empty() ? "" : "  9\r\n$INSUNITS\r\n 70\r\n" + c.Code + "\r\n") +
+                        (c.Measurement.empty() ? "" : "  9\r\n$MEASUREMENT\r\n 70\r\n" + c.Measurement + "\r\n"));
     if (c.Chosen == imArea && c.MetresPerUnit > 0) drawing = ScaledDrawing(fixture, 0.3048 / c.MetresPerUnit, std::stoi(c.Code));
     Project.ImportItems.reset(imFeet).reset(imMeters);
     if (c.Chosen != imArea) Project.ImportItems.set(c.Chosen);
@@ -1227,12 +1248,26 @@ namespace {
 // of 20 bowed out alike but written seen from below (extrusion 0, 0, -1, its bulge turned); 2S
 // of three lines and an arc taking a half disc of radius 50 from its west side, holding a 2D
 // polyline of 30 bowed out north (0.4) and a hatch of a half disc of radius 20 from a line edge
-// and an arc edge. Each ends counting the areas its boundaries made, not their entities.
+// and an arc edge. Curves2000: 1S on its layer named in other capitals ("Subcats"), labelled by an
+// MTEXT of font, height, colour, alignment and underline codes, holding a pond drawn as a rational
+// quadratic spline that is a circle of radius 10 (its nine control points the corners and
+// midpoints of the square about it, the corners weighted 1 / sqrt 2: pi r^2); 2S a hatch of edges
+// whose top is an arc edge drawn clockwise, a half disc of radius 50 over 100 x 50, holding a
+// spline-fit polyline whose fit vertices are a rectangle of 40 x 20 and whose frame is larger;
+// 3S a curve-fit polyline whose north side dips to a vertex the fitting added 20 below it (a
+// triangle of 1,000 taken from soil B); a note of percent codes outside every lot. Faces2000:
+// 1S a square with its elevation (0) written, holding a trace of 20 x 20 across the soil line (its corners
+// crosswise) and a 3D face of a triangle of 200; 2S a hatch of a polyline path whose north side
+// dips into the lot (bulge -0.25 going west); 3S a hatch whose top is the elliptic arc of the hatch
+// case above drawn clockwise, labelled by a block's constant attribute placed by a reference
+// written seen from below (its insertion point's x mirrored). Each ends counting the areas its boundaries made, not their entities.
 TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
   const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
   const double below = width * 50, above = width * 20 * std::sin(t1) + 40 * 20 * (dt - std::sin(dt)) / 2;
   const double ponds = 2 * pi * 64, fitPond = pi * 36;
+  // The same arc of an ellipse of axes 60 and 30.
+  const double wide = 120 * std::cos(t1), wideAbove = wide * 30 * std::sin(t1) + 60 * 30 * (dt - std::sin(dt)) / 2;
   const auto fixture = [](const char* name) { return ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name); };
   // A bulge's segment on its chord, and the length of its arc.
   const auto segment = [](double chord, double bulge) {
@@ -1273,8 +1308,91 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
        {Counted(2, 0)},
        "",
        bulgedArcs * Chord},
+      {"weights, fit vertices, a clockwise edge and formatting codes",
+       fixture("Curves2000.dxf"),
+       {{"1S Pavement A", pi * 100}, {"1S Grass A", 5000 - pi * 100}, {"1S Grass B", 5000}, {"2S Pavement A", 800},
+        {"2S Grass A", 4200}, {"2S Grass B", disc}, {"3S Grass A", 5000}, {"3S Grass B", 4000},
+        {" Grass B", 5000 - disc + 1000}},
+       {"Warning: the text 1S (EntityID 206) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
+        "label, and the rest (West 1/2 lot \xB2) is left",
+        "Warning: the text \xB0N\xB1" "1\xD8%X (EntityID 21C) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it "
+        "labels none",
+        Counted(3, 0)},
+       "",
+       (2 * pi * 10 + pi * 50) * Chord},
+      {"faces, a bulged hatch path, a clockwise elliptic edge and a constant attribute",
+       fixture("Faces2000.dxf"),
+       {{"1S Pavement A", 400}, {"1S Pavement B", 200}, {"1S Grass A", 4600}, {"1S Grass B", 4800}, {"2S Grass A", 5000},
+        {"2S Grass B", 5000 - dip}, {"3S Grass A", wide * 50}, {"3S Grass B", wideAbove}, {" Grass A", 5000 - wide * 50},
+        {" Grass B", dip + 5000 - wideAbove}},
+       {Counted(3, 0)},
+       "",
+       (arc(100, 0.25) + pi * 60) * Chord},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// Every code and flag the import reads (DxfReadCodes) stands in a fixture whose ground is worked
+// out by formula or by hand: a code read but met by no fixture could be read wrongly and no test
+// would tell. A hatch's groups are parted as its reader parts them: its paths (polyline paths
+// and each edge by its type) and, around them, its own.
+TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
+  const char* const fixtures[] = {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf", "Entities12.dxf",
+                                  "Kinds2000.dxf",     "Blocks2000.dxf",  "Bulges2000.dxf",     "Curves2000.dxf",
+                                  "Faces2000.dxf"};
+  // The layers the import's settings name, in capitals.
+  const std::set<std::string> layers{"SUBCATS", "SUBCAT-NUMBERS", "SOILS", "SOIL-LETTERS", "COVER-GRASS", "COVER-PAVEMENT"};
+  const std::vector<TDxfReadCode>& codes = DxfReadCodes();
+  std::vector<bool> met(codes.size(), false);
+  const auto meet = [&](const std::string& kind, int code, const std::string& value) {
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const TDxfReadCode& read = codes[k];
+      if (read.Code != code || (read.Kind != kind && std::string(read.Kind) != "*")) continue;
+      const int whole = static_cast<int>(DxfReal(value, 0));
+      switch (read.Match) {
+        case TDxfReadMatch::Present: met[k] = true; break;
+        case TDxfReadMatch::Set: met[k] = met[k] || (whole & read.Bit) != 0; break;
+        case TDxfReadMatch::Clear: met[k] = met[k] || (whole & read.Bit) == 0; break;
+        case TDxfReadMatch::Holds: met[k] = met[k] || value.find(read.Text) != std::string::npos; break;
+        case TDxfReadMatch::OtherCase:
+          met[k] = met[k] || (layers.count(UpperCase(Trim(value))) != 0 && layers.count(Trim(value)) == 0);
+          break;
+      }
+    }
+  };
+  for (const char* name : fixtures) {
+    const TDxfDrawing drawing = TDxfDrawing::Parse(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name), name);
+    for (const auto& record : drawing.Records) {
+      if (record->Section != "ENTITIES" && record->Section != "BLOCKS") continue;
+      const std::string type = record->Type();
+      std::string part = type;
+      bool edges = false;
+      for (std::size_t i = 0; i < record->Pairs.size(); ++i) {
+        const int code = record->Pairs.Code(i);
+        const std::string value(record->Pairs.Value(i));
+        if (type == "HATCH" && code == 92) {
+          edges = (static_cast<int>(DxfReal(value, 0)) & 2) == 0;
+          meet(type, code, value);
+          part = edges ? type : type + " polyline path";
+          continue;
+        }
+        if (type == "HATCH" && code == 72 && edges) {
+          const char* const kinds[] = {"", " line edge", " arc edge", " elliptic edge", " spline edge"};
+          const int edge = static_cast<int>(DxfReal(value, 0));
+          part = type + (edge >= 1 && edge <= 4 ? kinds[edge] : "");
+          continue;
+        }
+        if (type == "HATCH" && (code == 97 || code == 75) && part != "HATCH spline edge") part = type;
+        meet(part, code, value);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    EXPECT_TRUE(met[k]) << codes[k].Kind << " " << codes[k].Code << " (" << codes[k].What << ") stands in no fixture"
+                        << (codes[k].Match == TDxfReadMatch::Set     ? " with its flag " + std::to_string(codes[k].Bit) + " set"
+                            : codes[k].Match == TDxfReadMatch::Clear ? " with its flag " + std::to_string(codes[k].Bit) + " clear"
+                            : codes[k].Match == TDxfReadMatch::Holds ? std::string(" holding ") + codes[k].Text
+                                                                      : std::string());
 }
 
 }  // namespace
@@ -1511,8 +1629,10 @@ namespace {
 // mirrored, nested in a mirrored block, or a block a layer placed from it with its entities on
 // layer 0: flat, each entity carried into a tilted plane at a height of its own, or raised by a
 // height a layer and placed by a reference in a tilted plane at a height of its own, each as
-// WrappedInBlocks says), gives the fixture's ground in square feet by node, cover and soil, and
-// leaves out no more of its entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
+// WrappedInBlocks says), and written otherwise as drawing programs write the same ground (as
+// RewrittenDrawing says: splines weighted, polylines spline-fit or curve-fit, hatch edges written
+// end to start and turned the other way, paths starting at another vertex), gives the fixture's
+// ground in square feet by node, cover and soil, and leaves out no more of its entities. Chords fall inside a curve by at most its perimeter times the tolerance (0.005 ft);
 // each fixture's curves lie within a site of 300 x 100 ft, whose perimeter of 800 ft bounds a
 // convex curve's: two readings agree within twice 800 times 0.005 sq ft.
 TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlocks) {
@@ -1576,6 +1696,13 @@ TEST_F(DrawingImportTest, EveryFixtureGivesTheSameGroundInEveryUnitAndThroughBlo
     for (const auto& placing : placings) {
       SCOPED_TRACE(placing.Name);
       expectSame(import(WrappedInBlocks(feet, placing.Placing)), expected);
+    }
+    for (const auto& [name, rewrite] : {std::pair{"weighted", TRewrite::Weights}, std::pair{"spline-fit", TRewrite::SplineFit},
+                                        std::pair{"curve-fit", TRewrite::CurveFit},
+                                        std::pair{"edges reversed", TRewrite::ReversedEdges},
+                                        std::pair{"starting at the next vertex", TRewrite::NextStart}}) {
+      SCOPED_TRACE(name);
+      expectSame(import(RewrittenDrawing(feet, rewrite)), expected);
     }
   }
 }
@@ -1730,6 +1857,140 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
         "units, less than the 0.0001 below which overlays drop a piece as a sliver): its area of 4.52548e-05 square "
         "drawing units is left out",
         Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// A hatch of one path of line edges between the corners in turn, the edges numbered in reversed
+// written from their end to their start.
+std::string EdgeHatch(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners,
+                      const std::set<std::size_t>& reversed) {
+  TGroups groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"},
+                 {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, std::to_string(corners.size())}};
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    auto a = corners[k], b = corners[(k + 1) % corners.size()];
+    if (reversed.count(k) != 0) std::swap(a, b);
+    groups.insert(groups.end(), {{72, "1"}, {10, DxfNumber(a[0])}, {20, DxfNumber(a[1])}, {11, DxfNumber(b[0])},
+                                 {21, DxfNumber(b[1])}});
+  }
+  groups.insert(groups.end(), {{97, "0"}, {75, "0"}, {76, "1"}, {98, "1"}, {10, "150.0"}, {20, "50.0"}});
+  return Entity("HATCH", handle, layer, "AcDbHatch", groups);
+}
+
+// Hatch islands that touch the path about them, edges written end to start, and lots of lines
+// holding a piece no longer than the tolerance, each with its ground by formula. In 2S (100 to
+// 200 by 0 to 100, soil A below y = 50), on every side, each island starting at each of its
+// corners: a building of 20 x 20 against the side at its middle (on the east and west sides 200
+// on each soil, on the north 400 on B, on the south 400 on A); a triangle touching the side's
+// middle at a corner, its base of 20 parallel to the side 20 inside (half the building's ground).
+// A stray piece is named and counted with the lines left out.
+TEST_F(DrawingImportTest, IslandsTouchingTheirPathAndStrayPiecesKeepTheirGround) {
+  const auto holed = [](double a, double b) {
+    std::map<std::string, double> areas{{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", 5000 - a},
+                                        {"2S Grass B", 5000 - b}};
+    if (a > 0) areas[" Grass A"] = a;
+    if (b > 0) areas[" Grass B"] = b;
+    return areas;
+  };
+  const auto hatch = [&](const std::vector<std::array<double, 2>>& island) {
+    return DrawingWith(Lot1 + HatchEntity(0x201, "SUBCATS", {Lot2Corners, island}) + Label2);
+  };
+  // Each side: its middle, the way into the lot, and the ground a building there takes from soils
+  // A and B.
+  struct TSide {
+    const char* Name;
+    double X, Y, InX, InY, A, B;
+  };
+  const TSide sides[] = {{"east", 200, 50, -1, 0, 200, 200},
+                         {"west", 100, 50, 1, 0, 200, 200},
+                         {"north", 150, 100, 0, -1, 0, 400},
+                         {"south", 150, 0, 0, 1, 400, 0}};
+  std::vector<TDrawingCase> cases;
+  for (const TSide& side : sides) {
+    // Across the side, 10 each way; into the lot, 20.
+    const double ax = side.InY, ay = side.InX;
+    const std::vector<std::array<double, 2>> building{{side.X - 10 * ax, side.Y - 10 * ay},
+                                                      {side.X + 10 * ax, side.Y + 10 * ay},
+                                                      {side.X + 10 * ax + 20 * side.InX, side.Y + 10 * ay + 20 * side.InY},
+                                                      {side.X - 10 * ax + 20 * side.InX, side.Y - 10 * ay + 20 * side.InY}};
+    const std::vector<std::array<double, 2>> triangle{{side.X, side.Y}, building[2], building[3]};
+    for (const auto& [shape, corners, share] : {std::tuple{"a building", building, 1.0}, std::tuple{"a triangle", triangle, 0.5}})
+      for (std::size_t first = 0; first < corners.size(); ++first) {
+        std::vector<std::array<double, 2>> island;
+        for (std::size_t k = 0; k < corners.size(); ++k) island.push_back(corners[(first + k) % corners.size()]);
+        cases.push_back({std::string(shape) + " against the " + side.Name + " side, starting at its corner " + std::to_string(first),
+                         hatch(island), holed(side.A * share, side.B * share), {Counted(2, 0)}});
+      }
+  }
+  const auto stray = [](const char* id) {
+    return "Warning: the area EntityID " + std::string(id) +
+           " on layer SUBCATS is no valid area (a piece lying within the 0.005 drawing units in which points are taken "
+           "as one: it adds nothing to a ring): its area of 0.00 square drawing units is left out";
+  };
+  const std::string lines = LineEntity(0x201, "SUBCATS", 100, 0, 200, 0) + LineEntity(0x204, "SUBCATS", 200, 0, 200, 100) +
+                            LineEntity(0x205, "SUBCATS", 200, 100, 100, 100);
+  cases.insert(cases.end(), {
+      {"a hatch whose first edge is written end to start",
+       DrawingWith(Lot1 + EdgeHatch(0x201, "SUBCATS", Lot2Corners, {0}) + Label2), BothLots, {Counted(2, 0)}},
+      {"a hatch whose first two edges are written end to start",
+       DrawingWith(Lot1 + EdgeHatch(0x201, "SUBCATS", Lot2Corners, {0, 1}) + Label2), BothLots, {Counted(2, 0)}},
+      {"a lot of lines with a line of no length at a corner",
+       DrawingWith(Lot1 + lines + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) + LineEntity(0x207, "SUBCATS", 200, 0, 200, 0) +
+                   Label2),
+       BothLots, {stray("207"), Counted(2, 1)}},
+      {"a lot of lines closed by a line of 0.003",
+       DrawingWith(Lot1 + lines + LineEntity(0x206, "SUBCATS", 100, 100, 100, 0.003) +
+                   LineEntity(0x207, "SUBCATS", 100, 0.003, 100, 0) + Label2),
+       BothLots, {stray("207"), Counted(2, 1)}},
+      // The lines end at the fillet's ends, 0.00283 apart, which meet: the ring runs from (100, 0)
+      // to (200, 0.002), a wedge of 100 x 0.002 / 2 = 0.1 short of the lot.
+      {"a lot of lines with a fillet of radius 0.002",
+       DrawingWith(Lot1 + LineEntity(0x201, "SUBCATS", 100, 0, 199.998, 0) + ArcEntity(0x207, "SUBCATS", 199.998, 0.002, 0.002, 270, 0) +
+                   LineEntity(0x204, "SUBCATS", 200, 0.002, 200, 100) + LineEntity(0x205, "SUBCATS", 200, 100, 100, 100) +
+                   LineEntity(0x206, "SUBCATS", 100, 100, 100, 0) + Label2),
+       BothLots, {stray("207"), Counted(2, 1)}, "", 0.1 + 1e-6},
+  });
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
+// Labels are read in the drawing's code page: before R2007 its $DWGCODEPAGE (a Baltic drawing's
+// byte 0xA8 is Ø, which Windows-1252 writes as 0xD8; a central European one's 0xA3 and 0x8C are
+// Ł and Ś), from R2007 on UTF-8. A label with a letter Windows-1252, the text the project keeps,
+// has no form for is named with its code point and counted as left out, as is one in a code page
+// the import does not read, never taken as another node's number.
+TEST_F(DrawingImportTest, LabelsAreReadInTheDrawingsCodePage) {
+  const auto drawing = [](const std::string& version, const std::string& codePage, const std::string& label) {
+    std::string text = DrawingWith(Lot1 + Lot2 + LotText(0x203, "SUBCAT-NUMBERS", 147, 78.5, label));
+    const std::string written = "$ACADVER\r\n  1\r\nAC1015\r\n";
+    text.replace(text.find(written), written.size(),
+                 "$ACADVER\r\n  1\r\n" + version + "\r\n" +
+                     (codePage.empty() ? "" : "  9\r\n$DWGCODEPAGE\r\n  3\r\n" + codePage + "\r\n"));
+    return text;
+  };
+  const auto leftOut = [](const std::string& why) {
+    return std::vector<std::string>{
+        "Warning: the area EntityID 201 on layer SUBCATS has no label on layer SUBCAT-NUMBERS: its area of 10000.00 "
+        "square drawing units is left out",
+        "Warning: the text EntityID 203 on layer SUBCAT-NUMBERS holds " + why + ": it labels no area", Counted(1, 1)};
+  };
+  const std::string lacks = ", which Windows-1252, the text the project keeps, has no form for";
+  const std::map<std::string, double> oslash{
+      {"1S Grass A", 5000}, {"1S Grass B", 5000}, {"\xD8" "2 Grass A", 5000}, {"\xD8" "2 Grass B", 5000}};
+  const TDrawingCase cases[] = {
+      {"a Baltic drawing labelled \xD8" "2", drawing("AC1015", "ANSI_1257", "\xA8" "2"), oslash, {Counted(2, 0)}},
+      {"a Windows-1252 drawing labelled \xD8" "2", drawing("AC1015", "ANSI_1252", "\xD8" "2"), oslash, {Counted(2, 0)}},
+      // The table of an R2007 drawing is UTF-8, as its texts are, which the table's reading takes.
+      {"an R2007 drawing labelled \xD8" "2", drawing("AC1021", "ANSI_1257", "\xC3\x98" "2"),
+       {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"\xC3\x98" "2 Grass A", 5000}, {"\xC3\x98" "2 Grass B", 5000}},
+       {Counted(2, 0)}},
+      {"a central European drawing labelled L1 with a stroke", drawing("AC1015", "ANSI_1250", "\xA3" "1"), Lot2LeftOut,
+       leftOut("<U+0141>" + lacks)},
+      {"a central European drawing labelled S1 with an acute", drawing("AC1015", "ansi_1250", "\x8C" "1"), Lot2LeftOut,
+       leftOut("<U+015A>" + lacks)},
+      {"an R2007 drawing labelled L1 with a stroke", drawing("AC1021", "ANSI_1252", "\xC5\x81" "1"), Lot2LeftOut,
+       leftOut("<U+0141>" + lacks)},
+      {"a Japanese drawing", drawing("AC1015", "ANSI_932", "\x82\xA0" "1"), Lot2LeftOut,
+       leftOut("characters of code page ANSI_932 ($DWGCODEPAGE), which the import does not read")},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }

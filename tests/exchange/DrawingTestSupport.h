@@ -384,3 +384,198 @@ inline std::string WrappedInBlocks(const std::string& bytes, TBlockPlacing placi
   for (auto& record : references) drawing.Records.insert(drawing.Records.begin() + static_cast<std::ptrdiff_t>(end++), std::move(record));
   return drawing.Text();
 }
+
+// Ways of writing the same ground otherwise, as drawing programs do: every spline weighted (a
+// rational spline's weights all multiplied by 3, a polynomial one given weights of 2.5 and flagged
+// rational: weights alike give the same curve); each polyline of straight sides written as a
+// spline-fit polyline whose fit vertices are its corners, its frame far off (the frame is not on
+// the curve), or as a curve-fit polyline with every other vertex flagged as one the fitting added
+// (those are on it); every other line edge of a hatch's edge paths, the first among them, and
+// every arc and elliptic arc edge written end to start (an arc's turn then reversed, its angles
+// written mirrored: a counter-clockwise edge clockwise and the other way); each hatch polyline
+// path and each polyline of straight sides starting at its next vertex.
+enum class TRewrite { Weights, SplineFit, CurveFit, ReversedEdges, NextStart };
+
+namespace DrawingRewrite {
+
+inline int Whole(std::string_view value) { return static_cast<int>(DxfReal(value, 0)); }
+
+// The record's groups as (code, value).
+inline std::vector<std::pair<int, std::string>> GroupsOf(const TDxfRecord& record) {
+  std::vector<std::pair<int, std::string>> groups;
+  for (std::size_t i = 0; i < record.Pairs.size(); ++i) groups.emplace_back(record.Pairs.Code(i), std::string(record.Pairs.Value(i)));
+  return groups;
+}
+
+inline std::unique_ptr<TDxfRecord> RecordOf(const std::string& section, const std::vector<std::pair<int, std::string>>& groups) {
+  std::vector<TDxfPair> pairs;
+  for (const auto& [code, value] : groups) pairs.emplace_back(code, value);
+  return NewDxfRecord(section, std::move(pairs));
+}
+
+// A polyline of straight sides as its vertices (x, y), flags, elevation and extrusion; false for one
+// with bulges or widths.
+struct TStraight {
+  std::vector<std::pair<std::string, std::string>> Vertices;
+  std::vector<std::pair<int, std::string>> Head;  // layer, handle, elevation, extrusion
+  int Flags = 0;
+};
+inline bool Straight(const TDxfRecord& record, TStraight& polyline) {
+  for (const auto& [code, value] : GroupsOf(record)) {
+    if (code == 42 || code == 40 || code == 41 || code == 43) {
+      if (DxfReal(value, 0) != 0) return false;
+    } else if (code == 10) {
+      polyline.Vertices.push_back({value, "0"});
+    } else if (code == 20 && !polyline.Vertices.empty()) {
+      polyline.Vertices.back().second = value;
+    } else if (code == 70) {
+      polyline.Flags = Whole(value);
+    } else if (code == 5 || code == 8 || code == 210 || code == 220 || code == 230) {
+      polyline.Head.emplace_back(code, value);
+    } else if (code == 38) {
+      polyline.Head.emplace_back(30, value);
+    }
+  }
+  return polyline.Vertices.size() >= 3;
+}
+
+}  // namespace DrawingRewrite
+
+inline std::string RewrittenDrawing(const std::string& bytes, TRewrite rewrite) {
+  using namespace DrawingRewrite;
+  TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "rewritten");
+  std::vector<std::unique_ptr<TDxfRecord>> records;
+  for (auto& record : drawing.Records) {
+    const std::string type = record->Type();
+    const std::string section = record->Section;
+    if (section != "ENTITIES" && section != "BLOCKS") {
+      records.push_back(std::move(record));
+      continue;
+    }
+    auto groups = GroupsOf(*record);
+    TStraight straight;
+    if (type == "SPLINE" && rewrite == TRewrite::Weights && record->GetInt(73) > 0) {
+      const bool rational = record->Has(41);
+      std::vector<std::pair<int, std::string>> weighted;
+      for (auto& [code, value] : groups) {
+        if (code == 70 && !rational) value = std::to_string(Whole(value) | 4);
+        if (code == 41) value = DxfNumber(DxfReal(value, 1) * 3);
+        if (code == 10 && !rational) weighted.emplace_back(41, "2.5");
+      }
+      // Weights stand before the control points, one a point.
+      if (!rational) {
+        const auto first = std::find_if(groups.begin(), groups.end(), [](const auto& group) { return group.first == 10; });
+        groups.insert(first, weighted.begin(), weighted.end());
+      }
+      records.push_back(RecordOf(section, groups));
+    } else if (type == "LWPOLYLINE" && (rewrite == TRewrite::SplineFit || rewrite == TRewrite::CurveFit) &&
+               Straight(*record, straight)) {
+      const bool spline = rewrite == TRewrite::SplineFit;
+      std::vector<std::pair<int, std::string>> head{{0, "POLYLINE"}};
+      for (const auto& group : straight.Head)
+        if (group.first != 30) head.push_back(group);
+      std::string elevation = "0.0";
+      for (const auto& [code, value] : straight.Head)
+        if (code == 30) elevation = value;
+      head.insert(head.end(), {{66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, elevation},
+                               {70, std::to_string((straight.Flags & 1) | (spline ? 4 : 2))}});
+      if (spline) head.emplace_back(75, "6");
+      records.push_back(RecordOf(section, head));
+      std::string layer = "0";
+      for (const auto& [code, value] : straight.Head)
+        if (code == 8) layer = value;
+      const auto vertex = [&](const std::string& x, const std::string& y, int flags) {
+        records.push_back(RecordOf(section, {{0, "VERTEX"}, {8, layer}, {10, x}, {20, y}, {30, "0.0"}, {70, std::to_string(flags)}}));
+      };
+      for (std::size_t k = 0; k < straight.Vertices.size(); ++k)
+        vertex(straight.Vertices[k].first, straight.Vertices[k].second, spline ? 8 : (k % 2 == 1 ? 1 : 0));
+      if (spline)
+        for (const auto& [x, y] : straight.Vertices)
+          vertex(DxfNumber(DxfReal(x, 0) * 3 + 5000), DxfNumber(DxfReal(y, 0) * 3 - 7000), 16);
+      records.push_back(RecordOf(section, {{0, "SEQEND"}, {8, layer}}));
+    } else if (type == "LWPOLYLINE" && rewrite == TRewrite::NextStart && Straight(*record, straight)) {
+      std::size_t k = 0;
+      const std::size_t count = straight.Vertices.size();
+      for (auto& [code, value] : groups) {
+        if (code == 10) value = straight.Vertices[(k + 1) % count].first;
+        if (code == 20) value = straight.Vertices[(k++ + 1) % count].second;
+      }
+      records.push_back(RecordOf(section, groups));
+    } else if (type == "HATCH" && (rewrite == TRewrite::ReversedEdges || rewrite == TRewrite::NextStart)) {
+      // The groups of each path: its flags at 92, then its vertices or edges up to its 97.
+      const std::size_t paths = record->Pairs.Find(91);
+      bool edges = false, polyline = false;
+      int edge = 0, type = 0;
+      std::vector<std::size_t> vertexX;  // a polyline path's x groups
+      std::size_t start = 0;           // the edge's first group
+      const auto endEdge = [&](std::size_t end) {
+        if (rewrite != TRewrite::ReversedEdges) return;
+        if (type == 1 && edge % 2 == 1) {
+          for (std::size_t i = start; i < end; ++i)
+            if (groups[i].first == 10 || groups[i].first == 20)
+              for (std::size_t j = i + 1; j < end; ++j)
+                if (groups[j].first == groups[i].first + 1) std::swap(groups[i].second, groups[j].second);
+        } else if (type == 2 || type == 3) {
+          std::size_t from = end, to = end, turn = end;
+          for (std::size_t i = start; i < end; ++i) {
+            if (groups[i].first == 50) from = i;
+            if (groups[i].first == 51) to = i;
+            if (groups[i].first == 73) turn = i;
+          }
+          const double a = DxfReal(groups[from].second, 0), b = DxfReal(groups[to].second, 0);
+          groups[from].second = DxfNumber(360 - b);
+          groups[to].second = DxfNumber(360 - a);
+          groups[turn].second = Whole(groups[turn].second) != 0 ? "0" : "1";
+        }
+      };
+      const auto endPolyline = [&] {
+        if (rewrite != TRewrite::NextStart || !polyline || vertexX.size() < 2) return;
+        // Each vertex with its bulge, when every vertex writes one.
+        const bool bulged = std::all_of(vertexX.begin(), vertexX.end(),
+                                        [&](std::size_t x) { return x + 2 < groups.size() && groups[x + 2].first == 42; });
+        // Some with a bulge and some without: the path is left as it stands.
+        if (!bulged && std::any_of(vertexX.begin(), vertexX.end(),
+                                   [&](std::size_t x) { return x + 2 < groups.size() && groups[x + 2].first == 42; }))
+          return;
+        const std::size_t width = bulged ? 3 : 2;
+        std::vector<std::vector<std::string>> points;
+        for (const std::size_t x : vertexX) {
+          points.emplace_back();
+          for (std::size_t k = 0; k < width; ++k) points.back().push_back(groups[x + k].second);
+        }
+        for (std::size_t v = 0; v < vertexX.size(); ++v)
+          for (std::size_t k = 0; k < width; ++k) groups[vertexX[v] + k].second = points[(v + 1) % points.size()][k];
+      };
+      for (std::size_t i = paths; i < groups.size(); ++i) {
+        const int code = groups[i].first;
+        if (code == 92 || code == 97 || code == 75) {
+          if (edges && type != 0) endEdge(i);
+          if (code == 97 && type == 4) continue;  // a spline edge's fit data
+          endPolyline();
+          vertexX.clear();
+          edges = polyline = false;
+          type = 0;
+          if (code == 92) {
+            edges = (Whole(groups[i].second) & 2) == 0;
+            polyline = !edges;
+            edge = 0;
+          }
+          if (code == 75) break;
+        } else if (edges && code == 72) {
+          if (type != 0) endEdge(i);
+          type = Whole(groups[i].second);
+          start = i;
+          ++edge;
+        } else if (polyline && code == 10 && i + 1 < groups.size() && groups[i + 1].first == 20) {
+          vertexX.push_back(i);
+        }
+      }
+      records.push_back(RecordOf(section, groups));
+    } else {
+      records.push_back(std::move(record));
+    }
+    // The new record knows its section by name; its own id comes from its handle, or anew.
+  }
+  drawing.Records = std::move(records);
+  return drawing.Text();
+}
