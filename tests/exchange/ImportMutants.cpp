@@ -336,19 +336,24 @@ std::string StormsRun(TProject& project) {
 
 }  // namespace
 
-std::string SavedAgainChanges(TProject& project, bool withStorms) {
-  const std::string saved = ProjectFileBytes(project);
-  const std::string storms = withStorms ? StormsRun(project) : std::string();
-  TProject again;
+namespace {
+
+// The project the saved text opens to, named as the project it was saved from.
+bool ReopenSaved(TProject& again, const std::string& saved, const std::string& name, const std::string& path,
+                 std::string& failure) {
   try {
-    LoadProjectFromFileBytes(again, project.Path + project.Name + ".pxp", saved, lmSkipDuplicates,
-                             lsAllSections | lsNoRecordNotes);
+    LoadProjectFromFileBytes(again, path + name + ".pxp", saved, lmSkipDuplicates, lsAllSections | lsNoRecordNotes);
   } catch (const Exception& error) {
-    return "the saved project does not open: " + error.Message;
+    failure = "the saved project does not open: " + error.Message;
+    return false;
   }
-  again.Name = project.Name;
-  again.Path = project.Path;
-  const std::string savedAgain = ProjectFileBytes(again);
+  again.Name = name;
+  again.Path = path;
+  return true;
+}
+
+// Where a second save parts from the first; empty when it does not.
+std::string SavesPart(const std::string& saved, const std::string& savedAgain) {
   if (savedAgain != saved) {
     const std::vector<std::string> first = SplitTextLines(saved), second = SplitTextLines(savedAgain);
     std::size_t k = 0;
@@ -356,6 +361,18 @@ std::string SavedAgainChanges(TProject& project, bool withStorms) {
     return "saved again, line " + std::to_string(k + 1) + " reads \"" + (k < second.size() ? second[k] : "") +
            "\" where the first save wrote \"" + (k < first.size() ? first[k] : "") + "\"";
   }
+  return {};
+}
+
+}  // namespace
+
+std::string SavedAgainChanges(TProject& project, bool withStorms) {
+  const std::string saved = ProjectFileBytes(project);
+  const std::string storms = withStorms ? StormsRun(project) : std::string();
+  TProject again;
+  std::string failure;
+  if (!ReopenSaved(again, saved, project.Name, project.Path, failure)) return failure;
+  if (std::string parted = SavesPart(saved, ProjectFileBytes(again)); !parted.empty()) return parted;
   if (!withStorms) return {};
   if (storms.find("STORM DURATION IS ZERO") != std::string::npos) return "an event runs no storm:\n" + storms;
   if (const std::string stormsAgain = StormsRun(again); stormsAgain != storms)

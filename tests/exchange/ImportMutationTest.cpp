@@ -595,6 +595,7 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
     target = kept.substr(0, kept.find('=') + 1) + value + target.substr(kept.size());
     return Joined(changed);
   };
+  std::set<std::string> casedKeys;  // the keys written in other case, by kind of record
   for (const TProjectRecord& record : records) {
     std::map<std::string, int> linesOfKey;
     for (int line = record.First; line <= record.Last; ++line)
@@ -627,7 +628,9 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
       without.RecordLine = std::max(1, record.First - 1);
       mutants.push_back(without);
       mutants.push_back({at + " with U+505C", withLine(line, value + " " + Unmapped), {line}});
-      if (record.Section == "[PLUVEXIS]" || record.Section == "[EVENT]" || record.Section == "[NODE]")
+      // Once a key of a kind of record: the readers of one kind share their key lookup.
+      if ((record.Section == "[PLUVEXIS]" || record.Section == "[EVENT]" || record.Section == "[NODE]") &&
+          casedKeys.insert(record.Section + record.SubSection + record.NodeType + UpperCase(key)).second)
         for (const std::string& other : OtherCases(kept)) {
           std::vector<std::string> changed = lines;
           changed[static_cast<std::size_t>(line - 1)] = other + lines[static_cast<std::size_t>(line - 1)].substr(kept.size());
@@ -804,15 +807,31 @@ protected:
     Dialogs.Requests.clear();
     TOutcome outcome;
     TProject project;
+    std::string saved;
     try {
       LoadProjectFromFile(project, file, lmSkipDuplicates, lsAllSections);
-      outcome.Project = Sections(project);
+      TStringList lines;
+      SaveProjectToStrings(project, lines, true);
+      saved = JoinLinesCRLF(lines);
+      outcome.Project = ProjectSections(saved);
     } catch (const Exception& error) {
       outcome.Refused = true;
       outcome.Failure = error.Message;
     }
     outcome.Messages = Posted() + Shown();
-    if (!outcome.Refused) outcome.SavedAgain = [changes = SavedAgainChanges(project)] { return changes; };
+    // Opened as it was saved: the text as the save writes it, in Windows-1252.
+    if (!outcome.Refused)
+      outcome.SavedAgain = [saved] {
+        TStringList again;
+        TProject reopened;
+        try {
+          LoadProjectFromStrings(reopened, SplitCp1252Lines(saved), lmSkipDuplicates, lsAllSections | lsNoRecordNotes);
+        } catch (const Exception& error) {
+          return "the saved project does not open: " + error.Message;
+        }
+        SaveProjectToStrings(reopened, again, true);
+        return JoinLinesCRLF(again) == saved ? std::string() : "saved again:\n" + JoinLinesCRLF(again);
+      };
     outcome.Origins = ProjectOrigins(text);
     // A header key the save writes and the file did not hold comes from the header as a whole.
     const std::set<int> header = outcome.Origins.count(SectionKey("[PLUVEXIS]", "FileUnits"))
