@@ -385,7 +385,7 @@ void TTR20Reader::AddRainfallCurve(const std::string& name, const std::vector<TD
     TStringList header;
     if (*last != 1) header.push_back("StormDepth=" + FloatToStrG(*last));
     const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
-    if (duration > 0 && duration != 1) header.push_back("Duration=" + FloatToStrG(duration));
+    if (duration > 0) header.push_back("Duration=" + FloatToStrG(duration));
     RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());
   }
   // The file's head and this curve alone: read whole every time, a file of thousands of curves

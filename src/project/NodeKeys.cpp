@@ -35,14 +35,17 @@ std::string TailwaterText(const TProject& project, const TTailwaterSetting& sett
 }
 
 // Empty: free discharge; a length, then "diff" (any case): depth below the headwater; a length
-// followed by anything else: a fixed elevation.
+// alone: a fixed elevation. Other text after the length is refused: a unit or a misspelt "diff"
+// would otherwise make a fixed elevation of a depth.
 TTailwaterSetting ParseTailwater(const TProject& project, std::string text) {
   TTailwaterSetting setting;
   if (Trim(text).empty()) return setting;
   const std::string line = text;
-  setting.Value = project.ParseFileValue(text, TUnitType::Length, false);
-  setting.Mode = LowerCase(Trim(text)) == "diff" ? TTailwaterMode::BelowHeadwater
-                                                 : TTailwaterMode::FixedElevation;
+  std::string number = TrimRight(text);
+  const bool below = LowerCase(number).ends_with(" diff");
+  if (below) number.resize(number.size() - 5);
+  setting.Value = project.ParseFileValue(number, TUnitType::Length, false);
+  setting.Mode = below ? TTailwaterMode::BelowHeadwater : TTailwaterMode::FixedElevation;
   // A depth below the headwater is a depth.
   if (setting.Mode == TTailwaterMode::BelowHeadwater)
     CheckFileValue(TQuantity::Length, setting.Value, "Tailwater", line);
@@ -102,9 +105,15 @@ void TNode::WriteXYPos(TStringList& lines) const {
 void TNode::ReadXYPos(TStringList& lines) {
   std::string value;
   if (!TakeKeyValue(lines, "xypos", value)) return;
-  const double x = Project->ParseFileValue(value, TUnitType::Position, false);
-  const double y = Project->ParseFileValue(value, TUnitType::Position, false);
-  SetPosition(x, y);
+  // The whole line quoted: the reader's message alone would quote only what was left of it.
+  const std::string given = value;
+  try {
+    const double x = Project->TakeFileValue(value, TUnitType::Position, false);
+    const double y = Project->ParseFileValue(value, TUnitType::Position, false);
+    SetPosition(x, y);
+  } catch (const Exception& error) {
+    throw Exception("XYPos=" + given + "\r" + error.Message);
+  }
 }
 
 void TNode::WriteOutflows(TStringList& lines) const {

@@ -567,9 +567,10 @@ public:
   // ---- Units (ProjectUnits.cpp; conversion rules in UnitConversion) ----
   // A value in calculation units as file text in FileUnits.
   std::string FormatFileValue(TUnitType type, bool cost, double value) const;
-  // Takes the next number from the front of text, written in ReadingUnits, and returns it in
-  // calculation units; a bad number raises.
-  double ParseFileValue(std::string& text, TUnitType type, bool cost) const;
+  // The whole text as one number written in ReadingUnits, in calculation units; a bad number or
+  // text after it raises. TakeFileValue takes the next number from the front of a line of several.
+  double ParseFileValue(const std::string& text, TUnitType type, bool cost) const;
+  double TakeFileValue(std::string& text, TUnitType type, bool cost) const;
   const TUnit& GetUnit(const std::string& name) const;  // the report set's unit
   // "*Name" from the report set, any other name from the input set.
   const TUnit& GetIOUnit(const std::string& name) const;

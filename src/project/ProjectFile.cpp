@@ -67,9 +67,10 @@ bool IsProjectSectionHeader(std::string_view line) {
   if (first == line.end() || *first != '[') return false;
   const auto last = std::find_if_not(line.rbegin(), line.rend(), IsBlankChar).base();
   const std::string_view name(&*first, static_cast<std::size_t>(last - first));
+  // The file's own header too: given again, it ends the section before it and is refused.
   return MatchesUpper(name, "[EVENT]") || MatchesUpper(name, "[NODE]") ||
          MatchesUpper(name, "[UNITS]") || MatchesUpper(name, "[PRICES]") ||
-         MatchesUpper(name, "[LANDUSE]");
+         MatchesUpper(name, "[LANDUSE]") || MatchesUpper(name, "[PLUVEXIS]");
 }
 
 std::string& SourceTextStore() {
@@ -473,6 +474,27 @@ private:
   std::size_t Position = 0;
 };
 
+// The first line (an index) of a text that reads as UTF-8, and the first that can only be
+// Windows-1252 (a byte that is no UTF-8); a byte-order mark at the start makes the first line UTF-8.
+struct TEncodedLines {
+  bool Marked = false;
+  std::optional<std::size_t> Utf8, Ansi;
+};
+
+TEncodedLines FindEncodedLines(std::string_view bytes) {
+  TEncodedLines found;
+  found.Marked = bytes.starts_with("\xEF\xBB\xBF");
+  if (found.Marked) found.Utf8 = 0;
+  const auto plain = [](std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  TTextLineWalker walker(bytes.substr(found.Marked ? 3 : 0));
+  std::size_t index = 0;
+  for (std::string_view line; walker.Next(line) && !(found.Utf8 && found.Ansi); ++index)
+    if (!plain(line)) (LooksLikeUtf8(line) ? found.Utf8 : found.Ansi).emplace(index);
+  return found;
+}
+
 // Takes the next section: skips to a line whose first character past its blanks is "[" (that
 // line, raw, is the header) and collects the lines after it up to the next project-level section header ([EVENT], [NODE],
 // [UNITS], [PRICES], [LANDUSE], any case and padding), dropping blank lines. Leaves the lines at
@@ -564,6 +586,10 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   }
   TLoadRecords records;
   records.Fresh = recordNotes;
+  // The header lines of the sections a file holds once: a second would replace the first's
+  // settings, or be read as a node's lines.
+  const std::size_t headerLine = place.First;
+  std::optional<std::size_t> unitsLine;
   RefuseControlCharactersInKeys(section, place);
   const bool viewValid = ReadHeader(project, section, fresh, place, records) || !fresh;
   if (fresh) project.FileUnits = project.ReadingUnits;
@@ -575,7 +601,15 @@ void LoadFromLines(TProject& project, TSource& lines, int loadMode, int sectionF
   while (TakeSectionOf(lines, header, section, place)) {
     const std::string name = UpperCase(header);
     RefuseControlCharactersInKeys(section, place);
-    if (name == "[UNITS]") {
+    if (name == "[PLUVEXIS]") {
+      place.Fault = {headerLine, place.First};
+      RaiseLoadError("The header " + header + " is given twice: a file holds one");
+    } else if (name == "[UNITS]") {
+      if (unitsLine) {
+        place.Fault = {*unitsLine, place.First};
+        RaiseLoadError("The section [UNITS] is given twice: a file holds one");
+      }
+      unitsLine = place.First;
       if (sectionFlags & lsUnits) ReadUnitsSection(project, section);
     } else if (name == "[PRICES]") {
       RefuseRepeatedNames(section, place);
@@ -641,6 +675,45 @@ TLoadFault LocateFault(const std::string& text, const TLoadPlace& place, const s
 // one saved. Said, as nothing else would tell.
 bool IsCut(const std::string& text) { return !text.empty() && text.back() != '\n' && text.back() != '\r'; }
 
+// Old editors end a file with a DOS end-of-file mark (Ctrl+Z): no line of the file, so it goes,
+// and the line end before it is the file's last.
+void DropEndOfFileMarks(std::string& bytes) {
+  while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+}
+
+// The index of the line of text that holds the byte at offset, lines counted as TTextLineWalker
+// counts them.
+std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
+  std::size_t index = 0;
+  TTextLineWalker walker(text);
+  for (std::string_view line; walker.Next(line) && line.data() + line.size() < text.data() + offset;) ++index;
+  return index;
+}
+
+// A byte-order mark past the file's start (two files joined): read as "?", it would hide the
+// header or key that follows it. Raised with its line.
+void RefuseInnerByteOrderMark(const std::string& bytes, TLoadPlace& place) {
+  const std::size_t mark = bytes.find("\xEF\xBB\xBF", 1);
+  if (mark == std::string::npos) return;
+  place = PlaceAtLine(LineOfOffset(bytes, mark));
+  RaiseLoadError("A byte-order mark (U+FEFF) inside the file, where another file was joined to it: "
+                 "remove it, then open the file again");
+}
+
+// A file whose lines are in two encodings, some UTF-8 and some Windows-1252 (a line pasted from
+// another editor): read either way, the lines of the other would turn into other characters
+// unseen. Raised naming a line of each.
+void RefuseMixedEncodings(const std::string& bytes, TLoadPlace& place) {
+  const TEncodedLines lines = FindEncodedLines(bytes);
+  if (!lines.Utf8 || !lines.Ansi) return;
+  place = PlaceAtLine(std::max(*lines.Utf8, *lines.Ansi));
+  place.Fault = {std::min(*lines.Utf8, *lines.Ansi), std::max(*lines.Utf8, *lines.Ansi)};
+  RaiseLoadError("The file mixes UTF-8 text (line " + std::to_string(*lines.Utf8 + 1) +
+                 (lines.Marked && *lines.Utf8 == 0 ? ", its byte-order mark" : "") +
+                 ") with Windows-1252 text (line " + std::to_string(*lines.Ansi + 1) +
+                 "), whose characters would change unseen: save it in one encoding, then open it again");
+}
+
 std::string CutLastLineText(const std::string& text) {
   return "ends in the middle of its last line (line " + std::to_string(SplitCp1252Lines(text).size()) +
          "): it may have been cut short";
@@ -664,7 +737,9 @@ void LoadProjectFromStrings(TProject& project, const TStringList& lines, int loa
 
 std::string TextFileBytes(const TStringList& lines, bool utf8) {
   std::string text = JoinLinesCRLF(lines);
-  if (!utf8 && !LooksLikeUtf8(text)) return text;
+  // A line that would read as UTF-8 beside one that cannot makes a file the reader refuses as
+  // mixed: such a text is written as UTF-8 whole.
+  if (!utf8 && !LooksLikeUtf8(text) && !FindEncodedLines(text).Utf8) return text;
   return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
 }
 
@@ -711,17 +786,21 @@ void LoadProjectFromFileBytes(TProject& project, const std::string& fileName, st
                               int loadMode, int sectionFlags) {
   TuneHeap();
   const bool utf16 = LooksLikeUtf16(bytes);
+  if (!utf16) DropEndOfFileMarks(bytes);
   std::size_t unmappedLine = 0;
   std::string codePoint;
   const bool unmapped = !utf16 && FindUnmappedCharacter(bytes, unmappedLine, codePoint);
-  const std::string text = TextAsCp1252(std::move(bytes));
   TLoadPlace place;
+  std::string text;
   try {
     if (utf16) {
       place = PlaceAtLine(0);
       RaiseLoadError("Missing [Pluvexis] header: the file is UTF-16 text. Save it as UTF-8 or "
                      "ANSI text to open it.");
     }
+    RefuseInnerByteOrderMark(bytes, place);
+    RefuseMixedEncodings(bytes, place);
+    text = TextAsCp1252(std::move(bytes));
     // Read as "?", the character would change a name or a value unseen, and two names that
     // differ in it alone would become one.
     if (unmapped) {

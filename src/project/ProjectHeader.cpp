@@ -21,6 +21,7 @@ namespace {
 using TKeyWriter = std::function<void(const TProject&, TStringList&)>;
 using TKeyReader =
     std::function<void(TProject&, const std::string& value, const std::string& line)>;
+using TKeyText = std::function<std::string(const TProject&)>;
 
 struct THeaderKey {
   std::string Key;   // as written
@@ -28,6 +29,7 @@ struct THeaderKey {
   TKeyReader Read;
   bool Repeats = false;                // one line an entry of a list; other keys are read once
   std::optional<TQuantity> Quantity{};  // a number of one quantity
+  TKeyText Text{};  // the value as a line of it would hold it, written or not; none for a list
 };
 
 std::string Line(const std::string& key, const std::string& value) { return key + "=" + value; }
@@ -36,8 +38,17 @@ std::string Value(const TProject& project, TUnitType type, double value) {
   return project.FormatFileValue(type, false, value);
 }
 
-double Parse(const TProject& project, std::string& text, TUnitType type) {
+// The whole text as one value.
+double Parse(const TProject& project, const std::string& text, TUnitType type) {
   return project.ParseFileValue(text, type, false);
+}
+
+// The values of a line of count numbers, the last read with what follows it.
+std::vector<double> ParseValues(const TProject& project, std::string text, TUnitType type, int count) {
+  std::vector<double> values;
+  for (int i = 1; i < count; ++i) values.push_back(project.TakeFileValue(text, type, false));
+  values.push_back(Parse(project, text, type));
+  return values;
 }
 
 // A flag written as "True" when on (writtenWhen true) or as "False" when off; read as stored.
@@ -48,7 +59,10 @@ THeaderKey FlagKey(const std::string& key, bool TProject::*field, bool writtenWh
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             p.*field = StrToBool(value);
-          }};
+          },
+          false,
+          std::nullopt,
+          [=](const TProject& p) { return BoolToStr(p.*field); }};
 }
 
 // A flag written as "True" when on and read through the project's setter.
@@ -68,7 +82,10 @@ THeaderKey TextKey(const std::string& key, std::string TProject::*field,
           [=](const TProject& p, TStringList& lines) {
             if (p.*field != unwritten) lines.push_back(Line(key, p.*field));
           },
-          [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; }};
+          [=](TProject& p, const std::string& value, const std::string&) { p.*field = value; },
+          false,
+          std::nullopt,
+          [=](const TProject& p) { return p.*field; }};
 }
 
 // The name of a file or folder, written unless it is the unwritten default: in the form every
@@ -81,7 +98,10 @@ THeaderKey FileNameKey(const std::string& key, std::string TProject::*field,
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             p.*field = FileNameFromValue(value);
-          }};
+          },
+          false,
+          std::nullopt,
+          [=](const TProject& p) { return p.*field; }};
 }
 
 // A value the writer would leave out must be the one reading the file back gives, or a save would
@@ -103,7 +123,10 @@ THeaderKey ValueKey(const std::string& key, T TProject::*field,
           },
           [=](TProject& p, const std::string& value, const std::string&) {
             p.*field = fromText(value);
-          }};
+          },
+          false,
+          std::nullopt,
+          [=](const TProject& p) { return toText(p.*field); }};
 }
 
 THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
@@ -121,19 +144,19 @@ THeaderKey IntKey(const std::string& key, int32_t TProject::*field,
 
 THeaderKey RealKey(const std::string& key, double TProject::*field, TUnitType type, TQuantity quantity,
                    std::function<bool(double)> written, double unwritten = 0) {
-  THeaderKey real{key,
+  return {key,
           [=](const TProject& p, TStringList& lines) {
             if (written(p.*field)) lines.push_back(Line(key, Value(p, type, p.*field)));
           },
           [=](TProject& p, const std::string& value, const std::string&) {
-            std::string text = value;
-            const double number = Parse(p, text, type);
+            const double number = Parse(p, value, type);
             CheckKept(written(number), number == unwritten, value);
             CheckFileValue(quantity, number, key, value);
             p.*field = number;
-          }};
-  real.Quantity = quantity;
-  return real;
+          },
+          false,
+          quantity,
+          [=](const TProject& p) { return Value(p, type, p.*field); }};
 }
 
 bool Positive(double value) { return value > 0; }
@@ -159,14 +182,17 @@ THeaderKey SpanKey(const std::string& key, double TProject::*start, double TProj
               lines.push_back(Line(key, Value(p, type, p.*start) + " " + Value(p, type, p.*end)));
           },
           [=](TProject& p, const std::string& value, const std::string&) {
-            std::string text = value;
-            const double first = Parse(p, text, type);
-            const double last = Parse(p, text, type);
+            const std::vector<double> pair = ParseValues(p, value, type, 2);
+            const double first = pair[0];
+            const double last = pair[1];
             CheckKept(first > 0 || last > 0,
                               first == unwrittenStart && last == unwrittenEnd, value);
             p.*start = first;
             p.*end = last;
-          }};
+          },
+          false,
+          std::nullopt,
+          [=](const TProject& p) { return Value(p, type, p.*start) + " " + Value(p, type, p.*end); }};
 }
 
 std::string RectText(const TProject& p, const TDRect& rect) {
@@ -176,13 +202,9 @@ std::string RectText(const TProject& p, const TDRect& rect) {
   return text;
 }
 
-TDRect ParseRect(const TProject& p, std::string text) {
-  TDRect rect;
-  rect.X1 = Parse(p, text, TUnitType::Position);
-  rect.Y1 = Parse(p, text, TUnitType::Position);
-  rect.X2 = Parse(p, text, TUnitType::Position);
-  rect.Y2 = Parse(p, text, TUnitType::Position);
-  return rect;
+TDRect ParseRect(const TProject& p, const std::string& text) {
+  const std::vector<double> corners = ParseValues(p, text, TUnitType::Position, 4);
+  return {corners[0], corners[1], corners[2], corners[3]};
 }
 
 // The view an open diagram shows, else the stored one.
@@ -250,13 +272,14 @@ THeaderKey DroppingTable(THeaderKey key) {
   return key;
 }
 
-// Writing only while a background file is set.
-THeaderKey WithBackground(THeaderKey key) {
-  TKeyWriter write = key.Write;
-  key.Write = [write](const TProject& p, TStringList& lines) {
-    if (!p.BGFile.empty()) write(p, lines);
-  };
-  return key;
+// The area a project without a background picture has, as its defaults set it (the round-trip
+// test holds the two together).
+const TDRect DefaultBackgroundArea{0, 0, 10, 10};
+
+// Written while a background file is set, and otherwise when it is not the default area: a line
+// left out reads as the default, so an area kept without its picture would be lost on a save.
+bool BackgroundAreaWritten(const TProject& p) {
+  return !p.BGFile.empty() || !SameDRect(p.BGArea, DefaultBackgroundArea);
 }
 
 THeaderKey ReadOnlyKey(const std::string& key, TKeyReader read) { return {key, nullptr, read}; }
@@ -276,7 +299,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       // A backup's mark of the project file it was made from; only backups carry it.
       {"BackupOf", nullptr, [](P&, const std::string&, const std::string&) {}},
       {"View", [](const P& p, TStringList& l) { l.push_back(Line("View", RectText(p, ViewAtSave(p)))); },
-       [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }},
+       [](P& p, const std::string& value, const std::string&) { p.View = ParseRect(p, value); }, false,
+       std::nullopt, [](const P& p) { return RectText(p, ViewAtSave(p)); }},
       RealKeyUnless("NodeDiam", &P::NodeDiam, TUnitType::Position, TQuantity::Length, 1),
       RealKeyUnless("GridSize", &P::GridSize, TUnitType::Position, TQuantity::Length, 1),
       FlagKey("GridShow", &P::GridShow),
@@ -284,13 +308,17 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       IntKeyUnless("NameHeight", &P::NameHeight, 25),
       IntKeyUnless("HatchScale", &P::HatchScale, 100),
       FileNameKey("BGFile", &P::BGFile),
-      WithBackground(FlagKey("BGole", &P::BGole)),
-      WithBackground(
-          {"BGArea", [](const P& p, TStringList& l) { l.push_back(Line("BGArea", RectText(p, p.BGArea))); },
-           [](P& p, const std::string& value, const std::string&) { p.BGArea = ParseRect(p, value); }}),
-      WithBackground(FlagKey("BGShow", &P::BGShow)),
-      WithBackground(FlagKey("BGPrint", &P::BGPrint)),
-      WithBackground(FlagKey("BGFrame", &P::BGFrame)),
+      // The picture's settings are kept without it too: each flag is written when it is on.
+      FlagKey("BGole", &P::BGole),
+      {"BGArea",
+       [](const P& p, TStringList& l) {
+         if (BackgroundAreaWritten(p)) l.push_back(Line("BGArea", RectText(p, p.BGArea)));
+       },
+       [](P& p, const std::string& value, const std::string&) { p.BGArea = ParseRect(p, value); }, false,
+       std::nullopt, [](const P& p) { return RectText(p, p.BGArea); }},
+      FlagKey("BGShow", &P::BGShow),
+      FlagKey("BGPrint", &P::BGPrint),
+      FlagKey("BGFrame", &P::BGFrame),
       SpanKey("TimeSpan", &P::TimeSpanStart, &P::TimeSpanEnd, TUnitType::Time, DefaultTimeSpanStart,
               DefaultTimeSpanEnd),
       RealKey("TimeInc", &P::TimeInc, TUnitType::Time, TQuantity::TimeStep, Positive, DefaultTimeInc),
@@ -310,7 +338,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
       ValueKey<TPondMethod>("PondMethod", &P::PondMethod, PondMethodToStr, StrToPondMethod,
                             Always<TPondMethod>),
       {"UH", [](const P& p, TStringList& l) { l.push_back(FileNameLine("UH", p.UH)); },
-       [](P& p, const std::string& value, const std::string&) { p.UH = FileNameFromValue(value); }},
+       [](P& p, const std::string& value, const std::string&) { p.UH = FileNameFromValue(value); }, false,
+       std::nullopt, [](const P& p) { return p.UH; }},
       FlagKey("LocalUH", &P::LocalUH),
       FlagKey("OldRunoff", &P::OldRunoff),
       SetterFlagKey("InitialTW", &P::InitialTW, &P::SetInitialTW),
@@ -319,12 +348,11 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          if (p.IaS != p.DefaultIaS) l.push_back(Line("Ia/S", Value(p, TUnitType::None, p.IaS)));
        },
        [](P& p, const std::string& value, const std::string&) {
-         std::string text = value;
-         const double ratio = Parse(p, text, TUnitType::None);
+         const double ratio = Parse(p, value, TUnitType::None);
          CheckFileValue(TQuantity::IaRatio, ratio, "Ia/S", value);
          p.IaS = ratio;
        },
-       false, TQuantity::IaRatio},
+       false, TQuantity::IaRatio, [](const P& p) { return Value(p, TUnitType::None, p.IaS); }},
       ValueKey<TSmoothing>("RainSmoothing", &P::RainSmoothing, SmoothingToStr, StrToSmoothing,
                            [](TSmoothing s) { return s != TSmoothing::Auto; }),
       RealKey("MinTc", &P::MinTc, TUnitType::Time, TQuantity::Duration, Positive),
@@ -353,13 +381,15 @@ std::vector<THeaderKey> MakeHeaderKeys() {
        },
        [](P& p, const std::string& value, const std::string&) {
          p.RainEvents.SetSorting(StrToEventSort(value));
-       }},
+       },
+       false, std::nullopt, [](const P& p) { return EventSortToStr(p.RainEvents.Sorting()); }},
       SetterFlagKey("ReadOnly", &P::ReadOnly, &P::SetReadOnly),
       {"Export",
        [](const P& p, TStringList& l) {
          if (p.Export.any()) l.push_back(Line("Export", ExportSetToStr(p.Export)));
        },
-       [](P& p, const std::string& value, const std::string&) { p.Export = StrToExportSet(value); }},
+       [](P& p, const std::string& value, const std::string&) { p.Export = StrToExportSet(value); }, false,
+       std::nullopt, [](const P& p) { return ExportSetToStr(p.Export); }},
       RealKey("P2", &P::P2, TUnitType::Length, TQuantity::RainDepth, Positive),
       TextKey("Currency", &P::Currency, "$"),
       DroppingTable(FileNameKey("CNlookup", &P::CNlookup, "CN020.txt")),
@@ -373,7 +403,8 @@ std::vector<THeaderKey> MakeHeaderKeys() {
          if (HasImportItems(p.ImportItems))
            l.push_back(Line("ImportItems", ImportSetToStr(p.ImportItems)));
        },
-       [](P& p, const std::string& value, const std::string&) { p.ImportItems = StrToImportSet(value); }},
+       [](P& p, const std::string& value, const std::string&) { p.ImportItems = StrToImportSet(value); }, false,
+       std::nullopt, [](const P& p) { return ImportSetToStr(p.ImportItems); }},
       FileNameKey("ImportAreas", &P::ImportAreas),
       FileNameKey("ImportTc", &P::ImportTc),
       TextKey("ImportEngine", &P::ImportEngine),
@@ -421,7 +452,7 @@ std::vector<THeaderKeyFacts> HeaderKeyFacts() {
   for (const char* key : UnitsKeys) facts.push_back({key, true, false, std::nullopt});
   for (const char* key : RainEventKeys()) facts.push_back({key, true, false, std::nullopt});
   for (const THeaderKey& key : HeaderKeys())
-    if (key.Read) facts.push_back({key.Key, key.Write != nullptr, key.Repeats, key.Quantity});
+    if (key.Read) facts.push_back({key.Key, key.Write != nullptr, key.Repeats, key.Quantity, key.Text});
   return facts;
 }
 

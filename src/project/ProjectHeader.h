@@ -2,6 +2,7 @@
 // each under its rule of when it is written, and the reading of one header line back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct THeaderKeyFacts {
   bool Written;                       // false: read from older files, never written
   bool Repeats;                       // one line an entry (Source, Note, GroundCover)
   std::optional<TQuantity> Quantity;  // a number checked against the quantity's range
+  // The key's value as its line would hold it, whether the writer writes the line or not; none
+  // for a list, for the units and event keys, and for keys the file's name tells (Name, Path).
+  std::function<std::string(const TProject&)> Text = nullptr;
 };
 // Every key of the header: the units keys, the current event's (read by the event), then the
 // header's own in the order they are written.

@@ -12,8 +12,12 @@ std::string TProject::FormatFileValue(TUnitType type, bool cost, double value) c
   return ::FormatFileValue(FileUnits, CalcSystem, type, cost, value);
 }
 
-double TProject::ParseFileValue(std::string& text, TUnitType type, bool cost) const {
+double TProject::ParseFileValue(const std::string& text, TUnitType type, bool cost) const {
   return ::ParseFileValue(text, ReadingUnits, CalcSystem, type, cost);
+}
+
+double TProject::TakeFileValue(std::string& text, TUnitType type, bool cost) const {
+  return ::TakeFileValue(text, ReadingUnits, CalcSystem, type, cost);
 }
 
 const TUnit& TProject::GetUnit(const std::string& name) const {

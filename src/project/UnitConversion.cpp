@@ -139,13 +139,22 @@ std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUni
   return FloatToStrG(value * ConversionFactor(calcUnits, fileUnits, type, cost));
 }
 
-double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
-                      TUnitType type, bool cost) {
+double TakeFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+                     TUnitType type, bool cost) {
   const std::string word = TakeWord(text);
   const double value = StrToFloatLoose(word) / ConversionFactor(calcUnits, readingUnits, type, cost);
   // Diagram positions enter no calculation, and a drawing may lie anywhere.
   if (type != Position && !(std::fabs(value) <= MaxFileValue))
     throw Exception("Value out of range: " + word);
+  return value;
+}
+
+double ParseFileValue(const std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+                      TUnitType type, bool cost) {
+  std::string rest = text;
+  const double value = TakeFileValue(rest, readingUnits, calcUnits, type, cost);
+  if (!Trim(rest).empty())
+    throw Exception("'" + Trim(text) + "' is not a valid floating point value");
   return value;
 }
 

@@ -26,11 +26,16 @@ std::string FormatFileValue(TUnitsSystem fileUnits, TUnitsSystem calcUnits, TUni
 // and endless routing tables further on.
 inline constexpr double MaxFileValue = 1e15;
 
-// Takes the next blank-delimited number (thousands separators allowed) from the front of text,
-// written in readingUnits, and returns it in calculation units. A bad number, or one beyond
-// MaxFileValue (positions aside), raises.
-double ParseFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+// The whole text as one number (thousands separators allowed, blanks around it), written in
+// readingUnits, returned in calculation units. A bad number, one beyond MaxFileValue (positions
+// aside), or anything left after the number (a unit, a second value) raises: text after a value
+// would otherwise be dropped unseen, "4.8 in" read as 4.8 in the file's own units.
+double ParseFileValue(const std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
                       TUnitType type, bool cost);
+// Takes the next blank-delimited number from the front of text, for a line of several values;
+// the last of them is read with ParseFileValue, so that nothing after it is passed over.
+double TakeFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
+                     TUnitType type, bool cost);
 
 // The units of the numbers of a data file: a value read is divided by Multiplier to give
 // calculation units.

@@ -137,12 +137,7 @@ bool TakeRangedValue(TStringList& lines, const std::string& key, const TProject&
                      TQuantity quantity, double& field) {
   std::string value;
   if (!TakeKeyValue(lines, key, value)) return false;
-  const double number = ParseKeyLine(key, value, [&] {
-    std::string text = value;
-    const double parsed = project.ParseFileValue(text, type, false);
-    if (!Trim(text).empty()) throw Exception("'" + value + "' is not a valid floating point value");
-    return parsed;
-  });
+  const double number = ParseKeyLine(key, value, [&] { return project.ParseFileValue(value, type, false); });
   CheckFileValue(quantity, number, key, value);
   field = number;
   return true;

@@ -27,7 +27,8 @@ void TDevFlowMatch::WriteToList(TStringList& lines) const {
   if (!MatchNode.empty()) lines.push_back("MatchNode=" + MatchNode);
   if (!MatchOutflow.empty()) lines.push_back("MatchOutflow=" + MatchOutflow);
   WriteOpening(lines, "", MatchOpening);
-  if (C > 0) lines.push_back(FileValueLine("C", TUnitType::None, C));
+  // Always: a line left out reads as the 0.6 a new device has, which a C of 0 is not.
+  lines.push_back(FileValueLine("C", TUnitType::None, C));
 }
 
 void TDevFlowMatch::Assign(const TDevice& source, bool notify) {

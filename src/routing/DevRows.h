@@ -59,7 +59,7 @@ public:
       std::string text = value;
       try {
         TRow row;
-        row.*TRow::Columns[0] = project.ParseFileValue(text, TRow::Units[0], false);
+        row.*TRow::Columns[0] = project.TakeFileValue(text, TRow::Units[0], false);
         row.*TRow::Columns[1] = project.ParseFileValue(text, TRow::Units[1], false);
         Rows.push_back(row);
       } catch (const Exception& e) {

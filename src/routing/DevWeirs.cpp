@@ -155,7 +155,8 @@ void TDevSCVWeir::ReadFromList(TStringList& lines) {
 void TDevSCVWeir::WriteToList(TStringList& lines) const {
   TDevice::WriteToList(lines);
   lines.push_back(FileValueLine("Angle", TUnitType::None, Angle));
-  if (C > 0) lines.push_back(FileValueLine("C", TUnitType::WeirCoef, C));
+  // Always: a line left out reads as the coefficient a new weir has, which a C of 0 is not.
+  lines.push_back(FileValueLine("C", TUnitType::WeirCoef, C));
   if (Length > 0) lines.push_back(FileValueLine("Length", TUnitType::Length, Length));
 }
 

@@ -10,7 +10,9 @@
 #include "exchange/TR20.h"
 #include "platform/Exception.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/Sutils.h"
+#include "runoff/RainEvent.h"
 
 // ---- Lines ----
 
@@ -299,6 +301,89 @@ std::string EventsRainingOutsideSpan(const std::string& projectFile) {
     }
   }
   return outside;
+}
+
+namespace {
+
+// The storm each event runs, as the calculation reads it: its final duration and whole depth.
+std::string StormsRun(TProject& project) {
+  constexpr double LongAfter = 1e7;  // s: past the end of any storm a file could describe
+  std::vector<std::string> names;
+  for (int i = 0; i < project.RainEvents.Count(); ++i) names.push_back(project.RainEvents.GetEvent(i)->Name);
+  std::string storms;
+  for (const std::string& name : names) {
+    storms += name + ": ";
+    if (!project.SelectEvent(name)) {
+      storms += "not selected\n";
+      continue;
+    }
+    TFinalDuration duration;
+    project.CurrentEvent().CheckDuration(true, duration);
+    if (duration.Status == "Error") {
+      storms += "no storm\n";
+      continue;
+    }
+    if (!(duration.Duration > 0)) storms += "STORM DURATION IS ZERO ";
+    storms += FloatToStrG(duration.Duration) + " s";
+    try {
+      storms += ", " + FloatToStrG(project.CumulativeRainfall(LongAfter)) + " deep\n";
+    } catch (const Exception& error) {
+      storms += ", " + error.Message + "\n";
+    }
+  }
+  return storms;
+}
+
+}  // namespace
+
+namespace {
+
+// The project the saved text opens to, named as the project it was saved from.
+bool ReopenSaved(TProject& again, const std::string& saved, const std::string& name, const std::string& path,
+                 std::string& failure) {
+  try {
+    LoadProjectFromFileBytes(again, path + name + ".pxp", saved, lmSkipDuplicates, lsAllSections | lsNoRecordNotes);
+  } catch (const Exception& error) {
+    failure = "the saved project does not open: " + error.Message;
+    return false;
+  }
+  again.Name = name;
+  again.Path = path;
+  return true;
+}
+
+// Where a second save parts from the first; empty when it does not.
+std::string SavesPart(const std::string& saved, const std::string& savedAgain) {
+  if (savedAgain != saved) {
+    const std::vector<std::string> first = SplitTextLines(saved), second = SplitTextLines(savedAgain);
+    std::size_t k = 0;
+    while (k < first.size() && k < second.size() && first[k] == second[k]) ++k;
+    return "saved again, line " + std::to_string(k + 1) + " reads \"" + (k < second.size() ? second[k] : "") +
+           "\" where the first save wrote \"" + (k < first.size() ? first[k] : "") + "\"";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SavedAgainChanges(TProject& project, bool withStorms) {
+  const std::string saved = ProjectFileBytes(project);
+  const std::string storms = withStorms ? StormsRun(project) : std::string();
+  TProject again;
+  std::string failure;
+  if (!ReopenSaved(again, saved, project.Name, project.Path, failure)) return failure;
+  if (std::string parted = SavesPart(saved, ProjectFileBytes(again)); !parted.empty()) return parted;
+  if (!withStorms) return {};
+  if (storms.find("STORM DURATION IS ZERO") != std::string::npos) return "an event runs no storm:\n" + storms;
+  if (const std::string stormsAgain = StormsRun(again); stormsAgain != storms)
+    return "the storms run differ:\n" + storms + "saved and opened again:\n" + stormsAgain;
+  return {};
+}
+
+std::string SavedAgainChanges(const std::string& projectFile) {
+  TProject project;
+  if (!project.OpenProject(projectFile, false)) return "(the project does not open)";
+  return SavedAgainChanges(project, true);
 }
 
 // ---- The judgement ----

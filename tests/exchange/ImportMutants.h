@@ -103,7 +103,9 @@ struct TOutcome {
   std::map<std::string, int> NodeLines;
   // For an import that makes a project: the events whose rain does not fall within its time span
   // with the fall of their hydrographs after it, read from the files it wrote.
-  std::function<std::string()> RainOutsideSpan;
+  std::function<std::string()> RainOutsideSpan;  // For a mutant read whole: what a save of its project, opened again and saved again, changes
+  // (SavedAgainChanges); empty when nothing.
+  std::function<std::string()> SavedAgain;
 };
 
 // The events of a project on disk whose rain starts before its time span, or ends less than the
@@ -111,6 +113,15 @@ struct TOutcome {
 // span ends, so that their runoff is computed short whatever the messages say; each followed by
 // a blank.
 std::string EventsRainingOutsideSpan(const std::string& projectFile);
+
+// What saving the project, opening the saved text and saving again changes: the file's text (the
+// line where the two saves part first) and, with storms, the storm an event runs (its duration,
+// which is never 0, and depth, as the calculation reads them); empty when nothing. The project
+// keeps its name and folder, so that its own rainfall files are found.
+class TProject;
+std::string SavedAgainChanges(TProject& project, bool storms = false);
+// The same, storms too, for a project file on disk an import wrote beside its rainfall file.
+std::string SavedAgainChanges(const std::string& projectFile);
 
 using TImport = std::function<TOutcome(const std::string&)>;
 

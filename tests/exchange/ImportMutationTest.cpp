@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -110,6 +111,26 @@ std::function<int(int)> FarInRun(const std::string& text) {
   };
 }
 
+// A number in other forms that fit a field of width columns: with trailing zeros, in scientific
+// form with the fewest digits that keep its value.
+std::vector<std::string> FixedForms(const std::string& number, std::size_t width) {
+  std::vector<std::string> forms;
+  if (number.empty() || !std::isfinite(StrToFloatDef(number, NAN))) return forms;
+  const double value = StrToFloatLoose(number);
+  if (number.find_first_of("eE") == std::string::npos)
+    forms.push_back(number + (number.find('.') == std::string::npos ? ".00" : "00"));
+  for (int digits = 1; digits < 8; ++digits) {
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.*E", digits, value);
+    if (StrToFloatLoose(scientific) == value) {
+      forms.push_back(scientific);
+      break;
+    }
+  }
+  std::erase_if(forms, [&](const std::string& form) { return form.size() > width; });
+  return forms;
+}
+
 // Fixed-column files: the line mutants, every field (a run of characters between blanks) blanked,
 // each column span deleted from every line, each ranged number at its bounds and past them, each
 // time moved, each reference pointed at every record of its kind and at none, each name given a
@@ -153,6 +174,18 @@ std::vector<TMutant> FixedColumnMutants(const std::string& text, const std::vect
   const auto at = [](const TField& field) { return " of line " + IntToStr(field.Line); };
   for (const TRangedField& number : numbers) {
     const TBoundValues values = BoundValues(number.Quantity, number.Positive, MethodLiterals(number.Quantity));
+    // The same value written another way, within the field's columns: the same project.
+    const std::string own = FieldText(text, number.Field);
+    const std::size_t width = static_cast<std::size_t>(number.Field.Columns.Last - number.Field.Columns.First + 1);
+    for (const std::string& form : FixedForms(own, width))
+      mutants.push_back({"value" + at(number.Field) + " written as " + form, WithField(text, number.Field, form),
+                         {number.Field.Line}, TMutantKind::Same});
+    // A step cut to a tenth: a table of steps then spans a tenth of its time (a whole hour, which
+    // a writer may think it need not say).
+    if (number.Quantity == TQuantity::TimeStep && StrToFloatDef(own, 0) > 0)
+      mutants.push_back({"value" + at(number.Field) + " cut to a tenth",
+                         WithField(text, number.Field, FloatToStrG(StrToFloatDef(own, 0) / 10)), {number.Field.Line},
+                         TMutantKind::Valid});
     for (const std::string& value : values.Valid)
       mutants.push_back({"value" + at(number.Field) + " at its bound " + value, WithField(text, number.Field, value),
                          {number.Field.Line}, TMutantKind::Valid});
@@ -463,11 +496,39 @@ bool RepeatsInRecord(const TProjectRecord& record, const std::string& key, int l
   return false;
 }
 
+// A number written other ways a file may write it: with trailing zeros and blanks around it
+// (" 2.00 " for "2"), in scientific form with every digit kept. None for a value of other words.
+std::vector<std::string> OtherForms(const std::string& value) {
+  const std::string number = Trim(value);
+  if (number.empty() || number.find_first_of(" \t") != std::string::npos || !std::isfinite(StrToFloatDef(number, NAN)))
+    return {};
+  std::vector<std::string> forms;
+  if (number.find_first_of("eE") == std::string::npos)
+    forms.push_back("  " + number + (number.find('.') == std::string::npos ? ".00" : "00") + " ");
+  char scientific[40];
+  std::snprintf(scientific, sizeof scientific, "%.16E", StrToFloatLoose(number));
+  forms.push_back(scientific);
+  return forms;
+}
+
+// The line with its key in other case ("timeinc" for "TimeInc") and a flag's value in capitals;
+// none when that is the line itself.
+std::vector<std::string> OtherCases(const std::string& line) {
+  const std::size_t equals = line.find('=');
+  const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+  const bool flag = SameText(value, "True") || SameText(value, "False");
+  const std::string other = (key == LowerCase(key) ? UpperCase(key) : LowerCase(key)) + "=" + (flag ? UpperCase(value) : value);
+  if (other == line) return {};
+  return {other};
+}
+
 // The mutants of a project file: the line mutants; each key line given twice next to itself and
 // at the other end of its record, blanked, removed, given U+505C; each ranged value (the header's
 // declared ranges, a segment method's own keys, the node keys above) at its bounds and past them;
 // each time moved; each reference (NodeReferenceKeys) pointed at a node of every kind and at none;
-// each node and event given again at the end of the file.
+// each node and event given again at the end of the file. Each key of the header, an event or a
+// node in other case, each ranged value written other ways (the same project), and followed by a
+// unit or a second number (refused by line: read as its first word, the other value moved unseen).
 std::vector<TMutant> ProjectFileMutants(const std::string& text) {
   std::vector<TMutant> mutants;
   const std::vector<std::string> lines = LinesWithEnds(text);
@@ -534,6 +595,7 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
     target = kept.substr(0, kept.find('=') + 1) + value + target.substr(kept.size());
     return Joined(changed);
   };
+  std::set<std::string> casedKeys;  // the keys written in other case, by kind of record
   for (const TProjectRecord& record : records) {
     std::map<std::string, int> linesOfKey;
     for (int line = record.First; line <= record.Last; ++line)
@@ -566,6 +628,14 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
       without.RecordLine = std::max(1, record.First - 1);
       mutants.push_back(without);
       mutants.push_back({at + " with U+505C", withLine(line, value + " " + Unmapped), {line}});
+      // Once a key of a kind of record: the readers of one kind share their key lookup.
+      if ((record.Section == "[PLUVEXIS]" || record.Section == "[EVENT]" || record.Section == "[NODE]") &&
+          casedKeys.insert(record.Section + record.SubSection + record.NodeType + UpperCase(key)).second)
+        for (const std::string& other : OtherCases(kept)) {
+          std::vector<std::string> changed = lines;
+          changed[static_cast<std::size_t>(line - 1)] = other + lines[static_cast<std::size_t>(line - 1)].substr(kept.size());
+          mutants.push_back({at + " written " + other, Joined(changed), {line}, TMutantKind::Same});
+        }
       std::optional<TCellRange> range;
       if (record.Section == "[PLUVEXIS]") {
         for (const THeaderKeyFacts& facts : HeaderKeyFacts())
@@ -580,6 +650,14 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
       }
       if (range) {
         const TBoundValues values = BoundValues(range->Quantity, range->Positive, MethodLiterals(range->Quantity));
+        for (const std::string& form : OtherForms(value))
+          mutants.push_back({at + " written as " + form, withLine(line, form), {line}, TMutantKind::Same});
+        // Another value the key may hold, so that reading only its first word changes the project.
+        if (const auto other = std::find_if(values.Valid.begin(), values.Valid.end(),
+                                            [&](const std::string& bound) { return bound != value; });
+            other != values.Valid.end())
+          for (const char* after : {" in", " 0.5"})
+            mutants.push_back({at + " as " + *other + after, withLine(line, *other + after), {line}});
         for (const std::string& bound : values.Valid)
           if (bound != value) mutants.push_back({at + " at its bound " + bound, withLine(line, bound), {line}, TMutantKind::Valid});
         for (const std::string& past : values.Past) mutants.push_back({at + " pushed to " + past, withLine(line, past), {line}});
@@ -646,6 +724,7 @@ protected:
     if (std::filesystem::exists(folder + "Mutant Dimhyd.puh"))
       outcome.Project[SectionKey("[PLUVEXIS]", "UH")] += ReadTestFile(folder + "Mutant Dimhyd.puh");
     outcome.RainOutsideSpan = [file = folder + "Mutant.pxp"] { return EventsRainingOutsideSpan(file); };
+    outcome.SavedAgain = [file = folder + "Mutant.pxp"] { return SavedAgainChanges(file); };
     for (const auto& [key, line] : result.Origins) {
       outcome.Origins[key].insert(line + 1);
       if (const auto fed = feeds.find(line + 1); fed != feeds.end())
@@ -710,6 +789,7 @@ protected:
     outcome.Project.erase(SectionKey("[PLUVEXIS]", "View"));
     outcome.Project.erase(SectionKey("[PLUVEXIS]", "NodeDiam"));
     outcome.Messages = Posted();
+    if (!outcome.Refused) outcome.SavedAgain = [changes = SavedAgainChanges(project)] { return changes; };
     // A subcatchment comes from the rows that name it.
     const std::vector<TCsvRow> rows = CsvRows(text);
     const int column = CsvColumn(rows, "Node Number");
@@ -727,14 +807,31 @@ protected:
     Dialogs.Requests.clear();
     TOutcome outcome;
     TProject project;
+    std::string saved;
     try {
       LoadProjectFromFile(project, file, lmSkipDuplicates, lsAllSections);
-      outcome.Project = Sections(project);
+      TStringList lines;
+      SaveProjectToStrings(project, lines, true);
+      saved = JoinLinesCRLF(lines);
+      outcome.Project = ProjectSections(saved);
     } catch (const Exception& error) {
       outcome.Refused = true;
       outcome.Failure = error.Message;
     }
     outcome.Messages = Posted() + Shown();
+    // Opened as it was saved: the text as the save writes it, in Windows-1252.
+    if (!outcome.Refused)
+      outcome.SavedAgain = [saved] {
+        TStringList again;
+        TProject reopened;
+        try {
+          LoadProjectFromStrings(reopened, SplitCp1252Lines(saved), lmSkipDuplicates, lsAllSections | lsNoRecordNotes);
+        } catch (const Exception& error) {
+          return "the saved project does not open: " + error.Message;
+        }
+        SaveProjectToStrings(reopened, again, true);
+        return JoinLinesCRLF(again) == saved ? std::string() : "saved again:\n" + JoinLinesCRLF(again);
+      };
     outcome.Origins = ProjectOrigins(text);
     // A header key the save writes and the file did not hold comes from the header as a whole.
     const std::set<int> header = outcome.Origins.count(SectionKey("[PLUVEXIS]", "FileUnits"))
@@ -752,7 +849,17 @@ protected:
     if (plain.RainOutsideSpan) {
       ASSERT_EQ(plain.RainOutsideSpan(), "");
     }
-    for (const TMutant& mutant : mutants) Judge(mutant, import(mutant.Text), plain, plainText, original, import);
+    if (plain.SavedAgain) {
+      ASSERT_EQ(plain.SavedAgain(), "");
+    }
+    for (const TMutant& mutant : mutants) {
+      const TOutcome outcome = import(mutant.Text);
+      Judge(mutant, outcome, plain, plainText, original, import);
+      // Whatever it read, a project saved and opened again is the project saved.
+      if (!outcome.Refused && outcome.SavedAgain) {
+        EXPECT_EQ(outcome.SavedAgain(), "") << mutant.Name;
+      }
+    }
     EXPECT_GT(mutants.size(), 100u);
   }
 };

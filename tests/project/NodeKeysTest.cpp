@@ -46,7 +46,6 @@ TEST_F(NodeKeysTest, TailwaterLines) {
   const Case cases[] = {
       {"empty: free discharge", "", TTailwaterMode::FreeDischarge, 0},
       {"Diff in any case: below the headwater", "0.5 Diff", TTailwaterMode::BelowHeadwater, 0.5},
-      {"another word: fixed elevation", "0.5 feet", TTailwaterMode::FixedElevation, 0.5},
       {"a number alone: fixed elevation", "101.25", TTailwaterMode::FixedElevation, 101.25},
   };
   for (const Case& c : cases) {
@@ -56,6 +55,12 @@ TEST_F(NodeKeysTest, TailwaterLines) {
     node->ReadFromList(lines);
     EXPECT_EQ(node->GetTailwater(1).Mode, c.mode);
     EXPECT_EQ(node->GetTailwater(1).Value, c.value);
+  }
+  // Another word after the length (a unit, "diff" misspelt) would make a depth a fixed elevation.
+  for (const char* text : {"0.5 feet", "0.5 dif", "0.5 diff 2"}) {
+    SCOPED_TRACE(text);
+    TStringList lines = {"Tailwater=" + std::string(text)};
+    EXPECT_THROW(NewNode("9P")->ReadFromList(lines), Exception);
   }
 }
 

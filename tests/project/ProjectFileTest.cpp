@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "CommaLocale.h"
 #include "RaisedText.h"
@@ -18,10 +19,12 @@
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
+#include "project/ProjectHeader.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
 #include "runoff/GroundUtils.h"
+#include "runoff/RainEvent.h"
 
 namespace {
 
@@ -398,6 +401,28 @@ TEST_F(ProjectFileTest, ReaderErrorsFromAFileNameItsLine) {
       {"a section header moved right by a tab", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\n\t[PRICES]\nPipe=3\n", 5},
       {"a tab before a key", "[Pluvexis]\n[NODE]\n\tNumber=1S\nType=Subcat\n", 3},
       {"a price section's line without a value", "[Pluvexis]\n[PRICES]\nPipe=3\n[UNITS] ,9\nFileUnits=English\n", 4},
+      // Every value is read whole: a unit or a second number after it would be dropped unseen.
+      {"a depth with its unit", "[Pluvexis]\nTimeInc=60\nStormDepth=4.8 in\n", 3},
+      {"a 2-year depth with its unit", "[Pluvexis]\nP2=3 in\n", 2},
+      {"a time step with its unit", "[Pluvexis]\nTimeInc=1 min\n", 2},
+      {"a time span with its unit", "[Pluvexis]\nTimeSpan=0 24 hr\n", 2},
+      {"a depth with a second number", "[Pluvexis]\nStormDepth=0.4 0.5\n", 2},
+      {"a view with a fifth number", "[Pluvexis]\nView=0 0 10 10 20\n", 2},
+      {"an event's depth with its unit", "[Pluvexis]\n[EVENT]\nRainEvent=A\nStormDepth=4.8 in\n", 4},
+      {"an event's duration with its unit", "[Pluvexis]\n[EVENT]\nRainEvent=A\nStormDurat=3600 s\n", 4},
+      {"a node's place with a third number", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\nXYPos=1 2 3\n", 5},
+      {"a tailwater with its unit", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\nTailwater=5 ft\n", 5},
+      {"a pond's start with its unit", "[Pluvexis]\n[NODE]\nNumber=1P\nType=Pond\nStartElev=100 ft\n", 5},
+      // Sections a file holds once, and a byte-order mark that hides a header.
+      {"the units given twice", "[Pluvexis]\n[UNITS]\nA=1\n\n[UNITS]\nB=2\n", 0, "lines 2 and 5"},
+      {"the header given twice",
+       "[Pluvexis]\nTimeInc=60\n[NODE]\nType=Text\nNumber=7T\n[Pluvexis]\nP2=3\n", 0, "lines 1 and 6"},
+      {"a byte-order mark before a node",
+       "[Pluvexis]\r\n[NODE]\r\nType=Pond\r\nNumber=1P\r\nOutflow=2P\r\n\xEF\xBB\xBF[NODE]\r\nType=Pond\r\nNumber=2P\r\n", 6},
+      {"UTF-8 and Windows-1252 lines mixed",
+       "[Pluvexis]\r\n[NODE]\r\nType=Pond\r\nNumber=1P\r\nName=Caf\xC3\xA9\r\nNote=Fa\xE7" "ade\r\n", 0, "lines 5 and 6"},
+      {"a Windows-1252 line in a file marked UTF-8",
+       "\xEF\xBB\xBF[Pluvexis]\r\n[NODE]\r\nType=Pond\r\nNumber=1P\r\nNote=Fa\xE7" "ade\r\n", 0, "lines 1 and 5"},
   };
   const std::string folder =
       GetTempFolder() + "pluvexis-lines-" + std::to_string(getpid()) + "/";
@@ -449,6 +474,11 @@ TEST_F(ProjectFileTest, ADamagedOrForeignFileIsNamedForWhatItIs) {
       {"a last line without its line end, whole", node + "Name=Detention", "",
        "ends in the middle of its last line (line 6)"},
       {"ended by a line end", node + "Name=Detention\r\n", "", ""},
+      // Old editors end a file with a DOS end-of-file mark, which is no line of it.
+      {"ended by a DOS end-of-file mark", node + "Name=Detention\r\n\x1A", "", ""},
+      {"a byte-order mark inside", node + "\xEF\xBB\xBF[NODE]\r\nNumber=2P\r\nType=Pond\r\n",
+       "A byte-order mark (U+FEFF) inside the file", ""},
+      {"UTF-8 and Windows-1252 mixed", node + "Name=Caf\xC3\xA9\r\nNote=Fa\xE7" "ade\r\n", "mixes UTF-8 text (line 6)", ""},
   };
   const std::string folder = GetTempFolder() + "pluvexis-damaged-" + std::to_string(getpid()) + "/";
   std::filesystem::create_directories(folder);
@@ -463,7 +493,7 @@ TEST_F(ProjectFileTest, ADamagedOrForeignFileIsNamedForWhatItIs) {
     if (!c.error.empty()) {
       ASSERT_TRUE(error.has_value());
       EXPECT_NE(error->Message.find(c.error), std::string::npos) << error->Message;
-      EXPECT_NE(error->Message.find(fileName + ", line "), std::string::npos) << error->Message;
+      EXPECT_NE(error->Message.find(fileName + ", line"), std::string::npos) << error->Message;
       continue;
     }
     ASSERT_FALSE(error.has_value()) << error->Message;
@@ -1010,6 +1040,170 @@ TEST_F(ProjectFileTest, ExampleProjectLoadsAndSavesByteForByte) {
   OpenAs(project, ExampleFile);
   EXPECT_GE(project.NodeCount(true), 6);
   EXPECT_EQ(CountLines(SavedText(project), "[EVENT]"), 3);
+}
+
+// ---- What a writer leaves out reads back as what it left out ----
+
+// The words of a value, and whether each is a number.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t pos = 0; NextWord(text, pos, word);) words.push_back(word);
+  return words;
+}
+bool IsNumber(const std::string& word) { return std::isfinite(StrToFloatDef(word, NAN)); }
+std::string JoinedWords(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// The values a key is tried at: its own, and, in turn for each number of it, every number of
+// numbers; a flag at both of its values.
+std::set<std::string> TriedValues(const std::string& own, const std::set<std::string>& numbers) {
+  std::set<std::string> values = {own};
+  if (own == "True" || own == "False") values.insert({"True", "False"});
+  const std::vector<std::string> words = WordsOf(own);
+  if (words.empty() || !std::all_of(words.begin(), words.end(), IsNumber)) return values;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    for (const std::string& number : numbers) {
+      std::vector<std::string> changed = words;
+      changed[i] = number;
+      values.insert(JoinedWords(changed));
+    }
+  return values;
+}
+
+// The numbers every key is tried at: 0 and 1, every number a default project's header keys hold
+// (the defaults a writer may leave out), and the bounds of every declared range.
+std::set<std::string> DefaultNumbers(const TProject& defaults) {
+  std::set<std::string> numbers = {"0", "1"};
+  for (const THeaderKeyFacts& key : HeaderKeyFacts()) {
+    if (key.Text)
+      for (const std::string& word : WordsOf(key.Text(defaults)))
+        if (IsNumber(word)) numbers.insert(word);
+    if (key.Quantity)
+      for (const double bound : {RangeOf(*key.Quantity).Low, RangeOf(*key.Quantity).High})
+        if (std::fabs(bound) < MaxFileValue) numbers.insert(FloatToStrG(bound));
+  }
+  return numbers;
+}
+
+// Read into a fresh project; false when the text is refused (a value its key cannot take).
+bool ReadsInto(TProject& project, const TStringList& lines) {
+  try {
+    LoadProjectFromStrings(project, lines, lmSkipDuplicates, lsAllSections);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// Every header key the program writes, generated from the header's table, at its default, at every
+// number a default holds, at its range's bounds and a flag at both values: read, written, read
+// back, the value is the one read, and a second save is the first. A writer that leaves a value
+// out which the reader's default does not give back fails here.
+TEST_F(ProjectFileTest, EveryHeaderKeyReadsBackAsWrittenAtEveryValue) {
+  TProject defaults;
+  defaults.SetDefaults();
+  const std::set<std::string> numbers = DefaultNumbers(defaults);
+  int tried = 0;
+  for (const THeaderKeyFacts& key : HeaderKeyFacts()) {
+    if (!key.Written || !key.Text) continue;
+    for (const std::string& value : TriedValues(key.Text(defaults), numbers)) {
+      SCOPED_TRACE(key.Key + "=" + value);
+      TProject first;
+      if (!ReadsInto(first, {"[Pluvexis]", key.Key + "=" + value})) continue;
+      ++tried;
+      const TStringList saved = SavedText(first);
+      TProject second;
+      ASSERT_TRUE(ReadsInto(second, saved)) << JoinLinesCRLF(saved);
+      EXPECT_EQ(key.Text(second), key.Text(first)) << JoinLinesCRLF(saved);
+      EXPECT_EQ(SavedText(second), saved);
+    }
+  }
+  EXPECT_GT(tried, 300);
+  // A default project, none of whose keys the writer need write.
+  TProject second;
+  ASSERT_TRUE(ReadsInto(second, SavedText(defaults)));
+  for (const THeaderKeyFacts& key : HeaderKeyFacts())
+    if (key.Text) {
+      EXPECT_EQ(key.Text(second), key.Text(defaults)) << key.Key;
+    }
+}
+
+// An event's values, every one of them, as text.
+std::string EventValues(const TRainEvent& event) {
+  return event.Name + "|" + event.StormType + "|" + event.StormCurve + "|" + FloatToStrG(event.StormDepth) + "|" +
+         FloatToStrG(event.StormDuration) + "|" + FloatToStrG(event.P2Depth) + "|" +
+         DurationModeToStr(event.DurationMode) + "|" + IntToStr(event.AMC) + "|" + IntToStr(event.BackToBack);
+}
+
+// Every key of an event, at every number a default holds, 2 and 3, and each duration mode, with and
+// without a duration beside it: read, written, read back, the same event.
+TEST_F(ProjectFileTest, EveryEventKeyReadsBackAsWrittenAtEveryValue) {
+  TProject defaults;
+  defaults.SetDefaults();
+  std::set<std::string> values = DefaultNumbers(defaults);
+  values.insert({"2", "3", "Type II", ""});
+  for (const TDurationMode mode : {TDurationMode::Default, TDurationMode::Scale, TDurationMode::Trim})
+    values.insert(DurationModeToStr(mode));
+  int tried = 0;
+  for (const std::string key : RainEventKeys()) {
+    for (const std::string& value : values)
+      for (const char* beside : {"", "StormDurat=7200"}) {
+        SCOPED_TRACE(key + "=" + value + " " + beside);
+        TStringList lines = {"[Pluvexis]", "[EVENT]"};
+        if (key != "RainEvent") lines.push_back("RainEvent=Tried");
+        if (*beside && key != "StormDurat") lines.push_back(beside);
+        lines.push_back(key + "=" + value);
+        TProject first;
+        if (!ReadsInto(first, lines) || first.RainEvents.Count() != 1) continue;
+        ++tried;
+        const TStringList saved = SavedText(first);
+        TProject second;
+        ASSERT_TRUE(ReadsInto(second, saved)) << JoinLinesCRLF(saved);
+        ASSERT_EQ(second.RainEvents.Count(), 1) << JoinLinesCRLF(saved);
+        EXPECT_EQ(EventValues(*second.RainEvents.GetEvent(0)), EventValues(*first.RainEvents.GetEvent(0)))
+            << JoinLinesCRLF(saved);
+        EXPECT_EQ(SavedText(second), saved);
+      }
+  }
+  EXPECT_GT(tried, 50);
+}
+
+// Every number of every node, sub-section and event line of the fixtures, at 0, 1 and each number a
+// default holds: opened, saved, opened again and saved again gives the same file.
+TEST_F(ProjectFileTest, EveryNodeValueSavedAndReopenedSavesTheSame) {
+  TProject defaults;
+  defaults.SetDefaults();
+  std::set<std::string> numbers = {"0", "1", "2", "100"};
+  int tried = 0;
+  for (const char* fixture : {"RoundTrip.pxp", "exchange/Opening.pxp"}) {
+    const TStringList lines = ReadTextLines(FixtureFolder + fixture);
+    bool inNodes = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line == "[NODE]" || line == "[EVENT]") inNodes = true;
+      const std::size_t equals = line.find('=');
+      if (!inNodes || equals == std::string::npos) continue;
+      const std::vector<std::string> words = WordsOf(line.substr(equals + 1));
+      if (words.empty() || !std::all_of(words.begin(), words.end(), IsNumber)) continue;
+      for (const std::string& value : TriedValues(JoinedWords(words), numbers)) {
+        SCOPED_TRACE(std::string(fixture) + " line " + std::to_string(i + 1) + ": " + line.substr(0, equals + 1) + value);
+        TStringList changed = lines;
+        changed[i] = line.substr(0, equals + 1) + value;
+        TProject first;
+        if (!ReadsInto(first, changed)) continue;
+        ++tried;
+        const TStringList saved = SavedText(first);
+        TProject second;
+        ASSERT_TRUE(ReadsInto(second, saved));
+        EXPECT_EQ(SavedText(second), saved);
+      }
+    }
+  }
+  EXPECT_GT(tried, 200);
 }
 
 }  // namespace

@@ -116,8 +116,11 @@ TEST(UnitConversion, FileValuesRoundTripForEveryTypeAndDirection) {
         const double value = 1234.56789;
         std::string text = FormatFileValue(file, calc, type, cost, value) + " next";
         EXPECT_EQ(text.find(','), std::string::npos);
-        EXPECT_NEAR(ParseFileValue(text, file, calc, type, cost), value, value * 1e-14);
+        EXPECT_NEAR(TakeFileValue(text, file, calc, type, cost), value, value * 1e-14);
         EXPECT_EQ(text, " next");
+        // Read as a whole value, the word after it is refused, not dropped.
+        EXPECT_THROW(ParseFileValue(FormatFileValue(file, calc, type, cost, value) + " next", file, calc, type, cost),
+                     Exception);
       }
     }
   }
