@@ -395,6 +395,10 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
       throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) +
                              " follows the table of lines " + IntToStr(header + 1) + "-" + IntToStr(i) +
                              ": is the table's ENDTBL card missing?");
+    // A card begun and left, its code alone, would end the table's rows with a row of none.
+    if (Trim(CardColumns(line, DataFieldStart[0], DataFieldStart[4] + 11)).empty())
+      throw FailureAt(i, "The data card holds no value in columns 13-72 (a card begun and left?): give its "
+                         "values or delete it");
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
@@ -580,13 +584,9 @@ void TDosDeckReader::ReadRainfallTable() {
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
   AddRainfallCurve(curve, rows, increment, cards);
-  std::size_t count = 0;
-  for (const TDynamicRealArray& row : rows) count += row.size();
-  // Where a table's values end is said: a last value cleared would end the curve early unseen.
-  if (count > 0)
+  if (const std::string values = ValuesEndText(rows, increment); !values.empty())
     PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
-                IntToStr(number) + " (curve " + curve + "), " + IntToStr(static_cast<int64_t>(count)) + " values at " +
-                FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
+                IntToStr(number) + " (curve " + curve + ")" + values);
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;

@@ -363,12 +363,8 @@ void TWinTR20Reader::ReadRainfallDistribution() {
                                        ": a value is missing");
     AddRainfallCurve(name, rows, increment, rowLines);
     ++SectionsRead.back().Items;
-    // Where a distribution's values end is said: a last value cleared would end it early unseen.
-    std::size_t count = 0;
-    for (const TDynamicRealArray& row : rows) count += row.size();
     PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(last + 1) + ": distribution " + name +
-                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) +
-                " h, the last " + FloatToStrG(rows.back().back()));
+                ValuesEndText(rows, increment));
     Current = at;
     rows.clear();
     rowLines.clear();

@@ -88,6 +88,19 @@ void DropTrailingRepeats(TDynamicRealArray& values) {
   while (values.size() > 1 && values.back() == values[values.size() - 2]) values.pop_back();
 }
 
+std::string ValuesEndText(const std::vector<TDynamicRealArray>& rows, double increment) {
+  std::size_t count = 0;
+  const double* last = nullptr;
+  for (const TDynamicRealArray& row : rows) {
+    if (row.empty()) continue;  // a row is never read past its end
+    count += row.size();
+    last = &row.back();
+  }
+  if (!last) return {};
+  return ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
+         FloatToStrG(*last);
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> RepeatedRow(const std::vector<TDynamicRealArray>& rows,
                                                                bool levelRowsRecur) {
   std::size_t longest = 0;

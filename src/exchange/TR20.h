@@ -222,6 +222,9 @@ std::size_t ControlCharacterAt(const std::string& line);
 // Drops trailing values equal to the one before them (at least one stays): the end of a mass
 // curve that has reached its total.
 void DropTrailingRepeats(TDynamicRealArray& values);
+// Where a table's values end, said because a last value cleared would end its curve early
+// unseen: ", <n> values at <increment> h, the last <value>"; empty when no row holds a value.
+std::string ValuesEndText(const std::vector<TDynamicRealArray>& rows, double increment);
 // The first row of a table that repeats an earlier row of it, a row pasted twice: the indexes of
 // the earlier and the later; nullopt when no row does. A level row (one value throughout, a curve
 // at rest) that holds as many values as the table's longest row may follow a row the same, as a

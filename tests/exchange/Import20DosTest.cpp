@@ -817,6 +817,52 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
   EXPECT_THAT(result.FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
 }
 
+// A data card begun and left, its code alone, ended a rainfall table with a row of no values, and
+// the table's closing message read the last value of that row: the program ended. Every table's
+// cards are checked before any is read: such a card is refused at its line, in any table.
+TEST_F(Import20DosTest, ACardBegunAndLeftIsRefusedInEveryTable) {
+  const std::string cut = "8";
+  const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  const std::string dimhyd = Columns({{1, "4"}, {4, "DIMHYD"}});
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"}});
+  const std::string xsect = Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}, {25, "1.0"}});
+  const std::string structure = Columns({{1, "3"}, {4, "STRUCT"}, {16, "01"}});
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    int Line;
+  };
+  const TCase cases[] = {
+      {"RAINFL, its last card", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), cut, EndTable,
+                                          Comput("4.0", "7")}), 4},
+      {"RAINFL, its only card", DeckText({Job, rainfl, cut, EndTable, Comput("4.0", "7")}), 3},
+      {"RAINFL, blanks after the code", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), "8      ",
+                                                   EndTable}), 4},
+      {"RAINFL, a card number alone past column 72",
+       DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), Columns({{1, "8"}, {73, "RAIN0002"}}), EndTable}),
+       4},
+      {"RAINFL, a card between two", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "0.95"), cut,
+                                                Data("1", ""), EndTable}), 4},
+      {"DIMHYD, its last card", DeckText({Job, dimhyd, Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                                          Data("0.6", "0.2", "0.0", "0.0", "0.0"), cut, EndTable}), 5},
+      {"READHD, its last card", DeckText({Job, readhd, Data("0", "10", "30", "10", "0"), cut, EndTable}), 4},
+      {"cross-section, its last card", DeckText({Job, xsect, Data("", "100.0", "0.0", "0.0"),
+                                                 Data("", "102.0", "200.0", "60.0"), cut, EndTable}), 5},
+      {"structure, its last card", DeckText({Job, structure, Data("", "200.0", "0.0", "0.0"),
+                                             Data("", "202.0", "500.0", "200.0"), cut, EndTable}), 5},
+      {"a table of code 1", DeckText({Job, Columns({{1, "1"}, {4, "OTHER"}}), Data("1", "2"), cut, EndTable}), 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    EXPECT_THAT(result.FailureMessage, HasSubstr("The data card holds no value in columns 13-72 (a card begun and "
+                                                 "left?): give its values or delete it"));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+    EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
+  }
+}
+
 // A refusal after lines the reader skipped names them in a paragraph of its own, which the
 // message dialog and standard error both show apart from the refusal's line.
 TEST_F(Import20DosTest, LinesSkippedBeforeARefusalStandApart) {
