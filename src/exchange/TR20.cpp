@@ -394,11 +394,13 @@ void TTR20Reader::AddRainfallCurve(const std::string& name, const std::vector<TD
     count += row.size();
     last = &row.back();
   }
-  if (count > 2) {
+  if (count > 1) {
     TStringList header;
     if (*last != 1) header.push_back("StormDepth=" + FloatToStrG(*last));
+    // Written whatever it is: the storm reader takes a curve without one for a curve of no
+    // duration (1 h left out made every calculation fail).
     const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
-    if (duration > 0 && duration != 1) header.push_back("Duration=" + FloatToStrG(duration));
+    if (duration > 0) header.push_back("Duration=" + FloatToStrG(duration));
     RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());
   }
   // The file's head and this curve alone: read whole every time, a file of thousands of curves

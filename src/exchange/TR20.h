@@ -143,9 +143,9 @@ protected:
   // ---- The rainfall file the import writes ----
   // Starts the text with the name, comment and smoothing lines unless it has them.
   void StartRainfallText(const std::string& comment);
-  // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with three
+  // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with two
   // values or more in all, "StormDepth=" (last value not 1) and "Duration=" ((count - 1) x
-  // increment hours, rounded to five digits, when above 0 and not 1) right after "Curve=". The
+  // increment hours, rounded to five digits, when above 0) right after "Curve=". The
   // curve is read as the storm reader will read it, so one it would refuse is named at the line
   // of the import's file that holds the row at fault (rowLines: the index of each row's line),
   // else at the current line, rather than found at the first run; each curve is read once.

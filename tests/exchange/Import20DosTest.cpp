@@ -817,6 +817,45 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
   EXPECT_THAT(result.FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
 }
 
+// A rainfall table an hour long (or of two values) imported as read whole and then failed every
+// calculation: its curve was written without its duration, which reads back as none. Each runs
+// its 5 in: 1 sq mi of CN 80 runs off TR-55's volume (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in), and the rain at the hour's end is the depth.
+TEST_F(Import20DosTest, RainfallTablesAnHourLongAreCalculated) {
+  struct TCase {
+    const char* Name;
+    std::string Increment;  // hours
+    std::vector<std::string> Cards;
+    double Hours;  // the table's length
+  };
+  const TCase cases[] = {
+      {"five values at 0.25 h", "0.25", {Data("0", "0.2", "0.6", "0.9", "1")}, 1},
+      {"eleven values at 0.1 h", "0.1",
+       {Data("0", "0.05", "0.15", "0.3", "0.5"), Data("0.7", "0.8", "0.87", "0.93", "0.98"), Data("1", "")},
+       1},
+      {"two values at 1 h", "1.0", {Data("0", "1")}, 1},
+      {"two values at 2 h", "2.0", {Data("0", "1")}, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string deck = DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, c.Increment}})});
+    for (const std::string& card : c.Cards) deck += card + "\r\n";
+    deck += DeckText({EndTable, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"), Comput("5.0", "7")});
+    TTR20ImportResult result;
+    auto project = ImportAndOpen(deck, &result);
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_THAT(SplitTextLines(ReadTestFile(Folder.Path + "Deck.pxr")), Contains("Duration=" + FloatToStrG(c.Hours)));
+    ASSERT_TRUE(project->SelectEvent("Comput-01"));
+    EXPECT_NEAR(project->CumulativeRainfall(c.Hours * 3600), 5.0 / 12, 1e-12);
+    ASSERT_TRUE(project->CalculateAll()) << Shown();
+    auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+    ASSERT_NE(subcat, nullptr);
+    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project->UnlockFile();
+  }
+}
+
 // A data card begun and left, its code alone, ended a rainfall table with a row of no values, and
 // the table's closing message read the last value of that row: the program ended. Every table's
 // cards are checked before any is read: such a card is refused at its line, in any table.

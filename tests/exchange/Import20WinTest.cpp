@@ -651,6 +651,48 @@ TEST_F(Import20WinTest, StormsAreComputedWholeWhateverTheirStartTime) {
   }
 }
 
+// A distribution an hour long (or of two values) imported "nothing lost" and then failed every
+// calculation: its curve was written without its duration, which reads back as none. Each runs
+// its 5 in: 1 sq mi of CN 80 runs off TR-55's volume (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in), and the rain at the table's end is the depth.
+TEST_F(Import20WinTest, DistributionsAnHourLongAreCalculated) {
+  constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
+  struct TCase {
+    const char* Name;
+    const char* Increment;  // hours
+    std::vector<std::string> Values;
+    double Hours;  // the distribution's length
+  };
+  const TCase cases[] = {
+      {"eleven values at 0.1 h", "0.1", {"0", "0.05", "0.15", "0.3", "0.5", "0.7", "0.8", "0.87", "0.93", "0.98", "1"},
+       1},
+      {"five values at 0.25 h", "0.25", {"0", "0.2", "0.6", "0.9", "1"}, 1},
+      {"two values at 1 h", "1.0", {"0", "1"}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result =
+        Import(Joined(Concat({{Header, "t", "t", "STORM ANALYSIS:", StormRow("100-Yr", "0", "5.0", "Hour", "3.0"), "",
+                               "RAINFALL DISTRIBUTION:", NameRow("Hour", c.Increment)},
+                              ValueRows(c.Values)})));
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_THAT(RainfallLines(), Contains("Duration=" + FloatToStrG(c.Hours)));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat));
+    subcat.SetLargeAreas(true);
+    static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = 3600;
+    subcat.AddSubArea({}, {}, {}, {}, SquareFeetPerSquareMile, 80, 0);
+    subcat.Changed(true, true, true);
+    ASSERT_TRUE(project.SelectEvent("100-Yr"));
+    EXPECT_NEAR(project.CumulativeRainfall(c.Hours * 3600), 5.0 / 12, 1e-12);
+    ASSERT_TRUE(project.CalculateAll()) << Shown();
+    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    EXPECT_NEAR(subcat.GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project.UnlockFile();
+  }
+}
+
 // The skipped unit hydrograph changes every peak: the summary says so.
 TEST_F(Import20WinTest, ASkippedUnitHydrographIsNamedInTheSummary) {
   const TTR20ImportResult result = Import(DeckText({Header, "t", "t",
