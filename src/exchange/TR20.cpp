@@ -21,6 +21,17 @@ std::string CardColumns(const std::string& line, int first, int last) {
   return line.substr(begin, static_cast<std::size_t>(last - first + 1));
 }
 
+std::string TextAcrossFields(const std::string& line, int last) {
+  const auto end = static_cast<std::size_t>(last);  // the next field's first character, from 0
+  const auto printed = [&](std::size_t at) { return at < line.size() && line[at] != ' '; };
+  if (last < 1 || !printed(end - 1) || !printed(end)) return {};
+  std::size_t first = end - 1, after = end + 1;
+  while (first > 0 && printed(first - 1)) --first;
+  while (printed(after)) ++after;
+  return "'" + MarkControlCharacters(line.substr(first, after - first)) + "' runs across columns " + IntToStr(last) +
+         " and " + IntToStr(last + 1) + ", where one field ends and the next begins";
+}
+
 int CardInteger(const std::string& line, int first, int last, int blank) {
   const std::string text = Trim(CardColumns(line, first, last));
   if (text.empty()) return blank;

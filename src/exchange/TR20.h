@@ -203,6 +203,10 @@ private:
 
 // ---- Card fields by column (columns counted from 1, inclusive) ----
 std::string CardColumns(const std::string& line, int first, int last);
+// Text running across the end of the field that ends at column last and the start of the next: a
+// value begun a column early or late, which the fields would read as two. "'<text>' runs across
+// columns <last> and <last + 1>, where one field ends and the next begins"; empty when none does.
+std::string TextAcrossFields(const std::string& line, int last);
 // A whole number of digits; a blank field is blank. Any other text raises ECardField naming it and
 // its columns: a letter where a number belongs is a typing slip, not a default.
 int CardInteger(const std::string& line, int first, int last, int blank = 0);
