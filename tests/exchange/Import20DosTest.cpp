@@ -393,11 +393,17 @@ TEST_F(Import20DosTest, DeckVariants) {
       {"a dimensionless hydrograph table becomes the project's unit hydrograph",
        DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
                  Data("0.6", "0.2", "0.0", "0.0", "0.0"), EndTable}),
-       [](const TProject& project, const TTR20ImportResult&) {
+       [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(project.UH, "Deck Dimhyd");
          EXPECT_EQ(SplitTextLines(ReadTestFile(project.Path + "Deck Dimhyd.puh")),
                    (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
                                 "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
+         // Applied, and said so: its cards are not read again as cards skipped.
+         EXPECT_EQ(result.Skipped, 0);
+         EXPECT_THAT(result.Messages,
+                     Contains("Lines 2-5: DIMHYD table, 8 ordinates, is the project's unit hydrograph Deck Dimhyd"));
+         EXPECT_THAT(result.Messages, Not(Contains(HasSubstr("Skipped"))));
+         EXPECT_THAT(project.Notes, Not(Contains(HasSubstr("NOT PROCESSED"))));
        }},
       // A curve at rest may stay so for a card or more: no row pasted twice.
       {"a rainfall table level at its total over two cards",
@@ -434,6 +440,18 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_EQ(result.Skipped, 1);
          EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
          EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
+       }},
+      // A blank column says what it stands for and the storm the event so runs.
+      {"a computation without its rainfall table and moisture condition",
+       DeckText({Job, runoffA, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {49, "1.0"},
+                                        {70, "01"}})}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_THAT(result.Messages, Contains("Line 3: no rainfall table in column 61: event Comput-01 runs table 2, "
+                                               "rain of 4 in over 24 h from rainfall table 2 (Type II 24-hr), AMC 2"));
+         EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 3: no moisture condition in column 63: event "
+                                                         "Comput-01 runs AMC 2, rain of 4 in over 24 h")));
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_EQ(project.RainEvents.GetEvent(0)->StormType, "Type II 24-hr");
        }},
       // 1.0 stands for a table's own depth only where the table gives depths.
       {"a computation of 1.0 in on a dimensionless standard table is an inch",
@@ -767,6 +785,28 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a channel card whose elevation falls below the invert",
        replaced(Data("", "102.0", "200.0", "60.0"), Data("", "98.0", "200.0", "60.0")),
        "Elevation 98.0 lies below the table's first, its invert 100", 5},
+      // A computation card written with its values to the right of their fields, shifted a column
+      // left from its start time on: 1.0 h and the table's 2 read as one duration of 1.02 h in
+      // columns 49-60, and the moisture condition stands in column 62.
+      {"a computation card shifted a column",
+       DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+                 Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {33, "0.0"}, {45, "4.0"}, {57, "1.0"}, {60, "2"},
+                          {62, "2"}, {69, "01"}})}),
+       "'2' in column 62, which no field of a computation card holds (the rainfall table is column 61, the "
+       "moisture condition column 63): is the card shifted a column? As read, it would run rain of 4 in over "
+       "1.02 h from rainfall table 2 (Type II 24-hr), AMC 2",
+       3},
+      // Read as two fields, which a reader of the card would take for one value.
+      {"a computation's duration written against the rainfall table's column",
+       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {58, "1.0"}, {61, "7"},
+                                 {63, "2"}, {70, "10"}})),
+       "'1.07' runs across columns 60 and 61, where one field ends and the next begins: is the card shifted a "
+       "column? As read, it would run rain of 4 in over 24 h from rainfall table 7 (curve Rainfl-7), AMC 2",
+       lineOf(comput)},
+      {"a computation's depth written across two fields",
+       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {46, "4.0"}, {49, "1.0"}, {61, "7"},
+                                 {63, "2"}, {70, "10"}})),
+       "'4.01.0' runs across columns 48 and 49", lineOf(comput)},
       // Decks that are not whole.
       {"a second deck after ENDJOB", JoinedDeck(plain) + DeckText({"  ENDJOB", Job, "TITLE   Second"}),
        "The deck goes on after its ENDJOB card (line 24)", 25},
