@@ -72,9 +72,9 @@ private:
   // file's own distribution of a standard storm's name is the one run, which is said.
   void SettleStormDistributions();
   // A distribution's name line holds its name in columns 11-20 and its time increment in columns
-  // 31-40: a row of values begun before column 21 would read as one, and leave the distribution
-  // before it without those values; it is refused at its own line.
-  void RefuseValuesOnNameLine(const std::string& line) const;
+  // 31-40, and nothing else: a row of values begun before column 21 would read as one, and leave
+  // the distribution before it without those values. Other text is refused at its own line.
+  void RefuseOtherTextOnNameLine(const std::string& line) const;
   // The closing messages: the sections read with their lines and what came of them, each line a
   // section read lost, and the sections not read by name.
   void PostSections();
@@ -254,7 +254,7 @@ void TWinTR20Reader::SettleStormDistributions() {
   }
 }
 
-void TWinTR20Reader::RefuseValuesOnNameLine(const std::string& line) const {
+void TWinTR20Reader::RefuseOtherTextOnNameLine(const std::string& line) const {
   if (const std::string across = TextAcrossFields(line, 2 * FieldWidth); !across.empty())
     throw Failure(across + ": a distribution's name ends in column 20 and a row's values start in column 21 "
                            "(is the row begun a column early?)");
@@ -262,6 +262,10 @@ void TWinTR20Reader::RefuseValuesOnNameLine(const std::string& line) const {
     throw Failure("Text in columns 21-30 of a distribution's name line: '" + MarkControlCharacters(text) +
                   "'; the line holds the name in columns 11-20 and the time increment in columns 31-40 (is it a "
                   "row of values begun before column 21?)");
+  for (int field = 4; field < FieldCount(line); ++field)
+    if (const std::string text = Field(line, field); !text.empty())
+      throw Failure("Text after the time increment of a distribution's name line: '" + MarkControlCharacters(text) +
+                    "' in columns " + IntToStr(FieldWidth * field + 1) + "-" + IntToStr(FieldWidth * field + FieldWidth));
 }
 
 void TWinTR20Reader::SkipSection() {
@@ -407,7 +411,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
   while (NextRow()) {
     const std::string& line = CurrentLine();
     if (!Field(line, 1).empty()) {
-      RefuseValuesOnNameLine(line);
+      RefuseOtherTextOnNameLine(line);
       finish(Current - 1);
       any = true;
       RefuseUnmappedName(11, 20, "Rainfall distribution name");

@@ -490,6 +490,8 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
       {"a row of values begun nine columns early",
        edited(13, std::string(11, ' ') + "0         0.1       0.2       0.3       0.4"),
        "Text in columns 21-30 of a distribution's name line: '0.1'", 14},
+      {"a name line with text after its time increment", edited(12, NameRow("MyCurve", "1.0") + "       hr"),
+       "Text after the time increment of a distribution's name line: 'hr' in columns 41-50", 13},
       // Layout that is no data.
       {"a row written with tabs", edited(14, "\t\t0.5\t0.6\t0.7\t0.8\t0.9"), "<TAB> in column 1", 15},
       {"a NUL before a storm row", edited(9, std::string(1, '\0') + PlainFile()[9]), "<NUL> in column 1", 10},
