@@ -903,7 +903,9 @@ void TDosDeckReader::RefuseShiftedComputation(const std::string& storm) const {
   const std::string& line = CurrentLine();
   const std::string shifted = ": is the card shifted a column? As read, it would run " + storm +
                               "; write each value within its field's columns";
-  for (int last : {24, 36, 48, 60})
+  // A value right against the rainfall table's one column (a duration ending in column 60) is how
+  // decks right-align their fields, so only the boundaries between the wide fields are checked.
+  for (int last : {24, 36, 48})
     if (const std::string across = TextAcrossFields(line, last); !across.empty()) throw Failure(across + shifted);
   for (int column : {62, 64})
     if (const std::string text = CardColumns(line, column, column); !Trim(text).empty())

@@ -796,13 +796,6 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "moisture condition column 63): is the card shifted a column? As read, it would run rain of 4 in over "
        "1.02 h from rainfall table 2 (Type II 24-hr), AMC 2",
        3},
-      // Read as two fields, which a reader of the card would take for one value.
-      {"a computation's duration written against the rainfall table's column",
-       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {58, "1.0"}, {61, "7"},
-                                 {63, "2"}, {70, "10"}})),
-       "'1.07' runs across columns 60 and 61, where one field ends and the next begins: is the card shifted a "
-       "column? As read, it would run rain of 4 in over 24 h from rainfall table 7 (curve Rainfl-7), AMC 2",
-       lineOf(comput)},
       {"a computation's depth written across two fields",
        replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {46, "4.0"}, {49, "1.0"}, {61, "7"},
                                  {63, "2"}, {70, "10"}})),
