@@ -16,6 +16,7 @@
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "project/Utils.h"
 #include "routing/Chambers.h"
 #include "routing/DevSpecial.h"
 #include "routing/Pond.h"
@@ -214,6 +215,11 @@ private:
   void ReachCard(const TTR20Control& card);
   void Divert(const TTR20Control& card);
   void Computation(const TTR20Control& card);
+  // A computation card's fields are read whole: text running across two of them, or standing in
+  // a column no field holds (62 and 64, beside the rainfall table's and the moisture condition's
+  // columns), is a card shifted a column, which would run another storm than the one written. It
+  // is refused, naming the storm the card would run as read.
+  void RefuseShiftedComputation(const std::string& storm) const;
   // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
@@ -395,6 +401,10 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
       throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) +
                              " follows the table of lines " + IntToStr(header + 1) + "-" + IntToStr(i) +
                              ": is the table's ENDTBL card missing?");
+    // A card begun and left, its code alone, would end the table's rows with a row of none.
+    if (Trim(CardColumns(line, DataFieldStart[0], DataFieldStart[4] + 11)).empty())
+      throw FailureAt(i, "The data card holds no value in columns 13-72 (a card begun and left?): give its "
+                         "values or delete it");
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
@@ -547,10 +557,17 @@ void TDosDeckReader::ReadDimHydTable() {
     throw Failure("DIMHYD table refused: " + error.Message);
   }
   WriteFileAtomic(ProjectFolder + name + ".puh", JoinLinesCRLF(text));
+  const int end = Current;
   Current = header;
   NoteHeaderOrigin("UH");
   Project.UH = name;
   Project.Changed(false, true, true);
+  std::size_t count = 0;
+  for (const TDynamicRealArray& values : rows) count += values.size();
+  PostMessage("Lines " + IntToStr(header + 1) + "-" + IntToStr(end + 1) + ": DIMHYD table, " +
+              IntToStr(static_cast<int64_t>(count)) + " ordinates, is the project's unit hydrograph " + name);
+  // The reading goes on after the table's end card: its cards are not read again as cards.
+  Current = end;
 }
 
 void TDosDeckReader::ReadRainfallTable() {
@@ -580,13 +597,9 @@ void TDosDeckReader::ReadRainfallTable() {
   // the whole file unreadable, even when no computation uses it: it is refused at its card.
   Current = headerLine;
   AddRainfallCurve(curve, rows, increment, cards);
-  std::size_t count = 0;
-  for (const TDynamicRealArray& row : rows) count += row.size();
-  // Where a table's values end is said: a last value cleared would end the curve early unseen.
-  if (count > 0)
+  if (const std::string values = ValuesEndText(rows, increment); !values.empty())
     PostMessage("Lines " + IntToStr(headerLine + 1) + "-" + IntToStr(end + 1) + ": rainfall table " +
-                IntToStr(number) + " (curve " + curve + "), " + IntToStr(static_cast<int64_t>(count)) + " values at " +
-                FloatToStrG(increment) + " h, the last " + FloatToStrG(rows.back().back()));
+                IntToStr(number) + " (curve " + curve + ")" + values);
   Current = end;
   StormNames[number] = ProjectName;
   CurveNames[number] = curve;
@@ -841,30 +854,39 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   InRange(TQuantity::Amc, amc, CardColumns(line, 63, 63));
   const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
   const double duration = InRange(TQuantity::Duration, card.Value(3), CardColumns(line, 49, 60));
-  event.Name = UniqueEventName(name, {});
-  // What a blank field stands for is said, naming the event: a field cleared by a slip would run
-  // another storm.
-  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
-  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
-  if (Trim(CardColumns(line, 61, 61)).empty())
-    ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2");
-  if (Trim(CardColumns(line, 63, 63)).empty())
-    ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2");
-  event.StormType = StormNames[table];
-  event.StormCurve = CurveNames[table];
-  event.AMC = amc;
   std::pair<double, double> curve;
   try {
-    curve = StormFacts(event.StormType, event.StormCurve);
+    curve = StormFacts(StormNames[table], CurveNames[table]);
   } catch (const Exception& error) {
     throw Failure(error.Message);
   }
   // 1 stands for the table as it is only where the table gives depths; a dimensionless table has
   // no depth of its own, and 1 is then an inch.
-  event.StormDepth = depth == 1 && curve.first > 0 ? curve.first : depth / 12;
+  const double stormDepth = depth == 1 && curve.first > 0 ? curve.first : depth / 12;
   // 1 (or none) is the curve's own duration, which the event then follows.
-  event.StormDuration =
+  const double stormDuration =
       duration == 1 || duration * SecondsPerHour == curve.second ? 0 : duration * SecondsPerHour;
+  const std::string storm =
+      "rain of " + FloatToStrG(RoundToDigits(6, stormDepth * 12)) + " in over " +
+      FloatToStrG(RoundToDigits(6, (stormDuration > 0 ? stormDuration : curve.second) / SecondsPerHour)) +
+      " h from rainfall table " + IntToStr(table) + " (" +
+      (StormNames[table] == ProjectName ? "curve " + CurveNames[table] : StormNames[table]) + "), AMC " +
+      IntToStr(amc);
+  RefuseShiftedComputation(storm);
+  event.Name = UniqueEventName(name, {});
+  // What a blank field stands for is said, naming the event and the storm it runs: a field
+  // cleared by a slip, or left blank by a card shifted a column, would run another storm.
+  const std::string at = "Line " + IntToStr(Current + 1) + ": ";
+  if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
+  if (Trim(CardColumns(line, 61, 61)).empty())
+    ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2, " + storm);
+  if (Trim(CardColumns(line, 63, 63)).empty())
+    ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2, " + storm);
+  event.StormType = StormNames[table];
+  event.StormCurve = CurveNames[table];
+  event.AMC = amc;
+  event.StormDepth = stormDepth;
+  event.StormDuration = stormDuration;
   event.DurationMode = event.StormDuration > 0 ? TDurationMode::Scale : TDurationMode::Default;
   AddCurrentEvent();
   // The card starts the computation on the rain table's clock: a start after the rain's would cut
@@ -875,6 +897,21 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
                  "instead, so the storm of event " + event.Name + " and its runoff are computed whole, at the "
                  "deck's times");
   Project.Changed(false, true, true);
+}
+
+void TDosDeckReader::RefuseShiftedComputation(const std::string& storm) const {
+  const std::string& line = CurrentLine();
+  const std::string shifted = ": is the card shifted a column? As read, it would run " + storm +
+                              "; write each value within its field's columns";
+  // A value right against the rainfall table's one column (a duration ending in column 60) is how
+  // decks right-align their fields, so only the boundaries between the wide fields are checked.
+  for (int last : {24, 36, 48})
+    if (const std::string across = TextAcrossFields(line, last); !across.empty()) throw Failure(across + shifted);
+  for (int column : {62, 64})
+    if (const std::string text = CardColumns(line, column, column); !Trim(text).empty())
+      throw Failure("'" + MarkControlCharacters(text) + "' in column " + IntToStr(column) +
+                    ", which no field of a computation card holds (the rainfall table is column 61, the moisture "
+                    "condition column 63)" + shifted);
 }
 
 void TDosDeckReader::ReadHydrograph() {

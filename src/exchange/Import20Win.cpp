@@ -67,9 +67,14 @@ private:
   // A storm starts where the file's clock says (hours); every storm here rains from the start of
   // the time span, so another start moves the storm's times, which is said.
   void NoteStartTime(const std::string& event, double start);
-  // The distribution a storm row names must be a standard storm of the rainfall folder or one the
-  // file defines: checked once the whole file is read, naming the storm's line.
-  void CheckStormDistributions();
+  // The distribution a storm row names, in any case, is one the file defines or else a standard
+  // storm of the rainfall folder: settled once the whole file is read, naming the storm's line. A
+  // file's own distribution of a standard storm's name is the one run, which is said.
+  void SettleStormDistributions();
+  // A distribution's name line holds its name in columns 11-20 and its time increment in columns
+  // 31-40, and nothing else: a row of values begun before column 21 would read as one, and leave
+  // the distribution before it without those values. Other text is refused at its own line.
+  void RefuseOtherTextOnNameLine(const std::string& line) const;
   // The closing messages: the sections read with their lines and what came of them, each line a
   // section read lost, and the sections not read by name.
   void PostSections();
@@ -90,7 +95,12 @@ private:
     std::string Name;
     int Line;
   };
-  std::vector<TNamedCurve> StormCurves;    // custom distributions storms name
+  struct TStorm {
+    std::string Distribution;  // as written
+    int Line;
+    std::string Event;  // the name of the event made
+  };
+  std::vector<TStorm> Storms;
   std::vector<TNamedCurve> Distributions;  // the file's, in order
   struct TSectionRead {
     std::string Name;
@@ -146,7 +156,7 @@ void TWinTR20Reader::Run() {
       SectionsSkipped.push_back(Trim(line) + " lines " + IntToStr(header + 1) + "-" + IntToStr(Current + 1));
     }
   }
-  CheckStormDistributions();
+  SettleStormDistributions();
   Current = -1;
   SpanTheStorms();
   // The file has no mark of its end, so it is never said to be read whole: the sections read
@@ -210,18 +220,52 @@ void TWinTR20Reader::NoteStartTime(const std::string& event, double start) {
                " a time here to read the file's");
 }
 
-void TWinTR20Reader::CheckStormDistributions() {
-  for (const TNamedCurve& storm : StormCurves) {
-    const bool defined =
-        std::any_of(Distributions.begin(), Distributions.end(),
-                    [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Name); });
-    if (!defined) {
+void TWinTR20Reader::SettleStormDistributions() {
+  for (const TStorm& storm : Storms) {
+    TRainEvent* event = Project.RainEvents.FindByName(storm.Event);
+    if (!event) throw InternalError("Imported event " + storm.Event + " not found");
+    const auto own = std::find_if(Distributions.begin(), Distributions.end(),
+                                  [&](const TNamedCurve& curve) { return SameText(curve.Name, storm.Distribution); });
+    // A standard storm is named "Type II" in any case; its rainfall file is "Type II 24-hr".
+    const bool standard = UpperCase(storm.Distribution).starts_with("TYPE ");
+    const std::string standardFile =
+        standard ? "Type " + UpperCase(Trim(storm.Distribution.substr(5))) + " 24-hr" : std::string();
+    if (own != Distributions.end()) {
+      event->StormType = ProjectName;
+      event->StormCurve = own->Name;
+      if (standard)
+        ReportChange("Line " + IntToStr(storm.Line + 1) + ": storm " + storm.Event + " runs the file's own distribution " +
+                     own->Name + " (line " + IntToStr(own->Line + 1) + "), not the standard storm " + standardFile +
+                     " of the same name");
+    } else if (standard) {
+      if (FindDataFile(standardFile + ".pxr", ProjectFolder, GetRainfallFolder()).empty())
+        throw FailureAt(storm.Line, "The storm names the rainfall distribution " + storm.Distribution +
+                                        ": no rainfall file " + standardFile + " stands in the rainfall folder");
+      event->StormType = standardFile;
+      event->StormCurve.clear();
+    } else {
       std::string where = " (read to its last line, line " + IntToStr(static_cast<int64_t>(Lines.size()));
       for (const std::string& skipped : SectionsSkipped) where += "; not read: " + skipped;
-      throw FailureAt(storm.Line, "The storm names the rainfall distribution " + storm.Name +
+      throw FailureAt(storm.Line, "The storm names the rainfall distribution " + storm.Distribution +
                                       ", which the file does not define" + where + ")");
     }
+    // The project's current event is the last one made, a copy of it.
+    if (SameText(Project.CurrentEvent().Name, event->Name)) Project.CurrentEvent().Assign(event);
   }
+}
+
+void TWinTR20Reader::RefuseOtherTextOnNameLine(const std::string& line) const {
+  if (const std::string across = TextAcrossFields(line, 2 * FieldWidth); !across.empty())
+    throw Failure(across + ": a distribution's name ends in column 20 and a row's values start in column 21 "
+                           "(is the row begun a column early?)");
+  if (const std::string text = Field(line, 2); !text.empty())
+    throw Failure("Text in columns 21-30 of a distribution's name line: '" + MarkControlCharacters(text) +
+                  "'; the line holds the name in columns 11-20 and the time increment in columns 31-40 (is it a "
+                  "row of values begun before column 21?)");
+  for (int field = 4; field < FieldCount(line); ++field)
+    if (const std::string text = Field(line, field); !text.empty())
+      throw Failure("Text after the time increment of a distribution's name line: '" + MarkControlCharacters(text) +
+                    "' in columns " + IntToStr(FieldWidth * field + 1) + "-" + IntToStr(FieldWidth * field + FieldWidth));
 }
 
 void TWinTR20Reader::SkipSection() {
@@ -304,22 +348,15 @@ void TWinTR20Reader::ReadStormAnalysis() {
     }
     TRainEvent& event = Project.CurrentEvent();
     event.Name = UniqueEventName(CardText(Field(line, 1)), "Storm");
-    if (distribution.compare(0, 5, "Type ") == 0) {
-      event.StormType = distribution + " 24-hr";
-      event.StormCurve.clear();
-      if (FindDataFile(event.StormType + ".pxr", ProjectFolder, GetRainfallFolder()).empty())
-        throw Failure("The storm names the rainfall distribution " + distribution + ": no rainfall file " +
-                      event.StormType + " stands in the rainfall folder");
-    } else {
-      event.StormType = ProjectName;
-      event.StormCurve = distribution;
-      StormCurves.push_back({distribution, Current});
-    }
+    // Settled once the file is read whole: its own distribution of the name, or a standard storm.
+    event.StormType = ProjectName;
+    event.StormCurve = distribution;
     event.StormDepth = depth / 12;
     event.StormDuration = 0;
     event.DurationMode = TDurationMode::Default;
     event.AMC = static_cast<int>(amc);
     AddCurrentEvent();
+    Storms.push_back({distribution, Current, event.Name});
     NoteStartTime(event.Name, start);
     ++Events;
     ++SectionsRead.back().Items;
@@ -363,12 +400,8 @@ void TWinTR20Reader::ReadRainfallDistribution() {
                                        ": a value is missing");
     AddRainfallCurve(name, rows, increment, rowLines);
     ++SectionsRead.back().Items;
-    // Where a distribution's values end is said: a last value cleared would end it early unseen.
-    std::size_t count = 0;
-    for (const TDynamicRealArray& row : rows) count += row.size();
     PostMessage("Lines " + IntToStr(nameLine + 1) + "-" + IntToStr(last + 1) + ": distribution " + name +
-                ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) +
-                " h, the last " + FloatToStrG(rows.back().back()));
+                ValuesEndText(rows, increment));
     Current = at;
     rows.clear();
     rowLines.clear();
@@ -378,6 +411,7 @@ void TWinTR20Reader::ReadRainfallDistribution() {
   while (NextRow()) {
     const std::string& line = CurrentLine();
     if (!Field(line, 1).empty()) {
+      RefuseOtherTextOnNameLine(line);
       finish(Current - 1);
       any = true;
       RefuseUnmappedName(11, 20, "Rainfall distribution name");

@@ -21,6 +21,17 @@ std::string CardColumns(const std::string& line, int first, int last) {
   return line.substr(begin, static_cast<std::size_t>(last - first + 1));
 }
 
+std::string TextAcrossFields(const std::string& line, int last) {
+  const auto end = static_cast<std::size_t>(last);  // the next field's first character, from 0
+  const auto printed = [&](std::size_t at) { return at < line.size() && line[at] != ' '; };
+  if (last < 1 || !printed(end - 1) || !printed(end)) return {};
+  std::size_t first = end - 1, after = end + 1;
+  while (first > 0 && printed(first - 1)) --first;
+  while (printed(after)) ++after;
+  return "'" + MarkControlCharacters(line.substr(first, after - first)) + "' runs across columns " + IntToStr(last) +
+         " and " + IntToStr(last + 1) + ", where one field ends and the next begins";
+}
+
 int CardInteger(const std::string& line, int first, int last, int blank) {
   const std::string text = Trim(CardColumns(line, first, last));
   if (text.empty()) return blank;
@@ -86,6 +97,19 @@ std::size_t ControlCharacterAt(const std::string& line) {
 
 void DropTrailingRepeats(TDynamicRealArray& values) {
   while (values.size() > 1 && values.back() == values[values.size() - 2]) values.pop_back();
+}
+
+std::string ValuesEndText(const std::vector<TDynamicRealArray>& rows, double increment) {
+  std::size_t count = 0;
+  const double* last = nullptr;
+  for (const TDynamicRealArray& row : rows) {
+    if (row.empty()) continue;  // a row is never read past its end
+    count += row.size();
+    last = &row.back();
+  }
+  if (!last) return {};
+  return ", " + IntToStr(static_cast<int64_t>(count)) + " values at " + FloatToStrG(increment) + " h, the last " +
+         FloatToStrG(*last);
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> RepeatedRow(const std::vector<TDynamicRealArray>& rows,
@@ -381,9 +405,11 @@ void TTR20Reader::AddRainfallCurve(const std::string& name, const std::vector<TD
     count += row.size();
     last = &row.back();
   }
-  if (count > 2) {
+  if (count > 1) {
     TStringList header;
     if (*last != 1) header.push_back("StormDepth=" + FloatToStrG(*last));
+    // Written whatever it is: the storm reader takes a curve without one for a curve of no
+    // duration (1 h left out made every calculation fail).
     const double duration = RoundToDigits(5, static_cast<double>(count - 1) * increment);
     if (duration > 0) header.push_back("Duration=" + FloatToStrG(duration));
     RainfallText.insert(RainfallText.begin() + curveLine, header.begin(), header.end());

@@ -143,7 +143,7 @@ protected:
   // ---- The rainfall file the import writes ----
   // Starts the text with the name, comment and smoothing lines unless it has them.
   void StartRainfallText(const std::string& comment);
-  // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with three
+  // Adds one curve: an empty line, "Curve=" + name, one "Depth=" line a row and, with two
   // values or more in all, "StormDepth=" (last value not 1) and "Duration=" ((count - 1) x
   // increment hours, rounded to five digits, when above 0: a curve without it has none, 1 h
   // included) right after "Curve=". The curve is read as the storm reader will read it, so one
@@ -204,6 +204,10 @@ private:
 
 // ---- Card fields by column (columns counted from 1, inclusive) ----
 std::string CardColumns(const std::string& line, int first, int last);
+// Text running across the end of the field that ends at column last and the start of the next: a
+// value begun a column early or late, which the fields would read as two. "'<text>' runs across
+// columns <last> and <last + 1>, where one field ends and the next begins"; empty when none does.
+std::string TextAcrossFields(const std::string& line, int last);
 // A whole number of digits; a blank field is blank. Any other text raises ECardField naming it and
 // its columns: a letter where a number belongs is a typing slip, not a default.
 int CardInteger(const std::string& line, int first, int last, int blank = 0);
@@ -223,6 +227,9 @@ std::size_t ControlCharacterAt(const std::string& line);
 // Drops trailing values equal to the one before them (at least one stays): the end of a mass
 // curve that has reached its total.
 void DropTrailingRepeats(TDynamicRealArray& values);
+// Where a table's values end, said because a last value cleared would end its curve early
+// unseen: ", <n> values at <increment> h, the last <value>"; empty when no row holds a value.
+std::string ValuesEndText(const std::vector<TDynamicRealArray>& rows, double increment);
 // The first row of a table that repeats an earlier row of it, a row pasted twice: the indexes of
 // the earlier and the later; nullopt when no row does. A level row (one value throughout, a curve
 // at rest) that holds as many values as the table's longest row may follow a row the same, as a

@@ -393,11 +393,17 @@ TEST_F(Import20DosTest, DeckVariants) {
       {"a dimensionless hydrograph table becomes the project's unit hydrograph",
        DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
                  Data("0.6", "0.2", "0.0", "0.0", "0.0"), EndTable}),
-       [](const TProject& project, const TTR20ImportResult&) {
+       [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(project.UH, "Deck Dimhyd");
          EXPECT_EQ(SplitTextLines(ReadTestFile(project.Path + "Deck Dimhyd.puh")),
                    (TStringList{"Name=Deck Dimhyd", "Comment=Imported from TR-20 DIMHYD table",
                                 "Inten= 0 0.1 0.3 0.6 1", "Inten= 0.6 0.2 0"}));
+         // Applied, and said so: its cards are not read again as cards skipped.
+         EXPECT_EQ(result.Skipped, 0);
+         EXPECT_THAT(result.Messages,
+                     Contains("Lines 2-5: DIMHYD table, 8 ordinates, is the project's unit hydrograph Deck Dimhyd"));
+         EXPECT_THAT(result.Messages, Not(Contains(HasSubstr("Skipped"))));
+         EXPECT_THAT(project.Notes, Not(Contains(HasSubstr("NOT PROCESSED"))));
        }},
       // A curve at rest may stay so for a card or more: no row pasted twice.
       {"a rainfall table level at its total over two cards",
@@ -434,6 +440,18 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_EQ(result.Skipped, 1);
          EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
          EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
+       }},
+      // A blank column says what it stands for and the storm the event so runs.
+      {"a computation without its rainfall table and moisture condition",
+       DeckText({Job, runoffA, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {49, "1.0"},
+                                        {70, "01"}})}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_THAT(result.Messages, Contains("Line 3: no rainfall table in column 61: event Comput-01 runs table 2, "
+                                               "rain of 4 in over 24 h from rainfall table 2 (Type II 24-hr), AMC 2"));
+         EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 3: no moisture condition in column 63: event "
+                                                         "Comput-01 runs AMC 2, rain of 4 in over 24 h")));
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+         EXPECT_EQ(project.RainEvents.GetEvent(0)->StormType, "Type II 24-hr");
        }},
       // 1.0 stands for a table's own depth only where the table gives depths.
       {"a computation of 1.0 in on a dimensionless standard table is an inch",
@@ -767,6 +785,21 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
       {"a channel card whose elevation falls below the invert",
        replaced(Data("", "102.0", "200.0", "60.0"), Data("", "98.0", "200.0", "60.0")),
        "Elevation 98.0 lies below the table's first, its invert 100", 5},
+      // A computation card written with its values to the right of their fields, shifted a column
+      // left from its start time on: 1.0 h and the table's 2 read as one duration of 1.02 h in
+      // columns 49-60, and the moisture condition stands in column 62.
+      {"a computation card shifted a column",
+       DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+                 Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {33, "0.0"}, {45, "4.0"}, {57, "1.0"}, {60, "2"},
+                          {62, "2"}, {69, "01"}})}),
+       "'2' in column 62, which no field of a computation card holds (the rainfall table is column 61, the "
+       "moisture condition column 63): is the card shifted a column? As read, it would run rain of 4 in over "
+       "1.02 h from rainfall table 2 (Type II 24-hr), AMC 2",
+       3},
+      {"a computation's depth written across two fields",
+       replaced(comput, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {46, "4.0"}, {49, "1.0"}, {61, "7"},
+                                 {63, "2"}, {70, "10"}})),
+       "'4.01.0' runs across columns 48 and 49", lineOf(comput)},
       // Decks that are not whole.
       {"a second deck after ENDJOB", JoinedDeck(plain) + DeckText({"  ENDJOB", Job, "TITLE   Second"}),
        "The deck goes on after its ENDJOB card (line 24)", 25},
@@ -815,6 +848,91 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
   for (char c : JoinedDeck(plain)) wide += std::string{c, '\0'};
   const TTR20ImportResult result = ImportTR20ToFile(Write("Bad.dat", wide), Folder.Path + "Bad.pxp", nullptr);
   EXPECT_THAT(result.FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
+}
+
+// A rainfall table an hour long (or of two values) imported as read whole and then failed every
+// calculation: its curve was written without its duration, which reads back as none. Each runs
+// its 5 in: 1 sq mi of CN 80 runs off TR-55's volume (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in), and the rain at the hour's end is the depth.
+TEST_F(Import20DosTest, RainfallTablesAnHourLongAreCalculated) {
+  struct TCase {
+    const char* Name;
+    std::string Increment;  // hours
+    std::vector<std::string> Cards;
+    double Hours;  // the table's length
+  };
+  const TCase cases[] = {
+      {"five values at 0.25 h", "0.25", {Data("0", "0.2", "0.6", "0.9", "1")}, 1},
+      {"eleven values at 0.1 h", "0.1",
+       {Data("0", "0.05", "0.15", "0.3", "0.5"), Data("0.7", "0.8", "0.87", "0.93", "0.98"), Data("1", "")},
+       1},
+      {"two values at 1 h", "1.0", {Data("0", "1")}, 1},
+      {"two values at 2 h", "2.0", {Data("0", "1")}, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string deck = DeckText({Job, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, c.Increment}})});
+    for (const std::string& card : c.Cards) deck += card + "\r\n";
+    deck += DeckText({EndTable, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"), Comput("5.0", "7")});
+    TTR20ImportResult result;
+    auto project = ImportAndOpen(deck, &result);
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_THAT(SplitTextLines(ReadTestFile(Folder.Path + "Deck.pxr")), Contains("Duration=" + FloatToStrG(c.Hours)));
+    ASSERT_TRUE(project->SelectEvent("Comput-01"));
+    EXPECT_NEAR(project->CumulativeRainfall(c.Hours * 3600), 5.0 / 12, 1e-12);
+    ASSERT_TRUE(project->CalculateAll()) << Shown();
+    auto* subcat = dynamic_cast<TSubcat*>(Named(*project, "Xsect 1"));
+    ASSERT_NE(subcat, nullptr);
+    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    EXPECT_NEAR(subcat->GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project->UnlockFile();
+  }
+}
+
+// A data card begun and left, its code alone, ended a rainfall table with a row of no values, and
+// the table's closing message read the last value of that row: the program ended. Every table's
+// cards are checked before any is read: such a card is refused at its line, in any table.
+TEST_F(Import20DosTest, ACardBegunAndLeftIsRefusedInEveryTable) {
+  const std::string cut = "8";
+  const std::string rainfl = Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "6.0"}});
+  const std::string dimhyd = Columns({{1, "4"}, {4, "DIMHYD"}});
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"}});
+  const std::string xsect = Columns({{1, "2"}, {4, "XSECTN"}, {13, "002"}, {25, "1.0"}});
+  const std::string structure = Columns({{1, "3"}, {4, "STRUCT"}, {16, "01"}});
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    int Line;
+  };
+  const TCase cases[] = {
+      {"RAINFL, its last card", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), cut, EndTable,
+                                          Comput("4.0", "7")}), 4},
+      {"RAINFL, its only card", DeckText({Job, rainfl, cut, EndTable, Comput("4.0", "7")}), 3},
+      {"RAINFL, blanks after the code", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), "8      ",
+                                                   EndTable}), 4},
+      {"RAINFL, a card number alone past column 72",
+       DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "1"), Columns({{1, "8"}, {73, "RAIN0002"}}), EndTable}),
+       4},
+      {"RAINFL, a card between two", DeckText({Job, rainfl, Data("0", "0.2", "0.6", "0.9", "0.95"), cut,
+                                                Data("1", ""), EndTable}), 4},
+      {"DIMHYD, its last card", DeckText({Job, dimhyd, Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                                          Data("0.6", "0.2", "0.0", "0.0", "0.0"), cut, EndTable}), 5},
+      {"READHD, its last card", DeckText({Job, readhd, Data("0", "10", "30", "10", "0"), cut, EndTable}), 4},
+      {"cross-section, its last card", DeckText({Job, xsect, Data("", "100.0", "0.0", "0.0"),
+                                                 Data("", "102.0", "200.0", "60.0"), cut, EndTable}), 5},
+      {"structure, its last card", DeckText({Job, structure, Data("", "200.0", "0.0", "0.0"),
+                                             Data("", "202.0", "500.0", "200.0"), cut, EndTable}), 5},
+      {"a table of code 1", DeckText({Job, Columns({{1, "1"}, {4, "OTHER"}}), Data("1", "2"), cut, EndTable}), 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    EXPECT_THAT(result.FailureMessage, HasSubstr("The data card holds no value in columns 13-72 (a card begun and "
+                                                 "left?): give its values or delete it"));
+    EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+    EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
+  }
 }
 
 // A refusal after lines the reader skipped names them in a paragraph of its own, which the

@@ -78,6 +78,23 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
+constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
+
+// A subcatchment of 1 sq mi at CN 80 with a Tc of 1 h, added to an imported project to run its
+// storms.
+TSubcat& AddSquareMileOfCn80(TProject& project) {
+  auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat));
+  subcat.SetLargeAreas(true);
+  static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = 3600;
+  subcat.AddSubArea({}, {}, {}, {}, SquareFeetPerSquareMile, 80, 0);
+  subcat.Changed(true, true, true);
+  return subcat;
+}
+
+// TR-55's runoff of 5 in of rain on that square mile (eq. 2-3, 2-4: S = 1000/80 - 10 = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in), cu ft.
+double Tr55RunoffOf5Inches() { return (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile; }
+
 class Import20WinTest : public ImportTest {
 protected:
   TTR20ImportResult Import(const std::string& text) {
@@ -325,6 +342,13 @@ TEST_F(Import20WinTest, VariantsImportAsThePlainFile) {
        {rename("STORM ANALYSIS:", "storm analysis:"), rename("RAINFALL DISTRIBUTION:", "Rainfall Distribution:")},
        "\r\n", ""},
       {"a section header moved right by a blank", {rename("STORM ANALYSIS:", " STORM ANALYSIS:")}, "\r\n", ""},
+      // Names match in any case, a standard storm's as any other.
+      {"a standard distribution in capitals",
+       {rename(StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2"), StormRow("10-Yr", "0.0", "5.0", "TYPE II", "3.2"))},
+       "\r\n", ""},
+      {"a standard distribution in small letters",
+       {rename(StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2"), StormRow("10-Yr", "0.0", "5.0", "type ii", "3.2"))},
+       "\r\n", ""},
       {"page breaks at the start of lines, as a printout has them",
        {[](std::vector<std::string>& lines) {
          lines[7] = "\f" + lines[7];
@@ -455,6 +479,19 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
        "Rainfall distribution MyCurve row given twice (lines 14 and 17 are the same)", 17},
       {"a distribution's short last row given again before its first", copied(16, 13),
        "Rainfall distribution MyCurve row given twice (lines 14 and 17 are the same)", 17},
+      // A row of values begun a column early reads its first value as a distribution's name: it
+      // is named, not the distribution before it, left without values.
+      {"the first row of values begun a column early", edited(13, ValueRow({"0.0", "0.1", "0.2", "0.3", "0.4"}).substr(1)),
+       "'0.0' runs across columns 20 and 21, where one field ends and the next begins", 14},
+      {"a row of values begun a column early", edited(14, ValueRow({"0.5", "0.6", "0.7", "0.8", "0.9"}).substr(1)),
+       "'0.5' runs across columns 20 and 21", 15},
+      {"a row of one value begun a column early", edited(15, ValueRow({"1.0"}).substr(1)),
+       "'1.0' runs across columns 20 and 21", 16},
+      {"a row of values begun nine columns early",
+       edited(13, std::string(11, ' ') + "0         0.1       0.2       0.3       0.4"),
+       "Text in columns 21-30 of a distribution's name line: '0.1'", 14},
+      {"a name line with text after its time increment", edited(12, NameRow("MyCurve", "1.0") + "       hr"),
+       "Text after the time increment of a distribution's name line: 'hr' in columns 41-50", 13},
       // Layout that is no data.
       {"a row written with tabs", edited(14, "\t\t0.5\t0.6\t0.7\t0.8\t0.9"), "<TAB> in column 1", 15},
       {"a NUL before a storm row", edited(9, std::string(1, '\0') + PlainFile()[9]), "<NUL> in column 1", 10},
@@ -475,6 +512,36 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
   std::string wide = "\xFF\xFE";
   for (char c : Joined(plain)) wide += std::string{c, '\0'};
   EXPECT_THAT(Import(wide).FailureMessage, HasSubstr("is UTF-16 text, which is not read"));
+}
+
+// A file that defines a distribution of a standard storm's name runs its own, which is said with
+// both lines; the standard storm of that name ran instead without a word.
+TEST_F(Import20WinTest, AFilesOwnDistributionOfAStandardNameIsTheOneRun) {
+  const TTR20ImportResult result = Import(Joined(Concat(
+      {{Header, "t", "t", "STORM ANALYSIS:", StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2"),
+        StormRow("2-Yr", "0.0", "3.0", "type ii", "3.2"), StormRow("1-Yr", "0.0", "2.0", "Type III", "3.2"), "",
+        "RAINFALL DISTRIBUTION:", NameRow("TYPE II", "6.0"), ValueRow({"0", "0.5", "0.75", "1"})}})));
+  ASSERT_EQ(result.FailureMessage, "");
+  EXPECT_THAT(result.Messages, Contains("Line 5: storm 10-Yr runs the file's own distribution TYPE II (line 10), "
+                                        "not the standard storm Type II 24-hr of the same name"));
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 6: storm 2-Yr runs the file's own distribution TYPE II")));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+  for (const char* name : {"10-Yr", "2-Yr"}) {
+    SCOPED_TRACE(name);
+    const TRainEvent* event = project.RainEvents.FindByName(name);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->StormType, "Wtr");
+    EXPECT_EQ(event->StormCurve, "TYPE II");
+    // Half the rain by 6 h, as the file's own curve has it: Type II 24-hr gives 0.5 only at 12 h.
+    ASSERT_TRUE(project.SelectEvent(name));
+    EXPECT_NEAR(project.CumulativeRainfall(6 * 3600.0), 0.5 * event->StormDepth, 1e-12);
+  }
+  const TRainEvent* standard = project.RainEvents.FindByName("1-Yr");
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(standard->StormType, "Type III 24-hr");
+  EXPECT_EQ(standard->StormCurve, "");
+  project.UnlockFile();
 }
 
 // Text the reader does not use is named: a storm name longer than its field, and text in the
@@ -599,7 +666,6 @@ TEST_F(Import20WinTest, SectionsGivenTwiceAndLongStorms) {
 // volume (eq. 2-3, 2-4: S = 2.5 in, Q = 4.5^2 / 7 = 2.893 in) whatever the start: a start of
 // 30 h once left every peak 0, one of 1 h lost 8 %, one of 10 h 0.44 % without a word.
 TEST_F(Import20WinTest, StormsAreComputedWholeWhateverTheirStartTime) {
-  constexpr double SquareFeetPerSquareMile = 640.0 * 43560.0;
   // A burst of 0.9 hours: ten values 0.1 h apart.
   const std::vector<std::string> burst =
       ValueRows({"0", "0.05", "0.15", "0.3", "0.5", "0.7", "0.85", "0.93", "0.98", "1"});
@@ -636,16 +702,49 @@ TEST_F(Import20WinTest, StormsAreComputedWholeWhateverTheirStartTime) {
     ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
     EXPECT_EQ(project.TimeSpanStart, 0);
     EXPECT_GE(project.TimeSpanEnd, (c.RainHours + 16) * 3600) << "the rain and 16 h of fall";
-    auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat));
-    subcat.SetLargeAreas(true);
-    static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = 3600;
-    subcat.AddSubArea({}, {}, {}, {}, SquareFeetPerSquareMile, 80, 0);
-    subcat.Changed(true, true, true);
+    TSubcat& subcat = AddSquareMileOfCn80(project);
     ASSERT_TRUE(project.SelectEvent("100-Yr"));
     ASSERT_TRUE(project.CalculateAll()) << Shown();
-    const double volume = (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * SquareFeetPerSquareMile;
+    const double volume = Tr55RunoffOf5Inches();
     // The unit hydrograph's convolution keeps the excess; 0.1 % is far below the 0.44 % a start
     // of 10 h cut from Type II.
+    EXPECT_NEAR(subcat.GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
+    project.UnlockFile();
+  }
+}
+
+// A distribution an hour long (or of two values) imported "nothing lost" and then failed every
+// calculation: its curve was written without its duration, which reads back as none. Each runs
+// its 5 in: 1 sq mi of CN 80 runs off TR-55's volume (eq. 2-3, 2-4: S = 2.5 in,
+// Q = 4.5^2 / 7 = 2.893 in), and the rain at the table's end is the depth.
+TEST_F(Import20WinTest, DistributionsAnHourLongAreCalculated) {
+  struct TCase {
+    const char* Name;
+    const char* Increment;  // hours
+    std::vector<std::string> Values;
+    double Hours;  // the distribution's length
+  };
+  const TCase cases[] = {
+      {"eleven values at 0.1 h", "0.1", {"0", "0.05", "0.15", "0.3", "0.5", "0.7", "0.8", "0.87", "0.93", "0.98", "1"},
+       1},
+      {"five values at 0.25 h", "0.25", {"0", "0.2", "0.6", "0.9", "1"}, 1},
+      {"two values at 1 h", "1.0", {"0", "1"}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTR20ImportResult result =
+        Import(Joined(Concat({{Header, "t", "t", "STORM ANALYSIS:", StormRow("100-Yr", "0", "5.0", "Hour", "3.0"), "",
+                               "RAINFALL DISTRIBUTION:", NameRow("Hour", c.Increment)},
+                              ValueRows(c.Values)})));
+    ASSERT_EQ(result.FailureMessage, "");
+    EXPECT_THAT(RainfallLines(), Contains("Duration=" + FloatToStrG(c.Hours)));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Wtr.pxp", false)) << Shown();
+    TSubcat& subcat = AddSquareMileOfCn80(project);
+    ASSERT_TRUE(project.SelectEvent("100-Yr"));
+    EXPECT_NEAR(project.CumulativeRainfall(c.Hours * 3600), 5.0 / 12, 1e-12);
+    ASSERT_TRUE(project.CalculateAll()) << Shown();
+    const double volume = Tr55RunoffOf5Inches();
     EXPECT_NEAR(subcat.GetOutflow(1).GetVolume().Value, volume, 0.001 * volume);
     project.UnlockFile();
   }
