@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "ImportMutants.h"
 #include "RaisedText.h"
@@ -960,14 +963,20 @@ TEST_F(SubcatCsvTest, TextAndSeparatorsAsSpreadsheetsLeaveThem) {
     WriteTestFile(Folder.Path + "t.csv", c.Text);
     project.ImportSubAreas("t.csv");
     for (const std::string& said : c.Said) EXPECT_THAT(Posted(), HasSubstr(said));
+    const auto* roofs = dynamic_cast<const TSubcat*>(project.FindNode("2S"));
+    if (!roofs) {
+      ADD_FAILURE() << "2S deleted\n" << Posted();
+      project.CloseProject(true);
+      continue;
+    }
     if (c.Said.empty()) {
       EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
-      EXPECT_NEAR(static_cast<TSubcat*>(project.FindNode("2S"))->TotalArea(), 43560, 1e-6);
+      EXPECT_NEAR(roofs->TotalArea(), 43560, 1e-6);
     } else {
       EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 1 Lines input data skipped"));
       EXPECT_EQ(Watershed(project)["2S"], before.at("2S"));
     }
-    EXPECT_EQ(project.FindNode("2S")->Name, c.Name2S);
+    EXPECT_EQ(roofs->Name, c.Name2S);
     EXPECT_EQ(project.Nodes.Count(), 6) << Posted();
     project.CloseProject(true);
   }
@@ -992,4 +1001,74 @@ TEST_F(SubcatCsvTest, SubcatchmentsTheImportFillsTakeTheProjectsAreaUnits) {
   EXPECT_FALSE(project.FindNode("2S")->LargeAreas) << "described by the user: its own choice";
   EXPECT_EQ(&project.FindNode("8S")->AreaUnit(), &project.AreaUnit());
   project.CloseProject(true);
+}
+
+// Every row of the real-form tables given again at the table's end, written another way in one
+// cell (a text or node number in another case, a number with more digits or in exponent form, a
+// blank after the cell), the copy under a number of its own or with every number cell blank: the
+// copy is the row given twice, both lines named, and its subcatchment is kept as it was.
+TEST_F(SubcatCsvTest, EveryRowGivenAgainWrittenAnotherWayIsTheRowGivenTwice) {
+  struct TTable {
+    const char* File;
+    std::span<const TTableColumn> Columns;
+    bool SubAreas;
+  };
+  const auto swapCase = [](std::string text) {
+    for (char& c : text)
+      c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                                      : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const TTable& table : {TTable{"Site-SubAreas.csv", SubAreaTableColumns(), true},
+                              TTable{"Site-FlowSegs.csv", FlowSegmentTableColumns(), false}}) {
+    const std::vector<TCsvRow> rows = CsvRows(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/" + table.File));
+    const auto node = static_cast<std::size_t>(CsvColumn(rows, "Node Number"));
+    int numberColumn = -1;
+    for (const TTableColumn& column : table.Columns)
+      if (column.Kind == TColumnKind::RowNumber) numberColumn = CsvColumn(rows, column.Heading);
+    ASSERT_GE(numberColumn, 0);
+    for (const bool blankNumbers : {false, true})
+      for (std::size_t r = 1; r < rows.size(); ++r)
+        for (const TTableColumn& column : table.Columns) {
+          const int c = CsvColumn(rows, column.Heading);
+          const std::string kept = c < 0 ? std::string() : rows[r].Cells[static_cast<std::size_t>(c)];
+          if (Trim(kept).empty() || column.Kind == TColumnKind::RowNumber || !column.Read) continue;
+          std::vector<std::pair<std::string, std::string>> forms = {{"a blank after it", kept + " "}};
+          if (column.Kind == TColumnKind::Number) {
+            forms.emplace_back("more digits", kept + (kept.find('.') == std::string::npos ? ".00" : "0"));
+            char exponent[40];
+            std::snprintf(exponent, sizeof exponent, "%.17E", StrToFloatDef(kept, 0));
+            forms.emplace_back("exponent form", exponent);
+          } else if (swapCase(kept) != kept) {
+            forms.emplace_back("another case", swapCase(kept));
+          }
+          for (const auto& [how, written] : forms) {
+            std::vector<TCsvRow> again = rows;
+            if (blankNumbers)
+              for (std::size_t k = 1; k < again.size(); ++k) again[k].Cells[static_cast<std::size_t>(numberColumn)].clear();
+            TCsvRow copy = again[r];
+            copy.Cells[static_cast<std::size_t>(c)] = written;
+            if (!blankNumbers) copy.Cells[static_cast<std::size_t>(numberColumn)] = "9";
+            again.push_back(copy);
+            const std::string text = CsvText(again);
+            const std::vector<TCsvRow> lines = CsvRows(text);
+            const std::string first = IntToStr(lines[r].Line), second = IntToStr(lines.back().Line);
+            SCOPED_TRACE(std::string(table.File) + ": line " + first + " again with its " + column.Heading + " in " +
+                         how + (blankNumbers ? ", numbers blank" : ""));
+            Messages.Lines.clear();
+            TProject project;
+            Open(project, "Again");
+            const auto before = Watershed(project);
+            WriteTestFile(Folder.Path + "again.csv", text);
+            if (table.SubAreas)
+              project.ImportSubAreas("again.csv");
+            else
+              project.ImportFlowSegments("again.csv");
+            EXPECT_THAT(Posted(), HasSubstr("given twice: lines " + first + " and " + second + " are the same"));
+            const std::string subcat = Trim(rows[r].Cells[node]);
+            EXPECT_EQ(Watershed(project)[subcat], before.at(subcat)) << Posted();
+            project.CloseProject(true);
+          }
+        }
+  }
 }
