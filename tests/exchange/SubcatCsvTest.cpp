@@ -1072,3 +1072,46 @@ TEST_F(SubcatCsvTest, EveryRowGivenAgainWrittenAnotherWayIsTheRowGivenTwice) {
         }
   }
 }
+
+// Every number a row of the real-form flow-segment table gives, blank in that row, either refuses
+// the line (its subcatchment kept as it was) or leaves every time of concentration as the table
+// made it: a value the segment's method does not read, or one its surface looks up to the same.
+// A blank is never run as 0 where the method needs the value.
+TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
+  const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/Site-FlowSegs.csv");
+  const std::vector<TCsvRow> rows = CsvRows(plain);
+  const auto node = static_cast<std::size_t>(CsvColumn(rows, "Node Number"));
+  const auto imported = [&](const std::string& name, const std::string& text) {
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, name);
+    WriteTestFile(Folder.Path + "blank.csv", text);
+    project.ImportFlowSegments("blank.csv");
+    std::map<std::string, std::string> watershed = Watershed(project);
+    project.CloseProject(true);
+    return watershed;
+  };
+  const auto whole = imported("Whole", plain);
+  int run = 0;
+  for (const TTableColumn& column : FlowSegmentTableColumns()) {
+    const int cell = CsvColumn(rows, column.Heading);
+    if (cell < 0 || column.Kind != TColumnKind::Number || !column.Read) continue;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (Trim(rows[r].Cells[static_cast<std::size_t>(cell)]).empty()) continue;
+      const std::string line = IntToStr(rows[r].Line);
+      SCOPED_TRACE(std::string(column.Heading) + " blank in line " + line);
+      std::vector<TCsvRow> blanked = rows;
+      blanked[r].Cells[static_cast<std::size_t>(cell)].clear();
+      const auto after = imported("Segments" + IntToStr(++run), CsvText(blanked));
+      const std::string subcat = Trim(rows[r].Cells[node]);
+      if (Posted().find("Skipped Line " + line + " ") != std::string::npos) {
+        TProject project;
+        Open(project, "Original");
+        EXPECT_EQ(after.at(subcat), Watershed(project).at(subcat)) << Posted();
+        project.CloseProject(true);
+      } else {
+        EXPECT_EQ(after, whole) << Posted();
+      }
+    }
+  }
+}
