@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,10 @@ class TSubcat;
 
 // A column of a subcatchment table, as its reader declares it.
 enum class TColumnKind : uint8_t { NodeNumber, RowNumber, Text, Number };
+// The runoff methods, as bits of a column's NeededBy.
+constexpr uint8_t MethodBit(TRunoffMethod method) { return static_cast<uint8_t>(1u << static_cast<int>(method)); }
+inline constexpr uint8_t EveryMethod = (1u << RunoffMethodCount) - 1;
+inline constexpr uint8_t CurveNumberMethods = MethodBit(TRunoffMethod::ScsTr20) | MethodBit(TRunoffMethod::Sbuh);
 struct TTableColumn {
   const char* Heading;
   TColumnKind Kind;
@@ -29,7 +34,13 @@ struct TTableColumn {
   std::optional<TQuantity> Quantity = std::nullopt;
   bool Positive = false;
   bool Read = true;  // false: written by the export beside the columns read, never read
+  // The runoff methods (MethodBit) that run on the column: under them a blank cell, or no such
+  // column, refuses the line (a curve number the ground-cover table gives aside, which is taken
+  // and said); under the others a blank is never read.
+  uint8_t NeededBy = 0;
 };
+// Whether the project's runoff method runs on the column.
+inline bool IsNeededBy(const TTableColumn& column, TRunoffMethod method) { return (column.NeededBy & MethodBit(method)) != 0; }
 // The columns of the sub-area table and of the flow-segment table, each number's range checked
 // in this order.
 std::span<const TTableColumn> SubAreaTableColumns();
@@ -45,27 +56,37 @@ struct TCsvTable {
   int HeadingCells = 0;             // the heading line's cells, its empty ones too
   bool LastLineCut = false;         // the file's last line has no line end
   int LastLine = 0;                 // the number of the file's last line
+  // Lines that cannot be read as the file's text (a byte-order mark inside the table, a line in
+  // another encoding than the file's), by line number, with the reason: their records are skipped.
+  std::map<int, std::string> LineFaults;
+  // Each number column whose heading gives no unit, with the unit its values are read in
+  // ("Area", "square feet"), in column order.
+  std::vector<std::pair<std::string, std::string>> UnitlessColumns;
 };
 
-// The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile).
+// The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile), its
+// headings checked against the reader's columns.
 // Raises, naming the file: UTF-16 text by name; "Not enough lines" for a table without a data
 // record; and, naming line 1 too, for a table whose columns are separated by semicolons or tabs
-// (a spreadsheet's save in a comma-decimal locale), which is never split by guess; the headings'
-// errors; and, for a heading that is not one of the known columns (a file of another table picked
-// by mistake), given twice, or standing after an empty heading, "Not a column of the <table>: " +
-// the heading.
+// (a spreadsheet's save in a comma-decimal locale; tabs after the commas of a heading are blanks),
+// which is never split by guess; the headings' errors; and, for a heading that is not one of the
+// known columns (a file of another table picked by mistake), given twice, or standing after an
+// empty heading, "Not a column of the <table>: " + the heading. The file's encoding is decided for
+// the whole file: UTF-8 when it opens with a byte-order mark or most of its lines outside ASCII
+// are UTF-8, Windows-1252 otherwise; a line of the other one is in LineFaults.
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile, const std::string& tableName,
-                       const std::vector<std::string>& knownColumns);
+                       std::span<const TTableColumn> columns);
 
 // The column of the heading (FindCsvColumn); a missing required one raises naming the file and
 // its heading line.
 int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required);
 
-// Calls checkLine for every data record that is not blank, with its cells in values. A CSV cell
-// error it raises, a value past the last column, more cells than the heading line has (a number
-// written as 1,000 without quotes, split in two) or a last line without its line end (a file cut
-// short) goes to skipped with the record's first line number and the message, and the check goes
+// Calls checkLine for every data record that is not blank (a line of empty cells, a spreadsheet's
+// cleared row, is blank), with its cells in values. A record holding a line of LineFaults, a CSV
+// cell error checkLine raises, a value past the last column, more cells than the heading line has
+// (a number written as 1,000 without quotes, split in two) or a last line without its line end (a
+// file cut short) goes to skipped with the record's first line number and the message, and the check goes
 // on; any other error is raised again naming the file and the line.
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                        const std::function<void(const TCsvRecord&)>& checkLine,
@@ -130,16 +151,27 @@ int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& head
 // The rows of a table by subcatchment: a row whose subcatchment and number an earlier row holds,
 // or that repeats an earlier row of its subcatchment cell for cell whatever its number (a row
 // pasted twice, in a table with or without numbers), raises EcsvError naming both lines, as
-// either may be the slip.
+// either may be the slip. Rows are compared by what they mean, as the project reads them: node
+// numbers and texts without regard to ASCII case (as the project matches node numbers, covers
+// and land uses), numbers by value (2.00 and 2, a blank and 0), every cell trimmed; a column the
+// reader never reads is left out.
 class TRowKeys {
 public:
+  // headings: the table's; declared: the reader's columns, which tell how each is compared (a
+  // heading of none is text).
+  TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> declared);
   // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0: none given.
-  // values: the row's cells; numberColumn: the column of its number (-1: none), which a row
-  // repeated under another number differs in alone.
-  void Check(const std::string& subcat, int number, const TCSVValues& values, int numberColumn, const char* what,
-             int lineNumber);
+  // values: the row's cells, every number of them already read; the row's number column, which a
+  // row repeated under another number differs in alone, is left out.
+  void Check(const std::string& subcat, int number, const TCSVValues& values, const char* what, int lineNumber);
 
 private:
+  // The row's cells as they compare.
+  std::string ContentKey(const TCSVValues& values) const;
+
+  TCSVHeadings FHeadings;
+  std::vector<std::optional<TColumnKind>> FKinds;  // by column; none: left out
+
   std::unordered_map<std::string, int> FLines;     // by upper-cased subcatchment and number
   std::unordered_map<std::string, int> FContents;  // by upper-cased subcatchment and cells
 };
@@ -160,7 +192,8 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
 // Posts a line of the import to the message window under "Current".
 void PostImportMessage(TProject& project, const std::string& text);
 // "<file> read to its last line, line <n>": a table has no mark of its end, so where it ended is
-// said, and a file cut after a whole line shows.
+// said, and a file cut after a whole line shows. Before it, for each number column whose heading
+// gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet".
 void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
 void PostSkippedLines(TProject& project, int count);

@@ -29,7 +29,7 @@ using enum TColumnKind;
 // is negative: every one is a length, slope, time, velocity or coefficient; what a method needs
 // of its own (a Manning's n from 0.001 to 1) its segment's keys declare.
 constexpr TTableColumn SegColumns[] = {
-    {"Node Number", NodeNumber},
+    {"Node Number", NodeNumber, false, std::nullopt, false, true, EveryMethod},
     {"Node Name", Text, true},
     {"Segment Name", Text, true},
     {"Flow Type", Text},
@@ -75,12 +75,6 @@ const char* KeyColumn(const std::string& key) {
   return "";
 }
 
-std::vector<std::string> KnownColumns() {
-  std::vector<std::string> columns;
-  for (const TTableColumn& column : SegColumns) columns.push_back(column.Heading);
-  return columns;
-}
-
 // One accepted line: its segment built and checked apart from any subcatchment.
 struct TSegmentLine {
   std::string Number, Name;
@@ -92,7 +86,8 @@ struct TSegmentLine {
 
 class TFlowSegmentImport : public TTableImport {
 public:
-  TFlowSegmentImport(TProject& project, TCsvTable table) : Project(project), Table(std::move(table)) {
+  TFlowSegmentImport(TProject& project, TCsvTable table)
+      : Project(project), Table(std::move(table)), RowKeys(Table.Headings, SegColumns) {
     for (int i = 0; i < SegColumnCount; ++i)
       Columns[i] = FindTableColumn(Table, Heading(i), IsRequiredColumn(i));
     SegmentNumberColumn = FindTableColumn(Table, "Segment Number", false);
@@ -160,13 +155,13 @@ private:
 
   TProject& Project;
   const TCsvTable Table;
+  TRowKeys RowKeys;
   int Columns[SegColumnCount] = {};
   int SegmentNumberColumn = -1;
   TCSVValues Values;
   double Numbers[SegColumnCount] = {};
   std::vector<TSegmentLine> Lines;
   TSkippedLines Skipped;
-  TRowKeys RowKeys;
 };
 
 void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
@@ -183,7 +178,7 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   } else {
     CheckNewNodeNumber(line.Number);
   }
-  RowKeys.Check(line.Number, segmentNumber, Values, SegmentNumberColumn, "Segment", record.LineNumber);
+  RowKeys.Check(line.Number, segmentNumber, Values, "Segment", record.LineNumber);
   line.RowNumber = segmentNumber;
   line.Name = CsvTextCell(Cell(fcName), Heading(fcName));
 
@@ -381,5 +376,5 @@ std::string FlowSegmentColumnOfKey(const std::string& key) { return KeyColumn(ke
 std::unique_ptr<TTableImport> CheckFlowSegmentImport(TProject& project, const std::string& fileName) {
   TBusyCursorScope busy;
   return std::make_unique<TFlowSegmentImport>(
-      project, ReadCsvTable(project, fileName, project.FlowSegsFileName(), "flow-segment table", KnownColumns()));
+      project, ReadCsvTable(project, fileName, project.FlowSegsFileName(), "flow-segment table", SegColumns));
 }

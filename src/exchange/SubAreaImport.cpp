@@ -23,7 +23,7 @@ using enum TColumnKind;
 
 // The columns the table may hold: those read, and the sub-area number the export writes.
 constexpr TTableColumn SubAreaColumns[] = {
-    {"Node Number", NodeNumber},
+    {"Node Number", NodeNumber, false, std::nullopt, false, true, EveryMethod},
     {"Node Name", Text, true},
     {"X-Pos", Number, true},
     {"Y-Pos", Number, true},
@@ -34,19 +34,14 @@ constexpr TTableColumn SubAreaColumns[] = {
     {"Land Use", Text, true},
     // A sub-area of no area is none; a negative one would run as negative runoff through
     // everything downstream.
-    {"Area", Number, false, TQuantity::Area, true},
+    {"Area", Number, false, TQuantity::Area, true, true, EveryMethod},
     // Out of range, a curve number or runoff coefficient makes no runoff the methods define (and
-    // the project file keeps no negative one). A blank or 0 curve number is looked up.
-    {"CN", Number, false, TQuantity::CurveNumber},
-    {"C", Number, false, TQuantity::RunoffCoefficient},
+    // the project file keeps no negative one). A blank or 0 curve number is looked up; a blank C
+    // would run as no runoff at all.
+    {"CN", Number, false, TQuantity::CurveNumber, false, true, CurveNumberMethods},
+    {"C", Number, false, TQuantity::RunoffCoefficient, false, true, MethodBit(TRunoffMethod::Rational)},
     {"AreaID", Text, true},
 };
-
-std::vector<std::string> KnownColumns() {
-  std::vector<std::string> headings;
-  for (const TTableColumn& column : SubAreaColumns) headings.push_back(column.Heading);
-  return headings;
-}
 
 // Columns of the sub-area table; -1 where the file has none.
 struct TSubAreaColumns {
@@ -107,7 +102,8 @@ struct TSubAreaLine {
 class TSubAreaImport : public TTableImport {
 public:
   TSubAreaImport(TProject& project, const TSubAreaImportOptions& options, TCsvTable table)
-      : Project(project), Options(options), Table(std::move(table)), Columns(Table) {
+      : Project(project), Options(options), Table(std::move(table)), Columns(Table),
+        RowKeys(Table.Headings, SubAreaColumns) {
     // Sized once: grown by doubling, the lines of a table of thousands would be held twice over
     // while they move, with the project's new subcatchments beside them.
     Lines.reserve(Table.Records.size());
@@ -131,6 +127,9 @@ private:
   double Number(int column) const { return GetCsvNumber(Values, column, Table.Headings, 0); }
 
   void CheckLine(int lineNumber);
+  // A blank in a column the project's runoff method runs on refuses the line, naming the column:
+  // read as 0 it would run as none. A blank curve number is looked up instead (CheckCurveNumber).
+  void CheckNeededCells() const;
   // A line without a curve number takes the one the ground-cover table gives its cover (said when
   // the line is applied); without one there, the line is refused naming the column.
   // Returns what was taken from the ground-cover table, for the line's note; empty when nothing.
@@ -145,12 +144,12 @@ private:
   const TSubAreaImportOptions Options;
   TCsvTable Table;
   const TSubAreaColumns Columns;
+  TRowKeys RowKeys;
   TCSVValues Values;
   // The accepted lines in file order.
   std::vector<TSubAreaLine> Lines;
   TLineTexts Texts;
   TSkippedLines Skipped;
-  TRowKeys RowKeys;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
   std::vector<int> DefaultCoverLines, DefaultSoilLines;
@@ -194,7 +193,8 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     // the drawing import writes number subcatchments by the drawing's labels.)
     CheckNewNodeNumber(number);
   }
-  RowKeys.Check(number, rowNumber, Values, Columns.RowNumber, "Sub-area", lineNumber);
+  if (!Options.VerifyOnly) CheckNeededCells();
+  RowKeys.Check(number, rowNumber, Values, "Sub-area", lineNumber);
   line.RowNumber = rowNumber;
   std::string description = cover;
   std::string note;  // what the ground-cover table gave the line
@@ -233,6 +233,19 @@ void TSubAreaImport::CheckLine(int lineNumber) {
   line.CoverIndex = Texts.Add(coverIndex);
   line.LandUse = Texts.Add(landUse);
   Lines.push_back(line);
+}
+
+void TSubAreaImport::CheckNeededCells() const {
+  for (const TTableColumn& column : SubAreaColumns) {
+    if (!IsNeededBy(column, Project.RunoffMethod) || column.Kind != TColumnKind::Number) continue;
+    if (column.Quantity == TQuantity::CurveNumber) continue;
+    const int index = FindTableColumn(Table, column.Heading, false);
+    if (!Cell(index).empty()) continue;
+    const std::string heading = column.Heading;
+    throw EcsvError("Missing " + heading + ": " +
+                    (index < 0 ? "the table has no " + heading + " column" : "the " + heading + " cell is blank") +
+                    ", and the " + RunoffMethodToStr(Project.RunoffMethod) + " method runs on it");
+  }
 }
 
 std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::string& description,
@@ -306,6 +319,10 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   }
 
   if (touched.Touch(*subcat)) {
+    // One without sub-areas (put on the diagram and never described) shows its areas in the
+    // project's units, as its editor would: filled by the table, it keeps them, as one the table
+    // makes does.
+    if (!subcat->IsDescribed()) subcat->SetLargeAreas(Project.LargeAreas);
     subcat->ClearSubAreas();
     subcat->ClearAreaIDs();
   }
@@ -370,7 +387,11 @@ std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::s
                                                  const TSubAreaImportOptions& options) {
   PlayImportSound();
   TBusyCursorScope busy;
-  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", KnownColumns());
-  if (options.AreaFactor > 0) table.Headings[FindTableColumn(table, "Area", true)].Factor = options.AreaFactor;
+  TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", SubAreaColumns);
+  if (options.AreaFactor > 0) {
+    // The caller gives the areas' unit.
+    table.Headings[FindTableColumn(table, "Area", true)].Factor = options.AreaFactor;
+    std::erase_if(table.UnitlessColumns, [](const auto& column) { return column.first == "Area"; });
+  }
   return std::make_unique<TSubAreaImport>(project, options, std::move(table));
 }

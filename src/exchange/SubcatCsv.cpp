@@ -2,7 +2,9 @@
 // and what the two imports share.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -40,17 +42,19 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
 // The heading cells of a table: a table saved with other separators is refused by name (its
 // cells would be split into fragments of headings and of numbers with decimal commas; no heading
 // holds either character), and every heading must be one of the table's columns, each once,
-// before any empty heading (after which the headings are not read).
+// before any empty heading (after which the headings are not read). Tabs beside commas are blanks
+// around the cells of a comma-separated heading.
 void CheckHeadingCells(const std::string& headingLine, const std::string& tableName,
-                       const std::vector<std::string>& knownColumns) {
+                       std::span<const TTableColumn> columns) {
+  const bool commas = headingLine.find(',') != std::string::npos;
   for (const auto& [separator, name] : {std::pair{';', "semicolons"}, std::pair{'\t', "tabs"}})
-    if (headingLine.find(separator) != std::string::npos)
+    if (headingLine.find(separator) != std::string::npos && (separator == ';' || !commas))
       throw Exception(std::string("The columns are separated by ") + name +
                       ", not commas: save the table as comma-separated values (CSV)");
   TCSVValues cells;
   ParseCsvValues(headingLine, cells);
   std::unordered_set<std::string> known, seen;
-  for (const std::string& column : knownColumns) known.insert(LettersOnly(column));
+  for (const TTableColumn& column : columns) known.insert(LettersOnly(column.Heading));
   bool emptySeen = false;
   for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
     std::string heading = Trim(cells[static_cast<std::size_t>(i)]);
@@ -100,6 +104,89 @@ std::string SplitThousands(const std::string& line) {
   for (std::size_t i = 0; i + 1 < cells.size(); ++i)
     if (digits(cells[i], 1, 3) && digits(cells[i + 1], 3, 3)) return Trim(cells[i]) + "," + Trim(cells[i + 1]);
   return {};
+}
+
+// The calculation unit a number of the quantity is read in when its heading gives none; empty for
+// a quantity without a unit (a curve number, a coefficient).
+const char* CalcUnitName(TQuantity quantity, TUnitsSystem calcUnits) {
+  const bool metric = calcUnits == TUnitsSystem::Metric;
+  switch (quantity) {
+    case TQuantity::Area: return metric ? "square meters" : "square feet";
+    case TQuantity::Length:
+    case TQuantity::RainDepth: return metric ? "meters" : "feet";
+    case TQuantity::Duration: return "seconds";
+    case TQuantity::Velocity: return metric ? "meters/second" : "feet/second";
+    case TQuantity::Slope: return metric ? "meters/meter" : "feet/foot";
+    case TQuantity::Flow: return metric ? "cubic meters/second" : "cfs";
+    case TQuantity::Volume: return metric ? "cubic meters" : "cubic feet";
+    case TQuantity::CurveNumber: case TQuantity::Amc: case TQuantity::RunoffCoefficient:
+    case TQuantity::IaRatio: case TQuantity::AreaShare: case TQuantity::Fraction: case TQuantity::TimeStep:
+    case TQuantity::OptionalStep: case TQuantity::BackToBack: case TQuantity::Intensity: case TQuantity::Factor:
+    case TQuantity::Multiplier: case TQuantity::ManningN: case TQuantity::Retardance: case TQuantity::Coefficient:
+    case TQuantity::SideSlope: case TQuantity::Elevation: case TQuantity::Time: case TQuantity::BaseFlow: return "";
+  }
+  return "";
+}
+
+// How a line's bytes are written: plain ASCII fits either encoding.
+enum class TLineEncoding : uint8_t { Ascii, Utf8, Cp1252 };
+
+TLineEncoding EncodingOf(const std::string& line) {
+  if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return TLineEncoding::Ascii;
+  return LooksLikeUtf8(line) ? TLineEncoding::Utf8 : TLineEncoding::Cp1252;
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// The file's lines in Windows-1252, its encoding decided once for the whole file: UTF-8 when it
+// opens with a byte-order mark or most of its lines outside ASCII are UTF-8, else Windows-1252. A
+// line of the other encoding is kept as its bytes and named in faults, as is a byte-order mark
+// inside the file (two exports joined), which is taken out: converted by guess, either would turn
+// a name or a node number into another one without a word.
+TStringList FileTextLines(std::string& bytes, std::map<int, std::string>& faults) {
+  const bool marked = bytes.starts_with(ByteOrderMark);
+  if (marked) bytes.erase(0, ByteOrderMark.size());
+  TStringList lines = SplitCp1252Lines(bytes);
+  std::string().swap(bytes);
+  std::vector<TLineEncoding> encodings(lines.size());
+  int utf8 = 0, cp1252 = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (line.find(ByteOrderMark) != std::string::npos) {
+      faults[static_cast<int>(i + 1)] =
+          "A byte-order mark inside the table, where a file begins (two files joined?): the line is not read";
+      for (std::size_t at = line.find(ByteOrderMark); at != std::string::npos; at = line.find(ByteOrderMark))
+        line.erase(at, ByteOrderMark.size());
+    }
+    encodings[i] = EncodingOf(line);
+    utf8 += encodings[i] == TLineEncoding::Utf8;
+    cp1252 += encodings[i] == TLineEncoding::Cp1252;
+  }
+  const bool fileUtf8 = marked || utf8 > cp1252;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int lineNumber = static_cast<int>(i + 1);
+    if (fileUtf8 && encodings[i] == TLineEncoding::Cp1252)
+      faults.try_emplace(lineNumber, "The line is not UTF-8, as the rest of the file is (it holds a character of another "
+                                     "encoding, such as Windows-1252): save the table in one encoding");
+    else if (!fileUtf8 && encodings[i] == TLineEncoding::Utf8)
+      faults.try_emplace(lineNumber, "The line is UTF-8, and the rest of the file Windows-1252: its characters would "
+                                     "read as others; save the table in one encoding");
+    else if (encodings[i] == TLineEncoding::Utf8) {
+      MarkUnmappedCharacters(lines[i]);
+      lines[i] = Utf8ToCp1252(lines[i]);
+    }
+  }
+  return lines;
+}
+
+// The text without the blanks around it, a no-break space (which a spreadsheet may leave after a
+// cell) among them.
+std::string TrimBlanks(const std::string& text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\xA0'; };
+  const auto first = std::find_if_not(text.begin(), text.end(), blank);
+  const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
+  return std::string(first, last);
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -181,7 +268,7 @@ void TProject::ImportFlowSegments(const std::string& fileName) {
 
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile, const std::string& tableName,
-                       const std::vector<std::string>& knownColumns) {
+                       std::span<const TTableColumn> columns) {
   TCsvTable table;
   table.FileName = fileName.empty() ? defaultFile : project.LocateFile(fileName, ".csv");
   std::string bytes = ReadFileToString(table.FileName);
@@ -191,21 +278,28 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                     "delimited) or CSV UTF-8 and import it again");
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   JoinCrRunsBeforeLf(bytes);
-  MarkUnmappedCharacters(bytes);
-  TStringList lines = SplitTextLines(bytes);
+  TStringList lines = FileTextLines(bytes, table.LineFaults);
   table.LastLine = static_cast<int>(lines.size());
-  StripUtf8Bom(lines);
   table.Records = JoinCsvRecords(std::move(lines));
   if (table.Records.size() < 2)
     throw Exception("Not enough lines: the heading and no data line (the file ends at line " +
                     IntToStr(table.LastLine) + ")\rin " + table.FileName);
   try {
-    CheckHeadingCells(table.Records.front().Text, tableName, knownColumns);
+    if (!table.LineFaults.empty() && table.LineFaults.begin()->first < table.Records[1].LineNumber)
+      throw Exception(table.LineFaults.begin()->second);
+    CheckHeadingCells(table.Records.front().Text, tableName, columns);
     ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
   } catch (const Exception& error) {
     throw Exception(CsvLineMessage(error.Message, 1, table.FileName), error.HelpContext);
   }
   table.HeadingCells = CountCsvCells(table.Records.front().Text);
+  for (const TCSVHeading& heading : table.Headings) {
+    if (!Trim(heading.Units).empty()) continue;
+    for (const TTableColumn& column : columns)
+      if (column.Read && column.Quantity && LettersOnly(column.Heading) == heading.Key)
+        if (const char* unit = CalcUnitName(*column.Quantity, project.CalcSystem); *unit)
+          table.UnitlessColumns.emplace_back(column.Heading, unit);
+  }
   return table;
 }
 
@@ -222,8 +316,17 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped) {
   for (std::size_t r = 1; r < table.Records.size(); ++r) {
     const TCsvRecord& record = table.Records[r];
-    if (Trim(record.Text).empty()) continue;
     ParseCsvValues(record.Text, values);
+    const int nextLine = r + 1 < table.Records.size() ? table.Records[r + 1].LineNumber : table.LastLine + 1;
+    const auto fault = table.LineFaults.lower_bound(record.LineNumber);
+    if (fault != table.LineFaults.end() && fault->first < nextLine) {
+      skipped(record.LineNumber, fault->first == record.LineNumber
+                                     ? fault->second
+                                     : fault->second + " (line " + IntToStr(fault->first) + ")");
+      continue;
+    }
+    // A spreadsheet's cleared row keeps its commas: it holds nothing.
+    if (std::all_of(values.begin(), values.end(), [](const std::string& cell) { return Trim(cell).empty(); })) continue;
     try {
       if (table.LastLineCut && r + 1 == table.Records.size())
         throw EcsvError("The file ends inside this line, without a line end: it may have been cut short");
@@ -305,6 +408,7 @@ bool TTouchedSubcats::Touch(TSubcat& subcat) {
 
 TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, int lineNumber) {
   auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, number));
+  // The project's area units, as a subcatchment made in the program takes them in its editor.
   subcat.SetLargeAreas(project.LargeAreas);
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
@@ -334,9 +438,36 @@ int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& head
   return static_cast<int>(number);
 }
 
-void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, int numberColumn,
-                     const char* what, int lineNumber) {
-  const std::string key = UpperCase(subcat) + "\n";
+TRowKeys::TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> declared) : FHeadings(headings) {
+  for (const TCSVHeading& heading : FHeadings) {
+    std::optional<TColumnKind> kind = TColumnKind::Text;
+    for (const TTableColumn& column : declared)
+      if (LettersOnly(column.Heading) == heading.Key)
+        kind = column.Kind == TColumnKind::RowNumber || !column.Read ? std::nullopt : std::optional(column.Kind);
+    FKinds.push_back(kind);
+  }
+}
+
+std::string TRowKeys::ContentKey(const TCSVValues& values) const {
+  std::string key;
+  for (std::size_t column = 0; column < FKinds.size(); ++column) {
+    if (!FKinds[column]) continue;
+    if (*FKinds[column] == TColumnKind::Number) {
+      // By value, as the line reads it: a blank is 0, and -0 is 0.
+      const double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
+      char digits[32];
+      key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    } else {
+      key += UpperCase(TrimBlanks(RawCsvCell(values, static_cast<int>(column))));
+    }
+    key += '\x1F';
+  }
+  return key;
+}
+
+void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, const char* what,
+                     int lineNumber) {
+  const std::string key = UpperCase(TrimBlanks(subcat)) + "\n";
   const auto lines = [&](int first) { return "lines " + IntToStr(first) + " and " + IntToStr(lineNumber); };
   if (number > 0) {
     const auto [found, added] = FLines.try_emplace(key + IntToStr(number), lineNumber);
@@ -344,11 +475,7 @@ void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& va
       throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (" +
                       lines(found->second) + ")");
   }
-  std::string cells = key;
-  for (std::size_t column = 0; column < values.size(); ++column)
-    if (static_cast<int>(column) != numberColumn) cells += Trim(values[column]) + "\x1F";
-  while (cells.size() > key.size() && cells.ends_with("\x1F\x1F")) cells.pop_back();
-  const auto [found, added] = FContents.try_emplace(std::move(cells), lineNumber);
+  const auto [found, added] = FContents.try_emplace(key + ContentKey(values), lineNumber);
   if (!added)
     throw EcsvError(std::string(what) + " of Subcat " + subcat + " given twice: " + lines(found->second) +
                     " are the same");
@@ -452,6 +579,11 @@ void PostImportMessage(TProject& project, const std::string& text) {
 }
 
 void PostLastLine(TProject& project, const TCsvTable& table) {
+  // A heading without its unit reads in calculation units, which a table in acres or minutes
+  // would not be: which unit each such column was read in is said.
+  for (const auto& [heading, unit] : table.UnitlessColumns)
+    PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading +
+                                   " gives no unit: its values are read in " + unit);
   PostImportMessage(
       project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }

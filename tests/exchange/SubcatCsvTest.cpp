@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <span>
 
+#include "ImportMutants.h"
 #include "RaisedText.h"
-#include "project/Csv.h"
 #include "SubcatCsvSupport.h"
+#include "exchange/CsvImport.h"
+#include "project/Csv.h"
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
@@ -489,6 +494,8 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
       "Node Number,Segment Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n";
   const std::string goodAreas = "1S,1,Paved,B,98,2\r\n1S,2,Lawn,B,61,3\r\n2S,1,Roofs,C,98,1\r\n";
   const std::string goodSegments = "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n3S,1,Pipe,100,0.01,Concrete,0.013,12\r\n";
+  const std::string plainAreas = "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n";
+  const std::string plainSegments = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n";
   struct TCase {
     const char* Name;
     std::string Areas, Segments;  // the tables imported; both: the combined import of the default files
@@ -566,6 +573,37 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        "3S,Pipe,100,0.01,Concrete,0.013,12\r\n3S,Pipe,100,0.01,Concrete,0.013,12\r\n",
        {"Skipped Line 3 Node 3S: Segment of Subcat 3S given twice: lines 2 and 3 are the same (Subcat 3S kept as it was)"},
        "3S"},
+      // Given again written another way, a row means the same: node numbers and names in another
+      // case (as the project matches them), numbers by value, blanks around a cell.
+      {"a sub-area given again with its node number in another case", plainAreas + "1S,Paved,B,98,2\r\n1s,Paved,B,98,2\r\n",
+       "", {"Skipped Line 3 Node 1s : Sub-area of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a sub-area given again with its numbers written another way",
+       plainAreas + "1S,Paved,B,98,2\r\n1S,Paved,B,98.0,2.00\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a sub-area given again with a number in exponent form",
+       plainAreas + "1S,Paved,B,98,2\r\n1S,Paved,B,9.8E+01,2.0e0\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a sub-area given again with its cover in another case",
+       plainAreas + "1S,Paved parking,B,98,2\r\n1S,Paved Parking,b,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a sub-area given again with a blank after a cell",
+       plainAreas + "1S,Paved,B,98,2\r\n1S ,Paved ,B\t,98 ,2 \r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a sub-area given again with a no-break space after a cell",
+       plainAreas + "1S,Paved,B,98,2\r\n1S,Paved\xA0,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a segment given again written another way", "",
+       plainSegments + "3S,Pipe,100,0.01,Concrete,0.013,12\r\n3s,pipe,100.0,0.010,concrete ,0.0130,12.0\r\n",
+       {"Skipped Line 3 Node 3s: Segment of Subcat 3s given twice: lines 2 and 3 are the same"}, "3S"},
+      {"a numbered sub-area given again with its node number in another case",
+       areas + "1S,1,Paved,B,98,2\r\n1s,2,Paved,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1s : Sub-area of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a numbered sub-area given again with a blank after a cell",
+       areas + "1S,1,Paved,B,98,2\r\n1S,2,Paved ,B,98,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a numbered segment given again with its node number in another case", "",
+       segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n1s,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
+       {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -773,4 +811,307 @@ TEST_F(SubcatCsvTest, ASegmentWithoutATimeStillListsTheTable) {
   ASSERT_EQ(records.size(), 1u + 4u);
   EXPECT_THAT(records[3].Text, HasSubstr("Pipe/Pipe Arch"));
   project.CloseProject(true);
+}
+
+// Every column the project's runoff method runs on, blank in any row of the table, refuses that
+// line by number and column, keeping its subcatchment as it was: read as 0, a blank C would run a
+// Rational site as no runoff. A blank curve number is taken from the ground-cover table and said
+// with its line instead; a column the method does not run on may stay blank.
+TEST_F(SubcatCsvTest, ABlankInAColumnTheMethodRunsOnRefusesItsLine) {
+  const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/Site-SubAreas.csv");
+  const std::vector<TCsvRow> rows = CsvRows(plain);
+  int run = 0;
+  for (const TRunoffMethod method : {TRunoffMethod::ScsTr20, TRunoffMethod::Sbuh, TRunoffMethod::Rational}) {
+    for (const TTableColumn& column : SubAreaTableColumns()) {
+      const int cell = CsvColumn(rows, column.Heading);
+      if (cell < 0 || column.Kind != TColumnKind::Number || !column.Quantity) continue;
+      for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::string line = IntToStr(rows[r].Line);
+        SCOPED_TRACE(RunoffMethodToStr(method) + ": " + column.Heading + " blank in line " + line);
+        std::vector<TCsvRow> blanked = rows;
+        blanked[r].Cells[static_cast<std::size_t>(cell)].clear();
+        Messages.Lines.clear();
+        TProject project;
+        Open(project, "Method" + IntToStr(++run));
+        project.RunoffMethod = method;
+        const auto before = Watershed(project);
+        WriteTestFile(Folder.Path + "blank.csv", CsvText(blanked));
+        project.ImportSubAreas("blank.csv");
+        const std::string subcat = Trim(rows[r].Cells[static_cast<std::size_t>(CsvColumn(rows, "Node Number"))]);
+        if (!IsNeededBy(column, method)) {
+          EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+        } else if (column.Quantity == TQuantity::CurveNumber && Posted().find("Skipped") == std::string::npos) {
+          EXPECT_THAT(Posted(), HasSubstr("Line " + line + ": "));
+          EXPECT_THAT(Posted(), HasSubstr(" from the ground-cover table"));
+        } else {
+          EXPECT_THAT(Posted(), HasSubstr("Skipped Line " + line + " "));
+          EXPECT_THAT(LowerCase(Posted()), HasSubstr(LowerCase(" : Missing " + std::string(column.Heading))));
+          EXPECT_EQ(Watershed(project).at(subcat), before.at(subcat)) << Posted();
+        }
+        project.CloseProject(true);
+      }
+    }
+  }
+}
+
+// Rational C = 0.9 on 2 acres, the rest of the site as the fixture has it: a C given imports and a
+// blank one is refused, whichever of the two is given first.
+TEST_F(SubcatCsvTest, ARationalTableWithoutItsCColumnIsRefusedByLine) {
+  TProject project;
+  Open(project);
+  project.RunoffMethod = TRunoffMethod::Rational;
+  const auto before = Watershed(project);
+  WriteTestFile(Folder.Path + "noc.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n1S,Paved,B,98,2\r\n");
+  project.ImportSubAreas("noc.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 2 Node 1S : Missing C: the table has no C column, and the Rational "
+                                  "method runs on it (Subcat 1S kept as it was)"));
+  EXPECT_EQ(Watershed(project), before);
+  Messages.Lines.clear();
+  WriteTestFile(Folder.Path + "c.csv", "Node Number,Ground Cover,Soil Group,C,Area (acres)\r\n1S,Paved,B,0.9,2\r\n");
+  project.ImportSubAreas("c.csv");
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  const auto* subcat = static_cast<TSubcat*>(project.FindNode("1S"));
+  ASSERT_EQ(subcat->SubAreaCount(), 1);
+  EXPECT_DOUBLE_EQ(subcat->GetSubArea(0).C, 0.9);
+  project.CloseProject(true);
+}
+
+// A heading without its unit reads in calculation units, as the format says, and the import says
+// which unit each such column was read in; a heading with its unit says nothing.
+TEST_F(SubcatCsvTest, HeadingsWithoutUnitsAreNamedWithTheUnitTheyAreReadIn) {
+  struct TCase {
+    const char* Name;
+    bool Segments;
+    std::string Text;
+    std::vector<std::string> Said;
+    double Value;  // 9S's area (square feet) or Tc (seconds)
+  };
+  const TCase cases[] = {
+      {"an area without its unit", false, "Node Number,Ground Cover,Soil Group,CN,Area\r\n9S,Woods,B,55,43560\r\n",
+       {"t.csv: the heading Area gives no unit: its values are read in square feet"}, 43560},
+      {"an area in acres", false, "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n9S,Woods,B,55,1\r\n", {}, 43560},
+      {"a Tc without its unit", true, "Node Number,Flow Type,Tc,Flow Length\r\n9S,Direct,600,\r\n",
+       {"t.csv: the heading Tc gives no unit: its values are read in seconds",
+        "t.csv: the heading Flow Length gives no unit: its values are read in feet"},
+       600},
+      {"a Tc in minutes", true, "Node Number,Flow Type,Tc (minutes)\r\n9S,Direct,10\r\n", {}, 600},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Units" + IntToStr(++run));
+    WriteTestFile(Folder.Path + "t.csv", c.Text);
+    if (c.Segments)
+      project.ImportFlowSegments("t.csv");
+    else
+      project.ImportSubAreas("t.csv");
+    for (const std::string& said : c.Said) EXPECT_THAT(Posted(), HasSubstr(said));
+    if (c.Said.empty()) EXPECT_THAT(Posted(), Not(HasSubstr("gives no unit")));
+    EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
+    ASSERT_NE(subcat, nullptr) << Posted();
+    EXPECT_NEAR(c.Segments ? subcat->ComputeTcQuiet().Tc : subcat->TotalArea(), c.Value, 1e-9);
+    project.CloseProject(true);
+  }
+}
+
+// Tables as spreadsheets and editors leave them: a byte-order mark inside (two exports joined), a
+// line in another encoding than the rest, cleared rows, tabs after the commas. A mark at the
+// file's start is the file's own.
+TEST_F(SubcatCsvTest, TextAndSeparatorsAsSpreadsheetsLeaveThem) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string one = "1S,,0,30,Lawn,B,,61,5,\r\n";
+  const std::string two = "2S,,20,30,Roofs,C,,98,1,\r\n";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Said;  // empty: nothing skipped
+    std::string Name2S;             // 2S's name after the import
+  };
+  const TCase cases[] = {
+      {"a byte-order mark at the start", bom + SubAreaHeading + one + two, {}, "Roofs"},
+      {"a byte-order mark inside the table", SubAreaHeading + one + bom + two,
+       {"Skipped Line 3 Node 2S : A byte-order mark inside the table, where a file begins (two files joined?): the "
+        "line is not read (Subcat 2S kept as it was)"},
+       "Roofs"},
+      {"UTF-8 with a Windows-1252 line", bom + SubAreaHeading + one + "2S,Caf\xE9,20,30,Roofs,C,,98,1,\r\n",
+       {"Skipped Line 3 Node 2S : The line is not UTF-8, as the rest of the file is"}, "Roofs"},
+      {"UTF-8 lines, most of them, and a Windows-1252 line",
+       SubAreaHeading + "1S,Caf\xC3\xA9,0,30,Lawn,B,,61,5,\r\n1S,Caf\xC3\xA9,0,30,Woods,B,,55,5,\r\n" +
+           "2S,Caf\xE9,20,30,Roofs,C,,98,1,\r\n",
+       {"Skipped Line 4 Node 2S : The line is not UTF-8"}, "Roofs"},
+      {"Windows-1252 lines, most of them, and a UTF-8 line",
+       SubAreaHeading + "1S,Caf\xE9,0,30,Lawn,B,,61,5,\r\n1S,Caf\xE9,0,30,Woods,B,,55,5,\r\n" +
+           "2S,Caf\xC3\xA9,20,30,Roofs,C,,98,1,\r\n",
+       {"Skipped Line 4 Node 2S : The line is UTF-8, and the rest of the file Windows-1252"}, "Roofs"},
+      {"a UTF-8 name", SubAreaHeading + one + "2S,Caf\xC3\xA9,20,30,Roofs,C,,98,1,\r\n", {}, "Caf\xE9"},
+      {"cleared rows", SubAreaHeading + ",,,,,,,,,,\r\n" + one + ",,,,,,,,,,\r\n , , ,,\r\n" + two, {}, "Roofs"},
+      {"tabs after the commas",
+       "Node Number,\tNode Name,\tX-Pos,\tY-Pos,\tGround Cover,\tSoil Group,\tCover Index,\tCN,\tArea (acres),\tAreaID,\tC\r\n"
+       "1S,\t,\t0,\t30,\tLawn,\tB,\t,\t61,\t5,\t,\t\r\n2S,\tTwo,\t20,\t30,\tRoofs,\tC,\t,\t98,\t1,\t,\t\r\n",
+       {}, "Two"},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Text" + IntToStr(++run));
+    const auto before = Watershed(project);
+    WriteTestFile(Folder.Path + "t.csv", c.Text);
+    project.ImportSubAreas("t.csv");
+    for (const std::string& said : c.Said) EXPECT_THAT(Posted(), HasSubstr(said));
+    const auto* roofs = dynamic_cast<const TSubcat*>(project.FindNode("2S"));
+    if (!roofs) {
+      ADD_FAILURE() << "2S deleted\n" << Posted();
+      project.CloseProject(true);
+      continue;
+    }
+    if (c.Said.empty()) {
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+      EXPECT_NEAR(roofs->TotalArea(), 43560, 1e-6);
+    } else {
+      EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 1 Lines input data skipped"));
+      EXPECT_EQ(Watershed(project)["2S"], before.at("2S"));
+    }
+    EXPECT_EQ(roofs->Name, c.Name2S);
+    EXPECT_EQ(project.Nodes.Count(), 6) << Posted();
+    project.CloseProject(true);
+  }
+}
+
+// A subcatchment the import fills takes the project's large-area setting, as one made in the
+// program does: one put on the diagram and never described, and one the table makes, both list
+// their areas in acres when the project's units use large areas; one described keeps its own.
+TEST_F(SubcatCsvTest, SubcatchmentsTheImportFillsTakeTheProjectsAreaUnits) {
+  TProject project;
+  Open(project);
+  ASSERT_TRUE(project.LargeAreas);
+  TNode* drawn = project.CreateNode(ntSubcat, "8S");  // as Node > New makes it
+  ASSERT_FALSE(drawn->LargeAreas);
+  project.FindNode("2S")->SetLargeAreas(false);
+  WriteTestFile(Folder.Path + "t.csv", SubAreaHeading + "1S,,0,30,Lawn,B,,61,5,\r\n2S,,20,30,Roofs,C,,98,1,\r\n"
+                                                        "8S,,5,5,Woods,C,,70,1,\r\n9S,,5,5,Woods,C,,70,1,\r\n");
+  project.ImportSubAreas("t.csv");
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  EXPECT_TRUE(project.FindNode("8S")->LargeAreas);
+  EXPECT_TRUE(project.FindNode("9S")->LargeAreas);
+  EXPECT_FALSE(project.FindNode("2S")->LargeAreas) << "described by the user: its own choice";
+  EXPECT_EQ(&project.FindNode("8S")->AreaUnit(), &project.AreaUnit());
+  project.CloseProject(true);
+}
+
+// Every row of the real-form tables given again at the table's end, written another way in one
+// cell (a text or node number in another case, a number with more digits or in exponent form, a
+// blank after the cell), the copy under a number of its own or with every number cell blank: the
+// copy is the row given twice, both lines named, and its subcatchment is kept as it was.
+TEST_F(SubcatCsvTest, EveryRowGivenAgainWrittenAnotherWayIsTheRowGivenTwice) {
+  struct TTable {
+    const char* File;
+    std::span<const TTableColumn> Columns;
+    bool SubAreas;
+  };
+  const auto swapCase = [](std::string text) {
+    for (char& c : text)
+      c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                                      : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const TTable& table : {TTable{"Site-SubAreas.csv", SubAreaTableColumns(), true},
+                              TTable{"Site-FlowSegs.csv", FlowSegmentTableColumns(), false}}) {
+    const std::vector<TCsvRow> rows = CsvRows(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/" + table.File));
+    const auto node = static_cast<std::size_t>(CsvColumn(rows, "Node Number"));
+    int numberColumn = -1;
+    for (const TTableColumn& column : table.Columns)
+      if (column.Kind == TColumnKind::RowNumber) numberColumn = CsvColumn(rows, column.Heading);
+    ASSERT_GE(numberColumn, 0);
+    for (const bool blankNumbers : {false, true})
+      for (std::size_t r = 1; r < rows.size(); ++r)
+        for (const TTableColumn& column : table.Columns) {
+          const int c = CsvColumn(rows, column.Heading);
+          const std::string kept = c < 0 ? std::string() : rows[r].Cells[static_cast<std::size_t>(c)];
+          if (Trim(kept).empty() || column.Kind == TColumnKind::RowNumber || !column.Read) continue;
+          std::vector<std::pair<std::string, std::string>> forms = {{"a blank after it", kept + " "}};
+          if (column.Kind == TColumnKind::Number) {
+            forms.emplace_back("more digits", kept + (kept.find('.') == std::string::npos ? ".00" : "0"));
+            char exponent[40];
+            std::snprintf(exponent, sizeof exponent, "%.17E", StrToFloatDef(kept, 0));
+            forms.emplace_back("exponent form", exponent);
+          } else if (swapCase(kept) != kept) {
+            forms.emplace_back("another case", swapCase(kept));
+          }
+          for (const auto& [how, written] : forms) {
+            std::vector<TCsvRow> again = rows;
+            if (blankNumbers)
+              for (std::size_t k = 1; k < again.size(); ++k) again[k].Cells[static_cast<std::size_t>(numberColumn)].clear();
+            TCsvRow copy = again[r];
+            copy.Cells[static_cast<std::size_t>(c)] = written;
+            if (!blankNumbers) copy.Cells[static_cast<std::size_t>(numberColumn)] = "9";
+            again.push_back(copy);
+            const std::string text = CsvText(again);
+            const std::vector<TCsvRow> lines = CsvRows(text);
+            const std::string first = IntToStr(lines[r].Line), second = IntToStr(lines.back().Line);
+            SCOPED_TRACE(std::string(table.File) + ": line " + first + " again with its " + column.Heading + " in " +
+                         how + (blankNumbers ? ", numbers blank" : ""));
+            Messages.Lines.clear();
+            TProject project;
+            Open(project, "Again");
+            const auto before = Watershed(project);
+            WriteTestFile(Folder.Path + "again.csv", text);
+            if (table.SubAreas)
+              project.ImportSubAreas("again.csv");
+            else
+              project.ImportFlowSegments("again.csv");
+            EXPECT_THAT(Posted(), HasSubstr("given twice: lines " + first + " and " + second + " are the same"));
+            const std::string subcat = Trim(rows[r].Cells[node]);
+            EXPECT_EQ(Watershed(project)[subcat], before.at(subcat)) << Posted();
+            project.CloseProject(true);
+          }
+        }
+  }
+}
+
+// Every number a row of the real-form flow-segment table gives, blank in that row, either refuses
+// the line (its subcatchment kept as it was) or leaves every time of concentration as the table
+// made it: a value the segment's method does not read, or one its surface looks up to the same.
+// A blank is never run as 0 where the method needs the value.
+TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
+  const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/Site-FlowSegs.csv");
+  const std::vector<TCsvRow> rows = CsvRows(plain);
+  const auto node = static_cast<std::size_t>(CsvColumn(rows, "Node Number"));
+  const auto imported = [&](const std::string& name, const std::string& text) {
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, name);
+    WriteTestFile(Folder.Path + "blank.csv", text);
+    project.ImportFlowSegments("blank.csv");
+    std::map<std::string, std::string> watershed = Watershed(project);
+    project.CloseProject(true);
+    return watershed;
+  };
+  const auto whole = imported("Whole", plain);
+  int run = 0;
+  for (const TTableColumn& column : FlowSegmentTableColumns()) {
+    const int cell = CsvColumn(rows, column.Heading);
+    if (cell < 0 || column.Kind != TColumnKind::Number || !column.Read) continue;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (Trim(rows[r].Cells[static_cast<std::size_t>(cell)]).empty()) continue;
+      const std::string line = IntToStr(rows[r].Line);
+      SCOPED_TRACE(std::string(column.Heading) + " blank in line " + line);
+      std::vector<TCsvRow> blanked = rows;
+      blanked[r].Cells[static_cast<std::size_t>(cell)].clear();
+      const auto after = imported("Segments" + IntToStr(++run), CsvText(blanked));
+      const std::string subcat = Trim(rows[r].Cells[node]);
+      if (Posted().find("Skipped Line " + line + " ") != std::string::npos) {
+        TProject project;
+        Open(project, "Original");
+        EXPECT_EQ(after.at(subcat), Watershed(project).at(subcat)) << Posted();
+        project.CloseProject(true);
+      } else {
+        EXPECT_EQ(after, whole) << Posted();
+      }
+    }
+  }
 }
