@@ -13,7 +13,7 @@ BENCH_DIR  := build/bench$(SUFFIX)
 CMAKE_GEN  := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache $(if $(SUFFIX),-DCMAKE_CXX_COMPILER=$(CXX))
 EXAMPLE    := examples/Example.pxp
 
-.PHONY: deps run test bench clean
+.PHONY: deps run test bench clang-check clean
 
 deps:
 	@bash scripts/install-deps $(COMPILER)
@@ -34,6 +34,10 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLUVEXIS_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# Whether clang++ takes every source, test and benchmark file (-fsyntax-only, in parallel).
+clang-check:
+	JOBS=$(JOBS) bash scripts/clang-syntax-check
 
 clean:
 	rm -rf build

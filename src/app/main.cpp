@@ -103,6 +103,9 @@ int main(int argc, char* argv[]) {
     std::string received;
     while (oneCopy.ReceiveCommand(received)) mainForm.PostCommand(received);
   });
+  // Without a display nobody can close the window: the run ends once its commands are done,
+  // unless asked to stay for the commands of later copies (until "/H" or a signal ends it).
+  mainForm.EndWhenCommandsDone = unattended && qEnvironmentVariable("PLUVEXIS_KEEP_RUNNING") != "1";
   mainForm.ShowMainWindow(command);
   // Asked to end while the window came up (a dialog of its start was open): the event loop
   // would start afresh and run on, so the program ends here.

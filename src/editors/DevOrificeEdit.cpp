@@ -463,7 +463,7 @@ void TDevCulvertEditForm::WriteFields() {
   barrel.SetMannings(mannings);
   barrel.SetCC(KeptValue(*Cc, barrel.CC));
   barrel.SetEntrance(Entrance->GetDescription());
-  barrel.SetKe(Entrance->Edit->GetText().empty() ? 0 : KeptValue(*Entrance->Edit, barrel.Ke));
+  barrel.SetKe(Entrance->Edit->GetText().empty() ? 0 : Entrance->GetValue());
 }
 
 // ---- Tube/siphon/float valve ----

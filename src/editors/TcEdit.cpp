@@ -286,7 +286,7 @@ void TTcSheetEditForm::UpdateLength() {
   double slope = 0, n = 0;
   try {
     slope = Slope->GetValue();
-    n = Surface->Edit->GetValue();
+    n = Surface->GetValue();
   } catch (const std::exception&) {
     return;  // the length keeps its text until both read
   }
@@ -299,7 +299,7 @@ void TTcSheetEditForm::UpdateLength() {
 void TTcSheetEditForm::StoreFields() {
   auto& segment = As<TTcSheet>(MySegment);
   segment.Surface = Surface->GetDescription();
-  segment.n = KeptValue(*Surface->Edit, segment.n);
+  segment.n = Surface->GetValue();
   TTc1EditForm::StoreFields();
   if (P2->isEnabled()) {
     const double p2 = KeptValue(*P2, segment.GetP2());
@@ -341,7 +341,7 @@ void TTcSurfaceEditForm::FormShow() {
 void TTcSurfaceEditForm::StoreFields() {
   *TextKey(*MySegment, "Surface") = Surface->GetDescription();
   double& coefficient = *NumberKey(*MySegment, FCoefficientKey);
-  coefficient = KeptValue(*Surface->Edit, coefficient);
+  coefficient = Surface->GetValue();
   TTc1EditForm::StoreFields();
 }
 

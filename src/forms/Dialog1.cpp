@@ -171,10 +171,11 @@ void TDialog1Form::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Enter presses a push button that has the focus; else only an OK that a dialog of a few plain
-  // fields made its default (a focused radio or check box is no reason to withhold it): in the
-  // others Enter belongs to the field or cell being edited.
+  // fields made its default (a focused radio or check box, or a toggle button, which is a check
+  // box in a button's shape, is no reason to withhold it): in the others Enter belongs to the
+  // field or cell being edited.
   if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-      button != nullptr && button->isEnabled())
+      button != nullptr && button->isEnabled() && !button->isCheckable())
     button->click();
   else if (btnOK->isDefault() && btnOK->isEnabled() && btnOK->isVisible())
     btnOK->click();

@@ -448,6 +448,10 @@ void TInput3Frame::SetReadOnly(bool on) {
   PopupMenuPopup();
 }
 
+void TInput3Frame::AutoSizeColumns(int column, int row) {
+  Grid->AutoSizeColumns(column, row < 0 ? -1 : row + FixedRows());
+}
+
 void TInput3Frame::FitColumnTo(int column, const std::string& text) {
   if (Grid->ColWidth(column) < Grid->CellWidthFor(text)) Grid->SetColWidth(column, Grid->CellWidthFor(text));
 }

@@ -95,6 +95,9 @@ public:
   void ClearRow(int gridRow);
   void SetReadOnly(bool on);
   bool ReadOnly() const { return FReadOnly; }
+  // Widens columns (-1: every one) to their texts (row -1: of every row, else of that data row);
+  // never narrows. (The texts a column holds widen it by themselves: see TStringGrid.)
+  void AutoSizeColumns(int column, int row);
   // Widens the column to show the text whole, as for a typical entry yet to be typed; never
   // narrows. (The texts a column holds widen it by themselves.)
   void FitColumnTo(int column, const std::string& text);

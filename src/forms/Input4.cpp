@@ -59,6 +59,9 @@ std::string TInput4Frame::GetDescription() {
 
 double TInput4Frame::GetValue() {
   LoadLookup();
+  // The list's 16.1345 is shown as 16.13: the shown text stands for the list's value, so the
+  // same surface gives the same factor however it was entered.
+  if (FFilled && Edit->SameAsValue(*FFilled)) return *FFilled;
   return Edit->GetValue();
 }
 
@@ -72,18 +75,23 @@ void TInput4Frame::SetValue(double x) {
   LoadLookup();
   const TFlagScope writing(FWriting);
   Edit->SetValue(x);
+  FFilled = x;
 }
 
 void TInput4Frame::ListFieldChange() {
   const TFlagScope writing(FWriting);
   const int index = List->Field->currentIndex();
-  if (index < 0 || index >= static_cast<int>(Records.size()) || List->GetText().empty())
+  FFilled.reset();
+  if (index < 0 || index >= static_cast<int>(Records.size()) || List->GetText().empty()) {
     Edit->SetText({});
-  else
+  } else {
     Edit->SetValue(Records[index].Value);
+    FFilled = Records[index].Value;
+  }
 }
 
 void TInput4Frame::EditFieldChange() {
   if (FWriting) return;
+  FFilled.reset();
   List->Field->setCurrentIndex(-1);
 }

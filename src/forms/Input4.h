@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 #include "project/Lookup.h"
@@ -24,6 +25,9 @@ public:
   // failure with "\rwhile loading lookup file " and the name appended.
   void LoadLookup();
   std::string GetDescription();
+  // The number to store: while the field still shows the number the frame put there (a picked
+  // description's, or one SetValue gave), that number itself, not its rounding to the unit's
+  // decimals; else the typed number (required).
   double GetValue();
   // Selects the description and shows its number.
   void SetDescription(const std::string& text);
@@ -43,4 +47,5 @@ private:
   std::string FLookupFile;
   bool FLoaded = false;
   bool FWriting = false;  // the frame itself is writing the number
+  std::optional<double> FFilled;  // the number the frame last put in the field, unrounded
 };

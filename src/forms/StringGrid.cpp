@@ -95,7 +95,7 @@ public:
     const int row = index.row() + Fixed;
     const std::string before = FRows[row][column].Text;
     FRows[row][column].Text = FieldTextToModel(value.toString());
-    FGrid->WidenTo(column, FGrid->TextWidth(column, row, FRows[row][column].Text));
+    FGrid->AutoSizeColumns(column, row);
     emit dataChanged(index, index);
     if (FGrid->OnCellEdited) RunHandler([&] { FGrid->OnCellEdited(column, row); });
     if (FGrid->OnCellTextChanged && FRows[row][column].Text != before)
@@ -271,7 +271,7 @@ void TStringGrid::SetRowCount(int count) { FModel->SetRowCount(count); }
 int TStringGrid::FixedRows() const { return FModel->Fixed; }
 void TStringGrid::SetFixedRows(int count) {
   FModel->SetFixedRows(count);
-  WidenToTexts();
+  AutoSizeColumns(-1, -1);
 }
 
 const std::string& TStringGrid::Cell(int column, int row) const {
@@ -282,7 +282,7 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
   if (!FModel->Valid(column, row)) return;
   FModel->At(column, row).Text = text;
   FModel->CellChanged(column, row);
-  WidenTo(column, TextWidth(column, row, text));
+  AutoSizeColumns(column, row);
 }
 
 void TStringGrid::SetKeptValue(int column, int row, double value) {
@@ -376,18 +376,20 @@ void TStringGrid::WidenTo(int column, int width) {
   if (now > 0 && now < width) ApplyColWidth(column, width);
 }
 
-void TStringGrid::WidenToTexts() {
-  for (int column = 0; column < ColCount(); ++column) WidenTo(column, NeededWidth(column));
+void TStringGrid::AutoSizeColumns(int column, int row) {
+  const int first = column < 0 ? 0 : column;
+  const int last = column < 0 ? ColCount() - 1 : column;
+  for (int c = first; c <= last; ++c) WidenTo(c, row < 0 ? NeededWidth(c) : TextWidth(c, row, Cell(c, row)));
 }
 
 void TStringGrid::showEvent(QShowEvent* event) {
   QTableView::showEvent(event);
-  WidenToTexts();
+  AutoSizeColumns(-1, -1);
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) WidenToTexts();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) AutoSizeColumns(-1, -1);
 }
 
 QSize TStringGrid::sizeHint() const {

@@ -48,6 +48,11 @@ public:
   // wider than its column widens it. Columns never narrow by themselves.
   int ColWidth(int column) const;  // 0 for a hidden column
   void SetColWidth(int column, int width);  // 0 hides the column
+  // Widens shown columns to their texts as the view draws them, never narrowing: column -1 every
+  // column (the fixed one included), row -1 the widest text of every row (headings included),
+  // else the text of that grid row. Every text set or typed goes through here, so a caller asks
+  // for it only after something else changed what a text needs (fonts, a style).
+  void AutoSizeColumns(int column, int row);
   // Widens or narrows a shown column to its heading and widest text, but not below least pixels;
   // returns the width set, 0 for a hidden column.
   int FitColWidth(int column, int least);
@@ -99,7 +104,6 @@ private:
   void ApplyColWidth(int column, int width);
   // Widens the shown column to width when it is narrower.
   void WidenTo(int column, int width);
-  void WidenToTexts();  // every shown column to its texts, as the fonts stand now
   void HeaderRowDragged(int oldVisual, int newVisual);
   void FocusChanged(QWidget* old, QWidget* now);
   bool Owns(const QWidget* widget) const;

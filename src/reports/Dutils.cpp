@@ -60,7 +60,10 @@ void Outline(TCanvas& canvas, TDraw draw) {
 void DrawStretchMark(TCanvas& canvas, const TRect& rect) {
   const TBrush brush = canvas.Brush;
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(rect.Left, rect.Bottom - canvas.TextHeight(StretchMark), StretchMark);
+  // At the sketch's lower right, where a channel's sloping sides leave room: at its lower left it
+  // stood right over the key line's own mark below the sketch, a lone mark above the same mark.
+  canvas.TextOut(rect.Right - canvas.TextWidth(StretchMark), rect.Bottom - canvas.TextHeight(StretchMark),
+                 StretchMark);
   canvas.Brush = brush;
 }
 

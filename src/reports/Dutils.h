@@ -44,7 +44,7 @@ bool DrawCustomSectionArrays(TCanvas& canvas, TRect& rect, const TDynamicRealArr
 void BuildSectionOutline(const TDynamicRealArray& depths, const TDynamicRealArray& areas,
                          TSectionOutline& outline);
 
-// The mark drawn at a sketch's lower left when its vertical scale exceeds its horizontal one:
+// The mark drawn at a sketch's lower right when its vertical scale exceeds its horizontal one:
 // the double dagger of the canvas's Windows-1252 text.
 inline constexpr char StretchMark[] = "\x87";
 // What the mark means, for the line under a sketch that carries it.

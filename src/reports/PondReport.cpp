@@ -364,6 +364,18 @@ void TPondReportForm::ComputeSizeEstimate(const THydro& inflow, double flowResol
   }
   d.insert(d.begin(), inflow.GetSmoothPeak().Value);
   r.insert(r.begin(), 0);
+  // The estimate pairs each later flow of the recession with the storage that would hold the
+  // flow above it; where the recession rises again (a later subcatchment's peak arriving), a later
+  // point would ask more storage for a higher peak than an earlier one. A storage that gives a
+  // peak gives it with more storage too, so each point keeps the lowest peak and the most storage
+  // reached so far: a table of sizes whose peaks never rise while the storage grows. Points the
+  // estimate left empty (no positive storage) stay empty.
+  double lowestPeak = d.front(), mostStorage = r.front();
+  for (std::size_t i = 1; i < d.size(); ++i) {
+    if (d[i] == 0 && r[i] == 0) continue;
+    lowestPeak = d[i] = std::min(d[i], lowestPeak);
+    mostStorage = r[i] = std::max(r[i], mostStorage);
+  }
   desired.SetT0(start - dt);
   desired.SetDt(dt);
   required.SetT0(start - dt);

@@ -74,6 +74,8 @@ void TEventViewForm::FormShow() {
     table.SetCellValue(colAMC, row, event.AMC);
     if (EventBasedP2) table.SetCellValue(colP2, row, event.P2Depth);
   }
+  // Every name, mode and number whole: "Default" and a storm type are read, not guessed.
+  table.AutoSizeColumns(-1, -1);
   FRowsMoved = false;
 }
 

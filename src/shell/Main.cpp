@@ -318,7 +318,8 @@ void TMainForm::ShowMainWindow(const std::string& commandTail) {
   // command's length is the channel's between copies: this copy's own command line never
   // travels, so it is run whole, "/E" at its end included.
   const std::string tail = Trim(commandTail);
-  if (!tail.empty()) PostCommand(tail);
+  // A run that is to end when its commands are done ends too when it was given none.
+  if (!tail.empty() || EndWhenCommandsDone) PostCommand(tail);
 }
 
 void TMainForm::OfferTutorial() {

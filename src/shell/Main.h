@@ -86,6 +86,10 @@ public:
   // "/E" ends the program even when a project refuses to close, and the exit code is not 0 when
   // an error was shown or work was left unsaved.
   const bool Unattended;
+  // Unattended and not kept running for the commands of later copies: nobody is left to close
+  // the window, so the program ends as "/E" ends it once the commands it has are done (its own
+  // command line, or none). Set before ShowMainWindow.
+  bool EndWhenCommandsDone = false;
   // The exit code the program ends with now.
   int ExitCode() const;
   // Saves the window's placement and the program settings as the program ends, once, and not
@@ -564,6 +568,9 @@ private:
   TMainWindowService* FPreviousMainWindow = nullptr;
   TReportWindowFactory FPreviousReports = nullptr;
   bool FRunningCommand = false;
+  // Ends the program as "/E" does where nobody can answer a refusal to close: what a project
+  // refuses to close with goes to its backup.
+  void CloseUnattended();
   bool FEndedBySignal = false;
   // The project being opened, while its opening runs (its backup questions among it); not owned.
   TProject* FOpening = nullptr;

@@ -105,6 +105,16 @@ void TMainForm::RunPendingCommands() {
     WMUserCommand(command);
   }
   FRunningCommand = false;
+  if (EndWhenCommandsDone && PendingCommands.empty() && !Halted && !TEndSignals::Requested()) {
+    EndWhenCommandsDone = false;
+    CloseUnattended();
+  }
+}
+
+void TMainForm::CloseUnattended() {
+  if (close()) return;
+  WriteEmergencyBackups();
+  Terminate(ExitCode());
 }
 
 // ---- One command ----
@@ -148,9 +158,11 @@ void TMainForm::WMUserCommand(const std::string& received) {
       else if (key == "/E") {
         // Nobody at the screen can answer a refusal: the program ends all the same, its unsaved
         // work in the backups.
-        if (!close() && Unattended) {
-          WriteEmergencyBackups();
-          Terminate(ExitCode());
+        if (Unattended) {
+          EndWhenCommandsDone = false;
+          CloseUnattended();
+        } else {
+          close();
         }
       } else if (key == "/H") {
         halt = true;

@@ -152,6 +152,7 @@ void TPriceListForm::FitColumns() {
   const std::pair<int, const char*> typical[] = {
       {ItemColumn, "Storage chamber, large"}, {PriceColumn, "$ 00,000.00"}, {UnitsColumn, "cubic-yards"}};
   for (const auto& [column, text] : typical) PriceGrid->FitColumnTo(column, text);
+  PriceGrid->AutoSizeColumns(-1, -1);
 }
 
 void TPriceListForm::RenumberRows() {

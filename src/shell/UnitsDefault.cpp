@@ -1,6 +1,7 @@
 // The default units dialog.
 #include "shell/UnitsDefault.h"
 
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@ TUnitsDefaultForm::TUnitsDefaultForm(QWidget* parent) : TDialog1Form(parent) {
   setObjectName(QStringLiteral("UnitsDefaultForm"));
   setWindowTitle(QStringLiteral("Default Units"));
   HelpContext = DefaultUnitsHelp;
+  btnOK->setDefault(true);  // one plain choice: Enter closes as OK does
   auto* layout = new QVBoxLayout(ClientArea);
   DefaultUnits = new TInput2Frame(ClientArea, QStringLiteral("&Default Units File:"));
   layout->addWidget(DefaultUnits);

@@ -70,6 +70,11 @@ TUnitsSetForm::TUnitsSetForm(QWidget* parent, TProject* project)
   ReportUnits = new TInput2Frame(ClientArea, QStringLiteral("&Report Units:"));
   btnEditInput = NewButton("Edit", ClientArea);
   btnEditReport = NewButton("Edit", ClientArea);
+  // A few plain fields: Enter closes as OK does. The Edit buttons open a units file for editing
+  // behind a warning, so Tab walks past them from one choice to the next rather than leaving
+  // Enter to open the editor; the mouse still reaches them.
+  btnOK->setDefault(true);
+  for (QPushButton* edit : {btnEditInput, btnEditReport}) edit->setFocusPolicy(Qt::ClickFocus);
   FileUnits = new TInput2Frame(ClientArea, QStringLiteral("&File Units:"));
   CalcUnits = new TInput2Frame(ClientArea, QStringLiteral("&Calculation Units:"));
   for (TInput2Frame* choice : {FileUnits, CalcUnits}) choice->SetItems(SystemNames, -1, 1);

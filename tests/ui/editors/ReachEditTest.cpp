@@ -382,7 +382,7 @@ TEST_F(ReachEditTest, SketchesDrawTheSection) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Elev can't be blank"}) << "the button names the fault";
 }
 
-// A sketch drawn taller than to scale carries the stretch mark at its lower left; the line under
+// A sketch drawn taller than to scale carries the stretch mark at its lower right; the line under
 // it says what the mark means, and neither shows when the setting draws sketches to scale.
 TEST_F(ReachEditTest, TheStretchMarkIsExplainedUnderTheSketch) {
   const QString note = QString::fromUtf8("\u2021 Vertical scale enlarged");

@@ -16,7 +16,9 @@
 
 #include "editors/PipeShape.h"
 #include "project/ProjectFile.h"
+#include "project/Lookup.h"
 #include "runoff/Subcat.h"
+#include "runoff/Tc.h"
 #include "forms/Input1.h"
 #include "forms/Input2.h"
 #include "forms/Input4.h"
@@ -106,6 +108,51 @@ TEST_F(TcEditTest, OkWithoutEditsKeepsEveryKey) {
     EXPECT_TRUE(Edit<TTc0EditForm>(*segment, [](TTc0EditForm& form) { form.btnOK->click(); }));
     EXPECT_EQ(Keys(*segment), before);
   }
+}
+
+// A description picked from a list stores the list's own value, not its rounding to the field's
+// decimals (Kv 16.1345 shows as 16.13), so a surface gives one factor however it was entered.
+TEST_F(TcEditTest, APickedDescriptionStoresTheListsValue) {
+  struct Case {
+    TTcMethod method;
+    std::function<double(const TTc0&)> coefficient;
+  };
+  const Case cases[] = {
+      {TTcMethod::Sheet, [](const TTc0& s) { return static_cast<const TTcSheet&>(s).n; }},
+      {TTcMethod::Shallow, [](const TTc0& s) { return static_cast<const TTcShallow&>(s).Kv; }},
+      {TTcMethod::Kerby, [](const TTc0& s) { return static_cast<const TTcKerby&>(s).N; }},
+      {TTcMethod::Kirpich, [](const TTc0& s) { return static_cast<const TTcKirpich&>(s).k; }},
+  };
+  int finer = 0;  // list values the fields round
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TcMethodToStr(c.method));
+    auto segment = NewSegment(c.method);
+    segment->Length = 300;
+    segment->Slope = 0.01;
+    std::size_t count = 1;
+    for (std::size_t item = 0; item < count; ++item) {
+      SCOPED_TRACE(item);
+      TLookupRecord picked;
+      std::string shown;
+      EXPECT_TRUE(Edit<TTc0EditForm>(*segment, [&](TTc0EditForm& form) {
+        auto* surface = form.findChild<TInput4Frame*>();
+        ASSERT_NE(surface, nullptr);
+        surface->LoadLookup();
+        count = surface->Records.size();
+        picked = surface->Records[item];
+        surface->List->Field->setCurrentIndex(static_cast<int>(item));
+        emit surface->List->Field->activated(static_cast<int>(item));
+        shown = surface->Edit->GetText();
+        form.btnOK->click();
+      }));
+      EXPECT_EQ(c.coefficient(*segment), picked.Value) << picked.Name << " shown as " << shown;
+      finer += std::stod(shown) != picked.Value;  // English units: shown as stored
+      // Opened again and confirmed without edits, it keeps the list's value.
+      EXPECT_TRUE(Edit<TTc0EditForm>(*segment, [](TTc0EditForm& form) { form.btnOK->click(); }));
+      EXPECT_EQ(c.coefficient(*segment), picked.Value) << picked.Name;
+    }
+  }
+  EXPECT_GT(finer, 0) << "no list value is finer than its field: the cases show nothing";
 }
 
 // Enter in a field closes the entry as OK does, with what was typed.

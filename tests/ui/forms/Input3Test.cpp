@@ -380,6 +380,12 @@ TEST_F(Input3Test, ColumnsWidenToTheirTextAndGoAway) {
   EXPECT_EQ(grid->Grid->ColWidth(1), widened) << "nor is set narrower than its text";
   grid->SetCellText(1, 0, "x");
   EXPECT_EQ(grid->Grid->ColWidth(1), widened) << "never narrows";
+  // The entry point of that widening, asked for every column or one row's texts: it widens no
+  // further than the texts need, and never narrows.
+  grid->AutoSizeColumns(-1, -1);
+  EXPECT_EQ(grid->Grid->ColWidth(1), widened);
+  grid->AutoSizeColumns(1, 0);
+  EXPECT_EQ(grid->Grid->ColWidth(1), widened);
 
   grid->SetCellText(2, 0, "5");
   grid->DeleteColumn(1);

@@ -172,6 +172,11 @@ TEST(Dutils, TrapezoidWaterAndStretchMark) {
   EXPECT_EQ(Painted(stretched), (std::vector<std::string>{"Polygon(0,0,100,200,300,200,400,0)"}));
   ASSERT_EQ(stretched.RecordsOf("TextOut").size(), 1u);
   EXPECT_EQ(stretched.RecordsOf("TextOut")[0].Text, StretchMark);
+  // At the lower right, inside the sketch: at the left it stood over the key line's own mark.
+  const TRect mark = stretched.RecordsOf("TextOut")[0].TextBox();
+  EXPECT_GT(mark.Left, 300);
+  EXPECT_LE(mark.Right, 401);
+  EXPECT_LE(mark.Bottom, 201);
   EXPECT_EQ(rect.Bottom, 201);
 }
 

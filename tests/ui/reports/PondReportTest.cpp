@@ -13,6 +13,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -146,6 +147,58 @@ TEST_F(PondReportTest, StageTablesFollowThePrismAndTheOrifice) {
   ASSERT_GT(report.SizeEst->Count(), 2);
   EXPECT_EQ(report.SizeEst->Point(0).X, 0);
   EXPECT_NEAR(report.SizeEst->Point(0).Y, report.Node->Inflow->GetSmoothPeak().Value * report.FlowFactor, 1e-9);
+}
+
+// A table of sizes: the less peak outflow is wanted, the more storage it takes, never less, for
+// every shape of inflow a network gives (one peak, a later subcatchment's peak on the recession,
+// a flat shoulder, a sum of two hydrographs). It runs from the inflow's peak with no storage to no
+// outflow with the whole inflow volume.
+TEST(PondSizingEstimate, PeaksNeverRiseWhileTheStorageGrows) {
+  const auto triangle = [](int step, double peak, int rise, int fall) {
+    if (step < 0) return 0.0;
+    return step <= rise ? peak * step / rise : std::max(0.0, peak * (rise + fall - step) / fall);
+  };
+  // A unit-hydrograph-like shape: q = peak (t/tp)^3.7 e^(3.7 (1 - t/tp)), the NRCS gamma form.
+  const auto gamma = [](int step, double peak, int lag) {
+    if (step <= 0) return 0.0;
+    const double t = double(step) / lag;
+    return peak * std::pow(t, 3.7) * std::exp(3.7 * (1 - t));
+  };
+  struct Case {
+    const char* name;
+    std::function<double(int)> flow;  // cfs at each 6-minute step
+  };
+  const Case cases[] = {
+      {"one peak", [&](int i) { return triangle(i, 100, 10, 50); }},
+      {"a second peak on the recession",
+       [&](int i) { return triangle(i, 100, 10, 20) + triangle(i - 18, 40, 2, 40); }},
+      {"a flat shoulder", [&](int i) { return i < 10 ? 10.0 * i : i < 16 ? 100.0 - (i - 10) : i < 22 ? 94.0 : triangle(i - 21, 94, 1, 30); }},
+      {"two subcatchments summed", [&](int i) { return gamma(i, 60, 8) + gamma(i, 41, 21); }},
+      {"gamma", [&](int i) { return gamma(i, 80, 12); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THydro inflow("Inflow");
+    inflow.SetT0(0);
+    inflow.SetDt(360);
+    TDynamicRealArray values;
+    for (int i = 0; i < 200; ++i) values.push_back(c.flow(i));
+    inflow.SetValues(values);
+    inflow.Invalidate();
+    THydro desired("Desired"), required("Required");
+    TPondReportForm::ComputeSizeEstimate(inflow, 0.01, desired, required);
+    ASSERT_GT(desired.Count(), 2);
+    EXPECT_EQ(desired.GetValue(0), inflow.GetSmoothPeak().Value);
+    EXPECT_EQ(required.GetValue(0), 0);
+    EXPECT_EQ(desired.GetValue(desired.Count() - 1), 0);
+    EXPECT_NEAR(required.GetValue(required.Count() - 1), inflow.GetVolume().Value, 1e-9);
+    for (int i = 1, before = 0; i < desired.Count(); ++i) {
+      if (desired.GetValue(i) == 0 && required.GetValue(i) == 0) continue;  // no estimate there
+      EXPECT_LE(desired.GetValue(i), desired.GetValue(before)) << "row " << i;
+      EXPECT_GE(required.GetValue(i), required.GetValue(before)) << "row " << i;
+      before = i;
+    }
+  }
 }
 
 TEST_F(PondReportTest, TheSummaryShowsTheElevationsStorageAndDevices) {

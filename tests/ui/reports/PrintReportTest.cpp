@@ -605,9 +605,11 @@ TEST_F(PrintReportTest, ProfilesNameTheirLevelsOnAxesAndNoOutletNameOnAnother) {
   const TDrawing drawings[] = {{"the vault on paper", ponds[0], true},
                                {"the vault on screen", screen.RecordsOf("TextOut"), true},
                                {"the chamber field on paper", ponds[1], false}};
-  for (const auto& [drawing, texts, vault] : drawings) {
-    SCOPED_TRACE(drawing);
-    if (vault) {
+  for (const TDrawing& drawing : drawings) {
+    SCOPED_TRACE(drawing.Name);
+    // A plain reference rather than a structured binding: clang 14 lets no lambda capture one.
+    const std::vector<TCanvasRecord>& texts = drawing.Texts;
+    if (drawing.Vault) {
       for (const char* outlet : {"Low-flow orifice", "Culvert to the outfall"}) EXPECT_EQ(starting(texts, outlet), 1) << outlet;
       // Each outlet's name on the line of its number among the levels.
       const auto top = [&](const std::string& start) {

@@ -98,15 +98,23 @@ protected:
     return run;
   }
 
-  // Starts a copy that keeps running; it is killed at the end of the test if it still runs.
+  // Starts a copy that keeps running for the commands of later copies, as it is asked to; it is
+  // killed at the end of the test if it still runs.
   QProcess* StartFirstCopy(const QStringList& arguments) {
     QProcess* process = Prepare(arguments);
+    KeepRunning(process);
     Running.push_back(process);
     process->start();
     EXPECT_TRUE(process->waitForStarted(FinishMs));
     // It listens once its socket is there.
     EXPECT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(Runtime + "/pluvexis.socket"); }, FinishMs));
     return process;
+  }
+
+  static void KeepRunning(QProcess* process) {
+    QProcessEnvironment environment = process->processEnvironment();
+    environment.insert("PLUVEXIS_KEEP_RUNNING", "1");
+    process->setProcessEnvironment(environment);
   }
 
   const std::string Folder;
@@ -163,6 +171,53 @@ TEST_F(ProgramTest, ExitCodesWithoutADisplay) {
     EXPECT_FALSE(std::filesystem::exists(site + ".bku"));
   }
   EXPECT_EQ(FolderEntries(Projects), (std::vector<std::string>{".pxp", "Bad.pxp", "Drawings", "Site.pxp"}));
+}
+
+// Without a display nobody is there to close the window: a run ends once its commands are done,
+// as it would with "/E" at their end, with the same exit code and the same files left.
+TEST_F(ProgramTest, AnUnattendedRunEndsWhenItsCommandsAreDone) {
+  WriteTestFile(Projects + "Bad.pxp", "[Pluvexis]\r\nTimeInc=abc\r\n");
+  WriteTestFile(Projects + "Other.pxp",
+                "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                "Name=Added\r\nXYPos=50 -40\r\n");
+  std::filesystem::create_directory(Projects + "Drawings");
+  struct Case {
+    const char* name;
+    QStringList arguments;  // without "/E"
+    int exitCode;
+    std::string said;  // on standard error
+  };
+  const Case cases[] = {
+      {"a project closed", {"Site.pxp", "/C"}, 0, ""},
+      {"a project named alone", {"Site.pxp"}, 0, ""},
+      {"a quiet start alone", {"/S"}, 0, ""},
+      {"nothing named", {}, 0, ""},
+      {"an addition left open", {"/S", "Site.pxp", "Other.pxp/A"}, 0, ""},
+      {"a folder closed", {"Drawings", "/C"}, 1, "it is a folder, not a project file."},
+      {"a missing project closed", {"Goood.pxp", "/C"}, 1, "Goood.pxp\": the project does not exist."},
+      {"a missing project named alone", {"Goood.pxp"}, 1, "Goood.pxp\": the project does not exist."},
+      {"a project that fails to load", {"Bad.pxp", "/S"}, 1, "Bad.pxp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> endedWithE;  // the project file as the run with "/E" left it
+    for (const bool withE : {true, false}) {
+      SCOPED_TRACE(withE ? "with /E" : "without /E");
+      const std::string site = Copy("Site.pxp");
+      std::filesystem::remove(site + ".bku");
+      const TRun run = Run(withE ? c.arguments + QStringList{"/E"} : c.arguments);
+      ASSERT_TRUE(run.Finished) << "the program hung";
+      EXPECT_EQ(run.ExitCode, c.exitCode) << run.Errors;
+      EXPECT_NE(run.Errors.find(c.said), std::string::npos) << run.Errors;
+      EXPECT_FALSE(TFileLock::HeldByAnother(site));
+      EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
+      if (withE)
+        endedWithE = ReadTestFile(site);
+      else
+        EXPECT_EQ(ReadTestFile(site), *endedWithE) << "left as the run with /E leaves it";
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Projects + "Goood.pxp"));
 }
 
 TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
@@ -534,6 +589,7 @@ TEST_F(ProgramTest, TwoCopiesWithLockingOffKeepTheirBackupsApart) {
   QProcess* first = StartFirstCopy({"/S", project, "9P.pxp/A", "Out9.csv/XA"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out9.csv"); }, FinishMs));
   QProcess* second = Prepare({"/S", project, "8P.pxp/A", "Out8.csv/XA"});
+  KeepRunning(second);
   QProcessEnvironment environment = second->processEnvironment();
   environment.insert("PLUVEXIS_INSTANCE", "second");
   second->setProcessEnvironment(environment);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
+#include <QApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,54 @@ TEST_F(UnitsDialogsTest, OkWithoutEditsChangesNothingInTheProjectFile) {
   });
   OpenUnits();
   EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+}
+
+// The units dialogs are a few plain fields: Enter closes them as OK does, from any field Tab
+// reaches, and never opens the units file editor behind its warning.
+TEST_F(UnitsDialogsTest, EnterTakesTheUnitsAsOkDoesFromEveryFieldTabReaches) {
+  TProject* project = OpenSite();
+  const std::string before = WithoutViewLine(ProjectFileBytes(*project));
+  Messages.Requests.clear();
+  // Tab walks the fields (the Edit buttons are left to the mouse) to the first button of the row
+  // under them, OK.
+  bool reachedOk = false;
+  for (int tabs = 0; tabs < 16 && !reachedOk; ++tabs) {
+    SCOPED_TRACE(std::to_string(tabs) + " tabs");
+    std::string focused;
+    WhenModal<TUnitsSetForm>([&](TUnitsSetForm& form) {
+      // The dialog's own focus: offscreen, the window that is active may be another.
+      const auto focus = [&form]() -> QWidget* {
+        return form.focusWidget() ? form.focusWidget() : form.InputUnits->Field;
+      };
+      for (int i = 0; i < tabs; ++i) QTest::keyClick(focus(), Qt::Key_Tab);
+      QWidget* field = focus();
+      focused = field ? field->metaObject()->className() : "nothing";
+      if (tabs == 1) KeepPicture(form, "units-after-tab.png");
+      EXPECT_NE(field, form.btnEditInput);
+      EXPECT_NE(field, form.btnEditReport);
+      if (auto* button = qobject_cast<QPushButton*>(field); button && !button->isCheckable()) {
+        reachedOk = true;
+        EXPECT_EQ(button, form.btnOK) << "the first button Tab reaches";
+      }
+      QTest::keyClick(field, Qt::Key_Return);
+      EXPECT_EQ(form.result(), QDialog::Accepted) << "Enter on " << focused;
+      if (form.isVisible()) form.reject();
+    });
+    OpenUnits();
+    EXPECT_TRUE(Messages.Requests.empty()) << "asked: " << Messages.Requests.front().Text << " (Enter on " << focused << ")";
+    Messages.Requests.clear();
+    EXPECT_EQ(WithoutViewLine(ProjectFileBytes(*project)), before);
+  }
+  EXPECT_TRUE(reachedOk);
+  WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) { form.reject(); });
+  OpenUnits();
+
+  TUnit unit("Test", TUnitsUse::All, "Test unit", nullptr, TUnitsSystem::English, TUnitType::Length, "", 1,
+             "feet", "'", 0, "99.99");
+  TUnitEditForm editor(nullptr, &unit, "$");
+  editor.show();
+  QTest::keyClick(editor.MaxValue, Qt::Key_Return);
+  EXPECT_EQ(editor.result(), QDialog::Accepted) << "the unit editor";
 }
 
 // A units set is a file of the data folders, so its name is any name the file system allows:
@@ -237,7 +287,9 @@ TEST_F(UnitsDialogsTest, WithoutAProjectTheDefaultUnitsOfNewProjectsAreChosen) {
     KeepPicture(form, "units-default.png");
     EXPECT_EQ(form.DefaultUnits->GetText(), "English");
     form.DefaultUnits->SetText("Metric");
-    form.btnOK->click();
+    QTest::keyClick(form.DefaultUnits->Field, Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted) << "Enter takes the choice as OK does";
+    if (form.isVisible()) form.reject();
   });
   OpenUnits();
   EXPECT_EQ(Settings().UnitsFile, "Metric");
