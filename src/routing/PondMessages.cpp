@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
+#include "routing/StepScale.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void TPond::AddEndOfRunMessages() {
   if (overshoot >= OvershootWarned)
     AddMessage("[94] Warning: Peak outflow " + FloatToStrF(overshoot, 2) + " x peak inflow" +
                (StartRelease > 0 ? " and start release" : "") + " (smaller dt advised)");
+
+  if (UsesSimRoute()) WarnRiseAgainstStep(*this, *OutflowTotal, Inflow->Dt());
 
   SwitchCountAtEnd = SwitchCount;
   const THydroStat outflowPeak = OutflowTotal->GetSmoothPeak();

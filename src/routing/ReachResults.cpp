@@ -85,6 +85,8 @@ void TReach::AddEndOfRunMessages() {
     AddMessage("[76] Warning: Detained " + volumeUnit.FormatValue(MaxDetained, true) +
                " (Pond w/culvert advised)");
 
+  WarnRoutingScale();
+
   const THydro& primary = GetOutflow(1);
   WarnQoutExceedsQin(primary.GetSmoothPeak().Value);
   const double allowed = std::max(1.0, Inflow->GetOscillations().Value) + (IsPipe() ? 2 : 0);
