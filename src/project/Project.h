@@ -382,6 +382,9 @@ public:
 
   // The calculation notes; without tag the number and kind in front are dropped.
   std::string TimeSpanNote(bool tag) const;                              // [13]
+  // [71] when the step is so large a part of the span that no hydrograph can be drawn by it;
+  // empty otherwise.
+  std::string StepSpanWarning() const;
   std::string RunoffMethodNote(bool tag, const std::string& uhName = {}) const;  // [16]
   std::string RainfallNote(bool tag);       // [18] Rational, else [19]; builds the storm
   std::string StormRescaleHint(bool tag) const;  // [35]; empty when it does not apply

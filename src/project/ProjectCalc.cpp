@@ -14,6 +14,7 @@
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Utils.h"
+#include "routing/StepScale.h"
 #include "runoff/IDF.h"
 #include "runoff/RainEvent.h"
 #include "runoff/Storm.h"
@@ -316,6 +317,18 @@ std::string TProject::TimeSpanNote(bool tag) const {
   return Tagged(note, tag);
 }
 
+std::string TProject::StepSpanWarning() const {
+  // A storm drawn by fewer points than this has its peak and its volume set by the step: steps
+  // of several hours on a day's span moved peaks by a quarter to two thirds.
+  constexpr double StepsPerSpan = 20;
+  const double span = TimeSpanEnd - TimeSpanStart;
+  if (!(TimeInc > 0) || !(span > 0) || span >= StepsPerSpan * TimeInc) return {};
+  return "[71] Warning: dt=" + FormatWithUnit("TimeInc", true, TimeInc) + " is " +
+         FloatToStrF(TimeInc / span * 100, 0) + "% of the time span (" +
+         AdvisedStepText(*this, AdvisedStep(*this, span, StepsPerSpan, TimeInc)) +
+         " or less advised)";
+}
+
 std::string TProject::RunoffMethodNote(bool tag, const std::string& uhName) const {
   std::string note = "[16] Note: Runoff by " + RunoffMethodToStr(RunoffMethod) + " method";
   if (RunoffMethod == TRunoffMethod::Rational) {
@@ -390,6 +403,7 @@ void TProject::PostCalcNotes() {
     if (!note.empty()) ShowCalcMessage(note, this, nullptr, "Current", false);
   };
   post(TimeSpanNote(true));
+  post(StepSpanWarning());
   post(RunoffMethodNote(true));
   post(RainfallNote(true));
   post(StormRescaleHint(true));

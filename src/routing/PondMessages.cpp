@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
+#include "routing/StepScale.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ void TPond::AddEndOfRunMessages() {
     AddMessage("[94] Warning: Peak outflow " + FloatToStrF(overshoot, 2) + " x peak inflow" +
                (StartRelease > 0 ? " and start release" : "") +
                (overtopped ? " (storage range exceeded)" : " (smaller dt advised)"));
+
+  if (UsesSimRoute()) WarnRiseAgainstStep(*this, *OutflowTotal, Inflow->Dt());
 
   SwitchCountAtEnd = SwitchCount;
   const THydroStat outflowPeak = OutflowTotal->GetSmoothPeak();

@@ -413,6 +413,11 @@ private:
   void SetUpMuskingumConvex(int32_t subCount, bool dynamic);
   // ReachResults.cpp
   void AddEndOfRunMessages();
+  // ReachScale.cpp: the celerity over the velocity at the reference flow (Muskingum-Cunge's m;
+  // for Convex from the stage rows about it), and the warnings of a reach whose outflow rises in
+  // a few routing steps or that is too flat for the method's weighting.
+  double KinematicRatio() const;
+  void WarnRoutingScale();
 
   TDynamicRealArray IndicationTable;  // Dyn-Stor-Ind: storage indication of each table row
 };

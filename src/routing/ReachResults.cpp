@@ -91,6 +91,8 @@ void TReach::AddEndOfRunMessages() {
                " (Pond w/culvert advised)");
   }
 
+  WarnRoutingScale();
+
   const THydro& primary = GetOutflow(1);
   WarnQoutExceedsQin(primary.GetSmoothPeak().Value);
   const double allowed = std::max(1.0, Inflow->GetOscillations().Value) + (IsPipe() ? 2 : 0);

@@ -467,8 +467,9 @@ TEST_F(ProjectCalcTest, PostedNotesInOrder) {
   Project.RainSmoothing = TSmoothing::Off;
   Project.PostCalcNotes();
   const std::vector<std::string> texts = window.Texts();
-  ASSERT_EQ(texts.size(), 6u);
-  const char* numbers[] = {"[13]", "[16]", "[19]", "[35]", "[22]", "[25]"};
+  // The fixture's span of five steps is warned of ([71]) right after the span's note.
+  ASSERT_EQ(texts.size(), 7u);
+  const char* numbers[] = {"[13]", "[71]", "[16]", "[19]", "[35]", "[22]", "[25]"};
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].substr(0, 4), numbers[i]);
 }
 
