@@ -166,11 +166,35 @@ std::string DefaultPathAndExt(const std::string& fileName, const std::string& fo
   return name;
 }
 
+namespace {
+
+// The characters a file name cannot hold on every file system the program writes to.
+bool IsUnsafeInFileName(char c) { return c != '\0' && std::strchr("\"*/:<>?\\|", c); }
+
+}  // namespace
+
 std::string SafeFileName(const std::string& text) {
   std::string safe = text;
   for (char& c : safe)
-    if (c != '\0' && std::strchr("\"*/:<>?\\|", c)) c = ' ';
+    if (IsUnsafeInFileName(c)) c = ' ';
   return safe;
+}
+
+std::string DistinctFileName(const std::string& text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string name;
+  name.reserve(text.size());
+  for (char c : text) {
+    if (IsUnsafeInFileName(c) || c == '%') {
+      const auto byte = static_cast<unsigned char>(c);
+      name += '%';
+      name += Hex[byte >> 4];
+      name += Hex[byte & 15];
+    } else {
+      name += c;
+    }
+  }
+  return name;
 }
 
 // ---- Reading and writing whole files ----

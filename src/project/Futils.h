@@ -48,6 +48,10 @@ std::string DefaultPathAndExt(const std::string& fileName, const std::string& fo
                               const std::string& extension);
 // Each of  " * / : < > ? \ |  becomes a blank.
 std::string SafeFileName(const std::string& text);
+// Each of  " * / : < > ? \ |  and the percent sign becomes "%" and its two upper-case hex digits
+// ("A/1" gives "A%2F1"); every other character stays. Two texts never give one name, and a
+// text without those characters is its own name.
+std::string DistinctFileName(const std::string& text);
 
 // ---- Reading and writing whole files ----
 // The whole content as bytes. Raises Exception naming the file when it cannot be read or is

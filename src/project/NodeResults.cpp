@@ -39,9 +39,12 @@ void AppendTextColumn(std::string& line, bool heading, const std::string& title,
     AppendCsvField(line, value);
 }
 
+// The node's own export file: node numbers that differ only in characters a file name cannot
+// hold ("A/1", "A:1", "A 1") still name files of their own (DistinctFileName), the same at every
+// export, so that a link reading one never gets another node's flow.
 std::string SideFileName(const TNode& node, const std::string& extension) {
   const TProject& project = *node.Project;
-  return FittedSideFileName(project.Path + project.Name, SafeFileName(node.GetLabel()), extension);
+  return FittedSideFileName(project.Path + project.Name, DistinctFileName(node.GetLabel()), extension);
 }
 
 // Runs an export of the node into its side file's text and writes the file whole at once.

@@ -151,29 +151,68 @@ int CountDisused(const TProject& project, uint32_t mask) {
   return count;
 }
 
+// The other project's events, their lengths in the units of the list's project.
+void CopyEvents(const TProject& other, TRainEvents& incoming) {
+  for (int i = 0; i < other.RainEvents.Count(); ++i) incoming.AddOrUpdate(*other.RainEvents.GetEvent(i));
+}
+
+// What the merge of events would do, for the confirmation: empty when the mask leaves the events
+// or the other project brings none that the project lacks or holds with other values.
+std::string EventsToMerge(TProject& project, const TProject& other, uint32_t mask) {
+  if (!(mask & MergeEventsBit)) return {};
+  int added = 0;
+  for (int i = 0; i < other.RainEvents.Count(); ++i)
+    added += project.RainEvents.FindByName(other.RainEvents.GetEvent(i)->Name) == nullptr;
+  TRainEvents incoming(&project);
+  CopyEvents(other, incoming);
+  const auto replacing = static_cast<int64_t>(project.RainEvents.ReplacedInMerge(incoming).size());
+  if (added == 0 && replacing == 0) return {};
+  std::string text = "\r\r" + IntToStr(added) + " New rainfall event(s) will be added";
+  if (replacing > 0)
+    text += "\r\r" + IntToStr(replacing) +
+            " Rainfall event(s) of the same names hold other values: you will be asked whether "
+            "they replace the project's";
+  return text;
+}
+
 // The confirmation; false when the user stops the merge. "Settings" opens the merge settings
 // dialog, after which the merge goes on under the mask chosen there.
-bool ConfirmMerge(int added, int updated, int removed) {
+bool ConfirmMerge(int added, int updated, int removed, const std::string& events) {
   const int answer = ShowMessageDlg(
       "Ready to merge:\r\r" + IntToStr(added) + " New node(s) will be added and selected\r\r" +
           IntToStr(updated) + " Unlocked existing node(s) will be updated.\r\r" +
-          IntToStr(removed) + " Unlocked disused node(s) will be removed",
+          IntToStr(removed) + " Unlocked disused node(s) will be removed" + events,
       mtWarning, mbOK | mbCancel, "Settings", mrOk, MergeSuppressBit, MergeHelp);
   if (answer == mrIgnore) return ShellServices().MainWindow->ShowMergeSettings() != mrCancel;
   return answer == mrOk;
 }
 
-// Takes over the other project's rain events: an event of the same name is updated (the current
-// event, if it is that one, becomes a custom event first), others are appended.
-void MergeEvents(TProject& project, const TProject& other) {
-  for (int i = 0; i < other.RainEvents.Count(); ++i) {
-    const TRainEvent* event = other.RainEvents.GetEvent(i);
-    project.DeselectEvent(event->Name);
-    project.RainEvents.AddOrUpdate(*event);
-    project.Changed(false, true, false);
-  }
+// Takes over the other project's rain events as every import of events does (MergeEventsAsking):
+// an event of the same name holding other values replaces the project's only when the user says
+// so, and a quiet merge keeps the project's. The current event, when its listed event was
+// replaced, keeps its storm as a custom event. False, nothing changed, when the user cancelled;
+// said names what was replaced, kept and added.
+bool MergeEvents(TProject& project, const TProject& other, bool quiet, std::string& said) {
+  TRainEvents incoming(&project);
+  CopyEvents(other, incoming);
+  const std::string current = project.RainEventName();
+  TRainEvent listed(&project);
+  if (const TRainEvent* event = project.RainEvents.FindByName(current)) listed.Assign(event);
+  // Whether this merge changed the list, apart from what was changed before it.
+  const bool wasModified = project.RainEvents.Modified;
+  project.RainEvents.Modified = false;
+  const int put =
+      MergeEventsAsking(project.RainEvents, incoming, said, {.Quiet = quiet, .HelpContext = MergeHelp});
+  const bool changed = project.RainEvents.Modified;
+  project.RainEvents.Modified = wasModified || changed;
+  if (put < 0) return false;
+  if (!changed) return true;
+  const TRainEvent* now = project.RainEvents.FindByName(current);
+  if (!current.empty() && now && !now->SameValues(listed)) project.DeselectEvent(current);
+  project.Changed(false, true, false);
   project.RainEvents.Sort();
   ShellServices().MainWindow->RefreshEventSelector(&project, true);
+  return true;
 }
 
 // The current event becomes a copy of the other project's current event (its lengths converted
@@ -272,18 +311,20 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
     if (SelectedCount(false) > 0)
       throw Exception("Corresponding nodes must be same type", NodeTypesHelp);
     if (!quiet) {
-      if (!ConfirmMerge(added, updated, removed)) return;
+      if (!ConfirmMerge(added, updated, removed, EventsToMerge(*this, other, mask))) return;
       // The settings dialog may have changed what the merge does.
       mask = Settings().MergeItems;
       removed = CountDisused(*this, mask);
     }
 
     const TMergeSnapshot snapshot(*this);
+    std::string eventsSaid;
     try {
+      // Asked first: Cancel in the question on events stops the merge before anything changed.
+      if ((mask & MergeEventsBit) && !MergeEvents(*this, other, quiet, eventsSaid)) return;
       if (removed > 0)
         for (int i = Nodes.Count() - 1; i >= 0; --i)
           if (IsDisused(*Nodes[i])) Nodes.Delete(Nodes[i]);
-      if (mask & MergeEventsBit) MergeEvents(*this, other);
       if (mask & MergeCurrentEventBit) MergeCurrentEvent(*this, other);
       if (mask & MergeNodeDiamBit) SetNodeDiam(other.NodeDiam);
 
@@ -314,7 +355,8 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
     ShowCalcMessage(NumberedMessage(3, TMesgKind::Note,
                                     "Added " + IntToStr(added) + " nodes, Updated " +
                                         IntToStr(updated) + " nodes, Removed " +
-                                        IntToStr(removed) + " nodes"),
+                                        IntToStr(removed) + " nodes" +
+                                        (eventsSaid.empty() ? "" : "\r" + eventsSaid)),
                     nullptr, nullptr, "Current", false);
   } catch (const std::exception& error) {
     ShowError(error);

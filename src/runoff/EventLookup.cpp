@@ -222,7 +222,6 @@ int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int rowIn
   if (rowIndex < 0 || static_cast<std::size_t>(rowIndex) >= table.Rows.size())
     throw InternalError("Lookup row " + IntToStr(rowIndex) + " out of range");
   const TTableLine& row = table.Rows[static_cast<std::size_t>(rowIndex)];
-  if (choice.ReplaceAll) events.Clear(true);
   TRainEvents incoming(events.Project);
   int made = 0;
   for (std::size_t column = 0; column < table.Heading.Depths.size(); ++column) {
@@ -242,7 +241,8 @@ int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int rowIn
     }
   }
   std::string said;
-  if (MergeEventsAsking(events, incoming, said) < 0) return -1;
+  if (MergeEventsAsking(events, incoming, said, {.ReplaceAll = choice.ReplaceAll}) < 0) return -1;
+  if (choice.ReplaceAll) events.SetSorting(TEventSort::Manual);
   if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
   Settings().EventLookup = table.FileName;
   Settings().EventID = row.ID;

@@ -78,13 +78,13 @@ TStringList RowDistributions(const TTableLine& row);
 struct TEventCreateChoice {
   std::string Distribution;  // such as "NOAA_C" or "Type II"
   std::string Suffix;        // appended to every event name after a blank; empty for none
-  bool ReplaceAll = true;    // clear the event list first
+  bool ReplaceAll = false;   // clear the event list first
 };
 
 // Makes one event per depth column of the row that has a name and a depth above 0, merged into
 // the list as MergeEventsAsking merges (an event of the list of that name, any case, holding
 // other values is replaced only when the user says so); a column that fails is skipped. With
-// ReplaceAll the list is cleared first with its sorting back to Manual. Sets the list's note, and
+// ReplaceAll the list's events make way for the new ones and its sorting goes back to Manual. Sets the list's note, and
 // the settings "EventLookup" and "EventID" to the table and the row. Returns the number of events
 // made; -1, the list as it was, when the user cancelled the merge.
 int CreateLookupEvents(TRainEvents& events, const TLookupTable& table, int row,

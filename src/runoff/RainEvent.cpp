@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/Exception.h"
 #include "project/FileNameValue.h"
@@ -149,6 +150,13 @@ void TRainEvent::Assign(const TRainEvent* source) {
   AMC = source->AMC;
 }
 
+bool TRainEvent::SameValues(const TRainEvent& other) const {
+  return StormType == other.StormType && StormCurve == other.StormCurve &&
+         StormDepth == other.StormDepth && StormDuration == other.StormDuration &&
+         P2Depth == other.P2Depth && DurationMode == other.DurationMode &&
+         BackToBack == other.BackToBack && AMC == other.AMC;
+}
+
 std::string TRainEvent::StormDescription() const {
   return StormCurve.empty() ? StormType : StormType + " " + StormCurve;
 }
@@ -205,24 +213,12 @@ TRainEvent* TRainEvents::AddOrUpdate(const TRainEvent& event) {
   return target;
 }
 
-namespace {
-
-// Whether two events run the same storm, whatever their names' case.
-bool SameValues(const TRainEvent& a, const TRainEvent& b) {
-  return a.StormType == b.StormType && a.StormCurve == b.StormCurve &&
-         a.StormDepth == b.StormDepth && a.StormDuration == b.StormDuration &&
-         a.P2Depth == b.P2Depth && a.DurationMode == b.DurationMode &&
-         a.BackToBack == b.BackToBack && a.AMC == b.AMC;
-}
-
-}  // namespace
-
 std::vector<const TRainEvent*> TRainEvents::ReplacedInMerge(const TRainEvents& incoming) const {
   std::vector<const TRainEvent*> replacing;
   for (int i = 0; i < incoming.Count(); ++i) {
     const TRainEvent* event = incoming.GetEvent(i);
     const TRainEvent* own = FindByName(event->Name);
-    if (own && !SameValues(*own, *event)) replacing.push_back(event);
+    if (own && !own->SameValues(*event)) replacing.push_back(event);
   }
   return replacing;
 }
@@ -233,7 +229,7 @@ int TRainEvents::Merge(const TRainEvents& incoming, bool replace) {
     const TRainEvent* event = incoming.GetEvent(i);
     const TRainEvent* own = FindByName(event->Name);
     // One of the same values stands already, under the name as the user wrote it.
-    const bool differs = !own || !SameValues(*own, *event);
+    const bool differs = !own || !own->SameValues(*event);
     if (own && differs && !replace) continue;
     if (differs) AddOrUpdate(*event);
     ++put;
@@ -258,33 +254,73 @@ std::string DepthAndStorm(const TRainEvent& event) {
   return storm.empty() ? depth : depth + " " + storm;
 }
 
+// "name: depth storm" of each event, a line each.
+std::string EventLines(const std::vector<const TRainEvent*>& events) {
+  std::string lines;
+  for (const TRainEvent* event : events) lines += "\r" + event->Name + ": " + DepthAndStorm(*event);
+  return lines;
+}
+
+// The question before a merge replaces events of the list: true for Yes, false for No, nothing
+// for Cancel.
+std::optional<bool> AskReplaceEvents(std::size_t count, const std::string& changes, int helpContext) {
+  // The user's own events stay unless the user says otherwise.
+  const int answer = ShowMessageDlg(
+      IntToStr(static_cast<int64_t>(count)) +
+          " of the new events have the names of events of the project, with other values (the "
+          "project's -> the new):\r" + changes +
+          "\r\rReplace the project's events of these names?\r\rYes replaces them; No keeps "
+          "them and adds the other new events; Cancel adds no event.",
+      mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, helpContext, mrNo);
+  if (answer == mrCancel) return std::nullopt;
+  return answer == mrYes;
+}
+
 }  // namespace
 
 int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::string& said,
-                      int helpContext) {
+                      const TEventMergeOptions& options) {
   said.clear();
-  const std::vector<const TRainEvent*> replacing = events.ReplacedInMerge(incoming);
-  std::string list;
+  // Nothing to bring in never empties the list, whatever was answered before.
+  if (incoming.Count() == 0) return 0;
+  const std::vector<const TRainEvent*> replacing =
+      options.ReplaceAll ? std::vector<const TRainEvent*>{} : events.ReplacedInMerge(incoming);
+  std::string changes;
   for (const TRainEvent* event : replacing)
-    list += "\r" + event->Name + ": " + DepthAndStorm(*events.FindByName(event->Name)) + " -> " +
-            DepthAndStorm(*event);
-  bool replace = false;
-  if (!replacing.empty()) {
-    // The user's own events stay unless the user says otherwise.
-    const int answer = ShowMessageDlg(
-        IntToStr(static_cast<int64_t>(replacing.size())) +
-            " of the new events have the names of events of the project, with other values (the "
-            "project's -> the new):\r" + list +
-            "\r\rReplace the project's events of these names?\r\rYes replaces them; No keeps "
-            "them and adds the other new events; Cancel adds no event.",
-        mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, helpContext, mrNo);
-    if (answer == mrCancel) return -1;
-    replace = answer == mrYes;
+    changes += "\r" + event->Name + ": " + DepthAndStorm(*events.FindByName(event->Name)) + " -> " +
+               DepthAndStorm(*event);
+  bool replace = options.ReplaceAll;
+  if (!replacing.empty() && !options.Quiet) {
+    const std::optional<bool> answer = AskReplaceEvents(replacing.size(), changes, options.HelpContext);
+    if (!answer) return -1;
+    replace = *answer;
   }
-  const int put = events.Merge(incoming, replace);
-  if (!replacing.empty())
-    said = std::string(replace ? "Replaced" : "Kept") + " the project's own events of these names:" + list;
-  return put;
+
+  // Said before the list changes, naming the list's own events as they stood.
+  const auto section = [&said](const std::string& heading, const std::string& lines) {
+    if (lines.empty()) return;
+    if (!said.empty()) said += "\r\r";
+    said += heading + lines;
+  };
+  if (options.ReplaceAll) {
+    std::vector<const TRainEvent*> removed;
+    for (int i = 0; i < events.Count(); ++i) removed.push_back(events.GetEvent(i));
+    section("Removed all the project's events:", EventLines(removed));
+  }
+  if (replace) section("Replaced the project's own events of these names:", changes);
+  std::string kept;
+  for (const TRainEvent* event : replacing)
+    if (!replace)
+      kept += "\r" + event->Name + ": " + DepthAndStorm(*events.FindByName(event->Name)) +
+              " (not the new " + DepthAndStorm(*event) + ")";
+  section("Kept the project's own events of these names:", kept);
+  std::vector<const TRainEvent*> added;
+  for (int i = 0; i < incoming.Count(); ++i)
+    if (options.ReplaceAll || !events.FindByName(incoming.GetEvent(i)->Name)) added.push_back(incoming.GetEvent(i));
+  section(added.size() == 1 ? "Added this event:" : "Added these events:", EventLines(added));
+
+  if (options.ReplaceAll) events.Clear(false);
+  return events.Merge(incoming, replace);
 }
 
 void TRainEvents::Delete(int index) {

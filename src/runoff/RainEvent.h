@@ -38,6 +38,8 @@ public:
   // Copies every value but the project; lengths are rescaled when the two projects calculate in
   // different unit systems. Nothing for no source.
   void Assign(const TRainEvent* source);
+  // Whether the two run the same storm (every value but the name and the project).
+  bool SameValues(const TRainEvent& other) const;
   // Storm type and curve name, or the storm type alone when the curve is empty.
   std::string StormDescription() const;
   // Checks the duration against the curve's (see RainEvent.cpp). Silent: a failure gives status
@@ -59,14 +61,25 @@ public:
 
 class TRainEvents;
 
-// Merges imported events into the list (TRainEvents::Merge). Where some would take the place of
-// the list's own of the same names holding other values, asks first, naming each with its depth
-// and storm before and after: Yes replaces them, No (the default) keeps the list's own and adds
-// the others. The number of imported events the list now holds, or -1 when the user cancelled
-// (nothing added); said tells what was replaced or kept (empty when nothing of the list's was at
-// stake).
+// How MergeEventsAsking takes imported events in.
+struct TEventMergeOptions {
+  bool ReplaceAll = false;  // the user chose to replace every event of the list
+  bool Quiet = false;       // nothing is asked: the list's own events of the same names stay
+  int HelpContext = 0;      // of the question
+};
+
+// The one way imported events come into an event list: an import from another project or a
+// TR-20 file, a multi-event storm, an IDF file, the rainfall lookup, a merge of projects. With
+// ReplaceAll the list is emptied first (keeping its sorting). Otherwise it merges
+// (TRainEvents::Merge): where some would take the place of the list's own of the same names
+// holding other values, asks first, naming each with its depth and storm before and after: Yes
+// replaces them, No (the default) keeps the list's own and adds the others, Cancel adds nothing.
+// Quiet asks nothing and keeps the list's own. No incoming event changes nothing. The number of imported events the list now holds,
+// or -1 when the user cancelled (the list as it was). said names every event the list lost or
+// replaced (with its depth and storm before and after), kept (with both) and gained; empty when
+// the list did not change and kept nothing.
 int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::string& said,
-                      int helpContext = 0);
+                      const TEventMergeOptions& options = {});
 
 // The keys LoadFromStrings reads, each once, as the file writes them.
 std::span<const char* const> RainEventKeys();

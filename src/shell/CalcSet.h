@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "project/PXTypes.h"
@@ -261,10 +262,14 @@ private:
   void SetTimeSpan(double start, double end, double inc);
   // The project's settings as they stand now are what Cancel goes back to.
   void KeepProjectValues();
-  // The Yes / No / Cancel question before an import; false when the user cancelled.
-  bool AskReplaceAllEvents();
-  // Copies the events of a project file in (MergeEventsAsking).
-  void ImportProjectEvents(const std::string& fileName);
+  // The Yes / No / Cancel question before an import (No the default): whether the imported events
+  // replace all of the list's; nothing when the user cancelled. False, unasked, for an empty list.
+  std::optional<bool> AskReplaceAllEvents();
+  // Puts imported events in the list through MergeEventsAsking and shows the list, keeping the
+  // event chosen; -1 (nothing changed) when the user cancelled.
+  int PutImportedEvents(const TRainEvents& incoming, bool replaceAll, std::string& said);
+  // Copies the events of a project file in; false when nothing was (cancelled or refused, said).
+  bool ImportProjectEvents(const std::string& fileName, bool replaceAll);
   void RescanStormFiles();
   void RescanIDFFiles();
   std::string StormTypeNamesText() const;

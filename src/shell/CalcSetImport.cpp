@@ -38,21 +38,23 @@ TRainEvent& NewEvent(TRainEvents& events, const std::string& name) {
 
 }  // namespace
 
-bool TCalcSetForm::AskReplaceAllEvents() {
-  if (Events.Count() == 0) return true;
+std::optional<bool> TCalcSetForm::AskReplaceAllEvents() {
+  if (Events.Count() == 0) return false;
+  // No, the default, keeps the user's events: Enter never empties the list.
   const int answer = ShowMessageDlg(
       "Replace ALL current rainfall events ?\r\rSelect Yes to remove all current events\ror No to merge with new events.",
-      mtConfirmation, mbYes | mbNo | mbCancel);
-  if (answer == mrCancel) return false;
-  if (answer == mrYes) {
-    Events.Clear(false);
-    Events.Modified = true;
-    FillEventSelect({});
-  }
-  return true;
+      mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, 0, mrNo);
+  if (answer == mrCancel) return std::nullopt;
+  return answer == mrYes;
 }
 
-void TCalcSetForm::ImportProjectEvents(const std::string& fileName) {
+int TCalcSetForm::PutImportedEvents(const TRainEvents& incoming, bool replaceAll, std::string& said) {
+  const int put = MergeEventsAsking(Events, incoming, said, {.ReplaceAll = replaceAll, .HelpContext = EventsImportHelp});
+  if (put >= 0) RefreshEvents();
+  return put;
+}
+
+bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replaceAll) {
   try {
     // Named, so that only its header units and its events are read.
     TProject source;
@@ -61,11 +63,13 @@ void TCalcSetForm::ImportProjectEvents(const std::string& fileName) {
     TRainEvents incoming(MyProject);
     for (int i = 0; i < source.RainEvents.Count(); ++i) incoming.AddOrUpdate(*source.RainEvents.GetEvent(i));
     std::string said;
-    if (MergeEventsAsking(Events, incoming, said, EventsImportHelp) < 0) return;
+    if (PutImportedEvents(incoming, replaceAll, said) < 0) return false;
     Events.Note = "Rainfall events imported from \"" + ExtractFileName(fileName) + "\"";
     if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
+    return true;
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
+    return false;
   }
 }
 
@@ -78,14 +82,15 @@ void TCalcSetForm::GetProjectEventsClick() {
   request.MustExist = true;
   std::string file;
   if (!FileDialogs().OpenFile(request, file)) return;
-  if (!AskReplaceAllEvents()) return;
-  ImportProjectEvents(ForceExtension(file, ".pxp"));
-  RefreshEvents();
+  const std::optional<bool> replaceAll = AskReplaceAllEvents();
+  if (replaceAll) ImportProjectEvents(ForceExtension(file, ".pxp"), *replaceAll);
 }
 
 void TCalcSetForm::GetLookupEventsClick() {
-  if (!AskReplaceAllEvents()) return;
+  const std::optional<bool> replaceAll = AskReplaceAllEvents();
+  if (!replaceAll) return;
   TEventLookupForm lookup(this, &Events, MyProject);
+  lookup.ReplaceAll = *replaceAll;
   if (lookup.exec() != QDialog::Accepted) return;
   Events.SetSorting(TEventSort::Manual);
   AssignLookupP2();
@@ -116,7 +121,8 @@ void TCalcSetForm::GetStormEventsClick() {
     ShowMessageDlg("Please select a multi-event storm first", mtInformation, mbOK, {}, mrOk, 0, EventsImportHelp);
     return;
   }
-  if (!AskReplaceAllEvents()) return;
+  const std::optional<bool> replaceAll = AskReplaceAllEvents();
+  if (!replaceAll) return;
   const std::string stormName = StormType->GetText();
   TRainEvents incoming(MyProject);
   for (int i = 0; i < FStorm->CurveCount(); ++i) {
@@ -128,9 +134,8 @@ void TCalcSetForm::GetStormEventsClick() {
     event.StormDepth = FStorm->CurveDepth(i);
   }
   std::string said;
-  const int put = MergeEventsAsking(Events, incoming, said, EventsImportHelp);
+  const int put = PutImportedEvents(incoming, *replaceAll, said);
   if (put < 0) return;
-  RefreshEvents();
   const std::string note = "Copied " + IntToStr(put) + " events from " + stormName + " storm";
   ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
   Events.Note = note;
@@ -149,7 +154,8 @@ void TCalcSetForm::GetIDFeventsClick() {
     if (!idf) throw EInputError("No IDF file selected", nullptr, -1, -1, 0);
     if (idf->MaxDuration() + 1 < duration)
       throw EInputError("Storm duration cannot be longer than IDF duration", nullptr, -1, -1, 0);
-    if (!AskReplaceAllEvents()) return;
+    const std::optional<bool> replaceAll = AskReplaceAllEvents();
+    if (!replaceAll) return;
     std::string suffix = Trim(select.Suffix());
     if (!suffix.empty()) suffix = " " + suffix;
     const TStringList checked = select.CheckedEvents();
@@ -165,9 +171,8 @@ void TCalcSetForm::GetIDFeventsClick() {
       }
     }
     std::string said;
-    const int put = MergeEventsAsking(Events, incoming, said, EventsImportHelp);
+    const int put = PutImportedEvents(incoming, *replaceAll, said);
     if (put < 0) return;
-    RefreshEvents();
     const std::string note = "Defined " + IntToStr(put) + " rainfall events from " + idf->FileName + " IDF";
     ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
     Events.Note = note;
@@ -200,15 +205,15 @@ void TCalcSetForm::GetTR20EventsClick() {
     if (FileExists(rainfall) && !MyProject->Path.empty()) {
       const std::string target = MyProject->Path + ExtractFileName(rainfall);
       if (!FileExists(target) ||
-          ShowMessageDlg("Replace existing rainfall file?\r\r" + target, mtConfirmation, mbYes | mbNo) == mrYes) {
+          ShowMessageDlg("Replace existing rainfall file?\r\r" + target, mtConfirmation, mbYes | mbNo, {}, mrNone,
+                         0, 0, mrNo) == mrYes) {
         WriteFileAtomic(target, ReadFileToString(rainfall));
         SetupRainfallFilePicker(StormType->Field, *MyProject, StormType->GetText());
       }
     }
-    if (!AskReplaceAllEvents()) return;
-    ImportProjectEvents(projectFile);
+    const std::optional<bool> replaceAll = AskReplaceAllEvents();
+    if (replaceAll) ImportProjectEvents(projectFile, *replaceAll);
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
   }
-  RefreshEvents();
 }

@@ -431,14 +431,20 @@ void TCalcSetForm::RefreshEvents() {
   EventP2->setChecked(Events.CountWithP2() > 0);
   ShowEventSorting();
   Events.Sort();
-  FillEventSelect(Trim(QtTextToModel(EventSelect->currentText())));
-  if (EventSelect->count() > 0) {
+  // The event the user chose stays chosen, and a custom one stays custom: the fields are shown
+  // anew only when the list now holds other values under the chosen name. When the list lost the
+  // chosen event (all replaced, or deleted in the table), its first event is chosen.
+  const std::string name = Trim(QtTextToModel(EventSelect->currentText()));
+  FillEventSelect(name);
+  const TRainEvent* chosen = Events.FindByName(name);
+  if (chosen ? chosen->SameValues(FShown) : name.empty() || EventSelect->count() == 0) return;
+  if (!chosen) {
     const bool filling = FFilling;
     FFilling = true;
     EventSelect->setCurrentIndex(0);
     FFilling = filling;
-    EventSelectChange();
   }
+  EventSelectChange();
 }
 
 void TCalcSetForm::ShowEventSorting() {

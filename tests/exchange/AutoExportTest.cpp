@@ -15,6 +15,8 @@
 #include "exchange/AutoExport.h"
 #include "platform/TestFiles.h"
 #include "project/Csv.h"
+#include "project/Futils.h"
+#include "project/Sutils.h"
 #include "project/TextLines.h"
 
 using ::testing::ElementsAreArray;
@@ -146,6 +148,38 @@ TEST_F(AutoExportTest, TheDefaultImportFilesAreOverwrittenAndKeptWhileSideFilesG
   Open(project);
   EXPECT_THAT(Written(), ElementsAreArray({"Site-FlowSegs.csv", "Site-SubAreas.csv"}));
   project.CloseProject(false);
+}
+
+// Node numbers that differ only in characters a file name cannot hold each write a hydrograph
+// file of their own, named the same at every export, which holds that node's flow alone.
+TEST_F(AutoExportTest, NodeNumbersAFileNameCannotHoldKeepTheirFilesApart) {
+  std::string text =
+      "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nInputUnits=English\r\n"
+      "ReportUnits=English\r\nName=X\r\nTimeSpan=0 86400\r\nTimeInc=300\r\n"
+      "StormType=Type II 24-hr\r\nStormDepth=0.25\r\n";
+  const std::vector<std::pair<std::string, std::string>> nodes = {  // number, acres
+      {"A/1", "1"}, {"A:1", "2"}, {"A 1", "3"}};
+  for (const auto& [number, acres] : nodes)
+    text += "\r\n[NODE]\r\nNumber=" + number + "\r\nType=Subcat\r\nName=Lot " + acres +
+            "\r\n[AREA]\r\nArea=" + IntToStr(StrToInt(acres) * 43560) + "\r\nCN=98\r\n";
+  WriteTestFile(File("X.pxp"), text);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first export" : "again, after reopening");
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(File("X.pxp"), false)) << Shown();
+    project.Export.set(exInflows);
+    ASSERT_TRUE(project.CloseProject(false)) << Shown();
+    const std::vector<std::string> expected = {"X.pxp", "X~Subcat A 1.pxe", "X~Subcat A%2F1.pxe",
+                                               "X~Subcat A%3A1.pxe"};
+    EXPECT_THAT(FolderEntries(Folder.Path), ElementsAreArray(expected)) << Shown();
+    for (const auto& [number, acres] : nodes) {
+      const std::string file = File("X~Subcat " + DistinctFileName(number) + ".pxe");
+      SCOPED_TRACE(file);
+      const std::string hydrographs = ReadTestFile(file);
+      EXPECT_EQ(CountOf(hydrographs, "[hydrograph]"), 1);
+      EXPECT_THAT(hydrographs, HasSubstr("Comment=Subcat " + number + ": Lot " + acres + "\r\n"));
+    }
+  }
 }
 
 TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {

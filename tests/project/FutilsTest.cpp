@@ -110,6 +110,13 @@ TEST(Futils, FiltersAndExtensions) {
   EXPECT_EQ(DefaultPathAndExt("/x/Rain.txt", "/data/", ".pxr"), "/x/Rain.txt");
 
   EXPECT_EQ(SafeFileName("Pond 1: \"a\"*b/c<d>e?f\\g|h"), "Pond 1   a  b c d e f g h");
+
+  // Texts that differ only where a file name cannot hold them keep apart; a plain one is itself.
+  EXPECT_EQ(DistinctFileName("Subcat A 1"), "Subcat A 1");
+  EXPECT_EQ(DistinctFileName("Subcat A/1"), "Subcat A%2F1");
+  EXPECT_EQ(DistinctFileName("Subcat A:1"), "Subcat A%3A1");
+  EXPECT_EQ(DistinctFileName("Subcat A%3A1"), "Subcat A%253A1");
+  EXPECT_EQ(DistinctFileName("\"*/:<>?\\|%"), "%22%2A%2F%3A%3C%3E%3F%5C%7C%25");
 }
 
 // ---- Reading ----

@@ -169,14 +169,18 @@ TEST_F(ProjectMergeTest, AnUnnamedProjectTakesNoAddition) {
 TEST_F(ProjectMergeTest, AMergeUpdatesAddsAndRemovesUnderTheWholeMask) {
   Settings().MergeItems = 0xFFFF;
   Dialogs.Answer(mrOk);
+  Dialogs.Answer(mrYes);  // the other's 10-yr replaces the project's
   Project.MergeProject(File("Update.pxp"), false);
 
-  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  ASSERT_EQ(Dialogs.Requests.size(), 2u);
   const TMessageDialogRequest& question = Dialogs.Requests[0];
   EXPECT_EQ(question.Text,
             "Ready to merge:\r\r1 New node(s) will be added and selected\r\r"
             "2 Unlocked existing node(s) will be updated.\r\r"
-            "2 Unlocked disused node(s) will be removed\r\r\r");  // room for the check box
+            "2 Unlocked disused node(s) will be removed\r\r"
+            "1 New rainfall event(s) will be added\r\r"
+            "1 Rainfall event(s) of the same names hold other values: you will be asked whether "
+            "they replace the project's\r\r\r");  // room for the check box
   EXPECT_EQ(question.Kind, mtWarning);
   EXPECT_EQ(question.Buttons & (mbOK | mbCancel | mbIgnore), mbOK | mbCancel | mbIgnore);
   EXPECT_EQ(question.IgnoreCaption, "Settings");
@@ -203,7 +207,10 @@ TEST_F(ProjectMergeTest, AMergeUpdatesAddsAndRemovesUnderTheWholeMask) {
   EXPECT_EQ(Project.RainEventName(), "10-yr");
   EXPECT_EQ(Project.StormDepth(), 0.45);
 
-  EXPECT_EQ(Messages.Texts().back(), "[03] Note: Added 1 nodes, Updated 2 nodes, Removed 2 nodes");
+  EXPECT_EQ(Messages.Texts().back(),
+            "[03] Note: Added 1 nodes, Updated 2 nodes, Removed 2 nodes\r"
+            "Replaced the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr -> "
+            "5.40\" Type II 24-hr\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr");
   EXPECT_EQ(MessageLog().MesgProject(), nullptr);
   EXPECT_TRUE(Project.Modified);
 }
@@ -282,15 +289,72 @@ TEST_F(ProjectMergeTest, AddingToAnEmptyProjectKeepsThePositions) {
   EXPECT_EQ(empty.FindNode("1S")->Y, 50);
 }
 
-TEST_F(ProjectMergeTest, TakingOverTheCurrentEventMakesItCustom) {
-  Settings().MergeItems = RainfallEvents;
-  ASSERT_TRUE(Project.SelectEvent("10-yr"));
-  Project.MergeProject(File("Update.pxp"), true);
-  // The listed 10-yr changed under the current event: the current one keeps its settings as an
-  // unnamed custom event.
-  EXPECT_EQ(Project.RainEventName(), "");
-  EXPECT_EQ(Project.StormDepth(), 0.4);
-  EXPECT_EQ(Project.RainEvents.FindByName("10-yr")->StormDepth, 0.45);
+// A merge over events of the same names (the project's 10-yr, 4.80 inches, is the current event;
+// the other's is 5.40 inches) replaces the project's only when the user says so, after a question
+// naming the event with both depths (No the default); a quiet merge keeps the project's. The
+// message names what was replaced or kept, and the event added. Cancel stops the whole merge.
+TEST_F(ProjectMergeTest, AMergeOverEventsOfTheSameNamesNamesThemAndReplacesOnlyOnYes) {
+  struct Case {
+    const char* name;
+    bool quiet;
+    int answer;  // to the question on events
+    std::string currentEvent;
+    double listedDepth;  // ft, the 10-yr afterwards
+    std::string said;
+  };
+  const std::string kept = "Kept the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr "
+                           "(not the new 5.40\" Type II 24-hr)\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr";
+  const Case cases[] = {
+      {"quiet", true, mrNone, "10-yr", 0.4, kept},
+      {"kept", false, mrNo, "10-yr", 0.4, kept},
+      // The current event changed under the user: it keeps its storm as a custom event.
+      {"replaced", false, mrYes, "", 0.45,
+       "Replaced the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr -> 5.40\" Type II "
+       "24-hr\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr"},
+      {"cancelled", false, mrCancel, "10-yr", 0.4, ""},
+  };
+  Settings().MergeItems = RainfallEvents | NodeNames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Project.OpenProject(File("Base.pxp"), false));
+    ASSERT_TRUE(Project.SelectEvent("10-yr"));
+    Project.Modified = false;
+    const std::string before = ProjectFileBytes(Project);
+    Dialogs.Requests.clear();
+    Messages.Lines.clear();
+    if (!c.quiet) {
+      Dialogs.Answer(mrOk);
+      Dialogs.Answer(c.answer);
+    }
+    Project.MergeProject(File("Update.pxp"), c.quiet);
+    if (c.quiet) {
+      EXPECT_TRUE(Dialogs.Requests.empty());
+    } else {
+      ASSERT_EQ(Dialogs.Requests.size(), 2u);
+      const TMessageDialogRequest& question = Dialogs.Requests[1];
+      EXPECT_EQ(question.Text,
+                "1 of the new events have the names of events of the project, with other values (the "
+                "project's -> the new):\r\r10-yr: 4.80\" Type II 24-hr -> 5.40\" Type II 24-hr\r\r"
+                "Replace the project's events of these names?\r\rYes replaces them; No keeps them and "
+                "adds the other new events; Cancel adds no event.");
+      EXPECT_EQ(question.DefaultButton, mrNo) << "Enter keeps the user's events";
+      EXPECT_EQ(question.HelpContext, 1025);
+    }
+    EXPECT_EQ(Project.RainEventName(), c.currentEvent);
+    EXPECT_EQ(Project.StormDepth(), 0.4);  // the storm the project runs is the user's
+    EXPECT_EQ(Project.RainEvents.FindByName("10-yr")->StormDepth, c.listedDepth);
+    if (c.answer == mrCancel) {
+      EXPECT_EQ(ProjectFileBytes(Project), before);
+      EXPECT_EQ(Project.FindNode("1S")->Name, "Parking lot");
+      EXPECT_TRUE(Messages.Texts().empty());
+      continue;
+    }
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"2-yr", "10-yr", "25-yr"}));
+    EXPECT_EQ(Project.FindNode("1S")->Name, "Parking lot and roofs");
+    ASSERT_FALSE(Messages.Texts().empty());
+    EXPECT_EQ(Messages.Texts().back(),
+              "[03] Note: Added 1 nodes, Updated 2 nodes, Removed 0 nodes\r" + c.said);
+  }
 }
 
 TEST_F(ProjectMergeTest, RefusedMergesLeaveTheProjectAsItWas) {
@@ -438,9 +502,10 @@ TEST_F(ProjectMergeTest, AMergeFailingPartWayPutsTheProjectBack) {
     return rank(a) < rank(b) ? -1 : (rank(a) > rank(b) ? 1 : 0);
   });
 
-  // Disused nodes are removed and the events merged before the event list fails to show.
+  // The events are merged and disused nodes removed before the event list fails to show the
+  // current event taken over.
   Settings().MergeItems = 0xFFFF;
-  window.FailAtRefresh = 1;
+  window.FailAtRefresh = 2;
   Project.MergeProject(File("Update.pxp"), true);
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
   EXPECT_EQ(Dialogs.Requests[0].Text, "The event list could not be shown");

@@ -22,7 +22,8 @@ TEventCreateForm::TEventCreateForm(QWidget* parent) : QDialog(parent) {
   StormTypes = new QListWidget(this);
   Suffix = new QComboBox(this);
   ReplaceAll = new QCheckBox(tr("Replace ALL current events"), this);
-  ReplaceAll->setChecked(true);
+  // Unchecked unless the user asked to replace them: the project's events are the user's.
+  ReplaceAll->setChecked(false);
   auto* fields = new QFormLayout;
   fields->addRow(LabelState);
   fields->addRow(LabelCounty);

@@ -2,6 +2,7 @@
 // create dialog picks the distribution before the events are made.
 #include "runoff/forms/EventLookupForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -197,6 +198,7 @@ void TEventLookupForm::btnOKClick() {
     return;
   }
   TEventCreateForm create(this);
+  create.ReplaceAll->setChecked(ReplaceAll);
   const TTableLine& heading = LookupTable.Heading;
   create.SetLocation(heading.State + ":  " + line.State, heading.County + ":  " + line.County,
                      RowDistributions(line));

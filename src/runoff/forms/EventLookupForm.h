@@ -34,6 +34,9 @@ public:
 
   TProject* MyProject;
   TRainEvents* Events;
+  // What the create dialog's "Replace ALL current events" starts as: the answer the user gave
+  // before the lookup opened.
+  bool ReplaceAll = false;
   QComboBox* LookupSelect;
   QComboBox* StateSelect;
   QTableWidget* EventsTable;

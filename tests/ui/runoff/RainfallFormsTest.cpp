@@ -356,7 +356,7 @@ TEST_F(RainfallFormsTest, TheCreateDialogNeedsADistribution) {
   TEventCreateForm form;
   form.SetLocation("State:  MD", "County:  Adams", {"NOAA_A", "Type II"});
   EXPECT_EQ(form.windowTitle(), "Create Rainfall Events");
-  EXPECT_TRUE(form.ReplaceAll->isChecked());
+  EXPECT_FALSE(form.ReplaceAll->isChecked()) << "the project's events stay unless the user says so";
   EXPECT_EQ(form.Suffix->count(), 27);
   form.btnOK->click();
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
@@ -368,7 +368,7 @@ TEST_F(RainfallFormsTest, TheCreateDialogNeedsADistribution) {
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(form.Choice().Distribution, "Type II");
   EXPECT_EQ(form.Choice().Suffix, "");  // "(none)"
-  EXPECT_TRUE(form.Choice().ReplaceAll);
+  EXPECT_FALSE(form.Choice().ReplaceAll);
 
   TEventCreateForm single;
   single.SetLocation("State:  MD", "County:  Adams", {"Type II"});

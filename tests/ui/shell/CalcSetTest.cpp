@@ -36,7 +36,9 @@
 #include "forms/Input6.h"
 #include "forms/StringGrid.h"
 #include "ui/TestPictures.h"
+#include "platform/TestFiles.h"
 #include "platform/qt/QtMessageDialog.h"
+#include "platform/qt/QtServices.h"
 
 namespace {
 
@@ -479,6 +481,88 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   EXPECT_NE(project->RainEvents.FindByName("Wtr-5"), nullptr);
+}
+
+// Settings > Calculation > Rainfall > Import Events From > Another Project on a project whose
+// current event is its 10-yr (4.50 inches): "Replace ALL" answered No (also its default), then
+// the question on the events of the same names answered No (keep), Cancel or Yes, then OK. The
+// event the user chose stays the project's current event; a cancelled import changes nothing;
+// the closing message says the kept events as kept and names the event added.
+TEST_F(CalcSetTest, AnImportOfEventsKeepsTheCurrentEventTheUserChose) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(project->SelectEvent("10-yr"));
+  ASSERT_TRUE(project->Save(true));
+  // Its 2-yr and 10-yr hold other depths (3.60 and 6.00 inches); its 25-yr is new.
+  std::ofstream(Folder + "Other.pxp") << "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\n"
+                                         "Name=Other\r\n\r\n[EVENT]\r\nRainEvent=2-yr\r\nStormType=Type II 24-hr\r\n"
+                                         "StormDepth=0.3\r\n\r\n[EVENT]\r\nRainEvent=10-yr\r\nStormType=Type II 24-hr\r\n"
+                                         "StormDepth=0.5\r\n\r\n[EVENT]\r\nRainEvent=25-yr\r\nStormType=Type II 24-hr\r\n"
+                                         "StormDepth=0.45\r\n";
+  const double ownDepth = 0.375, newDepth = 0.5;  // ft: the 10-yr's
+  struct Case {
+    const char* name;
+    int answer;  // to the question on events of the same names
+    double currentDepth;  // ft
+    std::vector<std::string> events;
+    std::string said;  // the closing message
+  };
+  const std::vector<std::string> own = {"2-yr", "10-yr", "100-yr"};
+  const std::vector<std::string> merged = {"2-yr", "10-yr", "25-yr", "100-yr"};
+  const Case cases[] = {
+      {"cancelled", mrCancel, ownDepth, own, ""},
+      {"kept", mrNo, ownDepth, merged,
+       "Kept the project's own events of these names:\r2-yr: 3.00\" Type II 24-hr (not the new 3.60\" Type II "
+       "24-hr)\r10-yr: 4.50\" Type II 24-hr (not the new 6.00\" Type II 24-hr)\r\rAdded this event:\r25-yr: "
+       "5.40\" Type II 24-hr"},
+      // The user replaced the event chosen: it stays chosen, with its new depth.
+      {"replaced", mrYes, newDepth, merged,
+       "Replaced the project's own events of these names:\r2-yr: 3.00\" Type II 24-hr -> 3.60\" Type II "
+       "24-hr\r10-yr: 4.50\" Type II 24-hr -> 6.00\" Type II 24-hr\r\rAdded this event:\r25-yr: 5.40\" Type "
+       "II 24-hr"},
+  };
+  const std::string saved = ReadTestFile(project->ProjectFileName());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    InDialog([&](TCalcSetForm& dialog) {
+      FileDialogs.Answers.push_back(Folder + "Other.pxp");
+      Messages.Answer(mrNo);  // merge, not replace all
+      Messages.Answer(c.answer);
+      dialog.EventsMenu->actions()[0]->trigger();
+      ASSERT_GE(Messages.Requests.size(), 2u) << Messages.Texts();
+      const TMessageDialogRequest& replaceAll = Messages.Requests[0];
+      EXPECT_THAT(replaceAll.Text, HasSubstr("Replace ALL current rainfall events ?"));
+      EXPECT_EQ(replaceAll.DefaultButton, mrNo) << "Enter keeps the user's events";
+      EXPECT_EQ(QtTextToModel(dialog.EventSelect->currentText()), "10-yr");
+      if (!c.said.empty()) {
+        ASSERT_EQ(Messages.Requests.size(), 3u) << Messages.Texts();
+        EXPECT_EQ(Messages.Requests[2].Text, c.said);
+      } else {
+        EXPECT_EQ(Messages.Requests.size(), 2u) << Messages.Texts();
+      }
+      if (c.answer == mrNo) {
+        for (std::size_t i : {std::size_t{0}, std::size_t{2}}) {
+          TMessageDialogForm shown(Messages.Requests[i]);
+          shown.show();
+          KeepPicture(shown, i == 0 ? "replace-all-events-question.png" : "events-kept-message.png");
+        }
+      }
+      QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(project->RainEventName(), "10-yr");
+    EXPECT_EQ(project->StormDepth(), c.currentDepth);
+    EXPECT_EQ(EventNames(project->RainEvents), c.events);
+    if (c.answer == mrCancel) {
+      ASSERT_TRUE(project->Save(true));
+      EXPECT_EQ(ReadTestFile(project->ProjectFileName()), saved);
+    }
+    if (c.answer == mrNo) {
+      // Put back for the next case.
+      project->RainEvents.DeleteByName("25-yr");
+      project->Modified = false;
+    }
+  }
 }
 
 // Mass curves made from IDF data (View > Rainfall, Create Mass Curves), then picked as the storm
