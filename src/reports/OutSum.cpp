@@ -183,13 +183,15 @@ void TOutSum::WriteText(const std::string& text, int x, int mode, bool newLine) 
   } else if (!text.empty()) {
     // The point the text is placed by: its start, its end or its middle.
     const int anchor = X;
+    const int end = LineEnd();
     const int room = mode == wmRight    ? anchor
-                     : mode == wmCentre ? 2 * std::min(anchor, Width - anchor)
-                                        : Width - anchor;
+                     : mode == wmCentre ? 2 * std::min(anchor, end - anchor)
+                                        : end - anchor;
     const int savedHeight = Canvas->Font.Height;
-    const bool tooWide = Printing && Canvas->TextWidth(text) > room;
-    // Nothing is printed past the page's edges: a text that ends its line goes on over the lines
-    // it needs, each placed as the first; one that more follows on its line is set smaller.
+    const bool tooWide = Canvas->TextWidth(text) > room;
+    // Nothing is written past the edge of what shows it, on paper, on screen or in a picture: a
+    // text that ends its line goes on over the lines it needs, each placed as the first; one that
+    // more follows on its line is set smaller.
     std::vector<std::string> lines{text};
     if (tooWide && (newLine || room <= 0))
       lines = BreakTextToWidth(*Canvas, text, room);
@@ -215,6 +217,12 @@ void TOutSum::WriteText(const std::string& text, int x, int mode, bool newLine) 
     X = 0;
     NewLine();
   }
+}
+
+int TOutSum::LineEnd() const {
+  // The screen's box is as wide as the page; a picture shows all its canvas holds.
+  if (Printing || PaintBox) return Width;
+  return std::max(Width, Canvas->DeviceRect().Right - Rect.Left - PageLeft);
 }
 
 void TOutSum::WriteWrapped(const std::string& text, bool firstLineOnly) {

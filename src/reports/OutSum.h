@@ -86,11 +86,11 @@ public:
 
   // Writes the text at x from the current position: left-aligned, ending at it, centred on it,
   // word-wrapped, or word-wrapped with what does not fit on the first line dropped. A word wider
-  // than the line goes alone on its line. On paper nothing is written past the page's edges: such
-  // a word is broken where the line ends; a left-aligned, right-aligned or centred text too wide
-  // for its room goes on over the next lines, each placed alike, when it ends its line (newLine),
-  // and is written smaller to fit when more follows it on the line. newLine then starts the next
-  // line.
+  // than the line goes alone on its line; on paper it is broken where the line ends. Nothing is
+  // written past the edge of what shows the page (the page on paper and on screen, the canvas of a
+  // picture): a left-aligned, right-aligned or centred text too wide for its room goes on over the
+  // next lines, each placed alike, when it ends its line (newLine), and is written smaller to fit
+  // when more follows it on the line. newLine then starts the next line.
   void WriteText(const std::string& text, int x, int mode, bool newLine);
   void WriteLine(const std::string& text) { WriteText(text, 0, wmLeft, true); }
   void WriteLine() { WriteText({}, 0, wmLeft, true); }
@@ -135,6 +135,9 @@ private:
   void DrawText(int x, const std::string& text);
   // The word-wrapped modes of WriteText, from X.
   void WriteWrapped(const std::string& text, bool firstLineOnly);
+  // Where a line ends, from the rect's left: the page's width, or on a picture wider than the page
+  // the canvas's own edge.
+  int LineEnd() const;
   // The printer's position follows Y, so page output and summary lines follow each other.
   void SyncPrintPosition();
   void TakePrintPage();

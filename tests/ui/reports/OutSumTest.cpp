@@ -196,6 +196,54 @@ TEST(OutSumTest, OnPaperNoTextPassesThePagesEdges) {
   }
 }
 
+// On screen, and in a picture no wider than the page, a text that does not fit what is left of
+// its line goes on over the next lines from where it began, as on paper, rather than running past
+// the edge, where the screen's box cuts it; a picture wider than the page keeps it on one line.
+// 82 characters of 9 pixels: a page 738 pixels wide from x 5.
+TEST(OutSumTest, OnScreenAndInPicturesATextGoesOnOverTheLinesItNeeds) {
+  const std::string detail = "Smooth surfaces (concrete, asphalt, gravel, or bare soil)   n= 0.0110   P2= 3.40\"";
+  struct Case {
+    const char* name;
+    bool screen;
+    int canvasWidth;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"on screen", true, 1000, true},
+      {"in a picture as wide as the page", false, 748, true},
+      {"in a picture wider than the text", false, 1500, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportPageHost host(nullptr, nullptr);
+    TFakeBox box;
+    box.Width = 748;
+    box.Height = 1503;
+    TRecordingCanvas canvas(c.canvasWidth, 2000, 96);
+    const TReportDestination destination =
+        c.screen ? TReportDestination::Screen(box, canvas) : TReportDestination::Picture(canvas);
+    TOutSum sum(host, destination, 100, 82);
+    ASSERT_FALSE(sum.Resized);
+    const int right = c.screen ? box.Width - 5 : c.canvasWidth - 5;
+    sum.WriteText(detail, 400, TOutSum::wmLeft, true);
+    sum.WriteLine("next");
+    std::string written;
+    std::set<int> rows;
+    for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) {
+      if (text.Text == "next") {
+        EXPECT_GT(text.Args[1], *rows.rbegin()) << "written over the text's last line";
+        continue;
+      }
+      EXPECT_EQ(text.Args[0], 405) << text.Text;
+      EXPECT_LE(text.TextBox().Right, right) << text.Text;
+      written += text.Text;
+      rows.insert(text.Args[1]);
+    }
+    EXPECT_EQ(written, detail);
+    EXPECT_EQ(rows.size() > 1, c.wraps);
+  }
+}
+
 TEST(OutSumTest, ValuesStandRightAlignedInColumnsAsWideAsTheUnitsWidest) {
   TReportPageHost host(nullptr, nullptr);
   TRecordingCanvas canvas;

@@ -10,7 +10,10 @@
 #include "project/Table.h"
 #include "project/Uunits.h"
 #include "reports/SubcatReport.h"
+#include "platform/RecordingCanvas.h"
+#include "reports/OutSum.h"
 #include "runoff/Subcat.h"
+#include "runoff/Tc.h"
 
 namespace {
 
@@ -119,6 +122,29 @@ TEST_F(SubcatReportTest, TheTcTableFollowsTr55Example31) {
   EXPECT_NE(total.find(report.Unit("SubcatLen").FormatValue(8800, false)), std::string::npos)
       << text;
   EXPECT_GT(Dark(GrabSummary(report, "subcat-summary.png")), 2000);
+}
+
+// A sheet-flow segment's detail line longer than what is left of the page goes on over the next
+// line from its column, as on paper, so its n and P2 read whole rather than cut at the page's edge
+// (on screen the box, as wide as the page, cuts what passes it).
+TEST_F(SubcatReportTest, ALongSurfaceKeepsItsNAndP2Whole) {
+  TSubcatReportForm& report = Open("1S");
+  auto& sheet = static_cast<TTcSheet&>(report.Subcat().GetTc(0));
+  sheet.Surface = "Smooth surfaces (concrete, asphalt, gravel, or bare soil)";
+  TRecordingCanvas probe;
+  SetReportPageFont(probe, false);
+  const int pageWidth = probe.TextWidth(std::string(82, 'X'));
+  TRecordingCanvas canvas(10 + pageWidth, 3000, 96);  // a picture as wide as the page shown
+  const std::string text = SummaryText(report, canvas);
+  for (const TCanvasRecord& piece : canvas.RecordsOf("TextOut"))
+    EXPECT_LE(piece.TextBox().Right, 5 + pageWidth) << piece.Text;
+  const std::string n = "n= " + report.Unit("n").FormatValue(sheet.n, false);
+  const std::string p2 = "P2= " + report.Unit("RainDepth").FormatValue(sheet.GetP2(), true);
+  EXPECT_NE(text.find("bare soil)"), std::string::npos) << text;
+  EXPECT_NE(text.find(n), std::string::npos) << text;
+  EXPECT_NE(text.find(p2), std::string::npos) << text;
+  EXPECT_NE(n, "n= ");
+  EXPECT_GT(Dark(GrabSummary(report, "subcat-summary-long-surface.png")), 2000);
 }
 
 TEST_F(SubcatReportTest, OneAreaAndOneSegmentHaveNoTotalRows) {
