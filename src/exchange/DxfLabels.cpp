@@ -234,9 +234,9 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
     if (used[k] && !label.Rest.empty())
       result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer +
                                      " holds more than one paragraph: its first, " + label.Text +
-                                     ", is its label, and the rest (" + label.Rest + ") is left",
+                                     ", is its label, and the rest (" + label.Rest + ") is left out",
                                  "texts on layer " + textLayer +
-                                     " hold more than one paragraph: the first is the label, the rest is left",
+                                     " hold more than one paragraph: the first is the label, the rest is left out",
                                  named + ": " + label.Rest});
   }
   if (!oneLayer) {

@@ -1138,6 +1138,30 @@ std::string ReadPercentCodes(const std::string& text, bool utf8) {
   return plain;
 }
 
+// Whether text holds "\U+XXXX" (four hexadecimal digits) at the backslash at, with its code point.
+bool UnicodeEscapeAt(const std::string& text, std::size_t at, unsigned& codePoint) {
+  if (at + 7 > text.size() || text[at] != '\\' || text[at + 1] != 'U' || text[at + 2] != '+')
+    return false;
+  const char* digits = text.data() + at + 3;
+  return std::from_chars(digits, digits + 4, codePoint, 16).ptr == digits + 4;
+}
+
+// A one-line text's (TEXT, ATTRIB) "\U+XXXX" escapes as their characters: drawing programs write
+// a character the drawing's code page lacks so in every text, not in MTEXT alone.
+std::string ReadUnicodeEscapes(const std::string& text, bool utf8) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned codePoint = 0;
+    if (UnicodeEscapeAt(text, i, codePoint)) {
+      AppendCharacter(plain, codePoint, utf8);
+      i += 6;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
 // An MTEXT's text without its formatting: groups in braces are opened, codes with a value up to
 // ";" (alignment, colour, font, height, tracking, width, obliquing, paragraph) dropped, toggles
 // dropped, line and paragraph breaks read as blanks, a stack "\S1^2;" as "1/2", "\U+00B2" as its
@@ -1173,10 +1197,7 @@ std::string StripMTextFormatting(const std::string& text, bool utf8) {
       }
       case 'U': {
         unsigned codePoint = 0;
-        const char* digits = text.data() + i + 2;
-        const bool unicode = i + 6 <= text.size() && text[i + 1] == '+' &&
-                             std::from_chars(digits, digits + 4, codePoint, 16).ptr == digits + 4;
-        if (unicode) {
+        if (UnicodeEscapeAt(text, i - 1, codePoint)) {
           AppendCharacter(plain, codePoint, utf8);
           i += 5;
         } else {
@@ -1236,7 +1257,7 @@ std::string TDxfDrawing::UnicodeText(const TDxfRecord& text, bool* read) const {
   const bool known = Utf8Text || DxfCodePageToUtf8(CodePage, written, unicode);
   if (!known) unicode = Cp1252ToUtf8(written);
   if (read != nullptr) *read = known;
-  if (text.Type() != "MTEXT") return ReadPercentCodes(unicode, true);
+  if (text.Type() != "MTEXT") return ReadPercentCodes(ReadUnicodeEscapes(unicode, true), true);
   return ReadPercentCodes(StripMTextFormatting(unicode, true), true);
 }
 

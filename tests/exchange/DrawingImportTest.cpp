@@ -1195,7 +1195,7 @@ TEST_F(DrawingImportTest, OutlinesThatAreNoPolylinesImportWithTheGroundTheyEnclo
        {Counted(2, 0)}},
       {"an MTEXT label of two paragraphs", DrawingWith(Lot1 + Lot2 + mtext2), BothLots,
        {"Warning: the text 2S (EntityID 203) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 2S, is its "
-        "label, and the rest (North lot) is left",
+        "label, and the rest (North lot) is left out",
         Counted(2, 0)}},
       {"a label held as a block's attribute", DrawingWith(Lot1 + Lot2 + TagBlock(0x210, "SUBCAT-NUMBERS", 147, 78.5, {"2S"})),
        BothLots, {Counted(2, 0)}},
@@ -1287,7 +1287,7 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
        {"Warning: the TEXT EntityID 208 on layer COVER-PAVEMENT encloses no area: it is left out",
         "Warning: the POINT EntityID 206 on layer SUBCATS encloses no area: it is left out",
         "Warning: the text 1S (EntityID 209) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
-        "label, and the rest (West lot) is left",
+        "label, and the rest (West lot) is left out",
         "Warning: the text 9S (EntityID 20E) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it labels none",
         Counted(3, 1)},
        "",
@@ -1314,7 +1314,7 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
         {"2S Grass A", 4200}, {"2S Grass B", disc}, {"3S Grass A", 5000}, {"3S Grass B", 4000},
         {" Grass B", 5000 - disc + 1000}},
        {"Warning: the text 1S (EntityID 206) on layer SUBCAT-NUMBERS holds more than one paragraph: its first, 1S, is its "
-        "label, and the rest (West 1/2 lot \xB2) is left",
+        "label, and the rest (West 1/2 lot \xB2) is left out",
         "Warning: the text \xB0N\xB1" "1\xD8%X (EntityID 21C) on layer SUBCAT-NUMBERS lies in no area of layer SUBCATS: it "
         "labels none",
         Counted(3, 0)},
@@ -1988,6 +1988,10 @@ TEST_F(DrawingImportTest, LabelsAreReadInTheDrawingsCodePage) {
       {"a central European drawing labelled S1 with an acute", drawing("AC1015", "ansi_1250", "\x8C" "1"), Lot2LeftOut,
        leftOut("<U+015A>" + lacks)},
       {"an R2007 drawing labelled L1 with a stroke", drawing("AC1021", "ANSI_1252", "\xC5\x81" "1"), Lot2LeftOut,
+       leftOut("<U+0141>" + lacks)},
+      // Drawing programs write a character the code page lacks as an escape in a TEXT too.
+      {"a TEXT labelled \xD8" "2 by its escape", drawing("AC1015", "ANSI_1252", "\\U+00D82"), oslash, {Counted(2, 0)}},
+      {"a TEXT labelled L1 with a stroke by its escape", drawing("AC1015", "ANSI_1252", "\\U+01411"), Lot2LeftOut,
        leftOut("<U+0141>" + lacks)},
       {"a Japanese drawing", drawing("AC1015", "ANSI_932", "\x82\xA0" "1"), Lot2LeftOut,
        leftOut("characters of code page ANSI_932 ($DWGCODEPAGE), which the import does not read")},

@@ -178,7 +178,8 @@ TEST_F(Input4Test, PickingADescriptionFillsInItsNumber) {
   lookup->SetDescription("paved");
   EXPECT_EQ(lookup->GetDescription(), "Paved");
   EXPECT_EQ(lookup->Edit->GetText(), "20.33");
-  EXPECT_NEAR(lookup->GetValue(), 20.33, 1e-9);
+  // The field shows the number rounded; the value is the list's own.
+  EXPECT_NEAR(lookup->GetValue(), 20.3282, 1e-9);
   lookup->SetValue(3);
   EXPECT_EQ(lookup->GetDescription(), "Paved") << "a number set by the owner keeps it";
   lookup->Edit->Field->setText("4");
