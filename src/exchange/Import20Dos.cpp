@@ -35,6 +35,109 @@ constexpr double CubicFeetPerAcreFoot = 43560;
 constexpr int IdentifierCount = 10;  // identifiers are one column: 0 (none) to 9
 constexpr int MaxCrossSectionNumber = 999;  // three columns
 
+using enum TDosFieldKind;
+
+// ---- Fields ----
+
+constexpr TDosField CodeField{"the card's code", 1, 2, Code};
+constexpr TDosField NameField{"the card's name", 4, 9, Text};
+constexpr TDosField OperationField{"the operation", 11, 11, Integer};
+constexpr TDosField XsectField{"the cross-section number", 13, 15, Integer};
+constexpr TDosField StructField{"the structure number", 16, 17, Integer};
+constexpr TDosField IdFields[3] = {{"the first hydrograph identifier", 19, 19, Integer},
+                                   {"the second hydrograph identifier", 21, 21, Integer},
+                                   {"the output hydrograph identifier", 23, 23, Integer}};
+// A data card's five values.
+constexpr TDosField DataFields[5] = {{"the first value", 13, 24, Real},  {"the second value", 25, 36, Real},
+                                     {"the third value", 37, 48, Real},  {"the fourth value", 49, 60, Real},
+                                     {"the fifth value", 61, 72, Real}};
+// A control card's three values, in its data fields 2 to 4 (index n for value n).
+constexpr TDosField ControlValues[4] = {DataFields[0], {"the first value", 25, 36, Real},
+                                        {"the second value", 37, 48, Real}, {"the third value", 49, 60, Real}};
+// Columns 73-80 of a punched card identify it (a deck's name and sequence number).
+constexpr TDosField IdentField{"the card's identification", 73, 80, Text};
+constexpr TDosField EndTableName{"the card's name", 3, 8, Text};
+constexpr TDosField RainfallNumber{"the table number", 11, 11, Integer};
+constexpr TDosField RunoffOption{"the runoff option", 17, 17, Integer};
+constexpr TDosField TimeIncrement{"the time increment", 25, 36, Real};
+constexpr TDosField StartTime{"the start time", 25, 36, Real};
+constexpr TDosField RainDepth{"the rain depth", 37, 48, Real};
+constexpr TDosField RainDuration{"the duration", 49, 60, Real};
+constexpr TDosField RainTable{"the rainfall table", 61, 61, Integer};
+constexpr TDosField MoistureCondition{"the moisture condition", 63, 63, Integer};
+constexpr TDosField EventLabel{"the event label", 70, 71, Text};
+constexpr TDosField EventName{"the event name", 73, 80, Text};
+constexpr TDosField ReadHdIdentifier{"the READHD identifier", 17, 17, Integer};
+constexpr TDosField HydrographStart{"the start time", 13, 24, Real};
+constexpr TDosField HydrographStep{"the time step", 25, 36, Real};
+constexpr TDosField HydrographArea{"the drainage area", 37, 48, Real};
+constexpr TDosField HydrographBaseflow{"the baseflow", 49, 60, Real};
+constexpr TDosField HydrographLabel{"the hydrograph label", 73, 80, Text};
+
+// The fields read by column, as TR20.h reads any card's columns.
+using ::CardColumns;
+using ::CardInteger;
+using ::CardReal;
+std::string CardColumns(const std::string& line, const TDosField& field) {
+  return CardColumns(line, field.First, field.Last);
+}
+double CardReal(const std::string& line, const TDosField& field) { return CardReal(line, field.First, field.Last); }
+int CardInteger(const std::string& line, const TDosField& field, int blank = 0) {
+  return CardInteger(line, field.First, field.Last, blank);
+}
+bool IsBlank(const std::string& line, const TDosField& field) { return Trim(CardColumns(line, field)).empty(); }
+// "column 61" or "columns 25-36".
+std::string ColumnsText(int first, int last) {
+  return first == last ? "column " + IntToStr(first) : "columns " + IntToStr(first) + "-" + IntToStr(last);
+}
+std::string ColumnsText(const TDosField& field) { return ColumnsText(field.First, field.Last); }
+
+// ---- Layouts ----
+
+// The fields of a control card: standard control cards and the headers of rating tables.
+std::vector<TDosField> ControlFields() {
+  return {CodeField,   NameField,   OperationField, XsectField,    StructField,   IdFields[0],
+          IdFields[1], IdFields[2], ControlValues[1], ControlValues[2], ControlValues[3], IdentField};
+}
+std::vector<TDosField> DataCardFields() {
+  return {CodeField, DataFields[0], DataFields[1], DataFields[2], DataFields[3], DataFields[4], IdentField};
+}
+
+const std::vector<TDosCardLayout> Layouts = [] {
+  std::vector<TDosCardLayout> layouts = {
+      {"data", "", '8', -1, DataCardFields()},
+      {"ENDTBL", "ENDTBL", '9', -1, {CodeField, EndTableName, IdentField}},
+      {"XSECTN", "XSECTN", '2', -1, ControlFields()},
+      {"STRUCT", "STRUCT", '3', -1, ControlFields()},
+      {"DIMHYD", "DIMHYD", '4', -1, {CodeField, NameField, IdentField}},
+      {"RAINFL", "RAINFL", '5', -1, {CodeField, NameField, RainfallNumber, RunoffOption, TimeIncrement, IdentField}},
+      {"INCREM", "INCREM", '7', 6, {CodeField, NameField, OperationField, TimeIncrement, IdentField}},
+      {"COMPUT", "COMPUT", '7', 7,
+       {CodeField, NameField, OperationField, StartTime, RainDepth, RainDuration, RainTable, MoistureCondition,
+        EventLabel, EventName}},
+      {"READHD identifier", "", '7', 8, {CodeField, NameField, OperationField, ReadHdIdentifier, IdentField}},
+      {"READHD", "READHD", '7', 9,
+       {CodeField, NameField, OperationField, HydrographStart, HydrographStep, HydrographArea, HydrographBaseflow,
+        HydrographLabel}},
+  };
+  const char* const standard[] = {"RUNOFF", "RESVOR", "REACH", "ADDHYD", "SAVMOV", "DIVERT"};
+  for (int operation = 1; operation <= 6; ++operation)
+    layouts.push_back({standard[operation - 1], standard[operation - 1], '6', operation, ControlFields()});
+  return layouts;
+}();
+
+const TDosCardLayout& LayoutOf(const char* card) {
+  for (const TDosCardLayout& layout : Layouts)
+    if (std::string(layout.Card) == card) return layout;
+  throw InternalError(std::string("No layout of a ") + card + " card");
+}
+
+const TDosCardLayout* FindLayout(char code, int operation) {
+  for (const TDosCardLayout& layout : Layouts)
+    if (layout.Code == code && layout.Operation == operation) return &layout;
+  return nullptr;
+}
+
 // One control card, by column. Its values are read where an operation uses them, so a card
 // that has text there and uses none is not refused for it.
 struct TTR20Control {
@@ -45,7 +148,7 @@ struct TTR20Control {
   int Struct = 0;
   int Id1 = 0, Id2 = 0, Id3 = 0;
   // Value n (1 to 3): columns 25-36, 37-48, 49-60; raises ECardField for a text that is no number.
-  double Value(int n) const { return CardReal(Line, 13 + 12 * n, 24 + 12 * n); }
+  double Value(int n) const { return CardReal(Line, ControlValues[n]); }
 };
 
 // The card's fields; its structure, cross-section and identifier columns only when the card uses
@@ -53,24 +156,15 @@ struct TTR20Control {
 TTR20Control ParseControlCard(const std::string& line, bool numbered = true) {
   TTR20Control card;
   card.Line = line;
-  card.Name = CardColumns(line, 4, 9);
-  card.Operation = CardInteger(line, 11, 11);
+  card.Name = CardColumns(line, NameField);
+  card.Operation = CardInteger(line, OperationField);
   if (!numbered) return card;
-  card.Xsect = CardInteger(line, 13, 15);
-  card.Struct = CardInteger(line, 16, 17);
-  card.Id1 = CardInteger(line, 19, 19);
-  card.Id2 = CardInteger(line, 21, 21);
-  card.Id3 = CardInteger(line, 23, 23);
+  card.Xsect = CardInteger(line, XsectField);
+  card.Struct = CardInteger(line, StructField);
+  card.Id1 = CardInteger(line, IdFields[0]);
+  card.Id2 = CardInteger(line, IdFields[1]);
+  card.Id3 = CardInteger(line, IdFields[2]);
   return card;
-}
-
-constexpr int DataFieldStart[5] = {13, 25, 37, 49, 61};
-
-// The five reals of a data card (blank fields 0); raises ECardField for a text that is no number.
-std::array<double, 5> ReadDataCard(const std::string& line) {
-  std::array<double, 5> fields{};
-  for (int i = 0; i < 5; ++i) fields[i] = CardReal(line, DataFieldStart[i], DataFieldStart[i] + 11);
-  return fields;
 }
 
 // The values a card gives, up to its first blank field; a value after a blank field raises
@@ -78,24 +172,22 @@ std::array<double, 5> ReadDataCard(const std::string& line) {
 TDynamicRealArray CardValues(const std::string& line) {
   TDynamicRealArray values;
   bool blankSeen = false;
-  for (int start : DataFieldStart) {
-    const bool blank = Trim(CardColumns(line, start, start + 11)).empty();
-    if (!blank && blankSeen)
-      throw ECardField("Blank field before the value in columns " + IntToStr(start) + "-" +
-                       IntToStr(start + 11));
+  for (const TDosField& field : DataFields) {
+    const bool blank = IsBlank(line, field);
+    if (!blank && blankSeen) throw ECardField("Blank field before the value in " + ColumnsText(field));
     blankSeen |= blank;
-    if (!blank) values.push_back(CardReal(line, start, start + 11));
+    if (!blank) values.push_back(CardReal(line, field));
   }
   return values;
 }
 
 // A field of a data card the table needs: blank raises ECardField naming what is missing.
+double RequiredField(const std::string& line, const TDosField& field, const char* what) {
+  if (IsBlank(line, field)) throw ECardField(std::string("Missing ") + what + " in " + ColumnsText(field));
+  return CardReal(line, field);
+}
 double RequiredField(const std::string& line, int field, const char* what) {
-  const int start = DataFieldStart[field];
-  if (Trim(CardColumns(line, start, start + 11)).empty())
-    throw ECardField(std::string("Missing ") + what + " in columns " + IntToStr(start) + "-" +
-                     IntToStr(start + 11));
-  return CardReal(line, start, start + 11);
+  return RequiredField(line, DataFields[field], what);
 }
 
 // A line holding the named end card (ENDJOB, ENDCMP, ENDATA), in any case as every card's name
@@ -169,6 +261,14 @@ private:
   // A JOB card after the first starts a second deck whose first lost its ENDJOB: refused, as its
   // network would be read into this project as one with the first.
   void RefuseSecondJob(int job) const;
+  // The card of the line (an index) holds text only in its layout's fields, each field's text a
+  // whole value of its kind, and no number runs across the boundary between two fields of numbers:
+  // else it raises, naming the line, the columns and the text, and what the card would run as read
+  // (asRead) when given. Text there would be dropped unseen, or is a card shifted a column.
+  void RefuseStrayText(int line, const TDosCardLayout& layout, const std::string& asRead = {}) const;
+  // A card of a name the reader knows, its name out of its columns or its code not the name's, is
+  // refused at its line as the shifted card it is, rather than reported as a card unknown.
+  void RefuseShiftedName(int line) const;
   // A table given again under a name: it replaces the earlier one for the cards after it, as the
   // deck is run. The earlier table was then never used when no operation named it: a slip of its
   // number that would lose a table unseen, refused.
@@ -178,8 +278,13 @@ private:
   // The indexes of the data cards after the current (header) line up to the end card, which
   // becomes current. Blank lines among them are passed over: a table keeps its rows on both sides;
   // a note card ("*") is passed over and named. A card of another code raises (its table has no
-  // end card before it), as do a control character and a cut last line.
-  std::vector<int> SkipToEndTable();
+  // end card before it), as do a control character and a cut last line. The data cards of a table
+  // read (readCards) hold text only in their fields (RefuseStrayText); those of a table passed
+  // over as not processed may be laid out as their table's kind has them.
+  std::vector<int> SkipToEndTable(bool readCards = true);
+  // A rating or storage table holds two rows at least: one row gives no rating to interpolate, and
+  // a table dropped for it would leave its reach or pond without one unseen. Raises at the header.
+  void RequireRows(const std::vector<int>& cards, const std::string& table, int header) const;
   // Every card but the last of a table of values holds five.
   void RequireFullCards(const std::vector<int>& cards, const char* table);
   // Calls read for each data card with the card current, then makes the end card current again.
@@ -215,11 +320,6 @@ private:
   void ReachCard(const TTR20Control& card);
   void Divert(const TTR20Control& card);
   void Computation(const TTR20Control& card);
-  // A computation card's fields are read whole: text running across two of them, or standing in
-  // a column no field holds (62 and 64, beside the rainfall table's and the moisture condition's
-  // columns), is a card shifted a column, which would run another storm than the one written. It
-  // is refused, naming the storm the card would run as read.
-  void RefuseShiftedComputation(const std::string& storm) const;
   // The depth (internal length) and duration (s) of a storm of the rainfall folder, read once.
   void ReadHydrograph();
   // ---- Nodes and identifiers ----
@@ -350,10 +450,13 @@ void TDosDeckReader::ReplaceTable(std::map<std::string, TTable>& tables, const s
 bool TDosDeckReader::ReadCard(const std::string& line) {
   // The ends of a computation and of the data carry nothing to convert.
   if (IsEndCard(line, "ENDCMP") || IsEndCard(line, "ENDATA")) return true;
-  switch (CardCode(line)) {
+  const char code = CardCode(line);
+  if (code != 'J' && code != 'T' && code != '*') RefuseShiftedName(Current);
+  if (code >= '2' && code <= '5') RefuseStrayText(Current, *FindLayout(code, -1));
+  switch (code) {
     case '1':
       ReportNotProcessed();
-      SkipToEndTable();
+      SkipToEndTable(false);
       break;
     case '2': ReadXsectTable(); break;
     case '3': ReadStructTable(); break;
@@ -376,14 +479,16 @@ bool TDosDeckReader::ReadCard(const std::string& line) {
 
 // ---- Tables ----
 
-std::vector<int> TDosDeckReader::SkipToEndTable() {
+std::vector<int> TDosDeckReader::SkipToEndTable(bool readCards) {
   std::vector<int> cards;
   const int header = Current;
   for (int i = Current + 1; i < static_cast<int>(Lines.size()); ++i) {
     const std::string& line = Lines[i];
     if (Trim(line).empty()) continue;
     RefuseControlCharacters(i);
+    RefuseShiftedName(i);
     if (line.size() >= 2 && line[1] == '9') {
+      RefuseStrayText(i, LayoutOf("ENDTBL"));
       Current = i;
       return cards;
     }
@@ -402,9 +507,10 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
                              " follows the table of lines " + IntToStr(header + 1) + "-" + IntToStr(i) +
                              ": is the table's ENDTBL card missing?");
     // A card begun and left, its code alone, would end the table's rows with a row of none.
-    if (Trim(CardColumns(line, DataFieldStart[0], DataFieldStart[4] + 11)).empty())
+    if (Trim(CardColumns(line, DataFields[0].First, DataFields[4].Last)).empty())
       throw FailureAt(i, "The data card holds no value in columns 13-72 (a card begun and left?): give its "
                          "values or delete it");
+    if (readCards) RefuseStrayText(i, LayoutOf("data"));
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
@@ -412,10 +518,84 @@ std::vector<int> TDosDeckReader::SkipToEndTable() {
                   "Missing ENDTBL statement for the table of line " + IntToStr(header + 1));
 }
 
+void TDosDeckReader::RequireRows(const std::vector<int>& cards, const std::string& table, int header) const {
+  if (cards.size() >= 2) return;
+  throw FailureAt(header, table + " holds " +
+                              (cards.empty() ? std::string("no data card")
+                                             : "one data card (line " + IntToStr(cards.front() + 1) + ")") +
+                              ": a table of elevations holds two rows at least; give its rows or delete the table");
+}
+
+void TDosDeckReader::RefuseStrayText(int index, const TDosCardLayout& layout, const std::string& asRead) const {
+  const std::string& line = Lines[static_cast<std::size_t>(index)];
+  const std::string shifted = ": is the card shifted a column? " +
+                              (asRead.empty() ? std::string("Write") : "As read, it would run " + asRead + "; write") +
+                              " each value within its field's columns";
+  const std::vector<TDosField>& fields = layout.Fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const bool last = i + 1 == fields.size();
+    const int first = fields[i].Last + 1;
+    const std::string gap = CardColumns(line, first, last ? static_cast<int>(line.size()) : fields[i + 1].First - 1);
+    const std::size_t begin = gap.find_first_not_of(' ');
+    if (begin == std::string::npos) continue;
+    const std::size_t end = gap.find_last_not_of(' ');
+    const std::string beside =
+        " (" + std::string(fields[i].What) + " is " + ColumnsText(fields[i]) +
+        (last ? ", its last field)" : ", " + std::string(fields[i + 1].What) + " " + ColumnsText(fields[i + 1]) + ")");
+    throw FailureAt(index, "'" + MarkControlCharacters(gap.substr(begin, end - begin + 1)) + "' in " +
+                               ColumnsText(first + static_cast<int>(begin), first + static_cast<int>(end)) +
+                               ", which no field of a" + (std::string("AEIOUX").find(layout.Card[0]) == std::string::npos ? " " : "n ") +
+                               layout.Card + " card holds" + beside + shifted);
+  }
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+    if (fields[i].Kind == Real && fields[i + 1].Kind == Real && fields[i].Last + 1 == fields[i + 1].First)
+      if (const std::string across = TextAcrossFields(line, fields[i].Last); !across.empty())
+        throw FailureAt(index, across + shifted);
+  try {
+    for (const TDosField& field : fields) switch (field.Kind) {
+        case Code:
+          if (const std::string code = Trim(CardColumns(line, field)); code.size() > 1)
+            throw ECardField("'" + MarkControlCharacters(code) + "' in " + ColumnsText(field) +
+                             ", where a card's code stands alone");
+          break;
+        case Integer: CardInteger(line, field); break;
+        case Real: CardReal(line, field); break;
+        case Text: break;
+      }
+  } catch (const ECardField& error) {
+    throw FailureAt(index, error.Message);
+  }
+}
+
+void TDosDeckReader::RefuseShiftedName(int index) const {
+  const std::string& line = Lines[static_cast<std::size_t>(index)];
+  const std::string head = UpperCase(CardColumns(line, 1, NameField.Last + 3));
+  const TDosCardLayout* named = nullptr;
+  std::size_t at = std::string::npos;
+  for (const TDosCardLayout& layout : Layouts)
+    if (const std::size_t found = *layout.Name ? head.find(layout.Name) : std::string::npos; found < at) {
+      at = found;
+      named = &layout;
+    }
+  if (!named) return;
+  const std::string name = named->Name;
+  const TDosField& field = *named->NameField();
+  const int column = static_cast<int>(at) + 1;
+  if (column != field.First)
+    throw FailureAt(index, name + " in " + ColumnsText(column, column + static_cast<int>(name.size()) - 1) +
+                               ", where the card's name stands in " + ColumnsText(field) +
+                               ": is the card shifted a column? Write each value within its field's columns");
+  if (const char code = CardCode(line); code != named->Code)
+    throw FailureAt(index, "The card named " + name + " has " +
+                               (code == ' ' ? std::string("no code") : "the code '" + MarkControlCharacters(std::string(1, code)) + "'") +
+                               " in columns 1-2, where a " + name + " card's code is " + std::string(1, named->Code) +
+                               ": give the card its code");
+}
+
 void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char* table) {
   for (std::size_t i = 0; i + 1 < cards.size(); ++i) {
     const std::size_t count = CardValues(Lines[cards[i]]).size();
-    if (count < std::size(DataFieldStart))
+    if (count < std::size(DataFields))
       throw FailureAt(cards[i], std::string(table) + " card holds " + IntToStr(static_cast<int64_t>(count)) +
                                     " values: every card of the table but its last holds 5");
   }
@@ -442,8 +622,8 @@ void TDosDeckReader::RefuseRepeatedElevations(const std::vector<int>& cards, con
     if (added) continue;
     const std::string& earlier = Lines[found->second];
     bool same = true;
-    for (int start : DataFieldStart)
-      same &= Trim(CardColumns(line, start, start + 11)) == Trim(CardColumns(earlier, start, start + 11));
+    for (const TDosField& field : DataFields)
+      same &= Trim(CardColumns(line, field)) == Trim(CardColumns(earlier, field));
     const std::string lines = "lines " + IntToStr(found->second + 1) + " and " + IntToStr(card + 1);
     throw Failure((same ? table + " row given twice (" + lines + " are the same"
                         : "Elevation " + Trim(CardColumns(line, 25, 36)) + " is given twice (" + lines) +
@@ -470,7 +650,7 @@ void TDosDeckReader::ReadXsectTable() {
   const double floodElevation = card.Value(3);
   const std::vector<int> cards = SkipToEndTable();
   ReplaceTable(XsectTables, name, header);
-  if (cards.size() < 2) return;
+  RequireRows(cards, name, header);
   if (divisor == 0) {
     Current = header;
     throw Failure("Discharge divisor of " + name + " is 0");
@@ -512,7 +692,7 @@ void TDosDeckReader::ReadStructTable() {
   const std::string name = ScratchName(card);
   const std::vector<int> cards = SkipToEndTable();
   ReplaceTable(StructTables, name, header);
-  if (cards.size() < 2) return;
+  RequireRows(cards, name, header);
   RefuseRepeatedElevations(cards, name);
   TStructTable table;
   table.Line = header;
@@ -573,10 +753,10 @@ void TDosDeckReader::ReadDimHydTable() {
 void TDosDeckReader::ReadRainfallTable() {
   const int headerLine = Current;
   const std::string header = CurrentLine();
-  const int number = CardInteger(header, 11, 11, 9);
-  if (CardInteger(header, 17, 17) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
-  const double increment =
-      InRange(TQuantity::TimeStep, CardReal(header, 25, 36), CardColumns(header, 25, 36));  // hours
+  const int number = CardInteger(header, RainfallNumber, 9);
+  if (CardInteger(header, RunoffOption) > 0) ReportNotProcessed("RAINFL Runoff Option not supported");
+  const double increment = InRange(TQuantity::TimeStep, RequiredField(header, TimeIncrement, "time increment"),
+                                   CardColumns(header, TimeIncrement));  // hours
   const std::vector<int> cards = SkipToEndTable();
   const int end = Current;
   std::vector<TDynamicRealArray> rows;
@@ -610,6 +790,7 @@ void TDosDeckReader::ReadRainfallTable() {
 
 void TDosDeckReader::StandardCard() {
   const TTR20Control card = ParseControlCard(CurrentLine());
+  if (const TDosCardLayout* layout = FindLayout('6', card.Operation)) RefuseStrayText(Current, *layout);
   switch (card.Operation) {
     case 1: Runoff(card); break;
     case 2: Reservoir(card); break;
@@ -636,12 +817,11 @@ void TDosDeckReader::StandardCard() {
 double TDosDeckReader::Required(const TTR20Control& card, int n, TQuantity quantity, const char* what,
                                 bool positive) const {
   // A control card's values stand in the data cards' fields.
-  const int first = DataFieldStart[n], last = first + 11;
-  const double value =
-      InRange(quantity, RequiredField(card.Line, n, what), CardColumns(card.Line, first, last));
+  const TDosField& field = ControlValues[n];
+  const double value = InRange(quantity, RequiredField(card.Line, field, what), CardColumns(card.Line, field));
   if (positive && !(value > 0))
-    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, first, last)) +
-                  "' in columns " + IntToStr(first) + "-" + IntToStr(last) + ": it must be above 0");
+    throw Failure(std::string("Invalid ") + what + " '" + Trim(CardColumns(card.Line, field)) + "' in " +
+                  ColumnsText(field) + ": it must be above 0");
   return value;
 }
 
@@ -793,6 +973,9 @@ void TDosDeckReader::Divert(const TTR20Control& card) {
 
 bool TDosDeckReader::ExecutiveCard() {
   const TTR20Control card = ParseControlCard(CurrentLine(), false);
+  // A computation's card is checked where the storm it would run as read is known.
+  if (const TDosCardLayout* layout = FindLayout('7', card.Operation); layout && card.Operation != 7)
+    RefuseStrayText(Current, *layout);
   switch (card.Operation) {
     case 0:
       // A named card whose operation was left out would do nothing unseen.
@@ -808,20 +991,16 @@ bool TDosDeckReader::ExecutiveCard() {
     case 6: {
       // A step the calculation cannot take would be dropped on saving, and the project would
       // reopen with another.
-      double step = 0;
-      try {
-        step = card.Value(1);
-      } catch (const ECardField&) {
-      }
-      if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), 25, 36)));
+      const double step = CardReal(CurrentLine(), TimeIncrement);
+      if (!(step > 0)) throw Failure("Invalid time increment " + Trim(CardColumns(CurrentLine(), TimeIncrement)));
       // Named here, not at the first card that runs with it.
-      InRange(TQuantity::TimeStep, step * SecondsPerHour, CardColumns(CurrentLine(), 25, 36));
+      InRange(TQuantity::TimeStep, step * SecondsPerHour, CardColumns(CurrentLine(), TimeIncrement));
       NoteHeaderOrigin("TimeInc");
       Project.TimeInc = step * SecondsPerHour;
       break;
     }
     case 7: Computation(card); break;
-    case 8: ReadHdId = CardInteger(CurrentLine(), 17, 17, 1); break;
+    case 8: ReadHdId = CardInteger(CurrentLine(), ReadHdIdentifier, 1); break;
     case 9: ReadHydrograph(); break;
     default: ReportNotProcessed(); break;
   }
@@ -830,15 +1009,15 @@ bool TDosDeckReader::ExecutiveCard() {
 
 void TDosDeckReader::Computation(const TTR20Control& card) {
   const std::string line = CurrentLine();
-  const double start = InRange(TQuantity::Time, card.Value(1), CardColumns(line, 25, 36));  // hours
-  RefuseUnmappedName(70, 71, "Event label");
-  RefuseUnmappedName(73, 80, "Event name");
+  const double start = InRange(TQuantity::Time, CardReal(line, StartTime), CardColumns(line, StartTime));  // hours
+  RefuseUnmappedName(EventLabel.First, EventLabel.Last, "Event label");
+  RefuseUnmappedName(EventName.First, EventName.Last, "Event name");
 
   TRainEvent& event = Project.CurrentEvent();
-  const std::string label = CardText(CardColumns(line, 70, 71));
+  const std::string label = CardText(CardColumns(line, EventLabel));
   std::string name = "Comput-" + label;
-  if (const std::string suffix = CardText(CardColumns(line, 73, 80)); !suffix.empty()) name += "-" + suffix;
-  const int table = CardInteger(line, 61, 61, 2);
+  if (const std::string suffix = CardText(CardColumns(line, EventName)); !suffix.empty()) name += "-" + suffix;
+  const int table = CardInteger(line, RainTable, 2);
   if (StormNames[table].empty()) {
     std::string defined;
     for (int number = 0; number < IdentifierCount; ++number)
@@ -850,10 +1029,10 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
                   "defines before this card" +
                   (defined.empty() ? std::string() : "; it defines " + defined));
   }
-  const int amc = CardInteger(line, 63, 63, 2);
-  InRange(TQuantity::Amc, amc, CardColumns(line, 63, 63));
+  const int amc = CardInteger(line, MoistureCondition, 2);
+  InRange(TQuantity::Amc, amc, CardColumns(line, MoistureCondition));
   const double depth = Required(card, 2, TQuantity::RainDepth, "rain depth");
-  const double duration = InRange(TQuantity::Duration, card.Value(3), CardColumns(line, 49, 60));
+  const double duration = InRange(TQuantity::Duration, CardReal(line, RainDuration), CardColumns(line, RainDuration));
   std::pair<double, double> curve;
   try {
     curve = StormFacts(StormNames[table], CurveNames[table]);
@@ -872,15 +1051,17 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
       " h from rainfall table " + IntToStr(table) + " (" +
       (StormNames[table] == ProjectName ? "curve " + CurveNames[table] : StormNames[table]) + "), AMC " +
       IntToStr(amc);
-  RefuseShiftedComputation(storm);
+  // A duration right against the rainfall table's one column (ending in column 60) is how decks
+  // right-align their fields: only boundaries between two fields of numbers are checked.
+  RefuseStrayText(Current, LayoutOf("COMPUT"), storm);
   event.Name = UniqueEventName(name, {});
   // What a blank field stands for is said, naming the event and the storm it runs: a field
   // cleared by a slip, or left blank by a card shifted a column, would run another storm.
   const std::string at = "Line " + IntToStr(Current + 1) + ": ";
   if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
-  if (Trim(CardColumns(line, 61, 61)).empty())
+  if (IsBlank(line, RainTable))
     ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2, " + storm);
-  if (Trim(CardColumns(line, 63, 63)).empty())
+  if (IsBlank(line, MoistureCondition))
     ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2, " + storm);
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
@@ -899,27 +1080,12 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   Project.Changed(false, true, true);
 }
 
-void TDosDeckReader::RefuseShiftedComputation(const std::string& storm) const {
-  const std::string& line = CurrentLine();
-  const std::string shifted = ": is the card shifted a column? As read, it would run " + storm +
-                              "; write each value within its field's columns";
-  // A value right against the rainfall table's one column (a duration ending in column 60) is how
-  // decks right-align their fields, so only the boundaries between the wide fields are checked.
-  for (int last : {24, 36, 48})
-    if (const std::string across = TextAcrossFields(line, last); !across.empty()) throw Failure(across + shifted);
-  for (int column : {62, 64})
-    if (const std::string text = CardColumns(line, column, column); !Trim(text).empty())
-      throw Failure("'" + MarkControlCharacters(text) + "' in column " + IntToStr(column) +
-                    ", which no field of a computation card holds (the rainfall table is column 61, the moisture "
-                    "condition column 63)" + shifted);
-}
-
 void TDosDeckReader::ReadHydrograph() {
   const int header = Current;
   const std::string line = CurrentLine();
-  const auto fields = ReadDataCard(line);
-  const double t0 = fields[0] * SecondsPerHour;
-  const double dt = fields[1] * SecondsPerHour;
+  const double t0 = CardReal(line, HydrographStart) * SecondsPerHour;
+  const double dt = CardReal(line, HydrographStep) * SecondsPerHour;
+  const double area = CardReal(line, HydrographArea);  // square miles
   const std::vector<int> cards = SkipToEndTable();
   if (!(dt > 0)) {
     // A hydrograph without a time step would import as a link that passes nothing.
@@ -931,28 +1097,29 @@ void TDosDeckReader::ReadHydrograph() {
     ReportNotProcessed("READHD without ordinates skipped: " + CardText(line));
     return;
   }
-  InRange(TQuantity::Area, fields[2], CardColumns(line, 37, 48));
-  if (fields[3] > 0) ReportNotProcessed("READHD Baseflow not processed");
+  InRange(TQuantity::Area, area, CardColumns(line, HydrographArea));
+  if (CardReal(line, HydrographBaseflow) > 0) ReportNotProcessed("READHD Baseflow not processed");
   RequireFullCards(cards, "READHD");
   TDynamicRealArray ordinates;
+  // The ordinates end where the last card's values end, as every table of values of a deck does:
+  // its blank fields are no flows of 0 the deck gives (a blank field before a value is refused).
   ForEachCard(cards, [&](const std::string& card) {
-    CardValues(card);  // a blank field before a value would be an ordinate of 0
-    const auto values = ReadDataCard(card);
+    const TDynamicRealArray values = CardValues(card);
     for (std::size_t i = 0; i < values.size(); ++i)
-      InRange(TQuantity::Flow, values[i], CardColumns(card, DataFieldStart[i], DataFieldStart[i] + 11));
+      InRange(TQuantity::Flow, values[i], CardColumns(card, DataFields[i]));
     ordinates.insert(ordinates.end(), values.begin(), values.end());
   });
   const int end = Current;
   Current = header;
-  RefuseUnmappedName(73, 80, "Hydrograph label");
-  const std::string label = CardText(CardColumns(line, 73, 80));
+  RefuseUnmappedName(HydrographLabel.First, HydrographLabel.Last, "Hydrograph label");
+  const std::string label = CardText(CardColumns(line, HydrographLabel));
   auto& link = static_cast<TLink&>(*NewNode(ntLink, label.empty() ? "READHD" : "READHD " + label));
   Current = end;
   auto hydro = std::make_unique<THydro>("Flow");
   hydro->SetValues(std::move(ordinates));
   hydro->SetT0(t0);
   hydro->SetDt(dt);
-  hydro->SetArea(MakeHydroArea(0, fields[2] * SquareFeetPerSquareMile));
+  hydro->SetArea(MakeHydroArea(0, area * SquareFeetPerSquareMile));
   THydros tables;
   tables.Add(std::move(hydro));
   link.SetManualHydrographs(tables);
@@ -1096,6 +1263,30 @@ void TDosDeckReader::LayoutImportedNodes() {
 }
 
 }  // namespace
+
+const TDosField* TDosCardLayout::NameField() const {
+  for (const TDosField& field : Fields)
+    if (std::string(field.What) == "the card's name") return &field;
+  return nullptr;
+}
+
+const std::vector<TDosCardLayout>& DosCardLayouts() { return Layouts; }
+
+const TDosCardLayout* DosCardLayoutOf(const std::string& line, bool inTable) {
+  if (line.empty()) return nullptr;
+  const char code = CardCode(line);
+  if (inTable) {
+    if (line.size() >= 2 && line[1] == '9') return &LayoutOf("ENDTBL");
+    return code == '8' || code == ' ' ? &LayoutOf("data") : nullptr;
+  }
+  if (code >= '2' && code <= '5') return FindLayout(code, -1);
+  if (code != '6' && code != '7') return nullptr;
+  try {
+    return FindLayout(code, CardInteger(line, OperationField));
+  } catch (const ECardField&) {
+    return nullptr;
+  }
+}
 
 TImportReport ImportTR20Dos(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TDosDeckReader reader(project, fileName, progress);

@@ -434,11 +434,12 @@ TEST_F(Import20DosTest, DeckVariants) {
                                                "Struc 1 (hydrograph identifier 3, line 21) and Xsect 1 (hydrograph "
                                                "identifier 1, line 22)"));
        }},
+      // A card of a name the reader knows, without its code, is refused (CardsAreReadByTheirColumns).
       {"a card without a code in its first two columns is reported, not passed over",
-       DeckText({Job, "   RUNOFF 1 001"}),
+       DeckText({Job, "   OTHER  1 001"}),
        [](const TProject& project, const TTR20ImportResult& result) {
          EXPECT_EQ(result.Skipped, 1);
-         EXPECT_THAT(project.Notes, Contains("Skipped    RUNOFF 1 001"));
+         EXPECT_THAT(project.Notes, Contains("Skipped    OTHER  1 001"));
          EXPECT_THAT(result.Messages, Not(Contains("Deck.dat read whole")));
        }},
       // A blank column says what it stands for and the storm the event so runs.
@@ -678,7 +679,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        "Invalid time increment 0 in ", 2},
       {"an INCREM that is no number",
        DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "x"}})}),
-       "Invalid time increment x in ", 2},
+       "Invalid number 'x' in columns 25-36 in ", 2},
       // Written, these would make a project the project reader refuses.
       {"a storage of 1.0E12 acre-feet", replaced(storage, Data("", "204.0", "5000.0", "1.0E12")),
        "Value out of range", lineOf(resvor)},
@@ -792,7 +793,7 @@ TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {
        DeckText({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
                  Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {33, "0.0"}, {45, "4.0"}, {57, "1.0"}, {60, "2"},
                           {62, "2"}, {69, "01"}})}),
-       "'2' in column 62, which no field of a computation card holds (the rainfall table is column 61, the "
+       "'2' in column 62, which no field of a COMPUT card holds (the rainfall table is column 61, the "
        "moisture condition column 63): is the card shifted a column? As read, it would run rain of 4 in over "
        "1.02 h from rainfall table 2 (Type II 24-hr), AMC 2",
        3},
@@ -933,6 +934,141 @@ TEST_F(Import20DosTest, ACardBegunAndLeftIsRefusedInEveryTable) {
     EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
     EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
   }
+}
+
+// The line with the text written from the column on (from 1), blanks put before it as needed.
+std::string Put(std::string line, int column, const std::string& text) {
+  const auto at = static_cast<std::size_t>(column - 1);
+  if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+  return line.replace(at, text.size(), text);
+}
+
+// Every card is read by its columns: text in a column no field of its card holds, a field that
+// is not wholly a value, a card whose name stands out of its columns or without its code are each
+// refused at their line (the text was dropped, or the card skipped as one unknown); what a deck
+// may hold there is read.
+TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
+  const std::vector<std::string> plain = PlainDeck();
+  // The plain deck with its line (from 1) replaced.
+  const auto with = [&](int line, const std::string& card) {
+    std::vector<std::string> lines = plain;
+    lines[static_cast<std::size_t>(line - 1)] = card;
+    return JoinedDeck(lines);
+  };
+  const auto put = [&](int line, int column, const std::string& text) {
+    return with(line, Put(plain[static_cast<std::size_t>(line - 1)], column, text));
+  };
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"}});
+  const std::string& runoff = plain[18];
+  struct TCase {
+    const char* Name;
+    std::string Deck;
+    int Line;  // 0: read
+    std::string Message = "";
+  };
+  const TCase cases[] = {
+      {"a RAINFL table number followed by a letter", put(16, 12, "x"), 16,
+       "'x' in column 12, which no field of a RAINFL card holds (the table number is column 11, the runoff option "
+       "column 17): is the card shifted a column? Write each value within its field's columns"},
+      {"text in column 20 of a RAINFL card", put(16, 20, "5"), 16,
+       "'5' in column 20, which no field of a RAINFL card holds (the runoff option is column 17, the time increment "
+       "columns 25-36)"},
+      {"text in columns 5-6 of a table's data card", put(17, 5, "12"), 17,
+       "'12' in columns 5-6, which no field of a data card holds (the card's code is columns 1-2, the first value "
+       "columns 13-24)"},
+      {"text in column 12 of a RUNOFF card", put(19, 12, "1"), 19,
+       "'1' in column 12, which no field of a RUNOFF card holds (the operation is column 11, the cross-section "
+       "number columns 13-15)"},
+      {"a value past column 80 of a RUNOFF card", put(19, 81, "9"), 19,
+       "'9' in column 81, which no field of a RUNOFF card holds (the card's identification is columns 73-80, its "
+       "last field)"},
+      {"a value in columns 61-72 of a REACH card", put(20, 61, "0.5"), 20,
+       "'0.5' in columns 61-63, which no field of a REACH card holds (the third value is columns 49-60, the card's "
+       "identification columns 73-80)"},
+      {"text in column 24 of a cross-section table's header", put(3, 24, "5"), 3,
+       "'5' in column 24, which no field of an XSECTN card holds (the output hydrograph identifier is column 23, "
+       "the first value columns 25-36)"},
+      {"text after an ENDTBL card's name", put(10, 12, "X"), 10,
+       "'X' in column 12, which no field of an ENDTBL card holds (the card's name is columns 3-8"},
+      {"text in column 24 of a COMPUT card", put(22, 24, "1"), 22,
+       "'1' in column 24, which no field of a COMPUT card holds (the operation is column 11, the start time columns "
+       "25-36): is the card shifted a column? As read, it would run rain of 4 in over 24 h from rainfall table 7"},
+      {"text in column 40 of an INCREM card",
+       DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0.1"}, {40, "2"}})}), 2,
+       "'2' in column 40, which no field of an INCREM card holds (the time increment is columns 25-36"},
+      {"a value in columns 61-72 of a READHD card", DeckText({Job, Put(readhd, 61, "3"), Data("0", "10", "5"), EndTable}),
+       2, "'3' in column 61, which no field of a READHD card holds (the baseflow is columns 49-60, the hydrograph label "
+          "columns 73-80)"},
+      {"a time increment on a DIMHYD card",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {25, "0.02"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0"), EndTable}),
+       2, "'0.02' in columns 25-28, which no field of a DIMHYD card holds"},
+      {"a data card's value running into the next field",
+       with(12, Columns({{1, "8"}, {22, "200.0"}, {37, "0.0"}, {49, "0.0"}})), 12,
+       "'200.0' runs across columns 24 and 25, where one field ends and the next begins: is the card shifted a column?"},
+      {"a letter in a value the REACH card does not use", put(20, 37, "abc"), 20, "Invalid number 'abc' in columns 37-48"},
+      {"a letter in a RUNOFF card's structure number", put(19, 16, "0a"), 19, "Invalid number '0a' in columns 16-17"},
+      {"a data card's code given twice", put(17, 2, "8"), 17, "'88' in columns 1-2, where a card's code stands alone"},
+      // Cards out of their columns, refused rather than skipped as cards unknown.
+      {"a RUNOFF card shifted a column right", with(19, " " + runoff), 19,
+       "RUNOFF in columns 5-10, where the card's name stands in columns 4-9: is the card shifted a column? Write each "
+       "value within its field's columns"},
+      {"a RUNOFF card shifted two columns right", with(19, "  " + runoff), 19, "RUNOFF in columns 6-11"},
+      {"a RUNOFF card's name from column 3", with(19, std::string(runoff).erase(1, 1)), 19, "RUNOFF in columns 3-8"},
+      {"a RUNOFF card's name from column 2", with(19, std::string(runoff).erase(1, 2)), 19, "RUNOFF in columns 2-7"},
+      {"a RUNOFF card without its code", with(19, " " + runoff.substr(1)), 19,
+       "The card named RUNOFF has no code in columns 1-2, where a RUNOFF card's code is 6: give the card its code"},
+      {"a RUNOFF card of an executive card's code", with(19, "7" + runoff.substr(1)), 19,
+       "The card named RUNOFF has the code '7' in columns 1-2"},
+      {"a COMPUT card shifted a column right", with(22, " " + plain[21]), 22, "COMPUT in columns 5-10"},
+      {"a cross-section table's header shifted a column right", with(3, " " + plain[2]), 3, "XSECTN in columns 5-10"},
+      {"an ENDTBL card shifted a column right", with(10, " " + plain[9]), 10,
+       "ENDTBL in columns 4-9, where the card's name stands in columns 3-8"},
+      // Values a method needs, and tables a method cannot use, named by line.
+      {"a RAINFL card without its time increment", with(16, Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}})), 16,
+       "Missing time increment in columns 25-36"},
+      {"a cross-section table of one data card",
+       DeckText({Job, plain[2], plain[3], EndTable, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"),
+                 Standard(3, "REACH", "002", 1, 0, 2, "2000.")}),
+       2, "Xsect 2 holds one data card (line 3): a table of elevations holds two rows at least"},
+      {"a structure table without data cards", DeckText({Job, plain[10], EndTable}), 2, "Struc 1 holds no data card"},
+      // What a deck may hold there.
+      {"card numbers in columns 73-80 of the tables and operations", [&] {
+         std::vector<std::string> lines = plain;
+         for (int line = 3; line <= 21; ++line) lines[static_cast<std::size_t>(line - 1)] = Put(lines[static_cast<std::size_t>(line - 1)], 73, "PLN" + IntToStr(line));
+         return JoinedDeck(lines);
+       }(), 0},
+      {"a duration right against the rainfall table's column",
+       with(22, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {58, "1.0"}, {61, "7"},
+                         {63, "2"}, {70, "10"}})),
+       0},
+      {"a value in a field the REACH card does not use", put(20, 37, "1.0"), 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string deck = Write("Bad.dat", c.Deck);
+    const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
+    if (c.Line == 0) {
+      EXPECT_EQ(result.FailureMessage, "");
+    } else {
+      EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
+      EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
+      EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"Bad.dat"}) << "nothing written";
+    }
+    std::filesystem::remove(Folder.Path + "Bad.pxp");
+    std::filesystem::remove(Folder.Path + "Bad.pxr");
+  }
+}
+
+// A READHD table's ordinates end where the values of its last card end: its blank fields are no
+// flows of 0 the deck gives.
+TEST_F(Import20DosTest, AReadHydrographEndsWhereItsLastCardsValuesEnd) {
+  const std::string readhd = Columns({{1, "7"}, {4, "READHD"}, {11, "9"}, {13, "0.0"}, {25, "0.1"}, {37, "0.5"}});
+  auto project = ImportAndOpen(DeckText({Job, readhd, Data("0", "10", "30", "20", "12"), Data("6", "2"), EndTable}));
+  auto* link = dynamic_cast<TLink*>(Named(*project, "READHD"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(link->CurrentManualHydrograph(), nullptr);
+  EXPECT_EQ(link->CurrentManualHydrograph()->Values(), (TDynamicRealArray{0, 10, 30, 20, 12, 6, 2}));
 }
 
 // A refusal after lines the reader skipped names them in a paragraph of its own, which the

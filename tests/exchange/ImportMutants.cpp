@@ -544,6 +544,9 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
     EXPECT_EQ(outcome.Project, plain.Project);
     return;
   }
+  if (mutant.Kind == TMutantKind::Refused) {
+    EXPECT_TRUE(outcome.Refused) << "read without a refusal; messages:\n" << outcome.Messages;
+  }
   if (outcome.Refused) {
     EXPECT_TRUE(names(outcome.Failure)) << "refused without naming line " << LinesText(mutant) << ": "
                                         << outcome.Failure;

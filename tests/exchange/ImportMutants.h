@@ -32,6 +32,7 @@ enum class TMutantKind {
   Valid,  // a value the file may hold: refused naming its line, or a project that differs only in
           // the records its line feeds
   Same,   // the file in another form (line ends, a byte-order mark): read whole to the same project
+  Refused,  // text the file may not hold (in a column no field holds): refused naming its line
 };
 
 struct TMutant {

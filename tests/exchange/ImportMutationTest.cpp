@@ -23,6 +23,7 @@
 #include "ImportMutants.h"
 #include "SubcatCsvSupport.h"
 #include "exchange/CsvImport.h"
+#include "exchange/Import20Dos.h"
 #include "exchange/Import5.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
@@ -45,8 +46,8 @@ struct TSpan {
   int First, Last;
 };
 
-// A field of a fixed-column file as the format defines it (the TR-20 readers keep no table of
-// their cards' fields): its line, its columns, and what it holds.
+// A field of a fixed-column file as the format defines it: its line, its columns, and what it
+// holds.
 struct TField {
   int Line;
   TSpan Columns;
@@ -864,6 +865,42 @@ protected:
   }
 };
 
+// For every kind of card the deck holds (its first card of the kind), text in the first column
+// of each run of columns no field of the kind holds, up to column 80, as the reader declares the
+// kind's fields, and a card of a name shifted a column right: refused naming its line.
+std::vector<TMutant> StrayTextMutants(const std::string& text) {
+  std::vector<TMutant> mutants;
+  std::set<std::string> kinds;
+  bool inTable = false;
+  const std::vector<std::string> lines = LinesWithEnds(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string line = WithoutEnd(lines[k]);
+    const TDosCardLayout* layout = DosCardLayoutOf(line, inTable);
+    // A table's header, and a READHD card, are followed by its data cards up to its end card.
+    if (inTable)
+      inTable = !(line.size() >= 2 && line[1] == '9');
+    else
+      inTable = layout && ((layout->Code >= '2' && layout->Code <= '5') || std::string(layout->Card) == "READHD");
+    if (!layout || !kinds.insert(layout->Card).second) continue;
+    const int at = static_cast<int>(k + 1);
+    if (*layout->Name) {
+      std::vector<std::string> shifted = lines;
+      shifted[k] = " " + shifted[k];
+      mutants.push_back({"the " + std::string(layout->Card) + " card of line " + IntToStr(at) + " shifted a column right",
+                         Joined(shifted), {at}, TMutantKind::Refused});
+    }
+    const std::vector<TDosField>& fields = layout->Fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int first = fields[i].Last + 1;
+      const int last = i + 1 < fields.size() ? fields[i + 1].First - 1 : 80;
+      if (first > last) continue;
+      mutants.push_back({"text in column " + IntToStr(first) + " of the " + layout->Card + " card of line " + IntToStr(at),
+                         WithField(text, {at, {first, first}}, "x"), {at}, TMutantKind::Refused});
+    }
+  }
+  return mutants;
+}
+
 TEST_F(ImportMutationTest, DosDeck) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.dat");
   const std::vector<TRangedField> numbers = {
@@ -896,8 +933,11 @@ TEST_F(ImportMutationTest, DosDeck) {
   const auto isRow = [](const std::string& line) { return line.starts_with("8"); };
   // The reach reads the cross-section table, the reservoir the structure table.
   const std::map<int, std::vector<int>> feeds = {{20, {3, 4, 5, 6, 7, 8, 9, 10}}, {21, {11, 12, 13, 14, 15}}};
-  RunAll(FixedColumnMutants(plain, columns, numbers, times, references, {}, isRow),
-         [&](const std::string& text) { return ImportTR20("Deck.dat", text, feeds); }, plain);
+  std::vector<TMutant> mutants = FixedColumnMutants(plain, columns, numbers, times, references, {}, isRow);
+  const std::vector<TMutant> stray = StrayTextMutants(plain);
+  EXPECT_GE(stray.size(), 40u) << "every card kind of the deck";
+  mutants.insert(mutants.end(), stray.begin(), stray.end());
+  RunAll(mutants, [&](const std::string& text) { return ImportTR20("Deck.dat", text, feeds); }, plain);
 }
 
 TEST_F(ImportMutationTest, WinTR20File) {
