@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/DosCards.h"
 #include "exchange/TR20.h"
 #include "project/Futils.h"
 #include "project/Project.h"
@@ -35,108 +36,7 @@ constexpr double CubicFeetPerAcreFoot = 43560;
 constexpr int IdentifierCount = 10;  // identifiers are one column: 0 (none) to 9
 constexpr int MaxCrossSectionNumber = 999;  // three columns
 
-using enum TDosFieldKind;
-
-// ---- Fields ----
-
-constexpr TDosField CodeField{"the card's code", 1, 2, Code};
-constexpr TDosField NameField{"the card's name", 4, 9, Text};
-constexpr TDosField OperationField{"the operation", 11, 11, Integer};
-constexpr TDosField XsectField{"the cross-section number", 13, 15, Integer};
-constexpr TDosField StructField{"the structure number", 16, 17, Integer};
-constexpr TDosField IdFields[3] = {{"the first hydrograph identifier", 19, 19, Integer},
-                                   {"the second hydrograph identifier", 21, 21, Integer},
-                                   {"the output hydrograph identifier", 23, 23, Integer}};
-// A data card's five values.
-constexpr TDosField DataFields[5] = {{"the first value", 13, 24, Real},  {"the second value", 25, 36, Real},
-                                     {"the third value", 37, 48, Real},  {"the fourth value", 49, 60, Real},
-                                     {"the fifth value", 61, 72, Real}};
-// A control card's three values, in its data fields 2 to 4 (index n for value n).
-constexpr TDosField ControlValues[4] = {DataFields[0], {"the first value", 25, 36, Real},
-                                        {"the second value", 37, 48, Real}, {"the third value", 49, 60, Real}};
-// Columns 73-80 of a punched card identify it (a deck's name and sequence number).
-constexpr TDosField IdentField{"the card's identification", 73, 80, Text};
-constexpr TDosField EndTableName{"the card's name", 3, 8, Text};
-constexpr TDosField RainfallNumber{"the table number", 11, 11, Integer};
-constexpr TDosField RunoffOption{"the runoff option", 17, 17, Integer};
-constexpr TDosField TimeIncrement{"the time increment", 25, 36, Real};
-constexpr TDosField StartTime{"the start time", 25, 36, Real};
-constexpr TDosField RainDepth{"the rain depth", 37, 48, Real};
-constexpr TDosField RainDuration{"the duration", 49, 60, Real};
-constexpr TDosField RainTable{"the rainfall table", 61, 61, Integer};
-constexpr TDosField MoistureCondition{"the moisture condition", 63, 63, Integer};
-constexpr TDosField EventLabel{"the event label", 70, 71, Text};
-constexpr TDosField EventName{"the event name", 73, 80, Text};
-constexpr TDosField ReadHdIdentifier{"the READHD identifier", 17, 17, Integer};
-constexpr TDosField HydrographStart{"the start time", 13, 24, Real};
-constexpr TDosField HydrographStep{"the time step", 25, 36, Real};
-constexpr TDosField HydrographArea{"the drainage area", 37, 48, Real};
-constexpr TDosField HydrographBaseflow{"the baseflow", 49, 60, Real};
-constexpr TDosField HydrographLabel{"the hydrograph label", 73, 80, Text};
-
-// The fields read by column, as TR20.h reads any card's columns.
-using ::CardColumns;
-using ::CardInteger;
-using ::CardReal;
-std::string CardColumns(const std::string& line, const TDosField& field) {
-  return CardColumns(line, field.First, field.Last);
-}
-double CardReal(const std::string& line, const TDosField& field) { return CardReal(line, field.First, field.Last); }
-int CardInteger(const std::string& line, const TDosField& field, int blank = 0) {
-  return CardInteger(line, field.First, field.Last, blank);
-}
-bool IsBlank(const std::string& line, const TDosField& field) { return Trim(CardColumns(line, field)).empty(); }
-// "column 61" or "columns 25-36".
-std::string ColumnsText(int first, int last) {
-  return first == last ? "column " + IntToStr(first) : "columns " + IntToStr(first) + "-" + IntToStr(last);
-}
-std::string ColumnsText(const TDosField& field) { return ColumnsText(field.First, field.Last); }
-
-// ---- Layouts ----
-
-// The fields of a control card: standard control cards and the headers of rating tables.
-std::vector<TDosField> ControlFields() {
-  return {CodeField,   NameField,   OperationField, XsectField,    StructField,   IdFields[0],
-          IdFields[1], IdFields[2], ControlValues[1], ControlValues[2], ControlValues[3], IdentField};
-}
-std::vector<TDosField> DataCardFields() {
-  return {CodeField, DataFields[0], DataFields[1], DataFields[2], DataFields[3], DataFields[4], IdentField};
-}
-
-const std::vector<TDosCardLayout> Layouts = [] {
-  std::vector<TDosCardLayout> layouts = {
-      {"data", "", '8', -1, DataCardFields()},
-      {"ENDTBL", "ENDTBL", '9', -1, {CodeField, EndTableName, IdentField}},
-      {"XSECTN", "XSECTN", '2', -1, ControlFields()},
-      {"STRUCT", "STRUCT", '3', -1, ControlFields()},
-      {"DIMHYD", "DIMHYD", '4', -1, {CodeField, NameField, IdentField}},
-      {"RAINFL", "RAINFL", '5', -1, {CodeField, NameField, RainfallNumber, RunoffOption, TimeIncrement, IdentField}},
-      {"INCREM", "INCREM", '7', 6, {CodeField, NameField, OperationField, TimeIncrement, IdentField}},
-      {"COMPUT", "COMPUT", '7', 7,
-       {CodeField, NameField, OperationField, StartTime, RainDepth, RainDuration, RainTable, MoistureCondition,
-        EventLabel, EventName}},
-      {"READHD identifier", "", '7', 8, {CodeField, NameField, OperationField, ReadHdIdentifier, IdentField}},
-      {"READHD", "READHD", '7', 9,
-       {CodeField, NameField, OperationField, HydrographStart, HydrographStep, HydrographArea, HydrographBaseflow,
-        HydrographLabel}},
-  };
-  const char* const standard[] = {"RUNOFF", "RESVOR", "REACH", "ADDHYD", "SAVMOV", "DIVERT"};
-  for (int operation = 1; operation <= 6; ++operation)
-    layouts.push_back({standard[operation - 1], standard[operation - 1], '6', operation, ControlFields()});
-  return layouts;
-}();
-
-const TDosCardLayout& LayoutOf(const char* card) {
-  for (const TDosCardLayout& layout : Layouts)
-    if (std::string(layout.Card) == card) return layout;
-  throw InternalError(std::string("No layout of a ") + card + " card");
-}
-
-const TDosCardLayout* FindLayout(char code, int operation) {
-  for (const TDosCardLayout& layout : Layouts)
-    if (layout.Code == code && layout.Operation == operation) return &layout;
-  return nullptr;
-}
+using namespace DosCard;
 
 // One control card, by column. Its values are read where an operation uses them, so a card
 // that has text there and uses none is not refused for it.
@@ -167,25 +67,7 @@ TTR20Control ParseControlCard(const std::string& line, bool numbered = true) {
   return card;
 }
 
-// The values a card gives, up to its first blank field; a value after a blank field raises
-// ECardField: the blank would drop it, and every value after it would move a step.
-TDynamicRealArray CardValues(const std::string& line) {
-  TDynamicRealArray values;
-  bool blankSeen = false;
-  for (const TDosField& field : DataFields) {
-    const bool blank = IsBlank(line, field);
-    if (!blank && blankSeen) throw ECardField("Blank field before the value in " + ColumnsText(field));
-    blankSeen |= blank;
-    if (!blank) values.push_back(CardReal(line, field));
-  }
-  return values;
-}
-
-// A field of a data card the table needs: blank raises ECardField naming what is missing.
-double RequiredField(const std::string& line, const TDosField& field, const char* what) {
-  if (IsBlank(line, field)) throw ECardField(std::string("Missing ") + what + " in " + ColumnsText(field));
-  return CardReal(line, field);
-}
+// A field of a data card the table needs (index 0 to 4).
 double RequiredField(const std::string& line, int field, const char* what) {
   return RequiredField(line, DataFields[field], what);
 }
@@ -208,13 +90,6 @@ bool IsTR20JobCard(const std::string& line) {
   if (!IsJobCard(line)) return false;
   const std::size_t word = line.find_first_not_of(' ', 3);
   return word != std::string::npos && UpperCase(line.substr(word, 5)) == "TR-20";
-}
-
-// The card code: column 1, or column 2 after a blank; a letter in capitals (a TITLE card typed in
-// lower case is one still).
-char CardCode(const std::string& line) {
-  const char code = line[0] == ' ' && line.size() > 1 ? line[1] : line[0];
-  return code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : code;
 }
 
 std::string ScratchName(const TTR20Control& card) {
@@ -450,9 +325,9 @@ void TDosDeckReader::ReplaceTable(std::map<std::string, TTable>& tables, const s
 bool TDosDeckReader::ReadCard(const std::string& line) {
   // The ends of a computation and of the data carry nothing to convert.
   if (IsEndCard(line, "ENDCMP") || IsEndCard(line, "ENDATA")) return true;
-  const char code = CardCode(line);
+  const char code = DosCardCode(line);
   if (code != 'J' && code != 'T' && code != '*') RefuseShiftedName(Current);
-  if (code >= '2' && code <= '5') RefuseStrayText(Current, *FindLayout(code, -1));
+  if (code >= '2' && code <= '5') RefuseStrayText(Current, *FindDosCardLayout(code, -1));
   switch (code) {
     case '1':
       ReportNotProcessed();
@@ -488,12 +363,12 @@ std::vector<int> TDosDeckReader::SkipToEndTable(bool readCards) {
     RefuseControlCharacters(i);
     RefuseShiftedName(i);
     if (line.size() >= 2 && line[1] == '9') {
-      RefuseStrayText(i, LayoutOf("ENDTBL"));
+      RefuseStrayText(i, DosCardLayout("ENDTBL"));
       Current = i;
       return cards;
     }
     RefuseCutLine(i);
-    const char code = CardCode(line);
+    const char code = DosCardCode(line);
     if (code == '*') {
       const int at = Current;
       Current = i;
@@ -510,7 +385,7 @@ std::vector<int> TDosDeckReader::SkipToEndTable(bool readCards) {
     if (Trim(CardColumns(line, DataFields[0].First, DataFields[4].Last)).empty())
       throw FailureAt(i, "The data card holds no value in columns 13-72 (a card begun and left?): give its "
                          "values or delete it");
-    if (readCards) RefuseStrayText(i, LayoutOf("data"));
+    if (readCards) RefuseStrayText(i, DosCardLayout("data"));
     cards.push_back(i);
   }
   // Named where the file ends, as a table cut short would be.
@@ -527,69 +402,13 @@ void TDosDeckReader::RequireRows(const std::vector<int>& cards, const std::strin
 }
 
 void TDosDeckReader::RefuseStrayText(int index, const TDosCardLayout& layout, const std::string& asRead) const {
-  const std::string& line = Lines[static_cast<std::size_t>(index)];
-  const std::string shifted = ": is the card shifted a column? " +
-                              (asRead.empty() ? std::string("Write") : "As read, it would run " + asRead + "; write") +
-                              " each value within its field's columns";
-  const std::vector<TDosField>& fields = layout.Fields;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const bool last = i + 1 == fields.size();
-    const int first = fields[i].Last + 1;
-    const std::string gap = CardColumns(line, first, last ? static_cast<int>(line.size()) : fields[i + 1].First - 1);
-    const std::size_t begin = gap.find_first_not_of(' ');
-    if (begin == std::string::npos) continue;
-    const std::size_t end = gap.find_last_not_of(' ');
-    const std::string beside =
-        " (" + std::string(fields[i].What) + " is " + ColumnsText(fields[i]) +
-        (last ? ", its last field)" : ", " + std::string(fields[i + 1].What) + " " + ColumnsText(fields[i + 1]) + ")");
-    throw FailureAt(index, "'" + MarkControlCharacters(gap.substr(begin, end - begin + 1)) + "' in " +
-                               ColumnsText(first + static_cast<int>(begin), first + static_cast<int>(end)) +
-                               ", which no field of a" + (std::string("AEIOUX").find(layout.Card[0]) == std::string::npos ? " " : "n ") +
-                               layout.Card + " card holds" + beside + shifted);
-  }
-  for (std::size_t i = 0; i + 1 < fields.size(); ++i)
-    if (fields[i].Kind == Real && fields[i + 1].Kind == Real && fields[i].Last + 1 == fields[i + 1].First)
-      if (const std::string across = TextAcrossFields(line, fields[i].Last); !across.empty())
-        throw FailureAt(index, across + shifted);
-  try {
-    for (const TDosField& field : fields) switch (field.Kind) {
-        case Code:
-          if (const std::string code = Trim(CardColumns(line, field)); code.size() > 1)
-            throw ECardField("'" + MarkControlCharacters(code) + "' in " + ColumnsText(field) +
-                             ", where a card's code stands alone");
-          break;
-        case Integer: CardInteger(line, field); break;
-        case Real: CardReal(line, field); break;
-        case Text: break;
-      }
-  } catch (const ECardField& error) {
-    throw FailureAt(index, error.Message);
-  }
+  if (const std::string fault = StrayTextFault(Lines[static_cast<std::size_t>(index)], layout, asRead); !fault.empty())
+    throw FailureAt(index, fault);
 }
 
 void TDosDeckReader::RefuseShiftedName(int index) const {
-  const std::string& line = Lines[static_cast<std::size_t>(index)];
-  const std::string head = UpperCase(CardColumns(line, 1, NameField.Last + 3));
-  const TDosCardLayout* named = nullptr;
-  std::size_t at = std::string::npos;
-  for (const TDosCardLayout& layout : Layouts)
-    if (const std::size_t found = *layout.Name ? head.find(layout.Name) : std::string::npos; found < at) {
-      at = found;
-      named = &layout;
-    }
-  if (!named) return;
-  const std::string name = named->Name;
-  const TDosField& field = *named->NameField();
-  const int column = static_cast<int>(at) + 1;
-  if (column != field.First)
-    throw FailureAt(index, name + " in " + ColumnsText(column, column + static_cast<int>(name.size()) - 1) +
-                               ", where the card's name stands in " + ColumnsText(field) +
-                               ": is the card shifted a column? Write each value within its field's columns");
-  if (const char code = CardCode(line); code != named->Code)
-    throw FailureAt(index, "The card named " + name + " has " +
-                               (code == ' ' ? std::string("no code") : "the code '" + MarkControlCharacters(std::string(1, code)) + "'") +
-                               " in columns 1-2, where a " + name + " card's code is " + std::string(1, named->Code) +
-                               ": give the card its code");
+  if (const std::string fault = ShiftedNameFault(Lines[static_cast<std::size_t>(index)]); !fault.empty())
+    throw FailureAt(index, fault);
 }
 
 void TDosDeckReader::RequireFullCards(const std::vector<int>& cards, const char* table) {
@@ -790,7 +609,7 @@ void TDosDeckReader::ReadRainfallTable() {
 
 void TDosDeckReader::StandardCard() {
   const TTR20Control card = ParseControlCard(CurrentLine());
-  if (const TDosCardLayout* layout = FindLayout('6', card.Operation)) RefuseStrayText(Current, *layout);
+  if (const TDosCardLayout* layout = FindDosCardLayout('6', card.Operation)) RefuseStrayText(Current, *layout);
   switch (card.Operation) {
     case 1: Runoff(card); break;
     case 2: Reservoir(card); break;
@@ -841,7 +660,7 @@ void TDosDeckReader::RequireNumber(const TTR20Control& card, bool structure) con
 }
 
 TNode* TDosDeckReader::NewNode(TNodeType type, const std::string& name) {
-  if (Current >= 0 && CardCode(CurrentLine()) == '6') {
+  if (Current >= 0 && DosCardCode(CurrentLine()) == '6') {
     const auto [found, added] = NodeLines.try_emplace({type, UpperCase(name)}, Current);
     if (!added)
       ReportChange("Line " + IntToStr(Current + 1) + ": " + Trim(CardColumns(CurrentLine(), 4, 9)) +
@@ -974,7 +793,7 @@ void TDosDeckReader::Divert(const TTR20Control& card) {
 bool TDosDeckReader::ExecutiveCard() {
   const TTR20Control card = ParseControlCard(CurrentLine(), false);
   // A computation's card is checked where the storm it would run as read is known.
-  if (const TDosCardLayout* layout = FindLayout('7', card.Operation); layout && card.Operation != 7)
+  if (const TDosCardLayout* layout = FindDosCardLayout('7', card.Operation); layout && card.Operation != 7)
     RefuseStrayText(Current, *layout);
   switch (card.Operation) {
     case 0:
@@ -1053,15 +872,15 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
       IntToStr(amc);
   // A duration right against the rainfall table's one column (ending in column 60) is how decks
   // right-align their fields: only boundaries between two fields of numbers are checked.
-  RefuseStrayText(Current, LayoutOf("COMPUT"), storm);
+  RefuseStrayText(Current, DosCardLayout("COMPUT"), storm);
   event.Name = UniqueEventName(name, {});
   // What a blank field stands for is said, naming the event and the storm it runs: a field
   // cleared by a slip, or left blank by a card shifted a column, would run another storm.
   const std::string at = "Line " + IntToStr(Current + 1) + ": ";
   if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
-  if (IsBlank(line, RainTable))
+  if (IsBlankField(line, RainTable))
     ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2, " + storm);
-  if (IsBlank(line, MoistureCondition))
+  if (IsBlankField(line, MoistureCondition))
     ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2, " + storm);
   event.StormType = StormNames[table];
   event.StormCurve = CurveNames[table];
@@ -1263,30 +1082,6 @@ void TDosDeckReader::LayoutImportedNodes() {
 }
 
 }  // namespace
-
-const TDosField* TDosCardLayout::NameField() const {
-  for (const TDosField& field : Fields)
-    if (std::string(field.What) == "the card's name") return &field;
-  return nullptr;
-}
-
-const std::vector<TDosCardLayout>& DosCardLayouts() { return Layouts; }
-
-const TDosCardLayout* DosCardLayoutOf(const std::string& line, bool inTable) {
-  if (line.empty()) return nullptr;
-  const char code = CardCode(line);
-  if (inTable) {
-    if (line.size() >= 2 && line[1] == '9') return &LayoutOf("ENDTBL");
-    return code == '8' || code == ' ' ? &LayoutOf("data") : nullptr;
-  }
-  if (code >= '2' && code <= '5') return FindLayout(code, -1);
-  if (code != '6' && code != '7') return nullptr;
-  try {
-    return FindLayout(code, CardInteger(line, OperationField));
-  } catch (const ECardField&) {
-    return nullptr;
-  }
-}
 
 TImportReport ImportTR20Dos(const std::string& fileName, TProject& project, TImportProgress* progress) {
   TDosDeckReader reader(project, fileName, progress);

@@ -23,7 +23,7 @@
 #include "ImportMutants.h"
 #include "SubcatCsvSupport.h"
 #include "exchange/CsvImport.h"
-#include "exchange/Import20Dos.h"
+#include "exchange/DosCards.h"
 #include "exchange/Import5.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
