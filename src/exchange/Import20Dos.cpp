@@ -39,7 +39,8 @@ constexpr int MaxCrossSectionNumber = 999;  // three columns
 using namespace DosCard;
 
 // One control card, by column. Its values are read where an operation uses them, so a card
-// that has text there and uses none is not refused for it.
+// that has a value there and uses none is not refused for it (a text that is no value is, as its
+// layout has it).
 struct TTR20Control {
   std::string Line;
   std::string Name;
@@ -361,7 +362,6 @@ std::vector<int> TDosDeckReader::SkipToEndTable(bool readCards) {
     const std::string& line = Lines[i];
     if (Trim(line).empty()) continue;
     RefuseControlCharacters(i);
-    RefuseShiftedName(i);
     if (line.size() >= 2 && line[1] == '9') {
       RefuseStrayText(i, DosCardLayout("ENDTBL"));
       Current = i;
@@ -376,6 +376,8 @@ std::vector<int> TDosDeckReader::SkipToEndTable(bool readCards) {
       Current = at;
       continue;
     }
+    // A shifted end card, or a card of a name, is named as such rather than as a table's end lost.
+    RefuseShiftedName(i);
     // Data cards carry the code 8, or none.
     if (code != '8' && code != ' ')
       throw FailureAt(i, "A card of code " + MarkControlCharacters(std::string(1, code)) +

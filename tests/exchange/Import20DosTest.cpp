@@ -1043,6 +1043,12 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
                          {63, "2"}, {70, "10"}})),
        0},
       {"a value in a field the REACH card does not use", put(20, 37, "1.0"), 0},
+      {"card names in a note inside a table and in a title", [&] {
+         std::vector<std::string> lines = plain;
+         lines.insert(lines.begin() + 16, "* RUNOFF 1 and REACH 3 use it");
+         lines[1] = "TITLE   RUNOFF through REACH";
+         return JoinedDeck(lines);
+       }(), 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
