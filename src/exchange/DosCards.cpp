@@ -157,7 +157,8 @@ std::string StrayTextFault(const std::string& line, const TDosCardLayout& layout
     for (const TDosField& field : fields) switch (field.Kind) {
         case Code:
           if (const std::string code = Trim(CardColumns(line, field)); code.size() > 1)
-            return "'" + MarkControlCharacters(code) + "' in " + ColumnsText(field) + ", where a card's code stands alone";
+            return "'" + MarkControlCharacters(code) + "' in " + ColumnsText(field) +
+                   ", where a card's code stands alone";
           break;
         case Integer: CardInteger(line, field); break;
         case Real: CardReal(line, field); break;

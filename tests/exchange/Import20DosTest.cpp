@@ -996,17 +996,20 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
       {"text in column 40 of an INCREM card",
        DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0.1"}, {40, "2"}})}), 2,
        "'2' in column 40, which no field of an INCREM card holds (the time increment is columns 25-36"},
-      {"a value in columns 61-72 of a READHD card", DeckText({Job, Put(readhd, 61, "3"), Data("0", "10", "5"), EndTable}),
-       2, "'3' in column 61, which no field of a READHD card holds (the baseflow is columns 49-60, the hydrograph label "
-          "columns 73-80)"},
+      {"a value in columns 61-72 of a READHD card",
+       DeckText({Job, Put(readhd, 61, "3"), Data("0", "10", "5"), EndTable}), 2,
+       "'3' in column 61, which no field of a READHD card holds (the baseflow is columns 49-60, the hydrograph label "
+       "columns 73-80)"},
       {"a time increment on a DIMHYD card",
        DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {25, "0.02"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
                  Data("0.6", "0.2", "0.0"), EndTable}),
        2, "'0.02' in columns 25-28, which no field of a DIMHYD card holds"},
       {"a data card's value running into the next field",
        with(12, Columns({{1, "8"}, {22, "200.0"}, {37, "0.0"}, {49, "0.0"}})), 12,
-       "'200.0' runs across columns 24 and 25, where one field ends and the next begins: is the card shifted a column?"},
-      {"a letter in a value the REACH card does not use", put(20, 37, "abc"), 20, "Invalid number 'abc' in columns 37-48"},
+       "'200.0' runs across columns 24 and 25, where one field ends and the next begins: is the card shifted a "
+       "column?"},
+      {"a letter in a value the REACH card does not use", put(20, 37, "abc"), 20,
+       "Invalid number 'abc' in columns 37-48"},
       {"a letter in a RUNOFF card's structure number", put(19, 16, "0a"), 19, "Invalid number '0a' in columns 16-17"},
       {"a data card's code given twice", put(17, 2, "8"), 17, "'88' in columns 1-2, where a card's code stands alone"},
       // Cards out of their columns, refused rather than skipped as cards unknown.
@@ -1035,7 +1038,8 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
       // What a deck may hold there.
       {"card numbers in columns 73-80 of the tables and operations", [&] {
          std::vector<std::string> lines = plain;
-         for (int line = 3; line <= 21; ++line) lines[static_cast<std::size_t>(line - 1)] = Put(lines[static_cast<std::size_t>(line - 1)], 73, "PLN" + IntToStr(line));
+         for (std::size_t line = 3; line <= 21; ++line)
+           lines[line - 1] = Put(lines[line - 1], 73, "PLN" + IntToStr(static_cast<int64_t>(line)));
          return JoinedDeck(lines);
        }(), 0},
       {"a duration right against the rainfall table's column",
