@@ -61,6 +61,12 @@ inline constexpr TDosField RainfallNumber{"the table number", 11, 11, Integer};
 inline constexpr TDosField RunoffOption{"the runoff option", 17, 17, Integer};
 inline constexpr TDosField TimeIncrement{"the time increment", 25, 36, Real};
 inline constexpr TDosField StartTime{"the start time", 25, 36, Real};
+// A computation's first and last cross section or structure: the whole deck is run all the same.
+inline constexpr TDosField ComputeFrom{"the first cross section", 13, 18, Text};
+inline constexpr TDosField ComputeTo{"the last cross section", 19, 24, Text};
+// A dimensionless hydrograph's time increment, in ratios of its time to peak: the unit hydrograph
+// file spans its ordinates evenly over its own time base.
+inline constexpr TDosField DimHydIncrement{"the time increment", 25, 36, Real};
 inline constexpr TDosField RainDepth{"the rain depth", 37, 48, Real};
 inline constexpr TDosField RainDuration{"the duration", 49, 60, Real};
 inline constexpr TDosField RainTable{"the rainfall table", 61, 61, Integer};

@@ -538,6 +538,9 @@ void TDosDeckReader::ReadStructTable() {
 
 void TDosDeckReader::ReadDimHydTable() {
   const int header = Current;
+  if (!IsBlankField(CurrentLine(), DimHydIncrement))
+    ReportNotProcessed("DIMHYD time increment " + CardText(CardColumns(CurrentLine(), DimHydIncrement)) +
+                       " not processed: the unit hydrograph spans its ordinates over its own time base");
   const std::vector<int> cards = SkipToEndTable();
   std::vector<TDynamicRealArray> rows;
   ForEachCard(cards, [&](const std::string& line) { rows.push_back(CardValues(line)); });
@@ -833,6 +836,9 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   const double start = InRange(TQuantity::Time, CardReal(line, StartTime), CardColumns(line, StartTime));  // hours
   RefuseUnmappedName(EventLabel.First, EventLabel.Last, "Event label");
   RefuseUnmappedName(EventName.First, EventName.Last, "Event name");
+  if (!IsBlankField(line, ComputeFrom) || !IsBlankField(line, ComputeTo))
+    ReportNotProcessed("COMPUT cross sections " + CardText(CardColumns(line, ComputeFrom.First, ComputeTo.Last)) +
+                       " not processed: the whole deck is computed");
 
   TRainEvent& event = Project.CurrentEvent();
   const std::string label = CardText(CardColumns(line, EventLabel));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -990,9 +991,10 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
        "the first value columns 25-36)"},
       {"text after an ENDTBL card's name", put(10, 12, "X"), 10,
        "'X' in column 12, which no field of an ENDTBL card holds (the card's name is columns 3-8"},
-      {"text in column 24 of a COMPUT card", put(22, 24, "1"), 22,
-       "'1' in column 24, which no field of a COMPUT card holds (the operation is column 11, the start time columns "
-       "25-36): is the card shifted a column? As read, it would run rain of 4 in over 24 h from rainfall table 7"},
+      {"text in column 62 of a COMPUT card", put(22, 62, "1"), 22,
+       "'1' in column 62, which no field of a COMPUT card holds (the rainfall table is column 61, the moisture "
+       "condition column 63): is the card shifted a column? As read, it would run rain of 4 in over 24 h from rainfall "
+       "table 7"},
       {"text in column 40 of an INCREM card",
        DeckText({Job, Columns({{1, "7"}, {4, "INCREM"}, {11, "6"}, {25, "0.1"}, {40, "2"}})}), 2,
        "'2' in column 40, which no field of an INCREM card holds (the time increment is columns 25-36"},
@@ -1000,10 +1002,14 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
        DeckText({Job, Put(readhd, 61, "3"), Data("0", "10", "5"), EndTable}), 2,
        "'3' in column 61, which no field of a READHD card holds (the baseflow is columns 49-60, the hydrograph label "
        "columns 73-80)"},
-      {"a time increment on a DIMHYD card",
-       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {25, "0.02"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+      {"a letter in a DIMHYD card's time increment",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {25, "0.02x"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
                  Data("0.6", "0.2", "0.0"), EndTable}),
-       2, "'0.02' in columns 25-28, which no field of a DIMHYD card holds"},
+       2, "Invalid number '0.02x' in columns 25-36"},
+      {"text in column 20 of a DIMHYD card",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {20, "2"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0"), EndTable}),
+       2, "'2' in column 20, which no field of a DIMHYD card holds"},
       {"a data card's value running into the next field",
        with(12, Columns({{1, "8"}, {22, "200.0"}, {37, "0.0"}, {49, "0.0"}})), 12,
        "'200.0' runs across columns 24 and 25, where one field ends and the next begins: is the card shifted a "
@@ -1047,6 +1053,13 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
                          {63, "2"}, {70, "10"}})),
        0},
       {"a value in a field the REACH card does not use", put(20, 37, "1.0"), 0},
+      // Fields the deck holds and the import does not run by are said to be not processed.
+      {"a DIMHYD card's time increment",
+       DeckText({Job, Columns({{1, "4"}, {4, "DIMHYD"}, {25, "0.02"}}), Data("0.0", "0.1", "0.3", "0.6", "1.0"),
+                 Data("0.6", "0.2", "0.0"), EndTable}),
+       0, "DIMHYD time increment 0.02 not processed"},
+      {"a computation's first and last cross sections", put(22, 13, "01    03"), 0,
+       "COMPUT cross sections 01    03 not processed: the whole deck is computed"},
       {"card names in a note inside a table and in a title", [&] {
          std::vector<std::string> lines = plain;
          lines.insert(lines.begin() + 16, "* RUNOFF 1 and REACH 3 use it");
@@ -1060,6 +1073,11 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
     const TTR20ImportResult result = ImportTR20ToFile(deck, Folder.Path + "Bad.pxp", nullptr);
     if (c.Line == 0) {
       EXPECT_EQ(result.FailureMessage, "");
+      if (!c.Message.empty()) {
+        EXPECT_EQ(result.Skipped, 1);
+        std::ifstream written(Folder.Path + "Bad.pxp", std::ios::binary);
+        EXPECT_THAT(std::string(std::istreambuf_iterator<char>(written), {}), HasSubstr(c.Message)) << "in its notes";
+      }
     } else {
       EXPECT_THAT(result.FailureMessage, HasSubstr(c.Message));
       EXPECT_THAT(result.FailureMessage, HasSubstr(deck + ", line " + IntToStr(c.Line)));
