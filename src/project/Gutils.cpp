@@ -237,6 +237,7 @@ bool BoxesMeet(const TRect& a, const TRect& b) {
 struct TLabelPlaces {
   std::size_t Given;  // its place in the labels given: the first given weigh most
   int Row;
+  double Level;
   int Centred;
   std::vector<int> Tops;
 };
@@ -311,6 +312,7 @@ std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& 
     TLabelPlaces& label = places.emplace_back();
     label.Given = i;
     label.Row = y;
+    label.Level = labels[i].Level;
     label.Centred = std::clamp(y - height / 2, room.Top, std::max(room.Top, room.Bottom - height));
     const int lowest = std::min(label.Centred + reach, room.Bottom - height);
     for (int top = std::max(label.Centred - reach, room.Top); top <= lowest; ++top) {
@@ -337,7 +339,8 @@ std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& 
     std::vector<const TLabelPlaces*> trial = kept;
     trial.insert(std::upper_bound(trial.begin(), trial.end(), &label,
                                   [](const TLabelPlaces* a, const TLabelPlaces* b) {
-                                    return a->Row != b->Row ? a->Row < b->Row : a->Given < b->Given;
+                                    if (a->Row != b->Row) return a->Row < b->Row;
+                                    return a->Level != b->Level ? a->Level > b->Level : a->Given < b->Given;
                                   }),
                  &label);
     if (std::optional<std::vector<int>> fitted = OrderedTops(trial, height, labels.size())) {

@@ -64,10 +64,12 @@ int StepFontSize(int size, int n);
 // shorter than half a pixel.
 void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 
-// A level of a profile and its label: the level's pixel row and the text.
+// A level of a profile and its label: the level's pixel row, the text and the level itself, which
+// orders the labels of levels a pixel apart on one row (the higher above).
 struct TLevelLabel {
   int Y;
   std::string Text;
+  double Level = 0;
 };
 
 // A line drawn on a profile, from A to B with its pen's width, that labels keep clear of.
@@ -86,7 +88,8 @@ TRect LabelRoom(const TRect& bounds, int penWidth);
 // near its row as it can, centred on it where it may, inside the bounds clear of their edges
 // (LabelRoom), clear of the drawn lines given and of the boxes already taken (a title), within
 // six text heights of its row; the labels read down in the order of their rows (a label never
-// stands above one of a higher level, nor on another), labels of one row in the order given. A
+// stands above one of a higher level, nor on another), labels of one row by their levels, then
+// in the order given. A
 // label that leaves the ones before it no such places is left out, so the first labels given are
 // the ones kept; the ones before it may move for it. On an axis, where no line runs beside them,
 // each label is centred on its tick or left out. Returns where each label stands, in the order

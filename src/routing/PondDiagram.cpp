@@ -215,7 +215,7 @@ std::vector<TLevelLabel> TOutletDiagram::LevelLabels() const {
   if (!(Storage[0] > 0)) return labels;
   const TUnit& unit = Pond.Project->GetUnit("Elev");
   const auto add = [&](const std::string& name, double elevation) {
-    labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
+    labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true), elevation});
   };
   if (Pond.Elevation->Count() > 0 && Peak > Storage[3]) add("Peak ", Peak);
   add("Bottom ", Storage[3]);

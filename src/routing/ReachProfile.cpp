@@ -128,7 +128,7 @@ void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, con
   std::vector<TLevelLabel> labels;
   for (const TLevel& level : levels)
     labels.push_back({r.Bottom - Pixels(level.Elevation - OutletInvert, scale),
-                      level.Name + elevation.FormatValue(level.Elevation, true)});
+                      level.Name + elevation.FormatValue(level.Elevation, true), level.Elevation});
   std::vector<TRect> taken;
   if (title) taken.push_back(*title);
   DrawLevelLabels(canvas, area, axisX, false, labels, {}, w, false, taken);

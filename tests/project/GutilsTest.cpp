@@ -228,9 +228,10 @@ TEST(Gutils, PointAndRectangleArithmetic) {
 }
 
 // A profile's level labels, pushed apart, read down in the order of their levels (a peak just
-// under the top never stands over the top's label, which the top's own line pushes aside; labels
-// of one level in the order given), keep clear of a box already taken (a title) and of the
-// frame's edges, and none is lost where there is room for all. Text 13 pixels high.
+// under the top never stands over the top's label, which the top's own line pushes aside, even
+// on one row; labels of one level in the order given), keep clear of a box already taken (a
+// title) and of the frame's edges, and none is lost where there is room for all. Text 13 pixels
+// high.
 TEST(Gutils, LevelLabelsReadInTheOrderOfTheirLevelsClearOfTheFrameAndTitle) {
   const TRect bounds{0, 0, 300, 200};
   struct Case {
@@ -248,6 +249,8 @@ TEST(Gutils, LevelLabelsReadInTheOrderOfTheirLevelsClearOfTheFrameAndTitle) {
       {"a peak under the title", {{8, "Peak 110.60'"}, {2, "Top 111.00'"}, {120, "#1"}}, {}, {{15, 20, 200, 33}}},
       {"levels crowded together", {{60, "A"}, {64, "B"}, {56, "C"}, {58, "D"}, {70, "E"}}, {}, {}},
       {"levels of one row", {{150, "Bottom"}, {150, "#1"}, {150, "#2"}, {149, "#3"}}, {{{0, 150}, {300, 150}, 1}}, {}},
+      {"a peak a fraction of a pixel under the top, on its row",
+       {{1, "Peak 110.99'", 110.99}, {1, "Top 111.00'", 111.00}}, {{{0, 1}, {300, 1}, 1}}, {}},
       {"at the frame's edges", {{0, "Top"}, {200, "Bottom"}, {199, "#1"}}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -268,7 +271,9 @@ TEST(Gutils, LevelLabelsReadInTheOrderOfTheirLevelsClearOfTheFrameAndTitle) {
       for (const TRect& taken : c.taken)
         EXPECT_FALSE(placed[i]->Top < taken.Bottom && taken.Top < placed[i]->Bottom) << "on the title";
       for (std::size_t j = 0; j < placed.size(); ++j)
-        if (c.labels[i].Y < c.labels[j].Y || (c.labels[i].Y == c.labels[j].Y && i < j))
+        if (c.labels[i].Y < c.labels[j].Y ||
+            (c.labels[i].Y == c.labels[j].Y &&
+             (c.labels[i].Level > c.labels[j].Level || (c.labels[i].Level == c.labels[j].Level && i < j))))
           EXPECT_LE(placed[i]->Bottom, placed[j]->Top) << "above " << c.labels[j].Text;
     }
   }
