@@ -119,9 +119,18 @@ void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas) {
 
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text) {
+  const TRect box = AnchoredTextBox(canvas, x, y, bounds, anchor, text);
+  const int savedHeight = canvas.Font.Height;
+  FitFontToWidth(canvas, text, bounds.Right - bounds.Left);
+  canvas.TextOut(box.Left, box.Top, text);
+  canvas.Font.Height = savedHeight;
+}
+
+TRect AnchoredTextBox(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor, const std::string& text) {
   const int savedHeight = canvas.Font.Height;
   FitFontToWidth(canvas, text, bounds.Right - bounds.Left);
   const TPoint extent = canvas.TextExtent(text);
+  canvas.Font.Height = savedHeight;
   int left = x;
   int top = y;
   switch (anchor / 3) {
@@ -136,8 +145,36 @@ void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int an
   }
   left = std::max(std::min(left, bounds.Right - extent.X), bounds.Left);
   top = std::max(std::min(top, bounds.Bottom - extent.Y), bounds.Top);
-  canvas.TextOut(left, top, text);
-  canvas.Font.Height = savedHeight;
+  return {left, top, left + extent.X, top + extent.Y};
+}
+
+TChartTitle::TChartTitle(TCanvas& canvas, TPoint at, const TRect& bounds, int anchor, std::string text)
+    : Box(BoldBox(canvas, at, bounds, anchor, text)), At(at), Bounds(bounds), Anchor(anchor), Text(std::move(text)) {}
+
+TRect TChartTitle::BoldBox(TCanvas& canvas, TPoint at, const TRect& bounds, int anchor, const std::string& text) {
+  const TFontStyles style = canvas.Font.Style;
+  canvas.Font.Style.reset();
+  canvas.Font.Style.set(fsBold);
+  const TRect box = AnchoredTextBox(canvas, at.X, at.Y, bounds, anchor, text);
+  canvas.Font.Style = style;
+  return box;
+}
+
+void TChartTitle::Draw(TCanvas& canvas) const {
+  canvas.Font.Style.reset();
+  canvas.Font.Style.set(fsBold);
+  canvas.Brush.Style = bsClear;
+  DrawAnchoredText(canvas, At.X, At.Y, Bounds, Anchor, Text);
+}
+
+int LabelGap(int penWidth) { return std::max(2, 2 * penWidth); }
+
+TRect LabelRoom(const TRect& bounds, int penWidth) {
+  const int gap = LabelGap(penWidth);
+  // Never turned inside out: a frame too small for the gaps keeps its middle.
+  const int across = std::min(gap, std::max(0, bounds.Width() / 2));
+  const int down = std::min(gap, std::max(0, bounds.Height() / 2));
+  return {bounds.Left + across, bounds.Top + down, bounds.Right - across, bounds.Bottom - down};
 }
 
 namespace {
@@ -190,52 +227,140 @@ double Distance(TPoint p, const TDrawnLine& line) {
 
 }  // namespace
 
+namespace {
+
+bool BoxesMeet(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A level label's row and the tops it may stand at (ascending), with the top centred on its row.
+struct TLabelPlaces {
+  std::size_t Given;  // its place in the labels given: the first given weigh most
+  int Row;
+  double Level;
+  int Centred;
+  std::vector<int> Tops;
+};
+
+// The tops for the labels, read down in the order of their rows (each at least a text height
+// below the one above it), each at one of its places, that move the labels least from their rows,
+// a label weighing the more the earlier it was given; none when there are no such tops.
+std::optional<std::vector<int>> OrderedTops(const std::vector<const TLabelPlaces*>& labels, int height,
+                                            std::size_t count) {
+  constexpr long long None = -1;
+  std::vector<std::vector<long long>> cost(labels.size());
+  std::vector<std::vector<std::size_t>> from(labels.size());
+  for (std::size_t j = 0; j < labels.size(); ++j) {
+    const TLabelPlaces& label = *labels[j];
+    const long long weight = static_cast<long long>(count - label.Given);
+    cost[j].assign(label.Tops.size(), None);
+    from[j].assign(label.Tops.size(), 0);
+    // The least cost of the labels above over the tops of the one above that leave room.
+    std::size_t above = 0;
+    long long best = None;
+    std::size_t bestAt = 0;
+    for (std::size_t t = 0; t < label.Tops.size(); ++t) {
+      const int top = label.Tops[t];
+      if (j > 0) {
+        const std::vector<int>& tops = labels[j - 1]->Tops;
+        for (; above < tops.size() && tops[above] + height <= top; ++above)
+          if (cost[j - 1][above] != None && (best == None || cost[j - 1][above] < best)) {
+            best = cost[j - 1][above];
+            bestAt = above;
+          }
+        if (best == None) continue;
+      }
+      cost[j][t] = (j > 0 ? best : 0) + weight * std::abs(top - label.Centred);
+      from[j][t] = bestAt;
+    }
+  }
+  if (labels.empty()) return std::vector<int>{};
+  std::optional<std::size_t> at;
+  for (std::size_t t = 0; t < cost.back().size(); ++t)
+    if (cost.back()[t] != None && (!at || cost.back()[t] < cost.back()[*at])) at = t;
+  if (!at) return std::nullopt;
+  std::vector<int> tops(labels.size());
+  for (std::size_t j = labels.size(); j-- > 0;) {
+    tops[j] = labels[j]->Tops[*at];
+    at = from[j][*at];
+  }
+  return tops;
+}
+
+}  // namespace
+
 std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
                                                   const std::vector<TLevelLabel>& labels,
                                                   const std::vector<TDrawnLine>& lines, int penWidth,
-                                                  bool onAxis) {
+                                                  bool onAxis, const std::vector<TRect>& taken) {
   const int tick = 6 * penWidth;
   const int height = canvas.TextHeight("0");
   const int reach = onAxis ? 0 : 6 * height;
-  std::vector<TRect> written;
-  std::vector<std::optional<TRect>> placed;
-  for (const TLevelLabel& label : labels) {
-    placed.emplace_back();
-    const int y = label.Y;
+  const TRect room = LabelRoom(bounds, penWidth);
+  std::vector<int> lefts(labels.size()), widths(labels.size());
+  // Each label's places on its own: near its row, inside the room, clear of the lines and of the
+  // boxes taken.
+  std::vector<TLabelPlaces> places;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const int y = labels[i].Y;
     // A row on the edge (rounded a pixel past it) keeps its label, moved inside.
     if (y < bounds.Top - height || y > bounds.Bottom + height) continue;
-    const int width = canvas.TextWidth(label.Text);
+    const int width = canvas.TextWidth(labels[i].Text);
     const int textLeft = rightwards ? x + tick + penWidth : x - tick - penWidth - width;
-    const int centred = std::clamp(y - height / 2, bounds.Top, std::max(bounds.Top, bounds.Bottom - height));
-    // The nearest free place to the row: centred, then a pixel further up or down at a time.
-    std::optional<TRect> box;
-    for (int step = 0; step <= 2 * reach && !box; ++step) {
-      const int top = centred + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
-      if (top < bounds.Top || top + height > bounds.Bottom) continue;
+    widths[i] = width;
+    lefts[i] = textLeft;
+    TLabelPlaces& label = places.emplace_back();
+    label.Given = i;
+    label.Row = y;
+    label.Level = labels[i].Level;
+    label.Centred = std::clamp(y - height / 2, room.Top, std::max(room.Top, room.Bottom - height));
+    const int lowest = std::min(label.Centred + reach, room.Bottom - height);
+    for (int top = std::max(label.Centred - reach, room.Top); top <= lowest; ++top) {
       const TRect candidate{textLeft, top, textLeft + width, top + height};
       // Nor may a line run between the level and the label, other than the level's own line:
       // the label would stand on the other side of the bed or wall from the level it names.
       const TPoint level{x, y};
-      const TPoint label{rightwards ? textLeft : textLeft + width, top + height / 2};
+      const TPoint end{rightwards ? textLeft : textLeft + width, top + height / 2};
       const auto blocks = [&](const TDrawnLine& line) {
         return Crosses(line, candidate) ||
-               (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, label, line.A, line.B));
+               (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, end, line.A, line.B));
       };
-      const bool clear =
-          std::none_of(lines.begin(), lines.end(), blocks) &&
-          std::none_of(written.begin(), written.end(), [&](const TRect& other) {
-            return candidate.Left < other.Right && other.Left < candidate.Right && candidate.Top < other.Bottom &&
-                   other.Top < candidate.Bottom;
-          });
-      if (clear) box = candidate;
+      if (std::none_of(lines.begin(), lines.end(), blocks) &&
+          std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return BoxesMeet(candidate, box); }))
+        label.Tops.push_back(top);
     }
-    if (!box) continue;
-    written.push_back(*box);
-    placed.back() = box;
+  }
+  // The labels kept, in the order of their rows: each in turn joins them where they still fit
+  // together, the ones before it moving for it if they must.
+  std::vector<const TLabelPlaces*> kept;
+  std::vector<int> tops;
+  for (const TLabelPlaces& label : places) {
+    if (label.Tops.empty()) continue;
+    std::vector<const TLabelPlaces*> trial = kept;
+    trial.insert(std::upper_bound(trial.begin(), trial.end(), &label,
+                                  [](const TLabelPlaces* a, const TLabelPlaces* b) {
+                                    if (a->Row != b->Row) return a->Row < b->Row;
+                                    return a->Level != b->Level ? a->Level > b->Level : a->Given < b->Given;
+                                  }),
+                 &label);
+    if (std::optional<std::vector<int>> fitted = OrderedTops(trial, height, labels.size())) {
+      kept = std::move(trial);
+      tops = std::move(*fitted);
+    }
+  }
+  std::vector<std::optional<TRect>> placed(labels.size());
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    const std::size_t i = kept[j]->Given;
+    placed[i] = TRect{lefts[i], tops[j], lefts[i] + widths[i], tops[j] + height};
+  }
+  // Drawn in the order given, as they were placed before they moved for one another.
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (!placed[i]) continue;
+    const int y = labels[i].Y;
     canvas.Pen = TPen{clBlack, penWidth, psSolid, pmCopy};
     canvas.Line(x, y, rightwards ? x + tick : x - tick, y);
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(box->Left, box->Top, label.Text);
+    canvas.TextOut(placed[i]->Left, placed[i]->Top, labels[i].Text);
   }
   return placed;
 }
@@ -257,10 +382,11 @@ void DrawDistanceMarks(TCanvas& canvas, const TRect& bounds, int axisY, const st
   // The pen's square end reaches half its width past the tick: the text starts a width beyond.
   const int top = axisY + tick + penWidth;
   const int height = canvas.TextHeight("0");
+  const TRect room = LabelRoom(bounds, penWidth);
   std::vector<TRect> written;
   for (const TAxisMark& mark : marks) {
     const int width = canvas.TextWidth(mark.Text);
-    const int left = std::max(std::min(mark.X - width / 2, bounds.Right - width), bounds.Left);
+    const int left = std::max(std::min(mark.X - width / 2, room.Right - width), room.Left);
     const TRect box{left, top, left + width, top + height};
     const bool crowded = std::any_of(written.begin(), written.end(), [&](const TRect& other) {
       return box.Left <= other.Right + penWidth && other.Left <= box.Right + penWidth;
@@ -275,7 +401,7 @@ void DrawDistanceMarks(TCanvas& canvas, const TRect& bounds, int axisY, const st
 }
 
 int DistanceMarksHeight(TCanvas& canvas, int penWidth) {
-  return DistanceTick(penWidth) + penWidth + canvas.TextHeight("0");
+  return DistanceTick(penWidth) + penWidth + canvas.TextHeight("0") + LabelGap(penWidth);
 }
 
 void DrawCentredFittedText(TCanvas& canvas, int x, int& y, int maxWidth, const std::string& text) {

@@ -64,10 +64,12 @@ int StepFontSize(int size, int n);
 // shorter than half a pixel.
 void DrawDashedLine(TPoint p1, TPoint p2, int dash, TCanvas& canvas);
 
-// A level of a profile and its label: the level's pixel row and the text.
+// A level of a profile and its label: the level's pixel row, the text and the level itself, which
+// orders the labels of levels a pixel apart on one row (the higher above).
 struct TLevelLabel {
   int Y;
   std::string Text;
+  double Level = 0;
 };
 
 // A line drawn on a profile, from A to B with its pen's width, that labels keep clear of.
@@ -76,17 +78,26 @@ struct TDrawnLine {
   int Width = 1;
 };
 
+// Where a chart's labels may stand inside the bounds of its frame: LabelGap pixels in from each
+// edge, so that no text touches the frame's line. A chart reserves the gap where its labels go.
+int LabelGap(int penWidth);
+TRect LabelRoom(const TRect& bounds, int penWidth);
+
 // A profile's level labels beside a short tick at x at each level's row: written to the right of
 // the tick (rightwards) or to its left, in the canvas font with a clear brush. Each stands as
-// near its row as it can, centred on it where it may, inside the bounds, clear of the drawn lines
-// given and of the labels placed before it, within six text heights of its row; a label with
-// no such place is left out, so the first labels given are the ones kept. On an axis, where no
-// line runs beside them, each label is centred on its tick or left out. Returns where each label
-// stands, in the order given (none for one left out), for texts that go level with them.
+// near its row as it can, centred on it where it may, inside the bounds clear of their edges
+// (LabelRoom), clear of the drawn lines given and of the boxes already taken (a title), within
+// six text heights of its row; the labels read down in the order of their rows (a label never
+// stands above one of a higher level, nor on another), labels of one row by their levels, then
+// in the order given. A
+// label that leaves the ones before it no such places is left out, so the first labels given are
+// the ones kept; the ones before it may move for it. On an axis, where no line runs beside them,
+// each label is centred on its tick or left out. Returns where each label stands, in the order
+// given (none for one left out), for texts that go level with them.
 std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& bounds, int x, bool rightwards,
                                                   const std::vector<TLevelLabel>& labels,
                                                   const std::vector<TDrawnLine>& lines, int penWidth,
-                                                  bool onAxis = false);
+                                                  bool onAxis = false, const std::vector<TRect>& taken = {});
 
 // Whether any of the lines passes through the box (each pen's width counted in).
 bool CrossesAnyLine(const std::vector<TDrawnLine>& lines, const TRect& box);
@@ -98,13 +109,14 @@ struct TAxisMark {
 };
 
 // The distance along a profile's bottom axis at row axisY: at each mark a tick down from the axis
-// and its text centred under the tick's end, clear of it, moved inside the bounds where it would
-// pass them, in the canvas font with a clear brush. The marks are drawn in the order given: one
-// whose text would stand on one drawn before it is left out with its tick, so the first ones
-// given are the ones kept.
+// and its text centred under the tick's end, clear of it, moved inside the bounds clear of their
+// edges (LabelRoom) where it would pass them, in the canvas font with a clear brush. The marks
+// are drawn in the order given: one whose text would stand on one drawn before it is left out
+// with its tick, so the first ones given are the ones kept.
 void DrawDistanceMarks(TCanvas& canvas, const TRect& bounds, int axisY, const std::vector<TAxisMark>& marks,
                        int penWidth);
-// The pixels below a distance axis that its marks take: the tick, a gap and a line of text.
+// The pixels below a distance axis that its marks take: the tick, a gap, a line of text and the
+// gap that keeps it off the frame (LabelGap).
 int DistanceMarksHeight(TCanvas& canvas, int penWidth);
 
 // Draws the text with the canvas font and brush so that (x, y) is, by anchor 0..8, its
@@ -115,6 +127,26 @@ int DistanceMarksHeight(TCanvas& canvas, int penWidth);
 // afterwards.
 void DrawAnchoredText(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor,
                       const std::string& text);
+// The box DrawAnchoredText draws the text in, in the canvas font as it stands.
+TRect AnchoredTextBox(TCanvas& canvas, int x, int y, const TRect& bounds, int anchor, const std::string& text);
+
+// A chart's title in bold, written over the chart as DrawAnchoredText writes it: where it stands
+// is known before the chart is drawn, so that the chart's labels keep clear of it.
+class TChartTitle {
+public:
+  TChartTitle(TCanvas& canvas, TPoint at, const TRect& bounds, int anchor, std::string text);
+  // Writes it, in the canvas font made bold (as it is left) with a clear brush.
+  void Draw(TCanvas& canvas) const;
+
+  const TRect Box;
+
+private:
+  static TRect BoldBox(TCanvas& canvas, TPoint at, const TRect& bounds, int anchor, const std::string& text);
+  TPoint At;
+  TRect Bounds;
+  int Anchor;
+  std::string Text;
+};
 
 // Draws the text centred on x with its top at y and moves y down by the font's height. A text
 // wider than maxWidth (when above 0) is drawn with the font height scaled by maxWidth / width, so

@@ -54,9 +54,11 @@ std::vector<TPoint> ConduitBand(const TDiagramScale& scale, double start, double
 
 class TOutletDiagram {
 public:
-  TOutletDiagram(TPond& pond, TCanvas& canvas, const TRect& area, int k, const TProfileExtents& extents)
+  // title: where the diagram's title is written over it, if it is, which its levels keep clear of.
+  TOutletDiagram(TPond& pond, TCanvas& canvas, const TRect& area, int k, const TProfileExtents& extents,
+                 std::optional<TRect> title)
       : Pond(pond), Canvas(canvas), Scale(area, extents), K(k), Storage(pond.StorageProfileExtents()),
-        Peak(pond.Elevation->Count() > 0 ? pond.PeakElevation() : Storage[3]) {}
+        Peak(pond.Elevation->Count() > 0 ? pond.PeakElevation() : Storage[3]), Title(title) {}
 
   void Draw() {
     DrawStorage();
@@ -103,6 +105,7 @@ private:
   const int K;
   const TProfileExtents Storage;
   const double Peak;
+  const std::optional<TRect> Title;
 };
 
 void TOutletDiagram::DrawStorage() {
@@ -212,7 +215,7 @@ std::vector<TLevelLabel> TOutletDiagram::LevelLabels() const {
   if (!(Storage[0] > 0)) return labels;
   const TUnit& unit = Pond.Project->GetUnit("Elev");
   const auto add = [&](const std::string& name, double elevation) {
-    labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true)});
+    labels.push_back({Scale.DiagramPoint(elevation, Storage[5]).Y, name + unit.FormatValue(elevation, true), elevation});
   };
   if (Pond.Elevation->Count() > 0 && Peak > Storage[3]) add("Peak ", Peak);
   add("Bottom ", Storage[3]);
@@ -231,7 +234,9 @@ std::vector<std::optional<TRect>> TOutletDiagram::DrawLevels() {
   const std::vector<TDrawnLine> outline = {{topLeft, {bottomRight.X, topLeft.Y}, K},
                                            {{topLeft.X, bottomRight.Y}, bottomRight, K}};
   Canvas.Font.Style.reset();
-  return DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K);
+  std::vector<TRect> taken;
+  if (Title) taken.push_back(*Title);
+  return DrawLevelLabels(Canvas, Scale.Area, LevelsX(), true, labels, outline, K, false, taken);
 }
 
 // A red tick leftwards from the storage's right side at each elevation, its text ending at the
@@ -245,14 +250,16 @@ void TOutletDiagram::DiagramMarks(const std::vector<TMark>& marks) {
     int Wanted;  // the top the text would stand at on its own
   };
   const TRect& area = Scale.Area;
+  // Clear of the frame, as the levels are.
+  const TRect inside = LabelRoom(area, K);
   const int height = Canvas.TextHeight("0");
-  const int lowest = std::max(area.Top, area.Bottom - height);
+  const int lowest = std::max(inside.Top, inside.Bottom - height);
   std::vector<TPlaced> placed;
   for (const TMark& mark : marks) {
     const TPoint at = Scale.DiagramPoint(mark.Elevation, Storage[6]);
     Canvas.Pen = TPen{clRed, 2 * K};
     Canvas.Line(at.X, at.Y, at.X - 15 * K, at.Y);
-    placed.push_back({at, mark.Text + " ", std::clamp(mark.LevelTop.value_or(at.Y - height / 2), area.Top, lowest)});
+    placed.push_back({at, mark.Text + " ", std::clamp(mark.LevelTop.value_or(at.Y - height / 2), inside.Top, lowest)});
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const TPlaced& a, const TPlaced& b) { return a.Wanted < b.Wanted; });
@@ -265,7 +272,7 @@ void TOutletDiagram::DiagramMarks(const std::vector<TMark>& marks) {
   }
   for (std::size_t i = tops.size(); i-- > 0;) {
     tops[i] = std::min(tops[i], i + 1 < tops.size() ? tops[i + 1] - height : lowest);
-    tops[i] = std::max(tops[i], area.Top);
+    tops[i] = std::max(tops[i], inside.Top);
   }
   // A description too long for the room between the elevations written at the left and its tick
   // is set smaller rather than written over them.
@@ -298,9 +305,10 @@ void TPond::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int f
     area = InflateRectBy(area, -2 * k);
   }
   if (area.Width() <= 4 || area.Height() <= 4 || !(extents[0] > 0) || !(extents[2] > 0)) return;
-  TOutletDiagram(*this, canvas, area, k, extents).Draw();
-  if (flags & pfUntitled) return;
-  canvas.Font.Style.set(fsBold);
-  canvas.Brush.Style = bsClear;
-  DrawAnchoredText(canvas, area.Left + 20 * k, area.Top + 20 * k, area, 0, GetLabelWithName());
+  // The title is written over the diagram: its levels keep clear of where it will stand.
+  std::optional<TChartTitle> title;
+  if (!(flags & pfUntitled))
+    title.emplace(canvas, TPoint{area.Left + 20 * k, area.Top + 20 * k}, area, 0, GetLabelWithName());
+  TOutletDiagram(*this, canvas, area, k, extents, title ? std::optional<TRect>(title->Box) : std::nullopt).Draw();
+  if (title) title->Draw(canvas);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -347,8 +348,10 @@ public:
   static constexpr double CapacityNotApplicable = -1;
 
 private:
-  // ReachProfile.cpp: the side view and its axes inside the area.
-  void DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents);
+  // ReachProfile.cpp: the side view and its axes inside the area, its labels clear of the title
+  // where one is written over it.
+  void DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents,
+                    const std::optional<TRect>& title);
   // Reach.cpp: the user stages with one further column (Disch or Perim).
   void SetUserStages(TReachGeometry kind, const TDynamicRealArray& depths,
                      const TDynamicRealArray& areas, const TDynamicRealArray& values,

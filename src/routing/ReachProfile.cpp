@@ -54,18 +54,18 @@ void TReach::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int 
   }
   // A reach not yet described has nothing to draw, nor a title to give it.
   if (!(r.Width() > MinDrawnPixels && r.Height() > MinDrawnPixels && extents[0] > 0 && extents[2] > 0)) return;
-  DrawSideView(canvas, r, lineWidth, extents);
-
-  if (flags & pfUntitled) return;
-  canvas.Font.Style.reset();
-  canvas.Font.Style.set(fsBold);
-  canvas.Brush.Style = bsClear;
-  DrawAnchoredText(canvas, r.Right - 20 * lineWidth, r.Top + 20 * lineWidth, r, 6, GetLongLabel());
+  // The title is written over the side view: its levels keep clear of where it will stand.
+  std::optional<TChartTitle> title;
+  if (!(flags & pfUntitled))
+    title.emplace(canvas, TPoint{r.Right - 20 * lineWidth, r.Top + 20 * lineWidth}, r, 6, GetLongLabel());
+  DrawSideView(canvas, r, lineWidth, extents, title ? std::optional<TRect>(title->Box) : std::nullopt);
+  if (title) title->Draw(canvas);
 }
 
 // The side view between two axes, as a profile reads: at the left the elevations it stands on
 // (the inverts, the peak water and the top), along the bottom the distance from the inlet.
-void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents) {
+void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, const TProfileExtents& extents,
+                          const std::optional<TRect>& title) {
   canvas.Font.Style.reset();
   // The axes' text a size smaller, as axes are labelled.
   const int fontHeight = canvas.Font.Height;
@@ -86,8 +86,9 @@ void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, con
     labelWidth = std::max(labelWidth, canvas.TextWidth(level.Name + elevation.FormatValue(level.Elevation, true)));
   const int textHeight = canvas.TextHeight("0");
   // Room for the levels' labels left of the elevation axis, for the distances below the other,
-  // and for half a label above the top.
-  const TRect r{area.Left + labelWidth + tick + 4 * w, area.Top + textHeight / 2, area.Right - tick,
+  // and for half a label above the top, the labels clear of the frame.
+  const int gap = LabelGap(w);
+  const TRect r{area.Left + gap + labelWidth + tick + 4 * w, area.Top + gap + textHeight / 2, area.Right - tick,
                 area.Bottom - DistanceMarksHeight(canvas, w) - 2 * w};
   if (r.Width() <= MinDrawnPixels || r.Height() <= MinDrawnPixels) {
     canvas.Font.Height = fontHeight;
@@ -127,7 +128,9 @@ void TReach::DrawSideView(TCanvas& canvas, const TRect& area, int lineWidth, con
   std::vector<TLevelLabel> labels;
   for (const TLevel& level : levels)
     labels.push_back({r.Bottom - Pixels(level.Elevation - OutletInvert, scale),
-                      level.Name + elevation.FormatValue(level.Elevation, true)});
-  DrawLevelLabels(canvas, area, axisX, false, labels, {}, w);
+                      level.Name + elevation.FormatValue(level.Elevation, true), level.Elevation});
+  std::vector<TRect> taken;
+  if (title) taken.push_back(*title);
+  DrawLevelLabels(canvas, area, axisX, false, labels, {}, w, false, taken);
   canvas.Font.Height = fontHeight;
 }

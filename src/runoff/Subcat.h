@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -191,8 +192,10 @@ protected:
   void KeepWorkedOutSeries() override;
 
 private:
-  // The flow path between its axes inside the area (the frame's inside), pen width w.
-  void DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents) const;
+  // The flow path between its axes inside the area (the frame's inside), pen width w, its
+  // segments' names clear of the title where one is written over it.
+  void DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents,
+                    const std::optional<TRect>& title) const;
   std::unique_ptr<TLandUses> FLandUses;
   // The peak checks of a finished runoff hydrograph: [45], [73] and [47] messages.
   void CheckRunoffPeak(const THydro& runoff);

@@ -366,20 +366,23 @@ void TSubcat::DrawProfile(TCanvas& canvas, const TRect& rect, int lineWidth, int
     canvas.Rectangle(area);
     area = InflateRectBy(area, -2 * w);
   }
+  // The title is written over the path: the segments' names keep clear of where it will stand.
+  std::optional<TChartTitle> title;
+  if (!(flags & pfUntitled))
+    title.emplace(canvas, TPoint{area.Right - 20 * w, area.Top + 20 * w}, area, 6, GetLongLabel());
   if (area.Width() > 4 && area.Height() > 4 && extents[0] > 0 && extents[2] > 0)
-    DrawFlowPath(canvas, area, w, extents);
+    DrawFlowPath(canvas, area, w, extents, title ? std::optional<TRect>(title->Box) : std::nullopt);
   // The title shows even without a flow path to sketch.
-  if (flags & pfUntitled) return;
-  canvas.Font.Style.set(fsBold);
-  canvas.Brush.Style = bsClear;
-  DrawAnchoredText(canvas, area.Right - 20 * w, area.Top + 20 * w, area, 6, GetLongLabel());
+  if (title) title->Draw(canvas);
 }
 
 // The path between two axes, as a profile reads: at the left the height of each segment's end
 // above the path's end, so that its start stands highest; at the bottom the length along it to
 // each segment's end. Each segment's name stands beside the middle of its line, above it where
-// there is room, else below it, clear of the line, its ticks, the axes and the names before it.
-void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents) const {
+// there is room, else below it, clear of the line, its ticks, the axes, the title and the names
+// before it.
+void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TProfileExtents& extents,
+                           const std::optional<TRect>& title) const {
   canvas.Font.Style.reset();
   // The axes' text a size smaller, as axes are labelled: a printed profile is three lines high.
   const int fontHeight = canvas.Font.Height;
@@ -389,8 +392,10 @@ void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TPro
   const int tick = 6 * w;
   const int textHeight = canvas.TextHeight("0");
   const int fallWidth = canvas.TextWidth(fallUnit.FormatValue(extents[2], true));
-  // Room for the heights beside the path, the lengths below it, and half a height above its start.
-  const TRect path{area.Left + fallWidth + tick + 6 * w, area.Top + textHeight / 2, area.Right - tick,
+  // Room for the heights beside the path, the lengths below it, and half a height above its start,
+  // the labels clear of the frame.
+  const TRect inside = LabelRoom(area, w);
+  const TRect path{area.Left + fallWidth + tick + 6 * w, inside.Top + textHeight / 2, area.Right - tick,
                    area.Bottom - DistanceMarksHeight(canvas, w) - 3 * w};
   if (path.Width() <= 4 || path.Height() <= 4) {
     canvas.Font.Height = fontHeight;
@@ -448,8 +453,9 @@ void TSubcat::DrawFlowPath(TCanvas& canvas, const TRect& area, int w, const TPro
   if (!lengths.empty()) std::rotate(lengths.begin(), lengths.end() - 1, lengths.end());
   DrawDistanceMarks(canvas, TRect{axisX, area.Top, area.Right, area.Bottom}, axisY, lengths, w);
 
-  const TRect room{axisX + 2 * w, area.Top, area.Right, axisY - w};
+  const TRect room{axisX + 2 * w, inside.Top, inside.Right, axisY - w};
   std::vector<TRect> names;
+  if (title) names.push_back(*title);
   canvas.Brush.Style = bsClear;
   for (const TDrawnSegment& segment : segments) {
     if (segment.Name->empty()) continue;

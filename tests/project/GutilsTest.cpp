@@ -226,3 +226,75 @@ TEST(Gutils, PointAndRectangleArithmetic) {
   EXPECT_EQ(RectBottomLeft(rect), (TPoint{10, 60}));
   EXPECT_EQ(RectBottomRight(rect), (TPoint{40, 60}));
 }
+
+// A profile's level labels, pushed apart, read down in the order of their levels (a peak just
+// under the top never stands over the top's label, which the top's own line pushes aside, even
+// on one row; labels of one level in the order given), keep clear of a box already taken (a
+// title) and of the frame's edges, and none is lost where there is room for all. Text 13 pixels
+// high.
+TEST(Gutils, LevelLabelsReadInTheOrderOfTheirLevelsClearOfTheFrameAndTitle) {
+  const TRect bounds{0, 0, 300, 200};
+  struct Case {
+    const char* name;
+    std::vector<TLevelLabel> labels;  // in the order of their priority
+    std::vector<TDrawnLine> lines;
+    std::vector<TRect> taken;
+  };
+  const Case cases[] = {
+      {"a peak just under the top, the top's line on the frame's edge",
+       {{6, "Peak 110.79'"}, {150, "Bottom 100.00'"}, {1, "Top 111.00'"}, {150, "#1 100.00'"}},
+       {{{0, 1}, {300, 1}, 1}, {{0, 150}, {300, 150}, 1}}, {}},
+      {"a peak just under the top, room above the top's line",
+       {{44, "Peak 110.79'"}, {40, "Top 111.00'"}, {150, "Bottom 100.00'"}}, {{{0, 40}, {300, 40}, 1}}, {}},
+      {"a peak under the title", {{8, "Peak 110.60'"}, {2, "Top 111.00'"}, {120, "#1"}}, {}, {{15, 20, 200, 33}}},
+      {"levels crowded together", {{60, "A"}, {64, "B"}, {56, "C"}, {58, "D"}, {70, "E"}}, {}, {}},
+      {"levels of one row", {{150, "Bottom"}, {150, "#1"}, {150, "#2"}, {149, "#3"}}, {{{0, 150}, {300, 150}, 1}}, {}},
+      {"a peak a fraction of a pixel under the top, on its row",
+       {{1, "Peak 110.99'", 110.99}, {1, "Top 111.00'", 111.00}}, {{{0, 1}, {300, 1}, 1}}, {}},
+      {"at the frame's edges", {{0, "Top"}, {200, "Bottom"}, {199, "#1"}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingCanvas canvas;
+    canvas.Font.Height = 13;
+    const std::vector<std::optional<TRect>> placed =
+        DrawLevelLabels(canvas, bounds, 10, true, c.labels, c.lines, 1, false, c.taken);
+    ASSERT_EQ(placed.size(), c.labels.size());
+    const TRect room = LabelRoom(bounds, 1);
+    EXPECT_EQ(room, (TRect{2, 2, 298, 198}));
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      SCOPED_TRACE(c.labels[i].Text);
+      ASSERT_TRUE(placed[i]) << "there is room for every label";
+      EXPECT_GE(placed[i]->Top, room.Top);
+      EXPECT_LE(placed[i]->Bottom, room.Bottom);
+      EXPECT_FALSE(CrossesAnyLine(c.lines, *placed[i]));
+      for (const TRect& taken : c.taken)
+        EXPECT_FALSE(placed[i]->Top < taken.Bottom && taken.Top < placed[i]->Bottom) << "on the title";
+      for (std::size_t j = 0; j < placed.size(); ++j)
+        if (c.labels[i].Y < c.labels[j].Y ||
+            (c.labels[i].Y == c.labels[j].Y &&
+             (c.labels[i].Level > c.labels[j].Level || (c.labels[i].Level == c.labels[j].Level && i < j))))
+          EXPECT_LE(placed[i]->Bottom, placed[j]->Top) << "above " << c.labels[j].Text;
+    }
+  }
+}
+
+// The distance marks at a profile's ends keep clear of the frame's edges.
+TEST(Gutils, DistanceMarksKeepClearOfTheFrame) {
+  const TRect bounds{20, 0, 320, 200};
+  for (const int penWidth : {1, 3}) {
+    SCOPED_TRACE(penWidth);
+    TRecordingCanvas canvas;
+    DrawDistanceMarks(canvas, bounds, 150, {{20, "0+00"}, {170, "1+50"}, {320, "3+00"}}, penWidth);
+    const std::vector<TCanvasRecord> texts = canvas.RecordsOf("TextOut");
+    ASSERT_EQ(texts.size(), 3u);
+    const TRect room = LabelRoom(bounds, penWidth);
+    EXPECT_EQ(room.Left - bounds.Left, std::max(2, 2 * penWidth));
+    for (const TCanvasRecord& text : texts) {
+      EXPECT_GE(text.TextBox().Left, room.Left) << text.Text;
+      EXPECT_LE(text.TextBox().Right, room.Right) << text.Text;
+    }
+    EXPECT_LE(texts.back().TextBox().Bottom + LabelGap(penWidth), 150 + DistanceMarksHeight(canvas, penWidth))
+        << "the height the marks take holds the gap below them";
+  }
+}

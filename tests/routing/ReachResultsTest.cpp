@@ -304,29 +304,29 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
   EXPECT_EQ(frame[0].Brush.Color, RGB(255, 224, 192));
   // Inside the frame (4 to 304 across, 4 to 154 down) the side view stands between its axes:
   // right of the elevations' labels (76 pixels in the axes' smaller font, a 12-pixel tick and a
-  // gap: from x 100), above the distances' ticks and labels (to y 133), a tick short of the
-  // frame's right side (x 292) and half a label below its top (y 8): 125 pixels for the 3 ft from
-  // 100 to 103.
+  // gap, with the 4 pixels labels keep off the frame: from x 104), above the distances' ticks and
+  // labels and their 4 pixels (to y 129), a tick short of the frame's right side (x 292) and half
+  // a label and 4 pixels below its top (y 12): 117 pixels for the 3 ft from 100 to 103.
   const std::vector<TCanvasRecord> bands = canvas.RecordsOf("Polygon");
   ASSERT_EQ(bands.size(), 3u);
   EXPECT_EQ(bands[0].Brush.Color, clWhite);
-  EXPECT_EQ(bands[0].Args, (std::vector<int>{100, 91, 100, 8, 292, 50, 292, 133}));  // 2 ft high, 1 ft of fall
+  EXPECT_EQ(bands[0].Args, (std::vector<int>{104, 90, 104, 12, 292, 51, 292, 129}));  // 2 ft high, 1 ft of fall
   EXPECT_EQ(bands[1].Brush.Color, clAqua);
   EXPECT_EQ(bands[2].Brush.Color, clGray);
-  EXPECT_EQ(bands[2].Args, (std::vector<int>{100, 91, 100, 70, 292, 112, 292, 133}));  // the 0.5 ft of fill
+  EXPECT_EQ(bands[2].Args, (std::vector<int>{104, 90, 104, 70, 292, 109, 292, 129}));  // the 0.5 ft of fill
   const std::vector<TCanvasRecord> outline = canvas.RecordsOf("Polyline");
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].Pen, (TPen{clBlack, 4, psSolid, pmCopy}));
   const std::vector<TCanvasRecord> lines = canvas.RecordsOf("Line");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].Args, (std::vector<int>{100, 8, 292, 50})) << "a pipe's crown";
+  EXPECT_EQ(lines[0].Args, (std::vector<int>{104, 12, 292, 51})) << "a pipe's crown";
   // The axes, two line widths clear of the side view: the elevations' down its left, the
   // distance's along its foot.
   const auto drawn = [&](std::vector<int> args) {
     return std::any_of(lines.begin(), lines.end(), [&](const TCanvasRecord& line) { return line.Args == args; });
   };
-  EXPECT_TRUE(drawn({96, 8, 96, 137})) << "the elevation axis";
-  EXPECT_TRUE(drawn({96, 137, 292, 137})) << "the distance axis";
+  EXPECT_TRUE(drawn({100, 12, 100, 133})) << "the elevation axis";
+  EXPECT_TRUE(drawn({100, 133, 292, 133})) << "the distance axis";
   // The levels named on the elevation axis, each beside a tick at its row, and the distance at
   // both ends of the other: all clear of the side view. The node's name in bold, last.
   std::vector<std::string> texts;
@@ -338,11 +338,11 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
     return line.Args.size() == 4 && line.Args[1] == line.Args[3] && std::abs(line.Args[0] - line.Args[2]) == 12;
   });
   EXPECT_EQ(ticks, 4);
-  const TRect sideView{100, 8, 292, 133};
+  const TRect sideView{104, 12, 292, 129};
   // The distances' ticks, down from the axis at both ends of the side view.
   std::vector<TCanvasRecord> distanceTicks;
   std::copy_if(lines.begin(), lines.end(), std::back_inserter(distanceTicks), [](const TCanvasRecord& line) {
-    return line.Args[0] == line.Args[2] && line.Args[1] == 137 && line.Args[3] > 137;
+    return line.Args[0] == line.Args[2] && line.Args[1] == 133 && line.Args[3] > 133;
   });
   EXPECT_EQ(distanceTicks.size(), 2u);
   for (const TCanvasRecord& text : canvas.RecordsOf("TextOut")) {
@@ -350,7 +350,8 @@ TEST_F(ReachResultsTest, TheProfileDrawsTheConduitThePeakWaterAndTheFill) {
     SCOPED_TRACE(text.Text);
     const TRect box = text.TextBox();
     EXPECT_TRUE(box.Right <= sideView.Left || box.Top >= sideView.Bottom) << "clear of the side view";
-    EXPECT_TRUE(box.Left >= 4 && box.Right <= 304 && box.Top >= 4 && box.Bottom <= 154) << "inside the frame";
+    EXPECT_TRUE(box.Left >= 8 && box.Right <= 300 && box.Top >= 8 && box.Bottom <= 150)
+        << "inside the frame, clear of its line";
     // A tick's square end reaches half its width past it.
     for (const TCanvasRecord& tick : distanceTicks)
       EXPECT_FALSE(tick.Args[0] >= box.Left && tick.Args[0] <= box.Right && tick.Args[3] + 1 > box.Top)

@@ -33,9 +33,12 @@
 #include "ui/ModalDriver.h"
 #include "platform/qt/QtCanvas.h"
 #include "project/Futils.h"
+#include "project/Gutils.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
+#include "routing/Chambers.h"
+#include "routing/Pond.h"
 #include "routing/Reach.h"
 #include "reports/BaseReport.h"
 #include "reports/Chart.h"
@@ -695,6 +698,98 @@ TEST_F(PrintReportTest, APdfOfTheExampleHasNoWordOnAnother) {
         << label.toStdString();
   }
   EXPECT_EQ(nodePages, 18);
+}
+
+// A pond filled to just under its top, as a user sees its profile on screen and prints it: the
+// levels read down in the order of their elevations (the peak's under the top's, neither under
+// the title), none is left out, no text stands on another, and every text inside the frame stands
+// clear of its line. The screen and the printed page are kept as pictures.
+TEST_F(PrintReportTest, ANearlyFullPondsLevelsReadInOrderOnScreenAndOnPaper) {
+  TProject& project = OpenReportProject();
+  auto& pond = static_cast<TPond&>(*project.FindNode("2P"));
+  ASSERT_TRUE(pond.EnsureCalculated()) << Messages.Texts();
+  const double peak = pond.PeakElevation();
+  ASSERT_GT(peak, 101);
+  // The basin's prism cut off 0.21 ft above that peak and its flood level taken away: the water
+  // rises as before, and the prism's top is the diagram's.
+  static_cast<TChamberPrism&>(*pond.GetStorage(0)).Height = peak - 100 + 0.21;
+  pond.SetFloodElev(0);
+  pond.Changed(false, true, true);
+  ASSERT_TRUE(pond.EnsureCalculated()) << Messages.Texts();
+  ASSERT_NEAR(pond.PeakElevation(), peak, 0.005);
+  const TUnit& elevation = project.GetUnit("Elev");
+  const std::vector<std::string> levels = {"Top " + elevation.FormatValue(peak + 0.21, true),
+                                           "Peak " + elevation.FormatValue(peak, true), "Bottom 100.00'",
+                                           "#1 100.00'"};
+
+  TPondReportForm& report = OpenReport<TPondReportForm>(project, "2P");
+  report.PageControl->setCurrentWidget(report.TabProfile);
+  QApplication::processEvents();
+  report.ProfileSize = {report.ProfilePaintBox->width(), report.ProfilePaintBox->height()};
+  TRecordingCanvas screen(report.ProfileSize.X, report.ProfileSize.Y, 96);
+  report.DrawProfile(TReportDestination::Picture(screen));
+  KeepPicture(*report.ProfilePaintBox, "nearly-full-pond-profile.png");
+  report.PrintPageClick();
+  ASSERT_EQ(printer.Documents, 1) << Messages.Texts();
+
+  struct TDrawing {
+    const char* Name;
+    std::vector<TCanvasRecord> Frames, Texts;
+  };
+  const TDrawing drawings[] = {
+      {"on screen", screen.RecordsOf("Rectangle"), screen.RecordsOf("TextOut")},
+      {"on paper", printer.PageRecords(printer.Pages() - 1, "Rectangle"),
+       printer.PageRecords(printer.Pages() - 1, "TextOut")}};
+  for (const TDrawing& drawing : drawings) {
+    SCOPED_TRACE(drawing.Name);
+    const auto frame = std::find_if(drawing.Frames.begin(), drawing.Frames.end(), [](const TCanvasRecord& record) {
+      return record.Brush.Color == TColor(0xFFF0D0) && record.Brush.Style == bsSolid;
+    });
+    ASSERT_NE(frame, drawing.Frames.end());
+    const TRect outline{frame->Args[0], frame->Args[1], frame->Args[2], frame->Args[3]};
+    // The frame's line is two pens wide on the outline: its inside, then the gap labels keep.
+    const int pen = frame->Pen.Width / 2;
+    const TRect room = LabelRoom(InflateRectBy(outline, -frame->Pen.Width), pen);
+    std::vector<TCanvasRecord> inside;
+    for (const TCanvasRecord& text : drawing.Texts)
+      if (Overlap(text.TextBox(), outline)) inside.push_back(text);
+    const auto box = [&](const std::string& text) -> std::optional<TRect> {
+      for (const TCanvasRecord& record : inside)
+        if (record.Text == text) return record.TextBox();
+      return std::nullopt;
+    };
+    std::vector<TRect> rows;
+    for (const std::string& level : levels) {
+      const std::optional<TRect> at = box(level);
+      ASSERT_TRUE(at) << level << " is written";
+      rows.push_back(*at);
+    }
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+      EXPECT_LE(rows[i].Bottom, rows[i + 1].Top) << levels[i] << " above " << levels[i + 1];
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      const TRect at = inside[i].TextBox();
+      EXPECT_TRUE(at.Left >= room.Left && at.Right <= room.Right && at.Top >= room.Top && at.Bottom <= room.Bottom)
+          << inside[i].Text << " clear of the frame";
+      for (std::size_t j = i + 1; j < inside.size(); ++j)
+        EXPECT_FALSE(Overlap(at, inside[j].TextBox())) << inside[i].Text << " on " << inside[j].Text;
+    }
+  }
+  EXPECT_TRUE(std::any_of(drawings[0].Texts.begin(), drawings[0].Texts.end(),
+                          [&](const TCanvasRecord& text) { return text.Text == pond.GetLabelWithName(); }))
+      << "the title on screen";
+
+  // The printed page as a picture, from a PDF of it.
+  const std::string pdf = Folder + "NearlyFull.pdf";
+  TQtPrinter pdfPrinter(pdf);
+  SetPrinter(&pdfPrinter);
+  report.PrintPageClick();
+  SetPrinter(&printer);
+  ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
+  QProcess render;
+  render.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", QString::fromStdString(pdf),
+                            QString::fromStdString(Folder + "nearly-full")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  KeepPicture(QImage(QString::fromStdString(Folder + "nearly-full-1.png")), "nearly-full-pond-printed.png");
 }
 
 // Long names, descriptions and notes on every kind of printed page: a project of one node of each
