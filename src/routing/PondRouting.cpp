@@ -627,6 +627,7 @@ void TPond::Calculate(const TCalcStep& call) {
       primary.CopyFrom(*Inflow, true);
     else
       primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    KeepLastInflowPastEnd(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;
   }
@@ -641,6 +642,7 @@ void TPond::Calculate(const TCalcStep& call) {
       Inflow->AddConstant(-1, BaseFlow);
     else if (call.InflowStep >= 0)
       Inflow->AddConstant(call.InflowStep, BaseFlow);
+    if (call.EndInflowStep >= 0) Inflow->AddConstant(call.EndInflowStep, BaseFlow);
   }
   if (call.Initial) {
     ResetDevices(false);
