@@ -356,8 +356,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before, dt));
     storage = 0;
   } else if (storage > SimStorageTable[last]) {
-    if (!HasAutoOverflow())
-      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[last]);
+    // No storage above the table holds what rose past it, and no level can be read for it.
+    if (!HasAutoOverflow()) RaiseOvertopped(*this, ElevTable[last]);
     elevation = StorageRange().Top;
     overflowing = true;
   } else if (evaluated) {
