@@ -275,6 +275,7 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
   call.LastSubInterval = subInterval < 1 || subInterval == subIntervalCount;
   call.Initial = call.FirstStep && call.FirstSubInterval;
   call.Final = call.LastStep && call.LastSubInterval;
+  if (call.Final && step >= 0 && call.InflowStep != step) call.EndInflowStep = step;
 
   if (call.Initial) {
     TuneHeap();
@@ -301,8 +302,10 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
 void TNode::SumInflows(const TCalcStep& call) {
   BuildInflowList();
   const int32_t at = call.InflowStep;
+  const int32_t end = call.EndInflowStep;
   // The ordinate is summed afresh on every sub-interval.
-  if (at >= 0 && at < Inflow->Count()) Inflow->SetValue(at, 0);
+  for (const int32_t k : {at, end})
+    if (k >= 0 && k < Inflow->Count()) Inflow->SetValue(k, 0);
   for (const TFlowItem& item : InflowList) {
     TNode& upstream = *item.Node;
     upstream.JoinRun();
@@ -318,6 +321,9 @@ void TNode::SumInflows(const TCalcStep& call) {
           throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
         Inflow->AddHydro(outflow, at);
       }
+      // A node a loop brings in after this one has not let out its last ordinate yet.
+      if (end >= 0 && (upstream.Calculated || upstream.LastStep >= end))
+        Inflow->AddHydro(outflow, end);
     }
     if (call.Final) {
       THydroArea area = upstream.Calculated ? outflow.Area() : UnknownArea;

@@ -87,7 +87,18 @@ void TNode::Calculate(const TCalcStep& call) {
   ResetHydro(*OutflowTotal);
   ResetHydro(Elevation);
   ResetHydro(Storage);
+  HeldPastEnd = 0;
   Messages.clear();
+}
+
+double TNode::EndStorage() const {
+  const THydro* storage = Storage.IfMade();
+  const double last = storage && storage->Count() > 0 ? storage->GetValue(storage->Count() - 1) : 0;
+  return last + HeldPastEnd;
+}
+
+void TNode::KeepLastInflowPastEnd(const TCalcStep& call) {
+  if (call.EndInflowStep >= 0) HeldPastEnd += Inflow->GetValue(call.EndInflowStep) * Inflow->Dt();
 }
 
 void TNode::Clear(bool full) {

@@ -152,6 +152,10 @@ enum : int { pfFramed = 1, pfUntitled = 2 };
 struct TCalcStep {
   int32_t Step = -1;         // -1: the whole time span at once
   int32_t InflowStep = -1;   // step whose inflow ordinate is being formed
+  // Under Sim-Route a node takes each inflow ordinate in a step late, so the run ends before it
+  // takes in the last: that ordinate is still received (formed) on the final call, so that what
+  // each node lets out there reaches the node it names; -1 on every other call.
+  int32_t EndInflowStep = -1;
   int32_t SubInterval = -1;  // 1-based; -1 in static runs
   int32_t SubIntervalCount = 1;
   bool FirstStep = true;
@@ -480,6 +484,19 @@ public:
       TOutflow("Tertiary Outflow")};
   TNodeHydroOnUse Elevation{"Elevation"};
   TNodeHydroOnUse Storage{"Storage"};
+  // What the node still holds when the run ends beyond its storage's last ordinate (a volume):
+  // what a translation carries past the end, what a full pipe holds back above its capacity, and
+  // what Sim-Route, which lets each inflow out a step late, has taken in by the end of the last
+  // step and not let out. The storage series shows the routing at each ordinate; this is counted
+  // only in EndStorage, so the series does not jump at the end. Reset as a run starts.
+  double HeldPastEnd = 0;
+  // What the node holds when the run ends (a volume): its storage's last ordinate and
+  // HeldPastEnd, so that what it took in less what it let out is what it held at the start and
+  // this.
+  double EndStorage() const;
+  // Under Sim-Route a node that passes its inflow on unstored lets each ordinate out a step late:
+  // on the final call, the last ordinate, received as the run ends, is still in it (HeldPastEnd).
+  void KeepLastInflowPastEnd(const TCalcStep& call);
   TStringList Notes;
   TStringList Messages;
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs

@@ -237,6 +237,11 @@ public:
   double TableElev(int index);
   int TableCount();
   void ExtendElevTable(int count);
+  // Called once the table has been extended above its top by as much as it reaches below it: a
+  // pond without storage, whose devices alone set its level, has the table built again over its
+  // whole reach with longer intervals; a pond with storage is overtopped far past its top, and
+  // refused (RaiseOvertopped), as Sim-Route refuses a level above its table.
+  void RebuildElevTableHigher();
 
   // ---- Results of a run (PondResults.cpp) ----
   // Each used outflow's peak: its time, the elevation and tailwater then, and the device flows

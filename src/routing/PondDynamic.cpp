@@ -105,7 +105,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
       ++b;
       if (b >= TableCount()) {
         if (TableCount() - ExtraPoints > 2 * ElevIntervals) {
-          BuildElevTable(true, 0);
+          RebuildElevTableHigher();
           b = 0;
           g = -1;
           hi = trialRow(0);

@@ -3,7 +3,9 @@
 #include "routing/Pond.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "project/Hydro.h"
@@ -187,7 +189,7 @@ bool TStorIndRouter::EnsureRow(std::size_t j) {
   while (j >= Rows.size()) {
     const int regular = static_cast<int>(Pond.ElevTable.size()) - Pond.ExtraPoints;
     if (regular > 2 * Pond.ElevIntervals) {
-      Pond.BuildElevTable(true, 0);
+      Pond.RebuildElevTableHigher();
       return false;
     }
     Pond.ExtendElevTable(static_cast<int>(Rows.size() + 1 - Pond.ElevTable.size()));
@@ -578,15 +580,24 @@ void TStorIndRouter::KeepSeries() {
 void TStorIndRouter::RouteSizing(TDevCulvert& culvert) {
   const TProject& project = *Pond.Project;
   const TSizingOptions& options = project.Sizing;
+  std::optional<EPondOvertopped> overtopped;  // of the last pass
   const TSizingOutcome outcome =
       SizeBarrelByPasses(culvert.Barrel, options, project.SizingMargin, [&]() -> TSizingPass {
         Pond.Elevation->Invalidate();
-        Route();
         // The crown, unless the user's flood elevation is to be kept.
         const double limit = options.UserFloodElev && Pond.FloodElev > 0 ? Pond.FloodElev
                                                                           : culvert.TopElevation();
+        overtopped.reset();
+        try {
+          Route();
+        } catch (const EPondOvertopped& failure) {
+          // Too small to pass the inflow anywhere near the storage: a larger size may.
+          overtopped = failure;
+          return {std::numeric_limits<double>::infinity(), limit};
+        }
         return {Pond.PeakElevation(), limit};
       });
+  if (overtopped) throw *overtopped;
   if (outcome.SizeAfter != outcome.SizeBefore)
     Pond.AddMessage("[59] Hint: Culvert outlet resized to " + outcome.SizeAfter +
                     (outcome.LimitReached ? " LIMIT" : ""));
@@ -627,6 +638,7 @@ void TPond::Calculate(const TCalcStep& call) {
       primary.CopyFrom(*Inflow, true);
     else
       primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    KeepLastInflowPastEnd(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;
   }
@@ -641,6 +653,7 @@ void TPond::Calculate(const TCalcStep& call) {
       Inflow->AddConstant(-1, BaseFlow);
     else if (call.InflowStep >= 0)
       Inflow->AddConstant(call.InflowStep, BaseFlow);
+    if (call.EndInflowStep >= 0) Inflow->AddConstant(call.EndInflowStep, BaseFlow);
   }
   if (call.Initial) {
     ResetDevices(false);

@@ -23,6 +23,21 @@ inline double Between(double low, double high, double fraction) {
                   TableExtensionHelp);
 }
 
+// A pond fed past the top of its storage further than its routing tables reach: above its top it
+// holds no more, and its level is the one at which its devices pass what comes in; read far
+// above the heads they were given for, a small orifice under a large inflow, that level is
+// thousands of feet up and means nothing. It is refused rather than reported.
+// A culvert sizing pass takes it as a peak above any limit, and tries the next size.
+class EPondOvertopped : public Exception {
+public:
+  using Exception::Exception;
+};
+[[noreturn]] inline void RaiseOvertopped(const TPond& pond, double elevation) {
+  throw EPondOvertopped("Overtopped: unable to extend storage above " +
+                            pond.Project->GetUnit("Elev").FormatValue(elevation, true),
+                        TableExtensionHelp);
+}
+
 // The outflows a pond uses and their tailwaters, looked up once per call.
 struct TOutflowSetup {
   std::array<bool, OutflowCount> Used{};

@@ -145,6 +145,7 @@ void TPond::RouteSimNoStorage(const TCalcStep& call) {
   // At its floor a device that runs whatever the level (a constant seepage) would pass more
   // than comes in, and a pond with no storage has nothing to give it from.
   if (z <= range.Bottom && q > wanted) LetOutOnly(step, AvailableOutflow(wanted, 0, Inflow->Dt()));
+  KeepLastInflowPastEnd(call);
   if (call.Final) BuildElevTable(false, PeakElevation());
 }
 
@@ -355,8 +356,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before, dt));
     storage = 0;
   } else if (storage > SimStorageTable[last]) {
-    if (!HasAutoOverflow())
-      RaiseTableExtension("Unable to extend storage above ", *this, ElevTable[last]);
+    // No storage above the table holds what rose past it, and no level can be read for it.
+    if (!HasAutoOverflow()) RaiseOvertopped(*this, ElevTable[last]);
     elevation = StorageRange().Top;
     overflowing = true;
   } else if (evaluated) {
@@ -396,5 +397,11 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   // beyond what it holds; the inflow still to come cannot be counted on.
   if ((call.Final || !DynState.RevisesStep) && outflow - extra > AvailableOutflow(0, storage, dt))
     LetOutOnly(step, extra + AvailableOutflow(0, storage, dt));
-  if (call.Final) SimStorageTable.clear();
+  if (call.Final) {
+    SimStorageTable.clear();
+    // The last inflow is taken in, and the last outflow let out, over the step after the last
+    // ordinate: the pond holds what that step would leave it when the run ends. What the
+    // automatic overflow lets out there has left the storage already.
+    HeldPastEnd += (Inflow->GetValue(step) - (OutflowTotal->GetValue(step) - extra)) * dt;
+  }
 }

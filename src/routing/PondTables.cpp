@@ -8,6 +8,7 @@
 
 #include "project/Utils.h"
 #include "routing/ChamberPrefab.h"
+#include "routing/PondRoutingSupport.h"
 
 namespace {
 
@@ -227,6 +228,11 @@ double TPond::TableElev(int index) {
 int TPond::TableCount() {
   if (!TablesValid) BuildElevTable(false, 0);
   return static_cast<int>(ElevTable.size());
+}
+
+void TPond::RebuildElevTableHigher() {
+  if (!Storages.empty()) RaiseOvertopped(*this, ElevTable.back());
+  BuildElevTable(true, 0);
 }
 
 void TPond::ExtendElevTable(int count) {

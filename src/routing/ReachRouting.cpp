@@ -49,6 +49,7 @@ void TReach::Calculate(const TCalcStep& call) {
       primary.CopyFrom(*Inflow, true);
     else
       primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+    KeepLastInflowPastEnd(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;
   }
@@ -70,6 +71,7 @@ void TReach::Calculate(const TCalcStep& call) {
       Inflow->AddConstant(-1, BaseFlow);
     else if (call.InflowStep >= 0)
       Inflow->AddConstant(call.InflowStep, BaseFlow);
+    if (call.EndInflowStep >= 0) Inflow->AddConstant(call.EndInflowStep, BaseFlow);
   }
 
   // A method number outside the table (a damaged setting) is refused.
@@ -139,8 +141,7 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
       const double x = k - steps;  // the position the ordinate reads, before the first
       outflow.SetValue(k, x <= -1 ? before : before + (1 + x) * (routed.front() - before));
     }
-  if (carried > 0 && Storage->Count() > last)
-    Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+  if (carried > 0) HeldPastEnd += carried * outflow.Dt();
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
   // more than the section carries at the depth the reach holds now: there it runs at the depth
   // its outflow needs.
@@ -154,10 +155,9 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
 
 void TReach::KeepHeldBackInStorage() {
   // What a full pipe held back above its capacity has not left the reach when the run ends: it
-  // stays in the reach's storage then, or it would be lost to both (as translation keeps what it
-  // carries past the end).
-  const int32_t last = Storage->Count() - 1;
-  if (HeldAtEnd > 0 && last >= 0) Storage->SetValue(last, Storage->GetValue(last) + HeldAtEnd);
+  // is in the reach's storage at the end, or it would be lost to both (as translation keeps what
+  // it carries past the end).
+  if (HeldAtEnd > 0) HeldPastEnd += HeldAtEnd;
 }
 
 void TReach::SampleVelocity(double flow, double area) {
@@ -446,6 +446,10 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
   if (call.Final) {
     SampleVelocity(flow, at.Area);
     HeldAtEnd = state.Carry;
+    // The last inflow is taken in, and the last outflow let out, over the step after the last
+    // ordinate: the reach holds what that step would leave it when the run ends (the held-back
+    // water is KeepHeldBackInStorage's).
+    HeldPastEnd += (Inflow->GetValue(step) - flow) * dt;
   }
   WriteStep(step, flow, excess, std::max(fill, at.Depth), storage);
 }

@@ -60,9 +60,11 @@ void TLink::Calculate(const TCalcStep& call) {
     FVolumeSum = 0;
   }
   // Under Sim-Route the first step's inflow index is -1, so the whole source goes in then. Every
-  // later step zeroes its ordinate and sums it again before this adds the source's share, so
-  // only the last ordinate, which no step reaches, keeps that first addition: the source's own.
-  Inflow->AddHydro(FRunSource ? *FRunSource : *Source, call.Step < 0 ? -1 : call.InflowStep);
+  // later step zeroes its ordinate and sums it again before this adds the source's share, as the
+  // final call does the last ordinate too.
+  const THydro& source = FRunSource ? *FRunSource : *Source;
+  Inflow->AddHydro(source, call.Step < 0 ? -1 : call.InflowStep);
+  if (call.EndInflowStep >= 0) Inflow->AddHydro(source, call.EndInflowStep);
   if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
 
   if (call.Step < 0) {

@@ -93,9 +93,10 @@ TEST_F(CalcDriverTest, SimRouteLagsEveryInflowByOneStep) {
   Chain({source, pass});
   ASSERT_TRUE(pass->EnsureCalculated());
   // At step k the node has the inflow ordinate of step k - 1, formed from the source's outflow
-  // of that step; step 0 has none. The last inflow ordinate is never formed.
+  // of that step; step 0 has none. The last inflow ordinate is formed on the final call: the
+  // source's last outflow reaches the node, which would let it out a step later.
   EXPECT_EQ(Ordinates(pass->GetOutflow(1)), (std::vector<double>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(Ordinates(*pass->Inflow), (std::vector<double>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(Ordinates(*pass->Inflow), (std::vector<double>{1, 2, 3, 4, 5}));
   EXPECT_EQ(source->CalculateCalls, 5);
 }
 

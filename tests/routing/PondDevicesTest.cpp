@@ -16,6 +16,7 @@
 #include "project/Sutils.h"
 #include "project/Uunits.h"
 #include "routing/DevCulvert.h"
+#include "routing/DevOrifice.h"
 #include "routing/DevPump.h"
 #include "routing/DevTube.h"
 #include "routing/DevWeirs.h"
@@ -222,6 +223,29 @@ TEST_F(PondDevicesTest, BreachIsReportedAfterADynamicRun) {
     reported = reported || pond->GetMessage(i).starts_with("[56] Hint: Dam started at ");
   EXPECT_TRUE(reported);
   EXPECT_LT(LastElevation(*pond), 104) << "the breach drained the pond below its start";
+}
+
+// A pond without storage passes what comes in at the level its outlets need, however far above
+// them: there is no storage to overtop. A 6 in orifice (C = 0.6) passing 5 cfs needs a head of
+// (Q / C A)^2 / 2g = 27.97 ft over its centre, 128.22 ft, which storage indication reaches by
+// building its table again over a longer reach each time it has been extended as far again.
+TEST_F(PondDevicesTest, APondWithoutStorageRisesAsHighAsItsOutletsNeed) {
+  UseRouting(TPondMethod::StorInd, TReachMethod::StorIndTrans);
+  Project.TimeSpanEnd = 3600;
+  TSourceNode* source = Source("1S");
+  source->Values.assign(13, 5);
+  TPond* pond = NewPond("1P");
+  auto& orifice = Append<TDevOrifice>(*pond, TDeviceType::Orifice);
+  orifice.SetInvert(100);
+  orifice.Opening.Diam = 0.5;
+  orifice.C = 0.6;
+  pond->Changed(false, true, true);
+  Chain({source, pond});
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  const double area = 3.14159265358979 * 0.25 * 0.25;
+  const double head = std::pow(5 / (0.6 * area), 2) / (2 * 32.174);
+  // The table's rows lie a hundredth of its reach apart: within a tenth of a foot.
+  EXPECT_NEAR(LastElevation(*pond), 100.25 + head, 0.1);
 }
 
 // ---- Automatic culvert sizing ----

@@ -427,6 +427,27 @@ TEST_F(PondRoutingTest, StorageLimitsAndGapsAreReported) {
   }
 }
 
+// A pond fed far past the top of its storage holds no more above it, and its level is the one at
+// which its devices pass what comes in: behind a 6 in orifice, some 200,000 ft of head, which
+// storage indication reported as the pond's peak. No method reports such a level: each refuses
+// the pond as overtopped, storage indication once its tables have been extended above their top
+// by as much as they reach below it, Sim-Route as soon as the storage passes its top.
+TEST_F(PondRoutingTest, APondFedFarPastTheTopOfItsStorageIsRefusedAsOvertopped) {
+  for (const TMethodCase& method : Methods) {
+    SCOPED_TRACE(method.Name);
+    TProject project;
+    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/OvertoppedPond.pxp",
+                        lmSkipDuplicates, lsAllSections);
+    project.PondMethod = method.Pond;
+    project.ReachMethod = method.Reach;
+    project.SubIntervals = method.SubIntervals;
+    Dialogs.Requests.clear();
+    EXPECT_FALSE(project.CalculateAll())
+        << "peaked at " << project.FindNode("1P")->PeakElevation();
+    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above "));
+  }
+}
+
 // ---- Faults reported instead of hanging or dropping flow ----
 
 TEST_F(PondRoutingTest, SimRouteWithoutStorageStopsWhenDischargeStopsRising) {
@@ -625,7 +646,7 @@ TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatioAndItsCause) {
 }
 
 // Ponds that take every path of the Stor-Ind table search, opened from their file: automatic
-// overflow at the storage top, rows added above a coarse table and the table rebuilt, a pond
+// overflow at the storage top, rows added above a coarse table, a pond
 // draining from its start level, a rating whose flow falls with the level (so the table cannot be
 // searched from the last row), and chained ponds checked against the stage below through devices
 // with and without state. Each node's results are stored as the digest the calculation gave
@@ -635,7 +656,10 @@ TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatioAndItsCause) {
 // in before the run what it lets out rather than twice that: it once let out water its storage
 // never held.
 // 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do, and
-// that it does as they fill past the top of their storage.
+// that it does as they fill past the top of their storage. 7P's is the one given since its
+// orifice was widened from 6 to 7.8 in: it rose 47 ft above its 8 ft of storage, where no pond is
+// routed any more, and now rises 6.7 ft above; a pond with storage is no longer taken by a table
+// rebuilt above one extended as far again as it reached.
 TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   const struct {
     const char* Number;
@@ -644,7 +668,7 @@ TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
       {"2P", 5726509573485872819ULL},  {"3P", 11701069909362374515ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
-      {"6P", 12342697205890713808ULL}, {"7P", 8812508067404369812ULL},
+      {"6P", 12342697205890713808ULL}, {"7P", 18192916791018717786ULL},
   };
   TProject project;
   LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",

@@ -111,11 +111,9 @@ std::string NetworkName(const std::string& file) { return fs::path(file).stem().
 
 double VolumeOf(const THydro* hydro) { return hydro ? hydro->GetVolume().Value : 0; }
 
-// The ordinates of a run the account counts: Sim-Route takes each inflow in a step late, so what
-// arrives at the last ordinate, and what leaves there, fall after the run.
-int32_t CountedOrdinates(const TProject& project) {
-  return project.NumSteps() - (project.PondMethod == TPondMethod::SimRoute ? 1 : 0);
-}
+// The ordinates of a run the account counts: all of them. Sim-Route takes each inflow in a step
+// late; what arrives at the last ordinate, and what leaves there, is counted in the end storage.
+int32_t CountedOrdinates(const TProject& project) { return project.NumSteps(); }
 
 // The volume of the counted ordinates of a series.
 double CountedVolume(const THydro* hydro, const TProject& project) {
@@ -320,9 +318,9 @@ double DiscardedOf(const TNode& node) {
   return CountedVolume(node.Outflows[0].Hydro.IfMade(), *node.Project);
 }
 
+// Links keep no storage: what they still carry is the in-transit term's, from their own data.
 double EndStorageOf(const TNode& node) {
-  const THydro* storage = node.Storage.IfMade();
-  return storage && storage->Count() > 0 ? storage->GetValue(storage->Count() - 1) : 0;
+  return dynamic_cast<const TLink*>(&node) ? 0 : node.EndStorage();
 }
 
 // One term of the water account: water entering the network (a source) or leaving it (a sink),
@@ -842,7 +840,12 @@ TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
     const TUnit& volume = project.VolumeUnit();
     // Most of the storm is still above the 36 in pipe when the span ends.
     EXPECT_GT(pipe->HeldAtEnd, 0.4 * VolumeOf(pipe->Inflow.get()));
-    EXPECT_GE(EndStorageOf(*pipe), pipe->HeldAtEnd + pipe->CapacityRow.Storage * (1 - 1e-9));
+    // The series ends with the pipe full, and no fuller: what it held back above that is in its
+    // end storage, not in the series' last ordinate, so the series does not jump as the run ends.
+    const THydro& storage = *pipe->Storage;
+    EXPECT_NEAR(storage.GetValue(storage.Count() - 1), pipe->CapacityRow.Storage,
+                1e-9 * pipe->CapacityRow.Storage);
+    EXPECT_GE(EndStorageOf(*pipe), pipe->HeldAtEnd);
     EXPECT_TRUE(HasMessage(*pipe, "[76] Warning: Detained " +
                                       volume.FormatValue(pipe->MaxDetained, true) + ", " +
                                       volume.FormatValue(pipe->HeldAtEnd, true) +
@@ -870,7 +873,45 @@ TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
     EXPECT_NEAR(with.Left() + with.Of("end storage"), without.Left() + without.Of("end storage"),
                 1e-9 * entered)
         << with.Nodes << "\nuntranslated:" << without.Nodes;
+    // Translation moves the outflow, not the water the reach stores at each ordinate: the series
+    // is the untranslated one to its last ordinate, with what is in transit at the end counted
+    // in the end storage alone.
+    const TNode& reach = *translated.FindNode("1R");
+    EXPECT_EQ(reach.Storage->Values(), plain.FindNode("1R")->Storage->Values());
+    EXPECT_GT(reach.HeldPastEnd, 0.1 * entered);
     EXPECT_GE(with.Lowest, 0) << with.Nodes;
+  }
+}
+
+// Sim-Route lets each inflow out a step late: a run that ends while its nodes still let out more
+// than comes in has water taken in and not yet let out at the last ordinate. Each node's end
+// storage counts it, so that what it took in less what it let out is what it holds at the end,
+// and what each node lets out at the last ordinate reaches the node it names.
+TEST_F(WaterBalanceTest, ASimRouteRunEndingInTheRecessionKeepsTheLastStepsWater) {
+  const fs::path file = fs::path(PLUVEXIS_FIXTURES) / "routing" / "SimRouteRecession.pxp";
+  for (const double step : {60.0, 300.0}) {
+    SCOPED_TRACE("every " + FloatToStrG(step) + " s");
+    TProject project;
+    if (!Route(project, file, {TReachMethod::SimRoute, TPondMethod::SimRoute}, step)) continue;
+    const TNode* reach = project.FindNode("1R");
+    const TNode* pond = project.FindNode("1P");
+    ASSERT_TRUE(reach && pond);
+    // Both still let out more than comes in as the run ends.
+    for (const TNode* node : {reach, pond}) {
+      const int32_t last = node->Inflow->Count() - 1;
+      ASSERT_GT(OutflowOf(*node).GetValue(last), 1.1 * node->Inflow->GetValue(last)) << node->GetLabel();
+    }
+    for (const TNode* node : {reach, pond}) {
+      const double in = VolumeOf(node->Inflow.get());
+      const double out = VolumeOf(&OutflowOf(*node));
+      // Rounding only: the account is kept step by step in doubles.
+      EXPECT_NEAR(in - out, node->EndStorage(), 1e-9 * in) << node->GetLabel();
+      EXPECT_GE(node->EndStorage(), 0) << node->GetLabel();
+    }
+    // The reach's outflow is the pond's inflow, ordinate by ordinate, to the last.
+    EXPECT_NEAR(VolumeOf(&OutflowOf(*reach)), VolumeOf(pond->Inflow.get()),
+                1e-12 * VolumeOf(pond->Inflow.get()));
+    EXPECT_EQ(ConnectionFailures(project), "");
   }
 }
 
