@@ -888,6 +888,9 @@ void TDosDeckReader::Computation(const TTR20Control& card) {
   if (label.empty()) ReportChange(at + "no event label in columns 70-71: the event is named " + event.Name);
   if (IsBlankField(line, RainTable))
     ReportChange(at + "no rainfall table in column 61: event " + event.Name + " runs table 2, " + storm);
+  if (IsBlankField(line, RainDuration))
+    ReportChange(at + "no duration in columns 49-60: event " + event.Name + " runs its rainfall table's own, " +
+                 storm);
   if (IsBlankField(line, MoistureCondition))
     ReportChange(at + "no moisture condition in column 63: event " + event.Name + " runs AMC 2, " + storm);
   event.StormType = StormNames[table];
@@ -914,16 +917,17 @@ void TDosDeckReader::ReadHydrograph() {
   const double dt = CardReal(line, HydrographStep) * SecondsPerHour;
   const double area = CardReal(line, HydrographArea);  // square miles
   const std::vector<int> cards = SkipToEndTable();
-  if (!(dt > 0)) {
-    // A hydrograph without a time step would import as a link that passes nothing.
-    ReportNotProcessed("READHD without a time step skipped: " + CardText(line));
-    return;
-  }
-  if (cards.empty()) {
-    // A hydrograph without ordinates is no table the project file can hold.
-    ReportNotProcessed("READHD without ordinates skipped: " + CardText(line));
-    return;
-  }
+  // Said at the READHD card's own line; the reading goes on after the table's end card.
+  const auto skip = [&](const std::string& why) {
+    const int end = Current;
+    Current = header;
+    ReportNotProcessed("READHD without " + why + " skipped: " + CardText(line));
+    Current = end;
+  };
+  // A hydrograph without a time step would import as a link that passes nothing.
+  if (!(dt > 0)) return skip("a time step");
+  // A hydrograph without ordinates is no table the project file can hold.
+  if (cards.empty()) return skip("ordinates");
   InRange(TQuantity::Area, area, CardColumns(line, HydrographArea));
   if (CardReal(line, HydrographBaseflow) > 0) ReportNotProcessed("READHD Baseflow not processed");
   RequireFullCards(cards, "READHD");

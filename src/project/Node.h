@@ -485,10 +485,11 @@ public:
   TNodeHydroOnUse Elevation{"Elevation"};
   TNodeHydroOnUse Storage{"Storage"};
   // What the node still holds when the run ends beyond its storage's last ordinate (a volume):
-  // what a translation carries past the end, what a full pipe holds back above its capacity, and
   // what Sim-Route, which lets each inflow out a step late, has taken in by the end of the last
-  // step and not let out. The storage series shows the routing at each ordinate; this is counted
-  // only in EndStorage, so the series does not jump at the end. Reset as a run starts.
+  // step and not let out. The storage series keeps each method's own recurrence to its last
+  // ordinate, so this is counted in EndStorage. (What a translation carries past the end and a
+  // full pipe holds back is in the series' last ordinate, where reports show it.) Reset as a run
+  // starts.
   double HeldPastEnd = 0;
   // What the node holds when the run ends (a volume): its storage's last ordinate and
   // HeldPastEnd, so that what it took in less what it let out is what it held at the start and

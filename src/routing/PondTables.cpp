@@ -231,7 +231,9 @@ int TPond::TableCount() {
 }
 
 void TPond::RebuildElevTableHigher() {
-  if (!Storages.empty()) RaiseOvertopped(*this, ElevTable.back());
+  // Named by the top of the storage, as Sim-Route names it: the table reached above it is no
+  // level the user gave.
+  if (!Storages.empty()) RaiseOvertopped(*this, StorageRange().Top);
   BuildElevTable(true, 0);
 }
 

@@ -318,7 +318,7 @@ public:
   // (CapacityNotApplicable when the capacity is zero).
   double MaxDetained = 0;
   // The water a full pipe still held back above its capacity when the run ended (a volume): it
-  // is counted in the storage at the end (HeldPastEnd), as the pipe has not let it out.
+  // is counted in the last ordinate of the storage, as the pipe has not let it out.
   double HeldAtEnd = 0;
   double MaxVelocity = 0;
   double AvgVelocity = 0;
@@ -403,7 +403,7 @@ private:
   // outflow never passes the inflow it settles towards.
   double SimRouteSubSteps(double held, double inflow, double outflow, double dt);
   void SampleVelocity(double flow, double area);
-  // Adds HeldAtEnd to what the reach holds past its storage's last ordinate (HeldPastEnd).
+  // Adds HeldAtEnd to the last ordinate of the storage.
   void KeepHeldBackInStorage();
   // Flow above the capacity goes to the overflow when Overflow is on: returns the excess and
   // caps the flow.

@@ -141,7 +141,8 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
       const double x = k - steps;  // the position the ordinate reads, before the first
       outflow.SetValue(k, x <= -1 ? before : before + (1 + x) * (routed.front() - before));
     }
-  if (carried > 0) HeldPastEnd += carried * outflow.Dt();
+  if (carried > 0 && Storage->Count() > last)
+    Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
   // more than the section carries at the depth the reach holds now: there it runs at the depth
   // its outflow needs.
@@ -155,9 +156,10 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
 
 void TReach::KeepHeldBackInStorage() {
   // What a full pipe held back above its capacity has not left the reach when the run ends: it
-  // is in the reach's storage at the end, or it would be lost to both (as translation keeps what
-  // it carries past the end).
-  if (HeldAtEnd > 0) HeldPastEnd += HeldAtEnd;
+  // stays in the reach's storage then, where reports and exports show it, or it would be lost to
+  // both (as translation keeps what it carries past the end).
+  const int32_t last = Storage->Count() - 1;
+  if (HeldAtEnd > 0 && last >= 0) Storage->SetValue(last, Storage->GetValue(last) + HeldAtEnd);
 }
 
 void TReach::SampleVelocity(double flow, double area) {

@@ -455,6 +455,15 @@ TEST_F(Import20DosTest, DeckVariants) {
          ASSERT_EQ(project.RainEvents.Count(), 1);
          EXPECT_EQ(project.RainEvents.GetEvent(0)->StormType, "Type II 24-hr");
        }},
+      {"a computation without its duration",
+       DeckText({Job, runoffA, Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "4.0"}, {61, "2"},
+                                        {63, "2"}, {70, "01"}})}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_THAT(result.Messages, Contains("Line 3: no duration in columns 49-60: event Comput-01 runs its "
+                                               "rainfall table's own, rain of 4 in over 24 h from rainfall table 2 "
+                                               "(Type II 24-hr), AMC 2"));
+         ASSERT_EQ(project.RainEvents.Count(), 1);
+       }},
       // 1.0 stands for a table's own depth only where the table gives depths.
       {"a computation of 1.0 in on a dimensionless standard table is an inch",
        DeckText({Job, runoffA, Comput("1.0")}),
@@ -562,6 +571,8 @@ TEST_F(Import20DosTest, ReadHydrographWithoutATimeStepIsSkipped) {
   EXPECT_EQ(project->Nodes.Count(), 0);
   EXPECT_EQ(result.Skipped, 1);
   EXPECT_THAT(project->Notes, Contains(HasSubstr("READHD without a time step skipped")));
+  // At its own line, not its table's end card's.
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 2: READHD without a time step skipped")));
 }
 
 // A rainfall table becomes a curve of the project's own rainfall file; the computation card
@@ -1180,6 +1191,7 @@ TEST_F(Import20DosTest, ReadHydrographWithoutOrdinatesIsSkipped) {
   EXPECT_EQ(project->Nodes.Count(), 0);
   EXPECT_EQ(result.Skipped, 1);
   EXPECT_THAT(project->Notes, Contains(HasSubstr("READHD without ordinates skipped")));
+  EXPECT_THAT(result.Messages, Contains(HasSubstr("Line 2: READHD without ordinates skipped")));
 }
 
 // The diagram layout: the last node at (-1, 0); others left of their target, subcatchments in

@@ -444,7 +444,8 @@ TEST_F(PondRoutingTest, APondFedFarPastTheTopOfItsStorageIsRefusedAsOvertopped) 
     Dialogs.Requests.clear();
     EXPECT_FALSE(project.CalculateAll())
         << "peaked at " << project.FindNode("1P")->PeakElevation();
-    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above "));
+    // Its storage's top, whichever method reached past it.
+    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above 108.00'"));
   }
 }
 

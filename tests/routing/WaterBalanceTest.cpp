@@ -840,12 +840,9 @@ TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
     const TUnit& volume = project.VolumeUnit();
     // Most of the storm is still above the 36 in pipe when the span ends.
     EXPECT_GT(pipe->HeldAtEnd, 0.4 * VolumeOf(pipe->Inflow.get()));
-    // The series ends with the pipe full, and no fuller: what it held back above that is in its
-    // end storage, not in the series' last ordinate, so the series does not jump as the run ends.
+    // What it held back is in its storage's last ordinate, where reports and exports show it.
     const THydro& storage = *pipe->Storage;
-    EXPECT_NEAR(storage.GetValue(storage.Count() - 1), pipe->CapacityRow.Storage,
-                1e-9 * pipe->CapacityRow.Storage);
-    EXPECT_GE(EndStorageOf(*pipe), pipe->HeldAtEnd);
+    EXPECT_GE(storage.GetValue(storage.Count() - 1), pipe->HeldAtEnd + pipe->CapacityRow.Storage * (1 - 1e-9));
     EXPECT_TRUE(HasMessage(*pipe, "[76] Warning: Detained " +
                                       volume.FormatValue(pipe->MaxDetained, true) + ", " +
                                       volume.FormatValue(pipe->HeldAtEnd, true) +
@@ -873,12 +870,14 @@ TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
     EXPECT_NEAR(with.Left() + with.Of("end storage"), without.Left() + without.Of("end storage"),
                 1e-9 * entered)
         << with.Nodes << "\nuntranslated:" << without.Nodes;
-    // Translation moves the outflow, not the water the reach stores at each ordinate: the series
-    // is the untranslated one to its last ordinate, with what is in transit at the end counted
-    // in the end storage alone.
-    const TNode& reach = *translated.FindNode("1R");
-    EXPECT_EQ(reach.Storage->Values(), plain.FindNode("1R")->Storage->Values());
-    EXPECT_GT(reach.HeldPastEnd, 0.1 * entered);
+    // Translation moves the outflow, not the water the reach stores: the series is the
+    // untranslated one but for its last ordinate, which holds what is in transit at the end too.
+    const THydro& storage = *translated.FindNode("1R")->Storage;
+    const THydro& untranslated = *plain.FindNode("1R")->Storage;
+    const int32_t last = storage.Count() - 1;
+    for (int32_t k = 0; k < last; ++k)
+      ASSERT_EQ(storage.GetValue(k), untranslated.GetValue(k)) << "ordinate " << k;
+    EXPECT_GT(storage.GetValue(last) - untranslated.GetValue(last), 0.1 * entered);
     EXPECT_GE(with.Lowest, 0) << with.Nodes;
   }
 }

@@ -108,7 +108,7 @@ TEST_F(ImportFormsTest, AnImportedDeckOpensWithEveryNodeInView) {
 TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
   TMainForm& window = Form();
   const std::string deck = Folder + "Bad.dat";
-  WriteTestFile(deck, "JOB TR-20\r\nX  an odd card\r\n2 XSECTN  001\r\n");
+  WriteTestFile(deck, "JOB TR-20\r\nX  an odd card\r\n2  XSECTN   001\r\n");
   FileDialogs.Answers = {deck, Folder + "Bad.pxp"};
   Messages.Requests.clear();
   MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
