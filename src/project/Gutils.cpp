@@ -30,6 +30,10 @@ bool RectContainsDPoint(const TRect& rect, const TDPoint& point) {
          point.Y < rect.Bottom;
 }
 
+bool RectsOverlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
 TPoint RectSize(const TRect& rect) { return {rect.Width(), rect.Height()}; }
 TPoint RectTopRight(const TRect& rect) { return {rect.Right, rect.Top}; }
 TPoint RectBottomLeft(const TRect& rect) { return {rect.Left, rect.Bottom}; }
@@ -229,10 +233,6 @@ double Distance(TPoint p, const TDrawnLine& line) {
 
 namespace {
 
-bool BoxesMeet(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // A level label's row and the tops it may stand at (ascending), with the top centred on its row.
 struct TLabelPlaces {
   std::size_t Given;  // its place in the labels given: the first given weigh most
@@ -326,7 +326,7 @@ std::vector<std::optional<TRect>> DrawLevelLabels(TCanvas& canvas, const TRect& 
                (Distance(level, line) > line.Width + penWidth && SegmentsMeet(level, end, line.A, line.B));
       };
       if (std::none_of(lines.begin(), lines.end(), blocks) &&
-          std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return BoxesMeet(candidate, box); }))
+          std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return RectsOverlap(candidate, box); }))
         label.Tops.push_back(top);
     }
   }

@@ -18,6 +18,8 @@ TRect InflateRectBy(const TRect& rect, int n);
 
 // Left <= X < Right and Top <= Y < Bottom: the right and bottom edges lie outside.
 bool RectContainsDPoint(const TRect& rect, const TDPoint& point);
+// The two share a pixel: edges that only touch do not.
+bool RectsOverlap(const TRect& a, const TRect& b);
 
 // (Right - Left, Bottom - Top).
 TPoint RectSize(const TRect& rect);

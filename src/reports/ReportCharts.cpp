@@ -70,15 +70,11 @@ std::map<const TChart*, std::vector<TPeakLabel>>& PlacedPeakLabels() {
   return placed;
 }
 
-bool Overlap(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // Lifts the box above every placed label it would cover.
 TRect ClearOfPlaced(TRect box, const std::vector<TPeakLabel>& placed) {
   for (std::size_t pass = 0; pass <= placed.size(); ++pass) {
     const auto hit = std::find_if(placed.begin(), placed.end(), [&box](const TPeakLabel& other) {
-      return Overlap(box, other.Box);
+      return RectsOverlap(box, other.Box);
     });
     if (hit == placed.end()) break;
     const int lift = box.Bottom - hit->Box.Top + 1;
