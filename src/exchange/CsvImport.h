@@ -22,6 +22,12 @@ class TSubcat;
 
 // A column of a subcatchment table, as its reader declares it.
 enum class TColumnKind : uint8_t { NodeNumber, RowNumber, Text, Number };
+// What a column tells of its row, which decides whether two rows are the same: a describing cell
+// is part of what the row is (a sub-area's cover, soil, land use and area; a segment's kind and
+// inputs); the subcatchment's own cells (its name and position, where a blank means "keep") and
+// cells the export works out from the others (a sheet-flow segment's travel time and velocity)
+// tell nothing of the row.
+enum class TColumnRole : uint8_t { Describes, Subcatchment, Computed };
 // The runoff methods, as bits of a column's NeededBy.
 constexpr uint8_t MethodBit(TRunoffMethod method) { return static_cast<uint8_t>(1u << static_cast<int>(method)); }
 inline constexpr uint8_t EveryMethod = (1u << RunoffMethodCount) - 1;
@@ -38,6 +44,9 @@ struct TTableColumn {
   // column, refuses the line (a curve number the ground-cover table gives aside, which is taken
   // and said); under the others a blank is never read.
   uint8_t NeededBy = 0;
+  // A computed column is read only by the rows whose kind takes it as an input (a direct entry's
+  // travel time), and describes those.
+  TColumnRole Role = TColumnRole::Describes;
 };
 // Whether the project's runoff method runs on the column.
 inline bool IsNeededBy(const TTableColumn& column, TRunoffMethod method) { return (column.NeededBy & MethodBit(method)) != 0; }
@@ -62,6 +71,9 @@ struct TCsvTable {
   // Each number column whose heading gives no unit, with the unit its values are read in
   // ("Area", "square feet"), in column order.
   std::vector<std::pair<std::string, std::string>> UnitlessColumns;
+  // Said when the file's numbers are read with a decimal comma: the line that shows it, and the
+  // numbers whose commas could have grouped thousands as they read; empty otherwise.
+  std::string DecimalNote;
 };
 
 // The table of the file (resolved in the project's folder with ".csv"; empty: defaultFile), its
@@ -71,7 +83,10 @@ struct TCsvTable {
 // (a spreadsheet's save in a comma-decimal locale; tabs after the commas of a heading are blanks),
 // which is never split by guess; the headings' errors; and, for a heading that is not one of the
 // known columns (a file of another table picked by mistake), given twice, or standing after an
-// empty heading, "Not a column of the <table>: " + the heading. The file's encoding is decided for
+// empty heading, "Not a column of the <table>: " + the heading; a heading whose unit does not
+// measure its column's quantity (ParseDataUnitsOf); and a file whose numbers show both a decimal
+// comma and a decimal point (DecimalNote says how a file of decimal commas is read). A blank first
+// line is refused, not read as headings. The file's encoding is decided for
 // the whole file: UTF-8 when it opens with a byte-order mark or most of its lines outside ASCII
 // are UTF-8, Windows-1252 otherwise; a line of the other one is in LineFaults.
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
@@ -149,28 +164,36 @@ private:
 int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
 
 // The rows of a table by subcatchment: a row whose subcatchment and number an earlier row holds,
-// or that repeats an earlier row of its subcatchment cell for cell whatever its number (a row
-// pasted twice, in a table with or without numbers), raises EcsvError naming both lines, as
-// either may be the slip. Rows are compared by what they mean, as the project reads them: node
-// numbers and texts without regard to ASCII case (as the project matches node numbers, covers
-// and land uses), numbers by value (2.00 and 2, a blank and 0), every cell trimmed; a column the
-// reader never reads is left out.
+// or that repeats what an earlier row of its subcatchment says of itself whatever its number (a
+// row pasted twice, in a table with or without numbers), raises EcsvError naming both lines, as
+// either may be the slip. A row is keyed by its describing cells alone (TColumnRole): the
+// subcatchment's own cells, computed ones the row does not take as inputs, its number and columns
+// the reader never reads are left out, so a copy with its name or position blank, or its travel
+// time stale, is still a copy, while a second sub-area of the same cover and another area is not.
+// Cells are compared by what they mean, as the project reads them: node numbers and texts without
+// regard to ASCII case (as the project matches node numbers, covers and land uses), numbers by
+// value (2.00 and 2; a blank and 0, which every range declares as "none"), every cell trimmed.
 class TRowKeys {
 public:
   // headings: the table's; declared: the reader's columns, which tell how each is compared (a
   // heading of none is text).
   TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> declared);
   // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0: none given.
-  // values: the row's cells, every number of them already read; the row's number column, which a
-  // row repeated under another number differs in alone, is left out.
-  void Check(const std::string& subcat, int number, const TCSVValues& values, const char* what, int lineNumber);
+  // values: the row's cells, every number of them already read. inputs: the headings of the
+  // computed columns the row's kind reads.
+  void Check(const std::string& subcat, int number, const TCSVValues& values, const char* what, int lineNumber,
+             const std::vector<std::string>& inputs = {});
 
 private:
-  // The row's cells as they compare.
-  std::string ContentKey(const TCSVValues& values) const;
+  // The row's describing cells as they compare.
+  std::string ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs) const;
 
+  struct TKeyColumn {
+    TColumnKind Kind;
+    bool Computed;
+  };
   TCSVHeadings FHeadings;
-  std::vector<std::optional<TColumnKind>> FKinds;  // by column; none: left out
+  std::vector<std::optional<TKeyColumn>> FKeyed;  // by column; none: left out
 
   std::unordered_map<std::string, int> FLines;     // by upper-cased subcatchment and number
   std::unordered_map<std::string, int> FContents;  // by upper-cased subcatchment and cells

@@ -30,13 +30,14 @@ using enum TColumnKind;
 // of its own (a Manning's n from 0.001 to 1) its segment's keys declare.
 constexpr TTableColumn SegColumns[] = {
     {"Node Number", NodeNumber, false, std::nullopt, false, true, EveryMethod},
-    {"Node Name", Text, true},
+    {"Node Name", Text, true, std::nullopt, false, true, 0, TColumnRole::Subcatchment},
     {"Segment Name", Text, true},
     {"Flow Type", Text},
-    {"Tc", Number, false, TQuantity::Duration},
+    // The export works a segment's travel time and velocity out; a direct entry gives them.
+    {"Tc", Number, false, TQuantity::Duration, false, true, 0, TColumnRole::Computed},
     {"Flow Length", Number, false, TQuantity::Length},
     {"Slope", Number, false, TQuantity::Slope},
-    {"Velocity", Number, false, TQuantity::Velocity},
+    {"Velocity", Number, false, TQuantity::Velocity, false, true, 0, TColumnRole::Computed},
     {"Surface", Text, true},
     {"n", Number, false, TQuantity::Coefficient},
     {"Kv", Number, false, TQuantity::Velocity},
@@ -82,6 +83,7 @@ struct TSegmentLine {
   int RowNumber = 0;  // its Segment Number; 0: none given
   std::unique_ptr<TTc0> Segment;
   double P2 = 0;  // a sheet-flow line's own P2; 0 for none
+  std::string Note;  // posted when the line is applied: a value the surface table gave it
 };
 
 class TFlowSegmentImport : public TTableImport {
@@ -149,7 +151,8 @@ private:
 
   void CheckLine(const TCsvRecord& record);
   void ApplyLine(TSegmentLine& line, TTouchedSubcats& touched);
-  void FillSegment(TTc0& segment, const std::string& shapeName, double& p2);
+  // note: what the surface table gave a value the line left blank, for the line's note.
+  void FillSegment(TTc0& segment, const std::string& shapeName, double& p2, std::string& note);
   TMannings Mannings() const { return {Number(fcN), Cell(fcSurface)}; }
   void FillPipe(TTcPipe& pipe, const std::string& shapeName) const;
 
@@ -178,7 +181,6 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   } else {
     CheckNewNodeNumber(line.Number);
   }
-  RowKeys.Check(line.Number, segmentNumber, Values, "Segment", record.LineNumber);
   line.RowNumber = segmentNumber;
   line.Name = CsvTextCell(Cell(fcName), Heading(fcName));
 
@@ -201,8 +203,16 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   CsvTextCell(Cell(fcSurface), Heading(fcSurface));
   segment.Length = Number(fcLength);
   segment.Slope = Number(fcSlope);
-  FillSegment(segment, shapeName, line.P2);
+  std::string looked;
+  FillSegment(segment, shapeName, line.P2, looked);
+  if (!looked.empty()) line.Note = "Line " + IntToStr(record.LineNumber) + ": " + looked;
   CheckComplete(segment, line.P2);
+  // A row is the same as another by its kind and the inputs its method reads: a computed column
+  // describes only the segments whose own keys it holds.
+  std::vector<std::string> inputs;
+  for (const TTcKey& key : segment.OwnKeys())
+    if (const std::string column = KeyColumn(key.Key); !column.empty()) inputs.push_back(column);
+  RowKeys.Check(line.Number, segmentNumber, Values, "Segment", record.LineNumber, inputs);
   Lines.push_back(std::move(line));
 }
 
@@ -243,7 +253,12 @@ void TFlowSegmentImport::CheckComplete(TTc0& segment, double p2) const {
   }
 }
 
-void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName, double& p2) {
+void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName, double& p2, std::string& note) {
+  // A blank value the surface table gives is taken and said, as a sub-area's curve number is.
+  const auto lookedUp = [&](const char* column, const std::string& value, const std::string& surface) {
+    note = std::string(column) + " " + value + " from the surface table for " +
+           (surface.empty() ? std::string("a blank surface") : surface);
+  };
   if (auto* direct = dynamic_cast<TTcDirect*>(&segment)) {
     direct->Tc = Number(fcTc);
     direct->V = Number(fcVelocity);
@@ -254,11 +269,15 @@ void TFlowSegmentImport::FillSegment(TTc0& segment, const std::string& shapeName
     sheet->Surface = Cell(fcSurface);
     const double n = Number(fcN);
     sheet->n = n > 0 ? n : Project.LookupSFRC(sheet->Surface);
+    if (!(n > 0) && sheet->n > 0) lookedUp("n", FloatToStrG(sheet->n), sheet->Surface);
     p2 = std::max(Number(fcP2), 0.0);
   } else if (auto* shallow = dynamic_cast<TTcShallow*>(&segment)) {
     shallow->Surface = Cell(fcSurface);
     const double kv = Number(fcKv);
     shallow->Kv = kv > 0 ? kv : Project.LookupKv(shallow->Surface);
+    if (!(kv > 0) && shallow->Kv > 0)
+      lookedUp("Kv", FloatToStrG(shallow->Kv) + (Project.CalcSystem == TUnitsSystem::Metric ? " m/s" : " ft/s"),
+               shallow->Surface);
   } else if (auto* kerby = dynamic_cast<TTcKerby*>(&segment)) {
     kerby->Surface = Cell(fcSurface);
     kerby->N = Number(fcN);
@@ -356,6 +375,7 @@ void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched)
   else if (touched.Touch(*subcat))
     subcat->ClearTc();
   if (!line.Name.empty()) subcat->SetName(line.Name);
+  if (!line.Note.empty()) PostImportMessage(Project, line.Note);
   TTc0& segment = subcat->AppendTcSegment(static_cast<int>(line.Segment->Method));
   segment.Assign(*line.Segment, false);
   // The project's P2 serves every segment; a segment keeps its own only where it differs.

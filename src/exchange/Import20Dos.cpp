@@ -268,6 +268,8 @@ void TDosDeckReader::Run() {
     const std::string& line = Lines[Current];
     if (Trim(line).empty()) continue;
     Step(line);
+    // A title card has no fields a tab could move: its text goes into the notes, a tab as a blank.
+    if (DosCardCode(line) == 'T') std::replace(Lines[Current].begin(), Lines[Current].end(), '\t', ' ');
     RefuseControlCharacters(Current);
     if (IsEndCard(line, "ENDJOB")) {
       RefuseCardsAfter(Current);

@@ -79,7 +79,19 @@ private:
   // section read lost, and the sections not read by name.
   void PostSections();
   bool InSection() const {
-    return Current + 1 < static_cast<int>(Lines.size()) && !IsSectionHeader(Lines[Current + 1]);
+    if (Current + 1 >= static_cast<int>(Lines.size())) return false;
+    RefuseBareSectionName(Current + 1);
+    return !IsSectionHeader(Lines[Current + 1]);
+  }
+  // A section read named without its colon would leave its rows in the section before it or
+  // outside every section, each skipped, and the file read with none of its storms: refused at
+  // its line.
+  void RefuseBareSectionName(int line) const {
+    const std::string bare = SectionName(Lines[static_cast<std::size_t>(line)]);
+    if (bare == "STORM ANALYSIS" || bare == "RAINFALL DISTRIBUTION")
+      throw FailureAt(line, Trim(Lines[static_cast<std::size_t>(line)]) +
+                                " is a section's name without its colon: write it " +
+                                Trim(Lines[static_cast<std::size_t>(line)]) + ":");
   }
   // Makes the section's next row current: blank lines are passed over wherever they stand (a
   // blank line inside a table does not end it), and a line that is no row is reported. False at
@@ -135,6 +147,7 @@ void TWinTR20Reader::Run() {
     const std::string& line = CurrentLine();
     if (IsBlank(line)) continue;
     if (!IsSectionHeader(line)) {
+      RefuseBareSectionName(Current);
       // The two title lines went to the notes; any other line stands outside every section.
       if (Current > first + 2) ReportLineSkipped();
       continue;

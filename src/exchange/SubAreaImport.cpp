@@ -24,9 +24,10 @@ using enum TColumnKind;
 // The columns the table may hold: those read, and the sub-area number the export writes.
 constexpr TTableColumn SubAreaColumns[] = {
     {"Node Number", NodeNumber, false, std::nullopt, false, true, EveryMethod},
-    {"Node Name", Text, true},
-    {"X-Pos", Number, true},
-    {"Y-Pos", Number, true},
+    // The subcatchment's own: a blank keeps what it has.
+    {"Node Name", Text, true, std::nullopt, false, true, 0, TColumnRole::Subcatchment},
+    {"X-Pos", Number, true, std::nullopt, false, true, 0, TColumnRole::Subcatchment},
+    {"Y-Pos", Number, true, std::nullopt, false, true, 0, TColumnRole::Subcatchment},
     {"Subarea Number", RowNumber, true},
     {"Ground Cover", Text},
     {"Soil Group", Text},

@@ -17,6 +17,8 @@
 #include "project/ProjectFile.h"
 #include "project/Sutils.h"
 #include "project/TextLines.h"
+#include "project/UnitConversion.h"
+#include "project/ValueRanges.h"
 #include "project/Undo.h"
 #include "runoff/Subcat.h"
 
@@ -189,6 +191,67 @@ std::string TrimBlanks(const std::string& text) {
   return std::string(first, last);
 }
 
+// The unit type of the column of a heading key: a number column's quantity's (a number without a
+// quantity, a position or row number, takes no unit); nothing for text.
+std::optional<TUnitType> ColumnUnitType(std::span<const TTableColumn> columns, const std::string& key) {
+  for (const TTableColumn& column : columns)
+    if (LettersOnly(column.Heading) == key && column.Kind != TColumnKind::Text && column.Kind != TColumnKind::NodeNumber)
+      return column.Quantity ? UnitTypeOfQuantity(*column.Quantity) : TUnitType::None;
+  return std::nullopt;
+}
+
+// How the file writes its decimals, decided once from every number cell it holds: read cell by
+// cell, "2,000" would be two thousand beside a "0,500" read as a half. A file showing decimal
+// commas and no decimal point reads every comma of a number as its decimal mark, said with the
+// line that shows it and the lines whose commas could have grouped thousands; one showing both
+// marks is refused naming a line of each.
+void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) {
+  std::vector<bool> numeric;
+  for (const TCSVHeading& heading : table.Headings) {
+    bool number = false;
+    for (const TTableColumn& column : columns)
+      if (LettersOnly(column.Heading) == heading.Key)
+        number = column.Kind == TColumnKind::Number && column.Read;
+    numeric.push_back(number);
+  }
+  std::optional<std::pair<int, std::string>> comma, point;
+  std::vector<std::pair<int, std::string>> grouped;
+  TCSVValues values;
+  for (std::size_t r = 1; r < table.Records.size(); ++r) {
+    ParseCsvValues(table.Records[r].Text, values);
+    for (std::size_t i = 0; i < values.size() && i < numeric.size(); ++i) {
+      if (!numeric[i]) continue;
+      const std::pair<int, std::string> cell{table.Records[r].LineNumber, CsvCellForMessage(values, static_cast<int>(i))};
+      switch (DecimalMarkOf(values[i])) {
+        case TDecimalMark::Comma:
+          if (!comma) comma = cell;
+          break;
+        case TDecimalMark::Point:
+          if (!point) point = cell;
+          break;
+        case TDecimalMark::Grouped:
+          // Two commas read as no number at all, which the line's check refuses.
+          if (std::count(values[i].begin(), values[i].end(), ',') == 1) grouped.push_back(cell);
+          break;
+        case TDecimalMark::None: break;
+      }
+    }
+  }
+  if (!comma) return;
+  const auto at = [](const std::pair<int, std::string>& cell) { return "line " + IntToStr(cell.first) + ": " + cell.second; };
+  if (point)
+    throw Exception("The numbers are written with a decimal comma (" + at(*comma) + ") and with a decimal point (" +
+                    at(*point) + "), and which a comma is cannot be told: save the table with one decimal mark\rin " +
+                    table.FileName);
+  for (TCSVHeading& heading : table.Headings) heading.DecimalComma = true;
+  table.DecimalNote = ExtractFileName(table.FileName) + ": the numbers are read with a decimal comma, as " + at(*comma) +
+                      " shows";
+  for (std::size_t i = 0; i < grouped.size() && i < 20; ++i)
+    table.DecimalNote += (i == 0 ? "; so " : ", ") + at(grouped[i]) + " reads as " +
+                         FloatToStrG(StrToFloatLoose(DecimalPointText(grouped[i].second)));
+  if (grouped.size() > 20) table.DecimalNote += ", ...";
+}
+
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
   return ((tables & stSubAreas) && subcat.SubAreaCount() > 0) ||
          ((tables & stSegments) && subcat.TcCount() > 0);
@@ -287,11 +350,16 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   try {
     if (!table.LineFaults.empty() && table.LineFaults.begin()->first < table.Records[1].LineNumber)
       throw Exception(table.LineFaults.begin()->second);
+    // Read as headings, a blank first line would leave every column missing.
+    if (Trim(table.Records.front().Text).find_first_not_of(", \t") == std::string::npos)
+      throw Exception("The first line is blank: a table's first line holds its headings");
     CheckHeadingCells(table.Records.front().Text, tableName, columns);
-    ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings);
+    ParseCsvHeadings(table.Records.front().Text, project.CalcSystem, table.Headings,
+                     [columns](const std::string& key) { return ColumnUnitType(columns, key); });
   } catch (const Exception& error) {
     throw Exception(CsvLineMessage(error.Message, 1, table.FileName), error.HelpContext);
   }
+  DecideDecimalMark(table, columns);
   table.HeadingCells = CountCsvCells(table.Records.front().Text);
   for (const TCSVHeading& heading : table.Headings) {
     if (!Trim(heading.Units).empty()) continue;
@@ -440,20 +508,26 @@ int RowNumberCell(const TCSVValues& values, int column, const TCSVHeadings& head
 
 TRowKeys::TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> declared) : FHeadings(headings) {
   for (const TCSVHeading& heading : FHeadings) {
-    std::optional<TColumnKind> kind = TColumnKind::Text;
+    std::optional<TKeyColumn> keyed = TKeyColumn{TColumnKind::Text, false};
     for (const TTableColumn& column : declared)
       if (LettersOnly(column.Heading) == heading.Key)
-        kind = column.Kind == TColumnKind::RowNumber || !column.Read ? std::nullopt : std::optional(column.Kind);
-    FKinds.push_back(kind);
+        keyed = column.Kind == TColumnKind::RowNumber || !column.Read || column.Role == TColumnRole::Subcatchment
+                    ? std::nullopt
+                    : std::optional(TKeyColumn{column.Kind, column.Role == TColumnRole::Computed});
+    FKeyed.push_back(keyed);
   }
 }
 
-std::string TRowKeys::ContentKey(const TCSVValues& values) const {
+std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs) const {
   std::string key;
-  for (std::size_t column = 0; column < FKinds.size(); ++column) {
-    if (!FKinds[column]) continue;
-    if (*FKinds[column] == TColumnKind::Number) {
-      // By value, as the line reads it: a blank is 0, and -0 is 0.
+  for (std::size_t column = 0; column < FKeyed.size(); ++column) {
+    if (!FKeyed[column]) continue;
+    if (FKeyed[column]->Computed &&
+        std::none_of(inputs.begin(), inputs.end(),
+                     [&](const std::string& input) { return LettersOnly(input) == FHeadings[column].Key; }))
+      continue;
+    if (FKeyed[column]->Kind == TColumnKind::Number) {
+      // By value, as the line reads it: a blank is 0 ("none"), and -0 is 0.
       const double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
       char digits[32];
       key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -466,7 +540,7 @@ std::string TRowKeys::ContentKey(const TCSVValues& values) const {
 }
 
 void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, const char* what,
-                     int lineNumber) {
+                     int lineNumber, const std::vector<std::string>& inputs) {
   const std::string key = UpperCase(TrimBlanks(subcat)) + "\n";
   const auto lines = [&](int first) { return "lines " + IntToStr(first) + " and " + IntToStr(lineNumber); };
   if (number > 0) {
@@ -475,7 +549,7 @@ void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& va
       throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (" +
                       lines(found->second) + ")");
   }
-  const auto [found, added] = FContents.try_emplace(key + ContentKey(values), lineNumber);
+  const auto [found, added] = FContents.try_emplace(key + ContentKey(values, inputs), lineNumber);
   if (!added)
     throw EcsvError(std::string(what) + " of Subcat " + subcat + " given twice: " + lines(found->second) +
                     " are the same");
@@ -584,6 +658,7 @@ void PostLastLine(TProject& project, const TCsvTable& table) {
   for (const auto& [heading, unit] : table.UnitlessColumns)
     PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading +
                                    " gives no unit: its values are read in " + unit);
+  if (!table.DecimalNote.empty()) PostImportMessage(project, table.DecimalNote);
   PostImportMessage(
       project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }

@@ -84,6 +84,14 @@ TCsvScan ScanCsvChar(TCsvScan state, char c) {
   return state;
 }
 
+// A heading spread over the lines of its cell, on one line.
+std::string OneLineText(const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  return Trim(CollapseSpaces(line));
+}
+
 }  // namespace
 
 std::vector<TCsvRecord> JoinCsvRecords(TStringList&& lines) {
@@ -151,7 +159,7 @@ std::string LettersOnly(const std::string& text) {
 }
 
 void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
-                      TCSVHeadings& headings) {
+                      TCSVHeadings& headings, const TColumnUnitType& unitTypeOf) {
   headings.clear();
   for (std::size_t pos = 0; pos < headingLine.size();) {
     std::string text = NextQuotedCsvField(headingLine, pos, true);
@@ -160,9 +168,49 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
     heading.Units = TakeParens(text);
     heading.Heading = text;
     heading.Key = LettersOnly(text);
-    heading.Factor = ParseDataUnits(calcUnits, heading.Units).Multiplier;
+    const std::optional<TUnitType> type = unitTypeOf ? unitTypeOf(heading.Key) : std::nullopt;
+    if (!type)
+      heading.Factor = ParseDataUnits(calcUnits, heading.Units).Multiplier;
+    else if (!Trim(heading.Units).empty())
+      heading.Factor = ParseDataUnitsOf(calcUnits, heading.Units, *type, OneLineText(text)).Multiplier;
     headings.push_back(std::move(heading));
   }
+}
+
+std::string DecimalPointText(const std::string& cell) {
+  if (cell.find(',') == std::string::npos) return cell;
+  std::string number;
+  for (char c : cell)
+    if (c != '.') number += c == ',' ? '.' : c;
+  return number;
+}
+
+TDecimalMark DecimalMarkOf(const std::string& cell) {
+  const std::string number = Trim(cell);
+  // A cell of other characters ("$1,000", "n/a") is no number of either form: its line refuses it.
+  if (number.find_first_not_of("0123456789+-.,eE") != std::string::npos) return TDecimalMark::None;
+  const std::size_t comma = number.rfind(',');
+  const std::size_t point = number.rfind('.');
+  if (comma == std::string::npos) return point == std::string::npos ? TDecimalMark::None : TDecimalMark::Point;
+  // A point after the last comma is the decimal point of a number grouped by commas; a comma
+  // after the last point, that of one grouped by points.
+  if (point != std::string::npos) return point > comma ? TDecimalMark::Point : TDecimalMark::Comma;
+  // Commas that group thousands: a first group of one to three digits not led by a 0, then groups
+  // of three. Any other comma is a decimal one ("2,5", "0,500", "1,5e3").
+  std::size_t start = number[0] == '-' || number[0] == '+' ? 1 : 0;
+  std::size_t group = 0;
+  bool first = true;
+  for (std::size_t i = start; i <= number.size(); ++i) {
+    if (i < number.size() && number[i] >= '0' && number[i] <= '9') {
+      ++group;
+      continue;
+    }
+    if (i < number.size() && number[i] != ',') return TDecimalMark::Comma;
+    if (first ? (group < 1 || group > 3 || number[start] == '0') : group != 3) return TDecimalMark::Comma;
+    first = false;
+    group = 0;
+  }
+  return TDecimalMark::Grouped;
 }
 
 void ParseCsvValues(const std::string& line, TCSVValues& values) {
@@ -208,7 +256,9 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
   const std::string invalid = "Invalid " + ColumnName(column, headings) + " value:  " + cell;
   double number = 0;
   try {
-    number = StrToFloatLoose(cell);
+    const bool decimalComma = column < static_cast<int>(headings.size()) &&
+                              headings[static_cast<std::size_t>(column)].DecimalComma;
+    number = StrToFloatLoose(decimalComma ? DecimalPointText(cell) : cell);
   } catch (const Exception&) {
     throw EcsvNotNumber(invalid);
   }

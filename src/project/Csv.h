@@ -2,6 +2,9 @@
 // suffixes and data lines into cells, text or numbers in calculation units.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,9 @@ struct TCSVHeading {
   std::string Key;      // the heading text upper-cased, letters A to Z only
   std::string Units;    // the label between the brackets; empty when none
   double Factor = 1;    // data units per calculation unit: a cell divided by it is in calc units
+  // The file writes its numbers with a decimal comma ("0,5"), decided once for the whole file
+  // (FileDecimalMark): a comma in a number is then its decimal mark, never a thousands separator.
+  bool DecimalComma = false;
 };
 using TCSVHeadings = std::vector<TCSVHeading>;
 // The cells of one data line, in column order.
@@ -72,8 +78,13 @@ std::string TakeQuotedCsvField(std::string& text, bool skipLeading = true);
 // The headings of a heading line: fields up to the first empty one. "Area (acres)" gives the
 // heading "Area " (the blank stays), key "AREA", units "acres" and the factor of that data-unit
 // label in calcUnits. An unknown label raises "Unknown data units: " + the label.
+// unitTypeOf, when given, tells the unit type each heading's column measures, by its key
+// (nothing: a column of no number, whose label is only looked up): a label of another type, or
+// of a scale on a column of a unitless quantity, raises naming the heading, the label and the
+// labels the column takes (ParseDataUnitsOf).
+using TColumnUnitType = std::function<std::optional<TUnitType>(const std::string& key)>;
 void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
-                      TCSVHeadings& headings);
+                      TCSVHeadings& headings, const TColumnUnitType& unitTypeOf = {});
 // The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
 void ParseCsvValues(const std::string& line, TCSVValues& values);
 // The cells of a line as its separators make them: every comma outside a quoted cell starts one,
@@ -87,8 +98,18 @@ int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, b
 // The cell of the column; empty when the line has no such cell. A cell of several lines raises
 // EcsvMultiline "Too many " + heading + " values:  " + the lines joined by "|".
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
+// How a number cell writes its decimals: no mark (a whole number), a decimal point, a decimal
+// comma (a comma that cannot group thousands: "0,5", "0,500", "1.234,5"), or commas that may
+// group thousands or mark three decimals ("2,000"), which only the rest of the file tells apart.
+enum class TDecimalMark : uint8_t { None, Point, Comma, Grouped };
+TDecimalMark DecimalMarkOf(const std::string& cell);
+// A number written with a decimal comma as one with a decimal point: dots grouping thousands
+// dropped, the comma made a point; one without a comma as it is (a second comma stays unreadable).
+std::string DecimalPointText(const std::string& cell);
+
 // The cell as a number in calculation units (divided by the column's factor); an empty cell gives
-// defaultValue unchanged. Thousands separators are allowed. A bad number, or one too large for
+// defaultValue unchanged. Thousands separators are allowed, unless the column's numbers are
+// written with a decimal comma, which then reads as the decimal point (dots grouping thousands). A bad number, or one too large for
 // calculation units, raises EcsvNotNumber
 // "Invalid " + heading + " value:  " + the cell (a column without a heading is named by its
 // 1-based number: "Invalid column 4 value:  x").

@@ -28,6 +28,9 @@ struct TLoadRecords {
   bool Fresh = false;
   std::unordered_map<std::string, std::size_t> Events, Nodes;  // by upper-cased name and number
   std::size_t CurrentEventLine = 0;  // the header's RainEvent line; 0: none
+  // Whether each storm type the events name has its rainfall file, by upper-cased name: looked
+  // for once, however many events run it.
+  std::unordered_map<std::string, bool> RainfallFiles;
   // A reference line of a node's section: its key (NodeReferenceKeys), the number it names as
   // written and its line (numbered from 1). Outflow lines are in the order the node reads them.
   struct TReferenceLine {

@@ -283,6 +283,27 @@ void ReadUnitsSection(TProject& project, const TStringList& lines) {
   project.ReportUnits->Clear();
 }
 
+// An event whose storm type names no rainfall file the project's folder or the rainfall folder
+// holds opens, and every calculation of it would fail with no line named: said at opening with
+// the line, as a name that lists no event is. A Rational project's events run on intensities.
+void NoteMissingRainfallFile(TProject& project, const TStringList& lines, const TLoadPlace& place,
+                             TLoadRecords& records, const std::string& eventName) {
+  std::string type;
+  const int at = FindKeyValue(lines, "StormType", type);
+  type = Trim(type);
+  if (at < 0 || type.empty() || !records.Fresh || project.RunoffMethod == TRunoffMethod::Rational) return;
+  const auto [known, added] = records.RainfallFiles.try_emplace(UpperCase(type), false);
+  if (added) known->second = !FindDataFile(type + ".pxr", project.Path, GetRainfallFolder()).empty();
+  if (known->second) return;
+  ShowCalcMessage(NumberedMessage(2, TMesgKind::Note,
+                                  "StormType=" + type + " names no rainfall file (" + type +
+                                      ".pxr is in neither the project's folder nor the rainfall folder), so " +
+                                      (eventName.empty() ? std::string("the current event") : "event " + eventName) +
+                                      " cannot be calculated (line " +
+                                      std::to_string(place.Lines.at(static_cast<std::size_t>(at)) + 1) + ")"),
+                  &project, nullptr, "Current", false);
+}
+
 // A new event at the end of the list; a later event of the same name replaces an earlier one,
 // which is said with both lines: an event pasted in twice would otherwise change the results
 // unseen. A bad event is dropped again, so the list holds only events read whole.
@@ -290,6 +311,7 @@ void ReadEventSection(TProject& project, TStringList lines, TLoadPlace& place, T
   const std::size_t headerLine = place.First;
   TRainEvents& events = project.RainEvents;
   TRainEvent* event = events.AddEvent();
+  const TStringList given = lines;
   try {
     event->LoadFromStrings(lines);
     if (!lines.empty()) throw Exception("Unknown line: " + lines.front());
@@ -316,6 +338,7 @@ void ReadEventSection(TProject& project, TStringList lines, TLoadPlace& place, T
     events.Delete(i);
   }
   records.Events[UpperCase(event->Name)] = headerLine + 1;
+  NoteMissingRainfallFile(project, given, place, records, event->Name);
 }
 
 // Takes the key's line out of the lines before the first sub-section; false when absent.

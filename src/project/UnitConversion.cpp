@@ -96,6 +96,42 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"cubic-meters", Metric, Volume, 1},
     {"hectare-meters", Metric, Volume, 0.0001},
     {"kilograms", Metric, Weight, 1},
+    // Other common spellings, as spreadsheets and other programs write them, and the words the
+    // imports say a heading without its unit is read in.
+    {"ac", English, Area, 1.0 / 43560},
+    {"ac.", English, Area, 1.0 / 43560},
+    {"acre", English, Area, 1.0 / 43560},
+    {"square feet", English, Area, 1},
+    {"sq ft", English, Area, 1},
+    {"sq. ft.", English, Area, 1},
+    {"sqft", English, Area, 1},
+    {"ft2", English, Area, 1},
+    {"ft\xB2", English, Area, 1},  // "ft²"
+    {"ha", Metric, Area, 0.0001},
+    {"hectare", Metric, Area, 0.0001},
+    {"square meters", Metric, Area, 1},
+    {"square metres", Metric, Area, 1},
+    {"sq m", Metric, Area, 1},
+    {"m2", Metric, Area, 1},
+    {"m\xB2", Metric, Area, 1},  // "m²"
+    {"foot", English, Length, 1},
+    {"inch", English, Length, 12},
+    {"meter", Metric, Length, 1},
+    {"metre", Metric, Length, 1},
+    {"metres", Metric, Length, 1},
+    {"millimetres", Metric, Length, 1000},
+    {"h", English, Time, 1.0 / 3600},
+    {"hrs", English, Time, 1.0 / 3600},
+    {"mins", English, Time, 1.0 / 60},
+    {"minute", English, Time, 1.0 / 60},
+    {"s", English, Time, 1},
+    {"second", English, Time, 1},
+    {"ft/s", English, Velocity, 1},
+    {"m/s", Metric, Velocity, 1},
+    {"cubic feet", English, Volume, 1},
+    {"cubic meters", Metric, Volume, 1},
+    {"cubic feet/second", English, Flow, 1},
+    {"cubic meters/second", Metric, Flow, 1},
 };
 
 }  // namespace
@@ -169,6 +205,31 @@ TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label) {
     if (wanted == entry.Label)
       return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
   throw Exception("Unknown data units: " + wanted);
+}
+
+std::string DataUnitLabelsOf(TUnitType type) {
+  std::string labels;
+  for (const TDataUnitLabel& entry : DataUnitLabels)
+    if (entry.Type == type && *entry.Label && (type != None || entry.Multiplier == 1))
+      labels += (labels.empty() ? "" : ", ") + std::string(entry.Label);
+  return labels;
+}
+
+TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitType type,
+                            const std::string& column) {
+  const std::string wanted = LowerCase(Trim(label));
+  const auto refuse = [&](const std::string& why) -> TDataUnits {
+    throw Exception("The heading " + column + " gives the unit " + Trim(label) + ", " + why + ": the column takes " +
+                    (type == None ? "no unit (or none)" : DataUnitLabelsOf(type)));
+  };
+  for (const TDataUnitLabel& entry : DataUnitLabels) {
+    if (wanted != entry.Label) continue;
+    // A unit of another kind would convert the column as that kind (square metres read as metres,
+    // minutes as feet); a unitless column takes no scale either (a curve number in percent).
+    if (entry.Type != type || (type == None && entry.Multiplier != 1)) refuse("which is not one of its kind");
+    return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
+  }
+  return refuse("which is not a unit known here");
 }
 
 double LengthUnitInFeet(TUnitsSystem calcUnits) {

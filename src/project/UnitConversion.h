@@ -53,6 +53,14 @@ TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType 
 // CSV tables read back; a cost unit's label is not. Any other label raises
 // "Unknown data units: " + the trimmed, lower-cased label.
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label);
+// The same for a label that must measure a quantity of the type (None: a quantity without a unit,
+// which takes only labels of no scale): a label of another type, or none known, raises "The heading
+// " + column + " gives the unit " + the label + ", which is not one of its kind: the column takes "
+// + the labels of the type (DataUnitLabelsOf).
+TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitType type,
+                            const std::string& column);
+// The data-unit labels of the type, as a message lists them: "inches, in, ...".
+std::string DataUnitLabelsOf(TUnitType type);
 
 // Constants in calculation units.
 // One foot in calculation length units: 1 or 0.3048 (so 5 x it is five feet in either system).

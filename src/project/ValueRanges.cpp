@@ -113,6 +113,30 @@ bool QuantityOfInputUnit(const std::string& unitName, TQuantity& quantity) {
   return false;
 }
 
+TUnitType UnitTypeOfQuantity(TQuantity quantity) {
+  switch (quantity) {
+    case TQuantity::Area: return TUnitType::Area;
+    case TQuantity::RainDepth:
+    case TQuantity::Elevation:
+    case TQuantity::Length: return TUnitType::Length;
+    case TQuantity::Duration:
+    case TQuantity::TimeStep:
+    case TQuantity::OptionalStep:
+    case TQuantity::Time: return TUnitType::Time;
+    case TQuantity::Intensity:
+    case TQuantity::Velocity: return TUnitType::Velocity;
+    case TQuantity::Slope: return TUnitType::Slope;
+    case TQuantity::BaseFlow:
+    case TQuantity::Flow: return TUnitType::Flow;
+    case TQuantity::Volume: return TUnitType::Volume;
+    case TQuantity::CurveNumber: case TQuantity::Amc: case TQuantity::RunoffCoefficient: case TQuantity::IaRatio:
+    case TQuantity::AreaShare: case TQuantity::Fraction: case TQuantity::BackToBack: case TQuantity::Factor:
+    case TQuantity::Multiplier: case TQuantity::ManningN: case TQuantity::Retardance: case TQuantity::Coefficient:
+    case TQuantity::SideSlope: return TUnitType::None;
+  }
+  return TUnitType::None;
+}
+
 void CheckFileValue(TQuantity quantity, double value, const std::string& key, const std::string& text) {
   if (!IsInRange(quantity, value)) throw Exception(key + "=" + text + "\rmust be " + RangeText(quantity));
 }

@@ -67,6 +67,9 @@ std::string RangeFault(TQuantity quantity, double value, const std::string& text
 void CheckRange(TQuantity quantity, double value, const std::string& text);
 // The quantity an input unit enters, by the unit's name; false for a unit of none.
 bool QuantityOfInputUnit(const std::string& unitName, TQuantity& quantity);
+// The unit type a value of the quantity is measured in, as a data file's unit label gives it
+// (a rain depth is a length, a duration a time); None for a quantity a file writes without a unit.
+TUnitType UnitTypeOfQuantity(TQuantity quantity);
 
 // A value read from a project file: raises key + "=" + text + "\rmust be " + the range text, so
 // the reader's message quotes the line at fault.

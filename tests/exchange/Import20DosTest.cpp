@@ -652,6 +652,18 @@ TEST_F(Import20DosTest, DecksAsOtherProgramsWriteThem) {
   EXPECT_GT(pond->GetOutflow(1).GetPeak().Value, 0);
 }
 
+// A title card has no fields a tab could move: a tab in it is a blank of its note, and the deck
+// reads whole.
+TEST_F(Import20DosTest, ATabInATitleIsABlank) {
+  std::vector<std::string> lines = PlainDeck();
+  lines[1] = "TITLE\tSite\tplan";
+  TTR20ImportResult result;
+  auto project = ImportAndOpen(JoinedDeck(lines), &result);
+  EXPECT_EQ(result.FailureMessage, "");
+  ASSERT_NE(project, nullptr);
+  EXPECT_THAT(project->Notes, Contains("TITLE Site plan"));
+}
+
 // Tables and cards no run could use, and values no project could hold or that are no numbers,
 // are refused at their card, naming the file and the line: nothing is written.
 TEST_F(Import20DosTest, UnusableTablesAreRefusedAtTheirCard) {

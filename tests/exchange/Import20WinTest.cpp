@@ -441,6 +441,8 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
        "Blank field between rainfall values", 15},
       {"a storm row with more than its fields", edited(9, StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2") + std::string(12, ' ') + "x"),
        "Storm row holds more than its fields: 'x'", 10},
+      {"a section's name without its colon", edited(7, "Storm Analysis"),
+       "Storm Analysis is a section's name without its colon: write it Storm Analysis:", 8},
       {"a storm section without storms", Joined({Header, "t", "t", "STORM ANALYSIS:", "", "GLOBAL OUTPUT:"}),
        "STORM ANALYSIS: holds no storm", 4},
       // Written, the depth would be one the project reader refuses: the project would not open.

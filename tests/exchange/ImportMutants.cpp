@@ -547,6 +547,24 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
   if (mutant.Kind == TMutantKind::Refused) {
     EXPECT_TRUE(outcome.Refused) << "read without a refusal; messages:\n" << outcome.Messages;
   }
+  if (mutant.Kind == TMutantKind::Kept) {
+    // Whatever else it says of the row, it is no copy of the row it was made from.
+    for (const std::string& message : SplitTextLines(outcome.Failure + "\n" + outcome.Messages)) {
+      EXPECT_EQ(message.find("given twice"), std::string::npos) << "a row of its own taken for a copy: " << message;
+    }
+  }
+  if (mutant.Kind == TMutantKind::AsRemoved) {
+    if (outcome.Refused) {
+      EXPECT_TRUE(names(outcome.Failure)) << "refused without naming line " << LinesText(mutant) << ": "
+                                          << outcome.Failure;
+      return;
+    }
+    const TOutcome removed = import(mutant.Twin);
+    if (!removed.Refused && outcome.Project == removed.Project) return;
+    EXPECT_TRUE(names(outcome.Messages)) << "a blank read as another value than the value left out, line "
+                                         << LinesText(mutant) << " not named; messages:\n" << outcome.Messages;
+    return;
+  }
   if (outcome.Refused) {
     EXPECT_TRUE(names(outcome.Failure)) << "refused without naming line " << LinesText(mutant) << ": "
                                         << outcome.Failure;
@@ -576,7 +594,7 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
     return origins;
   };
 
-  if (mutant.Kind == TMutantKind::Valid) {
+  if (mutant.Kind == TMutantKind::Valid || mutant.Kind == TMutantKind::Kept) {
     // A value the file may hold changes only the records its line feeds, or those a message names
     // a line of (a reference it breaks).
     std::set<int> mutated;

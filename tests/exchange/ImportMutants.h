@@ -33,6 +33,11 @@ enum class TMutantKind {
           // the records its line feeds
   Same,   // the file in another form (line ends, a byte-order mark): read whole to the same project
   Refused,  // text the file may not hold (in a column no field holds): refused naming its line
+  Kept,     // a second record that means another thing than the one it copies: judged as Valid,
+            // and never called a copy of it
+  AsRemoved,  // a value blanked: refused naming its line, the project of the file without the
+              // value (Twin), or one that differs where a message names its line: a blank is a
+              // blank, never a 0
 };
 
 struct TMutant {
@@ -49,6 +54,7 @@ struct TMutant {
   // a line put in. Empty: the file's own numbering.
   std::vector<int> PlainLines = {};
   int Removed = 0;  // the file's line the mutant leaves out (0: none), which its record held
+  std::string Twin = {};  // AsRemoved: the file without the value
 };
 
 // The file's number of a mutant's line; -1 for a line put in.

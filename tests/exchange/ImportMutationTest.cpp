@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectHeader.h"
 #include "project/Sutils.h"
+#include "project/ValueRanges.h"
 #include "runoff/RainEvent.h"
 #include "runoff/Tc.h"
 
@@ -223,6 +226,8 @@ struct TCellRange {
   bool Positive;
 };
 using TCellRanges = std::function<std::optional<TCellRange>(const TCsvRow& row, const TTableColumn& column)>;
+// Whether the row's kind reads a computed column as one of its inputs (a direct entry's time).
+using TTakesColumn = std::function<bool(const TCsvRow& row, const TTableColumn& column)>;
 
 // The file's line of each line of a table made from its rows (records in the same order, but
 // one put in at index insertedRow when it is not negative): a record's lines take the file's
@@ -255,6 +260,84 @@ std::string DecimalComma(std::string value) {
   return "\"" + value + "\"";
 }
 
+std::string OtherCase(const std::string& text) {
+  std::string other = text;
+  for (char& c : other)
+    c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                                    : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return other;
+}
+
+// Each row given again next to itself, its number cell blank so that it is known by what it says,
+// as the reader declares its columns: with a cell of the subcatchment's own blank ("keep"), a
+// computed cell its kind does not read blank or stale, a describing cell in another case or
+// format, each the row given twice; and with a describing number halved, a row of its own, which
+// is never taken for a copy.
+void AddRowMeaningMutants(const std::vector<TCsvRow>& rows, std::span<const TTableColumn> declared, int numberColumn,
+                          const TTakesColumn& takes, std::vector<TMutant>& mutants) {
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const TCsvRow& row = rows[r];
+    const auto copied = [&](const std::string& how, std::size_t cell, const std::string& value, TMutantKind kind) {
+      std::vector<TCsvRow> twice = rows;
+      TCsvRow copy = row;
+      if (numberColumn >= 0 && static_cast<std::size_t>(numberColumn) < copy.Cells.size())
+        copy.Cells[static_cast<std::size_t>(numberColumn)].clear();
+      copy.Cells[cell] = value;
+      twice.insert(twice.begin() + static_cast<std::ptrdiff_t>(r + 1), copy);
+      const std::vector<TCsvRow> numbered = CsvRows(CsvText(twice));
+      TMutant mutant{"row of line " + IntToStr(row.Line) + " given again with its " + how, CsvText(twice),
+                     {numbered[r].Line, numbered[r + 1].Line}, kind};
+      if (kind == TMutantKind::Kept) mutant.Lines = {numbered[r + 1].Line};
+      mutant.PlainLines = PlainLinesOf(rows, numbered, static_cast<int>(r + 1));
+      mutants.push_back(mutant);
+    };
+    for (const TTableColumn& column : declared) {
+      const int c = CsvColumn(rows, column.Heading);
+      if (c < 0 || static_cast<std::size_t>(c) >= row.Cells.size() || !column.Read) continue;
+      if (column.Kind == TColumnKind::RowNumber || column.Kind == TColumnKind::NodeNumber) continue;
+      const auto cell = static_cast<std::size_t>(c);
+      const std::string kept = Trim(row.Cells[cell]);
+      if (kept.empty()) continue;
+      const std::string heading = column.Heading;
+      const bool computed = column.Role == TColumnRole::Computed && !takes(row, column);
+      if (column.Role == TColumnRole::Subcatchment || computed) {
+        copied(heading + " blank", cell, "", TMutantKind::Pair);
+        if (computed) copied(heading + " stale", cell, FloatToStrG(StrToFloatDef(kept, 0) * 2 + 1), TMutantKind::Pair);
+        continue;
+      }
+      if (column.Kind == TColumnKind::Text) {
+        if (OtherCase(kept) != kept) copied(heading + " in another case", cell, OtherCase(kept), TMutantKind::Pair);
+        continue;
+      }
+      copied(heading + " written another way", cell, kept + (kept.find('.') == std::string::npos ? ".00" : "0"),
+             TMutantKind::Pair);
+      if (const double value = StrToFloatDef(kept, 0); value > 0)
+        copied(heading + " halved", cell, FloatToStrG(value / 2), TMutantKind::Kept);
+    }
+  }
+}
+
+// Each number column's heading with a unit of another kind than its quantity's (a unitless
+// quantity: any unit of a scale): refused by the heading line, never converted as that kind.
+void AddHeadingUnitMutants(const std::vector<TCsvRow>& rows, std::span<const TTableColumn> declared,
+                           std::vector<TMutant>& mutants) {
+  static const std::pair<const char*, TUnitType> units[] = {
+      {"acres", TUnitType::Area}, {"ft", TUnitType::Length}, {"min", TUnitType::Time}, {"cfs", TUnitType::Flow}};
+  for (const TTableColumn& column : declared) {
+    const int c = CsvColumn(rows, column.Heading);
+    if (c < 0 || column.Kind != TColumnKind::Number || !column.Read) continue;
+    const TUnitType own = column.Quantity ? UnitTypeOfQuantity(*column.Quantity) : TUnitType::None;
+    for (const auto& [label, type] : units) {
+      if (type == own) continue;
+      std::vector<TCsvRow> changed = rows;
+      changed[0].Cells[static_cast<std::size_t>(c)] = "\"" + std::string(column.Heading) + " (" + label + ")\"";
+      mutants.push_back({"heading " + std::string(column.Heading) + " in " + label, CsvText(changed), {1},
+                         TMutantKind::Refused, 1, PlainLinesOf(rows, CsvRows(CsvText(changed)))});
+      break;
+    }
+  }
+}
+
 // The line mutants, then for each declared column each row's cell blanked, removed, given twice,
 // at its bounds and past them, in a comma-decimal form, a name's given U+505C, a node number
 // pointed at every node kind and at none; the column given twice and dropped; each row given
@@ -262,7 +345,7 @@ std::string DecimalComma(std::string value) {
 // dropped; and the table saved with other separators.
 std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableColumn> declared,
                                 const TCellRanges& ranges, const std::vector<std::string>& nodeNumbers,
-                                const std::set<std::string>& subcatNumbers) {
+                                const std::set<std::string>& subcatNumbers, const TTakesColumn& takes) {
   std::vector<TMutant> mutants;
   const std::vector<TCsvRow> rows = CsvRows(text);
   const int lastRow = static_cast<int>(rows.size()) - 1;
@@ -373,6 +456,8 @@ std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableC
       }
     }
   }
+  AddRowMeaningMutants(rows, declared, numberColumn, takes, mutants);
+  AddHeadingUnitMutants(rows, declared, mutants);
   // A spreadsheet's save in a locale whose decimal mark is the comma.
   for (const auto& [name, separator, decimal] :
        {std::tuple<std::string, char, char>{"semicolons", ';', '.'}, {"tabs", '\t', '.'},
@@ -618,9 +703,14 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
         if (repeats && mutant.Kind == TMutantKind::Pair &&
             std::any_of(mutant.Lines.begin(), mutant.Lines.end(), [&](int copy) { return PlainLine(mutant, copy) == line; }))
           mutant.Kind = TMutantKind::Valid;
-      if (!value.empty()) mutants.push_back({at + " blanked", withLine(line, ""), {line}, TMutantKind::Valid});
       std::vector<std::string> removed = lines;
       removed.erase(removed.begin() + line - 1);
+      // A blank is the value not given, as the writer leaves out a value it has not.
+      if (!value.empty()) {
+        TMutant blanked{at + " blanked", withLine(line, ""), {line}, TMutantKind::AsRemoved};
+        blanked.Twin = Joined(removed);
+        mutants.push_back(blanked);
+      }
       // Without the key its record may mean another thing, named by any of its lines or its header.
       TMutant without{at + " removed", Joined(removed), {}, TMutantKind::Valid};
       for (int other = record.First; other < record.Last; ++other) without.Lines.push_back(other);
@@ -749,9 +839,17 @@ protected:
 
   // The fixture project as the table imports find it, read afresh each time as opening reads it,
   // without the file's lock and backup.
-  void ReadSite(TProject& project) {
-    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp", lmSkipDuplicates,
-                        lsAllSections);
+  void ReadSite(TProject& project, bool metric = false) {
+    std::string site = std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Site.pxp";
+    if (metric) {
+      // The same site calculated in metric units, its file read in its own.
+      std::string text = ReadTestFile(site);
+      const std::size_t at = text.find("CalcUnits=English");
+      text.replace(at, 17, "CalcUnits=Metric");
+      site = Folder.Path + "SiteMetric.pxp";
+      WriteTestFile(site, text);
+    }
+    LoadProjectFromFile(project, site, lmSkipDuplicates, lsAllSections);
     project.Name = "Run";
     project.Path = Folder.Path;
     // A node of every kind, for a table's row to name.
@@ -769,11 +867,11 @@ protected:
     return Sections(project);
   }
 
-  TOutcome ImportTable(bool subAreas, const std::string& text) {
+  TOutcome ImportTable(bool subAreas, const std::string& text, bool metric = false) {
     const std::string file = Folder.Path + "Mutant.csv";
     WriteTestFile(file, text);
     TProject project;
-    ReadSite(project);
+    ReadSite(project, metric);
     Messages.Lines.clear();
     TOutcome outcome;
     try {
@@ -994,7 +1092,8 @@ TEST_F(ImportMutationTest, SubAreaTable) {
     if (!column.Quantity) return std::nullopt;
     return TCellRange{*column.Quantity, column.Positive};
   };
-  RunAll(CsvMutants(plain, SubAreaTableColumns(), ranges, nodes.Numbers, nodes.Subcats),
+  RunAll(CsvMutants(plain, SubAreaTableColumns(), ranges, nodes.Numbers, nodes.Subcats,
+                    [](const TCsvRow&, const TTableColumn&) { return true; }),
          [&](const std::string& text) { return ImportTable(true, text); }, plain, site);
 }
 
@@ -1018,8 +1117,50 @@ TEST_F(ImportMutationTest, FlowSegmentTable) {
       if (key.Number && FlowSegmentColumnOfKey(key.Key) == column.Heading) return TCellRange{key.Range, false};
     return TCellRange{*column.Quantity, false};
   };
-  RunAll(CsvMutants(plain, FlowSegmentTableColumns(), ranges, nodes.Numbers, nodes.Subcats),
+  // A computed column is an input of the segments whose method keeps it as a key of its own.
+  const TTakesColumn takes = [&](const TCsvRow& row, const TTableColumn& column) {
+    std::string method = row.Cells.at(static_cast<std::size_t>(flowType));
+    method = Trim(method.substr(0, method.find('/')));
+    const std::unique_ptr<TTc0> segment =
+        CreateTcSegment(&project, nullptr, static_cast<int>(method.empty() ? TTcMethod::Direct : StrToTcMethod(method)));
+    const TTcKeys keys = segment->OwnKeys();
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const TTcKey& key) { return FlowSegmentColumnOfKey(key.Key) == column.Heading; });
+  };
+  RunAll(CsvMutants(plain, FlowSegmentTableColumns(), ranges, nodes.Numbers, nodes.Subcats, takes),
          [&](const std::string& text) { return ImportTable(false, text); }, plain, site);
+}
+
+// A heading without its unit is read in the unit the import says, in a project of either system:
+// each table with the said unit written in every such heading reads to the same project.
+TEST_F(ImportMutationTest, UnitlessHeadingsReadInTheUnitTheySayInEitherSystem) {
+  static const std::regex said(R"(the heading (.+) gives no unit: its values are read in (.+))");
+  for (const bool subAreas : {true, false})
+    for (const bool metric : {false, true}) {
+      SCOPED_TRACE(std::string(subAreas ? "sub-areas" : "flow segments") + (metric ? ", metric" : ", English"));
+      std::vector<TCsvRow> rows =
+          CsvRows(ReadTestFile(Fixtures + (subAreas ? "Site-SubAreas.csv" : "Site-FlowSegs.csv")));
+      std::map<std::string, int> stripped;  // heading, column
+      for (const TTableColumn& column : subAreas ? SubAreaTableColumns() : FlowSegmentTableColumns()) {
+        const int c = CsvColumn(rows, column.Heading);
+        if (c < 0 || !column.Read || !column.Quantity || UnitTypeOfQuantity(*column.Quantity) == TUnitType::None) continue;
+        rows[0].Cells[static_cast<std::size_t>(c)] = "\"" + std::string(column.Heading) + "\"";
+        stripped[column.Heading] = c;
+      }
+      ASSERT_FALSE(stripped.empty());
+      const TOutcome unitless = ImportTable(subAreas, CsvText(rows), metric);
+      ASSERT_FALSE(unitless.Refused) << unitless.Failure;
+      std::map<std::string, std::string> units;
+      for (const std::string& line : SplitTextLines(unitless.Messages))
+        if (std::smatch match; std::regex_search(line, match, said)) units[match[1]] = match[2];
+      for (const auto& [heading, c] : stripped) {
+        ASSERT_TRUE(units.count(heading)) << heading << " read without a word; messages:\n" << unitless.Messages;
+        rows[0].Cells[static_cast<std::size_t>(c)] = "\"" + heading + " (" + units[heading] + ")\"";
+      }
+      const TOutcome headed = ImportTable(subAreas, CsvText(rows), metric);
+      ASSERT_FALSE(headed.Refused) << headed.Failure;
+      EXPECT_EQ(headed.Project, unitless.Project) << "messages:\n" << unitless.Messages;
+    }
 }
 
 // Opening a project file: every key of every section, the header's as its table declares them.

@@ -86,6 +86,14 @@ std::string CarriageReturnsOnly(const std::string& text, bool all) {
   return out;
 }
 
+// The file imported as the flow-segment table, or as the sub-area table.
+void ImportTable(TProject& project, bool segments, const std::string& file) {
+  if (segments)
+    project.ImportFlowSegments(file);
+  else
+    project.ImportSubAreas(file);
+}
+
 const std::string SubAreaHeading = "Node Number,Node Name,X-Pos,Y-Pos,Ground Cover,Soil Group,Cover Index,CN,Area (acres),AreaID,C\r\n";
 const std::string SegmentHeading = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Width (inches),Depth (inches),Rtop (inches),Rbot (inches)\r\n";
 
@@ -511,8 +519,9 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        {"Skipped Line 2 Node 1S : Invalid CN value:  <U+2212>98 (Subcat 1S kept as it was)",
         "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
        "1S"},
-      {"a quoted decimal comma", areas + "1S,1,Paved,B,98,\"0,5\"\r\n1S,2,Lawn,B,61,3\r\n", "",
-       {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5 (Subcat 1S kept as it was)"}, "1S"},
+      // Read with the file's decimal comma, a number of two commas is none.
+      {"a number of two decimal commas", areas + "1S,1,Paved,B,98,\"0,5,5\"\r\n1S,2,Lawn,B,61,\"3,0\"\r\n", "",
+       {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
       {"a line break in a cover name", areas + "1S,1,\"Paved\nlot\",B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
        {"Skipped Line 2 Node 1S : Too many Ground Cover values:  Paved|lot (Subcat 1S kept as it was)",
         "Line 4 not applied"},
@@ -745,10 +754,7 @@ TEST_F(SubcatCsvTest, TablesOfAnotherKindAreRefusedWhole) {
     WriteTestFile(Folder.Path + "table.csv", c.Text);
     const std::string error = RaisedMessage<Exception>(
         [&] {
-          if (c.Segments)
-            project.ImportFlowSegments("table.csv");
-          else
-            project.ImportSubAreas("table.csv");
+          ImportTable(project, c.Segments, "table.csv");
         },
         "(nothing)");
     EXPECT_EQ(error, c.Error + "\rin line 1 of " + Folder.Path + "table.csv");
@@ -903,12 +909,11 @@ TEST_F(SubcatCsvTest, HeadingsWithoutUnitsAreNamedWithTheUnitTheyAreReadIn) {
     TProject project;
     Open(project, "Units" + IntToStr(++run));
     WriteTestFile(Folder.Path + "t.csv", c.Text);
-    if (c.Segments)
-      project.ImportFlowSegments("t.csv");
-    else
-      project.ImportSubAreas("t.csv");
+    ImportTable(project, c.Segments, "t.csv");
     for (const std::string& said : c.Said) EXPECT_THAT(Posted(), HasSubstr(said));
-    if (c.Said.empty()) EXPECT_THAT(Posted(), Not(HasSubstr("gives no unit")));
+    if (c.Said.empty()) {
+      EXPECT_THAT(Posted(), Not(HasSubstr("gives no unit")));
+    }
     EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
     auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
     ASSERT_NE(subcat, nullptr) << Posted();
@@ -1113,5 +1118,166 @@ TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
         EXPECT_EQ(after, whole) << Posted();
       }
     }
+  }
+}
+
+// A heading's unit is taken only where it measures its column's quantity: one of another kind is
+// refused at the heading line, naming the column, the unit and the units the column takes, rather
+// than converted as its own kind (square metres as metres); common spellings read.
+TEST_F(SubcatCsvTest, AHeadingsUnitMustMeasureItsColumn) {
+  struct TCase {
+    const char* Name;
+    bool Segments;
+    std::string Text;
+    std::string Refused;  // the start of the error; empty: read
+    double Value;         // 9S's area (square feet) or Tc (seconds)
+  };
+  const std::string areas = "Node Number,Ground Cover,Soil Group,CN,Area ";
+  const TCase cases[] = {
+      {"square metres headed as metres", false, areas + "(m)\r\n9S,Woods,B,55,8094\r\n",
+       "The heading Area gives the unit m, which is not one of its kind: the column takes acres, ", 0},
+      {"acres headed as inches", false, areas + "(in)\r\n9S,Woods,B,55,2\r\n",
+       "The heading Area gives the unit in, which is not one of its kind", 0},
+      {"a length in minutes", true, "Node Number,Flow Type,Tc (minutes),Flow Length (minutes)\r\n9S,Direct,10,100\r\n",
+       "The heading Flow Length gives the unit minutes, which is not one of its kind: the column takes inches, in, ", 0},
+      {"a time in feet", true, "Node Number,Flow Type,Tc (ft)\r\n9S,Direct,6\r\n",
+       "The heading Tc gives the unit ft, which is not one of its kind: the column takes day, hour, ", 0},
+      {"a curve number in percent", false,
+       "Node Number,Ground Cover,Soil Group,CN (percent),Area (acres)\r\n9S,Woods,B,55,1\r\n",
+       "The heading CN gives the unit percent, which is not one of its kind: the column takes no unit", 0},
+      {"a unit of no kind", false, areas + "(furlongs)\r\n9S,Woods,B,55,1\r\n",
+       "The heading Area gives the unit furlongs, which is not a unit known here: the column takes acres, ", 0},
+      {"square metres as m2", false, areas + "(m2)\r\n9S,Woods,B,55,929.0304\r\n", "", 10000},
+      {"square feet as sq ft", false, areas + "(sq ft)\r\n9S,Woods,B,55,43560\r\n", "", 43560},
+      {"acres as acre", false, areas + "(acre)\r\n9S,Woods,B,55,1\r\n", "", 43560},
+      {"acres as ac.", false, areas + "(ac.)\r\n9S,Woods,B,55,1\r\n", "", 43560},
+      {"hours as h", true, "Node Number,Flow Type,Tc (h)\r\n9S,Direct,0.5\r\n", "", 1800},
+      {"minutes as mins", true, "Node Number,Flow Type,Tc (mins)\r\n9S,Direct,10\r\n", "", 600},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Kind" + IntToStr(++run));
+    const auto before = Watershed(project);
+    WriteTestFile(Folder.Path + "k.csv", c.Text);
+    const std::string error = RaisedMessage<Exception>(
+        [&] {
+          ImportTable(project, c.Segments, "k.csv");
+        },
+        "");
+    if (!c.Refused.empty()) {
+      EXPECT_THAT(error, HasSubstr(c.Refused));
+      EXPECT_THAT(error, HasSubstr("\rin line 1 of " + Folder.Path + "k.csv"));
+      EXPECT_EQ(Watershed(project), before);
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+      auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
+      ASSERT_NE(subcat, nullptr) << Posted();
+      EXPECT_NEAR(c.Segments ? subcat->ComputeTcQuiet().Tc : subcat->TotalArea(), c.Value, 1e-6);
+    }
+    project.CloseProject(true);
+  }
+}
+
+// How a file writes its decimals is decided once, from all its numbers: a file showing decimal
+// commas reads "2,000" as two, said with the line that shows it; one showing both marks is refused
+// whole, naming a line of each; a file of decimal points keeps "2,000" as two thousand.
+TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
+  struct TCase {
+    const char* Name;
+    std::string Rows;
+    std::string Said;  // posted, or the start of the error when Refused
+    bool Refused;
+    double Acres;  // 9S's area
+  };
+  const std::string heading = "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n";
+  const TCase cases[] = {
+      {"three decimals after decimal commas", "9S,Woods,B,55,\"2,000\"\r\n9S,Lawn,B,61,\"0,500\"\r\n9S,Roofs,B,98,\"0,750\"\r\n",
+       "k.csv: the numbers are read with a decimal comma, as line 3: 0,500 shows; so line 2: 2,000 reads as 2", false,
+       3.25},
+      {"thousands beside decimal points", "9S,Woods,B,55,\"2,000\"\r\n9S,Lawn,B,61,0.5\r\n", "", false, 2000.5},
+      {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
+       "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Mark" + IntToStr(++run));
+    const auto before = Watershed(project);
+    WriteTestFile(Folder.Path + "k.csv", heading + c.Rows);
+    const std::string error = RaisedMessage<Exception>([&] { project.ImportSubAreas("k.csv"); }, "");
+    if (c.Refused) {
+      EXPECT_THAT(error, HasSubstr(c.Said));
+      EXPECT_EQ(Watershed(project), before);
+    } else {
+      EXPECT_EQ(error, "");
+      if (!c.Said.empty()) {
+        EXPECT_THAT(Posted(), HasSubstr(c.Said));
+      } else {
+        EXPECT_THAT(Posted(), Not(HasSubstr("decimal comma")));
+      }
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+      auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("9S"));
+      ASSERT_NE(subcat, nullptr) << Posted();
+      EXPECT_NEAR(subcat->TotalArea(), c.Acres * 43560, 1e-6);
+    }
+    project.CloseProject(true);
+  }
+}
+
+// A row is known by the cells that describe it: given again with its subcatchment's own cells
+// blank ("keep") or its computed travel time blank or stale, it is the row given twice; given
+// again with another area, or a direct entry with another time, it is a second row, kept.
+TEST_F(SubcatCsvTest, ARowIsKnownByTheCellsThatDescribeIt) {
+  struct TCase {
+    const char* Name;
+    bool SubAreas;
+    std::size_t Row;                                      // the fixture's data row given again
+    std::vector<std::pair<const char*, const char*>> As;  // its cells changed in the copy
+    bool Same;
+    double Total;  // kept: the subcatchment's area (acres) or Tc (minutes)
+  };
+  const TCase cases[] = {
+      {"a sub-area with its name and position blank", true, 1, {{"Node Name", ""}, {"X-Pos", ""}, {"Y-Pos", ""}}, true, 0},
+      {"a sub-area with another name", true, 1, {{"Node Name", "Parking"}}, true, 0},
+      {"a sub-area of the same cover and another area", true, 1, {{"Area", "5"}, {"AreaID", "P1"}}, false, 10},
+      {"a sheet-flow segment with its travel time and velocity blank", false, 1, {{"Tc", ""}, {"Velocity", ""}}, true, 0},
+      {"a sheet-flow segment with a stale travel time", false, 1, {{"Tc", "4"}, {"Velocity", "0.5"}}, true, 0},
+      {"a direct entry of another time", false, 4, {{"Tc", "20"}}, false, 30},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = c.SubAreas ? "Site-SubAreas.csv" : "Site-FlowSegs.csv";
+    std::vector<TCsvRow> rows = CsvRows(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/" + file));
+    TCsvRow copy = rows[c.Row];
+    copy.Cells[static_cast<std::size_t>(CsvColumn(rows, c.SubAreas ? "Subarea Number" : "Segment Number"))].clear();
+    for (const auto& [heading, value] : c.As) copy.Cells[static_cast<std::size_t>(CsvColumn(rows, heading))] = value;
+    rows.push_back(copy);
+    const std::string text = CsvText(rows);
+    const std::vector<TCsvRow> lines = CsvRows(text);
+    const std::string subcat = Trim(copy.Cells[static_cast<std::size_t>(CsvColumn(rows, "Node Number"))]);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Row" + IntToStr(++run));
+    const auto before = Watershed(project);
+    WriteTestFile(Folder.Path + "row.csv", text);
+    ImportTable(project, !c.SubAreas, "row.csv");
+    const auto* node = dynamic_cast<const TSubcat*>(project.FindNode(subcat));
+    ASSERT_NE(node, nullptr);
+    if (c.Same) {
+      EXPECT_THAT(Posted(), HasSubstr("given twice: lines " + IntToStr(lines[c.Row].Line) + " and " +
+                                      IntToStr(lines.back().Line) + " are the same"));
+      EXPECT_EQ(Watershed(project).at(subcat), before.at(subcat));
+    } else {
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+      EXPECT_NEAR(c.SubAreas ? node->TotalArea() / 43560 : node->ComputeTcQuiet().Tc / 60, c.Total, 1e-9) << Posted();
+    }
+    project.CloseProject(true);
   }
 }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "CommaLocale.h"
+#include "DataFolderScope.h"
 #include "RaisedText.h"
 #include "platform/MessageDialog.h"
 #include "project/Futils.h"
@@ -623,6 +624,7 @@ TEST_F(ProjectFileTest, DuplicateNodeIsSkippedWithNote) {
 // does not hold (an open end, its flow leaving the diagram), and a loop of any length, which only
 // Sim-Route calculates. A file read for a part of it posts none of them.
 TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
+  TShippedDataScope shipped;  // the rainfall files the events name
   const TStringList twoEvents = {"[Pluvexis]", "[EVENT]", "RainEvent=100-yr", "StormDepth=0.5",
                                  "[EVENT]", "RainEvent=100-YR", "StormDepth=0.75"};
   const auto node = [](const std::string& number, const std::string& type, const std::string& outflow) {
@@ -670,6 +672,13 @@ TEST_F(ProjectFileTest, RecordsGivenTwiceAndUnresolvedOutflowsAreNamed) {
        {"[Pluvexis]", "RainEvent=100-yr", "[EVENT]", "RainEvent=10-yr", "StormDepth=0.75"}, lsAllSections,
        {"[02] Note: RainEvent=100-yr names no event of the file, so the current event is a custom one without a name "
         "(line 2)"}},
+      // Every calculation of it would fail on the missing file, naming no line.
+      {"an event whose storm type names no rainfall file",
+       {"[Pluvexis]", "[EVENT]", "RainEvent=10-yr", "StormType=Type II", "StormDepth=0.75"}, lsAllSections,
+       {"[02] Note: StormType=Type II names no rainfall file (Type II.pxr is in neither the project's folder nor the "
+        "rainfall folder), so event 10-yr cannot be calculated (line 4)"}},
+      {"an event whose storm type names a rainfall file",
+       {"[Pluvexis]", "[EVENT]", "RainEvent=10-yr", "StormType=Type II 24-hr", "StormDepth=0.75"}, lsAllSections, {}},
       {"a flow match of a node the file does not hold or of a text node",
        joined({header, node("1P", "Pond", "3R"),
                {"[DEVICE]", "Type=FlowMatch", "MatchNode=9S", "[DEVICE]", "Type=FlowMatch", "MatchNode=7T"},
