@@ -705,10 +705,13 @@ std::vector<TMutant> ProjectFileMutants(const std::string& text) {
           mutant.Kind = TMutantKind::Valid;
       std::vector<std::string> removed = lines;
       removed.erase(removed.begin() + line - 1);
-      // A blank is the value not given, as the writer leaves out a value it has not.
+      // A blank number is the number not given, as the writer leaves out a value it has not (a
+      // blank text, a note or a name, may be a value of its own, and a blank among a key's lines
+      // holds the place of the line it stands for).
       if (!value.empty()) {
-        TMutant blanked{at + " blanked", withLine(line, ""), {line}, TMutantKind::AsRemoved};
-        blanked.Twin = Joined(removed);
+        const bool number = std::isfinite(StrToFloatDef(value, std::nan(""))) && !repeats;
+        TMutant blanked{at + " blanked", withLine(line, ""), {line}, number ? TMutantKind::AsRemoved : TMutantKind::Valid};
+        if (number) blanked.Twin = Joined(removed);
         mutants.push_back(blanked);
       }
       // Without the key its record may mean another thing, named by any of its lines or its header.
