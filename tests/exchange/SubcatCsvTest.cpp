@@ -298,6 +298,9 @@ TEST_F(SubcatCsvTest, TablesWithoutDataOrColumnsFailWhole) {
       {"only a heading of several lines", LineFeedsOnly(wrapped + "\r\n"),
        "Not enough lines: the heading and no data line (the file ends at line 3)", false},
       {"no area column", "Node Number,CN\r\n1S,61\r\n", "Missing Import Column: Area", true},
+      // Read as headings, it would leave every column missing.
+      {"a blank line before the heading", ",,\r\nNode Number,Area\r\n1S,5\r\n",
+       "The first line is blank: a table's first line holds its headings", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1280,4 +1283,18 @@ TEST_F(SubcatCsvTest, ARowIsKnownByTheCellsThatDescribeIt) {
     }
     project.CloseProject(true);
   }
+}
+
+// A blank Kv or sheet-flow n the surface table gives is taken and said with its line, as a
+// looked-up curve number is.
+TEST_F(SubcatCsvTest, AValueTheSurfaceTableGivesIsSaid) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "kv.csv", "Node Number,Flow Type,Flow Length (feet),Slope,Surface,Kv\r\n"
+                                        "9S,Shallow,500,0.02,Paved,\r\n9S,Shallow,400,0.02,Paved,20\r\n");
+  project.ImportFlowSegments("kv.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Line 2: Kv "));
+  EXPECT_THAT(Posted(), HasSubstr(" from the surface table for Paved"));
+  EXPECT_THAT(Posted(), Not(HasSubstr("Line 3: Kv")));
+  project.CloseProject(true);
 }
