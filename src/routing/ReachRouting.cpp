@@ -98,6 +98,7 @@ void TReach::Calculate(const TCalcStep& call) {
 
   if (call.Final) {
     KeepHeldBackInStorage();
+    HeldPastEnd += EndHalfStep;
     if (VelocityCount > 0) AvgVelocity /= VelocityCount;
     AddEndOfRunMessages();
   }
@@ -227,12 +228,13 @@ void TReach::RouteStorInd() {
 
   // Runoff starts at the first ordinate, into a reach empty of it. What else flows there the
   // reach has carried steadily before the run: it starts holding the storage that carries it,
-  // and the step to the first ordinate stands where it was, as (i1 + inflow[0]) / 2 = o1.
-  double i1 = -inflow.GetValue(0), o1 = 0, s1 = 0, carry = 0;
+  // taking in before the run what it lets out. The step to the first ordinate takes in the half
+  // of that ordinate's step before it, as every volume counts the whole step centred on it.
+  double i1 = 0, o1 = 0, s1 = 0, carry = 0;
   if (const TStageData at = StorIndStartRow(); at.Flow > 0) {
     o1 = at.Flow;
     s1 = at.Storage;
-    i1 = 2 * o1 - inflow.GetValue(0);
+    i1 = o1;
   }
   for (int32_t r = 0; r < count; ++r) {
     const double ir = inflow.GetValue(r);
@@ -270,6 +272,7 @@ void TReach::RouteStorInd() {
       if (j == 1) {
         SampleVelocity(at.Flow, at.Area);
         WriteStep(r, std::max(at.Flow, 0.0), excess, at.Depth, at.Storage);
+        if (r == count - 1) EndHalfStep = HalfStepPastEnd(i2, at.Flow);
       }
       i1 = i2;
       o1 = at.Flow;
@@ -333,6 +336,7 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
   if (call.Final) {
     MaxDetained *= dt;
     HeldAtEnd = state.Carry * dt;
+    EndHalfStep = HalfStepPastEnd(i2, outflow);
   }
 }
 
