@@ -228,13 +228,12 @@ void TReach::RouteStorInd() {
 
   // Runoff starts at the first ordinate, into a reach empty of it. What else flows there the
   // reach has carried steadily before the run: it starts holding the storage that carries it,
-  // taking in before the run what it lets out. The step to the first ordinate takes in the half
-  // of that ordinate's step before it, as every volume counts the whole step centred on it.
-  double i1 = 0, o1 = 0, s1 = 0, carry = 0;
+  // and the step to the first ordinate stands where it was, as (i1 + inflow[0]) / 2 = o1.
+  double i1 = -inflow.GetValue(0), o1 = 0, s1 = 0, carry = 0;
   if (const TStageData at = StorIndStartRow(); at.Flow > 0) {
     o1 = at.Flow;
     s1 = at.Storage;
-    i1 = o1;
+    i1 = 2 * o1 - inflow.GetValue(0);
   }
   for (int32_t r = 0; r < count; ++r) {
     const double ir = inflow.GetValue(r);
