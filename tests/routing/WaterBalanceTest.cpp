@@ -290,11 +290,16 @@ double InflowLossOf(const TNode& node) {
 // flowing before the run. A reach routed by storage indication over the whole hydrograph has
 // carried it steadily, and starts holding what its stage table holds at the depth of that flow
 // (a pipe's full-flow capacity at most); translated, also what it let out a travel time before.
-double ReachStartStorage(const TReach& reach) {
+bool RoutesWholeHydrograph(const TReach& reach) {
+  const TReachMethod method = reach.Project->ReachMethod;
+  return reach.IsDescribed() && reach.Inflow->Count() > 0 &&
+         (method == TReachMethod::StorInd || method == TReachMethod::StorIndTrans);
+}
+
+// The flow such a reach carried before the run; 0 for any other.
+double ReachStartFlow(const TReach& reach) {
+  if (!RoutesWholeHydrograph(reach)) return 0;
   const TProject& project = *reach.Project;
-  if (project.ReachMethod != TReachMethod::StorInd && project.ReachMethod != TReachMethod::StorIndTrans)
-    return 0;
-  if (!reach.IsDescribed() || reach.Inflow->Count() == 0) return 0;
   double runoff = 0;
   for (const TNode* node : project.Nodes)
     if (node->Type == ntSubcat)
@@ -302,12 +307,27 @@ double ReachStartStorage(const TReach& reach) {
         if (node->Outflows[i].Target == reach.Number)
           if (const THydro* outflow = node->Outflows[i].Hydro.IfMade(); outflow && outflow->Count() > 0)
             runoff += outflow->GetValue(0);
-  const double flow = std::min(reach.Inflow->GetValue(0) - runoff, reach.FlowLimit());
+  return std::max(0.0, std::min(reach.Inflow->GetValue(0) - runoff, reach.FlowLimit()));
+}
+
+double ReachStartStorage(const TReach& reach) {
+  const double flow = ReachStartFlow(reach);
   if (!(flow > 0)) return 0;
-  const double inTransit = project.ReachMethod == TReachMethod::StorIndTrans && reach.MaxVelocity > 0
+  const double inTransit = reach.Project->ReachMethod == TReachMethod::StorIndTrans && reach.MaxVelocity > 0
                                ? flow * reach.Length / reach.MaxVelocity
                                : 0;
   return reach.PropertiesAtDepth(reach.DepthAtFlow(flow)).Storage + inTransit;
+}
+
+// Such a reach is empty at its first ordinate of what flows in above the flow it carried: the
+// step to that ordinate takes none of it in, so the half of the ordinate's step before it is in
+// no storage (a volume; rounding where the runoff starts from nothing).
+double FirstHalfStepNotTakenIn(const TNode& node) {
+  const auto* reach = dynamic_cast<const TReach*>(&node);
+  if (!reach || !RoutesWholeHydrograph(*reach)) return 0;
+  const double flow = ReachStartFlow(*reach);
+  const double carried = flow > 0 ? reach->PropertiesAtDepth(reach->DepthAtFlow(flow)).Flow : 0;
+  return (reach->Inflow->GetValue(0) - carried) * reach->Inflow->Dt() / 2;
 }
 
 // A pond started above its floor holds at the start what its storage holds at that level.
@@ -493,7 +513,8 @@ std::string NodeBalanceFailures(const TProject& project) {
     const double in = CountedVolume(node->Inflow.get(), project) + MultipliedOf(*node);
     double out = 0;
     for (int i = 0; i < OutflowCount; ++i) out += CountedVolume(node->Outflows[i].Hydro.IfMade(), project);
-    const double held = EndStorageOf(*node) - StartStorageOf(*node) + InTransitOf(*node);
+    const double held = EndStorageOf(*node) - StartStorageOf(*node) + InTransitOf(*node) +
+                        FirstHalfStepNotTakenIn(*node);
     if (std::abs(in - out - held) > NodeShare * std::max({1.0, in, out}))
       failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
                   FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
