@@ -101,6 +101,10 @@ void TNode::KeepLastInflowPastEnd(const TCalcStep& call) {
   if (call.EndInflowStep >= 0) HeldPastEnd += Inflow->GetValue(call.EndInflowStep) * Inflow->Dt();
 }
 
+double TNode::HalfStepPastEnd(double inflow, double outflow) const {
+  return (inflow - outflow) * Inflow->Dt() / 2;
+}
+
 void TNode::Clear(bool full) {
   Name = DefaultName();
   ElevIntervals = 100;

@@ -484,12 +484,15 @@ public:
       TOutflow("Tertiary Outflow")};
   TNodeHydroOnUse Elevation{"Elevation"};
   TNodeHydroOnUse Storage{"Storage"};
-  // What the node still holds when the run ends beyond its storage's last ordinate (a volume):
-  // what Sim-Route, which lets each inflow out a step late, has taken in by the end of the last
-  // step and not let out. The storage series keeps each method's own recurrence to its last
-  // ordinate, so this is counted in EndStorage. (What a translation carries past the end and a
-  // full pipe holds back is in the series' last ordinate, where reports show it.) Reset as a run
-  // starts.
+  // What the node still holds when the run ends beyond its storage's last ordinate (a volume).
+  // Every volume counts each ordinate over the whole step centred on it (Dt x the ordinate), so
+  // the run's books close half a step after the last ordinate: this is what Sim-Route, which
+  // lets each inflow out a step late, has taken in by then and not let out, and what storage
+  // indication, whose trapezoid stops at the last ordinate, takes in less lets out over that
+  // half step (HalfStepPastEnd). The storage series keeps each method's own recurrence to its
+  // last ordinate, so this is counted in EndStorage. (What a translation carries past the end
+  // and a full pipe holds back is in the series' last ordinate, where reports show it.) Reset as
+  // a run starts.
   double HeldPastEnd = 0;
   // What the node holds when the run ends (a volume): its storage's last ordinate and
   // HeldPastEnd, so that what it took in less what it let out is what it held at the start and
@@ -498,6 +501,10 @@ public:
   // Under Sim-Route a node that passes its inflow on unstored lets each ordinate out a step late:
   // on the final call, the last ordinate, received as the run ends, is still in it (HeldPastEnd).
   void KeepLastInflowPastEnd(const TCalcStep& call);
+  // What a node routed by storage indication takes in (inflow) less what its storage lets out
+  // (outflow) at the last ordinate, over the half step after it (a volume; below zero while it
+  // drains). Flows in calculation flow units.
+  double HalfStepPastEnd(double inflow, double outflow) const;
   TStringList Notes;
   TStringList Messages;
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs

@@ -177,6 +177,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   Elevation->SetValue(step, elevation);
   Storage->SetValue(step, storage);
   if (HasTimeDependent) trialAt(fmNormal, elevation);
+  if (call.Final) HeldPastEnd += HalfStepPastEnd(inflow, outflow);
   if (call.LastSubInterval) {
     dyn.PrevInflow = inflow;
     dyn.PrevOutflow = outflow;

@@ -565,6 +565,11 @@ void TStorIndRouter::Run() {
     RouteSizing(*culvert);
   else
     Route();
+  // The total's last ordinate before the automatic overflow joins it: the overflow left the
+  // storage within its step.
+  if (const int32_t last = Pond.Inflow->Count() - 1; last >= 0)
+    Pond.HeldPastEnd +=
+        Pond.HalfStepPastEnd(Pond.Inflow->GetValue(last), Pond.OutflowTotal->GetValue(last));
   SplitOutflows();
   KeepSeries();
 }

@@ -320,6 +320,10 @@ public:
   // The water a full pipe still held back above its capacity when the run ended (a volume): it
   // is counted in the last ordinate of the storage, as the pipe has not let it out.
   double HeldAtEnd = 0;
+  // What the storage took in less let out over the half step after the last ordinate (a volume,
+  // TNode::HalfStepPastEnd) by the pass that set the results; the end of the run adds it to
+  // HeldPastEnd.
+  double EndHalfStep = 0;
   double MaxVelocity = 0;
   double AvgVelocity = 0;
   double PctCapacity = 0;

@@ -241,5 +241,6 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
   if (final) {
     MaxDetained *= dt;
     HeldAtEnd = st.Carry * dt;
+    EndHalfStep = HalfStepPastEnd(st.I1, st.O1);
   }
 }

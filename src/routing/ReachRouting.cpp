@@ -98,6 +98,7 @@ void TReach::Calculate(const TCalcStep& call) {
 
   if (call.Final) {
     KeepHeldBackInStorage();
+    HeldPastEnd += EndHalfStep;
     if (VelocityCount > 0) AvgVelocity /= VelocityCount;
     AddEndOfRunMessages();
   }
@@ -270,6 +271,7 @@ void TReach::RouteStorInd() {
       if (j == 1) {
         SampleVelocity(at.Flow, at.Area);
         WriteStep(r, std::max(at.Flow, 0.0), excess, at.Depth, at.Storage);
+        if (r == count - 1) EndHalfStep = HalfStepPastEnd(i2, at.Flow);
       }
       i1 = i2;
       o1 = at.Flow;
@@ -333,6 +335,7 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
   if (call.Final) {
     MaxDetained *= dt;
     HeldAtEnd = state.Carry * dt;
+    EndHalfStep = HalfStepPastEnd(i2, outflow);
   }
 }
 

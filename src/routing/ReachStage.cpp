@@ -203,7 +203,7 @@ void TReach::CheckUserStageDepths() const {
 }
 
 void TReach::BuildStageTable() {
-  MaxDetained = HeldAtEnd = MaxVelocity = AvgVelocity = PctCapacity = 0;
+  MaxDetained = HeldAtEnd = EndHalfStep = MaxVelocity = AvgVelocity = PctCapacity = 0;
   VelocityCount = 0;
   MValues.clear();
   StageTable.clear();

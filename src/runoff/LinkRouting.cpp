@@ -65,6 +65,9 @@ void TLink::Calculate(const TCalcStep& call) {
   const THydro& source = FRunSource ? *FRunSource : *Source;
   Inflow->AddHydro(source, call.Step < 0 ? -1 : call.InflowStep);
   if (call.EndInflowStep >= 0) Inflow->AddHydro(source, call.EndInflowStep);
+  // That last ordinate, source and all, would leave over the step after the run's last: the
+  // link still carries it when the run ends.
+  KeepLastInflowPastEnd(call);
   if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
 
   if (call.Step < 0) {

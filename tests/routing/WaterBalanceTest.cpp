@@ -60,7 +60,7 @@ constexpr double StormScale = 1.5;
 constexpr double ScaledShare = 1e-9;
 
 // Steps from one at which every method is accurate to ones at which the explicit methods are not.
-const double Steps[] = {15, 60, 300, 900};
+const double Steps[] = {15, 60, 300, 600, 900};
 // The step of the metamorphic case and of the coverage run.
 constexpr double OneStep = 300;
 
@@ -91,15 +91,24 @@ std::vector<TMethodPair> AcceptedPairs() {
 // The folder of the networks still surcharged when their span ends: much of their water is then
 // still held back above their full pipes.
 constexpr const char* EndingFull = "ending-full";
+// The folder of the networks whose span ends while their water still moves: inflows and
+// outflows differ at the last ordinate, and what each node has taken in by then and not let out
+// is in its storage at the end.
+constexpr const char* EndingMidFlow = "ending-mid-flow";
 
-bool EndsFull(const std::string& file) { return fs::path(file).parent_path().filename() == EndingFull; }
+bool InFolder(const std::string& file, const char* folder) {
+  return fs::path(file).parent_path().filename() == folder;
+}
+bool EndsFull(const std::string& file) { return InFolder(file, EndingFull); }
+bool EndsMidFlow(const std::string& file) { return InFolder(file, EndingMidFlow); }
 
 // The balance networks, those that end full, and the surcharge cases' metric site: a network in metric units, and
 // one of several events.
 std::vector<std::string> BalanceNetworks() {
   const fs::path routing = fs::path(PLUVEXIS_FIXTURES) / "routing";
   std::vector<std::string> files;
-  for (const fs::path folder : {routing / "balance", routing / "balance" / EndingFull})
+  for (const fs::path& folder :
+       {routing / "balance", routing / "balance" / EndingFull, routing / "balance" / EndingMidFlow})
     for (const auto& entry : fs::directory_iterator(folder))
       if (entry.path().extension() == ".pxp") files.push_back(entry.path().string());
   files.push_back((routing / "reach-surcharge" / "MetricPipe450.pxp").string());
@@ -216,13 +225,19 @@ TBranches BranchesOf(const TLink& link) {
     if (!ways.empty()) branches.Secondary += std::max(0.0, flow - primary) * dt;
     branches.Multiplied += std::max(0.0, primary - flow) * dt;
   }
-  // The inflow of the last lag (and under Sim-Route of the last step counted) has not come out
-  // within the ordinates counted.
+  // The inflow of the last lag has not come out within the ordinates counted: the last outflow
+  // reads the inflow lag + late steps before the last ordinate, between two ordinates where
+  // the lag is no whole number of steps, and each ordinate after that position is still in the
+  // link, the one it falls beside by the share of its step not yet read. (Under Sim-Route the
+  // last ordinate is the link's own at the end.) Nor has what the lag read before the first
+  // ordinate, where the series is nothing: the first ordinate's share before the position the
+  // first outflow reads.
   const int32_t counted = CountedOrdinates(*link.Project);
-  const double last = inflow.TimeAt(counted - 1);
-  for (int32_t k = 0; k < counted; ++k)
-    if (inflow.TimeAt(k) > last - link.TimeLag - late * dt)
-      branches.InTransit += inflow.GetValue(k) * dt;
+  const double behind = late + link.TimeLag / dt;  // steps
+  for (int32_t k = 0; k < counted - late; ++k)
+    branches.InTransit += std::clamp(behind - (counted - 1 - k), 0.0, 1.0) * inflow.GetValue(k) * dt;
+  if (const double share = behind - std::floor(behind); link.TimeLag > 0 && share > 0 && counted > behind)
+    branches.InTransit += (1 - share) * inflow.GetValue(0) * dt;
   return branches;
 }
 
@@ -273,13 +288,18 @@ double InflowLossOf(const TNode& node) {
 
 // Runoff starts with the rain at the first ordinate; whatever else flows into a reach there was
 // flowing before the run. A reach routed by storage indication over the whole hydrograph has
-// carried it steadily, and starts holding what its section holds at the depth of that flow (a
-// pipe's full-flow capacity at most); translated, also what it let out a travel time before.
-double ReachStartStorage(const TReach& reach) {
+// carried it steadily, and starts holding what its stage table holds at the depth of that flow
+// (a pipe's full-flow capacity at most); translated, also what it let out a travel time before.
+bool RoutesWholeHydrograph(const TReach& reach) {
+  const TReachMethod method = reach.Project->ReachMethod;
+  return reach.IsDescribed() && reach.Inflow->Count() > 0 &&
+         (method == TReachMethod::StorInd || method == TReachMethod::StorIndTrans);
+}
+
+// The flow such a reach carried before the run; 0 for any other.
+double ReachStartFlow(const TReach& reach) {
+  if (!RoutesWholeHydrograph(reach)) return 0;
   const TProject& project = *reach.Project;
-  if (project.ReachMethod != TReachMethod::StorInd && project.ReachMethod != TReachMethod::StorIndTrans)
-    return 0;
-  if (!reach.IsDescribed() || reach.Inflow->Count() == 0) return 0;
   double runoff = 0;
   for (const TNode* node : project.Nodes)
     if (node->Type == ntSubcat)
@@ -287,12 +307,27 @@ double ReachStartStorage(const TReach& reach) {
         if (node->Outflows[i].Target == reach.Number)
           if (const THydro* outflow = node->Outflows[i].Hydro.IfMade(); outflow && outflow->Count() > 0)
             runoff += outflow->GetValue(0);
-  const double flow = std::min(reach.Inflow->GetValue(0) - runoff, reach.FlowLimit());
+  return std::max(0.0, std::min(reach.Inflow->GetValue(0) - runoff, reach.FlowLimit()));
+}
+
+double ReachStartStorage(const TReach& reach) {
+  const double flow = ReachStartFlow(reach);
   if (!(flow > 0)) return 0;
-  const double inTransit = project.ReachMethod == TReachMethod::StorIndTrans && reach.MaxVelocity > 0
+  const double inTransit = reach.Project->ReachMethod == TReachMethod::StorIndTrans && reach.MaxVelocity > 0
                                ? flow * reach.Length / reach.MaxVelocity
                                : 0;
-  return const_cast<TReach&>(reach).ComputeAtDepth(reach.DepthAtFlow(flow)).Storage + inTransit;
+  return reach.PropertiesAtDepth(reach.DepthAtFlow(flow)).Storage + inTransit;
+}
+
+// Such a reach is empty at its first ordinate of what flows in above the flow it carried: the
+// step to that ordinate takes none of it in, so the half of the ordinate's step before it is in
+// no storage (a volume; rounding where the runoff starts from nothing).
+double FirstHalfStepNotTakenIn(const TNode& node) {
+  const auto* reach = dynamic_cast<const TReach*>(&node);
+  if (!reach || !RoutesWholeHydrograph(*reach)) return 0;
+  const double flow = ReachStartFlow(*reach);
+  const double carried = flow > 0 ? reach->PropertiesAtDepth(reach->DepthAtFlow(flow)).Flow : 0;
+  return (reach->Inflow->GetValue(0) - carried) * reach->Inflow->Dt() / 2;
 }
 
 // A pond started above its floor holds at the start what its storage holds at that level.
@@ -318,10 +353,9 @@ double DiscardedOf(const TNode& node) {
   return CountedVolume(node.Outflows[0].Hydro.IfMade(), *node.Project);
 }
 
-// Links keep no storage: what they still carry is the in-transit term's, from their own data.
-double EndStorageOf(const TNode& node) {
-  return dynamic_cast<const TLink*>(&node) ? 0 : node.EndStorage();
-}
+// Links keep no storage: what a lag still carries is the in-transit term's, from their own
+// data; what Sim-Route took in at the last ordinate and has not let out is the link's own.
+double EndStorageOf(const TNode& node) { return node.EndStorage(); }
 
 // One term of the water account: water entering the network (a source) or leaving it (a sink),
 // counted for one node.
@@ -457,6 +491,33 @@ std::string NodeLimitFailures(const TProject& project) {
         failures += "\n  " + node->GetLabel() + " peaks at " + FloatToStrG(peakOut, 6) +
                     " where its section carries " + FloatToStrG(capacity, 6);
     }
+  }
+  return failures;
+}
+
+// ---- The account of each node ----
+// Each node's own books: what it took in (its base flow, inflow loss and link source with it,
+// and what a link's multiplier adds) less what it let out by every outflow, and what a lag still
+// carries, is what it holds more at the end than at the start. They close whatever the other
+// nodes do, so water one node loses and another makes shows here though the network adds up.
+
+// A node's books, against the larger of what it took in and let out: rounding only, the account
+// being kept step by step in doubles.
+constexpr double NodeShare = 1e-9;
+
+std::string NodeBalanceFailures(const TProject& project) {
+  std::string failures;
+  for (const TNode* node : project.Nodes) {
+    // A subcatchment's outflow is the runoff term's.
+    if (!IsCalcType(node->Type) || node->Type == ntSubcat) continue;
+    const double in = CountedVolume(node->Inflow.get(), project) + MultipliedOf(*node);
+    double out = 0;
+    for (int i = 0; i < OutflowCount; ++i) out += CountedVolume(node->Outflows[i].Hydro.IfMade(), project);
+    const double held = EndStorageOf(*node) - StartStorageOf(*node) + InTransitOf(*node) +
+                        FirstHalfStepNotTakenIn(*node);
+    if (std::abs(in - out - held) > NodeShare * std::max({1.0, in, out}))
+      failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
+                  FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
   }
   return failures;
 }
@@ -676,6 +737,49 @@ void ScaleStorm(TProject& project, double factor) {
   }
 }
 
+// A share of a flow's peak that is no rounding: a flow at the end above it still moves.
+constexpr double MovingShare = 0.01;
+
+// The connections a swap of outflows would show on: a node whose primary, secondary and
+// tertiary outflows each carry water to a node of their own, the secondary and tertiary
+// unequally.
+bool HasThreeOutflowsToThreeNodes(const TNode& node) {
+  std::set<std::string> targets;
+  std::array<double, OutflowCount> volumes{};
+  for (int i = 1; i < OutflowCount; ++i) {
+    const TNode* target = node.Project->FindNode(node.Outflows[i].Target);
+    volumes[i] = VolumeOf(node.Outflows[i].Hydro.IfMade());
+    if (!target || !(volumes[i] > 0)) return false;
+    targets.insert(target->Number);
+  }
+  return targets.size() == 3 && std::abs(volumes[2] - volumes[3]) > 0.1 * std::max(volumes[2], volumes[3]);
+}
+
+// How a run's end finds its nodes, each a name: water still moving into a losing reach, through
+// a node that passes its inflow on (undescribed, or a link), into a storage still filling.
+std::set<std::string> EndOfRunCases(const TProject& project) {
+  std::set<std::string> cases;
+  const std::string method = project.PondMethod == TPondMethod::SimRoute ? " under Sim-Route" : "";
+  for (const TNode* node : project.Nodes) {
+    if (!IsCalcType(node->Type) || node->Type == ntSubcat || node->Inflow->Count() == 0) continue;
+    const THydro& inflow = *node->Inflow;
+    const double last = inflow.GetValue(inflow.Count() - 1);
+    const double moving = MovingShare * PeakOf(inflow);
+    if (!(last > moving)) continue;
+    if (TakesBaseFlow(*node) && node->BaseFlow < 0 && node->Type == ntReach)
+      cases.insert("losing reach flowing at the end" + method);
+    if (dynamic_cast<const TLink*>(node)) cases.insert("link passing flow at the end" + method);
+    if (!node->IsDescribed() && (node->Type == ntReach || IsPondType(node->Type)))
+      cases.insert(std::string(node->Type == ntReach ? "reach" : "pond") +
+                   " passing flow on undescribed at the end" + method);
+    const THydro& outflow = OutflowOf(*node);
+    if (node->IsDescribed() && node->Storage.IfMade() && outflow.Count() > 0 &&
+        last - outflow.GetValue(outflow.Count() - 1) > moving)
+      cases.insert("storage filling at the end" + method);
+  }
+  return cases;
+}
+
 TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   const std::vector<TMethodPair> pairs = AcceptedPairs();
   std::set<TReachMethod> reachMethods;
@@ -725,9 +829,22 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
         }
     }
     if (EndsFull(file)) connections.insert("ending full");
+    for (const TNode* node : project.Nodes)
+      if (HasThreeOutflowsToThreeNodes(*node)) connections.insert("node with three outflows");
+    connections.merge(EndOfRunCases(project));
+    TProject simRoute;
+    if (Route(simRoute, file, {TReachMethod::SimRoute, TPondMethod::SimRoute}, OneStep))
+      connections.merge(EndOfRunCases(simRoute));
   }
-  for (const char* connection :
-       {"odd share", "pump to a secondary node", "exfiltration", "ending full"})
+  std::vector<std::string> wanted = {"odd share", "pump to a secondary node", "exfiltration",
+                                     "ending full", "node with three outflows"};
+  for (const char* method : {"", " under Sim-Route"})
+    for (const char* end :
+         {"losing reach flowing at the end", "link passing flow at the end",
+          "pond passing flow on undescribed at the end",
+          "reach passing flow on undescribed at the end", "storage filling at the end"})
+      wanted.push_back(std::string(end) + method);
+  for (const std::string& connection : wanted)
     EXPECT_TRUE(connections.count(connection)) << "no network holds a " << connection;
   for (std::size_t t = 0; t < terms.size(); ++t)
     EXPECT_GT(terms[t], 0) << "no network holds " << Terms()[t].Name;
@@ -749,10 +866,11 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         if (!Route(project, File(), pair, step, event)) continue;
         const TAccount account = AccountOf(project);
         const double entered = account.Entered();
-        if (EndsFull(File()))
+        if (EndsFull(File())) {
           EXPECT_GT(account.Of("end storage"), 0.1 * entered) << "the run ends with much held back";
-        else
+        } else if (!EndsMidFlow(File())) {
           EXPECT_GT(account.Left(), 0.9 * entered) << "each network drains within its span";
+        }
         EXPECT_LE(std::abs(account.Error()), BalanceShare * entered)
             << "entered " << entered << ", made " << -account.Error() << account.Nodes;
         EXPECT_GE(account.Lowest, -EmptyShare * entered) << "storage below empty" << account.Nodes;
@@ -760,6 +878,7 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         // Only rounding apart: a device let out more than its node did.
         EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
         EXPECT_EQ(NodeLimitFailures(project), "");
+        EXPECT_EQ(NodeBalanceFailures(project), "");
         EXPECT_EQ(ConnectionFailures(project), "");
       }
   }
