@@ -54,6 +54,7 @@ public:
   void HighlightEntities(TProject* project, const TDynamicStringArray& ids, bool on) override {
     if (project != nullptr) HighlightAreaIDs(*project, ids, on);
   }
+  void ProjectClosing(TProject& project) override { SetDrawingOpen(project, false); }
 };
 
 TLinkServices Services;

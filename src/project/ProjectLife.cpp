@@ -464,6 +464,8 @@ bool TProject::CloseProject(bool forced) {
     }
   }
   if (exports) AutoExportService().AutoExport(*this);
+  // The drawing window shows the project's drawing: it goes with the project.
+  ShellServices().DrawingLink->ProjectClosing(*this);
 
   ClearProjectMessages(this);
   if (!keepBackup) RemoveOwnBackups();
