@@ -103,8 +103,6 @@ public:
   // Highlights (on) or unhighlights the drawing entities with these identifiers.
   virtual void HighlightEntities(TProject* /*project*/, const TDynamicStringArray& /*ids*/,
                                  bool /*on*/) {}
-  // The project is closing: its linked drawing closes with it, as the link closes it.
-  virtual void ProjectClosing(TProject& /*project*/) {}
 };
 
 // Date and time as days since 30 December 1899 with the time of day as the fraction.

@@ -201,7 +201,9 @@ TEST(DxfReads, EveryCodeTheReadersTakeAndEveryFlagTheyTestIsListedForAKindTheyRe
     }
     // Every function named still reads groups, so that the table follows the readers.
     for (const TReader& known : Readers) {
-      if (known.File == std::string(file)) EXPECT_EQ(reads.count(known.Function), 1u) << known.Function << " reads no group any more";
+      if (known.File == std::string(file)) {
+        EXPECT_EQ(reads.count(known.Function), 1u) << known.Function << " reads no group any more";
+      }
     }
   }
 }

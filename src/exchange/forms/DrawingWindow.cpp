@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <set>
 
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfCodePages.h"
@@ -234,10 +235,10 @@ void TDrawingForm::paintEvent(QPaintEvent*) {
   const double scale = Scale();
   const QTransform toWindow = ToWindow();
   const TDxfDrawing& drawing = FDrawing->Drawing;
+  std::set<std::string> flashed;  // the flashed layers' keys
+  for (const std::string& layer : FDrawing->FlashedLayers) flashed.insert(DxfNameKey(layer));
   auto marked = [&](const TShape& shape) {
-    return FDrawing->Highlighted.count(shape.Id) > 0 ||
-           std::any_of(FDrawing->FlashedLayers.begin(), FDrawing->FlashedLayers.end(),
-                       [&](const std::string& layer) { return DxfNameKey(layer) == shape.Layer; });
+    return FDrawing->Highlighted.count(shape.Id) > 0 || flashed.count(shape.Layer) > 0;
   };
   for (int pass = 0; pass < 2; ++pass)  // highlighted entities over the others
     for (const TShape& shape : FShapes) {
