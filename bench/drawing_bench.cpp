@@ -186,6 +186,28 @@ std::string LongBoundary(int vertices) {
   return d.Drawing();
 }
 
+// A school's or a warehouse district's roofs: that many roofs of 10 x 10 ft, 20 ft apart, on the
+// pavement layer over one lawn, in four subcatchments (the site's quarters) on one soil: each
+// subcatchment holds a quarter of the roofs as sub-areas of its own.
+std::string RoofSite(int roofs) {
+  const int side = 2 * static_cast<int>(std::ceil(std::sqrt(roofs) / 2));  // roofs a row, even
+  const double pitch = 20, size = side * pitch;
+  TDrawingText d(false);
+  const auto square = [&](const char* layer, double x, double y, double width) {
+    d.Polyline(layer, {{x, y}, {x + width, y}, {x + width, y + width}, {x, y + width}});
+  };
+  square("COVER-GRASS", East, North, size);
+  square("SOILS", East, North, size);
+  d.Label("SOIL-LETTERS", East + 1, North + 1, "B");
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const double x = East + (quarter % 2) * size / 2, y = North + (quarter / 2) * size / 2;
+    square("SUBCATS", x, y, size / 2);
+    d.Label("SUBCAT-NUMBERS", x + size / 4 + 10, y + size / 4 + 10, std::to_string(quarter + 1) + "S");
+  }
+  for (int i = 0; i < roofs; ++i) square("COVER-PAVEMENT", East + (i % side) * pitch + 5, North + (i / side) * pitch + 5, 10);
+  return d.Drawing();
+}
+
 // The drawings written so far; removed at exit.
 struct TDrawingFiles {
   std::map<std::string, std::string> Names;
@@ -227,6 +249,7 @@ public:
     // resident memory that the opening step added.
     if (Last.rfind("Opening", 0) == 0) OpenedBytes = ResidentBytes() - BeforeOpening;
     if (message.rfind("Opening", 0) == 0) BeforeOpening = ResidentBytes();
+    TimeImportingData(message);
     EndStep();
     Last = message;
     return false;
@@ -249,6 +272,13 @@ public:
                    peak / 1e6, heap / 1e6);
     StepResident = resident, StepPeak = peak, StepStart = now;
   }
+  // The wall time of the step "Importing data" (the sub-area table into the project).
+  void TimeImportingData(const std::string& message) {
+    const double now = MonotonicSeconds();
+    if (Last == "Importing data") ImportingDataSeconds = now - ImportingDataStart;
+    if (message == "Importing data") ImportingDataStart = now;
+  }
+  double ImportingDataStart = 0, ImportingDataSeconds = 0;
   double BeforeOpening = 0, OpenedBytes = 0, StepResident = 0, StepPeak = 0, StepStart = MonotonicSeconds();
   void Log(const std::string& message) override { Logged += message + "\n"; }
   std::string LastMessage() const override { return Last; }
@@ -293,25 +323,25 @@ public:
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
-  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f\n", ok ? 1 : 0, end - start,
+  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f %.6f\n", ok ? 1 : 0, end - start,
           static_cast<long>(peak / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
-          project.NodeCount(true), hash, status.OpenedBytes);
+          project.NodeCount(true), hash, status.OpenedBytes, status.ImportingDataSeconds);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);
 }
 
 void ImportFreshly(benchmark::State& state, const std::string& file) {
-  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0;
+  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0, importing = 0;
   std::string hash;
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(DrawingVariable, file);
     int ok = 0, nodeCount = 0;
     double seconds = 0, userSeconds = 0, systemSeconds = 0;
     long peakKb = 0;
-    double openedBytes = 0;
+    double openedBytes = 0, importingSeconds = 0;
     char hashText[32] = {};
-    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf", &ok, &seconds, &peakKb,
-                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes) != 8 ||
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf %lf", &ok, &seconds, &peakKb,
+                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes, &importingSeconds) != 9 ||
         ok != 1 || !run.Exited) {
       state.SkipWithError("the fresh process failed");
       return;
@@ -320,6 +350,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
     peak += static_cast<double>(peakKb) * 1024, user += userSeconds, system += systemSeconds;
     nodes = nodeCount;
     opened += openedBytes;
+    importing += importingSeconds;
     hash = hashText;
   }
   const double runs = static_cast<double>(state.iterations());
@@ -331,6 +362,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
   state.counters["opened/drawing"] = opened / runs / drawingBytes;
   state.counters["user_s"] = user / runs;
   state.counters["sys_s"] = system / runs;
+  state.counters["importing_data_s"] = importing / runs;
   state.SetLabel("results " + hash);
 }
 
@@ -363,6 +395,14 @@ void BM_ImportLotGridInUnits(benchmark::State& state) {
   const int unit = static_cast<int>(state.range(2));
   ImportFreshly(state, DrawingFile("units" + std::to_string(lots) + PondKey(pond) + "unit" + std::to_string(unit),
                                    [lots, pond, unit] { return LotGrid(lots, pond, false, false, 0, false, unit); }));
+}
+
+// The step "Importing data" takes each subcatchment's sub-areas as the table's lines come: its
+// time a roof (importing_data_s over the roofs) stays level from 5,000 roofs to 100,000.
+void BM_ImportRoofs(benchmark::State& state) {
+  const int roofs = static_cast<int>(state.range(0));
+  ImportFreshly(state, DrawingFile("roofs" + std::to_string(roofs), [roofs] { return RoofSite(roofs); }));
+  state.counters["importing_data_us/roof"] = state.counters["importing_data_s"] * 1e6 / roofs;
 }
 
 void BM_ImportLongBoundary(benchmark::State& state) {
@@ -419,6 +459,15 @@ BENCHMARK(BM_ImportLotGridInUnits)
     ->Args({10000, 1, 2})
     ->Args({10000, 1, 4})
     ->Args({10000, 1, 7});
+
+BENCHMARK(BM_ImportRoofs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgName("roofs")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(100000);
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)

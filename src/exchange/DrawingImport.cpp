@@ -11,6 +11,7 @@
 
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfCodePages.h"
 #include "exchange/DxfUnits.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
@@ -115,11 +116,11 @@ public:
   // The entities of the import's layers by kind, counted before anything is cut.
   void TakeCensus(const std::vector<std::string>& layers) {
     for (const std::string& layer : layers)
-      if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return SameText(kept.first, layer); }))
+      if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return DxfNameKey(kept.first) == DxfNameKey(layer); }))
         Census.emplace_back(layer, Bridge.LayerCensus(Drawing, layer));
   }
   void Account(const TCadBridge::TLayerCount& count) {
-    auto& [imported, leftOut] = Accounts[LowerCase(count.Layer)];
+    auto& [imported, leftOut] = Accounts[DxfNameKey(count.Layer)];
     imported += count.Imported;
     leftOut += count.LeftOut;
   }
@@ -133,7 +134,7 @@ public:
         total += count;
         byKind += (byKind.empty() ? "" : ", ") + Thousands(count) + " " + kind;
       }
-      const auto& [imported, leftOut] = Accounts[LowerCase(layer)];
+      const auto& [imported, leftOut] = Accounts[DxfNameKey(layer)];
       Log("Layer " + layer + ": " +
           (total == 0 ? std::string("no entities")
                       : Thousands(total) + (total == 1 ? " entity (" : " entities (") + byKind + "): " +
@@ -157,7 +158,7 @@ public:
   TCadBridge& Bridge;
   std::vector<std::string> Logged;
   std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
-  std::map<std::string, std::pair<std::size_t, std::size_t>> Accounts;  // by layer in lower case
+  std::map<std::string, std::pair<std::size_t, std::size_t>> Accounts;  // by layer (DxfNameKey)
 };
 
 // A ground-cover entry of a role's layer ("Subcats", ...).
@@ -246,7 +247,7 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
   } else {
     const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
     const bool exists = std::any_of(names.begin() + (names.empty() ? 0 : 1), names.end(),
-                                    [&](const std::string& name) { return SameText(name, layer); });
+                                    [&](const std::string& name) { return DxfNameKey(name) == DxfNameKey(layer); });
     message = exists ? "Layer " + layer + " holds no closed boundary"
                      : "The drawing has no layer " + layer + " of subcatchment boundaries";
   }
@@ -399,7 +400,7 @@ void RunImport(TImportRun& run) {
   run.LogCensus();
   // The boundaries made into areas (lines joined into one count once, as does a hatch or a ring of
   // several parts), and the entities left out as the layer's line of the census counts them.
-  const std::size_t leftOut = run.Accounts[LowerCase(subcats)].second;
+  const std::size_t leftOut = run.Accounts[DxfNameKey(subcats)].second;
   run.Log("Subcatchment boundaries on layer " + subcats + ": " + Thousands(boundaryAreas) +
           (boundaryAreas == 1 ? " area" : " areas") + " imported, " + Thousands(leftOut) +
           (leftOut == 1 ? " entity" : " entities") + " left out");

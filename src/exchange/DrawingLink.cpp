@@ -51,6 +51,7 @@ public:
   void FindEntity(TProject& project, const std::string& entityId) override {
     FindDrawingEntity(project, entityId);
   }
+  void ProjectClosing(TProject& project) override { SetDrawingOpen(project, false); }
   void HighlightEntities(TProject* project, const TDynamicStringArray& ids, bool on) override {
     if (project != nullptr) HighlightAreaIDs(*project, ids, on);
   }

@@ -21,6 +21,11 @@ const TUnreadKind UnreadKinds[] = {
      "its shape is kept in solid-modeler data, which the import does not read: explode it into polylines"},
     {" MESH POLYFACE ", "a mesh, whose faces the import does not read as an outline"},
     {" MLINE ", "a multiline, whose outline the import does not read: draw the area as a closed polyline"},
+    // Civil packages save parcels so: the drawing holds the package's own data, not an outline.
+    {" MPOLYGON ", "a multi-polygon, whose outline the import does not read: explode it (convert it to polylines)"},
+    {" ACAD_PROXY_ENTITY ",
+     "a proxy entity, an object of an application the drawing was made with, whose data the import does not read: "
+     "explode it (convert it to polylines) in that application"},
     {" WIPEOUT IMAGE PDFUNDERLAY DWFUNDERLAY DGNUNDERLAY OLE2FRAME OLEFRAME VIEWPORT ",
      "a picture, mask or view frame, which the import does not read as ground"},
 };

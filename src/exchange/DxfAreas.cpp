@@ -468,8 +468,15 @@ void TDxfAreaWork::WritePiece(const std::string& layer, const TDxfArea& area,
   WriteRings(layer, area, tags)->ValidArea = true;
 }
 
-TDxfRecord* TDxfAreaWork::WriteRings(const std::string& layer, const TDxfArea& area,
+const std::string& TDxfAreaWork::WrittenLayer(const std::string& layer) {
+  const auto [found, added] = WrittenLayers.try_emplace(layer);
+  if (added) found->second = Drawing.WrittenLayer(layer);
+  return found->second;
+}
+
+TDxfRecord* TDxfAreaWork::WriteRings(const std::string& programLayer, const TDxfArea& area,
                                      const std::vector<std::string>& tags) {
+  const std::string& layer = WrittenLayer(programLayer);
   RegisterTags();
   if (!ModelSpace) ModelSpace = Drawing.ModelSpaceOwner();
   auto writeRing = [&](const TDxfRing& ring, const std::vector<std::string>& ringTags) {
@@ -956,7 +963,7 @@ void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& t
     const std::string x = DxfNumber(at.X), y = DxfNumber(at.Y);
     std::vector<TDxfPair> pairs{{0, "TEXT"}};
     if (!Drawing.IsR12()) pairs.insert(pairs.end(), {{100, "AcDbEntity"}});
-    pairs.insert(pairs.end(), {{8, textLayer}});
+    pairs.insert(pairs.end(), {{8, WrittenLayer(textLayer)}});
     if (!Drawing.IsR12()) pairs.push_back({100, "AcDbText"});
     pairs.insert(pairs.end(), {{10, x}, {20, y}, {30, "0.0"}, {40, DxfNumber(height)},
                                {1, cover}, {72, "1"}, {11, x}, {21, y}, {31, "0.0"}});
@@ -980,7 +987,7 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   const double spacing = 0.125 * (scale > 0 ? scale : 1);
   for (const TDxfLayerArea& area : LayerAreas(areaLayer, nullptr, false)) {
     if (!SameText(area.Entity.Tag(Drawing, key), value)) continue;
-    std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, hatchLayer}};
+    std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, WrittenLayer(hatchLayer)}};
     if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
     pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
                                {210, "0.0"}, {220, "0.0"}, {230, "1.0"},

@@ -209,6 +209,9 @@ private:
   bool HolesIndexed = false;
   bool TagsRegistered = false;
   std::optional<std::string> ModelSpace;  // the owner of new entities, found once
+  // The layer as the drawing writes it (TDxfDrawing::WrittenLayer), found once a layer.
+  const std::string& WrittenLayer(const std::string& layer);
+  std::unordered_map<std::string, std::string> WrittenLayers;
   bool OriginChosen = false;
   std::unordered_map<std::size_t, std::vector<TCircle>> Circles;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "exchange/DxfCodePages.h"
 #include "project/Sutils.h"
 
 namespace {
@@ -164,7 +165,7 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
         const std::string type = member->Type();
         const TDxfPlaced placed{member, &placement, ++ordinal, type == "ATTRIB" ? owner : nullptr};
         const auto number = static_cast<std::uint32_t>(Items.size());
-        ByLayer[LowerCase(placed.Layer())].push_back(number);
+        ByLayer[Drawing.LayerKey(placed.Layer())].push_back(number);
         Items.push_back({placed, top});
         if (placed.Owner != nullptr) AttributesOf[ownerId].push_back(number);
         if (type == "INSERT") {
@@ -182,13 +183,14 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
 std::vector<TDxfPlaced> TDxfPlacements::Walk(const std::string* layer, bool blocks) const {
   std::vector<TDxfPlaced> entities;
   const std::vector<std::uint32_t>* placed = nullptr;
+  const std::string key = layer != nullptr ? DxfNameKey(*layer) : std::string();
   if (blocks && layer != nullptr)
-    if (const auto found = ByLayer.find(LowerCase(*layer)); found != ByLayer.end()) placed = &found->second;
+    if (const auto found = ByLayer.find(key); found != ByLayer.end()) placed = &found->second;
   std::size_t cursor = 0, next = 0;  // in placed, or in Items for every layer
   const TDxfRecord* owner = nullptr;
   for (TDxfRecord* entity : Drawing.Entities()) {
     const std::string type = entity->Type();
-    if (layer == nullptr || SameText(entity->Layer(), *layer))
+    if (layer == nullptr || Drawing.LayerKey(entity->Layer()) == key)
       entities.push_back({entity, nullptr, 0, type == "ATTRIB" ? owner : nullptr});
     if (type != "INSERT") {
       if (type != "ATTRIB") owner = nullptr;

@@ -68,7 +68,7 @@ public:
   explicit TDxfPlacements(const TDxfDrawing& drawing);
   // The entities standing on the layer, in drawing order: those of model space, each block
   // reference followed by what it places on the layer (its attributes after that); with blocks
-  // false, those of model space alone.
+  // false, those of model space alone. The layer is named as the program holds names (LayerKey).
   std::vector<TDxfPlaced> On(const std::string& layer, bool blocks = true) const;
   // Every entity of model space and every one placed, on whatever layer.
   std::vector<TDxfPlaced> All() const;
@@ -100,7 +100,7 @@ private:
   const TDxfDrawing& Drawing;
   std::unordered_map<std::string, TBlock> Blocks;  // by name in lower case
   std::vector<TItem> Items;                        // every entity placed, in drawing order
-  std::unordered_map<std::string, std::vector<std::uint32_t>> ByLayer;  // Items' numbers, by layer in lower case
+  std::unordered_map<std::string, std::vector<std::uint32_t>> ByLayer;  // Items' numbers, by their layer's key (LayerKey)
   std::unordered_map<std::string, std::string> Faults;  // by the reference's id in lower case
   // The attributes of references placed (Items' numbers), by the reference's id in lower case.
   std::unordered_map<std::string, std::vector<std::uint32_t>> AttributesOf;

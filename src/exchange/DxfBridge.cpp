@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "exchange/DxfAreas.h"
+#include "exchange/DxfCodePages.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
 #include "project/Sutils.h"
@@ -325,7 +326,7 @@ void TDxfBridge::Regenerate() {
 std::vector<std::string> TDxfBridge::LayerNames(const std::string& path) {
   TOpenDrawing& drawing = Open(path);
   std::vector<std::string> names{drawing.Path};
-  for (const TDxfRecord* layer : drawing.Drawing.Layers()) names.push_back(layer->Get(2));
+  for (const TDxfRecord* layer : drawing.Drawing.Layers()) names.push_back(drawing.Drawing.LayerName(layer->Get(2)));
   return names;
 }
 
@@ -366,13 +367,13 @@ void TDxfBridge::DeleteLayer(const std::string& path, const std::string& layer) 
   TOpenDrawing& drawing = Open(path);
   const TDxfRecord* record = drawing.Drawing.FindLayer(layer);
   if (record == nullptr) return;
-  if (SameText(layer, "0") || SameText(layer, "DEFPOINTS") ||
-      SameText(layer, drawing.Drawing.HeaderValue("$CLAYER", 8)))
+  const std::string key = DxfNameKey(layer);
+  if (key == "0" || key == "defpoints" || key == drawing.Drawing.LayerKey(drawing.Drawing.HeaderValue("$CLAYER", 8)))
     throw Exception("Layer " + layer + " cannot be removed.");
   const bool used = std::any_of(drawing.Drawing.Records.begin(), drawing.Drawing.Records.end(),
                                 [&](const auto& r) {
                                   return (r->Section == "ENTITIES" || r->Section == "BLOCKS") &&
-                                         SameText(r->Layer(), layer);
+                                         drawing.Drawing.LayerKey(r->Layer()) == key;
                                 });
   if (used) throw Exception("Layer " + layer + " is not empty and was not removed.");
   drawing.Drawing.DeleteLayer(record);

@@ -234,3 +234,49 @@ std::string DxfLackedCharacters(std::string_view utf8) {
   }
   return lacked;
 }
+
+namespace {
+
+// The lower case of a capital letter of two cases; the character itself otherwise.
+char32_t LowerLetter(char32_t code) {
+  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 0x20 : code;
+  if (code >= 0xC0 && code <= 0xDE && code != 0xD7) return code + 0x20;
+  if (code == 0x178) return 0xFF;  // Y with diaeresis, whose small letter is Latin-1's
+  // Latin Extended-A pairs its letters capital first, from an even code point but for the runs
+  // from U+0139 to U+0148 and U+0179 to U+017E, which start at an odd one; U+0130, U+0131 and
+  // U+0138 have no partner of their own.
+  if (code >= 0x100 && code <= 0x17F && code != 0x130 && code != 0x131 && code != 0x138 && code != 0x149 &&
+      code != 0x17F) {
+    const bool oddFirst = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
+    return (code % 2 == 0) != oddFirst ? code + 1 : code;
+  }
+  if ((code >= 0x391 && code <= 0x3A9 && code != 0x3A2) || (code >= 0x410 && code <= 0x42F)) return code + 0x20;
+  if (code >= 0x400 && code <= 0x40F) return code + 0x50;
+  return code;
+}
+
+}  // namespace
+
+std::string DxfLowerCaseUtf8(std::string_view utf8) {
+  std::string lower;
+  lower.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+    const std::string_view sequence = utf8.substr(i, length);
+    const bool wellFormed = sequence.size() == length &&
+                            std::all_of(sequence.begin() + 1, sequence.end(),
+                                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+    if (lead >= 0x80 && (length == 1 || !wellFormed)) {
+      lower += utf8[i++];
+      continue;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (sequence[k] & 0x3F);
+    AppendUtf8(lower, LowerLetter(code));
+    i += length;
+  }
+  return lower;
+}
+
+std::string DxfNameKey(std::string_view name) { return DxfLowerCaseUtf8(Cp1252ToUtf8(Trim(std::string(name)))); }

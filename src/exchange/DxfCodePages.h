@@ -15,3 +15,12 @@ bool DxfCodePageToUtf8(std::string_view codePage, std::string_view text, std::st
 // for, each once as its code point ("<U+0141>"), in the order met; a malformed sequence as
 // "<U+FFFD>". "" when there are none.
 std::string DxfLackedCharacters(std::string_view utf8);
+
+// The UTF-8 text with every letter in lower case, as names are compared without regard to case:
+// the letters of two cases of Latin (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic; other
+// characters, and bytes that are no UTF-8, as they stand.
+std::string DxfLowerCaseUtf8(std::string_view utf8);
+
+// A name the program holds (Windows-1252) as names are compared: in UTF-8, trimmed of blanks, in
+// lower case (DxfLowerCaseUtf8). Two names are one when their keys are equal.
+std::string DxfNameKey(std::string_view name);

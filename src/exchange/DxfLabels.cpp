@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exchange/DxfAreaNotes.h"
+#include "exchange/DxfCodePages.h"
 #include "platform/Exception.h"
 #include "project/Sutils.h"
 
@@ -38,12 +39,13 @@ TDxfPoint TDxfAreaWork::LabelPoint(const TDxfPlaced& placed) {
 
 TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
   TLabelScan scan;
+  const std::string key = DxfNameKey(layer);
   // An attribute knows its block reference from the walk that found it beside the reference: no
   // walk back over the attributes before it, which would cost the square of a block's attributes.
   for (const TDxfPlaced& entity : EntitiesOn(layer)) {
     const std::string type = entity.Type();
     if (type == "TEXT" || type == "MTEXT" ||
-        (type == "ATTRIB" && (entity.Owner == nullptr || !SameText(entity.OwnerLayer(), layer)))) {
+        (type == "ATTRIB" && (entity.Owner == nullptr || Drawing.LayerKey(entity.OwnerLayer()) != key))) {
       TLabel label{"", LabelPoint(entity), entity, "", 1};
       for (const std::string& paragraph : Drawing.PlainParagraphs(*entity.Entity)) {
         const std::string text = Trim(paragraph);
@@ -73,7 +75,7 @@ TDxfAreaWork::TLabelScan TDxfAreaWork::ScanLabels(const std::string& layer) {
       for (const TDxfPlaced& constant : Placements().Constants(entity)) attributes.push_back(constant);
       for (std::size_t k = 0; k < attributes.size(); ++k) {
         const TDxfPlaced& attribute = attributes[k];
-        if (k < own && SameText(attribute.Layer(), layer)) ++label.Records;
+        if (k < own && Drawing.LayerKey(attribute.Layer()) == key) ++label.Records;
         const std::string text = Trim(Drawing.PlainText(*attribute.Entity));
         if ((attribute.Entity->GetInt(70) & 1) != 0 || text.empty()) continue;
         texts.push_back(text);
@@ -123,7 +125,7 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
                                                   const std::string& key) {
   ChooseOrigin(polylineLayer);
   const std::string tagKey = TagKey(key);
-  const bool oneLayer = SameText(textLayer, polylineLayer);
+  const bool oneLayer = DxfNameKey(textLayer) == DxfNameKey(polylineLayer);
   TCadBridge::TLabelling result;
   TCadBridge::TLayerCount areas{polylineLayer}, texts{textLayer};
   TLabelScan scan = ScanLabels(textLayer);

@@ -815,8 +815,9 @@ std::vector<TDxfRecord*> TDxfDrawing::Entities() const {
 
 std::vector<TDxfRecord*> TDxfDrawing::EntitiesOn(const std::string& layer) const {
   std::vector<TDxfRecord*> entities;
+  const std::string key = DxfNameKey(layer);
   for (TDxfRecord* entity : Entities())
-    if (SameText(entity->Layer(), layer)) entities.push_back(entity);
+    if (LayerKey(entity->Layer()) == key) entities.push_back(entity);
   return entities;
 }
 
@@ -965,10 +966,33 @@ std::vector<TDxfRecord*> TDxfDrawing::Layers() const {
   return layers;
 }
 
-TDxfRecord* TDxfDrawing::FindLayer(const std::string& name) const {
+TDxfRecord* TDxfDrawing::FindLayer(const std::string& name) const { return FindLayerOfKey(DxfNameKey(name)); }
+
+TDxfRecord* TDxfDrawing::FindLayerOfKey(const std::string& key) const {
   for (TDxfRecord* layer : Layers())
-    if (SameText(layer->Get(2), name)) return layer;
+    if (LayerKey(layer->Get(2)) == key) return layer;
   return nullptr;
+}
+
+std::string TDxfDrawing::WrittenLayer(const std::string& name) const {
+  if (const TDxfRecord* layer = FindLayer(name)) return layer->Get(2);
+  const std::string page = UpperCase(CodePage);
+  if (Utf8Text) return Cp1252ToUtf8(name);
+  if (page.empty() || page == "ANSI_1252") return name;
+  std::string written;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      written += c;
+      continue;
+    }
+    const std::string utf8 = Cp1252ToUtf8(std::string_view(&c, 1));
+    char32_t code = static_cast<unsigned char>(utf8[0]) & (0x7F >> utf8.size());
+    for (std::size_t k = 1; k < utf8.size(); ++k) code = (code << 6) | (utf8[k] & 0x3F);
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(code));
+    written += escape;
+  }
+  return written;
 }
 
 namespace {
@@ -1065,7 +1089,7 @@ TDxfRecord* TDxfDrawing::AddLayer(const std::string& name, int colour) {
   TDxfRecord* model = FindLayer("0");
   if (model == nullptr) model = layers.front();
   auto layer = CopyTableEntry(*model);
-  layer->Set(2, name);
+  layer->Set(2, WrittenLayer(name));
   layer->SetInt(70, 0);
   layer->SetInt(62, colour);
   if (layer->Has(5)) layer->Set(5, NewHandle());
@@ -1260,6 +1284,22 @@ std::string TDxfDrawing::UnicodeText(const TDxfRecord& text, bool* read) const {
   if (text.Type() != "MTEXT") return ReadPercentCodes(ReadUnicodeEscapes(unicode, true), true);
   return ReadPercentCodes(StripMTextFormatting(unicode, true), true);
 }
+
+std::string TDxfDrawing::UnicodeName(std::string_view written) const {
+  const std::string name = Trim(std::string(written));
+  std::string unicode = name;
+  if (!Utf8Text && !DxfCodePageToUtf8(CodePage, name, unicode)) unicode = Cp1252ToUtf8(name);
+  return Trim(ReadUnicodeEscapes(unicode, true));
+}
+
+std::string TDxfDrawing::LayerKey(std::string_view written) const {
+  // Most names are plain ASCII: their key is their lower case, with nothing to read.
+  if (std::all_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; }))
+    return LowerCase(Trim(std::string(written)));
+  return DxfLowerCaseUtf8(UnicodeName(written));
+}
+
+std::string TDxfDrawing::LayerName(std::string_view written) const { return Utf8ToCp1252(UnicodeName(written)); }
 
 std::string TDxfDrawing::LackedCharacters(const TDxfRecord& text) const {
   bool read = true;

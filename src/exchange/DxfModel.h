@@ -393,6 +393,8 @@ public:
   int IndexOf(const TDxfRecord* record) const;
   // The entities of the model, in drawing order (entities of paper space and blocks left out).
   std::vector<TDxfRecord*> Entities() const;
+  // The model's entities on the layer the program names (Windows-1252), layers compared as
+  // LayerKey compares them.
   std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
   // A block reference's ATTRIB records, up to its SEQEND.
   std::vector<TDxfRecord*> Attributes(const TDxfRecord& insert) const;
@@ -423,7 +425,20 @@ public:
 
   // The LAYER table's records (none in a drawing written with its entities alone).
   std::vector<TDxfRecord*> Layers() const;
-  TDxfRecord* FindLayer(const std::string& name) const;  // without regard to case
+  // A layer name as written in the drawing, as names are compared (DxfNameKey): read as the
+  // drawing's texts are (UTF-8 from R2007 on, before in its code page; "\U+XXXX" as the
+  // character), trimmed, its letters in lower case. A layer the program names is the drawing's
+  // when DxfNameKey of the program's name is its key.
+  std::string LayerKey(std::string_view written) const;
+  // The name as the program holds names (Windows-1252; "?" where that has no form for a letter).
+  std::string LayerName(std::string_view written) const;
+  // The layer record of the name the program holds, or of the key; null when there is none.
+  TDxfRecord* FindLayer(const std::string& name) const;
+  TDxfRecord* FindLayerOfKey(const std::string& key) const;
+  // The name to write on an entity of the layer the program names: the spelling of the drawing's
+  // layer of that name, or the name in the drawing's text (a character its code page may lack
+  // written as "\U+XXXX", as drawing programs write it).
+  std::string WrittenLayer(const std::string& name) const;
   // Adds a layer, modelled on layer "0" so that the groups a release needs are there. A drawing
   // without a layer table gets the tables first.
   TDxfRecord* AddLayer(const std::string& name, int colour);
@@ -453,6 +468,8 @@ private:
   // The entity's text as UTF-8, its codes read; read: false where the drawing's code page is one
   // the import does not read (its bytes then taken as Windows-1252's).
   std::string UnicodeText(const TDxfRecord& text, bool* read = nullptr) const;
+  // A name written in the drawing read into UTF-8, trimmed.
+  std::string UnicodeName(std::string_view written) const;
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
   int EntitiesEnd() const;  // SectionEnd("ENTITIES"), where it was last found when still there
   mutable std::size_t EntitiesEndHint = 0;

@@ -1,6 +1,7 @@
 // What the drawing import reads of a drawing: each entity kind (or part of one, a hatch's edges),
-// the group codes it takes and the flags and text codes it acts on. The tests hold every row to
-// a fixture whose ground is worked out by formula, so a code read later is covered when added.
+// the group codes it takes and the flags and text codes it acts on. The tests hold the readers'
+// sources to it (each code a reading function takes, and each flag it tests, stands here for a
+// kind that function reads) and every row to a fixture whose ground is worked out by formula.
 #pragma once
 
 #include <vector>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,7 +138,8 @@ private:
   std::string CheckCurveNumber(TSubAreaLine& line, const std::string& description,
                                const std::string& coverIndex);
   void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
-  void Place(TSubcat& subcat, const TDPoint& point, double area);
+  // Moves the subcatchment toward the line's point, weighted by the areas placed so far.
+  void Place(TSubcat& subcat, double placedArea, const TDPoint& point, double area);
   void Skip(int lineNumber, const std::string& message);
   void PostSummary();
 
@@ -154,6 +156,9 @@ private:
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
   std::vector<int> DefaultCoverLines, DefaultSoilLines;
+  // Each subcatchment's area of sub-areas so far, kept as the lines come: summed over its
+  // sub-areas at every line, a subcatchment of thousands of roofs would take the square of them.
+  std::unordered_map<const TSubcat*, double> SubAreaTotals;
 };
 
 void TSubAreaImport::CheckLine(int lineNumber) {
@@ -331,7 +336,10 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
     subcat->SetName(name);
   else if (!subcat->HasOwnName())
     subcat->SetName(subcat->TypeName() + " " + subcat->Number);
-  Place(*subcat, line.Point, line.Area);
+  const auto [total, first] = SubAreaTotals.try_emplace(subcat, 0.0);
+  if (first) total->second = subcat->TotalArea();
+  Place(*subcat, total->second, line.Point, line.Area);
+  total->second += line.Area;
   if (line.Note.Length > 0) PostImportMessage(Project, Texts[line.Note]);
   if (line.DefaultCover) {
     DefaultCoverArea += line.Area;
@@ -345,13 +353,13 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
                              Texts[line.LandUse], line.Area, line.CN, line.C);
 }
 
-void TSubAreaImport::Place(TSubcat& subcat, const TDPoint& point, double area) {
+void TSubAreaImport::Place(TSubcat& subcat, double placedArea, const TDPoint& point, double area) {
   if (!Options.TakePositions || subcat.IsImportExcluded(imPosition)) return;
   if (point.X == 0 && point.Y == 0) return;
   if ((subcat.X == 0 && subcat.Y == 0) || subcat.SubAreaCount() == 0) {
     subcat.SetPosition(point.X, point.Y);
   } else if (point.X != subcat.X || point.Y != subcat.Y) {
-    const TDPoint weighted = WeightedDPoint({subcat.X, subcat.Y}, point, subcat.TotalArea(), area);
+    const TDPoint weighted = WeightedDPoint({subcat.X, subcat.Y}, point, placedArea, area);
     subcat.SetPosition(weighted.X, weighted.Y);
   }
 }

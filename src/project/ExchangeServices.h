@@ -22,6 +22,8 @@ public:
   // Shows the drawing's result layers when hidden, then flashes the entity (on and off ten
   // times, 250 ms apart, ending on).
   virtual void FindEntity(TProject& /*project*/, const std::string& /*entityId*/) {}
+  // The project is closing: its linked drawing closes with it, as the link closes it.
+  virtual void ProjectClosing(TProject& /*project*/) {}
 };
 
 // The installed services. Never null: each slot falls back to its do-nothing default.

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "project/DiagDisp.h"
+#include "project/ExchangeServices.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
@@ -464,6 +465,8 @@ bool TProject::CloseProject(bool forced) {
     }
   }
   if (exports) AutoExportService().AutoExport(*this);
+  // The drawing window shows the project's drawing: it goes with the project.
+  ExchangeServices().CadLink->ProjectClosing(*this);
 
   ClearProjectMessages(this);
   if (!keepBackup) RemoveOwnBackups();

@@ -308,6 +308,29 @@ TEST_F(DrawingImportTest, TheImportHandsTheSubAreaImportTheAreasKnownByHand) {
   EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=Pavement"), std::string::npos);
 }
 
+// A drawing the import leaves open closes with its project, as the link closes it: the drawing
+// window shows it no more once the project is gone.
+TEST_F(DrawingImportTest, TheLinkedDrawingClosesWithItsProject) {
+  struct TView : TDrawingView {
+    std::vector<std::string> Closed;
+    void ShowDrawing(const TOpenDrawing&) override {}
+    void RaiseDrawing(const TOpenDrawing&) override {}
+    void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+    void CloseDrawing(const TOpenDrawing& drawing) override { Closed.push_back(drawing.Path); }
+  } view;
+  SetDrawingView(&view);
+  InstallDrawingLink();
+  Project.ImportItems.reset(imCloseFile).reset(imSaveChanges).set(imDiscardChanges);
+  ImportWatershed(Project, true, [&] { return std::make_unique<TRecordingStatus>(); });
+  EXPECT_TRUE(Project.DrawingLinkActive);
+  EXPECT_TRUE(view.Closed.empty());
+  EXPECT_TRUE(Project.CloseProject(true));
+  EXPECT_EQ(view.Closed.size(), 1u);
+  EXPECT_FALSE(Project.DrawingLinkActive);
+  UninstallDrawingLink();
+  SetDrawingView(nullptr);
+}
+
 // Without an importer of its own the import reads its table through the project's sub-area
 // import: the subcatchments are made with the pieces measured in the drawing.
 TEST_F(DrawingImportTest, TheProjectReadsTheDrawingsPiecesIntoItsSubcatchments) {
@@ -1260,7 +1283,19 @@ namespace {
 // crosswise) and a 3D face of a triangle of 200; 2S a hatch of a polyline path whose north side
 // dips into the lot (bulge -0.25 going west); 3S a hatch whose top is the elliptic arc of the hatch
 // case above drawn clockwise, labelled by a block's constant attribute placed by a reference
-// written seen from below (its insertion point's x mirrored). Each ends counting the areas its boundaries made, not their entities.
+// written seen from below (its insertion point's x mirrored). Placing2000: 1S labelled by a text
+// centred on its alignment point (its insertion point outside every lot), holding an array of 2 x 2
+// roofs of 10 x 5 (a block of 10 x 10 scaled by half along y) turned a quarter, whose 60 ft column
+// spacing runs north and 20 ft row spacing west with it (a roof of 50 on each soil in each of two
+// columns), and a hatch of 20 x 20 topped by a quadratic spline edge rising 10 at its middle (its
+// parabola's segment 2/3 x 20 x 5); soil A lettered by a text aligned in the middle, its insertion
+// point on soil B; 2S labelled by a block reference whose one attribute showing text is aligned
+// (another, and its block's constant one, are invisible), holding a 3D polyline of 20 x 20 at a
+// height of 3 ft, a circle of radius 5, meshes and an external reference left out, and pavement of
+// 20 x 20 in paper space, which the model does not hold; 3S labelled by an MTEXT of two chunks, holding an
+// upright whole ellipse of axes 15 and 7.5 written from a quarter turn to a quarter past a whole one,
+// and a pond of fit points on a circle of radius 6 with its end tangents. Each ends counting the
+// areas its boundaries made, not their entities.
 TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntity) {
   const double pi = std::numbers::pi, pond = 400 - 4 * 50.0 / 3, disc = pi * 1250, ellipse = pi * 750;
   const double t1 = std::atan2(std::sin(pi / 6), 0.5 * std::cos(pi / 6)), dt = pi - 2 * t1, width = 80 * std::cos(t1);
@@ -1277,6 +1312,10 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
   const auto arc = [](double chord, double bulge) { return chord * (1 + bulge * bulge) / (4 * bulge) * 4 * std::atan(bulge); };
   const double dip = segment(100, 0.25), half = pi * 625, pondA = 900 + segment(30, 0.5), pondB = 400 + segment(20, 0.5);
   const double drive = 900 + segment(30, 0.4), cup = pi * 200;
+  // Placing2000: the roofs of each soil, the hatch under its spline edge, the ellipse, the circle and
+  // the pond of fit points.
+  const double roofs = 100, spline = 400 + 2.0 / 3 * 20 * 5, ellipsePond = pi * 15 * 7.5, circle = pi * 25,
+               fitCircle = pi * 36;
   const double bulgedArcs = arc(100, 0.25) + pi * 50 + arc(30, 0.5) + arc(20, 0.5) + arc(30, 0.4) + pi * 20;
   const TDrawingCase cases[] = {
       {"every kind",
@@ -1328,6 +1367,19 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
        {Counted(3, 0)},
        "",
        (arc(100, 0.25) + pi * 60) * Chord},
+      {"arrays turned, justified texts, invisible attributes, paper space and an ellipse's parameters",
+       fixture("Placing2000.dxf"),
+       {{"1S Pavement A", roofs}, {"1S Pavement B", roofs + spline}, {"1S Grass A", 5000 - roofs},
+        {"1S Grass B", 5000 - roofs - spline}, {"2S Pavement A", 400 + circle}, {"2S Grass A", 4600 - circle},
+        {"2S Grass B", 5000}, {"3S Pavement A", ellipsePond}, {"3S Grass A", 5000 - ellipsePond},
+        {"3S Pavement B", fitCircle}, {"3S Grass B", 5000 - fitCircle}},
+       {"Warning: 2 entities on layer COVER-PAVEMENT are no valid area and are left out: POLYLINE EntityID 41B (a mesh, "
+        "which has no outline), POLYLINE EntityID 422 (a mesh, which has no outline); each is named in Site~Import.log",
+        "Warning: the block reference EntityID 429 of block SURVEY on layer COVER-PAVEMENT places nothing: its block SURVEY "
+        "is an external reference, whose drawing is not read: bind it in the drawing program",
+        Counted(3, 0)},
+       "",
+       (2 * pi * 5 + 2 * pi * 15) * Chord + 2 * pi * 6 * 0.006},
   };
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }
@@ -1339,7 +1391,7 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
 TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
   const char* const fixtures[] = {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf", "Entities12.dxf",
                                   "Kinds2000.dxf",     "Blocks2000.dxf",  "Bulges2000.dxf",     "Curves2000.dxf",
-                                  "Faces2000.dxf"};
+                                  "Faces2000.dxf",     "Placing2000.dxf"};
   // The layers the import's settings name, in capitals.
   const std::set<std::string> layers{"SUBCATS", "SUBCAT-NUMBERS", "SOILS", "SOIL-LETTERS", "COVER-GRASS", "COVER-PAVEMENT"};
   const std::vector<TDxfReadCode>& codes = DxfReadCodes();
@@ -1363,8 +1415,8 @@ TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
   for (const char* name : fixtures) {
     const TDxfDrawing drawing = TDxfDrawing::Parse(ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/" + name), name);
     for (const auto& record : drawing.Records) {
-      if (record->Section != "ENTITIES" && record->Section != "BLOCKS") continue;
       const std::string type = record->Type();
+      if (record->Section != "ENTITIES" && record->Section != "BLOCKS" && type != "LAYER") continue;
       std::string part = type;
       bool edges = false;
       for (std::size_t i = 0; i < record->Pairs.size(); ++i) {
@@ -1377,6 +1429,7 @@ TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
           continue;
         }
         if (type == "HATCH" && code == 72 && edges) {
+          meet(type, code, value);
           const char* const kinds[] = {"", " line edge", " arc edge", " elliptic edge", " spline edge"};
           const int edge = static_cast<int>(DxfReal(value, 0));
           part = type + (edge >= 1 && edge <= 4 ? kinds[edge] : "");
@@ -1398,6 +1451,56 @@ TEST(DrawingFixtures, EveryCodeTheImportReadsStandsInAFixtureOfKnownGround) {
 }  // namespace
 
 namespace {
+
+// Layer names beyond ASCII are read as the drawing's texts are and matched in any case, in every
+// place a layer is named: a project naming its pavement layer BOIS-FORÊT and its boundaries'
+// GRÜNFLÄCHE (Windows-1252, as it keeps names) finds them written in UTF-8 (R2007 on), as \U+
+// escapes and in the drawing's code page, each in other capitals.
+TEST_F(DrawingImportTest, LayerNamesBeyondAsciiAreReadAsTextsAreAndFoundInAnyCase) {
+  for (auto& entry : Project.GroundCoverEntries) {
+    if (entry.LayerName.Text == "COVER-PAVEMENT") entry.LayerName.Text = "BOIS-FOR\xCAT";
+    if (entry.LayerName.Text == "SUBCATS") entry.LayerName.Text = "GR\xDCNFL\xC4" "CHE";
+  }
+  struct TCase {
+    const char* Name;
+    const char* Version;   // $ACADVER
+    const char* CodePage;  // $DWGCODEPAGE
+    std::string Woods, Green;
+  };
+  const TCase cases[] = {
+      {"UTF-8, from R2007 on", "AC1021", "ANSI_1252", "bois-for\xC3\xAAt", "Gr\xC3\xBCnfl\xC3\xA4" "che"},
+      {"escaped", "AC1015", "ANSI_1252", "Bois-For\\U+00EAt", "gr\\U+00FCNFL\\U+00C4che"},
+      {"Windows-1252, the code page", "AC1015", "ANSI_1252", "bois-for\xEAt", "gr\xFCnfl\xE4" "che"},
+      // Windows-1250 writes Ü and Ä with Windows-1252's bytes, and has no Ê (its 0xCA is Ę).
+      {"Windows-1250, another code page", "AC1015", "ANSI_1250", "bois-for\\U+00EAt", "GR\xDCNFL\xC4" "CHE"},
+  };
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    std::string drawing = replaced(fixture, "\r\nSUBCATS\r\n", "\r\n" + c.Green + "\r\n");
+    drawing = replaced(drawing, "\r\nCOVER-PAVEMENT\r\n", "\r\n" + c.Woods + "\r\n");
+    drawing = replaced(drawing, "AC1015", c.Version);
+    drawing = replaced(drawing, "$ACADVER\r\n  1\r\n", "$DWGCODEPAGE\r\n  3\r\n" + std::string(c.CodePage) +
+                                                            "\r\n  9\r\n$ACADVER\r\n  1\r\n");
+    TRecordingStatus status;
+    std::map<std::string, double> areas;
+    const auto error = RaisedException([&] { areas = ImportDrawing(drawing, status); });
+    ASSERT_FALSE(error) << error->Message;
+    const std::map<std::string, double> expected{{"1S Grass A", 4800}, {"1S Grass B", 4800}, {"1S Pavement A", 200},
+                                                 {"1S Pavement B", 200}, {"2S Grass A", 5000}, {"2S Grass B", 5000}};
+    EXPECT_EQ(areas.size(), expected.size());
+    for (const auto& [key, area] : expected) EXPECT_NEAR(areas[key], area, 1e-6) << key;
+    for (const std::string& line : status.Logged) EXPECT_EQ(line.find("no entities"), std::string::npos) << line;
+    // The pieces are written on the result layers in the drawing's own text, and read again.
+    EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=Pavement"), std::string::npos);
+  }
+}
 
 // Texts outside every lot (a sheet's notes on the numbers' layer) are told in one line with their
 // count and the first five, not a line each; the import's log beside the project names every one,
@@ -1842,6 +1945,19 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
        BothLots,
        {"Warning: the REGION EntityID 1F0 on layer COVER-PAVEMENT is not read (its shape is kept in solid-modeler data, "
         "which the import does not read: explode it into polylines): it is left out",
+        Counted(2, 0)}},
+      // Parcels a civil package saves unexploded: a multi-polygon, and a proxy of its own object.
+      {"a multi-polygon and a proxy entity on the pavement's layer",
+       DrawingWith(Entity("MPOLYGON", 0x1F0, "COVER-PAVEMENT", "AcDbMPolygon",
+                          {{70, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"},
+                           {93, "4"}, {10, "10"}, {20, "10"}, {10, "30"}, {20, "10"}, {10, "30"}, {20, "30"}, {10, "10"}, {20, "30"}}) +
+                   Entity("ACAD_PROXY_ENTITY", 0x1F1, "COVER-PAVEMENT", "AcDbProxyEntity", {{90, "498"}, {91, "23"}, {92, "0"}}) +
+                   Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: 2 entities on layer COVER-PAVEMENT are not read and are left out: MPOLYGON EntityID 1F0 (a "
+        "multi-polygon, whose outline the import does not read: explode it (convert it to polylines)), ACAD_PROXY_ENTITY "
+        "EntityID 1F1 (a proxy entity, an object of an application the drawing was made with, whose data the import does "
+        "not read: explode it (convert it to polylines) in that application); each is named in Site~Import.log",
         Counted(2, 0)}},
       // A circle of radius 0.0015 ft, all of it within the 0.005 ft in which points are one (its
       // chords' box 0.003 ft square), and one of radius 0.004 ft: an area under 1e-4 sq ft.

@@ -430,7 +430,7 @@ inline bool Straight(const TDxfRecord& record, TStraight& polyline) {
       polyline.Vertices.back().second = value;
     } else if (code == 70) {
       polyline.Flags = Whole(value);
-    } else if (code == 5 || code == 8 || code == 210 || code == 220 || code == 230) {
+    } else if (code == 5 || code == 8 || code == 67 || code == 210 || code == 220 || code == 230) {
       polyline.Head.emplace_back(code, value);
     } else if (code == 38) {
       polyline.Head.emplace_back(30, value);
@@ -481,18 +481,22 @@ inline std::string RewrittenDrawing(const std::string& bytes, TRewrite rewrite) 
                                {70, std::to_string((straight.Flags & 1) | (spline ? 4 : 2))}});
       if (spline) head.emplace_back(75, "6");
       records.push_back(RecordOf(section, head));
-      std::string layer = "0";
-      for (const auto& [code, value] : straight.Head)
+      // Its vertices and end stand where it stands: on its layer, in its space.
+      std::string layer = "0", space = "0";
+      for (const auto& [code, value] : straight.Head) {
         if (code == 8) layer = value;
+        if (code == 67) space = value;
+      }
       const auto vertex = [&](const std::string& x, const std::string& y, int flags) {
-        records.push_back(RecordOf(section, {{0, "VERTEX"}, {8, layer}, {10, x}, {20, y}, {30, "0.0"}, {70, std::to_string(flags)}}));
+        records.push_back(RecordOf(section, {{0, "VERTEX"}, {67, space}, {8, layer}, {10, x}, {20, y}, {30, "0.0"},
+                                             {70, std::to_string(flags)}}));
       };
       for (std::size_t k = 0; k < straight.Vertices.size(); ++k)
         vertex(straight.Vertices[k].first, straight.Vertices[k].second, spline ? 8 : (k % 2 == 1 ? 1 : 0));
       if (spline)
         for (const auto& [x, y] : straight.Vertices)
           vertex(DxfNumber(DxfReal(x, 0) * 3 + 5000), DxfNumber(DxfReal(y, 0) * 3 - 7000), 16);
-      records.push_back(RecordOf(section, {{0, "SEQEND"}, {8, layer}}));
+      records.push_back(RecordOf(section, {{0, "SEQEND"}, {67, space}, {8, layer}}));
     } else if (type == "LWPOLYLINE" && rewrite == TRewrite::NextStart && Straight(*record, straight)) {
       std::size_t k = 0;
       const std::size_t count = straight.Vertices.size();

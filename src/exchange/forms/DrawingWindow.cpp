@@ -1,11 +1,14 @@
 // The drawing window of the drawing link.
 #include "exchange/forms/DrawingWindow.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <set>
 
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfCodePages.h"
 #include "exchange/DxfPaths.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
@@ -13,10 +16,11 @@
 #include "project/Sutils.h"
 
 struct TDrawingForm::TShape {
-  std::string Layer, Id;
+  std::string Layer, Id;  // its layer's key (LayerKey)
   QPolygonF Points;  // world coordinates
   bool Closed = false;
-  QString Text;      // a text entity: drawn at Points[0]
+  QString Text;      // a text entity: drawn at Points[0], aligned there as Align says
+  Qt::Alignment Align = Qt::AlignLeft | Qt::AlignBaseline;
   double Height = 0;
   QColor Colour;
 };
@@ -32,6 +36,17 @@ QColor IndexColour(int index) {
                                    Qt::darkGray, Qt::lightGray};
   index = std::abs(index);
   return index < 10 ? colours[index] : QColor(Qt::gray);
+}
+
+// Where a text of these metrics stands in the window, about its point as its alignment says.
+QRectF TextBox(Qt::Alignment align, const QString& text, const QFontMetricsF& metrics, QPointF at) {
+  const double width = metrics.horizontalAdvance(text), height = metrics.ascent() + metrics.descent();
+  const double left = align & Qt::AlignHCenter ? at.x() - width / 2 : align & Qt::AlignRight ? at.x() - width : at.x();
+  const double top = align & Qt::AlignTop       ? at.y()
+                     : align & Qt::AlignVCenter ? at.y() - height / 2
+                     : align & Qt::AlignBottom  ? at.y() - height
+                                                : at.y() - metrics.ascent();
+  return {left, top, width, height};
 }
 
 bool LayerShown(const TDxfRecord* layer) {
@@ -103,14 +118,30 @@ void TDrawingForm::Rebuild() {
     const std::string type = entity->Type();
     if (type == "INSERT") continue;
     TShape shape;
-    shape.Layer = placed.Layer();
+    shape.Layer = drawing.LayerKey(placed.Layer());
     shape.Id = placed.Id();
-    const TDxfRecord* layer = drawing.FindLayer(shape.Layer);
+    const TDxfRecord* layer = drawing.FindLayerOfKey(shape.Layer);
     const int colour = entity->GetInt(62, 256);
     shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
     if (type == "TEXT" || type == "MTEXT" || type == "ATTRIB") {
-      const TDxfPoint at = placed.World({entity->GetDouble(10), entity->GetDouble(20)}, entity->GetDouble(30));
+      // A justified text stands about its alignment point, as the import reads its place: a
+      // label centred in its area is drawn centred there, not running on from its centre.
+      const bool attribute = type == "ATTRIB";
+      const int across = entity->GetInt(72), upright = entity->GetInt(attribute ? 74 : 73);
+      const bool aligned = type != "MTEXT" && (across != 0 || upright != 0) && entity->Has(11);
+      const int x = aligned ? 11 : 10;
+      const TDxfPoint at = placed.World({entity->GetDouble(x), entity->GetDouble(x + 10)}, entity->GetDouble(x + 20));
       shape.Points << QPointF(at.X, at.Y);
+      if (type == "MTEXT") {
+        // Its attachment point: 1 to 9, top left to bottom right.
+        const int attachment = std::clamp(entity->GetInt(71, 1), 1, 9) - 1;
+        shape.Align = (attachment % 3 == 0 ? Qt::AlignLeft : attachment % 3 == 1 ? Qt::AlignHCenter : Qt::AlignRight) |
+                      (attachment / 3 == 0 ? Qt::AlignTop : attachment / 3 == 1 ? Qt::AlignVCenter : Qt::AlignBottom);
+      } else if (aligned) {
+        shape.Align = (across == 1 || across == 4 ? Qt::AlignHCenter : across == 2 ? Qt::AlignRight : Qt::AlignLeft) |
+                      (upright == 1 ? Qt::AlignBottom : upright == 2 || across == 4 ? Qt::AlignVCenter
+                                                      : upright == 3 ? Qt::AlignTop : Qt::AlignBaseline);
+      }
       shape.Text = ModelTextToQt(entity->Get(1));
       shape.Height = entity->GetDouble(40, 1) * (placed.Placement ? placed.Placement->Transform.Stretch() : 1);
     } else if (type == "LINE" || type == "ARC") {
@@ -142,6 +173,37 @@ void TDrawingForm::Rebuild() {
   }
 }
 
+double TDrawingForm::Scale() const { return std::min(width() / FView.width(), height() / FView.height()); }
+
+QTransform TDrawingForm::ToWindow() const {
+  // World to window: y up, the view centred.
+  const double scale = Scale();
+  const QPointF centre = FView.center();
+  QTransform toWindow;
+  toWindow.translate(width() / 2.0, height() / 2.0);
+  toWindow.scale(scale, -scale);
+  toWindow.translate(-centre.x(), -centre.y());
+  return toWindow;
+}
+
+QFont TDrawingForm::TextFont(QFont font, const TShape& shape, double scale) {
+  font.setPixelSize(std::max(6, static_cast<int>(shape.Height * scale)));
+  return font;
+}
+
+std::vector<QRectF> TDrawingForm::TextBoxes(const QString& text) const {
+  std::vector<QRectF> boxes;
+  if (FDrawing == nullptr || FView.isEmpty()) return boxes;
+  const QTransform toWindow = ToWindow();
+  for (const TShape& shape : FShapes)
+    if (shape.Text == text) {
+      const QFontMetricsF metrics(TextFont(font(), shape, Scale()));
+      const QRectF box = TextBox(shape.Align, shape.Text, metrics, toWindow.map(shape.Points.front()));
+      boxes.push_back(toWindow.inverted().mapRect(box));
+    }
+  return boxes;
+}
+
 QRectF TDrawingForm::BoundsOf(const std::vector<std::string>& ids) const {
   QRectF bounds;
   for (const TShape& shape : FShapes) {
@@ -170,29 +232,24 @@ void TDrawingForm::paintEvent(QPaintEvent*) {
   if (FDrawing == nullptr || FView.isEmpty()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double scale = std::min(width() / FView.width(), height() / FView.height());
-  // World to window: y up, the view centred.
-  const QPointF centre = FView.center();
-  QTransform toWindow;
-  toWindow.translate(width() / 2.0, height() / 2.0);
-  toWindow.scale(scale, -scale);
-  toWindow.translate(-centre.x(), -centre.y());
+  const double scale = Scale();
+  const QTransform toWindow = ToWindow();
   const TDxfDrawing& drawing = FDrawing->Drawing;
+  std::set<std::string> flashed;  // the flashed layers' keys
+  for (const std::string& layer : FDrawing->FlashedLayers) flashed.insert(DxfNameKey(layer));
   auto marked = [&](const TShape& shape) {
-    return FDrawing->Highlighted.count(shape.Id) > 0 ||
-           std::any_of(FDrawing->FlashedLayers.begin(), FDrawing->FlashedLayers.end(),
-                       [&](const std::string& layer) { return SameText(layer, shape.Layer); });
+    return FDrawing->Highlighted.count(shape.Id) > 0 || flashed.count(shape.Layer) > 0;
   };
   for (int pass = 0; pass < 2; ++pass)  // highlighted entities over the others
     for (const TShape& shape : FShapes) {
-      if (marked(shape) != (pass == 1) || !LayerShown(drawing.FindLayer(shape.Layer))) continue;
+      if (marked(shape) != (pass == 1) || !LayerShown(drawing.FindLayerOfKey(shape.Layer))) continue;
       const QPolygonF points = toWindow.map(shape.Points);
       if (!shape.Text.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(std::max(6, static_cast<int>(shape.Height * scale)));
+        const QFont font = TextFont(painter.font(), shape, scale);
         painter.setFont(font);
         painter.setPen(pass == 1 ? QColor(255, 120, 0) : shape.Colour);
-        painter.drawText(points.front(), shape.Text);
+        painter.drawText(TextBox(shape.Align, shape.Text, QFontMetricsF(font), points.front()), Qt::AlignLeft | Qt::AlignTop,
+                         shape.Text);
         continue;
       }
       QPen pen(pass == 1 ? QColor(255, 120, 0) : shape.Colour, pass == 1 ? 3 : 1);

@@ -2,7 +2,9 @@
 // it, highlights and flashes entities by their identities, and fits its view to them.
 #pragma once
 
+#include <QFont>
 #include <QRectF>
+#include <QTransform>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ public:
   const TOpenDrawing* Drawing() const { return FDrawing; }
   // Fits the view to every entity shown.
   void FitAll();
+  // Where each text of the drawing that reads so is drawn at the window's size, in the world.
+  std::vector<QRectF> TextBoxes(const QString& text) const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +40,9 @@ private:
   struct TShape;
   void Rebuild();
   void FitTo(const QRectF& world);
+  double Scale() const;          // window pixels a drawing unit
+  QTransform ToWindow() const;   // world to window
+  static QFont TextFont(QFont font, const TShape& shape, double scale);
   QRectF BoundsOf(const std::vector<std::string>& ids) const;
 
   const TOpenDrawing* FDrawing = nullptr;

@@ -298,6 +298,80 @@ TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow
   EXPECT_FALSE(CloseLinkedDrawings());
 }
 
+// The drawing window goes with its project: closing the project closes its linked drawing, and
+// the window shows it no more.
+TEST_F(DrawingWindowTest, TheDrawingWindowClosesWithItsProject) {
+  TProject& site = LinkedSite();
+  form->ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  TDrawingForm* drawing = TheDrawingWindow();
+  ASSERT_TRUE(drawing && drawing->Drawing());
+  EXPECT_TRUE(drawing->isVisible());
+  ASSERT_TRUE(form->CloseProject(&site, true));
+  QApplication::processEvents();
+  EXPECT_FALSE(drawing->isVisible());
+  EXPECT_EQ(drawing->Drawing(), nullptr);
+  EXPECT_FALSE(Shown("Unable"));
+}
+
+// The label the import centres in a lawn about a roof of 60 x 60 (x 30 to 90, y 20 to 80) stands
+// at the middle of the lawn's widest stretch across it (x 0 to 30): drawn centred there, in the
+// lawn's own ground, not running on from it over the roof and the roof's label.
+TEST_F(DrawingWindowTest, AnAreasLabelIsDrawnInItsOwnGroundNotOverItsIsland) {
+  TProject& site = LinkedSite();
+  auto row = [](const std::string& line) { return ParseGroundDataRow(line, false, goProject); };
+  site.GroundCoverEntries = {row("91,,,98,98,98,98,Pavement,,COVER-PAVEMENT,,8,2"),
+                             row("90,,,39,61,74,80,Grass,,COVER-GRASS,,3,1"),
+                             row("R1,,,,,,,Subcats,,SUBCATS,,,"),
+                             row("R2,,,,,,,SubcatNumbers,,SUBCAT-NUMBERS,,,"),
+                             row("R3,,,,,,,SoilGroups,,SOILS,,,"),
+                             row("R4,,,,,,,SoilGroupLetters,,SOIL-LETTERS,,,"),
+                             row("R5,,,,,,,Subareas,,SUBAREAS,,,"),
+                             row("R6,,,,,,,SubareasText,,SUBAREAS-TEXT,,,")};
+  site.GroundCoverKeys = "90, 91";
+  site.ImportItems.set(imArea).set(imShowResults).set(imLabel);
+  site.NameHeight = 200;  // labels 20 ft high
+  const auto square = [](int handle, const char* layer, double x0, double y0, double x1, double y1) {
+    std::string groups = "  0\r\nLWPOLYLINE\r\n  5\r\n" + std::to_string(handle) + "\r\n100\r\nAcDbEntity\r\n  8\r\n" +
+                         layer + "\r\n100\r\nAcDbPolyline\r\n 90\r\n4\r\n 70\r\n1\r\n";
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+      groups += " 10\r\n" + std::to_string(x) + "\r\n 20\r\n" + std::to_string(y) + "\r\n";
+    return groups;
+  };
+  const auto text = [](int handle, const char* layer, double x, double y, const char* value) {
+    return "  0\r\nTEXT\r\n  5\r\n" + std::to_string(handle) + "\r\n100\r\nAcDbEntity\r\n  8\r\n" + layer +
+           "\r\n100\r\nAcDbText\r\n 10\r\n" + std::to_string(x) + "\r\n 20\r\n" + std::to_string(y) +
+           "\r\n 30\r\n0.0\r\n 40\r\n3.0\r\n  1\r\n" + value + "\r\n100\r\nAcDbText\r\n";
+  };
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto first = fixture.find("ENTITIES\r\n") + 10, end = fixture.find("  0\r\nENDSEC", first);
+  WriteTestFile(Folder + "Watershed.dxf",
+                fixture.substr(0, first) + square(0x101, "SUBCATS", 0, 0, 100, 100) + text(0x102, "SUBCAT-NUMBERS", 5, 5, "1S") +
+                    square(0x103, "SOILS", 0, 0, 100, 100) + text(0x104, "SOIL-LETTERS", 5, 95, "B") +
+                    square(0x105, "COVER-GRASS", 0, 0, 100, 100) + square(0x106, "COVER-PAVEMENT", 30, 20, 90, 80) +
+                    fixture.substr(end));
+  SetDrawingSubAreaImporter([](TProject&, const TSubAreaImportCall&) {});
+  Settings().AutoClose = true;
+  form->RefreshUI();
+  form->ActionImportWatershed->trigger();
+  SetDrawingSubAreaImporter(nullptr);
+  EXPECT_TRUE(Shown("Watershed import complete!")) << Messages.Texts();
+  TDrawingForm* drawing = TheDrawingWindow();
+  ASSERT_TRUE(drawing && drawing->Drawing());
+  drawing->resize(480, 480);
+  drawing->FitAll();
+  const std::vector<QRectF> labels = drawing->TextBoxes("Grass");
+  ASSERT_EQ(labels.size(), 1u);
+  const QPointF centre = labels[0].center();
+  // Within a foot of the middle of the stretch, where the import put it.
+  EXPECT_NEAR(centre.x(), 15, 1);
+  EXPECT_NEAR(centre.y(), 50, 1);
+  EXPECT_FALSE(QRectF(30, 20, 60, 60).contains(centre));
+  KeepPicture(*drawing, "LabelBesideIsland.png");
+  Messages.Answer(mrNo);
+  EXPECT_TRUE(CloseLinkedDrawings());
+}
+
 // Boundaries drawn on another layer: the numbers lie in no boundary, which the status window logs,
 // and the import stops saying what the layer holds, at the step it was at.
 TEST_F(DrawingWindowTest, AFailedImportNamesItsStepAfterTheWarningsItLogged) {
