@@ -3,9 +3,14 @@
 // tables, for the current rainfall event or every one.
 #include "exchange/AutoExport.h"
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
@@ -20,23 +25,51 @@ std::string TableFileName(const TProject& project, const std::string& suffix) {
   return project.Path + project.Name + "~" + suffix + ".csv";
 }
 
+// What stands under a side file's name after the export left it alone.
+std::string WhatStandsNow(const std::string& fileName) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) != 0) return "; no file stands under its name";
+  if (S_ISLNK(status.st_mode)) return "; the link stands as it was, nothing written through it";
+  return "; it keeps what it held before the export";
+}
+
 // The side files of one export, each gathered whole over every event before any is written: a
 // file written an event at a time would be left holding some of the events when a later write
-// failed (a full disk), and a project whose link reads it would take that for the whole.
+// failed (a full disk), and a project whose link reads it would take that for the whole. Each
+// holds this export's text alone, whatever stands under its name (an earlier run's file put back
+// by a sync client, the side files of a project saved over): a link reading it must never take an
+// older run's storm for this one's.
 class TExportFiles {
 public:
   explicit TExportFiles(const TProject& project) : FProjectFile(project.ProjectFileName()) {}
 
-  // The text the file holds so far: what this export put there, else what stands on disk (an
-  // export appends to a file made earlier while the project was open). Every file asked for is
-  // written, also with no text.
+  // The text this export put in the file so far: empty when first asked. Every file asked for is
+  // written, also with no text. A name that holds anything but the user's own regular file (a
+  // link, even the user's own) is never read nor written: it is named, and what is gathered for
+  // it is dropped.
   std::string& Text(const std::string& fileName) {
     const auto [place, added] = FTexts.try_emplace(fileName);
-    if (added && FileExists(fileName)) place->second = ReadFileToString(fileName);
+    if (added) {
+      const std::string problem = OwnFileProblem(fileName);
+      if (!problem.empty()) Fail(fileName, "it is " + problem);
+    }
     return place->second;
   }
-  TNode::TSideFileText TextOf() {
-    return [this](const std::string& fileName) -> std::string& { return Text(fileName); };
+
+  // Runs one node's export into the text of its file. A failure once the file is known (its
+  // earlier text refuses this event's table) is that file's alone: it is named and the others go
+  // on. One before any file is asked for (the node's calculation) stops the whole export.
+  void Gather(const std::function<void(const TNode::TSideFileText&)>& exportText) {
+    std::string asked;
+    try {
+      exportText([&](const std::string& fileName) -> std::string& {
+        asked = fileName;
+        return Text(fileName);
+      });
+    } catch (const Exception& error) {
+      if (asked.empty()) throw;
+      Fail(asked, error.Message);
+    }
   }
 
   // Writes each file whole beside its old one and puts it in place (WriteFileAtomic): a file
@@ -45,20 +78,30 @@ public:
   std::vector<std::string> Write() const {
     std::vector<std::string> failures;
     for (const auto& [fileName, text] : FTexts) {
-      try {
-        WriteFileAtomic(fileName, text, FProjectFile);
-      } catch (const Exception& error) {
-        failures.push_back(error.Message + (FileExists(fileName)
-                                                ? "; it keeps what it held before the export"
-                                                : "; no file stands under its name"));
+      std::string failure;
+      if (const auto failed = FFailures.find(fileName); failed != FFailures.end()) {
+        failure = "Cannot write file \"" + fileName + "\": " + failed->second;
+      } else {
+        try {
+          WriteFileAtomic(fileName, text, FProjectFile);
+          continue;
+        } catch (const Exception& error) {
+          failure = error.Message;
+        }
       }
+      failures.push_back(failure + WhatStandsNow(fileName));
     }
     return failures;
   }
 
 private:
+  void Fail(const std::string& fileName, const std::string& reason) {
+    FFailures.try_emplace(fileName, reason);
+  }
+
   std::string FProjectFile;  // the files get no wider permissions than it
   std::map<std::string, std::string> FTexts;  // by name: written in a stable order
+  std::map<std::string, std::string> FFailures;  // by name: the first reason it is not written
 };
 
 std::string RowOf(TNode& node, bool heading, bool allColumns, bool commonOnly) {
@@ -75,7 +118,8 @@ void ExportHydrographs(TProject& project, TExportFiles& files) {
   const auto what = static_cast<uint8_t>(project.Export.to_ulong() & 7);
   if (what == 0) return;
   TBusyCursorScope busy;
-  for (TNode* node : project.Nodes) node->ExportHydrographs(what, files.TextOf());
+  for (TNode* node : project.Nodes)
+    files.Gather([&](const TNode::TSideFileText& textOf) { node->ExportHydrographs(what, textOf); });
 }
 
 // The all-nodes table and the per-type tables, appended to their side files.
@@ -113,7 +157,8 @@ void ExportAllNodes(TProject& project, TExportFiles& files) {
 void ExportNodeTables(TProject& project, TExportFiles& files) {
   if (!project.Export.test(exHydroTables)) return;
   TBusyCursorScope busy;
-  for (TNode* node : project.Nodes) node->ExportHydrographTable(files.TextOf());
+  for (TNode* node : project.Nodes)
+    files.Gather([&](const TNode::TSideFileText& textOf) { node->ExportHydrographTable(textOf); });
 }
 
 // Says every file that could not be written; each stands as it was, or is not there.

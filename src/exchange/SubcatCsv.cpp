@@ -38,7 +38,9 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
   for (const TNode* node : project.Nodes)
     if (const auto* subcat = dynamic_cast<const TSubcat*>(node)) (subcat->*rows)(lines);
   // In the project's text encoding, so that names read back as they were written.
-  WriteFileAtomic(file, TextFileBytes(lines), project.ProjectFileName());
+  // A default file is one the program names beside the project, a chosen one the user's own.
+  WriteFileAtomic(file, TextFileBytes(lines),
+                  fileName.empty() ? project.ProjectFileName() : std::string());
 }
 
 // The heading cells of a table: a table saved with other separators is refused by name (its

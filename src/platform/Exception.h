@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <string>
 
 class Exception : public std::exception {
@@ -14,3 +15,13 @@ public:
   std::string Message;  // Windows-1252 text, shown as it stands
   int HelpContext = 0;  // 0: no help topic
 };
+
+// The text a failure shows the user: an Exception's message; memory that ran out said as such,
+// with what was being done (doing: "while merging X: the project is as it was"), where the
+// library's own text would be only "std::bad_alloc"; any other exception's own text.
+inline std::string FailureMessage(const std::exception& error, const std::string& doing = {}) {
+  if (const auto* known = dynamic_cast<const Exception*>(&error)) return known->Message;
+  if (dynamic_cast<const std::bad_alloc*>(&error))
+    return "Out of memory" + (doing.empty() ? std::string() : " " + doing) + ".";
+  return error.what();
+}

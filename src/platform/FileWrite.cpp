@@ -34,13 +34,48 @@ bool WriteAll(int descriptor, const std::string& bytes) {
   return true;
 }
 
-void SyncFolder(const std::string& folder) {
+namespace {
+
+TFolderSyncStandIn& FolderSyncStandIn() {
+  static TFolderSyncStandIn standIn;
+  return standIn;
+}
+
+std::string& UnsyncedFolder() {
+  static std::string said;
+  return said;
+}
+
+// Flushes the folder a rename took place in; a failure is kept for TakeUnsyncedFolder.
+void SyncFolderOfRename(const std::string& folder) {
+  if (SyncFolder(folder)) return;
+  UnsyncedFolder() = "its folder " + folder + " could not be flushed to disk: " +
+                     std::strerror(errno);
+}
+
+}  // namespace
+
+bool SyncFolder(const std::string& folder) {
+  if (FolderSyncStandIn() && !FolderSyncStandIn()(folder.empty() ? "." : folder)) {
+    errno = EIO;
+    return false;
+  }
   const int descriptor = open(folder.empty() ? "." : folder.c_str(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  fsync(descriptor);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  const int error = errno;
   close(descriptor);
+  errno = error;
+  return synced;
 }
+
+std::string TakeUnsyncedFolder() { return std::exchange(UnsyncedFolder(), {}); }
+
+TFolderSyncScope::TFolderSyncScope(TFolderSyncStandIn standIn)
+    : FPrevious(std::exchange(FolderSyncStandIn(), std::move(standIn))) {}
+
+TFolderSyncScope::~TFolderSyncScope() { FolderSyncStandIn() = std::move(FPrevious); }
 
 namespace {
 
@@ -502,7 +537,7 @@ int PutFile(const std::string& target, const std::function<bool(int descriptor)>
   }
   // Said only of a file that was kept.
   KeepNote(note);
-  SyncFolder(FolderOf(target));
+  SyncFolderOfRename(FolderOf(target));
   if (kept)
     *kept = descriptor;
   else
@@ -628,5 +663,8 @@ bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
     errno = EPERM;
     return false;
   }
-  return RenameToTarget(from, to, false);
+  if (!RenameToTarget(from, to, false)) return false;
+  SyncFolderOfRename(FolderOf(to));
+  if (FolderOf(from) != FolderOf(to)) SyncFolderOfRename(FolderOf(from));
+  return true;
 }

@@ -19,8 +19,27 @@
 bool WriteAll(int descriptor, const std::string& bytes);
 
 // Flushes a folder's entries to disk, which a rename needs to be durable; "" is the current folder.
-// Failures are ignored: the data are safe already, only the rename may be lost.
-void SyncFolder(const std::string& folder);
+// False (errno set) when the folder cannot be opened or flushed: the data are on disk already,
+// only the rename may be lost should the system stop.
+bool SyncFolder(const std::string& folder);
+// What the last replacement whose folder could not be flushed after its rename had to say
+// ("its folder /x could not be flushed to disk: Input/output error"), taken once: empty when
+// none. The replacement itself stands and counts as done; a caller to whom its lasting matters (a
+// save) takes this after it, having taken it once before.
+std::string TakeUnsyncedFolder();
+// A stand-in for the disk's flush of a folder, told the folder: false fails it with EIO, as a
+// failing disk would; true flushes it. Only tests install one, for as long as the scope lives.
+using TFolderSyncStandIn = std::function<bool(const std::string& folder)>;
+class TFolderSyncScope {
+public:
+  explicit TFolderSyncScope(TFolderSyncStandIn standIn);
+  ~TFolderSyncScope();
+  TFolderSyncScope(const TFolderSyncScope&) = delete;
+  TFolderSyncScope& operator=(const TFolderSyncScope&) = delete;
+
+private:
+  TFolderSyncStandIn FPrevious;
+};
 
 // Why a file may not be replaced under this name; empty when it may, with target set to the file
 // that a replacement renames over: the name itself, or the file its links reach, so that a link
@@ -83,8 +102,8 @@ bool StillHolds(const std::string& fileName, const TEntryIdentity& identity);
 // file, or not that one) when the name stands on.
 bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity = {});
 // Moves the user's own regular file (checked just before, StillHolds) to a name where nothing
-// stands: never over another file (as CreateFileAtomic takes it, on any file system). False with
-// errno set (EEXIST when the name is taken).
+// stands: never over another file (as CreateFileAtomic takes it, on any file system), and flushes
+// both folders. False with errno set (EEXIST when the name is taken).
 bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
                            const TEntryIdentity& identity = {});
 

@@ -13,6 +13,32 @@ constexpr int buttonResults[MsgDlgButtonCount] = {mrYes,   mrNo,  mrOk,      mrC
 
 TMessageDialogHook* installedHook = nullptr;
 
+// How many of the buttons close the dialog with an answer (Help closes nothing).
+int ClosingButtonCount(TMsgDlgButtons buttons) {
+  int count = 0;
+  for (int i = 0; i < MsgDlgButtonCount; ++i)
+    if ((buttons & (1 << i)) && buttonResults[i] != mrNone) ++count;
+  return count;
+}
+
+// The caption of the button whose result the answer is, as the dialog shows it.
+std::string AnswerCaption(const TMessageDialogRequest& request, int result) {
+  switch (result) {
+    case mrNone: return "none";
+    case mrOk: return "OK";
+    case mrCancel: return "Cancel";
+    case mrAbort: return "Abort";
+    case mrRetry: return "Retry";
+    case mrIgnore: return request.IgnoreCaption.empty() ? "Ignore" : request.IgnoreCaption;
+    case mrYes: return "Yes";
+    case mrNo: return "No";
+    case mrAll: return "All";
+    case mrNoToAll: return "No to All";
+    case mrYesToAll: return request.CopyCaption.empty() ? "Yes to All" : request.CopyCaption;
+  }
+  return std::to_string(result);
+}
+
 }  // namespace
 
 int ButtonResult(int buttonIndex) {
@@ -57,11 +83,17 @@ TMessageDialogAnswer UnattendedAnswer(const TMessageDialogRequest& request) {
 
 TMessageDialogAnswer TNonInteractiveMessageDialog::Show(const TMessageDialogRequest& request) {
   if (request.Kind == mtError) ++errorCount;
-  const std::string line =
+  const TMessageDialogAnswer answer = UnattendedAnswer(request);
+  std::string line =
       ModelTextToTerminal(request.Caption) + ": " + ModelTextToTerminal(request.Text) + "\n";
+  // A question is printed with the answer taken for it: "Save changes to X ?" alone does not say
+  // whether the run saved.
+  if (ClosingButtonCount(request.Buttons) > 1)
+    line += "Answered unattended: " + ModelTextToTerminal(AnswerCaption(request, answer.Result)) +
+            "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
-  return UnattendedAnswer(request);
+  return answer;
 }
 
 TMessageDialogAnswer TScriptedMessageDialog::Show(const TMessageDialogRequest& request) {

@@ -276,15 +276,16 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
 
 void WriteFileAtomic(const std::string& fileName, const std::function<bool(int descriptor)>& write,
                      const std::string& permissionsOf, const std::function<bool()>& beforeRename) {
-  const std::string target = WriteTarget(fileName);
-  // What the program writes beside a project on its own account (side files, exports) replaces
-  // only the user's own file, looked at again just before the rename.
+  // What the program writes beside a project on its own account (side files, exports) is under a
+  // name it made itself: it replaces only the user's own regular file standing under that very
+  // name, never one a link there leads to, looked at again just before the rename.
   const bool besideProject = !permissionsOf.empty();
   if (besideProject) {
-    const std::string problem = OwnFileProblem(target);
+    const std::string problem = OwnFileProblem(fileName);
     if (!problem.empty())
       throw Exception("Cannot write file \"" + fileName + "\": it is " + problem);
   }
+  const std::string target = besideProject ? fileName : WriteTarget(fileName);
   std::string plantedMeanwhile;
   const auto lastLook = [&] {
     if (besideProject && !(plantedMeanwhile = OwnFileProblem(target)).empty()) return false;

@@ -70,9 +70,11 @@ void AppendLinesToFile(const std::string& fileName, const TStringList& lines);
 // the new. A new file gets the usual permissions, a replaced one keeps its own and its group; a
 // file written beside a project passes the project file as permissionsOf and gets no wider
 // permissions than it and its group (where the user may not give it that group, no group
-// permissions), and replaces only the user's own file. A link is followed and the file it names
-// is replaced, as WriteTarget allows: never through another user's link, never over a name that
-// is not a regular file. Raises Exception naming the file; the old file then stands.
+// permissions), and replaces only the user's own regular file under that name: a name the
+// program made beside a project is never followed through a link, which is refused and stays.
+// Any other name's link is followed and the file it names is replaced, as WriteTarget allows:
+// never through another user's link, never over a name that is not a regular file. Raises
+// Exception naming the file; the old file then stands.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes,
                      const std::string& permissionsOf = {});
 // The same with the content written by write on the temporary file's descriptor, a piece at a

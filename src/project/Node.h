@@ -302,7 +302,7 @@ public:
   // Name + " Peak", " Peak Time", " Volume" headings, or the smoothed peak, its time and volume.
   void ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const;
   // The text an export run holds for a side file, by the file's name: what the run put there so
-  // far, else what stands on disk. The run writes each file whole when it ends.
+  // far. The run writes each file whole when it ends.
   using TSideFileText = std::function<std::string&(const std::string& fileName)>;
   // Appends the hydrograph table to the node's "~<label>.csv" side file (its columns to the right
   // of the file's), replacing the file whole. Raises "Calculation error" when the node cannot be

@@ -276,6 +276,10 @@ public:
   // False when the project stays open (the user cancels, or changes could not be kept).
   bool CloseProject(bool forced);
   std::string ProjectFileName() const;  // Path + Name + Extension
+  // The name of the project whose changes these are: Name, or, while a Save As is under way (the
+  // project already bears the new name, its file not yet there), the name of its own file, under
+  // which its backups are kept.
+  const std::string& OwnName() const;
   std::string BackupFileName() const;   // the project file name + ".bku"
   // Writes the project's text as this copy's backup (TBackupKeeper::Write): to its backup file,
   // or, where that holds another copy's changes or what is not the user's, beside it under a name
@@ -748,6 +752,8 @@ private:
   struct TOwnFile {
     std::string Path, Name, Extension;
   } FSavingAsFrom;
+  // After a save's write: whether its folder could not be flushed to disk, which it then says.
+  bool SaidUnsyncedSave();
   // Under the lock, atomically; the file is compared once more just before the new content takes
   // its name: changed meanwhile, it is kept and changedMeanwhile set (and Exception raised).
   void WriteProjectFile(const std::string& bytes, bool& changedMeanwhile);

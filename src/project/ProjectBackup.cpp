@@ -252,11 +252,26 @@ std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
 
 // ---- The backups of one copy ----
 
+namespace {
+
+// Reads a file under a backup's name whole only when its first bytes start a backup: another
+// program's file there, of any size, is told from them ("not a backup"), never read whole at
+// every backup and close. Otherwise as ReadOwnFile.
+std::string ReadOwnBackup(const std::string& name, std::string& bytes, TEntryIdentity& identity) {
+  std::string start;
+  const std::string problem = ReadOwnFileStart(name, start, StartBytes);
+  if (!problem.empty()) return problem;
+  if (!StartsAsABackup(start)) return "not a backup";
+  return ReadOwnFile(name, bytes, identity, MaxTextFileBytes);
+}
+
+}  // namespace
+
 bool TBackupKeeper::MayReplace(const std::string& name, const TFileStamp& disk,
                                TEntryIdentity& identity) const {
   identity = {};
   std::string bytes;
-  const std::string problem = ReadOwnFile(name, bytes, identity, MaxTextFileBytes);
+  const std::string problem = ReadOwnBackup(name, bytes, identity);
   if (problem == "missing") return true;
   if (!problem.empty()) return false;
   if (name == FWritten && FStamp.Holds(bytes)) return true;
@@ -341,7 +356,7 @@ void TBackupKeeper::RemoveOwn(const std::string& projectFile, const TFileStamp& 
   const auto removeWhen = [&](const std::string& name, bool ownWrite) {
     std::string bytes;
     TEntryIdentity identity;
-    if (!ReadOwnFile(name, bytes, identity, MaxTextFileBytes).empty()) return;
+    if (!ReadOwnBackup(name, bytes, identity).empty()) return;
     if ((ownWrite && FStamp.Holds(bytes)) || disk.Holds(UnmarkedBackupText(bytes)))
       RemoveOwnFile(name, identity);
   };
@@ -528,6 +543,10 @@ TReload ReplaceProjectWithBackup(const std::string& file, const TFoundBackup& ba
       reason = "Cannot rename " + backup.Name + " to " + target + ": " + std::strerror(errno);
       return TReload::Refused;
     }
+    // The rename lasts only once the folder is on disk; a failure there loses nothing, as the
+    // system then brings back the backup beside the old project file, which the next opening
+    // offers again.
+    SyncFolder(FolderOf(target));
     return TReload::Done;
   }
   // A backup in another folder (the fallback place) is copied in, then removed.

@@ -263,6 +263,10 @@ void TProject::WriteProjectFile(const std::string& bytes, bool& changedMeanwhile
   }
 }
 
+const std::string& TProject::OwnName() const {
+  return FSavingAsFrom.Name.empty() ? Name : FSavingAsFrom.Name;
+}
+
 std::string TProject::WriteBackup() {
   // A Save As under way has given the project the new name before its file stands: the changes
   // are still those of the project's own file, and are kept for it, where its next opening looks.
@@ -331,6 +335,19 @@ bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
   return false;
 }
 
+bool TProject::SaidUnsyncedSave() {
+  const std::string unsynced = TakeUnsyncedFolder();
+  if (unsynced.empty()) return false;
+  // The new file stands under the project's name, but a system that stops before the folder
+  // reaches the disk may bring the old one back: the save is not one to count on, and what it
+  // holds stays unsaved, and its backup kept, until a save that lasts.
+  ShowMessageDlg("The project was written to " + ProjectFileName() + ", but " + unsynced +
+                     ".\r\rShould the system stop now, the save may be lost: the project stays "
+                     "marked as changed, to be saved again.",
+                 mtError, mbOK);
+  return true;
+}
+
 bool TProject::Save(bool quiet) {
   if (Name.empty()) return false;
   TBusyCursorScope busy;
@@ -341,9 +358,11 @@ bool TProject::Save(bool quiet) {
   for (;;) {
     bool changedMeanwhile = false;
     try {
+      TakeUnsyncedFolder();  // another file's, said by its own writer
       WriteProjectFile(bytes, changedMeanwhile);
       SayFileSystemNote();
       DiskStamp.Take(ProjectFileName(), bytes);
+      if (SaidUnsyncedSave()) return false;
       Modified = false;
       FirstChangeTime = 0;
       FSaveRefused = false;

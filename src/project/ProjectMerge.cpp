@@ -30,9 +30,11 @@ constexpr uint32_t MergeEventsBit = 1u << 1;
 constexpr uint32_t MergeNodeDiamBit = 1u << 14;
 constexpr uint32_t MergeRemoveDisusedBit = 1u << 15;
 
-void ShowError(const std::exception& error) {
+// doing: what was under way, said where memory ran out ("while merging X").
+void ShowError(const std::exception& error, const std::string& doing) {
   const auto* known = dynamic_cast<const Exception*>(&error);
-  ShowMessageDlg(error.what(), mtError, mbOK, {}, mrNone, 0, known ? known->HelpContext : 0);
+  ShowMessageDlg(FailureMessage(error, doing), mtError, mbOK, {}, mrNone, 0,
+                 known ? known->HelpContext : 0);
 }
 
 // Frees the nodes from the index on (those a load added), last first.
@@ -130,7 +132,7 @@ bool ReadOtherProject(TProject& other, const std::string& fileName) {
   try {
     LoadProjectFromFile(other, file, lmSkipDuplicates, lsNoRecordNotes);
   } catch (const std::exception& error) {
-    ShowError(error);
+    ShowError(error, "while reading " + file + ": the project is as it was");
     return false;
   }
   other.Path = ExtractFilePath(file);
@@ -267,7 +269,7 @@ void TProject::AddProject(const std::string& fileName, bool quiet) {
       ShowMessageDlg("No nodes available to add!", mtInformation, mbOK, {}, mrNone, 0, AddHelp);
     }
   } catch (const std::exception& error) {
-    ShowError(error);
+    ShowError(error, "while adding " + fileName + ": the project is as it was");
     RemoveNodesFrom(*this, before);
     SetNodeDiam(nodeDiam);
   }
@@ -347,8 +349,9 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
       try {
         snapshot.Restore(*this);
       } catch (const std::exception& restoreError) {
-        throw Exception(std::string(error.what()) +
-                        "\r\rThe project could not be put back as it was:\r" + restoreError.what());
+        throw Exception(FailureMessage(error, "while merging " + fileName) +
+                        "\r\rThe project could not be put back as it was:\r" +
+                        FailureMessage(restoreError));
       }
       throw;
     }
@@ -359,6 +362,6 @@ void TProject::MergeProject(const std::string& fileName, bool quiet) {
                                         (eventsSaid.empty() ? "" : "\r" + eventsSaid)),
                     nullptr, nullptr, "Current", false);
   } catch (const std::exception& error) {
-    ShowError(error);
+    ShowError(error, "while merging " + fileName + ": the project is as it was");
   }
 }

@@ -335,10 +335,21 @@ const THydro& TExtData::FindHydro(const std::string& name, const std::string& ev
   const bool byEvent = name == MultiEventName;
   for (int32_t i = 0; i < HydroCount(); ++i) {
     const THydro& hydro = FHydros.GetItem(i);
-    if (SameText(hydro.Name, name) &&
-        (hydro.EventName().empty() || SameText(hydro.EventName(), eventName)))
-      return hydro;
-    if (byEvent && SameText(hydro.Name, eventName)) return hydro;
+    const bool accepted = (SameText(hydro.Name, name) && (hydro.EventName().empty() ||
+                                                          SameText(hydro.EventName(), eventName))) ||
+                          (byEvent && SameText(hydro.Name, eventName));
+    if (!accepted) continue;
+    // The same name and event again (an earlier export's sections left in the file): which one
+    // is meant cannot be told, and taking the first could route another run's storm.
+    for (int32_t j = i + 1; j < HydroCount(); ++j) {
+      const THydro& twin = FHydros.GetItem(j);
+      if (SameText(twin.Name, hydro.Name) && SameText(twin.EventName(), hydro.EventName()))
+        throw Exception("External hydrograph found twice\r\rName:  " + hydro.Name + "\rEvent: " +
+                            (hydro.EventName().empty() ? std::string("(none)") : hydro.EventName()) +
+                            "\rin external file: " + FileName,
+                        ExtDataContentHelp);
+    }
+    return hydro;
   }
   throw Exception("External hydrograph not found\r\rName:  " + name + "\rEvent: " +
                       (eventName.empty() ? std::string("(none)") : eventName),

@@ -37,7 +37,9 @@ public:
   const THydro& GetHydro(int32_t index) const;
   // An empty name gives the first hydrograph. Otherwise the first hydrograph named so (any case)
   // whose event is empty or the given one; with MultiEventName, the first hydrograph named after
-  // the event. None raises "External hydrograph not found" with the name and event (9650).
+  // the event. None raises "External hydrograph not found" with the name and event (9650); the
+  // one found given again under the same name and event raises "External hydrograph found twice"
+  // with them and the file's name (9630).
   const THydro& FindHydro(const std::string& name, const std::string& eventName) const;
 
   // Seconds per time unit: any part of "secs,seconds" 1, of "mins,minutes" 60, of "hrs,hours"

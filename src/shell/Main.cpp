@@ -367,7 +367,7 @@ void TMainForm::ShowCalcSettings(TProject* project) {
 
 void TMainForm::AppException(const std::exception& error) {
   const auto* known = dynamic_cast<const Exception*>(&error);
-  const std::string text = known ? known->Message : std::string(error.what());
+  const std::string text = FailureMessage(error);
   const int helpContext = known ? known->HelpContext : 0;
   // Only the exact classes are harmless: a descendant of either still ends the program.
   const bool fatal = typeid(error) != typeid(ENonFatal) && typeid(error) != typeid(EPrinter);
@@ -387,7 +387,7 @@ void TMainForm::WriteEmergencyBackups() {
   for (TProject* project : OpenProjects) {
     if (!project->Modified || project->Name.empty()) continue;
     UnsavedWork = true;
-    const std::string changesOf = "Pluvexis: the unsaved changes of " + PrintedFileName(project->Name);
+    const std::string changesOf = "Pluvexis: the unsaved changes of " + PrintedFileName(project->OwnName());
     try {
       const std::string backup = project->WriteBackup();
       WriteToStandardError(changesOf + " are kept in the backup file " + PrintedFileName(backup));

@@ -193,6 +193,76 @@ TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {
   EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
 }
 
+// Each table and hydrograph file a closing writes holds that run alone, whatever stood under its
+// name: an older run's files put back while the project is open (a sync client restoring what
+// the opening removed, or the side files of a project saved over) are replaced whole, not
+// added to, so that a link reading the pond's file never takes the older run's storm.
+TEST_F(AutoExportTest, AnExportHoldsThisRunAloneWhateverStoodUnderItsNames) {
+  const std::initializer_list<TExportItem> items = {exInflows, exNodeTables, exHydroTables,
+                                                    exAllEvents};
+  OpenAndClose(items);
+  ASSERT_EQ(Shown(), "");
+  std::map<std::string, std::string> fresh;
+  for (const std::string& name : Written()) fresh[name] = ReadTestFile(File(name));
+  ASSERT_EQ(CountOf(fresh["Site~Pond 4P.pxe"], "[hydrograph]"), 2);
+
+  TProject project;
+  Open(project);
+  for (TExportItem item : items) project.Export.set(item);
+  for (const auto& [name, text] : fresh)
+    WriteTestFile(File(name), name.ends_with(".pxe")
+                                  ? "FileUnits=English\r\nComment=an older run\r\n\r\n"
+                                    "[hydrograph]\r\nName=Inflow\r\nEvent=10-yr\r\ndt=300\r\n"
+                                    "Flow= 0 23.21 0\r\n"
+                                  : "Time (hours),Older\r\n0.00,23.21\r\n");
+  ASSERT_TRUE(project.CloseProject(false)) << Shown();
+  EXPECT_EQ(Shown(), "");
+  for (const auto& [name, text] : fresh) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadTestFile(File(name)), text);
+  }
+}
+
+// A link under an export's name is never written through, whoever's it is and wherever it leads:
+// it stands, the file behind it is untouched, and it is named; every other export is written
+// as it would be without it (a link to a table of other columns stops none of them).
+TEST_F(AutoExportTest, ALinkUnderAnExportsNameIsNamedAndLeftAndTheOthersAreWritten) {
+  const std::initializer_list<TExportItem> items = {exSubcats, exInflows, exNodeTables,
+                                                    exHydroTables, exAllEvents};
+  OpenAndClose(items);
+  ASSERT_EQ(Shown(), "");
+  std::map<std::string, std::string> fresh;
+  for (const std::string& name : Written()) fresh[name] = ReadTestFile(File(name));
+
+  const std::map<std::string, std::string> linked = {
+      {"Site~Pond 4P.pxe", "FileUnits=English\r\nComment=theirs\r\n"},
+      {"Site~Pond 4P.csv", "Time (hours),Other\r\n0.00,1\r\n"},
+      {"Site~AllNodes.csv", "Node,Other\r\n"}};
+  std::filesystem::create_directory(File("elsewhere"));
+  TProject project;
+  Open(project);
+  for (TExportItem item : items) project.Export.set(item);
+  for (const auto& [name, text] : linked) {
+    WriteTestFile(File("elsewhere/" + name), text);
+    std::filesystem::create_symlink(File("elsewhere/" + name), File(name));
+  }
+  Dialogs.Requests.clear();
+  project.CloseProject(false);
+  const std::string said = Shown();
+  EXPECT_THAT(said, HasSubstr("These 3 files were not written:"));
+  for (const auto& [name, text] : fresh) {
+    SCOPED_TRACE(name);
+    if (!linked.contains(name)) {
+      EXPECT_EQ(ReadTestFile(File(name)), text);
+      EXPECT_THAT(said, Not(HasSubstr(File(name) + "\""))) << "named, though written";
+      continue;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(File(name)));
+    EXPECT_EQ(ReadTestFile(File("elsewhere/" + name)), linked.at(name)) << "written through";
+    EXPECT_THAT(said, HasSubstr("\"" + File(name) + "\": it is a symbolic link"));
+  }
+}
+
 // A disk that fills while the closing export writes (a size limit makes every write past it fail
 // part-way, as a full disk does): each table and hydrograph file is written whole, with every
 // storm, or keeps what it held before the export (nothing, or the pond's file of an earlier

@@ -84,14 +84,25 @@ TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
   testing::internal::CaptureStderr();
   const TMessageDialogAnswer answer = dialog.Show(request);
   const std::string written = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, "Pluvexis Error: Error 447:  Level 5\xC2\xB0 \xE2\x82\xAC\xE2\x80\x9D\nnext\nline\n");
+  // A question is followed by the answer taken for it.
+  EXPECT_EQ(written, "Pluvexis Error: Error 447:  Level 5\xC2\xB0 \xE2\x82\xAC\xE2\x80\x9D\nnext\nline\n"
+                     "Answered unattended: OK\n");
   EXPECT_EQ(answer.Result, mrOk);
   EXPECT_EQ(dialog.ErrorCount(), 1);
 
   testing::internal::CaptureStderr();
-  dialog.Show(Request(mtWarning, mbOK));
-  testing::internal::GetCapturedStderr();
+  dialog.Show(Request(mtWarning, mbOK | mbHelp));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("Answered"), std::string::npos)
+      << "a message with nothing to choose has no answer to say";
   EXPECT_EQ(dialog.ErrorCount(), 1) << "a warning is no error";
+
+  // The question an unattended run's end asks, and the save it answers for.
+  TMessageDialogRequest save = Request(mtWarning, mbYes | mbNo | mbCancel);
+  save.Text = "Save changes to ex ?";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dialog.Show(save).Result, mrYes);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Pluvexis Error: Save changes to ex ?\nAnswered unattended: Yes\n");
   dialog.ResetErrorCount();
   EXPECT_EQ(dialog.ErrorCount(), 0);
 }

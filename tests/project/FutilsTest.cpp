@@ -430,13 +430,13 @@ TEST(Futils, WhatIsNotTheUsersOwnIsLeftAloneAndNamed) {
     EXPECT_EQ(FolderEntries(path), before) << "moved half-way";
     if (std::string(c.entry).find('~') != std::string::npos) {
       EXPECT_THAT(DeleteSideFiles(project.Project, true), ElementsAre(entry + ": it is " + what));
+      // A name the program makes beside the project is never written through a link, not even
+      // the user's own.
       EXPECT_EQ(MessageOf([&] { WriteFileAtomic(entry, "ours", project.Project); }),
-                c.link ? "(nothing raised)" : "Cannot write file \"" + entry + "\": it is " + what);
+                "Cannot write file \"" + entry + "\": it is " + what);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(entry) || ReadTestFile(entry) == "theirs");
-    // A write beside the project follows the user's own link to the file it names.
-    const bool writtenThrough = c.link && std::string(c.entry).find('~') != std::string::npos;
-    EXPECT_EQ(ReadTestFile(path + "Victim.txt"), writtenThrough ? "ours" : "precious");
+    EXPECT_EQ(ReadTestFile(path + "Victim.txt"), "precious");
   }
 }
 

@@ -43,6 +43,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -417,6 +418,25 @@ TEST_F(ProjectLifeTest, ABackupNewerThanTheProjectIsOfferedWithItsAge) {
     }
     EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
   }
+}
+
+// A reload renames the backup over the project file and then flushes the folder to disk, so that
+// the reloaded project is the one a system that stops afterwards brings back.
+TEST_F(ProjectLifeTest, AReloadedBackupIsFlushedToDiskWithItsFolder) {
+  WriteTestFile(FileA, ProjectText(60));
+  WriteTestFile(BackupA, ProjectText(120));
+  SetFileTime(FileA, 1.7e9);
+  SetFileTime(BackupA, 1.7e9 + 600);
+  std::vector<std::string> flushedAfterTheReload;
+  TFolderSyncScope watch([&](const std::string& folder) {
+    if (ReadTestFile(FileA) == ProjectText(120)) flushedAfterTheReload.push_back(folder);
+    return true;
+  });
+  Dialogs.Answer(mrYes);
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(FileA, true)) << Dialogs.Texts();
+  EXPECT_EQ(project.TimeInc, 120);
+  EXPECT_THAT(flushedAfterTheReload, Contains(FolderOf(FileA)));
 }
 
 TEST_F(ProjectLifeTest, OtherBackupsAreRemovedOrUsedAsAsked) {
@@ -1219,6 +1239,17 @@ TEST_F(ProjectLifeTest, ALargeFileThatIsNoBackupIsNamedFromItsFirstLine) {
               HasSubstr("The backup file " + BackupA + " is not a whole project"));
   EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("Missing [Pluvexis] header in its first line"));
   EXPECT_EQ(std::filesystem::file_size(BackupA), size);
+
+  // Nor is it read whole when a backup passes it by, nor at a save or the close, which look
+  // whether it holds just the project before removing it.
+  const long long beforeClose = bytesRead();
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  EXPECT_EQ(project.WriteBackup(), BesideBackupFileName(FileA, 2));
+  EXPECT_TRUE(project.CloseProject(true));
+  EXPECT_LT(bytesRead() - beforeClose, 4LL * 1024 * 1024) << "the file was read whole";
+  EXPECT_EQ(std::filesystem::file_size(BackupA), size);
+  EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=30"));
 }
 
 // An unattended opening of a project that does not exist makes nothing, and names the backups
@@ -1315,6 +1346,33 @@ TEST_F(ProjectLifeTest, SavingWritesTheProjectRemovesTheBackupAndKeepsItLocked) 
     EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
     Dialogs.Requests.clear();
   }
+}
+
+// A save whose folder cannot be flushed to disk after its rename (a failing disk) is not one to
+// count on: it is said, the project stays changed, and an unattended end keeps the changes in a
+// backup, as after any save that failed.
+TEST_F(ProjectLifeTest, ASaveWhoseFolderCannotBeFlushedSaysSoAndStaysUnsaved) {
+  TProject project;
+  OpenA(project, 60);
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  {
+    TFolderSyncScope failing([](const std::string&) { return false; });
+    EXPECT_FALSE(project.Save(false));
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    EXPECT_EQ(Dialogs.Requests[0].Kind, mtError);
+    EXPECT_THAT(Dialogs.Requests[0].Text,
+                HasSubstr("The project was written to " + FileA + ", but its folder " +
+                          FolderOf(FileA) + " could not be flushed to disk: " +
+                          std::strerror(EIO)));
+    EXPECT_TRUE(project.Modified);
+    EXPECT_EQ(ReadTestFile(FileA), ProjectFileBytes(project)) << "the new file stands";
+
+    EXPECT_TRUE(project.CloseProject(true));
+    EXPECT_THAT(Dialogs.Texts(), HasSubstr("could not be saved.\r\rThey are kept in the backup file " +
+                                           BackupA));
+  }
+  EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
 }
 
 TEST_F(ProjectLifeTest, ASaveKilledHalfWayLeavesTheOldFileReadable) {

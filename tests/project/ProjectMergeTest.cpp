@@ -215,6 +215,31 @@ TEST_F(ProjectMergeTest, AMergeUpdatesAddsAndRemovesUnderTheWholeMask) {
   EXPECT_TRUE(Project.Modified);
 }
 
+// Memory that runs out in the middle of a merge is said as such, naming the file merged, and the
+// project is put back as it was. The question on the events, asked after the merge began,
+// stands in for an allocation that fails there.
+TEST_F(ProjectMergeTest, AMergeThatRunsOutOfMemorySaysSoAndLeavesTheProjectAsItWas) {
+  Settings().MergeItems = 0xFFFF;
+  struct TOutOfMemoryAtTheSecondQuestion : TMessageDialogHook {
+    std::vector<TMessageDialogRequest> Requests;
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      Requests.push_back(request);
+      if (Requests.size() == 2) throw std::bad_alloc();
+      return {mrOk, false};
+    }
+  } dialogs;
+  TMessageDialogHookScope scope(dialogs);
+  const std::vector<std::string> numbers = Numbers();
+  const std::vector<std::string> events = EventNames();
+  Project.MergeProject(File("Update.pxp"), false);
+  ASSERT_EQ(dialogs.Requests.size(), 3u);
+  EXPECT_EQ(dialogs.Requests[2].Text,
+            "Out of memory while merging " + File("Update.pxp") + ": the project is as it was.");
+  EXPECT_EQ(dialogs.Requests[2].Kind, mtError);
+  EXPECT_EQ(Numbers(), numbers);
+  EXPECT_EQ(EventNames(), events);
+}
+
 TEST_F(ProjectMergeTest, EachPartOfTheMaskGuardsItsOwnData) {
   struct Case {
     const char* name;

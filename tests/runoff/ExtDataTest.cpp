@@ -199,6 +199,40 @@ TEST_F(ExtDataTest, AHydrographNotFoundNamesNameAndEvent) {
             std::string::npos);
 }
 
+// A file holding one name and event twice (an earlier run's sections beside this run's) says so,
+// naming the file, rather than taking the first; another name or event of it is still found.
+TEST_F(ExtDataTest, ANameAndEventGivenTwiceIsRefusedNamingTheFile) {
+  const auto section = [](const std::string& name, const std::string& event, const char* flows) {
+    return "\r\n[hydrograph]\r\nName=" + name + "\r\n" +
+           (event.empty() ? std::string() : "Event=" + event + "\r\n") + "dt=600\r\nFlow= " +
+           flows + "\r\n";
+  };
+  Write("Twice.pxe", "FileUnits=English\r\n" + section("Inflow", "10-yr", "0 23 0") +
+                         section("Inflow", "2-yr", "0 2 0") + section("10-yr", "", "0 7 0") +
+                         section("INFLOW", "10-YR", "0 4 0") + section("10-YR", "", "0 5 0") +
+                         section("Baseflow", "", "1 1") + section("Baseflow", "", "1 1"));
+  const TExtData data("Twice.pxe", Project);
+  struct TCase {
+    const char* Hydro;
+    const char* Event;
+    std::string Message;  // empty: found
+  };
+  const std::string file = "\rin external file: Twice.pxe";
+  const TCase cases[] = {
+      {"Inflow", "10-yr", "External hydrograph found twice\r\rName:  Inflow\rEvent: 10-yr" + file},
+      {"(MultiEvent)", "10-yr", "External hydrograph found twice\r\rName:  10-yr\rEvent: (none)" + file},
+      {"Baseflow", "", "External hydrograph found twice\r\rName:  Baseflow\rEvent: (none)" + file},
+      {"Inflow", "2-yr", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Hydro) + " " + c.Event);
+    if (c.Message.empty())
+      EXPECT_EQ(&data.FindHydro(c.Hydro, c.Event), &data.GetHydro(1));
+    else
+      ExpectRaises([&] { data.FindHydro(c.Hydro, c.Event); }, c.Message, ExtDataContentHelp);
+  }
+}
+
 TEST_F(ExtDataTest, MetricSectionsConvertAreasAndFlows) {
   Write("Metric.pxe",
         "FileUnits=Metric\r\n\r\n[hydrograph]\r\nName=Inflow\r\nArea=10000\r\ndt=60\r\n"

@@ -125,6 +125,38 @@ TEST_F(MainFormTest, SavingOverAFileChangedOnDiskOffersSaveAs) {
   EXPECT_EQ(ReadTestFile(Folder + "Kept.pxp"), ProjectFileBytes(*project));
 }
 
+// A halt (/H) while a failed Save As's error is up keeps the changes for the project's own file
+// and says so under its own name, not the name the Save As was trying.
+TEST_F(MainFormTest, AHaltWhileAFailedSaveAsIsShownNamesTheProjectItsChangesAreOf) {
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp", "K.pxp"), true);
+  ASSERT_TRUE(site);
+  site->Nodes[0]->SetPosition(15, 45);
+  struct THaltWhileShown : TMessageDialogHook {
+    TMainForm* Window = nullptr;
+    std::string Said;
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      if (Said.empty() && request.Kind == mtError) {
+        testing::internal::CaptureStderr();
+        Window->WMUserCommand("/h");
+        Said = testing::internal::GetCapturedStderr();
+      }
+      return {mrCancel, false};
+    }
+  } halting;
+  halting.Window = &window;
+  {
+    TMessageDialogHookScope scope(halting);
+    EXPECT_FALSE(window.SaveProjectAs(site, Folder + "missing/New.pxp"));
+  }
+  EXPECT_EQ(Halted, std::vector<int>{1});
+  EXPECT_NE(halting.Said.find("the unsaved changes of K are kept in the backup file " + Folder +
+                              "K.pxp.bku"),
+            std::string::npos)
+      << halting.Said;
+  site->ClearModified();
+}
+
 TEST_F(MainFormTest, SaveAsOntoAFileHeldOpenKeepsTheOldNameFolderAndLock) {
   TMainForm& window = Form();
   const std::string other = Copy("Site.pxp", "Other.pxp");
