@@ -32,6 +32,8 @@ extern "C" void OnEndSignal(int signalNumber) {
 
 int TEndSignals::Install() {
   if (ReadEnd >= 0) return ReadEnd;
+  // Whether or not a pipe can be had: a write past the size limit fails, and says so.
+  signal(SIGXFSZ, SIG_IGN);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   ReadEnd = ends[0];
@@ -41,7 +43,7 @@ int TEndSignals::Install() {
   sigemptyset(&action.sa_mask);
   // Interrupted waits resume: the event loop learns of the request from the pipe.
   action.sa_flags = SA_RESTART;
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU})
     sigaction(signalNumber, &action, nullptr);
   return ReadEnd;
 }

@@ -1,6 +1,7 @@
 // The flock hold on an open project file and the replacement of its content under the lock.
 #include "platform/FileLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/Exception.h"
@@ -32,16 +34,26 @@ int OpenRegularFile(const std::string& fileName, int flags) {
   return descriptor;
 }
 
-// The lock file that stands for the identity of the file the status describes, in the user's
-// runtime folder; empty when that folder cannot be had.
-std::string IdentityLockFile(const struct stat& status) {
+// The lock file that stands for the identity of the file open on descriptor, in the user's
+// runtime folder; empty when that folder cannot be had. The name holds the file's device, its
+// inode and the time it was made: an inode freed by one file and given to a new one names
+// another lock, so a holder that still has the old file's lock never stands in the new file's
+// way. The time is 0 where the file system keeps none.
+std::string IdentityLockFile(int descriptor) {
+  struct statx status {};
+  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0) return {};
   std::string reason;
   const std::string folder = TOneCopy::InstanceFolder(reason);
   if (folder.empty()) return {};
-  char name[64];
-  std::snprintf(name, sizeof name, "project-%llx-%llx.lock",
-                static_cast<unsigned long long>(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
+  const unsigned long long made =
+      (status.stx_mask & STATX_BTIME) != 0
+          ? static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
+                status.stx_btime.tv_nsec
+          : 0;
+  char name[80];
+  std::snprintf(name, sizeof name, "project-%llx-%llx-%llx.lock",
+                static_cast<unsigned long long>(makedev(status.stx_dev_major, status.stx_dev_minor)),
+                static_cast<unsigned long long>(status.stx_ino), made);
   return folder + name;
 }
 
@@ -50,12 +62,17 @@ bool IsIdentityLockName(const std::string& name) {
   const std::string start = "project-", end = ".lock";
   if (!name.starts_with(start) || !name.ends_with(end)) return false;
   const std::string middle = name.substr(start.size(), name.size() - start.size() - end.size());
-  const std::size_t dash = middle.find('-');
   const auto hex = [](const std::string& part) {
     return !part.empty() && part.size() <= 16 &&
            part.find_first_not_of("0123456789abcdef") == std::string::npos;
   };
-  return dash != std::string::npos && hex(middle.substr(0, dash)) && hex(middle.substr(dash + 1));
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at <= middle.size(); ++parts) {
+    const std::size_t dash = std::min(middle.find('-', at), middle.size());
+    if (!hex(middle.substr(at, dash - at))) return false;
+    at = dash + 1;
+  }
+  return parts == 3;
 }
 
 // The guard of the identity lock files in a folder: an opener holds it shared from the open of a
@@ -140,8 +157,7 @@ void RemoveDeadHoldersLockFiles() {
 }  // namespace
 
 bool TFileLock::HoldIdentity(int descriptor) {
-  struct stat status {};
-  const std::string name = fstat(descriptor, &status) == 0 ? IdentityLockFile(status) : "";
+  const std::string name = IdentityLockFile(descriptor);
   // The clearing of dead holders' lock files waits while this opener is half-way.
   const TGuard opening(name.empty() ? "" : FolderOf(name) + "/", LOCK_SH);
   int held = -1;
@@ -218,8 +234,8 @@ bool TFileLock::HeldByAnother(const std::string& fileName) {
   const int descriptor = OpenRegularFile(fileName, O_RDONLY);
   if (descriptor < 0) return false;
   bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const std::string identity = held ? "" : IdentityLockFile(descriptor);
   close(descriptor);  // also lets go of the lock the test may have taken
-  const std::string identity = held ? "" : IdentityLockFile(status);
   const int lockFile =
       identity.empty() ? -1 : open(identity.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (lockFile >= 0) {
@@ -259,8 +275,13 @@ void TFileLock::ReplaceContent(const std::string& bytes,
       target, [&bytes](int to) { return WriteAll(to, bytes); }, access, beforeRename, &descriptor);
   if (error != 0)
     throw Exception("Cannot write file \"" + FFileName + "\": " + std::strerror(error));
-  close(FDescriptor);  // the old content, now nameless
+  // The identity moves to the new content before the old content's descriptor is let go: while
+  // this lock holds a file's identity the file stays open here, so its inode cannot be freed and
+  // given to another's new file in the meantime.
+  const int oldContent = FDescriptor;
   FDescriptor = descriptor;
-  // The new content is a new file: nobody else can hold its identity yet.
-  HoldIdentity(FDescriptor);
+  // The new content is a new file: nobody else can hold its identity. Were it refused all the
+  // same, the old identity is let go rather than kept for a file no longer held.
+  if (!HoldIdentity(FDescriptor)) ReleaseIdentity();
+  close(oldContent);  // the old content, now nameless
 }

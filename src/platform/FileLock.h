@@ -1,6 +1,6 @@
 // The exclusive hold on an open project file: an open descriptor locked with
-// flock(LOCK_EX | LOCK_NB), and a lock on the file's identity (its device and inode) in the
-// user's runtime folder, both kept for as long as the project is open.
+// flock(LOCK_EX | LOCK_NB), and a lock on the file's identity (its device, inode and the time it
+// was made) in the user's runtime folder, both kept for as long as the project is open.
 #pragma once
 
 #include <functional>
@@ -12,8 +12,9 @@
 // TFileLock on the same file is refused whether it is in this process or another one. Where a
 // file system hands another name of the same file (other capitals in a case-insensitive folder)
 // a lock of its own, the lock on the file's identity still refuses it: a lock file named after
-// the device and inode in the folder TOneCopy::InstanceFolder gives, held with an open file
-// description lock and removed when let go.
+// the device, the inode and the time the file was made (so that an inode freed and given to a
+// new file names another lock) in the folder TOneCopy::InstanceFolder gives, held with an open
+// file description lock, and let go, and removed, before the file's own descriptor is closed.
 class TFileLock {
 public:
   TFileLock() = default;

@@ -26,13 +26,17 @@ inline uid_t UnusedUserId(uid_t first = 61000) {
   return id;
 }
 
-// Runs prepare, then action, in a child process, and returns the text the action reports (sent
-// back through a pipe). "child: not prepared" when prepare failed, "child: died" when the child
-// ended otherwise.
-inline std::string ReportFromChild(const std::function<bool()>& prepare,
-                                   const std::function<std::string()>& action) {
+// A child process started to run prepare, then action, and to send back the text the action
+// reports through a pipe.
+struct TReportingChild {
+  pid_t Process = -1;
+  int Pipe = -1;  // the reading end
+};
+
+inline TReportingChild StartReportingChild(const std::function<bool()>& prepare,
+                                           const std::function<std::string()>& action) {
   int ends[2];
-  if (pipe(ends) != 0) return "child: no pipe";
+  if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
@@ -46,15 +50,44 @@ inline std::string ReportFromChild(const std::function<bool()>& prepare,
     _exit(0);
   }
   close(ends[1]);
+  if (child < 0) {
+    close(ends[0]);
+    return {};
+  }
+  return {child, ends[0]};
+}
+
+// The child's report once it has ended: "child: not prepared" when prepare failed, "child: died"
+// when the child ended otherwise, "child: not started" when it could not be.
+inline std::string ChildReport(const TReportingChild& child) {
+  if (child.Process < 0) return "child: not started";
   std::string report;
   char buffer[4096];
-  for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t count; (count = read(child.Pipe, buffer, sizeof buffer)) > 0;)
     report.append(buffer, static_cast<std::size_t>(count));
-  close(ends[0]);
+  close(child.Pipe);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(child.Process, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child: died";
   return report;
+}
+
+// Runs prepare, then action, in a child process, and returns the text the action reports.
+inline std::string ReportFromChild(const std::function<bool()>& prepare,
+                                   const std::function<std::string()>& action) {
+  return ChildReport(StartReportingChild(prepare, action));
+}
+
+// Runs the action in count child processes at once, each given its index; their reports in
+// order.
+inline std::vector<std::string> ReportsFromChildrenAtOnce(
+    int count, const std::function<std::string(int index)>& action) {
+  std::vector<TReportingChild> children;
+  for (int index = 0; index < count; ++index)
+    children.push_back(StartReportingChild([] { return true; }, [&action, index] { return action(index); }));
+  std::vector<std::string> reports;
+  for (const TReportingChild& child : children) reports.push_back(ChildReport(child));
+  return reports;
 }
 
 // The action run as the user (and the group of the same id), with no other group: only the

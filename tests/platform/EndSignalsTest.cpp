@@ -1,11 +1,22 @@
 // The signals that ask the program to end reach the event loop through a pipe, never acted on in
-// the handler itself.
+// the handler itself; a write past the file-size limit fails rather than ending the program.
 #include "platform/EndSignals.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/ChildProcess.h"
+#include "platform/TempStoreFolder.h"
 
 namespace {
 
@@ -15,8 +26,9 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
   EXPECT_EQ(TEndSignals::Install(), pipe) << "installed once";
   EXPECT_EQ(TEndSignals::Take(), 0) << "nothing asked yet";
   EXPECT_FALSE(TEndSignals::Requested());
-  // Ctrl-C and Ctrl-\ ask as kill and logout do: none ends the process at once.
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  // Ctrl-C and Ctrl-\ ask as kill, logout and a spent processor-time limit do: none ends the
+  // process at once.
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU}) {
     SCOPED_TRACE(signalNumber);
     // The process goes on: the handler only notes the request.
     ASSERT_EQ(raise(signalNumber), 0);
@@ -26,6 +38,62 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
     EXPECT_EQ(TEndSignals::Take(), 0) << "taken once";
     EXPECT_TRUE(TEndSignals::Requested()) << "remembered after the pipe was emptied";
   }
+}
+
+// The processor-time used so far, in whole seconds rounded up.
+rlim_t ProcessorSecondsUsed() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+}
+
+// Limits a login script or a batch system sets, run into for real by a process of their own: a
+// file-size limit makes the write that passes it fail, as a full disk does, and a spent soft
+// limit on processor time asks the program to end, as kill does.
+TEST(EndSignalsTest, ALimitRunIntoFailsTheWriteOrAsksToEnd) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "large.pxp";
+  const std::string bigWrite = ReportFromChild(
+      [] {
+        // What the run could not dump would only fill the disk.
+        const rlimit noCore{0, 0};
+        rlimit size{};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = 4096;
+        return setrlimit(RLIMIT_CORE, &noCore) == 0 && TEndSignals::Install() >= 0 &&
+               setrlimit(RLIMIT_FSIZE, &size) == 0;
+      },
+      [&file] {
+        const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string bytes(8192, 'x');
+        const ssize_t first = write(descriptor, bytes.data(), bytes.size());
+        const ssize_t second = write(descriptor, bytes.data(), bytes.size());
+        const int error = errno;
+        close(descriptor);
+        return std::to_string(first) + " then " + std::to_string(second) +
+               (second < 0 && error == EFBIG ? " EFBIG" : "");
+      });
+  EXPECT_EQ(bigWrite, "4096 then -1 EFBIG") << "a write past the limit fails, and the program runs on";
+
+  const std::string spentTime = ReportFromChild(
+      [] {
+        const rlimit noCore{0, 0};
+        rlimit time{};
+        getrlimit(RLIMIT_CPU, &time);
+        // The hard limit ends a child that never heard the request, rather than letting it spin.
+        time.rlim_cur = ProcessorSecondsUsed();
+        time.rlim_max = std::min(time.rlim_max, time.rlim_cur + 30);
+        return setrlimit(RLIMIT_CORE, &noCore) == 0 && TEndSignals::Install() >= 0 &&
+               setrlimit(RLIMIT_CPU, &time) == 0;
+      },
+      [] {
+        // Busy until the request comes: the limit counts processor time, not time waited.
+        int taken = 0;
+        while (taken == 0) taken = TEndSignals::Take();
+        return std::string(taken == SIGXCPU ? "asked to end by SIGXCPU" : "another signal") +
+               (TEndSignals::Requested() ? ", remembered" : "");
+      });
+  EXPECT_EQ(spentTime, "asked to end by SIGXCPU, remembered");
 }
 
 }  // namespace

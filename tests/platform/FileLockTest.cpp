@@ -5,13 +5,18 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/ChildProcess.h"
 #include "platform/Exception.h"
 #include "platform/OneCopy.h"
 #include "platform/TempStoreFolder.h"
@@ -33,6 +38,23 @@ bool LockableFromAnotherProcess(const std::string& fileName) {
   EXPECT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The name of the lock file that stands for the file's identity in the runtime folder: its
+// device, its inode and the time it was made, in nanoseconds (0 where none is kept).
+std::string IdentityLockName(const std::string& fileName) {
+  struct statx status {};
+  EXPECT_EQ(statx(AT_FDCWD, fileName.c_str(), 0, STATX_INO | STATX_BTIME, &status), 0) << fileName;
+  const unsigned long long made =
+      (status.stx_mask & STATX_BTIME) != 0
+          ? static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
+                status.stx_btime.tv_nsec
+          : 0;
+  char name[80];
+  std::snprintf(name, sizeof name, "project-%llx-%llx-%llx.lock",
+                static_cast<unsigned long long>(makedev(status.stx_dev_major, status.stx_dev_minor)),
+                static_cast<unsigned long long>(status.stx_ino), made);
+  return name;
 }
 
 bool LockableHere(const std::string& fileName) {
@@ -228,6 +250,35 @@ TEST(FileLock, ReplacingWithoutALockIsRefused) {
 
 }  // namespace
 
+// Copies of the program side by side, each making, locking and saving project files in a folder
+// of its own, never refuse each other: a file one of them lets go of, whose inode another's new
+// file is then given, holds nothing of the new file. Each round checks the fresh file unheld,
+// locks it and replaces its content twice, as an opening and two saves do.
+TEST(FileLock, CopiesSideBySideNeverStandInEachOthersWay) {
+  TempStoreFolder folder;
+  const std::vector<std::string> reports = ReportsFromChildrenAtOnce(6, [&](int index) {
+    const std::string own = folder.Path + "copy" + std::to_string(index) + "/";
+    std::filesystem::create_directory(own);
+    int held = 0, refused = 0;
+    for (int round = 0; round < 300; ++round) {
+      const std::string file = own + "P" + std::to_string(round % 7) + ".pxp";
+      std::filesystem::remove(file);
+      WriteTestFile(file, "[Pluvexis]\r\n");
+      if (TFileLock::HeldByAnother(file)) ++held;
+      TFileLock lock;
+      std::string reason;
+      if (!lock.Lock(file, reason)) {
+        ++refused;
+        continue;
+      }
+      lock.ReplaceContent(std::string(100 + round, 'x'));
+      lock.ReplaceContent(std::string(200 + round, 'y'));
+    }
+    return "held " + std::to_string(held) + ", refused " + std::to_string(refused);
+  });
+  for (const std::string& report : reports) EXPECT_EQ(report, "held 0, refused 0");
+}
+
 // The lock beside the file's identity in the runtime folder is removed at release only while its
 // name still reaches the lock file held: a file put there since is another holder's.
 TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
@@ -236,14 +287,9 @@ TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   TFileLock lock;
   std::string reason;
   ASSERT_TRUE(lock.Lock(file, reason)) << reason;
-  struct stat status {};
-  ASSERT_EQ(stat(file.c_str(), &status), 0);
   const std::string runtime = TOneCopy::InstanceFolder(reason);
   if (runtime.empty()) GTEST_SKIP() << "no runtime folder: " << reason;
-  char name[64];
-  std::snprintf(name, sizeof name, "project-%llx-%llx.lock", static_cast<unsigned long long>(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
-  const std::string identity = runtime + name;
+  const std::string identity = runtime + IdentityLockName(file);
   ASSERT_TRUE(std::filesystem::exists(identity));
   ASSERT_TRUE(std::filesystem::remove(identity));
   WriteTestFile(identity, "another holder's");
@@ -261,15 +307,7 @@ TEST(FileLock, TheLockFilesOfHoldersThatDiedAreClearedByTheNextLock) {
   ASSERT_TRUE(std::filesystem::create_directory(runtime));
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
-  const auto lockFileOf = [&](const std::string& file) {
-    struct stat status {};
-    EXPECT_EQ(stat(file.c_str(), &status), 0) << file;
-    char name[64];
-    std::snprintf(name, sizeof name, "project-%llx-%llx.lock",
-                  static_cast<unsigned long long>(status.st_dev),
-                  static_cast<unsigned long long>(status.st_ino));
-    return std::string(name);
-  };
+  const auto lockFileOf = IdentityLockName;
   // A holder that ends without letting go: nothing of it runs after the lock.
   const std::string dead = folder.Path + "B.pxp";
   const pid_t child = fork();
@@ -285,16 +323,17 @@ TEST(FileLock, TheLockFilesOfHoldersThatDiedAreClearedByTheNextLock) {
   TFileLock held;
   std::string reason;
   ASSERT_TRUE(held.Lock(live, reason)) << reason;
-  for (const char* alike : {"project-notes.lock", "project-1-2.lock.bak", "project-1-2-3.lock",
-                            "project-1A-2.lock"})
+  for (const char* alike : {"project-notes.lock", "project-1-2-3.lock.bak", "project-1-2-3-4.lock",
+                            "project-1A-2-3.lock", "project-1-2.lock"})
     WriteTestFile(runtime + alike, "");
 
   const std::string file = folder.Path + "A.pxp";
   TFileLock lock;
   ASSERT_TRUE(lock.Lock(file, reason)) << reason;
-  std::vector<std::string> expected = {lockFileOf(file), lockFileOf(live), "project-1-2-3.lock",
-                                       "project-1-2.lock.bak", "project-1A-2.lock",
-                                       "project-locks.guard", "project-notes.lock"};
+  std::vector<std::string> expected = {lockFileOf(file),        lockFileOf(live),
+                                       "project-1-2-3-4.lock",  "project-1-2-3.lock.bak",
+                                       "project-1-2.lock",      "project-1A-2-3.lock",
+                                       "project-locks.guard",   "project-notes.lock"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FolderEntries(runtime), expected);
   // The one cleared holds no more: the project it stood for locks again.

@@ -131,7 +131,9 @@ TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
     if (c.stops) {
       EXPECT_EQ(messages->ProgressBar->value(), MesgProgressMin);
     } else {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return messages->ProgressBar->value() == MesgProgressMax; }))
+      // The bound only stops a hang: a loaded machine may take its time.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return messages->ProgressBar->value() == MesgProgressMax; },
+                                  60000))
           << messages->ProgressBar->value();
     }
     ASSERT_TRUE(window.CloseProject(&project, true));

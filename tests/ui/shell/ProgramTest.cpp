@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,11 +278,12 @@ TEST_F(ProgramTest, ALockFolderOthersCanOpenIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
 }
 
-// Logout, shutdown, kill, Ctrl-C and Ctrl-\ end the program as "/H" would: the unsaved work in
-// the backup, the command socket gone, and the session's settings saved.
+// Logout, shutdown, kill, Ctrl-C, Ctrl-\ and a spent processor-time limit end the program as
+// "/H" would: the unsaved work in the backup, the command socket gone, and the session's settings
+// saved.
 TEST_F(ProgramTest, EveryRequestToEndKeepsTheUnsavedWork) {
   const std::string site = Projects + "Site.pxp";
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU}) {
     SCOPED_TRACE(signalNumber);
     for (const std::string& leftOver : {site + ".bku", Projects + "Out.csv", Config + "/settings.ini"})
       std::filesystem::remove(leftOver);
@@ -301,6 +305,37 @@ TEST_F(ProgramTest, EveryRequestToEndKeepsTheUnsavedWork) {
     EXPECT_FALSE(std::filesystem::exists(Runtime + "/pluvexis.socket"));
     EXPECT_TRUE(std::filesystem::exists(Config + "/settings.ini")) << "the session was saved";
   }
+}
+
+// A file-size limit (ulimit -f) that the closing's save runs into fails the save, as a full disk
+// does: the program says so and ends with a failure, the project file as it stood, rather than
+// being ended by the limit's signal in the middle of the save.
+TEST_F(ProgramTest, ASaveThatRunsIntoTheFileSizeLimitFailsAndSaysSo) {
+  const std::string site = Copy("Site.pxp");
+  const std::string original = ReadTestFile(site);
+  WriteTestFile(Projects + "Other.pxp",
+                "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
+                "Name=Added\r\nXYPos=50 -40\r\n");
+  QProcess* program = Prepare({"/S", "Site.pxp", "Other.pxp/A", "/C", "/E"});
+  // The project with the pond added outgrows the file as it stands.
+  const rlim_t limit = original.size();
+  program->setChildProcessModifier([limit] {
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = limit;
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_FSIZE, &size);
+    setrlimit(RLIMIT_CORE, &noCore);
+  });
+  Running.push_back(program);
+  program->start();
+  ASSERT_TRUE(program->waitForFinished(FinishMs)) << "the program hung";
+  const std::string errors = program->readAllStandardError().toStdString();
+  ASSERT_EQ(program->exitStatus(), QProcess::NormalExit) << "the limit's signal ended it";
+  EXPECT_EQ(program->exitCode(), 1) << "the save failed" << errors;
+  EXPECT_NE(errors.find(site), std::string::npos) << errors;
+  EXPECT_NE(errors.find(std::strerror(EFBIG)), std::string::npos) << errors;
+  EXPECT_EQ(ReadTestFile(site), original);
 }
 
 // A free TCP port of this machine, for a screen served over VNC.
