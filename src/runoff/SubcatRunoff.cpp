@@ -189,9 +189,9 @@ void CheckRainPastSpan(TRunoffRun& run, double depthAtEnd, double depth) {
 
 // Rain that falls before the time span starts runs off before it, out of every volume and peak,
 // as the early ordinates fall outside it. Said with the share of the depth that falls before,
-// where the runoff that rain makes (runoffShare, 0..1) is more than the span's usual cut of a
-// storm's quiet start: a day's storm of the default span loses a few hundredths of a percent on
-// a lawn, two percent on a roof.
+// where the runoff that rain makes (runoffShare, 0..1) is more than the usual cut of a storm's
+// quiet start: the default span's start at 5 h leaves out 6.3 % of an NRCS Type II day's depth,
+// which makes no runoff from a lawn (CN 80) and 2.3 % of a roof's (CN 98) under 3 in.
 void CheckRainBeforeSpan(TRunoffRun& run, double depthAtStart, double depth, double runoffShare) {
   constexpr double NegligibleRunoffShare = 0.05;
   if (!(run.T0 > 0) || !(depth > 0) || !(runoffShare > NegligibleRunoffShare)) return;

@@ -41,6 +41,24 @@ protected:
     Project.SubIntervals = method.SubIntervals;
   }
 
+  // The project file of the routing fixtures, opened and calculated by every method: each refuses
+  // it with the text.
+  void ExpectEveryMethodRefuses(const std::string& file, const std::string& text) {
+    for (const TMethodCase& method : Methods) {
+      SCOPED_TRACE(method.Name);
+      TProject project;
+      LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/" + file,
+                          lmSkipDuplicates, lsAllSections);
+      project.PondMethod = method.Pond;
+      project.ReachMethod = method.Reach;
+      project.SubIntervals = method.SubIntervals;
+      Dialogs.Requests.clear();
+      EXPECT_FALSE(project.CalculateAll())
+          << "peaked at " << project.FindNode("1P")->PeakElevation();
+      EXPECT_THAT(LastError(), HasSubstr(text));
+    }
+  }
+
   // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all.
   void UseStorm(TSourceNode& source) {
     Project.TimeSpanEnd = 21600;
@@ -433,20 +451,9 @@ TEST_F(PondRoutingTest, StorageLimitsAndGapsAreReported) {
 // the pond as overtopped, storage indication once its tables have been extended above their top
 // by as much as they reach below it, Sim-Route as soon as the storage passes its top.
 TEST_F(PondRoutingTest, APondFedFarPastTheTopOfItsStorageIsRefusedAsOvertopped) {
-  for (const TMethodCase& method : Methods) {
-    SCOPED_TRACE(method.Name);
-    TProject project;
-    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/OvertoppedPond.pxp",
-                        lmSkipDuplicates, lsAllSections);
-    project.PondMethod = method.Pond;
-    project.ReachMethod = method.Reach;
-    project.SubIntervals = method.SubIntervals;
-    Dialogs.Requests.clear();
-    EXPECT_FALSE(project.CalculateAll())
-        << "peaked at " << project.FindNode("1P")->PeakElevation();
-    // Its storage's top, whichever method reached past it.
-    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above 108.00'"));
-  }
+  // Its storage's top, whichever method reached past it.
+  ExpectEveryMethodRefuses("OvertoppedPond.pxp",
+                           "Pond 1P Overtopped: unable to extend storage above 108.00'");
 }
 
 // An overtopped pond is named by its storage's top, whatever level its table reaches past it: a
@@ -475,6 +482,13 @@ TEST_F(PondRoutingTest, AnOvertoppedPumpedPondIsNamedByItsStoragesTopAndItsPump)
     EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above "
                                        "106.00'; Device 1 (Pump) passes at most 2.00 cfs"));
   }
+}
+
+// The same for a metric pump well opened from its file: a top of 101.0 m, a pump that lifts its
+// last 10 L/s to 101.5 m.
+TEST_F(PondRoutingTest, AnOverflowingMetricPumpWellIsNamedByItsTopAndItsPump) {
+  ExpectEveryMethodRefuses("PumpWell.pxp", "Pond 1P Overtopped: unable to extend storage above "
+                                           "101.000 m; Device 1 (Pump) passes at most ");
 }
 
 // Sim-Route lets out what the level at a step's start passes: near its peak a pond lets out too
