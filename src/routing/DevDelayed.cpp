@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "project/Hydro.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "routing/Pond.h"
@@ -81,6 +83,31 @@ void TDevDelayed::ResetState(bool active) {
 
 void TDevDelayed::AddRunMessages(const TUnit& elevationUnit) {
   if (OpenStart >= 0) AddStartedHint(OpenStart, OpenWSE, elevationUnit);
+  if (IsTimeDependent()) return;
+  // Static routing has no time line for the gate to move on: it stayed closed all run, and a
+  // pond whose level reached the trigger holds water the gate would have let go. Until the gate
+  // moves, the dynamic methods route the pond as this run did, so this run's levels say when it
+  // would have started.
+  const std::optional<double> start = StaticOpeningStart();
+  if (!start) return;
+  Pond->AddMessage("[60] Warning: " + GetDescription() +
+                   " not operated: Stor-Ind holds it closed (Dyn-Stor-Ind opens it at " +
+                   Project->GetUnit("RealTime").FormatValue(*start, true) + ")");
+}
+
+std::optional<double> TDevDelayed::StaticOpeningStart() const {
+  const THydro& levels = *Pond->Elevation;
+  const int32_t count = levels.Count();
+  for (int32_t h = 0; h < count; ++h) {
+    if (Trigger != 0 && !(levels.GetValue(h) >= Trigger)) continue;
+    // The first ordinate at or after the delay, as the gate moves only at a step.
+    const double dt = levels.Dt();
+    const double triggered = h;
+    const double steps = dt > 0 ? std::ceil(Delay / dt - 1e-9) : 0;
+    if (triggered + steps > count - 1) return std::nullopt;
+    return levels.T0() + (triggered + steps) * dt;
+  }
+  return std::nullopt;
 }
 
 void TDevDelayed::AdjustElevations(double delta) {

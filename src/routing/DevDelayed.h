@@ -4,6 +4,8 @@
 // range, moving vertically or turning about a pivot (a rotary weir).
 #pragma once
 
+#include <optional>
+
 #include "project/PXTypes.h"
 #include "routing/Devices.h"
 
@@ -27,8 +29,15 @@ public:
   bool IsTimeDependent() const override { return IsDynamicRouting(); }
   // Fully open (true) or closed (false), not triggered, not started.
   void ResetState(bool active) override;
-  // "[56] Hint: <description> started at <time>  WSE=<elevation>" once the opening has started.
+  // "[56] Hint: <description> started at <time>  WSE=<elevation>" once the opening has started;
+  // under static routing, which leaves the gate closed, "[60] Warning: <description> not
+  // operated ..." with the time the dynamic methods would start to open it, when that falls in
+  // the run.
   void AddRunMessages(const TUnit& elevationUnit) override;
+  // Under static routing, the time (s) the gate would have started to open on the pond's levels
+  // of the run: the first ordinate the delay after the level first reached the trigger (or after
+  // the first ordinate, without one); none when that lies past the run's end.
+  std::optional<double> StaticOpeningStart() const;
   double TopElevation() const override { return Invert() + Range; }
   // Invert, and Trigger when set.
   void AdjustElevations(double delta) override;

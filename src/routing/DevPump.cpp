@@ -149,6 +149,12 @@ bool TDevPump::SuppressedByGroup(double headwater) const {
   return false;
 }
 
+std::optional<double> TDevPump::FlowPastRating(double headwater) const {
+  if (Stages.Empty() || !WantsToRun(headwater)) return std::nullopt;
+  if (DischElev - headwater > Stages.back().NetHead) return std::nullopt;
+  return Stages.back().Flow * DischMult;
+}
+
 void TDevPump::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
                        double tailwater, double step) {
   bool on = WantsToRun(headwater);

@@ -53,6 +53,11 @@ public:
   // Whether a higher pump of the pond's priority group wants to run at the headwater.
   bool SuppressedByGroup(double headwater) const;
 
+  // Where the pump runs at a headwater whose lift to DischElev is at its curve's end or below
+  // it, the curve's last flow (flow units, with DischMult), which it passes however high the
+  // water stands; none where it is off, has no curve, or the lift is higher on the curve.
+  std::optional<double> FlowPastRating(double headwater) const;
+
   int StageCount() const { return Stages.Count(); }
   const TPumpStage& GetStage(int index) const { return Stages.Get(index); }
   void SetStages(const TDynamicRealArray& flows, const TDynamicRealArray& heads);

@@ -48,11 +48,6 @@ constexpr TDeviceMaker DeviceMakers[] = {
 };
 static_assert(std::size(DeviceMakers) == DeviceTypeCount);
 
-// "Device 2 (Orifice)": the device's number in its pond and its description.
-std::string DeviceLabel(const TDeviceList& devices, std::size_t index) {
-  return OutflowName(-static_cast<int>(index + 1)) + " (" + devices[index]->GetDescription() + ")";
-}
-
 // Follows the device routings from one device; raises when the walk comes back to a device.
 void CheckNoLoopFrom(const TDeviceList& devices, std::size_t start) {
   std::vector<std::size_t> path{start};
@@ -296,6 +291,10 @@ void ValidateDeviceRouting(const TDeviceList& devices) {
                       ", which does not exist");
   }
   for (std::size_t i = 0; i < count; ++i) CheckNoLoopFrom(devices, i);
+}
+
+std::string DeviceLabel(const TDeviceList& devices, std::size_t index) {
+  return OutflowName(-static_cast<int>(index + 1)) + " (" + devices[index]->GetDescription() + ")";
 }
 
 void ResetDevicesForTable(const TDeviceList& devices) {

@@ -208,6 +208,9 @@ using TDeviceList = std::vector<std::unique_ptr<TDevice>>;
 // "Invalid outlet device type #" + number.
 std::unique_ptr<TDevice> MakeDevice(TPond* pond, int type);
 
+// "Device 2 (Orifice)": the device's number in its pond (index 0-based) and its description.
+std::string DeviceLabel(const TDeviceList& devices, std::size_t index);
+
 // Checks that every device's flow can reach a pond outflow: a routing into a device that does
 // not exist, to an outflow beyond the tertiary, or round a loop of devices raises an error that
 // names the device ("Outlet devices cannot form a loop!" for a loop). The pond calls it with the

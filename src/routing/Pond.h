@@ -341,6 +341,14 @@ private:
   // outflows at ordinate step - 1 become their means over the step, with the automatic overflow
   // (flow units) let out there kept. Returns the devices' mean outflow in all.
   double SubStepSimStep(int32_t step, double held, double inflow, double overflow, double dt);
+  // Refuses a pond whose Sim-Route step to ordinate step rose past the top of its table: where
+  // routing the inflow so far at a whole part of the step dt (s) keeps it under, the step is
+  // named as the cause with the longest such step that does; otherwise as overtopped.
+  [[noreturn]] void RaiseSimOvertopped(int32_t step, double dt);
+  // Whether Sim-Route's explicit rule, taking each step of dt seconds in parts (the inflow
+  // interpolated), routes the inflow from the start to ordinate step without the storage
+  // passing the table's top. Evaluates the devices on trial and leaves their switches as found.
+  bool SimStaysUnderTop(int32_t step, double dt, int parts);
   // PondDynamic.cpp
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,

@@ -117,7 +117,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
       }
       hi = trialRow(b);
       if (hi.StorageIndication == lo.StorageIndication && hi.Elevation > hi.HighTailwater)
-        RaiseTableExtension("Unable to extend routing tables above ", *this, lo.Elevation);
+        RaiseTableEnd(*this, "Unable to extend routing tables above ", lo.Elevation);
       if (autoOverflow && g < 0 && hi.Elevation >= storageTop) g = b;
       if (hi.StorageIndication >= target || (g >= 0 && b > g)) break;
     }

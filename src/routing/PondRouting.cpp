@@ -197,7 +197,7 @@ bool TStorIndRouter::EnsureRow(std::size_t j) {
     const TStorIndRow& below = Rows[Rows.size() - 2];
     const TStorIndRow& added = Rows.back();
     if (added.Indication == below.Indication)
-      RaiseTableExtension("Unable to extend routing tables above ", Pond, below.Elevation);
+      RaiseTableEnd(Pond, "Unable to extend routing tables above ", below.Elevation);
     if (TopRow == Rows.size() - 1 && !(added.Elevation >= StorageTop)) ++TopRow;
     if (Rows.size() > 2) {
       ElevationRises = ElevationRises && below.Elevation <= added.Elevation;

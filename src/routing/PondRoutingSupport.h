@@ -32,11 +32,15 @@ class EPondOvertopped : public Exception {
 public:
   using Exception::Exception;
 };
-[[noreturn]] inline void RaiseOvertopped(const TPond& pond, double elevation) {
-  throw EPondOvertopped("Overtopped: unable to extend storage above " +
-                            pond.Project->GetUnit("Elev").FormatValue(elevation, true),
-                        TableExtensionHelp);
-}
+// Named by the top of the pond's storage, whatever level the table reached past it (a pump's
+// discharge elevation may set the table's top), with each pump that passes no more at the
+// elevation the table reached because its lift there lies below its curve.
+[[noreturn]] void RaiseOvertopped(TPond& pond, double elevation);
+
+// A routing table whose storage indication stops rising above an elevation: a pond with storage
+// at or above its top is overtopped (RaiseOvertopped); any other is refused with text and the
+// elevation, naming the pumps as above.
+[[noreturn]] void RaiseTableEnd(TPond& pond, const std::string& text, double elevation);
 
 // The outflows a pond uses and their tailwaters, looked up once per call.
 struct TOutflowSetup {

@@ -15,6 +15,7 @@
 #include "project/Settings.h"
 #include "routing/OutflowLimit.h"
 #include "routing/PondRoutingSupport.h"
+#include "routing/StepScale.h"
 
 namespace {
 
@@ -272,6 +273,64 @@ double TPond::SubStepSimStep(int32_t step, double held, double inflow, double ov
   return letOut;
 }
 
+bool TPond::SimStaysUnderTop(int32_t step, double dt, int parts) {
+  const double top = SimStorageTable.back();
+  const double length = dt / parts;
+  double storage = 0;
+  if (StartElev != 0 && StartElev > ElevTable[0]) {
+    TPondStorage at;
+    StorageAt(true, at, StartElev);
+    storage = at.Storage;
+  }
+  const TSwitches switches(*this);
+  bool under = true;
+  for (int32_t k = 1; k <= step && under; ++k) {
+    const TOutflowSetup setup(*this, k - 1);
+    const double from = Inflow->GetValue(k - 1), to = Inflow->GetValue(k);
+    for (int part = 0; part < parts; ++part) {
+      TSimFlows flows;
+      const double outflow = SimFlows(k, SimLevel(storage), setup, fmTrial, flows);
+      storage = std::max(0.0, storage + (Between(from, to, double(part) / parts) - outflow) * length);
+      if (storage > top) {
+        under = false;
+        break;
+      }
+    }
+  }
+  switches.Restore();
+  return under;
+}
+
+void TPond::RaiseSimOvertopped(int32_t step, double dt) {
+  // Sim-Route lets out what the level at a step's start passes: under a long step a pond lets out
+  // too little as it nears its peak, and rises past a top whose outlets pass what comes in and
+  // a shorter step keeps it under. The step is then the cause, and the longest shorter step
+  // that keeps the pond under its top so far says so.
+  if (step < 1) RaiseOvertopped(*this, ElevTable.back());
+  const TProject& project = *Project;
+  // A pond whose outlets at the top pass less than comes in is overtopped at any step.
+  const double inflow = std::max(Inflow->GetValue(step - 1), Inflow->GetValue(step));
+  const TSwitches switches(*this);
+  TSimFlows flows;
+  const double top = StorageRange().Top;
+  const double atTop = SimFlows(step, top, TOutflowSetup(*this, step - 1), fmTrial, flows);
+  switches.Restore();
+  const double resolution = project.GetUnit("TimeInc").Resolution();
+  for (int parts : {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30, 60}) {
+    double shorter = dt / parts;
+    if (resolution > 0) shorter = std::floor(shorter / resolution) * resolution;
+    if (!(atTop >= inflow) || !(shorter > 0)) break;
+    if (!SimStaysUnderTop(step, dt, parts)) continue;
+    throw Exception("Time step too long for Sim-Route: at " + AdvisedStepText(project, dt) +
+                        " the pond rises past its storage's top of " +
+                        project.GetUnit("Elev").FormatValue(top, true) + " by " +
+                        project.FormatWithUnit("RealTime", true, project.TimeAtStep(step)) +
+                        ", where " + AdvisedStepText(project, shorter) + " keeps it under",
+                    TableExtensionHelp);
+  }
+  RaiseOvertopped(*this, ElevTable.back());
+}
+
 void TPond::RouteSimStorage(const TCalcStep& call) {
   const int32_t step = call.Step;
   const double dt = Inflow->Dt();
@@ -357,7 +416,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     storage = 0;
   } else if (storage > SimStorageTable[last]) {
     // No storage above the table holds what rose past it, and no level can be read for it.
-    if (!HasAutoOverflow()) RaiseOvertopped(*this, ElevTable[last]);
+    if (!HasAutoOverflow()) RaiseSimOvertopped(step, dt);
     elevation = StorageRange().Top;
     overflowing = true;
   } else if (evaluated) {

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "project/Utils.h"
 #include "routing/ChamberPrefab.h"
+#include "routing/DevPump.h"
 #include "routing/PondRoutingSupport.h"
 
 namespace {
@@ -16,7 +19,37 @@ constexpr int EmbeddedExcessHelp = 9730;
 constexpr double NoFlowElevation = 1e6;
 constexpr int MaxElevIntervals = 100000;
 
+// "; Device 2 (Pump) passes at most 0.50 cfs, its curve's last flow" for each pump whose lift at
+// the elevation lies below its curve.
+std::string PumpsPastRating(TPond& pond, double elevation) {
+  std::string text;
+  for (std::size_t i = 0; i < pond.Devices.size(); ++i) {
+    const auto* pump = dynamic_cast<const TDevPump*>(pond.Devices[i].get());
+    if (!pump) continue;
+    if (const std::optional<double> flow = pump->FlowPastRating(elevation))
+      text += "; " + DeviceLabel(pond.Devices, i) + " passes at most " +
+              pond.Project->GetUnit("Flow1").FormatValue(*flow, true) + ", its curve's last flow";
+  }
+  return text;
+}
+
 }  // namespace
+
+void RaiseOvertopped(TPond& pond, double elevation) {
+  const double top = pond.Storages.empty() ? elevation : pond.StorageRange().Top;
+  throw EPondOvertopped("Overtopped: unable to extend storage above " +
+                            pond.Project->GetUnit("Elev").FormatValue(top, true) +
+                            PumpsPastRating(pond, elevation),
+                        TableExtensionHelp);
+}
+
+void RaiseTableEnd(TPond& pond, const std::string& text, double elevation) {
+  if (!pond.Storages.empty() && elevation >= pond.StorageRange().Top)
+    RaiseOvertopped(pond, elevation);
+  throw Exception(text + pond.Project->GetUnit("Elev").FormatValue(elevation, true) +
+                      PumpsPastRating(pond, elevation),
+                  TableExtensionHelp);
+}
 
 // ---- Storage ----
 
@@ -233,7 +266,7 @@ int TPond::TableCount() {
 void TPond::RebuildElevTableHigher() {
   // Named by the top of the storage, as Sim-Route names it: the table reached above it is no
   // level the user gave.
-  if (!Storages.empty()) RaiseOvertopped(*this, StorageRange().Top);
+  if (!Storages.empty()) RaiseOvertopped(*this, ElevTable.back());
   BuildElevTable(true, 0);
 }
 

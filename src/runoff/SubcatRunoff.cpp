@@ -168,6 +168,13 @@ void InstantRunoff(TRunoffRun& run, double h) {
   });
 }
 
+// A share (0..1) as a percentage of two significant digits, written out whole from 10 %: a share
+// near the whole is "100", not "1E2".
+std::string PercentText(double share) {
+  const double percent = 100 * share;
+  return percent >= 10 ? IntToStr(static_cast<int64_t>(std::round(percent))) : FloatToStrG(percent, 2);
+}
+
 // Rain that falls after the time span ends makes no runoff in it: the volume, and a late peak,
 // come out short with nothing else to tell. Said with the share of the depth that falls after.
 void CheckRainPastSpan(TRunoffRun& run, double depthAtEnd, double depth) {
@@ -176,23 +183,49 @@ void CheckRainPastSpan(TRunoffRun& run, double depthAtEnd, double depth) {
   if (!(depth > 0) || !(depth - depthAtEnd > NegligibleShare * depth)) return;
   const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
   run.Subcat.AddMessage("[72] Warning: Rain falls past the end of the time span (" +
-                        FloatToStrG(100 * (depth - depthAtEnd) / depth, 2) + "% of the depth after " +
+                        PercentText((depth - depthAtEnd) / depth) + "% of the depth after " +
                         run.Project.FormatWithUnit("RealTime", true, spanEnd) + ")");
 }
 
-// The same for a storm of the current event: its depth at the span's end against its whole depth.
-void CheckStormPastSpan(TRunoffRun& run) {
+// Rain that falls before the time span starts runs off before it, out of every volume and peak,
+// as the early ordinates fall outside it. Said with the share of the depth that falls before,
+// where the runoff that rain makes (runoffShare, 0..1) is more than the usual cut of a storm's
+// quiet start: the default span's start at 5 h leaves out 6.3 % of an NRCS Type II day's depth,
+// which makes no runoff from a lawn (CN 80) and 2.3 % of a roof's (CN 98) under 3 in.
+void CheckRainBeforeSpan(TRunoffRun& run, double depthAtStart, double depth, double runoffShare) {
+  constexpr double NegligibleRunoffShare = 0.05;
+  if (!(run.T0 > 0) || !(depth > 0) || !(runoffShare > NegligibleRunoffShare)) return;
+  run.Subcat.AddMessage("[66] Warning: Rain falls before the time span starts (" +
+                        PercentText(depthAtStart / depth) + "% of the depth before " +
+                        run.Project.FormatWithUnit("RealTime", true, run.T0) + ")");
+}
+
+// The share of the curve-number runoff of the depth that the first depth makes (0 without any).
+double RunoffShareOf(const TRunoffRun& run, double firstDepth, double depth) {
+  TRunoffIncrements increments(RunoffBuckets(run), 1);
+  const double first = increments.Next(firstDepth);
+  const double whole = first + increments.Next(depth);
+  return whole > 0 ? first / whole : 0;
+}
+
+// The same for a storm of the current event: its depth at the span's ends against its whole depth.
+void CheckStormAgainstSpan(TRunoffRun& run) {
   const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
   const double stormEnd = run.Project.StormDuration(true) * std::max<int32_t>(1, run.Project.BackToBackStorms());
+  const double depth = run.Project.CumulativeRainfall(std::max(stormEnd, run.T0));
+  if (run.T0 > 0) {
+    const double depthAtStart = run.Project.CumulativeRainfall(run.T0);
+    CheckRainBeforeSpan(run, depthAtStart, depth, RunoffShareOf(run, depthAtStart, depth));
+  }
   if (!(stormEnd > spanEnd)) return;
-  CheckRainPastSpan(run, run.Project.CumulativeRainfall(spanEnd), run.Project.CumulativeRainfall(stormEnd));
+  CheckRainPastSpan(run, run.Project.CumulativeRainfall(spanEnd), depth);
 }
 
 void ScsRunoff(TRunoffRun& run) {
   run.Project.CumulativeRainfall(0);  // raises the storm's errors before anything is posted
   run.Subcat.UHSCurve(0);
   if (CurveNumberMissing(run)) return;
-  CheckStormPastSpan(run);
+  CheckStormAgainstSpan(run);
   const double h = run.Project.OldRunoff ? 1.0 : 0.5;
   if (run.Tc > 0) {
     if (2 * run.Dt > run.Tc) run.Subcat.AddMessage("[49] Hint: Tc<2dt may require smaller dt");
@@ -207,7 +240,7 @@ void ScsRunoff(TRunoffRun& run) {
 void SbuhRunoff(TRunoffRun& run) {
   run.Project.CumulativeRainfall(0);
   if (CurveNumberMissing(run)) return;
-  CheckStormPastSpan(run);
+  CheckStormAgainstSpan(run);
   if (run.Tc == 0)
     run.Subcat.AddMessage("[46] Hint: Tc=0 (Instant runoff peak depends on dt)");
   else if (2 * run.Dt > run.Tc)
@@ -248,7 +281,10 @@ void RationalRunoff(TRunoffRun& run) {
     run.Subcat.AddMessage("[70] Warning: Tc<8dt requires smaller dt");
   // The Rational method's rain falls evenly over its duration.
   const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
-  CheckRainPastSpan(run, std::min(spanEnd, project.RatDurat) * project.RatInten, project.RatDurat * project.RatInten);
+  const double rationalDepth = project.RatDurat * project.RatInten;
+  const double depthAtStart = std::min(run.T0, project.RatDurat) * project.RatInten;
+  CheckRainBeforeSpan(run, depthAtStart, rationalDepth, depthAtStart / rationalDepth);
+  CheckRainPastSpan(run, std::min(spanEnd, project.RatDurat) * project.RatInten, rationalDepth);
   const double rise = run.Tc * project.RatRise;
   const double fall = run.Tc * project.RatFall;
   double peakTime = rise, fraction = 1;

@@ -16,6 +16,7 @@
 #include "project/Sutils.h"
 #include "project/Uunits.h"
 #include "routing/DevCulvert.h"
+#include "routing/DevDelayed.h"
 #include "routing/DevOrifice.h"
 #include "routing/DevPump.h"
 #include "routing/DevTube.h"
@@ -248,6 +249,62 @@ TEST_F(PondDevicesTest, APondWithoutStorageRisesAsHighAsItsOutletsNeed) {
   EXPECT_NEAR(LastElevation(*pond), 100.25 + head, 0.1);
 }
 
+// A delayed gate moves on the run's time line, which only the dynamic methods follow: Stor-Ind
+// leaves it closed, and the pond keeps what the gate would have let go. The pond says so, with
+// the time Dyn-Stor-Ind starts to open it, where the level reaches the trigger in time.
+TEST_F(PondDevicesTest, ADelayedValveThatStorIndLeavesClosedIsSaid) {
+  struct TRun {
+    std::string NotOperated;  // what follows "[60] Warning: "
+    std::string Started;      // what follows "[56] Hint: "
+    double EndStorage = 0;    // cu ft
+    double Peak = 0;          // ft
+  };
+  const auto run = [this](TPondMethod method, double trigger) {
+    TProject project;
+    Open(project, std::string(PLUVEXIS_FIXTURES) + "/routing/DelayedValvePond.pxp",
+         "DelayedValvePond");
+    project.PondMethod = method;
+    project.ReachMethod =
+        method == TPondMethod::StorInd ? TReachMethod::StorIndTrans : TReachMethod::DynStorInd;
+    auto* pond = dynamic_cast<TPond*>(project.FindNode("1P"));
+    EXPECT_NE(pond, nullptr);
+    TRun result;
+    if (!pond) return result;
+    if (trigger != 0) static_cast<TDevDelayed&>(*pond->GetDevice(0)).Trigger = trigger;
+    EXPECT_TRUE(project.CalculateAll()) << LastError();
+    for (int i = 0; i < pond->MessageCount(); ++i) {
+      const std::string& text = pond->GetMessage(i);
+      if (text.starts_with("[60] Warning: ")) result.NotOperated = text.substr(14);
+      if (text.starts_with("[56] Hint: ")) result.Started = text.substr(11);
+    }
+    result.EndStorage = pond->Storage->GetValue(pond->Storage->Count() - 1);
+    result.Peak = pond->PeakElevation();
+    return result;
+  };
+  // 3 in on CN 85: S = 1.765 in, Q = (3 - 0.353)^2 / (3 + 1.412) = 1.588 in over 20 ac (TR-55
+  // eq. 2-3), which the closed pond holds: 115,300 cu ft, 2.88 ft deep on 40,000 sq ft.
+  const double runoff = 1.588 / 12 * 871200;
+
+  const TRun closed = run(TPondMethod::StorInd, 0);
+  const std::string said = "Valve not operated: Stor-Ind holds it closed (Dyn-Stor-Ind opens it at ";
+  ASSERT_TRUE(closed.NotOperated.starts_with(said)) << closed.NotOperated;
+  // The runoff depth to three decimals: within half a percent.
+  EXPECT_NEAR(closed.EndStorage, runoff, 0.005 * runoff) << "the closed valve lets nothing go";
+
+  const TRun dynamic = run(TPondMethod::DynStorInd, 0);
+  EXPECT_EQ(dynamic.NotOperated, "");
+  ASSERT_TRUE(dynamic.Started.starts_with("Valve started at ")) << dynamic.Started;
+  EXPECT_EQ(closed.NotOperated.substr(said.size()),
+            dynamic.Started.substr(17, dynamic.Started.find("  WSE=") - 17) + ")")
+      << "the time the dynamic run opened it";
+  EXPECT_LT(dynamic.EndStorage, 0.1 * runoff) << "the valve drained the pond";
+
+  // A trigger the level never reaches leaves the gate closed under every method: nothing to say.
+  const TRun untriggered = run(TPondMethod::StorInd, 103.5);
+  EXPECT_GT(untriggered.Peak, 102.5);
+  EXPECT_EQ(untriggered.NotOperated, "");
+}
+
 // ---- Automatic culvert sizing ----
 
 class CulvertSizingTest : public PondDevicesTest {
@@ -261,9 +318,10 @@ protected:
     Project.SizeMax = 4;
   }
 
-  // A pond with a 12 in culvert at 100 ft, under a storm that a 12 in pipe cannot pass.
-  TPond* PondWithCulvert() {
-    TPond* pond = PondFedBy(Storm(40, 12));
+  // A pond with a 12 in culvert at 100 ft, under a storm (peak inflow, cfs) that a 12 in pipe
+  // cannot pass.
+  TPond* PondWithCulvert(double peakInflow = 40) {
+    TPond* pond = PondFedBy(Storm(peakInflow, 12));
     auto& culvert = Append<TDevCulvert>(*pond, TDeviceType::Culvert);
     culvert.Barrel.SetShape(Round(1));
     culvert.Barrel.SetInvert(100);
@@ -309,6 +367,23 @@ TEST_F(CulvertSizingTest, GrowsUntilThePeakStaysBelowTheCrown) {
   EXPECT_TRUE(Project.Modified) << "the new size is the user's to save";
   const double crownSmaller = 100 + diameter - Project.SizeStep;
   EXPECT_GT(PeakOneSizeSmaller(*pond), crownSmaller) << "one size smaller would not do";
+}
+
+// Twice the storm: 432,000 cu ft against 100,000 of storage, of which the 12 in pipe, passing
+// some 17 cfs under 20 ft of head (0.6 x 0.785 sq ft x (64.4 x 19.5 ft)^0.5), lets out too little
+// to keep the pond within its table: at that size it is refused as overtopped. Sizing goes on to
+// the next size, as a pipe too small by far is as much too small as one that peaks just above
+// its crown.
+TEST_F(CulvertSizingTest, GrowsThroughASizeThatOvertopsThePond) {
+  TPond* pond = PondWithCulvert(80);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  TDevCulvert& culvert = CulvertOf(*pond);
+  const double diameter = culvert.Barrel.Shape.Diam;
+  EXPECT_GT(diameter, 1.5);
+  EXPECT_LE(pond->PeakElevation(), culvert.TopElevation());
+  EXPECT_EQ(Hints(*pond), std::vector<std::string>{"[59] Hint: Culvert outlet resized to " +
+                                                   Project.GetUnit("Diam").FormatValue(diameter, true)});
+  EXPECT_GT(PeakOneSizeSmaller(*pond), 100 + diameter - Project.SizeStep);
 }
 
 TEST_F(CulvertSizingTest, LargestSizeIsMarkedAsTheLimit) {

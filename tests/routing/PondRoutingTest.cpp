@@ -41,6 +41,24 @@ protected:
     Project.SubIntervals = method.SubIntervals;
   }
 
+  // The project file of the routing fixtures, opened and calculated by every method: each refuses
+  // it with the text.
+  void ExpectEveryMethodRefuses(const std::string& file, const std::string& text) {
+    for (const TMethodCase& method : Methods) {
+      SCOPED_TRACE(method.Name);
+      TProject project;
+      LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/" + file,
+                          lmSkipDuplicates, lsAllSections);
+      project.PondMethod = method.Pond;
+      project.ReachMethod = method.Reach;
+      project.SubIntervals = method.SubIntervals;
+      Dialogs.Requests.clear();
+      EXPECT_FALSE(project.CalculateAll())
+          << "peaked at " << project.FindNode("1P")->PeakElevation();
+      EXPECT_THAT(LastError(), HasSubstr(text));
+    }
+  }
+
   // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all.
   void UseStorm(TSourceNode& source) {
     Project.TimeSpanEnd = 21600;
@@ -433,20 +451,98 @@ TEST_F(PondRoutingTest, StorageLimitsAndGapsAreReported) {
 // the pond as overtopped, storage indication once its tables have been extended above their top
 // by as much as they reach below it, Sim-Route as soon as the storage passes its top.
 TEST_F(PondRoutingTest, APondFedFarPastTheTopOfItsStorageIsRefusedAsOvertopped) {
+  // Its storage's top, whichever method reached past it.
+  ExpectEveryMethodRefuses("OvertoppedPond.pxp",
+                           "Pond 1P Overtopped: unable to extend storage above 108.00'");
+}
+
+// An overtopped pond is named by its storage's top, whatever level its table reaches past it: a
+// pump's discharge elevation of 110 ft sets the table's top over a storage to 106 ft. A pump whose
+// lift falls below its curve passes the curve's last flow however high the water stands, which
+// no table can rise past: it is named too.
+TEST_F(PondRoutingTest, AnOvertoppedPumpedPondIsNamedByItsStoragesTopAndItsPump) {
   for (const TMethodCase& method : Methods) {
     SCOPED_TRACE(method.Name);
-    TProject project;
-    LoadProjectFromFile(project, std::string(PLUVEXIS_FIXTURES) + "/routing/OvertoppedPond.pxp",
-                        lmSkipDuplicates, lsAllSections);
-    project.PondMethod = method.Pond;
-    project.ReachMethod = method.Reach;
-    project.SubIntervals = method.SubIntervals;
+    Project.Nodes.Clear();
     Dialogs.Requests.clear();
-    EXPECT_FALSE(project.CalculateAll())
-        << "peaked at " << project.FindNode("1P")->PeakElevation();
-    // Its storage's top, whichever method reached past it.
-    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above 108.00'"));
+    Use(method);
+    Project.TimeSpanEnd = 21600;
+    TSourceNode* source = Source("1S");
+    source->Values.assign(73, 20);  // 432,000 cu ft over 6 h into 60,000 cu ft of storage
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 106}, {10000, 10000});
+    auto& pump = static_cast<TDevPump&>(pond->AppendDevice(static_cast<int>(TDeviceType::Pump)));
+    pump.SetInvert(101);
+    pump.OffElev = 100.5;
+    pump.DischElev = 110;
+    pump.SetStages({0, 2}, {12, 4});  // 2 cfs from 106 ft up, where the lift falls below 4 ft
+    pond->Changed(false, true, true);
+    Chain({source, pond});
+    EXPECT_FALSE(pond->EnsureCalculated()) << "peaked at " << pond->PeakElevation();
+    EXPECT_THAT(LastError(), HasSubstr("Pond 1P Overtopped: unable to extend storage above "
+                                       "106.00'; Device 1 (Pump) passes at most 2.00 cfs"));
   }
+}
+
+// The same for a metric pump well opened from its file: a top of 101.0 m, a pump that lifts its
+// last 10 L/s to 101.5 m.
+TEST_F(PondRoutingTest, AnOverflowingMetricPumpWellIsNamedByItsTopAndItsPump) {
+  ExpectEveryMethodRefuses("PumpWell.pxp", "Pond 1P Overtopped: unable to extend storage above "
+                                           "101.000 m; Device 1 (Pump) passes at most ");
+}
+
+// Sim-Route lets out what the level at a step's start passes: near its peak a pond lets out too
+// little, and under a long step rises past a top that storage indication and shorter steps keep
+// it under (here 103.95 ft under Stor-Ind, 103.97 ft at 60 s, against a top of 104). The step,
+// not the storage, is then the cause, and the refusal names a step that serves, which does.
+TEST_F(PondRoutingTest, ASimRouteStepThatOvertopsThePondIsNamedWithAStepThatServes) {
+  const auto route = [this](TPondMethod method, double dt) {
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    UseRouting(method, method == TPondMethod::StorInd ? TReachMethod::StorIndTrans
+                                                      : TReachMethod::SimRoute);
+    Project.TimeInc = dt;
+    Project.TimeSpanEnd = 21600;
+    TSourceNode* source = Source("1S");
+    for (double t = 0; t <= 21600; t += dt)  // 80 cfs at 1 h, dry from 3 h
+      source->Values.push_back(t <= 3600 ? 80 * t / 3600 : std::max(0.0, 80 * (10800 - t) / 7200));
+    TPond* pond = NewPond("1P");
+    // A vault of 3,000 sq ft and 4 ft, which holds nothing above its top.
+    auto& vault = static_cast<TChamberPrism&>(
+        pond->AppendStorage(static_cast<int>(TChamberType::Prism)));
+    vault.SetInvert(100);
+    vault.Height = 4;
+    vault.BotWidth = 50;
+    vault.BotLength = 60;
+    TDynamicRealArray heads, flows;  // a weir of C L = 10: Q = 10 H^1.5
+    for (double head : {0.0, 0.5, 1.0, 2.0, 3.0, 4.0}) {
+      heads.push_back(head);
+      flows.push_back(10 * std::pow(head, 1.5));
+    }
+    AddRating(*pond, 100, heads, flows);
+    Chain({source, pond});
+    return pond;
+  };
+  TPond* pond = route(TPondMethod::StorInd, 300);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_LT(pond->PeakElevation(), 104);
+
+  pond = route(TPondMethod::SimRoute, 300);
+  EXPECT_FALSE(pond->EnsureCalculated()) << "peaked at " << pond->PeakElevation();
+  const std::string said = LastError();
+  // Steps are shown in hours.
+  ASSERT_THAT(said, HasSubstr("Pond 1P Time step too long for Sim-Route: at dt=0.083 hrs the "
+                              "pond rises past its storage's top of 104.00' by "));
+  const std::size_t at = said.find(", where dt=");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_THAT(said, ::testing::EndsWith(" hrs keeps it under"));
+  const double serves = std::stod(said.substr(at + 11)) * 3600;
+  EXPECT_LT(serves, 300);
+  EXPECT_GE(serves, 60) << "no shorter than it need be";
+
+  pond = route(TPondMethod::SimRoute, serves);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+  EXPECT_LT(pond->PeakElevation(), 104);
 }
 
 // ---- Faults reported instead of hanging or dropping flow ----
@@ -682,3 +778,4 @@ TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
     EXPECT_EQ(ResultDigest(*node), expected.Digest);
   }
 }
+

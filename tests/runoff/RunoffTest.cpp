@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "CommaLocale.h"
 #include "RunoffProjectHelpers.h"
@@ -237,26 +239,43 @@ TEST_F(RunoffTest, PeakNearTheEndsOfTheSpan) {
   EXPECT_TRUE(HasMessage(subcat, "[73] Warning: Peak may fall outside time span"));
 }
 
-// Rain that falls after the span ends is said with its share of the depth, for every method; a
-// storm whose rain has all fallen by then says nothing, however long its curve runs.
-TEST_F(RunoffTest, RainPastTheEndOfTheSpan) {
+// Rain that falls outside the span is said with its share of the depth, for every method: after
+// the span ends, or before it starts where that rain makes runoff. A storm whose rain has all
+// fallen by the end says nothing, however long its curve runs, nor a quiet start that the losses
+// take up.
+TEST_F(RunoffTest, RainOutsideTheSpan) {
   struct {
     const char* name;
     TRunoffMethod method;
     const char* storm;
-    double endHours;
-    std::string message;  // empty: none
+    double cn;
+    double startHours, endHours;
+    std::string message;  // empty: neither [66] nor [72]
   } cases[] = {
       // A steady inch an hour for 24 h: 4 of its 24 in fall after hour 20.
-      {"steady rain past the span", TRunoffMethod::ScsTr20, "Steady", 20,
+      {"steady rain past the span", TRunoffMethod::ScsTr20, "Steady", 80, 0, 20,
        "[72] Warning: Rain falls past the end of the time span (17% of the depth after "},
-      {"steady rain past the span, SBUH", TRunoffMethod::Sbuh, "Steady", 20,
+      {"steady rain past the span, SBUH", TRunoffMethod::Sbuh, "Steady", 80, 0, 20,
        "[72] Warning: Rain falls past the end of the time span (17% of the depth after "},
-      {"steady rain within the span", TRunoffMethod::ScsTr20, "Steady", 24, ""},
-      {"a pulse whose curve runs on dry", TRunoffMethod::ScsTr20, "Pulse", 20, ""},
+      {"steady rain within the span", TRunoffMethod::ScsTr20, "Steady", 80, 0, 24, ""},
+      {"a pulse whose curve runs on dry", TRunoffMethod::ScsTr20, "Pulse", 80, 0, 20, ""},
       // An inch an hour for 2 h against a span of 1.5 h: a quarter after.
-      {"Rational rain past the span", TRunoffMethod::Rational, "Pulse", 1.5,
+      {"Rational rain past the span", TRunoffMethod::Rational, "Pulse", 80, 0, 1.5,
        "[72] Warning: Rain falls past the end of the time span (25% of the depth after "},
+      // 6 of the steady 24 in fall before hour 6.
+      {"steady rain before the span", TRunoffMethod::ScsTr20, "Steady", 80, 6, 30,
+       "[66] Warning: Rain falls before the time span starts (25% of the depth before "},
+      {"steady rain before the span, SBUH", TRunoffMethod::Sbuh, "Steady", 80, 6, 30,
+       "[66] Warning: Rain falls before the time span starts (25% of the depth before "},
+      // The whole inch falls in the first six minutes.
+      {"a storm over before the span", TRunoffMethod::ScsTr20, "Pulse", 98, 5, 30,
+       "[66] Warning: Rain falls before the time span starts (100% of the depth before "},
+      // CN 60 takes up 1.33 in before any runoff (TR-55 eq. 2-4): the first inch makes none.
+      {"rain before the span that makes no runoff", TRunoffMethod::ScsTr20, "Steady", 60, 1, 30,
+       ""},
+      // Half an hour of the Rational 2 h: a quarter before.
+      {"Rational rain before the span", TRunoffMethod::Rational, "Pulse", 80, 0.5, 30,
+       "[66] Warning: Rain falls before the time span starts (25% of the depth before "},
   };
   Project.RatInten = 1 / InchesPerFoot / SecondsPerHour;
   Project.RatDurat = 2 * SecondsPerHour;
@@ -264,16 +283,19 @@ TEST_F(RunoffTest, RainPastTheEndOfTheSpan) {
     SCOPED_TRACE(c.name);
     Project.RunoffMethod = c.method;
     UseStorm(c.storm);
-    SetSpan(0, c.endHours, 0.05);
-    TSubcat& subcat = AddRunoffSubcat(c.name, 10, 80, 0.5, 30);
+    SetSpan(c.startHours, c.endHours, 0.05);
+    TSubcat& subcat = AddRunoffSubcat(c.name, 10, c.cn, 0.5, 30);
     Runoff(subcat);
-    std::string said;
+    std::vector<std::string> said;
     for (int i = 0; i < subcat.MessageCount(); ++i)
-      if (subcat.GetMessage(i).starts_with("[72]")) said = subcat.GetMessage(i);
-    if (c.message.empty())
-      EXPECT_EQ(said, "");
-    else
-      EXPECT_TRUE(said.starts_with(c.message)) << said;
+      if (subcat.GetMessage(i).starts_with("[66]") || subcat.GetMessage(i).starts_with("[72]"))
+        said.push_back(subcat.GetMessage(i));
+    if (c.message.empty()) {
+      EXPECT_EQ(said, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].starts_with(c.message)) << said[0];
+    }
   }
 }
 
