@@ -14,6 +14,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
+#include "runoff/GroundRoles.h"
 
 namespace {
 
@@ -94,10 +95,13 @@ std::string DrawingFileOf(const TProject& project) {
 std::vector<std::string> ResultLayerNames(TProject& project) {
   std::vector<std::string> layers;
   const TGroundList& entries = project.GroundCovers();
-  for (std::size_t i = 1; i < entries.size(); ++i)
-    if (LowerCase(entries[i].FullDesc.Text).rfind("subareas", 0) == 0 &&
-        !entries[i].Layer.Text.empty())
-      layers.push_back(entries[i].Layer.Text);
+  // Each result role once, by the row whose layer the import writes (a project's own row before
+  // the shipped one of its role).
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (LowerCase(entries[i].FullDesc.Text).rfind("subareas", 0) != 0) continue;
+    const TGroundEntry* role = FindGroundRoleEntry(entries, entries[i].FullDesc.Text);
+    if (role == &entries[i] && !role->Layer.Text.empty()) layers.push_back(role->Layer.Text);
+  }
   return layers;
 }
 
