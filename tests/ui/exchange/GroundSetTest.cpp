@@ -110,6 +110,9 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(dialog.HatchScale->value(), 50);
     EXPECT_EQ(dialog.DefaultSoil->GetText(), "B");
     EXPECT_EQ(dialog.DefaultCover->GetText(), "Grass");
+    // The rows of the drawing's layers are no cover to default to.
+    EXPECT_EQ(dialog.DefaultCover->Field->findText("Subcats"), -1);
+    EXPECT_GE(dialog.DefaultCover->Field->findText("Meadow"), 0);
     EXPECT_EQ(dialog.LayerSetField->GetText(), "");
     EXPECT_EQ(dialog.GroundFile->GetText(), "CN020.txt");
     EXPECT_EQ(dialog.ImportEngine->Field->currentText(), "DXF drawings");
