@@ -1,6 +1,7 @@
 // The live link between a project and its drawing, through the drawing bridge.
 #include "exchange/DrawingLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -132,8 +133,12 @@ void ShowResultLayers(TProject& project, bool show) {
   try {
     TCadBridge& bridge = GetCadBridge();
     const std::string drawing = DrawingFileOf(project);
+    // A drawing not imported into yet has none of the result layers the table names.
+    const std::vector<std::string> names = bridge.LayerNames(drawing);
     for (const std::string& layer : ResultLayerNames(project))
-      bridge.SetLayerState(drawing, layer, show, project.ImportItems.test(imLockResults));
+      if (std::any_of(names.begin() + (names.empty() ? 0 : 1), names.end(),
+                      [&](const std::string& name) { return SameText(name, layer); }))
+        bridge.SetLayerState(drawing, layer, show, project.ImportItems.test(imLockResults));
     project.DrawingLayersShown = show;
     HighlightSelectedNodes(project);
     bridge.Regenerate();
