@@ -102,6 +102,18 @@ public:
   };
   virtual TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
                                 const std::string& tag) = 0;
+  // Two areas of the layers asked about that share ground: the layers by their places in the list,
+  // the areas' entities by name ("EntityID 2F"), and the ground they share (square drawing units).
+  // A layer listed more than once gives each of its areas as overlapping itself, between the
+  // first and the last place the layer stands at.
+  struct TLayerOverlap {
+    std::size_t FirstLayer = 0, SecondLayer = 0;
+    std::string FirstArea, SecondArea;
+    double Area = 0;
+  };
+  // The overlaps of the areas of different layers (what one layer's areas share among themselves
+  // is not asked about), in the order of the later area.
+  virtual std::vector<TLayerOverlap> LayerOverlaps(const std::string& path, const std::vector<std::string>& layers) = 0;
   // The warnings of boundaries that overlap, whose shared ground the earlier takes.
   virtual std::vector<TWarning> CutByBoundaries(const std::string& path, const std::string& boundaryLayer,
                                                 const std::string& targetLayer, const std::string& key) = 0;

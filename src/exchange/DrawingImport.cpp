@@ -24,6 +24,7 @@
 #include "project/UnitConversion.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/GroundRoles.h"
 #include "runoff/Subcat.h"
 
 namespace {
@@ -57,6 +58,7 @@ public:
       : Project(project), Drawing(drawing), Status(status), Bridge(GetCadBridge()) {}
 
   void Step(const std::string& message) {
+    LastStep = message;
     Logged.push_back(message);
     if (Status.Step(message)) throw TCancelled{};
   }
@@ -119,6 +121,12 @@ public:
       if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return DxfNameKey(kept.first) == DxfNameKey(layer); }))
         Census.emplace_back(layer, Bridge.LayerCensus(Drawing, layer));
   }
+  // Whether the census counted anything on the layer.
+  bool HasEntities(const std::string& layer) const {
+    for (const auto& [name, kinds] : Census)
+      if (SameText(name, layer)) return !kinds.empty();
+    return false;
+  }
   void Account(const TCadBridge::TLayerCount& count) {
     auto& [imported, leftOut] = Accounts[DxfNameKey(count.Layer)];
     imported += count.Imported;
@@ -156,19 +164,24 @@ public:
   const std::string Drawing;
   TDrawingImportStatus& Status;
   TCadBridge& Bridge;
+  std::string LastStep;  // empty until the first step
   std::vector<std::string> Logged;
   std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
   std::map<std::string, std::pair<std::size_t, std::size_t>> Accounts;  // by layer (DxfNameKey)
 };
 
+std::string SquareUnits(double area) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f square drawing units", area);
+  return text;
+}
+
+// A cover's drawing order: its layers are laid over those of lower orders.
+int DrawingOrder(const TGroundEntry& entry) { return std::atoi(entry.LayerOrder.Text.c_str()); }
+
 // A ground-cover entry of a role's layer ("Subcats", ...).
 std::string RoleLayer(TProject& project, const std::string& role) {
   return project.GroundCoverLayer(role);
-}
-
-bool HasCurveNumber(const TGroundEntry& entry) {
-  return !entry.CNA.Text.empty() || !entry.CNB.Text.empty() || !entry.CNC.Text.empty() ||
-         !entry.CND.Text.empty();
 }
 
 // Covers with a curve number, a layer, a description and a key that the active filter lets
@@ -183,7 +196,6 @@ std::vector<TGroundEntry> ActiveCovers(TProject& project) {
     keys.erase(0, comma + 1);
   }
   std::vector<TGroundEntry> covers;
-  auto order = [](const TGroundEntry& entry) { return std::atoi(entry.LayerOrder.Text.c_str()); };
   for (std::size_t i = table.size(); i-- > 1;) {
     const TGroundEntry& entry = table[i];
     if (!HasCurveNumber(entry) || entry.Layer.Text.empty() || entry.FullDesc.Text.empty() ||
@@ -193,10 +205,63 @@ std::vector<TGroundEntry> ActiveCovers(TProject& project) {
                                         [&](const std::string& key) { return SameText(key, entry.Code); }))
       continue;
     const auto before = std::find_if(covers.begin(), covers.end(),
-                                     [&](const TGroundEntry& kept) { return order(kept) > order(entry); });
+                                     [&](const TGroundEntry& kept) { return DrawingOrder(kept) > DrawingOrder(entry); });
     covers.insert(before, entry);
   }
   return covers;
+}
+
+// Covers of one drawing order lie beside one another, none over another: where two of them
+// overlap, the one laid last takes the ground they share. Each such overlap among the covers of
+// the order of covers[first] is named with its areas, as overlapping boundaries are. A layer that
+// two of the covers name is one overlap as a whole, named area by area.
+void WarnSameOrderOverlaps(TImportRun& run, const std::vector<TGroundEntry>& covers, std::size_t first) {
+  std::size_t end = first;
+  while (end < covers.size() && DrawingOrder(covers[end]) == DrawingOrder(covers[first])) ++end;
+  std::vector<std::size_t> which;  // the covers whose layers hold anything, in the order they are laid
+  std::vector<std::string> layers;
+  for (std::size_t k = first; k < end; ++k)
+    if (run.HasEntities(covers[k].Layer.Text)) {
+      which.push_back(k);
+      layers.push_back(covers[k].Layer.Text);
+    }
+  if (which.size() < 2) return;
+  // The cover laid last of those whose layer is one of the two: its pieces hold the ground.
+  const auto laidLast = [&](const std::string& a, const std::string& b) -> const TGroundEntry& {
+    std::size_t last = which.front();
+    for (const std::size_t k : which)
+      if (SameText(covers[k].Layer.Text, a) || SameText(covers[k].Layer.Text, b)) last = k;
+    return covers[last];
+  };
+  const std::string order = "of one drawing order (" + std::to_string(DrawingOrder(covers[first])) + ")";
+  std::vector<TCadBridge::TWarning> warnings;
+  for (const TCadBridge::TLayerOverlap& overlap : run.Bridge.LayerOverlaps(run.Drawing, layers)) {
+    const std::string& a = layers[overlap.FirstLayer];
+    const std::string& b = layers[overlap.SecondLayer];
+    const TGroundEntry& winner = laidLast(a, b);
+    const std::string area = SquareUnits(overlap.Area);
+    if (SameText(a, b)) {
+      std::string named;
+      for (const std::size_t k : which)
+        if (SameText(covers[k].Layer.Text, a)) named += (named.empty() ? "" : ", ") + covers[k].FullDesc.Text;
+      warnings.push_back({"Warning: the area " + overlap.FirstArea + " on layer " + a + " is drawn for covers " + order +
+                              " (" + named + "): its " + area + " are counted as " + winner.FullDesc.Text +
+                              ", laid last; tick only the cover meant in Settings > Watershed, or give each its own layer",
+                          "areas are drawn for covers " + order + " on one layer, counted in the cover laid last",
+                          overlap.FirstArea + " on layer " + a + ": " + area});
+      continue;
+    }
+    const TGroundEntry& onA = laidLast(a, a);
+    const TGroundEntry& onB = laidLast(b, b);
+    const std::string pair = overlap.FirstArea + " on layer " + a + " (" + onA.FullDesc.Text + ") and " +
+                             overlap.SecondArea + " on layer " + b + " (" + onB.FullDesc.Text + ")";
+    warnings.push_back({"Warning: the areas " + pair + ", covers " + order + ", overlap by " + area +
+                            ": the overlap is counted as " + winner.FullDesc.Text +
+                            ", laid last; give one a higher order in Settings > Watershed to lay it over the other",
+                        "areas of covers " + order + " overlap, each overlap counted in the cover laid last",
+                        overlap.FirstArea + " and " + overlap.SecondArea + ": " + area});
+  }
+  run.Warn(warnings);
 }
 
 // Moves each subcatchment whose exclusions allow it to the first label that reads its number
@@ -210,12 +275,6 @@ void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& 
     const auto at = first.find(LowerCase(Trim(node->Number)));
     if (at != first.end()) node->SetPosition(at->second[0], at->second[1]);
   }
-}
-
-std::string SquareUnits(double area) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f square drawing units", area);
-  return text;
 }
 
 // Boundaries that read the same node number (without regard to case) make one subcatchment of
@@ -323,9 +382,14 @@ void RunImport(TImportRun& run) {
   for (std::size_t k = 0; k < covers.size(); ++k) {
     const TGroundEntry& cover = covers[k];
     run.Step("Overlaying " + cover.Layer.Text + " " + std::to_string(k + 1));
+    if (k == 0 || DrawingOrder(cover) != DrawingOrder(covers[k - 1])) WarnSameOrderOverlaps(run, covers, k);
     run.CheckLayer(cover.Layer.Text);
     const TCadBridge::TOverlay overlay =
         bridge.OverlayLayer(drawing, cover.Layer.Text, subareas, "GroundCover=" + cover.FullDesc.Text);
+    // A layer several covers name is read for each, and its entities are accounted for once.
+    const bool again = std::any_of(covers.begin(), covers.begin() + static_cast<std::ptrdiff_t>(k),
+                                   [&](const TGroundEntry& earlier) { return SameText(earlier.Layer.Text, cover.Layer.Text); });
+    if (again) continue;
     run.Warn(overlay.Warnings);
     run.Account(overlay.Count);
   }
@@ -448,7 +512,9 @@ bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawi
   } catch (const Exception& error) {
     run.Logged.push_back(error.Message);
     WriteImportLog(run);
-    throw Exception(error.Message + "\r\rWhile " + status.LastMessage(), error.HelpContext);
+    // A failure before the first step (a role without its layer) has no step to name.
+    throw Exception(run.LastStep.empty() ? error.Message : error.Message + "\r\rWhile " + run.LastStep,
+                    error.HelpContext);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // The live link between a project and its drawing, through the drawing bridge.
 #include "exchange/DrawingLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "project/Sutils.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
+#include "runoff/GroundRoles.h"
 
 namespace {
 
@@ -95,10 +97,13 @@ std::string DrawingFileOf(const TProject& project) {
 std::vector<std::string> ResultLayerNames(TProject& project) {
   std::vector<std::string> layers;
   const TGroundList& entries = project.GroundCovers();
-  for (std::size_t i = 1; i < entries.size(); ++i)
-    if (LowerCase(entries[i].FullDesc.Text).rfind("subareas", 0) == 0 &&
-        !entries[i].Layer.Text.empty())
-      layers.push_back(entries[i].Layer.Text);
+  // Each result role once, by the row whose layer the import writes (a project's own row before
+  // the shipped one of its role).
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (LowerCase(entries[i].FullDesc.Text).rfind("subareas", 0) != 0) continue;
+    const TGroundEntry* role = FindGroundRoleEntry(entries, entries[i].FullDesc.Text);
+    if (role == &entries[i] && !role->Layer.Text.empty()) layers.push_back(role->Layer.Text);
+  }
   return layers;
 }
 
@@ -129,8 +134,12 @@ void ShowResultLayers(TProject& project, bool show) {
   try {
     TCadBridge& bridge = GetCadBridge();
     const std::string drawing = DrawingFileOf(project);
+    // A drawing not imported into yet has none of the result layers the table names.
+    const std::vector<std::string> names = bridge.LayerNames(drawing);
     for (const std::string& layer : ResultLayerNames(project))
-      bridge.SetLayerState(drawing, layer, show, project.ImportItems.test(imLockResults));
+      if (std::any_of(names.begin() + (names.empty() ? 0 : 1), names.end(),
+                      [&](const std::string& name) { return SameText(name, layer); }))
+        bridge.SetLayerState(drawing, layer, show, project.ImportItems.test(imLockResults));
     project.DrawingLayersShown = show;
     HighlightSelectedNodes(project);
     bridge.Regenerate();

@@ -952,6 +952,57 @@ std::vector<TCadBridge::TWarning> TDxfAreaWork::CutByBoundaries(const std::strin
   return warnings;
 }
 
+std::vector<TCadBridge::TLayerOverlap> TDxfAreaWork::LayerOverlaps(const std::vector<std::string>& layers) {
+  struct TArea {
+    std::size_t Layer;  // the first place of its layer in the list
+    std::string Name;
+    TDxfGeometry::TShapePtr Shape;
+    TDxfBox Box;
+    double Ground;
+  };
+  std::vector<TArea> areas;
+  TDxfBoxIndex near;
+  std::vector<std::size_t> lastPlace(layers.size());  // by the first place of a layer
+  // The geometry is taken about the first layer that holds anything.
+  for (const std::string& layer : layers)
+    if (!EntitiesOn(layer).empty()) {
+      ChooseOrigin(layer);
+      break;
+    }
+  for (std::size_t l = 0; l < layers.size(); ++l) {
+    std::size_t first = 0;
+    while (!SameText(layers[first], layers[l])) ++first;
+    lastPlace[first] = l;
+    if (first != l) continue;  // read once
+    ForEachLayerArea(layers[l], nullptr, [&](TDxfLayerArea& area) {
+      near.Add(DxfRingBox(area.Area.Outer, Tolerances.Margin));
+      auto shape = Geometry.Polygon(area.Area);
+      const double ground = Geometry.Area(shape);
+      areas.push_back({l, EntityNames(area.Entity, area.Members), std::move(shape), DxfRingBox(area.Area.Outer), ground});
+    });
+  }
+  std::vector<TCadBridge::TLayerOverlap> overlaps;
+  for (std::size_t b = 0; b < areas.size(); ++b) {
+    const TArea& later = areas[b];
+    if (lastPlace[later.Layer] != later.Layer && later.Ground >= Tolerances.Sliver)
+      overlaps.push_back({later.Layer, lastPlace[later.Layer], later.Name, later.Name, later.Ground});
+    for (const std::size_t e : near.Meeting(near.Box(b))) {
+      const TArea& earlier = areas[e];
+      if (e >= b || earlier.Layer == later.Layer || !ShareGround(earlier.Box, later.Box) ||
+          !Geometry.InteriorsMeet(later.Shape, earlier.Shape))
+        continue;
+      const double shared = Geometry.Area(Geometry.Intersection(earlier.Shape, later.Shape));
+      if (!(shared >= Tolerances.Sliver)) continue;
+      const bool inOrder = earlier.Layer < later.Layer;
+      overlaps.push_back({inOrder ? earlier.Layer : later.Layer, inOrder ? later.Layer : earlier.Layer,
+                          inOrder ? earlier.Name : later.Name, inOrder ? later.Name : earlier.Name, shared});
+    }
+    // Prepared for its own turn alone, so that thousands of areas are not held so at once.
+    Geometry.Unprepare(later.Shape);
+  }
+  return overlaps;
+}
+
 // ---- Labels, hatching and the table ----
 
 void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& textLayer,

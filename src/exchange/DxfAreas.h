@@ -98,6 +98,10 @@ public:
   // inside an earlier one becomes its hole without an overlay. Returns the warnings of the
   // source's polylines and circles that are no valid area, whose ground is left out.
   TCadBridge::TOverlay OverlayLayer(const std::string& source, const std::string& target, const std::string& tag);
+  // Where the areas of different layers of the list share ground, at least the sliver bound: each
+  // pair with the ground it shares (TCadBridge::LayerOverlaps). Covers of one drawing order do
+  // not cover one another, so the one laid last takes what they share, and the user is told.
+  std::vector<TCadBridge::TLayerOverlap> LayerOverlaps(const std::vector<std::string>& layers);
   // Splits each area of the target layer by the boundary areas; each piece inside a boundary
   // takes the boundary's label under the key. Pieces outside every boundary keep their tags.
   // Where labelled boundaries overlap, the earlier in the drawing takes the ground they share:

@@ -517,6 +517,12 @@ void TDxfBridge::ExportTotals(const std::string& path, const std::string& layer,
   WriteTable(csvFile, [&](const auto& row) { work.ExportTotals(layer, key, row); });
 }
 
+std::vector<TCadBridge::TLayerOverlap> TDxfBridge::LayerOverlaps(const std::string& path,
+                                                                 const std::vector<std::string>& layers) {
+  TOpenDrawing& drawing = Open(path);
+  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LayerOverlaps(layers);
+}
+
 TCadBridge::TOverlay TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
                                               const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);

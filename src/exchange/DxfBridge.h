@@ -98,6 +98,7 @@ public:
                    const std::string& csvFile) override;
   void ExportTotals(const std::string& path, const std::string& layer, const std::string& key,
                     const std::string& csvFile) override;
+  std::vector<TLayerOverlap> LayerOverlaps(const std::string& path, const std::vector<std::string>& layers) override;
   TOverlay OverlayLayer(const std::string& path, const std::string& source, const std::string& target,
                         const std::string& tag) override;
   std::vector<TWarning> CutByBoundaries(const std::string& path, const std::string& boundaryLayer,

@@ -3,8 +3,10 @@
 #include "platform/MessageDialog.h"
 #include "project/Futils.h"
 #include "project/Project.h"
+#include "project/Sutils.h"
 #include "project/TextLines.h"
 #include "project/Utils.h"
+#include "runoff/GroundRoles.h"
 #include "runoff/Subcat.h"
 
 namespace {
@@ -73,16 +75,28 @@ TGroundEntry TProject::FindGroundCoverByDesc(const std::string& description) {
 }
 
 std::string TProject::GroundCoverLayer(const std::string& description) {
-  const std::string layer = FindGroundCoverByDesc(description).Layer.Text;
-  if (layer.empty()) throw Exception("Layer not specified: " + description, LayerMissingHelp);
-  return layer;
+  const TGroundEntry* entry = FindGroundRoleEntry(GroundCovers(), description);
+  if (entry != nullptr && !entry->Layer.Text.empty()) return entry->Layer.Text;
+  // Says where the layer is given: the row's Layer Name in the watershed settings, or, for a
+  // table without the row, the table that has it.
+  std::string what;
+  if (entry != nullptr)
+    what = "Give it its layer in Settings > Watershed: on the Ground Covers page, double-click the row " +
+           description + " (code " + entry->Code + ") and choose its Layer Name.";
+  else
+    what = "The ground-cover table " + CNlookup + " has no row " + description + ". Choose the shipped table " +
+           DefaultCNFile + " in Settings > Watershed, whose rows name a layer for every role, or add the row to an " +
+           "override file, as in: Line= R1,,,,,,," + description + ",," + UpperCase(description) + ",,,";
+  throw Exception("Layer not specified: " + description + "\r\r" + what, LayerMissingHelp);
 }
 
 void TProject::ExportGroundCoverNames(const std::string& fileName) {
   const TGroundList& table = GroundCovers();
   TStringList lines;
   for (std::size_t row = 1; row < table.size(); ++row)
-    if (!table[row].FullDesc.Text.empty()) lines.push_back("1, 1, 1, 1, " + table[row].FullDesc.Text);
+    // The rows naming a drawing role's layer ("Subcats") hold no curve number: they are no cover.
+    if (!table[row].FullDesc.Text.empty() && HasCurveNumber(table[row]))
+      lines.push_back("1, 1, 1, 1, " + table[row].FullDesc.Text);
   WriteFileAtomic(fileName, JoinLinesCRLF(lines));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/MessageDialog.h"
+#include "platform/qt/Attendance.h"
 #include "platform/qt/QtServices.h"
 #include "forms/AppException.h"
 #include "forms/FileDialogs.h"
@@ -56,6 +57,7 @@ void InstallUnattendedServices() {
   static TUnattendedFileDialogs fileDialogs;
   SetMessageDialogHook(nullptr);
   SetFileDialogs(&fileDialogs);
+  SetNobodyAtScreen(true);
 }
 
 bool InstallProgramServices() {

@@ -665,8 +665,17 @@ TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
          p.ImportTc = "site.dwg";
        },
        ".DWG Tc import not implemented"},
-      {"no cover active", [](TProject& p) { p.GroundCoverKeys = "999"; },
-       "No active ground-covers found!\r\rWhile "},
+      // Failures before the first step have no step to name.
+      {"no cover active", [](TProject& p) { p.GroundCoverKeys = "999"; }, "No active ground-covers found!"},
+      {"a table of its own without the boundaries' row",
+       [&](TProject& p) {
+         WriteTestFile(Folder.Path + "CNOwn.txt", "Format=CSV\r\nLine= Code,Imp %,Condition,A,B,C,D,Cover\r\n");
+         p.CNlookup = "CNOwn.txt";
+         std::erase_if(p.GroundCoverEntries, [](const TGroundEntry& row) { return row.Cover.Text == "Subcats"; });
+       },
+       "Layer not specified: Subcats\r\rThe ground-cover table CNOwn.txt has no row Subcats. Choose the shipped "
+       "table CN020.txt in Settings > Watershed, whose rows name a layer for every role, or add the row to an "
+       "override file, as in: Line= R1,,,,,,,Subcats,,SUBCATS,,,"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "DataFolderScope.h"
 #include "RaisedText.h"
@@ -65,7 +67,7 @@ TEST_F(ProjectLookupsTest, TheTableMergesTheProjectRowsAndNamesLayersAfterTheLay
       Row("90,,,100,100,100,100,Pond surface,Water,,,,")};
   Project.SetLayerSet("PRE");
   const TGroundList& table = Project.GroundCovers();
-  ASSERT_EQ(table.size(), 83u) << "the heading, 81 TR-55 rows and the new project row";
+  ASSERT_EQ(table.size(), 92u) << "the heading, 81 TR-55 rows, the 9 rows of the drawing's layers and the new project row";
   const TGroundEntry lawn = Project.FindGroundCoverByKey("3B");
   EXPECT_EQ(lawn.FullDesc.Text, OpenSpaceGood);
   EXPECT_EQ(lawn.CNA.Text, "39");
@@ -114,10 +116,45 @@ TEST_F(ProjectLookupsTest, ALayerMustBeNamed) {
   const std::optional<Exception> raised =
       RaisedException([&] { Project.GroundCoverLayer("Pond surface"); });
   ASSERT_TRUE(raised.has_value());
-  EXPECT_EQ(raised->Message, "Layer not specified: Pond surface");
+  // Where the layer is given is said.
+  EXPECT_EQ(raised->Message,
+            "Layer not specified: Pond surface\r\rGive it its layer in Settings > Watershed: on the Ground Covers "
+            "page, double-click the row Pond surface (code 90) and choose its Layer Name.");
   EXPECT_EQ(raised->HelpContext, 9186);
   EXPECT_EQ(RaisedMessage([&] { Project.GroundCoverLayer("Glacier"); }),
-            "Layer not specified: Glacier");
+            "Layer not specified: Glacier\r\rThe ground-cover table CN020.txt has no row Glacier. Choose the "
+            "shipped table CN020.txt in Settings > Watershed, whose rows name a layer for every role, or add the "
+            "row to an override file, as in: Line= R1,,,,,,,Glacier,,GLACIER,,,");
+}
+
+// The shipped table names a layer for every role the drawing import reads and writes; a project's
+// own row of a role, under any code, names the layer the import takes.
+TEST_F(ProjectLookupsTest, EveryDrawingRoleHasTheShippedLayerOrTheProjectsOwn) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Rows;  // the project's GroundCover rows
+    std::string LayerSet;
+    std::map<std::string, std::string> Layers;  // by role
+  };
+  const TCase cases[] = {
+      {"the shipped table alone", {}, "", {{"Subcats", "-Subcats"}, {"SubcatNumbers", "-SubcatNumbers"},
+        {"SoilGroups", "-SoilGroups"}, {"SoilGroupLetters", "-SoilGroupLetters"}, {"LandUse", "-LandUse"},
+        {"LandUseText", "-LandUseText"}, {"Subareas", "-Subareas"}, {"SubareasText", "-SubareasText"},
+        {"SubareasHatch", "-SubareasHatch"}}},
+      {"a layer set", {}, "_pre", {{"Subcats", "_pre-Subcats"}, {"SubareasHatch", "_pre-SubareasHatch"}}},
+      {"the shipped row's layer overridden by its code", {"R1,,,,,,,,,LOTS,,,"}, "", {{"Subcats", "LOTS"}, {"SoilGroups", "-SoilGroups"}}},
+      {"the project's own rows under other codes",
+       {"Q2,,,,,,,Subcats,,SUBCATS,,,", "Q9,,,,,,,SOILGROUPS,,SOILS,,,"}, "",
+       {{"Subcats", "SUBCATS"}, {"SoilGroups", "SOILS"}, {"SubcatNumbers", "-SubcatNumbers"}}},
+      {"a project row without a layer leaves the shipped one", {"Q1,,,,,,,Subareas,,,,,"}, "", {{"Subareas", "-Subareas"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProject project;
+    for (const std::string& row : c.Rows) project.GroundCoverEntries.push_back(Row(row));
+    project.LayerSet = c.LayerSet;
+    for (const auto& [role, layer] : c.Layers) EXPECT_EQ(project.GroundCoverLayer(role), layer) << role;
+  }
 }
 
 TEST_F(ProjectLookupsTest, NamesAreExportedOneALine) {

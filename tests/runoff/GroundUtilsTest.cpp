@@ -35,7 +35,7 @@ std::string AmcLoadError(const TStringList& lines) {
 
 TEST(GroundUtils, CurveNumbersOfTheProgramTableMatchTR55) {
   const TGroundList list = LoadFile(DataFolder, "CN020.txt");
-  ASSERT_EQ(list.size(), 82u);  // the heading row and TR-55's 81 cover rows
+  ASSERT_EQ(list.size(), 91u);  // the heading row, TR-55's 81 cover rows and 9 rows of drawing layers
   struct Case {
     const char* name;
     const char* code;
@@ -181,12 +181,51 @@ TEST(GroundUtils, MissingFileIsReportedAndLeavesTheListEmpty) {
   EXPECT_NE(dialog.Requests[0].Text.find("CNmissing.txt"), std::string::npos);
 }
 
+// What is built over the ground is drawn over it: in a drawing import a cover of a higher order is
+// laid over the lower, so roofs and paving take their ground from the lawn, woods and fields they
+// are drawn on, and streets theirs. Every cover has an order.
+TEST(GroundUtils, TheShippedTableLaysWhatIsBuiltOverTheGround) {
+  const TGroundList list = LoadFile(DataFolder, "CN020.txt");
+  const auto order = [&](const char* code) {
+    const TGroundEntry* entry = FindGroundEntryByCode(list, code);
+    EXPECT_NE(entry, nullptr) << code;
+    return entry == nullptr ? 0 : std::stoi(entry->LayerOrder.Text);
+  };
+  struct Case {
+    const char* Over;   // code of the cover drawn over
+    const char* Under;  // the cover it is drawn on
+  };
+  // 4 impervious (roofs, paved lots); 1-3 open space; 5-8 streets; 12 residential lots; 24 row
+  // crops; 56 meadow; 65 woods; 81 desert shrub.
+  const Case cases[] = {{"4", "3"},  {"4", "1"},  {"4", "65"}, {"4", "24"}, {"4", "56"}, {"4", "5"},
+                        {"5", "3"},  {"8", "65"}, {"5", "12"}, {"12", "3"}, {"4", "12"}, {"7", "81"}};
+  for (const Case& c : cases) EXPECT_GT(order(c.Over), order(c.Under)) << c.Over << " over " << c.Under;
+  for (std::size_t row = 1; row < list.size(); ++row)
+    if (!list[row].CNB.Text.empty()) EXPECT_FALSE(list[row].LayerOrder.Text.empty()) << list[row].Code;
+}
+
+// A drawing import finds the layers of its boundaries, labels and results by rows of the table:
+// the shipped table has one with a layer for each, and no curve number.
+TEST(GroundUtils, TheShippedTableNamesALayerForEveryRoleOfTheDrawingImport) {
+  TGroundList list = LoadFile(DataFolder, "CN020.txt");
+  ApplyLayerSet(list, "");
+  for (const char* role : {"Subcats", "SubcatNumbers", "SoilGroups", "SoilGroupLetters", "LandUse", "LandUseText",
+                           "Subareas", "SubareasText", "SubareasHatch"}) {
+    SCOPED_TRACE(role);
+    const TGroundEntry* entry = FindGroundEntryByDesc(list, role);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Layer.Text, std::string("-") + role);
+    EXPECT_FALSE(entry->Code.empty()) << "a row the watershed setup can change";
+    EXPECT_TRUE(entry->CNA.Text.empty() && entry->CNB.Text.empty() && entry->CNC.Text.empty() && entry->CND.Text.empty());
+  }
+}
+
 TEST(GroundUtils, FileIsLookedForInTheDataFolderToo) {
   const std::string saved = Settings().DataFolder;
   Settings().DataFolder = DataFolder;
   const TGroundList list = LoadFile(FixtureFolder, "CN020.txt");
   Settings().DataFolder = saved;
-  EXPECT_EQ(list.size(), 82u);
+  EXPECT_EQ(list.size(), 91u);
 }
 
 TEST(GroundUtils, AmcTableGivesTheNehConversions) {

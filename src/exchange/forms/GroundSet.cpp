@@ -25,6 +25,7 @@
 #include "project/Settings.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/GroundRoles.h"
 #include "forms/AppException.h"
 #include "forms/Input2.h"
 #include "forms/InputUtils.h"
@@ -385,8 +386,9 @@ void TGroundSetForm::RebuildTable(const std::string& checkedKeys) {
   const std::string chosen = DefaultCover->GetText();
   DefaultCover->BlankText = NoneText;
   DefaultCover->SetItems({NoneText});
+  // The rows that name a drawing role's layer ("Subcats") give no curve number: no cover to default to.
   for (std::size_t i = 1; i < FTable.size(); ++i)
-    if (!FTable[i].FullDesc.Text.empty() && !FTable[i].Layer.Text.empty())
+    if (!FTable[i].FullDesc.Text.empty() && !FTable[i].Layer.Text.empty() && HasCurveNumber(FTable[i]))
       DefaultCover->Field->addItem(ModelTextToQt(FTable[i].FullDesc.Text));
   ChooseText(*DefaultCover, chosen);
   btnOK->setEnabled(!FTable.empty());

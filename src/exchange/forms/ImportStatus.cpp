@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Services.h"
+#include "platform/qt/Attendance.h"
 #include "platform/qt/QtServices.h"
 #include "project/Settings.h"
 #include "project/Utils.h"
@@ -106,7 +107,8 @@ void TImportStatusForm::Finish() {
   Memo->appendPlainText(QStringLiteral("Done"));
   // The bar's end grows ahead of the steps, which cannot be counted beforehand: done is full.
   ProgressBar->setValue(ProgressBar->maximum());
-  if (CloseWhenDone->isChecked()) {
+  // Nobody at the screen would ever close it: an unattended run goes on to its next command.
+  if (CloseWhenDone->isChecked() || NobodyAtScreen()) {
     hide();
     return;
   }

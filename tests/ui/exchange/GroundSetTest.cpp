@@ -110,6 +110,9 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(dialog.HatchScale->value(), 50);
     EXPECT_EQ(dialog.DefaultSoil->GetText(), "B");
     EXPECT_EQ(dialog.DefaultCover->GetText(), "Grass");
+    // The rows of the drawing's layers are no cover to default to.
+    EXPECT_EQ(dialog.DefaultCover->Field->findText("Subcats"), -1);
+    EXPECT_GE(dialog.DefaultCover->Field->findText("Meadow"), 0);
     EXPECT_EQ(dialog.LayerSetField->GetText(), "");
     EXPECT_EQ(dialog.GroundFile->GetText(), "CN020.txt");
     EXPECT_EQ(dialog.ImportEngine->Field->currentText(), "DXF drawings");
@@ -335,9 +338,10 @@ TEST_F(GroundSetTest, VerifyLayersCreatesTheMissingLayerInTheDrawing) {
   WhenModal<TGroundVerifyForm>([&](TGroundVerifyForm& verify) {
     verified = true;
     EXPECT_EQ(verify.windowTitle(), "Layer Verification");
-    // Grass and the seven role layers; the meadow; the pavement, no longer checked.
+    // Grass and the seven role layers; the meadow and the shipped table's two land-use layers,
+    // which the drawing lacks; the pavement, no longer checked.
     EXPECT_EQ(verify.VerifiedLabel->text(), "8 Layers Verified");
-    EXPECT_EQ(verify.MissingLabel->text(), "1 Missing Layers");
+    EXPECT_EQ(verify.MissingLabel->text(), "3 Missing Layers");
     EXPECT_EQ(verify.ExtraLabel->text(), "1 Extra Layers");
     EXPECT_TRUE(verify.Create->isChecked() && verify.Create->isEnabled());
     EXPECT_TRUE(verify.Remove->isEnabled());
@@ -360,7 +364,8 @@ TEST_F(GroundSetTest, VerifyLayersCreatesTheMissingLayerInTheDrawing) {
   const TDxfRecord* meadow = saved.FindLayer("COVER-MEADOW");
   ASSERT_TRUE(meadow);
   EXPECT_EQ(meadow->Get(62), "94");
-  EXPECT_EQ(saved.Layers().size(), original.Layers().size() + 1);
+  EXPECT_EQ(saved.Layers().size(), original.Layers().size() + 3);
+  EXPECT_TRUE(saved.FindLayer("-LandUse"));
   for (const TDxfRecord* layer : original.Layers()) {
     const std::string name = layer->Get(2);
     EXPECT_TRUE(saved.FindLayer(name)) << name;

@@ -231,6 +231,44 @@ TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
   EXPECT_EQ(ReadTestFile(Projects + "Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
 }
 
+// A new project set up to import its drawing, as the watershed setup leaves it (the drawing left
+// open after the import, changes saved on closing), with the layers of the shipped ground-cover
+// table: the unattended import ends once its commands are done, whatever the import left open,
+// with the imported areas in the project file. Without "/E" the run ends all the same.
+TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
+  // The fixture's drawing with its layers named as the shipped table names them (no layer set).
+  std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const std::pair<const char*, const char*> layers[] = {
+      {"SUBCATS", "-Subcats"},          {"SUBCAT-NUMBERS", "-SubcatNumbers"}, {"SOILS", "-SoilGroups"},
+      {"SOIL-LETTERS", "-SoilGroupLetters"}, {"COVER-GRASS", "-OpenSpace"},  {"COVER-PAVEMENT", "-Impervious"},
+      {"SUBAREAS", "-Subareas"},        {"SUBAREAS-TEXT", "-SubareasText"},  {"SUBAREAS-HATCH", "-SubareasHatch"}};
+  for (const auto& [from, to] : layers)
+    for (auto at = drawing.find(std::string("\r\n") + from + "\r\n"); at != std::string::npos;
+         at = drawing.find(std::string("\r\n") + from + "\r\n", at + 1))
+      drawing.replace(at + 2, std::string(from).size(), to);
+  ASSERT_EQ(drawing.find("SUBCATS"), std::string::npos);
+  for (const bool withE : {true, false}) {
+    SCOPED_TRACE(withE ? "with /E" : "without /E");
+    WriteTestFile(Projects + "Site.dxf", drawing);
+    std::filesystem::remove(Projects + "Site.dxf.bak");
+    WriteTestFile(Projects + "Site.pxp",
+                  "[Pluvexis]\r\nFileUnits=English\r\nRunoffMethod=SCS TR-20\r\nGroundCovers=3,4,\r\n"
+                  "ImportItems=Position PosLabel Area SaveChanges Feet\r\nImportAreas=Site.dxf\r\n");
+    const TRun run = Run(withE ? QStringList{"Site.pxp", "/S", "/IW", "/C", "/E"} : QStringList{"Site.pxp", "/S", "/IW", "/C"});
+    ASSERT_TRUE(run.Finished) << "the program hung";
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    // The lawn and the paving of each lot, in the project file, which no backup stands beside.
+    const std::string saved = ReadTestFile(Projects + "Site.pxp");
+    for (const char* piece : {"Number=1S", "Number=2S", "Desc=Impervious (paved parking lots, roofs, driveways), HSG A",
+                              "Desc=Open space (lawns, parks, golf courses, cemeteries), Good (grass cover > 75%), HSG B"})
+      EXPECT_NE(saved.find(piece), std::string::npos) << piece << "\n" << saved;
+    EXPECT_FALSE(std::filesystem::exists(Projects + "Site.pxp.bku"));
+    EXPECT_FALSE(TFileLock::HeldByAnother(Projects + "Site.pxp"));
+    // The drawing left open was closed as the settings say, its pieces saved.
+    EXPECT_NE(ReadTestFile(Projects + "Site.dxf").find("GroundCover=Impervious"), std::string::npos);
+  }
+}
+
 TEST_F(ProgramTest, ASecondCopyHandsItsCommandToTheFirstAndHaltWaitsForItsEnd) {
   QProcess* first = StartFirstCopy({"/S"});
   const std::string two = Copy("Site.pxp", "Two.pxp");

@@ -1,0 +1,411 @@
+// A site imported from its drawing as a new user imports it: a new project with the program's own
+// data folder and shipped ground-cover table, a drawing made as site plans are drawn (lots with
+// their numbers, soil boundaries, a lawn hatched under the roofs and the paving, hatches with
+// islands), imported by the command Import Now runs, and every subcatchment's covers, areas and
+// curve number checked against TR-55.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iomanip>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ImportTestSupport.h"
+#include "exchange/CadBridge.h"
+#include "exchange/DrawingImport.h"
+#include "exchange/DrawingLink.h"
+#include "exchange/DxfModel.h"
+#include "platform/Exception.h"
+#include "project/Mesg.h"
+#include "project/Project.h"
+#include "runoff/Subcat.h"
+#include "runoff/SubcatAreas.h"
+
+namespace {
+
+// The covers the user ticks in the watershed setup, as the shipped table describes them, with
+// their TR-55 curve numbers (Table 2-2a and 2-2c, 2nd ed. 1986) for soil groups B and C.
+struct TCover {
+  const char* Code;
+  const char* Description;
+  double B, C;
+};
+const TCover Lawn{"3", "Open space (lawns, parks, golf courses, cemeteries), Good (grass cover > 75%)", 61, 74};
+const TCover Paved{"4", "Impervious (paved parking lots, roofs, driveways)", 98, 98};
+const TCover Street{"5", "Streets and roads, Paved; curbs and storm sewers", 98, 98};
+const TCover Woods{"65", "Woods, Good", 55, 70};
+
+// The layers the shipped table names, with no layer set ("x-" reads "-").
+const char* const SubcatLayer = "-Subcats";
+const char* const NumberLayer = "-SubcatNumbers";
+const char* const SoilLayer = "-SoilGroups";
+const char* const LetterLayer = "-SoilGroupLetters";
+const char* const LawnLayer = "-OpenSpace";
+const char* const PavedLayer = "-Impervious";
+const char* const StreetLayer = "-Streets";
+const char* const WoodsLayer = "-Woods";
+
+std::string Hex(int value) {
+  std::ostringstream text;
+  text << std::hex << std::uppercase << value;
+  return text.str();
+}
+
+using TPoint = std::array<double, 2>;
+using TRing = std::vector<TPoint>;
+
+// A drawing of release 2000 in feet, written entity by entity as a drawing program writes it.
+class TSitePlan {
+public:
+  void Polyline(const std::string& layer, const TRing& ring) {
+    Groups("LWPOLYLINE", layer, "AcDbPolyline", Vertices(ring));
+  }
+  void Text(const std::string& layer, double x, double y, const std::string& text) {
+    Groups("TEXT", layer, "AcDbText",
+           {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, "4.0"}, {1, text}, {100, "AcDbText"}});
+  }
+  // A solid hatch of an outer path and its islands, each a polyline path.
+  void Hatch(const std::string& layer, const TRing& outer, const std::vector<TRing>& islands = {}) {
+    std::vector<std::pair<int, std::string>> groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"},
+                                                    {220, "0.0"}, {230, "1.0"}, {2, "SOLID"}, {70, "1"},
+                                                    {71, "0"}, {91, std::to_string(1 + islands.size())}};
+    const auto path = [&](const TRing& ring, bool isOuter) {
+      groups.insert(groups.end(), {{92, isOuter ? "3" : "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(ring.size())}});
+      for (const auto& [x, y] : ring) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+      groups.emplace_back(97, "0");
+    };
+    path(outer, true);
+    for (const TRing& island : islands) path(island, false);
+    groups.insert(groups.end(), {{75, "1"}, {76, "1"}, {98, "1"}, {10, DxfNumber(outer[0][0] + 1)},
+                                 {20, DxfNumber(outer[0][1] + 1)}});
+    Groups("HATCH", layer, "AcDbHatch", groups);
+  }
+  // The handle the next entity takes, as written.
+  std::string NextHandle() const { return Hex(Handle); }
+
+  // The whole file: header, the layer table holding every layer drawn on, the entities.
+  std::string Text() const {
+    std::ostringstream text;
+    const auto group = [&](int code, const std::string& value) { text << std::setw(3) << code << "\r\n" << value << "\r\n"; };
+    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
+             {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"}, {70, "2"},
+             {9, "$HANDSEED"}, {5, "FFFF"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+             {5, "2"}, {100, "AcDbSymbolTable"}, {70, std::to_string(Layers.size() + 1)}})
+      group(code, value);
+    int handle = 0x20;
+    std::vector<std::string> layers{"0"};
+    layers.insert(layers.end(), Layers.begin(), Layers.end());
+    for (const std::string& layer : layers) {
+      for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
+               {0, "LAYER"}, {5, Hex(handle++)}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
+               {100, "AcDbLayerTableRecord"}, {2, layer}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}})
+        group(code, value);
+    }
+    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
+             {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}})
+      group(code, value);
+    text << Entities;
+    group(0, "ENDSEC");
+    group(0, "EOF");
+    return text.str();
+  }
+
+private:
+  static std::vector<std::pair<int, std::string>> Vertices(const TRing& ring) {
+    std::vector<std::pair<int, std::string>> groups{{90, std::to_string(ring.size())}, {70, "1"}};
+    for (const auto& [x, y] : ring) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
+    return groups;
+  }
+  void Groups(const std::string& type, const std::string& layer, const std::string& subclass,
+              const std::vector<std::pair<int, std::string>>& groups) {
+    if (std::find(Layers.begin(), Layers.end(), layer) == Layers.end()) Layers.push_back(layer);
+    std::ostringstream text;
+    text << "  0\r\n" << type << "\r\n  5\r\n" << Hex(Handle++) << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer
+         << "\r\n100\r\n" << subclass << "\r\n";
+    for (const auto& [code, value] : groups) text << std::setw(3) << code << "\r\n" << value << "\r\n";
+    Entities += text.str();
+  }
+  std::vector<std::string> Layers;
+  std::string Entities;
+  int Handle = 0x100;
+};
+
+TRing Box(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+// What the site is drawn with; each case leaves out or adds a part.
+struct TSiteParts {
+  bool RoofHatch = true;        // the roof of 1S, over the lawn's island that leaves its ground
+  double SoilTop = 200;         // where the soil boundaries end (the site's top is 200)
+};
+
+// The site, 300 by 200 ft: lots 1S (x 0 to 150) and 2S (150 to 300), soil B below y = 100 and C
+// above. Drawn over the lawn, which is hatched over the whole site with two islands (the ground
+// of 1S's roof, and of the woods in 2S): a street along the bottom (y 0 to 10), a parking lot
+// hatched from x 100 to 220 (y 20 to 80) with a planted island in each lot (lawn), a roof in each
+// lot (20-80 x 120-170 in 1S, hatched; 200-260 x 130-180 in 2S, a polyline), and woods from x 230
+// to 290 (y 20 to 90), which reach 10 ft past the lawn's island onto the lawn, a cover of their
+// own drawing order. Returns the woods' handle and the lawn's.
+std::string SiteDrawing(const TSiteParts& parts, std::string* woodsId = nullptr, std::string* lawnId = nullptr) {
+  TSitePlan plan;
+  plan.Polyline(SubcatLayer, Box(0, 0, 150, 200));
+  plan.Polyline(SubcatLayer, Box(150, 0, 300, 200));
+  plan.Text(NumberLayer, 40, 190, "1S");
+  plan.Text(NumberLayer, 190, 190, "2S");
+  plan.Polyline(SoilLayer, Box(0, 0, 300, 100));
+  plan.Polyline(SoilLayer, Box(0, 100, 300, parts.SoilTop));
+  plan.Text(LetterLayer, 5, 95, "B");
+  plan.Text(LetterLayer, 5, 105, "C");
+  if (lawnId) *lawnId = "EntityID " + plan.NextHandle();
+  plan.Hatch(LawnLayer, Box(0, 0, 300, 200), {Box(20, 120, 80, 170), Box(240, 20, 290, 90)});
+  plan.Polyline(StreetLayer, Box(0, 0, 300, 10));
+  plan.Hatch(PavedLayer, Box(100, 20, 220, 80), {Box(120, 40, 130, 60), Box(180, 40, 200, 50)});
+  if (parts.RoofHatch) plan.Hatch(PavedLayer, Box(20, 120, 80, 170));
+  plan.Polyline(PavedLayer, Box(200, 130, 260, 180));
+  if (woodsId) *woodsId = "EntityID " + plan.NextHandle();
+  plan.Polyline(WoodsLayer, Box(230, 20, 290, 90));
+  return plan.Text();
+}
+
+// Square feet by cover and soil group, as worked out from the plan above.
+using TCoverAreas = std::map<std::pair<const TCover*, char>, double>;
+const std::map<std::string, TCoverAreas> SiteAreas{
+    // 1S, soil B (15,000): street 150 x 10, parking 50 x 60 less its island 10 x 20, lawn the rest.
+    // Soil C (15,000): the roof 60 x 50, lawn the rest.
+    {"1S", {{{&Street, 'B'}, 1500}, {{&Paved, 'B'}, 2800}, {{&Lawn, 'B'}, 10700}, {{&Paved, 'C'}, 3000}, {{&Lawn, 'C'}, 12000}}},
+    // 2S, soil B: street 1,500, parking 70 x 60 less its island 20 x 10, woods 50 x 70 (the 10 x 70
+    // they reach onto the lawn are the lawn's, laid last of their order), lawn the rest. Soil C:
+    // the roof 60 x 50, lawn the rest.
+    {"2S",
+     {{{&Street, 'B'}, 1500}, {{&Paved, 'B'}, 4000}, {{&Woods, 'B'}, 3500}, {{&Lawn, 'B'}, 6000},
+      {{&Paved, 'C'}, 3000}, {{&Lawn, 'C'}, 12000}}},
+};
+
+// The composite curve number: the area-weighted mean of the sub-areas' (TR-55, eq. 2-2's CN by
+// area).
+double CompositeCN(const TCoverAreas& areas) {
+  double weighted = 0, total = 0;
+  for (const auto& [key, area] : areas) {
+    weighted += area * (key.second == 'B' ? key.first->B : key.first->C);
+    total += area;
+  }
+  return weighted / total;
+}
+
+// Records the import's steps and what it logs, as the status window shows them.
+class TSiteStatus : public TDrawingImportStatus {
+public:
+  explicit TSiteStatus(std::vector<std::string>& log) : Log_(log) {}
+  bool Step(const std::string& message) override {
+    Log_.push_back(message);
+    return false;
+  }
+  void Log(const std::string& message) override { Log_.push_back(message); }
+
+private:
+  std::vector<std::string>& Log_;
+};
+
+class DrawingSiteTest : public ImportTest {
+protected:
+  DrawingSiteTest() : Window(Messages) {
+    ResetCadBridge();
+    SetDrawingLinkPause([](int) {});
+  }
+  ~DrawingSiteTest() override {
+    SetDrawingLinkPause(nullptr);
+    ResetCadBridge();
+  }
+
+  // A new project beside the drawing, set up as the watershed setup sets it: the drawing as its
+  // area source, nodes placed at their labels, the drawing closed and saved after the import,
+  // and the covers of the site ticked. Its ground-cover table and role layers are the shipped
+  // ones.
+  TProject& NewProject(const std::string& drawing) {
+    Write("Site.dxf", drawing);
+    auto project = std::make_unique<TProject>();
+    EXPECT_TRUE(project->OpenProject(Folder.Path + "Site.pxp", true)) << Shown();
+    project->ImportAreas = "Site.dxf";
+    project->ImportItems.set(imArea).set(imPosition).set(imPosLabel).set(imCloseFile).set(imSaveChanges);
+    project->GroundCoverKeys = std::string(Lawn.Code) + "," + Paved.Code + "," + Street.Code + "," + Woods.Code + ",";
+    Projects.push_back(std::move(project));
+    return *Projects.back();
+  }
+
+  // The import as Import Now runs it, quiet: the lines its status window shows.
+  std::vector<std::string> Import(TProject& project) {
+    std::vector<std::string> log;
+    ImportWatershed(project, true, [&] { return std::make_unique<TSiteStatus>(log); });
+    return log;
+  }
+
+  static std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+  // The project's sub-areas summed by cover and soil, for each subcatchment.
+  static std::map<std::string, TCoverAreas> ImportedAreas(const TProject& project) {
+    std::map<std::string, TCoverAreas> imported;
+    for (const TNode* node : project.Nodes) {
+      const auto* subcat = dynamic_cast<const TSubcat*>(node);
+      if (subcat == nullptr) continue;
+      for (int i = 0; i < subcat->SubAreaCount(); ++i) {
+        const TSubArea& piece = subcat->GetSubArea(i);
+        const TCover* cover = nullptr;
+        for (const TCover* known : {&Lawn, &Paved, &Street, &Woods})
+          if (piece.Desc.rfind(std::string(known->Description) + ", HSG ", 0) == 0) cover = known;
+        EXPECT_NE(cover, nullptr) << piece.Desc;
+        if (cover == nullptr) continue;
+        const char soil = piece.Desc.back();
+        imported[subcat->Number][{cover, soil}] += piece.Area;
+        // Each piece's curve number is TR-55's for its cover and soil.
+        EXPECT_EQ(piece.CN, soil == 'B' ? cover->B : cover->C) << piece.Desc;
+      }
+    }
+    return imported;
+  }
+
+  TRecordingMesgWindow Messages;
+  TMesgWindowScope Window;
+  std::vector<std::unique_ptr<TProject>> Projects;
+};
+
+// A square foot in 100,000: the pieces are cut from polygons whose corners are whole feet.
+constexpr double AreaTolerance = 1e-5;
+
+TEST_F(DrawingSiteTest, ANewProjectImportsASitePlanWithTheShippedTable) {
+  std::string woods, lawn;
+  TProject& project = NewProject(SiteDrawing({}, &woods, &lawn));
+  const std::vector<std::string> log = Import(project);
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+
+  const auto imported = ImportedAreas(project);
+  ASSERT_EQ(imported.size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
+  for (const auto& [number, expected] : SiteAreas) {
+    SCOPED_TRACE(number);
+    ASSERT_EQ(imported.count(number), 1u);
+    const TCoverAreas& areas = imported.at(number);
+    EXPECT_EQ(areas.size(), expected.size());
+    for (const auto& [key, area] : expected) {
+      const auto found = areas.find(key);
+      if (found == areas.end()) {
+        ADD_FAILURE() << "no " << key.first->Description << ", HSG " << key.second;
+        continue;
+      }
+      EXPECT_NEAR(found->second, area, AreaTolerance) << key.first->Description << ", HSG " << key.second;
+    }
+    const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
+    ASSERT_NE(subcat, nullptr);
+    EXPECT_NEAR(subcat->TotalArea(), 30000, AreaTolerance);
+    EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9);
+    // Nothing of the lot is left without a cover: its ground is its boundary's.
+    for (int k = 0; k < subcat->MessageCount(); ++k) EXPECT_EQ(subcat->GetMessage(k).find("Area mismatch"), std::string::npos);
+  }
+  // 1S is 79 by TR-55's areas, not the lawn's 61 or 74 alone.
+  EXPECT_NEAR(CompositeCN(SiteAreas.at("1S")), (10700 * 61 + 12000 * 74 + 7300 * 98) / 30000.0, 1e-9);
+
+  // The woods reach onto the lawn, a cover of their own order: the overlap is named with its area.
+  const std::string overlap = "Warning: the areas " + woods + " on layer " + WoodsLayer + " (" + Woods.Description +
+                              ") and " + lawn + " on layer " + LawnLayer + " (" + Lawn.Description +
+                              "), covers of one drawing order (1), overlap by 700.00 square drawing units: the overlap "
+                              "is counted as " + Lawn.Description + ", laid last";
+  EXPECT_NE(Lines(log).find(overlap), std::string::npos) << Lines(log);
+  // No other cover overlaps one of its own order.
+  std::size_t overlaps = 0;
+  for (const std::string& line : log) overlaps += line.find("of one drawing order") != std::string::npos;
+  EXPECT_EQ(overlaps, 1u) << Lines(log);
+  // The drawing was closed with its pieces saved.
+  EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=" + std::string(Paved.Description)), std::string::npos);
+}
+
+// A new user who ticks nothing has every cover of the table active: the three conditions of open
+// space share the lawn's layer, and the one highest in the table, laid last, takes it, which the
+// import says for each area of the layer.
+TEST_F(DrawingSiteTest, CoversSharingALayerAreNamedAndTheOneHighestInTheTableTakesIt) {
+  std::string lawn;
+  TProject& project = NewProject(SiteDrawing({}, nullptr, &lawn));
+  project.GroundCoverKeys.clear();
+  const std::vector<std::string> log = Import(project);
+  const char* const poor = "Open space (lawns, parks, golf courses, cemeteries), Poor (grass cover < 50%)";
+  const char* const fair = "Open space (lawns, parks, golf courses, cemeteries), Fair (grass cover 50% to 75%)";
+  // The import's log names each area in full (the status window tells many of a kind in a line).
+  const std::string logged = ReadTestFile(Folder.Path + "Site~Import.log");
+  const std::string said = "Warning: the area " + lawn + " on layer " + LawnLayer +
+                           " is drawn for covers of one drawing order (1) (" + Lawn.Description + ", " + fair + ", " +
+                           poor + "): its 53500.00 square drawing units are counted as " + poor + ", laid last";
+  EXPECT_NE(logged.find(said), std::string::npos) << logged;
+  // The layer read for each of its covers is accounted for once.
+  EXPECT_NE(Lines(log).find("Layer -OpenSpace: 1 entity (1 HATCH): 1 imported, 0 left out\n"), std::string::npos)
+      << Lines(log);
+  // 1S's lawn in soil B (10,700 sq ft), counted as poor open space, TR-55's CN 79.
+  const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode("1S"));
+  ASSERT_NE(subcat, nullptr) << Lines(log);
+  double poorB = 0;
+  for (int i = 0; i < subcat->SubAreaCount(); ++i) {
+    const TSubArea& piece = subcat->GetSubArea(i);
+    EXPECT_EQ(piece.Desc.find(Lawn.Description), std::string::npos) << piece.Desc;
+    if (piece.Desc == std::string(poor) + ", HSG B") {
+      poorB += piece.Area;
+      EXPECT_EQ(piece.CN, 79);
+    }
+  }
+  EXPECT_NEAR(poorB, 10700, AreaTolerance);
+}
+
+// What the defaults do where the drawing leaves ground without a cover or a soil group: ground no
+// cover layer covers is not filled with the default cover but warned of as an area mismatch; a
+// piece outside every soil boundary takes the default soil group, or without one is skipped and
+// keeps its subcatchment from being made.
+TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTakesTheDefaultSoil) {
+  struct TCase {
+    const char* Name;
+    TSiteParts Parts;
+    std::string DefaultSoil, DefaultCover;
+    std::map<std::string, double> Totals;  // square feet by subcatchment; a missing one is not made
+    std::string Mismatch;                  // the subcatchment warned of an area mismatch
+    std::string Said;                      // a message the window shows
+  };
+  const TCase cases[] = {
+      {"the roof of 1S left undrawn", {false, 200}, "", "Paved", {{"1S", 27000}, {"2S", 30000}}, "1S",
+       "Area mismatch = "},
+      {"the soils end 10 ft short, default soil C", {true, 190}, "C", "", {{"1S", 30000}, {"2S", 30000}}, "",
+       "used default soil group: C"},
+      {"the soils end 10 ft short, no default soil", {true, 190}, "", "", {}, "", "Missing CN"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(SiteDrawing(c.Parts));
+    project.DefaultHSG = c.DefaultSoil;
+    project.DefaultCover = c.DefaultCover;
+    Messages.Lines.clear();
+    const std::vector<std::string> log = Import(project);
+    EXPECT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    for (const char* number : {"1S", "2S"}) {
+      const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
+      const auto total = c.Totals.find(number);
+      if (total == c.Totals.end()) {
+        EXPECT_EQ(subcat, nullptr) << number;
+        continue;
+      }
+      ASSERT_NE(subcat, nullptr) << number;
+      EXPECT_NEAR(subcat->TotalArea(), total->second, AreaTolerance) << number;
+      bool mismatch = false;
+      for (int k = 0; k < subcat->MessageCount(); ++k) mismatch |= subcat->GetMessage(k).find("Area mismatch") != std::string::npos;
+      EXPECT_EQ(mismatch, c.Mismatch == number) << number;
+      // The default cover never stands for ground no cover layer covers.
+      for (int i = 0; i < subcat->SubAreaCount(); ++i) EXPECT_NE(subcat->GetSubArea(i).Desc.rfind("Paved", 0), 0u);
+    }
+    EXPECT_NE(Lines(Messages.Texts()).find(c.Said), std::string::npos) << Lines(Messages.Texts());
+    project.CloseProject(true);
+  }
+}
+
+}  // namespace
