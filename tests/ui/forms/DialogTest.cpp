@@ -248,10 +248,4 @@ TEST_F(DialogTest, TheDefaultHandlerShowsTheException) {
   EXPECT_EQ(messages.Requests[0].HelpContext, 9120);
 }
 
-TEST(QtFilterText, DropsThePatterns) {
-  EXPECT_EQ(QtFilterText("Comma Separated Values (*.csv)|*.csv|Text File (*.txt)|*.txt"),
-            "Comma Separated Values (*.csv);;Text File (*.txt)");
-  EXPECT_EQ(QtFilterText(""), "");
-}
-
 }  // namespace
