@@ -64,16 +64,11 @@ bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replace
     // read whole, as its header holds the file's P2.
     if (!fromTR20) source.Name = ChangeFileExt(ExtractFileName(fileName), "");
     LoadProjectFromFile(source, fileName, lmNoNodes, lsEvents | (fromTR20 ? lsNoRecordNotes : 0));
-    // Depths come in the calculation units the source was read in.
-    const double scale = source.LengthUnitInFeet() / MyProject->LengthUnitInFeet();
     TRainEvents incoming(MyProject);
-    for (int i = 0; i < source.RainEvents.Count(); ++i) {
-      TRainEvent event = *source.RainEvents.GetEvent(i);
-      event.StormDepth *= scale;
-      event.P2Depth *= scale;
-      incoming.AddOrUpdate(event);
-    }
-    const std::string p2Said = fromTR20 && source.P2 > 0 ? TakeFileP2(source.P2 * scale, incoming) : std::string();
+    for (int i = 0; i < source.RainEvents.Count(); ++i) incoming.AddOrUpdate(*source.RainEvents.GetEvent(i));
+    // The P2 comes in the calculation units the source was read in, as the events do.
+    const double p2 = source.P2 * MyProject->LengthUnitInFeet() / source.LengthUnitInFeet();
+    const std::string p2Said = fromTR20 && p2 > 0 ? TakeFileP2(p2, incoming) : std::string();
     std::string said;
     if (PutImportedEvents(incoming, replaceAll, said) < 0) return false;
     Events.Note = "Rainfall events imported from \"" + ExtractFileName(fromTR20 ? pickedFile : fileName) + "\"";

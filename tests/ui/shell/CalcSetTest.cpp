@@ -528,7 +528,7 @@ TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
       }
       std::ofstream(file, std::ios::binary) << text;
     }
-    TProject* project = form->OpenProject(file, true);
+    TProject* project = Form().OpenProject(file, true);
     ASSERT_TRUE(project) << Messages.Texts();
     Messages.Requests.clear();
     InDialog([&](TCalcSetForm& dialog) {
@@ -544,7 +544,8 @@ TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
       if (c.eventP2) {
         EXPECT_NEAR(event->P2Depth, c.fieldP2, 1e-9);
       } else {
-        EXPECT_NEAR(dialog.P2Depth->GetValue(), c.fieldP2, 1e-6);  // as the field shows it
+        // As the field shows it: 60.96 mm as "61.0", within half its last digit.
+        EXPECT_NEAR(dialog.P2Depth->GetValue(), c.fieldP2, c.fieldP2 * 1e-3);
         EXPECT_EQ(event->P2Depth, 0);
       }
       if (c.said)
