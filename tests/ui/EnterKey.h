@@ -1,5 +1,6 @@
 // Enter pressed in a dialog as a user presses it: in every field of a line (an edit, a drop-down,
-// a spin box, a check box) it answers as OK does; in a text of many lines it stays the text's.
+// a spin box, a check box) it answers as OK does (an editable drop-down may first take the
+// completion it proposes); in a text of many lines it stays the text's.
 // No button acts while it is checked: the press is seen as the button goes down and stopped there,
 // so the dialog and what it edits are left as they were.
 #pragma once
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -87,6 +89,9 @@ inline void ExpectEnterAnswersAsOk(QDialog& dialog) {
     if (qobject_cast<QAbstractItemView*>(field) != nullptr) continue;
     QPointer<QWidget> guard(field);
     QAbstractButton* pressed = ButtonEnterPresses(dialog, *field);
+    // An editable drop-down's first Enter may take the completion it proposes, as Qt's do.
+    if (auto* box = qobject_cast<QComboBox*>(field); pressed == nullptr && box != nullptr && box->isEditable())
+      pressed = ButtonEnterPresses(dialog, *field);
     if (!guard || !dialog.isVisible()) {
       ADD_FAILURE() << "Enter in " << (guard ? Describe(field) : "a field") << " closed the dialog or the field";
       return;
