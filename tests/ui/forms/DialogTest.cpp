@@ -66,23 +66,20 @@ TEST_F(DialogTest, TheBaseOkSetsNoResultAndEscapeCancels) {
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST_F(DialogTest, EnterPressesOnlyAFocusedButton) {
+// Enter on a button presses that button, whichever is the default.
+TEST_F(DialogTest, EnterPressesAFocusedButton) {
   TNameDialog dialog;
   dialog.show();
   dialog.Name->setText("Pond");
-  dialog.Name->setFocus();
-  QTest::keyClick(dialog.Name, Qt::Key_Return);
-  EXPECT_TRUE(dialog.isVisible()) << "no default button";
-  dialog.btnOK->setFocus();
-  QTest::keyClick(dialog.btnOK, Qt::Key_Return);
-  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  dialog.btnCancel->setFocus();
+  QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-// A dialog of a few plain fields makes OK its default: Enter in a field presses it, unless OK is
-// disabled.
+// OK is every dialog's default: Enter in a field presses it, unless OK is disabled.
 TEST_F(DialogTest, EnterPressesADefaultOkFromAField) {
   TNameDialog dialog;
-  dialog.btnOK->setDefault(true);
   dialog.show();
   dialog.Name->setFocus();
   dialog.btnOK->setEnabled(false);

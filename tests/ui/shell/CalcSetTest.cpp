@@ -539,13 +539,17 @@ TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
       dialog.EventsMenu->actions()[4]->trigger();
       EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"School storms.inp\"");
       const TRainEvent* event = dialog.Events.FindByName("School-10");
-      ASSERT_NE(event, nullptr) << Messages.Texts();
+      if (event == nullptr) {
+        ADD_FAILURE() << "no event imported: " << Messages.Texts();
+        dialog.reject();
+        return;
+      }
       EXPECT_NEAR(event->StormDepth, c.depth, 1e-9);
       if (c.eventP2) {
         EXPECT_NEAR(event->P2Depth, c.fieldP2, 1e-9);
       } else {
         // As the field shows it: 60.96 mm as "61.0", within half its last digit.
-        EXPECT_NEAR(dialog.P2Depth->GetValue(), c.fieldP2, c.fieldP2 * 1e-3);
+        EXPECT_NEAR(dialog.P2Depth->GetValueOrZero(), c.fieldP2, c.fieldP2 * 1e-3);
         EXPECT_EQ(event->P2Depth, 0);
       }
       if (c.said)
