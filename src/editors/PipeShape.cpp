@@ -66,13 +66,36 @@ double SizeNumber(std::string& rest) {
 
 }  // namespace
 
-void ReadPipeSizes(const TStringList& text, const TProject& project, TStandardSizes& sizes) {
-  TStringList lines = text;
-  std::string value;
-  if (!TakeKeyValue(lines, "units", value)) throw Exception("Missing units line");
-  const double factor = project.ParseDataUnits(Trim(value)).Multiplier;
-  if (!(factor > 0)) throw Exception("Invalid units: " + value);
-  while (TakeKeyValue(lines, "data", value)) {
+void ReadPipeSizes(const TStringList& text, const TProject& project, double shownFactor, TStandardSizes& sizes) {
+  // Each `units` line starts a series; its `data` lines follow it.
+  struct TSeries {
+    TDataUnits Units;
+    TStringList Data;
+  };
+  std::vector<TSeries> series;
+  for (const std::string& line : text) {
+    std::string value;
+    const TStringList one{line};
+    if (FindKeyValue(one, "units", value, 0) >= 0) {
+      const TDataUnits units = project.ParseDataUnits(Trim(value));
+      if (!(units.Multiplier > 0)) throw Exception("Invalid units: " + value);
+      series.push_back({units, {}});
+    } else if (FindKeyValue(one, "data", value, 0) >= 0) {
+      if (series.empty()) throw Exception("Missing units line");
+      series.back().Data.push_back(value);
+    }
+  }
+  if (series.empty()) throw Exception("Missing units line");
+  // The series in the units the diameter is shown in (a metric project's pipes in millimetres);
+  // a file of one series serves every project.
+  const TSeries* chosen = &series.front();
+  for (const TSeries& one : series)
+    if (std::fabs(one.Units.Multiplier - shownFactor) <= 1e-9 * shownFactor) {
+      chosen = &one;
+      break;
+    }
+  const double factor = chosen->Units.Multiplier;
+  for (const std::string& value : chosen->Data) {
     std::string rest = value;
     const std::string name = TakeQuotedCsvField(rest);
     const std::string size = TakeQuotedCsvField(rest);
@@ -289,9 +312,10 @@ void TPipeShapeFrame::LoadStandardSizes() {
   TProject* project = GetFrameProject(this);
   if (!project) throw InternalError("Project not found");
   try {
-    ReadPipeSizes(ReadTextLines(Settings().DataFolder + PipeSizesFile), *project, StandardSizes);
+    ReadPipeSizes(ReadTextLines(Settings().DataFolder + PipeSizesFile), *project, Diameter->GetUnit()->Factor(),
+                  StandardSizes);
   } catch (const std::exception& error) {
-    ShowMessageDlg(std::string("Deffective pipe size lookup table\r\r") + error.what(), mtWarning, mbOK);
+    ShowMessageDlg(std::string("Defective pipe size lookup table\r\r") + error.what(), mtWarning, mbOK);
   }
   for (const auto& [name, shape] : StandardSizes) SizeSelect->AddItem(name);
 }

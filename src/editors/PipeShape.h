@@ -17,11 +17,13 @@ class TInput2Frame;
 class TProject;
 
 // The standard sizes of a "PipeSizes.txt" text: display name (name + two blanks + size) and shape,
-// lengths divided by the factor of the file's `units` label. The fill of each is -1: a size never
-// changes the fill. Raises on a units label the project does not know; sizes read before a fault
-// are kept in sizes.
+// lengths divided by the factor of the series' `units` label. The text holds one series or more,
+// each a `units` line and the `data` lines after it; the series in the units sizes are shown in
+// (shownFactor: shown units per calculation unit, so 1000 for millimetres in a metric project)
+// is read, else the first. The fill of each is -1: a size never changes the fill. Raises on a
+// units label the project does not know; sizes read before a fault are kept in sizes.
 using TStandardSizes = std::vector<std::pair<std::string, TPipeShape>>;
-void ReadPipeSizes(const TStringList& lines, const TProject& project, TStandardSizes& sizes);
+void ReadPipeSizes(const TStringList& lines, const TProject& project, double shownFactor, TStandardSizes& sizes);
 
 class TPipeShapeFrame : public QWidget {
   Q_OBJECT

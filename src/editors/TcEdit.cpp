@@ -74,7 +74,6 @@ TTc0EditForm::TTc0EditForm(TProject* project, TTc0* segment)
   Desc = new TInput1Frame(ClientArea, QStringLiteral("&Description:"), {});
   Desc->setToolTip(QStringLiteral("Tc segment description"));
   FieldLayout->addWidget(Desc);
-  btnOK->setDefault(true);  // a few plain fields: Enter closes as OK does
 }
 
 TInput6Frame* TTc0EditForm::AddNumber(const char* caption, const char* unitKey, const char* hint) {
@@ -234,7 +233,7 @@ TTcSheetEditForm::TTcSheetEditForm(TProject* project, TTc0* segment)
     : TTc1EditForm(project, segment) {
   Surface = new TInput4Frame(ClientArea, "SFRC.txt", "n");
   Surface->List->Caption->setText(QStringLiteral("1) S&urface Description:"));
-  Surface->Edit->Caption->setText(QStringLiteral("2) Mannings's &No:"));
+  Surface->Edit->Caption->setText(QStringLiteral("2) Manning's &No:"));
   FieldLayout->addWidget(Surface);
   Length->Caption->setText(QStringLiteral("3) Flow &Length:"));
   Length->SetUnitName("SheetLen");

@@ -25,7 +25,7 @@ namespace {
 
 QPushButton* NewButton(const char* caption, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  // No button answers Enter from elsewhere: Enter belongs to the field or cell being edited.
+  // No button takes Enter over as the focus passes it: Enter pressed elsewhere is OK's.
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
@@ -47,6 +47,9 @@ TDialog1Form::TDialog1Form(QWidget* parent, TProject* project)
   btnCancel = NewButton("Cancel", this);
   btnHelp = NewButton("&Help", this);
   for (QPushButton* button : {btnOK, btnCancel, btnHelp}) ButtonRow->addWidget(button);
+  // Enter answers as OK in every dialog, wherever the focus stands, unless a grid cell or a text
+  // of many lines being edited keeps it (they take Enter before the dialog sees it).
+  btnOK->setDefault(true);
   FMainLayout->addLayout(ButtonRow);
   connect(btnOK, &QPushButton::clicked, this, [this] { RunHandler([this] { btnOKClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -76,7 +79,6 @@ void TDialog1Form::SetSizeable(bool sizeable) {
 }
 
 void TDialog1Form::MakePicker(std::initializer_list<QAbstractItemView*> lists) {
-  btnOK->setDefault(true);
   const auto take = [this] {
     if (btnOK->isEnabled()) btnOK->click();
   };
@@ -170,10 +172,9 @@ void TDialog1Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
     return;
   }
-  // Enter presses a push button that has the focus; else only an OK that a dialog of a few plain
-  // fields made its default (a focused radio or check box, or a toggle button, which is a check
-  // box in a button's shape, is no reason to withhold it): in the others Enter belongs to the
-  // field or cell being edited.
+  // Enter presses a push button that has the focus (not a toggle button, which is a check box in
+  // a button's shape); else OK, the default, unless a descendant took that from it. A grid or a
+  // text of many lines keeps the Enter it is given, so it never comes here.
   if (auto* button = qobject_cast<QPushButton*>(focusWidget());
       button != nullptr && button->isEnabled() && !button->isCheckable())
     button->click();

@@ -28,8 +28,8 @@ QString SingleExtension(const QString& filter) {
 }
 
 bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileName) {
-  QFileDialog dialog(QApplication::activeWindow(), ModelTextToQt(request.Title),
-                     ToPath(request.Folder), ModelTextToQt(QtFilterText(request.Filter)));
+  QFileDialog dialog(QApplication::activeWindow(), ModelTextToQt(request.Title), ToPath(request.Folder));
+  dialog.setNameFilters(QtNameFilters(request.Filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile
                           : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
@@ -65,22 +65,18 @@ TFileDialogService* SetFileDialogs(TFileDialogService* service) {
   return std::exchange(Installed, service);
 }
 
-std::string QtFilterText(const std::string& filter) {
-  std::string result;
-  std::size_t start = 0;
-  bool description = true;
-  while (start <= filter.size()) {
-    const std::size_t bar = filter.find('|', start);
-    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (description && !part.empty()) {
-      if (!result.empty()) result += ";;";
-      result += part;
-    }
-    description = !description;
-    if (bar == std::string::npos) break;
-    start = bar + 1;
+QStringList QtNameFilters(const std::string& filter) {
+  QStringList filters;
+  const QStringList parts = ModelTextToQt(filter).split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    const int parenthesis = description.indexOf(QLatin1Char('('));
+    if (parenthesis >= 0) description = description.left(parenthesis).trimmed();
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
   }
-  return result;
+  return filters;
 }
 
 std::string NewProjectFolder() {

@@ -2,6 +2,8 @@
 // person at the screen (tests install their own answers).
 #pragma once
 
+#include <QStringList>
+
 #include <string>
 
 // What a file dialog shows. Filters are written "Description (*.ext)|*.ext|..."; file names are
@@ -48,5 +50,8 @@ private:
 // the sample projects folder the program ships (or none at all), then the user's home folder.
 std::string NewProjectFolder();
 
-// "Description (*.ext)|*.ext|..." as Qt's "Description (*.ext);;..." (the pattern parts dropped).
-std::string QtFilterText(const std::string& filter);
+// "Description (*.ext)|*.a;*.b|..." as the name filters every file dialog is given: Qt reads a
+// filter's patterns from the parentheses that end it, parted at blanks, so each description keeps
+// its text before its parentheses and lists its pattern part there, blank between patterns
+// ("All TR-20 Files (*.dat *.inp)").
+QStringList QtNameFilters(const std::string& filter);

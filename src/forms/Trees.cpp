@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <vector>
 
 #include "forms/AppException.h"
 
@@ -25,17 +26,26 @@ TNameGroup SplitGroup(const QString& name) {
 
 void FillTree(QTreeWidget* tree, const QStringList& names, int selectedIndex, bool grouped) {
   tree->clear();
+  std::vector<TNameGroup> parts;
+  if (grouped)
+    for (const QString& name : names) parts.push_back(SplitGroup(name));
+  // Names group only with their neighbours of the same first word: a name that shares it with no
+  // other ("Local 3h storm", a list's "Select pipe size") stands whole, not as a group of one.
+  const auto sameGroup = [&parts](int a, int b) {
+    return b >= 0 && b < static_cast<int>(parts.size()) &&
+           parts[a].Group.compare(parts[b].Group, Qt::CaseInsensitive) == 0;
+  };
   QTreeWidgetItem* group = nullptr;
   QTreeWidgetItem* selected = nullptr;
   for (int i = 0; i < names.size(); ++i) {
     QTreeWidgetItem* made = nullptr;
-    if (!grouped) {
+    if (!grouped || parts[i].Leaf.isEmpty() || !(sameGroup(i, i - 1) || sameGroup(i, i + 1))) {
       made = new QTreeWidgetItem(tree, QStringList(names[i]));
+      group = grouped && parts[i].Leaf.isEmpty() ? made : nullptr;
     } else {
-      const TNameGroup parts = SplitGroup(names[i]);
-      if (group == nullptr || group->text(0).compare(parts.Group, Qt::CaseInsensitive) != 0)
-        group = new QTreeWidgetItem(tree, QStringList(parts.Group));
-      made = parts.Leaf.isEmpty() ? group : new QTreeWidgetItem(group, QStringList(parts.Leaf));
+      if (group == nullptr || group->text(0).compare(parts[i].Group, Qt::CaseInsensitive) != 0)
+        group = new QTreeWidgetItem(tree, QStringList(parts[i].Group));
+      made = new QTreeWidgetItem(group, QStringList(parts[i].Leaf));
     }
     if (i == selectedIndex) selected = made;
   }

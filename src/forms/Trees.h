@@ -21,7 +21,8 @@ TNameGroup SplitGroup(const QString& name);
 
 // Clears the tree and adds the names in order: grouped, a group different (without regard to
 // case) from the current root starts a new root and a non-empty leaf becomes a child of the
-// current root; not grouped, every name is a root. The node made for the name at selectedIndex
+// current root, but a name whose group neither neighbour in the list shares is a root of its
+// own, whole; not grouped, every name is a root. The node made for the name at selectedIndex
 // (its leaf, else its group) becomes the current node; none for an index outside the names.
 void FillTree(QTreeWidget* tree, const QStringList& names, int selectedIndex, bool grouped);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "platform/TextCodec.h"
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -282,7 +283,8 @@ std::string TTableData::CsvText(const std::string& earlier, bool shrink,
                                 bool fullPrecision) const {
   RefuseEmptyExport();
   std::vector<std::string> existing;
-  if (!earlier.empty()) existing = SplitExportLines(earlier);
+  // An earlier export read back as the model's own text, so its keys compare with this table's.
+  if (!earlier.empty()) existing = SplitExportLines(LooksLikeUtf8(earlier) ? Utf8ToCp1252(earlier) : earlier);
   std::size_t next = 0;
   const auto nextExisting = [&]() -> std::string {
     return next < existing.size() ? existing[next++] : std::string();
@@ -315,7 +317,8 @@ std::string TTableData::CsvText(const std::string& earlier, bool shrink,
   }
   // Rows of the earlier export beyond this table's stay as they were rather than being lost.
   while (next < existing.size()) lines.push_back(existing[next++]);
-  return JoinLinesCRLF(lines);
+  // Every table export is written in UTF-8: the model's Windows-1252 "m" + 0xB3 reads "m³".
+  return ModelTextToUtf8(JoinLinesCRLF(lines));
 }
 
 void TTableData::ExportText(const std::string& fileName, bool shrink) const {
@@ -360,5 +363,6 @@ void TTableData::ExportText(const std::string& fileName, bool shrink) const {
     for (const TTextColumn& cell : shown) addCell(line, cell, cell.Column->CellText(row, false));
     lines.push_back(std::move(line));
   }
-  WriteFileAtomic(fileName, JoinLinesCRLF(lines));
+  // Aligned in the model's one byte a character, then written as every table export is.
+  WriteFileAtomic(fileName, ModelTextToUtf8(JoinLinesCRLF(lines)));
 }

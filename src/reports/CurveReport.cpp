@@ -166,6 +166,10 @@ TCurveReportForm::TCurveReportForm(TProject* project, const std::string& curveNa
   buttons->addStretch();
   for (QPushButton* button : {PrintButton, ExportButton, EditButton, HelpButton, OKButton})
     buttons->addWidget(button);
+  // Enter answers as OK, as in every dialog, not as whichever button the focus passed last.
+  for (QPushButton* button : {PrintButton, ExportButton, EditButton, HelpButton, OKButton, DownloadButton})
+    button->setAutoDefault(false);
+  OKButton->setDefault(true);
   right->addLayout(buttons);
   auto* main = new QHBoxLayout(this);
   main->addLayout(left, 1);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "forms/FileDialogs.h"
 #include "platform/MessageDialog.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
@@ -13,22 +14,6 @@
 #include "project/Utils.h"
 
 namespace {
-
-// Qt's name filters for "Description (*.ext)|*.a;*.b|...": each description keeps its own text
-// and matches all its patterns.
-QStringList NameFilters(const std::string& filter) {
-  QStringList filters;
-  const QStringList parts = ModelTextToQt(filter).split('|');
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString description = parts[i];
-    const int parenthesis = description.indexOf('(');
-    if (parenthesis >= 0) description = description.left(parenthesis).trimmed();
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << description + " (" + patterns + ")";
-  }
-  return filters;
-}
 
 // The 1-based number of the chosen filter; the dialog may report it without its patterns.
 int FilterNumber(const QStringList& filters, const QString& chosen) {
@@ -46,7 +31,7 @@ public:
     // The name's extension is settled after the dialog, and replacing is confirmed then.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    const QStringList filters = NameFilters(request.Filter);
+    const QStringList filters = QtNameFilters(request.Filter);
     dialog.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
       dialog.selectNameFilter(filters[request.FilterIndex - 1]);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -112,7 +113,17 @@ std::unique_ptr<TStorm> TStormReportForm::LoadStorm(const std::string& item) {
 
 std::string TStormReportForm::CommentOf(const std::string& item) {
   const auto storm = LoadStorm(item);
+  ShowOwnDuration(*storm);
   return FilePart(item) + "\r" + storm->CommentText() + "\r" + storm->CurveDescription();
+}
+
+void TStormReportForm::ShowOwnDuration(TStorm& storm) {
+  if (StormDurat->GetMode() != TDurationMode::Default) return;
+  // The default mode draws each storm over its own duration: the greyed field says the one of
+  // the storm described beside it (3 hours for a 3-hour storm), as UpdateSeries draws it.
+  storm.SetDurationMode(TDurationMode::Default);
+  const QSignalBlocker quiet(StormDurat->DuratFrame);
+  StormDurat->SetDuration(storm.Duration > 0 ? storm.Duration : DefaultStormDuration);
 }
 
 std::unique_ptr<TRainTag> TStormReportForm::LoadItem(QTreeWidgetItem* node, const std::string& item) {

@@ -48,6 +48,8 @@ protected:
 private:
   // The storm of an item with the item's curve selected.
   std::unique_ptr<TStorm> LoadStorm(const std::string& item);
+  // In the default mode, the storm's own duration in the (disabled) duration field.
+  void ShowOwnDuration(TStorm& storm);
   const TUnit& ValueUnit() const;
   bool FPrepared = false;
 };

@@ -265,12 +265,15 @@ std::string EventLines(const std::vector<const TRainEvent*>& events) {
 // for Cancel.
 std::optional<bool> AskReplaceEvents(std::size_t count, const std::string& changes, int helpContext) {
   // The user's own events stay unless the user says otherwise.
+  const bool one = count == 1;
   const int answer = ShowMessageDlg(
       IntToStr(static_cast<int64_t>(count)) +
-          " of the new events have the names of events of the project, with other values (the "
-          "project's -> the new):\r" + changes +
-          "\r\rReplace the project's events of these names?\r\rYes replaces them; No keeps "
-          "them and adds the other new events; Cancel adds no event.",
+          (one ? " of the new events has the name of an event of the project"
+               : " of the new events have the names of events of the project") +
+          ", with other values (the project's -> the new):\r" + changes +
+          (one ? "\r\rReplace the project's event of this name?\r\rYes replaces it; No keeps it"
+               : "\r\rReplace the project's events of these names?\r\rYes replaces them; No keeps them") +
+          " and adds the other new events; Cancel adds no event.",
       mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, helpContext, mrNo);
   if (answer == mrCancel) return std::nullopt;
   return answer == mrYes;
@@ -307,13 +310,16 @@ int MergeEventsAsking(TRainEvents& events, const TRainEvents& incoming, std::str
     for (int i = 0; i < events.Count(); ++i) removed.push_back(events.GetEvent(i));
     section("Removed all the project's events:", EventLines(removed));
   }
-  if (replace) section("Replaced the project's own events of these names:", changes);
+  const bool one = replacing.size() == 1;
+  if (replace)
+    section(one ? "Replaced the project's own event of this name:" : "Replaced the project's own events of these names:",
+            changes);
   std::string kept;
   for (const TRainEvent* event : replacing)
     if (!replace)
       kept += "\r" + event->Name + ": " + DepthAndStorm(*events.FindByName(event->Name)) +
               " (not the new " + DepthAndStorm(*event) + ")";
-  section("Kept the project's own events of these names:", kept);
+  section(one ? "Kept the project's own event of this name:" : "Kept the project's own events of these names:", kept);
   std::vector<const TRainEvent*> added;
   for (int i = 0; i < incoming.Count(); ++i)
     if (options.ReplaceAll || !events.FindByName(incoming.GetEvent(i)->Name)) added.push_back(incoming.GetEvent(i));

@@ -269,7 +269,12 @@ private:
   // event chosen; -1 (nothing changed) when the user cancelled.
   int PutImportedEvents(const TRainEvents& incoming, bool replaceAll, std::string& said);
   // Copies the events of a project file in; false when nothing was (cancelled or refused, said).
-  bool ImportProjectEvents(const std::string& fileName, bool replaceAll);
+  // Events of a TR-20 file come through the project made of it (fileName): pickedFile, the file
+  // the user picked, is the one the note names, and the file's P2 comes with them (TakeFileP2).
+  bool ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile = {});
+  // A TR-20 file's P2 (calculation length): with event-based P2 each new event without one takes
+  // it; else the P2 field takes it when it is blank, or the returned sentence says it was not taken.
+  std::string TakeFileP2(double p2, TRainEvents& incoming);
   void RescanStormFiles();
   void RescanIDFFiles();
   std::string StormTypeNamesText() const;

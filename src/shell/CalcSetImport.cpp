@@ -13,6 +13,7 @@
 #include "project/ProjectFile.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/Uunits.h"
 #include "runoff/IDF.h"
 #include "runoff/Storm.h"
 #include "runoff/forms/EventLookupForm.h"
@@ -20,6 +21,7 @@
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
 #include "forms/FileDialogs.h"
+#include "forms/Input1.h"
 #include "forms/Input2.h"
 
 namespace {
@@ -54,23 +56,50 @@ int TCalcSetForm::PutImportedEvents(const TRainEvents& incoming, bool replaceAll
   return put;
 }
 
-bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replaceAll) {
+bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile) {
   try {
-    // Named, so that only its header units and its events are read.
+    const bool fromTR20 = !pickedFile.empty();
     TProject source;
-    source.Name = ChangeFileExt(ExtractFileName(fileName), "");
-    LoadProjectFromFile(source, fileName, lmNoNodes, lsEvents);
+    // A project of the user's own is read for its events only; the one made of a TR-20 file is
+    // read whole, as its header holds the file's P2.
+    if (!fromTR20) source.Name = ChangeFileExt(ExtractFileName(fileName), "");
+    LoadProjectFromFile(source, fileName, lmNoNodes, lsEvents | (fromTR20 ? lsNoRecordNotes : 0));
     TRainEvents incoming(MyProject);
     for (int i = 0; i < source.RainEvents.Count(); ++i) incoming.AddOrUpdate(*source.RainEvents.GetEvent(i));
+    // The P2 comes in the calculation units the source was read in, as the events do.
+    const double p2 = source.P2 * MyProject->LengthUnitInFeet() / source.LengthUnitInFeet();
+    const std::string p2Said = fromTR20 && p2 > 0 ? TakeFileP2(p2, incoming) : std::string();
     std::string said;
     if (PutImportedEvents(incoming, replaceAll, said) < 0) return false;
-    Events.Note = "Rainfall events imported from \"" + ExtractFileName(fileName) + "\"";
+    Events.Note = "Rainfall events imported from \"" + ExtractFileName(fromTR20 ? pickedFile : fileName) + "\"";
+    if (!p2Said.empty()) said += (said.empty() ? "" : "\r\r") + p2Said;
     if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
     return true;
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
     return false;
   }
+}
+
+std::string TCalcSetForm::TakeFileP2(double p2, TRainEvents& incoming) {
+  if (EventP2->isChecked()) {
+    for (int i = 0; i < incoming.Count(); ++i)
+      if (!(incoming.GetEvent(i)->P2Depth > 0)) incoming.GetEvent(i)->P2Depth = p2;
+    return {};
+  }
+  const TUnit& unit = *P2Depth->GetUnit();
+  const std::string shown = P2Depth->GetText();
+  if (shown.empty()) {
+    P2Depth->SetValue(p2);
+    return "The file's P2 of " + unit.FormatValue(p2, true) + " was taken as the project's P2.";
+  }
+  // The user's own P2 stays; a value the field cannot read is the user's to mend.
+  try {
+    if (unit.FormatValue(P2Depth->GetValue(), false) == unit.FormatValue(p2, false)) return {};
+  } catch (const std::exception&) {
+  }
+  return "The file's P2 of " + unit.FormatValue(p2, true) + " was not taken: the project's P2 of " + shown +
+         " stays.";
 }
 
 void TCalcSetForm::GetProjectEventsClick() {
@@ -212,7 +241,7 @@ void TCalcSetForm::GetTR20EventsClick() {
       }
     }
     const std::optional<bool> replaceAll = AskReplaceAllEvents();
-    if (replaceAll) ImportProjectEvents(projectFile, *replaceAll);
+    if (replaceAll) ImportProjectEvents(projectFile, *replaceAll, tr20);
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
   }

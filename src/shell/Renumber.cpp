@@ -27,7 +27,6 @@ TRenumberForm::TRenumberForm(QWidget* parent, int selectedCount) : TDialog1Form(
   layout->addWidget(InputField);
   connect(InputField, &QLineEdit::textChanged, this, &TRenumberForm::EnableOK);
   btnOK->setEnabled(false);
-  btnOK->setDefault(true);
 }
 
 void TRenumberForm::EnableOK() { btnOK->setEnabled(!InputField->text().isEmpty()); }

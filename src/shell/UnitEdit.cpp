@@ -48,7 +48,6 @@ TUnitEditForm::TUnitEditForm(QWidget* parent, TUnit* unit, const std::string& cu
     : TDialog1Form(parent), FUnit(unit), FCurrency(currency) {
   setObjectName(QStringLiteral("UnitEditForm"));
   setWindowTitle(QStringLiteral("Customize Unit Definition"));
-  btnOK->setDefault(true);  // a few plain fields: Enter closes as OK does
   auto* form = new QFormLayout(ClientArea);
   UnitName = new QLabel(ModelTextToQt(unit->DisplayName()), ClientArea);
   form->addRow(UnitName);

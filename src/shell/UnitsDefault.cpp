@@ -22,7 +22,6 @@ TUnitsDefaultForm::TUnitsDefaultForm(QWidget* parent) : TDialog1Form(parent) {
   setObjectName(QStringLiteral("UnitsDefaultForm"));
   setWindowTitle(QStringLiteral("Default Units"));
   HelpContext = DefaultUnitsHelp;
-  btnOK->setDefault(true);  // one plain choice: Enter closes as OK does
   auto* layout = new QVBoxLayout(ClientArea);
   DefaultUnits = new TInput2Frame(ClientArea, QStringLiteral("&Default Units File:"));
   layout->addWidget(DefaultUnits);

@@ -73,7 +73,6 @@ TUnitsSetForm::TUnitsSetForm(QWidget* parent, TProject* project)
   // A few plain fields: Enter closes as OK does. The Edit buttons open a units file for editing
   // behind a warning, so Tab walks past them from one choice to the next rather than leaving
   // Enter to open the editor; the mouse still reaches them.
-  btnOK->setDefault(true);
   for (QPushButton* edit : {btnEditInput, btnEditReport}) edit->setFocusPolicy(Qt::ClickFocus);
   FileUnits = new TInput2Frame(ClientArea, QStringLiteral("&File Units:"));
   CalcUnits = new TInput2Frame(ClientArea, QStringLiteral("&Calculation Units:"));
@@ -237,7 +236,7 @@ void TUnitsSetForm::CustomListDblClick(QListWidgetItem* item) {
 void TUnitsSetForm::InputUnitsChange() {
   if (!FInputWarned && MyProject->NodeCount(false) > 0) {
     FInputWarned = true;
-    ShowMessageDlg("Changing the input units may effect your\rexisting data.  Press \"Help\" for details.",
+    ShowMessageDlg("Changing the input units may affect your\rexisting data.  Press \"Help\" for details.",
                    mtInformation, mbOK | mbHelp, {}, mrNone, 0, InputUnitsHelp);
   }
   TryUnits();

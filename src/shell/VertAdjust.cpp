@@ -15,7 +15,6 @@ TVertAdjustForm::TVertAdjustForm(QWidget* parent, TProject* project, int nodeCou
   auto* layout = new QVBoxLayout(ClientArea);
   Adjustment = new TInput1Frame(ClientArea, QStringLiteral("Adjustment:"), "Elev");
   layout->addWidget(Adjustment);
-  btnOK->setDefault(true);
 }
 
 void TVertAdjustForm::FormShow() {

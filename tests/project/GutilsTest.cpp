@@ -270,11 +270,13 @@ TEST(Gutils, LevelLabelsReadInTheOrderOfTheirLevelsClearOfTheFrameAndTitle) {
       EXPECT_FALSE(CrossesAnyLine(c.lines, *placed[i]));
       for (const TRect& taken : c.taken)
         EXPECT_FALSE(placed[i]->Top < taken.Bottom && taken.Top < placed[i]->Bottom) << "on the title";
-      for (std::size_t j = 0; j < placed.size(); ++j)
+      for (std::size_t j = 0; j < placed.size(); ++j) {
         if (c.labels[i].Y < c.labels[j].Y ||
             (c.labels[i].Y == c.labels[j].Y &&
-             (c.labels[i].Level > c.labels[j].Level || (c.labels[i].Level == c.labels[j].Level && i < j))))
+             (c.labels[i].Level > c.labels[j].Level || (c.labels[i].Level == c.labels[j].Level && i < j)))) {
           EXPECT_LE(placed[i]->Bottom, placed[j]->Top) << "above " << c.labels[j].Text;
+        }
+      }
     }
   }
 }

@@ -187,7 +187,9 @@ TEST_F(NodeTest, AFreedNodeLeavesBeforeItsPartsGoAndWindowsRebuildOnceItHasGone)
   Project.AddReportWindow(&projectWindow);
   last->AddReportWindow(&lastWindow);
 
-  delete witness;
+  // Freed as the program frees a node it finds (the allocation out of sight: g++'s check of new
+  // against delete does not know that a destroying delete gives the room back as allocated).
+  delete Project.FindNode("2L");
   EXPECT_TRUE(seen.Destroyed);
   EXPECT_FALSE(seen.FoundWhileDestroyed);
   EXPECT_FALSE(seen.ListedWhileDestroyed);

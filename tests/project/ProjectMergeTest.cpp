@@ -209,7 +209,7 @@ TEST_F(ProjectMergeTest, AMergeUpdatesAddsAndRemovesUnderTheWholeMask) {
 
   EXPECT_EQ(Messages.Texts().back(),
             "[03] Note: Added 1 nodes, Updated 2 nodes, Removed 2 nodes\r"
-            "Replaced the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr -> "
+            "Replaced the project's own event of this name:\r10-yr: 4.80\" Type II 24-hr -> "
             "5.40\" Type II 24-hr\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr");
   EXPECT_EQ(MessageLog().MesgProject(), nullptr);
   EXPECT_TRUE(Project.Modified);
@@ -327,14 +327,14 @@ TEST_F(ProjectMergeTest, AMergeOverEventsOfTheSameNamesNamesThemAndReplacesOnlyO
     double listedDepth;  // ft, the 10-yr afterwards
     std::string said;
   };
-  const std::string kept = "Kept the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr "
+  const std::string kept = "Kept the project's own event of this name:\r10-yr: 4.80\" Type II 24-hr "
                            "(not the new 5.40\" Type II 24-hr)\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr";
   const Case cases[] = {
       {"quiet", true, mrNone, "10-yr", 0.4, kept},
       {"kept", false, mrNo, "10-yr", 0.4, kept},
       // The current event changed under the user: it keeps its storm as a custom event.
       {"replaced", false, mrYes, "", 0.45,
-       "Replaced the project's own events of these names:\r10-yr: 4.80\" Type II 24-hr -> 5.40\" Type II "
+       "Replaced the project's own event of this name:\r10-yr: 4.80\" Type II 24-hr -> 5.40\" Type II "
        "24-hr\r\rAdded this event:\r25-yr: 6.00\" Type II 24-hr"},
       {"cancelled", false, mrCancel, "10-yr", 0.4, ""},
   };
@@ -358,9 +358,9 @@ TEST_F(ProjectMergeTest, AMergeOverEventsOfTheSameNamesNamesThemAndReplacesOnlyO
       ASSERT_EQ(Dialogs.Requests.size(), 2u);
       const TMessageDialogRequest& question = Dialogs.Requests[1];
       EXPECT_EQ(question.Text,
-                "1 of the new events have the names of events of the project, with other values (the "
+                "1 of the new events has the name of an event of the project, with other values (the "
                 "project's -> the new):\r\r10-yr: 4.80\" Type II 24-hr -> 5.40\" Type II 24-hr\r\r"
-                "Replace the project's events of these names?\r\rYes replaces them; No keeps them and "
+                "Replace the project's event of this name?\r\rYes replaces it; No keeps it and "
                 "adds the other new events; Cancel adds no event.");
       EXPECT_EQ(question.DefaultButton, mrNo) << "Enter keeps the user's events";
       EXPECT_EQ(question.HelpContext, 1025);

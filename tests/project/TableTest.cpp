@@ -195,6 +195,29 @@ TEST_F(TableFiles, AppendMatchesRowKeysThatHoldThousandsSeparators) {
             "\"1,021.0\",2.00,4.00\r\n");
 }
 
+// Exports are UTF-8 throughout: a metric unit's "m" + 0xB3 of the model's text is written as
+// "m³", never as a lone byte no UTF-8 reader takes, and an export appended to one stays whole.
+TEST_F(TableFiles, ExportsWriteTheirTextInUtf8) {
+  static const TUnit cubicMetres = MakeUnit("Flow1", TUnitType::Flow, 1, "m\xB3/s", "m\xB3/s", "999999.00");
+  const auto metric = [](const char* name, const char* note) {
+    auto flows = std::make_unique<TFlowTable>();
+    flows->table.AddColumn(std::make_unique<TColData>(NewHydro(name, 0, 1800, {1, 2}), &cubicMetres, true, true, 0));
+    flows->AddTexts(note, {"B\xE9ton", ""});  // a Windows-1252 letter of a user's text
+    return flows;
+  };
+  metric("Inflow", "Note")->table.ExportCsv(File("m.csv"), false, false, false);
+  metric("Outflow", "Remark")->table.ExportCsv(File("m.csv"), false, false, true);
+  EXPECT_EQ(Read("m.csv"),
+            "\"Time\n(hours)\",\"Inflow\n(m\xC2\xB3/s)\",\"Note\n\",\"Outflow\n(m\xC2\xB3/s)\",\"Remark\n\"\r\n"
+            "0.00,1.00,B\xC3\xA9ton,1.00,B\xC3\xA9ton\r\n"
+            "0.50,2.00,,2.00,\r\n");
+  metric("Inflow", "Note")->table.ExportText(File("m.txt"), false);
+  const std::string text = Read("m.txt");
+  EXPECT_NE(text.find("(m\xC2\xB3/s)"), std::string::npos) << text;
+  EXPECT_NE(text.find("B\xC3\xA9ton"), std::string::npos) << text;
+  EXPECT_EQ(text.find("m\xB3"), std::string::npos) << "a lone Windows-1252 byte";
+}
+
 TEST_F(TableFiles, EmptyTableIsRefusedWithItsSubject) {
   TFlowTable flows;
   EXPECT_EQ(RaisedMessage([&] { flows.table.ExportCsv(File("e.csv"), false, false, false); }),

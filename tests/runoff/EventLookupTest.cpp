@@ -166,7 +166,7 @@ TEST_F(EventLookupTest, ReplacingAllOrOnlyTheEventsOfTheSameName) {
   ASSERT_EQ(Dialogs.Requests.size(), 2u) << Dialogs.Texts();
   EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("\r2-yr: the curve's depth -> 3.10\" Type II 24-hr\r"));
   EXPECT_EQ(Dialogs.Requests[0].DefaultButton, mrNo);
-  EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("Kept the project's own events of these names:"));
+  EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("Kept the project's own event"));
   ASSERT_EQ(Events.Count(), 2);
   EXPECT_EQ(Events.GetEvent(0)->Name, "2-YR");
   EXPECT_EQ(Events.GetEvent(0)->AMC, 3);

@@ -315,18 +315,24 @@ TEST_F(NodeEditTest, FocusFieldOffKeepsTheFormsOwnChoice) {
   EXPECT_EQ(focused->focusWidget(), focused->NodeName->Field);
 }
 
-TEST_F(NodeEditTest, EnterInAFieldOrCellNeverClosesTheEditor) {
+// Enter in a grid's cell stays the cell's; in a field it answers as OK, as in every dialog; Escape
+// cancels.
+TEST_F(NodeEditTest, EnterInACellStaysTheCellsAndInAFieldAnswersAsOk) {
   auto editor = OpenEditor();
-  editor->FieldOne->SetFocus();
-  QTest::keyClick(editor->FieldOne->Field, Qt::Key_Return);
-  EXPECT_TRUE(editor->isVisible());
   editor->SetActiveTab(editor->Three);
   editor->Grid->SetFocus();
   QTest::keyClick(editor->Grid->Grid, Qt::Key_Return);
   EXPECT_TRUE(editor->isVisible());
-  QTest::keyClick(editor->FieldOne->Field, Qt::Key_Escape);
-  EXPECT_FALSE(editor->isVisible()) << "Escape cancels";
-  EXPECT_EQ(editor->result(), QDialog::Rejected);
+  editor->SetActiveTab(editor->General);
+  editor->FieldOne->SetFocus();
+  QTest::keyClick(editor->FieldOne->Field, Qt::Key_Return);
+  EXPECT_FALSE(editor->isVisible()) << "Enter answers as OK";
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+
+  auto cancelled = OpenEditor();
+  QTest::keyClick(cancelled->FieldOne->Field, Qt::Key_Escape);
+  EXPECT_FALSE(cancelled->isVisible()) << "Escape cancels";
+  EXPECT_EQ(cancelled->result(), QDialog::Rejected);
 }
 
 TEST_F(NodeEditTest, TheEditorHookOpensTheEditorOfTheNodesType) {

@@ -4,11 +4,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
 
 #include "editors/PipeShape.h"
 #include "forms/Input1.h"
 #include "forms/Input2.h"
+#include "forms/Trees.h"
+#include "project/Project.h"
+#include "ui/TestPictures.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace {
@@ -130,9 +137,50 @@ TEST_F(PipeShapeTest, StandardSizesKeepTheFill) {
   EXPECT_FALSE(frame->HasStandardSize("Round  25 in"));
 }
 
+// A metric project looks up the metric series of the shipped table, in millimetres (450 mm is
+// 0.45 m, not the 457 mm of 18 inches), and the lookup's first entry is one entry of its tree,
+// not a group "Select" holding "pipe size".
+TEST_F(PipeShapeTest, AMetricProjectLooksUpMetricSizes) {
+  QTemporaryDir folder;
+  const std::string file = folder.filePath("Metric.pxp").toStdString();
+  std::ofstream(file, std::ios::binary) << "[Pluvexis]\r\nFileUnits=Metric\r\nCalcUnits=Metric\r\n"
+                                           "InputUnits=Metric\r\nReportUnits=Metric\r\nName=Metric\r\n";
+  TProject metric;
+  ASSERT_TRUE(metric.OpenProject(file, false));
+  THostDialog metricHost(&metric);
+  auto* pipe = metricHost.Add<TPipeShapeFrame>();
+  metricHost.show();
+  pipe->SetPipe(Shape(TPipeShapeType::Round, 0.3, 0, 0));
+  ASSERT_EQ(pipe->StandardSizes.size(), 15u);
+  EXPECT_EQ(pipe->StandardSizes.front().first, "Round  300 mm");
+  EXPECT_EQ(pipe->StandardSizes.back().first, "Round  1800 mm");
+  const int index = pipe->SizeSelect->Field->findText("Round  450 mm");
+  ASSERT_GT(index, 0);
+  pipe->SizeSelect->Field->setCurrentIndex(index);
+  pipe->SizeSelectFieldChange();
+  EXPECT_NEAR(pipe->GetPipe().Diam, 0.45, 1e-12);
+  EXPECT_EQ(pipe->Diameter->GetText(), "450") << "shown in the project's millimetres";
+
+  // An English project keeps the inch series.
+  frame->SetPipe(Shape(TPipeShapeType::Round, 1, 0, 0));
+  EXPECT_EQ(frame->StandardSizes.front().first, "Round  12 in");
+
+  metricHost.resize(320, 520);
+  pipe->SizeSelect->Field->setCurrentIndex(0);
+  pipe->SizeSelect->DropDownTree->DropDown();
+  const QTreeWidget& tree = *pipe->SizeSelect->DropDownTree;
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  EXPECT_EQ(tree.topLevelItem(0)->text(0).toStdString(), "Select pipe size");
+  EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(tree.topLevelItem(1)->childCount(), 15);
+  tree.topLevelItem(1)->setExpanded(true);
+  KeepPicture(metricHost, "PipeSizesMetric.png");
+}
+
 TEST_F(PipeShapeTest, SizeLinesReadAndRefused) {
   TStandardSizes sizes;
-  ReadPipeSizes({"units=in", "data=Round,18 in,18", "data=\"Arch, low\",60 in,60,46,36"}, *project, sizes);
+  ReadPipeSizes({"units=in", "data=Round,18 in,18", "data=\"Arch, low\",60 in,60,46,36"}, *project,
+                12, sizes);
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_EQ(sizes[0].first, "Round  18 in");
   EXPECT_DOUBLE_EQ(sizes[0].second.Diam, 1.5);
@@ -143,9 +191,23 @@ TEST_F(PipeShapeTest, SizeLinesReadAndRefused) {
   EXPECT_DOUBLE_EQ(sizes[1].second.Fill, -1);
 
   sizes.clear();
-  EXPECT_THROW(ReadPipeSizes({"units=in", "data=Round,12 in,12", "data=Round,15 in"}, *project, sizes), Exception);
+  EXPECT_THROW(ReadPipeSizes({"units=in", "data=Round,12 in,12", "data=Round,15 in"}, *project, 12, sizes),
+               Exception);
   EXPECT_EQ(sizes.size(), 1u) << "the sizes before the short line stay";
-  EXPECT_THROW(ReadPipeSizes({"units=furlongs", "data=Round,12 in,12"}, *project, sizes), Exception);
+  EXPECT_THROW(ReadPipeSizes({"units=furlongs", "data=Round,12 in,12"}, *project, 12, sizes),
+               Exception);
+  // Two series: the one in the units shown is read, else the first.
+  const TStringList both = {"units=in", "data=Round,18 in,18", "units=mm", "data=Round,450 mm,450"};
+  // The project calculates in feet: millimetres are 304.8 a foot, inches 12, centimetres 30.48.
+  for (const auto& [shown, name] : {std::pair{304.8, "Round  450 mm"}, {12.0, "Round  18 in"}, {30.48, "Round  18 in"}}) {
+    sizes.clear();
+    ReadPipeSizes(both, *project, shown, sizes);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].first, name);
+  }
+  sizes.clear();
+  EXPECT_THROW(ReadPipeSizes({"data=Round,12 in,12"}, *project, 12, sizes), Exception)
+      << "a size before any units line";
 }
 
 TEST_F(PipeShapeTest, SketchOfTheShape) {

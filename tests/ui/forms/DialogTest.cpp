@@ -66,23 +66,20 @@ TEST_F(DialogTest, TheBaseOkSetsNoResultAndEscapeCancels) {
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST_F(DialogTest, EnterPressesOnlyAFocusedButton) {
+// Enter on a button presses that button, whichever is the default.
+TEST_F(DialogTest, EnterPressesAFocusedButton) {
   TNameDialog dialog;
   dialog.show();
   dialog.Name->setText("Pond");
-  dialog.Name->setFocus();
-  QTest::keyClick(dialog.Name, Qt::Key_Return);
-  EXPECT_TRUE(dialog.isVisible()) << "no default button";
-  dialog.btnOK->setFocus();
-  QTest::keyClick(dialog.btnOK, Qt::Key_Return);
-  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  dialog.btnCancel->setFocus();
+  QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-// A dialog of a few plain fields makes OK its default: Enter in a field presses it, unless OK is
-// disabled.
+// OK is every dialog's default: Enter in a field presses it, unless OK is disabled.
 TEST_F(DialogTest, EnterPressesADefaultOkFromAField) {
   TNameDialog dialog;
-  dialog.btnOK->setDefault(true);
   dialog.show();
   dialog.Name->setFocus();
   dialog.btnOK->setEnabled(false);
@@ -246,12 +243,6 @@ TEST_F(DialogTest, TheDefaultHandlerShowsTheException) {
   ASSERT_EQ(messages.Requests.size(), 1u);
   EXPECT_EQ(messages.Requests[0].Text, "Error 120:  Nothing lost");
   EXPECT_EQ(messages.Requests[0].HelpContext, 9120);
-}
-
-TEST(QtFilterText, DropsThePatterns) {
-  EXPECT_EQ(QtFilterText("Comma Separated Values (*.csv)|*.csv|Text File (*.txt)|*.txt"),
-            "Comma Separated Values (*.csv);;Text File (*.txt)");
-  EXPECT_EQ(QtFilterText(""), "");
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ TEST(FillTree, GroupsAdjacentNamesByTheirFirstWord) {
   EXPECT_EQ(tree.currentItem(), nullptr) << "no selected name, no selected node";
   FillTree(&tree, {"Type A", "Other", "type B"}, 2, true);
   EXPECT_EQ(tree.topLevelItemCount(), 3) << "only adjacent names share a group";
+
+  // A name that shares its first word with no neighbour stands whole, never as a group of one
+  // (a picker's first entry, a file of its own among the library's).
+  FillTree(&tree, {"Select pipe size", "Round  12 in", "Round  15 in", "Local 3h storm"}, 3, true);
+  ASSERT_EQ(tree.topLevelItemCount(), 3);
+  EXPECT_EQ(tree.topLevelItem(0)->text(0), "Select pipe size");
+  EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(tree.topLevelItem(1)->text(0), "Round ");
+  EXPECT_EQ(tree.topLevelItem(1)->childCount(), 2);
+  EXPECT_EQ(tree.topLevelItem(2)->text(0), "Local 3h storm");
+  EXPECT_EQ(tree.currentItem(), tree.topLevelItem(2));
+  EXPECT_EQ(TreeNodePath(tree.currentItem()), "Local 3h storm");
 }
 
 // A tabbed dialog with a rainfall choice on its first tab.

@@ -175,6 +175,36 @@ TEST_F(RainViewersTest, StormWithoutItsOwnDepthSaysSoInEventDepthMode) {
   for (const TChartPoint& point : curve.Points()) EXPECT_EQ(point.Y, 0);
 }
 
+// A 3-hour storm in the default mode: the greyed duration beside it says the 3 hours it is drawn
+// over, not a day, and its file, alone of its first word, stands whole in the tree.
+TEST_F(RainViewersTest, TheDefaultModeShowsTheDurationOfTheStormShown) {
+  Form();
+  std::ofstream(DataCopy + "Rainfall/Local 3h storm.pxr")
+      << "comment=a local 3-hour storm\r\ntimeunits=hours\r\nduration=3\r\ndepth=0 0.5 1\r\n";
+  TStormReportForm form(nullptr, "", "");
+  form.show();
+  const QLineEdit& duration = *form.StormDurat->DuratFrame->Edit;
+  const struct {
+    const char* storm;
+    const char* duration;  // hours
+  } cases[] = {{"Local 3h storm", "3.00"}, {"Type II 24-hr", "24.00"}, {"Local 3h storm", "3.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storm);
+    QTreeWidgetItem* node = Node(form, c.storm);
+    ASSERT_TRUE(node);
+    form.TreeFrame->Tree->setCurrentItem(node);
+    if (!form.TreeFrame->IsChecked(node)) form.TreeFrame->Toggle(node);
+    form.RecalcAll();
+    EXPECT_FALSE(duration.isEnabled());
+    EXPECT_EQ(duration.text().toStdString(), c.duration);
+  }
+  EXPECT_EQ(Node(form, "Local 3h storm")->parent(), nullptr) << "not \"Local\" > \"3h storm\"";
+  const int local = form.FindSeries("Local 3h storm");
+  ASSERT_GE(local, 0);
+  EXPECT_DOUBLE_EQ(form.CurveChart->Series[local]->Points().back().X, 3);
+  Save(form, "StormDefaultDuration.png");
+}
+
 TEST_F(RainViewersTest, AFileOfNamedCurvesOnTheCommandLineTicksTheCurveByChild) {
   TMainForm& window = Form();
   fs::create_directories(Folder + "site");

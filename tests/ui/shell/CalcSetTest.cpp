@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -43,6 +44,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr double SquareFeetPerAcre = 43560;
 constexpr double InchesPerFoot = 12;
@@ -481,6 +483,83 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
   });
   EXPECT_NE(project->RainEvents.FindByName("Wtr-5"), nullptr);
+}
+
+// Settings > Calculation > Rainfall > Import Events From > TR-20 File: the events are noted as
+// imported from the file the user picked, not from the project the import makes of it, and the
+// file's P2 (2.4 inches on its storm row) comes with them: into a blank P2 field, onto each new
+// event with event-based P2, and where the project has a P2 of its own it stays and the message
+// says the file's was not taken. A metric project takes the depths in its own units (4.5 inches
+// is 114.3 mm).
+TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
+  Settings().AutoClose = true;  // the import's status window closes when done
+  std::string storm(80, ' ');
+  for (const auto& [column, text] : {std::pair<int, std::string>{11, "School-10"}, {31, "6.0"}, {41, "4.5"},
+                                     {51, "Type II"}, {61, "2"}, {71, "2.4"}})
+    storm.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  const std::string tr20 = Folder + "School storms.inp";
+  std::ofstream(tr20) << "\r\nWinTR-20: Version 1.11\r\nSchool storms\r\nA title\r\nSTORM ANALYSIS:\r\n"
+                      << storm << "\r\n\r\n";
+  const double inch = 1 / InchesPerFoot;
+  const double metre = 0.3048;  // ft
+  struct Case {
+    const char* name;
+    bool metric;
+    const char* ownP2;  // typed in the P2 field first
+    bool eventP2;
+    double fieldP2;  // calculation units, the P2 field afterwards (with event-based P2: the event's)
+    double depth;    // calculation units, the event's
+    const char* said;
+  } const cases[] = {
+      {"no P2 of its own", false, "", false, 2.4 * inch, 4.5 * inch, "was taken as the project's P2"},
+      {"a P2 of its own", false, "2.8", false, 2.8 * inch, 4.5 * inch, "was not taken: the project's P2 of 2.8"},
+      {"event-based P2", false, "", true, 2.4 * inch, 4.5 * inch, nullptr},
+      {"metric, no P2 of its own", true, "", false, 2.4 * inch * metre, 4.5 * inch * metre,
+       "was taken as the project's P2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Copy("CalcSet.pxp", std::string(c.metric ? "Metric" : "English") + c.name + ".pxp");
+    if (c.metric) {
+      std::string text = ReadFileToString(file);
+      for (const char* key : {"CalcUnits=", "InputUnits=", "ReportUnits="}) {
+        const std::size_t at = text.find(std::string(key) + "English");
+        text.replace(at, std::strlen(key) + 7, std::string(key) + "Metric");
+      }
+      std::ofstream(file, std::ios::binary) << text;
+    }
+    TProject* project = Form().OpenProject(file, true);
+    ASSERT_TRUE(project) << Messages.Texts();
+    Messages.Requests.clear();
+    InDialog([&](TCalcSetForm& dialog) {
+      dialog.P2Depth->SetText(c.ownP2);
+      if (c.eventP2) dialog.EventP2->setChecked(true);
+      FileDialogs.Answers.push_back(tr20);
+      Messages.Answer(mrNo);  // merge with the project's events
+      dialog.EventsMenu->actions()[4]->trigger();
+      EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"School storms.inp\"");
+      const TRainEvent* event = dialog.Events.FindByName("School-10");
+      if (event == nullptr) {
+        ADD_FAILURE() << "no event imported: " << Messages.Texts();
+        dialog.reject();
+        return;
+      }
+      EXPECT_NEAR(event->StormDepth, c.depth, 1e-9);
+      if (c.eventP2) {
+        EXPECT_NEAR(event->P2Depth, c.fieldP2, 1e-9);
+      } else {
+        // As the field shows it: 60.96 mm as "61.0", within half its last digit.
+        EXPECT_NEAR(dialog.P2Depth->GetValueOrZero(), c.fieldP2, c.fieldP2 * 1e-3);
+        EXPECT_EQ(event->P2Depth, 0);
+      }
+      if (c.said)
+        EXPECT_THAT(Messages.Texts(), HasSubstr(c.said));
+      else
+        EXPECT_THAT(Messages.Texts(), Not(HasSubstr("P2 of")));
+      dialog.reject();
+    });
+    form->CloseProject(project, true);
+  }
 }
 
 // Settings > Calculation > Rainfall > Import Events From > Another Project on a project whose

@@ -1,5 +1,6 @@
 // The keys a user types in the dialogs, each dialog reached from the main window on a project
-// opened from disk: Tab goes through the fields in the order they stand on screen, every picker
+// opened from disk: Tab goes through the fields in the order they stand on screen, Enter in a
+// field answers as OK in every editor and every dialog it opens, every picker
 // takes Enter after a choice made with the arrows, and Ctrl+Tab in an editor's grid turns the
 // editor's page.
 #include <QAbstractItemView>
@@ -37,6 +38,7 @@
 #include "forms/Input3.h"
 #include "forms/Input5.h"
 #include "forms/StringGrid.h"
+#include "ui/EnterKey.h"
 #include "ui/ModalDriver.h"
 #include "ui/TabWalk.h"
 
@@ -67,10 +69,17 @@ protected:
     EditNodeFromMain<TEditor>(Form(), project, number, std::move(action));
   }
 
-  // The dialog the click opens, walked with Tab and cancelled.
+  // Tab goes round the dialog in the order its fields stand, and Enter in its fields answers as
+  // OK (stopped before OK acts).
+  static void ExpectKeysOf(QDialog& dialog) {
+    ExpectTabFollowsTheScreen(dialog);
+    ExpectEnterAnswersAsOk(dialog);
+  }
+
+  // The dialog the click opens, walked with Tab and Enter and cancelled.
   template <class TForm>
   static void WalkOpened(const std::function<void()>& open) {
-    WhenModal<TForm>([](TForm& dialog) { ExpectTabFollowsTheScreen(dialog); });
+    WhenModal<TForm>([](TForm& dialog) { ExpectKeysOf(dialog); });
     open();
   }
 
@@ -80,13 +89,13 @@ protected:
       if (!editor.PageControl->isTabVisible(page)) continue;
       editor.PageControl->setCurrentIndex(page);
       SCOPED_TRACE(editor.PageControl->tabText(page).toStdString());
-      ExpectTabFollowsTheScreen(editor);
+      ExpectKeysOf(editor);
     }
   }
 
 };
 
-TEST_F(KeysMainTest, TabFollowsTheScreenInEveryEditorAndEveryDialogItOpens) {
+TEST_F(KeysMainTest, TabFollowsTheScreenAndEnterAnswersAsOkInEveryEditorAndEveryDialogItOpens) {
   // Every kind of node editor, every shape of reach, on every page.
   const struct {
     const char* fixture;
@@ -114,9 +123,9 @@ TEST_F(KeysMainTest, TabFollowsTheScreenInEveryEditorAndEveryDialogItOpens) {
       SCOPED_TRACE(TcMethodToLongStr(static_cast<TTcMethod>(method)));
       editor.TcTable->SetCurrentDataRow(blankRow);
       WhenModal<TTcPickForm>([method](TTcPickForm& picker) {
-        ExpectTabFollowsTheScreen(picker);
+        ExpectKeysOf(picker);
         picker.TcList->ListBox->setCurrentRow(method);
-        WhenModal<TTc0EditForm>([](TTc0EditForm& segment) { ExpectTabFollowsTheScreen(segment); });
+        WhenModal<TTc0EditForm>([](TTc0EditForm& segment) { ExpectKeysOf(segment); });
         picker.btnOK->click();
       });
       editor.btnEditTc->click();
@@ -131,7 +140,7 @@ TEST_F(KeysMainTest, TabFollowsTheScreenInEveryEditorAndEveryDialogItOpens) {
   EditNode<TPondEditForm>(outlets, "1P", [](TPondEditForm& pond) {
     for (int row = 0; row < 18; ++row) {
       WhenModal<TDevEditForm>([](TDevEditForm& device) {
-        ExpectTabFollowsTheScreen(device);
+        ExpectKeysOf(device);
         if (auto* weir = qobject_cast<TDevWeirEditForm*>(&device))
           WalkOpened<TDevPrefabSelectForm>([weir] { weir->MenuAddChamber->trigger(); });
       });
@@ -154,14 +163,14 @@ TEST_F(KeysMainTest, TabFollowsTheScreenInEveryEditorAndEveryDialogItOpens) {
     for (const auto& pick : picks) {
       pond.StorageTable->SetCurrentDataRow(stored);
       WhenModal<TChamberPickForm>([pick](TChamberPickForm& picker) {
-        ExpectTabFollowsTheScreen(picker);
+        ExpectKeysOf(picker);
         TInput5Frame* list = pick.wizard ? picker.WizardTypeList : picker.ChamberTypeList;
         list->SetFocus();
         list->ListBox->setCurrentRow(pick.row);
         if (pick.wizard)
-          WhenModal<TPondWizForm>([](TPondWizForm& wizard) { ExpectTabFollowsTheScreen(wizard); });
+          WhenModal<TPondWizForm>([](TPondWizForm& wizard) { ExpectKeysOf(wizard); });
         else
-          WhenModal<TChamberEditForm>([](TChamberEditForm& storage) { ExpectTabFollowsTheScreen(storage); });
+          WhenModal<TChamberEditForm>([](TChamberEditForm& storage) { ExpectKeysOf(storage); });
         picker.btnOK->click();
       });
       pond.btnEditStorage->click();

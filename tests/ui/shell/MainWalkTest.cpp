@@ -1,9 +1,9 @@
 // Every command of the running main window, run once: the items of its menus and sub-menus, of
 // both tool bars and their drop-down buttons, and the window's shortcuts. The example project is
 // open from disk, with a second project beside it, and nodes are selected where a command needs
-// them. Each dialog a command opens is walked with Tab, its tables' columns are read whole, and
-// it is closed, each file dialog cancelled, the library viewers' buttons are pressed on the way,
-// and no command may answer that it is not available yet.
+// them. Each dialog a command opens is walked with Tab and Enter, its tables' columns are read
+// whole, and it is closed, each file dialog cancelled, the library viewers' buttons are pressed on
+// the way, and no command may answer that it is not available yet.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +31,7 @@
 #include "MainTestSupport.h"
 #include "reports/CurveReport.h"
 #include "ui/DialogOnScreen.h"
+#include "ui/EnterKey.h"
 #include "ui/GridColumns.h"
 #include "ui/ModalCloser.h"
 #include "ui/TabWalk.h"
@@ -181,7 +182,8 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
   TMainForm& window = Form();
   window.move(0, 0);
   // Every dialog opens whole on the main window's screen, its title whole, the dialog kit's and
-  // every other, and Tab goes through its fields in the order they stand.
+  // every other, Tab goes through its fields in the order they stand, and Enter in them answers
+  // as OK.
   TModalCloser closer([](QDialog& dialog) {
     ExpectWholeOnScreen(dialog);
     ExpectColumnsShowTheirTexts(dialog);
@@ -189,6 +191,7 @@ TEST_F(MainWalkTest, EveryCommandActsOrSaysWhyWithoutBeingUnavailable) {
     // is done first, so that it cannot take the focus from the dialog while Tab goes round.
     QApplication::processEvents();
     ExpectTabFollowsTheScreen(dialog);
+    ExpectEnterAnswersAsOk(dialog);
     PressViewerButtons(dialog);
   });
 
