@@ -200,8 +200,11 @@ TEST(GroundUtils, TheShippedTableLaysWhatIsBuiltOverTheGround) {
   const Case cases[] = {{"4", "3"},  {"4", "1"},  {"4", "65"}, {"4", "24"}, {"4", "56"}, {"4", "5"},
                         {"5", "3"},  {"8", "65"}, {"5", "12"}, {"12", "3"}, {"4", "12"}, {"7", "81"}};
   for (const Case& c : cases) EXPECT_GT(order(c.Over), order(c.Under)) << c.Over << " over " << c.Under;
-  for (std::size_t row = 1; row < list.size(); ++row)
-    if (!list[row].CNB.Text.empty()) EXPECT_FALSE(list[row].LayerOrder.Text.empty()) << list[row].Code;
+  for (std::size_t row = 1; row < list.size(); ++row) {
+    if (!list[row].CNB.Text.empty()) {
+      EXPECT_FALSE(list[row].LayerOrder.Text.empty()) << list[row].Code;
+    }
+  }
 }
 
 // A drawing import finds the layers of its boundaries, labels and results by rows of the table:
