@@ -13,6 +13,7 @@
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Sutils.h"
+#include "project/TextLines.h"
 
 namespace {
 
@@ -343,7 +344,9 @@ TEST_F(NodeResultsTest, OwnTablesReadBackThroughTheCsvReader) {
     pond->ExportHydrographTable();
     // Rows end in CR LF; a heading cell holds bare line feeds.
     TStringList lines;
-    std::string text = ReadFileToString(fileName);
+    // Read as every reader of the program reads a text file: its UTF-8 turned into the
+    // Windows-1252 the headings' unit labels are kept in.
+    std::string text = TextAsCp1252(ReadFileToString(fileName));
     for (std::size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2))
       lines.push_back(text.substr(0, end));
     ASSERT_EQ(lines.size(), 6u);
