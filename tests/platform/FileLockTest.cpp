@@ -283,19 +283,31 @@ TEST(FileLock, CopiesSideBySideNeverStandInEachOthersWay) {
 // name still reaches the lock file held: a file put there since is another holder's.
 TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   TempStoreFolder folder;
+  // A runtime folder of its own: a lock taken by a test running beside this one would clear the
+  // file put in place below if it were not held, as it clears a dead holder's.
+  const std::string runtime = folder.Path + "run/";
+  ASSERT_TRUE(std::filesystem::create_directory(runtime));
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
   const std::string file = folder.Path + "A.pxp";
   TFileLock lock;
   std::string reason;
   ASSERT_TRUE(lock.Lock(file, reason)) << reason;
-  const std::string runtime = TOneCopy::InstanceFolder(reason);
-  if (runtime.empty()) GTEST_SKIP() << "no runtime folder: " << reason;
   const std::string identity = runtime + IdentityLockName(file);
   ASSERT_TRUE(std::filesystem::exists(identity));
   ASSERT_TRUE(std::filesystem::remove(identity));
   WriteTestFile(identity, "another holder's");
+  // Held as another holder holds its lock file, so nothing takes it for a dead one's.
+  const int another = open(identity.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(another, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(another, F_OFD_SETLK, &whole), 0);
 
   lock.Unlock();
   EXPECT_TRUE(std::filesystem::exists(identity)) << "another's lock file removed";
+  close(another);
   std::filesystem::remove(identity);
 }
 
