@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
@@ -14,6 +16,7 @@
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
 #include "project/Table.h"
+#include "project/TextLines.h"
 #include "project/Uunits.h"
 
 namespace {
@@ -47,13 +50,18 @@ std::string SideFileName(const TNode& node, const std::string& extension) {
   return FittedSideFileName(project.Path + project.Name, DistinctFileName(node.GetLabel()), extension);
 }
 
-// Runs an export of the node into its side file's text and writes the file whole at once.
+// Runs an export of the node into its side file's text and writes the file whole at once. The
+// export adds this event to the user's own file under the name; a link there, or anything but a
+// regular file of the user's, is neither read nor written through, and is named.
 void WriteSideFileOf(const TNode& node,
                      const std::function<void(const TNode::TSideFileText&)>& exportText) {
   std::string fileName, text;
   exportText([&](const std::string& name) -> std::string& {
     fileName = name;
-    text = FileExists(name) ? ReadFileToString(name) : std::string();
+    TEntryIdentity identity;
+    const std::string problem = ReadOwnFile(name, text, identity, MaxTextFileBytes);
+    if (problem == "missing") text.clear();
+    else if (!problem.empty()) throw Exception("Cannot write file \"" + name + "\": it is " + problem);
     return text;
   });
   if (!fileName.empty()) WriteFileAtomic(fileName, text, node.Project->ProjectFileName());

@@ -9,6 +9,7 @@
 
 #include "CommaLocale.h"
 #include "TestNodes.h"
+#include "platform/Exception.h"
 #include "platform/TempStoreFolder.h"
 #include "project/Csv.h"
 #include "project/Futils.h"
@@ -435,6 +436,28 @@ TEST_F(NodeResultsTest, HydrographTableReadsBackAndAppendsEvents) {
     EXPECT_NEAR(StrToFloatLoose(cells[6]), pond->Storage->GetValue(row), 1e-9);
   }
   EXPECT_EQ(rest, "");
+}
+
+// The node's own export adds an event to the user's file under its name; a link there is not
+// read through (its file's other columns would refuse the table, naming nothing) but named.
+TEST_F(NodeResultsTest, HydrographTableNamesALinkUnderItsNameAndLeavesWhatItLeadsTo) {
+  auto* pond = TriangleInto<THalfDelayNode>("2P");
+  const std::string fileName = Folder.Path + "Site~Pond 2P.csv";
+  const std::string other = Folder.Path + "other.csv";
+  const std::string otherText = "\"A\",\"B\"\r\n1,2\r\n";
+  WriteFileAtomic(other, otherText);
+  std::filesystem::create_symlink(other, fileName);
+
+  std::string message;
+  try {
+    pond->ExportHydrographTable();
+  } catch (const Exception& error) {
+    message = error.Message;
+  }
+  EXPECT_NE(message.find(fileName), std::string::npos) << message;
+  EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_symlink(fileName));
+  EXPECT_EQ(ReadFileToString(other), otherText);
 }
 
 TEST_F(NodeResultsTest, PondTableHasATotalColumnOnlyWithTwoOutflows) {
