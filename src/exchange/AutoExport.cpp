@@ -12,6 +12,7 @@
 
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
+#include "platform/TextCodec.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
 #include "project/Futils.h"
@@ -137,7 +138,9 @@ void ExportAllNodes(TProject& project, TExportFiles& files) {
   if (all.empty() && !calculable.empty())
     rows.push_back(RowOf(*calculable.back(), true, true, true));
   for (TNode* node : calculable) rows.push_back(RowOf(*node, false, true, true));
-  all += JoinLinesCRLF(rows);
+  // Written in UTF-8 as every exported table is, so "m³/s" and a name's accents read the same in
+  // any program; each event's rows are converted as they are added.
+  all += ModelTextToUtf8(JoinLinesCRLF(rows));
 
   const bool allColumns = project.Export.test(exAllColumns);
   for (TNodeType type : TableTypes) {
@@ -149,7 +152,7 @@ void ExportAllNodes(TProject& project, TExportFiles& files) {
       if (isNew && lines.empty()) lines.push_back(RowOf(*node, true, allColumns, false));
       lines.push_back(RowOf(*node, false, allColumns, false));
     }
-    table += JoinLinesCRLF(lines);
+    table += ModelTextToUtf8(JoinLinesCRLF(lines));
   }
 }
 
@@ -183,10 +186,25 @@ bool TProjectAutoExport::AutoExport(TProject& project) { return project.AutoExpo
 
 bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
   TExportFiles files(*this);
+  // A file that cannot be written is that file's failure alone, the picture's and the sub-area
+  // and segment tables' as much as the results': a link under one name never costs the others.
+  std::vector<std::string> failures;
+  const auto alone = [&](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const Exception& error) {
+      failures.push_back(error.Message);
+    }
+  };
   try {
     ClearSizingOptions();
-    if (Export.test(exDiagram) && diagramExport && !diagramExport(*this)) return false;
-    if (Export.test(exSubcats)) ExportSubcatchments();
+    // The picture's own failure is shown as it happens, with its file and reason.
+    if (Export.test(exDiagram) && diagramExport && !diagramExport(*this))
+      failures.push_back("The diagram's picture (said above)");
+    if (Export.test(exSubcats)) {
+      alone([&] { ExportSubAreas({}); });
+      alone([&] { ExportFlowSegments({}); });
+    }
     // The results' exports read every calculable node: one run calculates them all (over
     // threads where it may), not a run a node as each row asks for one.
     const bool results = (Export.to_ulong() & 7) != 0 || Export.test(exNodeTables) ||
@@ -213,10 +231,13 @@ bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
     }
   } catch (const std::exception& error) {
     // Nothing of the tables and hydrograph files is written: what they hold so far lacks events.
-    ShowMessageDlg(std::string("Automatic export failed:\r\r") + error.what(), mtError, mbOK);
+    std::string text = std::string("Automatic export failed:\r\r") + error.what();
+    for (const std::string& failure : failures) text += "\r" + failure;
+    ShowMessageDlg(text, mtError, mbOK);
     return false;
   }
-  const std::vector<std::string> failures = files.Write();
+  const std::vector<std::string> written = files.Write();
+  failures.insert(failures.end(), written.begin(), written.end());
   if (failures.empty()) return true;
   SayUnwrittenFiles(failures);
   return false;

@@ -180,13 +180,15 @@ public:
   TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> declared);
   // what: the row's kind as a message names it ("Sub-area", "Segment"); number 0: none given.
   // values: the row's cells, every number of them already read. inputs: the headings of the
-  // computed columns the row's kind reads.
+  // computed columns the row's kind reads. filled: the numbers a table gave the row's blank cells
+  // (a curve number, n, Kv looked up), by heading: such a blank compares as the number it reads as.
   void Check(const std::string& subcat, int number, const TCSVValues& values, const char* what, int lineNumber,
-             const std::vector<std::string>& inputs = {});
+             const std::vector<std::string>& inputs = {}, const std::map<std::string, double>& filled = {});
 
 private:
   // The row's describing cells as they compare.
-  std::string ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs) const;
+  std::string ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs,
+                         const std::map<std::string, double>& filled) const;
 
   struct TKeyColumn {
     TColumnKind Kind;

@@ -210,9 +210,13 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   // A row is the same as another by its kind and the inputs its method reads: a computed column
   // describes only the segments whose own keys it holds.
   std::vector<std::string> inputs;
+  std::map<std::string, double> filled;  // what the segment holds: a blank n or Kv as looked up
   for (const TTcKey& key : segment.OwnKeys())
-    if (const std::string column = KeyColumn(key.Key); !column.empty()) inputs.push_back(column);
-  RowKeys.Check(line.Number, segmentNumber, Values, "Segment", record.LineNumber, inputs);
+    if (const std::string column = KeyColumn(key.Key); !column.empty()) {
+      inputs.push_back(column);
+      if (key.Number) filled[column] = *key.Number;
+    }
+  RowKeys.Check(line.Number, segmentNumber, Values, "Segment", record.LineNumber, inputs, filled);
   Lines.push_back(std::move(line));
 }
 

@@ -135,8 +135,9 @@ private:
   // A line without a curve number takes the one the ground-cover table gives its cover (said when
   // the line is applied); without one there, the line is refused naming the column.
   // Returns what was taken from the ground-cover table, for the line's note; empty when nothing.
+  // cn: the curve number the table gives, when it gives one.
   std::string CheckCurveNumber(TSubAreaLine& line, const std::string& description,
-                               const std::string& coverIndex);
+                               const std::string& coverIndex, double& cn);
   void ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touched);
   // Moves the subcatchment toward the line's point, weighted by the areas placed so far.
   void Place(TSubcat& subcat, double placedArea, const TDPoint& point, double area);
@@ -200,7 +201,6 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     CheckNewNodeNumber(number);
   }
   if (!Options.VerifyOnly) CheckNeededCells();
-  RowKeys.Check(number, rowNumber, Values, "Sub-area", lineNumber);
   line.RowNumber = rowNumber;
   std::string description = cover;
   std::string note;  // what the ground-cover table gave the line
@@ -226,10 +226,14 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     soil = coverIndex.substr(coverIndex.size() - 1);
   }
   if (!soil.empty()) description += ", HSG " + soil;
+  double curveNumber = line.CN;  // as given, or as the ground-cover table gives it
   if (!Options.VerifyOnly) {
-    const std::string looked = CheckCurveNumber(line, description, coverIndex);
+    const std::string looked = CheckCurveNumber(line, description, coverIndex, curveNumber);
     if (!looked.empty()) note += (note.empty() ? "" : "; ") + looked;
   }
+  // A blank curve number is the one the table gave it: the row given again with it written is
+  // the same row.
+  RowKeys.Check(number, rowNumber, Values, "Sub-area", lineNumber, {}, {{"CN", curveNumber}});
   if (!note.empty()) line.Note = Texts.Add("Line " + IntToStr(lineNumber) + ": " + note);
   line.LineNumber = lineNumber;
   line.Number = Texts.Add(number);
@@ -255,7 +259,7 @@ void TSubAreaImport::CheckNeededCells() const {
 }
 
 std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::string& description,
-                                             const std::string& coverIndex) {
+                                             const std::string& coverIndex, double& cn) {
   // The Rational method runs on C; a curve number above 1 is one given.
   if (Project.RunoffMethod == TRunoffMethod::Rational || line.CN > 1) return {};
   TSubArea subArea;
@@ -263,7 +267,7 @@ std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::stri
   subArea.CNindex = coverIndex;
   char group = 0;
   const TGroundEntry* entry = FindSubAreaCover(Project.GroundCovers(), subArea, group);
-  const double cn = entry ? GroundEntryCN(*entry, group) : 0;
+  cn = entry ? GroundEntryCN(*entry, group) : 0;
   if (!(cn > 1)) {
     const std::string cover = coverIndex.empty() ? description : coverIndex;
     throw EcsvError(

@@ -239,8 +239,26 @@ void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) 
       }
     }
   }
-  if (!comma) return;
   const auto at = [](const std::pair<int, std::string>& cell) { return "line " + IntToStr(cell.first) + ": " + cell.second; };
+  const auto SayGroupedReadings = [&](bool decimalComma) {
+    for (std::size_t i = 0; i < grouped.size() && i < 20; ++i)
+      table.DecimalNote += (i == 0 ? "; so " : ", ") + at(grouped[i]) + " reads as " +
+                           FloatToStrG(StrToFloatLoose(decimalComma ? DecimalPointText(grouped[i].second)
+                                                                    : grouped[i].second));
+    if (grouped.size() > 20) table.DecimalNote += ", ...";
+  };
+  // Numbers such as "2,000" alone, beside no decimal mark, read with a thousands separator as a
+  // spreadsheet of that locale writes them; a decimal-comma save showing three decimals looks
+  // the same, so the reading is said with the cells it changes.
+  if (!comma && !point && !grouped.empty()) {
+    table.DecimalNote = ExtractFileName(table.FileName) +
+                        ": the numbers are read with a thousands separator, as no number in the file shows a "
+                        "decimal mark";
+    SayGroupedReadings(false);
+    table.DecimalNote += ". Where they are decimal commas, give one number a decimal comma of its own (0,5)";
+    return;
+  }
+  if (!comma) return;
   if (point)
     throw Exception("The numbers are written with a decimal comma (" + at(*comma) + ") and with a decimal point (" +
                     at(*point) + "), and which a comma is cannot be told: save the table with one decimal mark\rin " +
@@ -248,10 +266,7 @@ void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) 
   for (TCSVHeading& heading : table.Headings) heading.DecimalComma = true;
   table.DecimalNote = ExtractFileName(table.FileName) + ": the numbers are read with a decimal comma, as " + at(*comma) +
                       " shows";
-  for (std::size_t i = 0; i < grouped.size() && i < 20; ++i)
-    table.DecimalNote += (i == 0 ? "; so " : ", ") + at(grouped[i]) + " reads as " +
-                         FloatToStrG(StrToFloatLoose(DecimalPointText(grouped[i].second)));
-  if (grouped.size() > 20) table.DecimalNote += ", ...";
+  SayGroupedReadings(true);
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -400,18 +415,22 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
     try {
       if (table.LastLineCut && r + 1 == table.Records.size())
         throw EcsvError("The file ends inside this line, without a line end: it may have been cut short");
-      for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
-        if (!Trim(values[column]).empty())
-          throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
-      // A cell too many before the last column moves every cell after it one on, and which one it
-      // is cannot be told: never split by guess. The cells past the heading's are empty here.
-      if (const int cells = CountCsvCells(record.Text); cells > table.HeadingCells) {
-        const std::string count =
-            "The line holds " + IntToStr(cells) + " cells, the heading line " + IntToStr(table.HeadingCells);
+      // A cell too many moves every cell after it one on, and which one it is cannot be told:
+      // never split by guess. An unquoted number with a thousands separator is the likeliest, and
+      // is named before the cell it pushed past the last column.
+      const int cells = CountCsvCells(record.Text);
+      const std::string count =
+          "The line holds " + IntToStr(cells) + " cells, the heading line " + IntToStr(table.HeadingCells);
+      if (cells > table.HeadingCells)
         if (const std::string number = SplitThousands(record.Text); !number.empty())
           throw EcsvError(count + ": " + number +
                           " looks like a number written with a thousands separator, which is two cells "
                           "unless it is quoted");
+      for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
+        if (!Trim(values[column]).empty())
+          throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
+      // The cells past the heading's are empty here.
+      if (cells > table.HeadingCells) {
         throw EcsvError(count + ", the last " + IntToStr(cells - table.HeadingCells) +
                         " of them empty: a cell put in before them would move every cell after it, so the line "
                         "is not read; delete the empty cells at its end");
@@ -520,7 +539,8 @@ TRowKeys::TRowKeys(const TCSVHeadings& headings, std::span<const TTableColumn> d
   }
 }
 
-std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs) const {
+std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std::string>& inputs,
+                                 const std::map<std::string, double>& filled) const {
   std::string key;
   for (std::size_t column = 0; column < FKeyed.size(); ++column) {
     if (!FKeyed[column]) continue;
@@ -529,8 +549,11 @@ std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std
                      [&](const std::string& input) { return LettersOnly(input) == FHeadings[column].Key; }))
       continue;
     if (FKeyed[column]->Kind == TColumnKind::Number) {
-      // By value, as the line reads it: a blank is 0 ("none"), and -0 is 0.
-      const double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
+      // By value, as the line reads it: a blank is what a table gave it, else 0 ("none"); -0 is 0.
+      double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
+      if (Trim(RawCsvCell(values, static_cast<int>(column))).empty())
+        for (const auto& [heading, number] : filled)
+          if (LettersOnly(heading) == FHeadings[column].Key) value = number + 0.0;
       char digits[32];
       key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     } else {
@@ -542,7 +565,8 @@ std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std
 }
 
 void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, const char* what,
-                     int lineNumber, const std::vector<std::string>& inputs) {
+                     int lineNumber, const std::vector<std::string>& inputs,
+                     const std::map<std::string, double>& filled) {
   const std::string key = UpperCase(TrimBlanks(subcat)) + "\n";
   const auto lines = [&](int first) { return "lines " + IntToStr(first) + " and " + IntToStr(lineNumber); };
   if (number > 0) {
@@ -551,7 +575,7 @@ void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& va
       throw EcsvError(std::string(what) + " " + IntToStr(number) + " of Subcat " + subcat + " is given twice (" +
                       lines(found->second) + ")");
   }
-  const auto [found, added] = FContents.try_emplace(key + ContentKey(values, inputs), lineNumber);
+  const auto [found, added] = FContents.try_emplace(key + ContentKey(values, inputs, filled), lineNumber);
   if (!added)
     throw EcsvError(std::string(what) + " of Subcat " + subcat + " given twice: " + lines(found->second) +
                     " are the same");

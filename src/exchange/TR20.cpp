@@ -457,7 +457,15 @@ void TTR20Reader::SpanTheStorms() {
   constexpr double TcsToFall = 5;
   constexpr double UsualSteps = 400;
   const TRainEvents& events = Project.RainEvents;
-  if (events.Count() == 0) return;
+  if (events.Count() == 0) {
+    // Said here, not at the first calculation, which could name neither the file nor the cause.
+    if (std::any_of(Project.Nodes.begin(), Project.Nodes.end(),
+                    [](const TNode* node) { return dynamic_cast<const TSubcat*>(node) != nullptr; }))
+      PostMessage(ExtractFileName(FileName) +
+                  " computes no storm (no COMPUT card or storm of its own): no rainfall event was imported, and "
+                  "its subcatchments have none to run until the project is given one");
+    return;
+  }
   if (!(Project.TimeInc > 0)) Project.TimeInc = 360;
   // The segments' own times: the import's subcatchments hold direct entries, and rounding them
   // to the report's resolution would read the project's units for nothing.

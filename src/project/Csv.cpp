@@ -246,7 +246,10 @@ std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings&
     if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') continue;
     joined += cell[i] == '\n' ? '|' : cell[i];
   }
-  throw EcsvMultiline("Too many " + ColumnName(column, headings) + " values:  " + joined);
+  // A quoted cell may hold a line break; a number, a name or a cover never does. The lines are
+  // no several values: the cell is named for what it holds.
+  throw EcsvMultiline("Line break in the " + ColumnName(column, headings) + " cell:  " + joined +
+                      " (a cell holds its value on one line)");
 }
 
 double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& headings,

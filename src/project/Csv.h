@@ -96,7 +96,7 @@ std::string LettersOnly(const std::string& text);
 // required, raises Exception "Missing Import Column: " + columnName.
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required);
 // The cell of the column; empty when the line has no such cell. A cell of several lines raises
-// EcsvMultiline "Too many " + heading + " values:  " + the lines joined by "|".
+// EcsvMultiline "Line break in the " + heading + " cell:  " + the lines joined by "|".
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
 // How a number cell writes its decimals: no mark (a whole number), a decimal point, a decimal
 // comma (a comma that cannot group thousands: "0,5", "0,500", "1.234,5"), or commas that may

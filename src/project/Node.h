@@ -306,9 +306,11 @@ public:
   using TSideFileText = std::function<std::string&(const std::string& fileName)>;
   // Appends the hydrograph table to the node's "~<label>.csv" side file (its columns to the right
   // of the file's), replacing the file whole. Raises "Calculation error" when the node cannot be
-  // calculated; file errors are raised too. The same into an export run's text of the file.
+  // calculated; file errors are raised too. The same into an export run's text of the file; there
+  // a node that holds no hydrograph (a pond nothing drains to) has no table and is passed over,
+  // where the user's own export of it says the table is empty.
   void ExportHydrographTable();
-  void ExportHydrographTable(const TSideFileText& textOf);
+  void ExportHydrographTable(const TSideFileText& textOf, bool emptyRaises = false);
   // Appends [hydrograph] sections to the node's "~<label>.pxe" side file: bit 1 the inflow, bit 2
   // every used outflow 1..3, bit 4 the used outflows 1..3 whose target does not exist. The file
   // is replaced whole; file errors are raised. The same into an export run's text of the file.

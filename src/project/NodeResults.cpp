@@ -219,7 +219,7 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
 
 // ---- Side-file exports ----
 
-void TNode::ExportHydrographTable(const TSideFileText& textOf) {
+void TNode::ExportHydrographTable(const TSideFileText& textOf, bool emptyRaises) {
   if (!IsCalcNode()) return;
   if (!EnsureCalculated()) throw Exception("Calculation error");
   TTableData table(nullptr, "Time", Project, 0);
@@ -233,6 +233,7 @@ void TNode::ExportHydrographTable(const TSideFileText& textOf) {
   if (HasMultipleOutflows()) AddColumn(table, *OutflowTotal, flow);
   for (int i = 0; i < OutflowCount; ++i)
     if (GetOutflow(i).Count() > 0) AddColumn(table, GetOutflow(i), flow);
+  if (table.IsEmpty() && !emptyRaises) return;
   const std::string event = Project->CurrentEventName();
   if (!event.empty())
     for (const auto& column : table.Columns) column->Title = event + " " + column->Title;
@@ -241,7 +242,7 @@ void TNode::ExportHydrographTable(const TSideFileText& textOf) {
 }
 
 void TNode::ExportHydrographTable() {
-  WriteSideFileOf(*this, [this](const TSideFileText& textOf) { ExportHydrographTable(textOf); });
+  WriteSideFileOf(*this, [this](const TSideFileText& textOf) { ExportHydrographTable(textOf, true); });
 }
 
 void TNode::ExportHydrographs(uint8_t what) {

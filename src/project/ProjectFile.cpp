@@ -451,7 +451,22 @@ const std::string& ProjectSourceText() { return SourceTextStore(); }
 void SetProjectSourceText(const std::string& text) { SourceTextStore() = text; }
 
 void RaiseLoadError(const std::string& message) {
-  throw Exception("Cannot load file\r\r" + message, LoadErrorHelp);
+  // A line the message quotes is the file's own: one of megabytes (another program's file under
+  // a project's name) is shown by its start, so the message stays one a window can show.
+  constexpr std::size_t Shown = 200;
+  std::string text;
+  std::size_t start = 0;
+  while (start <= message.size()) {
+    const std::size_t end = std::min(message.find('\r', start), message.size());
+    const std::size_t length = end - start;
+    text += length > Shown ? message.substr(start, Shown) + "... (" + IntToStr(static_cast<int64_t>(length)) +
+                                 " characters)"
+                           : message.substr(start, length);
+    if (end == message.size()) break;
+    text += '\r';
+    start = end + 1;
+  }
+  throw Exception("Cannot load file\r\r" + text, LoadErrorHelp);
 }
 
 namespace {

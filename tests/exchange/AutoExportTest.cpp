@@ -182,15 +182,43 @@ TEST_F(AutoExportTest, NodeNumbersAFileNameCannotHoldKeepTheirFilesApart) {
   }
 }
 
-TEST_F(AutoExportTest, AFailureStopsTheExportAndSaysSo) {
+// One file that cannot be written is that file's failure alone: a picture refused, or a link
+// under the sub-area table's name, leaves every other export written and is named.
+TEST_F(AutoExportTest, AFailureIsThatFilesAloneAndIsSaid) {
   DiagramResult = false;
-  OpenAndClose({exDiagram, exSubcats});
-  EXPECT_THAT(Written(), ElementsAreArray({"Site~Diagram.emf"})) << "nothing after the failed picture";
+  OpenAndClose({exDiagram, exSubcats, exNodeTables});
+  EXPECT_THAT(Written(), ::testing::IsSupersetOf({"Site~Diagram.emf", "Site-SubAreas.csv", "Site-FlowSegs.csv",
+                                                  "Site~AllNodes.csv"}))
+      << "the others are written after the failed picture";
+  EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
 
   DiagramResult = true;
+  for (const std::string& name : Written()) std::filesystem::remove(File(name));
+  WriteTestFile(File("elsewhere.csv"), "theirs");
+  std::filesystem::create_symlink(File("elsewhere.csv"), File("Site-SubAreas.csv"));
+  OpenAndClose({exSubcats, exNodeTables});
+  EXPECT_THAT(Shown(), HasSubstr("Site-SubAreas.csv"));
+  EXPECT_EQ(ReadTestFile(File("elsewhere.csv")), "theirs");
+  EXPECT_TRUE(std::filesystem::exists(File("Site-FlowSegs.csv")));
+  EXPECT_TRUE(std::filesystem::exists(File("Site~AllNodes.csv")));
+  for (const std::string& name : Written()) std::filesystem::remove(File(name));
+
   std::filesystem::create_directory(File("Site~AllNodes.csv"));
   OpenAndClose({exNodeTables});
   EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
+}
+
+// A pond nothing drains to yet holds no hydrograph: it has no table to write, and the closing
+// writes every other node's without a word of failure.
+TEST_F(AutoExportTest, APondWithoutInflowHasNoTableAndTheOthersAreWritten) {
+  TProject project;
+  Open(project);
+  project.CreateNode(ntPond, "9P")->SetPosition(40, 40);
+  project.Export.set(exHydroTables);
+  ASSERT_TRUE(project.CloseProject(false)) << Shown();
+  EXPECT_THAT(Shown(), Not(HasSubstr("export failed"))) << Shown();
+  EXPECT_THAT(Written(), ::testing::Contains("Site~Pond 4P.csv"));
+  EXPECT_THAT(Written(), Not(::testing::Contains("Site~Pond 9P.csv")));
 }
 
 // Each table and hydrograph file a closing writes holds that run alone, whatever stood under its
@@ -326,6 +354,26 @@ TEST_F(AutoExportTest, ADiskThatFillsDuringTheExportLeavesEveryFileWholeOrAsItWa
   EXPECT_GT(kept, 1);
   for (const std::string& name : FolderEntries(Folder.Path))
     EXPECT_THAT(name, Not(HasSubstr(".tmp-"))) << "a temporary was left";
+}
+
+// The all-nodes and per-type tables are UTF-8 as every exported table is: a metric project's
+// "m³" reads so in any program, not as the model's single Windows-1252 byte.
+TEST_F(AutoExportTest, TheNodeTablesOfAMetricProjectAreWrittenInUtf8) {
+  const std::string file = File("Well.pxp");
+  std::filesystem::copy_file(std::string(PLUVEXIS_FIXTURES) + "/reports/RetailSite.pxp", file);
+  {
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false)) << Shown();
+    project.Export.reset();
+    project.Export.set(exNodeTables);
+    ASSERT_TRUE(project.CloseProject(false)) << Shown();
+  }
+  for (const char* table : {"AllNodes", "Pond"}) {
+    SCOPED_TRACE(table);
+    const std::string written = ReadTestFile(File(std::string("Well~") + table + ".csv"));
+    EXPECT_THAT(written, HasSubstr("m\xC2\xB3")) << Shown() << ::testing::PrintToString(Written());
+    EXPECT_THAT(written, Not(HasSubstr("m\xB3")));
+  }
 }
 
 // The all-nodes and per-type tables as written before their figures were kept with the nodes:

@@ -485,6 +485,16 @@ TEST_F(Import20DosTest, DeckVariants) {
          EXPECT_THAT(project.Notes, Contains("title   lower-case deck"));
          EXPECT_THAT(result.Messages, Contains("Deck.dat read whole"));
        }},
+      // Without a computation the subcatchments have no storm: said at the import, which names the
+      // file, rather than at every calculation after it.
+      {"a deck without a computation",
+       DeckText({Job, runoffA, "  ENDJOB"}),
+       [](const TProject& project, const TTR20ImportResult& result) {
+         EXPECT_EQ(project.RainEvents.Count(), 0);
+         EXPECT_THAT(result.Messages, Contains("Deck.dat computes no storm (no COMPUT card or storm of its own): no "
+                                               "rainfall event was imported, and its subcatchments have none to run "
+                                               "until the project is given one"));
+       }},
       // A 48-hour storm: the time span runs to its end and 16 hours past it.
       {"a computation of 48 hours gets a time span that covers it",
        DeckText({Job, runoffA,

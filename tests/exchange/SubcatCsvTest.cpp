@@ -219,6 +219,9 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"an unquoted 1,000", "9S,,1,1,Woods,B,,55,1,000,,",
        "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: 1,000 looks like a number "
        "written with a thousands separator, which is two cells unless it is quoted", "-"},
+      {"an unquoted 1,000 pushing a cell past the last column", "9S,,1,1,Woods,B,,55,1,000,,0.5",
+       "Skipped Line 2 EntityID 000 Node 9S : The line holds 12 cells, the heading line 11: 1,000 looks like a number "
+       "written with a thousands separator, which is two cells unless it is quoted", "-"},
       // Empty cells past the heading's are no thousands separator: said for what they are.
       {"empty cells past the last column", "9S,,1,1,Woods,B,,55,2,,,,",
        "Skipped Line 2 Node 9S : The line holds 13 cells, the heading line 11, the last 2 of them empty: a cell put in "
@@ -478,7 +481,7 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
                                                             "\"9\nS\",,1,1,Woods,B,,55,2,\r\n");
   project.ImportSubAreas("areas.csv");
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 2S : Invalid CN value:  7x0 (Subcat 2S kept as it was)"));
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 4 Node 9|S : Too many Node Number values:  9|S"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 4 Node 9|S : Line break in the Node Number cell:  9|S"));
   EXPECT_THAT(Posted(), HasSubstr("[68] Warning: 2 Lines input data skipped"));
   ASSERT_NE(project.FindNode("2S"), nullptr);
   EXPECT_EQ(Watershed(project)["2S"], before.at("2S"));
@@ -526,7 +529,7 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
       {"a number of two decimal commas", areas + "1S,1,Paved,B,98,\"0,5,5\"\r\n1S,2,Lawn,B,61,\"3,0\"\r\n", "",
        {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
       {"a line break in a cover name", areas + "1S,1,\"Paved\nlot\",B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
-       {"Skipped Line 2 Node 1S : Too many Ground Cover values:  Paved|lot (Subcat 1S kept as it was)",
+       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved|lot (a cell holds its value on one line) (Subcat 1S kept as it was)",
         "Line 4 not applied"},
        "1S"},
       {"a sub-area given twice", areas + "1S,1,Paved,B,98,2\r\n1S,1,Lawn,B,61,3\r\n", "",
@@ -592,6 +595,19 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
       {"a sub-area given again with its numbers written another way",
        plainAreas + "1S,Paved,B,98,2\r\n1S,Paved,B,98.0,2.00\r\n", "",
        {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      // A blank a table fills is the number it reads as: the row given again with it written out
+      // is the same row.
+      {"a sub-area given again with its CN blank for the table to give",
+       plainAreas + "1S,\"Woods, Fair\",B,60,2\r\n1S,\"Woods, Fair\",B,,2\r\n", "",
+       {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a segment given again with its n blank for the table to give", "",
+       plainSegments + "3S,Sheet,100,0.02,\"Grass, short grass prairie\",0.15,\r\n"
+                       "3S,Sheet,100,0.02,\"Grass, short grass prairie\",,\r\n",
+       {"Skipped Line 3 Node 3S: Segment of Subcat 3S given twice: lines 2 and 3 are the same"}, "3S"},
+      {"a segment given again with its Kv blank for the table to give", "",
+       "Node Number,Flow Type,Flow Length (feet),Slope,Surface,Kv (feet/second)\r\n"
+       "3S,Shallow,300,0.03,Paved,20.3282\r\n3S,Shallow,300,0.03,Paved,\r\n",
+       {"Skipped Line 3 Node 3S: Segment of Subcat 3S given twice: lines 2 and 3 are the same"}, "3S"},
       {"a sub-area given again with a number in exponent form",
        plainAreas + "1S,Paved,B,98,2\r\n1S,Paved,B,9.8E+01,2.0e0\r\n", "",
        {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
@@ -1202,6 +1218,9 @@ TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
        "k.csv: the numbers are read with a decimal comma, as line 3: 0,500 shows; so line 2: 2,000 reads as 2", false,
        3.25},
       {"thousands beside decimal points", "9S,Woods,B,55,\"2,000\"\r\n9S,Lawn,B,61,0.5\r\n", "", false, 2000.5},
+      {"thousands beside no decimal mark", "9S,Woods,B,55,\"2,000\"\r\n9S,Lawn,B,61,\"1,500\"\r\n",
+       "k.csv: the numbers are read with a thousands separator, as no number in the file shows a decimal mark; so "
+       "line 2: 2,000 reads as 2000, line 3: 1,500 reads as 1500. Where they are decimal commas", false, 3500},
       {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
        "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
   };

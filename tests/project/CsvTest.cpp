@@ -296,7 +296,7 @@ TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
 
   ParseCsvValues("\"Pond 1\nPond 2\r\nPond 3\",75", values);
   EXPECT_EQ(MessageOf<EcsvMultiline>([&] { GetCsvCell(values, 0, headings); }),
-            "Too many Name values:  Pond 1|Pond 2|Pond 3");
+            "Line break in the Name cell:  Pond 1|Pond 2|Pond 3 (a cell holds its value on one line)");
 
   // An importer catches EcsvError, names the line, and goes on with the next one.
   const TStringList lines = {"Name,CN", "A,75", "B,x", "C,\"1\n2\""};
@@ -310,7 +310,7 @@ TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
     }
   }
   EXPECT_THAT(reported, ElementsAre("Invalid CN value:  x\rin line 3 of cn.csv",
-                                    "Too many CN values:  1|2\rin line 4 of cn.csv"));
+                                    "Line break in the CN cell:  1|2 (a cell holds its value on one line)\rin line 4 of cn.csv"));
 }
 
 TEST(Csv, UntrustedLinesNeverCrash) {

@@ -335,6 +335,10 @@ TEST_F(ProjectFileTest, ReaderErrors) {
       {"absurd project sub-intervals", {"[Pluvexis]", "SubIntervals=2000000000"},
        prefix + "Too many sub-intervals: 2000000000 (at most 10000)\r[Pluvexis] SubIntervals=2000000000",
        9410},
+      // Another program's file under a project's name may hold a line of megabytes: the message
+      // shows its start and how long it is.
+      {"a line of a million characters", {"[Pluvexis]", std::string(1000000, 'x')},
+       prefix + "Unknown item in file\r[Pluvexis] " + std::string(189, 'x') + "... (1000011 characters)", 9410},
       {"absurd node sub-intervals",
        {"[Pluvexis]", "[NODE]", "Type=Pond", "Number=1P", "SubIntervals=10001"},
        prefix + "Too many sub-intervals: 10001 (at most 10000)\rin Pond 1P", 9410},

@@ -32,6 +32,9 @@
 namespace {
 
 constexpr int FinishMs = 30000;  // far beyond a start, a load and an end, so only a hang trips it
+// Work that grows with a network of thousands of nodes (its load, its diagram) in a build with
+// sanitizers, on a machine that runs twice its processors' tests: only a hang trips it either.
+constexpr int NetworkWorkMs = 300000;
 
 class ProgramTest : public testing::Test {
 protected:
@@ -580,7 +583,7 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
                 "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
                 "Name=Added\r\nXYPos=50 -40\r\n");
   QProcess* first = StartFirstCopy({"/S", "Big.pxp", "Site.pxp", "Other.pxp/A", "Out.csv/XA"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, NetworkWorkMs));
   // Closing the network writes its diagram, then calculates every node for the tables.
   const TRun close = Run({"Big.pxp", "/S", "/C"});
   ASSERT_TRUE(close.Finished);
@@ -591,7 +594,7 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
     return count;
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Big~Diagram.emf"); },
-                              FinishMs))
+                              NetworkWorkMs))
       << "no export";
   ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGTERM), 0);
   ASSERT_TRUE(first->waitForFinished(FinishMs)) << "the calculation ran on";
