@@ -437,8 +437,8 @@ TEST_F(DrawingSiteTest, ASoilLabelThatIsNoSoilGroupLetterIsNamedAndTakesTheDefau
   const TCase cases[] = {
       {{"CeB2", "C"}, "B", "CeB2", "0.689 ac used default soil group: B"},
       {{"B", "A/D"}, "C", "A/D", "0.689 ac used default soil group: C"},
-      {{"HSG B", " c "}, "B", "HSG B", "0.689 ac used default soil group: B"},
       {{"B", "Dr"}, "C", "Dr", "0.689 ac used default soil group: C"},
+      {{"HSG B", " c "}, "B", "HSG B", "0.689 ac used default soil group: B"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Named);
