@@ -216,6 +216,25 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
 
 // Posts a line of the import to the message window under "Current".
 void PostImportMessage(TProject& project, const std::string& text);
+// What a user of an import must not miss (a line skipped and the subcatchment it held, the area
+// that took a default) is also told to whoever runs the import, while a scope is in place: the
+// drawing import's status window and log, which an unattended run leaves behind where the message
+// window is gone. kind and name let many of one kind be told in one line.
+using TImportTeller = std::function<void(const std::string& text, const std::string& kind, const std::string& name)>;
+class TImportTellScope {
+public:
+  explicit TImportTellScope(TImportTeller report);
+  ~TImportTellScope();
+  TImportTellScope(const TImportTellScope&) = delete;
+  TImportTellScope& operator=(const TImportTellScope&) = delete;
+
+private:
+  TImportTeller Previous;
+};
+void ReportImport(const std::string& text, const std::string& kind, const std::string& name);
+// Whether the text (trimmed, either case) is a hydrologic soil group's letter, A to D: a map-unit
+// symbol ("CeB2"), a dual group ("A/D") or a word ("HSG B") is none, and its first letter no guess.
+bool IsSoilGroupLetter(const std::string& text);
 // "<file> read to its last line, line <n>": a table has no mark of its end, so where it ended is
 // said, and a file cut after a whole line shows. Before it, for each number column whose heading
 // gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet".

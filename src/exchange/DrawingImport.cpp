@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "exchange/CadBridge.h"
+#include "exchange/CsvImport.h"
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfCodePages.h"
 #include "exchange/DxfUnits.h"
@@ -294,6 +295,24 @@ void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBrid
   }
 }
 
+// A soil label that is no soil group letter (a map-unit symbol, a dual group, a word) is named:
+// its area's pieces are taken as ground without a soil group, which the default soil group fills.
+void WarnSoilLabels(TImportRun& run, const std::string& layer, const std::string& textLayer,
+                    const TCadBridge::TLabelling& labelling) {
+  const std::string fill = run.Project.DefaultHSG.empty()
+                               ? std::string("no default soil group is set, so its pieces have no curve number")
+                               : "its pieces take the default soil group " + run.Project.DefaultHSG;
+  std::vector<TCadBridge::TWarning> warnings;
+  for (const auto& area : labelling.Labelled)
+    if (!IsSoilGroupLetter(area.Label))
+      warnings.push_back({"Warning: the area EntityID " + area.Id + " on layer " + layer + " is labelled " + area.Label +
+                              " on layer " + textLayer + ", no soil group letter (A, B, C or D): its " +
+                              SquareUnits(area.Area) + " are ground without a soil group; " + fill,
+                          "areas on layer " + layer + " are labelled with no soil group letter (A, B, C or D); " + fill,
+                          "EntityID " + area.Id + " (" + area.Label + ")"});
+  run.Warn(warnings);
+}
+
 // Without one boundary to import, the import cannot go on: says what the layer holds instead.
 void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
   if (!labelling.Labelled.empty()) return;
@@ -426,7 +445,7 @@ void RunImport(TImportRun& run) {
   run.Warn(bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber"));
   run.Step("Cutting soil boundaries");
   run.CheckLayer(soils);
-  run.AssignLabels(soilLetters, soils, "");
+  WarnSoilLabels(run, soils, soilLetters, run.AssignLabels(soilLetters, soils, ""));
   run.Warn(bridge.CutByBoundaries(drawing, soils, subareas, "SoilGroup"));
   if (project.LandUse) {
     run.Step("Cutting land-use boundaries");
@@ -441,8 +460,19 @@ void RunImport(TImportRun& run) {
   bridge.ExportAreas(drawing, subareas, table);
 
   run.Step("Importing data");
-  ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
-                                     project.DefaultCover, areaFactor.SquareFeet, false, false});
+  // The pieces skipped (each holding its subcatchment as it was) and the area that took the
+  // default soil group are told where the user of the import reads.
+  std::vector<TCadBridge::TWarning> reported;
+  {
+    const TImportTellScope scope([&](const std::string& text, const std::string& kind, const std::string& name) {
+      reported.push_back({text, kind, name});
+    });
+    ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
+                                       project.DefaultCover, areaFactor.SquareFeet, false, false});
+  }
+  run.Warn(reported);
+  const auto skipped = static_cast<std::size_t>(
+      std::count_if(reported.begin(), reported.end(), [](const TCadBridge::TWarning& line) { return !line.Kind.empty(); }));
 
   run.Step("Positioning nodes");
   if (run.Flag(imPosLabel)) PositionAtLabels(project, bridge.LabelPositions(drawing, subcatNumbers));
@@ -467,7 +497,10 @@ void RunImport(TImportRun& run) {
   const std::size_t leftOut = run.Accounts[DxfNameKey(subcats)].second;
   run.Log("Subcatchment boundaries on layer " + subcats + ": " + Thousands(boundaryAreas) +
           (boundaryAreas == 1 ? " area" : " areas") + " imported, " + Thousands(leftOut) +
-          (leftOut == 1 ? " entity" : " entities") + " left out");
+          (leftOut == 1 ? " entity" : " entities") + " left out" +
+          (skipped == 0 ? std::string()
+                        : "; " + Thousands(skipped) + (skipped == 1 ? " piece" : " pieces") +
+                              " not imported, each named above with its subcatchment, kept as it was or not made"));
   WriteImportLog(run);
   run.Status.Finish();
 }

@@ -218,6 +218,16 @@ void TSubAreaImport::CheckLine(int lineNumber) {
     description = Options.DefaultCover;
     line.DefaultCover = true;
   }
+  // A curve number looked up by a map-unit symbol or a dual group would be its first letter's, a
+  // guess: the piece is taken as without a soil group. A line that gives its own keeps the text.
+  const bool lookedUp = !Options.VerifyOnly && Project.RunoffMethod != TRunoffMethod::Rational && !(line.CN > 1);
+  if (IsSoilGroupLetter(soil)) {
+    soil = UpperCase(soil);
+  } else if (!soil.empty() && lookedUp) {
+    note += (note.empty() ? "" : "; ") + std::string("the soil group ") + soil +
+            " is no soil group letter (A, B, C or D): the piece is taken as without one";
+    soil.clear();
+  }
   if (soil.empty() && coverIndex.empty()) {
     soil = Options.DefaultHSG;
     line.DefaultSoil = true;
@@ -228,7 +238,8 @@ void TSubAreaImport::CheckLine(int lineNumber) {
   if (!soil.empty()) description += ", HSG " + soil;
   double curveNumber = line.CN;  // as given, or as the ground-cover table gives it
   if (!Options.VerifyOnly) {
-    const std::string looked = CheckCurveNumber(line, description, coverIndex, curveNumber);
+    const std::string looked =
+        CheckCurveNumber(line, description + (soil.empty() ? " with no soil group" : ""), coverIndex, curveNumber);
     if (!looked.empty()) note += (note.empty() ? "" : "; ") + looked;
   }
   // A blank curve number is the one the table gave it: the row given again with it written is
@@ -291,6 +302,8 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
       SubcatToHold(Project, RawCsvCell(Values, Columns.Number), Options.VerifyOnly);
   if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
   Skipped.Add(Lines.size(), text, held, "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
+  ReportImport("Warning: " + text, "lines of " + ExtractFileName(Table.FileName) + " are skipped",
+               "line " + IntToStr(lineNumber) + (held.empty() ? std::string() : " (" + HoldText(Project, held) + ")"));
 }
 
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {
@@ -381,10 +394,10 @@ void TSubAreaImport::PostSummary() {
       where += (i == 0 ? "" : ", ") + IntToStr(lines[i]);
     where += lines.size() > 20 ? ", ...)" : ")";
     const std::string amount = areaUnit.FormatValue(total, true);
-    if (!value.empty())
-      PostImportMessage(Project, NumberedMessage(51, TMesgKind::Hint, amount + used + value + where));
-    else
-      PostImportMessage(Project, NumberedMessage(74, TMesgKind::Warning, amount + none + where));
+    const std::string text = value.empty() ? NumberedMessage(74, TMesgKind::Warning, amount + none + where)
+                                           : NumberedMessage(51, TMesgKind::Hint, amount + used + value + where);
+    PostImportMessage(Project, text);
+    ReportImport(text, {}, {});
   };
   defaults(DefaultCoverArea, Options.DefaultCover, " used default cover: ", " has no ground cover",
            DefaultCoverLines);

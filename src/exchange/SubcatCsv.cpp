@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -676,6 +677,27 @@ bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::st
 
 void PostImportMessage(TProject& project, const std::string& text) {
   ShowCalcMessage(text, &project, nullptr, "Current", false);
+}
+
+namespace {
+TImportTeller& ActiveImportTeller() {
+  thread_local TImportTeller report;
+  return report;
+}
+}  // namespace
+
+TImportTellScope::TImportTellScope(TImportTeller report) : Previous(std::move(ActiveImportTeller())) {
+  ActiveImportTeller() = std::move(report);
+}
+TImportTellScope::~TImportTellScope() { ActiveImportTeller() = std::move(Previous); }
+
+void ReportImport(const std::string& text, const std::string& kind, const std::string& name) {
+  if (ActiveImportTeller()) ActiveImportTeller()(text, kind, name);
+}
+
+bool IsSoilGroupLetter(const std::string& text) {
+  const std::string letter = Trim(text);
+  return letter.size() == 1 && std::strchr("ABCDabcd", letter[0]) != nullptr;
 }
 
 void PostLastLine(TProject& project, const TCsvTable& table) {

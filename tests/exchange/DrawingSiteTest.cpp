@@ -141,6 +141,7 @@ TRing Box(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y
 struct TSiteParts {
   bool RoofHatch = true;        // the roof of 1S, over the lawn's island that leaves its ground
   double SoilTop = 200;         // where the soil boundaries end (the site's top is 200)
+  std::array<const char*, 2> SoilLabels{"B", "C"};  // the labels of the lower soil and the upper
 };
 
 // The site, 300 by 200 ft: lots 1S (x 0 to 150) and 2S (150 to 300), soil B below y = 100 and C
@@ -158,8 +159,8 @@ std::string SiteDrawing(const TSiteParts& parts, std::string* woodsId = nullptr,
   plan.Text(NumberLayer, 190, 190, "2S");
   plan.Polyline(SoilLayer, Box(0, 0, 300, 100));
   plan.Polyline(SoilLayer, Box(0, 100, 300, parts.SoilTop));
-  plan.Text(LetterLayer, 5, 95, "B");
-  plan.Text(LetterLayer, 5, 105, "C");
+  plan.Text(LetterLayer, 5, 95, parts.SoilLabels[0]);
+  plan.Text(LetterLayer, 5, 105, parts.SoilLabels[1]);
   if (lawnId) *lawnId = "EntityID " + plan.NextHandle();
   plan.Hatch(LawnLayer, Box(0, 0, 300, 200), {Box(20, 120, 80, 170), Box(240, 20, 290, 90)});
   plan.Polyline(StreetLayer, Box(0, 0, 300, 10));
@@ -371,13 +372,18 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
     std::map<std::string, double> Totals;  // square feet by subcatchment; a missing one is not made
     std::string Mismatch;                  // the subcatchment warned of an area mismatch
     std::string Said;                      // a message the window shows
+    std::string Logged;                    // a line the status window shows
   };
   const TCase cases[] = {
       {"the roof of 1S left undrawn", {false, 200}, "", "Paved", {{"1S", 27000}, {"2S", 30000}}, "1S",
-       "Area mismatch = "},
+       "Area mismatch = ", ""},
+      // The strip above the soils, 300 x 10 ft (0.069 ac), took the default: how much is said.
       {"the soils end 10 ft short, default soil C", {true, 190}, "C", "", {{"1S", 30000}, {"2S", 30000}}, "",
-       "used default soil group: C"},
-      {"the soils end 10 ft short, no default soil", {true, 190}, "", "", {}, "", "Missing CN"},
+       "used default soil group: C", "0.069 ac used default soil group: C"},
+      // Each lot's pieces in the strip have no curve number: the lot is not made, and the status
+      // window names it, the cover and the soil, never telling of the import as a plain success.
+      {"the soils end 10 ft short, no default soil", {true, 190}, "", "", {}, "", "Missing CN",
+       "the ground-cover table gives none for " + std::string(Lawn.Description) + " with no soil group (Subcat 1S not made)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -404,6 +410,56 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
       for (int i = 0; i < subcat->SubAreaCount(); ++i) EXPECT_NE(subcat->GetSubArea(i).Desc.rfind("Paved", 0), 0u);
     }
     EXPECT_NE(Lines(Messages.Texts()).find(c.Said), std::string::npos) << Lines(Messages.Texts());
+    if (!c.Logged.empty()) {
+      // The status window tells many of a kind in one line; the import's log names each in full.
+      const std::string told = Lines(log) + ReadTestFile(Folder.Path + "Site~Import.log");
+      EXPECT_NE(told.find(c.Logged), std::string::npos) << told;
+    }
+    // The last line counts the boundaries imported, and what of them was not.
+    const bool skipped = c.Totals.size() < 2;
+    EXPECT_EQ(log.back().find("pieces not imported, each named above") != std::string::npos, skipped) << log.back();
+    project.CloseProject(true);
+  }
+}
+
+// A soil label that is no soil group letter (a soil survey's map-unit symbol, a dual group, a
+// word before the letter) is named with its area, and its ground takes the default soil group as
+// ground outside every soil boundary does, never the group its first letter happens to be. The
+// site's lower soil is B and its upper C, so each case, with the default meant, imports the site
+// as drawn with plain letters. The area named is the labelled soil's, 300 x 100 ft (0.689 ac).
+TEST_F(DrawingSiteTest, ASoilLabelThatIsNoSoilGroupLetterIsNamedAndTakesTheDefaultSoil) {
+  struct TCase {
+    std::array<const char*, 2> Labels;
+    std::string DefaultSoil;
+    std::string Named;  // the label named, on the area it labels
+    std::string Took;   // how much area took the default
+  };
+  const TCase cases[] = {
+      {{"CeB2", "C"}, "B", "CeB2", "0.689 ac used default soil group: B"},
+      {{"B", "A/D"}, "C", "A/D", "0.689 ac used default soil group: C"},
+      {{"B", "Dr"}, "C", "Dr", "0.689 ac used default soil group: C"},
+      {{"HSG B", " c "}, "B", "HSG B", "0.689 ac used default soil group: B"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Named);
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TSiteParts parts;
+    parts.SoilLabels = c.Labels;
+    TProject& project = NewProject(SiteDrawing(parts));
+    project.DefaultHSG = c.DefaultSoil;
+    const std::vector<std::string> log = Import(project);
+    const auto imported = ImportedAreas(project);
+    ASSERT_EQ(imported.size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
+    for (const auto& [number, expected] : SiteAreas) {
+      const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
+      ASSERT_NE(subcat, nullptr);
+      EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
+    }
+    const std::string named = " on layer " + std::string(SoilLayer) + " is labelled " + c.Named + " on layer " +
+                              LetterLayer + ", no soil group letter (A, B, C or D): its 30000.00 square drawing units "
+                              "are ground without a soil group; its pieces take the default soil group " + c.DefaultSoil;
+    EXPECT_NE(Lines(log).find(named), std::string::npos) << Lines(log);
+    EXPECT_NE(Lines(log).find(c.Took), std::string::npos) << Lines(log);
     project.CloseProject(true);
   }
 }
