@@ -144,6 +144,10 @@ void CadCloseAfterImport(const std::string& drawing, unsigned importFlags) {
   if (importFlags & (0x20 | 0x40)) CadCloseDrawing(drawing, importFlags);
 }
 
+void CadImportFailed(const std::string& drawing, unsigned importFlags) {
+  GetCadBridge().ImportFailed(drawing, CadSaveMode(importFlags));
+}
+
 void RegisterMessageFilter() {}
 
 void RevokeMessageFilter() {}

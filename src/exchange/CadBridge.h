@@ -21,6 +21,10 @@ public:
   virtual void OpenDrawing(const std::string& path, const std::string& release) = 0;
   // saveMode: 0 ask, 1 save, 2 discard.
   virtual void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) = 0;
+  // An import into the open drawing failed or was stopped (saveMode as for closing): with discard
+  // the drawing goes back to its file as it stands, so nothing of the import is ever saved; else
+  // a later question whether to save it answers No unless the user says Yes.
+  virtual void ImportFailed(const std::string& path, int saveMode) = 0;
   virtual void ActivateDrawing(const std::string& path) = 0;
   // The layer names after a first entry that callers pass over.
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
@@ -54,8 +58,14 @@ public:
     std::array<double, 2> Position;
   };
   virtual std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) = 0;
-  virtual std::vector<std::string> FindInvalidPolylines(const std::string& path,
-                                                        const std::string& layer, bool fix) = 0;
+  // A polyline of a layer that is no usable closed area: its id, and a text naming it, where
+  // it starts and why ("LWPOLYLINE EntityID 2F from 10.00, 20.00: crossing itself").
+  struct TInvalidPolyline {
+    std::string Id;
+    std::string Text;
+  };
+  virtual std::vector<TInvalidPolyline> FindInvalidPolylines(const std::string& path,
+                                                             const std::string& layer, bool fix) = 0;
   // The entities of the layer by kind ("LWPOLYLINE", "TEXT", ...): what the import accounts for.
   virtual std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) = 0;
   // A warning of an operation: its line, and where many of one kind may come (texts that lie in no
@@ -151,6 +161,9 @@ void CadOpenDrawing(const std::string& drawing, bool forceRelease);
 void CadCloseDrawing(const std::string& drawing, unsigned importFlags);
 // Closes only when the flags close the drawing (0x20) or the program (0x40).
 void CadCloseAfterImport(const std::string& drawing, unsigned importFlags);
+// An import into the drawing failed or was stopped: its changes are dropped when the flags discard
+// them (0x100), else left to a question that defaults to No.
+void CadImportFailed(const std::string& drawing, unsigned importFlags);
 // The save mode of the flag word (0 ask, 1 save, 2 discard).
 int CadSaveMode(unsigned importFlags);
 

@@ -14,6 +14,7 @@
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfCodePages.h"
 #include "exchange/DxfUnits.h"
+#include "platform/EndSignals.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
 #include "project/ExchangeServices.h"
@@ -61,6 +62,8 @@ public:
   void Step(const std::string& message) {
     LastStep = message;
     Logged.push_back(message);
+    // A signal to end is acted on between steps, as in a calculation: the import stops as failed.
+    if (TEndSignals::Requested()) throw Exception("The import was stopped: Pluvexis was asked to end.");
     if (Status.Step(message)) throw TCancelled{};
   }
   bool Flag(TImportItem item) const { return Project.ImportItems.test(item); }
@@ -103,8 +106,17 @@ public:
     if (!Flag(imCheckPoly) && !Flag(imFixPoly)) return;
     const auto invalid = Bridge.FindInvalidPolylines(Drawing, layer, Flag(imFixPoly));
     if (invalid.empty()) return;
-    Bridge.HighlightEntities(Drawing, invalid, true, true, false);
-    throw Exception(std::to_string(invalid.size()) + " Invalid polylines on layer " + layer,
+    std::vector<std::string> ids;
+    std::string named;
+    for (std::size_t k = 0; k < invalid.size(); ++k) {
+      ids.push_back(invalid[k].Id);
+      // The log names each; the message a few, as a layer may hold thousands.
+      Logged.push_back("Invalid polyline on layer " + layer + ": " + invalid[k].Text);
+      if (k < NamedInLine) named += "\r" + invalid[k].Text;
+    }
+    if (invalid.size() > NamedInLine) named += "\rand " + Thousands(invalid.size() - NamedInLine) + " more";
+    Bridge.HighlightEntities(Drawing, ids, true, true, false);
+    throw Exception(std::to_string(invalid.size()) + " Invalid polylines on layer " + layer + ":" + named,
                     InvalidPolylinesHelp);
   }
 
@@ -538,11 +550,14 @@ std::string DrawingImportTableName(const TProject& project, const std::string& r
 bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
   if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
   TImportRun run(project, project.LocateFile(drawingFile, {}), status);
+  const unsigned flags = static_cast<unsigned>(project.ImportItems.to_ulong());
   try {
     RunImport(run);
   } catch (const TCancelled&) {
+    CadImportFailed(run.Drawing, flags);
     return false;
   } catch (const Exception& error) {
+    CadImportFailed(run.Drawing, flags);
     run.Logged.push_back(error.Message);
     WriteImportLog(run);
     // A failure before the first step (a role without its layer) has no step to name.

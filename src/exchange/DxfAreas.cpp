@@ -425,7 +425,7 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
 // ---- Checks ----
 
 std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& layer, bool fix,
-                                                            bool* closedAny) {
+                                                            bool* closedAny, std::vector<std::string>* texts) {
   std::vector<std::string> invalid;
   if (closedAny != nullptr) *closedAny = false;
   for (const TDxfPlaced& placed : EntitiesOn(layer)) {
@@ -445,7 +445,20 @@ std::vector<std::string> TDxfAreaWork::FindInvalidPolylines(const std::string& l
         if (closedAny != nullptr) *closedAny = true;
       }
     }
-    if (!fault.empty()) invalid.push_back(placed.Id());
+    if (fault.empty()) continue;
+    invalid.push_back(placed.Id());
+    if (texts == nullptr) continue;
+    // Where it starts, for the user to find it in a drawing of thousands.
+    TDxfRing ring;
+    bool closed = false;
+    DxfOutline(Drawing, *entity, reading, ring, closed);
+    std::string from;
+    if (!ring.empty()) {
+      char at[96];
+      std::snprintf(at, sizeof at, " from %.2f, %.2f", ring.front().X, ring.front().Y);
+      from = at;
+    }
+    texts->push_back(type + " " + DxfNotes::EntityName(placed) + from + ": " + fault);
   }
   return invalid;
 }

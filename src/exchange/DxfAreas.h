@@ -83,8 +83,9 @@ public:
   // Ids of the layer's polylines that are no usable closed area (a polyline whose ends meet within
   // the chord tolerance is closed); with fix, such a polyline of model space is flagged closed in
   // the drawing (closedAny: whether one was). One in a block is not: its block serves every place.
+  // texts gets, for each id, the polyline named with its first point and why it is no area.
   std::vector<std::string> FindInvalidPolylines(const std::string& layer, bool fix,
-                                                bool* closedAny = nullptr);
+                                                bool* closedAny = nullptr, std::vector<std::string>* texts = nullptr);
   // Each area of the polyline layer takes the one text of the text layer that stands inside it,
   // stored as the tag key (the key "Label" when empty; a trailing "=" is dropped). Blank texts
   // (an MTEXT of formatting alone too) label nothing. An area with no text or with more than

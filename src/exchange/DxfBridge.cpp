@@ -121,6 +121,7 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   drawing.OnDisk = read;
   drawing.OnDiskIdentity = identity;
   drawing.Modified = false;
+  drawing.ImportFailed = false;
 }
 
 bool InGroup(gid_t group) {
@@ -294,14 +295,35 @@ void TDxfBridge::CloseDrawing(const std::string& path, bool /*closeProgram*/, in
   TOpenDrawing* drawing = Find(path);
   if (drawing == nullptr) return;
   if (drawing->Modified && saveMode == 0) {
-    const int answer = ShowMessageDlg("Save changes to " + drawing->Path + "?", mtConfirmation,
-                                      mbYes | mbNo | mbCancel);
+    // What a failed import left is saved only when the user says so, never unattended.
+    const int answer = ShowMessageDlg("Save changes to " + drawing->Path + "?" +
+                                          (drawing->ImportFailed ? "\rThe last import into it failed." : ""),
+                                      mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, 0,
+                                      drawing->ImportFailed ? mrNo : mrNone);
     if (answer == mrCancel || answer == mrNone) return;  // stays open with its changes
     saveMode = answer == mrYes ? 1 : 2;
   }
   if (drawing->Modified && saveMode == 1) Save(path);
   if (View != nullptr) View->CloseDrawing(*drawing);
   Drawings.erase(drawing->Path);
+}
+
+void TDxfBridge::ImportFailed(const std::string& path, int saveMode) {
+  TOpenDrawing* drawing = Find(path);
+  if (drawing == nullptr || !drawing->Modified) return;
+  if (saveMode != 2) {
+    drawing->ImportFailed = true;
+    return;
+  }
+  // The file is read again rather than the drawing closed: the entities the failure highlighted
+  // stay shown, in the drawing as the user saved it.
+  try {
+    ReadFromDisk(*drawing);
+  } catch (const std::exception&) {
+    CloseDrawing(path, false, 2);
+    return;
+  }
+  if (View != nullptr) View->ShowDrawing(*drawing);
 }
 
 bool TDxfBridge::CloseAll() {
@@ -444,13 +466,16 @@ std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& pa
   return labels;
 }
 
-std::vector<std::string> TDxfBridge::FindInvalidPolylines(const std::string& path,
-                                                          const std::string& layer, bool fix) {
+std::vector<TCadBridge::TInvalidPolyline> TDxfBridge::FindInvalidPolylines(const std::string& path,
+                                                                            const std::string& layer, bool fix) {
   TOpenDrawing& drawing = Open(path);
   bool closed = false;
-  std::vector<std::string> invalid =
-      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).FindInvalidPolylines(layer, fix, &closed);
+  std::vector<std::string> texts;
+  const std::vector<std::string> ids =
+      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).FindInvalidPolylines(layer, fix, &closed, &texts);
   if (closed) Changed(drawing);
+  std::vector<TInvalidPolyline> invalid;
+  for (std::size_t i = 0; i < ids.size(); ++i) invalid.push_back({ids[i], texts[i]});
   return invalid;
 }
 

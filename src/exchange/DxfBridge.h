@@ -42,6 +42,7 @@ struct TOpenDrawing {
   // accepted): while it stays, the file is taken as unchanged without reading it again.
   TFileIdentity OnDiskIdentity;
   bool Modified = false;
+  bool ImportFailed = false;  // its changes are the remains of a failed import
   double MetresPerUnit = 0;  // the unit its lengths are taken in (TakeUnits); 0: the one it names
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
@@ -69,6 +70,7 @@ public:
   std::string DriverName() override { return DxfDriverName; }
   void OpenDrawing(const std::string& path, const std::string& release) override;
   void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) override;
+  void ImportFailed(const std::string& path, int saveMode) override;
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
   std::string DrawingUnits(const std::string& path) override;
@@ -87,7 +89,7 @@ public:
   std::array<double, 2> LabelPosition(const std::string& path, const std::string& textLayer,
                                       const std::string& label) override;
   std::vector<TLabel> LabelPositions(const std::string& path, const std::string& textLayer) override;
-  std::vector<std::string> FindInvalidPolylines(const std::string& path, const std::string& layer,
+  std::vector<TInvalidPolyline> FindInvalidPolylines(const std::string& path, const std::string& layer,
                                                 bool fix) override;
   std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) override;
   TLabelling AssignLabels(const std::string& path, const std::string& textLayer,

@@ -974,6 +974,13 @@ TDxfRecord* TDxfDrawing::FindLayerOfKey(const std::string& key) const {
   return nullptr;
 }
 
+std::unordered_map<std::string, const TDxfRecord*> TDxfDrawing::LayersByKey() const {
+  std::unordered_map<std::string, const TDxfRecord*> layers;
+  // The first of a key, as FindLayerOfKey finds it.
+  for (const TDxfRecord* layer : Layers()) layers.emplace(LayerKey(layer->Get(2)), layer);
+  return layers;
+}
+
 std::string TDxfDrawing::WrittenLayer(const std::string& name) const {
   if (const TDxfRecord* layer = FindLayer(name)) return layer->Get(2);
   const std::string page = UpperCase(CodePage);

@@ -435,6 +435,9 @@ public:
   // The layer record of the name the program holds, or of the key; null when there is none.
   TDxfRecord* FindLayer(const std::string& name) const;
   TDxfRecord* FindLayerOfKey(const std::string& key) const;
+  // Every layer record by its key, in one pass over the records: for a caller that looks up the
+  // layer of each of many entities, where FindLayerOfKey would pass over them all each time.
+  std::unordered_map<std::string, const TDxfRecord*> LayersByKey() const;
   // The name to write on an entity of the layer the program names: the spelling of the drawing's
   // layer of that name, or the name in the drawing's text (a character its code page may lack
   // written as "\U+XXXX", as drawing programs write it).

@@ -638,12 +638,44 @@ TEST_F(DrawingImportTest, AnOpenPolylineOnACoverLayerStopsTheImportAndIsHighligh
   TRecordingStatus status;
   const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message, "1 Invalid polylines on layer COVER-GRASS\r\rWhile Overlaying COVER-GRASS 1");
-  EXPECT_EQ(error->HelpContext, 9188);
+  // The polyline is named by its handle, where it starts and why.
   const TOpenDrawing* open = InstalledDxfBridge()->Find(Folder.Path + "Site.dxf");
   ASSERT_TRUE(open);
-  EXPECT_EQ(open->Highlighted.size(), 1u);
+  ASSERT_EQ(open->Highlighted.size(), 1u);
+  EXPECT_EQ(error->Message, "1 Invalid polylines on layer COVER-GRASS:\rLWPOLYLINE EntityID " + *open->Highlighted.begin() +
+                                " from 0.00, 0.00: not closed\r\rWhile Overlaying COVER-GRASS 1");
+  EXPECT_EQ(error->HelpContext, 9188);
   EXPECT_TRUE(Calls.empty());
+}
+
+// A failed import leaves the user's drawing as it was: with its changes discarded it is read again
+// as it stands; else the question whether to save them, asked at the end, is answered No unattended.
+TEST_F(DrawingImportTest, AFailedImportLeavesTheDrawingAsItWasUnlessSavingIsChosen) {
+  const std::string path = Folder.Path + "Site.dxf";
+  std::string drawing = ReadTestFile(path);
+  // A lot drawn as a bow tie: the import fails once the covers are laid into the drawing.
+  const std::string square = " 10\r\n100.0\r\n 20\r\n0.0\r\n 10\r\n100.0\r\n 20\r\n100.0";
+  const auto lot = drawing.find(square, drawing.find("SUBCATS\r\n100\r\nAcDbPolyline"));
+  ASSERT_NE(lot, std::string::npos);
+  drawing.replace(lot, square.size(), " 10\r\n100.0\r\n 20\r\n100.0\r\n 10\r\n100.0\r\n 20\r\n0.0");
+  WriteTestFile(path, drawing);
+  Project.ImportItems.set(imCheckPoly);
+  for (const TImportItem mode : {imDiscardChanges, imNil, imSaveChanges}) {
+    SCOPED_TRACE(mode);
+    WriteTestFile(path, drawing);
+    std::filesystem::remove(path + ".bak");
+    Project.ImportItems.reset(imSaveChanges).reset(imDiscardChanges).set(mode, mode != imNil);
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->Message.find("1 Invalid polylines on layer SUBCATS:\rLWPOLYLINE EntityID "), std::string::npos);
+    EXPECT_NE(error->Message.find(" from 0.00, 0.00: crossing itself\r"), std::string::npos) << error->Message;
+    // The program ends with the drawing open.
+    ASSERT_TRUE(InstalledDxfBridge());
+    EXPECT_TRUE(InstalledDxfBridge()->CloseAll());
+    EXPECT_TRUE(ReadTestFile(path) == drawing);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+  }
 }
 
 TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {

@@ -223,14 +223,16 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
     const char* Name;
     std::vector<std::pair<double, double>> Points;
     bool Invalid, InvalidAfterFix;
+    const char* Why = "";  // how the user is told where it is and why it is refused
   };
   const TCase cases[] = {
       {"closed by its ends", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false, false},
-      {"ends apart", {{0, 0}, {10, 0}, {10, 10}, {0, 1}}, true, true},
+      {"ends apart", {{5, 0}, {10, 0}, {10, 10}, {0, 1}}, true, true, " from 5.00, 0.00: not closed"},
       // Closed as it is read; the fix flags it closed in the drawing.
       {"ends within the tolerance", {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, false, false},
-      {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true},
-      {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, true, true},
+      {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true, ": fewer than three distinct points"},
+      {"crossing itself", {{30, 40}, {10, 10}, {10, 40}, {30, 10}, {30, 40}}, true, true,
+       " from 30.00, 40.00: crossing itself"},
   };
   std::vector<std::string> ids;
   for (const TCase& c : cases) {
@@ -248,8 +250,11 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
     EXPECT_EQ(bridge.Find(drawing)->Modified, fix);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(cases[i].Name);
-      const bool listed = std::find(invalid.begin(), invalid.end(), ids[i]) != invalid.end();
-      EXPECT_EQ(listed, fix ? cases[i].InvalidAfterFix : cases[i].Invalid);
+      const auto found = std::find_if(invalid.begin(), invalid.end(), [&](const auto& one) { return one.Id == ids[i]; });
+      EXPECT_EQ(found != invalid.end(), fix ? cases[i].InvalidAfterFix : cases[i].Invalid);
+      if (found == invalid.end()) continue;
+      EXPECT_EQ(found->Text.rfind("LWPOLYLINE EntityID " + ids[i], 0), 0u) << found->Text;
+      EXPECT_TRUE(found->Text.ends_with(cases[i].Why)) << found->Text;
     }
   }
 }

@@ -57,6 +57,7 @@ const TReader Readers[] = {
     {"DxfModel.cpp", "DxfElevation", "*"},
     {"DxfModel.cpp", "TDxfDrawing::Entities", "*"},
     {"DxfModel.cpp", "TDxfDrawing::FindLayerOfKey", "LAYER"},
+    {"DxfModel.cpp", "TDxfDrawing::LayersByKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::WrittenLayer", "LAYER"},
     {"DxfModel.cpp", "DxfExtrusion", "*"},
     {"DxfModel.cpp", "TDxfDrawing::LayerExtents", "*"},

@@ -113,6 +113,7 @@ void TDrawingForm::Rebuild() {
   // What block references place is drawn where they place it, under its own id, which the
   // import's messages and tables name.
   const TDxfPlacements placements(drawing);  // holds the placings the entities point into
+  const auto layers = drawing.LayersByKey();
   for (const TDxfPlaced& placed : placements.All()) {
     const TDxfRecord* entity = placed.Entity;
     const std::string type = entity->Type();
@@ -120,7 +121,8 @@ void TDrawingForm::Rebuild() {
     TShape shape;
     shape.Layer = drawing.LayerKey(placed.Layer());
     shape.Id = placed.Id();
-    const TDxfRecord* layer = drawing.FindLayerOfKey(shape.Layer);
+    const auto found = layers.find(shape.Layer);
+    const TDxfRecord* layer = found == layers.end() ? nullptr : found->second;
     const int colour = entity->GetInt(62, 256);
     shape.Colour = IndexColour(colour > 0 && colour < 256 ? colour : layer ? layer->GetInt(62, 7) : 7);
     if (type == "TEXT" || type == "MTEXT" || type == "ATTRIB") {
@@ -240,9 +242,14 @@ void TDrawingForm::paintEvent(QPaintEvent*) {
   auto marked = [&](const TShape& shape) {
     return FDrawing->Highlighted.count(shape.Id) > 0 || flashed.count(shape.Layer) > 0;
   };
+  const auto layers = drawing.LayersByKey();
+  auto shown = [&](const TShape& shape) {
+    const auto found = layers.find(shape.Layer);
+    return LayerShown(found == layers.end() ? nullptr : found->second);
+  };
   for (int pass = 0; pass < 2; ++pass)  // highlighted entities over the others
     for (const TShape& shape : FShapes) {
-      if (marked(shape) != (pass == 1) || !LayerShown(drawing.FindLayerOfKey(shape.Layer))) continue;
+      if (marked(shape) != (pass == 1) || !shown(shape)) continue;
       const QPolygonF points = toWindow.map(shape.Points);
       if (!shape.Text.isEmpty()) {
         const QFont font = TextFont(painter.font(), shape, scale);
