@@ -36,6 +36,16 @@ TDynamicRealArray StorageIndication(const TStageDataArray& table, double dt) {
   return values;
 }
 
+// What a reach that carried flow before the run (before) has let out of its storage and not yet
+// out of its outlet at the first ordinate, delay seconds being the travel time: the flow the
+// outlet reads over the delay before it, which stood at before until the step to the first
+// ordinate and runs straight from there to first, the storage's own first outflow (a volume).
+double StartInTransit(double before, double first, double delay, double dt) {
+  const double ramp = std::min(delay, dt);  // the part of the delay within the first step
+  const double atRampStart = first + (before - first) * ramp / dt;
+  return before * (delay - ramp) + (atRampStart + first) / 2 * ramp;
+}
+
 }  // namespace
 
 // ---- The calculation call ----
@@ -120,30 +130,34 @@ TStageData TReach::StorIndStartRow() const {
 }
 
 void TReach::TranslateOutflow(THydro& outflow, double delay) {
-  // What the delay carries past the end of the run is still on its way down the reach then: it
-  // stays in the reach's storage when the run ends, or it would be lost to both. It is what the
-  // ordinates past the last would hold, read (as the shift reads) a delay's worth of steps
-  // earlier, each position between the last ordinate and the one after taking the last's share.
   const int32_t last = outflow.Count() - 1;
-  const double steps = outflow.Dt() > 0 ? delay / outflow.Dt() : 0;
-  double carried = 0;  // flow units, summed over ordinates
-  if (last >= 0 && steps > 0 && std::isfinite(steps)) {
-    double x = last + 1 - steps;  // the position the first ordinate past the last reads
-    if (x < 0) x += std::ceil(-x);
-    for (; x <= last; x += 1) carried += outflow.ValueAt(outflow.TimeAtPosition(x));
-    if (x < last + 1) carried += outflow.GetValue(last) * (last + 1 - x);
-  }
+  const double dt = outflow.Dt();
+  const double steps = dt > 0 ? delay / dt : 0;
+  if (last < 0 || !(steps > 0) || !std::isfinite(steps)) return;
   const TDynamicRealArray routed = outflow.Values();
   outflow.ShiftLater(delay);
   // A reach that started carrying a flow let it out before the run as well: for a travel time
   // the outlet lets out that, not nothing, and it was on its way down the reach at the start.
-  if (const double before = StorIndStartRow().Flow; before > 0 && !routed.empty())
+  const double before = StorIndStartRow().Flow;
+  if (before > 0)
     for (int32_t k = 0; k <= last && k < steps; ++k) {
       const double x = k - steps;  // the position the ordinate reads, before the first
       outflow.SetValue(k, x <= -1 ? before : before + (1 + x) * (routed.front() - before));
     }
-  if (carried > 0 && Storage->Count() > last)
-    Storage->SetValue(last, Storage->GetValue(last) + carried * outflow.Dt());
+  // What the storage has let out and the outlet not yet is on its way down the reach: the reach
+  // holds it, from what it carried at the start to what the delay carries past the run's end.
+  // Kept step by step by the trapezoid the storage follows, the series changes by what comes in
+  // less what the outlet lets out, so the books close on the printed outflow at every ordinate,
+  // whether the run ends while the wave is still in the reach or not.
+  double inTransit = before > 0 ? StartInTransit(before, routed.front(), delay, dt) : 0;  // volume
+  for (int32_t k = 0; k <= last && k < Storage->Count(); ++k) {
+    if (k > 0)
+      inTransit += (routed[static_cast<std::size_t>(k - 1)] + routed[static_cast<std::size_t>(k)] -
+                    outflow.GetValue(k - 1) - outflow.GetValue(k)) * dt / 2;
+    Storage->SetValue(k, Storage->GetValue(k) + inTransit);
+  }
+  // The half step after the last ordinate lets out what the outlet lets out there.
+  EndHalfStep += HalfStepPastEnd(routed[static_cast<std::size_t>(last)], outflow.GetValue(last));
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
   // more than the section carries at the depth the reach holds now: there it runs at the depth
   // its outflow needs.
@@ -260,12 +274,17 @@ void TReach::RouteStorInd() {
         carry = 0;
         // A reach that drains within less than half a step falls short of empty here: the step
         // before let out, over its second half, more than there was. It gives that back; the
-        // ordinate it is written on stands for the whole of its interval.
+        // ordinate it is written on stands for the whole of its interval. What it no longer lets
+        // out over the half step after that ordinate is still in it there, so its storage keeps
+        // the trapezoid of the flows it prints, into this step's empty reach.
         if (target < indication[0] && (r > 0 || j > 1)) {
           const int32_t before = j > 1 ? r : r - 1;
           THydro& outflow = GetOutflow(1);
           const double deficit = indication[0] - target;  // volume
-          outflow.SetValue(before, std::max(0.0, outflow.GetValue(before) - deficit / inflow.Dt()));
+          const double was = outflow.GetValue(before);
+          outflow.SetValue(before, std::max(0.0, was - deficit / inflow.Dt()));
+          Storage->SetValue(before, Storage->GetValue(before) +
+                                        (was - outflow.GetValue(before)) * inflow.Dt() / 2);
         }
       }
       if (j == 1) {

@@ -522,6 +522,54 @@ std::string NodeBalanceFailures(const TProject& project) {
   return failures;
 }
 
+// A reach routed by storage indication over the whole hydrograph keeps its storage by one rule,
+// the one its printed volumes close by: it starts holding what it started with (what its flow
+// before the run fills, and what a translation then had on its way), each step changes it by
+// the trapezoid of what came in less what left by every outflow, and the end storage adds the
+// half step after the last ordinate at the last printed flows. A storage that held water the
+// outflow never let out, or let it out twice, or stepped to what a translation carries past the
+// end only at the last ordinate, shows on the step it did so. (A pipe that held water back above
+// its capacity keeps it beside the storage until the end: it does not follow the step rule.)
+std::string StorageRuleFailures(const TProject& project) {
+  std::string failures;
+  for (const TNode* node : project.Nodes) {
+    const auto* reach = dynamic_cast<const TReach*>(node);
+    if (!reach || !RoutesWholeHydrograph(*reach) || reach->MaxDetained > 0) continue;
+    const THydro& inflow = *reach->Inflow;
+    const THydro& storage = *reach->Storage;
+    const int32_t count = std::min(inflow.Count(), storage.Count());
+    if (count == 0) continue;
+    const auto outflowAt = [reach](int32_t k) {
+      double flow = 0;
+      for (int i = 0; i < OutflowCount; ++i)
+        if (const THydro* outflow = reach->Outflows[i].Hydro.IfMade(); outflow && k < outflow->Count())
+          flow += outflow->GetValue(k);
+      return flow;
+    };
+    const double dt = inflow.Dt();
+    const double tolerance =
+        NodeShare * std::max({1.0, VolumeOf(&inflow), ReachStartStorage(*reach), PeakOf(storage)});
+    const auto fails = [&](const std::string& what, double held, double rule) {
+      if (std::abs(held - rule) <= tolerance) return false;
+      failures += "\n  " + reach->GetLabel() + " " + what + " holds " + FloatToStrG(held, 10) +
+                  " where the rule gives " + FloatToStrG(rule, 10);
+      return true;
+    };
+    if (fails("at the start", storage.GetValue(0), ReachStartStorage(*reach))) continue;
+    // Sub-intervals take the inflow in straight between ordinates and the outflow as it follows:
+    // the storage keeps the trapezoid of the sub-intervals' flows, not the ordinates'.
+    for (int32_t k = 1; k < count && reach->GetSubIntervals() <= 1; ++k) {
+      const double rule = storage.GetValue(k - 1) + (inflow.GetValue(k - 1) + inflow.GetValue(k) -
+                                                     outflowAt(k - 1) - outflowAt(k)) * dt / 2;
+      if (fails("at ordinate " + std::to_string(k), storage.GetValue(k), rule)) break;
+    }
+    const int32_t last = count - 1;
+    fails("at the end", reach->EndStorage(),
+          storage.GetValue(last) + reach->HalfStepPastEnd(inflow.GetValue(last), outflowAt(last)));
+  }
+  return failures;
+}
+
 // ---- The account of each connection ----
 // The balance closes whatever node the water reaches; these check that it reaches the right one,
 // in the right share: what each outflow sends is what the node it names receives, a link's
@@ -780,6 +828,21 @@ std::set<std::string> EndOfRunCases(const TProject& project) {
   return cases;
 }
 
+// The cases a translated reach's storage shows a fault on: what it had on its way as the run
+// starts, and what is on its way as it ends.
+std::set<std::string> TranslationCases(const TProject& project) {
+  std::set<std::string> cases;
+  for (const TNode* node : project.Nodes) {
+    const auto* reach = dynamic_cast<const TReach*>(node);
+    if (!reach || !RoutesWholeHydrograph(*reach) || !(reach->MaxVelocity > 0)) continue;
+    if (ReachStartFlow(*reach) > 0) cases.insert("translated reach flowing at the start");
+    const THydro& inflow = *reach->Inflow;
+    if (inflow.GetValue(inflow.Count() - 1) > MovingShare * PeakOf(inflow))
+      cases.insert("translated reach flowing at the end");
+  }
+  return cases;
+}
+
 TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   const std::vector<TMethodPair> pairs = AcceptedPairs();
   std::set<TReachMethod> reachMethods;
@@ -835,9 +898,14 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
     TProject simRoute;
     if (Route(simRoute, file, {TReachMethod::SimRoute, TPondMethod::SimRoute}, OneStep))
       connections.merge(EndOfRunCases(simRoute));
+    TProject translated;
+    if (Route(translated, file, {TReachMethod::StorIndTrans, TPondMethod::StorInd}, OneStep))
+      connections.merge(TranslationCases(translated));
   }
   std::vector<std::string> wanted = {"odd share", "pump to a secondary node", "exfiltration",
-                                     "ending full", "node with three outflows"};
+                                     "ending full", "node with three outflows",
+                                     "translated reach flowing at the start",
+                                     "translated reach flowing at the end"};
   for (const char* method : {"", " under Sim-Route"})
     for (const char* end :
          {"losing reach flowing at the end", "link passing flow at the end",
@@ -879,6 +947,7 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         EXPECT_LE(account.Unsplit, 1e-9 * entered) << "the outflows add up to the total";
         EXPECT_EQ(NodeLimitFailures(project), "");
         EXPECT_EQ(NodeBalanceFailures(project), "");
+        EXPECT_EQ(StorageRuleFailures(project), "");
         EXPECT_EQ(ConnectionFailures(project), "");
       }
   }
@@ -989,14 +1058,15 @@ TEST_F(WaterBalanceTest, TranslationKeepsWhatTheRunsEndCutsOff) {
     EXPECT_NEAR(with.Left() + with.Of("end storage"), without.Left() + without.Of("end storage"),
                 1e-9 * entered)
         << with.Nodes << "\nuntranslated:" << without.Nodes;
-    // Translation moves the outflow, not the water the reach stores: the series is the
-    // untranslated one but for its last ordinate, which holds what is in transit at the end too.
+    // Translation moves the outflow later, and the reach holds what it has routed and not yet
+    // let out: the series is the untranslated one and that, never less, and much more at the end.
     const THydro& storage = *translated.FindNode("1R")->Storage;
     const THydro& untranslated = *plain.FindNode("1R")->Storage;
     const int32_t last = storage.Count() - 1;
     for (int32_t k = 0; k < last; ++k)
-      ASSERT_EQ(storage.GetValue(k), untranslated.GetValue(k)) << "ordinate " << k;
+      ASSERT_GE(storage.GetValue(k), untranslated.GetValue(k) - 1e-9 * entered) << "ordinate " << k;
     EXPECT_GT(storage.GetValue(last) - untranslated.GetValue(last), 0.1 * entered);
+    EXPECT_EQ(StorageRuleFailures(translated), "");
     EXPECT_GE(with.Lowest, 0) << with.Nodes;
   }
 }
