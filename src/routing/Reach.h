@@ -380,9 +380,11 @@ private:
   void CheckUserStageDepths() const;
   // ReachRouting.cpp
   void AutoSizePipe(void (TReach::*procedure)());
-  // Delays an outflow by a travel time (seconds), keeping what it carries past the run's end;
-  // before the first ordinate it reads the flow the reach started carrying. Where the delayed
-  // outflow needs a deeper section than the reach then holds, the reach reports that depth.
+  // Delays an outflow by a travel time (seconds); before the first ordinate it reads the flow the
+  // reach started carrying. The storage holds, at every ordinate, what the delay has on its way
+  // (from what the reach carried at the start to what it carries past the run's end), and the
+  // half step after the last ordinate is the delayed outflow's. Where the delayed outflow needs a
+  // deeper section than the reach then holds, the reach reports that depth.
   void TranslateOutflow(THydro& outflow, double delay);
   // The flow the reach carries as the run starts: its inflow at the first ordinate less the
   // runoff of the subcatchments that drain into it, which starts with the rain there; what is
