@@ -73,6 +73,8 @@ struct TDynState {
   bool EvaluatesOnce = false;
   // Sim-Route: the outflows the pond uses (TPond::HasOutflow), looked up once a run.
   std::array<bool, OutflowCount> Outflows{};
+  // Sim-Route: the tailwaters the last step's outflows were worked out under (length units).
+  std::array<double, OutflowCount> Tailwaters{};
 };
 
 // One flow of each outflow 0..3, flow units.

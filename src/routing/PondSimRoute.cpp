@@ -220,8 +220,11 @@ bool TPond::SimStepOvershoots(int32_t step, double held, double inflow, double o
 double TPond::SubStepSimStep(int32_t step, double held, double inflow, double overflow,
                              double dt) {
   const int32_t previous = step - 1;
-  // The conditions the step's first outflow was worked out under.
-  const TOutflowSetup setup(*this, previous - 1);
+  // The conditions the step's first outflow was worked out under, the tailwaters as they stood
+  // then: a node below may have revised its level since, and the last step, which no step after
+  // takes again, sees no such revision.
+  TOutflowSetup setup(*this, previous - 1);
+  setup.Tailwaters = DynState.Tailwaters;
   TSimFlows flows{};
   for (int i = 0; i < OutflowCount; ++i)
     if (setup.Used[i]) flows[i] = GetOutflow(i).GetValue(previous);
@@ -430,6 +433,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   }
 
   double outflow = evaluated ? evaluated->Total : SimStepFlows(step, elevation);
+  for (int i = 0; i < OutflowCount; ++i)
+    DynState.Tailwaters[i] = DynState.Outflows[i] ? TailwaterAtStep(i, step - 1) : NoElevation;
   double extra = 0;
   if (overflowing) {
     if (!Settings().AllowBeta)
@@ -447,15 +452,18 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   Elevation->SetValue(step, elevation);
   OutflowTotal->SetValue(step, outflow);
   DynState.PrevOverflow = extra;
-  if (!DynState.RevisesStep && !call.Final &&
-      SimStepOvershoots(step, storage, inflowBefore, outflow - extra, dt))
-    // What this step lets out moves on at once: it is taken in sub-steps now, against the
-    // inflow last known, over the step to come.
-    SubStepSimStep(step + 1, storage, inflowBefore, extra, dt);
-  // No later step takes back what the last one, or one whose outflow has moved on, lets out
-  // beyond what it holds; the inflow still to come cannot be counted on.
-  if ((call.Final || !DynState.RevisesStep) && outflow - extra > AvailableOutflow(0, storage, dt))
-    LetOutOnly(step, extra + AvailableOutflow(0, storage, dt));
+  // No later step settles what the last step, or one whose outflow moves on at once, lets out:
+  // where it would pass the inflow it settles towards it is taken in sub-steps now, over the
+  // step to come, as that step would take it. The last step's inflow has arrived with the run's
+  // end and counts; before that the inflow last known stands for the one to come, and no more
+  // than is held is let out beyond it.
+  if (call.Final || !DynState.RevisesStep) {
+    const double inflowAfter = call.Final ? Inflow->GetValue(step) : inflowBefore;
+    if (SimStepOvershoots(step, storage, inflowAfter, outflow - extra, dt))
+      outflow = extra + SubStepSimStep(step + 1, storage, inflowAfter, extra, dt);
+    const double available = AvailableOutflow(call.Final ? inflowAfter : 0, storage, dt);
+    if (outflow - extra > available) LetOutOnly(step, extra + available);
+  }
   if (call.Final) {
     SimStorageTable.clear();
     // The last inflow is taken in, and the last outflow let out, over the step after the last

@@ -461,8 +461,16 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     }
   }
   double flow = at.Flow;
-  // No later step takes the last one's surplus back, and its inflow is never taken in.
-  if (call.Final) flow = std::min(flow, AvailableOutflow(0, storage + state.Carry, dt));
+  if (call.Final) {
+    // No later step settles what the last one lets out: it is settled here, over the step after
+    // the last ordinate, as that step would, against the last inflow, which has arrived.
+    const double inflow = Inflow->GetValue(step);
+    const double held = storage + state.Carry;
+    const double after = held + (inflow - flow) * dt;
+    if (after > 0 && PassesInflow(flow, SimRouteRowAt(after).Flow, inflow))
+      flow = SimRouteSubSteps(held, inflow, flow, dt);
+    flow = std::min(flow, AvailableOutflow(inflow, held, dt));
+  }
   // A step's velocity is sampled once the step after it has settled what it let out.
   if (!call.Initial && step >= 1)
     SampleVelocity(GetOutflow(1).GetValue(step - 1), state.PrevArea);

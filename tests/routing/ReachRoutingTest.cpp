@@ -375,7 +375,8 @@ TEST_F(ReachRoutingTest, ASurchargedPipeHoldsBackTheExcessAndWarns) {
 // of a steady inflow I from empty it lets out on average I (1 - K / dt e^(-k dt / K)
 // (1 - e^(-dt / K))), 6.833 cfs over the first step and 9.842 over the second; a pulse of one
 // step lets out the first of those and then what is left. The last ordinate, which no later
-// step takes back, lets out only what the reach then holds, K I / dt = 3.333 cfs. A 1 ft pipe, 100 ft at 1 %, passes
+// step takes back, is settled over the step after it as any other, against the inflow that has
+// arrived (not only what the reach then holds, K I / dt = 3.333 cfs). A 1 ft pipe, 100 ft at 1 %, passes
 // about 3.6 cfs full and holds 78.5 cu ft: the explicit step overfilled it with 2 cfs, which
 // it passes without ever filling.
 TEST_F(ReachRoutingTest, AnExplicitStepThatWouldPassItsInflowIsTakenInSubSteps) {
@@ -404,7 +405,7 @@ TEST_F(ReachRoutingTest, AnExplicitStepThatWouldPassItsInflowIsTakenInSubSteps) 
       {"linear reach, pulse", fastLinear, {10, 0}, {meanOverStep(0), 10 - meanOverStep(0), 0, 0, 0, 0}},
       {"linear reach, steady", fastLinear, {10},
        {meanOverStep(0), meanOverStep(1), meanOverStep(2), meanOverStep(3), meanOverStep(4),
-        K * 10 / dt}},
+        meanOverStep(5)}},
       {"pipe under its capacity, pulse", smallPipe, {2, 0}, {}},
   };
   for (const TCase& c : cases) {
