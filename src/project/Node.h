@@ -500,6 +500,10 @@ public:
   // HeldPastEnd, so that what it took in less what it let out is what it held at the start and
   // this.
   double EndStorage() const;
+  // What the node holds where its books start, half a step before the first ordinate (a volume):
+  // what it took in less what it let out is EndStorage() less this. The report prints both
+  // beside the volumes, so its figures close. Base none: a node that starts empty.
+  virtual double StartStorage() { return 0; }
   // Under Sim-Route a node that passes its inflow on unstored lets each ordinate out a step late:
   // on the final call, the last ordinate, received as the run ends, is still in it (HeldPastEnd).
   void KeepLastInflowPastEnd(const TCalcStep& call);

@@ -215,6 +215,11 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
   }
   if (allColumns || HasStorage())
     AppendCsvUnitColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
+  // What the volumes close on: inflow less outflows is the end's storage less the start's.
+  if (allColumns || IsRoutingType(Type)) {
+    AppendCsvUnitColumn(line, heading, "Start Storage", project.VolumeUnit(), StartStorage());
+    AppendCsvUnitColumn(line, heading, "End Storage", project.VolumeUnit(), EndStorage());
+  }
 }
 
 // ---- Side-file exports ----

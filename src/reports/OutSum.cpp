@@ -29,6 +29,7 @@ constexpr int RunoffHelp = 8182;
 constexpr int OutflowTotalHelp = 8184;
 constexpr int OutflowHelp = 8186;
 constexpr int RoutingHelp = 8188;
+constexpr int BooksHelp = 8190;
 
 // A calculation message "[NN] ..." opens help topic 9000 + NN; one without that number 9000.
 int MessageHelpContext(const std::string& message) {
@@ -350,7 +351,7 @@ void TOutSum::WriteNodeSummary() {
   const THydro& inflow = *node.Inflow;
   const THydro& total = *node.OutflowTotal;
   const bool listRouting = Settings().ListRouting;
-  int lines = (inflow.Count() > 0) + (total.Count() > 0) + (inflow.Area().Total > 0);
+  int lines = 2 * (inflow.Count() > 0) + (total.Count() > 0) + (inflow.Area().Total > 0);
   for (int i = 0; i < OutflowCount; ++i)
     if (node.GetOutflow(i).Count() > 0)
       lines += listRouting && !node.GetOutflowTarget(i).empty() ? 2 : 1;
@@ -378,7 +379,27 @@ void TOutSum::WriteNodeSummary() {
     WriteHydrograph(node.GetOutflow(i), OutflowHelp);
     if (listRouting) WriteRouting(i);
   }
+  WriteBooks();
   EndParagraph();
+}
+
+// Every volume counts each ordinate over the whole step centred on it, so a node's books run from
+// half a step before its first ordinate to half a step after its last. What it holds at those two
+// moments stands beside the volumes, which close on it: inflow less outflows is end less start.
+// Left out where both round to nothing, as for a node that drained.
+void TOutSum::WriteBooks() {
+  TNode& node = *Window.Node;
+  if (!IsRoutingType(node.Type)) return;
+  const TUnit& volume = Window.MyProject->VolumeUnit();
+  const double start = node.StartStorage(), end = node.EndStorage();
+  const std::string nothing = volume.FormatValue(0, true);
+  const std::string startText = volume.FormatValue(start, true), endText = volume.FormatValue(end, true);
+  if (startText == nothing && endText == nothing) return;
+  if (node.Type == ntLink)
+    WriteLine("In Transit at End= " + endText);
+  else
+    WriteLine("Storage at Start= " + startText + ",  at End= " + endText);
+  MarkHelp(BooksHelp);
 }
 
 void TOutSum::WriteHydrograph(const THydro& hydro, int context) {

@@ -114,6 +114,7 @@ public:
   // One line of peak, time and volume; nothing for a hydrograph without ordinates.
   void WriteHydrograph(const THydro& hydro, int context);
   void WriteRouting(int outflow);
+  void WriteBooks();
 
   TReportPageHost& Window;
   bool Printing = false;

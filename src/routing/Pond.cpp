@@ -155,6 +155,13 @@ double TPond::PeakStorage() {
   return storage.Storage;
 }
 
+double TPond::StartStorage() {
+  if (StartElev == 0 || Storages.empty()) return 0;
+  TPondStorage storage;
+  StorageAt(false, storage, StartElev);
+  return storage.Storage;
+}
+
 bool TPond::ShowsRouting() const {
   return Settings().ShowRouting || BaseFlow != 0 || StartElev != 0 ||
          const_cast<TPond*>(this)->HasInflows();

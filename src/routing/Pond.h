@@ -135,6 +135,7 @@ public:
   bool HasStorage() const override { return true; }
   double InitialElevation() const override;
   double PeakStorage() override;
+  double StartStorage() override;  // what it holds at its starting elevation
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;

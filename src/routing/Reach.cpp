@@ -108,6 +108,20 @@ double TReach::InitialElevation() const {
 
 double TReach::PeakStorage() { return Storage->GetSmoothPeak().Value; }
 
+// Storage indication over the whole hydrograph starts holding what carries its start flow (and,
+// translated, what is on its way down the reach then); the step to the first ordinate stands
+// where it was, so the half step before it takes in none of what flows in above that flow.
+double TReach::StartStorage() {
+  const TReachMethod method = Project->ReachMethod;
+  if (!IsDescribed() || Inflow->Count() == 0 ||
+      (method != TReachMethod::StorInd && method != TReachMethod::StorIndTrans))
+    return 0;
+  const TStageData start = StorIndStartRow();
+  const double inTransit =
+      method == TReachMethod::StorIndTrans && MaxVelocity > 0 ? start.Flow * Length / MaxVelocity : 0;
+  return start.Storage + inTransit - (Inflow->GetValue(0) - start.Flow) * Inflow->Dt() / 2;
+}
+
 bool TReach::ShowsRouting() const {
   return Settings().ShowRouting || BaseFlow != 0 || const_cast<TReach*>(this)->HasInflows();
 }

@@ -171,6 +171,7 @@ public:
   // NoElevation when not described, else the inlet invert plus InitialDepth.
   double InitialElevation() const override;
   double PeakStorage() override;  // smoothed peak of the storage series
+  double StartStorage() override;
   bool ShowsRouting() const override;
   // Adds its warnings about the receiving node's stage to that node's messages
   // (ReachResults.cpp).

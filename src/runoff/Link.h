@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "project/Hydro.h"
 #include "project/Node.h"
@@ -116,6 +117,7 @@ private:
   void BuildSource();
   // One ordinate of the outflows and the elevation: inflow index i, output index k.
   void ComputeStep(int32_t i, int32_t k);
+  void KeepWhatItStillCarries();
   // Volume of the primary outflow up to and including ordinate k - 1 (calculation units).
   double PrimaryVolumeBefore(int32_t k);
   double ElevationAt(int32_t k, const THydro* table) const;
@@ -131,4 +133,7 @@ private:
   const THydro* FRunElevTable = nullptr;
   int32_t FVolumeIndex = -1;  // last ordinate summed into FVolumeSum
   double FVolumeSum = 0;      // sum of the primary ordinates 0..FVolumeIndex
+  // The inflow each step's outflow read (before the link's rule acts on it); what came in less
+  // what was read is what the link still carries when the run ends.
+  std::vector<double> FInflowRead;
 };

@@ -58,6 +58,7 @@ void TLink::Calculate(const TCalcStep& call) {
     FRunElevTable = CurrentElevationTable();
     FVolumeIndex = -1;
     FVolumeSum = 0;
+    FInflowRead.assign(static_cast<std::size_t>(std::max(0, GetOutflow(1).Count())), 0.0);
   }
   // Under Sim-Route the first step's inflow index is -1, so the whole source goes in then. Every
   // later step zeroes its ordinate and sums it again before this adds the source's share, as the
@@ -65,9 +66,6 @@ void TLink::Calculate(const TCalcStep& call) {
   const THydro& source = FRunSource ? *FRunSource : *Source;
   Inflow->AddHydro(source, call.Step < 0 ? -1 : call.InflowStep);
   if (call.EndInflowStep >= 0) Inflow->AddHydro(source, call.EndInflowStep);
-  // That last ordinate, source and all, would leave over the step after the run's last: the
-  // link still carries it when the run ends.
-  KeepLastInflowPastEnd(call);
   if (call.Initial && Inflow->Count() == 0) AddMessage("[43] Hint: Has no inflow (Outflow=Zero)");
 
   if (call.Step < 0) {
@@ -78,7 +76,24 @@ void TLink::Calculate(const TCalcStep& call) {
     ComputeStep(call.InflowStep, call.Step);
   }
   // The source's area reaches the outflow like the areas of upstream nodes.
-  if (call.Final) Inflow->AddArea(Source->Area());
+  if (call.Final) {
+    Inflow->AddArea(Source->Area());
+    KeepWhatItStillCarries();
+  }
+}
+
+// Under Sim-Route each outflow reads the inflow a step late, and a lag reads it a lag late: the
+// inflow of the last step or lag has not come out when the run ends, nor what a lag of no whole
+// number of steps read before the first ordinate, where the series is nothing. What came in less
+// what the outflows read is in the link then, so its books close on its end storage.
+void TLink::KeepWhatItStillCarries() {
+  const int32_t count = std::min(Inflow->Count(), static_cast<int32_t>(FInflowRead.size()));
+  double cameIn = 0, read = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    cameIn += Inflow->GetValue(k);
+    read += FInflowRead[static_cast<std::size_t>(k)];
+  }
+  HeldPastEnd += (cameIn - read) * Inflow->Dt();
 }
 
 void TLink::BuildSource() {
@@ -108,6 +123,8 @@ void TLink::ComputeStep(int32_t i, int32_t k) {
   const double t = primary.TimeAt(k);
   const double inflow =
       TimeLag > 0 ? Inflow->ValueAt(Inflow->TimeAt(i) - TimeLag) : Inflow->GetValue(i);
+  if (k >= 0 && static_cast<std::size_t>(k) < FInflowRead.size())
+    FInflowRead[static_cast<std::size_t>(k)] = inflow;
 
   double q = std::max(0.0, inflow - Threshold);
   if (FlowLimit > 0) q = std::min(FlowLimit, q);

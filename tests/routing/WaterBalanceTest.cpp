@@ -353,8 +353,9 @@ double DiscardedOf(const TNode& node) {
   return CountedVolume(node.Outflows[0].Hydro.IfMade(), *node.Project);
 }
 
-// Links keep no storage: what a lag still carries is the in-transit term's, from their own
-// data; what Sim-Route took in at the last ordinate and has not let out is the link's own.
+// What the node holds when its books end, a link what its lag and Sim-Route's step still carry:
+// the program's own figure, which its report prints; NodeBalanceFailures checks it against what
+// the node's own data give.
 double EndStorageOf(const TNode& node) { return node.EndStorage(); }
 
 // One term of the water account: water entering the network (a source) or leaving it (a sink),
@@ -376,7 +377,6 @@ const std::vector<TTerm>& Terms() {
       {"discarded", -1, DiscardedOf},
       {"inflow loss", -1, InflowLossOf},
       {"end storage", -1, EndStorageOf},
-      {"in transit", -1, InTransitOf},
   };
   return terms;
 }
@@ -513,11 +513,25 @@ std::string NodeBalanceFailures(const TProject& project) {
     const double in = CountedVolume(node->Inflow.get(), project) + MultipliedOf(*node);
     double out = 0;
     for (int i = 0; i < OutflowCount; ++i) out += CountedVolume(node->Outflows[i].Hydro.IfMade(), project);
-    const double held = EndStorageOf(*node) - StartStorageOf(*node) + InTransitOf(*node) +
-                        FirstHalfStepNotTakenIn(*node);
+    // The books the report prints: they close on the start and end storage it prints beside them.
+    TNode& books = const_cast<TNode&>(*node);
+    const double held = books.EndStorage() - books.StartStorage();
     if (std::abs(in - out - held) > NodeShare * std::max({1.0, in, out}))
       failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
                   FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
+    // Those storages against the node's own data: where it started, and what a lag carries.
+    const double start = StartStorageOf(*node) - FirstHalfStepNotTakenIn(*node);
+    if (std::abs(books.StartStorage() - start) > NodeShare * std::max({1.0, in, out}))
+      failures += "\n  " + node->GetLabel() + " starts its books with " +
+                  FloatToStrG(books.StartStorage(), 10) + " where its data give " + FloatToStrG(start, 10);
+    if (const auto* link = dynamic_cast<const TLink*>(node)) {
+      const int32_t last = CountedOrdinates(project) - 1;
+      const double simRouteStep = link->UsesSimRoute() && last >= 0 ? link->Inflow->GetValue(last) * project.TimeInc : 0;
+      const double carried = InTransitOf(*node) + simRouteStep;
+      if (std::abs(link->EndStorage() - carried) > NodeShare * std::max({1.0, in, out}))
+        failures += "\n  " + node->GetLabel() + " ends carrying " + FloatToStrG(link->EndStorage(), 10) +
+                    " where its lag and step carry " + FloatToStrG(carried, 10);
+    }
   }
   return failures;
 }

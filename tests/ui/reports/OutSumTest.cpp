@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -14,6 +17,9 @@
 #include "platform/Exception.h"
 #include "platform/RecordingCanvas.h"
 #include "project/Hydro.h"
+#include "project/PXTypes.h"
+#include "project/Project.h"
+#include "project/Sutils.h"
 #include "project/Uunits.h"
 #include "reports/OutSum.h"
 #include "reports/Print.h"
@@ -393,6 +399,8 @@ TEST_F(SummaryTest, PondSummaryLines) {
       "Inflow=13.86 cfs @ 12.01 hrs,  Volume=0.820 af",
       "Outflow=1.70 cfs @ 12.44 hrs,  Volume=0.802 af,  Atten= 87.8%,  Lag= 26.3 min",
       "Primary=1.70 cfs @ 12.44 hrs,  Volume=0.802 af",
+      // What the inflow less the outflow leaves: 0.820 - 0.802.
+      "Storage at Start= 0.000 af,  at End= 0.018 af",
   };
   EXPECT_EQ(LinesOf(Written("2P")), expected);
   // Every "=" of the hydrograph lines stands in one column.
@@ -494,4 +502,107 @@ TEST_F(SummaryTest, APrintedSummaryBreaksPagesAndNeverWritesBelowOne) {
   // Every page but the first continues with notes, and the last one ends with the outflow.
   const std::vector<std::string> last = printer.PageTexts(printer.Pages() - 1);
   EXPECT_NE(std::find(last.begin(), last.end(), "Primary"), last.end());
+}
+
+namespace {
+
+// A network whose run ends an hour after the storm's peak, opened at a chosen step and pair of
+// routing methods.
+class BooksTest : public ReportWindowTest {
+protected:
+  bool OpenAt(const std::string& span, double step, TReachMethod reach, TPondMethod pond) {
+    std::ifstream in(ReportFixtures + "EndsMidFlow.pxp", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto set = [&text](const std::string& key, const std::string& value) {
+      const std::size_t at = text.find("\n" + key + "=") + 1;
+      text.replace(at, text.find('\n', at) - at, key + "=" + value);
+    };
+    set("TimeSpan", span);
+    set("TimeInc", FloatToStrG(step));
+    set("ReachMethod", ReachMethodToStr(reach));
+    set("PondMethod", PondMethodToStr(pond));
+    const std::string copy = Folder + "EndsMidFlow.pxp";
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << text;
+    project = std::make_unique<TProject>();
+    if (!project->OpenProject(copy, false)) return false;
+    try {
+      project->CheckRoutingMethods();
+    } catch (const Exception&) {
+      return false;  // a pair the program refuses to run
+    }
+    EXPECT_TRUE(project->CalculateAll()) << ShownTexts();
+    return true;
+  }
+
+  // The summary's lines of a node, as printed.
+  std::vector<std::string> Summary(const std::string& number) {
+    TReportPageHost host(project.get(), &Node(number));
+    TRecordingCanvas canvas;
+    TOutSum sum(host, TReportDestination::Picture(canvas), 100, 82);
+    sum.WriteNodeSummary();
+    return LinesOf(canvas);
+  }
+};
+
+// The printed figure after "<key>=" on a line, in acre-feet; nothing when the line has none.
+std::optional<double> Printed(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(key + "= ");
+  const std::size_t plain = line.find(key + "=");
+  const std::size_t from = at != std::string::npos ? at + key.size() + 2
+                           : plain != std::string::npos ? plain + key.size() + 1
+                                                        : std::string::npos;
+  if (from == std::string::npos) return std::nullopt;
+  return std::stod(line.substr(from));
+}
+
+}  // namespace
+
+// Inflow less every outflow is the storage at end less the storage at start, as the summary prints
+// them, for a channel, a lagged link and a basin all still carrying water when the run ends, or
+// already carrying it when the run starts (an hour before the peak): at any step and under every
+// pair of routing methods. The volumes count each ordinate over its
+// whole step, so the end is half a step past the last ordinate (Sim-Route's a step), and the
+// lag's water on its way is the link's.
+TEST_F(BooksTest, PrintedVolumesCloseOnThePrintedStorageAtStartAndEnd) {
+  // Five printed figures, each rounded to the thousandth of an acre-foot.
+  constexpr double Rounding = 5 * 0.0005;
+  int pairs = 0;
+  for (int r = 0; r < ReachMethodCount; ++r)
+    for (int p = 0; p < PondMethodCount; ++p)
+      for (const char* span : {"0 46800", "39600 64800"})
+      for (const double step : {60.0, 300.0, 600.0}) {
+        const auto reach = static_cast<TReachMethod>(r);
+        const auto pond = static_cast<TPondMethod>(p);
+        if (!OpenAt(span, step, reach, pond)) continue;
+        ++pairs;
+        const std::string run = ReachMethodToStr(reach) + " with " + PondMethodToStr(pond) + " at " +
+                                FloatToStrG(step) + " s over " + span;
+        for (const std::string number : {"1R", "1L", "1P"}) {
+          double in = 0, out = 0, total = 0, start = 0, end = 0;
+          bool books = false;
+          std::string printed;
+          for (const std::string& line : Summary(number)) {
+            printed += "\n  " + line;
+            const std::string name = line.substr(0, line.find('='));
+            if (name == "Inflow") in = Printed(line, "Volume").value_or(0);
+            if (name == "Primary" || name == "Secondary" || name == "Tertiary" || name == "Discarded")
+              out += Printed(line, "Volume").value_or(0);
+            // A node of one outflow prints it as its total alone.
+            if (name == "Outflow") total = Printed(line, "Volume").value_or(0);
+            if (line.starts_with("Storage at Start=")) {
+              start = Printed(line, "Start").value_or(0);
+              end = Printed(line, "at End").value_or(0);
+              books = true;
+            }
+            if (line.starts_with("In Transit at End=")) {
+              end = Printed(line, "In Transit at End").value_or(0);
+              books = true;
+            }
+          }
+          if (out == 0) out = total;
+          EXPECT_TRUE(books) << run << ": " << number << " holds water at an end" << printed;
+          EXPECT_NEAR(in - out, end - start, Rounding) << run << ": " << number << printed;
+        }
+      }
+  EXPECT_GE(pairs, 3);
 }
