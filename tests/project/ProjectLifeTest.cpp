@@ -1310,6 +1310,34 @@ TEST_F(ProjectLifeTest, ALargeFileUnderTheBackupsNameIsNotReadWholeAtTheClose) {
   EXPECT_FALSE(std::filesystem::exists(kept)) << "the saved changes' backup stays";
 }
 
+// A backup another copy left under the backup's name that holds just the project as saved, its
+// mark line and all (the other copy saved the same changes), holds nothing unsaved: this copy's
+// backup takes its name, and the close removes it.
+TEST_F(ProjectLifeTest, AMarkedBackupOfJustTheSavedProjectIsReplacedAndRemoved) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "plain");
+    TProject project;
+    OpenA(project, 60);
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    ASSERT_TRUE(project.Save(false));
+    const std::string saved = ProjectFileBytes(project);
+    const std::string othersBackup = MarkedBackupText(saved, ContentHash("another base"), refused);
+    ASSERT_GT(othersBackup.size(), saved.size()) << "the mark is in";
+
+    WriteTestFile(BackupA, othersBackup);
+    project.TimeInc = 45;
+    project.Changed(false, true, false);
+    EXPECT_EQ(project.WriteBackup(), BackupA);
+    EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=45"));
+
+    ASSERT_TRUE(project.Save(false));
+    WriteTestFile(BackupA, MarkedBackupText(ProjectFileBytes(project), ContentHash("x"), refused));
+    EXPECT_TRUE(project.CloseProject(false));
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  }
+}
+
 // An unattended opening of a project that does not exist makes nothing, and names the backups
 // that hold its changes, which an opening where someone answers takes up.
 TEST_F(ProjectLifeTest, AMissingProjectNamesItsBackups) {
