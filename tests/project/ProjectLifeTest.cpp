@@ -1697,6 +1697,9 @@ TEST_F(ProjectLifeTest, ABackupThatCannotStandBesideTheProjectGoesBesideTheSetti
   EXPECT_TRUE(project.CloseProject(true));
   ASSERT_EQ(Dialogs.Requests.size(), 2u);
   EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("kept in the backup file " + fallback));
+  EXPECT_THAT(Dialogs.Requests[1].Text,
+              HasSubstr("could not be saved to " + FileA + ".\r\rThe project file " + FileA +
+                        " was changed on disk after Pluvexis read it"));
   chmod(Folder.c_str(), 0755);
   EXPECT_THAT(ReadTestFile(fallback), HasSubstr("TimeInc=30"));
   EXPECT_EQ(ReadTestFile(FileA), theirs);
