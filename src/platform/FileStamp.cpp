@@ -100,6 +100,7 @@ void TFileStamp::Take(const std::string& fileName, const std::string& bytes) {
   FKnown = FIdentity.Known;
   FFileName = fileName;
   FHash = ContentHash(bytes);
+  FBytes = bytes.size();
 }
 
 std::string TFileStamp::Read(const std::string& fileName,
@@ -113,6 +114,7 @@ std::string TFileStamp::Read(const std::string& fileName,
   FKnown = identity.Known;
   FFileName = fileName;
   FHash = ContentHash(bytes);
+  FBytes = bytes.size();
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 // noticed before a write replaces it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,6 +52,8 @@ public:
   bool Holds(const std::string& bytes) const { return FKnown && ContentHash(bytes) == FHash; }
   // The hash of the content recorded (0 when none is).
   uint64_t Hash() const { return FKnown ? FHash : 0; }
+  // The size of the content recorded (0 when none is): no larger file can hold it.
+  std::size_t Bytes() const { return FKnown ? FBytes : 0; }
 
 private:
   bool FKnown = false;
@@ -58,6 +61,7 @@ private:
   TFileIdentity FIdentity;
   bool FMayChangeUnseen = false;
   uint64_t FHash = 0;
+  std::size_t FBytes = 0;
 };
 
 // A stand-in for another program saving an edit while a file is read for a comparison (by

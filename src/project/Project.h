@@ -748,6 +748,7 @@ private:
   bool FProjectReportsWaiting = false;  // the project's windows asked for a refresh while held
   std::vector<TNode*> FNodeReportsWaiting;  // nodes whose windows did, each once; few
   bool FSaveRefused = false;  // a save was refused since the last save, its changes backed up
+  std::string FSaveFailure;  // why the last save failed (its message), said when its work is kept
   // The project's own file while SaveAs writes another (empty Name: none is under way).
   struct TOwnFile {
     std::string Path, Name, Extension;

@@ -24,9 +24,9 @@
 
 namespace {
 
-const char* const MarkKey = "BackupOf=";
-const char* const RefusedWord = "refused";
-const char* const WholeKey = "Whole=";
+constexpr const char* MarkKey = "BackupOf=";
+constexpr const char* RefusedWord = "refused";
+constexpr const char* WholeKey = "Whole=";
 
 // Where the line after the header starts and ends (its line end included); npos when the text
 // has a single line.
@@ -254,15 +254,28 @@ std::vector<std::string> ListProjectBackups(const std::string& projectFile) {
 
 namespace {
 
-// Reads a file under a backup's name whole only when its first bytes start a backup: another
-// program's file there, of any size, is told from them ("not a backup"), never read whole at
-// every backup and close. Otherwise as ReadOwnFile.
-std::string ReadOwnBackup(const std::string& name, std::string& bytes, TEntryIdentity& identity) {
+// The longest mark MarkedBackupText puts in.
+constexpr std::size_t MarkBytes = std::char_traits<char>::length(MarkKey) + 16 + 1 +
+                                  std::char_traits<char>::length(RefusedWord) + 1 +
+                                  std::char_traits<char>::length(WholeKey) + 16 + 2;
+
+// The largest file that can hold what the stamp recorded: as written (own), or as the project
+// file with a mark put in.
+std::size_t LargestHolding(const TFileStamp& stamp, bool own) {
+  return std::min(stamp.Bytes() + (own ? 0 : MarkBytes), MaxTextFileBytes);
+}
+
+// Reads a file under a backup's name whole only when its first bytes start a backup and it is no
+// larger than largest, the size of the content it must hold to count: another program's file
+// there, of any size, is told from its start or its size ("not a backup", or too large), never
+// read whole at every backup and close. Otherwise as ReadOwnFile.
+std::string ReadOwnBackup(const std::string& name, std::string& bytes, TEntryIdentity& identity,
+                          std::size_t largest) {
   std::string start;
   const std::string problem = ReadOwnFileStart(name, start, StartBytes);
   if (!problem.empty()) return problem;
   if (!StartsAsABackup(start)) return "not a backup";
-  return ReadOwnFile(name, bytes, identity, MaxTextFileBytes);
+  return ReadOwnFile(name, bytes, identity, largest);
 }
 
 }  // namespace
@@ -271,7 +284,10 @@ bool TBackupKeeper::MayReplace(const std::string& name, const TFileStamp& disk,
                                TEntryIdentity& identity) const {
   identity = {};
   std::string bytes;
-  const std::string problem = ReadOwnBackup(name, bytes, identity);
+  const std::string problem =
+      ReadOwnBackup(name, bytes, identity,
+                    std::max(name == FWritten ? LargestHolding(FStamp, true) : 0,
+                             LargestHolding(disk, false)));
   if (problem == "missing") return true;
   if (!problem.empty()) return false;
   if (name == FWritten && FStamp.Holds(bytes)) return true;
@@ -306,7 +322,8 @@ bool TBackupKeeper::Took(const std::string& name, const std::string& text,
   if (!FWritten.empty() && FWritten != name) {
     std::string bytes;
     TEntryIdentity earlier;
-    if (ReadOwnFile(FWritten, bytes, earlier, MaxTextFileBytes).empty() && FStamp.Holds(bytes))
+    if (ReadOwnFile(FWritten, bytes, earlier, LargestHolding(FStamp, true)).empty() &&
+        FStamp.Holds(bytes))
       RemoveOwnFile(FWritten, earlier);
   }
   FWritten = name;
@@ -356,7 +373,9 @@ void TBackupKeeper::RemoveOwn(const std::string& projectFile, const TFileStamp& 
   const auto removeWhen = [&](const std::string& name, bool ownWrite) {
     std::string bytes;
     TEntryIdentity identity;
-    if (!ReadOwnBackup(name, bytes, identity).empty()) return;
+    const std::size_t largest =
+        std::max(ownWrite ? LargestHolding(FStamp, true) : 0, LargestHolding(disk, false));
+    if (!ReadOwnBackup(name, bytes, identity, largest).empty()) return;
     if ((ownWrite && FStamp.Holds(bytes)) || disk.Holds(UnmarkedBackupText(bytes)))
       RemoveOwnFile(name, identity);
   };
@@ -371,17 +390,20 @@ void TBackupKeeper::RemoveOwn(const std::string& projectFile, const TFileStamp& 
 
 namespace {
 
-// Whole minutes by which the backup is newer, halves to even.
-long long MinutesNewer(double backupDate, double projectDate) {
-  return std::llrint((backupDate - projectDate) * 24 * 60);
-}
-
-// A span of days as a person reads it.
+// A span of days as a person reads it: a backup written within the minute of its project is not
+// "0 minutes" newer.
 std::string AgeText(double days) {
-  const double minutes = std::fabs(days) * 24 * 60;
-  if (minutes < 120) return std::to_string(std::llrint(minutes)) + " minutes";
-  if (minutes < 48 * 60) return std::to_string(std::llrint(minutes / 60)) + " hours";
-  return std::to_string(std::llrint(minutes / (24 * 60))) + " days";
+  const auto counted = [](long long count, const char* unit) {
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+  };
+  const double seconds = std::fabs(days) * 24 * 60 * 60;
+  if (seconds < 0.5) return "less than a second";
+  if (seconds < 59.5) return counted(std::llrint(seconds), "second");
+  const double minutes = seconds / 60;
+  if (minutes < 119.5) return counted(std::llrint(minutes), "minute");
+  const double hours = minutes / 60;
+  if (hours < 47.5) return counted(std::llrint(hours), "hour");
+  return counted(std::llrint(hours / 24), "day");
 }
 
 // The file's name in the questions: the backup beside the project goes unnamed, as it always
@@ -656,8 +678,7 @@ TBackupOutcome OfferBackup(const std::string& file, const std::string& name,
   if (projectDate <= backupDate || mark.Present) {
     const std::string age =
         projectDate <= backupDate
-            ? "is " + std::to_string(MinutesNewer(backupDate, projectDate)) +
-                  " minutes newer than last saved project."
+            ? "is " + AgeText(backupDate - projectDate) + " newer than last saved project."
             : "holds changes not saved to the project file, which is dated " +
                   AgeText(projectDate - backupDate) +
                   " later but holds just what those changes were made to.";

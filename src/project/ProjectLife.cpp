@@ -318,6 +318,8 @@ bool TProject::MayOverwriteChangedFile(bool quiet, bool& savedAs) {
   } catch (const Exception& error) {
     keptText = "loses the changes: they could not be kept in a backup file.\r\r" + error.Message;
   }
+  FSaveFailure = "The project file " + file +
+                 " was changed on disk after Pluvexis read it: it is not overwritten unasked.";
   int answer = mrCancel;
   if (!quiet)
     answer = ShowMessageDlg(
@@ -341,8 +343,9 @@ bool TProject::SaidUnsyncedSave() {
   // The new file stands under the project's name, but a system that stops before the folder
   // reaches the disk may bring the old one back: the save is not one to count on, and what it
   // holds stays unsaved, and its backup kept, until a save that lasts.
-  ShowMessageDlg("The project was written to " + ProjectFileName() + ", but " + unsynced +
-                     ".\r\rShould the system stop now, the save may be lost: the project stays "
+  FSaveFailure = "The project was written to " + ProjectFileName() + ", but " + unsynced + ".";
+  ShowMessageDlg(FSaveFailure +
+                     "\r\rShould the system stop now, the save may be lost: the project stays "
                      "marked as changed, to be saved again.",
                  mtError, mbOK);
   return true;
@@ -353,6 +356,7 @@ bool TProject::Save(bool quiet) {
   TBusyCursorScope busy;
   if (Display) View = Display->Visible;
   const std::string bytes = ProjectFileBytes(*this);
+  FSaveFailure.clear();
   bool savedAs = false;
   if (!MayOverwriteChangedFile(quiet, savedAs)) return savedAs;
   for (;;) {
@@ -374,6 +378,7 @@ bool TProject::Save(bool quiet) {
         if (!MayOverwriteChangedFile(quiet, savedAs)) return savedAs;
         continue;
       }
+      FSaveFailure = error.Message;
       if (quiet) return false;
       // Abort, like Cancel, leaves the project unsaved: the caller must not take it as saved.
       if (ShowMessageDlg(error.Message, mtError, mbAbort | mbRetry | mbCancel) != mrRetry)
@@ -454,7 +459,11 @@ bool TProject::KeepUnsavedChanges(bool forced) {
                    mtError, mbOK);
     return false;
   }
-  ShowMessageDlg(changesOf + " could not be saved.\r\rThey are kept in the backup file " + kept +
+  // The save that failed was a quiet one: its reason is said here, or the user learns neither
+  // the file nor what to mend before the next save.
+  const std::string why = FSaveFailure.empty() ? "" : "\r\r" + FSaveFailure;
+  ShowMessageDlg(changesOf + " could not be saved to " + ProjectFileName() + "." + why +
+                     "\r\rThey are kept in the backup file " + kept +
                      ", which is offered when the project is opened again.",
                  mtWarning, mbOK);
   return true;

@@ -45,8 +45,10 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const std::string InUse = "\r\rFile may be open or in use by another program.";
 
@@ -76,6 +78,13 @@ void SetFileTime(const std::string& fileName, double seconds) {
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
   times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
   ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0) << fileName;
+}
+
+// Bytes this process has read so far, by every read and pread; -1 where the system does not say.
+long long BytesReadSoFar() {
+  const std::string io = ReadTestFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1LL : std::stoll(io.substr(at + 7));
 }
 
 ino_t InodeOf(const std::string& fileName) {
@@ -417,6 +426,36 @@ TEST_F(ProjectLifeTest, ABackupNewerThanTheProjectIsOfferedWithItsAge) {
       EXPECT_TRUE(std::filesystem::remove(BackupA));
     }
     EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  }
+}
+
+// The question gives the backup's age in the unit a person reads it in: a backup written within
+// the minute of its project's save is not "0 minutes" newer, nor one of a week "10080 minutes".
+TEST_F(ProjectLifeTest, TheReloadQuestionSaysTheBackupsAgeInItsOwnUnit) {
+  struct Case {
+    double seconds;
+    const char* age;
+  };
+  const std::vector<Case> cases = {
+      {0.2, "less than a second"}, {1, "1 second"},      {20.4, "20 seconds"},
+      {59.4, "59 seconds"},        {60, "1 minute"},     {90 * 60, "90 minutes"},
+      {3 * 3600, "3 hours"},       {30 * 3600, "30 hours"}, {3 * 86400, "3 days"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.age);
+    WriteTestFile(FileA, ProjectText(60));
+    WriteTestFile(BackupA, ProjectText(120));
+    SetFileTime(FileA, 1.7e9);
+    SetFileTime(BackupA, 1.7e9 + c.seconds);
+    Dialogs.Requests.clear();
+    Dialogs.Answer(mrNo);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(FileA, true));
+    ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+    EXPECT_EQ(Dialogs.Requests[0].Text,
+              "Backup file found that is " + std::string(c.age) +
+                  " newer than last saved project.\r\r"
+                  "Reload project from backup file?   (See HELP for details)");
   }
 }
 
@@ -1216,23 +1255,17 @@ TEST_F(ProjectLifeTest, AWholeBackupLeftUnderItsTemporaryNameIsOfferedAndNeverRe
 // Another program's file under a backup's name, however large, is named from its first line:
 // never read whole nor parsed (a 200 MB one cost every opening most of a minute and gigabytes).
 TEST_F(ProjectLifeTest, ALargeFileThatIsNoBackupIsNamedFromItsFirstLine) {
-  // Bytes this process has read so far, by every read and pread.
-  const auto bytesRead = [] {
-    const std::string io = ReadTestFile("/proc/self/io");
-    const std::size_t at = io.find("rchar: ");
-    return at == std::string::npos ? -1LL : std::stoll(io.substr(at + 7));
-  };
-  if (bytesRead() < 0) GTEST_SKIP() << "no /proc/self/io";
+  if (BytesReadSoFar() < 0) GTEST_SKIP() << "no /proc/self/io";
   const std::uintmax_t size = 200u * 1024u * 1024u;
   WriteTestFile(FileA, ProjectText(60));
   WriteTestFile(BackupA, "Survey notes, kept beside the project\r\n");
   std::filesystem::resize_file(BackupA, size);  // sparse: no bytes written
   SetFileTime(FileA, 1.7e9);
   SetFileTime(BackupA, 1.7e9 + 600);
-  const long long before = bytesRead();
+  const long long before = BytesReadSoFar();
   TProject project;
   EXPECT_TRUE(project.OpenProject(FileA, true));
-  EXPECT_LT(bytesRead() - before, 4LL * 1024 * 1024) << "the file was read whole";
+  EXPECT_LT(BytesReadSoFar() - before, 4LL * 1024 * 1024) << "the file was read whole";
   EXPECT_EQ(project.TimeInc, 60);
   ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
   EXPECT_THAT(Dialogs.Requests[0].Text,
@@ -1242,14 +1275,67 @@ TEST_F(ProjectLifeTest, ALargeFileThatIsNoBackupIsNamedFromItsFirstLine) {
 
   // Nor is it read whole when a backup passes it by, nor at a save or the close, which look
   // whether it holds just the project before removing it.
-  const long long beforeClose = bytesRead();
+  const long long beforeClose = BytesReadSoFar();
   project.TimeInc = 30;
   project.Changed(false, true, false);
   EXPECT_EQ(project.WriteBackup(), BesideBackupFileName(FileA, 2));
   EXPECT_TRUE(project.CloseProject(true));
-  EXPECT_LT(bytesRead() - beforeClose, 4LL * 1024 * 1024) << "the file was read whole";
+  EXPECT_LT(BytesReadSoFar() - beforeClose, 4LL * 1024 * 1024) << "the file was read whole";
   EXPECT_EQ(std::filesystem::file_size(BackupA), size);
   EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=30"));
+}
+
+// A large file put under the backup's name while the project is open (a sync client bringing
+// back another copy's file, say) that starts as a project does is still no backup of this one:
+// the backups and the close, which look whether it holds just the project before replacing or
+// removing it, tell that from its size, and never read it whole.
+TEST_F(ProjectLifeTest, ALargeFileUnderTheBackupsNameIsNotReadWholeAtTheClose) {
+  if (BytesReadSoFar() < 0) GTEST_SKIP() << "no /proc/self/io";
+  const std::uintmax_t size = 64u * 1024u * 1024u;
+  TProject project;
+  OpenA(project, 60);
+  WriteTestFile(BackupA, "[Pluvexis]\r\n");
+  std::filesystem::resize_file(BackupA, size);  // sparse: no bytes written
+
+  const long long before = BytesReadSoFar();
+  project.TimeInc = 30;
+  project.Changed(false, true, false);
+  const std::string kept = project.WriteBackup();
+  EXPECT_EQ(kept, BesideBackupFileName(FileA, 2));
+  EXPECT_EQ(project.WriteBackup(), kept) << "this copy keeps to its own backup";
+  EXPECT_TRUE(project.CloseProject(true));
+  EXPECT_LT(BytesReadSoFar() - before, 4LL * 1024 * 1024) << "the file was read whole";
+  EXPECT_EQ(std::filesystem::file_size(BackupA), size);
+  EXPECT_THAT(ReadTestFile(FileA), HasSubstr("TimeInc=30"));
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "the saved changes' backup stays";
+}
+
+// A backup another copy left under the backup's name that holds just the project as saved, its
+// mark line and all (the other copy saved the same changes), holds nothing unsaved: this copy's
+// backup takes its name, and the close removes it.
+TEST_F(ProjectLifeTest, AMarkedBackupOfJustTheSavedProjectIsReplacedAndRemoved) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "plain");
+    TProject project;
+    OpenA(project, 60);
+    project.TimeInc = 30;
+    project.Changed(false, true, false);
+    ASSERT_TRUE(project.Save(false));
+    const std::string saved = ProjectFileBytes(project);
+    const std::string othersBackup = MarkedBackupText(saved, ContentHash("another base"), refused);
+    ASSERT_GT(othersBackup.size(), saved.size()) << "the mark is in";
+
+    WriteTestFile(BackupA, othersBackup);
+    project.TimeInc = 45;
+    project.Changed(false, true, false);
+    EXPECT_EQ(project.WriteBackup(), BackupA);
+    EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=45"));
+
+    ASSERT_TRUE(project.Save(false));
+    WriteTestFile(BackupA, MarkedBackupText(ProjectFileBytes(project), ContentHash("x"), refused));
+    EXPECT_TRUE(project.CloseProject(false));
+    EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp"));
+  }
 }
 
 // An unattended opening of a project that does not exist makes nothing, and names the backups
@@ -1369,8 +1455,12 @@ TEST_F(ProjectLifeTest, ASaveWhoseFolderCannotBeFlushedSaysSoAndStaysUnsaved) {
     EXPECT_EQ(ReadTestFile(FileA), ProjectFileBytes(project)) << "the new file stands";
 
     EXPECT_TRUE(project.CloseProject(true));
-    EXPECT_THAT(Dialogs.Texts(), HasSubstr("could not be saved.\r\rThey are kept in the backup file " +
-                                           BackupA));
+    // The keeping says why the save failed, as the save itself did.
+    EXPECT_THAT(Dialogs.Texts(),
+                HasSubstr("Changes to A could not be saved to " + FileA +
+                          ".\r\rThe project was written to " + FileA + ", but its folder " +
+                          FolderOf(FileA) + " could not be flushed to disk: " +
+                          std::strerror(EIO) + ".\r\rThey are kept in the backup file " + BackupA));
   }
   EXPECT_THAT(ReadTestFile(BackupA), HasSubstr("TimeInc=30"));
 }
@@ -1607,6 +1697,9 @@ TEST_F(ProjectLifeTest, ABackupThatCannotStandBesideTheProjectGoesBesideTheSetti
   EXPECT_TRUE(project.CloseProject(true));
   ASSERT_EQ(Dialogs.Requests.size(), 2u);
   EXPECT_THAT(Dialogs.Requests[1].Text, HasSubstr("kept in the backup file " + fallback));
+  EXPECT_THAT(Dialogs.Requests[1].Text,
+              HasSubstr("could not be saved to " + FileA + ".\r\rThe project file " + FileA +
+                        " was changed on disk after Pluvexis read it"));
   chmod(Folder.c_str(), 0755);
   EXPECT_THAT(ReadTestFile(fallback), HasSubstr("TimeInc=30"));
   EXPECT_EQ(ReadTestFile(FileA), theirs);
@@ -2066,14 +2159,18 @@ TEST_F(ProjectLifeTest, ClosingAfterAFailedSaveKeepsTheChanges) {
   EXPECT_TRUE(project.Modified);
   EXPECT_EQ(Exports.Calls, 0);
 
-  // Forced: the changes go to the backup, which stays for the next open.
+  // Forced: the changes go to the backup, which stays for the next open. The save was a quiet
+  // one: the keeping names the file and why it was refused.
   Dialogs.Requests.clear();
   EXPECT_TRUE(project.CloseProject(true));
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
   EXPECT_EQ(Dialogs.Requests[0].Kind, mtWarning);
-  EXPECT_EQ(Dialogs.Requests[0].Text,
-            "Changes to A could not be saved.\r\rThey are kept in the backup file " + BackupA +
-                ", which is offered when the project is opened again.");
+  EXPECT_THAT(Dialogs.Requests[0].Text,
+              StartsWith("Changes to A could not be saved to " + FileA + ".\r\rCannot lock file " +
+                         FileA));
+  EXPECT_THAT(Dialogs.Requests[0].Text,
+              EndsWith("\r\rThey are kept in the backup file " + BackupA +
+                       ", which is offered when the project is opened again."));
   EXPECT_EQ(Exports.Calls, 1);
   EXPECT_EQ(ReadTestFile(FileA), ProjectText(60));
   holder.Unlock();
