@@ -960,6 +960,7 @@ bool TDxfDrawing::LayerExtents(const std::string& layer, double extents[4]) cons
 // ---- Layers and applications ----
 
 std::vector<TDxfRecord*> TDxfDrawing::Layers() const {
+  ++LayerPassCount;
   std::vector<TDxfRecord*> layers;
   for (const auto& record : Records)
     if (record->Section == "TABLES" && record->Type() == "LAYER") layers.push_back(record.get());

@@ -425,6 +425,9 @@ public:
 
   // The LAYER table's records (none in a drawing written with its entities alone).
   std::vector<TDxfRecord*> Layers() const;
+  // How many times Layers has passed over the records: a caller that draws or reads thousands
+  // of entities looks their layers up in a few passes, never one an entity.
+  std::size_t LayerPasses() const { return LayerPassCount; }
   // A layer name as written in the drawing, as names are compared (DxfNameKey): read as the
   // drawing's texts are (UTF-8 from R2007 on, before in its code page; "\U+XXXX" as the
   // character), trimmed, its letters in lower case. A layer the program names is the drawing's
@@ -459,6 +462,7 @@ public:
 
 private:
   std::shared_ptr<const std::string> Bytes = std::make_shared<const std::string>();
+  mutable std::size_t LayerPassCount = 0;
   // The bytes parsed; with a file, its records stand in it rather than in the bytes.
   static TDxfDrawing Parse(std::string bytes, const std::string& sourceName,
                            const std::shared_ptr<TDxfSourceFile>& file);

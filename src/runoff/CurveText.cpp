@@ -54,9 +54,35 @@ double ScaledOnLine(const TKeyLine& line, double factor) {
 
 namespace {
 
+// Longest stretch of a refused line quoted in its message.
+constexpr std::size_t QuotedLineChars = 120;
+
+// A UTF-8 table's first line holding a character Windows-1252 has no form for, refused: read as
+// "?", a layer name, a cover or a storm's name would change unseen, and two that differ in it
+// alone would become one. The message names the file, the line and its text, each such character
+// shown by its code point.
+std::string UnmappedLineError(const std::string& fileName, std::string_view bytes) {
+  std::size_t index = 0;
+  std::string codePoint;
+  if (!FindUnmappedCharacter(bytes, index, codePoint)) return {};
+  std::string_view line;
+  TTextLineWalker walker(bytes);
+  for (std::size_t k = 0; k <= index && walker.Next(line);) ++k;
+  std::string text(line.substr(0, std::min(line.size(), QuotedLineChars * 4)));
+  MarkUnmappedCharacters(text);
+  text = Utf8ToCp1252(text);
+  if (text.size() > QuotedLineChars) text = text.substr(0, QuotedLineChars) + "...";
+  return fileName + LineSuffix(static_cast<int>(index) + 1) + ": \"" + Trim(text) + "\" holds " + codePoint +
+         ", a character Windows-1252 has no form for, in which the program keeps its names and texts: "
+         "replace it, then load the table again";
+}
+
 bool TryReadLines(const std::string& fileName, TStringList& lines, std::string& error) {
   try {
-    lines = ReadTextLines(fileName);
+    const std::string bytes = ReadFileToString(fileName);
+    error = UnmappedLineError(fileName, bytes);
+    if (!error.empty()) return false;
+    lines = SplitTextLines(bytes);
     return true;
   } catch (const Exception& failure) {
     error = failure.Message;

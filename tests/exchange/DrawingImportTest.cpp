@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "exchange/DxfBridge.h"
 #include "exchange/DxfGeometry.h"
 #include "exchange/DxfReads.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -609,6 +614,63 @@ TEST_F(DrawingImportTest, CancellingWhileOverlayingImportsNothingAndLeavesTheDra
   EXPECT_FALSE(status.Finished);
   ASSERT_TRUE(InstalledDxfBridge());
   EXPECT_TRUE(InstalledDxfBridge()->Find(Folder.Path + "Site.dxf"));
+}
+
+// A request to end the program (a signal) stops the import before its next step, whether it came
+// before the import or while a step ran: nothing is handed to the sub-area import and the user's
+// drawing stays as it was saved, though the covers had been laid into it.
+TEST_F(DrawingImportTest, ARequestToEndStopsTheImportBetweenStepsLeavingTheDrawingAsItWas) {
+  class TSignallingStatus : public TRecordingStatus {
+  public:
+    bool Step(const std::string& message) override {
+      if (!RaiseAt.empty() && message.rfind(RaiseAt, 0) == 0) raise(SIGTERM);
+      return TRecordingStatus::Step(message);
+    }
+    std::string RaiseAt;
+  };
+  const std::string path = Folder.Path + "Site.dxf", saved = ReadTestFile(path);
+  struct TCase {
+    const char* raiseAt;  // the step during which the request comes; "" before the import
+    std::vector<std::string> steps;
+  };
+  const TCase cases[] = {
+      {"", {}},
+      {"Cutting subcatchment boundaries",
+       {"Opening Site.dxf", "Erasing results layers", "Overlaying COVER-GRASS 1", "Overlaying COVER-PAVEMENT 2",
+        "Cutting subcatchment boundaries"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.raiseAt);
+    const std::string report = Folder.Path + "stopped.txt";
+    // The request is the process's for good: it is made in a child of its own, which writes what
+    // it found wrong.
+    const pid_t child = fork();
+    if (child == 0) {
+      TEndSignals::Install();
+      TSignallingStatus status;
+      status.RaiseAt = c.raiseAt;
+      if (status.RaiseAt.empty()) raise(SIGTERM);
+      std::string wrong;
+      const auto error = RaisedException([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
+      if (!error || error->Message.find("The import was stopped: Pluvexis was asked to end.") == std::string::npos)
+        wrong += "not stopped: " + (error ? error->Message : std::string("no error")) + "\n";
+      if (status.Steps != c.steps) {
+        wrong += "steps:";
+        for (const std::string& step : status.Steps) wrong += " [" + step + "]";
+        wrong += "\n";
+      }
+      if (!Calls.empty()) wrong += "a sub-area table was handed on\n";
+      if (InstalledDxfBridge() != nullptr && !InstalledDxfBridge()->CloseAll()) wrong += "the drawing did not close\n";
+      if (ReadTestFile(path) != saved) wrong += "the drawing changed\n";
+      if (std::filesystem::exists(path + ".bak")) wrong += "a backup was left\n";
+      WriteTestFile(report, wrong);
+      _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadTestFile(report), "");
+  }
 }
 
 TEST_F(DrawingImportTest, OnlyAnImportRunToItsEndIsReportedComplete) {

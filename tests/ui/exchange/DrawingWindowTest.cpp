@@ -298,6 +298,62 @@ TEST_F(DrawingWindowTest, ImportWatershedRunsTheDrawingImportWithItsStatusWindow
   EXPECT_FALSE(CloseLinkedDrawings());
 }
 
+// A redraw finds every shape's layer, and finds them all in a pass or two over the layer table
+// whatever the shapes: 300 lots over three layers, blue ones shown, red ones on a frozen layer and
+// green ones on a layer turned off (its colour negative), are drawn blue alone.
+TEST_F(DrawingWindowTest, ARedrawFindsEachShapesLayerInAFewPassesOverTheLayers) {
+  const auto layer = [](const char* handle, const char* name, int flags, int colour) {
+    return std::string("  0\r\nLAYER\r\n  5\r\n") + handle + "\r\n330\r\n2\r\n100\r\nAcDbSymbolTableRecord\r\n100\r\n" +
+           "AcDbLayerTableRecord\r\n  2\r\n" + name + "\r\n 70\r\n" + std::to_string(flags) + "\r\n 62\r\n" +
+           std::to_string(colour) + "\r\n  6\r\nCONTINUOUS\r\n";
+  };
+  const char* names[] = {"BLUE-LOTS", "FROZEN-LOTS", "OFF-LOTS"};
+  constexpr int Lots = 300;
+  std::string entities;
+  for (int i = 0; i < Lots; ++i) {
+    const double x = (i % 20) * 20, y = (i / 20) * 20;
+    entities += "  0\r\nLWPOLYLINE\r\n  5\r\n" + std::to_string(0x2000 + i) + "\r\n100\r\nAcDbEntity\r\n  8\r\n" +
+                names[i % 3] + "\r\n100\r\nAcDbPolyline\r\n 90\r\n4\r\n 70\r\n1\r\n";
+    for (const auto& [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
+      entities += " 10\r\n" + std::to_string(px) + "\r\n 20\r\n" + std::to_string(py) + "\r\n";
+  }
+  std::string text = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto first = text.find("ENTITIES\r\n") + 10, end = text.find("  0\r\nENDSEC", first);
+  text = text.substr(0, first) + entities + text.substr(end);
+  const auto layers = text.find("  0\r\nLAYER\r\n  5\r\n11\r\n");  // after layer 0
+  ASSERT_NE(layers, std::string::npos);
+  text.insert(layers, layer("FFF1", names[0], 0, 5) + layer("FFF2", names[1], 1, 1) + layer("FFF3", names[2], 0, -3));
+  Site = &LinkedSite();
+  WriteTestFile(Folder + "Watershed.dxf", text);
+  form->ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  TDrawingForm* window = TheDrawingWindow();
+  ASSERT_TRUE(window && window->Drawing());
+  const TOpenDrawing& drawing = *window->Drawing();
+  window->resize(400, 400);
+  window->FitAll();
+
+  const std::size_t before = drawing.Drawing.LayerPasses();
+  window->ShowDrawing(drawing);  // the shapes made again
+  const QImage picture = window->grab().toImage();
+  EXPECT_LE(drawing.Drawing.LayerPasses() - before, 2u) << "a pass for the shapes and one for the paint";
+
+  int blue = 0, red = 0, green = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      blue += c.blue() - std::max(c.red(), c.green()) > 60;
+      red += c.red() - std::max(c.green(), c.blue()) > 60;
+      green += c.green() - std::max(c.red(), c.blue()) > 60;
+    }
+  EXPECT_GT(blue, Lots / 3 * 20) << "every lot of the layer shown, in its colour";
+  EXPECT_EQ(red, 0) << "a frozen layer's lots";
+  EXPECT_EQ(green, 0) << "a layer turned off";
+  form->ActionViewDrawing->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(Shown("Unable"));
+}
+
 // The drawing window goes with its project: closing the project closes its linked drawing, and
 // the window shows it no more.
 TEST_F(DrawingWindowTest, TheDrawingWindowClosesWithItsProject) {
