@@ -209,6 +209,7 @@ TEST_F(DxfCutShortImport, ADrawingCutShortIsRefusedAndChangesNothing) {
   EXPECT_EQ(Shown().find("complete"), std::string::npos) << Shown();
   EXPECT_TRUE(ReadTestFile(drawingPath) == cut);
   EXPECT_FALSE(std::filesystem::exists(drawingPath + ".bak"));
+  EXPECT_FALSE(std::filesystem::exists(DrawingImportTableName(project, "SubAreas")));
   EXPECT_TRUE(ReadTestFile(projectPath) == savedProject);
   EXPECT_EQ(project.Nodes.Count(), 0);
 
