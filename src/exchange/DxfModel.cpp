@@ -507,6 +507,9 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
                     ": " + what);
   };
   std::string section;
+  // From a SECTION record to its ENDSEC: a file that ends while one is open was cut short.
+  bool sectionOpen = false;
+  int recordLine = 0;
   std::string_view codeLine, valueLine;
   // The record being read: its groups are gathered here, then it is made with them after it.
   bool inRecord = false;
@@ -591,8 +594,10 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
       hasHandle = hasLayer = hasSpace = ownTags = false;
       recordSection = section;
       if (type == "ENDSEC") section.clear();
+      if (type == "SECTION" || type == "ENDSEC") sectionOpen = type == "SECTION";
       recordType = type;
       recordStart = start;
+      recordLine = lineNumber - 1;
     }
     // A group's lines are found by their offset in the record's bytes, of 32 bits.
     if (inRecord &&
@@ -638,6 +643,18 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
   }
   closeRecord();
   if (drawing.Records.empty()) fail("the file holds no drawing");
+  // Its last entity would otherwise be read as whole with what groups it kept, and the drawing
+  // saved back without what was lost. A missing EOF alone, every section ended, loses nothing.
+  if (sectionOpen) {
+    const TDxfRecord& last = *drawing.Records.back();
+    const bool inHead = last.Type() == "SECTION";
+    fail("the file ends at line " + std::to_string(lineNumber) + " inside " +
+         (section.empty() ? std::string("a section") : "its " + VisibleText(section.substr(0, 40)) + " section") +
+         (inHead ? "" : ", inside " + VisibleText(DescribeEntity(last).substr(0, 120)) + " (from line " +
+                            std::to_string(recordLine) + ")") +
+         ", before " + (inHead ? "" : "that record and ") +
+         "the section end (ENDSEC): the drawing was cut short. Save it in full again, then import it.");
+  }
   drawing.AssignIds();
   drawing.Utf8Text = drawing.HeaderValue("$ACADVER", 1) >= "AC1021";
   drawing.CodePage = Trim(drawing.HeaderValue("$DWGCODEPAGE", 3));

@@ -347,6 +347,7 @@ private:
 class TDxfDrawing {
 public:
   // Raises Exception naming the file for a file that cannot be read, is not ASCII DXF, or is
+  // cut short (it ends inside a section: before its ENDSEC; a missing EOF alone is read), or is
   // malformed (an odd group, a code that is not a number or is out of range, an entity's number
   // that is no number, such as "abc", "", "200,5" or "0x1p7", or not finite, such as "nan" or
   // "1e999", or a flag or count that is no whole number, which names the entity), with the line.

@@ -226,7 +226,7 @@ TEST(DxfModel, RecordsReadFromAFileGiveWhatTheDrawingInMemoryGives) {
                                                  Replaced(twoLines, "0.0\n 20\n", "0.0\n999\nstart\n 20\n")},
       {"codes with a plus sign", Replaced(twoLines, " 11\n", "+11\n")},
       {"no last line end", twoLines.substr(0, twoLines.size() - 1)},
-      {"cut short", twoLines.substr(0, twoLines.find("\n  0\nENDSEC\n  0\nEOF"))},
+      {"no EOF, no last line end", twoLines.substr(0, twoLines.find("\n  0\nEOF"))},
       {"a record over 64 KiB", Replaced(twoLines, " 21\n50.0\n", " 21\n50.0\n1001\nOTHERAPP\n" + [] {
                                           std::string strings;
                                           for (int i = 0; i < 8000; ++i) strings += "1000\nvalue " + std::to_string(i) + "\n";
@@ -401,8 +401,10 @@ TEST(DxfModel, ANumberThatIsNoneIsRefusedNamingItsEntity) {
   }
 }
 
-TEST(DxfModel, AFileCutShortGetsItsLastLineEndedBeforeRecordsAreAdded) {
-  const std::string cut = PlainDrawing.substr(0, PlainDrawing.find("\n  0\nENDSEC\n  0\nEOF"));
+// Every section ended, the file lacks only its EOF and its last line end: the entities section
+// added after it starts on a line of its own.
+TEST(DxfModel, AFileWithoutItsEofGetsItsLastLineEndedBeforeRecordsAreAdded) {
+  const std::string cut = PlainDrawing.substr(0, PlainDrawing.find("\n  0\nSECTION\n  2\nENTITIES"));
   TDxfDrawing drawing = TDxfDrawing::Parse(cut, "cut.dxf");
   EXPECT_EQ(drawing.Text(), cut);
   std::vector<std::unique_ptr<TDxfRecord>> records;
@@ -411,7 +413,7 @@ TEST(DxfModel, AFileCutShortGetsItsLastLineEndedBeforeRecordsAreAdded) {
   const std::string text = drawing.Text();
   EXPECT_EQ(text.substr(0, cut.size() + 1), cut + "\n");
   const TDxfDrawing reread = TDxfDrawing::Parse(text, "again");
-  EXPECT_EQ(reread.EntitiesOn("SUBCATS").front()->GetDouble(21), 50.0);
+  EXPECT_EQ(reread.HeaderValue("$ACADVER", 1), "AC1009");
   EXPECT_EQ(reread.EntitiesOn("LABELS").size(), 1u);
 }
 
@@ -422,14 +424,14 @@ TEST(DxfModel, EditsAmongGroupsAsReadAreWrittenInTheFilesLineEnds) {
   struct TCase {
     const char* Name;
     std::string LineEnd;
-    bool CutShort;  // the file ends inside its entities, its last line without an end
+    bool NoEof;  // the file ends at the end of its entities, without its EOF and its last line end
   };
   const TCase cases[] = {{"LF", "\n", false},     {"CR LF", "\r\n", false}, {"CR", "\r", false},
-                         {"CR CR LF", "\r\r\n", false}, {"LF, cut short", "\n", true}, {"CR, cut short", "\r", true}};
+                         {"CR CR LF", "\r\r\n", false}, {"LF, no EOF", "\n", true}, {"CR, no EOF", "\r", true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string bytes = Replaced(tagged, "\n", c.LineEnd);
-    if (c.CutShort) bytes = bytes.substr(0, bytes.find("kept") + 4);
+    if (c.NoEof) bytes = bytes.substr(0, bytes.find(c.LineEnd + "  0" + c.LineEnd + "EOF"));
     TDxfDrawing drawing = TDxfDrawing::Parse(bytes, "site.dxf");
     TDxfRecord* line = drawing.EntitiesOn("SUBCATS").front();
     line->Set(11, "123.5");
@@ -454,12 +456,9 @@ TEST(DxfModel, EditsAmongGroupsAsReadAreWrittenInTheFilesLineEnds) {
     const std::string& eol = c.LineEnd;
     std::string expected = Replaced(bytes, " 11" + eol + "100.0" + eol, " 11" + eol + "123.5" + eol);
     expected = Replaced(expected, " 21" + eol + "50.0" + eol, " 21" + eol + "50.0" + eol + " 62" + eol + "3" + eol);
-    expected += (c.CutShort ? eol : "") + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol;
-    if (!c.CutShort) {
-      const std::string tail = "  0" + eol + "ENDSEC" + eol + "  0" + eol + "EOF" + eol;
-      expected = Replaced(expected, "kept" + eol + tail + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol,
-                          "kept" + eol + "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol + tail);
-    }
+    const std::string tag = "1001" + eol + "PLUVEXIS" + eol + "1000" + eol + "Area=2" + eol;
+    const std::string tail = "  0" + eol + "ENDSEC" + (c.NoEof ? "" : eol + "  0" + eol + "EOF" + eol);
+    expected = Replaced(expected + tag, "kept" + eol + tail + tag, "kept" + eol + tag + tail);
     EXPECT_EQ(drawing.Text(), expected);
     // A record read, moved out of its place and back, takes its groups along.
     TDxfRecord moved = std::move(*line);
