@@ -492,9 +492,9 @@ public:
   // lets each inflow out a step late, has taken in by then and not let out, and what storage
   // indication, whose trapezoid stops at the last ordinate, takes in less lets out over that
   // half step (HalfStepPastEnd). The storage series keeps each method's own recurrence to its
-  // last ordinate, so this is counted in EndStorage. (What a translation carries past the end
-  // and a full pipe holds back is in the series' last ordinate, where reports show it.) Reset as
-  // a run starts.
+  // last ordinate, so this is counted in EndStorage. (What a translation has on its way down a
+  // reach is in every ordinate of the series, and what a full pipe holds back in its last, where
+  // reports show it.) Reset as a run starts.
   double HeldPastEnd = 0;
   // What the node holds when the run ends (a volume): its storage's last ordinate and
   // HeldPastEnd, so that what it took in less what it let out is what it held at the start and

@@ -109,17 +109,19 @@ double TReach::InitialElevation() const {
 double TReach::PeakStorage() { return Storage->GetSmoothPeak().Value; }
 
 // Storage indication over the whole hydrograph starts holding what carries its start flow (and,
-// translated, what is on its way down the reach then); the step to the first ordinate stands
-// where it was, so the half step before it takes in none of what flows in above that flow.
+// translated, what is then on its way down the reach), and its series follows the trapezoid
+// from there; the books start half a step before the first ordinate, over which it took in and
+// let out that ordinate's flows. The other methods start empty and take the first ordinate in.
 double TReach::StartStorage() {
   const TReachMethod method = Project->ReachMethod;
-  if (!IsDescribed() || Inflow->Count() == 0 ||
+  const THydro* storage = Storage.IfMade();
+  if (!IsDescribed() || Inflow->Count() == 0 || !storage || storage->Count() == 0 ||
       (method != TReachMethod::StorInd && method != TReachMethod::StorIndTrans))
     return 0;
-  const TStageData start = StorIndStartRow();
-  const double inTransit =
-      method == TReachMethod::StorIndTrans && MaxVelocity > 0 ? start.Flow * Length / MaxVelocity : 0;
-  return start.Storage + inTransit - (Inflow->GetValue(0) - start.Flow) * Inflow->Dt() / 2;
+  double outflow = 0;
+  for (const TOutflow& way : Outflows)
+    if (const THydro* hydro = way.Hydro.IfMade(); hydro && hydro->Count() > 0) outflow += hydro->GetValue(0);
+  return storage->GetValue(0) - HalfStepPastEnd(Inflow->GetValue(0), outflow);
 }
 
 bool TReach::ShowsRouting() const {
