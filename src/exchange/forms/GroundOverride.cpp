@@ -171,6 +171,8 @@ void TGroundOverrideForm::btnOKClick() {
   for (std::size_t i = 0; i < std::size(choices); ++i)
     entry.*OverrideItems[i] = {Trim(choices[i]->GetText()), goProject};
   entry.Layer = entry.LayerName;
+  // A colour or order typed that is no whole number is said here, while the dialog stays open.
+  CheckGroundRow(entry);
   if (HasStoredValue(entry)) {
     if (present == overrides.end())
       overrides.push_back(entry);
