@@ -25,6 +25,7 @@
 #include "project/ShellServices.h"
 #include "project/UnitConversion.h"
 #include "project/Sutils.h"
+#include "project/TextLines.h"
 #include "project/Utils.h"
 #include "runoff/GroundRoles.h"
 #include "runoff/Subcat.h"
@@ -168,9 +169,15 @@ public:
   // Every step and warning, each warning on its own line, beside the project.
   void WriteLog() {
     if (Project.Name.empty()) return;  // a project with no file yet has no folder to write in
-    std::string text;
-    for (const std::string& line : Logged) text += line + "\r\n";
-    WriteFileAtomic(LogName(), text, Project.ProjectFileName());
+    // A message breaks its lines as the dialogs do, with lone CRs: each such break ends a line of
+    // the log, which ends every line with CR LF as the program's other text files do.
+    TStringList lines;
+    for (const std::string& message : Logged) {
+      const TStringList parts = SplitCp1252Lines(message);
+      if (parts.empty()) lines.emplace_back();
+      lines.insert(lines.end(), parts.begin(), parts.end());
+    }
+    WriteFileAtomic(LogName(), JoinLinesCRLF(lines), Project.ProjectFileName());
   }
 
   TProject& Project;
@@ -368,6 +375,9 @@ void RunImport(TImportRun& run) {
   TProject& project = run.Project;
   TCadBridge& bridge = run.Bridge;
   const std::string& drawing = run.Drawing;
+  // Every table read whole before anything changes: a file missing or a row at fault stops the
+  // import here, where the table left out would import other curve numbers and save them.
+  project.CheckedGroundCovers();
   const std::vector<TGroundEntry> covers = ActiveCovers(project);
   if (covers.empty()) throw Exception("No active ground-covers found!");
   const std::string subcats = RoleLayer(project, "Subcats");
@@ -570,6 +580,8 @@ bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawi
 void ImportWatershed(TProject& project, bool quiet,
                      const std::function<std::unique_ptr<TDrawingImportStatus>()>& makeStatus) {
   if (!CanAutoImport(project)) throw Exception("Not configured for auto-import or read-only");
+  // The sub-areas take their curve numbers from the tables: read whole, or nothing is imported.
+  project.CheckedGroundCovers();
   MessageLog().ClearProject(&project);
   if (project.ImportItems.test(imArea)) {
     const std::string extension = LowerCase(ExtractFileExt(project.ImportAreas));

@@ -16,7 +16,8 @@ TStringList GroundOverrideFileLines(const std::string& folder, const std::string
     std::string path, error;
     if (ReadDataFileLines(previousFile, folder, Settings().DataFolder, read, path, error)) {
       TGroundList previous;
-      ParseGroundFile(read, goOverrideFile, previous);
+      // A row at fault stops the writing: carried along, it would be refused when read back.
+      ParseGroundFile(read, goOverrideFile, previous, path);
       for (const TGroundEntry& entry : previous) lines.push_back("Line=" + FormatGroundEntry(entry));
     } else {
       lines.push_back("// Error reading file: " + error);

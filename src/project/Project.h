@@ -422,8 +422,13 @@ public:
   // kept until one of them changes. A file that cannot be found is reported and leaves the table
   // empty (or unmerged).
   const TGroundList& GroundCovers();
+  // The table built anew for an import, which takes every row its tables say or none: a file
+  // that cannot be read, or a row with a fault, raises naming it (ReadGroundCovers) and leaves
+  // the project as it was.
+  const TGroundList& CheckedGroundCovers();
   // Stores the base file (empty: "CN020.txt"), the override file and the project's own rows
-  // when a file name differs or either list of rows is not empty; then drops the table and the
+  // when a file name differs or either list of rows is not empty (a row with a fault raises
+  // naming it, and nothing is stored); then drops the table and the
   // GroundCoverKeys selection, adds the table's land uses with land-use reporting on, and, when a
   // file name changed and calculable nodes exist, asks "Lookup new CN values?" (help 6179) and on
   // Yes fills every curve number anew.

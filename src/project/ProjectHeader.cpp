@@ -256,7 +256,10 @@ THeaderKey GroundCoverKey() {
           // ends trimmed, which would change the items; the row's quotes keep what they hold.
           [](TProject& p, const std::string&, const std::string& line) {
             const std::string row = TrimRight(line.substr(line.find('=') + 1));
-            p.GroundCoverEntries.push_back(ParseGroundDataRow(row, false, goProject));
+            TGroundEntry entry = ParseGroundDataRow(row, false, goProject);
+            // A number taken in part or out of its range would reach the sub-areas.
+            CheckGroundRow(entry);
+            p.GroundCoverEntries.push_back(std::move(entry));
             p.DropGroundCoverTable();
           },
           true};

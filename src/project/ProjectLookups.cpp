@@ -24,8 +24,20 @@ const TGroundList& TProject::GroundCovers() {
   return GroundCoverTable;
 }
 
+const TGroundList& TProject::CheckedGroundCovers() {
+  TGroundList table;
+  ReadGroundCovers(Path, CNlookup, GroundOverride, table, LayerSet, GroundCoverEntries);
+  GroundCoverTable = std::move(table);
+  return GroundCoverTable;
+}
+
 void TProject::SetGroundCoverSettings(const std::string& cnFile, const std::string& overrideFile,
                                       const TGroundList& entries) {
+  // A row the project could not read back is never stored.
+  for (const TGroundEntry& entry : entries) {
+    if (const std::string fault = GroundRowFault(entry); !fault.empty())
+      throw Exception("Ground cover " + (entry.Code.empty() ? entry.FullDesc.Text : entry.Code) + ", " + fault);
+  }
   const std::string baseFile = cnFile.empty() ? DefaultCNFile : cnFile;
   const bool fileChanged = baseFile != CNlookup || overrideFile != GroundOverride;
   if (!fileChanged && entries.empty() && GroundCoverEntries.empty()) return;

@@ -96,7 +96,17 @@ bool ReadDataFileLines(const std::string& fileName, const std::string& projectFo
                        const std::string& libraryFolder, TStringList& lines, std::string& path,
                        std::string& error) {
   path = FindDataFile(fileName, projectFolder, libraryFolder);
-  // Not found anywhere: reading the library's name gives the reason to report.
-  if (path.empty()) path = IncludeTrailingSlash(libraryFolder) + NativeFileName(fileName);
+  if (path.empty()) {
+    path = IncludeTrailingSlash(libraryFolder) + NativeFileName(fileName);
+    // The library's folder alone would send the user to the one place of two: the message names
+    // the file sought and every folder it was looked for in.
+    if (!FileExists(path)) {
+      error = "Cannot find file \"" + fileName + "\": it is not in " +
+              (projectFolder.empty() ? std::string() : "the project's folder " + projectFolder + " nor in ") +
+              "the data folder " + libraryFolder;
+      return false;
+    }
+    // There but not found (a folder that cannot be listed): reading it gives the reason.
+  }
   return TryReadLines(path, lines, error);
 }

@@ -45,7 +45,8 @@ double StrToFiniteFraction(const std::string& text);
 
 // Reads fileName (with its extension) from the project's folder when it is there, else from the
 // library folder, either without regard to case (FindDataFile). path receives the name read or
-// tried; false when it cannot be read, with the failure's message in error.
+// tried; false when it cannot be read, with the failure's message in error: for a file in neither
+// folder, "Cannot find file" naming it and both folders.
 bool ReadDataFileLines(const std::string& fileName, const std::string& projectFolder,
                        const std::string& libraryFolder, TStringList& lines, std::string& path,
                        std::string& error);

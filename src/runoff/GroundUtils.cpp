@@ -2,6 +2,8 @@
 // placeholder and the row writer.
 #include "runoff/GroundUtils.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 #include "project/Csv.h"
 #include "project/Settings.h"
@@ -111,8 +113,16 @@ std::string FormatGroundEntry(const TGroundEntry& entry) {
   return " " + line;
 }
 
-void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list) {
-  list.clear();
+namespace {
+
+std::string RowPlace(const std::string& fileName, std::size_t index) {
+  return fileName + ", line " + IntToStr(static_cast<int64_t>(index) + 1);
+}
+
+}  // namespace
+
+void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list,
+                     const std::string& fileName) {
   bool fixedFormat = true;
   std::string lowerKey, value, key;
   for (const std::string& line : lines) {
@@ -122,25 +132,59 @@ void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list
       break;
     }
   }
-  for (const std::string& line : lines) {
-    SplitKeyValue(line, lowerKey, value, key);
+  TGroundList read;
+  std::vector<std::size_t> lineOf;  // the index in lines of each row read
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    SplitKeyValue(lines[index], lowerKey, value, key);
     if (lowerKey != "line") continue;
-    // The heading row keeps its captions as they stand.
-    list.push_back(list.empty() ? ParseGroundEntry(value, fixedFormat, origin)
-                                : ParseGroundDataRow(value, fixedFormat, origin));
+    // The heading row keeps its captions as they stand; a first row of numbers is merged as
+    // any data row is, and is checked as one.
+    const bool heading = read.empty();
+    TGroundEntry row = heading ? ParseGroundEntry(value, fixedFormat, origin) : ParseGroundDataRow(value, fixedFormat, origin);
+    if (heading && IsGroundHeadingRow(row)) {
+      read.push_back(std::move(row));
+      lineOf.push_back(index);
+      continue;
+    }
+    // A number taken in part, or out of its range, would reach the sub-areas and be saved with
+    // the project, which would then not open.
+    if (const std::string fault = GroundRowFault(row); !fault.empty())
+      throw Exception(RowPlace(fileName, index) + ", " + fault);
+    // Of two rows of one code only one would be taken: unless they say the same, which is meant
+    // is the user's to say.
+    const auto data = read.begin() + (!read.empty() && IsGroundHeadingRow(read.front()) ? 1 : 0);
+    const auto same = std::find_if(data, read.end(), [&](const TGroundEntry& kept) {
+      return !row.Code.empty() && kept.Code == row.Code;
+    });
+    if (same != read.end()) {
+      const std::size_t first = lineOf[static_cast<std::size_t>(same - read.begin())];
+      if (SameGroundRow(*same, row)) continue;
+      throw Exception(fileName + ", lines " + IntToStr(static_cast<int64_t>(first) + 1) + " and " +
+                      IntToStr(static_cast<int64_t>(index) + 1) + ": the code " + row.Code +
+                      " is given twice with different values; keep one of the two rows");
+    }
+    read.push_back(std::move(row));
+    lineOf.push_back(index);
   }
+  list = std::move(read);
+}
+
+void ReadGroundFile(const std::string& folder, const std::string& fileName, uint8_t origin,
+                    TGroundList& list) {
+  TStringList lines;
+  std::string path, error;
+  if (!ReadDataFileLines(fileName, folder, Settings().DataFolder, lines, path, error)) throw Exception(error);
+  ParseGroundFile(lines, origin, list, path);
 }
 
 void LoadGroundFile(const std::string& folder, const std::string& fileName, uint8_t origin,
                     TGroundList& list) {
-  list.clear();
-  TStringList lines;
-  std::string path, error;
-  if (!ReadDataFileLines(fileName, folder, Settings().DataFolder, lines, path, error)) {
-    ShowMessageDlg(error, mtError, mbOK, {}, mrNone, 0, GroundFileHelp);
-    return;
+  try {
+    ReadGroundFile(folder, fileName, origin, list);
+  } catch (const Exception& error) {
+    list.clear();
+    ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0, GroundFileHelp);
   }
-  ParseGroundFile(lines, origin, list);
 }
 
 void MergeGroundEntries(const TGroundList& overrides, TGroundList& list) {
@@ -165,17 +209,41 @@ void ApplyLayerSet(TGroundList& list, const std::string& layerSet) {
   }
 }
 
-void LoadGroundCovers(const std::string& folder, const std::string& baseFile,
-                      const std::string& overrideFile, TGroundList& list,
-                      const std::string& layerSet, const TGroundList& projectRows) {
-  LoadGroundFile(folder, baseFile, goBaseFile, list);
+namespace {
+
+using TGroundFileReader = void (*)(const std::string&, const std::string&, uint8_t, TGroundList&);
+
+void BuildGroundCovers(TGroundFileReader readFile, const std::string& folder, const std::string& baseFile,
+                       const std::string& overrideFile, TGroundList& list, const std::string& layerSet,
+                       const TGroundList& projectRows) {
+  readFile(folder, baseFile, goBaseFile, list);
   if (!overrideFile.empty()) {
     TGroundList overrides;
-    LoadGroundFile(folder, overrideFile, goOverrideFile, overrides);
+    readFile(folder, overrideFile, goOverrideFile, overrides);
     MergeGroundEntries(overrides, list);
   }
   if (!projectRows.empty()) MergeGroundEntries(projectRows, list);
   ApplyLayerSet(list, layerSet);
+}
+
+}  // namespace
+
+void LoadGroundCovers(const std::string& folder, const std::string& baseFile,
+                      const std::string& overrideFile, TGroundList& list,
+                      const std::string& layerSet, const TGroundList& projectRows) {
+  BuildGroundCovers(LoadGroundFile, folder, baseFile, overrideFile, list, layerSet, projectRows);
+}
+
+void ReadGroundCovers(const std::string& folder, const std::string& baseFile,
+                      const std::string& overrideFile, TGroundList& list,
+                      const std::string& layerSet, const TGroundList& projectRows) {
+  for (const TGroundEntry& row : projectRows)
+    if (const std::string fault = GroundRowFault(row); !fault.empty())
+      throw Exception("The project's ground-cover row " + (row.Code.empty() ? row.FullDesc.Text : row.Code) +
+                      ", " + fault);
+  TGroundList table;
+  BuildGroundCovers(ReadGroundFile, folder, baseFile, overrideFile, table, layerSet, projectRows);
+  list = std::move(table);
 }
 
 void AppendGroundEntry(const TGroundEntry& entry, TGroundList& list) { list.push_back(entry); }

@@ -53,13 +53,36 @@ TGroundEntry ParseGroundDataRow(const std::string& value, bool fixedFormat, uint
 // One CSV line: a blank, the code and the twelve stored items. ParseGroundEntry reads it back.
 std::string FormatGroundEntry(const TGroundEntry& entry);
 
-// Reads a ground-cover file from folder + fileName, else from the program data folder. A file
-// found in neither is reported through the message dialog (error, help 9770) and leaves the list
-// empty; nothing is raised.
+// A data row's first number that does not read whole or lies outside its range, as
+// "<field>: <reason>"; empty when there is none. The curve numbers lie in the curve-number range,
+// the colour is a whole colour index 0 to 256 and the drawing order a whole number; an empty item
+// gives none. Every other item is text.
+std::string GroundRowFault(const TGroundEntry& entry);
+// Whether a file's first row is its heading: none of its number items reads as a number. An
+// override file written from a project's rows begins with a data row, which is merged as any.
+bool IsGroundHeadingRow(const TGroundEntry& entry);
+// Raises Exception(GroundRowFault) when the row has a fault.
+void CheckGroundRow(const TGroundEntry& entry);
+// Whether two rows without a fault say the same: the same code, and every stored item the same,
+// numbers as numbers ("2.00" is "2") and texts in any case, blanks around them aside.
+bool SameGroundRow(const TGroundEntry& a, const TGroundEntry& b);
+
+// Reads a ground-cover file from folder + fileName, else from the program data folder (see
+// ParseGroundFile). A file found in neither, or one that cannot be read, raises naming the file
+// and where it was looked for; list is unchanged on any failure.
+void ReadGroundFile(const std::string& folder, const std::string& fileName, uint8_t origin,
+                    TGroundList& list);
+// ReadGroundFile, a failure reported through the message dialog (error, help 9770) leaving the
+// list empty; nothing is raised.
 void LoadGroundFile(const std::string& folder, const std::string& fileName, uint8_t origin,
                     TGroundList& list);
-// The same from lines already read.
-void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list);
+// The same from lines already read, fileName naming them in messages. A data row (the first row
+// too unless IsGroundHeadingRow) with a fault
+// (GroundRowFault) raises "<fileName>, line N, <field>: <reason>"; a code given on two rows that
+// differ raises naming both lines, and of two that say the same (SameGroundRow) the first is kept.
+// list is unchanged on any failure.
+void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list,
+                     const std::string& fileName);
 // Each override row replaces the non-empty items of the first row with its code (or, without a
 // code, with its description in any case); a row matched by nothing is appended when it has a
 // code, else dropped.
@@ -68,8 +91,14 @@ void MergeGroundEntries(const TGroundList& overrides, TGroundList& list);
 // first four characters of a name of two or more; else Layer := LayerName.
 void ApplyLayerSet(TGroundList& list, const std::string& layerSet);
 // The project's merged table: the base file, then the override file (when named), then the
-// project's own rows, then the layer set.
+// project's own rows, then the layer set. A file that cannot be read is reported through the
+// message dialog and left out.
 void LoadGroundCovers(const std::string& folder, const std::string& baseFile,
+                      const std::string& overrideFile, TGroundList& list,
+                      const std::string& layerSet, const TGroundList& projectRows);
+// The same for an import, which must take every row its tables say or none: a file that cannot
+// be read, or a row with a fault (a project row's named by its code), raises; list is unchanged.
+void ReadGroundCovers(const std::string& folder, const std::string& baseFile,
                       const std::string& overrideFile, TGroundList& list,
                       const std::string& layerSet, const TGroundList& projectRows);
 void AppendGroundEntry(const TGroundEntry& entry, TGroundList& list);

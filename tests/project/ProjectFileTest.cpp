@@ -339,6 +339,19 @@ TEST_F(ProjectFileTest, ReaderErrors) {
       // shows its start and how long it is.
       {"a line of a million characters", {"[Pluvexis]", std::string(1000000, 'x')},
        prefix + "Unknown item in file\r[Pluvexis] " + std::string(189, 'x') + "... (1000011 characters)", 9410},
+      // A project's own ground-cover row: every number read whole and within its range, or a
+      // sub-area would take it and be saved so, and the project would not open again.
+      {"a curve number above 100 in a ground-cover row", {"[Pluvexis]", "GroundCover= 61,,Good,39,105,74,80,Lawn,,,,,"},
+       prefix + "curve number of soil group B: Curve number 105 out of range (0 to 100)\r[Pluvexis] "
+                "GroundCover= 61,,Good,39,105,74,80,Lawn,,,,,",
+       9410},
+      {"a curve number read in part", {"[Pluvexis]", "GroundCover= 61,,Good,6l,61,74,80,Lawn,,,,,"},
+       prefix + "curve number of soil group A: '6l' is no number\r[Pluvexis] GroundCover= 61,,Good,6l,61,74,80,Lawn,,,,,",
+       9410},
+      {"a negative curve number", {"[Pluvexis]", "GroundCover= 61,,Good,39,61,74,-98,Lawn,,,,,"},
+       prefix + "curve number of soil group D: Curve number -98 out of range (0 to 100)\r[Pluvexis] "
+                "GroundCover= 61,,Good,39,61,74,-98,Lawn,,,,,",
+       9410},
       {"absurd node sub-intervals",
        {"[Pluvexis]", "[NODE]", "Type=Pond", "Number=1P", "SubIntervals=10001"},
        prefix + "Too many sub-intervals: 10001 (at most 10000)\rin Pond 1P", 9410},

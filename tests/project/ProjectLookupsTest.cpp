@@ -262,6 +262,21 @@ TEST_F(ProjectLookupsTest, NewGroundCoverSettingsDropTheTableAndMayLookUpAgain) 
   EXPECT_EQ(site.GetSubArea(0).CN, 61);
 }
 
+// A row the project could not read back is never stored: its settings stay as they were.
+TEST_F(ProjectLookupsTest, ARowAtFaultIsNotStored) {
+  Project.SetGroundCoverSettings("", "", {Row("3,,,,70,,,,,,,,")});
+  Project.ClearModified();
+  const auto error = RaisedMessage([&] {
+    Project.SetGroundCoverSettings("CNother.txt", "CO1.txt", {Row("3,,,,70,,,,,,,,"), Row("4,,,,,105,,,,,,,")});
+  });
+  EXPECT_EQ(error, "Ground cover 4, curve number of soil group C: Curve number 105 out of range (0 to 100)");
+  EXPECT_FALSE(Project.Modified);
+  EXPECT_EQ(Project.CNlookup, "CN020.txt");
+  EXPECT_EQ(Project.GroundOverride, "");
+  ASSERT_EQ(Project.GroundCoverEntries.size(), 1u);
+  EXPECT_EQ(Project.GroundCoverEntries[0].CNB.Text, "70");
+}
+
 TEST_F(ProjectLookupsTest, KvAndSheetFlowRoughness) {
   // TR-55 figure 3-1: V = 16.1345 sqrt(s) unpaved, 20.3282 sqrt(s) paved (ft/s).
   EXPECT_DOUBLE_EQ(Project.LookupKv("paved"), 20.3282);

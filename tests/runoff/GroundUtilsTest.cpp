@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "CommaLocale.h"
+#include "DataFolderScope.h"
 #include "RaisedText.h"
 #include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "project/Settings.h"
 
 namespace {
@@ -179,6 +182,114 @@ TEST(GroundUtils, MissingFileIsReportedAndLeavesTheListEmpty) {
   ASSERT_EQ(dialog.Requests.size(), 1u);
   EXPECT_EQ(dialog.Requests[0].HelpContext, 9770);
   EXPECT_NE(dialog.Requests[0].Text.find("CNmissing.txt"), std::string::npos);
+}
+
+// Every number of a row is read whole and within its range, wherever the row stands; a row at
+// fault is refused with the file, its line and its field, and the list is left as it was.
+TEST(GroundUtils, EveryNumberOfARowIsReadWholeAndWithinItsRange) {
+  struct Case {
+    const char* name;
+    const char* row;
+    const char* fault;  // empty: taken
+  };
+  const Case cases[] = {
+      {"whole curve numbers and order", " 12,,Good,39,61,74,80,Lawn,,x-Grass,GRASS,3,1", ""},
+      {"decimals, the top and the bottom", " 12,,,39.5,100,0,,Lawn,,,,,", ""},
+      {"a curve number above 100", " 12,,,39,105,74,80,Lawn,,,,,",
+       "CO1.txt, line 4, curve number of soil group B: Curve number 105 out of range (0 to 100)"},
+      {"a curve number read in part", " 12,,,6l,61,74,80,Lawn,,,,,",
+       "CO1.txt, line 4, curve number of soil group A: '6l' is no number"},
+      {"a negative curve number", " 12,,,39,61,74,-98,Lawn,,,,,",
+       "CO1.txt, line 4, curve number of soil group D: Curve number -98 out of range (0 to 100)"},
+      {"a colour read in part", " 12,,,39,61,74,80,Lawn,,,,3x,1",
+       "CO1.txt, line 4, colour: '3x' is no whole number"},
+      {"a colour beyond the indexes", " 12,,,39,61,74,80,Lawn,,,,300,1",
+       "CO1.txt, line 4, colour: colour index 300 out of range (0 to 256)"},
+      {"an order with decimals", " 12,,,39,61,74,80,Lawn,,,,,2.5",
+       "CO1.txt, line 4, drawing order: '2.5' is no whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The row first, where a heading may stand, and after a heading.
+    const TStringList first = {"Format=CSV", "", "// the row", std::string("Line=") + c.row};
+    const TStringList second = {"Format=CSV", "Line= Code,Imp %,Condition,A,B,C,D,Cover,Land Use,Layer,Pattern,Color,Order",
+                                "", std::string("Line=") + c.row};
+    for (const TStringList& lines : {first, second}) {
+      TGroundList list(1);
+      list[0].Code = "kept";
+      const std::string raised = RaisedMessage([&] { ParseGroundFile(lines, goOverrideFile, list, "CO1.txt"); }, "");
+      EXPECT_EQ(raised, c.fault);
+      if (*c.fault != '\0') {
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].Code, "kept");
+      } else {
+        EXPECT_EQ(list.back().Code, "12");
+      }
+    }
+  }
+}
+
+// A code given twice is refused naming both lines, unless the two rows say the same: numbers as
+// numbers and texts in any case, when one of them is taken.
+TEST(GroundUtils, ACodeGivenTwiceIsRefusedUnlessItsRowsSayTheSame) {
+  struct Case {
+    const char* name;
+    const char* again;
+    const char* fault;  // empty: one row taken
+  };
+  const Case cases[] = {
+      {"the same row", " 12,,Good,39,61,74,80,Lawn,,x-Grass,GRASS,3,1", ""},
+      {"numbers written otherwise, texts in another case", " 12,,good,39.0,61.00,74,80,LAWN,,X-grass,grass,03,1", ""},
+      {"another curve number", " 12,,Good,39,65,74,80,Lawn,,x-Grass,GRASS,3,1",
+       "CO1.txt, lines 2 and 4: the code 12 is given twice with different values; keep one of the two rows"},
+      {"another layer", " 12,,Good,39,61,74,80,Lawn,,x-Lawn,GRASS,3,1",
+       "CO1.txt, lines 2 and 4: the code 12 is given twice with different values; keep one of the two rows"},
+      {"an item left empty", " 12,,Good,39,61,74,80,Lawn,,x-Grass,GRASS,,1",
+       "CO1.txt, lines 2 and 4: the code 12 is given twice with different values; keep one of the two rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TStringList lines = {"Format=CSV", "Line= 12,,Good,39,61,74,80,Lawn,,x-Grass,GRASS,3,1",
+                               "Line= 13,,,98,98,98,98,Pavement,,,,,", std::string("Line=") + c.again};
+    TGroundList list;
+    const std::string raised = RaisedMessage([&] { ParseGroundFile(lines, goOverrideFile, list, "CO1.txt"); }, "");
+    EXPECT_EQ(raised, c.fault);
+    if (*c.fault == '\0') {
+      ASSERT_EQ(list.size(), 2u);
+      EXPECT_EQ(list[0].CNB.Text, "61");
+      EXPECT_EQ(list[1].Code, "13");
+    } else {
+      EXPECT_TRUE(list.empty());
+    }
+  }
+}
+
+// A file in neither folder is named with both; an import's table is read whole or not at all.
+TEST(GroundUtils, AnImportsTableIsReadWholeOrNotAtAll) {
+  TempStoreFolder project, data;
+  TDataFolderAt scope(data.Path);
+  WriteTestFile(data.Path + "CN1.txt", "Format=CSV\r\nLine= Code,,,A,B,C,D,Cover,,,,,\r\nLine= 12,,,39,61,74,80,Lawn,,,,,\r\n");
+  const TGroundList before(2);
+  TGroundList list = before;
+  EXPECT_EQ(RaisedMessage([&] { ReadGroundCovers(project.Path, "CN1.txt", "CO1.txt", list, "", {}); }),
+            "Cannot find file \"CO1.txt\": it is not in the project's folder " + project.Path +
+                " nor in the data folder " + data.Path);
+  EXPECT_EQ(list, before);
+
+  WriteTestFile(project.Path + "CO1.txt", "Format=CSV\r\n\r\nLine= 12,,,39,105,74,80,,,,,,\r\n");
+  EXPECT_EQ(RaisedMessage([&] { ReadGroundCovers(project.Path, "CN1.txt", "CO1.txt", list, "", {}); }),
+            project.Path + "CO1.txt, line 3, curve number of soil group B: Curve number 105 out of range (0 to 100)");
+  EXPECT_EQ(list, before);
+
+  WriteTestFile(project.Path + "CO1.txt", "Format=CSV\r\n\r\nLine= 12,,,39,65,74,80,,,,,,\r\n");
+  const TGroundList rows = {ParseGroundDataRow(" 12,,,,,,,,,,,,6l", false, goProject)};
+  EXPECT_EQ(RaisedMessage([&] { ReadGroundCovers(project.Path, "CN1.txt", "CO1.txt", list, "", rows); }),
+            "The project's ground-cover row 12, drawing order: '6l' is no whole number");
+  EXPECT_EQ(list, before);
+
+  ReadGroundCovers(project.Path, "CN1.txt", "CO1.txt", list, "", {});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].CNB.Text, "65");
 }
 
 // What is built over the ground is drawn over it: in a drawing import a cover of a higher order is

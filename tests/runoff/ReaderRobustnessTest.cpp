@@ -175,9 +175,9 @@ TEST_F(RunoffReaderRobustnessTest, GroundCoverFilesSurviveDamage) {
     ForEachMutation(file, loopSeed++, [](const TStringList& lines) {
       TGroundList list;
       ExpectReturnsOrRaisesException([&] {
-        ParseGroundFile(lines, goBaseFile, list);
+        ParseGroundFile(lines, goBaseFile, list, "CN.txt");
         TGroundList overrides;
-        ParseGroundFile(lines, goOverrideFile, overrides);
+        ParseGroundFile(lines, goOverrideFile, overrides, "CO.txt");
         MergeGroundEntries(overrides, list);
         ApplyLayerSet(list, "P");
         for (const TGroundEntry& entry : list) FormatGroundEntry(entry);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "exchange/forms/GroundSet.h"
+#include "platform/Exception.h"
 #include "platform/qt/QtServices.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -171,6 +172,10 @@ void TGroundOverrideForm::btnOKClick() {
   for (std::size_t i = 0; i < std::size(choices); ++i)
     entry.*OverrideItems[i] = {Trim(choices[i]->GetText()), goProject};
   entry.Layer = entry.LayerName;
+  // A colour or order typed that is no whole number is said here, while the dialog stays open:
+  // stored, it would make the project one that cannot be read back.
+  if (const std::string fault = GroundRowFault(entry); !fault.empty())
+    throw Exception("Ground cover " + FKey + ", " + fault);
   if (HasStoredValue(entry)) {
     if (present == overrides.end())
       overrides.push_back(entry);

@@ -324,6 +324,31 @@ TEST_F(GroundSetTest, OverridesAreEditedByDoubleClickClearedAndSaved) {
   EXPECT_THAT(MessageTexts(), ElementsAre("No manual overrides present."));
 }
 
+// A colour or drawing order typed that is no whole number is refused while the dialog stays open:
+// stored, it would make a project that cannot be read back.
+TEST_F(GroundSetTest, AColourOrOrderThatIsNoWholeNumberIsRefused) {
+  TProject& project = OpenWatershed();
+  auto dialog = Dialog(project);
+  QTableWidget* grid = dialog->CNframe->Grid;
+  const std::size_t before = dialog->Overrides().size();
+  WhenModal<TGroundOverrideForm>([&](TGroundOverrideForm& edit) {
+    edit.LayerOrder->Field->setEditText("6l");
+    edit.btnOK->click();
+    EXPECT_TRUE(Shown("Ground cover 3, drawing order: '6l' is no whole number"));
+    EXPECT_TRUE(edit.isVisible());
+    edit.LayerOrder->Field->setEditText("6");
+    edit.LayerColor->Field->setEditText("300");
+    Messages.Requests.clear();
+    edit.btnOK->click();
+    EXPECT_TRUE(Shown("Ground cover 3, colour: colour index 300 out of range (0 to 256)"));
+    EXPECT_TRUE(edit.isVisible());
+  });
+  const int row = RowOf(*dialog, "3");
+  grid->setCurrentCell(row, 1);
+  emit grid->cellDoubleClicked(row, 1);
+  EXPECT_EQ(dialog->Overrides().size(), before);
+}
+
 TEST_F(GroundSetTest, VerifyLayersCreatesTheMissingLayerInTheDrawing) {
   TProject& project = OpenWatershed();
   auto dialog = Dialog(project);
