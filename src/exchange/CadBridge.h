@@ -28,6 +28,9 @@ public:
   virtual void ActivateDrawing(const std::string& path) = 0;
   // The layer names after a first entry that callers pass over.
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
+  // Why a layer the program names may not be found although the drawing has it: its layer names
+  // in a code page the import does not read, named ("" when there are none).
+  virtual std::string UnreadLayerNames(const std::string&) { return {}; }
   // The drawing's length unit code ($INSUNITS) as written; "" when its header names none.
   virtual std::string DrawingUnits(const std::string& path) = 0;
   // The drawing's measurement system ($MEASUREMENT: 0 imperial, 1 metric) as written; "" when its

@@ -132,8 +132,11 @@ public:
   // The entities of the import's layers by kind, counted before anything is cut.
   void TakeCensus(const std::vector<std::string>& layers) {
     for (const std::string& layer : layers)
-      if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return DxfNameKey(kept.first) == DxfNameKey(layer); }))
+      if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return DxfNameKey(kept.first) == DxfNameKey(layer); })) {
         Census.emplace_back(layer, Bridge.LayerCensus(Drawing, layer));
+        // The log is written once the drawing is closed: why a layer may be missing is asked now.
+        if (Census.back().second.empty() && UnreadNames.empty()) UnreadNames = Bridge.UnreadLayerNames(Drawing);
+      }
   }
   // Whether the census counted anything on the layer.
   bool HasEntities(const std::string& layer) const {
@@ -158,7 +161,7 @@ public:
       }
       const auto& [imported, leftOut] = Accounts[DxfNameKey(layer)];
       Log("Layer " + layer + ": " +
-          (total == 0 ? std::string("no entities")
+          (total == 0 ? "no entities" + (UnreadNames.empty() ? std::string() : "; " + UnreadNames)
                       : Thousands(total) + (total == 1 ? " entity (" : " entities (") + byKind + "): " +
                             Thousands(imported) + " imported, " +
                             Thousands(leftOut) + " left out"));
@@ -187,6 +190,7 @@ public:
   std::string LastStep;  // empty until the first step
   std::vector<std::string> Logged;
   std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
+  std::string UnreadNames;  // the drawing's layer names in a code page not read, as the census said them
   std::map<std::string, std::pair<std::size_t, std::size_t>> Accounts;  // by layer (DxfNameKey)
 };
 
@@ -345,8 +349,10 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
     const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
     const bool exists = std::any_of(names.begin() + (names.empty() ? 0 : 1), names.end(),
                                     [&](const std::string& name) { return DxfNameKey(name) == DxfNameKey(layer); });
+    const std::string unread = exists ? std::string() : run.Bridge.UnreadLayerNames(run.Drawing);
     message = exists ? "Layer " + layer + " holds no closed boundary"
-                     : "The drawing has no layer " + layer + " of subcatchment boundaries";
+                     : "The drawing has no layer " + layer + " of subcatchment boundaries" +
+                           (unread.empty() ? std::string() : ", or " + unread);
   }
   throw Exception(message);
 }

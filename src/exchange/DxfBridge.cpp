@@ -352,6 +352,17 @@ std::vector<std::string> TDxfBridge::LayerNames(const std::string& path) {
   return names;
 }
 
+std::string TDxfBridge::UnreadLayerNames(const std::string& path) {
+  const TDxfDrawing& drawing = Open(path).Drawing;
+  const std::vector<std::string> names = drawing.UnreadLayerNames();
+  if (names.empty()) return {};
+  std::string listed;
+  for (std::size_t k = 0; k < names.size() && k < 5; ++k) listed += (k == 0 ? "" : ", ") + names[k];
+  if (names.size() > 5) listed += ", and " + std::to_string(names.size() - 5) + " more";
+  return "the drawing's layer names " + listed + " are written in code page " + drawing.DeclaredCodePage() +
+         " ($DWGCODEPAGE), which the import does not read";
+}
+
 std::string TDxfBridge::DrawingUnits(const std::string& path) {
   return Open(path).Drawing.HeaderValue("$INSUNITS", 70);
 }

@@ -73,6 +73,7 @@ public:
   void ImportFailed(const std::string& path, int saveMode) override;
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
+  std::string UnreadLayerNames(const std::string& path) override;
   std::string DrawingUnits(const std::string& path) override;
   std::string DrawingMeasurement(const std::string& path) override;
   void TakeUnits(const std::string& path, double metresPerUnit) override;

@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "exchange/DxfCodePageTables.h"
 #include "platform/TextCodec.h"
 #include "project/Sutils.h"
 
 namespace {
 
-struct TCodePage {
-  const char* Name;
-  std::array<std::uint16_t, 128> Upper;  // the characters of bytes 0x80 to 0xFF; U+FFFD unassigned
-};
-
-const TCodePage CodePages[] = {
+const TDxfCodePageTable CodePages[] = {
     {"ANSI_874",
     {
      0x20AC, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x2026, 0xFFFD, 0xFFFD,
@@ -199,16 +195,28 @@ bool DxfCodePageToUtf8(std::string_view codePage, std::string_view text, std::st
     utf8 = Cp1252ToUtf8(text);
     return true;
   }
-  for (const TCodePage& page : CodePages) {
-    if (name != page.Name) continue;
-    utf8.clear();
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      AppendUtf8(utf8, byte < 0x80 ? byte : page.Upper[byte - 0x80]);
-    }
-    return true;
+  const TDxfCodePageTable* page = DxfDosCodePage(name);
+  for (const TDxfCodePageTable& ansi : CodePages)
+    if (name == ansi.Name) page = &ansi;
+  if (page == nullptr) return false;
+  utf8.clear();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    AppendUtf8(utf8, byte < 0x80 ? byte : page->Upper[byte - 0x80]);
   }
-  return false;
+  return true;
+}
+
+bool DxfWellFormedUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i++]);
+    if (lead < 0x80) continue;
+    const std::size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    if (following == 0 || bytes.size() - i < following) return false;
+    for (std::size_t k = 0; k < following; ++k)
+      if ((static_cast<unsigned char>(bytes[i++]) & 0xC0) != 0x80) return false;
+  }
+  return true;
 }
 
 std::string DxfLackedCharacters(std::string_view utf8) {

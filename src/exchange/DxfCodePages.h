@@ -1,5 +1,5 @@
-// The code pages a drawing before R2007 writes its texts in ($DWGCODEPAGE): Windows' single-byte
-// ANSI pages, read into Unicode.
+// The code pages a drawing before R2007 writes its texts in ($DWGCODEPAGE): the single-byte pages
+// of Windows (ANSI) and of DOS, read into Unicode.
 #pragma once
 
 #include <string>
@@ -8,8 +8,11 @@
 // The text, written in the code page (the $DWGCODEPAGE value, read without regard to case or
 // blanks: "" or ANSI_1252 for Windows-1252), as UTF-8 in utf8; bytes a page leaves unassigned
 // become U+FFFD. False, utf8 untouched, for a code page the import does not read (a double-byte
-// page such as ANSI_932, a DOS page).
+// page such as ANSI_932).
 bool DxfCodePageToUtf8(std::string_view codePage, std::string_view text, std::string& utf8);
+
+// Whether the bytes are UTF-8 throughout: every byte above ASCII in a whole multi-byte sequence.
+bool DxfWellFormedUtf8(std::string_view bytes);
 
 // The characters of the UTF-8 text that Windows-1252, the text the program keeps, has no form
 // for, each once as its code point ("<U+0141>"), in the order met; a malformed sequence as

@@ -1300,21 +1300,27 @@ std::string TDxfDrawing::UnicodeText(const TDxfRecord& text, bool* read) const {
         break;
       }
   }
-  // Before R2007 the bytes are the code page's: read into Unicode before the codes are, so that
-  // a character written as "\U+0141" and one written as its byte read alike.
-  std::string unicode = written;
-  const bool known = Utf8Text || DxfCodePageToUtf8(CodePage, written, unicode);
-  if (!known) unicode = Cp1252ToUtf8(written);
-  if (read != nullptr) *read = known;
+  // Read into Unicode before the codes are, so that a character written as "\U+0141" and one
+  // written as its byte read alike.
+  const std::string unicode = BytesToUnicode(written, read);
   if (text.Type() != "MTEXT") return ReadPercentCodes(ReadUnicodeEscapes(unicode, true), true);
   return ReadPercentCodes(StripMTextFormatting(unicode, true), true);
 }
 
 std::string TDxfDrawing::UnicodeName(std::string_view written) const {
-  const std::string name = Trim(std::string(written));
-  std::string unicode = name;
-  if (!Utf8Text && !DxfCodePageToUtf8(CodePage, name, unicode)) unicode = Cp1252ToUtf8(name);
-  return Trim(ReadUnicodeEscapes(unicode, true));
+  return Trim(ReadUnicodeEscapes(BytesToUnicode(Trim(std::string(written)), nullptr), true));
+}
+
+// Before R2007 the bytes are the code page's; from R2007 on UTF-8, but a program that still
+// writes the code page's bytes there leaves sequences no UTF-8 has, which can only mean its
+// letters. A code page the import does not read leaves Windows-1252's, said by read.
+std::string TDxfDrawing::BytesToUnicode(std::string_view written, bool* read) const {
+  if (read != nullptr) *read = true;
+  if (Utf8Text && DxfWellFormedUtf8(written)) return std::string(written);
+  std::string unicode;
+  if (DxfCodePageToUtf8(CodePage, written, unicode)) return unicode;
+  if (read != nullptr) *read = false;
+  return Cp1252ToUtf8(written);
 }
 
 std::string TDxfDrawing::LayerKey(std::string_view written) const {
@@ -1325,6 +1331,18 @@ std::string TDxfDrawing::LayerKey(std::string_view written) const {
 }
 
 std::string TDxfDrawing::LayerName(std::string_view written) const { return Utf8ToCp1252(UnicodeName(written)); }
+
+std::vector<std::string> TDxfDrawing::UnreadLayerNames() const {
+  std::vector<std::string> names;
+  for (const TDxfRecord* layer : Layers()) {
+    const std::string& written = layer->Get(2);
+    bool read = true;
+    BytesToUnicode(written, &read);
+    if (!read && std::any_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      names.push_back(LayerName(written));
+  }
+  return names;
+}
 
 std::string TDxfDrawing::LackedCharacters(const TDxfRecord& text) const {
   bool read = true;

@@ -436,6 +436,10 @@ public:
   std::string LayerKey(std::string_view written) const;
   // The name as the program holds names (Windows-1252; "?" where that has no form for a letter).
   std::string LayerName(std::string_view written) const;
+  // The names of layers written in a code page the import does not read (as LayerName gives them,
+  // their bytes taken as Windows-1252's): no name the program gives can be sure to find them.
+  std::vector<std::string> UnreadLayerNames() const;
+  const std::string& DeclaredCodePage() const { return CodePage; }
   // The layer record of the name the program holds, or of the key; null when there is none.
   TDxfRecord* FindLayer(const std::string& name) const;
   TDxfRecord* FindLayerOfKey(const std::string& key) const;
@@ -478,6 +482,8 @@ private:
   std::string UnicodeText(const TDxfRecord& text, bool* read = nullptr) const;
   // A name written in the drawing read into UTF-8, trimmed.
   std::string UnicodeName(std::string_view written) const;
+  // Bytes written in the drawing as UTF-8, as UnicodeText reads them before their codes.
+  std::string BytesToUnicode(std::string_view written, bool* read) const;
   int SectionEnd(const std::string& section) const;  // index of the section's ENDSEC, or -1
   int EntitiesEnd() const;  // SectionEnd("ENTITIES"), where it was last found when still there
   mutable std::size_t EntitiesEndHint = 0;

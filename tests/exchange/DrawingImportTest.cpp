@@ -1576,6 +1576,10 @@ TEST_F(DrawingImportTest, LayerNamesBeyondAsciiAreReadAsTextsAreAndFoundInAnyCas
       {"Windows-1252, the code page", "AC1015", "ANSI_1252", "bois-for\xEAt", "gr\xFCnfl\xE4" "che"},
       // Windows-1250 writes Ü and Ä with Windows-1252's bytes, and has no Ê (its 0xCA is Ę).
       {"Windows-1250, another code page", "AC1015", "ANSI_1250", "bois-for\\U+00EAt", "GR\xDCNFL\xC4" "CHE"},
+      // DOS's Western European page has ê at 0x88, Ü at 0x9A and Ä at 0x8E.
+      {"DOS850, a page of DOS", "AC1009", "DOS850", "bois-for\x88t", "GR\x9ANFL\x8E" "CHE"},
+      // A program that writes a later drawing in its code page's bytes, which no UTF-8 has.
+      {"an R2018 drawing in Windows-1252's bytes", "AC1032", "ANSI_1252", "bois-for\xEAt", "GR\xDCNFL\xC4" "CHE"},
   };
   const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
@@ -1602,6 +1606,53 @@ TEST_F(DrawingImportTest, LayerNamesBeyondAsciiAreReadAsTextsAreAndFoundInAnyCas
     for (const std::string& line : status.Logged) EXPECT_EQ(line.find("no entities"), std::string::npos) << line;
     // The pieces are written on the result layers in the drawing's own text, and read again.
     EXPECT_NE(ReadTestFile(Folder.Path + "Site.dxf").find("GroundCover=Pavement"), std::string::npos);
+  }
+}
+
+// Layer names in a code page the import does not read cannot be matched: the layer the project
+// names is then said to be missing, and the drawing's unread names with their code page beside it,
+// never only "no entities".
+TEST_F(DrawingImportTest, LayerNamesInACodePageNotReadAreNamedWhereTheLayerIsMissing) {
+  for (auto& entry : Project.GroundCoverEntries) {
+    if (entry.LayerName.Text == "COVER-PAVEMENT") entry.LayerName.Text = "BOIS-FOR\xCAT";
+    if (entry.LayerName.Text == "SUBCATS") entry.LayerName.Text = "GR\xDCNFL\xC4" "CHE";
+  }
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  // Japanese drawings write their names in a double-byte page; the boundaries' layer written in
+  // the project's letters is found, the woods' is not.
+  std::string drawing = replaced(fixture, "$ACADVER\r\n  1\r\n",
+                                 "$DWGCODEPAGE\r\n  3\r\nANSI_932\r\n  9\r\n$ACADVER\r\n  1\r\n");
+  drawing = replaced(drawing, "\r\nSUBCATS\r\n", "\r\nGR\xDCNFL\xC4" "CHE\r\n");
+  drawing = replaced(drawing, "\r\nCOVER-PAVEMENT\r\n", "\r\nBOIS-FOR\x82\xA0\r\n");
+  {
+    SCOPED_TRACE("the woods' layer is not found");
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+    ASSERT_FALSE(error) << error->Message;
+    const std::string census = "Layer BOIS-FOR\xCAT: no entities; the drawing's layer names ";
+    const auto said = std::find_if(status.Logged.begin(), status.Logged.end(),
+                                   [&](const std::string& line) { return line.rfind(census, 0) == 0; });
+    ASSERT_NE(said, status.Logged.end());
+    for (const char* name : {"BOIS-FOR\x82\xA0", "written in code page ANSI_932 ($DWGCODEPAGE), which the import does not read"})
+      EXPECT_NE(said->find(name), std::string::npos) << *said;
+  }
+  {
+    SCOPED_TRACE("the boundaries' layer is not found");
+    ResetCadBridge();
+    drawing = replaced(drawing, "\r\nGR\xDCNFL\xC4" "CHE\r\n", "\r\nGR\x82\xA0NFL\r\n");
+    TRecordingStatus status;
+    const auto error = RaisedException([&] { ImportDrawing(drawing, status); });
+    ASSERT_TRUE(error);
+    const std::string said = "The drawing has no layer GR\xDCNFL\xC4" "CHE of subcatchment boundaries, or the drawing's "
+                             "layer names ";
+    EXPECT_NE(error->Message.find(said), std::string::npos) << error->Message;
+    for (const char* name : {"GR\x82\xA0NFL", "BOIS-FOR\x82\xA0", "written in code page ANSI_932"})
+      EXPECT_NE(error->Message.find(name), std::string::npos) << error->Message;
   }
 }
 

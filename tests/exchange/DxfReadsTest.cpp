@@ -59,6 +59,7 @@ const TReader Readers[] = {
     {"DxfModel.cpp", "TDxfDrawing::FindLayerOfKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::LayersByKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::WrittenLayer", "LAYER"},
+    {"DxfModel.cpp", "TDxfDrawing::UnreadLayerNames", "LAYER"},
     {"DxfModel.cpp", "DxfExtrusion", "*"},
     {"DxfModel.cpp", "TDxfDrawing::LayerExtents", "*"},
     {"DxfModel.cpp", "TDxfDrawing::UnicodeText", Texts},
