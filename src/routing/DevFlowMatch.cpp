@@ -58,6 +58,15 @@ void TDevFlowMatch::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double he
   TDevice::ComputeFlow(mode, result, headwater, tailwater, step);
 }
 
+void TDevFlowMatch::AddRunMessages(const TUnit& /*elevationUnit*/) {
+  if (IsDynamicRouting() || !(Pond->PeakElevation() > Invert())) return;
+  const std::string matched = MatchedNode && MatchedOutflow >= 0 && MatchedNode->HasOutflow(MatchedOutflow)
+                                  ? std::string(MatchedNode->GetOutflow(MatchedOutflow).Name)
+                                  : MatchOutflow;
+  Pond->AddMessage("[60] Warning: " + GetDescription() + " not matched: Stor-Ind has no time line to follow " +
+                   MatchNode + "'s " + matched + " on, and passes the opening's whole capacity (Dyn-Stor-Ind matches it)");
+}
+
 void TDevFlowMatch::AddReferencedNumbers(TStringList& numbers) const {
   numbers.push_back(MatchNode);
 }

@@ -26,6 +26,10 @@ public:
   // node is noticed at once.
   void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
                    double step) override;
+  // Under static routing, which has no time line to follow the matched flow on and so passes the
+  // opening's whole capacity, "[60] Warning: <description> not matched: ..." once the water
+  // reached the opening.
+  void AddRunMessages(const TUnit& elevationUnit) override;
   // MatchNode: the calculation order puts that node first.
   void AddReferencedNumbers(TStringList& numbers) const override;
   // "Incompatible routing methods" (help 9510) unless the pond and reach routing agree.

@@ -216,6 +216,20 @@ void TDevBreach::ResetState(bool active) {
 
 void TDevBreach::AddRunMessages(const TUnit& elevationUnit) {
   if (BreachStart >= 0) AddStartedHint(BreachStart, BreachWSE, elevationUnit);
+  if (IsTimeDependent()) return;
+  // Static routing routes the pond through one rating: a breach started by the water is in it
+  // whole above its start elevation and not below, never forming and never staying open; one
+  // started by the clock never starts.
+  if (StartElev != 0) {
+    if (Pond->PeakElevation() >= StartElev)
+      Pond->AddMessage("[60] Warning: " + GetDescription() +
+                       " not formed over time: Stor-Ind takes it whole whenever the water stands above " +
+                       elevationUnit.FormatValue(StartElev, true) +
+                       " and closed below (Dyn-Stor-Ind forms it and keeps it open)");
+  } else if (StartTime <= Project->TimeSpanEnd) {
+    Pond->AddMessage("[60] Warning: " + GetDescription() + " not operated: Stor-Ind has no time line to start it on " +
+                     "(Dyn-Stor-Ind starts it at " + Project->GetUnit("RealTime").FormatValue(StartTime, true) + ")");
+  }
 }
 
 void TDevBreach::AdjustElevations(double delta) {

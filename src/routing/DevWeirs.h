@@ -125,7 +125,9 @@ public:
   bool IsTimeDependent() const override { return IsDynamicRouting(); }
   // Whether the editor offers the timed fields: dynamic pond routing.
   bool NeedsDynamicRouting() const { return IsDynamicRouting(); }
-  // "[56] Hint: <description> started at <time>  WSE=<elevation>" once the breach has begun.
+  // "[56] Hint: <description> started at <time>  WSE=<elevation>" once the breach has begun;
+  // under static routing, which has no time line for it to form on, "[60] Warning: ..." where
+  // the run would have started it.
   void AddRunMessages(const TUnit& elevationUnit) override;
   // Invert and, when set, StartElev.
   void AdjustElevations(double delta) override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TestFiles.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
 #include "project/ProjectFile.h"
@@ -303,6 +304,57 @@ TEST_F(PondDevicesTest, ADelayedValveThatStorIndLeavesClosedIsSaid) {
   const TRun untriggered = run(TPondMethod::StorInd, 103.5);
   EXPECT_GT(untriggered.Peak, 102.5);
   EXPECT_EQ(untriggered.NotOperated, "");
+}
+
+// A breach and a flow match device act on the run's time line too: Stor-Ind's one rating takes
+// the breach whole above its start elevation (and shut below), never starts one the clock starts,
+// and passes a flow match device's whole capacity. Each is said where it acted otherwise, under
+// Stor-Ind alone.
+TEST_F(PondDevicesTest, ABreachOrFlowMatchThatStorIndCannotOperateIsSaid) {
+  const std::string fixture = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/routing/DelayedValvePond.pxp");
+  const std::string valve = fixture.substr(fixture.find("[DEVICE]"), fixture.find("[DEVICE]", fixture.find("[DEVICE]") + 1) -
+                                                                        fixture.find("[DEVICE]"));
+  const auto notOperated = [&](const std::string& device, TPondMethod method) {
+    std::string text = fixture;
+    text.replace(text.find(valve), valve.size(), device);
+    TProject project;
+    LoadProjectFromFileBytes(project, "Timed.pxp", text, lmSkipDuplicates, lsAllSections);
+    project.PondMethod = method;
+    project.ReachMethod = method == TPondMethod::StorInd ? TReachMethod::StorIndTrans : TReachMethod::DynStorInd;
+    EXPECT_TRUE(project.CalculateAll()) << LastError();
+    std::string said;
+    if (TNode* pond = project.FindNode("1P"))
+      for (int i = 0; i < pond->MessageCount(); ++i)
+        if (pond->GetMessage(i).starts_with("[60] Warning: ")) said += pond->GetMessage(i).substr(14);
+    return said;
+  };
+  const std::string orifice = "Invert=100\r\nRouting=Primary\r\n";
+  struct TCase {
+    const char* Name;
+    std::string Device;
+    std::string Said;  // under Stor-Ind
+  };
+  const TCase cases[] = {
+      {"a breach the water starts",
+       "[DEVICE]\r\nType=Breach\r\nDesc=Breach\r\n" + orifice + "Rise=3\r\nAngle=90\r\nStartElev=101\r\nBreachTime=1800\r\n",
+       "Breach not formed over time: Stor-Ind takes it whole whenever the water stands above 101.00' and closed "
+       "below (Dyn-Stor-Ind forms it and keeps it open)"},
+      {"a breach the clock starts",
+       "[DEVICE]\r\nType=Breach\r\nDesc=Breach\r\n" + orifice + "Rise=3\r\nAngle=90\r\nStartTime=54000\r\nBreachTime=1800\r\n",
+       "Breach not operated: Stor-Ind has no time line to start it on (Dyn-Stor-Ind starts it at 15.00 hrs)"},
+      {"a breach the water never reaches", 
+       "[DEVICE]\r\nType=Breach\r\nDesc=Breach\r\n" + orifice + "Rise=3\r\nAngle=90\r\nStartElev=104.5\r\nBreachTime=1800\r\n",
+       ""},
+      {"a flow match device",
+       "[DEVICE]\r\nType=FlowMatch\r\nDesc=Match\r\n" + orifice + "MatchNode=1S\r\nMatchOutflow=Runoff\r\nDiam=1\r\n",
+       "Match not matched: Stor-Ind has no time line to follow 1S's Runoff on, and passes the opening's "
+       "whole capacity (Dyn-Stor-Ind matches it)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(notOperated(c.Device, TPondMethod::StorInd), c.Said);
+    EXPECT_EQ(notOperated(c.Device, TPondMethod::DynStorInd), "");
+  }
 }
 
 // ---- Automatic culvert sizing ----
