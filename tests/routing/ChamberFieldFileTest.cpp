@@ -67,10 +67,21 @@ TEST_F(ChamberFieldFileTest, OpensStoresCalculatesAndSavesUnchanged) {
     EXPECT_GT(pond->GetOutflow(2).GetPeak().Value, 0) << "the overflow channel";
     EXPECT_GT(pond->PeakElevation(), 100.5);
     EXPECT_LT(pond->PeakElevation(), 104);
-    EXPECT_EQ(pond->MessageCount(), 0);
+    // Stor-Ind says its matched release passed the opening's capacity; nothing else is said.
+    if (method.Pond == TPondMethod::StorInd) {
+      ASSERT_EQ(pond->MessageCount(), 1);
+      EXPECT_EQ(pond->GetMessage(0).rfind("[60] Warning: Matched release not matched: Stor-Ind", 0), 0u)
+          << pond->GetMessage(0);
+    } else {
+      EXPECT_EQ(pond->MessageCount(), 0);
+    }
     project.PondMethod = TPondMethod::StorInd;
     project.ReachMethod = TReachMethod::StorIndTrans;
-    EXPECT_EQ(ProjectFileBytes(project), original) << "after calculating";
+    // What the run said is kept with the pond; nothing else changes.
+    std::string calculated = original;
+    if (method.Pond == TPondMethod::StorInd)
+      calculated.insert(calculated.find("Outflow=2R\r\n") + 12, "Message=" + pond->GetMessage(0) + "\r\n");
+    EXPECT_EQ(ProjectFileBytes(project), calculated) << "after calculating";
   }
 }
 

@@ -312,6 +312,7 @@ TEST_F(DamBreachTest, ValidationMessageAndKeys) {
 TEST_F(DamBreachTest, StartIsReportedAfterTheRun) {
   Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
   Project.SetReportUnits("English");
+  Project.PondMethod = TPondMethod::DynStorInd;  // the time line a breach forms on
   Project.TimeInc = 3600;
   auto breach = Breach();
   breach->Desc = "Dam";
