@@ -208,15 +208,9 @@ bool DxfCodePageToUtf8(std::string_view codePage, std::string_view text, std::st
 }
 
 bool DxfWellFormedUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i++]);
-    if (lead < 0x80) continue;
-    const std::size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    if (following == 0 || bytes.size() - i < following) return false;
-    for (std::size_t k = 0; k < following; ++k)
-      if ((static_cast<unsigned char>(bytes[i++]) & 0xC0) != 0x80) return false;
-  }
-  return true;
+  // Plain ASCII reads the same either way, which LooksLikeUtf8 calls no UTF-8; here it is.
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+         LooksLikeUtf8(bytes);
 }
 
 std::string DxfLackedCharacters(std::string_view utf8) {

@@ -11,7 +11,8 @@
 // page such as ANSI_932).
 bool DxfCodePageToUtf8(std::string_view codePage, std::string_view text, std::string& utf8);
 
-// Whether the bytes are UTF-8 throughout: every byte above ASCII in a whole multi-byte sequence.
+// Whether the bytes are UTF-8 throughout: every byte above ASCII in a whole multi-byte sequence
+// (or, as LooksLikeUtf8 has it, a leading byte-order mark saying so).
 bool DxfWellFormedUtf8(std::string_view bytes);
 
 // The characters of the UTF-8 text that Windows-1252, the text the program keeps, has no form
