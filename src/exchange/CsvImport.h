@@ -138,8 +138,9 @@ public:
   // True when the node is touched for the first time now.
   bool Touch(TSubcat& subcat);
   // A new subcatchment of that number in the project's large-area units, touched already; its
-  // making is posted to the message window with the line that made it.
-  TSubcat& Create(TProject& project, const std::string& number, int lineNumber);
+  // making is posted to the message window with the line that made it, as a message names it
+  // ("line 5", or a drawing's "piece EntityID 1A").
+  TSubcat& Create(TProject& project, const std::string& number, const std::string& line);
   bool Any() const { return !FTouched.empty(); }
   bool IsTouched(const TSubcat& subcat) const { return FTouched.count(const_cast<TSubcat*>(&subcat)) > 0; }
   const std::unordered_set<TSubcat*>& Touched() const { return FTouched; }
@@ -239,8 +240,9 @@ bool IsSoilGroupLetter(const std::string& text);
 // said, and a file cut after a whole line shows. Before it, for each number column whose heading
 // gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet".
 void PostLastLine(TProject& project, const TCsvTable& table);
-// "[68] Warning: " + count + " Lines input data skipped", when count is above 0.
-void PostSkippedLines(TProject& project, int count);
+// "[68] Warning: " + count + " Lines input data skipped", when count is above 0; what names the
+// lines otherwise ("pieces of Site.dxf").
+void PostSkippedLines(TProject& project, int count, const std::string& what = "Lines input data");
 
 // The subcatchment a skipped line names, for holding it: its number when it names an existing
 // subcatchment or one the import would make; empty when it names none (a blank, a pond's number,
@@ -272,8 +274,8 @@ private:
 };
 
 // Whether the subcatchment a line names is held by a skipped line; if so, posts that the line is
-// not applied, naming the skipped line.
-bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, int lineNumber);
+// not applied, naming the skipped line. line: the line as a message names it ("line 5").
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line);
 
 // A table import in two steps: made, it has read and checked every line of its file and raised
 // any error that ends the import, with the project unchanged; Apply then makes the changes and

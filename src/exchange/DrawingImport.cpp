@@ -101,9 +101,13 @@ public:
   // Flashes the layer for half a second, then with the polyline checks on, fails on the
   // polylines of the layer that are no closed area, highlighting them.
   void CheckLayer(const std::string& layer) {
-    Bridge.FlashLayer(Drawing, layer, true, false);
-    PauseDrawingLink(500);
-    Bridge.FlashLayer(Drawing, layer, false, false);
+    // A layer without entities shows nothing flashed: a new project checks the layer of every
+    // cover of its table, and half a second for each came to most of a minute.
+    if (HasEntities(layer)) {
+      Bridge.FlashLayer(Drawing, layer, true, false);
+      PauseDrawingLink(500);
+      Bridge.FlashLayer(Drawing, layer, false, false);
+    }
     if (!Flag(imCheckPoly) && !Flag(imFixPoly)) return;
     const auto invalid = Bridge.FindInvalidPolylines(Drawing, layer, Flag(imFixPoly));
     if (invalid.empty()) return;
@@ -495,8 +499,8 @@ void RunImport(TImportRun& run) {
     const TImportTellScope scope([&](const std::string& text, const std::string& kind, const std::string& name) {
       reported.push_back({text, kind, name});
     });
-    ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
-                                       project.DefaultCover, areaFactor.SquareFeet, false, false});
+    ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG, project.DefaultCover,
+                                       areaFactor.SquareFeet, false, false, ExtractFileName(drawing)});
   }
   run.Warn(reported);
   const auto skipped = static_cast<std::size_t>(
@@ -512,7 +516,7 @@ void RunImport(TImportRun& run) {
   // A subcatchment drawn as several areas (a ring touching itself, two under one number) is
   // compared with its boundaries' ground once, as a whole.
   bridge.ExportTotals(drawing, subcats, "NodeNumber", list);
-  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false});
+  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false, ExtractFileName(drawing)});
 
   run.Step("Finalizing drawing");
   for (const std::string& layer : results)
@@ -549,6 +553,7 @@ void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call)
     options.AreaFactor = ParseDataUnits(project.CalcSystem, "sf").Multiplier / call.AreaFactor;
   options.VerifyOnly = call.VerifyOnly;
   options.NumberRequired = call.NodeNumberRequired;
+  options.Drawing = call.Drawing;
   project.ImportSubAreas(call.FileName, options);
 }
 
@@ -593,7 +598,7 @@ void ImportWatershed(TProject& project, bool quiet,
     const std::string extension = LowerCase(ExtractFileExt(project.ImportAreas));
     if (extension == ".csv") {
       ImportSubAreasForDrawing(project, {project.ImportAreas, project.ImportItems.test(imPosition),
-                                         {}, {}, 0, false, true});
+                                         {}, {}, 0, false, true, {}});
       project.RepositionUnplacedNodes();
     } else if (IsDrawingSource(project)) {
       // The drawing window may stand over the program when the import ends early: the status

@@ -32,6 +32,7 @@ struct TSubAreaImportCall {
   double AreaFactor = 0;
   bool VerifyOnly = false;
   bool NodeNumberRequired = false;
+  std::string Drawing;  // the drawing whose pieces the lines are; empty for a user's own table
 };
 // The sub-area import (of the CSV exchange) as the drawing import and the watershed import call
 // it: the project's own table import, unless another importer is set (tests record the calls).

@@ -243,11 +243,27 @@ std::optional<std::string> TDxfAreaWork::ReadOutline(const TDxfPlaced& placed, T
     if (own) entity.ValidArea = fault.empty();
     if (!fault.empty()) return fault;
   }
+  if (reach) return SliverFault(ring);
+  return std::string();
+}
+
+std::string TDxfAreaWork::SliverFault(const TDxfRing& ring) const {
   // Overlays drop a piece this small as a sliver: it is said here rather than lost there.
-  if (reach)
-    if (const double ground = std::abs(DxfRingArea(ring)); ground < Tolerances.Sliver)
-      return "an area of " + FormatArea(ground) + " square drawing units, less than the " + FormatArea(Tolerances.Sliver) +
-             " below which overlays drop a piece as a sliver";
+  const double ground = std::abs(DxfRingArea(ring));
+  if (ground < Tolerances.Sliver)
+    return "an area of " + FormatArea(ground) + " square drawing units, less than the " + FormatArea(Tolerances.Sliver) +
+           " below which overlays drop a piece as a sliver";
+  // A strip's width is twice its area over its perimeter; no ground narrower than the distance
+  // within which the import takes two points as one is drawn as ground.
+  double perimeter = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const TDxfPoint& a = ring[i];
+    const TDxfPoint& b = ring[(i + 1) % ring.size()];
+    perimeter += std::hypot(b.X - a.X, b.Y - a.Y);
+  }
+  if (const double width = 2 * ground / perimeter; width < Tolerances.Chord)
+    return "a sliver " + FormatArea(width) + " drawing units wide, twice its area over its perimeter: narrower than "
+           "the " + FormatArea(Tolerances.Chord) + " within which the import takes two points as one";
   return std::string();
 }
 
@@ -357,6 +373,17 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
             break;
           }
         }
+      // Regions too thin to be ground are left out of a hatch that has ground; one of nothing else
+      // is named.
+      if (why.empty() && faults != nullptr) {
+        std::string sliver;
+        std::erase_if(valid, [&](const TDxfArea& area) {
+          const std::string fault = SliverFault(area.Outer);
+          if (sliver.empty()) sliver = fault;
+          return !fault.empty();
+        });
+        if (valid.empty() && !sliver.empty()) why = sliver;
+      }
       if (!why.empty()) {
         double ground = 0;
         for (const TDxfArea& area : areas) ground += std::abs(DxfRingArea(area.Outer));
@@ -408,6 +435,11 @@ void TDxfAreaWork::ForEachLayerArea(const std::string& layer, std::vector<TDxfAr
     std::string fault = Geometry.Fault({chain.Ring, {}});
     std::vector<TDxfArea> parts;
     if (fault == "crossing itself") parts = Geometry.TouchingParts(chain.Ring);
+    if (fault.empty() && faults != nullptr)
+      if (const std::string sliver = SliverFault(chain.Ring); !sliver.empty()) {
+        fail(first, "a chain of lines and arcs enclosing " + sliver, std::abs(DxfRingArea(chain.Ring)), std::move(members));
+        continue;
+      }
     if (fault.empty()) parts.push_back({std::move(chain.Ring), {}});
     if (parts.empty()) {
       fail(first, "a chain of lines and arcs " + fault, fault == "crossing itself" ? Geometry.RepairedArea(chain.Ring)

@@ -145,6 +145,10 @@ private:
   // "" for a usable one, else why it is none. With reach, beyond the tolerance's reach or below
   // its sliver bound is a fault too.
   std::optional<std::string> ReadOutline(const TDxfPlaced& entity, TDxfRing& ring, bool reach);
+  // Why a ring encloses no ground the import takes: less than the sliver bound, or a strip narrower
+  // than the chord tolerance (a line drawn there and back, a roof closed onto its own edge), which
+  // would come in as a sub-area no one drew. Empty when it is ground.
+  std::string SliverFault(const TDxfRing& ring) const;
   // A part of a cover: an area of the source apart from every other, kept by its entity and its
   // outline read again where it is needed (ten thousand ponds of 90 chords each are not held as
   // shapes throughout), or a polygon of the union of the areas that meet.

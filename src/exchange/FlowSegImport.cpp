@@ -372,10 +372,10 @@ void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
 }
 
 void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched) {
-  if (PostIfHeld(Project, touched, line.Number, line.LineNumber)) return;
+  if (PostIfHeld(Project, touched, line.Number, "line " + IntToStr(line.LineNumber))) return;
   auto* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
   if (!subcat)
-    subcat = &touched.Create(Project, line.Number, line.LineNumber);
+    subcat = &touched.Create(Project, line.Number, "line " + IntToStr(line.LineNumber));
   else if (touched.Touch(*subcat))
     subcat->ClearTc();
   if (!line.Name.empty()) subcat->SetName(line.Name);

@@ -1,6 +1,7 @@
 // The sub-area table into a project: one row per sub-area, subcatchments found or made by number;
 // or, verifying, only the areas compared with the subcatchments' own.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -143,6 +144,11 @@ private:
   void Place(TSubcat& subcat, double placedArea, const TDPoint& point, double area);
   void Skip(int lineNumber, const std::string& message);
   void PostSummary();
+  // How a message names a line: by its number, or, in a drawing's table, which is the import's own,
+  // by the piece of the drawing it stands for. inFile: with the file (or drawing) it is of.
+  std::string LineName(int lineNumber, const std::string& areaID, bool inFile = false) const;
+  // How a message names the lines the defaults filled: the first 20 of them.
+  void NameDefaultLine(std::vector<std::string>& names, int lineNumber, const std::string& areaID) const;
 
   TProject& Project;
   const TSubAreaImportOptions Options;
@@ -156,7 +162,7 @@ private:
   TSkippedLines Skipped;
   double DefaultCoverArea = 0;
   double DefaultSoilArea = 0;
-  std::vector<int> DefaultCoverLines, DefaultSoilLines;
+  std::vector<std::string> DefaultCoverLines, DefaultSoilLines;  // the first 21, as messages name them
   // Each subcatchment's area of sub-areas so far, kept as the lines come: summed over its
   // sub-areas at every line, a subcatchment of thousands of roofs would take the square of them.
   std::unordered_map<const TSubcat*, double> SubAreaTotals;
@@ -240,12 +246,17 @@ void TSubAreaImport::CheckLine(int lineNumber) {
   if (!Options.VerifyOnly) {
     const std::string looked =
         CheckCurveNumber(line, description + (soil.empty() ? " with no soil group" : ""), coverIndex, curveNumber);
-    if (!looked.empty()) note += (note.empty() ? "" : "; ") + looked;
+    // A drawing gives no curve number: every piece takes its cover's, which is no news per piece.
+    if (!looked.empty() && Options.Drawing.empty()) note += (note.empty() ? "" : "; ") + looked;
   }
   // A blank curve number is the one the table gave it: the row given again with it written is
   // the same row.
   RowKeys.Check(number, rowNumber, Values, "Sub-area", lineNumber, {}, {{"CN", curveNumber}});
-  if (!note.empty()) line.Note = Texts.Add("Line " + IntToStr(lineNumber) + ": " + note);
+  if (!note.empty()) {
+    std::string named = LineName(lineNumber, areaID);
+    named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+    line.Note = Texts.Add(named + ": " + note);
+  }
   line.LineNumber = lineNumber;
   line.Number = Texts.Add(number);
   line.Name = Texts.Add(name);
@@ -289,10 +300,20 @@ std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::stri
          (coverIndex.empty() ? description : coverIndex);
 }
 
+std::string TSubAreaImport::LineName(int lineNumber, const std::string& areaID, bool inFile) const {
+  if (Options.Drawing.empty() || areaID.empty())
+    return "line " + IntToStr(lineNumber) + (inFile ? " of " + ExtractFileName(Table.FileName) : std::string());
+  return "piece EntityID " + areaID + (inFile ? " of " + Options.Drawing : std::string());
+}
+
+void TSubAreaImport::NameDefaultLine(std::vector<std::string>& names, int lineNumber, const std::string& areaID) const {
+  if (names.size() <= 20) names.push_back(Options.Drawing.empty() || areaID.empty() ? IntToStr(lineNumber) : areaID);
+}
+
 void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
-  std::string text = "Skipped Line " + IntToStr(lineNumber);
   const std::string areaID = CsvCellForMessage(Values, Columns.AreaID);
-  if (!areaID.empty()) text += " EntityID " + areaID;
+  std::string text = Options.Drawing.empty() ? "Skipped Line " + IntToStr(lineNumber) : "Skipped " + LineName(lineNumber, areaID);
+  if (!areaID.empty() && Options.Drawing.empty()) text += " EntityID " + areaID;
   const std::string number = CsvCellForMessage(Values, Columns.Number);
   text += number.empty() ? " " + CsvCellForMessage(Values, Columns.Cover) : " Node " + number;
   text += " : " + message;
@@ -301,9 +322,11 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
   const std::string held =
       SubcatToHold(Project, RawCsvCell(Values, Columns.Number), Options.VerifyOnly);
   if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
-  Skipped.Add(Lines.size(), text, held, "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
-  ReportImport("Warning: " + text, "lines of " + ExtractFileName(Table.FileName) + " are skipped",
-               "line " + IntToStr(lineNumber) + (held.empty() ? std::string() : " (" + HoldText(Project, held) + ")"));
+  Skipped.Add(Lines.size(), text, held, LineName(lineNumber, areaID, true));
+  ReportImport("Warning: " + text,
+               (Options.Drawing.empty() ? "lines of " + ExtractFileName(Table.FileName) : "pieces of " + Options.Drawing) +
+                   " are skipped",
+               LineName(lineNumber, areaID) + (held.empty() ? std::string() : " (" + HoldText(Project, held) + ")"));
 }
 
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {
@@ -328,9 +351,10 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
     return;
   }
   const std::string number = Texts[line.Number];
-  if (PostIfHeld(Project, touched, number, line.LineNumber)) return;
+  const std::string named = LineName(line.LineNumber, Texts[line.AreaID]);
+  if (PostIfHeld(Project, touched, number, named)) return;
   TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(number));
-  if (!subcat) subcat = &touched.Create(Project, number, line.LineNumber);
+  if (!subcat) subcat = &touched.Create(Project, number, named);
 
   if (Options.VerifyOnly) {
     subcat->SetAreaID(Texts[line.AreaID]);
@@ -360,11 +384,11 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   if (line.Note.Length > 0) PostImportMessage(Project, Texts[line.Note]);
   if (line.DefaultCover) {
     DefaultCoverArea += line.Area;
-    DefaultCoverLines.push_back(line.LineNumber);
+    NameDefaultLine(DefaultCoverLines, line.LineNumber, Texts[line.AreaID]);
   }
   if (line.DefaultSoil) {
     DefaultSoilArea += line.Area;
-    DefaultSoilLines.push_back(line.LineNumber);
+    NameDefaultLine(DefaultSoilLines, line.LineNumber, Texts[line.AreaID]);
   }
   subcat->AddImportedSubArea(Texts[line.Description], Texts[line.CoverIndex], Texts[line.AreaID],
                              Texts[line.LandUse], line.Area, line.CN, line.C);
@@ -382,16 +406,19 @@ void TSubAreaImport::Place(TSubcat& subcat, double placedArea, const TDPoint& po
 }
 
 void TSubAreaImport::PostSummary() {
-  PostLastLine(Project, Table);
-  PostSkippedLines(Project, Skipped.Count());
+  // A drawing's table is the import's own, written whole: where it ends tells the user nothing.
+  if (Options.Drawing.empty()) PostLastLine(Project, Table);
+  PostSkippedLines(Project, Skipped.Count(), Options.Drawing.empty() ? "Lines input data" : "pieces of " + Options.Drawing);
   const TUnit& areaUnit = Project.AreaUnit();
   // The lines are named, so a cell left blank by a slip can be found.
   const auto defaults = [&](double total, const std::string& value, const char* used, const char* none,
-                            const std::vector<int>& lines) {
+                            const std::vector<std::string>& lines) {
     if (!(total > 0)) return;
-    std::string where = lines.size() == 1 ? " (line " : " (lines ";
+    const bool pieces = !Options.Drawing.empty();
+    std::string where = pieces ? (lines.size() == 1 ? " (piece EntityID " : " (pieces EntityID ")
+                               : (lines.size() == 1 ? " (line " : " (lines ");
     for (std::size_t i = 0; i < lines.size() && i < 20; ++i)
-      where += (i == 0 ? "" : ", ") + IntToStr(lines[i]);
+      where += (i == 0 ? "" : ", ") + lines[i];
     where += lines.size() > 20 ? ", ...)" : ")";
     const std::string amount = areaUnit.FormatValue(total, true);
     const std::string text = value.empty() ? NumberedMessage(74, TMesgKind::Warning, amount + none + where)
@@ -413,6 +440,9 @@ std::unique_ptr<TTableImport> CheckSubAreaImport(TProject& project, const std::s
                                                  const TSubAreaImportOptions& options) {
   PlayImportSound();
   TBusyCursorScope busy;
+  // The curve numbers lines leave blank come from the ground-cover tables: read whole, or the
+  // import stops here with nothing changed, where a row read in part would import a wrong number.
+  if (!options.VerifyOnly && project.RunoffMethod != TRunoffMethod::Rational) project.CheckedGroundCovers();
   TCsvTable table = ReadCsvTable(project, fileName, project.SubAreasFileName(), "sub-area table", SubAreaColumns);
   if (options.AreaFactor > 0) {
     // The caller gives the areas' unit.

@@ -496,14 +496,14 @@ bool TTouchedSubcats::Touch(TSubcat& subcat) {
   return true;
 }
 
-TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, int lineNumber) {
+TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, const std::string& line) {
   auto& subcat = static_cast<TSubcat&>(*project.CreateNode(ntSubcat, number));
   // The project's area units, as a subcatchment made in the program takes them in its editor.
   subcat.SetLargeAreas(project.LargeAreas);
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
-  PostImportMessage(project, "Subcat " + subcat.Number + " made (line " + IntToStr(lineNumber) + ")");
+  PostImportMessage(project, "Subcat " + subcat.Number + " made (" + line + ")");
   return subcat;
 }
 
@@ -667,11 +667,12 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
   postUpTo(count);
 }
 
-bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, int lineNumber) {
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line) {
   const std::string* where = touched.HeldBy(number);
   if (!where) return false;
-  PostImportMessage(project, "Line " + IntToStr(lineNumber) + " not applied: " + HoldText(project, number) + " (" +
-                                 *where + " skipped)");
+  std::string named = line;
+  if (!named.empty()) named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+  PostImportMessage(project, named + " not applied: " + HoldText(project, number) + " (" + *where + " skipped)");
   return true;
 }
 
@@ -711,8 +712,7 @@ void PostLastLine(TProject& project, const TCsvTable& table) {
       project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }
 
-void PostSkippedLines(TProject& project, int count) {
+void PostSkippedLines(TProject& project, int count, const std::string& what) {
   if (count > 0)
-    PostImportMessage(project,
-                      NumberedMessage(68, TMesgKind::Warning, IntToStr(count) + " Lines input data skipped"));
+    PostImportMessage(project, NumberedMessage(68, TMesgKind::Warning, IntToStr(count) + " " + what + " skipped"));
 }

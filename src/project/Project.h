@@ -95,6 +95,9 @@ struct TSubAreaImportOptions {
   double AreaFactor = 0;       // above 0: data units per calculation unit of the Area column
   bool VerifyOnly = false;     // only compare areas; nothing else changes
   bool NumberRequired = true;  // a line without node number is skipped with a message
+  // The drawing whose pieces the table's lines are (the drawing import writes the table): a
+  // message names a line by its piece, the table being the import's own.
+  std::string Drawing;
 };
 
 class TProject : public TUnitsProject {

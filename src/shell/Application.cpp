@@ -11,6 +11,7 @@
 #include "platform/qt/QtServices.h"
 #include "forms/AppException.h"
 #include "forms/FileDialogs.h"
+#include "exchange/DrawingLink.h"
 #include "reports/QtPrinter.h"
 #include "shell/ProgramIcon.h"
 
@@ -58,6 +59,8 @@ void InstallUnattendedServices() {
   SetMessageDialogHook(nullptr);
   SetFileDialogs(&fileDialogs);
   SetNobodyAtScreen(true);
+  // Nobody sees a layer flash or an entity blink: an unattended import does not wait for them.
+  SetDrawingLinkPause([](int) {});
 }
 
 bool InstallProgramServices() {

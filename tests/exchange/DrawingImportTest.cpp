@@ -2019,6 +2019,9 @@ std::string EllipticHatch(int handle, const std::string& layer, const std::vecto
 // labelled boundaries that overlap, each overlap named with its ground; a region, and a circle
 // within the tolerance. Lines and a point left out beside the boundaries are counted alike in the
 // layer's census and the closing count.
+std::string EdgeHatch(int handle, const std::string& layer, const std::vector<std::array<double, 2>>& corners,
+                      const std::set<std::size_t>& reversed);
+
 TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
   const double pi = std::numbers::pi, circle = pi * 2500 / 2;
   // The elliptic arc from 30 to 150 degrees of the ellipse of axes 60 and 30 about (150, 50): its
@@ -2045,6 +2048,19 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
     return Entity("LINE", handle, "SUBCATS", "AcDbLine",
                   {{10, DxfNumber(x1)}, {20, DxfNumber(y1)}, {30, "0.0"}, {11, DxfNumber(x2)}, {21, DxfNumber(y2)}, {31, "0.0"}});
   };
+  const std::vector<std::array<double, 2>> sliver{{40, 40}, {70, 40}, {70, 40.002}, {40, 40.002}};
+  const std::string thin =
+      "a sliver 0.000999967 drawing units wide, twice its area over its perimeter: narrower than the 0.005 within which "
+      "the import takes two points as one";
+  const std::string within = "a piece lying within the 0.005 drawing units in which points are taken as one: it adds "
+                             "nothing to a ring";
+  std::string sliverLines;
+  for (std::size_t k = 0; k < sliver.size(); ++k) {
+    const auto a = sliver[k], b = sliver[(k + 1) % sliver.size()];
+    sliverLines += Entity("LINE", 0x1F0 + static_cast<int>(k), "COVER-PAVEMENT", "AcDbLine",
+                          {{10, DxfNumber(a[0])}, {20, DxfNumber(a[1])}, {30, "0.0"}, {11, DxfNumber(b[0])},
+                           {21, DxfNumber(b[1])}, {31, "0.0"}});
+  }
   const TDrawingCase cases[] = {
       {"a closed spline of fit points alone as a boundary", DrawingWith(Lot1 + FitSpline(0x201, "SUBCATS", 150, 50, 50, 24) + label2),
        {{"1S Grass A", 5000}, {"1S Grass B", 5000}, {"2S Grass A", circle}, {"2S Grass B", circle},
@@ -2125,6 +2141,25 @@ TEST_F(DrawingImportTest, WhatIsLeftOutIsNamedWithItsTrueReasonAndGround) {
        BothLots,
        {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (an area of 4.52548e-05 square drawing "
         "units, less than the 0.0001 below which overlays drop a piece as a sliver): its area of 4.52548e-05 square "
+        "drawing units is left out",
+        Counted(2, 0)}},
+      // A roof closed onto its own edge, 30 ft by 0.002 ft, drawn as a polyline, as lines and as a
+      // hatch. Its third corner lies within the tolerance of the second, so the outline read is the
+      // triangle of the other three: 0.03 sq ft, far above the sliver bound, 2 x 0.03 / 60.002 ft
+      // wide. As lines, the two short ones add nothing, and the long ones enclose nothing.
+      {"a roof drawn as a sliver", DrawingWith(LotPolyline(0x1F0, "COVER-PAVEMENT", sliver) + Lot1 + Lot2 + Label2), BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (" + thin + "): its area of 0.03 square "
+        "drawing units is left out",
+        Counted(2, 0)}},
+      {"a roof drawn as a sliver of lines", DrawingWith(sliverLines + Lot1 + Lot2 + Label2), BothLots,
+       {"Warning: 3 entities on layer COVER-PAVEMENT are no valid area and are left out: LINE EntityID 1F1 (" + within +
+            "), LINE EntityID 1F3 (" + within + "), LINE EntityID 1F0 (with 1F2) (a chain of lines and arcs enclosing an "
+            "area of 0.00 square drawing units, less than the 0.0001 below which overlays drop a piece as a sliver); each "
+            "is named in Site~Import.log",
+        Counted(2, 0)}},
+      {"a roof hatched as a sliver", DrawingWith(EdgeHatch(0x1F0, "COVER-PAVEMENT", sliver, {}) + Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: the area EntityID 1F0 on layer COVER-PAVEMENT is no valid area (" + thin + "): its area of 0.03 square "
         "drawing units is left out",
         Counted(2, 0)}},
   };

@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,6 +361,35 @@ TEST_F(DrawingSiteTest, CoversSharingALayerAreNamedAndTheOneHighestInTheTableTak
   EXPECT_NEAR(poorB, 10700, AreaTolerance);
 }
 
+// The import flashes each layer it checks for half a second; a new user's project, with every
+// cover of the shipped table active, checks a layer for each of them, most holding nothing: the
+// import waits only on the layers that hold entities.
+TEST_F(DrawingSiteTest, TheImportWaitsOnlyOnLayersThatHoldEntities) {
+  TProject& project = NewProject(SiteDrawing({}));
+  project.GroundCoverKeys.clear();
+  int pauses = 0;
+  SetDrawingLinkPause([&](int) { ++pauses; });
+  const std::vector<std::string> log = Import(project);
+  // The layers checked: each active cover's, in its overlay step, then the subcatchments' and the
+  // soils', which hold entities.
+  int held = 2, checked = 2;
+  for (const std::string& line : log) {
+    const std::smatch step = [&] {
+      std::smatch found;
+      std::regex_match(line, found, std::regex("Overlaying (.+) [0-9]+"));
+      return found;
+    }();
+    if (step.empty()) continue;
+    ++checked;
+    const std::string census = "Layer " + step[1].str() + ": ";
+    held += std::any_of(log.begin(), log.end(), [&](const std::string& other) {
+      return other.rfind(census, 0) == 0 && other.find("no entities") == std::string::npos;
+    });
+  }
+  EXPECT_GT(checked, 80) << Lines(log);
+  EXPECT_EQ(pauses, held) << Lines(log);
+}
+
 // What the defaults do where the drawing leaves ground without a cover or a soil group: ground no
 // cover layer covers is not filled with the default cover but warned of as an area mismatch; a
 // piece outside every soil boundary takes the default soil group, or without one is skipped and
@@ -460,6 +490,42 @@ TEST_F(DrawingSiteTest, ASoilLabelThatIsNoSoilGroupLetterIsNamedAndTakesTheDefau
                               "are ground without a soil group; its pieces take the default soil group " + c.DefaultSoil;
     EXPECT_NE(Lines(log).find(named), std::string::npos) << Lines(log);
     EXPECT_NE(Lines(log).find(c.Took), std::string::npos) << Lines(log);
+    project.CloseProject(true);
+  }
+}
+
+// The table the import writes from the drawing is its own: what the import says of a piece names
+// the piece (its entity in the drawing saved, on the sub-area layer), never a line of that table.
+TEST_F(DrawingSiteTest, AMessageNamesThePieceOfTheDrawingNeverALineOfTheImportsOwnTable) {
+  struct TCase {
+    const char* Name;
+    std::string DefaultSoil;
+    std::regex Said;  // a message naming pieces, each id a capture
+  };
+  const TCase cases[] = {
+      // The soils end 10 ft short: the lawn of each lot in the strip has no soil group and no
+      // curve number.
+      {"no default soil", "",
+       std::regex("Skipped piece EntityID ([0-9A-F]+) Node 1S : Missing CN: .* \\(Subcat 1S not made\\)")},
+      {"the default soil C", "C", std::regex("0\\.069 ac used default soil group: C \\(pieces EntityID ([0-9A-F]+), ([0-9A-F]+)\\)")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(SiteDrawing({true, 190}));
+    project.DefaultHSG = c.DefaultSoil;
+    Messages.Lines.clear();
+    const std::vector<std::string> log = Import(project);
+    const std::string told = Lines(log) + Lines(Messages.Texts()) + ReadTestFile(Folder.Path + "Site~Import.log");
+    EXPECT_EQ(told.find("~SubAreas.csv"), std::string::npos) << told;
+    EXPECT_EQ(told.find("~Subcats.csv"), std::string::npos) << told;
+    EXPECT_FALSE(std::regex_search(told, std::regex("[Ll]ines? [0-9]"))) << told;
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(told, said, c.Said)) << told;
+    // Each piece named is an entity of the drawing the import saved.
+    const std::string saved = ReadTestFile(Folder.Path + "Site.dxf");
+    for (std::size_t k = 1; k < said.size(); ++k)
+      EXPECT_NE(saved.find("\r\n  5\r\n" + said[k].str() + "\r\n"), std::string::npos) << said[k].str();
     project.CloseProject(true);
   }
 }

@@ -1317,3 +1317,33 @@ TEST_F(SubcatCsvTest, AValueTheSurfaceTableGivesIsSaid) {
   EXPECT_THAT(Posted(), Not(HasSubstr("Line 3: Kv")));
   project.CloseProject(true);
 }
+
+// The curve numbers a table leaves blank come from the ground-cover tables: an override file that
+// cannot be read whole stops the import with nothing changed, as it stops a drawing's, where a
+// row read in part would import its number.
+TEST_F(SubcatCsvTest, AGroundCoverRowAtFaultStopsTheImportWithNothingChanged) {
+  TProject project;
+  Open(project);
+  const auto before = Watershed(project);
+  project.GroundOverride = "COsite.txt";
+  const std::string table = Folder.Path + "t.csv";
+  WriteTestFile(table, "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n1S,\"Woods, Fair\",B,,2\r\n");
+  const std::string faults[][2] = {
+      {"Format=CSV\r\n\r\nLine= 90,,,39,105,74,80,,,,,,\r\n",
+       "COsite.txt, line 3, curve number of soil group B: Curve number 105 out of range (0 to 100)"},
+      {"Format=CSV\r\nLine= Code,,,A,B,C,D,Cover,,,,,\r\nLine= 90,,,6l,,,,,,,,,\r\n",
+       "COsite.txt, line 3, curve number of soil group A: '6l' is no number"},
+  };
+  for (const auto& [file, message] : faults) {
+    SCOPED_TRACE(message);
+    WriteTestFile(Folder.Path + "COsite.txt", file);
+    project.DropGroundCoverTable();
+    EXPECT_EQ(RaisedMessage([&] { project.ImportSubAreas(table); }), Folder.Path + message);
+    EXPECT_EQ(Watershed(project), before);
+  }
+  // Mended, the table imports.
+  WriteTestFile(Folder.Path + "COsite.txt", "Format=CSV\r\nLine= 90,,,39,61,74,80,,,,,,\r\n");
+  project.DropGroundCoverTable();
+  project.ImportSubAreas(table);
+  EXPECT_NE(Watershed(project), before);
+}
