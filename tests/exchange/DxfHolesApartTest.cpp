@@ -7,6 +7,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,31 @@ TDxfRing Square(double x, double y, double side, int start = 0, bool clockwise =
 }
 
 // A lawn of side 200 with a 10 by 10 grid of holes 10 wide at a pitch of 20, drawn from different
-// corners and either way round; every seventh a pentagon with a point on one of its sides.
+// corners and either way round: squares; every seventh a pentagon with a point on one of its
+// sides, every eleventh an octagon, every thirteenth a square with a point every 2.5 along its
+// sides.
 TDxfArea Lawn(double x0 = 0, double y0 = 0) {
   TDxfArea lawn{Square(x0, y0, 200), {}};
   for (int i = 0; i < 100; ++i) {
     const double x = x0 + (i % 10) * 20 + 5, y = y0 + (i / 10) * 20 + 5;
-    if (i % 7 == 3)
-      lawn.Holes.push_back({{x, y}, {x + 5, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}});
-    else
-      lawn.Holes.push_back(Square(x, y, 10, i % 4, i % 3 == 0));
+    TDxfRing hole;
+    if (i % 7 == 3) {
+      hole = {{x, y}, {x + 5, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
+    } else if (i % 11 == 5) {
+      hole = {{x + 3, y}, {x + 7, y}, {x + 10, y + 3}, {x + 10, y + 7}, {x + 7, y + 10}, {x + 3, y + 10}, {x, y + 7}, {x, y + 3}};
+    } else if (i % 13 == 6) {
+      for (int side = 0; side < 4; ++side)
+        for (int step = 0; step < 4; ++step) {
+          const double along = 2.5 * step;
+          const TDxfPoint corners[] = {{x + along, y}, {x + 10, y + along}, {x + 10 - along, y + 10}, {x, y + 10 - along}};
+          hole.push_back(corners[side]);
+        }
+    } else {
+      hole = Square(x, y, 10, i % 4, i % 3 == 0);
+    }
+    if (i % 5 == 2 && i % 4 != 0) std::reverse(hole.begin(), hole.end());
+    std::rotate(hole.begin(), hole.begin() + (i % static_cast<int>(hole.size())), hole.end());
+    lawn.Holes.push_back(std::move(hole));
   }
   return lawn;
 }
