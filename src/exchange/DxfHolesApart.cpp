@@ -82,7 +82,8 @@ std::vector<const GEOSGeometry*> PolygonsOf(GEOSContextHandle_t handle, const GE
 // The rings of a polygon, its shell first.
 std::vector<const GEOSGeometry*> RingsOf(GEOSContextHandle_t handle, const GEOSGeometry* polygon) {
   std::vector<const GEOSGeometry*> rings{GEOSGetExteriorRing_r(handle, polygon)};
-  for (int h = 0; h < GEOSGetNumInteriorRings_r(handle, polygon); ++h) rings.push_back(GEOSGetInteriorRingN_r(handle, polygon, h));
+  for (int h = 0; h < GEOSGetNumInteriorRings_r(handle, polygon); ++h)
+    rings.push_back(GEOSGetInteriorRingN_r(handle, polygon, h));
   return rings;
 }
 
@@ -118,7 +119,8 @@ TDxfHolesApart::TDxfHolesApart(GEOSContextHandle_t handle, const GEOSGeometry* a
   if (typeA != GEOS_POLYGON && typeA != GEOS_MULTIPOLYGON) return;
   const std::vector<const GEOSGeometry*> polygons = PolygonsOf(handle, a);
   std::size_t holeCount = 0;
-  for (const GEOSGeometry* polygon : polygons) holeCount += static_cast<std::size_t>(GEOSGetNumInteriorRings_r(handle, polygon));
+  for (const GEOSGeometry* polygon : polygons)
+    holeCount += static_cast<std::size_t>(GEOSGetNumInteriorRings_r(handle, polygon));
   if (holeCount < FewHoles) return;
 
   // Each hole by its box, and every side of the other rings (a's shells, all of b's) by its own:

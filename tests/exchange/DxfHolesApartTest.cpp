@@ -33,7 +33,8 @@ TDxfArea Lawn(double x0 = 0, double y0 = 0) {
     if (i % 7 == 3) {
       hole = {{x, y}, {x + 5, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
     } else if (i % 11 == 5) {
-      hole = {{x + 3, y}, {x + 7, y}, {x + 10, y + 3}, {x + 10, y + 7}, {x + 7, y + 10}, {x + 3, y + 10}, {x, y + 7}, {x, y + 3}};
+      hole = {{x + 3, y},      {x + 7, y},      {x + 10, y + 3}, {x + 10, y + 7},
+              {x + 7, y + 10}, {x + 3, y + 10}, {x, y + 7},      {x, y + 3}};
     } else if (i % 13 == 6) {
       for (int side = 0; side < 4; ++side)
         for (int step = 0; step < 4; ++step) {
