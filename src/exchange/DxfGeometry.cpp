@@ -14,6 +14,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "exchange/DxfHolesApart.h"
 #include "exchange/DxfUnits.h"
 #include "platform/Exception.h"
 
@@ -868,12 +869,29 @@ private:
 
 TDxfGeometry::TShapePtr TDxfGeometry::Overlay(const TShapePtr& a, const TShapePtr& b,
                                               int operation) const {
-  GEOSGeometry* result = Operations[operation](Context->Handle, a->Geometry, b->Geometry, Tolerance.Grid);
-  if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
-  TGridOrigins origins(Tolerance.Grid);
-  origins.Add(Context->Handle, a->Geometry);
-  origins.Add(Context->Handle, b->Geometry);
-  return std::make_shared<TShape>(Context->Handle, PolygonalPart(Context->Handle, origins.Restore(Context->Handle, result)));
+  GEOSContextHandle_t handle = Context->Handle;
+  auto overlay = [&](const GEOSGeometry* first) {
+    GEOSGeometry* result = Operations[operation](handle, first, b->Geometry, Tolerance.Grid);
+    if (result == nullptr) throw Exception("Unable to overlay areas: " + Context->LastError);
+    TGridOrigins origins(Tolerance.Grid);
+    origins.Add(handle, first);
+    origins.Add(handle, b->Geometry);
+    return PolygonalPart(handle, origins.Restore(handle, result));
+  };
+  // The holes of a piece that lie apart from every other ring (a roof in the lawn about it) are
+  // only kept or dropped: overlaid without them, the piece costs what the rings the cut meets
+  // cost, not the snap rounding of thousands of holes, whose index of every point grows faster
+  // than the points. The result is the same to the bit, its holes in the same turn.
+  if (operation != 0) {
+    const TDxfHolesApart apart(handle, a->Geometry, b->Geometry, Tolerance.Margin, operation == 2);
+    if (apart.Any()) {
+      GEOSGeometry* rest = overlay(apart.Without());
+      GEOSGeometry* whole = apart.PutBack(rest);
+      GEOSGeom_destroy_r(handle, rest);
+      if (whole != nullptr) return std::make_shared<TShape>(handle, whole);
+    }
+  }
+  return std::make_shared<TShape>(handle, overlay(a->Geometry));
 }
 
 TDxfGeometry::TShapePtr TDxfGeometry::Union(const TShapePtr& a, const TShapePtr& b) const {
