@@ -1,7 +1,8 @@
 // Ponds with the switching and sizing outlet devices: a project file holding every kind opens,
 // calculates and saves back unchanged; the routing table holds each device's critical
 // elevations; a siphon and a pump keep running down to their break and off levels only under
-// dynamic routing; a breach is reported; Stor-Ind sizes a culvert up to its crown.
+// dynamic routing, and a pump too fast for the step leaves the pond at the level of what it
+// holds; a breach is reported; Stor-Ind sizes a culvert up to its crown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +244,7 @@ TEST_F(PondDevicesTest, APumpTooFastForTheStepLeavesThePondAtTheLevelOfWhatItHol
     const double storage = pond->Storage->GetValue(k);
     EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + storage / 100, 1e-9);
     EXPECT_LE(pumped.GetValue(k), 10 + 1e-9);
+    EXPECT_NEAR(pumped.GetValue(k) + steady.GetValue(k), pond->OutflowTotal->GetValue(k), 1e-12);
     EXPECT_LE(steady.GetValue(k), 0.5 + 1e-12);
     if (pumped.GetValue(k) > 0) {
       EXPECT_NEAR(steady.GetValue(k), 0.5, 1e-12);
