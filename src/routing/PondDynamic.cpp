@@ -15,6 +15,64 @@ namespace {
 
 constexpr int RegulaFalsiTrials = 32;
 constexpr double RelativeTolerance = 1e-7;
+constexpr int StageHalvings = 60;
+
+using TOutflowFlows = std::array<double, OutflowCount>;
+
+// The level at which the pond holds a storage (volume), searched upwards from a level that holds
+// no more than it along the rows of the routing table, then by halving between two levels.
+double StageOfStorage(TPond& pond, double storage, double from, double fromStorage) {
+  TPondStorage at;
+  double low = from, high = from;
+  for (int row = 0; row < pond.TableCount() && fromStorage < storage; ++row) {
+    high = pond.TableElev(row);
+    if (!(high > low)) continue;
+    pond.StorageAt(true, at, high);
+    if (at.Storage >= storage) break;
+    low = high;
+    fromStorage = at.Storage;
+  }
+  if (!(fromStorage < storage) || !(high > low)) return low;
+  for (int k = 0; k < StageHalvings && high > low; ++k) {
+    const double middle = (low + high) / 2;
+    if (!(middle > low && middle < high)) break;
+    pond.StorageAt(true, at, middle);
+    (at.Storage < storage ? low : high) = middle;
+  }
+  return (low + high) / 2;
+}
+
+// A step held to let out no more than total, at a level where its outflows would pass more
+// (atLevel): the least of them pass what they do there, and the cut falls on those that pass
+// most, whose rating the step cannot follow (a pump that empties the pond to its off level in
+// part of the step, a device running at the floor). Where the level passes less than total (a
+// pump off there ran for part of the step at the level the routing found), the outflows that
+// passed more there (solved) let out the rest, in proportion to how much more.
+TOutflowFlows ShareOut(double total, const TOutflowFlows& atLevel, const TOutflowFlows& solved) {
+  TOutflowFlows flows{};
+  double sum = 0, more = 0;
+  for (int i = 0; i < OutflowCount; ++i) {
+    sum += atLevel[i];
+    more += std::max(0.0, solved[i] - atLevel[i]);
+  }
+  if (sum <= total) {
+    const double rest = total - sum;
+    for (int i = 0; i < OutflowCount; ++i)
+      flows[i] = atLevel[i] + (more > 0 ? rest * std::max(0.0, solved[i] - atLevel[i]) / more : 0);
+    return flows;
+  }
+  std::array<int, OutflowCount> order{};
+  for (int i = 0; i < OutflowCount; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return atLevel[a] < atLevel[b]; });
+  double left = total;
+  for (int k = 0; k < OutflowCount; ++k) {
+    const int i = order[k];
+    const double ceiling = left / (OutflowCount - k);
+    flows[i] = std::min(atLevel[i], ceiling);
+    left -= flows[i];
+  }
+  return flows;
+}
 
 }  // namespace
 
@@ -165,10 +223,16 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     // leaves the next one something to stand on, and holds the rest.
     const double limit = Storages.empty() ? std::max(0.0, OutflowAboveFloor(target, 0, dt))
                                           : OutflowHeldOver(target, inflow, dt);
-    if (outflow > limit) {
+    if (outflow > limit && Storages.empty()) {
       for (double& flow : flows) flow *= limit / outflow;
       outflow = limit;
-      storage = Storages.empty() ? 0 : target - limit * dt / 2;
+      storage = 0;
+    } else if (outflow > limit) {
+      // What it holds sets its level, and its outflows run at that level, within the limit.
+      storage = target - limit * dt / 2;
+      elevation = StageOfStorage(*this, storage, trial.Elevation, trial.Storage);
+      flows = ShareOut(limit, trialAt(fmTrial, elevation).Flows, flows);
+      outflow = limit;
     }
   }
   for (int i = 0; i < OutflowCount; ++i)

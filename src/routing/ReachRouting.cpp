@@ -463,8 +463,11 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
   double flow = at.Flow;
   if (call.Final) {
     // No later step settles what the last one lets out: it is settled here, over the step after
-    // the last ordinate, as that step would, against the last inflow, which has arrived.
-    const double inflow = Inflow->GetValue(step);
+    // the last ordinate, as that step would, against the last inflow, which has arrived. That
+    // step would send what the section cannot carry to the overflow first, as every other step
+    // does; filled by all of it, the reach would let out far more than its section carries.
+    double inflow = Inflow->GetValue(step);
+    TakeOverflow(inflow);
     const double held = storage + state.Carry;
     const double after = held + (inflow - flow) * dt;
     if (after > 0 && PassesInflow(flow, SimRouteRowAt(after).Flow, inflow))
@@ -479,8 +482,8 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     SampleVelocity(flow, at.Area);
     HeldAtEnd = state.Carry;
     // The last inflow is taken in, and the last outflow let out, over the step after the last
-    // ordinate: the reach holds what that step would leave it when the run ends (the held-back
-    // water is KeepHeldBackInStorage's).
+    // ordinate: the reach holds what that step would leave it when the run ends, what it would
+    // send to the overflow as well (the held-back water is KeepHeldBackInStorage's).
     HeldPastEnd += (Inflow->GetValue(step) - flow) * dt;
   }
   WriteStep(step, flow, excess, std::max(fill, at.Depth), storage);

@@ -1,7 +1,8 @@
 // Ponds with the switching and sizing outlet devices: a project file holding every kind opens,
 // calculates and saves back unchanged; the routing table holds each device's critical
 // elevations; a siphon and a pump keep running down to their break and off levels only under
-// dynamic routing; a breach is reported; Stor-Ind sizes a culvert up to its crown.
+// dynamic routing, and a pump too fast for the step leaves the pond at the level of what it
+// holds; a breach is reported; Stor-Ind sizes a culvert up to its crown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "project/Uunits.h"
 #include "routing/DevCulvert.h"
 #include "routing/DevDelayed.h"
+#include "routing/DevExfilt.h"
 #include "routing/DevOrifice.h"
 #include "routing/DevPump.h"
 #include "routing/DevTube.h"
@@ -205,6 +207,55 @@ TEST_F(PondDevicesTest, PumpRunsDownToItsOffElevationUnderDynamicRouting) {
     const bool dynamic = method != TPondMethod::StorInd;
     ExpectSettledAt(*pond, dynamic ? 101 : 104, dynamic);
   }
+}
+
+// A well of 100 sq ft (a foot holds 100 cu ft) with a 10 cfs pump (on at 100.5, off at 100.05)
+// and a 0.5 cfs constant outflow, fed a 4 cfs storm: the pump empties the band between its levels
+// in seconds, so a step cannot follow it and lets out no more than leaves the well something to
+// stand on. Whatever a step lets out, the well stands at the level of what it holds, the
+// constant outflow passes its 0.5 cfs whenever the pump runs (the cut falls on the pump), and
+// storage indication's books close at every step.
+TEST_F(PondDevicesTest, APumpTooFastForTheStepLeavesThePondAtTheLevelOfWhatItHolds) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  TSourceNode* source = Source("1S");
+  source->Values = Storm(4, 6);
+  TPond* pond = NewPond("1P");
+  AddCustomStorage(*pond, {100, 106}, {100, 100});
+  Chain({source, pond});
+  auto& pump = Append<TDevPump>(*pond, TDeviceType::Pump);
+  pump.SetInvert(100.5);
+  pump.OffElev = 100.05;
+  pump.DischElev = 105;
+  pump.SetStages({0, 5, 10}, {40, 30, 10});  // 10 cfs at a lift below 10 ft
+  auto& constant = Append<TDevConstant>(*pond, TDeviceType::Constant);
+  constant.SetInvert(100);
+  constant.Flow = 0.5;
+  constant.Routing = 2;
+  pond->Changed(false, true, true);
+  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+
+  const THydro& inflow = *pond->Inflow;
+  const THydro& pumped = pond->GetOutflow(1);
+  const THydro& steady = pond->GetOutflow(2);
+  const double dt = inflow.Dt();
+  int cut = 0;
+  for (int k = 0; k < pond->Storage->Count(); ++k) {
+    SCOPED_TRACE(k);
+    const double storage = pond->Storage->GetValue(k);
+    EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + storage / 100, 1e-9);
+    EXPECT_LE(pumped.GetValue(k), 10 + 1e-9);
+    EXPECT_NEAR(pumped.GetValue(k) + steady.GetValue(k), pond->OutflowTotal->GetValue(k), 1e-12);
+    EXPECT_LE(steady.GetValue(k), 0.5 + 1e-12);
+    if (pumped.GetValue(k) > 0) {
+      EXPECT_NEAR(steady.GetValue(k), 0.5, 1e-12);
+      if (pumped.GetValue(k) < 10) ++cut;
+    }
+    if (k == 0) continue;
+    const double in = (inflow.GetValue(k - 1) + inflow.GetValue(k)) * dt / 2;
+    const double out = (pond->OutflowTotal->GetValue(k - 1) + pond->OutflowTotal->GetValue(k)) * dt / 2;
+    EXPECT_NEAR(storage - pond->Storage->GetValue(k - 1), in - out, 1e-9 * in + 1e-9);
+  }
+  EXPECT_GT(cut, 0) << "the pump ran for part of a step";
 }
 
 TEST_F(PondDevicesTest, BreachIsReportedAfterADynamicRun) {

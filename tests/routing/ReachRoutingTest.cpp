@@ -452,6 +452,43 @@ TEST_F(ReachRoutingTest, OverflowTakesWhatTheChannelCannotCarry) {
   EXPECT_EQ(MessageStartingWith(*reach, "[55]"), "") << "the overflow takes the excess";
 }
 
+// A ditch of 1 ft bottom, 1:1 sides, 0.5 ft deep, 1,000 ft falling 1 ft, n 0.035, is full at
+// A = 0.75 sq ft, P = 1 + 2 x 0.5 x sqrt 2 = 2.414 ft: 1.486 / 0.035 x 0.75 x (0.75 / 2.414)^(2/3)
+// x sqrt 0.001 = 0.4619 cfs. Fed 10 cfs to the end of the span, it runs full to the end under
+// Sim-Route, whose last step is settled against the last inflow: at steps long enough for that
+// inflow to fill it far past its banks, the last ordinate let out several times what it carries.
+TEST_F(ReachRoutingTest, ASimRouteOverflowTakesTheExcessAtTheLastOrdinateToo) {
+  constexpr double Full = 1.486 / 0.035 * 0.75 * 0.0316227766;
+  const double capacity = Full * std::pow(0.75 / (1 + std::sqrt(2.0)), 2.0 / 3);
+  for (const double dt : {300.0, 600.0, 900.0, 1800.0}) {
+    SCOPED_TRACE(dt);
+    Project.Nodes.Clear();
+    Use(AllMethods[3]);
+    Project.TimeInc = dt;
+    Project.TimeSpanEnd = 7200;
+    TReach* reach = NewReach("1R");
+    MakeTrapezoid(*reach, 1, 1, 0.5, 1000, 1, 0.035);
+    reach->SetOverflow(true);
+    Feed(*reach, std::vector<double>(static_cast<std::size_t>(7200 / dt) + 1, 10.0));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    EXPECT_NEAR(reach->CapacityRow.Flow, capacity, 1e-3 * capacity);
+    const THydro& primary = reach->GetOutflow(1);
+    const int last = primary.Count() - 1;
+    ASSERT_EQ(last, static_cast<int>(7200 / dt));
+    for (int k = 0; k <= last; ++k) {
+      SCOPED_TRACE(k);
+      const double depth = reach->Elevation->GetValue(k) - 100;
+      EXPECT_LE(primary.GetValue(k), reach->ComputeAtDepth(depth).Flow * 1.001)
+          << "no more than the section carries at the depth it reports";
+    }
+    EXPECT_NEAR(primary.GetValue(last), capacity, 0.01 * capacity) << "full to the end";
+    EXPECT_NEAR(reach->GetOutflow(2).GetValue(last), 10 - reach->CapacityRow.Flow, 1e-9);
+    const double in = reach->Inflow->GetVolume().Value;
+    const double out = primary.GetVolume().Value + reach->GetOutflow(2).GetVolume().Value;
+    EXPECT_NEAR(in - out, reach->EndStorage(), 1e-9 * in) << "the books close";
+  }
+}
+
 TEST_F(ReachRoutingTest, AReachWithoutGeometryPassesItsInflowOn) {
   TReach* reach = NewReach("1R");
   Feed(*reach, {0, 4, 9, 3});
