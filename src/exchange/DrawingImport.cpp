@@ -516,7 +516,14 @@ void RunImport(TImportRun& run) {
   // A subcatchment drawn as several areas (a ring touching itself, two under one number) is
   // compared with its boundaries' ground once, as a whole.
   bridge.ExportTotals(drawing, subcats, "NodeNumber", list);
-  ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false, ExtractFileName(drawing)});
+  {
+    std::vector<TCadBridge::TWarning> mismatches;
+    const TImportTellScope scope([&](const std::string& text, const std::string& kind, const std::string& name) {
+      mismatches.push_back({text, kind, name});
+    });
+    ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false, ExtractFileName(drawing)});
+    run.Warn(mismatches);
+  }
 
   run.Step("Finalizing drawing");
   for (const std::string& layer : results)

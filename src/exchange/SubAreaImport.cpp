@@ -292,9 +292,12 @@ std::string TSubAreaImport::CheckCurveNumber(TSubAreaLine& line, const std::stri
   cn = entry ? GroundEntryCN(*entry, group) : 0;
   if (!(cn > 1)) {
     const std::string cover = coverIndex.empty() ? description : coverIndex;
-    throw EcsvError(
-        "Missing CN: " + std::string(Columns.CN < 0 ? "the table has no CN column" : "the CN cell is blank") +
-        ", and the ground-cover table gives none for " + (cover.empty() ? "a line without a cover" : cover));
+    // A drawing gives no curve number: its table's missing column is no news to its user.
+    const std::string given = !Options.Drawing.empty() ? std::string()
+                              : Columns.CN < 0      ? "the table has no CN column, and "
+                                                    : "the CN cell is blank, and ";
+    throw EcsvError("Missing CN: " + given + "the ground-cover table gives none for " +
+                    (cover.empty() ? "a line without a cover" : cover));
   }
   return "CN " + FloatToStrG(cn) + " from the ground-cover table for " +
          (coverIndex.empty() ? description : coverIndex);
@@ -359,9 +362,14 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   if (Options.VerifyOnly) {
     subcat->SetAreaID(Texts[line.AreaID]);
     const double difference = subcat->TotalArea() - line.Area;
-    if (std::abs(difference) > 0.01)
-      subcat->AddMessage(NumberedMessage(
-          75, TMesgKind::Warning, "Area mismatch = " + subcat->AreaUnit().FormatValue(difference, true)));
+    if (std::abs(difference) > 0.01) {
+      const std::string text =
+          NumberedMessage(75, TMesgKind::Warning, "Area mismatch = " + subcat->AreaUnit().FormatValue(difference, true));
+      subcat->AddMessage(text);
+      // Read where the import is read too: an unattended run has no message window.
+      ReportImport("Subcat " + subcat->Number + ": " + text + " (its sub-areas less the ground of its boundary)",
+                   "subcatchments whose sub-areas differ from the ground of their boundaries", "Subcat " + subcat->Number);
+    }
     return;
   }
 

@@ -405,8 +405,9 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
     std::string Logged;                    // a line the status window shows
   };
   const TCase cases[] = {
+      // The mismatch is in the import's log too, which an unattended run leaves behind.
       {"the roof of 1S left undrawn", {false, 200}, "", "Paved", {{"1S", 27000}, {"2S", 30000}}, "1S",
-       "Area mismatch = ", ""},
+       "Area mismatch = ", "Subcat 1S: [75] Warning: Area mismatch = "},
       // The strip above the soils, 300 x 10 ft (0.069 ac), took the default: how much is said.
       {"the soils end 10 ft short, default soil C", {true, 190}, "C", "", {{"1S", 30000}, {"2S", 30000}}, "",
        "used default soil group: C", "0.069 ac used default soil group: C"},
@@ -519,6 +520,7 @@ TEST_F(DrawingSiteTest, AMessageNamesThePieceOfTheDrawingNeverALineOfTheImportsO
     const std::string told = Lines(log) + Lines(Messages.Texts()) + ReadTestFile(Folder.Path + "Site~Import.log");
     EXPECT_EQ(told.find("~SubAreas.csv"), std::string::npos) << told;
     EXPECT_EQ(told.find("~Subcats.csv"), std::string::npos) << told;
+    EXPECT_EQ(told.find("CN column"), std::string::npos) << told;
     EXPECT_FALSE(std::regex_search(told, std::regex("[Ll]ines? [0-9]"))) << told;
     std::smatch said;
     ASSERT_TRUE(std::regex_search(told, said, c.Said)) << told;
