@@ -31,6 +31,9 @@ public:
   // Why a layer the program names may not be found although the drawing has it: its layer names
   // in a code page the import does not read, named ("" when there are none).
   virtual std::string UnreadLayerNames(const std::string&) { return {}; }
+  // What reading the drawing's file found amiss without refusing it, as a warning ("" when
+  // nothing was): an end that may have been cut off.
+  virtual std::string ReadingWarning(const std::string&) { return {}; }
   // The drawing's length unit code ($INSUNITS) as written; "" when its header names none.
   virtual std::string DrawingUnits(const std::string& path) = 0;
   // The drawing's measurement system ($MEASUREMENT: 0 imperial, 1 metric) as written; "" when its
@@ -71,6 +74,13 @@ public:
                                                              const std::string& layer, bool fix) = 0;
   // The entities of the layer by kind ("LWPOLYLINE", "TEXT", ...): what the import accounts for.
   virtual std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) = 0;
+  // The entities of the layer in paper space (a layout), which the operations never read and the
+  // census does not count: each by its kind and its short name ("CIRCLE", "EntityID 2F"), in
+  // drawing order.
+  struct TEntityName {
+    std::string Kind, Name;
+  };
+  virtual std::vector<TEntityName> PaperSpaceEntities(const std::string&, const std::string&) { return {}; }
   // A warning of an operation: its line, and where many of one kind may come (texts that lie in no
   // area, areas without a label) the kind as it reads after their count and the entity's short
   // name, so that they can be told in one line.

@@ -138,9 +138,28 @@ public:
     for (const std::string& layer : layers)
       if (std::none_of(Census.begin(), Census.end(), [&](const auto& kept) { return DxfNameKey(kept.first) == DxfNameKey(layer); })) {
         Census.emplace_back(layer, Bridge.LayerCensus(Drawing, layer));
+        LeaveOutPaperSpace(layer, Census.back().second);
         // The log is written once the drawing is closed: why a layer may be missing is asked now.
         if (Census.back().second.empty() && UnreadNames.empty()) UnreadNames = Bridge.UnreadLayerNames(Drawing);
       }
+  }
+  // A layout's sheet is no ground: what is drawn there on a layer of the import (a roof put on the
+  // pavement layer in a layout by mistake) is counted with the layer's entities and named as left
+  // out, never lost without a word.
+  void LeaveOutPaperSpace(const std::string& layer, std::map<std::string, std::size_t>& kinds) {
+    std::vector<TCadBridge::TWarning> warnings;
+    for (const auto& [kind, name] : Bridge.PaperSpaceEntities(Drawing, layer)) {
+      ++kinds[kind + " in paper space"];
+      warnings.push_back({"Warning: the " + kind + " " + name + " on layer " + layer +
+                              " is in paper space, a layout, which the import does not read: it is left out; move "
+                              "it to model space",
+                          "entities on layer " + layer + " are in paper space, a layout, which the import does not "
+                              "read, and are left out (move them to model space)",
+                          kind + " " + name});
+    }
+    if (warnings.empty()) return;
+    Account({layer, 0, warnings.size()});
+    Warn(warnings);
   }
   // Whether the census counted anything on the layer.
   bool HasEntities(const std::string& layer) const {
@@ -406,6 +425,7 @@ void RunImport(TImportRun& run) {
   run.Step("Opening " + ExtractFileName(drawing));
   if (!std::filesystem::exists(drawing)) throw Exception("File does not exist:\r" + drawing);
   CadOpenDrawing(drawing, Settings().ForceCAD);
+  if (const std::string warning = bridge.ReadingWarning(drawing); !warning.empty()) run.Log(warning);
   // Units are converted or refused before anything in the drawing changes.
   const TDrawingUnitChoice units = run.Flag(imFeet)     ? TDrawingUnitChoice::Feet
                                    : run.Flag(imMeters) ? TDrawingUnitChoice::Meters

@@ -363,6 +363,14 @@ std::string TDxfBridge::UnreadLayerNames(const std::string& path) {
          " ($DWGCODEPAGE), which the import does not read";
 }
 
+std::string TDxfBridge::ReadingWarning(const std::string& path) {
+  const TOpenDrawing& drawing = Open(path);
+  const int line = drawing.Drawing.MissingEofAtLine;
+  if (line == 0) return {};
+  return "Warning: " + ExtractFileName(drawing.Path) + " has no EOF mark at its end: it was read to its last line, line " +
+         std::to_string(line) + "; a copy cut short between sections may have lost what followed";
+}
+
 std::string TDxfBridge::DrawingUnits(const std::string& path) {
   return Open(path).Drawing.HeaderValue("$INSUNITS", 70);
 }
@@ -493,6 +501,13 @@ std::vector<TCadBridge::TInvalidPolyline> TDxfBridge::FindInvalidPolylines(const
 std::map<std::string, std::size_t> TDxfBridge::LayerCensus(const std::string& path, const std::string& layer) {
   TOpenDrawing& drawing = Open(path);
   return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Census(layer);
+}
+
+std::vector<TCadBridge::TEntityName> TDxfBridge::PaperSpaceEntities(const std::string& path, const std::string& layer) {
+  std::vector<TEntityName> named;
+  for (const TDxfRecord* entity : Open(path).Drawing.PaperSpaceEntitiesOn(layer))
+    named.push_back({entity->Type(), "EntityID " + entity->Id()});
+  return named;
 }
 
 TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,

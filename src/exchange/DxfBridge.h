@@ -74,6 +74,7 @@ public:
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
   std::string UnreadLayerNames(const std::string& path) override;
+  std::string ReadingWarning(const std::string& path) override;
   std::string DrawingUnits(const std::string& path) override;
   std::string DrawingMeasurement(const std::string& path) override;
   void TakeUnits(const std::string& path, double metresPerUnit) override;
@@ -93,6 +94,7 @@ public:
   std::vector<TInvalidPolyline> FindInvalidPolylines(const std::string& path, const std::string& layer,
                                                 bool fix) override;
   std::map<std::string, std::size_t> LayerCensus(const std::string& path, const std::string& layer) override;
+  std::vector<TEntityName> PaperSpaceEntities(const std::string& path, const std::string& layer) override;
   TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
                           const std::string& polylineLayer, const std::string& key) override;
   void LabelAreas(const std::string& path, const std::string& areaLayer, const std::string& textLayer,

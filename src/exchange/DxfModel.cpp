@@ -510,6 +510,9 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
   // From a SECTION record to its ENDSEC: a file that ends while one is open was cut short.
   bool sectionOpen = false;
   int recordLine = 0;
+  // The line of the last group read, and whether the end-of-file record was met.
+  int lastGroupLine = 0;
+  bool ended = false;
   std::string_view codeLine, valueLine;
   // The record being read: its groups are gathered here, then it is made with them after it.
   bool inRecord = false;
@@ -582,6 +585,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
     if (parsed.ec != std::errc() || parsed.ptr != codeText.data() + codeText.size())
       fail("a group code was expected, not \"" + VisibleText(std::string(codeLine.substr(0, 40))) + "\"");
     if (!nextLine(valueLine)) fail("the file ends inside a group");
+    lastGroupLine = lineNumber;
     const auto valueOffset = static_cast<std::size_t>(valueLine.data() - (bytes.data() + start));
     if (!TDxfGroups::CanRead(code, valueOffset, position - start - valueOffset - valueLine.size()))
       fail("the group of code \"" + VisibleText(std::string(codeText.substr(0, 40))) +
@@ -609,6 +613,7 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
       entries.push_back(entry);
       recordEnd = position;
       if (recordType == "EOF") {
+        ended = true;
         drawing.Trailer = bytes.substr(position);
         break;
       }
@@ -655,6 +660,9 @@ TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName,
          ", before " + (inHead ? "" : "that record and ") +
          "the section end (ENDSEC): the drawing was cut short. Save it in full again, then import it.");
   }
+  // Read all the same, but said: a copy cut short just after a section's end looks whole, and
+  // what followed (the entities, when the cut fell after the tables) is missing without a trace.
+  if (!ended) drawing.MissingEofAtLine = lastGroupLine;
   drawing.AssignIds();
   drawing.Utf8Text = drawing.HeaderValue("$ACADVER", 1) >= "AC1021";
   drawing.CodePage = Trim(drawing.HeaderValue("$DWGCODEPAGE", 3));
@@ -835,6 +843,15 @@ std::vector<TDxfRecord*> TDxfDrawing::EntitiesOn(const std::string& layer) const
   const std::string key = DxfNameKey(layer);
   for (TDxfRecord* entity : Entities())
     if (LayerKey(entity->Layer()) == key) entities.push_back(entity);
+  return entities;
+}
+
+std::vector<TDxfRecord*> TDxfDrawing::PaperSpaceEntitiesOn(const std::string& layer) const {
+  std::vector<TDxfRecord*> entities;
+  const std::string key = DxfNameKey(layer);
+  for (const auto& record : Records)
+    if (IsEntityRecord(*record) && record->GetInt(67, 0) != 0 && LayerKey(record->Layer()) == key)
+      entities.push_back(record.get());
   return entities;
 }
 

@@ -374,6 +374,9 @@ public:
   std::vector<std::unique_ptr<TDxfRecord>> Records;
   std::string Leader;   // what stood before the first record: a byte-order mark, comments
   std::string Trailer;  // whatever followed the end-of-file record, kept as it stands
+  // Of a file read to its end without meeting its end-of-file record: the number of its last line
+  // read (0 for a file that has the record, and a drawing made in memory).
+  int MissingEofAtLine = 0;
   std::string LineEnd = "\r\n";
   // Tags of entities placed by block references, by the placing's id in lower case (TDxfPlaced):
   // the record of such an entity serves every placing of its block, so it cannot carry them. Kept
@@ -397,6 +400,8 @@ public:
   // The model's entities on the layer the program names (Windows-1252), layers compared as
   // LayerKey compares them.
   std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
+  // The entities of paper space (the layouts) on the layer, as EntitiesOn finds the model's.
+  std::vector<TDxfRecord*> PaperSpaceEntitiesOn(const std::string& layer) const;
   // A block reference's ATTRIB records, up to its SEQEND.
   std::vector<TDxfRecord*> Attributes(const TDxfRecord& insert) const;
   // A polyline's VERTEX records (R12 form), up to its SEQEND.

@@ -66,8 +66,8 @@ std::string Counted(std::size_t areas, std::size_t leftOut) {
 }
 
 // The entities of each layer, counted from the file's groups alone: each record of the entities
-// section (but a polyline's vertices and end) in model space, by its first layer group, and what
-// each block reference places, its block's records (but attribute definitions) on their layers or,
+// section (but a polyline's vertices and end), in model space or paper space, by its first layer
+// group, and what each block reference of model space places, its block's records (but attribute definitions) on their layers or,
 // on layer 0, on the reference's, as many times as its rows and columns; nested references too. A
 // reference scaled to nothing, or by a scale that is no number, places nothing.
 std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
@@ -94,7 +94,7 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
   auto settle = [&] {
     const std::string& type = record.Type;
     const bool skipped = type.empty() || type == "VERTEX" || type == "SEQEND" || type == "ENDSEC" || type == "ATTDEF";
-    if (section == "ENTITIES" && !skipped && !record.Paper) model.push_back(record);
+    if (section == "ENTITIES" && !skipped) model.push_back(record);
     if (section == "BLOCKS" && type == "BLOCK") block = UpperCase(record.Name);
     if (section == "BLOCKS" && type == "ENDBLK") block.clear();
     if (section == "BLOCKS" && !block.empty() && !skipped && type != "BLOCK") blocks[block].push_back(record);
@@ -127,7 +127,7 @@ std::map<std::string, std::size_t> EntitiesByLayer(const std::string& drawing) {
   std::function<void(const TRecord&, const std::string&)> count = [&](const TRecord& entity, const std::string& layer) {
     ++counts[UpperCase(layer)];
     const std::string name = UpperCase(entity.Name);
-    if (entity.Type != "INSERT" || !blocks.count(name) || std::count(path.begin(), path.end(), name) ||
+    if (entity.Type != "INSERT" || entity.Paper || !blocks.count(name) || std::count(path.begin(), path.end(), name) ||
         !std::isfinite(entity.Scale) || entity.Scale == 0)
       return;
     path.push_back(name);
@@ -1029,6 +1029,59 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
   for (const TDrawingCase& c : cases) ExpectImport(c);
 }
 
+// The entity moved to paper space (a layout), as a drawing program writes it there.
+std::string InPaperSpace(std::string entity) {
+  return entity.insert(entity.find("AcDbEntity\r\n") + 12, " 67\r\n1\r\n");
+}
+
+// The drawing without its closing "0 / EOF", ending after its last ENDSEC with what is given.
+std::string WithoutEof(const std::string& drawing, const std::string& after) {
+  return drawing.substr(0, drawing.rfind("  0\r\nEOF")) + after;
+}
+
+// The warning of a drawing without its EOF mark, naming its last line that holds anything.
+std::string NoEofWarning(const std::string& drawing) {
+  const std::string held = drawing.substr(0, drawing.find_last_not_of("\r\n") + 1);
+  return "Warning: Site.dxf has no EOF mark at its end: it was read to its last line, line " +
+         std::to_string(std::count(held.begin(), held.end(), '\n') + 1) +
+         "; a copy cut short between sections may have lost what followed";
+}
+
+// What the import does not read still counts: an entity in paper space on a layer of the import
+// is named, left out and counted with its layer's entities; a file that ends without its EOF mark
+// is read, and said to be.
+TEST_F(DrawingImportTest, WhatTheImportPassesOverIsSaid) {
+  const std::string roof = InPaperSpace(LotCircle(0x1F0, "COVER-PAVEMENT", 50, 50, 10));
+  const std::string lots = DrawingWith(Lot1 + Lot2 + Label2);
+  const std::string cutAfterEndsec = WithoutEof(lots, "");
+  const std::string blankAfterEndsec = WithoutEof(lots, "\r\n\r\n");
+  const TDrawingCase cases[] = {
+      {"a roof in paper space on a cover's layer", DrawingWith(roof + Lot1 + Lot2 + Label2), BothLots,
+       {"Warning: the CIRCLE EntityID 1F0 on layer COVER-PAVEMENT is in paper space, a layout, which the import does "
+        "not read: it is left out; move it to model space",
+        Counted(2, 0)}},
+      {"a roof and a driveway in paper space",
+       DrawingWith(roof + InPaperSpace(LotPolyline(0x1F1, "COVER-PAVEMENT", {{140, 40}, {160, 40}, {160, 60}, {140, 60}})) +
+                   Lot1 + Lot2 + Label2),
+       BothLots,
+       {"Warning: 2 entities on layer COVER-PAVEMENT are in paper space, a layout, which the import does not read, and "
+        "are left out (move them to model space): CIRCLE EntityID 1F0, LWPOLYLINE EntityID 1F1; each is named in "
+        "Site~Import.log",
+        Counted(2, 0)}},
+      {"a boundary in paper space",
+       DrawingWith(Lot1 + Lot2 + Label2 +
+                   InPaperSpace(LotPolyline(0x204, "SUBCATS", {{0, 0}, {200, 0}, {200, 100}, {0, 100}}))),
+       BothLots,
+       {"Warning: the LWPOLYLINE EntityID 204 on layer SUBCATS is in paper space, a layout, which the import does not "
+        "read: it is left out; move it to model space",
+        Counted(2, 1)}},
+      {"a file ending after its last section", cutAfterEndsec, BothLots, {NoEofWarning(cutAfterEndsec), Counted(2, 0)}},
+      {"a file ending in blank lines after its last section", blankAfterEndsec, BothLots,
+       {NoEofWarning(blankAfterEndsec), Counted(2, 0)}},
+  };
+  for (const TDrawingCase& c : cases) ExpectImport(c);
+}
+
 }  // namespace
 
 namespace {
@@ -1395,7 +1448,7 @@ namespace {
 // point on soil B; 2S labelled by a block reference whose one attribute showing text is aligned
 // (another, and its block's constant one, are invisible), holding a 3D polyline of 20 x 20 at a
 // height of 3 ft, a circle of radius 5, meshes and an external reference left out, and pavement of
-// 20 x 20 in paper space, which the model does not hold; 3S labelled by an MTEXT of two chunks, holding an
+// 20 x 20 in paper space, which is named and left out; 3S labelled by an MTEXT of two chunks, holding an
 // upright whole ellipse of axes 15 and 7.5 written from a quarter turn to a quarter past a whole one,
 // and a pond of fit points on a circle of radius 6 with its end tangents. Each ends counting the
 // areas its boundaries made, not their entities.
@@ -1476,7 +1529,9 @@ TEST_F(DrawingImportTest, DrawingsOfEveryKindImportTheirGroundAndCountEveryEntit
         {"1S Grass B", 5000 - roofs - spline}, {"2S Pavement A", 400 + circle}, {"2S Grass A", 4600 - circle},
         {"2S Grass B", 5000}, {"3S Pavement A", ellipsePond}, {"3S Grass A", 5000 - ellipsePond},
         {"3S Pavement B", fitCircle}, {"3S Grass B", 5000 - fitCircle}},
-       {"Warning: 2 entities on layer COVER-PAVEMENT are no valid area and are left out: POLYLINE EntityID 41B (a mesh, "
+       {"Warning: the LWPOLYLINE EntityID 414 on layer COVER-PAVEMENT is in paper space, a layout, which the import does "
+        "not read: it is left out; move it to model space",
+        "Warning: 2 entities on layer COVER-PAVEMENT are no valid area and are left out: POLYLINE EntityID 41B (a mesh, "
         "which has no outline), POLYLINE EntityID 422 (a mesh, which has no outline); each is named in Site~Import.log",
         "Warning: the block reference EntityID 429 of block SURVEY on layer COVER-PAVEMENT places nothing: its block SURVEY "
         "is an external reference, whose drawing is not read: bind it in the drawing program",
