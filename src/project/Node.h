@@ -504,6 +504,9 @@ public:
   // what it took in less what it let out is EndStorage() less this. The report prints both
   // beside the volumes, so its figures close. Base none: a node that starts empty.
   virtual double StartStorage() { return 0; }
+  // The total of what the node lets out by every outflow: OutflowTotal where the node keeps it,
+  // else the sum of its outflows (named as the total).
+  THydro OutflowsSummed() const;
   // Under Sim-Route a node that passes its inflow on unstored lets each ordinate out a step late:
   // on the final call, the last ordinate, received as the run ends, is still in it (HeldPastEnd).
   void KeepLastInflowPastEnd(const TCalcStep& call);

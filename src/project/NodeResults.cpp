@@ -163,6 +163,21 @@ void TNode::ExportHydroColumns(std::string& line, bool heading, const THydro& hy
                       hydro.GetVolume().Value);
 }
 
+THydro TNode::OutflowsSummed() const {
+  if (OutflowTotal->Count() > 0) return *OutflowTotal;
+  // A node that keeps no total (a reach, a link) lets out what its outflows add up to.
+  THydro total(OutflowTotal->Name);
+  for (const TOutflow& way : Outflows) {
+    const THydro* hydro = way.Hydro.IfMade();
+    if (!hydro || hydro->Count() == 0) continue;
+    if (total.Count() == 0)
+      total.CopyFrom(*hydro, true);
+    else
+      total.AddHydro(*hydro, -1);
+  }
+  return total;
+}
+
 void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*commonOnly*/) {
   if (!EnsureCalculated()) return;
   const TProject& project = *Project;
@@ -207,7 +222,7 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
     if (i > 0) AppendTextColumn(line, heading, OutflowName(i) + " Routing", Outflows[i].Target);
     ExportHydroColumns(line, heading, GetOutflow(i));
   }
-  if (allColumns || IsPondType(Type)) ExportHydroColumns(line, heading, *OutflowTotal);
+  if (allColumns || IsPondType(Type)) ExportHydroColumns(line, heading, OutflowsSummed());
   if (allColumns || HasStage()) {
     AppendCsvUnitColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
     AppendCsvUnitColumn(line, heading, "Peak Elevation Time", unit("RealTime"),

@@ -155,11 +155,18 @@ double TPond::PeakStorage() {
   return storage.Storage;
 }
 
+// Sim-Route starts its books at the first ordinate, at the start level. Storage indication
+// stands there at the first ordinate (as far as that ordinate's inflow leaves it there); its
+// books start half a step before, over which it took in and let out the first ordinate's flows.
 double TPond::StartStorage() {
   if (StartElev == 0 || Storages.empty()) return 0;
-  TPondStorage storage;
-  StorageAt(false, storage, StartElev);
-  return storage.Storage;
+  const THydro* storage = Storage.IfMade();
+  if (!UsesSimRoute() && storage && storage->Count() > 0 && Inflow->Count() > 0 &&
+      OutflowTotal->Count() > 0)
+    return storage->GetValue(0) - HalfStepPastEnd(Inflow->GetValue(0), OutflowTotal->GetValue(0));
+  TPondStorage at;
+  StorageAt(false, at, StartElev);
+  return at.Storage;
 }
 
 bool TPond::ShowsRouting() const {

@@ -275,6 +275,8 @@ public:
   double StartElev = 0;  // 0 none
   // What the outflows pass at the start elevation of the last run, flow units; 0 without one.
   double StartRelease = 0;
+  // The level the last run started at (elevation): StartElev, held to the storage's top; 0 none.
+  double StartLevel = 0;
   double FloodElev = 0;  // 0 none
   double ElevStep = 0;
   int32_t ExtraPoints = 0;

@@ -116,19 +116,22 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   if (call.Initial) {
     dyn = TDynState{};
     TTrialState start = trialRow(0);
-    if (StartElev != 0 && StartElev > ElevTable[0]) {
+    if (StartLevel != 0 && StartLevel > ElevTable[0]) {
       TTrialState below = start;
-      for (int row = 1; row < TableCount() && start.Elevation < StartElev; ++row) {
+      for (int row = 1; row < TableCount() && start.Elevation < StartLevel; ++row) {
         below = start;
         start = trialRow(row);
       }
       const double span = start.Elevation - below.Elevation;
-      const double f = span > 0 ? (StartElev - below.Elevation) / span : 0;
-      dyn.PrevElevation = StartElev;
+      const double f = span > 0 ? (StartLevel - below.Elevation) / span : 0;
+      dyn.PrevElevation = StartLevel;
       dyn.PrevStorage = Between(below.Storage, start.Storage, f);
       dyn.PrevOutflow = Between(below.Outflow, start.Outflow, f);
-      // Standing at its start level, the pond takes in before the run what it lets out.
-      dyn.PrevInflow = dyn.PrevOutflow;
+      // The pond stands at its start level at the first ordinate, as far as that step's own
+      // inflow leaves it there: the first step's target is the start's storage indication and
+      // half that step's inflow. Its books start half a step earlier, holding the start's
+      // storage and what it lets out over that half step.
+      dyn.PrevInflow = 2 * dyn.PrevOutflow;
     } else {
       dyn.PrevElevation = start.Elevation;
       dyn.PrevOutflow = start.Outflow;
@@ -147,7 +150,9 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   int& g = dyn.OverflowRow;
   TTrialState hi = trialRow(b);
   TTrialState lo = hi;
-  if (hi.StorageIndication > target) {
+  // A row that reaches the target brackets it from above (a pond standing full at its top, the
+  // rows above holding no more, is found there again by each sub-interval's trial).
+  if (hi.StorageIndication >= target) {
     if (b > 0) {
       lo = trialRow(b - 1);
       while (lo.StorageIndication > target && b > 1) {

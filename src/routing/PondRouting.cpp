@@ -12,6 +12,7 @@
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "project/Uunits.h"
 #include "routing/DevCulvert.h"
 #include "routing/OutflowLimit.h"
 #include "routing/PondRoutingSupport.h"
@@ -260,15 +261,17 @@ bool TStorIndRouter::Pass() {
   // The state before the first ordinate.
   double elevation = Rows[0].Elevation, storage = Rows[0].Storage, outflow = Rows[0].Outflow;
   double inflowBefore = 0;
-  if (Pond.StartElev != 0 && Pond.StartElev > Rows[0].Elevation) {
-    const TBracket at = BracketRows(Rows, Pond.StartElev,
+  if (Pond.StartLevel != 0 && Pond.StartLevel > Rows[0].Elevation) {
+    const TBracket at = BracketRows(Rows, Pond.StartLevel,
                                     [](const TStorIndRow& r) { return r.Elevation; });
-    elevation = Pond.StartElev;
+    elevation = Pond.StartLevel;
     storage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
     outflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
-    // Standing at its start level, the pond takes in before the run what it lets out: more
-    // would be water that never came, as a step counts half of the inflow before it.
-    inflowBefore = outflow;
+    // The pond stands at its start level at the first ordinate, as far as that step's own
+    // inflow leaves it there: the first step's target is the start's storage indication and
+    // half that step's inflow. Its books start half a step earlier, holding the start's storage
+    // and what it lets out over that half step.
+    inflowBefore = 2 * outflow;
   }
 
   // The series are read and written as arrays: a step's few reads and writes would otherwise
@@ -698,15 +701,27 @@ void TPond::PrepareStart(int32_t step) {
     }
     const TStorageRange range = StorageRange();
     StartElev = (range.Bottom < start && range.Top > start) ? start : 0;
-  } else if (AutoBase) {
-    BaseFlow = 0;
-    for (int i = 0; i < OutflowCount; ++i) BaseFlow += OutflowAtElev(i, step, fmResetOff, StartElev);
   }
+  const double given = StartElev;
   if (Storages.empty()) StartElev = 0;
+  // No storage holds water above its top: a start given above it starts there, and says so.
+  StartLevel = StartElev;
+  if (const double top = StartElev != 0 ? StorageRange().Top : 0; StartElev > top) {
+    const TUnit& elevation = Project->GetUnit("Elev");
+    AddMessage("[84] Warning: Starting elevation " + elevation.FormatValue(StartElev, true) +
+               " is above the storage's top of " + elevation.FormatValue(top, true) +
+               ": the run starts at the top");
+    StartLevel = top;
+  }
+  if (!AutoStart && AutoBase) {
+    BaseFlow = 0;
+    const double level = Storages.empty() ? given : StartLevel;
+    for (int i = 0; i < OutflowCount; ++i) BaseFlow += OutflowAtElev(i, step, fmResetOff, level);
+  }
   StartRelease = 0;
-  if (StartElev != 0)
+  if (StartLevel != 0)
     for (int i = 0; i < OutflowCount; ++i)
-      if (HasOutflow(i)) StartRelease += OutflowAtElev(i, step, fmTrial, StartElev);
+      if (HasOutflow(i)) StartRelease += OutflowAtElev(i, step, fmTrial, StartLevel);
 }
 
 TDevCulvert* TPond::AutoSizeCulvert() {

@@ -280,9 +280,9 @@ bool TPond::SimStaysUnderTop(int32_t step, double dt, int parts) {
   const double top = SimStorageTable.back();
   const double length = dt / parts;
   double storage = 0;
-  if (StartElev != 0 && StartElev > ElevTable[0]) {
+  if (StartLevel != 0 && StartLevel > ElevTable[0]) {
     TPondStorage at;
-    StorageAt(true, at, StartElev);
+    StorageAt(true, at, StartLevel);
     storage = at.Storage;
   }
   const TSwitches switches(*this);
@@ -356,8 +356,8 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       StorageAt(true, at, ElevTable[row]);
       SimStorageTable[row] = at.Storage;
     }
-    if (StartElev != 0 && StartElev > ElevTable[0]) {
-      StorageAt(true, at, StartElev);
+    if (StartLevel != 0 && StartLevel > ElevTable[0]) {
+      StorageAt(true, at, StartLevel);
       before = at.Storage;
     }
     DynState.PrevOverflow = 0;

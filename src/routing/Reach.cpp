@@ -108,20 +108,22 @@ double TReach::InitialElevation() const {
 
 double TReach::PeakStorage() { return Storage->GetSmoothPeak().Value; }
 
-// Storage indication over the whole hydrograph starts holding what carries its start flow (and,
-// translated, what is then on its way down the reach), and its series follows the trapezoid
-// from there; the books start half a step before the first ordinate, over which it took in and
-// let out that ordinate's flows. The other methods start empty and take the first ordinate in.
+// Storage indication over the whole hydrograph starts, where the books start half a step before
+// the first ordinate, holding what carries its start flow (and, translated, what is then on its
+// way down the reach), never less than empty; over that half step it takes in and lets out the
+// first ordinate's flows, and its series follows the trapezoid from there. The other methods
+// start empty and take the first ordinate in.
 double TReach::StartStorage() {
   const TReachMethod method = Project->ReachMethod;
   const THydro* storage = Storage.IfMade();
   if (!IsDescribed() || Inflow->Count() == 0 || !storage || storage->Count() == 0 ||
       (method != TReachMethod::StorInd && method != TReachMethod::StorIndTrans))
     return 0;
-  double outflow = 0;
-  for (const TOutflow& way : Outflows)
-    if (const THydro* hydro = way.Hydro.IfMade(); hydro && hydro->Count() > 0) outflow += hydro->GetValue(0);
-  return storage->GetValue(0) - HalfStepPastEnd(Inflow->GetValue(0), outflow);
+  // What a full pipe held back over that half step is beside its storage series, not in it: the
+  // start is what the routing started from.
+  const TStageData start = StorIndStartRow();
+  const bool translated = method == TReachMethod::StorIndTrans && MaxVelocity > 0;
+  return start.Storage + (translated ? start.Flow * Length / MaxVelocity : 0);
 }
 
 bool TReach::ShowsRouting() const {

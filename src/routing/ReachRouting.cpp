@@ -36,16 +36,6 @@ TDynamicRealArray StorageIndication(const TStageDataArray& table, double dt) {
   return values;
 }
 
-// What a reach that carried flow before the run (before) has let out of its storage and not yet
-// out of its outlet at the first ordinate, delay seconds being the travel time: the flow the
-// outlet reads over the delay before it, which stood at before until the step to the first
-// ordinate and runs straight from there to first, the storage's own first outflow (a volume).
-double StartInTransit(double before, double first, double delay, double dt) {
-  const double ramp = std::min(delay, dt);  // the part of the delay within the first step
-  const double atRampStart = first + (before - first) * ramp / dt;
-  return before * (delay - ramp) + (atRampStart + first) / 2 * ramp;
-}
-
 }  // namespace
 
 // ---- The calculation call ----
@@ -149,23 +139,37 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
   // Kept step by step by the trapezoid the storage follows, the series changes by what comes in
   // less what the outlet lets out, so the books close on the printed outflow at every ordinate,
   // whether the run ends while the wave is still in the reach or not.
-  double inTransit = before > 0 ? StartInTransit(before, routed.front(), delay, dt) : 0;  // volume
-  for (int32_t k = 0; k <= last && k < Storage->Count(); ++k) {
-    if (k > 0)
-      inTransit += (routed[static_cast<std::size_t>(k - 1)] + routed[static_cast<std::size_t>(k)] -
-                    outflow.GetValue(k - 1) - outflow.GetValue(k)) * dt / 2;
-    Storage->SetValue(k, Storage->GetValue(k) + inTransit);
+  // At the books' start, half a step before the first ordinate, a reach that carried a flow
+  // steadily has a travel time's worth of it on its way; over that half step the storage let out
+  // its first routed ordinate and the outlet its first printed one.
+  // The series are read and written as arrays: through the series, each ordinate's reads and
+  // writes cost more in checks than the sum itself.
+  const double* out = outflow.StoredValues();
+  TDynamicRealArray outCopy;
+  if (!out) {
+    outCopy = outflow.Values();
+    out = outCopy.data();
+  }
+  THydro& storage = *Storage;
+  const int32_t held = std::min(last + 1, storage.Count());
+  double* stored = held > 0 ? storage.ValuesForWriting(held) : nullptr;
+  const double halfDt = dt / 2;
+  double inTransit = before * delay + (routed.front() - out[0]) * halfDt;  // volume
+  for (int32_t k = 0; k < held; ++k) {
+    if (k > 0) inTransit += (routed[k - 1] + routed[k] - out[k - 1] - out[k]) * halfDt;
+    stored[k] += inTransit;
   }
   // The half step after the last ordinate lets out what the outlet lets out there.
-  EndHalfStep += HalfStepPastEnd(routed[static_cast<std::size_t>(last)], outflow.GetValue(last));
+  EndHalfStep += HalfStepPastEnd(routed[static_cast<std::size_t>(last)], out[last]);
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
   // more than the section carries at the depth the reach holds now: there it runs at the depth
   // its outflow needs.
+  THydro& elevation = *Elevation;
   for (int32_t k = 0; k <= last; ++k) {
-    const double flow = outflow.GetValue(k);
+    const double flow = out[k];
     if (!(flow > routed[static_cast<std::size_t>(k)])) continue;
     const double depth = DepthAtFlow(flow);
-    if (depth > Elevation->GetValue(k) - InletInvert) Elevation->SetValue(k, InletInvert + depth);
+    if (depth > elevation.GetValue(k) - InletInvert) elevation.SetValue(k, InletInvert + depth);
   }
 }
 
@@ -240,36 +244,47 @@ void TReach::RouteStorInd() {
   const bool rising = ColumnRises(rows, indicationAt);
   int32_t i = 1;  // the row the last step's search ended at
 
-  // Runoff starts at the first ordinate, into a reach empty of it. What else flows there the
-  // reach has carried steadily before the run: it starts holding the storage that carries it,
-  // and the step to the first ordinate stands where it was, as (i1 + inflow[0]) / 2 = o1.
-  double i1 = -inflow.GetValue(0), o1 = 0, s1 = 0, carry = 0;
+  // The books start half a step before the first ordinate, and so does the reach: it holds
+  // then the storage that carries what it carried steadily before the run (nothing but that,
+  // runoff starting at the first ordinate), and over that half step it takes in the first
+  // ordinate's inflow and lets out its outflow, as the volumes count them. With i1 = o1 the
+  // first step's target is s1 + inflow[0] x the half step, which leaves s1 at the books' start.
+  double i1 = 0, o1 = 0, s1 = 0, carry = 0;
   if (const TStageData at = StorIndStartRow(); at.Flow > 0) {
     o1 = at.Flow;
     s1 = at.Storage;
-    i1 = 2 * o1 - inflow.GetValue(0);
+    i1 = o1;
   }
+  // Sub-intervals route between ordinates; the half step before the first is half a whole one.
+  const double wholeDt = inflow.Dt();
+  const TDynamicRealArray firstIndication =
+      subs > 1 ? StorageIndication(StageTable, wholeDt) : TDynamicRealArray{};
   for (int32_t r = 0; r < count; ++r) {
     const double ir = inflow.GetValue(r);
     for (int32_t j = 1; j <= subs; ++j) {
       double i2 = ir + carry;
       if (j > 1 && r < count - 1) i2 += (inflow.GetValue(r + 1) - ir) / subs * (j - 1);
       const double excess = TakeOverflow(i2);
-      const double target = (i1 + i2) * dt / 2 + s1 - o1 * dt / 2;
-      i = FirstRowNotBelow(rising, i, rows, target, indicationAt);
+      const bool first = r == 0 && j == 1 && subs > 1;
+      const double stepDt = first ? wholeDt : dt;
+      const TDynamicRealArray& column = first ? firstIndication : indication;
+      const auto columnAt = [&column](int32_t k) { return column[k]; };
+      const double target = (i1 + i2) * stepDt / 2 + s1 - o1 * stepDt / 2;
+      i = first ? FirstRowNotBelow(false, i, rows, target, columnAt)
+                : FirstRowNotBelow(rising, i, rows, target, indicationAt);
 
       TStageData at;
       if (i == rows && IsPipe()) {
         // Full and surcharged: the pipe passes its capacity and holds the rest back.
         at = CapacityRow;
-        const double filling = FullPipeInflow(i1, o1, s1, at.Flow, at.Storage, dt);
+        const double filling = FullPipeInflow(i1, o1, s1, at.Flow, at.Storage, stepDt);
         carry = i2 - filling;
         MaxDetained = std::max(MaxDetained, carry);
         i2 = filling;
       } else {
         i = std::min(i, rows - 1);
         at = InterpolateStageData(StageTable[i - 1], StageTable[i],
-                                  FractionOrFail(indication[i - 1], indication[i], target));
+                                  FractionOrFail(column[i - 1], column[i], target));
         at.Depth = std::max(at.Depth, fill);
         carry = 0;
         // A reach that drains within less than half a step falls short of empty here: the step

@@ -267,6 +267,39 @@ void SbuhRunoff(TRunoffRun& run) {
   });
 }
 
+// The longest step up to dt whose ordinates fall on the time offset from the span's start, in
+// whole steps of the unit the step is advised in; 0 when none does.
+double StepReaching(double offset, double dt, double resolution) {
+  if (!(offset > 0) || !(dt > 0) || !(resolution > 0)) return 0;
+  const double most = std::floor(offset / resolution + 1e-9);
+  for (double n = std::ceil(offset / dt - 1e-9); n <= most; ++n) {
+    const double units = offset / n / resolution;
+    if (std::fabs(units - std::round(units)) < 1e-9 * units) return offset / n;
+  }
+  return 0;
+}
+
+// Where no ordinate falls on the crest of the Rational trapezoid (from apex to plateauEnd, a time),
+// the listed peak is below the crest (apex, flow units), which reviewers check as C i A: the
+// hydrograph is left as sampled, and a hint gives the crest and a step that reaches it.
+// A crest cut short by a short duration is named as a peak, not as C i A.
+void WarnApexBetweenOrdinates(TRunoffRun& run, double apex, double plateauEnd, double crest,
+                              bool cut) {
+  const double tolerance = 1e-6 * run.Dt;
+  const double spanEnd = run.T0 + (run.N - 1) * run.Dt;
+  if (!(crest > 0) || apex < run.T0 || apex > spanEnd) return;
+  const double fromStart = (apex - run.T0) / run.Dt;
+  const double firstAtOrAfter = run.T0 + std::ceil(fromStart - 1e-9) * run.Dt;
+  if (firstAtOrAfter <= plateauEnd + tolerance) return;
+  const TProject& project = run.Project;
+  const double step = StepReaching(apex - run.T0, run.Dt, project.GetUnit("Tc").Resolution());
+  run.Subcat.AddMessage(
+      "[53] Hint: Peak falls between ordinates: " + std::string(cut ? "Peak" : "C i A") + "= " +
+      project.GetUnit("Flow1").FormatValue(crest, true) + " @ " +
+      project.FormatWithUnit("RealTime", true, apex) + ", reached at " +
+      (step > 0 ? "dt=" + project.FormatWithUnit("Tc", true, step) : std::string("a shorter dt")));
+}
+
 // C i A with a linear rise over Tc x RatRise, a plateau and a linear recession over Tc x RatFall.
 void RationalRunoff(TRunoffRun& run) {
   const TProject& project = run.Project;
@@ -306,6 +339,7 @@ void RationalRunoff(TRunoffRun& run) {
       g = fall > 0 ? std::max(0.0, fraction - (t - plateauEnd) / fall) : 0;
     run.Ordinates[static_cast<std::size_t>(i)] = g * peak;
   }
+  WarnApexBetweenOrdinates(run, peakTime, plateauEnd, fraction * peak, fraction < 1);
 }
 
 }  // namespace

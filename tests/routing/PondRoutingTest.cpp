@@ -273,19 +273,57 @@ TEST_F(PondRoutingTest, AutomaticBaseFlowIsTheDischargeAtTheStart) {
   EXPECT_NEAR(pond->Inflow->GetValue(3), 30, 1e-9);
 }
 
+// A linear reservoir of K = 10,000 s (100,000 sq ft, 10 cfs a foot) started at 105 ft with
+// nothing coming in stands there at the first ordinate, letting out the 50 cfs its rating gives
+// there, and drains by storage indication's trapezoid O(n) = O(n-1) (1 - a) / (1 + a),
+// a = dt / 2K, at any step and by each method (Sim-Route by its explicit step,
+// O(n) = O(n-1) (1 - dt / K)). Started above the storage's top of 120 ft, it says so and starts
+// at the top (200 cfs). The books start half a step before the first ordinate: storage
+// indication's with the start's storage and what it let out over that half step; Sim-Route's at
+// the first ordinate.
 TEST_F(PondRoutingTest, StartElevationDrainsAPondWithoutInflow) {
-  TPond* pond = NewPond("1P");
-  MakeLinearReservoir(*pond);
-  pond->SetStartElev(105);
-  TSourceNode* source = Source("1S");
-  source->Values = {0};
-  Chain({source, pond});
-  ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
-  // From O = 50, standing there with as much coming in before the run as goes out:
-  // O(0) = (50 x a + (1 - a) x 50) / (1 + a) = 50 / (1 + a).
-  const double a = 0.15;
-  EXPECT_NEAR(pond->OutflowTotal->GetValue(0), 50 / (1 + a), 1e-6);
-  EXPECT_LT(pond->OutflowTotal->GetValue(5), pond->OutflowTotal->GetValue(0));
+  constexpr double K = 10000;
+  const struct {
+    double Given, Level;
+    const char* Message;
+  } starts[] = {
+      {105, 105, nullptr},
+      {125, 120,
+       "[84] Warning: Starting elevation 125.00' is above the storage's top of 120.00': the run "
+       "starts at the top"},
+  };
+  for (const TMethodCase& method : Methods)
+    for (const double dt : {60.0, 300.0, 3600.0})
+      for (const auto& start : starts) {
+        const bool simRoute = method.Pond == TPondMethod::SimRoute;
+        SCOPED_TRACE(std::string(method.Name) + " at " + std::to_string(dt) + " s from " +
+                     std::to_string(start.Given));
+        Project.Nodes.Clear();
+        Use(method);
+        Project.TimeInc = dt;
+        Project.TimeSpanEnd = 5 * dt;
+        TSourceNode* source = Source("1S");
+        source->Values = {0};
+        TPond* pond = NewPond("1P");
+        AddCustomStorage(*pond, {100, 120}, {100000, 100000});
+        AddRating(*pond, 100, {0, 20}, {0, 200});
+        Chain({source, pond});
+        pond->SetStartElev(start.Given);
+        ASSERT_TRUE(Project.CalculateAll()) << LastError();
+        const double a = dt / (2 * K);
+        const double drain = simRoute ? 1 - dt / K : (1 - a) / (1 + a);
+        const double released = (start.Level - 100) * 10;  // cfs
+        double expected = released;
+        for (int k = 0; k < 6; ++k, expected *= drain) {
+          SCOPED_TRACE(k);
+          EXPECT_NEAR(pond->OutflowTotal->GetValue(k), expected, 1e-6);
+          EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + expected / 10, 1e-7);
+        }
+        EXPECT_NEAR(pond->StartStorage(), K * released + (simRoute ? 0 : released * dt / 2), 1e-3);
+        EXPECT_NEAR(-pond->OutflowTotal->GetVolume().Value,
+                    pond->EndStorage() - pond->StartStorage(), 1e-3);
+        EXPECT_EQ(HasMessage(*pond, start.Message ? start.Message : ""), start.Message != nullptr);
+      }
 }
 
 TEST_F(PondRoutingTest, AutomaticOverflowHoldsTheLevelAtTheStorageTop) {
@@ -749,9 +787,10 @@ TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatioAndItsCause) {
 // with and without state. Each node's results are stored as the digest the calculation gave
 // before its searches started from the row the last one ended on; they must stay to the bit.
 // 3P's is the one given since a step that drains the pond below its outlets gives back what the
-// step before let out beyond what was there, and since a pond standing at its start level takes
-// in before the run what it lets out rather than twice that: it once let out water its storage
-// never held.
+// step before let out beyond what was there, and since a pond started at a level stands there at
+// the first ordinate (the step before it taking in twice what the pond lets out there, as the
+// linear reservoir's drawdown checks by hand), its books starting half a step before with what
+// it let out over that half step.
 // 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do, and
 // that it does as they fill past the top of their storage. 7P's is the one given since its
 // orifice was widened from 6 to 7.8 in: it rose 47 ft above its 8 ft of storage, where no pond is
@@ -763,7 +802,7 @@ TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 5726509573485872819ULL},  {"3P", 11701069909362374515ULL},
+      {"2P", 5726509573485872819ULL},  {"3P", 6323301860177797883ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
       {"6P", 12342697205890713808ULL}, {"7P", 18192916791018717786ULL},
   };

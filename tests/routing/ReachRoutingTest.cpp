@@ -39,15 +39,12 @@ protected:
 };
 
 // Storage indication on the linear reach (S = K O, K = 1,000 s, dt = 300 s) is the trapezoidal
-// rule O(n) = (a (I(n-1) + I(n)) + (1 - a) O(n-1)) / (1 + a), a = dt / 2K = 0.15. Dyn-Stor-Ind
-// starts from an inflow of 0 before the first ordinate; Stor-Ind from an empty reach at the first
-// ordinate, whatever the inflow there. Sim-Route is the explicit step lagged once:
-// O(n) = O(n-1) + (I(n-1) - O(n-1)) dt / K.
+// rule O(n) = (a (I(n-1) + I(n)) + (1 - a) O(n-1)) / (1 + a), a = dt / 2K = 0.15. Both storage
+// indication methods start from an empty reach and an inflow of 0 half a step before the first
+// ordinate, and take the first ordinate's inflow in over that half step. Sim-Route is the explicit
+// step lagged once: O(n) = O(n-1) + (I(n-1) - O(n-1)) dt / K.
 TEST_F(ReachRoutingTest, LinearReachFollowsEachMethodsRecurrence) {
   const std::vector<double> fromZero{1.30435, 3.57278, 5.24945, 6.48872, 7.40471, 8.08174};
-  std::vector<double> storInd{0};
-  for (int n = 1; n < 6; ++n) storInd.push_back((0.15 * 20 + 0.85 * storInd.back()) / 1.15);
-  EXPECT_NEAR(storInd[1], 2.608696, 5e-7);
   struct TCase {
     const char* Name;
     TMethodCase Method;
@@ -58,7 +55,7 @@ TEST_F(ReachRoutingTest, LinearReachFollowsEachMethodsRecurrence) {
   const TCase cases[] = {
       {"Dyn-Stor-Ind", AllMethods[2], 1, {10}, fromZero},
       {"Dyn-Stor-Ind, 3 sub-intervals", AllMethods[2], 3, {10}, fromZero},
-      {"Stor-Ind", AllMethods[0], 1, {10}, storInd},
+      {"Stor-Ind", AllMethods[0], 1, {10}, fromZero},
       {"Stor-Ind from a dry first ordinate", AllMethods[0], 1, {0, 10},
        {0, 1.30435, 3.57278, 5.24945, 6.48872, 7.40471}},
       {"Sim-Route", AllMethods[3], 1, {10}, {0, 3.0, 5.1, 6.57, 7.599, 8.3193}},
@@ -89,10 +86,12 @@ TEST_F(ReachRoutingTest, LinearReachFollowsEachMethodsRecurrence) {
 // from the start what the one above lets out there, and routes the rest from empty by the same
 // recurrence. Translated, the reach lets out before the run what it carried then.
 TEST_F(ReachRoutingTest, StorageIndicationStartsCarryingTheFlowAlreadyFlowing) {
-  std::vector<double> step{0}, below{0};
+  // The step response takes the first ordinate in over the half step before it; the reach below
+  // carries from the start what the one above lets out at the first ordinate.
+  std::vector<double> step{0.15 * 10 / 1.15}, below{0};
   for (int n = 1; n < 6; ++n) {
     step.push_back((0.15 * 20 + 0.85 * step.back()) / 1.15);
-    below.push_back((0.15 * (step[n - 1] + step[n]) + 0.85 * below.back()) / 1.15);
+    below.push_back((0.15 * (step[n - 1] + step[n] - 2 * step[0]) + 0.85 * below.back()) / 1.15);
   }
   for (const TMethodCase& method : {AllMethods[0], AllMethods[1]}) {
     SCOPED_TRACE(ReachMethodToStr(method.Reach));
@@ -116,9 +115,46 @@ TEST_F(ReachRoutingTest, StorageIndicationStartsCarryingTheFlowAlreadyFlowing) {
       EXPECT_NEAR(upper->GetOutflow(1).GetValue(k), 5 + step[k], 5e-9);
       EXPECT_NEAR(upper->Storage->GetValue(k), 1000 * (5 + step[k]), 5e-6);
       EXPECT_NEAR(upper->Elevation->GetValue(k), 100 + (5 + step[k]) / 10, 1e-9);
-      EXPECT_NEAR(lower->GetOutflow(1).GetValue(k), 5 + below[k], 5e-9);
+      EXPECT_NEAR(lower->GetOutflow(1).GetValue(k), 5 + step[0] + below[k], 5e-9);
     }
   }
+}
+
+// A span that starts while runoff flows: the books start half a step before the first ordinate,
+// and the reach with them, holding only what carries the flow it carried before the run (S = K q
+// on the linear reach, K = 1,000 s; a travel time of it too, translated). Over that half step it
+// takes in the first ordinate's inflow I and lets out its outflow O, so by hand
+// O = (K q + I dt / 2) / (K + dt / 2), and it prints that start, never below empty, whatever
+// the step.
+TEST_F(ReachRoutingTest, AReachStartedWhileRunoffFlowsStartsWithWhatItHeld) {
+  constexpr double K = 1000, Runoff = 10;
+  for (const TMethodCase& method : {AllMethods[0], AllMethods[1]})
+    for (const double dt : {60.0, 300.0, 3600.0})
+      for (const double base : {0.0, 5.0}) {
+        SCOPED_TRACE(std::string(ReachMethodToStr(method.Reach)) + " at " + std::to_string(dt) +
+                     " s, base flow " + std::to_string(base));
+        Project.Nodes.Clear();
+        Use(method);
+        Project.TimeInc = dt;
+        Project.TimeSpanEnd = 5 * dt;
+        TReach* reach = LinearReachFedBy({Runoff});
+        reach->SetBaseFlow(base);
+        ASSERT_TRUE(Project.CalculateAll()) << LastError();
+        const double inflow = Runoff + base;
+        const double first = (K * base + inflow * dt / 2) / (K + dt / 2);
+        if (method.Reach == TReachMethod::StorInd) {
+          EXPECT_NEAR(reach->GetOutflow(1).GetValue(0), first, 1e-9);
+          EXPECT_NEAR(reach->Storage->GetValue(0), K * first, 1e-6);
+        }
+        // Translated by 1,000 s at 1 ft/s, the reach also held what it carried over that time.
+        const double inTransit = method.Reach == TReachMethod::StorIndTrans ? base * 1000 : 0;
+        EXPECT_NEAR(reach->StartStorage(), K * base + inTransit, 1e-6);
+        double out = 0;
+        for (int i = 0; i < OutflowCount; ++i)
+          if (reach->HasOutflow(i)) out += reach->GetOutflow(i).GetVolume().Value;
+        EXPECT_NEAR(reach->Inflow->GetVolume().Value - out,
+                    reach->EndStorage() - reach->StartStorage(), 1e-6);
+      }
 }
 
 // Two sub-steps a step: the same recurrence with dt = 150 s (a = 0.075), the inflow interpolated

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/MessageDialog.h"
+#include "project/Csv.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
 #include "project/Project.h"
@@ -44,6 +45,8 @@ constexpr double EmptyShare = 1e-9;
 // outflow has stopped when it has fallen below StoppedShare of its peak (a flat channel still
 // draining by storage indication has not).
 constexpr double StoppedShare = 1e-6;
+// A pond's routing table reads a flow between its rows within this share of it.
+constexpr double TableShare = 0.01;
 // A pond's peak outflow and a reach's against what they can pass: routing tables interpolated
 // linearly between rows that lie a hundredth of their range apart.
 constexpr double PeakShare = 0.01;
@@ -319,25 +322,27 @@ double ReachStartStorage(const TReach& reach) {
   return reach.PropertiesAtDepth(reach.DepthAtFlow(flow)).Storage + inTransit;
 }
 
-// Such a reach is empty at its first ordinate of what flows in above the flow it carried: the
-// step to that ordinate takes none of it in, so the half of the ordinate's step before it is in
-// no storage (a volume; rounding where the runoff starts from nothing).
-double FirstHalfStepNotTakenIn(const TNode& node) {
-  const auto* reach = dynamic_cast<const TReach*>(&node);
-  if (!reach || !RoutesWholeHydrograph(*reach)) return 0;
-  const double flow = ReachStartFlow(*reach);
-  const double carried = flow > 0 ? reach->PropertiesAtDepth(reach->DepthAtFlow(flow)).Flow : 0;
-  return (reach->Inflow->GetValue(0) - carried) * reach->Inflow->Dt() / 2;
+// What a pond's outlets pass at its start level: the most its start storage can release.
+double StartRelease(TPond& pond) {
+  if (pond.StartLevel == 0 || pond.Storages.empty()) return 0;
+  double flow = 0;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (pond.HasOutflow(i)) flow += pond.OutflowAtElev(i, -1, fmTrial, pond.StartLevel);
+  return flow;
 }
 
-// A pond started above its floor holds at the start what its storage holds at that level.
+// A pond started above its floor holds at the start what its storage holds at that level (a start
+// above the storage's top starts at the top). Storage indication stands there at the first
+// ordinate, and its books start half a step before, holding also what it let out over that half
+// step at its start release; Sim-Route's books start at the first ordinate.
 double StartStorageOf(const TNode& node) {
   if (const auto* reach = dynamic_cast<const TReach*>(&node)) return ReachStartStorage(*reach);
   auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(&node));
-  if (!pond || pond->StartElev == 0 || pond->Storages.empty()) return 0;
+  if (!pond || pond->StartLevel == 0 || pond->Storages.empty()) return 0;
   TPondStorage at;
-  pond->StorageAt(false, at, pond->StartElev);
-  return at.Storage;
+  pond->StorageAt(false, at, pond->StartLevel);
+  const double halfStep = pond->UsesSimRoute() ? 0 : StartRelease(*pond) * pond->Inflow->Dt() / 2;
+  return at.Storage + halfStep;
 }
 
 // Outflows 1..3 to no node of the project.
@@ -445,15 +450,6 @@ TAccount AccountOf(const TProject& project) {
 
 // ---- Limits of single nodes, from their own data ----
 
-// What a pond's outlets pass at its start elevation: the most its start storage can release.
-double StartRelease(TPond& pond) {
-  if (pond.StartElev == 0 || pond.Storages.empty()) return 0;
-  double flow = 0;
-  for (int i = 0; i < OutflowCount; ++i)
-    if (pond.HasOutflow(i)) flow += pond.OutflowAtElev(i, -1, fmTrial, pond.StartElev);
-  return flow;
-}
-
 // The most a reach's section carries at any depth up to the deepest it reached.
 double SectionCapacity(TReach& reach) {
   const THydro* elevation = reach.Elevation.IfMade();
@@ -520,8 +516,12 @@ std::string NodeBalanceFailures(const TProject& project) {
       failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
                   FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
     // Those storages against the node's own data: where it started, and what a lag carries.
-    const double start = StartStorageOf(*node) - FirstHalfStepNotTakenIn(*node);
-    if (std::abs(books.StartStorage() - start) > NodeShare * std::max({1.0, in, out}))
+    // A pond's start release is read between the rows of its routing table, and so half a step
+    // of it within the table's interpolation.
+    const double start = StartStorageOf(*node);
+    auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(node));
+    const double interpolated = pond ? TableShare * StartRelease(*pond) * project.TimeInc / 2 : 0;
+    if (std::abs(books.StartStorage() - start) > NodeShare * std::max({1.0, in, out}) + interpolated)
       failures += "\n  " + node->GetLabel() + " starts its books with " +
                   FloatToStrG(books.StartStorage(), 10) + " where its data give " + FloatToStrG(start, 10);
     if (const auto* link = dynamic_cast<const TLink*>(node)) {
@@ -532,6 +532,63 @@ std::string NodeBalanceFailures(const TProject& project) {
         failures += "\n  " + node->GetLabel() + " ends carrying " + FloatToStrG(link->EndStorage(), 10) +
                     " where its lag and step carry " + FloatToStrG(carried, 10);
     }
+  }
+  return failures;
+}
+
+// The books as the all-nodes table prints them, in the project's volume unit: each column of a
+// routing node's row by its title (one line, without its unit).
+std::map<std::string, std::string> PrintedRow(TNode& node) {
+  std::string heading, values;
+  node.ExportRow(heading, true, true, false);
+  node.ExportRow(values, false, true, false);
+  std::map<std::string, std::string> row;
+  while (!heading.empty()) {
+    std::string title = TakeQuotedCsvField(heading, false);
+    const std::string value = values.empty() ? std::string() : TakeQuotedCsvField(values, false);
+    std::replace(title.begin(), title.end(), '\n', ' ');
+    if (const std::size_t unit = title.find(" ("); unit != std::string::npos) title.erase(unit);
+    row[title] = value;
+  }
+  return row;
+}
+
+// Each routing node's printed books: the start and end storage columns print what the node holds
+// where its books start and end, the total outflow what its outflows let out together, and the
+// printed inflow less the printed outflows is the printed end less the printed start, each
+// figure within its rounding.
+std::string PrintedBooksFailures(const TProject& project) {
+  std::string failures;
+  const TUnit& volume = project.VolumeUnit();
+  for (TNode* node : project.Nodes) {
+    if (!IsRoutingType(node->Type) || !node->IsDescribed()) continue;
+    std::map<std::string, std::string> row = PrintedRow(*node);
+    const auto number = [&](const std::string& title) { return StrToFloatDef(row[title], 0) / volume.Factor(); };
+    const auto expect = [&](const std::string& title, double value) {
+      if (row[title] != volume.FormatValue(value, false))
+        failures += "\n  " + node->GetLabel() + " prints " + title + " " + row[title] + " where it holds " +
+                    volume.FormatValue(value, false);
+    };
+    expect("Start Storage", node->StartStorage());
+    expect("End Storage", node->EndStorage());
+    double out = 0;
+    int figures = 3;
+    for (int i = 0; i < OutflowCount; ++i)
+      if (const std::string title = node->GetOutflow(i).Name + " Volume"; row.contains(title)) {
+        out += number(title);
+        ++figures;
+      }
+    const double total = number("Outflow Total Volume");
+    if (std::abs(total - out) > figures * volume.Resolution())
+      failures += "\n  " + node->GetLabel() + " prints an Outflow Total of " + row["Outflow Total Volume"] +
+                  " where its outflows add up to " + volume.FormatValue(out, false);
+    // A link's own source and multiplier come in beside its inflow.
+    if (node->Type == ntLink) continue;
+    const double held = number("End Storage") - number("Start Storage");
+    if (std::abs(number("Inflow Volume") - out - held) > figures * volume.Resolution())
+      failures += "\n  " + node->GetLabel() + " prints " + row["Inflow Volume"] + " in, " +
+                  volume.FormatValue(out, false) + " out, and " + volume.FormatValue(held, false) +
+                  " more held";
   }
   return failures;
 }
@@ -569,7 +626,11 @@ std::string StorageRuleFailures(const TProject& project) {
                   " where the rule gives " + FloatToStrG(rule, 10);
       return true;
     };
-    if (fails("at the start", storage.GetValue(0), ReachStartStorage(*reach))) continue;
+    // The books start half a step before the first ordinate, over which the reach took in and
+    // let out the first ordinate's flows.
+    if (fails("at the start", storage.GetValue(0),
+              ReachStartStorage(*reach) + (inflow.GetValue(0) - outflowAt(0)) * dt / 2))
+      continue;
     // Sub-intervals take the inflow in straight between ordinates and the outflow as it follows:
     // the storage keeps the trapezoid of the sub-intervals' flows, not the ordinates'.
     for (int32_t k = 1; k < count && reach->GetSubIntervals() <= 1; ++k) {
@@ -962,6 +1023,7 @@ TEST_P(WaterBalanceNetworkTest, EveryMethodPairKeepsEveryDrop) {
         EXPECT_EQ(NodeLimitFailures(project), "");
         EXPECT_EQ(NodeBalanceFailures(project), "");
         EXPECT_EQ(StorageRuleFailures(project), "");
+        EXPECT_EQ(PrintedBooksFailures(project), "");
         EXPECT_EQ(ConnectionFailures(project), "");
       }
   }

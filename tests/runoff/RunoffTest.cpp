@@ -177,6 +177,50 @@ TEST_F(RunoffTest, RationalTrapezoid) {
   }
 }
 
+// A 1.2 ac lot, 1.0 ac at C 0.90 and 0.2 ac at 0.25 (C = 0.95 / 1.2 = 0.7917), under 4.878 in/h
+// with the duration equal to Tc, at a new Rational project's 36 s step: a triangle whose apex,
+// C i A = 0.7917 x 4.878 x 1.2 x 1.00833 = 4.673 cfs, falls on an ordinate only for Tc 15 min
+// (25 steps). Elsewhere the listed peak is the highest ordinate, (1 - 12 s / Tc) or (1 - 24 s /
+// Tc) of C i A by hand, and a hint gives C i A and a step of whole tenths of a minute that
+// reaches the apex (30 s: 10 and 20 steps).
+TEST_F(RunoffTest, ARationalPeakBetweenOrdinatesIsListedAsSampledAndCiAIsGiven) {
+  const double ciA = 0.95 / 1.2 * 4.878 * 1.2 * CfsPerAcreInchPerHour;
+  EXPECT_NEAR(ciA, 4.673, 0.0005);
+  struct {
+    double TcMinutes;
+    double PeakShare;  // of C i A, by hand
+    double PeakSeconds;
+    const char* Hint;  // none when the apex is an ordinate
+  } cases[] = {
+      {5, 0.96, 288, "[53] Hint: Peak falls between ordinates: C i A= 4.67 cfs @ 0.08 hrs, reached at dt=0.5 min"},
+      {10, 0.98, 612, "[53] Hint: Peak falls between ordinates: C i A= 4.67 cfs @ 0.17 hrs, reached at dt=0.5 min"},
+      {15, 1.0, 900, nullptr},
+  };
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  Project.RoundCN = false;
+  Project.RatInten = 4.878 / InchesPerFoot / SecondsPerHour;
+  SetSpan(0, 3, 0.01);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.TcMinutes);
+    Project.RatDurat = c.TcMinutes * 60;
+    Project.Changed(false, true, true);
+    TSubcat& subcat = AddSubcat(std::to_string(c.TcMinutes), {TSubArea{1.0, 0, 0.90}, TSubArea{0.2, 0, 0.25}});
+    static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = c.TcMinutes * 60;
+    subcat.Changed(false, true, true);
+    const THydro& runoff = Runoff(subcat);
+    const THydroStat listed = runoff.GetPeak();
+    EXPECT_NEAR(listed.Value, c.PeakShare * ciA, 1e-9);
+    EXPECT_NEAR(runoff.TimeAt(listed.Index), c.PeakSeconds, 1e-6);
+    int hints = 0;
+    for (int i = 0; i < subcat.MessageCount(); ++i)
+      if (subcat.GetMessage(i).starts_with("[53]")) {
+        ++hints;
+        EXPECT_EQ(subcat.GetMessage(i), c.Hint ? c.Hint : "");
+      }
+    EXPECT_EQ(hints, c.Hint ? 1 : 0);
+  }
+}
+
 TEST_F(RunoffTest, RationalWithoutIntensityIsRaised) {
   Project.RunoffMethod = TRunoffMethod::Rational;
   Project.RatDurat = 3600;
