@@ -15,6 +15,7 @@
 #include "platform/TextCodec.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
+#include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -127,6 +128,7 @@ void ExportHydrographs(TProject& project, TExportFiles& files) {
 void ExportAllNodes(TProject& project, TExportFiles& files) {
   if (!project.Export.test(exNodeTables)) return;
   TBusyCursorScope busy;
+  const TCsvFullPrecisionScope precision(project.ExportFullPrecision());
   project.Nodes.Sort(CompareNodeTypeAndNumber);
   std::vector<TNode*> calculable;
   for (TNode* node : project.Nodes)

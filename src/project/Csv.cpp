@@ -136,12 +136,23 @@ void AppendCsvHeading(std::string& line, const std::string& heading) {
   AppendCsvField(line, field);
 }
 
+namespace {
+// Each thread exports its own tables: the option of the one it writes stands for it alone.
+thread_local bool CsvFullPrecision = false;
+}  // namespace
+
+TCsvFullPrecisionScope::TCsvFullPrecisionScope(bool full) : FBefore(CsvFullPrecision) {
+  CsvFullPrecision = full;
+}
+
+TCsvFullPrecisionScope::~TCsvFullPrecisionScope() { CsvFullPrecision = FBefore; }
+
 void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& title,
                          const TUnit& unit, double value) {
   if (heading)
     AppendCsvHeading(line, title + unit.HeadingSuffix());
   else
-    AppendCsvField(line, unit.FormatValue(value, false));
+    AppendCsvField(line, unit.FormatValue(value, false, CsvFullPrecision));
 }
 
 std::string TakeQuotedCsvField(std::string& text, bool skipLeading) {

@@ -57,6 +57,19 @@ void AppendCsvHeading(std::string& line, const std::string& heading);
 void AppendCsvUnitColumn(std::string& line, bool heading, const std::string& title,
                          const TUnit& unit, double value);
 
+// While one stands on a thread, AppendCsvUnitColumn writes its values there at full precision
+// (a table exported with the project's full-precision option); scopes nest.
+class TCsvFullPrecisionScope {
+public:
+  explicit TCsvFullPrecisionScope(bool full);
+  ~TCsvFullPrecisionScope();
+  TCsvFullPrecisionScope(const TCsvFullPrecisionScope&) = delete;
+  TCsvFullPrecisionScope& operator=(const TCsvFullPrecisionScope&) = delete;
+
+private:
+  bool FBefore;
+};
+
 // ---- Reading ----
 // One record of a table: a physical line, or several when a quoted cell holds line breaks.
 struct TCsvRecord {

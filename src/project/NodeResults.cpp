@@ -164,9 +164,12 @@ void TNode::ExportHydroColumns(std::string& line, bool heading, const THydro& hy
 }
 
 THydro TNode::OutflowsSummed() const {
-  if (OutflowTotal->Count() > 0) return *OutflowTotal;
-  // A node that keeps no total (a reach, a link) lets out what its outflows add up to.
   THydro total(OutflowTotal->Name);
+  if (OutflowTotal->Count() > 0) {
+    total.CopyFrom(*OutflowTotal, true);
+    return total;
+  }
+  // A node that keeps no total (a reach, a link) lets out what its outflows add up to.
   for (const TOutflow& way : Outflows) {
     const THydro* hydro = way.Hydro.IfMade();
     if (!hydro || hydro->Count() == 0) continue;
@@ -222,7 +225,11 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
     if (i > 0) AppendTextColumn(line, heading, OutflowName(i) + " Routing", Outflows[i].Target);
     ExportHydroColumns(line, heading, GetOutflow(i));
   }
-  if (allColumns || IsPondType(Type)) ExportHydroColumns(line, heading, OutflowsSummed());
+  // A total kept with the node is read in place: it may share its ordinates with the node's
+  // other series.
+  if (allColumns || IsPondType(Type))
+    ExportHydroColumns(line, heading,
+                       OutflowTotal->Count() > 0 ? *OutflowTotal : OutflowsSummed());
   if (allColumns || HasStage()) {
     AppendCsvUnitColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
     AppendCsvUnitColumn(line, heading, "Peak Elevation Time", unit("RealTime"),

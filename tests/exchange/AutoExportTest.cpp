@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -433,5 +434,40 @@ TEST_F(AutoExportTest, TheNodeTablesAreWrittenByteForByteAsTheyWere) {
       }
       EXPECT_EQ(written, ReadTestFile(expected + name));
     }
+  }
+}
+
+// With the full-precision option the node tables hold each number whole: every cell reads as the
+// rounded table's cell when rounded to its decimals, and the rounded cells lose digits.
+TEST_F(AutoExportTest, FullPrecisionWritesTheNodeTablesWhole) {
+  const auto cellsOf = [this](const std::string& name) {
+    std::vector<std::string> cells;
+    for (const TCsvRecord& record : JoinCsvRecords(SplitTextLines(ReadTestFile(File(name))))) {
+      std::string text = record.Text;
+      while (!text.empty()) cells.push_back(TakeQuotedCsvField(text, false));
+    }
+    return cells;
+  };
+  for (const std::string table : {"Site~AllNodes.csv", "Site~Pond.csv"}) {
+    SCOPED_TRACE(table);
+    OpenAndClose({exNodeTables});
+    const std::vector<std::string> rounded = cellsOf(table);
+    for (const std::string& name : Written()) std::filesystem::remove(File(name));
+    OpenAndClose({exNodeTables, exFullPrec});
+    const std::vector<std::string> full = cellsOf(table);
+    for (const std::string& name : Written()) std::filesystem::remove(File(name));
+    ASSERT_EQ(full.size(), rounded.size());
+    int longer = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      const std::size_t point = rounded[i].find('.');
+      if (point == std::string::npos || rounded[i].find_first_not_of("-0123456789.,") != std::string::npos)
+        continue;
+      const int decimals = static_cast<int>(rounded[i].size() - point - 1);
+      std::string plain = rounded[i];
+      std::erase(plain, ',');
+      EXPECT_NEAR(std::stod(full[i]), std::stod(plain), 0.5001 * std::pow(10.0, -decimals)) << i;
+      if (full[i].size() > rounded[i].size()) ++longer;
+    }
+    EXPECT_GT(longer, 0) << "the rounded table lost digits the full one keeps";
   }
 }
