@@ -1,6 +1,7 @@
 // Speed of reach routing: a 24-hour storm every 5 minutes through 1,000 channel reaches (each
 // building a 101-row stage table), by Muskingum-Cunge static and step by step, and for
-// comparison by Stor-Ind, Convex and through surveyed cross-sections of composite roughness.
+// comparison by Stor-Ind (and translated), Convex and through surveyed cross-sections of
+// composite roughness.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -57,6 +58,9 @@ void BM_ReachMuskingumCungeSurveyed(benchmark::State& state) {
 void BM_ReachStorInd(benchmark::State& state) {
   RouteStorm(state, TPondMethod::StorInd, TReachMethod::StorInd);
 }
+void BM_ReachStorIndTrans(benchmark::State& state) {
+  RouteStorm(state, TPondMethod::StorInd, TReachMethod::StorIndTrans);
+}
 void BM_ReachConvex(benchmark::State& state) {
   RouteStorm(state, TPondMethod::StorInd, TReachMethod::Convex);
 }
@@ -67,4 +71,5 @@ BENCHMARK(BM_ReachMuskingumCunge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachDynMuskingumCunge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachMuskingumCungeSurveyed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachStorInd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReachStorIndTrans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachConvex)->Unit(benchmark::kMillisecond);
