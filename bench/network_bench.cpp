@@ -1,6 +1,7 @@
 // Speed of a whole network, warm: the network of NetworkSupport.h opened, calculated, saved and
 // closed (as it is, and asking for its node tables, which the close writes), each timed
-// separately over repetitions. Every case runs in a fresh process of its own,
+// separately over repetitions; and the calculation of its variants under every pair of routing
+// methods. Every case runs in a fresh process of its own,
 // so that the peak resident memory it reports per node is that case's alone (not the largest
 // case's before it), with the worker threads its calculations started. cold_bench measures a
 // first run in a fresh process.
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FreshProcess.h"
 #include "NetworkSupport.h"
@@ -125,9 +127,8 @@ int Repetitions(int count) { return count <= 1000 ? 5 : count <= 10000 ? 2 : 1; 
   std::_Exit(6);
 }
 
-void RunCase(benchmark::State& state, const TCase& c) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string& file = NetworkFile(count, false, c.Tables);
+// The case's process on the file of a network of count subcatchments, timed.
+void RunCase(benchmark::State& state, const TCase& c, const std::string& file, int count) {
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(
         CaseVariable, std::string(c.Name) + " " + std::to_string(count) + " " + file);
@@ -159,6 +160,11 @@ void RunCase(benchmark::State& state, const TCase& c) {
   }
 }
 
+void RunCase(benchmark::State& state, const TCase& c) {
+  const int count = static_cast<int>(state.range(0));
+  RunCase(state, c, NetworkFile(count, false, c.Tables), count);
+}
+
 // Whether the memory free now holds a run of 100,000 subcatchments and ponds with room to spare:
 // about 10 kB a node once opened, about 80 kB once calculated.
 bool RoomForLargest(bool calculates) {
@@ -168,7 +174,48 @@ bool RoomForLargest(bool calculates) {
   return pages > 0 && pages * pageSize > 1.25 * 200000 * perNode;
 }
 
+// The calculation alone of the network's variants under every pair of routing methods: a chain
+// of 4, 5 and 50 ponds each fed by a subcatchment (a run step by step reads every subcatchment's
+// runoff at each step); 1,000 nodes (500 ponds chained in tens) at 1,501, 3,001 and 6,001
+// ordinates; reaches in place of the ponds at 10,000 and 20,000 nodes.
+std::vector<network_bench::TNetworkShape> RoutedShapes() {
+  std::vector<network_bench::TNetworkShape> shapes;
+  for (const auto& [pondMethod, reachMethod] : network_bench::MethodPairs()) {
+    network_bench::TNetworkShape shape;
+    shape.PondMethod = pondMethod;
+    shape.ReachMethod = reachMethod;
+    for (const int chain : {4, 5, 50}) {
+      shape.Count = shape.Chain = chain;
+      shapes.push_back(shape);
+    }
+    shape.Chain = network_bench::PondsInChain;
+    shape.Count = 500;
+    for (const int timeInc : {72, 36, 18}) {
+      shape.TimeInc = timeInc;
+      shapes.push_back(shape);
+    }
+    shape.TimeInc = 36;
+    shape.Reaches = true;
+    for (const int count : {5000, 10000}) {
+      shape.Count = count;
+      shapes.push_back(shape);
+    }
+  }
+  return shapes;
+}
+
+void RunRouted(benchmark::State& state, const network_bench::TNetworkShape& shape) {
+  static constexpr TCase Calculate{"BM_Calculate", CalculateOnce, true, false};
+  RunCase(state, Calculate, network_bench::NetworkFile(shape), shape.Count);
+}
+
 void Register() {
+  for (const network_bench::TNetworkShape& shape : RoutedShapes()) {
+    const std::string name = "BM_CalculateRouted/" + network_bench::ShapeName(shape);
+    benchmark::RegisterBenchmark(name.c_str(), [shape](benchmark::State& state) {
+      RunRouted(state, shape);
+    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  }
   for (const TCase& c : Cases) {
     auto* benchmark = benchmark::RegisterBenchmark(c.Name, [&c](benchmark::State& state) {
       RunCase(state, c);

@@ -57,9 +57,12 @@ std::atomic<std::uintptr_t> AdvisedEnd{0};
 
 std::uintptr_t HeapEnd() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
+std::atomic<int> FreeTopLookups{0};
+
 // Where the free room at the top of the heap begins: the heap's last block, which the next
 // growth extends. None (the end) when the C library says nothing sensible of it.
 std::uintptr_t FreeTopStart(std::uintptr_t end) {
+  FreeTopLookups.fetch_add(1, std::memory_order_relaxed);
   const std::size_t top = mallinfo2().keepcost;
   return top < end ? end - top : end;
 }
@@ -112,6 +115,8 @@ void KeepCalculationOnHugePages() {
   const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   Advise(from & ~(pageSize - 1), end, MADV_HUGEPAGE);
 }
+
+int HeapFreeTopLookups() { return FreeTopLookups.load(std::memory_order_relaxed); }
 
 void ShareHeapAmong(int threads) {
   TuneHeap();

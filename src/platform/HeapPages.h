@@ -23,6 +23,9 @@ public:
   THugePagesForCalculation(const THugePagesForCalculation&) = delete;
   THugePagesForCalculation& operator=(const THugePagesForCalculation&) = delete;
 };
+// How many times a calculation's start or end looked for where the heap's free top starts: each
+// walks every free block of the heap, so a calculation of many nodes in turn looks once.
+int HeapFreeTopLookups();
 // Advises what the heap grew by since the last call, while a calculation runs. Cheap enough to
 // call once a node, on any thread (it reads the current break and returns when it has not moved).
 void KeepCalculationOnHugePages();

@@ -18,6 +18,7 @@
 #include "project/ShellServices.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
+#include "runoff/RunoffReplay.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ void TNode::RunCalculation() {
 
   const double orderLength = static_cast<double>(CalcOrder.size());
   if (setup.Dynamic) {
+    // Every step reads one ordinate of each runoff that feeds the run: each is worked out once.
+    const TRunoffsHeldForRun heldRunoffs;
     const double steps = setup.Steps;
     for (int32_t step = 0; step < setup.Steps; ++step) {
       if (CalcStopAsked()) throw ECalcStopped(nullptr, step);
@@ -212,6 +215,9 @@ bool EnsureEachCalculated(const std::vector<TNode*>& nodes) {
   // One calculation to the user: its nodes' runs in turn show in one batch, not one a node.
   TCalcWatch watch;
   if (const std::optional<bool> apart = EachCalculatedApart(nodes)) return *apart;
+  // And one to the heap: finding where its free top starts walks every free block of the heap,
+  // which, at each of thousands of nodes' runs, cost more than the runs themselves.
+  THugePagesForCalculation hugePages;
   for (TNode* node : nodes)
     if (!node->EnsureCalculated()) return false;
   return true;

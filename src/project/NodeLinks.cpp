@@ -108,7 +108,13 @@ double TNode::DownstreamStageAt(int index, double time) const {
 }
 
 double TNode::TailwaterAtStep(int index, int32_t step) const {
-  const TNode* target = Project->FindNode(GetOutflowTarget(index));
+  // A run step by step reads it at every step: the run's own list of targets, where it holds
+  // this outflow, spares looking the number up each time.
+  const TNode* target = nullptr;
+  if (TargetListValid && FRunNumber == Project->CalcRunNumber)
+    for (const TFlowItem& item : TargetList)
+      if (item.Outflow == index) target = item.Node;
+  if (!target) target = Project->FindNode(GetOutflowTarget(index));
   if (!target || !target->HasStage()) return NoElevation;
   if (step >= 0) return target->Elevation->GetValue(step);
   return Project->InitialTW ? target->InitialElevation() : NoElevation;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "project/Hydro.h"
@@ -38,6 +39,11 @@ thread_local uint64_t UseCount = 0;
 // dropped one's ordinates.
 std::atomic<uint64_t> NextSerial{1};
 
+// While a run step by step lasts on this thread (TRunoffsHeldForRun), the ordinates between the
+// runs of each runoff it read, by serial; null otherwise.
+thread_local std::unordered_map<uint64_t, TDynamicRealArray>* Held = nullptr;
+thread_local uint64_t WorkOuts = 0;
+
 // A runoff's ordinates between its constant runs, worked out again from its recipe when read.
 class TWorkedOutRunoff final : public THydroSource {
 public:
@@ -45,18 +51,21 @@ public:
       : THydroSource(size), FRecipe(std::move(recipe)), FFirst(first),
         FSerial(NextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
-  double At(std::size_t k) const override { return Series()[FFirst + k]; }
+  double At(std::size_t k) const override { return Between()[k]; }
   void Read(std::size_t first, std::size_t count, double* out) const override {
-    std::copy_n(Series() + FFirst + first, count, out);
+    std::copy_n(Between() + first, count, out);
   }
   void AddTo(std::size_t first, std::size_t count, double* out) const override {
-    const double* series = Series() + FFirst + first;
+    const double* series = Between() + first;
     for (std::size_t k = 0; k < count; ++k) out[k] += series[k];
   }
 
   // Every ordinate of the runoff, from this thread's recent ones or worked out afresh. Valid
   // until this thread works out another.
   const double* Series() const;
+  // The ordinates between the runs: those the thread holds for its run step by step, or those
+  // of Series. Valid until this thread works out another, or while the run lasts.
+  const double* Between() const;
   // Has this thread keep every ordinate of the runoff, as its recipe works them out.
   void KeepSeries(TDynamicRealArray series) const;
 
@@ -99,7 +108,18 @@ const double* TWorkedOutRunoff::Series() const {
   TRecent& oldest = OldestRecent();
   oldest.Values.assign(static_cast<std::size_t>(FRecipe.Sampling.N), 0.0);
   FRecipe.WorkOut(oldest.Values.data());
+  ++WorkOuts;
   return SettleRecent(oldest, FSerial);
+}
+
+const double* TWorkedOutRunoff::Between() const {
+  if (!Held) return Series() + FFirst;
+  auto [held, added] = Held->try_emplace(FSerial);
+  if (added) {
+    const double* series = Series() + FFirst;
+    held->second.assign(series, series + Size());
+  }
+  return held->second.data();
 }
 
 void TWorkedOutRunoff::KeepSeries(TDynamicRealArray series) const {
@@ -111,6 +131,18 @@ void TWorkedOutRunoff::KeepSeries(TDynamicRealArray series) const {
 }
 
 }  // namespace
+
+TRunoffsHeldForRun::TRunoffsHeldForRun() {
+  if (Held) return;  // an outer run holds them already
+  FHeld = std::make_unique<std::unordered_map<uint64_t, TDynamicRealArray>>();
+  Held = FHeld.get();
+}
+
+TRunoffsHeldForRun::~TRunoffsHeldForRun() {
+  if (FHeld) Held = nullptr;
+}
+
+uint64_t RunoffWorkOuts() { return WorkOuts; }
 
 double CurveNumberRunoff(double p, double s, double iaS) {
   if (!(s > 0)) return p;

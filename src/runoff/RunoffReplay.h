@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "project/PXTypes.h"
@@ -64,3 +66,23 @@ std::shared_ptr<const TDynamicRealArray> SharedRainfallLine(const TDynamicRealAr
 // instead of being worked out once more, and this thread keeps it for a reader of the runoff.
 bool KeepRunoffWorkedOut(TRunoffRecipe recipe, THydro& runoff, THydro* copy,
                          TDynamicRealArray workedOut = {});
+
+// While one lives, this thread keeps every runoff it works out again from its recipe, between
+// its constant runs, until the scope ends, instead of only its last few. A run step by step reads
+// one ordinate of each runoff that feeds it at every step, every runoff in turn: with more
+// runoffs than the thread keeps, each would be worked out again at almost every step. What it
+// holds is at most a series for each runoff the run reads, as the runoffs calculated in the run
+// hold their own until it ends. An inner scope leaves the outer one's in place.
+class TRunoffsHeldForRun {
+public:
+  TRunoffsHeldForRun();
+  ~TRunoffsHeldForRun();
+  TRunoffsHeldForRun(const TRunoffsHeldForRun&) = delete;
+  TRunoffsHeldForRun& operator=(const TRunoffsHeldForRun&) = delete;
+
+private:
+  std::unique_ptr<std::unordered_map<uint64_t, TDynamicRealArray>> FHeld;  // null when inner
+};
+
+// How many times this thread has worked out a kept runoff from its recipe to read it.
+uint64_t RunoffWorkOuts();

@@ -15,6 +15,7 @@
 #include "../../bench/NetworkSupport.h"
 #include "TestNodes.h"
 #include "platform/EndSignals.h"
+#include "platform/HeapPages.h"
 #include "platform/Services.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/WorkStop.h"
@@ -23,6 +24,7 @@
 #include "project/Hydro.h"
 #include "project/Mesg.h"
 #include "routing/Pond.h"
+#include "runoff/RunoffReplay.h"
 
 namespace {
 
@@ -575,6 +577,56 @@ TEST_F(CalcDriverFileTest, OneThreadMovesTheBarThroughAListOfSubcatchmentsFirst)
     return p > MesgProgressMax * 3 / 5 && p < MesgProgressMax * 9 / 10;
   });
   EXPECT_GT(between, 0) << "the bar skipped from " << MesgProgressMax * 3 / 5 << " to the end";
+}
+
+// A run step by step reads one ordinate of every runoff that feeds it at each step. Runoffs
+// calculated before it (the list names the subcatchments first) keep only what they are worked
+// out from: the run works each out once, not again at almost every step once more of them feed
+// it than a thread keeps worked out (eight here, into one chain of ponds that read their
+// tailwater downstream).
+TEST_F(CalcDriverFileTest, ARunStepByStepWorksOutEachRunoffItReadsOnce) {
+  constexpr int Subcatchments = 8;
+  for (const char* method : {"Dyn-Stor-Ind", "Sim-Route"}) {
+    SCOPED_TRACE(method);
+    TempStoreFolder folder;
+    const std::string file = folder.Path + "chain.pxp";
+    network_bench::TNetworkShape shape;
+    shape.Count = shape.Chain = Subcatchments;
+    shape.PondMethod = shape.ReachMethod = method;
+    WriteTestFile(file, network_bench::NetworkText(shape));
+    SetCalcThreads(1);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    TNodeTypeSet subcatchments;
+    subcatchments.set(ntSubcat);
+    ASSERT_TRUE(project.CalculateAll(subcatchments));
+    const uint64_t before = RunoffWorkOuts();
+    ASSERT_TRUE(project.CalculateAll()) << dialogs.Requests.back().Text;
+    SetCalcThreads(0);
+    EXPECT_LE(RunoffWorkOuts() - before, static_cast<uint64_t>(Subcatchments));
+    const TNode* runoff = project.FindNode("1S");
+    ASSERT_TRUE(runoff && runoff->Calculated);
+    EXPECT_NE(runoff->GetOutflow(1).Source(), nullptr) << "the runoff keeps its ordinates";
+  }
+}
+
+// Nodes calculated in turn (reaches do not go apart) are one calculation to the heap: where its
+// free top starts is looked for as it starts and as it ends, not at every node's run, as each
+// look walks every free block of the heap (where the system gives huge pages on request; it is
+// never looked for otherwise).
+TEST_F(CalcDriverFileTest, NodesCalculatedInTurnLookForTheHeapsFreeTopOnce) {
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "reaches.pxp";
+  network_bench::TNetworkShape shape;
+  shape.Count = 20;
+  shape.Reaches = true;
+  WriteTestFile(file, network_bench::NetworkText(shape));
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(file, false));
+  const int before = HeapFreeTopLookups();
+  ASSERT_TRUE(project.CalculateAll()) << dialogs.Requests.back().Text;
+  EXPECT_LE(HeapFreeTopLookups() - before, 2);
+  EXPECT_TRUE(project.FindNode("20R")->Calculated);
 }
 
 // Listings, tables and tips read a series' peak, volume and centroid, a pond's detention times:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../bench/NetworkSupport.h"
+#include "../../bench/ResultListing.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -33,35 +34,7 @@ namespace fs = std::filesystem;
 
 const fs::path Listings = fs::path(PLUVEXIS_FIXTURES) / "project" / "listings";
 
-// FNV-1a over bytes: a listing names a long series or a saved file by a 64-bit digest.
-uint64_t Digest(const void* data, std::size_t size, uint64_t hash = 14695981039346656037ull) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-std::string Exact(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return Hex(bits);
-}
-
-// One series: its time base, area, length and every ordinate's bits.
-std::string SeriesLine(const THydro& hydro) {
-  const TDynamicRealArray values = hydro.Values();
-  std::string line = "  " + hydro.Name + " n=" + std::to_string(hydro.Count()) + " t0=" +
-                     Exact(hydro.T0()) + " dt=" + Exact(hydro.Dt()) + " area=" +
-                     Exact(hydro.Area().Total) + "," + Exact(hydro.Area().Pervious) + "," +
-                     Exact(hydro.Area().Impervious) + " event=" + hydro.EventName();
-  if (!values.empty()) line += " values=" + Hex(Digest(values.data(), values.size() * sizeof(double)));
-  return line + "\n";
-}
+using result_listing::NodeListing;
 
 // The saved text, a line at a time.
 std::string SavedLines(const std::string& saved) {
@@ -75,16 +48,6 @@ std::string SavedLines(const std::string& saved) {
     text += "| " + line + "\n";
     start = end + 1;
   }
-  return text;
-}
-
-std::string NodeListing(const TNode& node) {
-  std::string text = node.GetLabel() + (node.Calculated ? " calculated\n" : "\n");
-  for (const THydro* hydro : {node.Inflow.get(), node.OutflowTotal.get(), node.Volume.get(),
-                              node.Overflow.get(), node.Elevation.get(), node.Storage.get()})
-    text += SeriesLine(*hydro);
-  for (const TOutflow& outflow : node.Outflows) text += SeriesLine(*outflow.Hydro);
-  for (const std::string& message : node.Messages) text += "  message " + message + "\n";
   return text;
 }
 
