@@ -26,6 +26,7 @@
 #include "forms/Input3.h"
 #include "forms/InputBox.h"
 #include "forms/StringGrid.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ void TLandSetForm::AfterApply(bool succeeded) {
   MyProject->MessagesPending = true;
   MyProject->Changed(false, true, true);
   if (succeeded) MyProject->AutoCalculate();
-  raise();
+  RaiseWindow(this);
 }
 
 void ShowLandUseSettings(TProject* project) {

@@ -17,6 +17,7 @@
 #include "project/Undo.h"
 #include "project/Utils.h"
 #include "forms/Input1.h"
+#include "platform/qt/Attendance.h"
 
 TStringList CleanNoteLines(TStringList lines) {
   for (std::string& line : lines) line = TrimRight(line);
@@ -118,7 +119,7 @@ void TNodeEditForm::btnApplyClick() {
     KeepNodeState();
   }
   AfterApply(ErrorTab == nullptr);
-  raise();
+  RaiseWindow(this);
   activateWindow();
 }
 

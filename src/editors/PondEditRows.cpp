@@ -18,6 +18,7 @@
 #include "forms/GridRules.h"
 #include "forms/Input3.h"
 #include "forms/InputError.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -335,6 +336,6 @@ void TPondEditForm::RunElementEdit(const std::function<void()>& edit) {
 }
 
 void TPondEditForm::AfterElementEdit() {
-  raise();
+  RaiseWindow(this);
   activateWindow();
 }

@@ -269,8 +269,11 @@ void TSubcatEditForm::FormShow() {
     AreaTable->SetColumnUnit(SaveColumn, "SaveVal CN", false);
     Weighted->Caption->setText(QStringLiteral("Weighted C:"));
     Weighted->SetUnitName("RatC");
+    // A C grid has no lookup of its own: the curve numbers' would read "Lookup CN..." under it.
     btnLookupCN->setEnabled(false);
+    btnLookupCN->hide();
     LookupCN->setEnabled(false);
+    LookupCN->setVisible(false);
   }
   FillAreaRows();
   FitAreaTable();

@@ -45,18 +45,11 @@ class TExportFiles {
 public:
   explicit TExportFiles(const TProject& project) : FProjectFile(project.ProjectFileName()) {}
 
-  // The text this export put in the file so far: empty when first asked. Every file asked for is
-  // written, also with no text. A name that holds anything but the user's own regular file (a
-  // link, even the user's own) is never read nor written: it is named, and what is gathered for
-  // it is dropped.
-  std::string& Text(const std::string& fileName) {
-    const auto [place, added] = FTexts.try_emplace(fileName);
-    if (added) {
-      const std::string problem = OwnFileProblem(fileName);
-      if (!problem.empty()) Fail(fileName, "it is " + problem);
-    }
-    return place->second;
-  }
+  // The text this export put in the file so far: empty when first asked, never read from disk.
+  // Every file asked for is written, also with no text. A name that holds anything but the user's
+  // own regular file (a link, even the user's own) is refused by the write itself, looked at just
+  // before it puts the file in place: it is named, and what was gathered for it dropped.
+  std::string& Text(const std::string& fileName) { return FTexts[fileName]; }
 
   // Runs one node's export into the text of its file. A failure once the file is known (its
   // earlier text refuses this event's table) is that file's alone: it is named and the others go

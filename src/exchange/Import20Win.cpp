@@ -206,7 +206,7 @@ void TWinTR20Reader::PostSections() {
   std::string skipped = "Sections not read (the import takes rainfall alone):";
   for (std::size_t i = 0; i < SectionsSkipped.size(); ++i)
     skipped += (i == 0 ? " " : ", ") + SectionsSkipped[i];
-  PostMessage(skipped);
+  PostPassedOver(skipped);
 }
 
 void TWinTR20Reader::NameUnreadField(const std::string& line) {

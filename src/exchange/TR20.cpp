@@ -271,6 +271,11 @@ void TTR20Reader::PostSummary(const std::string& remark, bool complete) {
 
 void TTR20Reader::PostMessage(const std::string& text) { FReport.Messages.push_back(text); }
 
+void TTR20Reader::PostPassedOver(const std::string& text) {
+  PostMessage(text);
+  FReport.PassedOver.push_back(text);
+}
+
 void TTR20Reader::ReportChange(const std::string& message) {
   FReport.Messages.push_back(CardText(message));
   Project.Notes.push_back(FReport.Messages.back());

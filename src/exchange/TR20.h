@@ -33,6 +33,9 @@ public:
 struct TImportReport {
   int Skipped = 0;
   TStringList Messages;
+  // Those of the messages that name what the reading passed over whole (sections it does not
+  // read), for an import that takes less than a project to say as well.
+  TStringList PassedOver;
   // Keyed by SectionKey: the index of the file's line that made the node, event, header key or
   // rainfall curve ("[CURVE]" and its name).
   std::unordered_map<std::string, int> Origins;
@@ -97,6 +100,9 @@ protected:
   void PostSummary(const std::string& remark = {}, bool complete = true);
   // A line for the message window alone.
   void PostMessage(const std::string& text);
+  // A line for the message window that names what the reading passed over whole, kept in the
+  // report's PassedOver too.
+  void PostPassedOver(const std::string& text);
   // A note for the message window and the project notes that counts as nothing skipped (a name
   // the import had to change).
   void ReportChange(const std::string& message);

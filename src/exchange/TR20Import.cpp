@@ -74,6 +74,7 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
   }
   result.Skipped = report.Skipped;
   result.Messages = report.Messages;
+  result.PassedOver = report.PassedOver;
   result.Origins = report.Origins;
   return result;
 }

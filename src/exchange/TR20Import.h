@@ -18,6 +18,7 @@ struct TTR20ImportResult {
   std::string FailureMessage;
   int Skipped = 0;  // items reported as not processed
   TStringList Messages;  // for the message window, once the project is open
+  TStringList PassedOver;  // those of Messages that name what the reading passed over whole
   // Where each node, event, header key and rainfall curve of the project came from: by
   // SectionKey ("[NODE]", "[EVENT]", "[PLUVEXIS]", "[CURVE]"), the index of the file's line.
   std::unordered_map<std::string, int> Origins;

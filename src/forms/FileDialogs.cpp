@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 
 #include <utility>
 
@@ -44,6 +47,7 @@ bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileNa
     dialog.selectNameFilter(dialog.nameFilters().at(request.FilterIndex - 1));
   if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
   if (!request.FileName.empty()) dialog.selectFile(FileNameToQt(request.FileName));
+  FitFileSizeColumn(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName = dialog.selectedFiles().front().toStdString();
   return true;
@@ -87,4 +91,16 @@ std::string NewProjectFolder() {
       !settings.ProjDir1.empty() && SameText(folder, IncludeTrailingSlash(settings.ProjDir1));
   if (!folder.empty() && !samples && FolderExists(folder)) return folder;
   return IncludeTrailingSlash(QtTextToModel(QDir::homePath()));
+}
+
+void FitFileSizeColumn(QFileDialog& dialog) {
+  constexpr int SizeColumn = 1;  // after the name
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    if (header->count() <= SizeColumn) continue;
+    // The text's width with the room a cell leaves on either side of it.
+    const int widest = view->fontMetrics().horizontalAdvance(QStringLiteral("1023 bytes")) +
+                       2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
+    if (header->sectionSize(SizeColumn) < widest) header->resizeSection(SizeColumn, widest);
+  }
 }

@@ -55,3 +55,9 @@ std::string NewProjectFolder();
 // its text before its parentheses and lists its pattern part there, blank between patterns
 // ("All TR-20 Files (*.dat *.inp)").
 QStringList QtNameFilters(const std::string& filter);
+
+class QFileDialog;
+// Widens the size column of Qt's own file dialog to its widest text ("1023 bytes"), which its
+// first width cut to "528...tes". Nothing for a dialog of the desktop's own, which has no such
+// column of ours to widen.
+void FitFileSizeColumn(QFileDialog& dialog);

@@ -24,6 +24,27 @@ TNameGroup SplitGroup(const QString& name) {
   return {name, {}};
 }
 
+namespace {
+
+// A group's node holds the names' common start whole, which the path of a leaf begins with; it
+// shows it without the dash that joins it to its leaves ("Concrete", not "Concrete-").
+constexpr int GroupStartRole = Qt::UserRole;
+
+QTreeWidgetItem* NewGroup(QTreeWidget* tree, const QString& start) {
+  QString shown = start;
+  if (shown.endsWith(QLatin1Char('-'))) shown.chop(1);
+  auto* group = new QTreeWidgetItem(tree, QStringList(shown));
+  group->setData(0, GroupStartRole, start);
+  return group;
+}
+
+QString GroupStart(const QTreeWidgetItem* node) {
+  const QVariant start = node->data(0, GroupStartRole);
+  return start.isValid() ? start.toString() : node->text(0);
+}
+
+}  // namespace
+
 void FillTree(QTreeWidget* tree, const QStringList& names, int selectedIndex, bool grouped) {
   tree->clear();
   std::vector<TNameGroup> parts;
@@ -43,8 +64,8 @@ void FillTree(QTreeWidget* tree, const QStringList& names, int selectedIndex, bo
       made = new QTreeWidgetItem(tree, QStringList(names[i]));
       group = grouped && parts[i].Leaf.isEmpty() ? made : nullptr;
     } else {
-      if (group == nullptr || group->text(0).compare(parts[i].Group, Qt::CaseInsensitive) != 0)
-        group = new QTreeWidgetItem(tree, QStringList(parts[i].Group));
+      if (group == nullptr || GroupStart(group).compare(parts[i].Group, Qt::CaseInsensitive) != 0)
+        group = NewGroup(tree, parts[i].Group);
       made = new QTreeWidgetItem(group, QStringList(parts[i].Leaf));
     }
     if (i == selectedIndex) selected = made;
@@ -63,9 +84,9 @@ QString TreeNodePath(const QTreeWidgetItem* node, const QString& prefix) {
     for (int i = 0; i < node->childCount(); ++i)
       if (!node->child(i)->text(0).startsWith(prefix)) return {};
   }
-  QString path = node->text(0);
+  QString path = GroupStart(node);
   for (const QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent())
-    path.prepend(up->text(0));
+    path.prepend(GroupStart(up));
   return path;
 }
 

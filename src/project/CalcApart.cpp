@@ -211,6 +211,11 @@ public:
   // stop the run. Returns the place of the first failure (or of the first node not finished when
   // the run stopped), the order's size without one. Every thread has stopped when it returns.
   std::size_t Run(int threads, const TProgress& progress) {
+    // A stop asked as the run started holds before any worker takes a node.
+    {
+      std::unique_lock lock(Mutex);
+      Poll(lock, progress);
+    }
     for (int k = 1; k < threads; ++k) {
       Threads.emplace_back([this] { Work(nullptr); });
       ++ThreadsStarted;

@@ -28,7 +28,13 @@ TCalcWatch::~TCalcWatch() {
   SetCalcProgress(WatchedRunFailed ? 0 : 1);
 }
 
-void TCalcWatch::RunStarted() { WatchedRunStarted = true; }
+void TCalcWatch::RunStarted() {
+  // The interface has its turn before the first node, whatever the clock: an Esc pressed with
+  // the command that started the run stops it here, where a short run would otherwise end
+  // before its first poll fell due and leave the Esc to a window that ignores it.
+  if (!WatchedRunStarted) PlatformServices().EventPump->PollStop();
+  WatchedRunStarted = true;
+}
 
 void TCalcWatch::RunFailed() {
   WatchedRunStarted = true;

@@ -377,6 +377,9 @@ void TMesgLog::EndBatch(bool stoppable) {
 void TMesgLog::SetClock(TClock clock) { FClock = clock != nullptr ? clock : SteadySeconds; }
 
 void TMesgLog::AlertFirstWarning(const std::string& line, TProject* project) {
+  // The alert doubts a calculation's results: a warning posted while none runs (an import's
+  // skipped input, a note on opening) casts no doubt on any, even in a project calculated before.
+  if (FStoppableBatches == 0) return;
   if (project == nullptr || project->CalcWarningsShown ||
       line.find("Warning") == std::string::npos)
     return;

@@ -247,8 +247,8 @@ public:
 // The list starts afresh (titled category + " Messages") when the category changes, the text is
 // empty, or a project is given that is not the list's. A non-empty text is appended with its tag
 // (unique: not when the identical line is there already) and the window shown at its end. The
-// first line of a project that holds "Warning" pops the "Calculation Warnings Have Occurred!"
-// alert once for that project.
+// first line of a project that holds "Warning", posted while a calculation runs (a stoppable
+// batch), pops the "Calculation Warnings Have Occurred!" alert once for that project.
 void ShowCalcMessage(const std::string& text, TProject* project, TNode* node,
                      const std::string& category, bool unique);
 // Note [05]: what the program did to the user's files on its own (a save's leftover removed, a

@@ -62,6 +62,13 @@ TStringList DataFileChoices(const TProject& project, const std::string& folder,
   return names;
 }
 
+// A storm of the project's own rainfall file, named as the project (as an import names it), is
+// said by its curve; any other whole, though its name begin with the project's name: "Maple
+// Ridge 3h storm" is no storm of the project "Maple Ridge".
+std::string StormSaid(const TProject& project, const std::string& stormType, const std::string& description) {
+  return stormType == project.Name ? project.StripProjectPrefix(description) : description;
+}
+
 }  // namespace
 
 // ---- Time steps and routing methods ----
@@ -360,7 +367,7 @@ std::string TProject::RainfallNote(bool tag) {
     CumulativeRainfall(0);  // builds the storm
     const TStorm& storm = *StormCache;
     const TRainEvent& event = FCurrentEvent;
-    std::string note = "[19] Note: " + StripProjectPrefix(event.StormDescription());
+    std::string note = "[19] Note: " + StormSaid(*this, event.StormType, event.StormDescription());
     if (event.StormDuration > 0 && event.StormDuration != storm.CurveDuration())
       note += " " + DurationModeToPhrase(event.DurationMode) + " " +
               FormatWithUnit("StormDurat", true, event.StormDuration);
@@ -383,7 +390,7 @@ std::string TProject::StormRescaleHint(bool tag) const {
   if (!StormCache || StormCache->DurationMode != TDurationMode::Scale) return {};
   const double curveDuration = StormCache->CurveDuration();
   if (!(curveDuration > 0) || curveDuration == StormDuration(false)) return {};
-  return Tagged("[35] Hint: " + StripProjectPrefix(StormDescription()) +
+  return Tagged("[35] Hint: " + StormSaid(*this, StormType(), StormDescription()) +
                     " storm should not be rescaled (use trim instead)",
                 tag);
 }

@@ -32,6 +32,7 @@
 #include "reports/TablePaint.h"
 #include "reports/TablePaintBox.h"
 #include "forms/AppException.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -399,14 +400,14 @@ void TBaseReportForm::CloseAndRelease() {
 
 void TBaseReportForm::Show() {
   show();
-  raise();
+  RaiseWindow(this);
 }
 
 void TBaseReportForm::Minimize() { showMinimized(); }
 
 void TBaseReportForm::Restore() {
   showNormal();
-  raise();
+  RaiseWindow(this);
   activateWindow();
 }
 

@@ -23,6 +23,7 @@
 #include "reports/Chart.h"
 #include "reports/ReportBox.h"
 #include "runoff/RainEvent.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void TBaseReportForm::UpdateReport() {
   ShrinkClick();
   Show2DClick();
   for (TChart* chart : Charts()) chart->update();
-  if (Settings().OnTop && isVisible() && !isMinimized()) raise();
+  if (Settings().OnTop && isVisible() && !isMinimized()) RaiseWindow(this);
 }
 
 void TBaseReportForm::UpdateHydrographChart() {

@@ -46,6 +46,7 @@ bool PrintDiagramDocument(TProject& project) {
                              ? TPrinterOrientation::Landscape
                              : TPrinterOrientation::Portrait);
   printer.SetDocumentFolder(project.Path);
+  printer.SetDocumentName(project.Name + " Diagram");
   if (!printer.SetupDialog()) return false;
   bool printed = false;
   RunShowingFailure([&] {

@@ -158,7 +158,10 @@ bool BeginPrintJob(TProject* project, const std::string& name) {
   State.NodeHeading.clear();
   State.PrintProject = project;
   State.RainfallHeading = project ? project->RainfallNote(false) : std::string();
-  if (project) Printer().SetDocumentFolder(project->Path);
+  if (project) {
+    Printer().SetDocumentFolder(project->Path);
+    Printer().SetDocumentName(project->Name);
+  }
   SetPrinterColourMode();
   Printer().SetTitle(Trim("Pluvexis " + name));
   if (!Printer().BeginDoc()) {

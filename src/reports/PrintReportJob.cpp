@@ -143,6 +143,7 @@ void TPrintReportForm::btnOKClick() {
   StatusForm = new TPrintStatusForm(this);
 
   Printer().SetDocumentFolder(project.Path);
+  Printer().SetDocumentName(project.Name);
   if (!Printer().SetupDialog() || !BeginPrintJob(&project, "Report")) {
     CloseStatus();
     return;

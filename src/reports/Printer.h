@@ -61,9 +61,14 @@ public:
   // exports are. Set before a job's set-up dialog; empty: wherever the dialog opens by itself.
   void SetDocumentFolder(const std::string& folder) { FDocumentFolder = folder; }
   const std::string& DocumentFolder() const { return FDocumentFolder; }
+  // The name, without extension, a file to print into is first proposed under: the printed
+  // project's. Set with the folder; empty: none proposed.
+  void SetDocumentName(const std::string& name) { FDocumentName = name; }
+  const std::string& DocumentName() const { return FDocumentName; }
 
 private:
   std::string FDocumentFolder;
+  std::string FDocumentName;
 };
 
 // The installed printer; a printer that refuses every document until one is installed.

@@ -92,6 +92,7 @@ std::string TQtPrinter::AskPdfFile() const {
   request.Title = "Print to PDF File";
   request.Filter = "PDF File (*.pdf)|*.pdf";
   request.InitialFolder = DocumentFolder();
+  if (!DocumentName().empty()) request.FileName = SafeFileName(DocumentName()) + ".pdf";
   const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
   if (!choice) return {};
   std::string file = choice->FileName;

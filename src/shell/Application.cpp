@@ -43,10 +43,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-bool TApplication::HasScreen() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
+bool TApplication::HasScreen() { return WindowsShowOnScreen(); }
 
 void TApplication::CloseModalDialogs() {
   for (QWidget* window : QApplication::topLevelWidgets())

@@ -245,7 +245,8 @@ void TCalcSetForm::CreateRationalTabs() {
   RatDepth = new TInput1Frame(RatRain, QStringLiteral("Depth:"), "RainDepth");
   RatDepth->Field->setReadOnly(true);
   FreqFactor = new TInput1Frame(RatRain, QStringLiteral("Frequency Factor:"), "RatFreq");
-  AutoFreqFactor = NewCheck("Automatic", RatRain);
+  // Says what it sets: the factor the IDF event's return period gives.
+  AutoFreqFactor = NewCheck("Automatic: the IDF event's frequency factor", RatRain);
   IDFfile = new TInput2Frame(RatRain, QStringLiteral("IDF &File:"));
   IDFfile->FileNames = true;
   IDFevent = new TInput2Frame(RatRain, QStringLiteral("IDF &Event:"));
@@ -667,7 +668,16 @@ void TCalcSetForm::UpdateIntensity() {
   if (FIdf && !event.empty()) {
     try {
       double duration = 0;
-      TryValue(Durat, duration);
+      // The intensity is read at the duration: without one there is none to show (the table's
+      // shortest duration's would stand under a blank duration as if it were read there).
+      if (!TryValue(Durat, duration) || !(duration > 0)) {
+        const QSignalBlocker blocker(Inten->Field);
+        Inten->SetText("");
+        ShowLabelText(IDFComment1, "Enter a duration: the intensity is read from the IDF event at it." + FIdfRange,
+                      false);
+        UpdateRatDepth();
+        return;
+      }
       const double intensity = FIdf->Intensity(event, duration);
       const QSignalBlocker blocker(Inten->Field);
       Inten->SetValue(intensity);

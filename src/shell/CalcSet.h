@@ -158,8 +158,12 @@ public:
   QRadioButton* SortByManual;
   QMenu* EventsMenu;
 
-  // The dialog's own copy of the project's rainfall events, written back on Apply.
+  // The dialog's own copy of the project's rainfall events, written back on Apply. Its note is
+  // the last import's.
   TRainEvents Events;
+  // The note of each import since the tab was shown, the last one's (Events.Note) last: Apply
+  // adds each to the project's notes.
+  TStringList ImportNotes() const;
   const TStorm* Storm() const { return FStorm.get(); }
   bool RainDataModified() const { return FRainDataModified; }
 
@@ -264,14 +268,19 @@ private:
   void KeepProjectValues();
   // The Yes / No / Cancel question before an import (No the default): whether the imported events
   // replace all of the list's; nothing when the user cancelled. False, unasked, for an empty list.
+  // Every import asks it first: the note of the import before is kept aside here, so that the
+  // next import's note does not take its place.
   std::optional<bool> AskReplaceAllEvents();
   // Puts imported events in the list through MergeEventsAsking and shows the list, keeping the
   // event chosen; -1 (nothing changed) when the user cancelled.
   int PutImportedEvents(const TRainEvents& incoming, bool replaceAll, std::string& said);
   // Copies the events of a project file in; false when nothing was (cancelled or refused, said).
   // Events of a TR-20 file come through the project made of it (fileName): pickedFile, the file
-  // the user picked, is the one the note names, and the file's P2 comes with them (TakeFileP2).
-  bool ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile = {});
+  // the user picked, is the one the note names, and the file's P2 comes with them (TakeFileP2);
+  // passedOver, what the reading of it passed over, is said with the import's closing message.
+  // The note names the file and the events that came in.
+  bool ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile = {},
+                           const TStringList& passedOver = {});
   // A TR-20 file's P2 (calculation length): with event-based P2 each new event without one takes
   // it; else the P2 field takes it when it is blank, or the returned sentence says it was not taken.
   std::string TakeFileP2(double p2, TRainEvents& incoming);
@@ -280,6 +289,7 @@ private:
   std::string StormTypeNamesText() const;
 
   TRainEvent FShown;  // the event as the fields showed it, so unedited fields keep its values
+  TStringList FEarlierImportNotes;  // the notes of the imports before the last, since shown
   // The time span as last put into its fields: a field still showing its value counts with the
   // unrounded value (a 1-minute step shows as 0.017 hours).
   struct {

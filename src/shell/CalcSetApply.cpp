@@ -18,6 +18,7 @@
 #include "shell/CalcSet.h"
 #include "forms/Input2.h"
 #include "forms/Input6.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void TCalcSetForm::AfterApply(bool succeeded) {
   } else {
     FRefusedApply = true;
   }
-  raise();
+  RaiseWindow(this);
 }
 
 void TCalcSetForm::KeepProjectValues() {

@@ -31,6 +31,18 @@ constexpr int LookupP2Help = 6053;
 constexpr double LookupP2Duration = 86400;  // s: the P2 event is the 24-hour one
 constexpr double LookupP2Years = 2;
 
+// ": " and the names of the incoming events the list now holds as they came, in their order; empty
+// when none came in (the user kept the list's own of every name).
+std::string NamesThatCameIn(const TRainEvents& incoming, const TRainEvents& list) {
+  std::string names;
+  for (int i = 0; i < incoming.Count(); ++i) {
+    const TRainEvent& event = *incoming.GetEvent(i);
+    const TRainEvent* held = list.FindByName(event.Name);
+    if (held && held->SameValues(event)) names += (names.empty() ? ": " : ", ") + event.Name;
+  }
+  return names;
+}
+
 // A new event of the name, for an import to fill in.
 TRainEvent& NewEvent(TRainEvents& events, const std::string& name) {
   TRainEvent& event = *events.AddEvent();
@@ -40,7 +52,15 @@ TRainEvent& NewEvent(TRainEvents& events, const std::string& name) {
 
 }  // namespace
 
+TStringList TCalcSetForm::ImportNotes() const {
+  TStringList notes = FEarlierImportNotes;
+  if (!Events.Note.empty()) notes.push_back(Events.Note);
+  return notes;
+}
+
 std::optional<bool> TCalcSetForm::AskReplaceAllEvents() {
+  if (!Events.Note.empty()) FEarlierImportNotes.push_back(Events.Note);
+  Events.Note.clear();
   if (Events.Count() == 0) return false;
   // No, the default, keeps the user's events: Enter never empties the list.
   const int answer = ShowMessageDlg(
@@ -52,11 +72,15 @@ std::optional<bool> TCalcSetForm::AskReplaceAllEvents() {
 
 int TCalcSetForm::PutImportedEvents(const TRainEvents& incoming, bool replaceAll, std::string& said) {
   const int put = MergeEventsAsking(Events, incoming, said, {.ReplaceAll = replaceAll, .HelpContext = EventsImportHelp});
-  if (put >= 0) RefreshEvents();
+  if (put < 0) return put;
+  // The events the earlier imports' notes name are gone.
+  if (replaceAll) FEarlierImportNotes.clear();
+  RefreshEvents();
   return put;
 }
 
-bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile) {
+bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replaceAll, const std::string& pickedFile,
+                                       const TStringList& passedOver) {
   try {
     const bool fromTR20 = !pickedFile.empty();
     TProject source;
@@ -71,7 +95,9 @@ bool TCalcSetForm::ImportProjectEvents(const std::string& fileName, bool replace
     const std::string p2Said = fromTR20 && p2 > 0 ? TakeFileP2(p2, incoming) : std::string();
     std::string said;
     if (PutImportedEvents(incoming, replaceAll, said) < 0) return false;
-    Events.Note = "Rainfall events imported from \"" + ExtractFileName(fromTR20 ? pickedFile : fileName) + "\"";
+    Events.Note = "Rainfall events imported from \"" + ExtractFileName(fromTR20 ? pickedFile : fileName) + "\"" +
+                  NamesThatCameIn(incoming, Events);
+    for (const std::string& line : passedOver) said += (said.empty() ? "" : "\r\r") + line;
     if (!p2Said.empty()) said += (said.empty() ? "" : "\r\r") + p2Said;
     if (!said.empty()) ShowMessageDlg(said, mtInformation, mbOK);
     return true;
@@ -121,6 +147,7 @@ void TCalcSetForm::GetLookupEventsClick() {
   TEventLookupForm lookup(this, &Events, MyProject);
   lookup.ReplaceAll = *replaceAll;
   if (lookup.exec() != QDialog::Accepted) return;
+  if (*replaceAll) FEarlierImportNotes.clear();
   Events.SetSorting(TEventSort::Manual);
   AssignLookupP2();
   RefreshEvents();
@@ -167,7 +194,7 @@ void TCalcSetForm::GetStormEventsClick() {
   if (put < 0) return;
   const std::string note = "Copied " + IntToStr(put) + " events from " + stormName + " storm";
   ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
-  Events.Note = note;
+  Events.Note = note + NamesThatCameIn(incoming, Events);
 }
 
 void TCalcSetForm::GetIDFeventsClick() {
@@ -204,7 +231,7 @@ void TCalcSetForm::GetIDFeventsClick() {
     if (put < 0) return;
     const std::string note = "Defined " + IntToStr(put) + " rainfall events from " + idf->FileName + " IDF";
     ShowMessageDlg(note + (said.empty() ? "" : "\r\r" + said), mtInformation, mbOK);
-    Events.Note = note;
+    Events.Note = note + NamesThatCameIn(incoming, Events);
   });
   ErrorTab = nullptr;
 }
@@ -224,6 +251,8 @@ void TCalcSetForm::GetTR20EventsClick() {
       } catch (const EImportCancelled&) {
         return;
       }
+      // As the import of the file as a project logs them.
+      for (const std::string& message : result.Messages) status.Log(message);
       status.Finish();
     }
     if (!result.FailureMessage.empty()) {
@@ -241,7 +270,7 @@ void TCalcSetForm::GetTR20EventsClick() {
       }
     }
     const std::optional<bool> replaceAll = AskReplaceAllEvents();
-    if (replaceAll) ImportProjectEvents(projectFile, *replaceAll, tr20);
+    if (replaceAll) ImportProjectEvents(projectFile, *replaceAll, tr20, result.PassedOver);
   } catch (const std::exception& error) {
     ShowMessageDlg(error.what(), mtError, mbOK);
   }

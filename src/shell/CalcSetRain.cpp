@@ -187,6 +187,7 @@ void TCalcSetForm::ShowRainTab() {
   TProject& project = *MyProject;
   Events.Assign(project.RainEvents);
   Events.Note.clear();
+  FEarlierImportNotes.clear();
   EventP2->setChecked(project.HasEventP2());
   SetupRainfallFilePicker(StormType->Field, project, project.StormType());
   StormType->AttachDropDownTree();
@@ -494,12 +495,13 @@ void TCalcSetForm::ApplyRainTab() {
   project.CurrentEvent().Assign(&read);
   if (p2 > 0) project.SetP2(p2);
   if (Events.Modified) {
-    const std::string note = Events.Note;
+    const TStringList notes = ImportNotes();
     project.RainEvents.Assign(Events);
     project.RainEvents.Sort();
     Events.Modified = false;
-    if (!note.empty()) project.AddNote(note);
+    for (const std::string& note : notes) project.AddNote(note);
     Events.Note.clear();
+    FEarlierImportNotes.clear();
     project.Changed(true, true, false);
     ShellServices().MainWindow->RefreshEventSelector(&project, true);
   }

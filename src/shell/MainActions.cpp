@@ -27,6 +27,7 @@
 #include "shell/Main.h"
 #include "shell/PrinterSetup.h"
 #include "shell/UnitsSet.h"
+#include "platform/qt/Attendance.h"
 
 struct TActionSpec {
   QAction* TMainForm::*Member;
@@ -311,7 +312,7 @@ void TMainForm::ViewAllExecute() {
 void TMainForm::ViewMesgsExecute() {
   if (!MessageWindow) return;
   MessageWindow->showNormal();
-  MessageWindow->raise();
+  RaiseWindow(MessageWindow);
 }
 
 void TMainForm::ActionViewDrawingExecute() {

@@ -24,6 +24,7 @@
 #include "reports/UHReport.h"
 #include "forms/FileDialogs.h"
 #include "shell/Main.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void TMainForm::WMUserCommand(const std::string& received) {
   const std::string command = Trim(received);
   if (command.empty()) return;
   if (Settings().ShowCmd) {
-    raise();
+    RaiseWindow(this);
     activateWindow();
     ShowMessageDlg("  RECEIVED COMMAND:\r\r" + CommandLines(command), mtInformation, mbOK | mbYesToAll);
   }
@@ -177,7 +178,7 @@ void TMainForm::WMUserCommand(const std::string& received) {
 
 bool TMainForm::OpenByExtension(const std::string& fileName, bool quiet) {
   if (!quiet && !Unattended) {
-    raise();
+    RaiseWindow(this);
     activateWindow();
   }
   if (RefusedAsFolder(fileName)) return false;

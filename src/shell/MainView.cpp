@@ -12,6 +12,7 @@
 #include "forms/DiagramBox.h"
 #include "shell/GetXY.h"
 #include "shell/Main.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void TMainForm::PanToNode(TNode* node, bool select) {
 
 void TMainForm::BringApplicationToFront() {
   if (isMinimized()) showNormal();
-  raise();
+  RaiseWindow(this);
   activateWindow();
 }
 

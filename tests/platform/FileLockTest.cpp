@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -40,21 +41,43 @@ bool LockableFromAnotherProcess(const std::string& fileName) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The name of the lock file that stands for the file's identity in the runtime folder: its
-// device, its inode and the time it was made, in nanoseconds (0 where none is kept).
-std::string IdentityLockName(const std::string& fileName) {
-  struct statx status {};
-  EXPECT_EQ(statx(AT_FDCWD, fileName.c_str(), 0, STATX_INO | STATX_BTIME, &status), 0) << fileName;
-  const unsigned long long made =
-      (status.stx_mask & STATX_BTIME) != 0
-          ? static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
-                status.stx_btime.tv_nsec
-          : 0;
-  char name[80];
-  std::snprintf(name, sizeof name, "project-%llx-%llx-%llx.lock",
-                static_cast<unsigned long long>(makedev(status.stx_dev_major, status.stx_dev_minor)),
-                static_cast<unsigned long long>(status.stx_ino), made);
-  return name;
+// A runtime folder of the test's own, so that only its locks' files stand in it.
+struct TRuntimeFolder {
+  explicit TRuntimeFolder(const std::string& path) : Path(path), Scope("XDG_RUNTIME_DIR", path) {}
+  static std::string Made(const std::string& path) {
+    std::filesystem::create_directory(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  std::string Path;
+  ScopedEnvironment Scope;
+};
+
+// The lock files standing in a runtime folder.
+std::set<std::string> LockFilesIn(const std::string& runtime) {
+  std::set<std::string> names;
+  for (const std::string& name : FolderEntries(runtime))
+    if (name.ends_with(".lock")) names.insert(name);
+  return names;
+}
+
+// The one lock file that stands in the runtime folder now and did not before: the name the lock
+// gave, read from the folder rather than worked out here again.
+std::string LockFileAdded(const std::set<std::string>& before, const std::string& runtime) {
+  std::vector<std::string> added;
+  for (const std::string& name : LockFilesIn(runtime))
+    if (!before.contains(name)) added.push_back(name);
+  EXPECT_EQ(added.size(), 1u);
+  return added.empty() ? std::string() : added.front();
+}
+
+// The lock file a lock of the file holds while it holds it, in the runtime folder.
+std::string IdentityLockName(const std::string& runtime, const std::string& fileName) {
+  const std::set<std::string> before = LockFilesIn(runtime);
+  TFileLock lock;
+  std::string reason;
+  EXPECT_TRUE(lock.Lock(fileName, reason)) << reason;
+  return LockFileAdded(before, runtime);
 }
 
 bool LockableHere(const std::string& fileName) {
@@ -285,15 +308,14 @@ TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   TempStoreFolder folder;
   // A runtime folder of its own: a lock taken by a test running beside this one would clear the
   // file put in place below if it were not held, as it clears a dead holder's.
-  const std::string runtime = folder.Path + "run/";
-  ASSERT_TRUE(std::filesystem::create_directory(runtime));
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
+  const TRuntimeFolder run(TRuntimeFolder::Made(folder.Path + "run/"));
+  const std::string& runtime = run.Path;
   const std::string file = folder.Path + "A.pxp";
   TFileLock lock;
   std::string reason;
+  const std::set<std::string> before = LockFilesIn(runtime);
   ASSERT_TRUE(lock.Lock(file, reason)) << reason;
-  const std::string identity = runtime + IdentityLockName(file);
+  const std::string identity = runtime + LockFileAdded(before, runtime);
   ASSERT_TRUE(std::filesystem::exists(identity));
   ASSERT_TRUE(std::filesystem::remove(identity));
   WriteTestFile(identity, "another holder's");
@@ -311,17 +333,51 @@ TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   std::filesystem::remove(identity);
 }
 
+// The lock file stands for the file, not its name: the same for every name of one file and for
+// each lock of it, another for another file, and another for a new file given the inode a removed
+// one freed (where the file system hands it on at once), which a holder of the old file's lock
+// must not keep out.
+TEST(FileLock, TheIdentityLockFileStandsForTheFileWhateverItsName) {
+  TempStoreFolder folder;
+  const TRuntimeFolder run(TRuntimeFolder::Made(folder.Path + "run/"));
+  const std::string file = folder.Path + "A.pxp";
+  WriteTestFile(file, "[Pluvexis]\r\n");
+  const std::string lockFile = IdentityLockName(run.Path, file);
+  EXPECT_TRUE(lockFile.starts_with("project-")) << lockFile;
+  EXPECT_EQ(IdentityLockName(run.Path, file), lockFile) << "locked again";
+  const std::string otherName = folder.Path + "A again.pxp";
+  std::filesystem::create_hard_link(file, otherName);
+  EXPECT_EQ(IdentityLockName(run.Path, otherName), lockFile) << "another name of the file";
+  const std::string other = folder.Path + "B.pxp";
+  WriteTestFile(other, "[Pluvexis]\r\n");
+  EXPECT_NE(IdentityLockName(run.Path, other), lockFile) << "another file";
+
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  const ino_t inode = status.st_ino;
+  std::filesystem::remove(otherName);
+  std::filesystem::remove(file);
+  // A new file in the old one's inode, made a moment later.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::string next = folder.Path + "N" + std::to_string(attempt) + ".pxp";
+    WriteTestFile(next, "[Pluvexis]\r\n");
+    ASSERT_EQ(stat(next.c_str(), &status), 0);
+    if (status.st_ino != inode) continue;
+    EXPECT_NE(IdentityLockName(run.Path, next), lockFile) << "a new file in a freed inode";
+    return;
+  }
+  GTEST_SKIP() << "the file system handed the freed inode to none of the new files";
+}
+
 // The lock files of holders that ended without letting go (a halt, kill -9) are removed by the
 // next lock taken; a lock file held, and files that merely look alike, stay.
 TEST(FileLock, TheLockFilesOfHoldersThatDiedAreClearedByTheNextLock) {
   TempStoreFolder folder;
-  const std::string runtime = folder.Path + "run/";
-  ASSERT_TRUE(std::filesystem::create_directory(runtime));
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
-  const auto lockFileOf = IdentityLockName;
+  const TRuntimeFolder run(TRuntimeFolder::Made(folder.Path + "run/"));
+  const std::string& runtime = run.Path;
   // A holder that ends without letting go: nothing of it runs after the lock.
   const std::string dead = folder.Path + "B.pxp";
+  std::set<std::string> before = LockFilesIn(runtime);
   const pid_t child = fork();
   if (child == 0) {
     std::string reason;
@@ -330,19 +386,24 @@ TEST(FileLock, TheLockFilesOfHoldersThatDiedAreClearedByTheNextLock) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(std::filesystem::exists(runtime + lockFileOf(dead)));
+  const std::string deadLock = LockFileAdded(before, runtime);
+  ASSERT_FALSE(deadLock.empty());
   const std::string live = folder.Path + "C.pxp";
   TFileLock held;
   std::string reason;
+  before = LockFilesIn(runtime);
   ASSERT_TRUE(held.Lock(live, reason)) << reason;
+  const std::string liveLock = LockFileAdded(before, runtime);
   for (const char* alike : {"project-notes.lock", "project-1-2-3.lock.bak", "project-1-2-3-4.lock",
                             "project-1A-2-3.lock", "project-1-2.lock"})
     WriteTestFile(runtime + alike, "");
 
   const std::string file = folder.Path + "A.pxp";
   TFileLock lock;
+  before = LockFilesIn(runtime);
   ASSERT_TRUE(lock.Lock(file, reason)) << reason;
-  std::vector<std::string> expected = {lockFileOf(file),        lockFileOf(live),
+  const std::string fileLock = LockFileAdded(before, runtime);
+  std::vector<std::string> expected = {fileLock,                liveLock,
                                        "project-1-2-3-4.lock",  "project-1-2-3.lock.bak",
                                        "project-1-2.lock",      "project-1A-2-3.lock",
                                        "project-locks.guard",   "project-notes.lock"};

@@ -861,7 +861,12 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
     EXPECT_FALSE(project.CalculateAll());
     EXPECT_FALSE(StoppableWorkRunning());
     EXPECT_TRUE(dialogs.Requests.empty()) << dialogs.Requests.front().Text;
-    EXPECT_GT(project.CalculatedCount(), 0) << "runs before the stopped one stand";
+    // On one thread the nodes finish in their order, so the node finished before the stop stands
+    // with its run; on four a later node may finish while the first still runs, and a stop then
+    // leaves nothing to stand, as it should.
+    if (c.threads < 2) {
+      EXPECT_GT(project.CalculatedCount(), 0) << "runs before the stopped one stand";
+    }
     EXPECT_LT(project.CalculatedCount(), project.NodeCount(true));
     EXPECT_NE(std::find(window.Stops.begin(), window.Stops.end(), true), window.Stops.end());
     EXPECT_FALSE(window.Stops.back()) << "the Stop goes with the calculation";

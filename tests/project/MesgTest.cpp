@@ -236,6 +236,11 @@ TEST_F(MesgTest, KeptPostsShowAsPostingAtOnceWould) {
 TEST_F(MesgTest, WarningAlertPopsOncePerProject) {
   TProject other;
   mainWindow.Open.insert(&other);
+  // A warning posted while no calculation runs (an import's) doubts no results.
+  ShowCalcMessage("[68] Warning: Input data skipped", &project, nullptr, "Current", false);
+  EXPECT_TRUE(dialog.Requests.empty()) << "an import's warning alerts";
+  EXPECT_FALSE(project.CalcWarningsShown);
+  TMesgBatch calculation(true);  // as a calculation's watch holds one
   ShowCalcMessage("[28] Note: Updating", &project, nullptr, "Current", false);
   EXPECT_TRUE(dialog.Requests.empty()) << "notes do not alert";
   ShowCalcMessage("[91] Warning: Storage range exceeded by 0.5 ft", &project, nullptr, "Current", false);
@@ -264,6 +269,7 @@ TEST_F(MesgTest, WarningAlertPopsOncePerProject) {
 }
 
 TEST_F(MesgTest, ProjectDefaultsClearTheAlertFlag) {
+  TMesgBatch calculation(true);
   ShowCalcMessage("[91] Warning: x", &project, nullptr, "Current", false);
   ASSERT_TRUE(project.CalcWarningsShown);
   project.SetDefaults();

@@ -438,6 +438,17 @@ TEST_F(ProjectCalcTest, RainfallNotesAndTheirFailures) {
   Project.RainfallNote(true);
   EXPECT_EQ(Project.StormRescaleHint(true), "");
 
+  // A project whose name begins a storm's name says that storm whole: only a rainfall file of
+  // the project's own name is said by its curve alone.
+  Project.Name = "Type II";
+  UseEvent({"RainEvent=10-yr", "StormType=Type II 24-hr", "StormDepth=0.4", "StormDurat=43200"});
+  EXPECT_EQ(Project.RainfallNote(false),
+            "Type II 24-hr scaled to " + Project.GetUnit("StormDurat").FormatValue(43200, true) +
+                "  10-yr Rainfall=" + depth + ", Smoothing=Off");
+  EXPECT_EQ(Project.StormRescaleHint(true),
+            "[35] Hint: Type II 24-hr storm should not be rescaled (use trim instead)");
+  Project.Name.clear();
+
   struct Case {
     const char* name;
     TStringList event;

@@ -14,6 +14,7 @@
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
+#include "platform/qt/Attendance.h"
 
 struct TDrawingForm::TShape {
   std::string Layer, Id;  // its layer's key (LayerKey)
@@ -84,7 +85,7 @@ void TDrawingForm::ShowDrawing(const TOpenDrawing& drawing) {
 void TDrawingForm::RaiseDrawing(const TOpenDrawing& drawing) {
   if (FDrawing != &drawing) ShowDrawing(drawing);
   show();
-  raise();
+  RaiseWindow(this);
   activateWindow();
 }
 

@@ -353,9 +353,8 @@ void TGroundSetForm::ImportSourceClick() {
     ImportEngine->Field->setCurrentIndex(0);
     DriverNote->setText(ModelTextToQt(
         description.empty()
-            ? "No driver installed.  To import CAD data you MUST re-run Pluvexis setup."
-            : "Current driver: " + description +
-                  "  To use a different CAD program you MUST re-run Pluvexis setup."));
+            ? "No driver: drawings cannot be imported."
+            : "Current driver: " + description + ". A drawing of another CAD program is imported once saved as DXF."));
     const std::string firstWord = description.substr(0, description.find(' '));
     DefaultInstall->setText(ModelTextToQt("This is my default " + (firstWord.empty() ? "CAD" : firstWord) +
                                           " installation"));

@@ -31,6 +31,7 @@
 #include "forms/Input2.h"
 #include "forms/InputUtils.h"
 #include "forms/OtherProject.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr int DefaultLayerColour = 7;
 constexpr const char* ImportFileFilter = "CSV File (*.csv)|*.csv|DXF Drawing (*.dxf)|*.dxf|APR File (*.apr)|*.apr";
 
 void BringProgramToFront(QWidget* window) {
-  window->raise();
+  RaiseWindow(window);
   window->activateWindow();
 }
 

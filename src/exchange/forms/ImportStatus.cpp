@@ -64,6 +64,10 @@ TImportStatusForm::TImportStatusForm(QWidget* owner, const std::string& caption)
   connect(btnClose, &QPushButton::clicked, this, &TImportStatusForm::btnCloseClick);
   connect(btnCopy, &QPushButton::clicked, this, &TImportStatusForm::btnCopyClick);
 
+  // Sized by its layout before its window is made: settled as the window shows, its least size
+  // would be handed to a platform window that may take none (without a screen it says so on
+  // standard error).
+  layout->activate();
   show();
   BringToFront();
   PlayImportSound();
@@ -75,7 +79,7 @@ void TImportStatusForm::StepBar() {
 }
 
 void TImportStatusForm::BringToFront() {
-  raise();
+  RaiseWindow(this);
   activateWindow();
   repaint();
 }

@@ -2,11 +2,13 @@
 #include "exchange/forms/Sel5.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "exchange/BDAT.h"
@@ -59,11 +61,13 @@ TSel5Form::TSel5Form(QWidget* parent) : TDialog1Form(parent) {
   SetSizeable(true);
   setMinimumSize(390, 255);
 
+  // The "drives": the user's own folder, where projects are kept, and the whole file system.
   DriveComboBox = new QComboBox(ClientArea);
-  DriveComboBox->addItem(QStringLiteral("/"));
+  DriveComboBox->addItem(QDir::homePath());
+  if (QDir::homePath() != QDir::rootPath()) DriveComboBox->addItem(QDir::rootPath());
   FFolders = new QFileSystemModel(this);
   FFolders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-  FFolders->setRootPath(QStringLiteral("/"));
+  FFolders->setRootPath(QDir::rootPath());
   DirList = new QTreeView(ClientArea);
   DirList->setObjectName(QStringLiteral("DirList"));
   DirList->setModel(FFolders);
@@ -112,6 +116,16 @@ void TSel5Form::FormShow() {
   // The folder of the last import; before any (or once it is gone) the user's own, not the root.
   std::string folder = NativeFileName(Settings().ImpPath);
   if (!FolderExists(folder)) folder = NativeFileName(NewProjectFolder());
+  // The tree starts at the drive that holds the folder: the user's own folder, not the root,
+  // for the folders a user keeps projects in.
+  const QString home = QDir::homePath();
+  const QString shown = QString::fromStdString(folder);
+  const bool inHome = shown == home || shown.startsWith(home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/'));
+  {
+    const QSignalBlocker blocker(DriveComboBox);
+    DriveComboBox->setCurrentIndex(inHome || DriveComboBox->count() == 1 ? 0 : 1);
+  }
+  DirList->setRootIndex(FFolders->index(DriveComboBox->currentText()));
   if (FolderExists(folder)) {
     const QModelIndex index = FFolders->index(QString::fromStdString(folder));
     if (index.isValid()) {
@@ -123,8 +137,9 @@ void TSel5Form::FormShow() {
 }
 
 void TSel5Form::DriveComboBoxChange() {
-  // One root on this system: the box always shows it again.
-  DriveComboBox->setCurrentIndex(0);
+  DirList->setRootIndex(FFolders->index(DriveComboBox->currentText()));
+  DirList->setCurrentIndex({});
+  ShowFolder(DriveComboBox->currentText().toStdString());
 }
 
 void TSel5Form::DirListChange() {

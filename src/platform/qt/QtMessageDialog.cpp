@@ -16,6 +16,7 @@
 #include "platform/Services.h"
 #include "platform/qt/DialogPlacement.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/Attendance.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TMessageDialogAnswer TQtMessageDialog::Show(const TMessageDialogRequest& request
   TMessageDialogForm form(request, QApplication::activeWindow());
   form.CenterOnScreen();
   form.show();
-  form.raise();
+  RaiseWindow(&form);
   form.activateWindow();
   form.exec();
   return form.Answer();

@@ -179,6 +179,8 @@ TEST_F(SubcatEditTest, RationalShowsCAndKeepsTheCurveNumbers) {
   auto editor = Open("1S");
   EXPECT_EQ(editor->AreaTable->GetColumnTitle(2), "C");
   EXPECT_FALSE(editor->btnLookupCN->isEnabled());
+  EXPECT_TRUE(editor->btnLookupCN->isHidden()) << "a C grid offers no curve number lookup";
+  EXPECT_FALSE(editor->LookupCN->isVisible());
   EXPECT_FALSE(editor->PageControl->isTabVisible(editor->PageControl->indexOf(editor->UhTab)));
   editor->AreaTable->SetCellText(2, 0, "0.9");
   editor->btnApply->click();

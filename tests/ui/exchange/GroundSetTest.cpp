@@ -116,8 +116,9 @@ TEST_F(GroundSetTest, SettingsWatershedShowsTheStoredSettingsAndOKKeepsTheFile) 
     EXPECT_EQ(dialog.LayerSetField->GetText(), "");
     EXPECT_EQ(dialog.GroundFile->GetText(), "CN020.txt");
     EXPECT_EQ(dialog.ImportEngine->Field->currentText(), "DXF drawings");
+    // The program has no setup to run again: a drawing of any CAD program comes saved as DXF.
     EXPECT_EQ(dialog.DriverNote->text(),
-              "Current driver: DXF drawings  To use a different CAD program you MUST re-run Pluvexis setup.");
+              "Current driver: DXF drawings. A drawing of another CAD program is imported once saved as DXF.");
     EXPECT_EQ(dialog.DefaultInstall->text(), "This is my default DXF installation");
     EXPECT_EQ(dialog.ImportFlags().to_ulong(), StoredFlags);
     // The shipped covers and the project's own; of them the project's three are checked.

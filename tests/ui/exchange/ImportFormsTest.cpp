@@ -3,10 +3,14 @@
 #include <QProgressBar>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include "project/DiagDisp.h"
 #include "project/forms/MesgForm.h"
 #include "exchange/forms/Sel5.h"
+#include "platform/TempStoreFolder.h"
 #include "platform/qt/QtMessageDialog.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/TestPictures.h"
@@ -148,6 +153,33 @@ TEST_F(ImportFormsTest, AComputationsStartTimeIsNamedInTheMessageWindow) {
   KeepPicture(messageWindow, "messages.png");
 }
 
+// A WinTR-20 file of a sub-area and a storm makes a project of one event and no node: the import's
+// warning that it skipped input goes to the message window, and no alert says that calculation
+// warnings occurred, as nothing was calculated.
+TEST_F(ImportFormsTest, AnImportsWarningIsNoCalculationWarning) {
+  TMainForm& window = Form();
+  TMesgForm messageWindow;  // as the program makes it at start
+  window.MessageWindow = &messageWindow;
+  const std::string file = Folder + "Site.inp";
+  WriteTestFile(file, DeckText({"WinTR-20: Version 1.11", "Site", "One storm", "SUB-AREA:",
+                                Columns({{11, "Area1"}, {21, "Outlet"}, {31, "0.5"}, {41, "75"}}),
+                                "STORM ANALYSIS:",
+                                Columns({{11, "2-Yr"}, {31, "0.0"}, {41, "3.0"}, {51, "Type II"}, {61, "2"}}),
+                                ""}));
+  FileDialogs.Answers = {file, Folder + "Site.pxp"};
+  Messages.Requests.clear();
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(window.FCurrentProject->Nodes.Count(), 0);
+  EXPECT_EQ(window.FCurrentProject->RainEvents.Count(), 1);
+  window.ActionViewMesgs->trigger();
+  bool warned = false;
+  for (int row = 0; row < messageWindow.MesgList->count(); ++row)
+    warned |= messageWindow.MesgList->item(row)->text().contains(QStringLiteral("[68] Warning: Input data skipped"));
+  EXPECT_TRUE(warned);
+  EXPECT_FALSE(Shown("Calculation Warnings Have Occurred!")) << testing::PrintToString(MessageTexts());
+}
+
 // Cancel in the status window stops the import: no project file, nothing opened.
 TEST_F(ImportFormsTest, CancelLeavesNoHalfProject) {
   TMainForm& window = Form();
@@ -175,12 +207,19 @@ TEST_F(ImportFormsTest, PauseWaitsWithoutSpinning) {
   EXPECT_TRUE(status.isModal() || status.windowModality() == Qt::ApplicationModal);
   status.btnPause->click();
   EXPECT_EQ(status.btnPause->text(), QStringLiteral("&Continue"));
-  QTimer::singleShot(400, [&status] { status.btnPause->click(); });
+  // The clocks start before the timer: started after, a loaded machine's delay between the two
+  // would count as time the step did not wait.
   const std::clock_t cpuStart = std::clock();
   const auto wallStart = std::chrono::steady_clock::now();
+  bool continued = false;
+  QTimer::singleShot(400, [&status, &continued] {
+    continued = true;
+    status.btnPause->click();
+  });
   EXPECT_FALSE(status.Step("first"));
   const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  EXPECT_TRUE(continued) << "the paused step went on before Continue";
   EXPECT_GE(wall, 0.35);
   EXPECT_LT(cpu, 0.5 * wall) << "a paused step must not spin";
   EXPECT_EQ(status.LastMessage(), "first");
@@ -272,13 +311,24 @@ TEST_F(ImportFormsTest, PickerListsTheIndexAndGivesTheProjectFile) {
 }
 
 // Before any import (the remembered folder does not exist) the picker starts in the user's
-// projects folder, not at the root of the file system.
+// projects folder, not at the root of the file system: its folder tree starts at the user's own
+// folder, which holds it, and the other drive shows the whole file system.
 TEST_F(ImportFormsTest, ThePickerStartsInTheProjectsFolderBeforeAnyImport) {
+  const std::string projects = Folder + "Projects/";
+  std::filesystem::create_directories(projects);
+  ScopedEnvironment home("HOME", Folder.substr(0, Folder.size() - 1));
   Settings().ImpPath = Folder + "never-made/";
-  Settings().ProjPath = Folder;
+  Settings().ProjPath = projects;
   TSel5Form picker;
   picker.show();
-  EXPECT_EQ(picker.Folder(), Folder);
+  EXPECT_EQ(picker.Folder(), projects);
+  auto* tree = picker.findChild<QTreeView*>(QStringLiteral("DirList"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(QDir(tree->model()->data(tree->rootIndex(), QFileSystemModel::FilePathRole).toString()),
+            QDir(QString::fromStdString(Folder)))
+      << "the tree starts at the root";
+  picker.DriveComboBox->setCurrentIndex(1);
+  EXPECT_EQ(tree->model()->data(tree->rootIndex(), QFileSystemModel::FilePathRole).toString(), QDir::rootPath());
   picker.reject();
 }
 

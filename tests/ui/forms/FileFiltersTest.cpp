@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -24,6 +27,7 @@
 
 #include "forms/FileDialogs.h"
 #include "reports/ExportDialog.h"
+#include "ui/ModalDriver.h"
 
 namespace {
 
@@ -198,6 +202,46 @@ TEST(FileFilters, EveryFilterOfEveryFileDialogListsTheFilesItNames) {
         EXPECT_FALSE(listed.count(stranger)) << "a file it does not name is listed";
       }
     }
+  }
+}
+
+// The program's open and save dialogs show a small file's size whole ("528 bytes"), as the user
+// first sees them, in the detail view.
+TEST(FileDialogs, TheSizeColumnShowsASmallFilesSizeWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.path().toStdString() + "/";
+  std::ofstream(path + "Site.pxp", std::ios::binary) << std::string(528, 'x');
+  const QString size = QStringLiteral("528 bytes");
+  const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+      {"open",
+       [&] {
+         TFileDialogRequest request;
+         request.Title = "Open";
+         request.Folder = path;
+         request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+         std::string chosen;
+         TFileDialogService().OpenFile(request, chosen);
+       }},
+      {"save", [&] {
+         TSaveDialogRequest request;
+         request.Title = "Export";
+         request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+         request.InitialFolder = path;
+         SaveDialogHook().Ask(request);
+       }}};
+  for (const auto& [name, run] : dialogs) {
+    SCOPED_TRACE(name);
+    bool looked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (view == nullptr) return;  // the desktop's own dialog: none of ours to measure
+      looked = true;
+      const int cell = view->header()->sectionSize(1);
+      EXPECT_GE(cell, view->fontMetrics().horizontalAdvance(size) + 8) << "the size column cuts " << size.toStdString();
+    });
+    run();
+    EXPECT_TRUE(looked) << "no size column";
   }
 }
 

@@ -74,6 +74,15 @@ TEST(FillTree, GroupsAdjacentNamesByTheirFirstWord) {
   EXPECT_EQ(tree.topLevelItem(2)->text(0), "Local 3h storm");
   EXPECT_EQ(tree.currentItem(), tree.topLevelItem(2));
   EXPECT_EQ(TreeNodePath(tree.currentItem()), "Local 3h storm");
+
+  // A group joined to its leaves by a dash shows without it; its leaves' names keep it.
+  FillTree(&tree, {"Concrete-Projecting from fill", "Concrete-Mitered to conform to fill slope", "Box-Side"}, 1, true);
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  EXPECT_EQ(tree.topLevelItem(0)->text(0), "Concrete");
+  EXPECT_EQ(tree.topLevelItem(1)->text(0), "Box-Side");
+  EXPECT_EQ(TreeNodePath(tree.currentItem()), "Concrete-Mitered to conform to fill slope");
+  FillTree(&tree, {"Concrete-Mitered", "Concrete-Mitered, paved"}, -1, true);
+  EXPECT_EQ(TreeNodePath(tree.topLevelItem(0), "Mitered"), "Concrete-") << "every leaf starts with Mitered";
 }
 
 // A tabbed dialog with a rainfall choice on its first tab.

@@ -425,6 +425,7 @@ TEST_F(PrintReportTest, APdfIsAskedForInTheProjectsFolderAndWrittenAsTheExportsA
   ASSERT_EQ(saveDialog.Requests.size(), 2u) << Messages.Texts();
   EXPECT_EQ(saveDialog.Requests[0].Title, "Print to PDF File");
   EXPECT_EQ(saveDialog.Requests[0].InitialFolder, project.Path);
+  EXPECT_EQ(saveDialog.Requests[0].FileName, project.Name + ".pdf") << "the project's name proposed";
   EXPECT_EQ(saveDialog.Requests[1].InitialFolder, project.Path);
   struct stat pdf {}, csv {};
   ASSERT_EQ(stat((Folder + "Report.pdf").c_str(), &pdf), 0) << Messages.Texts();
@@ -447,11 +448,15 @@ struct TPdfPage {
   std::vector<TPdfWord> Words;
 };
 
+// Waits for a reading tool run on a PDF to end, however loaded the machine: a bound of time
+// would fail a true PDF read slowly; the test run's own limit stops a hang.
+bool ToolEnds(QProcess& tool) { return tool.waitForFinished(-1) && tool.exitCode() == 0; }
+
 // The words of every page of a PDF, page by page.
 std::vector<TPdfPage> PdfWords(const std::string& pdf) {
   QProcess boxes;
   boxes.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-  EXPECT_TRUE(boxes.waitForFinished(120000));
+  EXPECT_TRUE(ToolEnds(boxes));
   const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
   const QRegularExpression sizePattern(R"re(^width="([\d.]+)" height="([\d.]+)")re");
   const QRegularExpression wordPattern(
@@ -641,7 +646,7 @@ TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   ASSERT_TRUE(FileExists(pdf)) << Messages.Texts();
   QProcess text;
   text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-  ASSERT_TRUE(text.waitForFinished(60000));
+  ASSERT_TRUE(ToolEnds(text));
   const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
   ASSERT_GE(pages.size(), 4);
   EXPECT_TRUE(pages[0].contains("Routing Diagram for Report")) << pages[0].toStdString();
@@ -651,7 +656,7 @@ TEST_F(PrintReportTest, APdfOfTheJobReadsBackPageByPage) {
   QProcess render;
   render.start("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "2",
                             QString::fromStdString(pdf), QString::fromStdString(Folder + "page")});
-  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_TRUE(ToolEnds(render));
   for (const char* page : {"page-1.png", "page-2.png"})
     KeepPicture(QImage(QString::fromStdString(Folder + page)), page);
   EXPECT_TRUE(FileExists(Folder + "page-1.png"));
@@ -788,7 +793,7 @@ TEST_F(PrintReportTest, ANearlyFullPondsLevelsReadInOrderOnScreenAndOnPaper) {
   QProcess render;
   render.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", QString::fromStdString(pdf),
                             QString::fromStdString(Folder + "nearly-full")});
-  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_TRUE(ToolEnds(render));
   KeepPicture(QImage(QString::fromStdString(Folder + "nearly-full-1.png")), "nearly-full-pond-printed.png");
 }
 
@@ -929,7 +934,7 @@ std::vector<TPrintedPage> PrintedPages(const std::string& pdf, const std::string
   QProcess render;
   render.start("pdftoppm", {"-png", "-r", QString::number(TPrintedPage::Dpi), QString::fromStdString(pdf),
                             QString::fromStdString(folder + "printed")});
-  EXPECT_TRUE(render.waitForFinished(120000));
+  EXPECT_TRUE(ToolEnds(render));
   QStringList files = QDir(QString::fromStdString(folder)).entryList({"printed-*.png"}, QDir::Files, QDir::Name);
   const std::vector<TPdfPage> pages = PdfWords(pdf);
   EXPECT_EQ(static_cast<std::size_t>(files.size()), pages.size());

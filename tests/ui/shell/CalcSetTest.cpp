@@ -20,6 +20,7 @@
 
 #include "ui/ModalDriver.h"
 #include "NodeTestSupport.h"
+#include "exchange/ImportTestSupport.h"
 #include "project/Futils.h"
 #include "project/ProjectFile.h"
 #include "project/Utils.h"
@@ -436,7 +437,8 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
     Messages.Answer(mrNo);
     items[0]->trigger();
     EXPECT_EQ(EventNames(dialog.Events), (std::vector<std::string>{"2-yr", "10-yr", "100-yr"}));
-    EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"Source.pxp\"");
+    // The note names the events that came in: the 10-yr of the same values was the project's.
+    EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"Source.pxp\": 2-yr, 100-yr");
     // The multi-event storm, replacing all: picking it as the storm type imports its curves.
     Messages.Answer(mrYes);
     dialog.StormType->SetText("Local");
@@ -537,7 +539,7 @@ TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
       FileDialogs.Answers.push_back(tr20);
       Messages.Answer(mrNo);  // merge with the project's events
       dialog.EventsMenu->actions()[4]->trigger();
-      EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"School storms.inp\"");
+      EXPECT_EQ(dialog.Events.Note, "Rainfall events imported from \"School storms.inp\": School-10");
       const TRainEvent* event = dialog.Events.FindByName("School-10");
       if (event == nullptr) {
         ADD_FAILURE() << "no event imported: " << Messages.Texts();
@@ -560,6 +562,53 @@ TEST_F(CalcSetTest, EventsOfATR20FileNameTheFileAndBringItsP2) {
     });
     form->CloseProject(project, true);
   }
+}
+
+// Settings > Calculation > Rainfall > Import Events From > TR-20 File twice, merged, then OK: a
+// WinTR-20 file whose sub-area and output sections the events import passes over says so as the
+// import of the file as a project does, and each import leaves a note in the project naming its
+// file and the events it brought, the second not taking the first's place.
+TEST_F(CalcSetTest, EachEventsImportSaysWhatItPassedOverAndKeepsANoteNamingItsEvents) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  Settings().AutoClose = true;  // the import's status window closes when done
+  const auto storm = [](const char* name, const char* depth) {
+    return Columns({{11, name}, {31, "0.0"}, {41, depth}, {51, "Type II"}, {61, "2"}});
+  };
+  const std::string winTR20 = Folder + "Maple Ridge.inp";
+  WriteTestFile(winTR20, DeckText({"WinTR-20: Version 1.11", "Maple Ridge", "Four storms", "", "SUB-AREA:",
+                                   Columns({{11, "Area1"}, {21, "Outlet"}, {31, "0.5"}, {41, "75"}}), "",
+                                   "STORM ANALYSIS:", storm("Maple-2", "3.0"), storm("Maple-10", "5.0"), "",
+                                   "GLOBAL OUTPUT:", Columns({{11, "2.0"}})}));
+  const std::string deck = Folder + "Maple Ridge 3h storm.dat";
+  WriteTestFile(deck, DeckText({"JOB TR-20",
+                                Columns({{1, "6"}, {4, "RUNOFF"}, {11, "1"}, {13, "001"}, {23, "1"}, {25, "1.0"},
+                                         {37, "80."}, {49, "1.0"}}),
+                                Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "5.0"}, {49, "1.0"},
+                                         {61, "2"}, {63, "2"}, {70, "01"}})}));
+  const std::size_t notesBefore = project->Notes.size();
+  std::vector<std::string> before;
+  InDialog([&](TCalcSetForm& dialog) {
+    before = EventNames(dialog.Events);
+    for (const std::string& file : {winTR20, deck}) {
+      FileDialogs.Answers.push_back(file);
+      Messages.Answer(mrNo);  // merge with the project's events
+      dialog.EventsMenu->actions()[4]->trigger();
+    }
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  EXPECT_TRUE(Shown("Sections not read (the import takes rainfall alone): SUB-AREA: lines 5-7, "
+                    "GLOBAL OUTPUT: lines 12-13"))
+      << Messages.Texts();
+  ASSERT_EQ(project->Notes.size(), notesBefore + 2) << testing::PrintToString(project->Notes);
+  EXPECT_EQ(project->Notes[notesBefore], "Rainfall events imported from \"Maple Ridge.inp\": Maple-10, Maple-2");
+  // The deck's events are those the project now holds that neither it held nor the first file gave.
+  std::string deckEvents;
+  for (const std::string& name : EventNames(project->RainEvents))
+    if (std::find(before.begin(), before.end(), name) == before.end() && name.rfind("Maple-", 0) != 0)
+      deckEvents += (deckEvents.empty() ? ": " : ", ") + name;
+  EXPECT_FALSE(deckEvents.empty());
+  EXPECT_EQ(project->Notes[notesBefore + 1], "Rainfall events imported from \"Maple Ridge 3h storm.dat\"" + deckEvents);
 }
 
 // Settings > Calculation > Rainfall > Import Events From > Another Project on a project whose

@@ -84,21 +84,30 @@ protected:
   std::unique_ptr<TMesgForm> messages;
 };
 
+// A clock that stands still: no display falls due while the run lasts, as in a run shorter than
+// the display interval.
+double NeverDue() { return 0; }
+
 TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
   enum TInput { Escape, StopClick, CloseAndKeys };
   struct Case {
     const char* name;
     TInput input;
+    TMesgLog::TClock clock;
     bool stops;
   };
-  const Case cases[] = {{"Esc in the main window", Escape, true},
-                        {"the message window's Stop", StopClick, true},
-                        {"a close and other keys", CloseAndKeys, false}};
+  const Case cases[] = {{"Esc in the main window", Escape, EveryReadingIsDue, true},
+                        {"Esc as a run starts that ends before a display is due", Escape, NeverDue, true},
+                        {"the message window's Stop", StopClick, EveryReadingIsDue, true},
+                        {"the Stop as a short run starts", StopClick, NeverDue, true},
+                        {"a close and other keys", CloseAndKeys, EveryReadingIsDue, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TProject& project = Open();
     TMainForm& window = Form();
-    // Waiting in the queue as the calculation starts: its first poll takes them.
+    MessageLog().SetClock(c.clock);
+    // Waiting in the queue as the calculation starts, as input the user gave with the command:
+    // the run takes them before its first node, whether or not a display is due.
     if (c.input == Escape) {
       QCoreApplication::postEvent(window.pbDiagram,
                                   new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -137,6 +146,7 @@ TEST_F(CalculationWatchTest, EscOrTheStopButtonEndsTheRunAndOtherInputWaits) {
           << messages->ProgressBar->value();
     }
     ASSERT_TRUE(window.CloseProject(&project, true));
+    MessageLog().SetClock(EveryReadingIsDue);
   }
 }
 

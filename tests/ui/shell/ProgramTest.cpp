@@ -260,6 +260,9 @@ TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
     const TRun run = Run(withE ? QStringList{"Site.pxp", "/S", "/IW", "/C", "/E"} : QStringList{"Site.pxp", "/S", "/IW", "/C"});
     ASSERT_TRUE(run.Finished) << "the program hung";
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    // Standard error holds the program's own messages alone: no window is raised or sized where
+    // there is no screen to show it, which the platform would say it cannot.
+    EXPECT_EQ(run.Errors.find("This plugin does not support"), std::string::npos) << run.Errors;
     // The lawn and the paving of each lot, in the project file, which no backup stands beside.
     const std::string saved = ReadTestFile(Projects + "Site.pxp");
     for (const char* piece : {"Number=1S", "Number=2S", "Desc=Impervious (paved parking lots, roofs, driveways), HSG A",
