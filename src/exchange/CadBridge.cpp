@@ -144,8 +144,8 @@ void CadCloseAfterImport(const std::string& drawing, unsigned importFlags) {
   if (importFlags & (0x20 | 0x40)) CadCloseDrawing(drawing, importFlags);
 }
 
-void CadImportFailed(const std::string& drawing, unsigned importFlags) {
-  GetCadBridge().ImportFailed(drawing, CadSaveMode(importFlags));
+void CadImportEnded(const std::string& drawing, unsigned importFlags, TCadBridge::TImportEnd end) {
+  GetCadBridge().ImportEnded(drawing, CadSaveMode(importFlags), end);
 }
 
 void RegisterMessageFilter() {}

@@ -21,10 +21,13 @@ public:
   virtual void OpenDrawing(const std::string& path, const std::string& release) = 0;
   // saveMode: 0 ask, 1 save, 2 discard.
   virtual void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) = 0;
-  // An import into the open drawing failed or was stopped (saveMode as for closing): with discard
-  // the drawing goes back to its file as it stands, so nothing of the import is ever saved; else
-  // a later question whether to save it answers No unless the user says Yes.
-  virtual void ImportFailed(const std::string& path, int saveMode) = 0;
+  // How an import into an open drawing ended.
+  enum class TImportEnd { Completed, Failed, Cancelled };
+  // An import into the open drawing ended (saveMode as for closing). Completed: its changes are
+  // saved or not as the close says. Failed or cancelled: with discard the drawing goes back to its
+  // file as it stands, so nothing of the import is ever saved; else its changes are saved only on a
+  // Yes to a question that says the import did not finish, never by the save mode, never unattended.
+  virtual void ImportEnded(const std::string& path, int saveMode, TImportEnd end) = 0;
   virtual void ActivateDrawing(const std::string& path) = 0;
   // The layer names after a first entry that callers pass over.
   virtual std::vector<std::string> LayerNames(const std::string& path) = 0;
@@ -174,9 +177,10 @@ void CadOpenDrawing(const std::string& drawing, bool forceRelease);
 void CadCloseDrawing(const std::string& drawing, unsigned importFlags);
 // Closes only when the flags close the drawing (0x20) or the program (0x40).
 void CadCloseAfterImport(const std::string& drawing, unsigned importFlags);
-// An import into the drawing failed or was stopped: its changes are dropped when the flags discard
-// them (0x100), else left to a question that defaults to No.
-void CadImportFailed(const std::string& drawing, unsigned importFlags);
+// An import into the drawing ended: when it failed or was stopped, its changes are dropped when the
+// flags discard them (0x100), else left to a question that defaults to No; when it completed, an
+// earlier failure no longer holds the drawing back from the save the flags choose.
+void CadImportEnded(const std::string& drawing, unsigned importFlags, TCadBridge::TImportEnd end);
 // The save mode of the flag word (0 ask, 1 save, 2 discard).
 int CadSaveMode(unsigned importFlags);
 

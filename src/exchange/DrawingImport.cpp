@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "exchange/CadBridge.h"
@@ -211,6 +212,7 @@ public:
   TDrawingImportStatus& Status;
   TCadBridge& Bridge;
   std::string LastStep;  // empty until the first step
+  std::string NotWritten;  // why the drawing was not written back after a whole import; "" when it was
   std::vector<std::string> Logged;
   std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
   std::string UnreadNames;  // the drawing's layer names in a code page not read, as the census said them
@@ -359,6 +361,40 @@ void WarnSoilLabels(TImportRun& run, const std::string& layer, const std::string
   run.Warn(warnings);
 }
 
+// A ticked cover whose layer the drawing lacks brings in nothing, and the ground it was drawn to
+// hold goes to the cover under it: each such layer is named with its covers, as a misspelt or
+// renamed layer would otherwise pass unseen.
+void WarnMissingCoverLayers(TImportRun& run, const std::vector<TGroundEntry>& covers) {
+  const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
+  std::set<std::string> present;
+  for (std::size_t k = 1; k < names.size(); ++k) present.insert(DxfNameKey(names[k]));
+  std::vector<std::string> missing;  // in the order the covers are laid
+  std::map<std::string, std::vector<const TGroundEntry*>> coversOf;
+  for (const TGroundEntry& cover : covers) {
+    const std::string& layer = cover.Layer.Text;
+    if (present.count(DxfNameKey(layer)) != 0 || run.HasEntities(layer)) continue;
+    auto& named = coversOf[DxfNameKey(layer)];
+    if (named.empty()) missing.push_back(layer);
+    named.push_back(&cover);
+  }
+  if (missing.empty()) return;
+  const std::string unread = run.Bridge.UnreadLayerNames(run.Drawing);
+  std::vector<TCadBridge::TWarning> warnings;
+  for (const std::string& layer : missing) {
+    const auto& named = coversOf[DxfNameKey(layer)];
+    std::string described;
+    for (const TGroundEntry* cover : named)
+      described += (described.empty() ? "" : "; ") + cover->Code + " " + cover->FullDesc.Text;
+    warnings.push_back({"Warning: the drawing has no layer " + layer + ", which the ticked cover" +
+                            (named.size() == 1 ? " " + described + " names: nothing of it"
+                                               : "s " + described + " name: nothing of them") +
+                            " is imported" + (unread.empty() ? std::string() : "; " + unread),
+                        "layers of ticked covers are not in the drawing, so nothing of their covers is imported",
+                        layer});
+  }
+  run.Warn(warnings);
+}
+
 // Without one boundary to import, the import cannot go on: says what the layer holds instead.
 void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
   if (!labelling.Labelled.empty()) return;
@@ -441,6 +477,7 @@ void RunImport(TImportRun& run) {
     if (project.LandUse) layers.insert(layers.end(), {landUse, landUseText});
     run.TakeCensus(layers);
   }
+  WarnMissingCoverLayers(run, covers);
 
   run.Step("Erasing results layers");
   const std::vector<std::string> results = ResultLayerNames(project);
@@ -548,7 +585,19 @@ void RunImport(TImportRun& run) {
   run.Step("Finalizing drawing");
   for (const std::string& layer : results)
     bridge.SetLayerState(drawing, layer, run.Flag(imShowResults), run.Flag(imLockResults));
-  CadCloseAfterImport(drawing, static_cast<unsigned>(project.ImportItems.to_ulong()));
+  const unsigned flags = static_cast<unsigned>(project.ImportItems.to_ulong());
+  // The import is whole from here: one before it that failed no longer holds the drawing back from
+  // the save its settings choose.
+  CadImportEnded(drawing, flags, TCadBridge::TImportEnd::Completed);
+  // A drawing that cannot be written (read-only, a full disk) takes nothing from the sub-areas the
+  // project now holds: it is said, and the import stands.
+  try {
+    CadCloseAfterImport(drawing, flags);
+  } catch (const Exception& error) {
+    run.NotWritten = error.Message;
+    run.Log("Warning: the sub-areas are imported, but " + ExtractFileName(drawing) +
+            " was not written, so its result layers are not in the file: " + error.Message);
+  }
   bridge.Regenerate();
   run.LogCensus();
   // The boundaries made into areas (lines joined into one count once, as does a hatch or a ring of
@@ -595,23 +644,25 @@ std::string DrawingImportTableName(const TProject& project, const std::string& r
   return project.Path + project.Name + "~" + role + ".csv";
 }
 
-bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status) {
+bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status,
+                       std::string* notWritten) {
   if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
   TImportRun run(project, project.LocateFile(drawingFile, {}), status);
   const unsigned flags = static_cast<unsigned>(project.ImportItems.to_ulong());
   try {
     RunImport(run);
   } catch (const TCancelled&) {
-    CadImportFailed(run.Drawing, flags);
+    CadImportEnded(run.Drawing, flags, TCadBridge::TImportEnd::Cancelled);
     return false;
   } catch (const Exception& error) {
-    CadImportFailed(run.Drawing, flags);
+    CadImportEnded(run.Drawing, flags, TCadBridge::TImportEnd::Failed);
     run.Logged.push_back(error.Message);
     WriteImportLog(run);
     // A failure before the first step (a role without its layer) has no step to name.
     throw Exception(run.LastStep.empty() ? error.Message : error.Message + "\r\rWhile " + run.LastStep,
                     error.HelpContext);
   }
+  if (notWritten != nullptr) *notWritten = run.NotWritten;
   return true;
 }
 
@@ -631,9 +682,10 @@ void ImportWatershed(TProject& project, bool quiet,
       // The drawing window may stand over the program when the import ends early: the status
       // window goes first, then the program comes to the front for what follows.
       bool completed = false;
+      std::string notWritten;
       try {
         const std::unique_ptr<TDrawingImportStatus> status = makeStatus();
-        completed = ImportFromDrawing(project, project.ImportAreas, *status);
+        completed = ImportFromDrawing(project, project.ImportAreas, *status, &notWritten);
       } catch (const Exception&) {
         ShellServices().MainWindow->BringApplicationToFront();
         throw;
@@ -642,8 +694,15 @@ void ImportWatershed(TProject& project, bool quiet,
       project.DrawingLinkActive = !project.ImportItems.test(imCloseFile) &&
                                   !project.ImportItems.test(imCloseEng);
       project.DrawingLayersShown = project.DrawingLinkActive && project.ImportItems.test(imShowResults);
+      // The areas are in the project whether or not the drawing took its result layers: the
+      // import is no failure, and the drawing left as it was is no success.
+      if (!notWritten.empty())
+        ShowMessageDlg("The watershed import is complete: its sub-areas are in the project.\r\r" +
+                           ExtractFileName(project.ImportAreas) +
+                           " was not written, so its result layers are not in the file:\r" + notWritten,
+                       mtError, mbOK);
       // A cancelled import is no complete one.
-      if (!quiet && completed)
+      else if (!quiet && completed)
         ShowMessageDlg("Watershed import complete!\r\rUse View|Result Layers to turn the result "
                        "layers on and off.",
                        mtInformation, mbOK, {}, mrOk, 28, 5245);

@@ -50,7 +50,10 @@ std::string DrawingImportLogName(const TProject& project);
 
 // Imports the watershed from the drawing; status gets every step. A cancelled step ends the
 // import quietly (false); a failure is raised again as its message + "\r\rWhile " + the last step.
-bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status);
+// A whole import whose drawing could not be written back as the settings say (read-only, a full
+// disk) is no failure: it returns true, and notWritten (when given) says why ("" when written).
+bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status,
+                       std::string* notWritten = nullptr);
 // The automatic watershed import by the configured sources; unless quiet, the completion is
 // reported. makeStatus gives the status window of a drawing import.
 void ImportWatershed(TProject& project, bool quiet,

@@ -267,6 +267,14 @@ std::string TDxfAreaWork::SliverFault(const TDxfRing& ring) const {
   return std::string();
 }
 
+double TDxfAreaWork::SharedGround(const TDxfGeometry::TShapePtr& a, const TDxfGeometry::TShapePtr& b) const {
+  const auto shared = Geometry.Intersection(a, b);
+  const double ground = Geometry.Area(shared);
+  if (!(ground >= Tolerances.Sliver)) return 0;
+  const double perimeter = Geometry.Length(shared);
+  return perimeter > 0 && 2 * ground / perimeter <= Tolerances.Chord ? 0 : ground;
+}
+
 TDxfArea TDxfAreaWork::OutlineArea(const TDxfPlaced& entity) const {
   TDxfArea area;
   bool closed = false;
@@ -934,8 +942,8 @@ std::vector<TCadBridge::TWarning> TDxfAreaWork::CutByBoundaries(const std::strin
     for (const std::size_t e : near.Meeting(near.Box(b))) {
       const TBoundary& earlier = boundaries[e];
       if (e >= b || !ShareGround(earlier.Box, later.Box) || !Geometry.InteriorsMeet(later.Shape, earlier.Shape)) continue;
-      const double shared = Geometry.Area(Geometry.Intersection(earlier.Shape, later.Shape));
-      if (!(shared >= Tolerances.Sliver)) continue;
+      const double shared = SharedGround(earlier.Shape, later.Shape);
+      if (shared == 0) continue;
       const std::string pair = earlier.Name + " (" + earlier.Label + ") and " + later.Name + " (" + later.Label + ")";
       warnings.push_back({"Warning: the areas " + pair + " on layer " + boundaryLayer + " overlap by " + FormatArea(shared) +
                               " square drawing units: the overlap is counted in " + earlier.Label +
@@ -1036,8 +1044,8 @@ std::vector<TCadBridge::TLayerOverlap> TDxfAreaWork::LayerOverlaps(const std::ve
       if (e >= b || earlier.Layer == later.Layer || !ShareGround(earlier.Box, later.Box) ||
           !Geometry.InteriorsMeet(later.Shape, earlier.Shape))
         continue;
-      const double shared = Geometry.Area(Geometry.Intersection(earlier.Shape, later.Shape));
-      if (!(shared >= Tolerances.Sliver)) continue;
+      const double shared = SharedGround(earlier.Shape, later.Shape);
+      if (shared == 0) continue;
       const bool inOrder = earlier.Layer < later.Layer;
       overlaps.push_back({inOrder ? earlier.Layer : later.Layer, inOrder ? later.Layer : earlier.Layer,
                           inOrder ? earlier.Name : later.Name, inOrder ? later.Name : earlier.Name, shared});

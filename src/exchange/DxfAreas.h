@@ -149,6 +149,11 @@ private:
   // than the chord tolerance (a line drawn there and back, a roof closed onto its own edge), which
   // would come in as a sub-area no one drew. Empty when it is ground.
   std::string SliverFault(const TDxfRing& ring) const;
+  // The ground two areas share (square drawing units), or 0 where they share none worth naming:
+  // less than the sliver bound, or a strip no wider than the chord tolerance, measured as slivers
+  // are. Two arcs on one circle (a lot's front on a cul-de-sac's bulb), each taken as its own
+  // chords, cross in such strips: chording, not an overlap anyone drew.
+  double SharedGround(const TDxfGeometry::TShapePtr& a, const TDxfGeometry::TShapePtr& b) const;
   // A part of a cover: an area of the source apart from every other, kept by its entity and its
   // outline read again where it is needed (ten thousand ponds of 90 chords each are not held as
   // shapes throughout), or a polygon of the union of the areas that meet.

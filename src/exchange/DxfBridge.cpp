@@ -121,7 +121,7 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   drawing.OnDisk = read;
   drawing.OnDiskIdentity = identity;
   drawing.Modified = false;
-  drawing.ImportFailed = false;
+  drawing.LastImport = TCadBridge::TImportEnd::Completed;
 }
 
 bool InGroup(gid_t group) {
@@ -294,12 +294,17 @@ void TDxfBridge::Save(const std::string& path) {
 void TDxfBridge::CloseDrawing(const std::string& path, bool /*closeProgram*/, int saveMode) {
   TOpenDrawing* drawing = Find(path);
   if (drawing == nullptr) return;
-  if (drawing->Modified && saveMode == 0) {
-    // What a failed import left is saved only when the user says so, never unattended.
-    const int answer = ShowMessageDlg("Save changes to " + drawing->Path + "?" +
-                                          (drawing->ImportFailed ? "\rThe last import into it failed." : ""),
-                                      mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, 0,
-                                      drawing->ImportFailed ? mrNo : mrNone);
+  const bool unfinished = drawing->LastImport != TImportEnd::Completed;
+  // What an import left half done is saved only when the user says so: a save mode chosen before
+  // the import could not know it would not finish.
+  if (drawing->Modified && (saveMode == 0 || (saveMode == 1 && unfinished))) {
+    // The user's drawing is written only on a Yes: No is the answer Enter gives and the one an
+    // unattended run takes, as nobody asked for the file to be written.
+    const char* why = drawing->LastImport == TImportEnd::Cancelled
+                          ? "\rThe last import into it was cancelled: saving writes what it left half done."
+                          : "\rThe last import into it failed: saving writes what it left half done.";
+    const int answer = ShowMessageDlg("Save changes to " + drawing->Path + "?" + (unfinished ? why : ""),
+                                      mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, 0, mrNo);
     if (answer == mrCancel || answer == mrNone) return;  // stays open with its changes
     saveMode = answer == mrYes ? 1 : 2;
   }
@@ -308,13 +313,11 @@ void TDxfBridge::CloseDrawing(const std::string& path, bool /*closeProgram*/, in
   Drawings.erase(drawing->Path);
 }
 
-void TDxfBridge::ImportFailed(const std::string& path, int saveMode) {
+void TDxfBridge::ImportEnded(const std::string& path, int saveMode, TImportEnd end) {
   TOpenDrawing* drawing = Find(path);
-  if (drawing == nullptr || !drawing->Modified) return;
-  if (saveMode != 2) {
-    drawing->ImportFailed = true;
-    return;
-  }
+  if (drawing == nullptr) return;
+  drawing->LastImport = end;
+  if (end == TImportEnd::Completed || !drawing->Modified || saveMode != 2) return;
   // The file is read again rather than the drawing closed: the entities the failure highlighted
   // stay shown, in the drawing as the user saved it.
   try {
@@ -578,7 +581,9 @@ TCadBridge::TOverlay TDxfBridge::OverlayLayer(const std::string& path, const std
                                               const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
   TOverlay overlay = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).OverlayLayer(source, target, tag);
-  Changed(drawing);
+  // A cover with nothing on its layer (most of a new project's, where every cover is ticked) lays
+  // nothing into the drawing: there is nothing to show again.
+  if (overlay.Count.Imported > 0) Changed(drawing);
   return overlay;
 }
 

@@ -42,7 +42,9 @@ struct TOpenDrawing {
   // accepted): while it stays, the file is taken as unchanged without reading it again.
   TFileIdentity OnDiskIdentity;
   bool Modified = false;
-  bool ImportFailed = false;  // its changes are the remains of a failed import
+  // How the last import into it ended: a failed or cancelled one leaves remains that no save mode
+  // writes, only a Yes to a question that says so.
+  TCadBridge::TImportEnd LastImport = TCadBridge::TImportEnd::Completed;
   double MetresPerUnit = 0;  // the unit its lengths are taken in (TakeUnits); 0: the one it names
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
@@ -70,7 +72,7 @@ public:
   std::string DriverName() override { return DxfDriverName; }
   void OpenDrawing(const std::string& path, const std::string& release) override;
   void CloseDrawing(const std::string& path, bool closeProgram, int saveMode) override;
-  void ImportFailed(const std::string& path, int saveMode) override;
+  void ImportEnded(const std::string& path, int saveMode, TImportEnd end) override;
   void ActivateDrawing(const std::string& path) override;
   std::vector<std::string> LayerNames(const std::string& path) override;
   std::string UnreadLayerNames(const std::string& path) override;

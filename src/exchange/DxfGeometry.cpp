@@ -968,6 +968,12 @@ double TDxfGeometry::Area(const TShapePtr& shape) const {
   return area;
 }
 
+double TDxfGeometry::Length(const TShapePtr& shape) const {
+  double length = 0;
+  GEOSLength_r(Context->Handle, shape->Geometry, &length);
+  return length;
+}
+
 bool TDxfGeometry::IsEmpty(const TShapePtr& shape) const {
   return GEOSisEmpty_r(Context->Handle, shape->Geometry) == 1;
 }

@@ -203,6 +203,7 @@ public:
   TShapePtr Difference(const TShapePtr& a, const TShapePtr& b, bool onGrid = true) const;
   TShapePtr Intersection(const TShapePtr& a, const TShapePtr& b) const;
   double Area(const TShapePtr& shape) const;  // square drawing units
+  double Length(const TShapePtr& shape) const;  // drawing units: the length of every ring
   bool IsEmpty(const TShapePtr& shape) const;
   bool Contains(const TShapePtr& shape, TDxfPoint point) const;
   // Whether the point lies in the shape or on its rings, the shape prepared once for all the

@@ -362,7 +362,11 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   if (Options.VerifyOnly) {
     subcat->SetAreaID(Texts[line.AreaID]);
     const double difference = subcat->TotalArea() - line.Area;
-    if (std::abs(difference) > 0.01) {
+    // A difference the unit shows as 0.000 says nothing the user can mend (curved edges taken as
+    // chords leave such crumbs).
+    const std::string shown = subcat->AreaUnit().FormatValue(difference, false);
+    const bool seen = std::any_of(shown.begin(), shown.end(), [](char c) { return c >= '1' && c <= '9'; });
+    if (std::abs(difference) > 0.01 && seen) {
       const std::string text =
           NumberedMessage(75, TMesgKind::Warning, "Area mismatch = " + subcat->AreaUnit().FormatValue(difference, true));
       subcat->AddMessage(text);

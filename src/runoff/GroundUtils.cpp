@@ -202,6 +202,9 @@ void MergeGroundEntries(const TGroundList& overrides, TGroundList& list) {
 void ApplyLayerSet(TGroundList& list, const std::string& layerSet) {
   for (TGroundEntry& entry : list) {
     entry.Layer = entry.LayerName;
+    // A name a user gave (an override file's, a project row's) is the layer looked up: "Existing
+    // Bldg" is no placeholder of the set.
+    if (entry.LayerName.Origin != goBaseFile) continue;
     const std::string& name = entry.LayerName.Text;
     const std::size_t placeholder = name.find('x');
     if (name.size() >= 2 && placeholder < 4)

@@ -87,8 +87,9 @@ void ParseGroundFile(const TStringList& lines, uint8_t origin, TGroundList& list
 // code, with its description in any case); a row matched by nothing is appended when it has a
 // code, else dropped.
 void MergeGroundEntries(const TGroundList& overrides, TGroundList& list);
-// Layer := LayerName with its first "x" replaced by the layer set when that "x" lies within the
-// first four characters of a name of two or more; else Layer := LayerName.
+// Layer := LayerName with its first "x" replaced by the layer set when the name is the base
+// table's (its placeholders, "x-Subcats") and that "x" lies within the first four characters of a
+// name of two or more; else Layer := LayerName, as a name an override or project row gives.
 void ApplyLayerSet(TGroundList& list, const std::string& layerSet);
 // The project's merged table: the base file, then the override file (when named), then the
 // project's own rows, then the layer set. A file that cannot be read is reported through the

@@ -740,6 +740,55 @@ TEST_F(DrawingImportTest, AFailedImportLeavesTheDrawingAsItWasUnlessSavingIsChos
   }
 }
 
+// With Save Changes and the drawing left open, an import that did not finish leaves its half state
+// in the drawing: the project's close writes it only on a Yes to a question that says so, whose
+// answer Enter and an unattended run give is No. An import run whole after it is saved as the
+// settings say, with nothing asked.
+TEST_F(DrawingImportTest, AnImportThatDidNotFinishIsWrittenOnlyOnAYesToAQuestionSayingSo) {
+  InstallDrawingLink();
+  const std::string path = Folder.Path + "Site.dxf", drawing = ReadTestFile(path);
+  Project.ImportItems.reset(imCloseFile);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Imports;  // where each is cancelled; "" run whole
+    int Answer;                        // to the question; mrNone: nobody answers
+    bool Asked, Written;
+  };
+  const TCase cases[] = {
+      {"whole, then cancelled, nobody answers", {"", "Overlaying"}, mrNone, true, false},
+      {"whole, then cancelled, Yes", {"", "Overlaying"}, mrYes, true, true},
+      {"cancelled, then whole", {"Overlaying", ""}, mrNone, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetCadBridge();
+    WriteTestFile(path, drawing);
+    std::filesystem::remove(path + ".bak");
+    for (const std::string& cancelAt : c.Imports)
+      ImportWatershed(Project, true, [&]() -> std::unique_ptr<TDrawingImportStatus> {
+        auto status = std::make_unique<TRecordingStatus>();
+        status->CancelAt = cancelAt;
+        return status;
+      });
+    ASSERT_TRUE(Project.DrawingLinkActive);
+    Dialogs.Requests.clear();
+    if (c.Answer != mrNone) Dialogs.Answer(c.Answer);
+    SetDrawingOpen(Project, false);  // as the project's close does
+    ASSERT_EQ(Dialogs.Requests.size(), c.Asked ? 1u : 0u) << Dialogs.Texts();
+    if (c.Asked) {
+      const std::string& asked = Dialogs.Requests[0].Text;
+      EXPECT_EQ(asked.rfind("Save changes to ", 0), 0u) << asked;
+      EXPECT_NE(asked.find("Site.dxf?\rThe last import into it was cancelled: saving writes what it left half done."),
+                std::string::npos) << asked;
+      EXPECT_EQ(Dialogs.Requests[0].DefaultButton, mrNo);
+    }
+    EXPECT_EQ(ReadTestFile(path) != drawing, c.Written);
+    // What is written is what the last import left: the cancelled one had only erased the results.
+    EXPECT_EQ(ReadTestFile(path).find("GroundCover=Pavement") != std::string::npos, c.Imports.back().empty());
+  }
+  UninstallDrawingLink();
+}
+
 TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
   struct TCase {
     const char* Name;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -24,6 +25,7 @@
 #include "platform/Exception.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
+#include "runoff/GroundUtils.h"
 #include "runoff/Subcat.h"
 #include "runoff/SubcatAreas.h"
 
@@ -65,6 +67,18 @@ class TSitePlan {
 public:
   void Polyline(const std::string& layer, const TRing& ring) {
     Groups("LWPOLYLINE", layer, "AcDbPolyline", Vertices(ring));
+  }
+  // A closed polyline whose side from each vertex to the next bends by its bulge (0: straight).
+  void BulgedPolyline(const std::string& layer, const TRing& ring, const std::vector<double>& bulges) {
+    std::vector<std::pair<int, std::string>> groups{{90, std::to_string(ring.size())}, {70, "1"}};
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      groups.insert(groups.end(), {{10, DxfNumber(ring[k][0])}, {20, DxfNumber(ring[k][1])}});
+      if (bulges[k] != 0) groups.emplace_back(42, DxfNumber(bulges[k]));
+    }
+    Groups("LWPOLYLINE", layer, "AcDbPolyline", groups);
+  }
+  void Circle(const std::string& layer, double x, double y, double radius) {
+    Groups("CIRCLE", layer, "AcDbCircle", {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, DxfNumber(radius)}});
   }
   void Text(const std::string& layer, double x, double y, const std::string& text) {
     Groups("TEXT", layer, "AcDbText",
@@ -143,6 +157,7 @@ struct TSiteParts {
   bool RoofHatch = true;        // the roof of 1S, over the lawn's island that leaves its ground
   double SoilTop = 200;         // where the soil boundaries end (the site's top is 200)
   std::array<const char*, 2> SoilLabels{"B", "C"};  // the labels of the lower soil and the upper
+  double LawnTop = 200;         // where the lawn's hatch ends
 };
 
 // The site, 300 by 200 ft: lots 1S (x 0 to 150) and 2S (150 to 300), soil B below y = 100 and C
@@ -163,7 +178,7 @@ std::string SiteDrawing(const TSiteParts& parts, std::string* woodsId = nullptr,
   plan.Text(LetterLayer, 5, 95, parts.SoilLabels[0]);
   plan.Text(LetterLayer, 5, 105, parts.SoilLabels[1]);
   if (lawnId) *lawnId = "EntityID " + plan.NextHandle();
-  plan.Hatch(LawnLayer, Box(0, 0, 300, 200), {Box(20, 120, 80, 170), Box(240, 20, 290, 90)});
+  plan.Hatch(LawnLayer, Box(0, 0, 300, parts.LawnTop), {Box(20, 120, 80, 170), Box(240, 20, 290, 90)});
   plan.Polyline(StreetLayer, Box(0, 0, 300, 10));
   plan.Hatch(PavedLayer, Box(100, 20, 220, 80), {Box(120, 40, 130, 60), Box(180, 40, 200, 50)});
   if (parts.RoofHatch) plan.Hatch(PavedLayer, Box(20, 120, 80, 170));
@@ -408,6 +423,9 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
       // The mismatch is in the import's log too, which an unattended run leaves behind.
       {"the roof of 1S left undrawn", {false, 200}, "", "Paved", {{"1S", 27000}, {"2S", 30000}}, "1S",
        "Area mismatch = ", "Subcat 1S: [75] Warning: Area mismatch = "},
+      // A strip 0.01 ft wide along the top, 1.5 sq ft of each lot, is 0.000 ac: nothing to mend.
+      {"the lawn 0.01 ft short of the top", {true, 200, {"B", "C"}, 199.99}, "", "", {{"1S", 29998.5}, {"2S", 29998.5}},
+       "", "", ""},
       // The strip above the soils, 300 x 10 ft (0.069 ac), took the default: how much is said.
       {"the soils end 10 ft short, default soil C", {true, 190}, "C", "", {{"1S", 30000}, {"2S", 30000}}, "",
        "used default soil group: C", "0.069 ac used default soil group: C"},
@@ -529,6 +547,113 @@ TEST_F(DrawingSiteTest, AMessageNamesThePieceOfTheDrawingNeverALineOfTheImportsO
     for (std::size_t k = 1; k < said.size(); ++k)
       EXPECT_NE(saved.find("\r\n  5\r\n" + said[k].str() + "\r\n"), std::string::npos) << said[k].str();
     project.CloseProject(true);
+  }
+}
+
+// A layer name the user gives (a row renamed by double-click, kept as the project's row) is the
+// layer the import looks for, as written, whatever the layer set: only the shipped table's "x-"
+// placeholders take the set. A ticked cover whose layer the drawing does not have is named, in
+// the status window and the import's log, since the ground drawn for it goes to the cover under it.
+TEST_F(DrawingSiteTest, ALayerNameTheUserGivesIsTheLayerLookedUpAndATickedCoverWithoutOneIsNamed) {
+  struct TCase {
+    const char* Name;
+    std::string LayerSet;
+    std::string WoodsLayer;  // the layer the project's row gives the woods; "" the shipped one
+    std::string Missing;     // the warning of a ticked cover's layer the drawing lacks
+  };
+  const std::string missing = "Warning: the drawing has no layer Trees, which the ticked cover 65 " +
+                              std::string(Woods.Description) + " names: nothing of it is imported";
+  const TCase cases[] = {
+      {"no layer set", "", "", ""},
+      {"the layer set _pre", "_pre", "", ""},
+      {"the woods renamed to a layer the drawing lacks", "", "Trees", missing},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    std::filesystem::remove(Folder.Path + "Site~Import.log");
+    // The surveyor's names for the roofs and paving, the lots and their numbers; the other layers
+    // as the shipped table names them with the set.
+    std::string drawing = SiteDrawing({});
+    const std::pair<std::string, std::string> renamed[] = {
+        {PavedLayer, "Existing Bldg"}, {SubcatLayer, "Ex-Lots"}, {NumberLayer, "Text"},
+        {LawnLayer, c.LayerSet + LawnLayer}, {StreetLayer, c.LayerSet + StreetLayer},
+        {WoodsLayer, c.LayerSet + WoodsLayer}, {SoilLayer, c.LayerSet + SoilLayer},
+        {LetterLayer, c.LayerSet + LetterLayer}};
+    for (const auto& [from, to] : renamed)
+      for (auto at = drawing.find("\r\n" + from + "\r\n"); at != std::string::npos;
+           at = drawing.find("\r\n" + from + "\r\n", at + to.size()))
+        drawing.replace(at + 2, from.size(), to);
+    TProject& project = NewProject(drawing);
+    project.SetLayerSet(c.LayerSet);
+    project.GroundCoverEntries = {ParseGroundEntry(" 4,,,,,,,,,Existing Bldg,,,", false, goProject),
+                                  ParseGroundEntry(" R1,,,,,,,,,Ex-Lots,,,", false, goProject),
+                                  ParseGroundEntry(" R2,,,,,,,,,Text,,,", false, goProject)};
+    if (!c.WoodsLayer.empty())
+      project.GroundCoverEntries.push_back(ParseGroundEntry(" 65,,,,,,,,," + c.WoodsLayer + ",,,", false, goProject));
+    project.DropGroundCoverTable();
+    Messages.Lines.clear();
+    const std::vector<std::string> log = Import(project);
+    const std::string logged = ReadTestFile(Folder.Path + "Site~Import.log");
+    EXPECT_NE(Lines(log).find("Layer Existing Bldg: 3 entities (2 HATCH, 1 LWPOLYLINE): 3 imported, 0 left out\n"),
+              std::string::npos) << Lines(log);
+    if (c.Missing.empty()) {
+      const auto imported = ImportedAreas(project);
+      ASSERT_EQ(imported.size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
+      for (const auto& [number, expected] : SiteAreas) {
+        const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
+        ASSERT_NE(subcat, nullptr);
+        EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
+      }
+      EXPECT_EQ((Lines(log) + logged).find("has no layer"), std::string::npos) << Lines(log);
+    } else {
+      EXPECT_NE(Lines(log).find(c.Missing + "\n"), std::string::npos) << Lines(log);
+      EXPECT_NE(logged.find(c.Missing + "\r\n"), std::string::npos) << logged;
+    }
+    project.CloseProject(true);
+  }
+}
+
+// Pie lots about a cul-de-sac's bulb, their fronts bulged along the bulb's circle: each arc is
+// taken as chords of its own, so the chords of a front and of the bulb cross in strips no wider
+// than the chord tolerance. That is chording, not an overlap, and the few hundredths of a square
+// foot it moves between lots is no area mismatch.
+TEST_F(DrawingSiteTest, LotsFrontingACulDeSacBulbAreNeitherOverlapsNorMismatches) {
+  const double pi = std::acos(-1.0), bulb = 50, depth = 150;
+  const int lots = 6;
+  TSitePlan plan;
+  plan.Circle(SubcatLayer, 0, 0, bulb);
+  plan.Text(NumberLayer, 0, 0, "1S");
+  for (int k = 0; k < lots; ++k) {
+    const double a = 2 * pi * k / lots + 0.1, b = 2 * pi * (k + 1) / lots + 0.1;
+    // Out along one side, across the back, in along the other, then back along the bulb.
+    plan.BulgedPolyline(SubcatLayer,
+                        {{bulb * std::cos(a), bulb * std::sin(a)}, {depth * std::cos(a), depth * std::sin(a)},
+                         {depth * std::cos(b), depth * std::sin(b)}, {bulb * std::cos(b), bulb * std::sin(b)}},
+                        {0, 0, 0, -std::tan((b - a) / 4)});
+    plan.Text(NumberLayer, 100 * std::cos((a + b) / 2), 100 * std::sin((a + b) / 2), std::to_string(k + 2) + "S");
+  }
+  plan.Polyline(SoilLayer, Box(-200, -200, 200, 200));
+  plan.Text(LetterLayer, -190, -190, "B");
+  plan.Polyline(LawnLayer, Box(-200, -200, 200, 200));
+  TProject& project = NewProject(plan.Text());
+  Messages.Lines.clear();
+  const std::vector<std::string> log = Import(project);
+  const std::string told = Lines(log) + ReadTestFile(Folder.Path + "Site~Import.log") + Lines(Messages.Texts());
+  EXPECT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << told;
+  EXPECT_EQ(told.find("overlap"), std::string::npos) << told;
+  EXPECT_EQ(told.find("Area mismatch"), std::string::npos) << told;
+  // The ground is the drawing's: the bulb's circle, and each lot's triangle less the bulb's
+  // sector, to what chords of a sagitta of 0.005 ft cut off the bulb's 314 ft of arc (two thirds of
+  // the sagitta along it: about a square foot).
+  const auto* circle = dynamic_cast<const TSubcat*>(project.FindNode("1S"));
+  ASSERT_NE(circle, nullptr) << told;
+  EXPECT_NEAR(circle->TotalArea(), pi * bulb * bulb, 2);
+  const double lot = depth * depth * std::sin(2 * pi / lots) / 2 - bulb * bulb * pi / lots;
+  for (int k = 0; k < lots; ++k) {
+    const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(std::to_string(k + 2) + "S"));
+    ASSERT_NE(subcat, nullptr) << k;
+    EXPECT_NEAR(subcat->TotalArea(), lot, 2) << k;
   }
 }
 

@@ -322,9 +322,10 @@ TEST_F(SubcatCsvTest, VerifyingComparesAreasOnly) {
   TSubAreaImportOptions verify;
   verify.VerifyOnly = true;
   verify.AreaFactor = 1;  // square feet
-  // 2S holds 43,560 sq ft.
+  // 2S holds 43,560 sq ft, shown in acres: a difference that shows as 0.000 ac (0.02 sq ft) is
+  // none, one that shows as 0.001 ac (30 sq ft) is.
   for (const auto& [area, warned] : std::initializer_list<std::pair<const char*, bool>>{
-           {"43560.005", false}, {"43559.995", false}, {"43560.02", true}, {"43000", true}}) {
+           {"43560.005", false}, {"43559.995", false}, {"43560.02", false}, {"43530", true}, {"43000", true}}) {
     SCOPED_TRACE(area);
     Messages.Lines.clear();
     project.FindNode("2S")->AddMessage({});

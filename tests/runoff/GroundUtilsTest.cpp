@@ -147,7 +147,7 @@ TEST(GroundUtils, OverridesReplaceOnlyTheirNonEmptyItems) {
   const TGroundEntry& added = list[4];  // a new code goes to the end
   EXPECT_EQ(added.Code, "99");
   EXPECT_EQ(added.FullDesc.Text, "Gravel yard, New");
-  EXPECT_EQ(added.Layer.Text, "PRE-Yard");
+  EXPECT_EQ(added.Layer.Text, "x-Yard") << "an override file's layer is the layer it names";
 }
 
 TEST(GroundUtils, LayerSetReplacesAnEarlyPlaceholder) {
@@ -167,10 +167,15 @@ TEST(GroundUtils, LayerSetReplacesAnEarlyPlaceholder) {
   TGroundList list(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    list[1].LayerName = {c.layerName, goOverrideFile};
-    ApplyLayerSet(list, "PRE");
-    EXPECT_EQ(list[1].Layer.Text, c.layer);
-    EXPECT_EQ(list[1].Layer.Origin, goOverrideFile);
+    // The base table's placeholders take the set; a name an override file or a project row gives
+    // is the user's layer as written ("Existing Bldg", "Ex-Lots").
+    for (const TGroundOrigin origin : {goBaseFile, goOverrideFile, goProject}) {
+      SCOPED_TRACE(origin);
+      list[1].LayerName = {c.layerName, origin};
+      ApplyLayerSet(list, "PRE");
+      EXPECT_EQ(list[1].Layer.Text, origin == goBaseFile ? c.layer : c.layerName);
+      EXPECT_EQ(list[1].Layer.Origin, origin);
+    }
   }
 }
 

@@ -77,7 +77,9 @@ void TDrawingForm::ShowDrawing(const TOpenDrawing& drawing) {
   FDrawing = &drawing;
   FPath = drawing.Path;
   setWindowTitle(ModelTextToQt("Drawing - " + ExtractFileName(drawing.Path)));
-  Rebuild();
+  // The shapes are made again when next needed (a paint, a fit), not at each change: an import
+  // changes the drawing many times (a hatch for each cover) between two paints.
+  FStale = true;
   if (another || FView.isEmpty()) FitAll();
   update();
 }
@@ -100,14 +102,16 @@ void TDrawingForm::CloseDrawing(const TOpenDrawing& drawing) {
   FDrawing = nullptr;
   FPath.clear();
   FShapes.clear();
+  FStale = false;
   FView = {};
   hide();
 }
 
 // ---- Shapes ----
 
-void TDrawingForm::Rebuild() {
+void TDrawingForm::Rebuild() const {
   FShapes.clear();
+  FStale = false;
   if (FDrawing == nullptr) return;
   const TDxfDrawing& drawing = FDrawing->Drawing;
   const double chord = DxfDrawingTolerance(drawing, FDrawing->MetresPerUnit).Chord;
@@ -197,6 +201,7 @@ QFont TDrawingForm::TextFont(QFont font, const TShape& shape, double scale) {
 std::vector<QRectF> TDrawingForm::TextBoxes(const QString& text) const {
   std::vector<QRectF> boxes;
   if (FDrawing == nullptr || FView.isEmpty()) return boxes;
+  if (FStale) Rebuild();
   const QTransform toWindow = ToWindow();
   for (const TShape& shape : FShapes)
     if (shape.Text == text) {
@@ -208,6 +213,7 @@ std::vector<QRectF> TDrawingForm::TextBoxes(const QString& text) const {
 }
 
 QRectF TDrawingForm::BoundsOf(const std::vector<std::string>& ids) const {
+  if (FStale) Rebuild();
   QRectF bounds;
   for (const TShape& shape : FShapes) {
     if (!ids.empty() && std::none_of(ids.begin(), ids.end(),
@@ -233,6 +239,7 @@ void TDrawingForm::FitTo(const QRectF& world) {
 
 void TDrawingForm::paintEvent(QPaintEvent*) {
   if (FDrawing == nullptr || FView.isEmpty()) return;
+  if (FStale) Rebuild();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const double scale = Scale();

@@ -38,7 +38,8 @@ protected:
 
 private:
   struct TShape;
-  void Rebuild();
+  // Makes the shapes of the drawing as it stands now.
+  void Rebuild() const;
   void FitTo(const QRectF& world);
   double Scale() const;          // window pixels a drawing unit
   QTransform ToWindow() const;   // world to window
@@ -47,7 +48,9 @@ private:
 
   const TOpenDrawing* FDrawing = nullptr;
   std::string FPath;
-  std::vector<TShape> FShapes;
+  // Made from the drawing when first needed after it changed (FStale), not at every change.
+  mutable std::vector<TShape> FShapes;
+  mutable bool FStale = false;
   QRectF FView;
 };
 

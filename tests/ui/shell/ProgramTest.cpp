@@ -238,8 +238,8 @@ TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
 // open after the import, changes saved on closing), with the layers of the shipped ground-cover
 // table: the unattended import ends once its commands are done, whatever the import left open,
 // with the imported areas in the project file. Without "/E" the run ends all the same.
-TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
-  // The fixture's drawing with its layers named as the shipped table names them (no layer set).
+// The fixture's drawing with its layers named as the shipped table names them (no layer set).
+std::string ShippedLayersDrawing() {
   std::string drawing = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/drawing/Watershed2000.dxf");
   const std::pair<const char*, const char*> layers[] = {
       {"SUBCATS", "-Subcats"},          {"SUBCAT-NUMBERS", "-SubcatNumbers"}, {"SOILS", "-SoilGroups"},
@@ -249,7 +249,12 @@ TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
     for (auto at = drawing.find(std::string("\r\n") + from + "\r\n"); at != std::string::npos;
          at = drawing.find(std::string("\r\n") + from + "\r\n", at + 1))
       drawing.replace(at + 2, std::string(from).size(), to);
-  ASSERT_EQ(drawing.find("SUBCATS"), std::string::npos);
+  EXPECT_EQ(drawing.find("SUBCATS"), std::string::npos);
+  return drawing;
+}
+
+TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
+  const std::string drawing = ShippedLayersDrawing();
   for (const bool withE : {true, false}) {
     SCOPED_TRACE(withE ? "with /E" : "without /E");
     WriteTestFile(Projects + "Site.dxf", drawing);
@@ -272,6 +277,70 @@ TEST_F(ProgramTest, AnUnattendedDrawingImportEndsWithItsAreasSaved) {
     EXPECT_FALSE(TFileLock::HeldByAnother(Projects + "Site.pxp"));
     // The drawing left open was closed as the settings say, its pieces saved.
     EXPECT_NE(ReadTestFile(Projects + "Site.dxf").find("GroundCover=Impervious"), std::string::npos);
+  }
+}
+
+// The drawing is the user's file: an unattended import writes it only where the project's import
+// items say SaveChanges, never after an import into it failed, and an import whose drawing cannot
+// be written back says the areas are in the project and why the drawing is not. "Bad.pxp" imports
+// the same drawing with a boundary layer it lacks: it fails once its covers are laid in.
+TEST_F(ProgramTest, AnUnattendedImportWritesTheUsersDrawingOnlyAsTheProjectSays) {
+  const std::string drawing = ShippedLayersDrawing();
+  const auto project = [](const std::string& items, const std::string& row = {}) {
+    return "[Pluvexis]\r\nFileUnits=English\r\nRunoffMethod=SCS TR-20\r\nGroundCovers=3,4,\r\n"
+           "ImportItems=Position PosLabel Area Feet" + items + "\r\nImportAreas=Site.dxf\r\n" + row;
+  };
+  const std::string bad = project("", "GroundCover= R1,,,,,,,,,NoSuchLayer,,,\r\n");
+  struct TCase {
+    const char* Name;
+    std::string Items;  // of Site.pxp
+    QStringList Arguments;
+    bool ReadOnly;  // the drawing's mode
+    bool Written;   // the drawing holds the import's result
+    int ExitCode;
+    std::vector<std::string> Said, NotSaid;  // on standard error
+  };
+  const std::string lastFailed = "The last import into it failed";
+  const TCase cases[] = {
+      {"prompt to save: nobody said Yes", "", {"Site.pxp", "/S", "/IW", "/C", "/E"}, false, false, 0,
+       {"Save changes to " + Projects + "Site.dxf?\nAnswered unattended: No"}, {}},
+      {"discard changes", " DiscardChanges", {"Site.pxp", "/S", "/IW", "/C", "/E"}, false, false, 0, {}, {"Save changes"}},
+      {"save changes", " SaveChanges", {"Site.pxp", "/S", "/IW", "/C", "/E"}, false, true, 0, {}, {"Save changes"}},
+      {"save changes, closed after the import", " CloseFile SaveChanges", {"Site.pxp", "/S", "/IW", "/C", "/E"}, false,
+       true, 0, {}, {"Save changes"}},
+      {"a failed import after a whole one, save changes", " SaveChanges",
+       {"/S", "Site.pxp", "/IW", "Bad.pxp", "/IW", "/C", "/C", "/E"}, false, false, 1,
+       {lastFailed, "Answered unattended: No"}, {}},
+      {"a whole import after a failed one, save changes", " SaveChanges",
+       {"/S", "Bad.pxp", "/IW", "Site.pxp", "/IW", "/C", "/C", "/E"}, false, true, 1, {"NoSuchLayer"}, {lastFailed}},
+      {"a read-only drawing closed after the import", " CloseFile SaveChanges", {"Site.pxp", "/S", "/IW", "/C", "/E"},
+       true, false, 1, {"The watershed import is complete: its sub-areas are in the project.", "the drawing is read-only"},
+       {"import failed"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string site = Projects + "Site.dxf";
+    std::filesystem::remove(site);
+    WriteTestFile(site, drawing);
+    std::filesystem::remove(site + ".bak");
+    if (c.ReadOnly) chmod(site.c_str(), 0444);
+    WriteTestFile(Projects + "Site.pxp", project(c.Items));
+    WriteTestFile(Projects + "Bad.pxp", bad);
+    const TRun run = Run(c.Arguments);
+    chmod(site.c_str(), 0644);
+    ASSERT_TRUE(run.Finished) << "the program hung";
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Errors;
+    for (const std::string& said : c.Said) EXPECT_NE(run.Errors.find(said), std::string::npos) << said << "\n" << run.Errors;
+    for (const std::string& said : c.NotSaid) EXPECT_EQ(run.Errors.find(said), std::string::npos) << said << "\n" << run.Errors;
+    // The areas are the project's whatever became of the drawing.
+    EXPECT_NE(ReadTestFile(Projects + "Site.pxp").find("Number=2S"), std::string::npos);
+    if (c.Written) {
+      EXPECT_NE(ReadTestFile(site).find("GroundCover=Impervious"), std::string::npos);
+      EXPECT_EQ(ReadTestFile(site + ".bak"), drawing);
+    } else {
+      EXPECT_TRUE(ReadTestFile(site) == drawing) << "the user's drawing is byte for byte as it was";
+      EXPECT_FALSE(std::filesystem::exists(site + ".bak"));
+    }
   }
 }
 
