@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TextCodec.h"
@@ -226,7 +227,12 @@ bool TProject::AutoExport(const std::function<bool(TProject&)>& diagramExport) {
     }
   } catch (const std::exception& error) {
     // Nothing of the tables and hydrograph files is written: what they hold so far lacks events.
-    std::string text = std::string("Automatic export failed:\r\r") + error.what();
+    const std::string stem = Path + Name + "~";
+    std::string text = "Automatic export failed:\r\r" +
+                       FailureMessage(error, "while exporting the results of " + ProjectFileName() +
+                                                 ": none of its tables and hydrograph files (" + stem +
+                                                 "*.csv, " + stem + "*.pxe) was written; those that stood "
+                                                 "there keep what they held");
     for (const std::string& failure : failures) text += "\r" + failure;
     ShowMessageDlg(text, mtError, mbOK);
     return false;

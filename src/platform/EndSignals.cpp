@@ -7,6 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace {
 
 std::atomic<int> WriteEnd{-1};
@@ -28,12 +32,31 @@ extern "C" void OnEndSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// The signals a fault raises: after them the program cannot go on.
+constexpr int Faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// What the system does with a signal nobody handles, by the classes the standard gives every
+// signal: all but these end the process (SIGKILL included, which nobody may catch).
+constexpr int EndingNothing[] = {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH};
+// The signals a write of the program's own raises: a write past the size limit, a write to a
+// pipe or socket nobody reads any more. Ignored, the write fails (EFBIG, EPIPE) and says so.
+constexpr int RaisedByAWrite[] = {SIGXFSZ, SIGPIPE};
+// The requests every copy has always taken, whatever it was started with: kill, logout, Ctrl-C,
+// Ctrl-\ and a spent processor-time limit.
+constexpr int AlwaysTaken[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU};
+
+template <std::size_t N>
+bool In(const int (&signals)[N], int signalNumber) {
+  return std::find(std::begin(signals), std::end(signals), signalNumber) != std::end(signals);
+}
+
+std::vector<int> Taken;  // the signals the handler is installed for, set once by Install
+
 }  // namespace
 
 int TEndSignals::Install() {
   if (ReadEnd >= 0) return ReadEnd;
-  // Whether or not a pipe can be had: a write past the size limit fails, and says so.
-  signal(SIGXFSZ, SIG_IGN);
+  // Whether or not a pipe can be had: a write that cannot be done fails, and says so.
+  for (const int signalNumber : RaisedByAWrite) signal(signalNumber, SIG_IGN);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   ReadEnd = ends[0];
@@ -43,10 +66,24 @@ int TEndSignals::Install() {
   sigemptyset(&action.sa_mask);
   // Interrupted waits resume: the event loop learns of the request from the pipe.
   action.sa_flags = SA_RESTART;
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU})
-    sigaction(signalNumber, &action, nullptr);
+  // Every signal number the system has, up to its last real-time one; those it does not let a
+  // program catch (SIGKILL, the real-time numbers its threads library keeps) refuse the handler.
+  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
+    if (In(EndingNothing, signalNumber) || In(Faults, signalNumber) || In(RaisedByAWrite, signalNumber))
+      continue;
+    // One the program was started with ignored ends nothing; one a tool has taken before main (a
+    // profiler's SIGPROF) stays the tool's.
+    struct sigaction current {};
+    if (!In(AlwaysTaken, signalNumber) &&
+        (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+         (current.sa_flags & SA_SIGINFO) != 0))
+      continue;
+    if (sigaction(signalNumber, &action, nullptr) == 0) Taken.push_back(signalNumber);
+  }
   return ReadEnd;
 }
+
+std::vector<int> TEndSignals::Handled() { return Taken; }
 
 int TEndSignals::Take() {
   if (ReadEnd < 0) return 0;

@@ -98,7 +98,7 @@ std::string ReadCommand(int socket, std::size_t limit) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ReceiveTimeoutMs);
   std::string text;
-  char buffer[256];
+  char buffer[4096];
   while (text.size() <= limit) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) break;

@@ -60,7 +60,9 @@ public:
   // become "_".
   static std::string DefaultInstanceName();
 
-  static constexpr std::size_t MaxCommandLength = 255;
+  // Room for a command naming several projects by paths of the longest the system takes (4,095
+  // bytes), with their switches; bounded, as the receiver holds what it reads.
+  static constexpr std::size_t MaxCommandLength = 64 * 1024;
 
 private:
   bool OpenLock();

@@ -158,6 +158,12 @@ std::string ForceExtension(const std::string& fileName, const std::string& exten
   return fileName + extension;
 }
 
+std::string AppendExtension(const std::string& fileName, const std::string& extension) {
+  if (SameText(ExtractFileExt(fileName), extension)) return fileName;
+  if (ExtractFileExt(fileName) == "." && extension.starts_with('.')) return fileName + extension.substr(1);
+  return fileName + extension;
+}
+
 std::string DefaultPathAndExt(const std::string& fileName, const std::string& folder,
                               const std::string& extension) {
   std::string name = fileName;
@@ -306,14 +312,16 @@ void SayFileSystemNote() {
   if (!note.empty()) ShowFileNote(note);
 }
 
-bool CanWriteToFolder(const std::string& folder, std::string& message) {
+bool CanWriteToFolder(const std::string& folder, std::string& message, int* systemError) {
+  const auto fail = [&](const std::string& text, int error) {
+    message = error ? text + ": " + std::strerror(error) : text;
+    if (systemError) *systemError = error;
+    return false;
+  };
   std::string fileName;
   const int descriptor = CreateUniqueFile(IncludeTrailingSlash(folder) + "TestFile-", ".tmp",
                                           fileName);
-  if (descriptor < 0) {
-    message = "Cannot create file " + fileName + ": " + std::strerror(errno);
-    return false;
-  }
+  if (descriptor < 0) return fail("Cannot create file " + fileName, errno);
   const bool written = WriteAll(
       descriptor, "This is a temporary file used by Pluvexis to test folder access.\r\n");
   const int writeError = errno;
@@ -322,16 +330,10 @@ bool CanWriteToFolder(const std::string& folder, std::string& message) {
   const bool closed = close(descriptor) == 0;
   const int closeError = errno;
   // Only the file just made goes, looked at again just before.
-  if (!RemoveOwnFile(fileName, EntryIdentityOf(made))) {
-    message = "Cannot delete file " + fileName;
-    return false;
-  }
-  if (!written || !closed) {
-    message = "Cannot write file " + fileName + ": " +
-              std::strerror(written ? closeError : writeError);
-    return false;
-  }
+  if (!RemoveOwnFile(fileName, EntryIdentityOf(made))) return fail("Cannot delete file " + fileName, 0);
+  if (!written || !closed) return fail("Cannot write file " + fileName, written ? closeError : writeError);
   message.clear();
+  if (systemError) *systemError = 0;
   return true;
 }
 
@@ -598,6 +600,15 @@ void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) {
   if (SameFile(oldFile, newFile)) return;
   RefuseUnlessAllOwn(ProjectFiles(oldFile));
+  // The project the user chose to replace goes, but not the work kept in its backups: that is
+  // the unsaved work of another project, which only its own opening may reload or drop.
+  for (int number = 1; number <= BesideBackupNames; ++number) {
+    const std::string backup = BesideBackupFileName(newFile, number);
+    if (IsFileOrLink(backup))
+      throw Exception("Cannot move " + oldFile + " to " + newFile + ": the project there keeps "
+                      "unsaved work in its backup " + backup + ". Open " + newFile +
+                      " to keep or discard that work first.");
+  }
   DeleteProjectFiles(newFile);
   MoveOrRaise(oldFile, newFile);
   for (int number = 1; number <= BesideBackupNames; ++number) {

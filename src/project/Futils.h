@@ -43,6 +43,10 @@ std::string FilterExtension(const std::string& filter, int n);
 int FilterIndex(const std::string& filter, const std::string& extension, int defaultIndex);
 // Replaces an extension of a point and three characters; appends to any other name.
 std::string ForceExtension(const std::string& fileName, const std::string& extension);
+// The name ending in the extension: as it is when it ends so already, in any case ("Site.PXP");
+// else with the extension after whatever extension it has ("R.old" gives "R.old.pxp"; "R." gives
+// "R.pxp"), so that the file written is the one the typed name leads to, never a file beside it.
+std::string AppendExtension(const std::string& fileName, const std::string& extension);
 // The folder in front of a name without one; the extension appended to a name without one.
 std::string DefaultPathAndExt(const std::string& fileName, const std::string& folder,
                               const std::string& extension);
@@ -88,8 +92,9 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(int d
 // the program's files calls it after a write.
 void SayFileSystemNote();
 // Whether the user may create and delete files in the folder, by writing and deleting a test
-// file. False with the reason in message (empty on success).
-bool CanWriteToFolder(const std::string& folder, std::string& message);
+// file. False with the reason in message (empty on success) and, when asked, the system's error
+// number of the step that failed in systemError (0 when it gave none).
+bool CanWriteToFolder(const std::string& folder, std::string& message, int* systemError = nullptr);
 // The file's modification date-time in days since 1899-12-30, on the same clock as NowDateTime;
 // -1 when the file does not exist; 0 when its date cannot be read or converted.
 double GetFileDateTime(const std::string& fileName);
@@ -132,8 +137,9 @@ void DeleteProjectFiles(const std::string& projectFile);
 // user's own) raises "Access denied:\r\r" + old path + "\r" + new path.
 void RenameSideFiles(const std::string& oldFile, const std::string& newFile);
 // Moves the project file, its backups and its side files to the new name, after deleting whatever
-// project stands at the new name. Only the user's own regular files move. Nothing happens when
-// both names reach the same file.
+// project stands at the new name (its file and side files), and refused, nothing moved or
+// removed, when that project has a backup beside it: its unsaved work. Only the user's own
+// regular files move. Nothing happens when both names reach the same file.
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile);
 
 // ---- Data files ----

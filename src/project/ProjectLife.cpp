@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/Exception.h"
 #include "platform/FileStamp.h"
 #include "platform/FileWrite.h"
 #include "platform/Registry.h"
@@ -226,7 +227,8 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     ShowMessageDlg(error.Message, mtError, mbOK, {}, mrNone, 0,
                    error.HelpContext ? error.HelpContext : OpenErrorHelp);
   } catch (const std::exception& error) {
-    ShowMessageDlg(error.what(), mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
+    ShowMessageDlg(FailureMessage(error, "while opening " + file + ": the project is not opened"),
+                   mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
   }
   Nodes.Clear();
   UnlockFile();

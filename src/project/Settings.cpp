@@ -1,6 +1,9 @@
 // The program-wide settings and their loading from and saving to the settings store.
 #include "project/Settings.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <fstream>
 #include <string_view>
 #include <variant>
@@ -239,8 +242,12 @@ std::string FindInstallationFolder(const std::string& programFolder, const std::
 // The installation's folders, checked once the user's own settings are read and before anything
 // relies on them: a program that cannot find or write its data folder would fail later, at a worse
 // moment. The local-machine store names them; on a system without one, the folders of an ordinary
-// installation stand in. Empty when all is well, else the reason.
+// installation stand in. Empty when all is well, else the message that says why the program
+// cannot start.
 std::string CheckInstallation(TProgramSettings& settings) {
+  const auto incomplete = [](const std::string& reason) {
+    return "Your Pluvexis installation is incomplete\r\r" + reason;
+  };
   TRegistry machine(TRegistryRoot::LocalMachine);
   const bool opened = machine.OpenKey(ProgramKey, false);
   // The store's value, else the installation's subfolder; false when neither names one.
@@ -251,15 +258,26 @@ std::string CheckInstallation(TProgramSettings& settings) {
     folder = IncludeTrailingSlash(folder);
     return true;
   };
-  if (!locate(settings.ProjDir1, "ProjDir1", "examples")) return "Sample projects path not defined";
-  if (!locate(settings.DataDir1, "DataDir1", "data")) return "Application data path not defined";
+  if (!locate(settings.ProjDir1, "ProjDir1", "examples")) return incomplete("Sample projects path not defined");
+  if (!locate(settings.DataDir1, "DataDir1", "data")) return incomplete("Application data path not defined");
   if (!FolderExists(settings.DataDir1))
-    return "Application data path does not exist:\r" + settings.DataDir1;
+    return incomplete("Application data path does not exist:\r" + settings.DataDir1);
   std::string message;
-  if (!CanWriteToFolder(settings.DataDir1, message))
-    return "User must have full access rights to data folder:\r" + settings.DataDir1 + "\r\r" +
-           message;
-  return {};
+  int error = 0;
+  if (CanWriteToFolder(settings.DataDir1, message, &error)) return {};
+  // A limit on the size of the files the program may write (ulimit -f) is no want of access
+  // rights: under it no save and no backup could be written, and every change would be lost.
+  if (error == EFBIG) {
+    rlimit limit {};
+    const std::string size = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                 ? std::to_string(limit.rlim_cur) + " bytes"
+                                 : "a size";
+    return "Pluvexis cannot write its files: the system limits the size of a file it may write "
+           "(ulimit -f) to " + size + ", too little for a test file in the data folder " +
+           settings.DataDir1 + ", so neither a project nor a backup of the work could be saved. "
+           "Raise the limit, then start Pluvexis again.\r\r" + message;
+  }
+  return incomplete("User must have full access rights to data folder:\r" + settings.DataDir1 + "\r\r" + message);
 }
 
 // The values whose defaults depend on other values or on the system; they come after the
@@ -325,8 +343,7 @@ bool LoadSettings(const std::string& programFolder, const std::string& commandLi
   std::string failure = CheckInstallation(settings);
   if (!failure.empty()) {
     Settings() = std::move(settings);
-    ShowMessageDlg("Your Pluvexis installation is incomplete\r\r" + failure, mtError, mbOK, {},
-                   mrNone, 0, 9140);
+    ShowMessageDlg(failure, mtError, mbOK, {}, mrNone, 0, 9140);
     return false;
   }
   ApplyDependentDefaults(settings);

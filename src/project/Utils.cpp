@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Version.h"
+#include "platform/OneCopy.h"
 #include "platform/Services.h"
 #include "project/CalcPosts.h"
 #include "project/Mesg.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int maxSuppressBit = 55;
 constexpr int copyConfirmationBit = 29;
-constexpr size_t maxCommandLength = 255;  // what an atom could carry, kept for the command channel
 
 bool HelpContextIsNumbered(int helpContext) { return helpContext >= 9100 && helpContext <= 9999; }
 
@@ -112,7 +112,7 @@ int ShowMessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons but
 Exception InternalError(const std::string& text) { return Exception("Internal error: " + text, 9900); }
 
 std::string CommandToAtom(const std::string& command) {
-  if (command.size() > maxCommandLength) {
+  if (command.size() > TOneCopy::MaxCommandLength) {
     ShowMessageDlg("Pluvexis command too long (" + std::to_string(command.size()) + "):\r\r" + command,
                    mtError, mbOK);
     return {};

@@ -35,8 +35,9 @@ std::string MessageCaption(TMsgDlgType kind);
 // "Internal error: " + text, help context 9900.
 Exception InternalError(const std::string& text);
 
-// The command text another instance is sent. A command of more than 255 characters cannot travel:
-// it is reported ("Pluvexis command too long (n):" and the command) and the result is empty.
+// The command text another instance is sent. A command longer than the command channel carries
+// (TOneCopy::MaxCommandLength) cannot travel: it is reported ("Pluvexis command too long (n):" and
+// the command) and the result is empty.
 std::string CommandToAtom(const std::string& command);
 
 // Lets the interface process its events for the given time before returning.

@@ -538,8 +538,9 @@ private:
   // The project file a dialog or a command line names: asks before creating one that does not
   // exist; unattended, nobody can answer, and a project that does not exist is an error.
   bool ConfirmNewProjectFile(const std::string& fileName);
-  // Whether the file may be the project's new name (Save As, Rename); else says why.
-  bool MayTakeProjectName(const std::string& file);
+  // Whether the file may be the project's new name (Save As, Rename): not a name no project can
+  // have, nor the file of another project open in this window; else says why.
+  bool MayTakeProjectName(const TProject* project, const std::string& file);
   // Imports share one frame: the project (asked for when there is none), the operation, and on
   // success the project's tab, the fitted view and a recalculation; a failure is shown with the
   // routine's text.

@@ -208,17 +208,22 @@ void TMainForm::ProjectRenamed(TProject* project, const std::string& name) {
 
 bool TMainForm::ProjectChanged() { return FCurrentProject ? FCurrentProject->AutoCalculate() : true; }
 
-bool TMainForm::MayTakeProjectName(const std::string& file) {
-  const std::string problem = ProjectFileNameProblem(file);
+bool TMainForm::MayTakeProjectName(const TProject* project, const std::string& file) {
+  std::string problem = ProjectFileNameProblem(file);
+  // Another tab's file is held by this very window: said as such, not as another program's lock.
+  for (const TProject* open : OpenProjects)
+    if (problem.empty() && open != project && SameFile(open->ProjectFileName(), file))
+      problem = "the project " + open->Name + " is open under that name in this window; close it first";
   if (problem.empty()) return true;
   ShowMessageDlg("Cannot write file \"" + file + "\": " + problem, mtError, mbOK);
   return false;
 }
 
 bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
-  // The save under the new name removes the backup this copy wrote under the old one.
-  const std::string file = ForceExtension(GivenFileName(fileName), ".pxp");
-  if (!MayTakeProjectName(file)) return false;
+  // The save under the new name removes the backup this copy wrote under the old one. The file
+  // written is the one the name leads to, the one the dialog asked about: "R.old" is R.old.pxp.
+  const std::string file = AppendExtension(GivenFileName(fileName), ".pxp");
+  if (!MayTakeProjectName(project, file)) return false;
   const bool saved = project->SaveAs(file);
   if (saved && Settings().UpdatePath) Settings().ProjPath = project->Path;
   ProjectRenamed(project, project->Name);
@@ -236,9 +241,9 @@ bool TMainForm::SaveProjectAs(TProject* project) {
 
 void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
   const std::string oldFile = project->ProjectFileName();
-  const std::string newFile = ForceExtension(GivenFileName(fileName), ".pxp");
+  const std::string newFile = AppendExtension(GivenFileName(fileName), ".pxp");
   // Names differing only in case are two files here.
-  if (newFile == oldFile || !MayTakeProjectName(newFile)) return;
+  if (newFile == oldFile || !MayTakeProjectName(project, newFile)) return;
   const bool wasLocked = project->FileLock.Locked();
   project->UnlockFile();
   try {

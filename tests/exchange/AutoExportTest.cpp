@@ -209,6 +209,18 @@ TEST_F(AutoExportTest, AFailureIsThatFilesAloneAndIsSaid) {
   EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\r"));
 }
 
+// Memory that runs out while the closing gathers its files is said as such, naming the project
+// and the files it did not write, never as the library's bare "std::bad_alloc".
+TEST_F(AutoExportTest, MemoryThatRunsOutIsSaidWithTheFilesNotWritten) {
+  Exports.DiagramExport = [](TProject&) -> bool { throw std::bad_alloc(); };
+  OpenAndClose({exDiagram, exNodeTables});
+  EXPECT_THAT(Shown(), HasSubstr("Automatic export failed:\r\rOut of memory while exporting the results of " +
+                                 File("Site.pxp") + ": none of its tables and hydrograph files (" +
+                                 File("Site~*.csv") + ", " + File("Site~*.pxe") + ") was written"));
+  EXPECT_THAT(Shown(), Not(HasSubstr("bad_alloc")));
+  EXPECT_THAT(Written(), IsEmpty());
+}
+
 // A pond nothing drains to yet holds no hydrograph: it has no table to write, and the closing
 // writes every other node's without a word of failure.
 TEST_F(AutoExportTest, APondWithoutInflowHasNoTableAndTheOthersAreWritten) {

@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,71 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
     EXPECT_EQ(TEndSignals::Take(), 0) << "taken once";
     EXPECT_TRUE(TEndSignals::Requested()) << "remembered after the pipe was emptied";
   }
+}
+
+// Whether the system ends a process with the signal when nobody handles it, seen in a child of
+// its own: ended by it, rather than stopped or left running.
+bool DefaultEndsAProcess(int signalNumber) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    raise(signalNumber);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
+}
+
+// Every signal the system would end the program with, found by asking the system rather than
+// from a list of names, asks the program to end instead, and the program goes on to keep its
+// work: SIGUSR1, SIGALRM, SIGPWR and the real-time signals as much as SIGTERM. Not the faults,
+// after which it cannot go on, and not a write's own (past the file-size limit, into a pipe
+// nobody reads), which fails the write instead.
+TEST(EndSignalsTest, EverySignalThatWouldEndTheProgramAsksItToEnd) {
+  const std::set<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+  std::vector<int> ending;
+  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
+    struct sigaction current {};
+    // SIGKILL and SIGSTOP no program may catch, and the real-time numbers the threads library
+    // keeps for itself it lets no program see.
+    if (signalNumber == SIGKILL || signalNumber == SIGSTOP || faults.count(signalNumber) ||
+        sigaction(signalNumber, nullptr, &current) != 0)
+      continue;
+    if (DefaultEndsAProcess(signalNumber)) ending.push_back(signalNumber);
+  }
+  for (const int expected : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX})
+    ASSERT_NE(std::find(ending.begin(), ending.end(), expected), ending.end()) << expected << " ends a process";
+  ASSERT_EQ(std::find(ending.begin(), ending.end(), SIGWINCH), ending.end());
+
+  std::string expected;
+  for (const int signalNumber : ending)
+    expected += std::to_string(signalNumber) +
+                (signalNumber == SIGXFSZ || signalNumber == SIGPIPE ? " fails the write; " : " asks to end; ");
+  const std::string report = ReportFromChild([] { return TEndSignals::Install() >= 0; },
+                                             [&ending] {
+                                               std::string said;
+                                               for (const int signalNumber : ending) {
+                                                 raise(signalNumber);  // the child lives on to tell
+                                                 const int taken = TEndSignals::Take();
+                                                 said += std::to_string(signalNumber) +
+                                                         (taken == signalNumber ? " asks to end; "
+                                                          : taken == 0          ? " fails the write; "
+                                                                                : " is taken as another; ");
+                                               }
+                                               return said;
+                                             });
+  EXPECT_EQ(report, expected);
 }
 
 // The processor-time used so far, in whole seconds rounded up.

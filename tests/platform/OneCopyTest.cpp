@@ -93,6 +93,13 @@ TEST_F(OneCopyTest, TheSecondCopyHandsItsCommandToTheFirst) {
   ASSERT_TRUE(WaitForCommand(first, command));
   EXPECT_EQ(command, "\"/home/sam/My Site.pxp\" /C");
 
+  // A project named by a path of the longest a project may have (4,072 bytes) travels whole.
+  const std::string longestPath = "\"/" + std::string(4067, 'p') + ".pxp\" /C";
+  TOneCopy fourth("site", FastTiming);
+  EXPECT_EQ(fourth.Start(longestPath, false), TOneCopyOutcome::Forwarded);
+  ASSERT_TRUE(WaitForCommand(first, command));
+  EXPECT_EQ(command, longestPath);
+
   // An empty command only asks the running copy to come to the front.
   TOneCopy third("site", FastTiming);
   EXPECT_EQ(third.Start("", false), TOneCopyOutcome::Forwarded);
@@ -114,7 +121,7 @@ TEST_F(OneCopyTest, TheReceiverReadsAtMostTheLongestCommand) {
   const std::string path = Folder + "/site.socket";
   std::strcpy(address.sun_path, path.c_str());
   ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string longCommand(400, 'x');
+  const std::string longCommand(TOneCopy::MaxCommandLength + 400, 'x');
   ASSERT_EQ(write(peer, longCommand.data(), longCommand.size()), ssize_t(longCommand.size()));
   std::string command;
   ASSERT_TRUE(WaitForCommand(first, command));

@@ -105,6 +105,11 @@ TEST(Futils, FiltersAndExtensions) {
   EXPECT_EQ(ForceExtension("/p/Diagram.emf", ".bmp"), "/p/Diagram.bmp");
   EXPECT_EQ(ForceExtension("/p/Report.html", ".csv"), "/p/Report.html.csv");
   EXPECT_EQ(ForceExtension("/p.d/Report", ".csv"), "/p.d/Report.csv");
+  // A project's name keeps every extension typed: the file written is the one the name leads to.
+  EXPECT_EQ(AppendExtension("/p/R.old", ".pxp"), "/p/R.old.pxp");
+  EXPECT_EQ(AppendExtension("/p/Site.PXP", ".pxp"), "/p/Site.PXP");
+  EXPECT_EQ(AppendExtension("/p.d/R", ".pxp"), "/p.d/R.pxp");
+  EXPECT_EQ(AppendExtension("/p/R.", ".pxp"), "/p/R.pxp");
 
   EXPECT_EQ(DefaultPathAndExt("Rain", "/data", ".pxr"), "/data/Rain.pxr");
   EXPECT_EQ(DefaultPathAndExt("/x/Rain.txt", "/data/", ".pxr"), "/x/Rain.txt");
@@ -454,6 +459,29 @@ TEST(Futils, RenamingReplacesTheTargetProjectAndMovesEverySideFile) {
   EXPECT_EQ(ReadTestFile(path + "N.pxp"), "A.pxp");
   EXPECT_EQ(ReadTestFile(path + "N.pxp.bku"), "A.pxp.bku");
   EXPECT_EQ(ReadTestFile(path + "N~x~y.csv"), "A~x~y.csv");
+}
+
+// A project replaced by a rename goes, but never the unsaved work in its backups: the rename is
+// refused, naming the backup, and nothing moves or goes.
+TEST(Futils, RenamingOntoAProjectThatKeepsUnsavedWorkIsRefused) {
+  for (const int number : {1, 2}) {
+    SCOPED_TRACE(number);
+    TProjectFolder project;
+    const std::string& path = project.Folder.Path;
+    WriteTestFile(path + "N.pxp", "old N");
+    const std::string backup = BesideBackupFileName(path + "N.pxp", number);
+    WriteTestFile(backup, "unsaved work of N");
+    const auto before = FolderEntries(path);
+    try {
+      RenameProjectFiles(project.Project, path + "N.pxp");
+      ADD_FAILURE() << "renamed";
+    } catch (const Exception& error) {
+      EXPECT_THAT(error.Message, ::testing::HasSubstr("unsaved work in its backup " + backup));
+    }
+    EXPECT_EQ(FolderEntries(path), before);
+    EXPECT_EQ(ReadTestFile(backup), "unsaved work of N");
+    EXPECT_EQ(ReadTestFile(path + "N.pxp"), "old N");
+  }
 }
 
 TEST(Futils, RenamingAProjectWhoseNameHoldsATildeKeepsWholeSuffixes) {

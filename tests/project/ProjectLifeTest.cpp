@@ -378,6 +378,28 @@ TEST_F(ProjectLifeTest, AFileThatCannotBeReadFailsTheOpenAndLeavesTheProjectUnna
   EXPECT_EQ(project.Nodes.Count(), 0);
 }
 
+// Memory that runs out while a project is read is said as such, naming the file, never as the
+// library's bare "std::bad_alloc"; the project stays unopened and lets its file go.
+TEST_F(ProjectLifeTest, MemoryThatRunsOutWhileOpeningIsSaidWithTheFile) {
+  // A last line without its line end is warned of as the file is read: there memory runs out.
+  WriteTestFile(FileA, "[Pluvexis]\r\nFileUnits=English\r\nTimeInc=60");
+  struct TOutOfMemoryAtTheWarning : TMessageDialogHook {
+    std::vector<std::string> Texts;
+    TMessageDialogAnswer Show(const TMessageDialogRequest& request) override {
+      Texts.push_back(request.Text);
+      if (request.Kind == mtWarning) throw std::bad_alloc();
+      return {mrOk, false};
+    }
+  } dialogs;
+  TMessageDialogHookScope scope(dialogs);
+  TProject project;
+  EXPECT_FALSE(project.OpenProject(FileA, true));
+  ASSERT_EQ(dialogs.Texts.size(), 2u);
+  EXPECT_THAT(dialogs.Texts[1], EndsWith("Out of memory while opening " + FileA + ": the project is not opened."));
+  EXPECT_FALSE(project.FileLock.Locked());
+  EXPECT_EQ(project.Name, "");
+}
+
 // ---- Backup recovery ----
 
 TEST_F(ProjectLifeTest, ABackupNewerThanTheProjectIsOfferedWithItsAge) {

@@ -2,13 +2,16 @@
 // installation checks and form placement.
 #include "project/Settings.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/ChildProcess.h"
 #include "platform/MessageDialog.h"
 #include "platform/Registry.h"
 #include "platform/TempStoreFolder.h"
@@ -419,6 +422,33 @@ TEST_F(SettingsTest, DataFolderWithoutWriteAccessIsReported) {
                 "User must have full access rights to data folder:\r" + data + "\r\rCannot create file "),
             std::string::npos)
       << Dialogs.Requests[0].Text;
+}
+
+// A limit on the size of the files the program may write (ulimit -f 0) is said as what it is,
+// never as a want of access rights to the data folder nor as an incomplete installation.
+TEST_F(SettingsTest, AFileSizeLimitIsSaidAsSuchNotAsMissingRights) {
+  const std::string said = ReportFromChild(
+      [] {
+        signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails rather than ending it
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      [this] {
+        const bool loaded = LoadSettings(ProgramFolder, "");
+        return std::string(loaded ? "started" : "refused") + ": " +
+               (Dialogs.Requests.empty() ? std::string() : Dialogs.Requests[0].Text);
+      });
+  EXPECT_EQ(said.rfind("refused: ", 0), 0u) << said;
+  EXPECT_NE(said.find("Pluvexis cannot write its files: the system limits the size of a file it may write "
+                      "(ulimit -f) to 0 bytes, too little for a test file in the data folder " +
+                      ProgramFolder + "data/"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_EQ(said.find("access rights"), std::string::npos) << said;
+  EXPECT_EQ(said.find("incomplete"), std::string::npos) << said;
 }
 
 TEST(FormPlacement, KeyNameStopsAtTheFirstUnderscore) {

@@ -1,6 +1,8 @@
 // The message dialog's rules through a scripted dialog, and the small program services.
 #include "project/Utils.h"
 
+#include "platform/OneCopy.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/utsname.h>
@@ -245,16 +247,21 @@ TEST_F(UtilsTest, InternalErrorIsReturnedNotThrown) {
   EXPECT_EQ(error.HelpContext, 9900);
 }
 
-TEST_F(UtilsTest, CommandTextUpTo255Characters) {
-  const std::string longest(255, 'x');
+// A command naming a project by a path of the longest a project may have (4,072 bytes) travels;
+// one longer than the channel carries is said, never sent cut short.
+TEST_F(UtilsTest, CommandTextUpToWhatTheChannelCarries) {
+  const std::string longestPath = "/O \"/" + std::string(4067, 'p') + ".pxp\"";
+  EXPECT_EQ(CommandToAtom(longestPath), longestPath);
+  const std::string longest(TOneCopy::MaxCommandLength, 'x');
   EXPECT_EQ(CommandToAtom(longest), longest);
   EXPECT_EQ(CommandToAtom(""), "");
   EXPECT_TRUE(dialog.Requests.empty());
 
-  const std::string tooLong = "/O " + std::string(253, 'p');
+  const std::string tooLong = "/O " + std::string(TOneCopy::MaxCommandLength - 2, 'p');
   EXPECT_EQ(CommandToAtom(tooLong), "");
   ASSERT_EQ(dialog.Requests.size(), 1u);
-  EXPECT_EQ(dialog.Requests[0].Text, "Pluvexis command too long (256):\r\r" + tooLong);
+  EXPECT_EQ(dialog.Requests[0].Text,
+            "Pluvexis command too long (" + std::to_string(TOneCopy::MaxCommandLength + 1) + "):\r\r" + tooLong);
   EXPECT_EQ(dialog.Requests[0].Kind, mtError);
   EXPECT_EQ(dialog.Requests[0].Buttons, mbOK | mbYesToAll);
 }

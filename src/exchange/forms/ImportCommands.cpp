@@ -27,7 +27,7 @@ std::string AskNewProjectFile(const TImportHost& host, const std::string& propos
   request.DefaultExt = "pxp";
   std::string file;
   if (!FileDialogs().SaveFile(request, file)) return {};
-  file = ForceExtension(file, ".pxp");
+  file = AppendExtension(file, ".pxp");
   for (TProject* open : host.OpenProjects()) {
     if (SameFile(open->ProjectFileName(), file)) {
       ShowMessageDlg(file + " is open; close it before importing over it.", mtError, mbOK);

@@ -167,7 +167,13 @@ TEST_F(MainFormTest, SaveAsOntoAFileHeldOpenKeepsTheOldNameFolderAndLock) {
   site->Nodes[0]->SetPosition(15, 45);
   Messages.Requests.clear();
   window.SaveProjectAs(site, other);
-  EXPECT_TRUE(Shown("Cannot lock file"));
+  // Held by this very window, not by another program.
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Cannot write file \"" + other +
+                                                     "\": the project Other is open under that name in "
+                                                     "this window; close it first"});
+  Messages.Requests.clear();
+  window.RenameProject(site, other);
+  EXPECT_TRUE(Shown("the project Other is open under that name in this window"));
   EXPECT_EQ(site->Name, "Site");
   EXPECT_EQ(site->Path, Folder);
   EXPECT_TRUE(site->Modified);
