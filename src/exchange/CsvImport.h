@@ -71,6 +71,9 @@ struct TCsvTable {
   // Each number column whose heading gives no unit, with the unit its values are read in
   // ("Area", "square feet"), in column order.
   std::vector<std::pair<std::string, std::string>> UnitlessColumns;
+  // Each number column whose heading gives a unit that is the inverse of its quantity's, read as
+  // the inverse ("Slope", "run/rise"), in column order.
+  std::vector<std::pair<std::string, std::string>> InverseColumns;
   // Said when the file's numbers are read with a decimal comma: the line that shows it, and the
   // numbers whose commas could have grouped thousands as they read; empty otherwise.
   std::string DecimalNote;
@@ -114,8 +117,9 @@ std::string CsvCellForMessage(const TCSVValues& values, int column);
 // column (-1).
 std::string RawCsvCell(const TCSVValues& values, int column);
 // A node number from a table: empty stays empty; control characters (which a project file could
-// not keep) raise EcsvError "Invalid node number", and so does a character Windows-1252 has no
-// form for (its mark, "<U+505C>", names it).
+// not keep) raise EcsvError "Invalid node number", and so does a character nobody sees (a zero-width
+// space, a no-break space inside it: FirstHiddenCharacter), named by its code point with the number
+// as it reads, and a character Windows-1252 has no form for (its mark, "<U+505C>", names it).
 std::string CsvNodeNumber(const std::string& cell);
 // The text of a cell that must hold plain text: a control character in it (a tab, a NUL), or a
 // character Windows-1252 has no form for (read as its mark, "<U+505C>"), raises EcsvError naming
@@ -215,8 +219,28 @@ std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::st
 // Each deletion is posted to the message window. Returns the number deleted.
 int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched);
 
-// Posts a line of the import to the message window under "Current".
+// Posts a line of the import to the message window under "Current" (and to the record in place).
 void PostImportMessage(TProject& project, const std::string& text);
+// Keeps, while it lives, every line the table imports post and the number of lines they skipped:
+// the record an import run from the command line leaves, where no one reads the message window.
+class TImportRecordScope {
+public:
+  TImportRecordScope();
+  ~TImportRecordScope();
+  TImportRecordScope(const TImportRecordScope&) = delete;
+  TImportRecordScope& operator=(const TImportRecordScope&) = delete;
+
+  std::vector<std::string> Lines;
+  int Skipped = 0;  // lines skipped, each named in Lines
+
+private:
+  TImportRecordScope* Previous;
+};
+// Writes the record's lines, then the failure when the import failed whole, as "<project>~Import.log"
+// beside the project (the drawing import's log), and returns its name. Raises when it cannot be
+// written; a project without a file has no folder to write in, and gives an empty name.
+std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record,
+                              const std::string& failure);
 // What a user of an import must not miss (a line skipped and the subcatchment it held, the area
 // that took a default) is also told to whoever runs the import, while a scope is in place: the
 // drawing import's status window and log, which an unattended run leaves behind where the message
@@ -238,13 +262,16 @@ void ReportImport(const std::string& text, const std::string& kind, const std::s
 bool IsSoilGroupLetter(const std::string& text);
 // "<file> read to its last line, line <n>": a table has no mark of its end, so where it ended is
 // said, and a file cut after a whole line shows. Before it, for each number column whose heading
-// gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet".
+// gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet", and
+// for each whose unit is read as the inverse: "<file>: the heading Slope gives run/rise, the inverse
+// of the column's ratio: its values are read as their inverse (50 as 0.02)".
 void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0; what names the
 // lines otherwise ("pieces of Site.dxf").
 void PostSkippedLines(TProject& project, int count, const std::string& what = "Lines input data");
 
-// The subcatchment a skipped line names, for holding it: its number when it names an existing
+// The subcatchment a skipped line names, for holding it, as the user reads the cell (TextAsSeen:
+// "1S" for a cell holding "1S" and a zero-width space): its number when it names an existing
 // subcatchment or one the import would make; empty when it names none (a blank, a pond's number,
 // text that is no node number).
 std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly);
@@ -274,8 +301,11 @@ private:
 };
 
 // Whether the subcatchment a line names is held by a skipped line; if so, posts that the line is
-// not applied, naming the skipped line. line: the line as a message names it ("line 5").
-bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line);
+// not applied, naming the skipped line. line: the line as a message names it ("line 5");
+// lineInFile: with its file ("line 5 of Site-SubAreas.csv"), as it is named when a line of the
+// other table holds it.
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line,
+                const std::string& lineInFile);
 
 // A table import in two steps: made, it has read and checked every line of its file and raised
 // any error that ends the import, with the project unchanged; Apply then makes the changes and

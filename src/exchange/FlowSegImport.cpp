@@ -112,7 +112,7 @@ public:
 
 private:
   std::string Cell(TSegColumn column) const {
-    return Trim(GetCsvCell(Values, Columns[column], Table.Headings));
+    return GetCsvCell(Values, Columns[column], Table.Headings);
   }
   double Number(TSegColumn column) const { return Numbers[column]; }
   // Every number of the line, read before anything is built, in its column's range.
@@ -205,6 +205,13 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   segment.Slope = Number(fcSlope);
   std::string looked;
   FillSegment(segment, shapeName, line.P2, looked);
+  // Overland flow seldom runs down more than 1 in 1: such a slope is likelier one written in
+  // percent or as run over rise under a heading that does not say so.
+  if ((dynamic_cast<TTcSheet*>(&segment) || dynamic_cast<TTcShallow*>(&segment)) && segment.Slope > 1)
+    looked += (looked.empty() ? "" : "; ") + std::string("the ") + TcMethodToStr(segment.Method) + " slope " +
+              FloatToStrG(segment.Slope, 6) +
+              " is above 1 (rise over run), steeper than 45 degrees: where it is a slope in percent or run "
+              "over rise, give the Slope heading its unit, as Slope (percent)";
   if (!looked.empty()) line.Note = "Line " + IntToStr(record.LineNumber) + ": " + looked;
   CheckComplete(segment, line.P2);
   // A row is the same as another by its kind and the inputs its method reads: a computed column
@@ -372,7 +379,8 @@ void TFlowSegmentImport::Apply(TTouchedSubcats& touched) {
 }
 
 void TFlowSegmentImport::ApplyLine(TSegmentLine& line, TTouchedSubcats& touched) {
-  if (PostIfHeld(Project, touched, line.Number, "line " + IntToStr(line.LineNumber))) return;
+  const std::string named = "line " + IntToStr(line.LineNumber);
+  if (PostIfHeld(Project, touched, line.Number, named, named + " of " + ExtractFileName(Table.FileName))) return;
   auto* subcat = dynamic_cast<TSubcat*>(Project.FindNode(line.Number));
   if (!subcat)
     subcat = &touched.Create(Project, line.Number, "line " + IntToStr(line.LineNumber));

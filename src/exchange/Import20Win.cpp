@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/TR20.h"
+#include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
@@ -40,8 +41,18 @@ bool IsSectionHeader(const std::string& line) {
   });
 }
 
-// The section's name as the reader compares it: headers are matched in any case.
-std::string SectionName(const std::string& line) { return UpperCase(Trim(line)); }
+// The section's name as the reader compares it: headers are matched in any case, with each run of
+// blanks (tabs among them) one blank and none before the colon, as a reader of the file sees them.
+std::string SectionName(const std::string& line) {
+  std::string name;
+  for (char c : Trim(line)) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && !name.empty() && name.back() == ' ') continue;
+    if (c == ':' && !name.empty() && name.back() == ' ') name.pop_back();
+    name += c;
+  }
+  return UpperCase(name);
+}
 
 // A row of a section: its first field blank. A line with text in its first ten columns (a note
 // such as "* depth from NOAA Atlas 14") is no row.
@@ -162,6 +173,12 @@ void TWinTR20Reader::Run() {
       else
         ReadRainfallDistribution();
     } else {
+      // Passed over, a storm section spelt another way would import no storm, said as one the
+      // import does not take.
+      for (const char* read : {"STORM ANALYSIS:", "RAINFALL DISTRIBUTION:"})
+        if (LettersOnly(name) == LettersOnly(read))
+          throw FailureAt(Current, Trim(line) + " is no section name the import reads; it resembles " + read +
+                                       ", which holds what the import takes: write it so");
       skippedUnitHydrograph |= name == UnitHydrographHeader;
       ReportNotProcessed();
       const int header = Current;
@@ -188,7 +205,7 @@ void TWinTR20Reader::PostSections() {
   PostMessage(ExtractFileName(FileName) + " read to its last line, line " +
               IntToStr(static_cast<int64_t>(Lines.size())));
   for (const TSectionRead& section : SectionsRead) {
-    const char* item = UpperCase(section.Name) == "STORM ANALYSIS:" ? " storm" : " distribution";
+    const char* item = SectionName(section.Name) == "STORM ANALYSIS:" ? " storm" : " distribution";
     std::string text = section.Name + " lines " + IntToStr(section.First + 1) + "-" +
                        IntToStr(section.Last + 1) + " read: " + IntToStr(section.Items) + item +
                        (section.Items == 1 ? "" : "s");

@@ -46,6 +46,16 @@ constexpr TTableColumn SubAreaColumns[] = {
     {"AreaID", Text, true},
 };
 
+// Whether a cover index is a code and its soil group's letter ("4B"): its code is a number, or one
+// of the ground-cover table's. A cover index of words ("good") ends in no soil group, whatever its
+// last letter.
+bool IsCoverIndexCode(const std::string& coverIndex, const TGroundList& covers) {
+  if (coverIndex.size() < 2 || !IsSoilGroupLetter(coverIndex.substr(coverIndex.size() - 1))) return false;
+  const std::string code = coverIndex.substr(0, coverIndex.size() - 1);
+  return std::none_of(code.begin(), code.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) ||
+         FindGroundEntryByCode(covers, code) != nullptr;
+}
+
 // Columns of the sub-area table; -1 where the file has none.
 struct TSubAreaColumns {
   explicit TSubAreaColumns(const TCsvTable& table)
@@ -121,7 +131,7 @@ public:
   void Apply(TTouchedSubcats& touched) override;
 
 private:
-  std::string Cell(int column) const { return Trim(GetCsvCell(Values, column, Table.Headings)); }
+  std::string Cell(int column) const { return GetCsvCell(Values, column, Table.Headings); }
   // A cell of text, refused when it holds a control character.
   std::string TextCell(int column) const {
     return column < 0 ? std::string()
@@ -230,22 +240,32 @@ void TSubAreaImport::CheckLine(int lineNumber) {
   if (IsSoilGroupLetter(soil)) {
     soil = UpperCase(soil);
   } else if (!soil.empty() && lookedUp) {
+    const bool dual = soil.size() == 3 && soil[1] == '/' && IsSoilGroupLetter(soil.substr(0, 1)) &&
+                      std::toupper(static_cast<unsigned char>(soil[2])) == 'D';
     note += (note.empty() ? "" : "; ") + std::string("the soil group ") + soil +
-            " is no soil group letter (A, B, C or D): the piece is taken as without one";
+            (dual ? " is a dual group (drained and undrained), whose curve number the line must give"
+                  : " is no soil group letter (A, B, C or D)") +
+            ": the piece is taken as without one";
     soil.clear();
   }
   if (soil.empty() && coverIndex.empty()) {
     soil = Options.DefaultHSG;
     line.DefaultSoil = true;
-  } else if (soil.empty() && !cover.empty()) {
+  } else if (soil.empty() && !cover.empty() && IsCoverIndexCode(coverIndex, Project.GroundCovers())) {
     // The cover index ends in the soil group's letter: the description keeps it.
     soil = coverIndex.substr(coverIndex.size() - 1);
   }
   if (!soil.empty()) description += ", HSG " + soil;
   double curveNumber = line.CN;  // as given, or as the ground-cover table gives it
   if (!Options.VerifyOnly) {
-    const std::string looked =
-        CheckCurveNumber(line, description + (soil.empty() ? " with no soil group" : ""), coverIndex, curveNumber);
+    std::string looked;
+    try {
+      looked = CheckCurveNumber(line, description + (soil.empty() ? " with no soil group" : ""), coverIndex, curveNumber);
+    } catch (const EcsvError& error) {
+      // Refused, the line still says what became of its soil group, which is why.
+      if (note.empty()) throw;
+      throw EcsvError(error.Message + " (" + note + ")");
+    }
     // A drawing gives no curve number: every piece takes its cover's, which is no news per piece.
     if (!looked.empty() && Options.Drawing.empty()) note += (note.empty() ? "" : "; ") + looked;
   }
@@ -355,7 +375,7 @@ void TSubAreaImport::ApplyLine(const TSubAreaLine& line, TTouchedSubcats& touche
   }
   const std::string number = Texts[line.Number];
   const std::string named = LineName(line.LineNumber, Texts[line.AreaID]);
-  if (PostIfHeld(Project, touched, number, named)) return;
+  if (PostIfHeld(Project, touched, number, named, LineName(line.LineNumber, Texts[line.AreaID], true))) return;
   TSubcat* subcat = dynamic_cast<TSubcat*>(Project.FindNode(number));
   if (!subcat) subcat = &touched.Create(Project, number, named);
 

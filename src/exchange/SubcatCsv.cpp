@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "exchange/CsvImport.h"
+#include "exchange/DrawingImport.h"
 #include "platform/Services.h"
 #include "project/Futils.h"
 #include "project/Mesg.h"
 #include "project/NodeList.h"
 #include "project/ProjectFile.h"
+#include "project/Blanks.h"
 #include "project/Sutils.h"
 #include "project/TextLines.h"
 #include "project/UnitConversion.h"
@@ -44,6 +46,13 @@ void ExportSubcatTable(TProject& project, const std::string& fileName, const std
                   fileName.empty() ? project.ProjectFileName() : std::string());
 }
 
+// A heading a spreadsheet shows over several lines of its cell, on one.
+std::string OneLineHeading(std::string heading) {
+  for (char& c : heading)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  return Trim(CollapseSpaces(heading));
+}
+
 // The heading cells of a table: a table saved with other separators is refused by name (its
 // cells would be split into fragments of headings and of numbers with decimal commas; no heading
 // holds either character), and every heading must be one of the table's columns, each once,
@@ -69,11 +78,7 @@ void CheckHeadingCells(const std::string& headingLine, const std::string& tableN
     }
     TakeParens(heading);
     const std::string key = LettersOnly(heading);
-    // A heading a spreadsheet shows over several lines of its cell is named on one.
-    std::string shown = heading;
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < ' ') c = ' ';
-    shown = Trim(CollapseSpaces(shown));
+    const std::string shown = OneLineHeading(heading);
     if (!known.count(key)) throw Exception("Not a column of the " + tableName + ": " + shown);
     if (emptySeen) throw Exception("Column after an empty heading: " + shown);
     if (!seen.insert(key).second) throw Exception("Column given twice: " + shown);
@@ -185,21 +190,22 @@ TStringList FileTextLines(std::string& bytes, std::map<int, std::string>& faults
   return lines;
 }
 
-// The text without the blanks around it, a no-break space (which a spreadsheet may leave after a
-// cell) among them.
-std::string TrimBlanks(const std::string& text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\xA0'; };
-  const auto first = std::find_if_not(text.begin(), text.end(), blank);
-  const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
-  return std::string(first, last);
+// The kind of unit a heading over values of the quantity may give: its unit type, and for a slope,
+// a side slope or a share of a whole, the ratio it is.
+TUnitKind UnitKindOfQuantity(TQuantity quantity) {
+  TUnitKind kind{UnitTypeOfQuantity(quantity), TRatioKind::None};
+  if (quantity == TQuantity::Slope) kind.Ratio = TRatioKind::RiseOverRun;
+  if (quantity == TQuantity::SideSlope) kind.Ratio = TRatioKind::RunOverRise;
+  if (quantity == TQuantity::AreaShare || quantity == TQuantity::Fraction) kind.Ratio = TRatioKind::Share;
+  return kind;
 }
 
 // The unit type of the column of a heading key: a number column's quantity's (a number without a
 // quantity, a position or row number, takes no unit); nothing for text.
-std::optional<TUnitType> ColumnUnitType(std::span<const TTableColumn> columns, const std::string& key) {
+std::optional<TUnitKind> ColumnUnitType(std::span<const TTableColumn> columns, const std::string& key) {
   for (const TTableColumn& column : columns)
     if (LettersOnly(column.Heading) == key && column.Kind != TColumnKind::Text && column.Kind != TColumnKind::NodeNumber)
-      return column.Quantity ? UnitTypeOfQuantity(*column.Quantity) : TUnitType::None;
+      return column.Quantity ? UnitKindOfQuantity(*column.Quantity) : TUnitKind{};
   return std::nullopt;
 }
 
@@ -210,43 +216,52 @@ std::optional<TUnitType> ColumnUnitType(std::span<const TTableColumn> columns, c
 // marks is refused naming a line of each.
 void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) {
   std::vector<bool> numeric;
+  std::size_t lastNumeric = 0;
   for (const TCSVHeading& heading : table.Headings) {
     bool number = false;
     for (const TTableColumn& column : columns)
       if (LettersOnly(column.Heading) == heading.Key)
         number = column.Kind == TColumnKind::Number && column.Read;
+    if (number) lastNumeric = numeric.size();
     numeric.push_back(number);
   }
+  if (std::find(numeric.begin(), numeric.end(), true) == numeric.end()) return;
   std::optional<std::pair<int, std::string>> comma, point;
   std::vector<std::pair<int, std::string>> grouped;
-  TCSVValues values;
+  // The number cells are looked at where they stand in each line: the lines are split into their
+  // cells once, when they are checked.
+  std::string text;
   for (std::size_t r = 1; r < table.Records.size(); ++r) {
-    ParseCsvValues(table.Records[r].Text, values);
-    for (std::size_t i = 0; i < values.size() && i < numeric.size(); ++i) {
-      if (!numeric[i]) continue;
-      const std::pair<int, std::string> cell{table.Records[r].LineNumber, CsvCellForMessage(values, static_cast<int>(i))};
-      switch (DecimalMarkOf(values[i])) {
+    ForEachCsvCellView(table.Records[r].Text, lastNumeric, [&](std::size_t i, std::string_view view) {
+      if (!numeric[i]) return;
+      text.assign(view);
+      const auto cell = [&] { return std::pair<int, std::string>{table.Records[r].LineNumber, CsvCellForMessage({text}, 0)}; };
+      switch (DecimalMarkOf(text)) {
         case TDecimalMark::Comma:
-          if (!comma) comma = cell;
+          if (!comma) comma = cell();
           break;
         case TDecimalMark::Point:
-          if (!point) point = cell;
+          if (!point) point = cell();
           break;
-        case TDecimalMark::Grouped:
-          // Two commas read as no number at all, which the line's check refuses.
-          if (std::count(values[i].begin(), values[i].end(), ',') == 1) grouped.push_back(cell);
-          break;
+        case TDecimalMark::Grouped: grouped.push_back(cell()); break;
         case TDecimalMark::None: break;
       }
-    }
+    });
   }
   const auto at = [](const std::pair<int, std::string>& cell) { return "line " + IntToStr(cell.first) + ": " + cell.second; };
   const auto SayGroupedReadings = [&](bool decimalComma) {
-    for (std::size_t i = 0; i < grouped.size() && i < 20; ++i)
-      table.DecimalNote += (i == 0 ? "; so " : ", ") + at(grouped[i]) + " reads as " +
-                           FloatToStrG(StrToFloatLoose(decimalComma ? DecimalPointText(grouped[i].second)
-                                                                    : grouped[i].second));
-    if (grouped.size() > 20) table.DecimalNote += ", ...";
+    // With a decimal comma, a number of two commas ("1,306,800") is no number at all, which its
+    // line's check refuses; read with thousands separators, it is one.
+    std::size_t said = 0;
+    for (const auto& number : grouped) {
+      if (decimalComma && std::count(number.second.begin(), number.second.end(), ',') > 1) continue;
+      if (said == 20) {
+        table.DecimalNote += ", ...";
+        break;
+      }
+      table.DecimalNote += (said++ == 0 ? "; so " : ", ") + at(number) + " reads as " +
+                           FloatToStrG(StrToFloatLoose(decimalComma ? DecimalPointText(number.second) : number.second));
+    }
   };
   // Numbers such as "2,000" alone, beside no decimal mark, read with a thousands separator as a
   // spreadsheet of that locale writes them; a decimal-comma save showing three decimals looks
@@ -380,6 +395,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   DecideDecimalMark(table, columns);
   table.HeadingCells = CountCsvCells(table.Records.front().Text);
   for (const TCSVHeading& heading : table.Headings) {
+    if (heading.Inverse) table.InverseColumns.emplace_back(Trim(heading.Heading), Trim(heading.Units));
     if (!Trim(heading.Units).empty()) continue;
     for (const TTableColumn& column : columns)
       if (column.Read && column.Quantity && LettersOnly(column.Heading) == heading.Key)
@@ -412,8 +428,16 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
       continue;
     }
     // A spreadsheet's cleared row keeps its commas: it holds nothing.
-    if (std::all_of(values.begin(), values.end(), [](const std::string& cell) { return Trim(cell).empty(); })) continue;
+    if (std::all_of(values.begin(), values.end(), [](const std::string& cell) { return TrimAllBlanks(cell).empty(); }))
+      continue;
     try {
+      // Read on, the cell would be taken for what the cells after it were meant to be.
+      if (r + 1 == table.Records.size() && LeavesQuoteOpen(record.Text))
+        throw EcsvError("The quote that opens the " +
+                        (values.size() <= table.Headings.size() && !values.empty()
+                             ? OneLineHeading(table.Headings[values.size() - 1].Heading)
+                             : "column " + IntToStr(static_cast<int64_t>(values.size()))) +
+                        " cell is never closed: the cell would run to the end of the file");
       if (table.LastLineCut && r + 1 == table.Records.size())
         throw EcsvError("The file ends inside this line, without a line end: it may have been cut short");
       // A cell too many moves every cell after it one on, and which one it is cannot be told:
@@ -428,7 +452,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                           " looks like a number written with a thousands separator, which is two cells "
                           "unless it is quoted");
       for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
-        if (!Trim(values[column]).empty())
+        if (!TrimAllBlanks(values[column]).empty())
           throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
       // The cells past the heading's are empty here.
       if (cells > table.HeadingCells) {
@@ -447,7 +471,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
 
 std::string CsvCellForMessage(const TCSVValues& values, int column) {
   if (column < 0 || column >= static_cast<int>(values.size())) return {};
-  std::string cell = Trim(values[static_cast<std::size_t>(column)]);
+  std::string cell = TrimAllBlanks(values[static_cast<std::size_t>(column)]);
   for (char& c : cell)
     if (c == '\n' || c == '\r')
       c = '|';
@@ -464,6 +488,13 @@ std::string RawCsvCell(const TCSVValues& values, int column) {
 std::string CsvNodeNumber(const std::string& cell) {
   for (char c : cell)
     if (static_cast<unsigned char>(c) < ' ') throw EcsvError("Invalid node number");
+  // Kept, such a character would make a second subcatchment beside the one the user reads, and
+  // leave that one to be deleted as not named.
+  if (const std::string hidden = FirstHiddenCharacter(cell); !hidden.empty())
+    throw EcsvError("Invalid node number: " + cell + " holds " + hidden +
+                    ", a character nobody sees (a zero-width or no-break space, or a format character, as "
+                    "text pasted from a web page or a document may hold): the number reads as " +
+                    TextAsSeen(cell));
   if (const std::string mark = UnmappedMark(cell); !mark.empty())
     throw EcsvError("Invalid node number: " + cell + " (" + UnmappedWords(mark) + ")");
   return cell;
@@ -552,13 +583,13 @@ std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std
     if (FKeyed[column]->Kind == TColumnKind::Number) {
       // By value, as the line reads it: a blank is what a table gave it, else 0 ("none"); -0 is 0.
       double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
-      if (Trim(RawCsvCell(values, static_cast<int>(column))).empty())
+      if (TrimAllBlanks(RawCsvCell(values, static_cast<int>(column))).empty())
         for (const auto& [heading, number] : filled)
           if (LettersOnly(heading) == FHeadings[column].Key) value = number + 0.0;
       char digits[32];
       key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     } else {
-      key += UpperCase(TrimBlanks(RawCsvCell(values, static_cast<int>(column))));
+      key += UpperCase(TrimAllBlanks(RawCsvCell(values, static_cast<int>(column))));
     }
     key += '\x1F';
   }
@@ -568,7 +599,7 @@ std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std
 void TRowKeys::Check(const std::string& subcat, int number, const TCSVValues& values, const char* what,
                      int lineNumber, const std::vector<std::string>& inputs,
                      const std::map<std::string, double>& filled) {
-  const std::string key = UpperCase(TrimBlanks(subcat)) + "\n";
+  const std::string key = UpperCase(TrimAllBlanks(subcat)) + "\n";
   const auto lines = [&](int first) { return "lines " + IntToStr(first) + " and " + IntToStr(lineNumber); };
   if (number > 0) {
     const auto [found, added] = FLines.try_emplace(key + IntToStr(number), lineNumber);
@@ -610,7 +641,8 @@ std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::st
 
 std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly) {
   if (verifyOnly) return {};
-  const std::string number = Trim(numberCell);
+  // The subcatchment as the user reads the cell, whatever it holds that nobody sees.
+  const std::string number = TextAsSeen(numberCell);
   if (number.empty()) return {};
   for (char c : number)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') return {};
@@ -667,16 +699,47 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
   postUpTo(count);
 }
 
-bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line) {
+bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line,
+                const std::string& lineInFile) {
   const std::string* where = touched.HeldBy(number);
   if (!where) return false;
-  std::string named = line;
+  // Held by a line of the other table, the line is named with its own table too.
+  const std::string file = lineInFile.substr(std::min(line.size(), lineInFile.size()));
+  std::string named = where->ends_with(file) ? line : lineInFile;
   if (!named.empty()) named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
   PostImportMessage(project, named + " not applied: " + HoldText(project, number) + " (" + *where + " skipped)");
   return true;
 }
 
+namespace {
+TImportRecordScope*& ActiveImportRecord() {
+  thread_local TImportRecordScope* record = nullptr;
+  return record;
+}
+}  // namespace
+
+TImportRecordScope::TImportRecordScope() : Previous(ActiveImportRecord()) { ActiveImportRecord() = this; }
+TImportRecordScope::~TImportRecordScope() { ActiveImportRecord() = Previous; }
+
+std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record, const std::string& failure) {
+  if (project.Name.empty()) return {};
+  TStringList lines;
+  // A message breaks its lines with lone CRs, as the dialogs show them: each is a line of the log.
+  for (const std::string& message : record.Lines) {
+    const TStringList parts = SplitCp1252Lines(message);
+    lines.insert(lines.end(), parts.begin(), parts.end());
+  }
+  if (!failure.empty()) {
+    const TStringList parts = SplitCp1252Lines("The import failed, and changed nothing: " + failure);
+    lines.insert(lines.end(), parts.begin(), parts.end());
+  }
+  const std::string log = DrawingImportLogName(project);
+  WriteFileAtomic(log, JoinLinesCRLF(lines), project.ProjectFileName());
+  return log;
+}
+
 void PostImportMessage(TProject& project, const std::string& text) {
+  if (ActiveImportRecord()) ActiveImportRecord()->Lines.push_back(text);
   ShowCalcMessage(text, &project, nullptr, "Current", false);
 }
 
@@ -707,12 +770,16 @@ void PostLastLine(TProject& project, const TCsvTable& table) {
   for (const auto& [heading, unit] : table.UnitlessColumns)
     PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading +
                                    " gives no unit: its values are read in " + unit);
+  for (const auto& [heading, unit] : table.InverseColumns)
+    PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading + " gives " + unit +
+                                   ", the inverse of the column's ratio: its values are read as their inverse (50 as 0.02)");
   if (!table.DecimalNote.empty()) PostImportMessage(project, table.DecimalNote);
   PostImportMessage(
       project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));
 }
 
 void PostSkippedLines(TProject& project, int count, const std::string& what) {
+  if (ActiveImportRecord()) ActiveImportRecord()->Skipped += count;
   if (count > 0)
     PostImportMessage(project, NumberedMessage(68, TMesgKind::Warning, IntToStr(count) + " " + what + " skipped"));
 }

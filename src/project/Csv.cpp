@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "project/Blanks.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 #include "project/Uunits.h"
@@ -179,11 +180,14 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
     heading.Units = TakeParens(text);
     heading.Heading = text;
     heading.Key = LettersOnly(text);
-    const std::optional<TUnitType> type = unitTypeOf ? unitTypeOf(heading.Key) : std::nullopt;
+    const std::optional<TUnitKind> type = unitTypeOf ? unitTypeOf(heading.Key) : std::nullopt;
     if (!type)
       heading.Factor = ParseDataUnits(calcUnits, heading.Units).Multiplier;
-    else if (!Trim(heading.Units).empty())
-      heading.Factor = ParseDataUnitsOf(calcUnits, heading.Units, *type, OneLineText(text)).Multiplier;
+    else if (!Trim(heading.Units).empty()) {
+      const TDataUnits units = ParseDataUnitsOf(calcUnits, heading.Units, *type, OneLineText(text));
+      heading.Factor = units.Multiplier;
+      heading.Inverse = units.Inverse;
+    }
     headings.push_back(std::move(heading));
   }
 }
@@ -197,7 +201,7 @@ std::string DecimalPointText(const std::string& cell) {
 }
 
 TDecimalMark DecimalMarkOf(const std::string& cell) {
-  const std::string number = Trim(cell);
+  const std::string number = TrimAllBlanks(cell);
   // A cell of other characters ("$1,000", "n/a") is no number of either form: its line refuses it.
   if (number.find_first_not_of("0123456789+-.,eE") != std::string::npos) return TDecimalMark::None;
   const std::size_t comma = number.rfind(',');
@@ -229,6 +233,38 @@ void ParseCsvValues(const std::string& line, TCSVValues& values) {
   for (std::size_t pos = 0; pos < line.size();) values.push_back(NextQuotedCsvField(line, pos, true));
 }
 
+void ForEachCsvCellView(std::string_view line, std::size_t lastCell,
+                        const std::function<void(std::size_t index, std::string_view text)>& cell) {
+  const std::size_t size = line.size();
+  std::size_t pos = 0;
+  for (std::size_t index = 0; index <= lastCell && pos < size; ++index) {
+    // As NextQuotedCsvField takes a field: leading blanks dropped, a quoted field to its closing
+    // quote and the rest up to the comma passed over, any other to the next comma.
+    while (pos < size && static_cast<unsigned char>(line[pos]) <= ' ') ++pos;
+    if (pos >= size) return;
+    std::size_t end = 0;
+    if (line[pos] != '"') {
+      end = line.find(',', pos);
+      cell(index, line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    } else {
+      std::size_t close = pos + 1;
+      for (;; close += 2) {
+        close = line.find('"', close);
+        if (close == std::string_view::npos || close + 1 >= size || line[close + 1] != '"') break;
+      }
+      cell(index, line.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1));
+      end = close == std::string_view::npos ? close : line.find(',', close + 1);
+    }
+    pos = end == std::string_view::npos ? size : end + 1;
+  }
+}
+
+bool LeavesQuoteOpen(const std::string& record) {
+  TCsvScan state = TCsvScan::FieldStart;
+  for (char c : record) state = ScanCsvChar(state, c);
+  return state == TCsvScan::Quoted;
+}
+
 int CountCsvCells(const std::string& line) {
   int cells = 1;
   TCsvScan state = TCsvScan::FieldStart;
@@ -250,7 +286,9 @@ int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, b
 
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings) {
   if (column < 0 || column >= static_cast<int>(values.size())) return {};
-  const std::string& cell = values[static_cast<std::size_t>(column)];
+  // What the user sees in the cell: a no-break space a web page or a spreadsheet's TRIM leaves, or
+  // any other blank, is no part of it.
+  const std::string cell = TrimAllBlanks(values[static_cast<std::size_t>(column)]);
   if (cell.find('\n') == std::string::npos) return cell;
   std::string joined;
   for (std::size_t i = 0; i < cell.size(); ++i) {
@@ -276,8 +314,16 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
   } catch (const Exception&) {
     throw EcsvNotNumber(invalid);
   }
-  if (column < static_cast<int>(headings.size()))
-    number /= headings[static_cast<std::size_t>(column)].Factor;
+  if (column < static_cast<int>(headings.size())) {
+    const TCSVHeading& heading = headings[static_cast<std::size_t>(column)];
+    if (!heading.Inverse) {
+      number /= heading.Factor;
+    } else if (number > 0) {
+      number = heading.Factor / number;
+    } else {
+      throw EcsvNotNumber(invalid + " (" + Trim(heading.Units) + " is read as the inverse: above 0)");
+    }
+  }
   // A huge number in a large unit ("1e308" acres) overflows in calculation units; an infinity
   // would poison every calculation it reaches.
   if (!std::isfinite(number)) throw EcsvNotNumber(invalid);

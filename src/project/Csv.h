@@ -6,12 +6,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/TextLines.h"
 
 #include "platform/Exception.h"
 #include "project/PXTypes.h"
+#include "project/UnitConversion.h"
 
 class TUnit;
 
@@ -21,6 +23,8 @@ struct TCSVHeading {
   std::string Key;      // the heading text upper-cased, letters A to Z only
   std::string Units;    // the label between the brackets; empty when none
   double Factor = 1;    // data units per calculation unit: a cell divided by it is in calc units
+  // The unit is the inverse of the column's quantity (a slope in run/rise): a cell x is Factor / x.
+  bool Inverse = false;
   // The file writes its numbers with a decimal comma ("0,5"), decided once for the whole file
   // (FileDecimalMark): a comma in a number is then its decimal mark, never a thousands separator.
   bool DecimalComma = false;
@@ -91,24 +95,35 @@ std::string TakeQuotedCsvField(std::string& text, bool skipLeading = true);
 // The headings of a heading line: fields up to the first empty one. "Area (acres)" gives the
 // heading "Area " (the blank stays), key "AREA", units "acres" and the factor of that data-unit
 // label in calcUnits. An unknown label raises "Unknown data units: " + the label.
-// unitTypeOf, when given, tells the unit type each heading's column measures, by its key
-// (nothing: a column of no number, whose label is only looked up): a label of another type, or
+// unitTypeOf, when given, tells the kind of unit each heading's column measures, by its key
+// (nothing: a column of no number, whose label is only looked up): a label of another kind, or
 // of a scale on a column of a unitless quantity, raises naming the heading, the label and the
-// labels the column takes (ParseDataUnitsOf).
-using TColumnUnitType = std::function<std::optional<TUnitType>(const std::string& key)>;
+// labels the column takes; one that is the inverse of the column's (run/rise over a slope) reads
+// the column's numbers as their inverse (ParseDataUnitsOf).
+using TColumnUnitType = std::function<std::optional<TUnitKind>(const std::string& key)>;
 void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
                       TCSVHeadings& headings, const TColumnUnitType& unitTypeOf = {});
 // The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
 void ParseCsvValues(const std::string& line, TCSVValues& values);
+// Calls cell(index, text) for the cells of a data line as ParseCsvValues splits them, up to and
+// including lastCell, without making a string of any: a quoted cell is given as written between
+// its quotes (a doubled quote stays doubled). For a scan that only looks at some cells, so that a
+// table's lines are split into strings once, when they are read.
+void ForEachCsvCellView(std::string_view line, std::size_t lastCell,
+                        const std::function<void(std::size_t index, std::string_view text)>& cell);
 // The cells of a line as its separators make them: every comma outside a quoted cell starts one,
 // so a trailing comma counts an empty last cell.
 int CountCsvCells(const std::string& line);
+// Whether a quote a cell of the record opens is never closed (the cell then runs to the end of the
+// file, JoinCsvRecords).
+bool LeavesQuoteOpen(const std::string& record);
 // The text upper-cased, keeping only the letters A to Z.
 std::string LettersOnly(const std::string& text);
 // Index of the first heading whose key is LettersOnly(columnName); -1 when none, or, when
 // required, raises Exception "Missing Import Column: " + columnName.
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required);
-// The cell of the column; empty when the line has no such cell. A cell of several lines raises
+// The cell of the column without blanks of any kind around it (TrimAllBlanks); empty when the line
+// has no such cell. A cell of several lines raises
 // EcsvMultiline "Line break in the " + heading + " cell:  " + the lines joined by "|".
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
 // How a number cell writes its decimals: no mark (a whole number), a decimal point, a decimal
@@ -125,7 +140,8 @@ std::string DecimalPointText(const std::string& cell);
 // written with a decimal comma, which then reads as the decimal point (dots grouping thousands). A bad number, or one too large for
 // calculation units, raises EcsvNotNumber
 // "Invalid " + heading + " value:  " + the cell (a column without a heading is named by its
-// 1-based number: "Invalid column 4 value:  x").
+// 1-based number: "Invalid column 4 value:  x"). Under a unit read as the inverse, a number of 0
+// or below raises too, naming the unit: it stands for no slope there is.
 double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& headings,
                     double defaultValue);
 // The error text of a CSV line: message + "\rin line " + lineNumber + " of " + fileName.

@@ -3,6 +3,7 @@
 #include "project/UnitConversion.h"
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 
 #include "project/Sutils.h"
@@ -18,11 +19,15 @@ constexpr double KilogramsPerPound = 0.45359237;
 constexpr double DensityFactor = KilogramsPerPound / CubicMetersPerCubicFoot;
 
 constexpr int MaxUnitNameLength = 99;
+// The ratios a label of no unit type measures, as bits: a number of no scale ("none"), a slope
+// (rise over run), a side slope (run over rise), a share of a whole.
+constexpr uint8_t Plain = 1, Rise = 2, Run = 4, Share = 8;
 struct TDataUnitLabel {
   const char* Label;
   TUnitsSystem System;
   TUnitType Type;
   double Multiplier;  // data units per internal unit of System
+  uint8_t Ratios = 0;
 };
 
 using enum TUnitType;
@@ -31,11 +36,11 @@ constexpr TUnitsSystem English = TUnitsSystem::English;
 constexpr TUnitsSystem Metric = TUnitsSystem::Metric;
 
 const TDataUnitLabel DataUnitLabels[] = {
-    {"", None_, None, 1},
-    {"none", None_, None, 1},
-    {"run/rise", None_, Slope, 1},
-    {"ft/ft", English, Slope, 1},
-    {"m/m", Metric, Slope, 1},
+    {"", None_, None, 1, Plain},
+    {"none", None_, None, 1, Plain},
+    {"run/rise", None_, Slope, 1, Run},
+    {"ft/ft", English, Slope, 1, Rise},
+    {"m/m", Metric, Slope, 1, Rise},
     {"inches", English, Length, 12},
     {"in", English, Length, 12},
     {"millimeters", Metric, Length, 1000},
@@ -76,13 +81,13 @@ const TDataUnitLabel DataUnitLabels[] = {
     // The long labels of the shipped unit sets, which the headings of our own CSV tables carry
     // ("Peak Storage (acre-feet)"), so that every table we write reads back through these labels.
     // A cost unit's label is left out: a price per unit cannot be read as a quantity.
-    {".", None_, None, 1},  // a unitless column as a units definition spells it
-    {"percent", None_, None, 100},
+    {".", None_, None, 1, Plain},  // a unitless column as a units definition spells it
+    {"percent", None_, None, 100, Rise | Share},
     {"degrees", None_, None, 1},
-    {"horizontal/vertical", None_, None, 1},
+    {"horizontal/vertical", None_, None, 1, Run},
     {"milligrams/liter", None_, None, 1},
-    {"feet/foot", English, Slope, 1},
-    {"meters/meter", Metric, Slope, 1},
+    {"feet/foot", English, Slope, 1, Rise},
+    {"meters/meter", Metric, Slope, 1, Rise},
     {"feet/second", English, Velocity, 1},
     {"inches/hour", English, Velocity, 43200},
     {"meters/second", Metric, Velocity, 1},
@@ -98,6 +103,7 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"kilograms", Metric, Weight, 1},
     // Other common spellings, as spreadsheets and other programs write them, and the words the
     // imports say a heading without its unit is read in.
+    {"%", None_, None, 100, Rise | Share},
     {"ac", English, Area, 1.0 / 43560},
     {"ac.", English, Area, 1.0 / 43560},
     {"acre", English, Area, 1.0 / 43560},
@@ -133,6 +139,41 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"cubic feet/second", English, Flow, 1},
     {"cubic meters/second", Metric, Flow, 1},
 };
+
+uint8_t RatioBit(TRatioKind ratio) {
+  switch (ratio) {
+    case TRatioKind::None: return 0;
+    case TRatioKind::RiseOverRun: return Rise;
+    case TRatioKind::RunOverRise: return Run;
+    case TRatioKind::Share: return Share;
+  }
+  return 0;
+}
+
+// How the label reads a column of the kind: not at all, as it is, or as the inverse of the
+// column's ratio (a slope given as run over rise).
+enum class TLabelFit : uint8_t { No, Direct, Inverse };
+
+TLabelFit LabelFit(const TDataUnitLabel& entry, TUnitKind kind) {
+  const uint8_t wanted = RatioBit(kind.Ratio);
+  if (wanted == 0) {
+    // A number without a unit takes no scale (a curve number in percent); a dimensional one only
+    // a unit of its type.
+    if (kind.Type == None) return (entry.Ratios & Plain) ? TLabelFit::Direct : TLabelFit::No;
+    return entry.Type == kind.Type && entry.Ratios == 0 ? TLabelFit::Direct : TLabelFit::No;
+  }
+  if (entry.Ratios & (wanted | Plain)) return TLabelFit::Direct;
+  const uint8_t inverse = wanted == Rise ? Run : wanted == Run ? Rise : 0;
+  return (entry.Ratios & inverse) ? TLabelFit::Inverse : TLabelFit::No;
+}
+
+std::string LabelsOfFit(TUnitKind kind, TLabelFit fit) {
+  std::string labels;
+  for (const TDataUnitLabel& entry : DataUnitLabels)
+    if (*entry.Label && LabelFit(entry, kind) == fit)
+      labels += (labels.empty() ? "" : ", ") + std::string(entry.Label);
+  return labels;
+}
 
 }  // namespace
 
@@ -207,27 +248,38 @@ TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label) {
   throw Exception("Unknown data units: " + wanted);
 }
 
-std::string DataUnitLabelsOf(TUnitType type) {
-  std::string labels;
-  for (const TDataUnitLabel& entry : DataUnitLabels)
-    if (entry.Type == type && *entry.Label && (type != None || entry.Multiplier == 1))
-      labels += (labels.empty() ? "" : ", ") + std::string(entry.Label);
+std::string DataUnitLabelsOf(TUnitKind kind) {
+  if (kind.Type == None && kind.Ratio == TRatioKind::None) return "no unit (or none)";
+  std::string labels = LabelsOfFit(kind, TLabelFit::Direct);
+  if (const std::string inverse = LabelsOfFit(kind, TLabelFit::Inverse); !inverse.empty())
+    labels += "; or " + inverse + ", read as the inverse";
   return labels;
 }
 
-TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitType type,
+std::vector<TDataUnitLabelEntry> AllDataUnitLabels() {
+  std::vector<TDataUnitLabelEntry> labels;
+  for (const TDataUnitLabel& entry : DataUnitLabels)
+    labels.push_back({entry.Label, entry.System, entry.Type, entry.Multiplier});
+  return labels;
+}
+
+TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitKind kind,
                             const std::string& column) {
   const std::string wanted = LowerCase(Trim(label));
   const auto refuse = [&](const std::string& why) -> TDataUnits {
     throw Exception("The heading " + column + " gives the unit " + Trim(label) + ", " + why + ": the column takes " +
-                    (type == None ? "no unit (or none)" : DataUnitLabelsOf(type)));
+                    DataUnitLabelsOf(kind));
   };
   for (const TDataUnitLabel& entry : DataUnitLabels) {
     if (wanted != entry.Label) continue;
     // A unit of another kind would convert the column as that kind (square metres read as metres,
-    // minutes as feet); a unitless column takes no scale either (a curve number in percent).
-    if (entry.Type != type || (type == None && entry.Multiplier != 1)) refuse("which is not one of its kind");
-    return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
+    // minutes as feet); a unitless column takes no scale either (a curve number in percent). A
+    // slope given as run over rise is the inverse of rise over run: 50 is a slope of 0.02.
+    const TLabelFit fit = LabelFit(entry, kind);
+    if (fit == TLabelFit::No) refuse("which is not one of its kind");
+    TDataUnits units = MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
+    units.Inverse = fit == TLabelFit::Inverse;
+    return units;
   }
   return refuse("which is not a unit known here");
 }

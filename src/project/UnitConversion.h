@@ -2,7 +2,9 @@
 // data files, constants in calculation units, and unit lookup in a project's two units sets.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "project/PXTypes.h"
 #include "project/Uunits.h"
@@ -37,11 +39,24 @@ double ParseFileValue(const std::string& text, TUnitsSystem readingUnits, TUnits
 double TakeFileValue(std::string& text, TUnitsSystem readingUnits, TUnitsSystem calcUnits,
                      TUnitType type, bool cost);
 
+// What a number without a unit type of its own measures, which decides the unit labels that read
+// it: a slope (rise over run: ft/ft, percent), a side slope (run over rise: horizontal/vertical),
+// a share of a whole (percent), or nothing a unit scales (a curve number, Manning's n).
+enum class TRatioKind : uint8_t { None, RiseOverRun, RunOverRise, Share };
+// The kind of unit a column's heading may give.
+struct TUnitKind {
+  TUnitType Type = TUnitType::None;
+  TRatioKind Ratio = TRatioKind::None;
+};
+
 // The units of the numbers of a data file: a value read is divided by Multiplier to give
 // calculation units.
 struct TDataUnits {
   double Multiplier = 1;  // data units per calculation unit
   TUnitType UnitType = TUnitType::None;
+  // The unit is the inverse of the quantity read (a slope given as run over rise): a value x
+  // gives 1 / (x / Multiplier).
+  bool Inverse = false;
 };
 
 // multiplier (data units per unit of `system`) x ConversionFactor(calcUnits, system, type).
@@ -53,14 +68,26 @@ TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType 
 // CSV tables read back; a cost unit's label is not. Any other label raises
 // "Unknown data units: " + the trimmed, lower-cased label.
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label);
-// The same for a label that must measure a quantity of the type (None: a quantity without a unit,
-// which takes only labels of no scale): a label of another type, or none known, raises "The heading
-// " + column + " gives the unit " + the label + ", which is not one of its kind: the column takes "
-// + the labels of the type (DataUnitLabelsOf).
-TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitType type,
+// The same for a label that must measure a quantity of the kind: a dimensional quantity takes the
+// labels of its type; a slope takes ft/ft, feet/foot, percent ... and reads run/rise and
+// horizontal/vertical as the inverse (Inverse), a side slope the other way round; a share of a
+// whole takes percent; a quantity without a unit takes only labels of no scale ("none"). A label
+// of another kind, or none known, raises "The heading " + column + " gives the unit " + the label
+// + ", which is not one of its kind: the column takes " + the labels of the kind
+// (DataUnitLabelsOf).
+TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitKind kind,
                             const std::string& column);
-// The data-unit labels of the type, as a message lists them: "inches, in, ...".
-std::string DataUnitLabelsOf(TUnitType type);
+// The data-unit labels of the kind, as a message lists them: "inches, in, ...", then those read as
+// the inverse ("; or run/rise, horizontal/vertical, read as the inverse").
+std::string DataUnitLabelsOf(TUnitKind kind);
+// Every data-unit label known, as the label table holds it.
+struct TDataUnitLabelEntry {
+  std::string Label;
+  TUnitsSystem System;
+  TUnitType Type;
+  double Multiplier;  // data units per internal unit of System
+};
+std::vector<TDataUnitLabelEntry> AllDataUnitLabels();
 
 // Constants in calculation units.
 // One foot in calculation length units: 1 or 0.3048 (so 5 x it is five feet in either system).

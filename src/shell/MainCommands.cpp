@@ -5,8 +5,11 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdio>
 #include <functional>
+#include <optional>
 
+#include "exchange/CsvImport.h"
 #include "exchange/forms/DrawingImportWindow.h"
 #include "platform/EndSignals.h"
 #include "platform/qt/QtServices.h"
@@ -247,6 +250,31 @@ constexpr TImportKind FlowSegmentImport{
     "Flow Segments", 1092, "Flow Segment import failed:\r\r", "The flow segment import",
     [](TProject& project, const std::string& file) { project.ImportFlowSegments(file); }};
 
+// Writes the import's record as its log and, unattended, says on standard error how many lines it
+// skipped, with the log's name; a log that cannot be written is said instead.
+void LeaveImportRecord(const TProject& project, const TImportKind& kind, const TImportRecordScope& record,
+                       const std::string& failure, bool unattended) {
+  std::string log, said;
+  try {
+    log = WriteImportRecord(project, record, failure);
+  } catch (const Exception& error) {
+    said = kind.Operation + std::string(": its log was not written: ") + error.Message;
+  }
+  if (said.empty() && log.empty()) return;
+  if (said.empty()) {
+    const std::string lines = record.Skipped == 1 ? "1 line" : IntToStr(record.Skipped) + " lines";
+    said = kind.Operation +
+           (!failure.empty()      ? std::string(" changed nothing; why is in ")
+            : record.Skipped > 0 ? ": " + lines + " skipped or refused, each named in "
+                                  : std::string(": no line skipped; its messages are in ")) +
+           log;
+  }
+  if (unattended) {
+    std::fputs((ModelTextToTerminal(said) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
 void ShowImportFailure(const TImportKind& kind, const std::exception& error) {
   const std::string text = error.what();
   if (kind.Failure) {
@@ -287,15 +315,21 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
                           bool quiet) {
   if (!project) project = EnsureProject(kind.What, kind.HelpContext);
   if (!project) return;
+  // Run from the command line, a table import leaves its messages beside the project, as the
+  // drawing import leaves its log: nobody may read the message window.
+  std::optional<TImportRecordScope> record;
+  if (&kind != &WatershedImport && (quiet || Unattended)) record.emplace();
   try {
     if (&kind == &WatershedImport)
       RunWatershedImport(this, *project, quiet);
     else
       kind.Run(*project, file);
   } catch (const std::exception& error) {
+    if (record) LeaveImportRecord(*project, kind, *record, error.what(), Unattended);
     ShowImportFailure(kind, error);
     return;
   }
+  if (record) LeaveImportRecord(*project, kind, *record, {}, Unattended);
   ActivateProject(project);
   FitView(project->GetExtents(true));
   project->AutoCalculate();
@@ -308,18 +342,18 @@ void TMainForm::ImportWatershed(TProject* project, bool quiet) {
 
 void TMainForm::ImportSubcatchments(TProject* project, bool quiet) {
   if (Confirmed(quiet, "Import subcatchment data from default files?", 26, SubcatchmentImport.HelpContext))
-    RunImport(project, SubcatchmentImport, {});
+    RunImport(project, SubcatchmentImport, {}, quiet);
 }
 
 void TMainForm::ImportSubAreas(TProject* project, const std::string& fileName, bool quiet) {
   std::string file = fileName;
-  if (ChooseImportFile(file, quiet, project, "Import Sub-Area data")) RunImport(project, SubAreaImport, file);
+  if (ChooseImportFile(file, quiet, project, "Import Sub-Area data")) RunImport(project, SubAreaImport, file, quiet);
 }
 
 void TMainForm::ImportFlowSegments(TProject* project, const std::string& fileName, bool quiet) {
   std::string file = fileName;
   if (ChooseImportFile(file, quiet, project, "Import Flow Segments"))
-    RunImport(project, FlowSegmentImport, file);
+    RunImport(project, FlowSegmentImport, file, quiet);
 }
 
 // ---- Exports: they need a project; without one they do nothing ----

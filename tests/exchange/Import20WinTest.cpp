@@ -342,6 +342,9 @@ TEST_F(Import20WinTest, VariantsImportAsThePlainFile) {
        {rename("STORM ANALYSIS:", "storm analysis:"), rename("RAINFALL DISTRIBUTION:", "Rainfall Distribution:")},
        "\r\n", ""},
       {"a section header moved right by a blank", {rename("STORM ANALYSIS:", " STORM ANALYSIS:")}, "\r\n", ""},
+      {"section names with their blanks doubled and a blank before the colon",
+       {rename("STORM ANALYSIS:", "STORM  ANALYSIS:"), rename("RAINFALL DISTRIBUTION:", "RAINFALL   DISTRIBUTION :")},
+       "\r\n", ""},
       // Names match in any case, a standard storm's as any other.
       {"a standard distribution in capitals",
        {rename(StormRow("10-Yr", "0.0", "5.0", "Type II", "3.2"), StormRow("10-Yr", "0.0", "5.0", "TYPE II", "3.2"))},
@@ -443,6 +446,10 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
        "Storm row holds more than its fields: 'x'", 10},
       {"a section's name without its colon", edited(7, "Storm Analysis"),
        "Storm Analysis is a section's name without its colon: write it Storm Analysis:", 8},
+      {"a storm section's name run together", edited(7, "STORMANALYSIS:"),
+       "STORMANALYSIS: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
+      {"a distribution section's name hyphenated", edited(11, "RAINFALL-DISTRIBUTION:"),
+       "it resembles RAINFALL DISTRIBUTION:", 12},
       {"a storm section without storms", Joined({Header, "t", "t", "STORM ANALYSIS:", "", "GLOBAL OUTPUT:"}),
        "STORM ANALYSIS: holds no storm", 4},
       // Written, the depth would be one the project reader refuses: the project would not open.

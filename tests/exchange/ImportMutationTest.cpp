@@ -338,11 +338,60 @@ void AddHeadingUnitMutants(const std::vector<TCsvRow>& rows, std::span<const TTa
   }
 }
 
+// A number cell written another way: with the decimal mark, its whole part grouped by thousands
+// (a '\0' mark: not grouped; groupWhole: whole numbers too), with at least minDecimals decimals,
+// quoted where it holds a comma. A cell that is no plain decimal number stays as it is.
+std::string NumberWrittenAs(const std::string& cell, char decimal, char thousands, std::size_t minDecimals,
+                            bool groupWhole) {
+  static const std::regex plainNumber(R"(^(-?)([0-9]+)(?:\.([0-9]+))?$)");
+  std::smatch match;
+  const std::string number = Trim(cell);
+  if (!std::regex_match(number, match, plainNumber)) return cell;
+  std::string whole = match[2], fraction = match[3];
+  if (fraction.size() < minDecimals) fraction.append(minDecimals - fraction.size(), '0');
+  if (thousands != '\0' && (groupWhole || !fraction.empty()))
+    for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, 1, thousands);
+  std::string text = std::string(match[1]) + whole + (fraction.empty() ? "" : std::string(1, decimal) + fraction);
+  return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
+}
+
+// The file's own numbers written as spreadsheets of either decimal mark write them: every number
+// with a decimal comma, with a decimal comma and at least three decimals ("2,000" for 2, beside
+// "0,020"), with a decimal comma and its thousands grouped by points, and with a decimal point and
+// its thousands grouped by commas. Each is the same file, read to the same project.
+void AddDecimalMarkMutants(const std::vector<TCsvRow>& rows, std::span<const TTableColumn> declared,
+                           std::vector<TMutant>& mutants) {
+  struct TForm {
+    const char* Name;
+    char Decimal, Thousands;
+    std::size_t MinDecimals;
+    bool GroupWhole;
+  };
+  static const TForm forms[] = {{"every number with a decimal comma", ',', '\0', 0, false},
+                                {"every number with a decimal comma and three decimals", ',', '\0', 3, false},
+                                {"every number with a decimal comma, its thousands grouped by points", ',', '.', 0, false},
+                                {"every number with its thousands grouped by commas", '.', ',', 0, true}};
+  const std::string plain = CsvText(rows);
+  for (const TForm& form : forms) {
+    std::vector<TCsvRow> changed = rows;
+    for (const TTableColumn& column : declared) {
+      const int c = CsvColumn(rows, column.Heading);
+      if (c < 0 || column.Kind != TColumnKind::Number || !column.Read) continue;
+      for (std::size_t r = 1; r < changed.size(); ++r)
+        if (static_cast<std::size_t>(c) < changed[r].Cells.size()) {
+          std::string& cell = changed[r].Cells[static_cast<std::size_t>(c)];
+          cell = NumberWrittenAs(cell, form.Decimal, form.Thousands, form.MinDecimals, form.GroupWhole);
+        }
+    }
+    if (CsvText(changed) != plain) mutants.push_back({form.Name, CsvText(changed), {}, TMutantKind::Same});
+  }
+}
+
 // The line mutants, then for each declared column each row's cell blanked, removed, given twice,
 // at its bounds and past them, in a comma-decimal form, a name's given U+505C, a node number
 // pointed at every node kind and at none; the column given twice and dropped; each row given
 // twice, next to itself and far away, with its number cells blank and with its number column
-// dropped; and the table saved with other separators.
+// dropped; the file's numbers with either decimal mark; and the table saved with other separators.
 std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableColumn> declared,
                                 const TCellRanges& ranges, const std::vector<std::string>& nodeNumbers,
                                 const std::set<std::string>& subcatNumbers, const TTakesColumn& takes) {
@@ -458,6 +507,7 @@ std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableC
   }
   AddRowMeaningMutants(rows, declared, numberColumn, takes, mutants);
   AddHeadingUnitMutants(rows, declared, mutants);
+  AddDecimalMarkMutants(rows, declared, mutants);
   // A spreadsheet's save in a locale whose decimal mark is the comma.
   for (const auto& [name, separator, decimal] :
        {std::tuple<std::string, char, char>{"semicolons", ';', '.'}, {"tabs", '\t', '.'},

@@ -19,7 +19,9 @@
 #include "project/Csv.h"
 #include "platform/TestFiles.h"
 #include "project/Futils.h"
+#include "project/Blanks.h"
 #include "project/Sutils.h"
+#include "project/UnitConversion.h"
 #include "runoff/Subcat.h"
 #include "runoff/Tc.h"
 
@@ -565,8 +567,8 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
         "Line 2 not applied: Subcat 1S kept as it was (line 3 of Held12-SubAreas.csv skipped)"},
        "1S"},
       {"both tables, a bad segment row", areas + goodAreas, segments + "1S,1,Pipe,-250,0.005,Concrete,0.013,18\r\n",
-       {"Line 2 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)",
-        "Line 3 not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)"},
+       {"Line 2 of Held13-SubAreas.csv not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)",
+        "Line 3 of Held13-SubAreas.csv not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)"},
        "1S"},
       {"a blank CN the ground-cover table cannot give", areas + "1S,1,Lot surface,B,,2\r\n1S,2,Lawn,B,61,3\r\n", "",
        {"Skipped Line 2 Node 1S : Missing CN: the CN cell is blank, and the ground-cover table gives none for Lot "
@@ -630,6 +632,28 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
       {"a numbered sub-area given again with a blank after a cell",
        areas + "1S,1,Paved,B,98,2\r\n1S,2,Paved ,B,98,2\r\n", "",
        {"Skipped Line 3 Node 1S : Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"}, "1S"},
+      {"a dual soil group with its CN blank", plainAreas + "1S,Lawn,B/D,,2\r\n1S,Paved,B,98,3\r\n", "",
+       {"the soil group B/D is a dual group (drained and undrained), whose curve number the line must give",
+        "(Subcat 1S kept as it was)"},
+       "1S"},
+      {"a cover in the last row opening a quote never closed", areas + "1S,1,Paved,B,98,2\r\n1S,2,\"Lawn,B,61,3\r\n", "",
+       {"Skipped Line 3 Node 1S : The quote that opens the Ground Cover cell is never closed",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      // A character nobody sees refuses its line, naming it; the subcatchment the user reads in the
+      // cell is the one kept.
+      {"a zero-width space after a node number", plainAreas + "1S\xE2\x80\x8B,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 2 Node 1S<U+200B> : Invalid node number: 1S<U+200B> holds U+200B, a character nobody sees",
+        "the number reads as 1S (Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
+      {"a zero-width joiner inside a segment's node number", "",
+       plainSegments + "1S,Pipe,250,0.005,Concrete,0.013,18\r\n1\xE2\x80\x8DS,Pipe,100,0.01,Concrete,0.013,12\r\n",
+       {"Skipped Line 3 Node 1<U+200D>S: Invalid node number: 1<U+200D>S holds U+200D",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      {"a soft hyphen in a node number", plainAreas + "1\xADS,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n", "",
+       {"Invalid node number: 1\xADS holds U+00AD", "(Subcat 1S kept as it was)"}, "1S"},
       {"a numbered segment given again with its node number in another case", "",
        segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n1s,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
        {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
@@ -703,6 +727,89 @@ TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 5 Node 2S : Control character <NUL> in column Ground Cover"));
   EXPECT_EQ(project.Nodes.Count(), 6);
+  project.CloseProject(true);
+}
+
+// A node number is what the user sees in its cell: a no-break space a web page or a spreadsheet's
+// TRIM leaves, or any other blank, around it is no part of it; one inside it is refused, naming it.
+// From a new project made as the program makes one, and into the fixture, whose 1S keeps its
+// outflow.
+TEST_F(SubcatCsvTest, BlanksNobodySeesAroundANodeNumberAreNoPartOfIt) {
+  struct TBlank {
+    const char* Name;
+    std::string Text;
+  };
+  const TBlank blanks[] = {{"a no-break space", "\xC2\xA0"},          {"a no-break space in Windows-1252", "\xA0"},
+                           {"a figure space", "\xE2\x80\x87"},        {"a narrow no-break space", "\xE2\x80\xAF"},
+                           {"an em space", "\xE2\x80\x83"},          {"an ideographic space", "\xE3\x80\x80"},
+                           {"a tab and a no-break space", "\t\xC2\xA0"}};
+  const std::string areas = "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n";
+  const std::string segments = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Depth (inches)\r\n";
+  int run = 0;
+  for (const TBlank& blank : blanks) {
+    SCOPED_TRACE(blank.Name);
+    for (const bool fixture : {false, true}) {
+      SCOPED_TRACE(fixture ? "into the fixture" : "into a new project");
+      Messages.Lines.clear();
+      TProject project;
+      const std::string name = "Blank" + IntToStr(++run);
+      if (fixture)
+        Open(project, name);
+      else
+        ASSERT_TRUE(project.OpenProject(Folder.Path + name + ".pxp", true)) << Shown();
+      const std::string outflow = fixture ? project.FindNode("1S")->GetOutflowTarget(1) : std::string();
+      WriteTestFile(project.SubAreasFileName(),
+                    areas + "1S" + blank.Text + ",Paved,B,98,2\r\n" + blank.Text + "1S,Lawn,B,61,3\r\n" +
+                        "2S,Roofs,C,98,1\r\n");
+      WriteTestFile(project.FlowSegsFileName(),
+                    segments + "1S" + blank.Text + ",Pipe,250,0.005,Concrete,0.013,18\r\n" +
+                        "3S,Pipe,100,0.01,Concrete,0.013,12\r\n");
+      project.ImportSubcatchments();
+      EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+      EXPECT_THAT(Posted(), Not(HasSubstr("deleted")));
+      const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode("1S"));
+      ASSERT_NE(subcat, nullptr) << Posted();
+      EXPECT_EQ(subcat->SubAreaCount(), 2);
+      EXPECT_EQ(subcat->TcCount(), 1);
+      EXPECT_EQ(subcat->GetOutflowTarget(1), outflow) << "the subcatchment the user reads, not one made beside it";
+      for (const TNode* node : project.Nodes)
+        EXPECT_EQ(node->Number, TrimAllBlanks(node->Number)) << "a number with a blank around it was made";
+      project.CloseProject(true);
+    }
+  }
+  // Inside a number a blank other than a space is refused, named: "1 S" typed would never find it.
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Inside.pxp", true)) << Shown();
+  WriteTestFile(Folder.Path + "t.csv", areas + "1\xC2\xA0S,Paved,B,98,2\r\n2S,Roofs,C,98,1\r\n");
+  project.ImportSubAreas("t.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Invalid node number: 1\xA0S holds U+00A0, a character nobody sees"));
+  EXPECT_EQ(project.Nodes.Count(), 1);
+  project.CloseProject(true);
+}
+
+// An import run where nobody reads the message window leaves its record beside the project: every
+// line it posted, how many lines it skipped, and why it failed when it changed nothing.
+TEST_F(SubcatCsvTest, AnImportsRecordIsWrittenBesideTheProject) {
+  TProject project;
+  Open(project);
+  WriteTestFile(Folder.Path + "t.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n"
+                                       "1S\xE2\x80\x8B,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n2S,Roofs,C,98,1\r\n");
+  {
+    TImportRecordScope record;
+    project.ImportSubAreas("t.csv");
+    EXPECT_EQ(record.Skipped, 1);
+    const std::string log = WriteImportRecord(project, record, {});
+    EXPECT_EQ(log, Folder.Path + "Site~Import.log");
+    const std::string logged = ReadTestFile(log);
+    EXPECT_THAT(logged, HasSubstr("holds U+200B, a character nobody sees"));
+    EXPECT_THAT(logged, HasSubstr("\r\nLine 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)\r\n"));
+    EXPECT_THAT(logged, HasSubstr("t.csv read to its last line, line 4"));
+  }
+  TImportRecordScope failed;
+  WriteTestFile(Folder.Path + "t.csv", "Node Number;Area\r\n1S;2\r\n");
+  const std::string error = RaisedMessage<Exception>([&] { project.ImportSubAreas("t.csv"); });
+  EXPECT_THAT(ReadTestFile(WriteImportRecord(project, failed, error)),
+              HasSubstr("The import failed, and changed nothing: The columns are separated by semicolons"));
   project.CloseProject(true);
 }
 
@@ -899,6 +1006,14 @@ TEST_F(SubcatCsvTest, ARationalTableWithoutItsCColumnIsRefusedByLine) {
   const auto* subcat = static_cast<TSubcat*>(project.FindNode("1S"));
   ASSERT_EQ(subcat->SubAreaCount(), 1);
   EXPECT_DOUBLE_EQ(subcat->GetSubArea(0).C, 0.9);
+  // A cover index of words ends in no soil group's letter: the sub-area takes none from it.
+  Messages.Lines.clear();
+  WriteTestFile(Folder.Path + "c.csv",
+                "Node Number,Ground Cover,Soil Group,Cover Index,C,Area (acres)\r\n1S,Lawn,,good,0.3,2\r\n");
+  project.ImportSubAreas("c.csv");
+  EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+  ASSERT_EQ(subcat->SubAreaCount(), 1);
+  EXPECT_EQ(subcat->GetSubArea(0).Desc, "Lawn");
   project.CloseProject(true);
 }
 
@@ -1202,6 +1317,212 @@ TEST_F(SubcatCsvTest, AHeadingsUnitMustMeasureItsColumn) {
   }
 }
 
+// What each data-unit label measures and its size in SI units of that kind, from the published
+// definitions (1 ft = 0.3048 m, 1 in = 2.54 cm, 1 acre = 43,560 sq ft = 4,046.8564224 m2, 1 ha =
+// 10,000 m2, 1 lb = 0.45359237 kg, 1 US gallon = 231 cubic inches = 3.785411784 litres), written
+// apart from the program's table: every label it holds must be here.
+enum class TLabelKind { Plain, Slope, RunOverRise, Length, Area, Volume, Time, Velocity, Flow, Weight, Other };
+struct TLabelSize {
+  TLabelKind Kind;
+  double Size;  // SI units of the kind (a slope: rise over run) per unit of the label
+};
+const std::map<std::string, TLabelSize>& PublishedLabelSizes() {
+  using enum TLabelKind;
+  constexpr double Foot = 0.3048, Inch = 0.0254, Acre = 43560 * Foot * Foot, CubicFoot = Foot * Foot * Foot;
+  constexpr double Gallon = 231 * Inch * Inch * Inch;
+  static const std::map<std::string, TLabelSize> sizes = {
+      {"", {Plain, 1}}, {"none", {Plain, 1}}, {".", {Plain, 1}},
+      {"run/rise", {RunOverRise, 1}}, {"horizontal/vertical", {RunOverRise, 1}},
+      {"ft/ft", {Slope, 1}}, {"m/m", {Slope, 1}}, {"feet/foot", {Slope, 1}}, {"meters/meter", {Slope, 1}},
+      {"percent", {Slope, 0.01}}, {"%", {Slope, 0.01}},
+      {"inches", {Length, Inch}}, {"in", {Length, Inch}}, {"inch", {Length, Inch}},
+      {"millimeters", {Length, 0.001}}, {"mm", {Length, 0.001}}, {"millimetres", {Length, 0.001}},
+      {"feet", {Length, Foot}}, {"ft", {Length, Foot}}, {"foot", {Length, Foot}},
+      {"meters", {Length, 1}}, {"m", {Length, 1}}, {"meter", {Length, 1}}, {"metre", {Length, 1}}, {"metres", {Length, 1}},
+      {"day", {Time, 86400}}, {"hour", {Time, 3600}}, {"hours", {Time, 3600}}, {"hr", {Time, 3600}}, {"h", {Time, 3600}},
+      {"hrs", {Time, 3600}}, {"minutes", {Time, 60}}, {"min", {Time, 60}}, {"mins", {Time, 60}}, {"minute", {Time, 60}},
+      {"seconds", {Time, 1}}, {"sec", {Time, 1}}, {"s", {Time, 1}}, {"second", {Time, 1}},
+      {"fps", {Velocity, Foot}}, {"ft/sec", {Velocity, Foot}}, {"feet/second", {Velocity, Foot}}, {"ft/s", {Velocity, Foot}},
+      {"m/sec", {Velocity, 1}}, {"meters/second", {Velocity, 1}}, {"m/s", {Velocity, 1}},
+      {"inches/hour", {Velocity, Inch / 3600}}, {"millimeters/hour", {Velocity, 0.001 / 3600}},
+      {"cfs", {Flow, CubicFoot}}, {"cubic feet/second", {Flow, CubicFoot}}, {"gpm", {Flow, Gallon / 60}},
+      {"mgd", {Flow, 1e6 * Gallon / 86400}}, {"m\xB3/s", {Flow, 1}}, {"cms", {Flow, 1}}, {"cubic meters/second", {Flow, 1}},
+      {"l/min", {Flow, 0.001 / 60}}, {"lpm", {Flow, 0.001 / 60}}, {"l/sec", {Flow, 0.001}}, {"l/s", {Flow, 0.001}},
+      {"lps", {Flow, 0.001}},
+      {"pounds", {Weight, 0.45359237}}, {"kg", {Weight, 1}}, {"kilograms", {Weight, 1}},
+      {"acres", {Area, Acre}}, {"ac", {Area, Acre}}, {"ac.", {Area, Acre}}, {"acre", {Area, Acre}},
+      {"sq-ft", {Area, Foot * Foot}}, {"sf", {Area, Foot * Foot}}, {"square-feet", {Area, Foot * Foot}},
+      {"square feet", {Area, Foot * Foot}}, {"sq ft", {Area, Foot * Foot}}, {"sq. ft.", {Area, Foot * Foot}},
+      {"sqft", {Area, Foot * Foot}}, {"ft2", {Area, Foot * Foot}}, {"ft\xB2", {Area, Foot * Foot}},
+      {"hectares", {Area, 10000}}, {"ha", {Area, 10000}}, {"hectare", {Area, 10000}},
+      {"sq-meters", {Area, 1}}, {"sm", {Area, 1}}, {"square-meters", {Area, 1}}, {"square meters", {Area, 1}},
+      {"square metres", {Area, 1}}, {"sq m", {Area, 1}}, {"m2", {Area, 1}}, {"m\xB2", {Area, 1}},
+      {"cubic-feet", {Volume, CubicFoot}}, {"cubic feet", {Volume, CubicFoot}}, {"cubic-yards", {Volume, 27 * CubicFoot}},
+      {"acre-feet", {Volume, Acre * Foot}}, {"cubic-meters", {Volume, 1}}, {"cubic meters", {Volume, 1}},
+      {"hectare-meters", {Volume, 10000}},
+      // Measures of no column of the tables: an angle, a concentration, a fraction per hour.
+      {"degrees", {Other, 1}}, {"milligrams/liter", {Other, 1}}, {"1/hours", {Other, 1.0 / 3600}}};
+  return sizes;
+}
+
+// The size of the calculation unit of the kind, in SI units.
+double CalcUnitSize(TLabelKind kind, TUnitsSystem system) {
+  if (system == TUnitsSystem::Metric) return 1;
+  switch (kind) {
+    case TLabelKind::Length: case TLabelKind::Velocity: return 0.3048;
+    case TLabelKind::Area: return 0.3048 * 0.3048;
+    case TLabelKind::Volume: case TLabelKind::Flow: return 0.3048 * 0.3048 * 0.3048;
+    case TLabelKind::Weight: return 0.45359237;
+    case TLabelKind::Plain: case TLabelKind::Slope: case TLabelKind::RunOverRise: case TLabelKind::Time:
+    case TLabelKind::Other: return 1;
+  }
+  return 1;
+}
+
+// The program keeps the gallon's factors of its data files (448.86 gpm and 0.6463584 mgd to a cfs),
+// within 0.01 % of the definition; every other label is held to rounding.
+double LabelTolerance(const std::string& label) { return label == "gpm" || label == "mgd" ? 1e-4 : 1e-12; }
+
+// Every label of the program's table measures what the published table says, at its size, in
+// either calculation system: a plant that makes "ha" ten hectares, or drops a label, is caught.
+TEST_F(SubcatCsvTest, EveryUnitLabelIsTheSizeItsDefinitionGives) {
+  const auto& sizes = PublishedLabelSizes();
+  for (const TDataUnitLabelEntry& entry : AllDataUnitLabels()) {
+    SCOPED_TRACE("label \"" + entry.Label + "\"");
+    const auto found = sizes.find(entry.Label);
+    ASSERT_NE(found, sizes.end()) << "a label the table of definitions lacks";
+    for (const TUnitsSystem system : {TUnitsSystem::English, TUnitsSystem::Metric}) {
+      const double multiplier = ParseDataUnits(system, entry.Label).Multiplier;  // label units per calc unit
+      const double expected = CalcUnitSize(found->second.Kind, system) / found->second.Size;
+      EXPECT_NEAR(multiplier / expected, 1, LabelTolerance(entry.Label));
+    }
+  }
+}
+
+// Every label the unit table holds, over every number column of both tables, in either
+// calculation system: a column takes exactly the labels that measure its quantity (a slope also
+// in percent, and in run over rise as its inverse; a side slope the other way round), and a value
+// under each reads at the label's published size; any other label is refused at the heading line.
+TEST_F(SubcatCsvTest, EveryColumnTakesEveryUnitLabelOfItsQuantityAndNoOther) {
+  using enum TLabelKind;
+  const auto kindOf = [](const TTableColumn& column) {
+    if (!column.Quantity) return Plain;
+    switch (*column.Quantity) {
+      case TQuantity::Area: return Area;
+      case TQuantity::Length: case TQuantity::RainDepth: return Length;
+      case TQuantity::Duration: return Time;
+      case TQuantity::Velocity: return Velocity;
+      case TQuantity::Flow: return Flow;
+      case TQuantity::Slope: return Slope;
+      case TQuantity::SideSlope: return RunOverRise;
+      default: return Plain;
+    }
+  };
+  const auto& sizes = PublishedLabelSizes();
+  int taken = 0, refused = 0;
+  for (const bool segments : {false, true})
+    for (const TTableColumn& column : segments ? FlowSegmentTableColumns() : SubAreaTableColumns()) {
+      if (column.Kind != TColumnKind::Number || !column.Read) continue;
+      const TLabelKind own = kindOf(column);
+      for (const TDataUnitLabelEntry& entry : AllDataUnitLabels()) {
+        if (entry.Label.empty()) continue;  // no unit: read in calculation units, as said
+        const auto found = sizes.find(entry.Label);
+        ASSERT_NE(found, sizes.end()) << entry.Label;
+        const TLabelSize label = found->second;
+        const bool ratio = own == Slope || own == RunOverRise;
+        const bool direct = label.Kind == own || (ratio && label.Kind == Plain);
+        const bool inverse = ratio && (label.Kind == Slope || label.Kind == RunOverRise) && label.Kind != own;
+        for (const TUnitsSystem system : {TUnitsSystem::English, TUnitsSystem::Metric}) {
+          SCOPED_TRACE(std::string(column.Heading) + " (" + entry.Label + ")" +
+                       (system == TUnitsSystem::Metric ? ", metric" : ", English"));
+          TProject project;
+          project.CalcSystem = system;
+          const std::string file = Folder.Path + "u.csv";
+          WriteTestFile(file, "Node Number,\"" + std::string(column.Heading) + " (" + entry.Label + ")\"\r\n1S,4\r\n");
+          const std::string error = RaisedMessage<Exception>(
+              [&] {
+                const TCsvTable table = ReadCsvTable(project, file, {}, "table",
+                                                     segments ? FlowSegmentTableColumns() : SubAreaTableColumns());
+                const double value = GetCsvNumber({"1S", "4"}, 1, table.Headings, 0);
+                const double expected = inverse ? 1 / (4 * label.Size)
+                                                : 4 * label.Size / CalcUnitSize(own, system);
+                EXPECT_NEAR(value / expected, 1, LabelTolerance(entry.Label));
+              },
+              "");
+          if (direct || inverse) {
+            EXPECT_EQ(error, "") << "a unit of the column's own kind refused";
+            ++taken;
+          } else {
+            EXPECT_THAT(error, HasSubstr("The heading " + std::string(column.Heading) + " gives the unit " + entry.Label +
+                                         ", which is not one of its kind"));
+            ++refused;
+          }
+        }
+      }
+    }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// Flow paths are given in percent and as run over rise: a slope in percent reads as one, and one
+// given as run over rise as its inverse (50 is 2 %), said; a sheet or shallow slope above 1,
+// likelier one of those under a heading that does not say so, is said with its line. From a new
+// project made as the program makes one, each table gives the travel times of the plain one.
+TEST_F(SubcatCsvTest, SlopesInPercentAndAsRunOverRiseReadAsSlopes) {
+  const auto table = [&](const std::string& unit, const std::string& sheet, const std::string& shallow) {
+    return "Node Number,Flow Type,Flow Length (feet),Slope" + unit + ",Surface,n,Kv (feet/second),P2 (inches)\r\n" +
+           "1S,Sheet,100," + sheet + ",\"Grass, short grass prairie\",0.15,,3.5\r\n" + "1S,Shallow,300," + shallow +
+           ",Unpaved,,16.1345,\r\n";
+  };
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Said;
+  };
+  const TCase cases[] = {
+      {"rise over run", table(" (feet/foot)", "0.02", "0.03"), {}},
+      {"percent", table(" (percent)", "2", "3"), {}},
+      {"a percent sign", table(" (%)", "2", "3"), {}},
+      {"run over rise", table(" (run/rise)", "50", "33.333333333333336"),
+       {"t.csv: the heading Slope gives run/rise, the inverse of the column's ratio: its values are read as their inverse"}},
+      {"horizontal over vertical", table(" (horizontal/vertical)", "50", "33.333333333333336"), {"gives horizontal/vertical"}},
+  };
+  double plainTc = 0;
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(Folder.Path + "Slope" + IntToStr(++run) + ".pxp", true)) << Shown();
+    WriteTestFile(Folder.Path + "t.csv", c.Text);
+    project.ImportFlowSegments("t.csv");
+    EXPECT_THAT(Posted(), Not(HasSubstr("Skipped")));
+    EXPECT_THAT(Posted(), Not(HasSubstr("is above 1")));
+    for (const std::string& said : c.Said) EXPECT_THAT(Posted(), HasSubstr(said));
+    auto* subcat = dynamic_cast<TSubcat*>(project.FindNode("1S"));
+    ASSERT_NE(subcat, nullptr) << Posted();
+    ASSERT_EQ(subcat->TcCount(), 2);
+    if (run == 1) plainTc = subcat->ComputeTcQuiet().Tc;
+    // Sheet flow at 2 % over 100 ft with n 0.15: TR-55 gives 0.007 (nL)^0.8 / (P2^0.5 S^0.4) hours.
+    EXPECT_NEAR(subcat->ComputeTcQuiet().Tc, plainTc, 1e-6 * plainTc) << Posted();
+    project.CloseProject(true);
+  }
+  // Written as run over rise under a heading without that unit, a slope reads above 1: said.
+  Messages.Lines.clear();
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(Folder.Path + "Steep.pxp", true)) << Shown();
+  WriteTestFile(Folder.Path + "t.csv", table("", "50", "33.3"));
+  project.ImportFlowSegments("t.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Line 2: the Sheet slope 50 is above 1 (rise over run), steeper than 45 degrees"));
+  EXPECT_THAT(Posted(), HasSubstr("Line 3: the Shallow slope 33.3 is above 1"));
+  // Nought as run over rise is no slope there is.
+  Messages.Lines.clear();
+  WriteTestFile(Folder.Path + "t.csv", table(" (run/rise)", "0", "33.3"));
+  project.ImportFlowSegments("t.csv");
+  EXPECT_THAT(Posted(), HasSubstr("Invalid Slope  value:  0 (run/rise is read as the inverse: above 0)"));
+  project.CloseProject(true);
+}
+
 // How a file writes its decimals is decided once, from all its numbers: a file showing decimal
 // commas reads "2,000" as two, said with the line that shows it; one showing both marks is refused
 // whole, naming a line of each; a file of decimal points keeps "2,000" as two thousand.
@@ -1222,6 +1543,10 @@ TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
       {"thousands beside no decimal mark", "9S,Woods,B,55,\"2,000\"\r\n9S,Lawn,B,61,\"1,500\"\r\n",
        "k.csv: the numbers are read with a thousands separator, as no number in the file shows a decimal mark; so "
        "line 2: 2,000 reads as 2000, line 3: 1,500 reads as 1500. Where they are decimal commas", false, 3500},
+      {"thousands of two separators beside no decimal mark", "9S,Woods,B,55,\"1,306,800\"\r\n9S,Lawn,B,61,2\r\n",
+       "k.csv: the numbers are read with a thousands separator, as no number in the file shows a decimal mark; so "
+       "line 2: 1,306,800 reads as 1306800",
+       false, 1306802},
       {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
        "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
   };

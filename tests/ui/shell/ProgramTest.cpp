@@ -234,6 +234,50 @@ TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
   EXPECT_EQ(ReadTestFile(Projects + "Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
 }
 
+// Tables imported unattended leave their record beside the project, as the drawing import does,
+// and say on standard error what they skipped: a node number with a no-break space after it is
+// the subcatchment the user reads (which keeps its outflow), a slope in percent is read as one,
+// and a line whose number holds a zero-width space is refused by its code point, its subcatchment
+// kept as it was.
+TEST_F(ProgramTest, TablesImportedUnattendedLeaveTheirRecord) {
+  const std::string nbsp = "\xC2\xA0", zeroWidth = "\xE2\x80\x8B";
+  WriteTestFile(Projects + "Areas.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n1S" + nbsp +
+                                            ",Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n");
+  WriteTestFile(Projects + "Segments.csv",
+                "Node Number,Flow Type,Flow Length (feet),Slope (percent),Surface,n,P2 (inches)\r\n1S" + nbsp +
+                    ",Sheet,100,2,\"Grass, short grass prairie\",0.15,3.5\r\n");
+  WriteTestFile(Projects + "Hidden.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n1S" + zeroWidth +
+                                             ",Woods,B,55,9\r\n1S,Woods,C,70,9\r\n");
+  const std::string site = Copy("Site.pxp");
+  const TRun run = Run({"Site.pxp", "/S", "Areas.csv/IA", "Segments.csv/IF", "/C", "/E"});
+  ASSERT_TRUE(run.Finished) << "the program hung";
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  const std::string log = Projects + "Site~Import.log";
+  EXPECT_NE(run.Errors.find("The sub-area import: no line skipped; its messages are in " + log), std::string::npos)
+      << run.Errors;
+  EXPECT_NE(run.Errors.find("The flow segment import: no line skipped"), std::string::npos) << run.Errors;
+  EXPECT_NE(ReadTestFile(log).find("Segments.csv read to its last line, line 2"), std::string::npos) << ReadTestFile(log);
+  std::string saved = ReadTestFile(site);
+  const std::size_t subcat = saved.find("Number=1S\r\n");
+  ASSERT_NE(subcat, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Number=1S", subcat + 1), std::string::npos) << "one 1S\n" << saved;
+  const std::string node = saved.substr(subcat, saved.find("[NODE]", subcat) - subcat);
+  EXPECT_NE(node.find("Outflow=2P"), std::string::npos) << node;
+  EXPECT_NE(node.find("Slope=0.02\r\n"), std::string::npos) << node;
+  EXPECT_NE(node.find("Desc=Lawn, HSG B"), std::string::npos) << node;
+
+  const TRun hidden = Run({"Site.pxp", "/S", "Hidden.csv/IA", "/C", "/E"});
+  ASSERT_TRUE(hidden.Finished) << "the program hung";
+  EXPECT_EQ(hidden.ExitCode, 0) << hidden.Errors;
+  EXPECT_NE(hidden.Errors.find("The sub-area import: 1 line skipped or refused, each named in " + log),
+            std::string::npos)
+      << hidden.Errors;
+  const std::string logged = ReadTestFile(log);
+  EXPECT_NE(logged.find("holds U+200B, a character nobody sees"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Line 3 not applied: Subcat 1S kept as it was"), std::string::npos) << logged;
+  EXPECT_EQ(ReadTestFile(site), saved) << "1S kept exactly as it was";
+}
+
 // A new project set up to import its drawing, as the watershed setup leaves it (the drawing left
 // open after the import, changes saved on closing), with the layers of the shipped ground-cover
 // table: the unattended import ends once its commands are done, whatever the import left open,
