@@ -118,6 +118,9 @@ public:
   // old name, folder and lock. Rename/Move to the file name; a failed move takes the old file's lock again.
   bool SaveProjectAs(TProject* project, const std::string& fileName);
   void RenameProject(TProject* project, const std::string& fileName);
+  // Whether the project file a name typed in a save dialog leads to, when it is not the name the
+  // dialog asked about, may be replaced: asked, No by default.
+  bool MayReplaceProjectFile(const std::string& typed);
 
   // ---- The diagram view (MainView.cpp) ----
   void panDiagramResize();

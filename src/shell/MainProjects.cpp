@@ -234,9 +234,21 @@ bool TMainForm::SaveProjectAs(TProject* project) {
   const std::string name = project->Name;
   std::string file;
   // Never proposed: the shipped samples' folder, which a copy of a sample would land in.
-  if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", NewProjectFolder(), name, false), file))
+  if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", NewProjectFolder(), name, false), file) ||
+      !MayReplaceProjectFile(file))
     return false;
   return SaveProjectAs(project, file);
+}
+
+// The file dialog asked about the name as typed. Where ".pxp" goes after another extension typed
+// ("R.old"), the file written is another one, and whether to replace it is asked of that file.
+bool TMainForm::MayReplaceProjectFile(const std::string& typed) {
+  const std::string given = GivenFileName(typed);
+  const std::string file = AppendExtension(given, ".pxp");
+  struct stat status {};
+  if (file == given || lstat(file.c_str(), &status) != 0) return true;
+  return ShowMessageDlg(file + " already exists.\rDo you want to replace it?", mtWarning, mbYes | mbNo, {},
+                        mrNone, 0, 0, mrNo) == mrYes;
 }
 
 void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
@@ -438,7 +450,8 @@ void TMainForm::ProjectRenameClick() {
   if (!FCurrentProject || FCurrentProject->Name.empty()) return;
   const std::string name = FCurrentProject->Name;
   std::string file;
-  if (FileDialogs().SaveFile(ProjectDialog("Rename " + name, FCurrentProject->Path, name, false), file))
+  if (FileDialogs().SaveFile(ProjectDialog("Rename " + name, FCurrentProject->Path, name, false), file) &&
+      MayReplaceProjectFile(file))
     RenameProject(FCurrentProject, file);
 }
 

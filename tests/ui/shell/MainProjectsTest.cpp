@@ -210,6 +210,49 @@ TEST_F(MainFormTest, SaveAsTakesTheNewNameAndDropsTheOldBackup) {
   EXPECT_FALSE(TFileLock::HeldByAnother(Folder + "Site.pxp")) << "the old file is let go";
 }
 
+// The dialog asks about the name typed; ".pxp" put after another extension ("R.old") leads to
+// another file, which is replaced only on a Yes to a question naming it, and a project beside it
+// that only shares the stem is never touched.
+TEST_F(MainFormTest, ANameTypedWithAnotherExtensionAsksOfTheFileItWrites) {
+  struct Case {
+    const char* name;
+    bool rename;
+    int answer;
+    bool written;
+  };
+  const Case cases[] = {
+      {"Save As, No", false, mrNo, false},
+      {"Save As, Yes", false, mrYes, true},
+      {"Rename, No", true, mrNo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMainForm& window = Form();
+    Copy("Site.pxp", "R.pxp");
+    Copy("Site.pxp", "R.old.pxp");
+    const std::string beside = ReadTestFile(Folder + "R.pxp");
+    const std::string standing = ReadTestFile(Folder + "R.old.pxp");
+    TProject* site = window.OpenProject(Copy("Site.pxp", "Work.pxp"), true);
+    ASSERT_TRUE(site);
+    site->Nodes[0]->SetPosition(15, 45);
+    Messages.Requests.clear();
+    Messages.Answer(c.answer);
+    FileDialogs.Answers.push_back(Folder + "R.old");
+    if (c.rename)
+      window.ProjectRenameClick();
+    else
+      window.ProjectSaveAsClick();
+    ASSERT_EQ(Messages.Requests.size(), 1u) << Messages.Texts();
+    EXPECT_NE(Messages.Requests[0].Text.find(Folder + "R.old.pxp already exists"), std::string::npos)
+        << Messages.Texts();
+    EXPECT_EQ(ReadTestFile(Folder + "R.pxp"), beside) << "the project sharing the stem";
+    EXPECT_EQ(ReadTestFile(Folder + "R.old.pxp") != standing, c.written);
+    EXPECT_EQ(site->Name, c.written ? "R.old" : "Work");
+    site->ClearModified();
+    ASSERT_TRUE(window.CloseProject(site, true));
+  }
+}
+
 // With locking off another copy may hold the project too: the backup of its unsaved changes is
 // not this copy's to remove when this copy saves under another name.
 TEST_F(MainFormTest, SaveAsKeepsTheBackupAnotherCopyWrote) {
