@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "platform/FileLock.h"
+#include "platform/OneCopy.h"
 #include "platform/TestFiles.h"
 
 namespace {
@@ -851,7 +852,8 @@ TEST_F(ProgramTest, AnUnattendedRunLeavesABackupThatWentApartAndFails) {
 TEST_F(ProgramTest, ACommandLineLongerThanTheChannelCarries) {
   const std::string site = Copy("Site.pxp");
   QStringList arguments = {"Site.pxp"};
-  for (int i = 0; i < 100; ++i) arguments << "/S";
+  // Past what the channel carries: three bytes a switch with its blank.
+  for (size_t i = 0; i < TOneCopy::MaxCommandLength / 3 + 100; ++i) arguments << "/S";
   arguments << "/C" << "/E";
   const TRun alone = Run(arguments);
   ASSERT_TRUE(alone.Finished) << "the program hung";
