@@ -266,6 +266,16 @@ protected:
     return text;
   }
 
+  // Every subcatchment of the site is made and takes the composite CN of its ground.
+  void ExpectEverySubcatTakesItsSitesCN(const TProject& project, const std::vector<std::string>& log) const {
+    ASSERT_EQ(ImportedAreas(project).size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
+    for (const auto& [number, expected] : SiteAreas) {
+      const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
+      ASSERT_NE(subcat, nullptr);
+      EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
+    }
+  }
+
   // The project's sub-areas summed by cover and soil, for each subcatchment.
   static std::map<std::string, TCoverAreas> ImportedAreas(const TProject& project) {
     std::map<std::string, TCoverAreas> imported;
@@ -497,13 +507,7 @@ TEST_F(DrawingSiteTest, ASoilLabelThatIsNoSoilGroupLetterIsNamedAndTakesTheDefau
     TProject& project = NewProject(SiteDrawing(parts));
     project.DefaultHSG = c.DefaultSoil;
     const std::vector<std::string> log = Import(project);
-    const auto imported = ImportedAreas(project);
-    ASSERT_EQ(imported.size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
-    for (const auto& [number, expected] : SiteAreas) {
-      const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
-      ASSERT_NE(subcat, nullptr);
-      EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySubcatTakesItsSitesCN(project, log));
     const std::string named = " on layer " + std::string(SoilLayer) + " is labelled " + c.Named + " on layer " +
                               LetterLayer + ", no soil group letter (A, B, C or D): its 30000.00 square drawing units "
                               "are ground without a soil group; its pieces take the default soil group " + c.DefaultSoil;
@@ -598,13 +602,7 @@ TEST_F(DrawingSiteTest, ALayerNameTheUserGivesIsTheLayerLookedUpAndATickedCoverW
     EXPECT_NE(Lines(log).find("Layer Existing Bldg: 3 entities (2 HATCH, 1 LWPOLYLINE): 3 imported, 0 left out\n"),
               std::string::npos) << Lines(log);
     if (c.Missing.empty()) {
-      const auto imported = ImportedAreas(project);
-      ASSERT_EQ(imported.size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
-      for (const auto& [number, expected] : SiteAreas) {
-        const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
-        ASSERT_NE(subcat, nullptr);
-        EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectEverySubcatTakesItsSitesCN(project, log));
       EXPECT_EQ((Lines(log) + logged).find("has no layer"), std::string::npos) << Lines(log);
     } else {
       EXPECT_NE(Lines(log).find(c.Missing + "\n"), std::string::npos) << Lines(log);
