@@ -309,6 +309,8 @@ std::string MakeImportProjectName(const std::string& text) {
 
 std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
                                                const std::string& newProjectFile) {
+  const std::string refusal = "Cannot import " + diagramFile + " as " + newProjectFile;
+  RefuseReplacingUnsavedWork(newProjectFile, refusal);
   TVersion5Text text;
   std::vector<std::string> missingRainfall;
   {
@@ -335,6 +337,7 @@ std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
                     if (header == "[PLUVEXIS]") return "record 1 of " + diagramFile;
                     return header == "[NODE]" ? text.Origin(key) : std::string();
                   });
+  RefuseReplacingUnsavedWork(newProjectFile, refusal);
   DeleteProjectFiles(newProjectFile);
   WriteFileAtomic(newProjectFile, bytes);
   return missingRainfall;

@@ -47,7 +47,9 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
 
   TTR20ImportResult result;
   TImportReport report;
+  const std::string refusal = "Cannot import " + tr20File + " as " + projectFile;
   try {
+    RefuseReplacingUnsavedWork(projectFile, refusal);
     TSequentialNumbers sequential;
     report = ReadTR20File(tr20File, project, progress);
     // The events in the order the project keeps them, as the project reader lists them.
@@ -62,6 +64,7 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
                       if (found == report.Origins.end() || found->second < 0) return {};
                       return tr20File + ", line " + IntToStr(found->second + 1);
                     });
+    RefuseReplacingUnsavedWork(projectFile, refusal);
     DeleteProjectFiles(projectFile);
     work.MoveFilesTo(folder);
     WriteFileAtomic(projectFile, bytes);

@@ -586,6 +586,17 @@ void DeleteProjectFiles(const std::string& projectFile) {
   DeleteSideFiles(projectFile, false);
 }
 
+void RefuseReplacingUnsavedWork(const std::string& projectFile, const std::string& refusal) {
+  // The project the user chose to replace goes, but not the work kept in its backups: that is
+  // the unsaved work of another project, which only its own opening may reload or drop.
+  for (int number = 1; number <= BesideBackupNames; ++number) {
+    const std::string backup = BesideBackupFileName(projectFile, number);
+    if (IsFileOrLink(backup))
+      throw Exception(refusal + ": the project there keeps unsaved work in its backup " + backup +
+                      ". Open " + projectFile + " to keep or discard that work first.");
+  }
+}
+
 void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
   const std::size_t stemLength = ProjectStem(oldFile).size();
   const std::string newStart = ExtractFilePath(newFile) + ProjectStem(newFile);
@@ -600,15 +611,7 @@ void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) {
   if (SameFile(oldFile, newFile)) return;
   RefuseUnlessAllOwn(ProjectFiles(oldFile));
-  // The project the user chose to replace goes, but not the work kept in its backups: that is
-  // the unsaved work of another project, which only its own opening may reload or drop.
-  for (int number = 1; number <= BesideBackupNames; ++number) {
-    const std::string backup = BesideBackupFileName(newFile, number);
-    if (IsFileOrLink(backup))
-      throw Exception("Cannot move " + oldFile + " to " + newFile + ": the project there keeps "
-                      "unsaved work in its backup " + backup + ". Open " + newFile +
-                      " to keep or discard that work first.");
-  }
+  RefuseReplacingUnsavedWork(newFile, "Cannot move " + oldFile + " to " + newFile);
   DeleteProjectFiles(newFile);
   MoveOrRaise(oldFile, newFile);
   for (int number = 1; number <= BesideBackupNames; ++number) {

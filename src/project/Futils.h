@@ -132,6 +132,10 @@ std::vector<std::string> DeleteSideFiles(const std::string& projectFile, bool ig
 // regular file, another holder keeps it locked or it cannot be written), its backups beside it,
 // and its side files, each only as the user's own regular file.
 void DeleteProjectFiles(const std::string& projectFile);
+// Raises refusal + ": the project there keeps unsaved work in its backup <backup>. Open <file> to
+// keep or discard that work first." when a backup of projectFile stands beside it: whatever
+// replaces a project leaves the work only that project's own opening may reload or drop.
+void RefuseReplacingUnsavedWork(const std::string& projectFile, const std::string& refusal);
 // Moves each side file to the new project's folder and name, keeping everything from its first
 // "~" on, never over a file that stands there. A failing move (or a side file that is not the
 // user's own) raises "Access denied:\r\r" + old path + "\r" + new path.

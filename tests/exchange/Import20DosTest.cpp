@@ -15,6 +15,7 @@
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
 #include "platform/TextCodec.h"
+#include "project/Futils.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "runoff/Link.h"
@@ -305,6 +306,20 @@ TEST_F(Import20DosTest, JobCardsInAnyCaseAndSpacing) {
     EXPECT_THAT(project->Notes, Contains(job));
     project->UnlockFile();
   }
+}
+
+// The project a deck replaces keeps its unsaved work: the import is refused, nothing written.
+TEST_F(Import20DosTest, AProjectKeepingUnsavedWorkIsNotReplaced) {
+  WriteTestFile(ProjectFile(), "old project");
+  const std::string backup = BesideBackupFileName(ProjectFile(), 1);
+  WriteTestFile(backup, "unsaved work");
+  const std::string deck = Write("Deck.dat", JoinedDeck(PlainDeck()));
+  const auto before = FolderEntries(Folder.Path);
+  const TTR20ImportResult result = ImportTR20ToFile(deck, ProjectFile(), nullptr);
+  EXPECT_THAT(result.FailureMessage, HasSubstr("unsaved work in its backup " + backup));
+  EXPECT_EQ(FolderEntries(Folder.Path), before);
+  EXPECT_EQ(ReadTestFile(backup), "unsaved work");
+  EXPECT_EQ(ReadTestFile(ProjectFile()), "old project");
 }
 
 // Variants of a deck, each with what the new project must show.

@@ -14,6 +14,7 @@
 #include "ImportTestSupport.h"
 #include "exchange/BDAT.h"
 #include "exchange/Import5.h"
+#include "project/Futils.h"
 #include "project/Project.h"
 #include "runoff/Subcat.h"
 
@@ -121,6 +122,23 @@ TEST_F(Import5Test, ASmallProjectConvertsAndCalculates) {
   const double volume = q / 12 * 10 * SquareFeetPerAcre;
   EXPECT_NEAR(project.FindNode("2L")->GetOutflow(1).GetVolume().Value, volume, 0.01 * volume);
   ASSERT_TRUE(project.Save(true));
+}
+
+TEST_F(Import5Test, AProjectKeepingUnsavedWorkIsNotReplaced) {
+  WriteProject(Diagram(), Subcatchment());
+  WriteTestFile(NewFile(), "old project");
+  const std::string backup = BesideBackupFileName(NewFile(), 2);
+  WriteTestFile(backup, "unsaved work");
+  const auto before = FolderEntries(Folder.Path);
+  try {
+    ImportVersion5Project(Folder.Path + "P7", NewFile());
+    ADD_FAILURE() << "imported";
+  } catch (const Exception& error) {
+    EXPECT_THAT(error.Message, testing::HasSubstr("unsaved work in its backup " + backup));
+  }
+  EXPECT_EQ(FolderEntries(Folder.Path), before);
+  EXPECT_EQ(ReadTestFile(backup), "unsaved work");
+  EXPECT_EQ(ReadTestFile(NewFile()), "old project");
 }
 
 // Damaged or hostile files: each refused with its message, the old project file left alone.
