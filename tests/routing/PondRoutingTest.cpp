@@ -98,12 +98,13 @@ protected:
     return at == std::string::npos ? 0 : std::stod(said.substr(at + 11)) * 3600;
   }
 
-  // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all.
-  void UseStorm(TSourceNode& source) {
+  // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all, at
+  // ordinates dt (s) apart.
+  void UseStorm(TSourceNode& source, double dt = 300) {
     Project.TimeSpanEnd = 21600;
     source.Values.clear();
-    for (int k = 0; k <= 72; ++k) {
-      const double t = k * 300.0;
+    for (int k = 0; k * dt <= 21600; ++k) {
+      const double t = k * dt;
       source.Values.push_back(t <= 3600 ? 60 * t / 3600 : std::max(0.0, 60 * (10800 - t) / 7200));
     }
   }
@@ -619,6 +620,43 @@ TEST_F(PondRoutingTest, ASimRoutePondWhoseStorageTakesAPeakAboveItsTopsOutflowIs
     pond = RouteVault(TPondMethod::SimRoute, serves, Peak);
     ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
     EXPECT_LT(pond->PeakElevation(), 104);
+  }
+}
+
+// A Dyn-Stor-Ind step brackets its target between two rows of the routing table near where the
+// step before ended. Where the devices pass the same at a level each time, a row's storage and
+// flows are found again instead of evaluated anew, under the tailwaters they were found at where
+// a device reads its tailwater (here the level of the pond below, which moves every step).
+TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereTheyMayDiffer) {
+  struct TCase {
+    const char* Name;
+    bool HeadLoss;         // the rating reads its tailwater
+    double FewestPerStep;  // trial states evaluated a step, on average over the run
+    double MostPerStep;
+  };
+  const TCase cases[] = {{"a rating that reads no tailwater", false, 1, 1.6},
+                         {"a rating that reads the level below", true, 2.2, 32}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    Use(Methods[1]);
+    TSourceNode* source = Source("1S");
+    Project.TimeInc = 60;
+    UseStorm(*source, 60);
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 110}, {10000, 10000});
+    AddRating(*pond, 100, {0, 1, 2, 6}, {0, 5, 15, 60}).HeadLoss = c.HeadLoss;
+    TPond* below = NewPond("2P");
+    AddCustomStorage(*below, {99, 106}, {2000, 2000});
+    AddRating(*below, 99, {0, 7}, {0, 100});
+    Chain({source, pond, below});
+    ASSERT_TRUE(below->EnsureCalculated()) << LastError();
+    ASSERT_GT(below->PeakElevation(), 100) << "the level below reaches the rating's invert";
+    const double perStep =
+        static_cast<double>(pond->DynState.Evaluations) / pond->Elevation->Count();
+    EXPECT_GE(perStep, c.FewestPerStep);
+    EXPECT_LE(perStep, c.MostPerStep);
   }
 }
 
