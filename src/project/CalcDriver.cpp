@@ -305,13 +305,51 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
   if (call.Final) FinishRun();
 }
 
+namespace {
+
+// A step's ordinate of the inflow, summed in the order of the upstream outflows as adding each
+// to the inflow in turn would (0 + the first + the second ...), and stored once.
+class TStepInflowSum {
+public:
+  TStepInflowSum(THydro& inflow, int32_t index)
+      : FInflow(inflow), FIndex(index), FInRange(index >= 0 && index < inflow.Count()) {}
+  void Add(const THydro& outflow) {
+    if (outflow.Count() == 0) return;
+    if (!FInRange) {
+      FInflow.AddHydro(outflow, FIndex);  // refuses an index past the inflow's end
+      return;
+    }
+    const bool sameBase = FInflow.T0() == outflow.T0() && FInflow.Dt() == outflow.Dt() &&
+                          FInflow.Count() == outflow.Count();
+    FSum += sameBase ? outflow.GetValue(FIndex) : outflow.ValueAt(FInflow.TimeAt(FIndex));
+    FAdded = true;
+  }
+  void Store() {
+    if (!FAdded) return;
+    FInflow.Invalidate();
+    FInflow.SetValue(FIndex, FSum);
+  }
+
+private:
+  THydro& FInflow;
+  int32_t FIndex;
+  bool FInRange;
+  bool FAdded = false;
+  double FSum = 0;
+};
+
+}  // namespace
+
 void TNode::SumInflows(const TCalcStep& call) {
   BuildInflowList();
   const int32_t at = call.InflowStep;
   const int32_t end = call.EndInflowStep;
+  if (call.Step >= 0 && Inflow->Count() == 0 && !InflowList.empty())
+    Inflow->SetLength(Inflow->DefaultLength);
   // The ordinate is summed afresh on every sub-interval.
   for (const int32_t k : {at, end})
     if (k >= 0 && k < Inflow->Count()) Inflow->SetValue(k, 0);
+  TStepInflowSum atSum(*Inflow, at), endSum(*Inflow, end);
   for (const TFlowItem& item : InflowList) {
     TNode& upstream = *item.Node;
     upstream.JoinRun();
@@ -321,15 +359,13 @@ void TNode::SumInflows(const TCalcStep& call) {
         throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
       Inflow->AddHydro(outflow, -1);
     } else {
-      if (Inflow->Count() == 0) Inflow->SetLength(Inflow->DefaultLength);
       if (at >= 0) {
         if (!upstream.Calculated && upstream.LastStep < at)
           throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
-        Inflow->AddHydro(outflow, at);
+        atSum.Add(outflow);
       }
       // A node a loop brings in after this one has not let out its last ordinate yet.
-      if (end >= 0 && (upstream.Calculated || upstream.LastStep >= end))
-        Inflow->AddHydro(outflow, end);
+      if (end >= 0 && (upstream.Calculated || upstream.LastStep >= end)) endSum.Add(outflow);
     }
     if (call.Final) {
       THydroArea area = upstream.Calculated ? outflow.Area() : UnknownArea;
@@ -337,6 +373,8 @@ void TNode::SumInflows(const TCalcStep& call) {
       Inflow->AddArea(area);
     }
   }
+  atSum.Store();
+  endSum.Store();
 }
 
 void TNode::FinishRun() {

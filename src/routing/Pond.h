@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,11 @@ struct TDynState {
   // Sim-Route: the devices pass the same at a level on trial as in earnest and read no node's
   // flow, so a level is evaluated once for the check and the step that stands at it.
   bool EvaluatesOnce = false;
-  // Sim-Route: the outflows the pond uses (TPond::HasOutflow), looked up once a run.
+  // The outflows the pond uses (TPond::HasOutflow), looked up once a run.
   std::array<bool, OutflowCount> Outflows{};
+  // Dyn-Stor-Ind: whether a device's flow depends on its tailwater, so that a row's trial is
+  // found again only under the same tailwaters.
+  bool RowsReadTailwater = true;
   // Sim-Route: the tailwaters the last step's outflows were worked out under (length units).
   std::array<double, OutflowCount> Tailwaters{};
 };
@@ -100,6 +104,17 @@ struct TTrialState {
   double HighTailwater = NoElevation;
   double LowTailwater = NoElevation;  // NoElevation when no outflow was evaluated
   std::array<double, OutflowCount> Flows{};
+};
+
+// Dyn-Stor-Ind: what a trial at a row of the routing table found, kept while a run lasts where
+// the devices pass the same at a level whatever the time and their past (no gate, pump, siphon,
+// breach or flow match): each step brackets its target between rows near where the last one
+// ended, and finds them again here instead of evaluating the storage and the devices anew.
+struct TRowTrial {
+  double Elevation = std::numeric_limits<double>::quiet_NaN();  // the row's; NaN none kept
+  double Storage = 0;
+  std::array<double, OutflowCount> Flows{};
+  std::array<double, OutflowCount> Tailwaters{};  // the flows' tailwaters (length units)
 };
 
 class TPond : public TNode {
@@ -292,6 +307,9 @@ public:
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;
   TDynState DynState;
+  // Dyn-Stor-Ind: the rows' trials kept while a run lasts, a row in slot row % size (a power of
+  // two); empty where the devices do not pass the same at a level each time.
+  std::vector<TRowTrial> RowTrials;
   // Left by the last storage-indication routing until the run ends (KeepWorkedOutSeries).
   std::unique_ptr<TStorIndKept> StorIndKept;
   // Outflow 0..3 taking automatic overflow; -1 none. It hides TNode::Overflow, the overflow
@@ -358,6 +376,8 @@ private:
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,
                   const std::array<double, OutflowCount>& tailwaters);
+  // Whether the devices pass the same at a level on every trial, whatever the step.
+  bool RowTrialsRepeat() const;
   // PondMessages.cpp
   void AddEndOfRunMessages();
   // PondResults.cpp

@@ -78,6 +78,26 @@ TOutflowFlows ShareOut(double total, const TOutflowFlows& atLevel, const TOutflo
 
 // ---- Dyn-Stor-Ind ----
 
+namespace {
+
+// The rest of a trial state from its elevation, storage and flows: their total, the tailwaters'
+// range and the storage indication over a step of dt seconds.
+void CompleteTrial(TTrialState& state, const std::array<bool, OutflowCount>& used,
+                   const std::array<double, OutflowCount>& tailwaters, double dt) {
+  bool evaluated = false;
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!used[i]) continue;
+    const double tailwater = tailwaters[i];
+    state.Outflow += state.Flows[i];
+    state.HighTailwater = evaluated ? std::max(state.HighTailwater, tailwater) : tailwater;
+    state.LowTailwater = evaluated ? std::min(state.LowTailwater, tailwater) : tailwater;
+    evaluated = true;
+  }
+  state.StorageIndication = state.Outflow * dt / 2 + state.Storage;
+}
+
+}  // namespace
+
 void TPond::TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                        const std::array<bool, OutflowCount>& used,
                        const std::array<double, OutflowCount>& tailwaters) {
@@ -86,35 +106,58 @@ void TPond::TrialState(uint8_t mode, TTrialState& state, double elevation, int32
   TPondStorage storage;
   StorageAt(true, storage, elevation);
   state.Storage = storage.Storage;
-  bool evaluated = false;
-  for (int i = 0; i < OutflowCount; ++i) {
-    if (!used[i]) continue;
-    const double tailwater = tailwaters[i];
-    state.Flows[i] = OutflowDischarge(i, step, elevation, tailwater, mode);
-    state.Outflow += state.Flows[i];
-    state.HighTailwater = evaluated ? std::max(state.HighTailwater, tailwater) : tailwater;
-    state.LowTailwater = evaluated ? std::min(state.LowTailwater, tailwater) : tailwater;
-    evaluated = true;
-  }
-  state.StorageIndication = state.Outflow * Inflow->Dt() / 2 + state.Storage;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (used[i]) state.Flows[i] = OutflowDischarge(i, step, elevation, tailwaters[i], mode);
+  CompleteTrial(state, used, tailwaters, Inflow->Dt());
   ++DynState.Evaluations;
+}
+
+bool TPond::RowTrialsRepeat() const {
+  return !HasTimeDependent && std::none_of(Devices.begin(), Devices.end(), [](const auto& device) {
+    return device->SwitchState() || device->IsTimeDependent() ||
+           device->DeviceType == TDeviceType::FlowMatch;
+  });
 }
 
 void TPond::RouteDynStorInd(const TCalcStep& call) {
   if (TableCount() < 2) throw InternalError("Empty DSI routing table");
   const int32_t step = call.Step;
   const double dt = Inflow->Dt();
-  const TOutflowSetup setup(*this, call.FirstSubInterval ? step - 1 : step);
+  TDynState& dyn = DynState;
+  if (call.Initial) {
+    dyn = TDynState{};
+    for (int i = 0; i < OutflowCount; ++i) dyn.Outflows[i] = HasOutflow(i);
+    // A step's bracket and the next one's share their rows, or lie a row or two apart.
+    RowTrials.clear();
+    if (RowTrialsRepeat()) RowTrials.resize(8);
+    dyn.RowsReadTailwater = std::any_of(Devices.begin(), Devices.end(),
+                                        [](const auto& device) { return device->UsesTailwater(); });
+  }
+  const TOutflowSetup setup(*this, call.FirstSubInterval ? step - 1 : step, dyn.Outflows);
   const auto trialAt = [&](uint8_t mode, double elevation) {
     TTrialState state;
     TrialState(mode, state, elevation, step, setup.Used, setup.Tailwaters);
     return state;
   };
-  const auto trialRow = [&](int row) { return trialAt(fmTrial, ElevTable[row]); };
-  TDynState& dyn = DynState;
+  const auto trialRow = [&](int row) {
+    const double elevation = ElevTable[row];
+    if (RowTrials.empty()) return trialAt(fmTrial, elevation);
+    TRowTrial& kept = RowTrials[static_cast<std::size_t>(row) & (RowTrials.size() - 1)];
+    TTrialState state;
+    if (kept.Elevation == elevation &&
+        (!dyn.RowsReadTailwater || kept.Tailwaters == setup.Tailwaters)) {
+      state.Elevation = elevation;
+      state.Storage = kept.Storage;
+      state.Flows = kept.Flows;
+      CompleteTrial(state, setup.Used, setup.Tailwaters, dt);
+      return state;
+    }
+    TrialState(fmTrial, state, elevation, step, setup.Used, setup.Tailwaters);
+    kept = {elevation, state.Storage, state.Flows, setup.Tailwaters};
+    return state;
+  };
 
   if (call.Initial) {
-    dyn = TDynState{};
     TTrialState start = trialRow(0);
     if (StartLevel != 0 && StartLevel > ElevTable[0]) {
       TTrialState below = start;
@@ -246,7 +289,10 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   Elevation->SetValue(step, elevation);
   Storage->SetValue(step, storage);
   if (HasTimeDependent) trialAt(fmNormal, elevation);
-  if (call.Final) HeldPastEnd += HalfStepPastEnd(inflow, outflow);
+  if (call.Final) {
+    HeldPastEnd += HalfStepPastEnd(inflow, outflow);
+    RowTrials = {};
+  }
   if (call.LastSubInterval) {
     dyn.PrevInflow = inflow;
     dyn.PrevOutflow = outflow;

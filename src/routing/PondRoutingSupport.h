@@ -48,9 +48,18 @@ struct TOutflowSetup {
   std::array<double, OutflowCount> Tailwaters{};
 
   TOutflowSetup(const TPond& pond, int32_t tailwaterStep) {
-    for (int i = 0; i < OutflowCount; ++i) {
-      Used[i] = pond.HasOutflow(i);
+    for (int i = 0; i < OutflowCount; ++i) Used[i] = pond.HasOutflow(i);
+    ReadTailwaters(pond, tailwaterStep);
+  }
+  // With the outflows used looked up once a run.
+  TOutflowSetup(const TPond& pond, int32_t tailwaterStep, const std::array<bool, OutflowCount>& used)
+      : Used(used) {
+    ReadTailwaters(pond, tailwaterStep);
+  }
+
+private:
+  void ReadTailwaters(const TPond& pond, int32_t tailwaterStep) {
+    for (int i = 0; i < OutflowCount; ++i)
       Tailwaters[i] = Used[i] ? pond.TailwaterAtStep(i, tailwaterStep) : NoElevation;
-    }
   }
 };

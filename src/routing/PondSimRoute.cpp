@@ -311,18 +311,22 @@ void TPond::RaiseSimOvertopped(int32_t step, double dt) {
   // that keeps the pond under its top so far says so.
   if (step < 1) RaiseOvertopped(*this, ElevTable.back());
   const TProject& project = *Project;
-  // A pond whose outlets at the top pass less than comes in is overtopped at any step.
+  // A pond whose outlets at the top pass less than comes in is overtopped at any step, unless
+  // the room its storage had left as the step began takes what comes in beyond them over the
+  // step: a peak a little above the top's outflows, briefly, is held below the top.
   const double inflow = std::max(Inflow->GetValue(step - 1), Inflow->GetValue(step));
   const TSwitches switches(*this);
   TSimFlows flows;
   const double top = StorageRange().Top;
   const double atTop = SimFlows(step, top, TOutflowSetup(*this, step - 1), fmTrial, flows);
   switches.Restore();
+  const double room = SimStorageTable.back() - Storage->GetValue(step - 1);
+  const bool heldUnder = atTop >= inflow || (inflow - atTop) * dt <= room;
   const double resolution = project.GetUnit("TimeInc").Resolution();
   for (int parts : {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30, 60}) {
     double shorter = dt / parts;
     if (resolution > 0) shorter = std::floor(shorter / resolution) * resolution;
-    if (!(atTop >= inflow) || !(shorter > 0)) break;
+    if (!heldUnder || !(shorter > 0)) break;
     if (!SimStaysUnderTop(step, dt, parts)) continue;
     throw Exception("Time step too long for Sim-Route: at " + AdvisedStepText(project, dt) +
                         " the pond rises past its storage's top of " +

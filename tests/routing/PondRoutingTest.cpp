@@ -59,12 +59,52 @@ protected:
     }
   }
 
-  // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all.
-  void UseStorm(TSourceNode& source) {
+  // A vault of 3,000 sq ft and 4 ft, which holds nothing above its top, behind a weir of C L = 10
+  // (Q = 10 H^1.5, 80 cfs at the top), fed a storm rising to peak (cfs) at 1 h and dry from 3 h,
+  // at a step of dt (s) over six hours.
+  TPond* RouteVault(TPondMethod method, double dt, double peak) {
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    UseRouting(method, method == TPondMethod::StorInd ? TReachMethod::StorIndTrans
+                                                      : TReachMethod::SimRoute);
+    Project.TimeInc = dt;
+    Project.TimeSpanEnd = 21600;
+    TSourceNode* source = Source("1S");
+    for (double t = 0; t <= 21600; t += dt)
+      source->Values.push_back(t <= 3600 ? peak * t / 3600
+                                         : std::max(0.0, peak * (10800 - t) / 7200));
+    TPond* pond = NewPond("1P");
+    auto& vault = static_cast<TChamberPrism&>(
+        pond->AppendStorage(static_cast<int>(TChamberType::Prism)));
+    vault.SetInvert(100);
+    vault.Height = 4;
+    vault.BotWidth = 50;
+    vault.BotLength = 60;
+    TDynamicRealArray heads, flows;
+    for (double head : {0.0, 0.5, 1.0, 2.0, 3.0, 4.0}) {
+      heads.push_back(head);
+      flows.push_back(10 * std::pow(head, 1.5));
+    }
+    AddRating(*pond, 100, heads, flows);
+    Chain({source, pond});
+    return pond;
+  }
+
+  // The step (s) a Sim-Route refusal says serves, shown in hours.
+  static double AdvisedStep(const std::string& said) {
+    const std::size_t at = said.find(", where dt=");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_THAT(said, ::testing::EndsWith(" hrs keeps it under"));
+    return at == std::string::npos ? 0 : std::stod(said.substr(at + 11)) * 3600;
+  }
+
+  // A triangular storm: 0 to 60 cfs in an hour, back to 0 in two, then dry; six hours in all, at
+  // ordinates dt (s) apart.
+  void UseStorm(TSourceNode& source, double dt = 300) {
     Project.TimeSpanEnd = 21600;
     source.Values.clear();
-    for (int k = 0; k <= 72; ++k) {
-      const double t = k * 300.0;
+    for (int k = 0; k * dt <= 21600; ++k) {
+      const double t = k * dt;
       source.Values.push_back(t <= 3600 ? 60 * t / 3600 : std::max(0.0, 60 * (10800 - t) / 7200));
     }
   }
@@ -534,53 +574,90 @@ TEST_F(PondRoutingTest, AnOverflowingMetricPumpWellIsNamedByItsTopAndItsPump) {
 // it under (here 103.95 ft under Stor-Ind, 103.97 ft at 60 s, against a top of 104). The step,
 // not the storage, is then the cause, and the refusal names a step that serves, which does.
 TEST_F(PondRoutingTest, ASimRouteStepThatOvertopsThePondIsNamedWithAStepThatServes) {
-  const auto route = [this](TPondMethod method, double dt) {
-    Project.Nodes.Clear();
-    Dialogs.Requests.clear();
-    UseRouting(method, method == TPondMethod::StorInd ? TReachMethod::StorIndTrans
-                                                      : TReachMethod::SimRoute);
-    Project.TimeInc = dt;
-    Project.TimeSpanEnd = 21600;
-    TSourceNode* source = Source("1S");
-    for (double t = 0; t <= 21600; t += dt)  // 80 cfs at 1 h, dry from 3 h
-      source->Values.push_back(t <= 3600 ? 80 * t / 3600 : std::max(0.0, 80 * (10800 - t) / 7200));
-    TPond* pond = NewPond("1P");
-    // A vault of 3,000 sq ft and 4 ft, which holds nothing above its top.
-    auto& vault = static_cast<TChamberPrism&>(
-        pond->AppendStorage(static_cast<int>(TChamberType::Prism)));
-    vault.SetInvert(100);
-    vault.Height = 4;
-    vault.BotWidth = 50;
-    vault.BotLength = 60;
-    TDynamicRealArray heads, flows;  // a weir of C L = 10: Q = 10 H^1.5
-    for (double head : {0.0, 0.5, 1.0, 2.0, 3.0, 4.0}) {
-      heads.push_back(head);
-      flows.push_back(10 * std::pow(head, 1.5));
-    }
-    AddRating(*pond, 100, heads, flows);
-    Chain({source, pond});
-    return pond;
-  };
-  TPond* pond = route(TPondMethod::StorInd, 300);
+  TPond* pond = RouteVault(TPondMethod::StorInd, 300, 80);
   ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
   EXPECT_LT(pond->PeakElevation(), 104);
 
-  pond = route(TPondMethod::SimRoute, 300);
+  pond = RouteVault(TPondMethod::SimRoute, 300, 80);
   EXPECT_FALSE(pond->EnsureCalculated()) << "peaked at " << pond->PeakElevation();
   const std::string said = LastError();
   // Steps are shown in hours.
   ASSERT_THAT(said, HasSubstr("Pond 1P Time step too long for Sim-Route: at dt=0.083 hrs the "
                               "pond rises past its storage's top of 104.00' by "));
-  const std::size_t at = said.find(", where dt=");
-  ASSERT_NE(at, std::string::npos) << said;
-  EXPECT_THAT(said, ::testing::EndsWith(" hrs keeps it under"));
-  const double serves = std::stod(said.substr(at + 11)) * 3600;
+  const double serves = AdvisedStep(said);
   EXPECT_LT(serves, 300);
   EXPECT_GE(serves, 60) << "no shorter than it need be";
 
-  pond = route(TPondMethod::SimRoute, serves);
+  pond = RouteVault(TPondMethod::SimRoute, serves, 80);
   ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
   EXPECT_LT(pond->PeakElevation(), 104);
+}
+
+// A peak inflow a little above what the weir passes at the top, briefly: the storage takes the
+// difference, and a short enough step keeps the pond under its top (at 60 s here). A step too
+// long to do so is named with one that serves, not refused as overtopped.
+TEST_F(PondRoutingTest, ASimRoutePondWhoseStorageTakesAPeakAboveItsTopsOutflowIsNotOvertopped) {
+  constexpr double Peak = 80.2;  // cfs, against 80 through the weir at the top
+  struct TCase {
+    const char* Name;
+    double Dt;       // s
+    bool Calculates; // else refused naming a shorter step
+  };
+  const TCase cases[] = {{"60 s", 60, true}, {"180 s", 180, false}, {"300 s", 300, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPond* pond = RouteVault(TPondMethod::SimRoute, c.Dt, Peak);
+    if (c.Calculates) {
+      ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+      EXPECT_LT(pond->PeakElevation(), 104);
+      continue;
+    }
+    EXPECT_FALSE(pond->EnsureCalculated()) << "peaked at " << pond->PeakElevation();
+    const std::string said = LastError();
+    ASSERT_THAT(said, HasSubstr("Time step too long for Sim-Route: at "));
+    const double serves = AdvisedStep(said);
+    EXPECT_LT(serves, c.Dt);
+    pond = RouteVault(TPondMethod::SimRoute, serves, Peak);
+    ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+    EXPECT_LT(pond->PeakElevation(), 104);
+  }
+}
+
+// A Dyn-Stor-Ind step brackets its target between two rows of the routing table near where the
+// step before ended. Where the devices pass the same at a level each time, a row's storage and
+// flows are found again instead of evaluated anew, under the tailwaters they were found at where
+// a device reads its tailwater (here the level of the pond below, which moves every step).
+TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereTheyMayDiffer) {
+  struct TCase {
+    const char* Name;
+    bool HeadLoss;         // the rating reads its tailwater
+    double FewestPerStep;  // trial states evaluated a step, on average over the run
+    double MostPerStep;
+  };
+  const TCase cases[] = {{"a rating that reads no tailwater", false, 1, 1.6},
+                         {"a rating that reads the level below", true, 2.2, 32}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    Dialogs.Requests.clear();
+    Use(Methods[1]);
+    TSourceNode* source = Source("1S");
+    Project.TimeInc = 60;
+    UseStorm(*source, 60);
+    TPond* pond = NewPond("1P");
+    AddCustomStorage(*pond, {100, 110}, {10000, 10000});
+    AddRating(*pond, 100, {0, 1, 2, 6}, {0, 5, 15, 60}).HeadLoss = c.HeadLoss;
+    TPond* below = NewPond("2P");
+    AddCustomStorage(*below, {99, 106}, {2000, 2000});
+    AddRating(*below, 99, {0, 7}, {0, 100});
+    Chain({source, pond, below});
+    ASSERT_TRUE(below->EnsureCalculated()) << LastError();
+    ASSERT_GT(below->PeakElevation(), 100) << "the level below reaches the rating's invert";
+    const double perStep =
+        static_cast<double>(pond->DynState.Evaluations) / pond->Elevation->Count();
+    EXPECT_GE(perStep, c.FewestPerStep);
+    EXPECT_LE(perStep, c.MostPerStep);
+  }
 }
 
 // ---- Faults reported instead of hanging or dropping flow ----
