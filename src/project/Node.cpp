@@ -87,6 +87,7 @@ void TNode::Calculate(const TCalcStep& call) {
   ResetHydro(*OutflowTotal);
   ResetHydro(Elevation);
   ResetHydro(Storage);
+  ResetHydro(Detained);
   HeldPastEnd = 0;
   Messages.clear();
 }

@@ -299,6 +299,10 @@ public:
   std::string HydroSummary(const THydro& hydro) const;
   std::string ListingInflowLine();
   std::string ListingOutflowLines();
+  // The report's line of what a routing node holds where its books start and end, which its
+  // volumes close on ("Storage at Start= ..,  at End= .." and what it detained at the end; a
+  // link's "In Transit at End= .."); empty where every figure rounds to nothing.
+  std::string BooksLine();
   // Name + " Peak", " Peak Time", " Volume" headings, or the smoothed peak, its time and volume.
   void ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const;
   // The text an export run holds for a side file, by the file's name: what the run put there so
@@ -493,16 +497,21 @@ public:
   // indication, whose trapezoid stops at the last ordinate, takes in less lets out over that
   // half step (HalfStepPastEnd). The storage series keeps each method's own recurrence to its
   // last ordinate, so this is counted in EndStorage. (What a translation has on its way down a
-  // reach is in every ordinate of the series, and what a full pipe holds back in its last, where
-  // reports show it.) Reset as a run starts.
+  // reach is in every ordinate of the series.) Reset as a run starts.
   double HeldPastEnd = 0;
+  // What a node could neither let out nor hold in its section, at every ordinate (a volume): the
+  // water a full pipe holds back above its capacity. Made only by a node that held some back;
+  // its storage and this are what its books hold at each ordinate.
+  TNodeHydroOnUse Detained{"Detained"};
   // What the node holds when the run ends (a volume): its storage's last ordinate and
-  // HeldPastEnd, so that what it took in less what it let out is what it held at the start and
-  // this.
+  // HeldPastEnd, so that what it took in less what it let out is what it held at the start,
+  // this and EndDetained.
   double EndStorage() const;
+  // What the node held back beyond its storage when its books end (a volume); base none.
+  virtual double EndDetained() const { return 0; }
   // What the node holds where its books start, half a step before the first ordinate (a volume):
-  // what it took in less what it let out is EndStorage() less this. The report prints both
-  // beside the volumes, so its figures close. Base none: a node that starts empty.
+  // what it took in less what it let out is EndStorage() and EndDetained() less this. The report
+  // prints them beside the volumes, so its figures close. Base none: a node that starts empty.
   virtual double StartStorage() { return 0; }
   // The total of what the node lets out by every outflow: OutflowTotal where the node keeps it,
   // else the sum of its outflows (named as the total).

@@ -152,6 +152,24 @@ std::string TNode::ListingOutflowLines() {
   return line + total;
 }
 
+// Every volume counts each ordinate over the whole step centred on it, so a node's books run from
+// half a step before its first ordinate to half a step after its last. What it holds at those two
+// moments stands beside the volumes, which close on it: inflow less outflows is end less start,
+// and what a full pipe detained at the end beyond its section.
+std::string TNode::BooksLine() {
+  if (!IsRoutingType(Type)) return {};
+  const TUnit& volume = Project->VolumeUnit();
+  const std::string nothing = volume.FormatValue(0, true);
+  const std::string startText = volume.FormatValue(StartStorage(), true);
+  const std::string endText = volume.FormatValue(EndStorage(), true);
+  const std::string detainedText = volume.FormatValue(EndDetained(), true);
+  if (startText == nothing && endText == nothing && detainedText == nothing) return {};
+  if (Type == ntLink) return "In Transit at End= " + endText;
+  std::string line = "Storage at Start= " + startText + ",  at End= " + endText;
+  if (detainedText != nothing) line += ",  Detained at End= " + detainedText;
+  return line;
+}
+
 // ---- The all-nodes table ----
 
 void TNode::ExportHydroColumns(std::string& line, bool heading, const THydro& hydro) const {
@@ -237,10 +255,12 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
   }
   if (allColumns || HasStorage())
     AppendCsvUnitColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
-  // What the volumes close on: inflow less outflows is the end's storage less the start's.
+  // What the volumes close on: inflow less outflows is the end's storage and what was detained
+  // beyond it less the start's storage.
   if (allColumns || IsRoutingType(Type)) {
     AppendCsvUnitColumn(line, heading, "Start Storage", project.VolumeUnit(), StartStorage());
     AppendCsvUnitColumn(line, heading, "End Storage", project.VolumeUnit(), EndStorage());
+    AppendCsvUnitColumn(line, heading, "End Detained", project.VolumeUnit(), EndDetained());
   }
 }
 
@@ -256,6 +276,9 @@ void TNode::ExportHydrographTable(const TSideFileText& textOf, bool emptyRaises)
   const TUnit& flow = Project->GetUnit("Flow1");
   if (Inflow->Count() > 0) AddColumn(table, *Inflow, flow);
   if (HasStorage()) AddColumn(table, *Storage, VolumeUnit());
+  // What a full pipe held back beyond its section: with the storage, what its books hold.
+  if (THydro* detained = Detained.IfMade(); detained && detained->Count() > 0)
+    AddColumn(table, *detained, VolumeUnit());
   if (HasStage()) AddColumn(table, *Elevation, Project->GetUnit("Elev"));
   if (HasMultipleOutflows()) AddColumn(table, *OutflowTotal, flow);
   for (int i = 0; i < OutflowCount; ++i)

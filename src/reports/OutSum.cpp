@@ -383,22 +383,11 @@ void TOutSum::WriteNodeSummary() {
   EndParagraph();
 }
 
-// Every volume counts each ordinate over the whole step centred on it, so a node's books run from
-// half a step before its first ordinate to half a step after its last. What it holds at those two
-// moments stands beside the volumes, which close on it: inflow less outflows is end less start.
-// Left out where both round to nothing, as for a node that drained.
+// What the node holds where its books start and end, beside the volumes that close on it.
 void TOutSum::WriteBooks() {
-  TNode& node = *Window.Node;
-  if (!IsRoutingType(node.Type)) return;
-  const TUnit& volume = Window.MyProject->VolumeUnit();
-  const double start = node.StartStorage(), end = node.EndStorage();
-  const std::string nothing = volume.FormatValue(0, true);
-  const std::string startText = volume.FormatValue(start, true), endText = volume.FormatValue(end, true);
-  if (startText == nothing && endText == nothing) return;
-  if (node.Type == ntLink)
-    WriteLine("In Transit at End= " + endText);
-  else
-    WriteLine("Storage at Start= " + startText + ",  at End= " + endText);
+  const std::string line = Window.Node->BooksLine();
+  if (line.empty()) return;
+  WriteLine(line);
   MarkHelp(BooksHelp);
 }
 

@@ -130,9 +130,8 @@ void TReachReportForm::WriteDepths(TOutSum& out) {
   TReach& reach = Reach();
   out.EnsureLines(3, 0);
   if (reach.ShowsRouting()) {
-    const THydroStat peak = reach.Storage->GetSmoothPeak();
-    out.WriteLine("Peak Storage= " + Node->VolumeUnit().FormatValue(peak.Value, true) + " @ " +
-                  Unit("RealTime").FormatValue(peak.Time, true));
+    out.WriteLine(reach.PeakStorageLine());
+    if (const std::string detained = reach.DetainedLine(); !detained.empty()) out.WriteLine(detained);
     const double depth = reach.PeakDepth();
     std::string line = "Average Depth at Peak Storage= " + DepthText(depth);
     const double width = reach.IsDescribed() ? reach.TopWidthAtDepth(depth) : 0;

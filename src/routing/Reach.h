@@ -68,6 +68,20 @@ using TStageDataArray = std::vector<TStageData>;
 
 // ---- Routing state kept from call to call ----
 
+// What a full pipe holds back above its capacity, as the books count every volume: the
+// trapezoid of the flow it took in and could not route, step by step (each step's held-back
+// flow is the inflow less what the pipe routed, the change of the carried flow).
+struct THeldBack {
+  double Volume = 0;  // held back at the last step's end
+  double Rate = 0;    // flow held back at the last step, flow units
+  // A step of dt seconds over which the flow carried above the pipe went from before to after.
+  void Step(double before, double after, double dt) {
+    const double rate = after - before;
+    Volume += (Rate + rate) * dt / 2;
+    Rate = rate;
+  }
+};
+
 struct TSimRouteState {
   double Carry = 0;  // volume held back above a full pipe
   double PrevStorage = 0;
@@ -81,6 +95,7 @@ struct TDynStorIndState {
   double PrevOutflow = 0;
   double PrevStorage = 0;
   double Carry = 0;  // inflow held back above a full pipe, flow units
+  THeldBack Held;
   int32_t Row = 0;   // where the last bracket search ended
 };
 
@@ -91,6 +106,7 @@ struct TMuskingumState {
   double O1 = 0;         // previous outflow
   double S1 = 0;         // previous storage
   double Carry = 0;      // inflow held back above a full pipe
+  THeldBack Held;
   double Inflow = 0;     // current inflow (static sub-steps)
   double Increment = 0;  // inflow increment per static sub-step
   double K = 0;          // s
@@ -172,6 +188,7 @@ public:
   double InitialElevation() const override;
   double PeakStorage() override;  // smoothed peak of the storage series
   double StartStorage() override;
+  double EndDetained() const override { return HeldAtEnd; }
   bool ShowsRouting() const override;
   // Adds its warnings about the receiving node's stage to that node's messages
   // (ReachResults.cpp).
@@ -296,6 +313,11 @@ public:
   TPipeShapeText ShapeText(bool markWidthHeight) const;
   // PctCapacity as the summary shows it: "n/a" when the capacity is zero.
   std::string PctCapacityText() const;
+  // The report's "Peak Storage= .. @ .." line: the smoothed peak of what the section holds.
+  std::string PeakStorageLine();
+  // The report's line of the most a full pipe detained beyond its section, when, and what the
+  // full section holds; empty where nothing was detained.
+  std::string DetainedLine();
 
   // ---- Fields ----
   TReachGeometry Geometry = TReachGeometry::None;
@@ -318,8 +340,8 @@ public:
   // (after the final call) mean velocity, and the peak inflow as a percentage of the capacity
   // (CapacityNotApplicable when the capacity is zero).
   double MaxDetained = 0;
-  // The water a full pipe still held back above its capacity when the run ended (a volume): it
-  // is counted in the last ordinate of the storage, as the pipe has not let it out.
+  // The water a full pipe still held back above its capacity when the run ended (a volume): the
+  // pipe has not let it out, and its section does not hold it (EndDetained).
   double HeldAtEnd = 0;
   // What the storage took in less let out over the half step after the last ordinate (a volume,
   // TNode::HalfStepPastEnd) by the pass that set the results; the end of the run adds it to
@@ -410,8 +432,8 @@ private:
   // outflow never passes the inflow it settles towards.
   double SimRouteSubSteps(double held, double inflow, double outflow, double dt);
   void SampleVelocity(double flow, double area);
-  // Adds HeldAtEnd to the last ordinate of the storage.
-  void KeepHeldBackInStorage();
+  // The Detained series at a step (a volume): made only once a step holds water back.
+  void WriteDetained(int32_t step, double volume);
   // Flow above the capacity goes to the overflow when Overflow is on: returns the excess and
   // caps the flow.
   double TakeOverflow(double& flow) const;

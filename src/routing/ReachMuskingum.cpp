@@ -200,7 +200,6 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     if (carry >= 0) {
       // More comes than the full pipe passes: it passes its capacity and holds the rest back.
       o2 = at.Flow;
-      if (lastSub) MaxDetained = std::max(MaxDetained, carry);
       i2 = filling;
     } else {
       // The routed outflow lags behind what fills the pipe, but less comes than its capacity:
@@ -221,12 +220,18 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     if (limited && moves) st.Tied = true;
   }
   if (lastSub) SampleVelocity(o2, at.Area);
-  if (dynamic || firstSub) WriteStep(step, o2, excess, at.Depth, s2);
+  THeldBack held = st.Held;
+  held.Step(st.Carry, carry, dt);
+  if (dynamic || firstSub) {
+    WriteStep(step, o2, excess, at.Depth, s2);
+    WriteDetained(step, held.Volume);
+  }
   if (moves) {
     st.I1 = i2;
     st.O1 = o2;
     st.S1 = s2;
     st.Carry = carry;
+    st.Held = held;
     // Once a full pipe has set the flows, the cascade goes on from those the reach took in and
     // let out.
     if (st.Tied && st.N > 1) {
@@ -239,8 +244,7 @@ void TReach::RouteMuskingumConvex(int32_t step, int32_t subCount, bool firstSub,
     st.Untied = ((i2 - routedInflow) * st.C1 - (o2 - routedOutflow)) * dt / (st.C0 + st.C1);
   }
   if (final) {
-    MaxDetained *= dt;
-    HeldAtEnd = st.Carry * dt;
+      HeldAtEnd = st.Carry * dt;
     EndHalfStep = HalfStepPastEnd(st.I1, st.O1);
   }
 }

@@ -48,6 +48,25 @@ std::string TReach::PctCapacityText() const {
   return FloatToStrG(PctCapacity) + "%";
 }
 
+std::string TReach::PeakStorageLine() {
+  const THydroStat peak = Storage->GetSmoothPeak();
+  return "Peak Storage= " + VolumeUnit().FormatValue(peak.Value, true) + " @ " +
+         Project->GetUnit("RealTime").FormatValue(peak.Time, true);
+}
+
+std::string TReach::DetainedLine() {
+  const THydro* detained = Detained.IfMade();
+  const TUnit& volume = VolumeUnit();
+  if (!detained || detained->Count() == 0 || !(MaxDetained > volume.HalfResolution())) return {};
+  const THydroStat peak = detained->GetPeak();
+  // Held back most as its books end: the peak is there, half a step after the last ordinate.
+  const double time =
+      HeldAtEnd > peak.Value ? detained->TimeAt(detained->Count() - 1) + detained->Dt() / 2 : peak.Time;
+  return "Peak Detained= " + volume.FormatValue(MaxDetained, true) + " @ " +
+         Project->GetUnit("RealTime").FormatValue(time, true) +
+         ",  beyond its Full Storage= " + volume.FormatValue(CapacityRow.Storage, true);
+}
+
 // ---- End of the run ----
 
 void TReach::AddEndOfRunMessages() {

@@ -97,7 +97,11 @@ void TReach::Calculate(const TCalcStep& call) {
   route();
 
   if (call.Final) {
-    KeepHeldBackInStorage();
+    // The most it held back: at an ordinate, or where its books end.
+    MaxDetained = HeldAtEnd;
+    if (const THydro* detained = Detained.IfMade())
+      for (int32_t k = 0; k < detained->Count(); ++k)
+        MaxDetained = std::max(MaxDetained, detained->GetValue(k));
     HeldPastEnd += EndHalfStep;
     if (VelocityCount > 0) AvgVelocity /= VelocityCount;
     AddEndOfRunMessages();
@@ -159,6 +163,20 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
     if (k > 0) inTransit += (routed[k - 1] + routed[k] - out[k - 1] - out[k]) * halfDt;
     stored[k] += inTransit;
   }
+  // A pipe's section holds no more than it does full: what is on its way beyond that waits above
+  // the pipe, detained with what the full pipe held back. (A channel's banks are its own limit.)
+  if (IsPipe()) {
+    const double full = CapacityRow.Storage;
+    double beyond = 0;  // at the last ordinate
+    for (int32_t k = 0; k < held; ++k) {
+      beyond = std::max(stored[k] - full, 0.0);
+      if (!(beyond > 0)) continue;
+      stored[k] = full;
+      const THydro* detained = Detained.IfMade();
+      WriteDetained(k, beyond + (detained && k < detained->Count() ? detained->GetValue(k) : 0));
+    }
+    HeldAtEnd += beyond;
+  }
   // The half step after the last ordinate lets out what the outlet lets out there.
   EndHalfStep += HalfStepPastEnd(routed[static_cast<std::size_t>(last)], out[last]);
   // The outlet lets out what the reach routed a travel time before, which on a falling limb is
@@ -173,12 +191,11 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
   }
 }
 
-void TReach::KeepHeldBackInStorage() {
-  // What a full pipe held back above its capacity has not left the reach when the run ends: it
-  // stays in the reach's storage then, where reports and exports show it, or it would be lost to
-  // both (as translation keeps what it carries past the end).
-  const int32_t last = Storage->Count() - 1;
-  if (HeldAtEnd > 0 && last >= 0) Storage->SetValue(last, Storage->GetValue(last) + HeldAtEnd);
+void TReach::WriteDetained(int32_t step, double volume) {
+  // Most reaches never hold water back: they make no series and write nothing. A later pass of
+  // the sizing, or a later trial of the step, overwrites what an earlier one held back.
+  THydro* detained = Detained.IfMade();
+  if (volume > 0 || (detained && detained->Count() > 0)) Detained->SetValue(step, volume);
 }
 
 void TReach::SampleVelocity(double flow, double area) {
@@ -250,6 +267,7 @@ void TReach::RouteStorInd() {
   // ordinate's inflow and lets out its outflow, as the volumes count them. With i1 = o1 the
   // first step's target is s1 + inflow[0] x the half step, which leaves s1 at the books' start.
   double i1 = 0, o1 = 0, s1 = 0, carry = 0;
+  THeldBack held;
   if (const TStageData at = StorIndStartRow(); at.Flow > 0) {
     o1 = at.Flow;
     s1 = at.Storage;
@@ -274,12 +292,12 @@ void TReach::RouteStorInd() {
                 : FirstRowNotBelow(rising, i, rows, target, indicationAt);
 
       TStageData at;
+      const double carried = carry;
       if (i == rows && IsPipe()) {
         // Full and surcharged: the pipe passes its capacity and holds the rest back.
         at = CapacityRow;
         const double filling = FullPipeInflow(i1, o1, s1, at.Flow, at.Storage, stepDt);
         carry = i2 - filling;
-        MaxDetained = std::max(MaxDetained, carry);
         i2 = filling;
       } else {
         i = std::min(i, rows - 1);
@@ -302,9 +320,11 @@ void TReach::RouteStorInd() {
                                         (was - outflow.GetValue(before)) * inflow.Dt() / 2);
         }
       }
+      held.Step(carried, carry, stepDt);
       if (j == 1) {
         SampleVelocity(at.Flow, at.Area);
         WriteStep(r, std::max(at.Flow, 0.0), excess, at.Depth, at.Storage);
+        WriteDetained(r, held.Volume);
         if (r == count - 1) EndHalfStep = HalfStepPastEnd(i2, at.Flow);
       }
       i1 = i2;
@@ -312,7 +332,6 @@ void TReach::RouteStorInd() {
       s1 = at.Storage;
     }
   }
-  MaxDetained *= dt;
   HeldAtEnd = carry * dt;
 }
 
@@ -341,7 +360,6 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
     const double filling =
         FullPipeInflow(state.PrevInflow, state.PrevOutflow, state.PrevStorage, at.Flow, at.Storage, dt);
     carry = i2 - filling;
-    if (call.LastSubInterval) MaxDetained = std::max(MaxDetained, carry);
     i2 = filling;
   } else {
     at = InterpolateStageData(StageTable[b - 1], StageTable[b],
@@ -359,15 +377,18 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
   const double outflow = std::max(at.Flow, 0.0);
   if (call.LastSubInterval) SampleVelocity(at.Flow, at.Area);
   WriteStep(call.Step, outflow, excess, at.Depth, at.Storage);
+  THeldBack held = state.Held;
+  held.Step(state.Carry, carry, dt);
+  WriteDetained(call.Step, held.Volume);
   // Earlier sub-intervals are trials against upstream values of the same step.
   if (call.LastSubInterval) {
     state.PrevInflow = i2;
     state.PrevOutflow = outflow;
     state.PrevStorage = at.Storage;
     state.Carry = carry;
+    state.Held = held;
   }
   if (call.Final) {
-    MaxDetained *= dt;
     HeldAtEnd = state.Carry * dt;
     EndHalfStep = HalfStepPastEnd(i2, outflow);
   }
@@ -469,7 +490,6 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     at = SimRouteRowAt(storage);
     if (IsPipe() && storage > CapacityRow.Storage) {
       state.Carry = storage - CapacityRow.Storage;  // a volume
-      MaxDetained = std::max(MaxDetained, state.Carry);
       storage = CapacityRow.Storage;
     } else {
       state.Carry = 0;
@@ -498,8 +518,9 @@ void TReach::RouteSimRoute(const TCalcStep& call) {
     HeldAtEnd = state.Carry;
     // The last inflow is taken in, and the last outflow let out, over the step after the last
     // ordinate: the reach holds what that step would leave it when the run ends, what it would
-    // send to the overflow as well (the held-back water is KeepHeldBackInStorage's).
+    // send to the overflow as well (the held-back water is EndDetained's).
     HeldPastEnd += (Inflow->GetValue(step) - flow) * dt;
   }
   WriteStep(step, flow, excess, std::max(fill, at.Depth), storage);
+  WriteDetained(step, state.Carry);
 }

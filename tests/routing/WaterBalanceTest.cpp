@@ -358,10 +358,10 @@ double DiscardedOf(const TNode& node) {
   return CountedVolume(node.Outflows[0].Hydro.IfMade(), *node.Project);
 }
 
-// What the node holds when its books end, a link what its lag and Sim-Route's step still carry:
-// the program's own figure, which its report prints; NodeBalanceFailures checks it against what
-// the node's own data give.
-double EndStorageOf(const TNode& node) { return node.EndStorage(); }
+// What the node holds when its books end, a link what its lag and Sim-Route's step still carry,
+// a full pipe with what it detained beyond its section: the program's own figures, which its
+// report prints; NodeBalanceFailures checks them against what the node's own data give.
+double EndStorageOf(const TNode& node) { return node.EndStorage() + node.EndDetained(); }
 
 // One term of the water account: water entering the network (a source) or leaving it (a sink),
 // counted for one node.
@@ -511,7 +511,7 @@ std::string NodeBalanceFailures(const TProject& project) {
     for (int i = 0; i < OutflowCount; ++i) out += CountedVolume(node->Outflows[i].Hydro.IfMade(), project);
     // The books the report prints: they close on the start and end storage it prints beside them.
     TNode& books = const_cast<TNode&>(*node);
-    const double held = books.EndStorage() - books.StartStorage();
+    const double held = books.EndStorage() + books.EndDetained() - books.StartStorage();
     if (std::abs(in - out - held) > NodeShare * std::max({1.0, in, out}))
       failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
                   FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
@@ -571,6 +571,7 @@ std::string PrintedBooksFailures(const TProject& project) {
     };
     expect("Start Storage", node->StartStorage());
     expect("End Storage", node->EndStorage());
+    expect("End Detained", node->EndDetained());
     double out = 0;
     int figures = 3;
     for (int i = 0; i < OutflowCount; ++i)
@@ -584,8 +585,8 @@ std::string PrintedBooksFailures(const TProject& project) {
                   " where its outflows add up to " + volume.FormatValue(out, false);
     // A link's own source and multiplier come in beside its inflow.
     if (node->Type == ntLink) continue;
-    const double held = number("End Storage") - number("Start Storage");
-    if (std::abs(number("Inflow Volume") - out - held) > figures * volume.Resolution())
+    const double held = number("End Storage") + number("End Detained") - number("Start Storage");
+    if (std::abs(number("Inflow Volume") - out - held) > (figures + 1) * volume.Resolution())
       failures += "\n  " + node->GetLabel() + " prints " + row["Inflow Volume"] + " in, " +
                   volume.FormatValue(out, false) + " out, and " + volume.FormatValue(held, false) +
                   " more held";
@@ -599,17 +600,31 @@ std::string PrintedBooksFailures(const TProject& project) {
 // the trapezoid of what came in less what left by every outflow, and the end storage adds the
 // half step after the last ordinate at the last printed flows. A storage that held water the
 // outflow never let out, or let it out twice, or stepped to what a translation carries past the
-// end only at the last ordinate, shows on the step it did so. (A pipe that held water back above
-// its capacity keeps it beside the storage until the end: it does not follow the step rule.)
+// end only at the last ordinate, shows on the step it did so. A full pipe holds in its section no
+// more than the full section holds, and what it held back beyond that is detained: the two
+// together follow the rule.
 std::string StorageRuleFailures(const TProject& project) {
   std::string failures;
   for (const TNode* node : project.Nodes) {
     const auto* reach = dynamic_cast<const TReach*>(node);
-    if (!reach || !RoutesWholeHydrograph(*reach) || reach->MaxDetained > 0) continue;
+    if (!reach || !RoutesWholeHydrograph(*reach)) continue;
     const THydro& inflow = *reach->Inflow;
-    const THydro& storage = *reach->Storage;
-    const int32_t count = std::min(inflow.Count(), storage.Count());
+    const THydro& section = *reach->Storage;
+    const int32_t count = std::min(inflow.Count(), section.Count());
     if (count == 0) continue;
+    // What the books hold at each ordinate: the section's storage and what was detained.
+    THydro storage("Held");
+    storage.CopyFrom(section, true);
+    if (const THydro* detained = reach->Detained.IfMade())
+      for (int32_t k = 0; k < std::min(count, detained->Count()); ++k)
+        storage.SetValue(k, section.GetValue(k) + detained->GetValue(k));
+    const double full = reach->IsPipe() ? reach->CapacityRow.Storage : 0;
+    for (int32_t k = 0; k < count && full > 0; ++k)
+      if (section.GetValue(k) > full * (1 + 1e-9)) {
+        failures += "\n  " + reach->GetLabel() + " holds " + FloatToStrG(section.GetValue(k), 10) +
+                    " at ordinate " + std::to_string(k) + " in a section that holds " + FloatToStrG(full, 10);
+        break;
+      }
     const auto outflowAt = [reach](int32_t k) {
       double flow = 0;
       for (int i = 0; i < OutflowCount; ++i)
@@ -639,7 +654,7 @@ std::string StorageRuleFailures(const TProject& project) {
       if (fails("at ordinate " + std::to_string(k), storage.GetValue(k), rule)) break;
     }
     const int32_t last = count - 1;
-    fails("at the end", reach->EndStorage(),
+    fails("at the end", reach->EndStorage() + reach->EndDetained(),
           storage.GetValue(last) + reach->HalfStepPastEnd(inflow.GetValue(last), outflowAt(last)));
   }
   return failures;
@@ -1089,9 +1104,9 @@ INSTANTIATE_TEST_SUITE_P(Networks, WaterBalanceNetworkTest, ::testing::ValuesIn(
                            return NetworkName(info.param);
                          });
 
-// A pipe still full when the run ends holds back what it could not let out: its storage at the
-// end holds that (the balance networks check it adds up), and its detention warning says how
-// much is still held then.
+// A pipe still full when the run ends holds back what it could not let out: its section holds no
+// more than it does full, what it held back is detained beside it to the end (the balance
+// networks check the two add up), and its detention warning says how much is still held then.
 TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
   const fs::path file =
       fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance" / EndingFull / "PipesFullAtEnd.pxp";
@@ -1104,9 +1119,13 @@ TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
     const TUnit& volume = project.VolumeUnit();
     // Most of the storm is still above the 36 in pipe when the span ends.
     EXPECT_GT(pipe->HeldAtEnd, 0.4 * VolumeOf(pipe->Inflow.get()));
-    // What it held back is in its storage's last ordinate, where reports and exports show it.
+    // What it held back is detained, up to its last ordinate, beside the storage of its section.
     const THydro& storage = *pipe->Storage;
-    EXPECT_GE(storage.GetValue(storage.Count() - 1), pipe->HeldAtEnd + pipe->CapacityRow.Storage * (1 - 1e-9));
+    EXPECT_LE(storage.GetValue(storage.Count() - 1), pipe->CapacityRow.Storage * (1 + 1e-9));
+    EXPECT_EQ(pipe->EndDetained(), pipe->HeldAtEnd);
+    const THydro& detained = *pipe->Detained;
+    ASSERT_EQ(detained.Count(), storage.Count());
+    EXPECT_GT(detained.GetValue(detained.Count() - 1), 0.4 * VolumeOf(pipe->Inflow.get()));
     EXPECT_TRUE(HasMessage(*pipe, "[76] Warning: Detained " +
                                       volume.FormatValue(pipe->MaxDetained, true) + ", " +
                                       volume.FormatValue(pipe->HeldAtEnd, true) +

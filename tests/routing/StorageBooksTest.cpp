@@ -1,0 +1,263 @@
+// What a routing node prints of its storage, held to its own series and books: the report's
+// storage lines, the all-nodes table's storage columns and the hydrograph table's storage and
+// detained columns, from projects opened from disk and calculated as a user calculates them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/MessageDialog.h"
+#include "platform/TempStoreFolder.h"
+#include "project/Csv.h"
+#include "project/Futils.h"
+#include "project/Hydro.h"
+#include "project/Node.h"
+#include "project/Project.h"
+#include "project/Settings.h"
+#include "project/ShellServices.h"
+#include "project/Sutils.h"
+#include "project/Uunits.h"
+#include "routing/Pond.h"
+#include "routing/Reach.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Fixture(const std::string& name) { return fs::path(PLUVEXIS_FIXTURES) / "routing" / name; }
+
+// The figure a printed line gives after "label=" (and a space), in calculation units; NaN when
+// the line does not say it.
+double Printed(const std::string& line, const std::string& label, const TUnit& unit) {
+  std::size_t at = line.find(label + "=");
+  if (at == std::string::npos) return std::nan("");
+  at += label.size() + 1;
+  if (at < line.size() && line[at] == ' ') ++at;
+  std::string number;
+  for (std::size_t i = at; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ',' && i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))) continue;
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-') break;
+    number += c;
+  }
+  return number.empty() ? std::nan("") : StrToFloatDef(number, std::nan("")) / unit.Factor();
+}
+
+// A routing node's row of the all-nodes table, each figure by its title without its unit, in
+// calculation units.
+std::map<std::string, double> TableRow(TNode& node, const TUnit& volume) {
+  std::string heading, values;
+  node.ExportRow(heading, true, true, false);
+  node.ExportRow(values, false, true, false);
+  std::map<std::string, double> row;
+  while (!heading.empty()) {
+    std::string title = TakeQuotedCsvField(heading, false);
+    const std::string value = values.empty() ? std::string() : TakeQuotedCsvField(values, false);
+    std::replace(title.begin(), title.end(), '\n', ' ');
+    if (const std::size_t unit = title.find(" ("); unit != std::string::npos) title.erase(unit);
+    row[title] = StrToFloatDef(value, std::nan("")) / volume.Factor();
+  }
+  return row;
+}
+
+// What an outflow series lets out together at an ordinate.
+double OutflowAt(const TNode& node, int32_t k) {
+  double flow = 0;
+  for (int i = 0; i < OutflowCount; ++i)
+    if (const THydro* outflow = node.Outflows[i].Hydro.IfMade(); outflow && k < outflow->Count())
+      flow += outflow->GetValue(k);
+  return flow;
+}
+
+class StorageBooksTest : public ::testing::Test {
+protected:
+  StorageBooksTest() : Hook(Dialogs) {
+    Settings() = TProgramSettings{};
+    Settings().DataFolder = std::string(PLUVEXIS_DATA) + "/";
+    Settings().UnitsFile = "English";
+    ResetShellServices();
+  }
+  ~StorageBooksTest() override {
+    ResetShellServices();
+    Settings() = TProgramSettings{};
+  }
+
+  // A copy of a fixture in the test's own folder, opened with the reach method given and run.
+  bool Run(TProject& project, const std::string& fixture, TReachMethod method) {
+    const std::string file = Folder.Path + fs::path(fixture).filename().string();
+    fs::copy_file(Fixture(fixture), file, fs::copy_options::overwrite_existing);
+    Dialogs.Requests.clear();
+    if (!project.OpenProject(file, false)) {
+      ADD_FAILURE() << "not opened: " << LastError();
+      return false;
+    }
+    project.ReachMethod = method;
+    if (project.CalculateAll()) return true;
+    ADD_FAILURE() << "not calculated: " << LastError();
+    return false;
+  }
+
+  std::string LastError() const {
+    return Dialogs.Requests.empty() ? "(no error)" : Dialogs.Requests.back().Text;
+  }
+
+  TempStoreFolder Folder;
+  TScriptedMessageDialog Dialogs;
+  TMessageDialogHookScope Hook;
+};
+
+// The report's books line, its peak storage and the all-nodes table's storage columns print what
+// the node's own series hold: the start half a step before the first ordinate (the first
+// ordinate less the half step of its flows), the end half a step after the last, the peak the
+// series' highest.
+TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
+  struct TCase {
+    const char* Name;
+    const char* Fixture;
+    const char* Node;
+    TReachMethod Method;
+  };
+  const TCase cases[] = {
+      {"a pond started above its floor", "balance/PondsStartedFull.pxp", "1P", TReachMethod::StorInd},
+      {"a creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp", "1R",
+       TReachMethod::StorInd},
+      {"a translated creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp",
+       "1R", TReachMethod::StorIndTrans},
+      {"a full pipe", "SurchargedPipe400ft.pxp", "1R", TReachMethod::StorInd},
+  };
+  int moved = 0;  // cases whose books end holding other than they started
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProject project;
+    if (!Run(project, c.Fixture, c.Method)) continue;
+    TNode* node = project.FindNode(c.Node);
+    ASSERT_NE(node, nullptr);
+    const TUnit& volume = project.VolumeUnit();
+    const double rounding = volume.HalfResolution() * (1 + 1e-9);
+    const THydro& storage = *node->Storage;
+    const THydro& inflow = *node->Inflow;
+    const int32_t last = storage.Count() - 1;
+    ASSERT_GT(last, 0);
+    const double dt = storage.Dt();
+    const double start = storage.GetValue(0) - (inflow.GetValue(0) - OutflowAt(*node, 0)) * dt / 2;
+    const double end =
+        storage.GetValue(last) + (inflow.GetValue(last) - OutflowAt(*node, last)) * dt / 2;
+    double highest = 0;
+    for (int32_t k = 0; k <= last; ++k) highest = std::max(highest, storage.GetValue(k));
+    if (std::abs(end - start) > 10 * rounding) ++moved;
+
+    const std::string books = node->BooksLine();
+    EXPECT_NEAR(Printed(books, "Storage at Start", volume), start, rounding) << books;
+    EXPECT_NEAR(Printed(books, "at End", volume), end, rounding) << books;
+    std::map<std::string, double> row = TableRow(*node, volume);
+    EXPECT_NEAR(row["Start Storage"], start, rounding);
+    EXPECT_NEAR(row["End Storage"], end, rounding);
+    // The peak is the vertex of the parabola through the highest ordinate and its neighbours: at
+    // least that ordinate, and not above it by more than the curve's rise over a step.
+    const std::string peakLine = node->Type == ntReach ? static_cast<TReach*>(node)->PeakStorageLine()
+                                                       : node->GetListingResults();
+    // The report prints a node's peak in the node's own unit.
+    const TUnit& own = node->VolumeUnit();
+    const double printedPeak = Printed(peakLine, node->Type == ntReach ? "Peak Storage" : "Storage", own);
+    const struct {
+      double Peak, Rounding;
+    } peaks[] = {{printedPeak, own.HalfResolution() * (1 + 1e-9)}, {row["Peak Storage"], rounding}};
+    for (const auto& peak : peaks) {
+      EXPECT_GE(peak.Peak, highest - peak.Rounding) << peakLine;
+      EXPECT_LE(peak.Peak, highest * 1.01 + peak.Rounding) << peakLine;
+    }
+  }
+  // The water the books hold moves: a plant that prints one figure for the other shows.
+  EXPECT_GE(moved, 3);
+}
+
+// A pipe fed three times and more its capacity holds in its section no more than the full section
+// does; what it can neither pass nor hold is detained, in a series and a figure of its own. The
+// hydrograph table shows both, and at every ordinate they are what the same table's inflow less
+// outflow leaves; the report and the all-nodes table name what was detained, and the books
+// close on it.
+TEST_F(StorageBooksTest, AFullPipeDetainsWhatItsSectionCannotHold) {
+  for (const TReachMethod method : {TReachMethod::StorInd, TReachMethod::StorIndTrans}) {
+    SCOPED_TRACE(ReachMethodToStr(method));
+    TProject project;
+    if (!Run(project, "SurchargedPipe400ft.pxp", method)) continue;
+    auto* pipe = dynamic_cast<TReach*>(project.FindNode("1R"));
+    ASSERT_NE(pipe, nullptr);
+    const TUnit& volume = project.VolumeUnit();
+    const double rounding = volume.HalfResolution() * (1 + 1e-9);
+    const double full = pipe->CapacityRow.Storage;
+    ASSERT_GT(pipe->PctCapacity, 300) << "the storm fills the pipe three times over";
+
+    // The hydrograph table as exported, at full precision.
+    project.Export.set(exFullPrec);
+    const std::string table = project.Path + project.Name + "~Reach 1R.csv";
+    fs::remove(table);
+    pipe->ExportHydrographTable();
+    std::string text = ReadFileToString(table);
+    TStringList lines;
+    for (std::size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2))
+      lines.push_back(text.substr(0, end));
+    ASSERT_GT(lines.size(), 2u) << table;
+    TCSVHeadings headings;
+    ASSERT_NO_THROW(ParseCsvHeadings(lines[0], project.CalcSystem, headings)) << lines[0];
+    const int inflowColumn = FindCsvColumn(headings, "Inflow", true);
+    const int storageColumn = FindCsvColumn(headings, "Storage", true);
+    const int detainedColumn = FindCsvColumn(headings, "Detained", true);
+    const int outflowColumn = FindCsvColumn(headings, pipe->GetOutflow(1).Name, true);
+    ASSERT_GE(detainedColumn, 0) << lines[0];
+    const double dt = project.TimeInc;
+    double books = pipe->StartStorage(), lastIn = 0, lastOut = 0, mostHeld = 0, mostDetained = 0;
+    TCSVValues values;
+    for (std::size_t row = 1; row < lines.size(); ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      ParseCsvValues(lines[row], values);
+      const auto cell = [&](int column) { return GetCsvNumber(values, column, headings, -1); };
+      const double in = cell(inflowColumn), out = cell(outflowColumn);
+      const double held = cell(storageColumn), detained = cell(detainedColumn);
+      // The books at an ordinate: each step's trapezoid, from half a step before the first.
+      books += row == 1 ? (in - out) * dt / 2 : (lastIn + in - lastOut - out) * dt / 2;
+      lastIn = in;
+      lastOut = out;
+      EXPECT_LE(held, full * (1 + 1e-9)) << "the section holds no more than it does full";
+      EXPECT_GE(detained, 0);
+      EXPECT_NEAR(held + detained, books, 1e-9 * std::max(1.0, books));
+      mostHeld = std::max(mostHeld, held);
+      mostDetained = std::max(mostDetained, detained);
+    }
+    EXPECT_NEAR(mostHeld, full, 1e-9 * full) << "full while it detains";
+    EXPECT_GT(mostDetained, 10 * full) << "most of the storm waits above the pipe";
+
+    // The report says what the section held and what was detained; its books close on both.
+    // The report's summary prints in the reach's own unit, its books in the project's.
+    const TUnit& own = pipe->VolumeUnit();
+    const double ownRounding = own.HalfResolution() * (1 + 1e-9);
+    EXPECT_LE(Printed(pipe->PeakStorageLine(), "Peak Storage", own), full + ownRounding)
+        << pipe->PeakStorageLine();
+    const std::string detainedLine = pipe->DetainedLine();
+    EXPECT_NEAR(Printed(detainedLine, "Peak Detained", own), pipe->MaxDetained, ownRounding) << detainedLine;
+    EXPECT_NEAR(pipe->MaxDetained, std::max(mostDetained, pipe->EndDetained()), 1e-9 * mostDetained);
+    EXPECT_NEAR(Printed(detainedLine, "Full Storage", own), full, ownRounding) << detainedLine;
+    const std::string booksLine = pipe->BooksLine();
+    const double start = Printed(booksLine, "Storage at Start", volume);
+    const double end = Printed(booksLine, "at End", volume);
+    const double detainedAtEnd = Printed(booksLine, "Detained at End", volume);
+    EXPECT_LE(end, full + rounding) << booksLine;
+    const std::map<std::string, double> row = TableRow(*pipe, volume);
+    const double in = row.at("Inflow Volume"), out = row.at(pipe->GetOutflow(1).Name + " Volume");
+    if (pipe->EndDetained() > rounding) {
+      EXPECT_NEAR(detainedAtEnd, pipe->EndDetained(), rounding) << booksLine;
+      EXPECT_NEAR(row.at("End Detained"), pipe->EndDetained(), rounding);
+    }
+    // Four printed figures, each within its rounding.
+    EXPECT_NEAR(in - out, end - start + (std::isnan(detainedAtEnd) ? 0 : detainedAtEnd),
+                5 * volume.Resolution())
+        << booksLine;
+    EXPECT_NEAR(row.at("End Storage") + row.at("End Detained") - row.at("Start Storage"), in - out,
+                5 * volume.Resolution());
+  }
+}
+
+}  // namespace
