@@ -1558,6 +1558,8 @@ TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
        "k.csv: the numbers are read with a thousands separator, as no number in the file shows a decimal mark; so "
        "line 2: 1,306,800 reads as 1306800",
        false, 1306802},
+      {"points grouping the thousands of decimal commas", "9S,Woods,B,55,\"1.306,8\"\r\n9S,Lawn,B,61,\"0,5\"\r\n",
+       "k.csv: the numbers are read with a decimal comma, as line 2: 1.306,8 shows", false, 1307.3},
       {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
        "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
   };
