@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "exchange/TR20Import.h"
@@ -221,8 +222,40 @@ void BM_TR20RainfallTables(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A sub-area table of count rows, ten sub-areas a subcatchment, imported into a new project made
+// from the shipped template: the table read, checked and applied (the project's making and
+// freeing are outside the time).
+void BM_SubAreaTableImport(benchmark::State& state) {
+  Settings().DataFolder = ShippedDataFolder();
+  Settings().UnitsFile = "English";
+  const int count = static_cast<int>(state.range(0));
+  std::string text = "Node Number,Subarea Number,Ground Cover,Soil Group,CN,Area (acres),AreaID\r\n";
+  for (int row = 0; row < count; ++row)
+    text += std::to_string(row / 10 + 1) + "S," + std::to_string(row % 10 + 1) + ",Lawn,B," +
+            std::to_string(61 + row % 30) + ",0." + std::to_string(row % 9 + 1) + ",A" + std::to_string(row) + "\r\n";
+  const std::string table = BenchFolder() + "Areas.csv";
+  WriteFileAtomic(table, text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto project = std::make_unique<TProject>();
+    const bool opened = project->OpenProject(BenchFolder() + "Areas.pxp", true);
+    state.ResumeTiming();
+    if (opened) project->ImportSubAreas(table);
+    state.PauseTiming();
+    const bool whole = opened && project->Nodes.Count() == count / 10;
+    project.reset();
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError(opened ? "the import made other subcatchments" : "the new project did not open");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SubAreaTableImport)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(200000);
 BENCHMARK(BM_TR20RainfallTables)->Unit(benchmark::kMillisecond)->ArgsProduct({{500, 1000, 2000}, {0, 1}});
 BENCHMARK(BM_ReachRows)->Unit(benchmark::kMillisecond)->ArgsProduct({{2500, 10000, 40000}, {0, 1}});
 BENCHMARK(BM_ChamberWidthLine)->Unit(benchmark::kMillisecond)->Arg(4000)->Arg(16000)->Arg(64000);

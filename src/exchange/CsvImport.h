@@ -237,10 +237,11 @@ private:
   TImportRecordScope* Previous;
 };
 // Writes the record's lines, then the failure when the import failed whole, as "<project>~Import.log"
-// beside the project (the drawing import's log), and returns its name. Raises when it cannot be
-// written; a project without a file has no folder to write in, and gives an empty name.
+// beside the project (the drawing import's log), and returns its name: after what the log holds
+// with append (an import after another in one run of the program), else in its place. Raises when
+// it cannot be written; a project without a file has no folder to write in, and gives an empty name.
 std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record,
-                              const std::string& failure);
+                              const std::string& failure, bool append = false);
 // What a user of an import must not miss (a line skipped and the subcatchment it held, the area
 // that took a default) is also told to whoever runs the import, while a scope is in place: the
 // drawing import's status window and log, which an unattended run leaves behind where the message

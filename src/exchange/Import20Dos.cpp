@@ -254,6 +254,9 @@ private:
 void TDosDeckReader::Run() {
   RequireEnglishProject();
   LoadFile();
+  // A card ends at its last printable character: the blanks or tab an editor leaves after it
+  // stand in no column, whereas a tab before it would move the fields after it and is refused.
+  for (std::string& line : Lines) line = TrimRight(line);
   const int count = static_cast<int>(Lines.size());
   int first = 0;
   while (first < count && Lines[first].empty()) ++first;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -721,9 +722,14 @@ TImportRecordScope*& ActiveImportRecord() {
 TImportRecordScope::TImportRecordScope() : Previous(ActiveImportRecord()) { ActiveImportRecord() = this; }
 TImportRecordScope::~TImportRecordScope() { ActiveImportRecord() = Previous; }
 
-std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record, const std::string& failure) {
+std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record, const std::string& failure,
+                              bool append) {
   if (project.Name.empty()) return {};
+  const std::string log = DrawingImportLogName(project);
   TStringList lines;
+  std::error_code error;
+  if (append && FileExists(log) && !std::filesystem::is_symlink(log, error))
+    lines = SplitTextLines(ReadFileToString(log));
   // A message breaks its lines with lone CRs, as the dialogs show them: each is a line of the log.
   for (const std::string& message : record.Lines) {
     const TStringList parts = SplitCp1252Lines(message);
@@ -733,7 +739,6 @@ std::string WriteImportRecord(const TProject& project, const TImportRecordScope&
     const TStringList parts = SplitCp1252Lines("The import failed, and changed nothing: " + failure);
     lines.insert(lines.end(), parts.begin(), parts.end());
   }
-  const std::string log = DrawingImportLogName(project);
   WriteFileAtomic(log, JoinLinesCRLF(lines), project.ProjectFileName());
   return log;
 }

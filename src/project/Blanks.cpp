@@ -55,6 +55,13 @@ bool IsInvisibleCharacter(char32_t code) {
 }
 
 std::string TrimAllBlanks(const std::string& text) {
+  // Nearly every cell begins and ends with a character that is neither a blank nor part of a
+  // mark: it is what it shows, and a table of many lines spends no time looking at its characters.
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte != 0xA0 && c != '<' && c != '>';
+  };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
   std::size_t first = 0, last = 0;  // the shown part: [first, last)
   bool shown = false;
   for (std::size_t pos = 0; pos < text.size();) {

@@ -305,14 +305,15 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
                     double defaultValue) {
   const std::string cell = GetCsvCell(values, column, headings);
   if (cell.empty()) return defaultValue;
-  const std::string invalid = "Invalid " + ColumnName(column, headings) + " value:  " + cell;
+  // Made only for a cell refused: a table's every number passes here.
+  const auto invalid = [&] { return "Invalid " + ColumnName(column, headings) + " value:  " + cell; };
   double number = 0;
   try {
     const bool decimalComma = column < static_cast<int>(headings.size()) &&
                               headings[static_cast<std::size_t>(column)].DecimalComma;
     number = StrToFloatLoose(decimalComma ? DecimalPointText(cell) : cell);
   } catch (const Exception&) {
-    throw EcsvNotNumber(invalid);
+    throw EcsvNotNumber(invalid());
   }
   if (column < static_cast<int>(headings.size())) {
     const TCSVHeading& heading = headings[static_cast<std::size_t>(column)];
@@ -321,12 +322,12 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
     } else if (number > 0) {
       number = heading.Factor / number;
     } else {
-      throw EcsvNotNumber(invalid + " (" + Trim(heading.Units) + " is read as the inverse: above 0)");
+      throw EcsvNotNumber(invalid() + " (" + Trim(heading.Units) + " is read as the inverse: above 0)");
     }
   }
   // A huge number in a large unit ("1e308" acres) overflows in calculation units; an infinity
   // would poison every calculation it reaches.
-  if (!std::isfinite(number)) throw EcsvNotNumber(invalid);
+  if (!std::isfinite(number)) throw EcsvNotNumber(invalid());
   return number;
 }
 

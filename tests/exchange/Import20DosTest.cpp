@@ -1268,6 +1268,11 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
     lines.insert(std::find(lines.begin(), lines.end(), card) + offset, line);
     return JoinedDeck(lines);
   };
+  const auto suffixed = [&](const std::string& suffix, const std::string& end) {
+    std::vector<std::string> lines = plain;
+    for (std::string& line : lines) line += suffix;
+    return JoinedDeck(lines, end);
+  };
   struct TCase {
     const char* Name;
     std::string Deck;
@@ -1282,6 +1287,11 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
          lines.insert(lines.begin() + 2, "");
          return JoinedDeck(lines, "\n");
        }()},
+      // A text editor ends a line it was told to pad with a tab: what follows a card's last
+      // value is blank space, whatever its characters.
+      {"a tab after every card's last value", suffixed("\t", "\r\n")},
+      {"blanks and a tab after every card's last value", suffixed("   \t ", "\r\n")},
+      {"a tab after every card's last value, LF line ends", suffixed("\t", "\n")},
   };
   TTR20ImportResult result;
   auto project = ImportAndOpen(JoinedDeck(plain), &result);

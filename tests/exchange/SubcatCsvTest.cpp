@@ -808,8 +808,19 @@ TEST_F(SubcatCsvTest, AnImportsRecordIsWrittenBesideTheProject) {
   TImportRecordScope failed;
   WriteTestFile(Folder.Path + "t.csv", "Node Number;Area\r\n1S;2\r\n");
   const std::string error = RaisedMessage<Exception>([&] { project.ImportSubAreas("t.csv"); });
-  EXPECT_THAT(ReadTestFile(WriteImportRecord(project, failed, error)),
-              HasSubstr("The import failed, and changed nothing: The columns are separated by semicolons"));
+  const std::string log = WriteImportRecord(project, failed, error);
+  EXPECT_THAT(ReadTestFile(log), HasSubstr("The import failed, and changed nothing: The columns are separated by semicolons"));
+  EXPECT_THAT(ReadTestFile(log), Not(HasSubstr("t.csv read to its last line, line 4"))) << "in the log's place";
+  // An import after another in one run adds its record to the log, whose lines it keeps whole.
+  TImportRecordScope later;
+  WriteTestFile(Folder.Path + "u.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n2S,Roofs,C,98,1\r\n");
+  project.ImportSubAreas("u.csv");
+  EXPECT_EQ(WriteImportRecord(project, later, {}, true), log);
+  const std::string both = ReadTestFile(log);
+  EXPECT_THAT(both, HasSubstr("changed nothing: The columns are separated by semicolons"));
+  EXPECT_THAT(both, HasSubstr("\r\nu.csv read to its last line, line 2\r\n"));
+  EXPECT_LT(both.find("semicolons"), both.find("u.csv read")) << "after the record before it";
+  EXPECT_EQ(both.find("\r\n\r\n"), std::string::npos) << "no line split or lost at the join";
   project.CloseProject(true);
 }
 
@@ -1547,6 +1558,8 @@ TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
        "k.csv: the numbers are read with a thousands separator, as no number in the file shows a decimal mark; so "
        "line 2: 1,306,800 reads as 1306800",
        false, 1306802},
+      {"points grouping the thousands of decimal commas", "9S,Woods,B,55,\"1.306,8\"\r\n9S,Lawn,B,61,\"0,5\"\r\n",
+       "k.csv: the numbers are read with a decimal comma, as line 2: 1.306,8 shows", false, 1307.3},
       {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
        "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
   };
