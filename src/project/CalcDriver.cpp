@@ -307,6 +307,8 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
 
 void TNode::SumInflows(const TCalcStep& call) {
   BuildInflowList();
+  // A sum of piecewise-linear outflows is itself piecewise linear.
+  bool piecewiseLinear = !InflowList.empty();
   const int32_t at = call.InflowStep;
   const int32_t end = call.EndInflowStep;
   // The ordinate is summed afresh on every sub-interval.
@@ -336,7 +338,9 @@ void TNode::SumInflows(const TCalcStep& call) {
       if (upstream.GetOutflow(1).Area().IsUnknown()) area = UnknownArea;
       Inflow->AddArea(area);
     }
+    piecewiseLinear = piecewiseLinear && outflow.PiecewiseLinear();
   }
+  if (call.Final) Inflow->SetPiecewiseLinear(piecewiseLinear);
 }
 
 void TNode::FinishRun() {
