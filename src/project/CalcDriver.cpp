@@ -342,6 +342,8 @@ private:
 
 void TNode::SumInflows(const TCalcStep& call) {
   BuildInflowList();
+  // A sum of piecewise-linear outflows is itself piecewise linear.
+  bool piecewiseLinear = !InflowList.empty();
   const int32_t at = call.InflowStep;
   const int32_t end = call.EndInflowStep;
   if (call.Step >= 0 && Inflow->Count() == 0 && !InflowList.empty())
@@ -372,9 +374,11 @@ void TNode::SumInflows(const TCalcStep& call) {
       if (upstream.GetOutflow(1).Area().IsUnknown()) area = UnknownArea;
       Inflow->AddArea(area);
     }
+    piecewiseLinear = piecewiseLinear && outflow.PiecewiseLinear();
   }
   atSum.Store();
   endSum.Store();
+  if (call.Final) Inflow->SetPiecewiseLinear(piecewiseLinear);
 }
 
 void TNode::FinishRun() {

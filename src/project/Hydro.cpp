@@ -895,6 +895,7 @@ void THydro::ResetForRun(double t0, double dt, int32_t defaultLength) {
   DefaultLength = defaultLength;
   SetLength(0);
   SetArea(THydroArea{});
+  SetPiecewiseLinear(false);
 }
 
 void THydro::CopyFrom(const THydro& other, bool full) {
@@ -912,6 +913,7 @@ void THydro::CopyFrom(const THydro& other, bool full) {
     FLeadValue = other.FLeadValue;
     FTrailValue = other.FTrailValue;
     FSource = other.FSource;
+    FPiecewiseLinear = other.FPiecewiseLinear;
     Invalidate();
   } else {
     SetLength(other.Count());
@@ -921,7 +923,8 @@ void THydro::CopyFrom(const THydro& other, bool full) {
 bool THydro::AssignIfChanged(const THydro& other) {
   if (&other == this) return false;
   const bool changed = Values() != other.Values() || FEventName != other.FEventName ||
-                       FT0 != other.FT0 || FDt != other.FDt || !SameHydroArea(FArea, other.FArea);
+                       FT0 != other.FT0 || FDt != other.FDt || !SameHydroArea(FArea, other.FArea) ||
+                       FPiecewiseLinear != other.FPiecewiseLinear;
   FValues = other.FValues;
   FLead = other.FLead;
   FTrail = other.FTrail;
@@ -934,6 +937,7 @@ bool THydro::AssignIfChanged(const THydro& other) {
   FDt = other.FDt;
   FArea = other.FArea;
   ImportTag = other.ImportTag;
+  FPiecewiseLinear = other.FPiecewiseLinear;
   if (changed) Invalidate();
   return changed;
 }
@@ -963,6 +967,12 @@ THydroStat THydro::GetPeak() const {
   return stats.Peak;
 }
 
+void THydro::SetPiecewiseLinear(bool value) {
+  if (value == FPiecewiseLinear) return;
+  FPiecewiseLinear = value;
+  Invalidate();
+}
+
 THydroStat THydro::GetSmoothPeak() const {
   // It reads five ordinates about the peak: a series kept elsewhere is not read in full for them.
   struct TEachOrdinate {
@@ -970,6 +980,7 @@ THydroStat THydro::GetSmoothPeak() const {
     std::size_t size() const { return static_cast<std::size_t>(Hydro.Count()); }
     double operator[](std::size_t i) const { return Hydro.GetValue(static_cast<int32_t>(i)); }
   };
+  if (FPiecewiseLinear) return GetPeak();
   TStats& stats = FCache.Get();
   if (!stats.Has(TStats::CachedSmoothPeak))
     stats.Keep(TStats::CachedSmoothPeak, &TStats::SmoothPeak,
@@ -1038,7 +1049,8 @@ bool THydro::IsComplete() const {
 
 bool THydro::FiguresKept() const {
   const TStats* stats = FCache.Peek();
-  return stats && stats->Has(TStats::CachedSmoothPeak) && stats->Has(TStats::CachedVolume);
+  const auto peak = FPiecewiseLinear ? TStats::CachedPeak : TStats::CachedSmoothPeak;
+  return stats && stats->Has(peak) && stats->Has(TStats::CachedVolume);
 }
 
 std::string THydro::CompletenessMark() const { return IsComplete() ? "=" : ">"; }

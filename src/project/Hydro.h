@@ -193,17 +193,25 @@ public:
   // from newT0 every newDt seconds; 0 before the first time and from the last time on.
   void Resample(const TDynamicRealArray& times, int32_t count, double newDt, double newT0);
   // Empties the series for a run from t0 every dt seconds, growing to defaultLength ordinates
-  // when first written, with no area.
+  // when first written, with no area, not known to be piecewise linear.
   void ResetForRun(double t0, double dt, int32_t defaultLength);
-  // Copies the time base and event name; with full also the area, import tag and ordinates,
-  // otherwise as many ordinates as the other has, all 0.
+  // Copies the time base and event name; with full also the area, import tag, ordinates and
+  // whether they are piecewise linear, otherwise as many ordinates as the other has, all 0.
   void CopyFrom(const THydro& other, bool full);
   // Makes this equal to other; true when anything that matters differed.
   bool AssignIfChanged(const THydro& other);
 
+  // Whether the ordinates sample a shape made of straight lines (the Rational method's trapezoid,
+  // a sum of such): its peak is then its largest ordinate, since a parabola through three of
+  // them adds a curvature the shape does not have. Off for every other series.
+  bool PiecewiseLinear() const { return FPiecewiseLinear; }
+  void SetPiecewiseLinear(bool value);
+
   // --- Statistics, each cached until the next invalidating change ---
   THydroStat GetPeak() const;        // first of equal maxima
-  THydroStat GetSmoothPeak() const;  // vertex of the parabola through the peak and neighbours
+  // The vertex of the parabola through the peak and its neighbours; the peak itself for a
+  // piecewise-linear series.
+  THydroStat GetSmoothPeak() const;
   THydroStat GetSum() const;
   THydroStat GetVolume() const;        // sum x Dt
   THydroStat GetCentroidTime() const;  // seconds; the empty statistic when there is no volume
@@ -265,6 +273,7 @@ private:
   std::shared_ptr<const THydroSource> FSource;
   TSharedText FEventName;
   const TKeys* FKeys;  // static, never null
+  bool FPiecewiseLinear = false;
 
   // Cached statistics, made when the first is asked for and dropped by the next invalidating
   // change: a large network holds many series a node, and most are never asked for one.

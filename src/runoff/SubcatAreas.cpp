@@ -16,8 +16,16 @@ namespace {
 
 constexpr double ImperviousCN = 98;
 constexpr double ImperviousC = 0.95;
-// Rational sub-areas at or above this C count as impervious (0.95 as typed, less rounding).
-constexpr double ImperviousCThreshold = 0.949999;
+// Rational sub-areas at or above this C count as impervious: the least C that FHWA HEC-22
+// Table 3-1 gives a paved or roofed surface (asphalt, brick), above every lawn, park and
+// unimproved ground there (0.35 at most); less a rounding of the typed value.
+constexpr double ImperviousCThreshold = 0.699999;
+
+// A whole sub-area of impervious cover: under the Rational method one that carries an impervious
+// cover's curve number or a C of paving or roofs; under the others one of curve number 98 or more.
+bool IsImpervious(bool rational, double cn, double c) {
+  return cn >= ImperviousCN || (rational && c > ImperviousCThreshold);
+}
 // The blend applies only below this impervious fraction, as in TR-55 Figure 2-4.
 constexpr double BlendLimit = 0.3;
 
@@ -84,11 +92,8 @@ void Classify(TBuckets& buckets, const TSubArea& subArea, const TAreaSettings& s
   const double fraction = PercentImpervious(subArea.Desc, percentFound);
   if (percentFound) return SplitPercentImpervious(buckets, subArea, fraction);
   const double a = subArea.Area, cn = subArea.CN, c = subArea.C;
-  if (s.Rational) {
-    (c > ImperviousCThreshold ? buckets.Impervious : buckets.Pervious).Add(a, cn, c);
-    return;
-  }
-  if (cn < ImperviousCN) return buckets.Pervious.Add(a, cn, c);
+  if (!IsImpervious(s.Rational, cn, c)) return buckets.Pervious.Add(a, cn, c);
+  if (s.Rational) return buckets.Impervious.Add(a, cn, c);
   const bool unconnected = LowerCase(subArea.Desc).find("unconnected") != std::string::npos;
   if (s.SplitCN) {
     (unconnected && s.UIasPer ? buckets.Pervious : buckets.Impervious).Add(a, cn, c);
@@ -152,9 +157,8 @@ double SubAreaImperviousFraction(const TSubcat& subcat, const TSubArea& subArea)
   bool percentFound = false;
   const double fraction = PercentImpervious(subArea.Desc, percentFound);
   if (percentFound) return fraction;
-  if (subcat.Project->RunoffMethod == TRunoffMethod::Rational)
-    return subArea.C > ImperviousCThreshold ? 1 : 0;
-  return subArea.CN >= ImperviousCN ? 1 : 0;
+  const bool rational = subcat.Project->RunoffMethod == TRunoffMethod::Rational;
+  return IsImpervious(rational, subArea.CN, subArea.C) ? 1 : 0;
 }
 
 TTotalArea BuildAreaTotals(const TSubcat& subcat) {

@@ -46,6 +46,6 @@ TTotalArea BuildAreaTotals(const TSubcat& subcat);
 double PercentImpervious(const std::string& desc, bool& found);
 
 // The impervious fraction of one sub-area: 0 without area; the "% imp" fraction when its
-// description has one; else, with the Rational method, 1 when C > 0.949999, and with the other
-// methods 1 when CN >= 98; else 0.
+// description has one; else 1 when CN >= 98 or, with the Rational method, when C >= 0.70 (the
+// least C of a paved or roofed surface); else 0.
 double SubAreaImperviousFraction(const TSubcat& subcat, const TSubArea& subArea);

@@ -451,6 +451,9 @@ void TSubcat::Calculate(const TCalcStep& call) {
     throw;
   }
   runoff.SetValues(std::move(ordinates));
+  // The Rational trapezoid is straight between its corners: its peak is an ordinate, as its
+  // table lists it, not a parabola's vertex above the ordinates.
+  runoff.SetPiecewiseLinear(Project->RunoffMethod == TRunoffMethod::Rational);
   RunoffRecipe = std::move(run.Recipe);
   CheckRunoffPeak(runoff);
   if (Project->Loading) {

@@ -147,6 +147,33 @@ TEST(Hydro, SmoothedPeakGuards) {
   }
 }
 
+// A series sampled from straight lines peaks at its largest ordinate, asked before or after its
+// smoothed peak was kept; copies keep the mark, and a new run drops it.
+TEST(Hydro, APiecewiseLinearSeriesPeaksAtItsLargestOrdinate) {
+  THydro hydro = MakeHydro({0, 2, 4, 3, 0}, 300, 60);
+  const THydroStat ordinate = hydro.GetPeak();
+  ASSERT_GT(hydro.GetSmoothPeak().Value, ordinate.Value) << "the parabola rises above the peak";
+  hydro.SetPiecewiseLinear(true);
+  const auto expectOrdinate = [&ordinate](const THydro& series) {
+    EXPECT_TRUE(series.PiecewiseLinear());
+    const THydroStat peak = series.GetSmoothPeak();
+    EXPECT_EQ(peak.Value, ordinate.Value);
+    EXPECT_EQ(peak.Index, ordinate.Index);
+    EXPECT_EQ(peak.Time, ordinate.Time);
+  };
+  expectOrdinate(hydro);
+  THydro copied("Copy");
+  copied.CopyFrom(hydro, true);
+  expectOrdinate(copied);
+  THydro assigned = MakeHydro({0, 2, 4, 3, 0}, 300, 60);
+  ASSERT_GT(assigned.GetSmoothPeak().Value, ordinate.Value);
+  EXPECT_TRUE(assigned.AssignIfChanged(hydro));
+  expectOrdinate(assigned);
+  expectOrdinate(THydro(hydro));
+  hydro.ResetForRun(300, 60, 5);
+  EXPECT_FALSE(hydro.PiecewiseLinear());
+}
+
 TEST(Hydro, OscillationsIgnoreRippleBelowHysteresis) {
   struct Case {
     const char* name;

@@ -221,6 +221,80 @@ TEST_F(RunoffTest, ARationalPeakBetweenOrdinatesIsListedAsSampledAndCiAIsGiven) 
   }
 }
 
+// The same lot as a new Rational project takes it, C rounded to the 0.79 it shows: C i A =
+// 0.79 x 4.878 x 1.2 x 1.00833 = 4.663 cfs. The peak the listing gives is the table's largest
+// ordinate, and a node fed by the lot alone takes in that peak; with the step the hint advises
+// the table reaches C i A. A parabola through the ordinates about the apex of the straight-sided
+// trapezoid would list a peak no ordinate holds (4.58 cfs at Tc 10 min).
+TEST_F(RunoffTest, TheRationalPeakListedIsTheTablesAndTheHintsStepReachesCiA) {
+  const double ciA = 0.79 * 4.878 * 1.2 * CfsPerAcreInchPerHour;
+  EXPECT_NEAR(ciA, 4.663, 0.0005);
+  struct {
+    double TcMinutes;
+    const char* Peak;  // (1 - 12 s / Tc) or (1 - 24 s / Tc) of C i A at the 36 s step, by hand
+    const char* Hint;  // none when the apex is an ordinate
+  } cases[] = {
+      {5, "4.48 cfs", "[53] Hint: Peak falls between ordinates: C i A= 4.66 cfs @ 0.08 hrs, reached at dt=0.5 min"},
+      {10, "4.57 cfs", "[53] Hint: Peak falls between ordinates: C i A= 4.66 cfs @ 0.17 hrs, reached at dt=0.5 min"},
+      {15, "4.66 cfs", nullptr},
+  };
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  ASSERT_TRUE(Project.RoundCN);
+  Project.RatInten = 4.878 / InchesPerFoot / SecondsPerHour;
+  const TUnit& flow = Project.GetUnit("Flow1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.TcMinutes);
+    SetSpan(0, 3, 0.01);
+    Project.RatDurat = c.TcMinutes * 60;
+    Project.Changed(false, true, true);
+    const std::string number = std::to_string(static_cast<int>(c.TcMinutes));
+    TSubcat& subcat = AddSubcat(number + "S", {TSubArea{1.0, 0, 0.90}, TSubArea{0.2, 0, 0.25}});
+    static_cast<TTcDirect&>(subcat.AppendTcSegment(static_cast<int>(TTcMethod::Direct))).Tc = c.TcMinutes * 60;
+    auto& fed = *Project.CreateNode(ntLink, number + "L");
+    subcat.SetOutflow(1, fed.Number);
+    ASSERT_TRUE(fed.EnsureCalculated());
+    const THydro& runoff = subcat.GetOutflow(1);
+    const TDynamicRealArray ordinates = runoff.Values();
+    const double tableMax = *std::max_element(ordinates.begin(), ordinates.end());
+    EXPECT_EQ(flow.FormatValue(tableMax, true), c.Peak);
+    EXPECT_NE(subcat.ListingOutflowLines().find("Runoff=" + std::string(c.Peak) + "  "),
+              std::string::npos)
+        << subcat.ListingOutflowLines();
+    EXPECT_EQ(runoff.GetSmoothPeak().Value, tableMax);
+    EXPECT_EQ(runoff.GetSmoothPeak().Time, runoff.GetPeak().Time);
+    EXPECT_EQ(fed.Inflow->GetSmoothPeak().Value, tableMax);
+    std::string hint;
+    for (int i = 0; i < subcat.MessageCount(); ++i)
+      if (subcat.GetMessage(i).starts_with("[53]")) hint += subcat.GetMessage(i);
+    EXPECT_EQ(hint, c.Hint ? c.Hint : "");
+
+    SetSpan(0, 3, 0.5 / 60);  // the step the hint gives
+    ASSERT_TRUE(fed.EnsureCalculated());
+    EXPECT_NEAR(runoff.GetPeak().Value, ciA, 1e-9);
+    EXPECT_EQ(flow.FormatValue(fed.Inflow->GetSmoothPeak().Value, true), "4.66 cfs");
+    for (int i = 0; i < subcat.MessageCount(); ++i)
+      EXPECT_FALSE(subcat.GetMessage(i).starts_with("[53]")) << subcat.GetMessage(i);
+  }
+}
+
+// The lot's inflow mixed with a series of another kind is smoothed as before.
+TEST_F(RunoffTest, AnInflowOfRationalRunoffAndAnotherSeriesKeepsItsSmoothedPeak) {
+  Project.RunoffMethod = TRunoffMethod::Rational;
+  Project.RatInten = 4.878 / InchesPerFoot / SecondsPerHour;
+  Project.RatDurat = 600;
+  Project.Changed(false, true, true);
+  TSubcat& subcat = AddRunoffSubcat("1S", 1.2, 0, 0.79, 10);
+  TNode& other = *Project.CreateNode(ntLink, "1L");
+  TNode& fed = *Project.CreateNode(ntLink, "2L");
+  subcat.SetOutflow(1, "2L");
+  other.SetOutflow(1, "2L");
+  ASSERT_TRUE(fed.EnsureCalculated());
+  EXPECT_TRUE(subcat.GetOutflow(1).PiecewiseLinear());
+  EXPECT_FALSE(other.GetOutflow(1).PiecewiseLinear());
+  EXPECT_FALSE(fed.Inflow->PiecewiseLinear());
+  EXPECT_GT(fed.Inflow->GetSmoothPeak().Value, subcat.GetOutflow(1).GetPeak().Value);
+}
+
 TEST_F(RunoffTest, RationalWithoutIntensityIsRaised) {
   Project.RunoffMethod = TRunoffMethod::Rational;
   Project.RatDurat = 3600;

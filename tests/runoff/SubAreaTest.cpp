@@ -202,7 +202,12 @@ TEST_F(SubAreaTest, ImperviousFractionOfOneSubArea) {
       {"CN 98", TRunoffMethod::ScsTr20, {1, 98, 0, "Roof"}, 1},
       {"CN below 98", TRunoffMethod::Sbuh, {1, 97.9, 0.95, "Gravel"}, 0},
       {"Rational C 0.95", TRunoffMethod::Rational, {1, 0, 0.95, "Roof"}, 1},
-      {"Rational C 0.9", TRunoffMethod::Rational, {1, 98, 0.9, "Roof"}, 0},
+      // FHWA HEC-22 Table 3-1: paving and roofs from C 0.70, lawns and parks at most 0.35.
+      {"Rational C 0.9, asphalt", TRunoffMethod::Rational, {1, 0, 0.9, "Asphalt"}, 1},
+      {"Rational C 0.70, the least of paving", TRunoffMethod::Rational, {1, 0, 0.7, "Brick"}, 1},
+      {"Rational C 0.35, the most of lawns", TRunoffMethod::Rational, {1, 0, 0.35, "Lawn"}, 0},
+      {"Rational C of a mixed use below paving", TRunoffMethod::Rational, {1, 0, 0.6, "Lots"}, 0},
+      {"Rational with an impervious cover's CN", TRunoffMethod::Rational, {1, 98, 0.5, "Roof"}, 1},
       {"no area", TRunoffMethod::ScsTr20, {0, 98, 0, "Roof 50% imp"}, 0},
   };
   TSubcat& subcat = AddSubcat("1S", {});

@@ -166,6 +166,49 @@ TEST_F(SubcatReportTest, TheRationalMethodShowsCWithoutDepthColumns) {
   EXPECT_EQ(LineWith(text, "Roof and pavement").find("*"), std::string::npos) << text;
 }
 
+// The lot's Rational trapezoid peaks where the rain stops, 10 min, between two ordinates of a
+// new Rational project's 36 s step: the summary gives the table's highest flow and its time, not
+// the vertex of a parabola through the ordinates about it.
+TEST_F(SubcatReportTest, TheRationalSummaryGivesTheTablesPeak) {
+  TSubcatReportForm& report = Open("1S", "reports/Rational.pxp");
+  TProject& project = *report.MyProject;
+  project.TimeInc = 36;
+  project.Changed(false, true, true);
+  ASSERT_TRUE(project.AutoCalculate()) << Messages.Texts();
+  QApplication::processEvents();
+  const THydro& runoff = report.Node->GetOutflow(1);
+  const TDynamicRealArray ordinates = runoff.Values();
+  ASSERT_FALSE(ordinates.empty());
+  const double tableMax = *std::max_element(ordinates.begin(), ordinates.end());
+  const std::string text = SummaryText(report);
+  const std::string line = LineWith(text, "Runoff | =");
+  EXPECT_NE(line.find(" | " + report.Unit("Flow1").FormatValue(tableMax, true) + " | "),
+            std::string::npos)
+      << text;
+  const auto top = std::find(ordinates.begin(), ordinates.end(), tableMax) - ordinates.begin();
+  EXPECT_NE(line.find(report.Unit("RealTime").FormatValue(runoff.TimeAt(static_cast<int32_t>(top)), true)),
+            std::string::npos)
+      << text;
+}
+
+// A lot of 1.0 ac of asphalt at C 0.90 and 0.2 ac of lawn at C 0.25: the paving is the
+// impervious 83.3 %.
+TEST_F(SubcatReportTest, TheRationalSplitCountsPavingAsImpervious) {
+  TSubcatReportForm& report = Open("1S", "reports/Rational.pxp");
+  TProject& project = *report.MyProject;
+  project.SetShowImp(true);
+  TSubcat& subcat = report.Subcat();
+  subcat.SetSubAreas({43560, 8712}, {0, 0}, {0.9, 0.25}, {"Asphalt", "Lawn"}, {"", ""}, {"", ""});
+  ASSERT_TRUE(project.AutoCalculate()) << Messages.Texts();
+  QApplication::processEvents();
+  const std::string text = SummaryText(report);
+  EXPECT_NE(LineWith(text, "Impervious Area").find("83.3% Impervious Area"), std::string::npos)
+      << text;
+  EXPECT_NE(LineWith(text, "Pervious Area").find("16.7% Pervious Area"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("100.0%"), std::string::npos) << text;
+}
+
 TEST_F(SubcatReportTest, AStormThatCannotBeBuiltGivesZeroDepths) {
   TSubcatReportForm& report = Open("1S");
   TProject& project = *report.MyProject;
