@@ -14,6 +14,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
+#include "platform/LockFileName.h"
 #include "platform/OneCopy.h"
 
 namespace {
@@ -50,11 +51,8 @@ std::string IdentityLockFile(int descriptor) {
           ? static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull +
                 status.stx_btime.tv_nsec
           : 0;
-  char name[80];
-  std::snprintf(name, sizeof name, "project-%llx-%llx-%llx.lock",
-                static_cast<unsigned long long>(makedev(status.stx_dev_major, status.stx_dev_minor)),
-                static_cast<unsigned long long>(status.stx_ino), made);
-  return folder + name;
+  return folder + IdentityLockName(makedev(status.stx_dev_major, status.stx_dev_minor),
+                                   status.stx_ino, made);
 }
 
 // Whether a name in the runtime folder is one IdentityLockFile gives.
@@ -284,4 +282,11 @@ void TFileLock::ReplaceContent(const std::string& bytes,
   // same, the old identity is let go rather than kept for a file no longer held.
   if (!HoldIdentity(FDescriptor)) ReleaseIdentity();
   close(oldContent);  // the old content, now nameless
+}
+
+std::string IdentityLockName(unsigned long long device, unsigned long long inode,
+                             unsigned long long made) {
+  char name[80];
+  std::snprintf(name, sizeof name, "project-%llx-%llx-%llx.lock", device, inode, made);
+  return name;
 }

@@ -52,6 +52,7 @@ void PostPendingNotes(TProject& project) {
   // never points at a window that no longer holds it.
   const TMesgLog& log = MessageLog();
   if (project.CalcEvents && log.MesgProject() == &project && !log.Lines().empty()) {
+    const TMesgQuantitiesScope quantities;
     ShowCalcMessage(project.RainfallNote(true), &project, nullptr, "Current", false);
   } else {
     ShowCalcMessage({}, &project, nullptr, "Current", false);

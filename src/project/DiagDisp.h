@@ -2,8 +2,12 @@
 // to pixels (world y grows upwards, pixel y downwards).
 #pragma once
 
+#include <unordered_map>
+
 #include "platform/Canvas.h"
 #include "project/DPoint.h"
+
+class TNode;
 
 // The window area a diagram is drawn into, as far as the model needs it.
 class TPaintBox {
@@ -59,4 +63,7 @@ public:
   int ClientTop = 0;              // pixel of the drawing area's top edge
   bool Interactive = false;       // the diagram of a project open in the main window
   bool StatusView = false;        // calculation status shown on the diagram
+  // How wide each node's name may stand (world units) where another node's name stands level
+  // with it, for the length of a paint of the diagram; a node not in it has room enough.
+  const std::unordered_map<const TNode*, double>* LabelRooms = nullptr;
 };

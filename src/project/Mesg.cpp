@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "project/CalcPosts.h"
 #include "project/Project.h"
 #include "project/ShellServices.h"
+#include "project/Uunits.h"
 #include "project/Utils.h"
 
 namespace {
@@ -24,6 +26,9 @@ constexpr const char* AlertText =
     "INVALID.  For details, click\ron any line in the message window.\r\rTip: Resolve any "
     "\"storage exceeded\"\ror \"oscillation\" warnings first, since\rthey can trigger other "
     "messages.";
+
+// The marks of a quantity in a message (MesgQuantity): characters no message or name holds.
+constexpr char QuantityStart = '\x01', QuantityPart = '\x02', QuantityEnd = '\x03';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -189,7 +194,78 @@ int MesgNumber(const std::string& line) {
 std::string FormatMessage(const std::string& label, const std::string& text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) return label + ": " + text;
-  return text.substr(0, colon + 1) + " " + label + text.substr(colon + 1, 99);
+  // A quantity counts as what it shows: the cut never falls inside one.
+  std::size_t end = colon + 1;
+  for (std::size_t shown = 0; end < text.size() && shown < 99; ++shown) {
+    const std::size_t quantityEnd =
+        text[end] == QuantityStart ? text.find(QuantityEnd, end) : std::string::npos;
+    end = quantityEnd == std::string::npos ? end + 1 : quantityEnd + 1;
+  }
+  return text.substr(0, colon + 1) + " " + label + text.substr(colon + 1, end - colon - 1);
+}
+
+// ---- Quantities ----
+
+std::string MesgQuantity(const std::string& unitName, double value, bool withLabel,
+                         const std::string& shownNow) {
+  char number[40];
+  const auto [end, error] = std::to_chars(number, number + sizeof number, value, std::chars_format::hex);
+  std::string quantity(1, QuantityStart);
+  quantity += unitName;
+  quantity += QuantityPart;
+  quantity.append(number, error == std::errc() ? end : number);
+  quantity += QuantityPart;
+  quantity += withLabel ? 'L' : 'N';
+  quantity += QuantityPart;
+  quantity += shownNow;
+  quantity += QuantityEnd;
+  return quantity;
+}
+
+std::string MesgQuantity(const TUnit& unit, double value) {
+  return MesgQuantity(unit.Name(), value, true, unit.FormatValue(value, true));
+}
+
+namespace {
+thread_local bool QuantitiesWanted = false;
+}  // namespace
+
+TMesgQuantitiesScope::TMesgQuantitiesScope() : FWas(std::exchange(QuantitiesWanted, true)) {}
+TMesgQuantitiesScope::~TMesgQuantitiesScope() { QuantitiesWanted = FWas; }
+bool MesgQuantitiesWanted() { return QuantitiesWanted; }
+
+std::string ShownMesgText(const std::string& text, const TProject* project) {
+  std::size_t start = text.find(QuantityStart);
+  if (start == std::string::npos) return text;
+  std::string shown = text.substr(0, start);
+  while (start != std::string::npos) {
+    const std::size_t end = text.find(QuantityEnd, start);
+    if (end == std::string::npos) break;
+    // name, value, label flag, the text when made
+    std::string_view parts[4];
+    std::size_t from = start + 1;
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t to = k < 3 ? std::min(text.find(QuantityPart, from), end) : end;
+      parts[k] = std::string_view(text).substr(from, to - from);
+      from = std::min(to + 1, end);
+    }
+    std::string quantity(parts[3]);
+    double value = 0;
+    const auto parsed = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), value,
+                                        std::chars_format::hex);
+    if (project != nullptr && parsed.ec == std::errc() && !parts[0].empty()) {
+      try {
+        quantity = project->GetUnit(std::string(parts[0])).FormatValue(value, parts[2] == "L");
+      } catch (const std::exception&) {
+        // A unit the project no longer knows shows the quantity as it was made.
+      }
+    }
+    shown += quantity;
+    const std::size_t next = text.find(QuantityStart, end + 1);
+    shown.append(text, end + 1, (next == std::string::npos ? text.size() : next) - end - 1);
+    start = next;
+  }
+  return shown;
 }
 
 // ---- Identities ----
@@ -342,7 +418,7 @@ void TMesgLog::ShowNow() {
   FShownAt = FClock();
   if (Window == nullptr) return;
   if (FShownLines < FLines.size()) {
-    Window->AddLines(std::span<const std::string>(FLines).subspan(FShownLines));
+    AddShownLines(std::span<const std::string>(FLines).subspan(FShownLines));
     FShownLines = FLines.size();
     Window->ShowLastLine();
   }
@@ -388,6 +464,37 @@ void TMesgLog::AlertFirstWarning(const std::string& line, TProject* project) {
                  AlertHelpContext);
 }
 
+void TMesgLog::AddShownLines(std::span<const std::string> lines) {
+  const auto holdsQuantity = [](const std::string& line) {
+    return line.find(QuantityStart) != std::string::npos;
+  };
+  if (std::none_of(lines.begin(), lines.end(), holdsQuantity)) {
+    Window->AddLines(lines);
+    return;
+  }
+  std::vector<std::string> shown;
+  shown.reserve(lines.size());
+  for (const std::string& line : lines) {
+    if (!holdsQuantity(line) || line.size() < MesgTagLength) {
+      shown.push_back(line);
+      continue;
+    }
+    uint32_t identity = 0;
+    ParseHexIdentity(std::string_view(line).substr(line.size() - MesgTagLength, 8), identity);
+    shown.push_back(ShownMesgText(line, FindMesgProject(identity)));
+  }
+  Window->AddLines(shown);
+}
+
+void TMesgLog::ShowAgain(const TProject* project) {
+  if (Window == nullptr || project == nullptr || project != FProject || FLines.empty()) return;
+  // In place: the window stays as the user left it, shown or not.
+  Window->ResetLines(FCaption);
+  AddShownLines(FLines);
+  FShownLines = FLines.size();
+  Window->Repaint();
+}
+
 void TMesgLog::ClearProject(TProject* project) {
   if (Window == nullptr || project == nullptr || project != FProject) return;
   Reset("Current Messages", nullptr);
@@ -405,7 +512,7 @@ void TMesgLog::Group() {
   Reset(FCaption, FProject);
   FLines = std::move(lines);
   // The window stays where it is, at the top of the grouped list.
-  Window->AddLines(FLines);
+  AddShownLines(FLines);
   FShownLines = FLines.size();
   Window->Repaint();
 }

@@ -11,6 +11,7 @@
 
 class TProject;
 class TNode;
+class TUnit;
 
 // ---- Numbered messages: "[NN] Kind: text", help topic 9000 + NN ----
 
@@ -27,6 +28,34 @@ inline int MesgHelpContext(int number) { return 9000 + number; }
 // a colon, label + ": " + text; otherwise the text up to and including its first colon, a blank,
 // the label, then at most 99 characters that follow the colon.
 std::string FormatMessage(const std::string& label, const std::string& text);
+
+// ---- Quantities in stored messages ----
+
+// A quantity in a message kept after its calculation (a node's, a calculation's note): the value
+// in calculation units under its unit's name, so that the message shows it in the units the
+// project reports in when it is shown, not those of the day it was made. It stands in the text
+// between control characters nobody types; ShownMesgText turns it into the unit's text.
+std::string MesgQuantity(const std::string& unitName, double value, bool withLabel,
+                         const std::string& shownNow);
+// The same for a value shown with the unit's label.
+std::string MesgQuantity(const TUnit& unit, double value);
+// The text with each quantity in it shown as the project's unit of that name shows it now (as
+// it was shown when made without a project, or where the project has no such unit).
+std::string ShownMesgText(const std::string& text, const TProject* project);
+
+// While one stands, TProject::FormatWithUnit on its thread writes its quantities as MesgQuantity
+// does: for notes posted to the message window, so that they follow the report units too.
+class TMesgQuantitiesScope {
+public:
+  TMesgQuantitiesScope();
+  ~TMesgQuantitiesScope();
+  TMesgQuantitiesScope(const TMesgQuantitiesScope&) = delete;
+  TMesgQuantitiesScope& operator=(const TMesgQuantitiesScope&) = delete;
+
+private:
+  bool FWas;
+};
+bool MesgQuantitiesWanted();
 
 // ---- Identities of projects and nodes in window lines ----
 
@@ -160,6 +189,9 @@ public:
             bool unique);
   // When the list shows that project: empty it under "Current" and forget the project.
   void ClearProject(TProject* project);
+  // Shows the list again when it holds that project's lines, each quantity in them in the units
+  // the project reports in now (after a change of its report units).
+  void ShowAgain(const TProject* project);
   // Appends " - Grouped" to the caption once, drops lines without text and sorts the rest once
   // alphabetically, so they group by number and kind.
   void Group();
@@ -193,6 +225,8 @@ private:
   void AlertFirstWarning(const std::string& line, TProject* project);
   // Shows at once outside a batch; within one, the window waits for ShowWhenDue or the end.
   void Changed();
+  // Tells the window the lines, each quantity in them shown in its project's units now.
+  void AddShownLines(std::span<const std::string> lines);
 
   TMesgWindow* Window = nullptr;
   std::string FCaption = "Messages";

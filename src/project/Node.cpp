@@ -470,7 +470,9 @@ void TNode::AddMessage(const std::string& text) {
     Messages.clear();
     return;
   }
-  Messages.push_back(text);
+  // The node keeps the text as it reads now; the message window keeps its quantities, which it
+  // shows again in other units when the project's report units change.
+  Messages.push_back(ShownMesgText(text, nullptr));
   ShowCalcMessage(FormatMessage(text), Project, this, "Current", false);
 }
 

@@ -298,10 +298,16 @@ private:
       size = size * 125 / 100;
       widthFactor = widthFactor * 125 / 100;
     }
-    const int limit = R * widthFactor / 50;
     Canvas.Font.Height = -size;
     Canvas.Font.Style = Node.TextStyle;
     Canvas.Font.Style.reset(fsLarge);
+    int limit = R * widthFactor / 50;
+    // A name beside another node's stands in its half of the gap between them, a blank short of
+    // it, broken into more lines rather than running into the other.
+    if (Display.LabelRooms && Node.Type != ntText)
+      if (const auto room = Display.LabelRooms->find(&Node); room != Display.LabelRooms->end())
+        if (const double across = room->second * Display.Scale; across < limit)
+          limit = std::max(1, static_cast<int>(across) - Canvas.TextWidth(" "));
     const int lineHeight = size * 12 / 10;
     const std::vector<TNameLine> lines = WrapName(limit);
     int top = Centre.Y + Round(1.4 * R);

@@ -309,7 +309,10 @@ void TProject::InitCalcUnits(TUnitsSystem value) {
 }
 
 void TProject::SetLargeAreas(bool value) {
-  if (Store(LargeAreas, value, false, true, false)) RefreshResults(true);
+  if (Store(LargeAreas, value, false, true, false)) {
+    RefreshResults(true);
+    MessageLog().ShowAgain(this);
+  }
 }
 
 void TProject::SetLoadingFactor(double value) { Store(LoadingFactor, value, false, true, true); }

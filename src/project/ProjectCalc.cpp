@@ -406,6 +406,8 @@ std::string TProject::PondRoutingNote(bool tag) const {
 }
 
 void TProject::PostCalcNotes() {
+  // The notes' quantities follow the report units as the window shows them again.
+  const TMesgQuantitiesScope quantities;
   const auto post = [this](const std::string& note) {
     if (!note.empty()) ShowCalcMessage(note, this, nullptr, "Current", false);
   };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,49 @@ void DrawGridLines(double low, double high, double size, TLine line) {
   for (double k = first; k * size < high; k += 1) line(k * size);
 }
 
+// The room across each node's name where another node's name stands level with it, in world
+// units: the distance to the nearest such node (its centre less than a diameter above or below,
+// and at least half a diameter to the side: one further below stands under the name, not beside
+// it), as each name is centred on its node and so may take half the gap on either side. Nodes
+// are sorted into rows a diameter high once, so a paint looks only at its neighbours' rows.
+std::unordered_map<const TNode*, double> LabelRooms(const TProject& project) {
+  std::unordered_map<const TNode*, double> rooms;
+  const double band = project.NodeDiam;
+  if (!(band > 0) || project.NameHeight <= 0) return rooms;
+  const auto rowOf = [band](double y) {
+    return static_cast<long long>(std::clamp(std::floor(y / band), -1e15, 1e15));
+  };
+  std::unordered_map<long long, std::vector<const TNode*>> rows;
+  for (const TNode* node : project.Nodes)
+    if (node->IsCalcNode() && IsPlaced(*node)) rows[rowOf(node->Y)].push_back(node);
+  const auto byX = [](const TNode* a, const TNode* b) { return a->X < b->X; };
+  for (auto& [row, nodes] : rows) std::sort(nodes.begin(), nodes.end(), byX);
+  // A row crowded with nodes further up or down is looked along this far at most.
+  constexpr int MaxLook = 16;
+  for (const auto& [row, nodes] : rows)
+    for (const TNode* node : nodes) {
+      double room = std::numeric_limits<double>::infinity();
+      for (long long near = row - 1; near <= row + 1; ++near) {
+        const auto found = rows.find(near);
+        if (found == rows.end()) continue;
+        const std::vector<const TNode*>& others = found->second;
+        const auto at = std::lower_bound(others.begin(), others.end(), node, byX);
+        const auto look = [&](const TNode* other) {
+          const double dx = std::abs(other->X - node->X);
+          if (other == node || dx < band / 2 || std::abs(other->Y - node->Y) >= band) return dx < room;
+          room = std::min(room, dx);
+          return false;
+        };
+        int looked = 0;
+        for (auto right = at; right != others.end() && looked < MaxLook && look(*right); ++right) ++looked;
+        looked = 0;
+        for (auto left = at; left != others.begin() && looked < MaxLook && look(*(left - 1)); --left) ++looked;
+      }
+      if (std::isfinite(room)) rooms.emplace(node, room);
+    }
+  return rooms;
+}
+
 }  // namespace
 
 // ---- Drawing ----
@@ -51,6 +95,12 @@ void TProject::DrawDiagram(TDiagDisp* display, bool all) {
   if (!view || !view->Canvas) return;
   if (display ? BGPrint : BGShow) DrawBackground(*view);
   if (!display && GridShow) DrawGrid(*view);
+  const std::unordered_map<const TNode*, double> rooms = LabelRooms(*this);
+  struct TRoomsScope {
+    TDiagDisp& View;
+    ~TRoomsScope() { View.LabelRooms = nullptr; }
+  } scope{*view};
+  view->LabelRooms = &rooms;
   // Text and pictures first, so that the hydrologic symbols lie on top of them.
   for (const bool calculable : {false, true})
     for (TNode* node : Nodes)

@@ -1,6 +1,7 @@
 // The project's side of units: conversion at file boundaries and unit lookup in its two sets,
 // following the rules of the unit conversion module.
 #include "project/Project.h"
+#include "project/Mesg.h"
 #include "project/Sutils.h"
 #include "project/UnitConversion.h"
 
@@ -29,7 +30,8 @@ const TUnit& TProject::GetIOUnit(const std::string& name) const {
 }
 
 std::string TProject::FormatWithUnit(const std::string& name, bool withLabel, double value) const {
-  return GetUnit(name).FormatValue(value, withLabel);
+  const std::string shown = GetUnit(name).FormatValue(value, withLabel);
+  return MesgQuantitiesWanted() ? MesgQuantity(name, value, withLabel, shown) : shown;
 }
 
 double TProject::UnitResolution(const std::string& name) const {
@@ -69,4 +71,5 @@ void TProject::SetInputUnits(const std::string& setName) {
 void TProject::SetReportUnits(const std::string& setName) {
   ReportUnits->SetName(setName);
   RefreshResults(true);
+  MessageLog().ShowAgain(this);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
@@ -87,10 +88,10 @@ void TDevPump::ClearResults() {
 
 void TDevPump::AddRunMessages(const TUnit& elevationUnit) {
   if (MaxLift > 0)
-    Pond->AddMessage("[98] Warning: Max. Lift of " + elevationUnit.FormatValue(MaxLift, true) +
+    Pond->AddMessage("[98] Warning: Max. Lift of " + MesgQuantity(elevationUnit, MaxLift) +
                      " exceeds pump rating");
   if (MinLift > 0)
-    Pond->AddMessage("[99] Warning: Min. Lift of " + elevationUnit.FormatValue(MinLift, true) +
+    Pond->AddMessage("[99] Warning: Min. Lift of " + MesgQuantity(elevationUnit, MinLift) +
                      " is below pump rating");
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -224,7 +225,7 @@ void TDevBreach::AddRunMessages(const TUnit& elevationUnit) {
     if (Pond->PeakElevation() >= StartElev)
       Pond->AddMessage("[60] Warning: " + GetDescription() +
                        " not formed over time: Stor-Ind takes it whole whenever the water stands above " +
-                       elevationUnit.FormatValue(StartElev, true) +
+                       MesgQuantity(elevationUnit, StartElev) +
                        " and closed below (Dyn-Stor-Ind forms it and keeps it open)");
   } else if (StartTime <= Project->TimeSpanEnd) {
     Pond->AddMessage("[60] Warning: " + GetDescription() + " not operated: Stor-Ind has no time line to start it on " +

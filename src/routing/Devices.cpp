@@ -8,6 +8,7 @@
 
 #include "platform/MessageDialog.h"
 #include "platform/Services.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -197,7 +198,7 @@ void TDevice::WriteDeviceLinesWithoutInvert(TStringList& lines) const {
 void TDevice::AddStartedHint(double time, double elevation, const TUnit& elevationUnit) const {
   Pond->AddMessage("[56] Hint: " + GetDescription() + " started at " +
                    Project->GetUnit("RealTime").FormatValue(time, true) +
-                   "  WSE=" + elevationUnit.FormatValue(elevation, true));
+                   "  WSE=" + MesgQuantity(elevationUnit, elevation));
 }
 
 // A value written only when above 0 would be lost on saving when negative; one written when not

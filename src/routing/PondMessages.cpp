@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "project/Hydro.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Uunits.h"
@@ -26,7 +27,7 @@ std::string Numbered(const std::string& text, int index) { return text + IntToSt
 void TPond::AddEndOfRunMessages() {
   const TUnit& elevUnit = Project->GetUnit("Elev");
   const double tolerance = elevUnit.HalfResolution();
-  const auto withUnit = [&elevUnit](double value) { return elevUnit.FormatValue(value, true); };
+  const auto withUnit = [&elevUnit](double value) { return MesgQuantity(elevUnit, value); };
   const double peak = PeakElevation();
   const double foot = LengthUnitInFeet();
 

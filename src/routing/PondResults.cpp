@@ -115,6 +115,46 @@ double StageAt(const THydro& stage, double time) {
   return at + u * (after - before) / 2 + u * u * (after - 2 * at + before) / 2;
 }
 
+// How far the stage moves over a step about the ordinate: the reach of a search about the peak.
+double StageStep(const THydro& stage, int32_t index) {
+  const int32_t count = stage.Count();
+  double step = 0;
+  for (const int32_t k : {index - 1, index + 1})
+    if (index >= 0 && index < count && k >= 0 && k < count)
+      step = std::max(step, std::abs(stage.GetValue(k) - stage.GetValue(index)));
+  return step;
+}
+
+// Leaves flowAt at the stage near stage where it gives flow (to a part in 10^10), looked for
+// outward from stage by steps that double from step, then halved to it. False, with flowAt
+// where it last was, where the rating does not pass that flow nearby (a device whose flow does
+// not follow the stage, or a rating that jumps over it).
+template <class TFlowAt>
+bool StageAtFlow(TFlowAt& flowAt, double stage, double flow, double step) {
+  const double tolerance = 1e-10 * std::max(1.0, std::abs(flow));
+  double at = flowAt(stage) - flow;
+  if (std::abs(at) <= tolerance) return true;
+  if (!(step > 0)) step = 1e-3;
+  const double direction = at < 0 ? 1 : -1;
+  double low = stage, high = stage;
+  bool bracketed = false;
+  for (int doubling = 0; doubling < 30 && !bracketed; ++doubling, step *= 2) {
+    high = low + direction * step;
+    const double next = flowAt(high) - flow;
+    if (std::abs(next) <= tolerance) return true;
+    bracketed = (next < 0) != (at < 0);
+    if (!bracketed) low = high;
+  }
+  if (!bracketed) return false;
+  for (int halving = 0; halving < 100; ++halving) {
+    const double middle = (low + high) / 2;
+    const double there = flowAt(middle) - flow;
+    if (std::abs(there) <= tolerance) return true;
+    ((there < 0) == (at < 0) ? low : high) = middle;
+  }
+  return std::abs(flowAt((low + high) / 2) - flow) <= 1e-6 * std::max(1.0, std::abs(flow));
+}
+
 }  // namespace
 
 // ---- Peaks ----
@@ -128,9 +168,19 @@ void TPond::ComputePeaks() {
     if (!HasOutflow(i)) continue;
     const THydroStat smooth = GetOutflow(i).GetSmoothPeak();
     peak.Time = smooth.Time;
-    peak.Elevation = StageAt(*Elevation, peak.Time);
-    peak.Tailwater = TailwaterElevation(i, peak.Elevation, peak.Time);
-    peak.Flow = PeakDeviceFlows(i, smooth.Position, peak.Tailwater, peak.Elevation);
+    const auto flowAt = [&](double elevation) {
+      peak.Elevation = elevation;
+      peak.Tailwater = TailwaterElevation(i, elevation, peak.Time);
+      peak.Flow = PeakDeviceFlows(i, smooth.Position, peak.Tailwater, elevation);
+      return peak.Flow;
+    };
+    const double stage = StageAt(*Elevation, peak.Time);
+    // The outflow's peak is refined on its own ordinates and the stage on its own, so the rating
+    // at that stage misses the printed peak by a hair of the curvature between them. The devices
+    // are read at the stage where their rating passes the peak the outflow's line prints, so the
+    // two figures of one flow agree and the devices add up to it.
+    if (!StageAtFlow(flowAt, stage, smooth.Value, StageStep(*Elevation, smooth.Index)))
+      flowAt(stage);
   }
 }
 

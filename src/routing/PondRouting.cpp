@@ -9,6 +9,7 @@
 #include <span>
 
 #include "project/Hydro.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -708,8 +709,8 @@ void TPond::PrepareStart(int32_t step) {
   StartLevel = StartElev;
   if (const double top = StartElev != 0 ? StorageRange().Top : 0; StartElev > top) {
     const TUnit& elevation = Project->GetUnit("Elev");
-    AddMessage("[84] Warning: Starting elevation " + elevation.FormatValue(StartElev, true) +
-               " is above the storage's top of " + elevation.FormatValue(top, true) +
+    AddMessage("[84] Warning: Starting elevation " + MesgQuantity(elevation, StartElev) +
+               " is above the storage's top of " + MesgQuantity(elevation, top) +
                ": the run starts at the top");
     StartLevel = top;
   }

@@ -8,6 +8,7 @@
 
 #include "project/Csv.h"
 #include "project/Hydro.h"
+#include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
@@ -82,7 +83,7 @@ void TReach::AddEndOfRunMessages() {
   const double peakDepth = PeakDepth();
   const double beyondFull = peakDepth - FullDepth();
   if (beyondFull > tolerance)
-    AddMessage("[91] Warning: Storage range exceeded by " + elevUnit.FormatValue(beyondFull, true));
+    AddMessage("[91] Warning: Storage range exceeded by " + MesgQuantity(elevUnit, beyondFull));
 
   // A reach that carries nothing when full (flat or adverse) has no capacity to compare with.
   if (CapacityRow.Flow > 0) {
@@ -96,7 +97,7 @@ void TReach::AddEndOfRunMessages() {
 
   const double aboveFlood = peakDepth - FloodDepth;
   if (aboveFlood > tolerance && FloodDepth > 0)
-    AddMessage("[58] Hint: Peaked " + elevUnit.FormatValue(aboveFlood, true) +
+    AddMessage("[58] Hint: Peaked " + MesgQuantity(elevUnit, aboveFlood) +
                " above defined flood level");
 
   const TUnit& volumeUnit = project.VolumeUnit();
@@ -105,8 +106,8 @@ void TReach::AddEndOfRunMessages() {
   if (MaxDetained > volumeUnit.HalfResolution()) {
     std::string held;
     if (HeldAtEnd > volumeUnit.HalfResolution())
-      held = ", " + volumeUnit.FormatValue(HeldAtEnd, true) + " still held at end";
-    AddMessage("[76] Warning: Detained " + volumeUnit.FormatValue(MaxDetained, true) + held +
+      held = ", " + MesgQuantity(volumeUnit, HeldAtEnd) + " still held at end";
+    AddMessage("[76] Warning: Detained " + MesgQuantity(volumeUnit, MaxDetained) + held +
                " (Pond w/culvert advised)");
   }
 

@@ -19,6 +19,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Exception.h"
+#include "platform/LockFileName.h"
 #include "platform/OneCopy.h"
 #include "platform/TempStoreFolder.h"
 #include "platform/TestFiles.h"
@@ -331,6 +332,40 @@ TEST(FileLock, ReleaseLeavesALockFilePutInTheHeldOnesPlace) {
   EXPECT_TRUE(std::filesystem::exists(identity)) << "another's lock file removed";
   close(another);
   std::filesystem::remove(identity);
+}
+
+// The identity lock's name: its device, inode and time made, in lower-case hexadecimal, each
+// whole however large.
+TEST(FileLock, TheIdentityLockNameSpellsTheDeviceInodeAndTimeMade) {
+  struct Case {
+    const char* name;
+    unsigned long long device, inode, made;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"none kept", 0, 0, 0, "project-0-0-0.lock"},
+      {"a disk and a small inode", 0x803, 12, 0, "project-803-c-0.lock"},
+      {"a time made", 2049, 1310722, 1765972800123456789ull,
+       "project-801-140002-1881fee7ba5c4d15.lock"},
+      {"the largest of each", ~0ull, ~0ull, ~0ull,
+       "project-ffffffffffffffff-ffffffffffffffff-ffffffffffffffff.lock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(::IdentityLockName(c.device, c.inode, c.made), c.expected);
+  }
+  // A lock taken puts its file under the name of the file's own device and inode.
+  TempStoreFolder folder;
+  const TRuntimeFolder run(TRuntimeFolder::Made(folder.Path + "run/"));
+  const std::string file = folder.Path + "A.pxp";
+  WriteTestFile(file, "[Pluvexis]\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  const std::string lockFile = IdentityLockName(run.Path, file);
+  char start[64];
+  std::snprintf(start, sizeof start, "project-%llx-%llx-", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  EXPECT_TRUE(lockFile.starts_with(start)) << lockFile << " for " << start;
 }
 
 // The lock file stands for the file, not its name: the same for every name of one file and for

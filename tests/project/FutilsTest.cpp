@@ -218,6 +218,40 @@ TEST(Futils, WriteFileAtomicRefusesANameThatIsNoRegularFileOfOurs) {
     EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
 }
 
+// A name the program made beside a project (an export, a side file) that holds a link, even the
+// user's own to a file of theirs or to none, is refused before any of the new content is made:
+// nothing is asked of the writer, nothing stands at the link's target, and the link stays.
+TEST(Futils, WriteFileAtomicBesideAProjectRefusesALinkBeforeWritingAnything) {
+  TempStoreFolder folder;
+  const std::string project = folder.Path + "Site.pxp";
+  WriteTestFile(project, "[Pluvexis]\r\n");
+  WriteTestFile(folder.Path + "theirs.csv", "theirs\r\n");
+  struct Case {
+    const char* name;
+    const char* target;
+  };
+  for (const Case& c : {Case{"to a file of theirs", "theirs.csv"}, Case{"to nothing", "none.csv"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string link = folder.Path + "Site~Pond 4P.csv";
+    std::filesystem::remove(link);
+    ASSERT_EQ(symlink((folder.Path + c.target).c_str(), link.c_str()), 0);
+    bool asked = false;
+    const std::string message = MessageOf([&] {
+      WriteFileAtomic(link, [&asked](int descriptor) {
+        asked = true;
+        return WriteAll(descriptor, "ours\r\n");
+      }, project);
+    });
+    EXPECT_EQ(message, "Cannot write file \"" + link + "\": it is a symbolic link");
+    EXPECT_FALSE(asked) << "the content was made before the link was looked at";
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadTestFile(folder.Path + "theirs.csv"), "theirs\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path + "none.csv"));
+    EXPECT_THAT(FolderEntries(folder.Path),
+                ElementsAre("Site.pxp", "Site~Pond 4P.csv", "theirs.csv"));
+  }
+}
+
 // Files written beside a private project (backups, side files, automatic exports) are private too.
 TEST(Futils, WriteFileAtomicBesideAProjectGivesNoWiderPermissions) {
   TempStoreFolder folder;

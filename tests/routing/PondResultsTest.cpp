@@ -177,8 +177,10 @@ TEST_F(PondResultsTest, PeakRecordsOfUsedOutflowsOnly) {
 // The example's detention pond at a 0.05 h step in its 100-year storm: a 6-inch orifice (C 0.6,
 // centre 100.25) and a 10 ft sharp-crested weir at 104 (Rehbock C = 3.27 + 0.40 H / P, P = 4 ft)
 // discharge, at the peak stage, by hand, 0.6 x 0.19635 x (2 g (h - 100.25))^0.5 plus
-// C x 10 x (h - 104)^1.5. The outlet diagram's peak is that, not the rating at a stage cut off
-// between ordinates (22.82 cfs), and agrees with the outflow's peak of the summary.
+// C x 10 x (h - 104)^1.5. The outlet diagram's peak is the outflow's own peak, the one its
+// hydrograph line prints, which is that to 0.1 %, not the rating at a stage cut off between
+// ordinates (22.82 cfs); its devices are read at the stage where their rating passes it, the
+// peak stage to a hair.
 TEST_F(PondFileTest, TheOutletPeakIsTheRatingAtThePeakStage) {
   TProject project;
   Open(project, std::string(PLUVEXIS_DATA) + "/../examples/Example.pxp", "Example");
@@ -194,11 +196,14 @@ TEST_F(PondFileTest, TheOutletPeakIsTheRatingAtThePeakStage) {
                         (3.27 + 0.40 * head / 4) * 10 * std::pow(head, 1.5);
   TOutflowPeak primary;
   pond.GetOutflowPeak(1, primary);
-  // 0.01 cfs: the hand value's rounded orifice area and gravity.
-  EXPECT_NEAR(primary.Flow, byHand, 0.01);
-  EXPECT_NEAR(primary.Elevation, stage, 5e-4);
+  const double peak = pond.GetOutflow(1).GetSmoothPeak().Value;
+  EXPECT_NEAR(primary.Flow, peak, 1e-9 * peak);
+  double devices = 0;
+  for (int i = 0; i < pond.DeviceCount(); ++i) devices += pond.GetDevice(i)->Result.Flow;
+  EXPECT_NEAR(devices, peak, 1e-9 * peak) << "the devices let out the peak between them";
   // The hydrograph's own refined peak is a parabola through flows, not stages: within 0.1 %.
-  EXPECT_NEAR(pond.GetOutflow(1).GetSmoothPeak().Value, byHand, 1e-3 * byHand);
+  EXPECT_NEAR(primary.Flow, byHand, 1e-3 * byHand);
+  EXPECT_NEAR(primary.Elevation, stage, 5e-4);
 }
 
 // Device 1 (up to 100 cfs) discharges into device 2 (up to 10 cfs): at 5 ft device 2 passes 5 of

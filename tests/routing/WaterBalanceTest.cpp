@@ -918,13 +918,18 @@ std::set<std::string> EndOfRunCases(const TProject& project) {
   return cases;
 }
 
-// The cases a translated reach's storage shows a fault on: what it had on its way as the run
-// starts, and what is on its way as it ends.
+// The cases a storage-routed reach's storage shows a fault on: one taking in more at the first
+// ordinate than it carried before the run (runoff already flowing as the run starts), whose
+// start is what it carried, not what it takes in; and, translated, what it had on its way as
+// the run starts, and what is on its way as it ends.
 std::set<std::string> TranslationCases(const TProject& project) {
   std::set<std::string> cases;
   for (const TNode* node : project.Nodes) {
     const auto* reach = dynamic_cast<const TReach*>(node);
-    if (!reach || !RoutesWholeHydrograph(*reach) || !(reach->MaxVelocity > 0)) continue;
+    if (!reach || !RoutesWholeHydrograph(*reach)) continue;
+    if (reach->Inflow->GetValue(0) > ReachStartFlow(*reach) + MovingShare * PeakOf(*reach->Inflow))
+      cases.insert("storage-routed reach taking in more than it carried at the start");
+    if (!(reach->MaxVelocity > 0)) continue;
     if (ReachStartFlow(*reach) > 0) cases.insert("translated reach flowing at the start");
     const THydro& inflow = *reach->Inflow;
     if (inflow.GetValue(inflow.Count() - 1) > MovingShare * PeakOf(inflow))
@@ -995,7 +1000,8 @@ TEST_F(WaterBalanceTest, EveryMethodAndEverySourceAndSinkIsHeldByANetwork) {
   std::vector<std::string> wanted = {"odd share", "pump to a secondary node", "exfiltration",
                                      "ending full", "node with three outflows",
                                      "translated reach flowing at the start",
-                                     "translated reach flowing at the end"};
+                                     "translated reach flowing at the end",
+                                     "storage-routed reach taking in more than it carried at the start"};
   for (const char* method : {"", " under Sim-Route"})
     for (const char* end :
          {"losing reach flowing at the end", "link passing flow at the end",

@@ -1,6 +1,7 @@
 // The message window through a report's all-events scan, as a user meets it from the main window:
 // a warning of an event other than the user's own stays listed under its event's rainfall note.
 #include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <string>
@@ -8,7 +9,10 @@
 
 #include "MainReportSupport.h"
 #include "project/Mesg.h"
+#include "forms/Input2.h"
 #include "project/forms/MesgForm.h"
+#include "shell/UnitsSet.h"
+#include "ui/ModalDriver.h"
 
 namespace {
 
@@ -57,6 +61,38 @@ TEST_F(EventScanMessagesTest, TheWarningThatRaisedTheAlertIsStillListedAfterTheS
   project.Changed(false, true, true);
   ASSERT_TRUE(project.AutoCalculate());
   EXPECT_EQ(IndexOf(WindowLines(), "Warning"), -1);
+}
+
+// The message window's quantities follow the report units: a project calculated in metric and
+// switched back to English in the units dialog lists its warnings and notes in feet and inches
+// at once, without a new calculation.
+TEST_F(EventScanMessagesTest, TheListFollowsASwitchOfTheReportUnits) {
+  TProject& project = OpenFixture({"ui/shell/ScanWarning.pxp"});
+  ASSERT_TRUE(project.SelectEvent("100-yr"));
+  project.SetReportUnits("Metric");
+  OpenReport<TBaseReportForm>(project, "4P");
+  const std::vector<std::string> metric = WindowLines();
+  const int warning = IndexOf(metric, "Storage range exceeded by ");
+  const int rainfall = IndexOf(metric, "100-yr Rainfall=");
+  ASSERT_GE(warning, 0) << testing::PrintToString(metric);
+  ASSERT_GE(rainfall, 0) << testing::PrintToString(metric);
+  EXPECT_TRUE(metric[warning].ends_with(" m")) << metric[warning];
+  EXPECT_NE(metric[rainfall].find(" mm"), std::string::npos) << metric[rainfall];
+
+  WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) {
+    form.ReportUnits->SetText("English");
+    form.btnOK->click();
+  });
+  Form().ActionSetUnits->trigger();
+  ASSERT_EQ(project.ReportUnitsName(), "English");
+  const std::vector<std::string> english = WindowLines();
+  ASSERT_EQ(english.size(), metric.size()) << testing::PrintToString(english);
+  EXPECT_TRUE(english[warning].starts_with(metric[warning].substr(0, metric[warning].find(" by ") + 4)));
+  EXPECT_TRUE(english[warning].ends_with("'")) << english[warning];
+  // 182.9 mm and 1.015 m before, by the report units' own factors.
+  EXPECT_NE(english[rainfall].find("Rainfall=7.20\""), std::string::npos) << english[rainfall];
+  EXPECT_NE(english[warning].find(" by 3.33'"), std::string::npos) << english[warning];
+  EXPECT_TRUE(project.FindNode("4P")->Calculated) << "kept, not calculated again";
 }
 
 }  // namespace

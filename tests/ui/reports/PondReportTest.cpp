@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -496,13 +497,13 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
           " Head (')=  20.00  16.00  8.00",
           "-Loss (')=  0.00  1.95  7.04",
           "=Lift (')=     20.00  14.05  0.96",
-          "Primary OutFlow  Max=18.66 cfs @ 4.92 hrs  HW=104.25'   (Free Discharge)",
-          "1=Overflow weir  (Weir Controls 2.44 cfs @ 1.64 fps)",
-          "3=Sharp-Crested Vee/Trap Weir  (Weir Controls 1.27 cfs @ 2.26 fps)",
+          "Primary OutFlow  Max=18.75 cfs @ 4.92 hrs  HW=104.25'   (Free Discharge)",
+          "1=Overflow weir  (Weir Controls 2.49 cfs @ 1.66 fps)",
+          "3=Sharp-Crested Vee/Trap Weir  (Weir Controls 1.29 cfs @ 2.27 fps)",
           "4=Custom Weir/Orifice  (No flow)",
           "7=Orifice/Grate  (Orifice Controls 4.19 cfs @ 9.48 fps)",
-          "9=Outlet pipe  (Passes 10.76 cfs of 14.59 cfs potential flow)",
-          "8=Grate inlet  (Orifice Controls 10.76 cfs @ 5.38 fps)",
+          "9=Outlet pipe  (Passes 10.78 cfs of 14.60 cfs potential flow)",
+          "8=Grate inlet  (Orifice Controls 10.78 cfs @ 5.39 fps)",
           "10=Siphon  (No flow)",
           "Secondary OutFlow  Max=1.25 cfs @ 4.83 hrs  HW=104.25'   (Free Discharge)",
           "2=Spillway  (No flow)",
@@ -583,6 +584,36 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
     Form().CloseAllProjects(true);
     QApplication::processEvents();
   }
+}
+
+// An outflow's peak is one figure on the summary page: the "Max=" over its devices is the peak its
+// hydrograph line prints, its devices read at the level where their rating passes it; for ponds
+// of every kind of outlet.
+TEST_F(PondReportTest, AnOutflowsMaximumIsThePeakItsHydrographLinePrints) {
+  const std::regex hydrographLine(R"(^(Outflow|Primary|Secondary|Tertiary|Discarded) *= *([0-9.,]+ cfs) @ ([0-9.]+ hrs))");
+  const std::regex maximumLine(R"(^(Primary|Secondary|Tertiary|Discarded) OutFlow +Max=([0-9.,]+ cfs) @ ([0-9.]+ hrs))");
+  int compared = 0;
+  for (const char* fixture :
+       {"routing/EveryOutlet.pxp", "routing/ChamberField.pxp", "reports/CustomStage.pxp"}) {
+    SCOPED_TRACE(fixture);
+    TPondReportForm& report = OpenPondReport("1P", fixture);
+    const std::vector<std::string> lines = SummaryLines(report);
+    std::map<std::string, std::pair<std::string, std::string>> printed;
+    for (const std::string& line : lines)
+      if (std::smatch found; std::regex_search(line, found, hydrographLine))
+        printed[found[1]] = {found[2], found[3]};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch found;
+      if (!std::regex_search(lines[i], found, maximumLine)) continue;
+      SCOPED_TRACE(lines[i]);
+      const std::string name = found[1];
+      if (!printed.contains(name)) continue;  // a pond of one outflow prints it as the total
+      EXPECT_EQ(found[2].str(), printed[name].first) << Joined(lines);
+      EXPECT_EQ(found[3].str(), printed[name].second);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 3);
 }
 
 // With the Development setting the storage total is checked against the storage routing works

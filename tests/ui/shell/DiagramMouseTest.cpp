@@ -2,7 +2,9 @@
 // copied, created, moved to another project), re-linking outflow arrows, clicks and the rubber
 // band, the double click, hints and coordinates, panning with the middle button and the wheel.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "DiagramTestSupport.h"
+#include "platform/qt/QtCanvas.h"
 #include "project/Undo.h"
 
 namespace {
@@ -496,3 +499,74 @@ TEST_F(DiagramTest, EachWholeWheelNotchIsOneZoomStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws on a picture as the screen does and keeps the rectangle of every text it puts down.
+class TTextRectCanvas : public TQtCanvas {
+public:
+  using TQtCanvas::TQtCanvas;
+  void TextOut(int x, int y, const std::string& text) override {
+    const TPoint extent = TextExtent(text);
+    Rects.push_back({x, y, x + extent.X, y + extent.Y});
+    Texts.push_back(text);
+    TQtCanvas::TextOut(x, y, text);
+  }
+  std::vector<TRect> Rects;
+  std::vector<std::string> Texts;
+};
+
+}  // namespace
+
+// Two nodes a user drops side by side, as near as the drop allows, with names longer than the
+// room between them: each name breaks into lines within its half of the gap, so the names' texts
+// never cover each other.
+TEST_F(DiagramTest, NamesOfNodesSideBySideStandApart) {
+  TProject* project = OpenDiagram();
+  ASSERT_TRUE(project);
+  TMainForm& window = *form;
+  TProject& palette = *window.PaletteProject;
+  const auto drop = [&](const char* type, double x, double y) {
+    const TNode* symbol = palette.FindNode(type);
+    const TPoint at = palette.Display->WorldToScreen({symbol->X, symbol->Y});
+    QTest::mousePress(window.pbPalette, Qt::LeftButton, {}, QPoint(at.X, at.Y));
+    MoveTo(x, y + 20);
+    MoveTo(x, y);
+    Release(x, y);
+    return project->Nodes[project->Nodes.Count() - 1];
+  };
+  // 1.3 diameters apart is as near as a drop may come.
+  TNode* subcat = drop("Subcat", 30, 15);
+  TNode* reach = drop("Reach", 43, 15);
+  ASSERT_EQ(subcat->Type, ntSubcat);
+  ASSERT_EQ(reach->Type, ntReach);
+  ASSERT_DOUBLE_EQ(reach->X - subcat->X, 13);
+  subcat->SetName("Subcatchment 1S Lot 12 rear yards");
+  reach->SetName("Storm pipe A (18 in. RCP)");
+  window.pbDiagram->repaint();
+  window.pbDiagram->grab().save(QString::fromStdString(Folder + "Labels.png"));
+
+  QImage picture(Width, Height, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  TTextRectCanvas canvas(painter);
+  TDiagDisp view = *project->Display;
+  view.SetCanvas(&canvas);
+  view.PaintBox = nullptr;
+  std::vector<std::pair<TRect, std::string>> names[2];
+  for (TNode* node : {subcat, reach}) {
+    canvas.Rects.clear();
+    canvas.Texts.clear();
+    project->SelectAll(false);
+    node->SetSelected(true);
+    project->DrawDiagram(&view, false);
+    for (std::size_t i = 0; i < canvas.Rects.size(); ++i)
+      if (canvas.Texts[i] != node->Number) names[node == reach].emplace_back(canvas.Rects[i], canvas.Texts[i]);
+  }
+  ASSERT_GT(names[0].size(), 1u) << "the subcatchment's name in lines";
+  ASSERT_GT(names[1].size(), 1u) << "the reach's name in lines";
+  for (const auto& [left, leftText] : names[0])
+    for (const auto& [right, rightText] : names[1])
+      EXPECT_TRUE(left.Right <= right.Left || right.Bottom <= left.Top || left.Bottom <= right.Top)
+          << "\"" << leftText << "\" runs into \"" << rightText << "\"";
+}
