@@ -21,6 +21,7 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfBridge.h"
 #include "exchange/DxfModel.h"
 #include "platform/Exception.h"
 #include "project/Mesg.h"
@@ -413,6 +414,55 @@ TEST_F(DrawingSiteTest, TheImportWaitsOnlyOnLayersThatHoldEntities) {
   }
   EXPECT_GT(checked, 80) << Lines(log);
   EXPECT_EQ(pauses, held) << Lines(log);
+}
+
+// The drawing window draws the drawing again after each change the import makes to it; a cover
+// with nothing on its layer changes nothing, so a new user's import, with every cover of the
+// shipped table ticked and most of their layers empty, redraws it for none of those.
+TEST_F(DrawingSiteTest, ACoverWithNothingOnItsLayerLeavesTheDrawingWindowAlone) {
+  TProject& project = NewProject(SiteDrawing({}));
+  project.GroundCoverKeys.clear();
+  std::vector<std::string> log;
+  std::string step;  // the step the import is in
+  struct TStepStatus : TSiteStatus {
+    TStepStatus(std::vector<std::string>& log, std::string& step) : TSiteStatus(log), Current(step) {}
+    bool Step(const std::string& message) override {
+      Current = message;
+      return TSiteStatus::Step(message);
+    }
+    std::string& Current;
+  };
+  // The redraws asked for in each of the import's steps, by the step's line.
+  struct TCountingView : TDrawingView {
+    explicit TCountingView(const std::string& step) : Step(step) {}
+    const std::string& Step;
+    std::map<std::string, int> Shown;
+    void ShowDrawing(const TOpenDrawing&) override { ++Shown[Step]; }
+    void RaiseDrawing(const TOpenDrawing&) override {}
+    void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+    void CloseDrawing(const TOpenDrawing&) override {}
+  } view(step);
+  SetDrawingView(&view);
+  ImportWatershed(project, true, [&] { return std::make_unique<TStepStatus>(log, step); });
+  SetDrawingView(nullptr);
+  ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+  int empty = 0, held = 0;
+  for (const std::string& line : log) {
+    std::smatch step;
+    if (!std::regex_match(line, step, std::regex("Overlaying (.+) [0-9]+"))) continue;
+    const std::string census = "Layer " + step[1].str() + ": ";
+    const bool holds = std::any_of(log.begin(), log.end(), [&](const std::string& other) {
+      return other.rfind(census, 0) == 0 && other.find("no entities") == std::string::npos;
+    });
+    (holds ? held : empty) += 1;
+    const auto shown = view.Shown.find(line);
+    if (holds)
+      EXPECT_NE(shown, view.Shown.end()) << line << ": its pieces are shown";
+    else
+      EXPECT_EQ(shown, view.Shown.end()) << line << ": " << shown->second << " redraws of nothing changed";
+  }
+  EXPECT_GT(empty, 60) << Lines(log);
+  EXPECT_GT(held, 3) << Lines(log);
 }
 
 // What the defaults do where the drawing leaves ground without a cover or a soil group: ground no
