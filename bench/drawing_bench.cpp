@@ -79,6 +79,21 @@ public:
     if (!R12) Add(100, "AcDbText");
     if (Full) Add(73, "0");
   }
+  // A solid hatch of an outer path and its islands, each a polyline path (release 2000).
+  void Hatch(const std::string& layer, const std::vector<std::array<double, 2>>& outer,
+             const std::vector<std::vector<std::array<double, 2>>>& islands) {
+    Start("HATCH", layer, "AcDbHatch");
+    Add(10, "0.0"), Add(20, "0.0"), Add(30, "0.0"), Add(210, "0.0"), Add(220, "0.0"), Add(230, "1.0");
+    Add(2, "SOLID"), Add(70, "1"), Add(71, "0"), Add(91, std::to_string(1 + islands.size()));
+    const auto path = [&](const std::vector<std::array<double, 2>>& ring, bool isOuter) {
+      Add(92, isOuter ? "3" : "2"), Add(72, "0"), Add(73, "1"), Add(93, std::to_string(ring.size()));
+      for (const auto& [x, y] : ring) Add(10, Number(x)), Add(20, Number(y));
+      Add(97, "0");
+    };
+    path(outer, true);
+    for (const auto& island : islands) path(island, false);
+    Add(75, "1"), Add(76, "1"), Add(98, "1"), Add(10, Number(outer[0][0] + 1)), Add(20, Number(outer[0][1] + 1));
+  }
   void Circle(const std::string& layer, double x, double y, double radius) {
     Start("CIRCLE", layer, R12 ? nullptr : "AcDbCircle");
     if (Full) Add(39, "0.0");
@@ -205,6 +220,43 @@ std::string RoofSite(int roofs) {
     d.Label("SUBCAT-NUMBERS", x + size / 4 + 10, y + size / 4 + 10, std::to_string(quarter + 1) + "S");
   }
   for (int i = 0; i < roofs; ++i) square("COVER-PAVEMENT", East + (i % side) * pitch + 5, North + (i / side) * pitch + 5, 10);
+  return d.Drawing();
+}
+
+// A site of that many lots of 100 x 100 ft in a square grid, each with its number and a roof of
+// 30 x 30 ft on the pavement layer, on one soil; the lawn is hatched either as one hatch over the
+// whole grid with every roof an island, or lot by lot, each lot's hatch with its roof an island.
+// Both give the same ground.
+std::string IslandSite(int lots, bool oneHatch) {
+  const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
+  const int rows = (lots + columns - 1) / columns;
+  TDrawingText d(false);
+  using TRing = std::vector<std::array<double, 2>>;
+  const auto box = [](double x, double y, double width, double height) -> TRing {
+    return {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+  };
+  const auto roof = [&](int i) { return box(East + (i % columns) * Lot + 35, North + (i / columns) * Lot + 35, 30, 30); };
+  d.Polyline("SOILS", box(East, North, columns * Lot, rows * Lot));
+  d.Label("SOIL-LETTERS", East + 1, North + 1, "B");
+  if (oneHatch) {
+    // The lots of a last row left short are not the lawn's.
+    std::vector<TRing> islands;
+    for (int i = 0; i < lots; ++i) islands.push_back(roof(i));
+    const int full = lots / columns, rest = lots % columns;
+    TRing outer = box(East, North, columns * Lot, full * Lot);
+    if (rest > 0)
+      outer = {{East, North}, {East + columns * Lot, North}, {East + columns * Lot, North + full * Lot},
+               {East + rest * Lot, North + full * Lot}, {East + rest * Lot, North + (full + 1) * Lot},
+               {East, North + (full + 1) * Lot}};
+    d.Hatch("COVER-GRASS", outer, islands);
+  }
+  for (int i = 0; i < lots; ++i) {
+    const double x = East + (i % columns) * Lot, y = North + (i / columns) * Lot;
+    d.Polyline("SUBCATS", box(x, y, Lot, Lot));
+    d.Label("SUBCAT-NUMBERS", x + 5, y + 90, std::to_string(i + 1) + "S");
+    d.Polyline("COVER-PAVEMENT", roof(i));
+    if (!oneHatch) d.Hatch("COVER-GRASS", box(x, y, Lot, Lot), {roof(i)});
+  }
   return d.Drawing();
 }
 
@@ -405,6 +457,15 @@ void BM_ImportRoofs(benchmark::State& state) {
   state.counters["importing_data_us/roof"] = state.counters["importing_data_s"] * 1e6 / roofs;
 }
 
+// The lawn as one hatch with every roof an island against the lawn hatched lot by lot (lot_by_lot:
+// 1): the same ground, and each should cost about the lots.
+void BM_ImportIslands(benchmark::State& state) {
+  const int islands = static_cast<int>(state.range(0));
+  const bool lotByLot = state.range(1) != 0;
+  ImportFreshly(state, DrawingFile("islands" + std::to_string(islands) + (lotByLot ? "lots" : ""),
+                                   [islands, lotByLot] { return IslandSite(islands, !lotByLot); }));
+}
+
 void BM_ImportLongBoundary(benchmark::State& state) {
   const int vertices = static_cast<int>(state.range(0));
   ImportFreshly(state, DrawingFile("vertices" + std::to_string(vertices),
@@ -468,6 +529,13 @@ BENCHMARK(BM_ImportRoofs)
     ->Arg(5000)
     ->Arg(20000)
     ->Arg(100000);
+
+BENCHMARK(BM_ImportIslands)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgNames({"islands", "lot_by_lot"})
+    ->ArgsProduct({{400, 1600, 2500, 10000}, {0, 1}});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)

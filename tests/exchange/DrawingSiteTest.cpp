@@ -705,4 +705,57 @@ TEST_F(DrawingSiteTest, LotsFrontingACulDeSacBulbAreNeitherOverlapsNorMismatches
   }
 }
 
+// A lawn drawn as one hatch over the lots, every roof an island, is the same ground as the lawn
+// hatched lot by lot: to the square foot, in each lot, where the roof is the island, holds it and
+// reaches past it onto the lawn, or stands on the lawn with no island at all. Thirty lots give the
+// lawn more holes than a piece's overlay takes one by one.
+TEST_F(DrawingSiteTest, ALawnHatchedAsOneWithARoofIslandInEachLotIsTheLawnHatchedLotByLot) {
+  constexpr int Columns = 6, Rows = 5;
+  // Each lot's island, 30 ft square, and its roof: the island itself, the island with a margin
+  // of 5 ft (part of the roof on the lawn), or the same square on the lawn with no island.
+  const TRing island = Box(35, 35, 65, 65);
+  const auto roof = [](int k) { return k % 3 == 1 ? Box(30, 30, 70, 70) : Box(35, 35, 65, 65); };
+  const auto moved = [](TRing ring, double x, double y) {
+    for (auto& [px, py] : ring) px += x, py += y;
+    return ring;
+  };
+  const auto site = [&](bool oneHatch) {
+    TSitePlan plan;
+    plan.Polyline(SoilLayer, Box(0, 0, Columns * 100, Rows * 100));
+    plan.Text(LetterLayer, 1, 1, "B");
+    std::vector<TRing> islands;
+    for (int k = 0; k < Columns * Rows; ++k) {
+      const double x = (k % Columns) * 100, y = (k / Columns) * 100.0;
+      plan.Polyline(SubcatLayer, Box(x, y, x + 100, y + 100));
+      plan.Text(NumberLayer, x + 5, y + 90, std::to_string(k + 1) + "S");
+      plan.Polyline(PavedLayer, moved(roof(k), x, y));
+      const std::vector<TRing> own = k % 3 == 2 ? std::vector<TRing>{} : std::vector<TRing>{moved(island, x, y)};
+      if (!oneHatch) plan.Hatch(LawnLayer, Box(x, y, x + 100, y + 100), own);
+      islands.insert(islands.end(), own.begin(), own.end());
+    }
+    if (oneHatch) plan.Hatch(LawnLayer, Box(0, 0, Columns * 100, Rows * 100), islands);
+    return plan.Text();
+  };
+  std::map<std::string, TCoverAreas> imported[2];
+  for (const bool oneHatch : {false, true}) {
+    SCOPED_TRACE(oneHatch ? "one hatch" : "lot by lot");
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(site(oneHatch));
+    const std::vector<std::string> log = Import(project);
+    ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    imported[oneHatch] = ImportedAreas(project);
+    ASSERT_EQ(imported[oneHatch].size(), static_cast<std::size_t>(Columns * Rows)) << Lines(log);
+    for (int k = 0; k < Columns * Rows; ++k) {
+      const double roofArea = k % 3 == 1 ? 1600 : 900;
+      const TCoverAreas& lot = imported[oneHatch][std::to_string(k + 1) + "S"];
+      EXPECT_NEAR(lot.at({&Paved, 'B'}), roofArea, AreaTolerance) << k + 1;
+      EXPECT_NEAR(lot.at({&Lawn, 'B'}), 10000 - roofArea, AreaTolerance) << k + 1;
+    }
+    project.CloseProject(true);
+  }
+  for (const auto& [number, lot] : imported[false])
+    for (const auto& [key, area] : lot)
+      EXPECT_NEAR(imported[true][number][key], area, AreaTolerance) << number << " " << key.first->Description;
+}
+
 }  // namespace
